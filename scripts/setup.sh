@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, every package that building, running and testing need.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-5compat-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
+  libfreetype-dev zlib1g-dev libxml2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb
+  fonts-dejavu-core fonts-liberation fonts-freefont-otf fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

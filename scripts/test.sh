@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up, builds the test build under AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own folder, and runs every test with ctest.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+./scripts/setup.sh
+
+build="$top/build/test"
+cmake -S "$top" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON
+cmake --build "$build" --parallel "$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export TZ=UTC
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Only leaks inside the toolkit and system libraries are suppressed.
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+export XDG_CONFIG_HOME="$build/config"
+mkdir -p "$XDG_CONFIG_HOME"
+
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,60 @@
+#include "qzovmessage.h"
+
+#include "qzovapplication.h"
+
+#include <cstdio>
+
+void postMessage(const QString &text, bool newline)
+{
+    if (QZOVApplication *app = QZOVApplication::instance()) {
+        app->message(text, newline);
+        return;
+    }
+    QByteArray bytes = text.toLocal8Bit();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (newline)
+        fputc('\n', stdout);
+}
+
+int postCMessage(const char *text, bool newline)
+{
+    QString s = QString::fromLocal8Bit(text ? text : "");
+    if (newline && s.endsWith(QLatin1Char('\n')))
+        s.chop(1);
+    postMessage(s, newline);
+    return 0;
+}
+
+void quietMessages()
+{
+    if (QZOVApplication *app = QZOVApplication::instance())
+        app->setMessageLevel(1);
+}
+
+void normalMessages()
+{
+    if (QZOVApplication *app = QZOVApplication::instance())
+        app->setMessageLevel(2);
+}
+
+void reopenMessageSinks()
+{
+    if (QZOVApplication *app = QZOVApplication::instance())
+        app->reopenLogs();
+}
+
+static const uint32_t kUnixEpochIn1904 = 2082844800u;
+
+uint32_t unixToLongDateTime(uint32_t unixSeconds)
+{
+    if (unixSeconds > 0xFFFFFFFFu - kUnixEpochIn1904)
+        return 0xFFFFFFFFu;
+    return unixSeconds + kUnixEpochIn1904;
+}
+
+uint32_t longDateTimeToUnix(uint32_t longDateTime)
+{
+    if (longDateTime < kUnixEpochIn1904)
+        return 0;
+    return longDateTime - kUnixEpochIn1904;
+}
