@@ -1,0 +1,136 @@
+#pragma once
+// Base of every node of an open file's tree.
+#include "qzovff.h"
+#include "qzovffselection.h"
+#include "zovnode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class QZOVClipboard;
+class QZOVffNode;
+class QZOVffValue;
+class QTextStream;
+
+typedef zovnode<QZOVffNode> QZOVffRegistry;
+
+// Process-wide node statistics, written at exit.
+extern int32_t liveNodeCount;
+extern int32_t createdNodeCount;
+extern int32_t maxLiveNodeCount;
+extern uint32_t findNodeCallCount;
+
+class QZOVffNode : public QObject, public QZOVff
+{
+    Q_OBJECT
+public:
+    enum EditFlag { EditRemove = 0x1, EditCopy = 0x2, EditGrow = 0x4 };
+    enum AccessFlag { AccessRead = 0x1, AccessWrite = 0x2 };
+    enum ChildFlag { ChildrenLoad = 0x1, ChildrenIfLoaded = 0x2, ChildrenAlways = 0x4 };
+    enum { PathLimit = 1023 };
+
+    QZOVffNode(QZOVffNode *parent, const char *name, int accessFlags = 0);
+    ~QZOVffNode() override;
+
+    virtual QZOVffNode *parentNode() const;
+    virtual QList<QZOVffNode *> childNodes(int flags);
+    virtual QZOVffNode *fileNode() const;
+    virtual int fileType() const;
+    virtual int accessFlags() const;
+    virtual bool canRemoveSelection(QZOVClipboard *clip, const QZOVffSelection &sel);
+    virtual bool canCopySelection(QZOVClipboard *clip, const QZOVffSelection &sel);
+    virtual bool canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel);
+    virtual bool canGrowSelection(const QZOVffSelection &sel);
+    virtual bool removeSelection(const QZOVffSelection &sel, int fixupMode, bool notify);
+    virtual bool copySelection(QZOVClipboard *clip, const QZOVffSelection &sel);
+    virtual bool pasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel, int fixupMode, bool notify);
+    virtual bool growSelection(const QZOVffSelection &sel, int fixupMode, bool notify);
+    virtual bool touchSelection(const QZOVffSelection &sel, int fixupMode, bool notify);
+    virtual bool exportFormat(unsigned a, unsigned b);
+    virtual bool writeFormat(unsigned a, unsigned b);
+    virtual void loadChildren();
+    virtual void storeChildren();
+    virtual void unloadChildren();
+    virtual void createListItems();
+    virtual void setChanged(const QByteArray &path);
+    virtual QZOVffSelection *lastChangeSelection();
+    virtual QZOVffSelection *secondSelection();
+    virtual QZOVffSelection *thirdSelection();
+    virtual void updateNodePath();
+    virtual bool removeChild(const QByteArray &childPath, int fixupMode, bool notify);
+    virtual bool copyToClipboard(QZOVClipboard *clip);
+    virtual bool pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel);
+    virtual bool grow(const QZOVffSelection &sel);
+    virtual void fixup(int mode);
+
+    QByteArray name() const;
+    const QByteArray &nodePath();
+    const QByteArray &basePath();
+    int depth();
+    QZOVffNode *findNode(const char *path, int flags = 3);
+    QZOVffNode *findNode(const QByteArray &path, int flags = 3) { return findNode(path.constData(), flags); }
+
+    QString valueText(const char *path, bool *ok = nullptr, int flags = 3);
+    int intValue(const char *path, bool *ok = nullptr, int flags = 3);
+    double floatValue(const char *path, bool *ok = nullptr, int flags = 3);
+    void setValueText(const char *path, const QString &text, bool notify);
+    bool setIntValue(const char *path, int value, bool notify);
+    bool setFloatValue(const char *path, double value, bool notify);
+    QString selectListItem(int n, const char *relativePath);
+
+    QZOVffNode *child(const char *name) const;
+    QZOVffValue *findValueChild(const char *name) const;
+    bool ensureLoaded();
+    void storeIfLoaded();
+    int childCount();
+    void beginChildUpdate();
+    void addChild(QZOVffNode *child);
+    void endChildUpdate();
+    void markNew();
+    void markUnloaded();
+    void invalidatePaths();
+    void setChangedFlag(bool changed) { m_changed = changed; }
+    bool isChanged() const { return m_changed; }
+    void setAccessFlags(int flags) { m_accessFlags = flags; }
+    bool isReadOnly() const { return !(accessFlags() & AccessWrite); }
+    bool isLoaded() const { return m_loaded; }
+    void setLoaded(bool loaded) { m_loaded = loaded; }
+
+    int status() const { return m_status; }
+    void setStatus(int s) { m_status = s; }
+    int editFlags() const { return m_editFlags; }
+    void setEditFlags(int f) { m_editFlags = f; }
+    int structureState() const { return m_structureState; }
+    void setStructureState(int s) { m_structureState = s; }
+    QZOVffRegistry *registry() const { return m_registry; }
+
+signals:
+    void nodePathChanged();
+
+protected:
+    void setFileNode(QZOVffNode *file) { m_fileNode = file; }
+    QByteArray m_nodePath;
+
+private:
+    void registerChild(const char *name);
+    void deleteSubtree(QZOVffRegistry *reg);
+    QZOVffNode *resolveParentOfSelection(const QZOVffSelection &sel);
+
+    QZOVffNode *m_parent;
+    QZOVffNode *m_fileNode;
+    QByteArray m_basePath;
+    int32_t m_status = 1;
+    int32_t m_editFlags = 0;
+    int32_t m_accessFlags;
+    int32_t m_structureState = 2;
+    bool m_loaded = false;
+    bool m_pathValid = false;
+    bool m_changed = false;
+    QZOVffRegistry *m_registry = nullptr;
+};
+
+bool isIntValueNode(const QZOVffNode *node);
+bool isFloatValueNode(const QZOVffNode *node);
