@@ -22,6 +22,8 @@ public:
     void storeChildren() override;
     void updateNodePath() override;
     bool grow(const QZOVffSelection &sel) override;
+    void dumpXml(QTextStream &out, int itemLimit, const char *attrName = nullptr,
+                 const char *attrValue = nullptr) override;
 
     virtual bool hasCurrentItem() const;
     virtual const std::vector<std::string> &columnNames() const;

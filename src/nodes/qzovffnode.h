@@ -49,6 +49,9 @@ public:
     virtual bool pasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel, int fixupMode, bool notify);
     virtual bool growSelection(const QZOVffSelection &sel, int fixupMode, bool notify);
     virtual bool touchSelection(const QZOVffSelection &sel, int fixupMode, bool notify);
+    virtual void dumpXml(QTextStream &out, int itemLimit, const char *attrName = nullptr,
+                         const char *attrValue = nullptr);
+    virtual void dumpText(const QString &fileName);
     virtual bool exportFormat(unsigned a, unsigned b);
     virtual bool writeFormat(unsigned a, unsigned b);
     virtual void loadChildren();
@@ -97,7 +100,6 @@ public:
     void setAccessFlags(int flags) { m_accessFlags = flags; }
     bool isReadOnly() const { return !(accessFlags() & AccessWrite); }
     bool isLoaded() const { return m_loaded; }
-    void setLoaded(bool loaded) { m_loaded = loaded; }
 
     int status() const { return m_status; }
     void setStatus(int s) { m_status = s; }
@@ -112,6 +114,7 @@ signals:
 
 protected:
     void setFileNode(QZOVffNode *file) { m_fileNode = file; }
+    void setLoaded(bool loaded) { m_loaded = loaded; }
     QByteArray m_nodePath;
 
 private:
@@ -134,3 +137,27 @@ private:
 
 bool isIntValueNode(const QZOVffNode *node);
 bool isFloatValueNode(const QZOVffNode *node);
+
+template <class T>
+T *QZOVff::find(QZOVffNode *parent, const char *name)
+{
+    return parent ? qobject_cast<T *>(parent->child(name)) : nullptr;
+}
+
+template <class T>
+T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent)
+{
+    if (T *same = qobject_cast<T *>(current))
+        return same;
+    delete current;
+    return new T(nullptr, parent, 0);
+}
+
+template <class T>
+T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent, const char *name)
+{
+    if (T *same = qobject_cast<T *>(current))
+        return same;
+    delete current;
+    return new T(nullptr, parent, name, 0);
+}

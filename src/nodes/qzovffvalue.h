@@ -18,6 +18,9 @@ public:
     QZOVffValue(QZOVffNode *parent, int type, double value, const char *name, int accessFlags = 0);
     ~QZOVffValue() override;
 
+    void dumpXml(QTextStream &out, int itemLimit, const char *attrName = nullptr,
+                 const char *attrValue = nullptr) override;
+
     virtual QString text();
     virtual const QByteArray &rawData() const;
     virtual int intValue() const;

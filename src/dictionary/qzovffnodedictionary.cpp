@@ -1,0 +1,3 @@
+#include "qzovffnodedictionary.h"
+
+QZOVffNodeDictionary *nodeDictionary = nullptr;
