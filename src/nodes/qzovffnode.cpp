@@ -509,6 +509,26 @@ QString QZOVffNode::selectListItem(int n, const char *relativePath)
     return v ? v->text() : QString();
 }
 
+bool QZOVffNode::pasteClipboardChecked(QZOVClipboard *clip, const QZOVffSelection &sel, void *owner, int index,
+                                       DynArrayAccessor accessor)
+{
+    const char *data = nullptr;
+    int size = 0;
+    if (clip)
+        clip->lastBlock(&data, &size);
+    uint32_t inSize = size > 0 ? uint32_t(size) : 0;
+    // Without a range the index is all bits set, which the insert clamps to the end.
+    SfntStatus rc = dynArrayMemberInsertRange(owner, index, accessor, data, &inSize, uint32_t(sel.first()));
+    if (rc) {
+        postMessage(tr("[ERROR] Paste clipboard to node \"%1\" failed with error code %2.")
+                        .arg(QString::fromLatin1(nodePath()))
+                        .arg(int(rc)),
+                    true);
+        return false;
+    }
+    return true;
+}
+
 QZOVffNode *QZOVffNode::child(const char *name) const
 {
     return m_registry && name ? m_registry->find(name) : nullptr;

@@ -2,6 +2,7 @@
 // Base of every node of an open file's tree.
 #include "qzovff.h"
 #include "qzovffselection.h"
+#include "dynarray.h"
 #include "zovnode.h"
 
 #include <QByteArray>
@@ -84,6 +85,11 @@ public:
     bool setFloatValue(const char *path, double value, bool notify);
     QString selectListItem(int n, const char *relativePath);
 
+    // Inserts the clipboard's last block into a dynamic array member at the
+    // selection's first index.
+    bool pasteClipboardChecked(QZOVClipboard *clip, const QZOVffSelection &sel, void *owner, int index,
+                               DynArrayAccessor accessor);
+
     QZOVffNode *child(const char *name) const;
     QZOVffValue *findValueChild(const char *name) const;
     bool ensureLoaded();
@@ -141,13 +147,13 @@ bool isFloatValueNode(const QZOVffNode *node);
 template <class T>
 T *QZOVff::find(QZOVffNode *parent, const char *name)
 {
-    return parent ? qobject_cast<T *>(parent->child(name)) : nullptr;
+    return parent ? dynamic_cast<T *>(parent->child(name)) : nullptr;
 }
 
 template <class T>
 T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent)
 {
-    if (T *same = qobject_cast<T *>(current))
+    if (T *same = dynamic_cast<T *>(current))
         return same;
     delete current;
     return new T(nullptr, parent, 0);
@@ -156,7 +162,7 @@ T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent)
 template <class T>
 T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent, const char *name)
 {
-    if (T *same = qobject_cast<T *>(current))
+    if (T *same = dynamic_cast<T *>(current))
         return same;
     delete current;
     return new T(nullptr, parent, name, 0);
