@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev zlib1g-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
-  fonts-dejavu-core fonts-liberation fonts-freefont-otf fonts-noto-cjk
+  fonts-dejavu-core fonts-liberation fonts-freefont-otf fonts-noto-cjk opentype-sanitizer
 )
 
 missing=()

@@ -228,14 +228,14 @@ bool QZOVffNode::touchSelection(const QZOVffSelection &sel, int fixupMode, bool 
     return n ? n->touchSelection(sel, fixupMode, notify) : false;
 }
 
-bool QZOVffNode::exportFormat(unsigned a, unsigned b)
+bool QZOVffNode::exportFormat(const char *argument, const char *format)
 {
-    return m_parent ? m_parent->exportFormat(a, b) : false;
+    return m_parent ? m_parent->exportFormat(argument, format) : false;
 }
 
-bool QZOVffNode::writeFormat(unsigned a, unsigned b)
+bool QZOVffNode::writeFormat(const char *argument, const char *format)
 {
-    return m_parent ? m_parent->writeFormat(a, b) : false;
+    return m_parent ? m_parent->writeFormat(argument, format) : false;
 }
 
 void QZOVffNode::loadChildren()

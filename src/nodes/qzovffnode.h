@@ -53,8 +53,8 @@ public:
     virtual void dumpXml(QTextStream &out, int itemLimit, const char *attrName = nullptr,
                          const char *attrValue = nullptr);
     virtual void dumpText(const QString &fileName);
-    virtual bool exportFormat(unsigned a, unsigned b);
-    virtual bool writeFormat(unsigned a, unsigned b);
+    virtual bool exportFormat(const char *argument, const char *format);
+    virtual bool writeFormat(const char *argument, const char *format);
     virtual void loadChildren();
     virtual void storeChildren();
     virtual void unloadChildren();

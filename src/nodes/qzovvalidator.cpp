@@ -20,6 +20,8 @@ namespace {
 
 QString dateFormat() { return QStringLiteral("yyyy-MMM-dd hh:mm:ss"); }
 
+const uint32_t kSecondsFrom1904To1970 = 2082844800u;
+
 // No double needs more significant digits than this for its exact expansion.
 const unsigned kMaxDigits = 1000;
 
@@ -219,8 +221,10 @@ void QZOVValidator::range(int &lowest, int &highest) const
         highest = 0xFFFFFF;
         break;
     case VT_LONGDATETIME:
-        lowest = int(unixToLongDateTime(0));
-        highest = -2;
+        // The whole field: fonts often hold dates before 1970 (0 is 1904), and
+        // narrowing the range would rewrite them on the next save.
+        lowest = 0;
+        highest = -1;
         break;
     case VT_TEXT:
     case VT_RAW:
@@ -449,16 +453,15 @@ int QZOVValidator::dateTextToInt(const QString &text, bool *ok) const
         *ok = false;
         return 0;
     }
-    // Dates outside 1970..2106 must fail rather than wrap into a wrong date.
-    const qint64 secs = dt.toSecsSinceEpoch();
-    const uint32_t value = (secs < 0 || secs > 0xFFFFFFFFll) ? 0xFFFFFFFFu : unixToLongDateTime(uint32_t(secs));
-    *ok = value != 0xFFFFFFFFu;
-    return bitPattern(value);
+    // Seconds since 1904; dates the 32 bits cannot hold fail rather than wrap.
+    const qint64 secs = dt.toSecsSinceEpoch() + qint64(kSecondsFrom1904To1970);
+    *ok = secs >= 0 && secs <= 0xFFFFFFFFll;
+    return *ok ? bitPattern(uint32_t(secs)) : 0;
 }
 
 QString QZOVValidator::dateText(int v) const
 {
-    const qint64 secs = longDateTimeToUnix(uint32_t(v));
+    const qint64 secs = qint64(uint32_t(v)) - qint64(kSecondsFrom1904To1970);
     return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(secs), dateFormat());
 }
 

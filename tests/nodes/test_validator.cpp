@@ -122,8 +122,10 @@ TEST_F(Validator, TextToIntReadsEveryNumberForm)
         {V::VT_LONGDATETIME, V::MODE_DEC, "2020-Feb-03 04:05:06", kDate2020, true},
         {V::VT_LONGDATETIME, V::MODE_DEC, "5", 5, true},
         {V::VT_LONGDATETIME, V::MODE_DEC, "2020-Feb-03", 0, false},
-        {V::VT_LONGDATETIME, V::MODE_DEC, "1950-Jan-01 00:00:00", -1, false},
-        {V::VT_LONGDATETIME, V::MODE_DEC, "2150-Jan-01 00:00:00", -1, false},
+        {V::VT_LONGDATETIME, V::MODE_DEC, "1950-Jan-01 00:00:00", int(2082844800u - 631152000u), true},
+        {V::VT_LONGDATETIME, V::MODE_DEC, "1904-Jan-01 00:00:00", 0, true},
+        {V::VT_LONGDATETIME, V::MODE_DEC, "1903-Dec-31 23:59:59", 0, false},
+        {V::VT_LONGDATETIME, V::MODE_DEC, "2150-Jan-01 00:00:00", 0, false},
         // No number in free text or strings.
         {V::VT_TEXT, V::MODE_DEC, "12", 0, false},
         {V::VT_RAW, V::MODE_DEC, "12", 0, false},
@@ -167,7 +169,7 @@ TEST_F(Validator, ValidateJudgesTextWhileTyping)
         {V::VT_RAW, V::MODE_DEC, 4, "'abcd'", S::Acceptable},
         {V::VT_CHAR4, V::MODE_DEC, 0, "'cmapx'", S::Intermediate},
         {V::VT_CHAR4, V::MODE_DEC, 0, "cmap", S::Acceptable},
-        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "5", S::Intermediate},
+        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "5", S::Acceptable},
         {V::VT_LONGDATETIME, V::MODE_DEC, 0, "2082844800", S::Acceptable},
         {V::VT_LONGDATETIME, V::MODE_DEC, 0, "2020-Feb-03 04:05:06", S::Acceptable},
         {V::VT_LONGDATETIME, V::MODE_DEC, 0, "2020-Feb-03", S::Intermediate},
@@ -212,8 +214,9 @@ TEST_F(Validator, IntToTextShowsEachTypeInDecimal)
         {V::VT_CHAR4, V::MODE_DEC, 0x01020304, "16909060"},
         {V::VT_FIXED, V::MODE_DEC, 98304, "1.500"},
         {V::VT_LONGDATETIME, V::MODE_DEC, kDate2020, "2020-Feb-03 04:05:06"},
-        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "1970-Jan-01 00:00:00"},
-        {V::VT_LONGDATETIME, V::MODE_DEC, 2082844799, "1970-Jan-01 00:00:00"},
+        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "1904-Jan-01 00:00:00"},
+        {V::VT_LONGDATETIME, V::MODE_DEC, 2082844799, "1969-Dec-31 23:59:59"},
+        {V::VT_LONGDATETIME, V::MODE_DEC, -1, "2040-Feb-06 06:28:15"},
         {V::VT_ULONG, V::MODE_DEC, -1, "4294967295"},
         {V::VT_ULONG, V::MODE_PAIR, 196612, "3;4"},
         {V::VT_ULONG, V::MODE_PAIR, -1, "65535;65535"},
@@ -378,7 +381,7 @@ TEST_F(Validator, NormalizeTextGivesTheCanonicalForm)
         {V::VT_CHAR4, V::MODE_DEC, 0, "cmap", "'cmap'"},
         {V::VT_CHAR4, V::MODE_DEC, 0, "abcd", "43981"},
         {V::VT_FIXED, V::MODE_DEC, 0, "2", "2.000"},
-        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "garbage", "1970-Jan-01 00:00:00"},
+        {V::VT_LONGDATETIME, V::MODE_DEC, 0, "garbage", "1904-Jan-01 00:00:00"},
         {V::VT_DOUBLE, V::MODE_DEC, 2, "x", "0.00"},
         {V::VT_DOUBLE, V::MODE_DEC, 2, "1.234", "1.23"},
         {V::VT_RAW, V::MODE_DEC, 4, "ab", "'ab  '"},
@@ -396,11 +399,12 @@ TEST_F(Validator, RangesAndSpecialValues)
     int lo = 0, hi = 0;
     V date(nullptr, V::VT_LONGDATETIME, V::MODE_DEC, 0);
     date.range(lo, hi);
-    EXPECT_EQ(lo, 2082844800);
-    EXPECT_EQ(hi, -2);
-    EXPECT_TRUE(date.isIntInRange(-2));
-    EXPECT_FALSE(date.isIntInRange(-1));
-    EXPECT_FALSE(date.isIntInRange(2082844799));
+    // Dates keep the whole field: fonts hold dates before 1970, 0 among them.
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, -1);
+    EXPECT_TRUE(date.isIntInRange(-1));
+    EXPECT_TRUE(date.isIntInRange(0));
+    EXPECT_TRUE(date.isIntInRange(2082844799));
 
     V ulong(nullptr, V::VT_ULONG, V::MODE_DEC, 0);
     EXPECT_TRUE(ulong.isIntInRange(-1));

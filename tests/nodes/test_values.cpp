@@ -56,13 +56,13 @@ TEST(Values, NewNodeOutOfRangeEndsWithAValidValue)
         v = b.intValue();
         text = b.text();
         s = QZOVffValue(&root, 6, 70000, false, "s").intValue();
-        // A date before 1970 is outside the date type and falls back to its minimum.
+        // A date before 1970 (5 seconds after 1904) is kept as it is.
         d = QZOVffValue(&root, 16, 5, false, "d").intValue();
     });
     EXPECT_EQ(v, 0);
     EXPECT_EQ(text, QStringLiteral("0"));
     EXPECT_EQ(s, 0);
-    EXPECT_EQ(uint32_t(d), 2082844800u);
+    EXPECT_EQ(d, 5);
     EXPECT_NE(out.find("value 256 out of range (0 - 255)"), std::string::npos);
 }
 

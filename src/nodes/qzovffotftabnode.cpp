@@ -1,0 +1,311 @@
+#include "qzovffotftabnode.h"
+
+#include "qzovclipboard.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovmessage.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttdump.h"
+#include "zovalloc.h"
+
+#include <QFile>
+#include <cstdlib>
+#include <cstring>
+
+QZOVffOTFTabNode::QZOVffOTFTabNode(QZOVffNode *parent, const char *name, int accessFlags)
+    : QZOVffNode(parent, name, accessFlags)
+{
+    setEditFlags(editFlags() | EditCopy);
+}
+
+static QString tagText(uint32_t tag)
+{
+    char buf[5];
+    return QString::fromLatin1(SfntTagToString(tag, buf));
+}
+
+uint16_t QZOVffOTFTabNode::externalTableData(uint32_t tag, const uint8_t **bytes, uint32_t *count)
+{
+    *bytes = nullptr;
+    *count = 0;
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    SfntTableEntry *entry = nullptr;
+    uint16_t rc = font ? font->findTable(tag, &entry) : uint16_t(SFNT_TABLE_NOT_FOUND);
+    if (rc == 0 && entry) {
+        *bytes = entry->data;
+        *count = entry->length;
+        return 0;
+    }
+    postMessage(tr("[ERROR] External '%1' table data access failed with error code %2.")
+                    .arg(QString::fromLatin1(name()))
+                    .arg(rc),
+                true);
+    setStatus(2);
+    return rc;
+}
+
+uint16_t QZOVffOTFTabNode::encodedTableData(uint8_t **bytes, uint32_t *count)
+{
+    if (isChanged())
+        return encode(bytes, count);
+    const uint8_t *ext = nullptr;
+    uint16_t rc = externalTableData(&ext, count);
+    *bytes = const_cast<uint8_t *>(ext);
+    return rc;
+}
+
+void QZOVffOTFTabNode::freeEncodedTableData(uint8_t **bytes)
+{
+    if (!*bytes)
+        return;
+    const uint8_t *ext = nullptr;
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    SfntTableEntry *entry = nullptr;
+    // The directory's own bytes are never freed here.
+    if (font && font->findTable(m_tag, &entry) == 0 && entry)
+        ext = entry->data;
+    if (ext != *bytes)
+        free(*bytes);
+    *bytes = nullptr;
+}
+
+uint16_t QZOVffOTFTabNode::setExternalTable(uint32_t tag, uint8_t *bytes, uint32_t count)
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    uint16_t rc = SFNT_INVALID;
+    if (font && bytes && count) {
+        font->removeTable(tag);
+        SfntTableEntry entry{};
+        entry.data = bytes;
+        entry.tag = tag;
+        entry.checkSum = 0;
+        entry.offset = 0;
+        entry.length = count;
+        rc = font->addTable(&entry);
+        if (rc)
+            free(bytes);
+    }
+    if (rc) {
+        postMessage(tr("[ERROR] Adding or replacing external '%1' table failed with error code %2.")
+                        .arg(tagText(tag))
+                        .arg(rc),
+                    true);
+        setStatus(2);
+    }
+    return rc;
+}
+
+void QZOVffOTFTabNode::ensureRecord()
+{
+    if (!record())
+        externToIntern();
+}
+
+void QZOVffOTFTabNode::dropRecord()
+{
+    freeRecord();
+    markUnloaded();
+    setChangedFlag(false);
+}
+
+void QZOVffOTFTabNode::externToIntern()
+{
+    freeRecord();
+    const uint8_t *bytes = nullptr;
+    uint32_t count = 0;
+    if (externalTableData(&bytes, &count) == 0) {
+        uint16_t rc = decode(bytes, count);
+        if (rc) {
+            postMessage(tr("[ERROR] Extern to intern conversion of '%1' table failed with error code %2.")
+                            .arg(QString::fromLatin1(name()))
+                            .arg(rc),
+                        true);
+            setStatus(2);
+        } else {
+            postMessage(tr("[NOTE] Extern to intern conversion of '%1' table successfully done.")
+                            .arg(QString::fromLatin1(name())),
+                        true);
+        }
+    }
+    markUnloaded();
+}
+
+bool QZOVffOTFTabNode::internToExtern()
+{
+    uint8_t *bytes = nullptr;
+    uint32_t count = 0;
+    uint16_t rc = encode(&bytes, &count);
+    if (rc) {
+        postMessage(tr("[ERROR] Intern to extern conversion of '%1' table failed with error code %2.")
+                        .arg(QString::fromLatin1(name()))
+                        .arg(rc),
+                    true);
+        free(bytes);
+        setStatus(2);
+        return false;
+    }
+    postMessage(tr("[NOTE] Intern to extern conversion of '%1' table successfully done.")
+                    .arg(QString::fromLatin1(name())),
+                true);
+    if (bytes && count)
+        return setExternalTable(m_tag, bytes, count) == 0;
+    free(bytes);
+    postMessage(tr("[ERROR] Cannot save empty '%1' table.").arg(QString::fromLatin1(name())), true);
+    setStatus(2);
+    return false;
+}
+
+void QZOVffOTFTabNode::loadChildren()
+{
+    ensureRecord();
+}
+
+void QZOVffOTFTabNode::storeChildren()
+{
+    QZOVffNode::storeChildren();
+    if (!isChanged())
+        return;
+    if (!internToExtern()) {
+        // The edit is not in the directory: stay changed so that the save
+        // reports it and the next one tries again.
+        return;
+    }
+    if (structureState() <= 1) {
+        freeRecord();
+        markUnloaded();
+        setChanged(nodePath());
+    }
+    setStructureState(2);
+    setChangedFlag(false);
+}
+
+void QZOVffOTFTabNode::unloadChildren()
+{
+    QZOVffNode::unloadChildren();
+    freeRecord();
+}
+
+bool QZOVffOTFTabNode::copyToClipboard(QZOVClipboard *clip)
+{
+    loadChildren();
+    uint8_t *bytes = nullptr;
+    uint32_t count = 0;
+    uint16_t rc = encodedTableData(&bytes, &count);
+    bool ok = false;
+    if (rc == 0 && bytes) {
+        clip->setBlock(bytes, int(count), nodePath().constData(), -1);
+        ok = true;
+    } else if (rc) {
+        postMessage(tr("[ERROR] Intern to extern conversion of '%1' table failed with error code %2.")
+                        .arg(QString::fromLatin1(name()))
+                        .arg(rc),
+                    true);
+    } else {
+        postMessage(tr("[ERROR] Cannot copy empty '%1' table to clipboard.").arg(QString::fromLatin1(name())),
+                    true);
+    }
+    freeEncodedTableData(&bytes);
+    return ok;
+}
+
+uint16_t QZOVffOTFTabNode::dumpTable(SfntFont *font, const char *fileName)
+{
+    // Table listers come with the listing library; until a tag has one the
+    // listing says so.
+    (void)font;
+    QFile file(QString::fromLocal8Bit(fileName));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(QStringLiteral("[NOTE] ttdump( %1 ) not yet implemented")
+                       .arg(QString::fromLatin1(nodePath()))
+                       .toLocal8Bit());
+        file.write("\n");
+    }
+    return 0;
+}
+
+void QZOVffOTFTabNode::dumpText(const QString &fileName)
+{
+    SfntFont *font = QZOVffOTF::sfntFontOf(this, 0);
+    uint16_t rc = SFNT_INVALID;
+    const QByteArray local = QFile::encodeName(fileName);
+    if (font) {
+        rc = ttdumpHeader(font, local.constData());
+        if (rc == 0)
+            rc = dumpTable(font, local.constData());
+    }
+    if (rc)
+        postMessage(tr("[ERROR] Node \"%1\" : ttdump(...,\"%2\") failed with error code %3.")
+                        .arg(QString::fromLatin1(nodePath()), fileName)
+                        .arg(rc),
+                    true);
+}
+
+QZOVffOTFExtTable::QZOVffOTFExtTable(QZOVffNode *parent, const char *tagName, int accessFlags)
+    : QZOVffOTFTabNode(parent, tagName, accessFlags)
+{
+    setTag(SfntStringToTag(tagName));
+    setEditFlags(editFlags() | EditRemove);
+}
+
+QZOVffOTFExtTable::~QZOVffOTFExtTable()
+{
+    QZOVffOTFExtTable::freeRecord();
+}
+
+uint16_t QZOVffOTFExtTable::decode(const uint8_t *bytes, uint32_t count)
+{
+    freeRecord();
+    auto *rec = static_cast<ExtTableRecord *>(zovmalloc(int(sizeof(ExtTableRecord))));
+    if (!rec)
+        return SFNT_NO_MEMORY;
+    rec->bytes = count ? static_cast<uint8_t *>(malloc(count)) : nullptr;
+    if (count && !rec->bytes) {
+        free(rec);
+        return SFNT_NO_MEMORY;
+    }
+    if (count)
+        memcpy(rec->bytes, bytes, count);
+    rec->size = count;
+    m_record = rec;
+    return 0;
+}
+
+uint16_t QZOVffOTFExtTable::encode(uint8_t **bytes, uint32_t *count)
+{
+    *bytes = nullptr;
+    *count = 0;
+    if (!m_record)
+        return 0;
+    const uint64_t padded = (uint64_t(m_record->size) + 3) & ~uint64_t(3);
+    if (padded > 0x7FFFFFFF)
+        return SFNT_NO_MEMORY;
+    auto *out = static_cast<uint8_t *>(ttCalloc(int(padded)));
+    if (!out)
+        return SFNT_NO_MEMORY;
+    if (m_record->size)
+        memcpy(out, m_record->bytes, m_record->size);
+    *bytes = out;
+    *count = m_record->size;
+    return 0;
+}
+
+void QZOVffOTFExtTable::freeRecord()
+{
+    if (!m_record)
+        return;
+    free(m_record->bytes);
+    free(m_record);
+    m_record = nullptr;
+}
+
+QZOVffOTFTabStruct::QZOVffOTFTabStruct(QZOVffNode *parent, const char *name, int accessFlags)
+    : QZOVffStruct(parent, name, accessFlags)
+{
+}
+
+void QZOVffOTFTabStruct::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Base of every table node: sits between a table's bytes in the font's
+// directory and its native record, converting on demand and back on store.
+#include "qzovffnode.h"
+#include "qzovffstruct.h"
+
+#include <cstdint>
+
+struct SfntFont;
+
+class QZOVffOTFTabNode : public QZOVffNode
+{
+    Q_OBJECT
+public:
+    QZOVffOTFTabNode(QZOVffNode *parent, const char *name, int accessFlags = 0);
+
+    virtual void *record() const = 0;
+    virtual void externToIntern();
+    virtual bool internToExtern();
+    virtual uint16_t decode(const uint8_t *bytes, uint32_t count) = 0;
+    virtual uint16_t encode(uint8_t **bytes, uint32_t *count) = 0;
+    virtual void freeRecord() = 0;
+
+    void dumpText(const QString &fileName) override;
+    void loadChildren() override;
+    void storeChildren() override;
+    void unloadChildren() override;
+    bool copyToClipboard(QZOVClipboard *clip) override;
+
+    uint32_t tag() const { return m_tag; }
+    uint16_t externalTableData(uint32_t tag, const uint8_t **bytes, uint32_t *count);
+    uint16_t externalTableData(const uint8_t **bytes, uint32_t *count) { return externalTableData(m_tag, bytes, count); }
+    uint16_t encodedTableData(uint8_t **bytes, uint32_t *count);
+    void freeEncodedTableData(uint8_t **bytes);
+    uint16_t setExternalTable(uint32_t tag, uint8_t *bytes, uint32_t count);
+    void ensureRecord();
+    void dropRecord();
+    uint16_t dumpTable(SfntFont *font, const char *fileName);
+
+protected:
+    void setTag(uint32_t tag) { m_tag = tag; }
+
+private:
+    uint32_t m_tag = 0;
+};
+
+// A table without a codec: its record is a copy of the raw bytes.
+struct ExtTableRecord {
+    uint8_t *bytes;
+    uint32_t size;
+};
+
+class QZOVffOTFExtTable : public QZOVffOTFTabNode
+{
+    Q_OBJECT
+public:
+    QZOVffOTFExtTable(QZOVffNode *parent, const char *tagName, int accessFlags = 0);
+    ~QZOVffOTFExtTable() override;
+
+    void *record() const override { return m_record; }
+    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
+    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
+    void freeRecord() override;
+
+private:
+    ExtTableRecord *m_record = nullptr;
+};
+
+// Base of the record nodes of a table.
+class QZOVffOTFTabStruct : public QZOVffStruct
+{
+    Q_OBJECT
+public:
+    QZOVffOTFTabStruct(QZOVffNode *parent, const char *name, int accessFlags = 0);
+
+    virtual void setRecord(void *record) = 0;
+    virtual void *record() const = 0;
+
+    void dumpText(const QString &fileName) override;
+};

@@ -1,0 +1,527 @@
+#include "sfntfile.h"
+
+#include "sfntcursor.h"
+#include "zovalloc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t tagOf(const char (&s)[5])
+{
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
+}
+
+constexpr uint32_t TAG_HEAD = tagOf("head");
+constexpr uint32_t TAG_HHEA = tagOf("hhea");
+constexpr uint32_t TAG_MAXP = tagOf("maxp");
+
+constexpr size_t HEADER_SIZE = 12;
+constexpr size_t RECORD_SIZE = 16;
+
+// Smallest sizes that hold the fields read (info record) and patched (write).
+constexpr uint32_t HEAD_READ_MIN = 36;
+constexpr uint32_t HEAD_WRITE_MIN = 54;
+constexpr uint32_t HHEA_MIN = 36;
+constexpr uint32_t MAXP_MIN = 6;
+
+uint64_t padded(uint32_t length) { return (uint64_t(length) + 3) & ~uint64_t(3); }
+
+long writeBudget = -1;
+
+// Every byte SfntWrite puts into a file passes here, so a test can make the
+// file system fail part way.
+bool putBytes(FILE *file, const void *data, size_t n)
+{
+    if (n == 0)
+        return true;
+    size_t allowed = n;
+    bool refuse = false;
+    if (writeBudget >= 0) {
+        if (static_cast<unsigned long>(writeBudget) < n) {
+            allowed = size_t(writeBudget);
+            refuse = true;
+        }
+        writeBudget -= long(allowed);
+    }
+    if (allowed && fwrite(data, 1, allowed, file) != allowed)
+        return false;
+    return !refuse;
+}
+
+char *copyString(const char *s)
+{
+    size_t n = strlen(s) + 1;
+    if (n > size_t(INT_MAX))
+        return nullptr;
+    char *p = static_cast<char *>(zovmalloc(int(n)));
+    if (p)
+        memcpy(p, s, n);
+    return p;
+}
+
+bool strictlyAscending(const SfntDirectory *dir)
+{
+    for (uint32_t i = 1; i < dir->numTables; ++i)
+        if (dir->entries[i - 1].tag >= dir->entries[i].tag)
+            return false;
+    return true;
+}
+
+// Lookups need ascending tags; a malformed file may not have them. Of equal
+// tags the first one in the file wins.
+void sortEntries(SfntDirectory *dir)
+{
+    if (strictlyAscending(dir))
+        return;
+    SfntTableEntry *e = dir->entries;
+    uint32_t n = dir->numTables;
+    std::stable_sort(e, e + n, [](const SfntTableEntry &a, const SfntTableEntry &b) { return a.tag < b.tag; });
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (kept > 0 && e[kept - 1].tag == e[i].tag)
+            zovfree(&e[i].data);
+        else
+            e[kept++] = e[i];
+    }
+    memset(e + kept, 0, sizeof(SfntTableEntry) * (n - kept));
+    dir->numTables = uint16_t(kept);
+}
+
+SfntStatus readInfo(SfntFont *font)
+{
+    SfntFontInfo *info = font->info;
+    SfntTableEntry *e = nullptr;
+
+    if (!SfntFindTable(font, TAG_HEAD, &e))
+        return SFNT_NO_HEAD;
+    SfntCursor c = sfntCursor(e->data, e->length, 32);
+    uint32_t modified = sfntU32(&c);
+    if (c.failed)
+        return SFNT_NO_HEAD;
+    info->modified = modified;
+
+    if (!SfntFindTable(font, TAG_HHEA, &e))
+        return SFNT_NO_HHEA;
+    c = sfntCursor(e->data, e->length, 34);
+    uint16_t hmetrics = sfntU16(&c);
+    if (c.failed)
+        return SFNT_NO_HHEA;
+    info->numberOfHMetrics = hmetrics;
+
+    if (!SfntFindTable(font, TAG_MAXP, &e))
+        return SFNT_NO_MAXP;
+    c = sfntCursor(e->data, e->length, 4);
+    uint16_t glyphs = sfntU16(&c);
+    if (c.failed)
+        return SFNT_NO_MAXP;
+    info->numGlyphs = glyphs;
+    return SFNT_OK;
+}
+
+SfntStatus readTables(SfntFont *font, FILE *file)
+{
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || st.st_size < 0)
+        return SFNT_READ_FAILED;
+    const uint64_t fileSize = uint64_t(st.st_size);
+
+    font->directory = static_cast<SfntDirectory *>(zovmalloc(sizeof(SfntDirectory)));
+    if (!font->directory)
+        return SFNT_NO_MEMORY;
+    SfntDirectory *dir = font->directory;
+
+    uint8_t header[HEADER_SIZE];
+    if (fileSize < HEADER_SIZE || ttReadExact(file, header, int(HEADER_SIZE)))
+        return SFNT_READ_FAILED;
+    SfntCursor hc = sfntCursor(header, sizeof header);
+    dir->sfntVersion = sfntU32(&hc);
+    const uint16_t numTables = sfntU16(&hc);
+    dir->searchRange = sfntU16(&hc);
+    dir->entrySelector = sfntU16(&hc);
+    dir->rangeShift = sfntU16(&hc);
+
+    const uint64_t recordBytes = uint64_t(numTables) * RECORD_SIZE;
+    if (HEADER_SIZE + recordBytes > fileSize)
+        return SFNT_READ_FAILED;
+    if (numTables == 0)
+        return SFNT_OK;
+
+    dir->entries = static_cast<SfntTableEntry *>(zovmalloc(int(sizeof(SfntTableEntry) * numTables)));
+    if (!dir->entries)
+        return SFNT_NO_MEMORY;
+    uint8_t *records = static_cast<uint8_t *>(zovmalloc(int(recordBytes)));
+    if (!records)
+        return SFNT_NO_MEMORY;
+    SfntStatus status = SFNT_OK;
+    if (ttReadExact(file, records, int(recordBytes)))
+        status = SFNT_READ_FAILED;
+    SfntCursor rc = sfntCursor(records, size_t(recordBytes));
+    for (uint16_t i = 0; i < numTables && status == SFNT_OK; ++i) {
+        SfntTableEntry *e = &dir->entries[i];
+        e->tag = sfntU32(&rc);
+        e->checkSum = sfntU32(&rc);
+        e->offset = sfntU32(&rc);
+        e->length = sfntU32(&rc);
+    }
+    free(records);
+    if (status != SFNT_OK)
+        return status;
+    // numTables counts the entries whose buffers exist, so that SfntClose frees
+    // exactly those when a later table fails.
+    for (uint16_t i = 0; i < numTables; ++i) {
+        SfntTableEntry *e = &dir->entries[i];
+        if (uint64_t(e->offset) + e->length > fileSize || padded(e->length) > uint64_t(INT_MAX))
+            return SFNT_READ_FAILED;
+        e->data = static_cast<uint8_t *>(zovmalloc(int(padded(e->length))));
+        if (!e->data)
+            return SFNT_READ_FAILED;
+        dir->numTables = uint16_t(i + 1);
+        if (e->length == 0)
+            continue;
+        if (fseeko(file, off_t(e->offset), SEEK_SET) != 0 || ttReadExact(file, e->data, int(e->length)))
+            return SFNT_READ_FAILED;
+    }
+    sortEntries(dir);
+    return SFNT_OK;
+}
+
+SfntStatus readFont(SfntFont *font, const char *path)
+{
+    if (!path)
+        return SFNT_OPEN_FAILED;
+    font->path = copyString(path);
+    if (!font->path)
+        return SFNT_NO_MEMORY;
+    font->file = fopen(path, "rb");
+    if (!font->file)
+        return SFNT_OPEN_FAILED;
+    SfntStatus status = readTables(font, font->file);
+    if (status == SFNT_OK) {
+        font->info = static_cast<SfntFontInfo *>(zovmalloc(sizeof(SfntFontInfo)));
+        if (font->info)
+            status = readInfo(font);
+        else
+            status = SFNT_NO_MEMORY;
+    }
+    fclose(font->file);
+    font->file = nullptr;
+    return status;
+}
+
+void computeSearchFields(SfntDirectory *dir)
+{
+    // 32-bit arithmetic so the loop ends for every count; the stored values
+    // are cut to 16 bits from 4096 tables on.
+    uint32_t n = dir->numTables;
+    uint32_t p = 1;
+    uint32_t log = 0;
+    while (p * 2 <= n) {
+        p *= 2;
+        ++log;
+    }
+    dir->searchRange = uint16_t(16 * p);
+    dir->entrySelector = uint16_t(log);
+    dir->rangeShift = uint16_t(16 * n - 16 * p);
+}
+
+// The file a write replaces: a symbolic link is written through, as opening
+// it for writing would.
+char *writeTarget(const char *path)
+{
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char *resolved = realpath(path, nullptr);
+        if (resolved) {
+            char *copy = copyString(resolved);
+            free(resolved);
+            return copy;
+        }
+    }
+    return copyString(path);
+}
+
+// "<dir>/.<name>.XXXXXX", so the new file lies on the target's file system
+// and the rename that replaces the target is atomic.
+char *tempTemplate(const char *target)
+{
+    const char *slash = strrchr(target, '/');
+    const char *name = slash ? slash + 1 : target;
+    if (!*name)
+        return nullptr;
+    // A target in the root folder gives dirLen 0 and so "/.<name>.XXXXXX".
+    const size_t dirLen = slash ? size_t(slash - target) : 1;
+    const char *dir = slash ? target : ".";
+    size_t n = dirLen + 2 + strlen(name) + 8;
+    if (n > size_t(INT_MAX))
+        return nullptr;
+    char *t = static_cast<char *>(zovmalloc(int(n)));
+    if (!t)
+        return nullptr;
+    memcpy(t, dir, dirLen);
+    snprintf(t + dirLen, n - dirLen, "/.%s.XXXXXX", name);
+    return t;
+}
+
+mode_t newFileMode(const char *target)
+{
+    struct stat st;
+    if (stat(target, &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes header and tables to a fresh file and moves it over the target.
+SfntStatus writeFile(SfntFont *font, const char *path, const uint8_t *header, size_t headerSize)
+{
+    char *target = writeTarget(path);
+    char *temp = target ? tempTemplate(target) : nullptr;
+    int fd = temp ? mkstemp(temp) : -1;
+    if (fd < 0) {
+        free(temp);
+        free(target);
+        return SFNT_WRITE_FAILED;
+    }
+    (void)fchmod(fd, newFileMode(target));
+    FILE *file = fdopen(fd, "wb");
+    bool ok = file != nullptr;
+    if (!file)
+        close(fd);
+    if (ok) {
+        font->file = file;
+        ok = putBytes(file, header, headerSize);
+        const SfntDirectory *dir = font->directory;
+        for (uint32_t i = 0; ok && i < dir->numTables; ++i)
+            ok = putBytes(file, dir->entries[i].data, size_t(padded(dir->entries[i].length)));
+        if (fclose(file) != 0)
+            ok = false;
+        font->file = nullptr;
+    }
+    if (ok && rename(temp, target) != 0)
+        ok = false;
+    if (!ok)
+        unlink(temp);
+    free(temp);
+    free(target);
+    return ok ? SFNT_OK : SFNT_WRITE_FAILED;
+}
+
+} // namespace
+
+void SfntSetWriteFailAfter(long bytes)
+{
+    writeBudget = bytes < 0 ? -1 : bytes;
+}
+
+uint32_t SfntTableChecksum(const uint8_t *data, uint32_t length)
+{
+    const uint64_t words = padded(length) / 4;
+    SfntCursor c = sfntCursor(data, size_t(words * 4));
+    uint32_t sum = 0;
+    for (uint64_t i = 0; i < words; ++i)
+        sum += sfntU32(&c);
+    return sum;
+}
+
+int SfntNameIsUnicodeRecord(int platformID, int encodingID)
+{
+    return platformID == 0 || (platformID == 3 && (encodingID == 1 || encodingID == 10));
+}
+
+SfntStatus SfntRead(SfntFont **font, const char *path)
+{
+    if (!font)
+        return SFNT_INVALID;
+    *font = static_cast<SfntFont *>(zovmalloc(sizeof(SfntFont)));
+    if (!*font)
+        return SFNT_NO_MEMORY;
+    SfntStatus status = readFont(*font, path);
+    if (status != SFNT_OK && status != SFNT_NO_HEAD && status != SFNT_NO_HHEA && status != SFNT_NO_MAXP)
+        SfntClose(font);
+    return status;
+}
+
+SfntStatus SfntWrite(SfntFont *font, const char *path)
+{
+    if (!font || !font->directory || !font->directory->entries || font->directory->numTables == 0 || !path ||
+        !*path)
+        return SFNT_WRITE_FAILED;
+    if (!font->info)
+        return SFNT_INVALID;
+    SfntDirectory *dir = font->directory;
+    const uint32_t n = dir->numTables;
+
+    // Everything that can refuse the font is checked before a byte changes.
+    SfntTableEntry *hhea = nullptr, *maxp = nullptr, *head = nullptr;
+    if (!SfntFindTable(font, TAG_HHEA, &hhea) || hhea->length < HHEA_MIN || !SfntFindTable(font, TAG_MAXP, &maxp) ||
+        maxp->length < MAXP_MIN || !SfntFindTable(font, TAG_HEAD, &head) || head->length < HEAD_WRITE_MIN)
+        return SFNT_INVALID;
+    const size_t headerSize = HEADER_SIZE + RECORD_SIZE * n;
+    uint64_t end = headerSize;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!dir->entries[i].data && dir->entries[i].length)
+            return SFNT_INVALID;
+        end += padded(dir->entries[i].length);
+    }
+    if (end > UINT32_MAX)
+        return SFNT_INVALID;
+
+    uint8_t *header = static_cast<uint8_t *>(zovmalloc(int(headerSize)));
+    if (!header)
+        return SFNT_NO_MEMORY;
+
+    SfntWriter w = sfntWriter(hhea->data, hhea->length, 34);
+    sfntPutU16(&w, font->info->numberOfHMetrics);
+    w = sfntWriter(maxp->data, maxp->length, 4);
+    sfntPutU16(&w, font->info->numGlyphs);
+    w = sfntWriter(head->data, head->length, 8);
+    sfntPutU32(&w, 0);
+    sfntWriterSeek(&w, 28);
+    sfntPutU32(&w, 0);
+    sfntPutU32(&w, font->info->modified);
+
+    computeSearchFields(dir);
+    SfntWriter hw = sfntWriter(header, headerSize);
+    sfntPutU32(&hw, dir->sfntVersion);
+    sfntPutU16(&hw, dir->numTables);
+    sfntPutU16(&hw, dir->searchRange);
+    sfntPutU16(&hw, dir->entrySelector);
+    sfntPutU16(&hw, dir->rangeShift);
+    uint32_t offset = uint32_t(headerSize);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        SfntTableEntry *e = &dir->entries[i];
+        e->checkSum = SfntTableChecksum(e->data, e->length);
+        sfntPutU32(&hw, e->tag);
+        sfntPutU32(&hw, e->checkSum);
+        sfntPutU32(&hw, offset);
+        sfntPutU32(&hw, e->length);
+        offset += uint32_t(padded(e->length));
+        sum += e->checkSum;
+    }
+    const uint32_t adjustment = 0xB1B0AFBAu - (SfntTableChecksum(header, uint32_t(headerSize)) + sum);
+    w = sfntWriter(head->data, head->length, 8);
+    sfntPutU32(&w, adjustment);
+
+    SfntStatus status = writeFile(font, path, header, headerSize);
+    free(header);
+    return status;
+}
+
+void SfntClose(SfntFont **font)
+{
+    if (!font || !*font)
+        return;
+    SfntFont *f = *font;
+    if (f->directory) {
+        if (f->directory->entries) {
+            for (uint32_t i = 0; i < f->directory->numTables; ++i)
+                zovfree(&f->directory->entries[i].data);
+            zovfree(&f->directory->entries);
+        }
+        zovfree(&f->directory);
+    }
+    zovfree(&f->info);
+    zovfree(&f->path);
+    zovfree(font);
+}
+
+int SfntFindTable(SfntFont *font, uint32_t tag, SfntTableEntry **entry)
+{
+    SfntTableEntry *at = nullptr;
+    int found = 0;
+    if (font && font->directory && font->directory->entries) {
+        SfntDirectory *dir = font->directory;
+        uint32_t i = 0;
+        while (i < dir->numTables && dir->entries[i].tag < tag)
+            ++i;
+        at = dir->entries + i;
+        found = i < dir->numTables && dir->entries[i].tag == tag;
+    }
+    if (entry)
+        *entry = at;
+    return found;
+}
+
+SfntStatus SfntAddTable(SfntFont *font, const SfntTableEntry *entry)
+{
+    if (!font || !font->directory || !entry)
+        return SFNT_INVALID;
+    SfntDirectory *dir = font->directory;
+    SfntTableEntry *at = nullptr;
+    uint32_t index = 0;
+    if (dir->entries) {
+        if (SfntFindTable(font, entry->tag, &at))
+            return SFNT_TABLE_PRESENT;
+        if (dir->numTables == UINT16_MAX)
+            return SFNT_INVALID;
+        index = uint32_t(at - dir->entries);
+        void *grown = zovrealloc(dir->entries, sizeof(SfntTableEntry) * (dir->numTables + 1u));
+        if (!grown)
+            return SFNT_NO_MEMORY;
+        dir->entries = static_cast<SfntTableEntry *>(grown);
+        memmove(dir->entries + index + 1, dir->entries + index, sizeof(SfntTableEntry) * (dir->numTables - index));
+    } else {
+        dir->entries = static_cast<SfntTableEntry *>(zovmalloc(sizeof(SfntTableEntry)));
+        if (!dir->entries)
+            return SFNT_NO_MEMORY;
+        dir->numTables = 0;
+    }
+    SfntTableEntry *e = &dir->entries[index];
+    e->data = entry->data;
+    e->tag = entry->tag;
+    e->checkSum = entry->checkSum;
+    e->offset = 0;
+    e->length = entry->length;
+    ++dir->numTables;
+    return SFNT_OK;
+}
+
+int SfntDetachTable(SfntFont *font, uint32_t tag)
+{
+    SfntTableEntry *e = nullptr;
+    if (!SfntFindTable(font, tag, &e))
+        return 0;
+    SfntDirectory *dir = font->directory;
+    uint32_t index = uint32_t(e - dir->entries);
+    memmove(e, e + 1, sizeof(SfntTableEntry) * (dir->numTables - index - 1));
+    --dir->numTables;
+    if (dir->numTables == 0) {
+        zovfree(&dir->entries);
+    } else {
+        // A failed shrink keeps the larger block, which is just as good.
+        void *shrunk = zovrealloc(dir->entries, sizeof(SfntTableEntry) * dir->numTables);
+        if (shrunk)
+            dir->entries = static_cast<SfntTableEntry *>(shrunk);
+    }
+    return dir->numTables;
+}
+
+void SfntRemoveTable(SfntFont *font, uint32_t tag)
+{
+    SfntTableEntry *e = nullptr;
+    if (!SfntFindTable(font, tag, &e))
+        return;
+    uint8_t *data = e->data;
+    SfntDetachTable(font, tag);
+    free(data);
+}
+
+void SfntPrintDirectory(const char *label, SfntFont *font)
+{
+    if (!font || !font->directory || !font->directory->entries)
+        return;
+    const SfntDirectory *dir = font->directory;
+    for (uint32_t i = 0; i < dir->numTables; ++i)
+        printf("text %s Table #%u AdressExt %lx len %u\n", label ? label : "", i,
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(dir->entries[i].data)), dir->entries[i].length);
+}

@@ -1,0 +1,374 @@
+#include "qzovffotf.h"
+
+#include "nodepath.h"
+#include "qzovfilehelpers.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffotftabnode.h"
+#include "qzovmessage.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "zovalloc.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+QZOVffOTF::QZOVffOTF(const QString &path, int accessFlags) : QZOVffFile(path, accessFlags)
+{
+    readFile();
+}
+
+QZOVffOTF::~QZOVffOTF()
+{
+    QZOVffOTF::unloadChildren();
+    delete m_deferred;
+}
+
+uint16_t QZOVffOTF::readFile()
+{
+    closeFont();
+    const int kind = fileKindOf(filePath());
+    uint16_t rc = 0;
+    if (isSfntKind(kind) && kind != FK_TTC) {
+        rc = SfntRead(&m_sfnt, localFilePath().constData());
+        if (rc) {
+            postMessage(tr("[ERROR] SfntRead() failed with error code %1.").arg(rc), true);
+            postMessage(tr("[ERROR] Failed to read sfnt font file \"%1\".").arg(filePath()), true);
+        }
+    } else if (kind == FK_TTC) {
+        // Collections are not read yet.
+        rc = SFNT_INVALID;
+        postMessage(tr("[ERROR] Failed to read TTC font file \"%1\".").arg(filePath()), true);
+    } else {
+        rc = SFNT_INVALID;
+    }
+    markUnloaded();
+    clearChanged();
+    setFileKind(kind);
+    m_glyphStamp = (long long)time(nullptr);
+    return rc;
+}
+
+void QZOVffOTF::closeFont()
+{
+    SfntClose(&m_sfnt);
+}
+
+int QZOVffOTF::fontCount() const
+{
+    return m_sfnt ? 1 : 0;
+}
+
+QZOVffOTFMainNode *QZOVffOTF::fontNode(int n)
+{
+    if (n != 0)
+        return nullptr;
+    return qobject_cast<QZOVffOTFMainNode *>(findNode("/OTF"));
+}
+
+void QZOVffOTF::loadChildren()
+{
+    beginChildUpdate();
+    if (m_sfnt) {
+        if (auto *main = QZOVff::find<QZOVffOTFMainNode>(this, "OTF")) {
+            main->setSfntFont(m_sfnt);
+            addChild(main);
+        } else {
+            new QZOVffOTFMainNode(m_sfnt, this, "OTF", 0);
+        }
+    }
+    endChildUpdate();
+}
+
+void QZOVffOTF::unloadChildren()
+{
+    QZOVffNode::unloadChildren();
+    closeFont();
+}
+
+bool QZOVffOTF::exportFormat(const char *, const char *)
+{
+    // Character layouts come with the outline file formats.
+    return false;
+}
+
+bool QZOVffOTF::writeFormat(const char *argument, const char *format)
+{
+    QZOVffOTFMainNode *font = fontNode(0);
+    return font ? font->writeFormat(argument, format) : false;
+}
+
+void QZOVffOTF::setChanged(const QByteArray &path)
+{
+    if (m_deferred) {
+        const QByteArray last = nodePathLastName(path);
+        if (last == "glyf" || last == "CFF ") {
+            m_deferred->insert(path.toStdString());
+            return;
+        }
+    }
+    QZOVffFile::setChanged(path);
+}
+
+void QZOVffOTF::flushDeferredChanges()
+{
+    if (!m_deferred)
+        return;
+    std::set<std::string> *paths = m_deferred;
+    m_deferred = nullptr;
+    for (const std::string &p : *paths)
+        QZOVffFile::setChanged(QByteArray::fromStdString(p));
+    delete paths;
+}
+
+void QZOVffOTF::setFilePath(const QString &path)
+{
+    QZOVffFile::setFilePath(path);
+    if (!m_sfnt)
+        return;
+    free(m_sfnt->path);
+    m_sfnt->path = nullptr;
+    if (path.isEmpty())
+        return;
+    const QByteArray local = localFilePath();
+    auto *copy = static_cast<char *>(zovmalloc(int(local.size()) + 1));
+    if (!copy) {
+        postMessage(tr("[ERROR] Not enough memory for new file name."), true);
+        QZOVffFile::setFilePath(QString());
+        return;
+    }
+    memcpy(copy, local.constData(), size_t(local.size()) + 1);
+    m_sfnt->path = copy;
+}
+
+void QZOVffOTF::applyFileSettings()
+{
+    // The words come from the file and autohint settings; without settings
+    // records both stay off.
+    clearAttributes();
+}
+
+void QZOVffOTF::stampModifiedDates()
+{
+    const uint32_t now = unixToLongDateTime(uint32_t(QDateTime::currentSecsSinceEpoch()));
+    const int count = fontCount();
+    for (int n = 0; n < count; ++n) {
+        QZOVffOTFMainNode *font = fontNode(n);
+        if (!font || font->modifiedEdited())
+            continue;
+        font->setIntValue("head/Struct/modified", int(now), true);
+        font->setModifiedEdited(false);
+    }
+}
+
+void QZOVffOTF::autohintOnSave()
+{
+    // Glyph data is rebuilt on save only with the glyph data builder, which
+    // the "uglautohint" attribute asks for.
+    if (!hasAttribute("uglautohint"))
+        return;
+    const int count = fontCount();
+    for (int n = 0; n < count; ++n)
+        if (QZOVffNode *table = outlineTableNodeOf(fontNode(n)))
+            table->markNew();
+}
+
+void QZOVffOTF::updateInstructionMaxima()
+{
+    // Instruction maxima come from the glyph data builder's repository; a
+    // font without one keeps its 'maxp' values.
+}
+
+// Table nodes whose edits did not reach the directory.
+static QStringList unsavedTables(QZOVffOTFMainNode *font)
+{
+    QStringList out;
+    if (!font)
+        return out;
+    for (QZOVffNode *c : font->childNodes(QZOVffNode::ChildrenIfLoaded))
+        if (auto *t = qobject_cast<QZOVffOTFTabNode *>(c))
+            if (t->isChanged())
+                out << QString::fromLatin1(t->name());
+    return out;
+}
+
+void QZOVffOTF::storeChildren()
+{
+    stampModifiedDates();
+    autohintOnSave();
+    updateInstructionMaxima();
+    QZOVffNode::storeChildren();
+    const QStringList unsaved = unsavedTables(fontNode(0));
+    if (!unsaved.isEmpty()) {
+        // Writing now would silently drop the edits of these tables.
+        for (const QString &t : unsaved)
+            postMessage(tr("[ERROR] Edits of table '%1' could not be stored; the file was not written.").arg(t),
+                        true);
+        postMessage(tr("[ERROR] Failed to write OpenType font file \"%1\".").arg(filePath()), true);
+        m_lastSaveStatus = SFNT_WRITE_FAILED;
+        return;
+    }
+    m_lastSaveStatus = writeFile();
+    if (m_lastSaveStatus == 0)
+        clearChanged();
+}
+
+uint16_t QZOVffOTF::writeFile()
+{
+    uint16_t rc = m_sfnt ? writeSfnt() : uint16_t(SFNT_INVALID);
+    m_glyphStamp = (long long)time(nullptr);
+    return rc;
+}
+
+uint16_t QZOVffOTF::writeSfnt()
+{
+    if (!m_sfnt || !m_sfnt->path)
+        return SFNT_INVALID;
+    if (QZOVffOTFMainNode *font = fontNode(0)) {
+        bool ok = false;
+        // Only values the nodes really hold replace what the file had.
+        int v = font->intValue("hhea/Struct/numberLongMetrics", &ok);
+        if (ok && m_sfnt->info)
+            m_sfnt->info->numberOfHMetrics = uint16_t(v);
+        v = font->intValue("maxp/Struct/numGlyphs", &ok);
+        if (ok && m_sfnt->info)
+            m_sfnt->info->numGlyphs = uint16_t(v);
+        v = font->intValue("head/Struct/modified", &ok);
+        if (ok && m_sfnt->info)
+            m_sfnt->info->modified = uint32_t(v);
+    }
+    uint16_t rc = SfntWrite(m_sfnt, m_sfnt->path);
+    if (rc) {
+        postMessage(tr("[ERROR] SfntWrite() failed with error code %1.").arg(rc), true);
+        postMessage(tr("[ERROR] Failed to write OpenType font file \"%1\".").arg(filePath()), true);
+    }
+    return rc;
+}
+
+QZOVffOTF *QZOVffOTF::fileOf(QZOVffNode *node)
+{
+    return node ? qobject_cast<QZOVffOTF *>(node->fileNode()) : nullptr;
+}
+
+bool QZOVffOTF::isFontFileNode(QZOVffNode *node)
+{
+    return node && isSfntKind(node->fileType());
+}
+
+QZOVffOTFMainNode *QZOVffOTF::fontNodeOf(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTF *file = fileOf(node);
+    if (!file)
+        return nullptr;
+    for (QZOVffNode *n = node; n; n = n->parentNode())
+        if (auto *main = qobject_cast<QZOVffOTFMainNode *>(n))
+            return main;
+    return file->fontNode(fontIndex);
+}
+
+QZOVffNode *QZOVffOTF::fontChildNode(const char *path, QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font ? font->findNode(path) : nullptr;
+}
+
+QString QZOVffOTF::fontPathOf(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font ? QString::fromLatin1(font->nodePath()) : QString();
+}
+
+QByteArray QZOVffOTF::fontPathStdOf(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font ? font->nodePath() : QByteArray();
+}
+
+QString QZOVffOTF::fontChildPath(const char *name, QZOVffNode *node, int fontIndex)
+{
+    return fontPathOf(node, fontIndex) + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+SfntFont *QZOVffOTF::sfntFontOf(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font ? font->sfntFont() : nullptr;
+}
+
+int QZOVffOTF::numGlyphsOf(QZOVffNode *node, bool *ok, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    if (!font) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    return font->intValue("maxp/Struct/numGlyphs", ok);
+}
+
+int QZOVffOTF::fontIndexOf(QZOVffNode *node)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, 0);
+    return font ? fontIndexOfFontNode(font) : 0;
+}
+
+int QZOVffOTF::fontIndexOfFontNode(QZOVffNode *fontNode)
+{
+    if (!fontNode)
+        return 0;
+    unsigned n = 0;
+    const QByteArray name = fontNode->name();
+    if (sscanf(name.constData(), "OTF%u", &n) == 1 && n > 0)
+        return int(n - 1);
+    return 0;
+}
+
+bool QZOVffOTF::isTrueTypeFont(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font && (font->outlineFlags() & 1);
+}
+
+bool QZOVffOTF::isCffFont(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font && (font->outlineFlags() & 2);
+}
+
+bool QZOVffOTF::isCidFont(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font && (font->outlineFlags() & 4);
+}
+
+QZOVffNode *QZOVffOTF::outlineTableNodeOf(QZOVffNode *fontNode)
+{
+    // The glyph data builder gives these tables their own node class; until
+    // then they stand as raw tables and have no repository to rebuild.
+    (void)fontNode;
+    return nullptr;
+}
+
+QByteArray QZOVffOTF::normalizedFontPath(const QByteArray &path)
+{
+    static const QRegularExpression re(QStringLiteral("^(/OTF|/TTC/OTF[0-9]+)"));
+    QString s = QString::fromLatin1(path);
+    s.replace(re, QStringLiteral("/OTF"));
+    return s.toLatin1();
+}
+
+uint32_t QZOVffOTF::tagOfTablePath(const QByteArray &path)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("(/*OTF/|/*TTC/OTF[0-9]+/)([^/]{4,4}|OS2)")));
+    QRegularExpressionMatch m = re.match(QString::fromLatin1(path));
+    if (!m.hasMatch())
+        return 0;
+    const QString table = m.captured(2);
+    if (table == QLatin1String("OS2"))
+        return SfntStringToTag("OS/2");
+    return SfntStringToTag(table.toLatin1().constData());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The file node of an opened sfnt font: reads the whole file when built,
+// holds its font handle, builds the font node and writes the file on save.
+#include "qzovfffile.h"
+#include "qzovfffont.h"
+
+#include <QString>
+#include <set>
+#include <string>
+
+struct SfntFont;
+class QZOVffOTFMainNode;
+class QZOVffXNode;
+
+class QZOVffOTF : public QZOVffFile, public QZOVffFont
+{
+    Q_OBJECT
+public:
+    QZOVffOTF(const QString &path, int accessFlags = 0);
+    ~QZOVffOTF() override;
+
+    bool exportFormat(const char *argument, const char *format) override;
+    bool writeFormat(const char *argument, const char *format) override;
+    void loadChildren() override;
+    void storeChildren() override;
+    void unloadChildren() override;
+    void setChanged(const QByteArray &path) override;
+    void setFilePath(const QString &path) override;
+
+    uint16_t readFile();
+    uint16_t writeFile();
+    uint16_t writeSfnt();
+    void closeFont();
+    SfntFont *sfntFont() const { return m_sfnt; }
+    int fontCount() const;
+    QZOVffOTFMainNode *fontNode(int n);
+    void applyFileSettings();
+    void stampModifiedDates();
+    void autohintOnSave();
+    void updateInstructionMaxima();
+    void flushDeferredChanges();
+    // Status of the last save: 0, or why the file was not written.
+    uint16_t lastSaveStatus() const { return m_lastSaveStatus; }
+    long long glyphVersionStamp() const { return m_glyphStamp; }
+
+    // Node-to-font helpers.
+    static QZOVffOTF *fileOf(QZOVffNode *node);
+    static bool isFontFileNode(QZOVffNode *node);
+    static QZOVffOTFMainNode *fontNodeOf(QZOVffNode *node, int fontIndex);
+    static QZOVffNode *fontChildNode(const char *path, QZOVffNode *node, int fontIndex);
+    static QString fontPathOf(QZOVffNode *node, int fontIndex);
+    static QByteArray fontPathStdOf(QZOVffNode *node, int fontIndex);
+    static QString fontChildPath(const char *name, QZOVffNode *node, int fontIndex);
+    static SfntFont *sfntFontOf(QZOVffNode *node, int fontIndex);
+    static int numGlyphsOf(QZOVffNode *node, bool *ok, int fontIndex);
+    static int fontIndexOf(QZOVffNode *node);
+    static int fontIndexOfFontNode(QZOVffNode *fontNode);
+    static bool isTrueTypeFont(QZOVffNode *node, int fontIndex);
+    static bool isCffFont(QZOVffNode *node, int fontIndex);
+    static bool isCidFont(QZOVffNode *node, int fontIndex);
+    static QZOVffNode *outlineTableNodeOf(QZOVffNode *fontNode);
+    static QByteArray normalizedFontPath(const QByteArray &path);
+    static uint32_t tagOfTablePath(const QByteArray &path);
+
+private:
+    SfntFont *m_sfnt = nullptr;
+    std::set<std::string> *m_deferred = nullptr;
+    long long m_glyphStamp = 0;
+    uint16_t m_lastSaveStatus = 0;
+};

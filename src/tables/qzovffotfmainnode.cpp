@@ -1,0 +1,324 @@
+#include "qzovffotfmainnode.h"
+
+#include "nodepath.h"
+#include "qzovclipboard.h"
+#include "qzovffheadnodes.h"
+#include "qzovffotf.h"
+#include "qzovffotftabnode.h"
+#include "qzovffvalue.h"
+#include "qzovmessage.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttdump.h"
+#include "zovalloc.h"
+
+#include <QFile>
+#include <cstring>
+
+QZOVffOTFMainNode::QZOVffOTFMainNode(SfntFont *font, QZOVffNode *parent, const char *name, int accessFlags)
+    : QZOVffNode(parent, name, accessFlags)
+{
+    setSfntFont(font);
+}
+
+QZOVffOTFMainNode::~QZOVffOTFMainNode() = default;
+
+void QZOVffOTFMainNode::setSfntFont(SfntFont *font)
+{
+    m_font = font;
+    markUnloaded();
+    clearOutlineFlags();
+}
+
+QZOVffOTF *QZOVffOTFMainNode::fontFile() const
+{
+    return qobject_cast<QZOVffOTF *>(fileNode());
+}
+
+uint16_t QZOVffOTFMainNode::findTable(uint32_t tag, SfntTableEntry **entry)
+{
+    *entry = nullptr;
+    if (!m_font)
+        return SFNT_INVALID;
+    SfntTableEntry *e = nullptr;
+    if (!SfntFindTable(m_font, tag, &e))
+        return SFNT_TABLE_NOT_FOUND;
+    *entry = e;
+    return 0;
+}
+
+uint16_t QZOVffOTFMainNode::addTable(const SfntTableEntry *entry)
+{
+    if (!m_font)
+        return SFNT_INVALID;
+    return SfntAddTable(m_font, entry);
+}
+
+void QZOVffOTFMainNode::removeTable(uint32_t tag)
+{
+    if (m_font)
+        SfntRemoveTable(m_font, tag);
+}
+
+void QZOVffOTFMainNode::updateDirectory()
+{
+    if (!m_font || !m_font->directory || !m_font->directory->entries)
+        return;
+    SfntDirectory *d = m_font->directory;
+    uint64_t offset = 12 + 16 * uint64_t(d->numTables);
+    for (unsigned i = 0; i < d->numTables; ++i) {
+        SfntTableEntry &e = d->entries[i];
+        e.checkSum = SfntTableChecksum(e.data, e.length);
+        e.offset = uint32_t(offset);
+        offset += (uint64_t(e.length) + 3) & ~uint64_t(3);
+    }
+}
+
+uint32_t QZOVffOTFMainNode::outlineFlags()
+{
+    if (!m_outlineFlags) {
+        // Without a glyph repository only the TrueType table tells the kind.
+        ensureLoaded();
+        m_outlineFlags = child("glyf") ? 1u : 0x80000000u;
+    }
+    return m_outlineFlags;
+}
+
+int QZOVffOTFMainNode::numGlyphs()
+{
+    return intValue("maxp/Struct/numGlyphs");
+}
+
+void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
+{
+    char buf[5];
+    SfntTagToString(entry.tag, buf);
+    const bool isOS2 = entry.tag == SfntStringToTag("OS/2");
+    const char *name = isOS2 ? "OS2" : buf;
+    if (QZOVffNode *existing = child(name)) {
+        addChild(existing);
+        return;
+    }
+    switch (entry.tag) {
+    case 0x68656164: // 'head'
+        new QZOVffHeadNode(this, 0);
+        break;
+    case 0x68686561: // 'hhea'
+        new QZOVffHheaNode(this, 0);
+        break;
+    case 0x6D617870: // 'maxp'
+        new QZOVffMaxpNode(this, 0);
+        break;
+    default:
+        // Every table without a node class of its own keeps its raw bytes.
+        new QZOVffOTFExtTable(this, name, 0);
+        break;
+    }
+}
+
+void QZOVffOTFMainNode::loadChildren()
+{
+    beginChildUpdate();
+    if (m_font && m_font->directory) {
+        SfntDirectory *d = m_font->directory;
+        if (auto *h = QZOVff::find<QZOVffOTFDirHeader>(this, "TDHeader")) {
+            h->setDirectory(d);
+            addChild(h);
+        } else {
+            new QZOVffOTFDirHeader(d, this, 1);
+        }
+        if (auto *l = QZOVff::find<QZOVffOTFTDList>(this, "TDEntry")) {
+            l->setSfntFont(m_font);
+            addChild(l);
+        } else {
+            new QZOVffOTFTDList(m_font, this, 1);
+        }
+        for (unsigned i = 0; d->entries && i < d->numTables; ++i)
+            addTableNode(d->entries[i]);
+    }
+    endChildUpdate();
+}
+
+bool QZOVffOTFMainNode::canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &)
+{
+    if (!clip || clip->isEmpty() || isReadOnly())
+        return false;
+    const char *last = clip->lastName();
+    QByteArray parent = nodePathParent(QByteArray(last ? last : ""), true);
+    return QZOVffOTF::normalizedFontPath(parent) == QZOVffOTF::normalizedFontPath(nodePath());
+}
+
+void QZOVffOTFMainNode::dumpText(const QString &fileName)
+{
+    const QByteArray local = QFile::encodeName(fileName);
+    uint16_t rc = SFNT_INVALID;
+    if (m_font) {
+        rc = ttdumpHeader(m_font, local.constData());
+        if (rc == 0)
+            rc = ttdumpDirectory(m_font, local.constData());
+    }
+    if (rc)
+        postMessage(tr("[ERROR] Node \"%1\" : ttdump(...,\"%2\") failed with error code %3.")
+                        .arg(QString::fromLatin1(nodePath()), fileName)
+                        .arg(rc),
+                    true);
+}
+
+bool QZOVffOTFMainNode::writeFormat(const char *, const char *)
+{
+    // The glyph name exports need the glyph naming of the font.
+    return false;
+}
+
+void QZOVffOTFMainNode::setChanged(const QByteArray &path)
+{
+    if (path == nodePath()) {
+        markUnloaded();
+        invalidateCaches();
+    } else if (path.contains("cmap/List")) {
+        invalidateUnicodeCache();
+    }
+    QZOVffNode::setChanged(path);
+}
+
+bool QZOVffOTFMainNode::removeChild(const QByteArray &childPath, int fixupMode, bool notify)
+{
+    QByteArray last = nodePathLastName(childPath);
+    auto *table = qobject_cast<QZOVffOTFTabNode *>(child(last.constData()));
+    if (!table)
+        return QZOVffNode::removeChild(childPath, fixupMode, notify);
+    removeTable(table->tag());
+    fixup(fixupMode);
+    if (notify && fixupMode > 0)
+        setChanged(nodePath());
+    return true;
+}
+
+bool QZOVffOTFMainNode::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &)
+{
+    if (!clip)
+        return false;
+    const char *blockName = clip->lastName();
+    const QByteArray name = QByteArray(blockName ? blockName : "");
+    const QByteArray tableName = nodePathLastName(name);
+    auto *target = qobject_cast<QZOVffOTFTabNode *>(child(tableName.constData()));
+    const uint32_t tag = QZOVffOTF::tagOfTablePath(name);
+    const char *data = nullptr;
+    int size = 0;
+    clip->lastBlock(&data, &size);
+    if (!tag || size < 0 || (size > 0 && !data))
+        return false;
+    const uint64_t padded = (uint64_t(size) + 3) & ~uint64_t(3);
+    auto *copy = static_cast<uint8_t *>(padded <= 0x7FFFFFFF ? zovmalloc(int(padded)) : nullptr);
+    if (!copy) {
+        postMessage(tr("[ERROR] Not enough memory to paste clipboard data \"%1\".").arg(QString::fromLatin1(name)),
+                    true);
+        return false;
+    }
+    if (size)
+        memcpy(copy, data, size_t(size));
+    removeTable(tag);
+    SfntTableEntry entry{};
+    entry.data = copy;
+    entry.tag = tag;
+    entry.length = uint32_t(size);
+    uint16_t rc = addTable(&entry);
+    if (rc) {
+        postMessage(tr("[ERROR] SfntAddTable() failed with error code %1.").arg(rc), true);
+        free(copy);
+        return false;
+    }
+    if (target)
+        target->dropRecord();
+    return true;
+}
+
+void QZOVffOTFMainNode::fixup(int mode)
+{
+    if (mode > 0)
+        updateDirectory();
+    QZOVffNode::fixup(mode);
+}
+
+QZOVffOTFDirHeader::QZOVffOTFDirHeader(SfntDirectory *dir, QZOVffNode *parent, int accessFlags)
+    : QZOVffStruct(parent, "TDHeader", accessFlags), m_dir(dir)
+{
+}
+
+void QZOVffOTFDirHeader::setDirectory(SfntDirectory *dir)
+{
+    m_dir = dir;
+    markUnloaded();
+}
+
+void QZOVffOTFDirHeader::loadChildren()
+{
+    beginChildUpdate();
+    if (m_dir) {
+        addIntValue("version", 15, int(m_dir->sfntVersion), true, 1);
+        addIntValue("numTables", 10, m_dir->numTables, false, 1);
+        addIntValue("searchRange", 10, m_dir->searchRange, false, 1);
+        addIntValue("entrySelector", 10, m_dir->entrySelector, false, 1);
+        addIntValue("rangeShift", 10, m_dir->rangeShift, false, 1);
+    }
+    endChildUpdate();
+}
+
+void QZOVffOTFDirHeader::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+QZOVffOTFTDList::QZOVffOTFTDList(SfntFont *font, QZOVffNode *parent, int accessFlags)
+    : QZOVffList(parent, "TDEntry", accessFlags), m_font(nullptr)
+{
+    m_columnNames = {"tag", "checkSum", "offset", "length"};
+    setSfntFont(font);
+}
+
+void QZOVffOTFTDList::setSfntFont(SfntFont *font)
+{
+    m_font = font;
+    const bool has = font && font->directory && font->directory->entries;
+    setCount(has ? font->directory->numTables : 0);
+    createListItems();
+}
+
+void QZOVffOTFTDList::createListItems()
+{
+}
+
+bool QZOVffOTFTDList::loadItem(uint32_t n)
+{
+    if (!m_font || !m_font->directory || !m_font->directory->entries || n >= m_font->directory->numTables)
+        return false;
+    const SfntTableEntry &e = m_font->directory->entries[n];
+    // The four values are built once and refreshed for every item.
+    beginChildUpdate();
+    const struct {
+        const char *name;
+        int type;
+        bool hex;
+        uint32_t value;
+    } fields[] = {{"tag", 14, false, e.tag},
+                  {"checkSum", 17, true, e.checkSum},
+                  {"offset", 17, false, e.offset},
+                  {"length", 17, false, e.length}};
+    for (const auto &f : fields) {
+        if (QZOVffValue *v = findValueChild(f.name)) {
+            v->setInt(int(f.value));
+            addChild(v);
+        } else {
+            new QZOVffValue(this, f.type, int(f.value), f.hex, f.name, 1);
+        }
+    }
+    endChildUpdate();
+    return true;
+}
+
+void QZOVffOTFTDList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
