@@ -67,20 +67,36 @@ const QZOVffFieldRow maxpRows[] = {
     {"maxComponentDepth", "maxComponentDepth", 10, false, 2},
 };
 
-template <class Struct, class Record>
-void buildStruct(QZOVffOTFTabNode *node, Record *record)
-{
-    node->beginChildUpdate();
-    if (record) {
-        if (Struct *s = QZOVff::find<Struct>(node, "Struct")) {
-            s->setRecord(record);
-            node->addChild(s);
-        } else {
-            new Struct(record, node, 0);
-        }
-    }
-    node->endChildUpdate();
-}
+const QZOVffTableCodec headCodec = {
+    [](const uint8_t *b, uint32_t n, void **r) -> uint16_t {
+        return SfntExtIntHead(b, n, reinterpret_cast<HeadRecord **>(r));
+    },
+    [](const void *r, uint8_t **b, uint32_t *n) -> uint16_t {
+        return SfntIntExtHead(static_cast<const HeadRecord *>(r), b, n);
+    },
+    [](void **r) { SfntFreeHead(reinterpret_cast<HeadRecord **>(r)); },
+};
+
+const QZOVffTableCodec hheaCodec = {
+    [](const uint8_t *b, uint32_t n, void **r) -> uint16_t {
+        return SfntExtIntHhea(b, n, reinterpret_cast<HheaRecord **>(r));
+    },
+    [](const void *r, uint8_t **b, uint32_t *n) -> uint16_t {
+        return SfntIntExtHhea(static_cast<const HheaRecord *>(r), b, n);
+    },
+    [](void **r) { SfntFreeHhea(reinterpret_cast<HheaRecord **>(r)); },
+};
+
+const QZOVffTableCodec maxpCodec = {
+    [](const uint8_t *b, uint32_t n, void **r) -> uint16_t {
+        return SfntExtIntMaxp(b, reinterpret_cast<MaxpRecord **>(r), n);
+    },
+    [](const void *r, uint8_t **b, uint32_t *n) -> uint16_t {
+        auto *m = static_cast<const MaxpRecord *>(r);
+        return SfntIntExtMaxp(m, m->numGlyphs, b, n);
+    },
+    [](void **r) { SfntFreeMaxp(reinterpret_cast<MaxpRecord **>(r)); },
+};
 
 } // namespace
 
@@ -135,110 +151,82 @@ int QZOVffMaxpStruct::visibleRows() const
     return int(sizeof maxpRows / sizeof maxpRows[0]);
 }
 
-QZOVffHeadNode::QZOVffHeadNode(QZOVffNode *parent, int accessFlags) : QZOVffOTFTabNode(parent, "head", accessFlags)
+QZOVffRecordTableNode::QZOVffRecordTableNode(QZOVffNode *parent, const char *tag, const QZOVffTableCodec &codec,
+                                             int accessFlags)
+    : QZOVffOTFTabNode(parent, tag, accessFlags), m_codec(codec)
 {
-    setTag(SfntStringToTag("head"));
+    setTag(SfntStringToTag(tag));
 }
 
-QZOVffHeadNode::~QZOVffHeadNode()
+QZOVffRecordTableNode::~QZOVffRecordTableNode()
 {
-    QZOVffHeadNode::freeRecord();
+    QZOVffRecordTableNode::freeRecord();
 }
 
-void QZOVffHeadNode::loadChildren()
+void QZOVffRecordTableNode::loadChildren()
 {
     ensureRecord();
-    buildStruct<QZOVffHeadStruct>(this, m_record);
+    beginChildUpdate();
+    if (m_record) {
+        if (auto *s = QZOVff::find<QZOVffOTFTabStruct>(this, "Struct")) {
+            s->setRecord(m_record);
+            addChild(s);
+        } else {
+            createStruct(m_record);
+        }
+    }
+    endChildUpdate();
 }
 
-uint16_t QZOVffHeadNode::decode(const uint8_t *bytes, uint32_t count)
+uint16_t QZOVffRecordTableNode::decode(const uint8_t *bytes, uint32_t count)
 {
-    return SfntExtIntHead(bytes, count, &m_record);
+    freeRecord();
+    return m_codec.decode(bytes, count, &m_record);
 }
 
-uint16_t QZOVffHeadNode::encode(uint8_t **bytes, uint32_t *count)
+uint16_t QZOVffRecordTableNode::encode(uint8_t **bytes, uint32_t *count)
 {
     if (!m_record) {
         *bytes = nullptr;
         *count = 0;
         return 0;
     }
-    return SfntIntExtHead(m_record, bytes, count);
+    return m_codec.encode(m_record, bytes, count);
 }
 
-void QZOVffHeadNode::freeRecord()
+void QZOVffRecordTableNode::freeRecord()
 {
-    SfntFreeHead(&m_record);
+    if (m_record)
+        m_codec.free(&m_record);
+    m_record = nullptr;
 }
 
-QZOVffHheaNode::QZOVffHheaNode(QZOVffNode *parent, int accessFlags) : QZOVffOTFTabNode(parent, "hhea", accessFlags)
+QZOVffHeadNode::QZOVffHeadNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffRecordTableNode(parent, "head", headCodec, accessFlags)
 {
-    setTag(SfntStringToTag("hhea"));
 }
 
-QZOVffHheaNode::~QZOVffHheaNode()
+QZOVffOTFTabStruct *QZOVffHeadNode::createStruct(void *record)
 {
-    QZOVffHheaNode::freeRecord();
+    return new QZOVffHeadStruct(static_cast<HeadRecord *>(record), this, 0);
 }
 
-void QZOVffHheaNode::loadChildren()
+QZOVffHheaNode::QZOVffHheaNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffRecordTableNode(parent, "hhea", hheaCodec, accessFlags)
 {
-    ensureRecord();
-    buildStruct<QZOVffHheaStruct>(this, m_record);
 }
 
-uint16_t QZOVffHheaNode::decode(const uint8_t *bytes, uint32_t count)
+QZOVffOTFTabStruct *QZOVffHheaNode::createStruct(void *record)
 {
-    return SfntExtIntHhea(bytes, count, &m_record);
+    return new QZOVffHheaStruct(static_cast<HheaRecord *>(record), this, 0);
 }
 
-uint16_t QZOVffHheaNode::encode(uint8_t **bytes, uint32_t *count)
+QZOVffMaxpNode::QZOVffMaxpNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffRecordTableNode(parent, "maxp", maxpCodec, accessFlags)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
-        return 0;
-    }
-    return SfntIntExtHhea(m_record, bytes, count);
 }
 
-void QZOVffHheaNode::freeRecord()
+QZOVffOTFTabStruct *QZOVffMaxpNode::createStruct(void *record)
 {
-    SfntFreeHhea(&m_record);
-}
-
-QZOVffMaxpNode::QZOVffMaxpNode(QZOVffNode *parent, int accessFlags) : QZOVffOTFTabNode(parent, "maxp", accessFlags)
-{
-    setTag(SfntStringToTag("maxp"));
-}
-
-QZOVffMaxpNode::~QZOVffMaxpNode()
-{
-    QZOVffMaxpNode::freeRecord();
-}
-
-void QZOVffMaxpNode::loadChildren()
-{
-    ensureRecord();
-    buildStruct<QZOVffMaxpStruct>(this, m_record);
-}
-
-uint16_t QZOVffMaxpNode::decode(const uint8_t *bytes, uint32_t count)
-{
-    return SfntExtIntMaxp(bytes, &m_record, count);
-}
-
-uint16_t QZOVffMaxpNode::encode(uint8_t **bytes, uint32_t *count)
-{
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
-        return 0;
-    }
-    return SfntIntExtMaxp(m_record, m_record->numGlyphs, bytes, count);
-}
-
-void QZOVffMaxpNode::freeRecord()
-{
-    SfntFreeMaxp(&m_record);
+    return new QZOVffMaxpStruct(static_cast<MaxpRecord *>(record), this, 0);
 }

@@ -29,50 +29,59 @@ protected:
     int visibleRows() const override;
 };
 
-class QZOVffHeadNode : public QZOVffOTFTabNode
+// A table node over one fixed record: the codec triple and a "Struct" child.
+struct QZOVffTableCodec {
+    uint16_t (*decode)(const uint8_t *bytes, uint32_t count, void **record);
+    uint16_t (*encode)(const void *record, uint8_t **bytes, uint32_t *count);
+    void (*free)(void **record);
+};
+
+class QZOVffRecordTableNode : public QZOVffOTFTabNode
+{
+    Q_OBJECT
+public:
+    QZOVffRecordTableNode(QZOVffNode *parent, const char *tag, const QZOVffTableCodec &codec, int accessFlags);
+    ~QZOVffRecordTableNode() override;
+    void loadChildren() override;
+    void *record() const override { return m_record; }
+    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
+    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
+    void freeRecord() override;
+
+protected:
+    virtual QZOVffOTFTabStruct *createStruct(void *record) = 0;
+
+private:
+    const QZOVffTableCodec &m_codec;
+    void *m_record = nullptr;
+};
+
+class QZOVffHeadNode : public QZOVffRecordTableNode
 {
     Q_OBJECT
 public:
     explicit QZOVffHeadNode(QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffHeadNode() override;
-    void loadChildren() override;
-    void *record() const override { return m_record; }
-    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
-    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
-    void freeRecord() override;
 
-private:
-    HeadRecord *m_record = nullptr;
+protected:
+    QZOVffOTFTabStruct *createStruct(void *record) override;
 };
 
-class QZOVffHheaNode : public QZOVffOTFTabNode
+class QZOVffHheaNode : public QZOVffRecordTableNode
 {
     Q_OBJECT
 public:
     explicit QZOVffHheaNode(QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffHheaNode() override;
-    void loadChildren() override;
-    void *record() const override { return m_record; }
-    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
-    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
-    void freeRecord() override;
 
-private:
-    HheaRecord *m_record = nullptr;
+protected:
+    QZOVffOTFTabStruct *createStruct(void *record) override;
 };
 
-class QZOVffMaxpNode : public QZOVffOTFTabNode
+class QZOVffMaxpNode : public QZOVffRecordTableNode
 {
     Q_OBJECT
 public:
     explicit QZOVffMaxpNode(QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffMaxpNode() override;
-    void loadChildren() override;
-    void *record() const override { return m_record; }
-    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
-    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
-    void freeRecord() override;
 
-private:
-    MaxpRecord *m_record = nullptr;
+protected:
+    QZOVffOTFTabStruct *createStruct(void *record) override;
 };

@@ -144,43 +144,56 @@ TEST(FontFile, StructValuesShowInTheirDisplayForms)
     quiet.take();
 }
 
-TEST(FontFile, SaveWithoutEditsKeepsEveryOtherTableByteForByte)
+// One case per real font, so that no single test runs long.
+class SavedFont : public ::testing::TestWithParam<std::string>
 {
-    for (const char *font : {kLiberationMono, kFreeSerif}) {
-        QTemporaryDir dir;
-        QString path = copyInto(dir, font);
-        QByteArray before = readAll(path);
-        {
-            StdoutCapture quiet;
-            QZOVffOTF file(path);
-            file.findNode("/OTF/head/Struct");
-            file.storeChildren();
-            EXPECT_EQ(file.lastSaveStatus(), 0) << quiet.take();
-            EXPECT_FALSE(file.isChanged());
-        }
-        QByteArray after = readAll(path);
-        auto a = tablesOf(before), b = tablesOf(after);
-        ASSERT_EQ(a.size(), b.size());
-        for (auto &[tag, bytes] : a) {
-            ASSERT_TRUE(b.count(tag));
-            if (tag == SfntStringToTag("head")) {
-                // Only checkSumAdjustment and the stamped modified date move.
-                QByteArray x = bytes, y = b[tag];
-                ASSERT_EQ(x.size(), y.size());
-                x.replace(8, 4, QByteArray(4, 0));
-                y.replace(8, 4, QByteArray(4, 0));
-                x.replace(28, 8, QByteArray(8, 0));
-                y.replace(28, 8, QByteArray(8, 0));
-                EXPECT_EQ(x, y);
-            } else {
-                EXPECT_EQ(bytes, b[tag]) << font << " table " << tag;
-            }
-        }
-        FaceInfo original = faceInfo(QString::fromLatin1(font)), written = faceInfo(path);
-        ASSERT_TRUE(written.ok);
-        EXPECT_EQ(written.glyphs, original.glyphs);
+};
+
+TEST_P(SavedFont, SaveWithoutEditsKeepsEveryOtherTableByteForByte)
+{
+    const std::string &font = GetParam();
+    QTemporaryDir dir;
+    QString path = copyInto(dir, font.c_str());
+    QByteArray before = readAll(path);
+    {
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        file.findNode("/OTF/head/Struct");
+        file.storeChildren();
+        EXPECT_EQ(file.lastSaveStatus(), 0) << quiet.take();
+        EXPECT_FALSE(file.isChanged());
     }
+    QByteArray after = readAll(path);
+    auto a = tablesOf(before), b = tablesOf(after);
+    ASSERT_EQ(a.size(), b.size());
+    for (auto &[tag, bytes] : a) {
+        ASSERT_TRUE(b.count(tag));
+        if (tag == SfntStringToTag("head")) {
+            // Only checkSumAdjustment and the stamped modified date move.
+            QByteArray x = bytes, y = b[tag];
+            ASSERT_EQ(x.size(), y.size());
+            x.replace(8, 4, QByteArray(4, 0));
+            y.replace(8, 4, QByteArray(4, 0));
+            x.replace(28, 8, QByteArray(8, 0));
+            y.replace(28, 8, QByteArray(8, 0));
+            EXPECT_EQ(x, y);
+        } else {
+            EXPECT_EQ(bytes, b[tag]) << "table " << tag;
+        }
+    }
+    FaceInfo original = faceInfo(QString::fromStdString(font)), written = faceInfo(path);
+    ASSERT_TRUE(written.ok);
+    EXPECT_EQ(written.glyphs, original.glyphs);
 }
+
+INSTANTIATE_TEST_SUITE_P(RealFonts, SavedFont, ::testing::ValuesIn(realFonts()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             std::string name = QFileInfo(QString::fromStdString(info.param)).baseName().toStdString();
+                             for (char &c : name)
+                                 if (!isalnum((unsigned char)c))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(FontFile, EditedValueIsSavedAndRefusedValueIsNot)
 {
