@@ -1,7 +1,13 @@
 #include "qzovapplication.h"
 
+#include "qzovmessage.h"
+#include "qzovmessenger.h"
+#include "qzovsettings.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -12,13 +18,113 @@
 QZOVApplication::QZOVApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    m_ring.setCapacity(8);
     // Qt sets the locale from the environment; the C libraries need a point.
     setlocale(LC_NUMERIC, "C");
+    connect(&m_ring, &QZOVClipRing::clipboardCurrentChanged, this, &QZOVApplication::clipboardChanged);
+    connect(&m_ring, &QZOVClipRing::clipboardDataChanged, this, &QZOVApplication::clipboardChanged);
 }
 
 QZOVApplication::~QZOVApplication()
 {
+    // Writes the settings out.
+    QZOVSettings::release();
     closeLogs();
+    delete m_translator;
+    m_translator = nullptr;
+    delete m_messengerWindow;
+    m_messengerWindow = nullptr;
+}
+
+QZOVClipboard &QZOVApplication::writableClipboard(int flags)
+{
+    if ((flags & 1) && !m_ring.current().isEmpty())
+        return m_ring.advance();
+    return m_ring.current();
+}
+
+bool QZOVApplication::isSupportedFile(const QString &)
+{
+    return false;
+}
+
+void QZOVApplication::showAboutMessage()
+{
+    const QString text = QStringLiteral("%1 Version %2%3 %4 by %5")
+                             .arg(applicationName(), m_version, m_versionSuffix, m_versionNote, organizationName())
+                             .simplified();
+    QMessageBox::about(activeWindow(), tr("About %1").arg(applicationName()), text);
+}
+
+void QZOVApplication::helpApplication()
+{
+    helpIdentifier(QStringLiteral("kyv"));
+}
+
+void QZOVApplication::showMessenger()
+{
+    if (m_messenger)
+        m_messenger->activate();
+}
+
+void QZOVApplication::closeActiveWindow()
+{
+    if (QWidget *w = activeWindow())
+        w->close();
+}
+
+bool QZOVApplication::loadTranslation(QLocale::Language language)
+{
+    if (!m_translator) {
+        m_translator = new QTranslator;
+        installTranslator(m_translator);
+    }
+    const char *suffix = language == QLocale::German ? "_de" : language == QLocale::Japanese ? "_jp" : "_en";
+    const QString name = QStringLiteral(":/") + m_internalName + QLatin1String(suffix);
+    if (!m_translator->load(name)) {
+        postMessage(tr("[ERROR] Unable to load internal translation file \"%1\".").arg(name), true);
+        return false;
+    }
+    return true;
+}
+
+void QZOVApplication::createMessenger(QWidget *parent)
+{
+    if (m_messengerWindow)
+        return;
+    m_messengerWindow = new QZOVMessenger(parent, Qt::Window);
+    if (!parent)
+        m_messengerWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    setLogMessenger(m_messengerWindow);
+}
+
+void QZOVApplication::setLogMessenger(QZOVMessenger *messenger)
+{
+    if (m_messenger)
+        removeLogMessenger(m_messenger);
+    m_messenger = messenger;
+    if (messenger) {
+        messenger->clear();
+        writeMessenger(openLogNote(), true);
+    }
+}
+
+void QZOVApplication::removeLogMessenger(QZOVMessenger *messenger)
+{
+    if (!m_messenger || messenger != m_messenger)
+        return;
+    writeMessenger(closeLogNote(), true);
+    m_messenger = nullptr;
+}
+
+void QZOVApplication::writeMessenger(const QString &text, bool newline)
+{
+    if (!m_messenger)
+        return;
+    if (newline)
+        m_messenger->addLine(text);
+    else
+        m_messenger->addString(text);
 }
 
 QZOVApplication *QZOVApplication::instance()
@@ -54,6 +160,7 @@ void QZOVApplication::message(const QString &text, bool newline)
     if (m_messageLevel > 1) {
         writeStatusBar(text, newline);
         writeTextEdit(text, newline);
+        writeMessenger(text, newline);
     }
 }
 
@@ -185,6 +292,7 @@ void QZOVApplication::closeLogs()
     removeLogStream(m_logStream);
     removeLogStatusBar(m_statusBar);
     removeLogTextEdit(m_logTextEdit);
+    removeLogMessenger(m_messenger);
 }
 
 void QZOVApplication::reopenLogs()
@@ -204,5 +312,9 @@ void QZOVApplication::reopenLogs()
     if (m_logTextEdit) {
         QTextEdit *e = m_logTextEdit;
         setLogTextEdit(e);
+    }
+    if (m_messenger) {
+        QZOVMessenger *m = m_messenger;
+        setLogMessenger(m);
     }
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The program's application object: identity, message level and message sinks.
+#include "qzovclipring.h"
+
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <cstdio>
 
+class QAction;
 class QFile;
 class QStatusBar;
 class QTextEdit;
+class QTranslator;
+class QZOVMessenger;
 
 class QZOVApplication : public QApplication
 {
@@ -47,19 +53,59 @@ public:
     QString openLogNote() const;
     QString closeLogNote() const;
 
-    virtual bool isSupportedFile(const QString &path) { return false; }
+    void setLogMessenger(QZOVMessenger *messenger);
+    void removeLogMessenger(QZOVMessenger *messenger);
+    void createMessenger(QWidget *parent = nullptr);
+    QZOVMessenger *messenger() const { return m_messengerWindow; }
+
+    // Installs the translator and loads ":/<internal name>_<de|jp|en>" for
+    // the given language (the system's when unspecified); false when missing.
+    bool loadTranslation(QLocale::Language language = QLocale::system().language());
+
+    // Clipboard ring.
+    QZOVClipRing &clipRing() { return m_ring; }
+    QZOVClipboard &clipboardEntry(int n) { return m_ring.at(n); }
+    int clipboardCount() const { return m_ring.last() + 1; }
+    int currentClipboardIndex() const { return m_ring.currentIndex(); }
+    QZOVClipboard &currentClipboard() { return m_ring.current(); }
+    QZOVClipboard &writableClipboard(int flags);
+    void notifyClipboardDataChanged() { m_ring.notifyDataChanged(); }
+
+    virtual bool isSupportedFile(const QString &path);
+    virtual QAction *openAction() { return nullptr; }
+
+public slots:
+    virtual void doPreferencesDialog() {}
+    virtual void doClipboardDialog() {}
+    virtual void showAboutMessage();
+    virtual void helpApplication();
+    void helpIdentifier(const QString &) {}
+    void helpIdentifierPage(const QString &) {}
+    void helpKeyword(const QString &) {}
+    void showMessenger();
+    void closeActiveWindow();
+    void setCurrentClipboardIndex(int n) { m_ring.setCurrent(n); }
+
+signals:
+    void clipboardChanged();
+    void prefsChanged();
 
 protected:
     void writeLogFile(const QString &text, bool newline);
     void writeLogStream(const QString &text, bool newline);
     void writeStatusBar(const QString &text, bool newline);
     void writeTextEdit(const QString &text, bool newline);
+    void writeMessenger(const QString &text, bool newline);
 
 private:
     QFile *m_logFile = nullptr;
     FILE *m_logStream = nullptr;
     QPointer<QStatusBar> m_statusBar;
     QPointer<QTextEdit> m_logTextEdit;
+    QPointer<QZOVMessenger> m_messenger;
     int m_messageLevel = 2;
     QString m_internalName, m_version, m_versionSuffix, m_versionNote;
+    QZOVClipRing m_ring;
+    QTranslator *m_translator = nullptr;
+    QZOVMessenger *m_messengerWindow = nullptr;
 };

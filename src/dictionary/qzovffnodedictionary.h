@@ -1,10 +1,13 @@
 #pragma once
 // Turns nodes into labels, descriptions, value texts, comments and type names.
+// The defaults here know nothing of fonts: they work on any node tree from
+// node names, paths and class names alone.
 #include "qzovff.h"
 
 #include <QObject>
 #include <QString>
 
+class QZOVffList;
 class QZOVffNode;
 
 class QZOVffNodeDictionary : public QObject, public QZOVff
@@ -14,11 +17,19 @@ public:
     explicit QZOVffNodeDictionary(QObject *parent = nullptr) : QObject(parent) {}
     ~QZOVffNodeDictionary() override = default;
 
-    virtual QString nodeLabel(QZOVffNode *node) = 0;
-    virtual QString nodeDescription(QZOVffNode *node) = 0;
-    virtual QString valueText(QZOVffNode *node) = 0;
-    virtual QString nodeComment(QZOVffNode *node) = 0;
-    virtual QString typeName(QZOVffNode *node) = 0;
+    virtual QString nodeLabel(QZOVffNode *node);
+    virtual QString nodeDescription(const QString &path);
+    virtual QString valueText(QZOVffNode *node);
+    virtual QString nodeComment(QZOVffNode *node);
+    virtual QString typeName(QZOVffNode *node);
+
+    // The description of a node's full path, for callers that hold the node.
+    virtual QString nodeDescription(QZOVffNode *node);
+
+    // Appends the value of the named child of each item, joined by ", ", while
+    // the text stays below the limit less the continuation text; then how many
+    // items were left out. Leaves the list's current item where it stopped.
+    static void appendValueTextList(QString &text, QZOVffList *list, const char *childName, int limit);
 };
 
 // The program's one dictionary; null until the application creates it.

@@ -248,6 +248,13 @@ QZOVffOTFExtTable::QZOVffOTFExtTable(QZOVffNode *parent, const char *tagName, in
     setEditFlags(editFlags() | EditRemove);
 }
 
+QZOVffOTFExtTable::QZOVffOTFExtTable(QZOVffNode *parent, const char *name, uint32_t tag, int accessFlags)
+    : QZOVffOTFTabNode(parent, name, accessFlags)
+{
+    setTag(tag);
+    setEditFlags(editFlags() | EditRemove);
+}
+
 QZOVffOTFExtTable::~QZOVffOTFExtTable()
 {
     QZOVffOTFExtTable::freeRecord();

@@ -55,6 +55,8 @@ class QZOVffOTFExtTable : public QZOVffOTFTabNode
     Q_OBJECT
 public:
     QZOVffOTFExtTable(QZOVffNode *parent, const char *tagName, int accessFlags = 0);
+    // For a table whose node name is not its tag ('OS/2' is named "OS2").
+    QZOVffOTFExtTable(QZOVffNode *parent, const char *name, uint32_t tag, int accessFlags);
     ~QZOVffOTFExtTable() override;
 
     void *record() const override { return m_record; }

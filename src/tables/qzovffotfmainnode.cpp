@@ -111,7 +111,7 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
-        new QZOVffOTFExtTable(this, name, 0);
+        new QZOVffOTFExtTable(this, name, entry.tag, 0);
         break;
     }
 }

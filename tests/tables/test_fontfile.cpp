@@ -408,6 +408,15 @@ TEST(FontFile, TablesCopyPasteAndRemoveThroughTheFontNode)
         offset += (d->entries[i].length + 3) & ~3u;
     }
     EXPECT_EQ(QZOVffOTF::tagOfTablePath("/OTF/OS2"), SfntStringToTag("OS/2"));
+    // The 'OS/2' node is named "OS2" but reads and copies its own table.
+    auto *os2 = qobject_cast<QZOVffOTFTabNode *>(a.findNode("/OTF/OS2"));
+    ASSERT_NE(os2, nullptr);
+    EXPECT_EQ(os2->tag(), SfntStringToTag("OS/2"));
+    QZOVClipboard os2Clip;
+    ASSERT_TRUE(a.copySelection(&os2Clip, QZOVffSelection("/OTF/OS2")));
+    os2Clip.lastBlock(&data, &size);
+    EXPECT_GE(size, 78);
+    EXPECT_EQ(os2->status(), 1);
     EXPECT_EQ(QZOVffOTF::tagOfTablePath("/TTC/OTF1/cvt "), SfntStringToTag("cvt "));
     EXPECT_EQ(QZOVffOTF::tagOfTablePath("/OTF/head/Struct"), 0u);
     EXPECT_EQ(QZOVffOTF::normalizedFontPath("/TTC/OTF12/cmap"), QByteArray("/OTF/cmap"));

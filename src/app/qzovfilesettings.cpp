@@ -1,0 +1,20 @@
+#include "qzovfilesettings.h"
+
+#include "qzovsettings.h"
+
+bool QZOVFileSettings::setFlags(int32_t flags)
+{
+    if (flags == m_flags)
+        return false;
+    m_flags = flags;
+    return true;
+}
+
+void QZOVFileSettings::exchange(const QString &key, bool write)
+{
+    const QString flagsKey = key + QLatin1String("/flags");
+    if (write)
+        QZOVSettings::setValue(flagsKey, m_flags);
+    else
+        setFlags(QZOVSettings::value(flagsKey, m_flags).toInt());
+}

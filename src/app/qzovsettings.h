@@ -1,0 +1,54 @@
+#pragma once
+// The program-wide settings store: one QSettings of the native format in the
+// user scope, opened on first use, and the exchange operations that store or
+// load a widget's state or a settings record with one routine per direction.
+#include <QString>
+#include <QVariant>
+
+class QAbstractButton;
+class QMainWindow;
+class QSettings;
+class QSpinBox;
+class QSplitter;
+class QTabBar;
+class QTabWidget;
+class QWidget;
+class QZOVAutohintSettings;
+class QZOVFileSettings;
+class QZOVShortcutTable;
+
+class QZOVSettings
+{
+public:
+    static bool contains(const QString &key);
+    // The stored value with the type it was stored with; the default only
+    // when the key is absent.
+    static QVariant value(const QString &key, const QVariant &defaultValue = QVariant());
+    static void setValue(const QString &key, const QVariant &value);
+    static void clear();
+    // Writes pending changes out; the next operation opens the store again.
+    static void release();
+
+    // In every exchange, write true stores and false loads; loading keeps
+    // the current state where the store has nothing.
+    static void exchangeGeometry(const QString &key, QWidget *window, bool write);
+    static void exchangeState(const QString &key, QMainWindow *window, bool write);
+    static void exchangeSplitter(const QString &key, QSplitter *splitter, bool write);
+    static void exchange(const QString &key, QSpinBox *spinBox, bool write);
+    static void exchange(const QString &key, QAbstractButton *button, bool write);
+    static void exchange(const QString &key, QTabWidget *tabWidget, bool write);
+    static void exchange(const QString &key, QTabBar *tabBar, bool write);
+
+    static void exchange(const QString &key, QZOVFileSettings &settings, bool write);
+    static void exchange(const QString &key, QZOVAutohintSettings &settings, bool write);
+    static void exchange(const QString &key, QZOVShortcutTable &table, bool write);
+
+    ~QZOVSettings();
+
+private:
+    QZOVSettings() = default;
+    static QSettings *settings();
+
+    QSettings *m_settings = nullptr;
+    static QZOVSettings s_store;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// The messenger window's form.
+#include "ui_qzovmessenger.h"

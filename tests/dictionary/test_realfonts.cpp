@@ -1,0 +1,124 @@
+#include "dictfixtures.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "realfonts.h"
+
+#include <QRegularExpression>
+#include <iostream>
+#include <set>
+
+namespace {
+
+struct Walk {
+    explicit Walk(QZOVffOTFNodeDict &d) : dict(d) {}
+    QZOVffOTFNodeDict &dict;
+    int nodes = 0;
+    std::vector<std::string> failures;
+
+    void ask(QZOVffNode *node)
+    {
+        ++nodes;
+        const std::string path = node->nodePath().toStdString();
+        const QString texts[] = {dict.nodeLabel(node), dict.valueText(node), dict.nodeComment(node),
+                                 dict.typeName(node),
+                                 dict.nodeDescription(QString::fromLatin1(node->nodePath()))};
+        const char *what[] = {"label", "value text", "comment", "type name", "description"};
+        for (int i = 0; i < 5; ++i)
+            if (texts[i].isEmpty())
+                failures.push_back(path + ": empty " + what[i]);
+    }
+
+    void visit(QZOVffNode *node)
+    {
+        ask(node);
+        if (auto *list = qobject_cast<QZOVffList *>(node)) {
+            const int count = int(list->count());
+            std::set<int> items;
+            if (count > 0)
+                items = {0, count / 2, count - 1};
+            for (int n : items) {
+                if (!list->selectItem(n)) {
+                    failures.push_back(node->nodePath().toStdString() + ": item " + std::to_string(n));
+                    continue;
+                }
+                ask(list);
+                for (QZOVffNode *child : list->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded))
+                    visit(child);
+            }
+            list->unselectItem();
+            ask(list);
+            return;
+        }
+        for (QZOVffNode *child : node->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded))
+            visit(child);
+    }
+};
+
+// Every node of every installed font gets all five texts; the paths without
+// a description are the tables that have no key.
+TEST(RealFonts, EveryNodeGetsAllFiveTexts)
+{
+    const std::vector<std::string> fonts = realFonts();
+    if (fonts.empty())
+        GTEST_SKIP() << "no real fonts installed";
+    CatalogueFixture cat{QStringLiteral("en")};
+    ASSERT_TRUE(cat.loaded);
+    WarningRecorder warnings;
+    int nodes = 0;
+    for (const std::string &path : fonts) {
+        Walk walk(*cat.dict);
+        // The table notes of the walk go to stdout; they are not what is tested here.
+        testing::internal::CaptureStdout();
+        {
+            QZOVffOTF file(QString::fromStdString(path));
+            walk.visit(&file);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(walk.failures.empty()) << path << ": " << walk.failures.front();
+        EXPECT_GT(walk.nodes, 20) << path;
+        nodes += walk.nodes;
+    }
+    std::set<std::string> missing;
+    static const QRegularExpression line(QStringLiteral("^MISSING_DESCRIPTION_ENTRY \\{(.*)\\}$"));
+    for (const QString &w : warnings.lines) {
+        const QRegularExpressionMatch m = line.match(w);
+        ASSERT_TRUE(m.hasMatch()) << w.toStdString();
+        missing.insert(m.captured(1).toStdString());
+    }
+    std::string report;
+    for (const std::string &key : missing)
+        report += " {" + key + "}";
+    std::cout << "[ INFO     ] " << fonts.size() << " fonts, " << nodes << " nodes; without description:" << report
+              << std::endl;
+    // Only table tags outside the built-in keys miss: every path below a
+    // table node, and the tables a font must have, are described.
+    for (const std::string &key : missing) {
+        EXPECT_EQ(key.find('/'), std::string::npos) << key;
+        EXPECT_EQ(key.size(), 4u) << key;
+    }
+    for (const char *required : {"head", "hhea", "maxp", "cmap", "name", "post", "OS2", "hmtx"})
+        EXPECT_EQ(missing.count(required), 0u) << required;
+}
+
+TEST(RealFonts, FontFileNodesAreLabelled)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    QZOVffOTF file(QString::fromLatin1(kLiberationMono));
+    QZOVffNode *font = file.findNode("/OTF");
+    if (!font)
+        GTEST_SKIP() << "font not installed";
+    EXPECT_EQ(cat.dict->nodeLabel(&file), QStringLiteral("Root"));
+    EXPECT_EQ(cat.dict->nodeLabel(font), QStringLiteral("OpenType Font Format"));
+    EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/head")), QStringLiteral("'head' table"));
+    EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/cvt ")), QStringLiteral("'cvt ' table"));
+    EXPECT_EQ(cat.dict->nodeLabel(file.findNode("/OTF/TDEntry")), QStringLiteral("Table Directory"));
+    EXPECT_EQ(cat.dict->valueText(file.findNode("/OTF/head/Struct/macStyle")), QStringLiteral("Regular"));
+    EXPECT_EQ(cat.dict->typeName(file.findNode("/OTF/head/Struct/created")), QStringLiteral("LONGDATETIME"));
+    EXPECT_EQ(cat.dict->typeName(file.findNode("/OTF/head/Struct/version")), QStringLiteral("Fixed"));
+
+    // A font node named like the second font of a collection counts as the second.
+    auto *second = new QZOVffOTFMainNode(nullptr, &file, "OTF2");
+    EXPECT_EQ(cat.dict->nodeLabel(second), QStringLiteral("TTFont 2"));
+}
+
+} // namespace
