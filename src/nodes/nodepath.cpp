@@ -228,3 +228,16 @@ int nodePathIndex(const char *path, int k)
     long v = strtol(hash + 1, nullptr, 10);
     return int(v);
 }
+
+bool nodePathIsAtOrBelow(const char *ancestor, const char *path)
+{
+    if (!ancestor || !path || !*ancestor)
+        return false;
+    size_t n = strlen(ancestor);
+    // A trailing "/" of the ancestor (the root) already ends a component.
+    if (n > 1 && ancestor[n - 1] == '/')
+        --n;
+    if (strncmp(path, ancestor, n) != 0)
+        return false;
+    return path[n] == 0 || path[n] == '/' || ancestor[n - 1] == '/';
+}

@@ -17,3 +17,7 @@ bool nodePathEqualIgnoringIndices(const char *a, const char *b);
 bool nodePathStartsWith(const char *prefix, const char *path);
 bool nodePathRelated(const char *a, const char *b);
 int nodePathIndex(const char *path, int k);
+// Whether path names the node of ancestor or one below it, comparing whole
+// components: "/TTC/OTF1" is not above "/TTC/OTF10/head". The root "/" is
+// above every absolute path.
+bool nodePathIsAtOrBelow(const char *ancestor, const char *path);

@@ -1,7 +1,10 @@
 #include "qzovffotf.h"
 
 #include "nodepath.h"
+#include "qzovautohintsettings.h"
 #include "qzovfilehelpers.h"
+#include "qzovfilesettings.h"
+#include "qzovsettings.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffotftabnode.h"
 #include "qzovmessage.h"
@@ -48,6 +51,7 @@ uint16_t QZOVffOTF::readFile()
     markUnloaded();
     clearChanged();
     setFileKind(kind);
+    applyFileSettings();
     m_glyphStamp = (long long)time(nullptr);
     return rc;
 }
@@ -146,9 +150,15 @@ void QZOVffOTF::setFilePath(const QString &path)
 
 void QZOVffOTF::applyFileSettings()
 {
-    // The words come from the file and autohint settings; without settings
-    // records both stay off.
     clearAttributes();
+    QZOVFileSettings file;
+    QZOVSettings::exchange(QStringLiteral("/file"), file, false);
+    if (file.flags() & 1)
+        addAttribute("cff_subrize");
+    QZOVAutohintSettings autohint(1000.0);
+    QZOVSettings::exchange(QStringLiteral("/tool/gedt/func"), autohint, false);
+    if (autohint.flags() & 0x10)
+        addAttribute("uglautohint");
 }
 
 void QZOVffOTF::stampModifiedDates()
@@ -197,6 +207,7 @@ static QStringList unsavedTables(QZOVffOTFMainNode *font)
 
 void QZOVffOTF::storeChildren()
 {
+    applyFileSettings();
     stampModifiedDates();
     autohintOnSave();
     updateInstructionMaxima();

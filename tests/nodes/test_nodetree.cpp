@@ -388,6 +388,19 @@ TEST(NodePath, TextFunctions)
     EXPECT_EQ(idx, -1);
     EXPECT_EQ(name, QByteArray("last"));
 
+    struct {
+        const char *ancestor, *path;
+        bool below;
+    } below[] = {
+        {"/TTC/OTF1", "/TTC/OTF10/head", false}, {"/TTC/OTF1", "/TTC/OTF1/head", true},
+        {"/TTC/OTF1", "/TTC/OTF1", true},        {"/", "/OTF/head", true},
+        {"/OTF/head/", "/OTF/head/Struct", true}, {"/OTF/hea", "/OTF/head", false},
+        {"", "/OTF", false},                      {nullptr, "/OTF", false},
+    };
+    for (auto &c : below)
+        EXPECT_EQ(nodePathIsAtOrBelow(c.ancestor, c.path), c.below)
+            << (c.ancestor ? c.ancestor : "null") << " above " << c.path;
+
     rest = nodePathMatchName("List", "List#7/tag", &idx);
     EXPECT_EQ(idx, 7);
     EXPECT_STREQ(rest, "tag");

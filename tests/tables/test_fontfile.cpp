@@ -459,3 +459,28 @@ TEST(FileFactory, OnlyReadableFontsBecomeFileNodes)
     EXPECT_NE(font->findNode("/OTF/head/Struct/unitsPerEm"), nullptr);
     out.take();
 }
+
+#include "qzovsettings.h"
+
+#include <QSettings>
+
+TEST(FontFile, AttributesFollowTheFileAndAutohintSettings)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    struct Case {
+        int fileFlags, autohintFlags;
+        const char *attributes;
+    } cases[] = {{0, 0, ""}, {1, 0, "cff_subrize"}, {0, 0x10, "uglautohint"}, {1, 0x13, "cff_subrize,uglautohint"}};
+    for (const Case &c : cases) {
+        QZOVSettings::setValue(QStringLiteral("/file/flags"), c.fileFlags);
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), c.autohintFlags);
+        StdoutCapture quiet;
+        QZOVffOTF file(QString::fromLatin1(kLiberationMono), 1);
+        EXPECT_EQ(file.attributes(), QByteArray(c.attributes));
+        quiet.take();
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
