@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "qzovdisplay.h"
 #include "qzovsettings.h"
 
@@ -17,31 +18,7 @@
 
 namespace {
 
-// Widgets need an application object; other tests of this executable make
-// and destroy their own, so none is kept alive beyond a test.
-struct DisplayFixture : ::testing::Test {
-    int argc = 1;
-    char arg0[8] = "pivra";
-    char *argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance())
-            ownApp = std::make_unique<QApplication>(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("ZOV++"));
-        QCoreApplication::setApplicationName(QStringLiteral("KYV"));
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(settingsDir->isValid());
-        QZOVSettings::release();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
-    }
-    void TearDown() override
-    {
-        QZOVSettings::release();
-        ownApp.reset();
-    }
+struct DisplayFixture : WidgetTest {
 };
 
 // Records every exchange and stores a spin box value under its own key.

@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "qzovlogview.h"
 #include "qzovsettings.h"
 
@@ -22,12 +23,7 @@
 
 namespace {
 
-struct LogViewFixture : ::testing::Test {
-    int argc = 1;
-    char arg0[8] = "pivra";
-    char *argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    std::unique_ptr<QTemporaryDir> settingsDir;
+struct LogViewFixture : WidgetTest {
     std::unique_ptr<QWidget> window;
     QZOVLogView *view = nullptr;
     QPushButton *clearButton = nullptr;
@@ -38,14 +34,7 @@ struct LogViewFixture : ::testing::Test {
 
     void SetUp() override
     {
-        if (!QCoreApplication::instance())
-            ownApp = std::make_unique<QApplication>(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("ZOV++"));
-        QCoreApplication::setApplicationName(QStringLiteral("KYV"));
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(settingsDir->isValid());
-        QZOVSettings::release();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+        WidgetTest::SetUp();
 
         window = std::make_unique<QWidget>();
         view = new QZOVLogView(window.get());
@@ -62,8 +51,7 @@ struct LogViewFixture : ::testing::Test {
     void TearDown() override
     {
         window.reset();
-        QZOVSettings::release();
-        ownApp.reset();
+        WidgetTest::TearDown();
     }
 
     int lineHeight() const { return QFontMetrics(view->viewport()->font()).lineSpacing(); }

@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "qzovlogview.h"
 #include "qzovmessenger.h"
 #include "qzovsettings.h"
@@ -14,29 +15,7 @@
 
 namespace {
 
-struct MessengerFixture : ::testing::Test {
-    int argc = 1;
-    char arg0[8] = "pivra";
-    char *argv[2] = {arg0, nullptr};
-    std::unique_ptr<QApplication> ownApp;
-    std::unique_ptr<QTemporaryDir> settingsDir;
-
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance())
-            ownApp = std::make_unique<QApplication>(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("ZOV++"));
-        QCoreApplication::setApplicationName(QStringLiteral("KYV"));
-        settingsDir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(settingsDir->isValid());
-        QZOVSettings::release();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
-    }
-    void TearDown() override
-    {
-        QZOVSettings::release();
-        ownApp.reset();
-    }
+struct MessengerFixture : WidgetTest {
 };
 
 void makeActive(QWidget *w)
