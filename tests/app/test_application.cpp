@@ -1,8 +1,10 @@
 #include "qzovapplication.h"
 #include "qzovmessage.h"
+#include "qzovmessenger.h"
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -18,8 +20,12 @@ struct AppFixture : ::testing::Test {
     std::unique_ptr<QZOVApplication> app;
     FILE *stream = nullptr;
 
+    QTemporaryDir config;
+
     void SetUp() override
     {
+        // Windows read and write their settings: never the user's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
         app = std::make_unique<QZOVApplication>(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("KYV"));
         app->setVersion(QStringLiteral("3.70"));
@@ -79,6 +85,44 @@ TEST_F(AppFixture, MessagesReachEveryAttachedSinkByLevel)
     app->setMessageLevel(0);
     postMessage(QStringLiteral("[NOTE] silent"), true);
     EXPECT_EQ(streamText().find("silent"), std::string::npos);
+}
+
+TEST_F(AppFixture, SinkLevelsAndReattachment)
+{
+    QZOVMessenger messenger;
+    QStatusBar bar;
+    app->setLogStream(stream);
+    app->setLogMessenger(&messenger);
+    app->setLogStatusBar(&bar);
+    struct Case {
+        int level;
+        const char *text;
+        bool toStream, toWindows;
+    } cases[] = {{2, "[NOTE] level two", true, true},
+                 {1, "[NOTE] level one", true, false},
+                 {0, "[NOTE] level zero", false, false},
+                 {3, "[NOTE] level three", true, true}};
+    for (const Case &c : cases) {
+        app->setMessageLevel(c.level);
+        postMessage(QString::fromLatin1(c.text), true);
+        EXPECT_EQ(streamText().find(c.text) != std::string::npos, c.toStream) << c.level;
+        EXPECT_EQ(messenger.text().contains(QString::fromLatin1(c.text)), c.toWindows) << c.level;
+        EXPECT_EQ(bar.currentMessage() == QString::fromLatin1(c.text), c.toWindows) << c.level;
+    }
+    app->setMessageLevel(2);
+    // Attaching the same bar again closes it and opens it anew.
+    QStringList shown;
+    QObject::connect(&bar, &QStatusBar::messageChanged, [&](const QString &m) { shown << m; });
+    app->setLogStatusBar(&bar);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("[NOTE] Close log for ")));
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("[NOTE] Open log for ")));
+    // The messenger is emptied when attached and shows the open note first.
+    app->setLogMessenger(&messenger);
+    EXPECT_TRUE(messenger.text().startsWith(QStringLiteral("[NOTE] Open log for ")));
+    EXPECT_FALSE(messenger.text().contains(QStringLiteral("level two")));
+    app->closeLogs();
+    EXPECT_TRUE(messenger.text().contains(QStringLiteral("[NOTE] Close log for ")));
 }
 
 TEST_F(AppFixture, SinksAreDetachedWithCloseNotes)
