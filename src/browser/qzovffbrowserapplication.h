@@ -14,6 +14,8 @@ public:
     ~QZOVffBrowserApplication() override;
 
     QList<QZOVffFile *> openFileNodes() override;
+    // Whether the widget is a font viewer; the program's application knows them.
+    virtual bool isFontDisplay(QWidget *widget) { return false; }
     virtual QZOVffFile *createFileNode(const QString &path);
     QZOVffBrowserMainWindow *mainWindow() const { return m_mainWindow; }
 

@@ -239,5 +239,14 @@ bool nodePathIsAtOrBelow(const char *ancestor, const char *path)
         --n;
     if (strncmp(path, ancestor, n) != 0)
         return false;
-    return path[n] == 0 || path[n] == '/' || ancestor[n - 1] == '/';
+    if (path[n] == 0 || path[n] == '/' || ancestor[n - 1] == '/')
+        return true;
+    // A list named without an index holds its items: "/a/List" is above
+    // "/a/List#3/x", unless the ancestor names one item itself.
+    if (path[n] == '#') {
+        const char *slash = strrchr(ancestor, '/');
+        const char *last = slash ? slash + 1 : ancestor;
+        return !memchr(last, '#', size_t(ancestor + n - last));
+    }
+    return false;
 }

@@ -19,5 +19,5 @@ bool nodePathRelated(const char *a, const char *b);
 int nodePathIndex(const char *path, int k);
 // Whether path names the node of ancestor or one below it, comparing whole
 // components: "/TTC/OTF1" is not above "/TTC/OTF10/head". The root "/" is
-// above every absolute path.
+// above every absolute path, and a list path without index above its items.
 bool nodePathIsAtOrBelow(const char *ancestor, const char *path);

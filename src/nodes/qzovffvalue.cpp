@@ -85,6 +85,10 @@ void QZOVffValue::afterChange(const QString &before)
 void QZOVffValue::changeText(const QString &t)
 {
     QString before = text();
+    // The text shown is no edit: parsing it again could round a value that
+    // holds more than its display shows (a Fixed with 3 decimals).
+    if (t == before)
+        return;
     parseText(t);
     afterChange(before);
 }

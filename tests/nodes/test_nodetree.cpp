@@ -396,6 +396,8 @@ TEST(NodePath, TextFunctions)
         {"/TTC/OTF1", "/TTC/OTF1", true},        {"/", "/OTF/head", true},
         {"/OTF/head/", "/OTF/head/Struct", true}, {"/OTF/hea", "/OTF/head", false},
         {"", "/OTF", false},                      {nullptr, "/OTF", false},
+        {"/OTF/TDEntry", "/OTF/TDEntry#3/tag", true}, {"/OTF/TDEntry#2", "/OTF/TDEntry#3/tag", false},
+        {"/OTF/TDEntry#3", "/OTF/TDEntry#3/tag", true}, {"/OTF/TDEntr", "/OTF/TDEntry#3", false},
     };
     for (auto &c : below)
         EXPECT_EQ(nodePathIsAtOrBelow(c.ancestor, c.path), c.below)

@@ -213,3 +213,18 @@ TEST(Values, DisplayOverrideRebuildsEveryText)
     EXPECT_EQ(v.text(), QStringLiteral("255"));
     EXPECT_FALSE(v.isChanged());
 }
+
+TEST(Values, TheShownTextIsNoEdit)
+{
+    TestRoot root;
+    // 0x019c39ee shows as 412.226; that text read back would be 0x019c39db.
+    auto *v = new QZOVffValue(&root, 15, int(0x019c39ee), false, "fontRevision");
+    const QString shown = v->text();
+    EXPECT_EQ(shown, QStringLiteral("412.226"));
+    v->changeText(shown);
+    EXPECT_EQ(v->intValue(), int(0x019c39ee));
+    EXPECT_FALSE(v->isChanged());
+    EXPECT_TRUE(root.changes.empty());
+    v->changeText(QStringLiteral("412.5"));
+    EXPECT_EQ(v->intValue(), int(412.5 * 65536));
+}

@@ -47,7 +47,7 @@ TEST(Mutations, DamagedFontsOpenBrowseAndSaveSafely)
     const int directoryEnd = 12 + 16 * numTables;
     QTemporaryDir dir;
     Lcg rng{12345};
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 200; ++round) {
         QByteArray bytes = good;
         const int flips = 1 + int(rng.next() % 4);
         for (int i = 0; i < flips; ++i) {

@@ -1,0 +1,66 @@
+#pragma once
+// The tree of a file's nodes, the widget of a table editor that shows a file
+// node. Items remember node paths; a change of the file updates the item of
+// the changed path with its subtree, keeping expanded items and selection.
+#include "qzovff.h"
+#include "qzovffeditor.h"
+
+#include <QByteArray>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+class QZOVffFile;
+class QZOVffNode;
+class QZOVffTableEditor;
+
+class QZOVffEditorTreeWidget : public QTreeWidget, public QZOVffWidgetInterface
+{
+    Q_OBJECT
+public:
+    explicit QZOVffEditorTreeWidget(QZOVffTableEditor *owner);
+
+    void rebuild();
+    QByteArray selectedPath() const;
+    QTreeWidgetItem *findItem(const QByteArray &path) const;
+    void selectPath(const QByteArray &path);
+    QZOVffTableEditor *owner() const { return m_owner; }
+
+    using QZOVffWidgetInterface::tellNode;
+
+signals:
+    void selectNode(QZOVffFile *file, const char *path);
+    void takeNode(QZOVffFile *file, const char *path);
+    void focusChanged(bool in);
+
+public slots:
+    void tellNode(QTreeWidgetItem *item) override;
+    void watchFormat(const char *path) override;
+    void editSelChanged() override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QZOVffFile *ownerFile() const;
+
+    QZOVffTableEditor *m_owner;
+};
+
+class QZOVffTWItem : public QTreeWidgetItem, public QZOVff
+{
+public:
+    QZOVffTWItem(QTreeWidget *tree, QZOVffNode *node);
+    QZOVffTWItem(QTreeWidgetItem *parent, QZOVffNode *node);
+
+    // Makes the item and its subtree show the node again; items of child
+    // nodes that still exist are kept.
+    void setNode(QZOVffNode *node);
+    const QByteArray &path() const { return m_path; }
+
+private:
+    struct Tracking;
+    void update(QZOVffNode *node, Tracking &tracking);
+
+    QByteArray m_path;
+};

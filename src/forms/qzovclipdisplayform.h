@@ -1,0 +1,3 @@
+#pragma once
+// The clipboard display's form.
+#include "ui_qzovclipdisplay.h"
