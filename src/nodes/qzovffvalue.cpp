@@ -36,25 +36,27 @@ QZOVffValue::~QZOVffValue()
 QString QZOVffValue::text()
 {
     if (m_validator->isChanged()) {
+        // Only the display form is rebuilt: reading it back would round a
+        // value that holds more than a coarser form shows (a Fixed with 3
+        // decimals, a float with 2).
         const int type = m_validator->type();
-        if (type == 18 || type == 19) {
-            // A coarser display form must not round the stored value itself.
-            QString t = m_validator->doubleToText(m_double);
-            m_text = t;
-            m_raw = m_validator->textToRaw(t);
-            m_int = m_validator->textToInt(t);
-        } else {
-            QString rebuilt;
-            if (type == 1)
-                rebuilt = m_text;
-            else if (type == 2)
-                rebuilt = m_validator->rawToText(m_raw);
-            else
-                rebuilt = m_validator->intToText(m_int);
-            bool changed = isChanged();
-            parseText(rebuilt);
-            // Rebuilding the display form is not an edit.
-            setChangedFlag(changed);
+        switch (type) {
+        case 1:
+            break;
+        case 2:
+            m_text = m_validator->rawToText(m_raw);
+            break;
+        case 18:
+        case 19:
+            m_text = m_validator->doubleToText(m_double);
+            m_raw = m_validator->textToRaw(m_text);
+            m_int = m_validator->textToInt(m_text);
+            break;
+        default:
+            m_text = m_validator->intToText(m_int);
+            m_raw = m_validator->textToRaw(m_text);
+            m_double = m_validator->textToDouble(m_text);
+            break;
         }
         m_validator->setChanged(false);
     }

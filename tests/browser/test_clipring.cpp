@@ -1,4 +1,5 @@
 #include "nodefixtures.h"
+#include "pairlist.h"
 #include "qzovapplication.h"
 #include "qzovclipboard.h"
 #include "qzovclipdisplay.h"
@@ -55,107 +56,6 @@ std::vector<std::string> names(QZOVClipRing &ring)
     return out;
 }
 
-// A list over a dynamic array of pairs, with the checked range operations.
-struct Pair {
-    uint16_t a;
-    int16_t b;
-};
-
-struct PairTable {
-    uint16_t count = 0;
-    Pair *pairs = nullptr;
-    ~PairTable() { free(pairs); }
-};
-
-dynArray *pairAccessor(void *owner, int index, dynArray *d, int mode)
-{
-    auto *t = static_cast<PairTable *>(owner);
-    if (!t || index != 0)
-        return nullptr;
-    if (mode & DYNARRAY_WRITE) {
-        if (d->count > 0xFFFF)
-            return nullptr;
-        t->count = uint16_t(d->count);
-        t->pairs = static_cast<Pair *>(d->data);
-        return d;
-    }
-    return dynArrayInit(mode == DYNARRAY_READ_FOR_LOAD ? 0 : t->count, t->pairs, sizeof(Pair), nullptr, nullptr,
-                        nullptr, d);
-}
-
-class PairList : public QZOVffOTFTabList
-{
-public:
-    PairList(QZOVffNode *parent, const char *name, PairTable *t) : QZOVffOTFTabList(parent, name), table(t)
-    {
-        setEditFlags(EditRemove | EditCopy | EditGrow);
-        m_columnNames = {"a", "b"};
-        setCount(t->count);
-    }
-    bool loadItem(uint32_t n) override
-    {
-        if (n >= table->count)
-            return false;
-        beginChildUpdate();
-        keep("a", 10, table->pairs[n].a);
-        keep("b", 6, table->pairs[n].b);
-        endChildUpdate();
-        return true;
-    }
-    void keep(const char *name, int type, int v)
-    {
-        if (QZOVffValue *c = findValueChild(name)) {
-            c->setInt(v);
-            addChild(c);
-        } else {
-            new QZOVffValue(this, type, v, false, name);
-        }
-    }
-    void storeItem() override
-    {
-        Pair &p = table->pairs[currentIndex()];
-        p.a = uint16_t(findValueChild("a")->intValue());
-        p.b = int16_t(findValueChild("b")->intValue());
-    }
-    bool removeRange(uint32_t first, uint32_t last) override
-    {
-        const bool ok = removeRangeChecked(first, last, table, 0, pairAccessor);
-        setCount(table->count);
-        return ok;
-    }
-    bool copyRange(QZOVClipboard *clip, uint32_t first, uint32_t last) override
-    {
-        return copyRangeChecked(clip, first, last, table, 0, pairAccessor);
-    }
-    bool pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel) override
-    {
-        const bool ok = pasteClipboardChecked(clip, sel, table, 0, pairAccessor);
-        setCount(table->count);
-        return ok;
-    }
-    PairTable *table;
-};
-
-void fill(PairTable &t, std::initializer_list<int> keys)
-{
-    t.count = uint16_t(keys.size());
-    t.pairs = static_cast<Pair *>(calloc(keys.size(), sizeof(Pair)));
-    int i = 0;
-    for (int k : keys) {
-        t.pairs[i].a = uint16_t(k);
-        t.pairs[i].b = int16_t(-k);
-        ++i;
-    }
-}
-
-std::vector<int> keys(const PairTable &t)
-{
-    std::vector<int> out;
-    for (int i = 0; i < t.count; ++i)
-        out.push_back(t.pairs[i].a);
-    return out;
-}
-
 // A file with the lists "/Pairs" and "/Other".
 class PairFile : public QZOVffFile
 {
@@ -166,8 +66,8 @@ public:
         setLoaded(true);
         fill(pairsTable, pairKeys);
         fill(otherTable, otherKeys);
-        pairs = new PairList(this, "Pairs", &pairsTable);
-        other = new PairList(this, "Other", &otherTable);
+        pairs = new PairList(this, &pairsTable, "Pairs");
+        other = new PairList(this, &otherTable, "Other");
     }
     PairTable pairsTable, otherTable;
     PairList *pairs, *other;

@@ -227,4 +227,18 @@ TEST(Values, TheShownTextIsNoEdit)
     EXPECT_TRUE(root.changes.empty());
     v->changeText(QStringLiteral("412.5"));
     EXPECT_EQ(v->intValue(), int(412.5 * 65536));
+
+    // Switching the display back and forth never rounds the value either.
+    auto *w = new QZOVffValue(&root, 15, int(0x019c39ee), false, "again");
+    for (int override : {2, 1, 0}) {
+        QZOVValidator::setDisplayOverride(override);
+        w->text();
+        EXPECT_EQ(w->intValue(), int(0x019c39ee)) << override;
+    }
+    w->setHexMode(true);
+    EXPECT_EQ(w->text(), QStringLiteral("0x019c39ee"));
+    w->setHexMode(false);
+    EXPECT_EQ(w->text(), QStringLiteral("412.226"));
+    EXPECT_EQ(w->intValue(), int(0x019c39ee));
+    EXPECT_FALSE(w->isChanged());
 }

@@ -1,0 +1,56 @@
+#pragma once
+// Free helpers shared by the windows that show nodes, fonts and glyphs: the
+// question before a changed file closes, window titles, and combo boxes over
+// the open files and the fonts of a file. They keep no state of their own
+// beyond the replaceable close question.
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QObject;
+class QWidget;
+class QZOVffFile;
+class QZOVffNode;
+class QZOVffXNode;
+
+// Puts a question to the user and returns the button chosen. The default
+// shows a QMessageBox::question; tests replace it.
+using QZOVffQuestion = std::function<QMessageBox::StandardButton(
+    QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton)>;
+
+// Replaces the question of confirmFileClose; an empty function brings the
+// message box back. Returns the previous one.
+QZOVffQuestion setFileCloseQuestion(QZOVffQuestion question);
+
+// True when closing may go on: the file is unchanged, the user declined to
+// save or discarded, or the save really wrote the file.
+bool confirmFileClose(QZOVffFile *file, QWidget *parent);
+
+QString glyphWindowTitle(const QString &title, QZOVffFile *file, int glyphId);
+QString displayWindowTitle(const QZOVffXNode &ref);
+void setDisplayTitle(QWidget *window, const QString &title, QZOVffFile *file);
+void deleteChildMediators(QObject *object);
+
+QZOVffFile *findOpenFileNode(const QString &path);
+void connectToOpenAction(QAbstractButton *button);
+// Each entry carries its file node, so entries keep naming their own file
+// while other files open and close.
+void fillOpenFileCombo(QComboBox *combo, bool fullPaths);
+// The open file of an entry (index -1: the current one); null when that file
+// is no longer open.
+QZOVffFile *fileNodeFromCombo(QComboBox *combo, int index = -1);
+int selectFileNodeInCombo(QComboBox *combo, QZOVffFile *file);
+
+void fillFontIndexCombo(QComboBox *combo, QLabel *label, QZOVffFile *file, int fontIndex);
+
+// Sfnt kinds get the three ascender/descender sources, others one choice.
+void setAscenderModeButtons(QWidget *first, QWidget *second, QWidget *third, int fileKind);
+void setAscenderModeActions(QObject *first, QObject *second, QObject *third, int fileKind);
+
+void collectChildValues(std::vector<int> &values, QZOVffNode *node, const char *name, bool append);
