@@ -126,7 +126,7 @@ TEST_F(MessengerFixture, GeometryIsStoredOnLeavingAndRestoredByANewMessenger)
         first.show();
         makeActive(&first);
         first.setGeometry(placed);
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(QZOVSettings::contains(QStringLiteral("/display/messenger")));
         other.show();
         makeActive(&other);
