@@ -1,0 +1,291 @@
+#include "qzovffdisplayhelpers.h"
+
+#include "qzovapplication.h"
+#include "qzovdisplay.h"
+#include "qzovffapplication.h"
+#include "qzovfffile.h"
+#include "qzovfflist.h"
+#include "qzovffmediator.h"
+#include "qzovffvalue.h"
+#include "qzovffxnode.h"
+#include "qzovfilehelpers.h"
+#include "qzovnodetypes.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QZOVffDisplay", text);
+}
+
+QZOVffQuestion &fileCloseQuestion()
+{
+    static QZOVffQuestion question;
+    return question;
+}
+
+QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    if (const QZOVffQuestion &q = fileCloseQuestion())
+        return q(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+QList<QZOVffFile *> openFiles()
+{
+    auto *app = qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
+    return app ? app->openFileNodes() : QList<QZOVffFile *>();
+}
+
+QZOVffFile *fileOfEntry(QComboBox *combo, int index)
+{
+    const QPointer<QObject> p = combo->itemData(index, Qt::UserRole).value<QPointer<QObject>>();
+    auto *file = qobject_cast<QZOVffFile *>(p.data());
+    // A file that was closed but not yet deleted is no answer either.
+    return file && openFiles().contains(file) ? file : nullptr;
+}
+
+QString readOnlyNote(QZOVffFile *file)
+{
+    return file && file->isReadOnly() ? tr(" (read only)") : QString();
+}
+
+// The three texts of the ascender/descender choices for a file kind.
+QStringList ascenderModeTexts(int fileKind)
+{
+    if (isSfntKind(fileKind))
+        return {tr("hhea asc/dsc"), tr("typo asc/dsc"), tr("win asc/dsc")};
+    return {tr("Font Metrics"), QString(), QString()};
+}
+
+} // namespace
+
+QZOVffQuestion setFileCloseQuestion(QZOVffQuestion question)
+{
+    QZOVffQuestion previous = std::move(fileCloseQuestion());
+    fileCloseQuestion() = std::move(question);
+    return previous;
+}
+
+bool confirmFileClose(QZOVffFile *file, QWidget *parent)
+{
+    if (!file || !file->isChanged())
+        return true;
+    if (parent)
+        showAndRaise(parent);
+    const QString title = tr("File Close");
+    if (file->isReadOnly()) {
+        const QString text = tr("Discard changes to read only file \"%1\"?").arg(file->filePath());
+        return ask(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
+               QMessageBox::Cancel;
+    }
+    const QString text = tr("Save changes to file \"%1\"?").arg(file->filePath());
+    const QMessageBox::StandardButton answer =
+        ask(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes) {
+        file->storeChildren();
+        // A store that did not write leaves the changed flag set; closing
+        // then would lose the edits.
+        if (file->isChanged())
+            return false;
+    }
+    return true;
+}
+
+QString glyphWindowTitle(const QString &title, QZOVffFile *file, int glyphId)
+{
+    QString s = QCoreApplication::applicationName();
+    if (!title.isEmpty())
+        s += QLatin1Char(' ') + title;
+    s += QStringLiteral(" - ") + (file ? file->filePath() : tr("no file"));
+    s += readOnlyNote(file);
+    if (glyphId != -1)
+        s += QStringLiteral(" - ") + QString::number(glyphId);
+    return s;
+}
+
+QString displayWindowTitle(const QZOVffXNode &ref)
+{
+    QString s = QCoreApplication::applicationName();
+    if (auto *file = qobject_cast<QZOVffFile *>(ref.owner())) {
+        s += QStringLiteral(" - ") + file->filePath();
+        if (file->isReadOnly())
+            s += tr("(read only)");
+        s += ref.pathString();
+    }
+    if (QZOVffNode *node = ref.node()) {
+        const QString value = dictValueText(node);
+        if (!value.isEmpty())
+            s += QStringLiteral(" - ") + value;
+    }
+    return s;
+}
+
+void setDisplayTitle(QWidget *window, const QString &title, QZOVffFile *file)
+{
+    QString s = QCoreApplication::applicationName() + QLatin1Char(' ') + title;
+    if (file)
+        s += QStringLiteral(" - ") + file->filePath() + readOnlyNote(file);
+    window->setWindowTitle(s);
+}
+
+void deleteChildMediators(QObject *object)
+{
+    if (!object)
+        return;
+    // Collected first: deleting a mediator may take others of its children with it.
+    QList<QPointer<QZOVffMediator>> found;
+    for (QZOVffMediator *m : object->findChildren<QZOVffMediator *>(Qt::FindChildrenRecursively))
+        found.append(m);
+    for (const QPointer<QZOVffMediator> &m : found)
+        delete m.data();
+}
+
+QZOVffFile *findOpenFileNode(const QString &path)
+{
+    for (QZOVffFile *file : openFiles())
+        if (file && file->filePath() == path)
+            return file;
+    return nullptr;
+}
+
+void connectToOpenAction(QAbstractButton *button)
+{
+    if (!button)
+        return;
+    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
+    QAction *open = app ? app->openAction() : nullptr;
+    if (!open) {
+        button->hide();
+        return;
+    }
+    QObject::connect(button, &QAbstractButton::clicked, open, &QAction::trigger);
+}
+
+void fillOpenFileCombo(QComboBox *combo, bool fullPaths)
+{
+    if (!combo || !qobject_cast<QZOVffApplication *>(QCoreApplication::instance()))
+        return;
+    const QSignalBlocker blocker(combo);
+    const QString kept = combo->currentText();
+    combo->clear();
+    for (QZOVffFile *file : openFiles()) {
+        if (!file)
+            continue;
+        combo->addItem(fullPaths ? file->filePath() : file->fileName(),
+                       QVariant::fromValue(QPointer<QObject>(file)));
+    }
+    selectComboText(combo, kept, 0);
+}
+
+QZOVffFile *fileNodeFromCombo(QComboBox *combo, int index)
+{
+    if (!combo)
+        return nullptr;
+    if (index == -1)
+        index = combo->currentIndex();
+    if (index < 0 || index >= combo->count())
+        return nullptr;
+    return fileOfEntry(combo, index);
+}
+
+int selectFileNodeInCombo(QComboBox *combo, QZOVffFile *file)
+{
+    if (!combo || !file)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (fileOfEntry(combo, i) == file) {
+            combo->setCurrentIndex(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void fillFontIndexCombo(QComboBox *combo, QLabel *label, QZOVffFile *file, int fontIndex)
+{
+    Q_UNUSED(file)
+    Q_UNUSED(fontIndex)
+    // The font interface lists no collection members yet, so every file
+    // counts as a single font (count -1) and the choice stays hidden.
+    const int count = -1;
+    if (combo) {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        combo->setEnabled(false);
+        combo->setVisible(count >= 0);
+    }
+    if (label)
+        label->setVisible(combo && count >= 0);
+}
+
+void setAscenderModeButtons(QWidget *first, QWidget *second, QWidget *third, int fileKind)
+{
+    setAscenderModeActions(first, second, third, fileKind);
+}
+
+void setAscenderModeActions(QObject *first, QObject *second, QObject *third, int fileKind)
+{
+    const QStringList texts = ascenderModeTexts(fileKind);
+    QObject *objects[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        const QString &text = texts.at(i);
+        const bool on = !text.isEmpty();
+        if (auto *action = qobject_cast<QAction *>(objects[i])) {
+            action->setText(text);
+            if (!on)
+                action->setChecked(false);
+            action->setEnabled(on);
+            action->setVisible(on);
+        } else if (auto *box = qobject_cast<QCheckBox *>(objects[i])) {
+            box->setText(text);
+            if (!on)
+                box->setChecked(false);
+            box->setEnabled(on);
+            box->setVisible(on);
+        } else if (auto *lab = qobject_cast<QLabel *>(objects[i])) {
+            lab->setText(text);
+            lab->setEnabled(on);
+            lab->setVisible(on);
+        }
+    }
+}
+
+void collectChildValues(std::vector<int> &values, QZOVffNode *node, const char *name, bool append)
+{
+    if (!append)
+        values.clear();
+    if (!node)
+        return;
+    if (auto *value = qobject_cast<QZOVffValue *>(node)) {
+        values.push_back(value->intValue());
+        return;
+    }
+    if (!name)
+        return;
+    auto *list = qobject_cast<QZOVffList *>(node);
+    if (!list) {
+        node->ensureLoaded();
+        if (auto *child = qobject_cast<QZOVffValue *>(node->child(name)))
+            values.push_back(child->intValue());
+        return;
+    }
+    for (uint32_t i = 0; i < list->count(); ++i) {
+        if (!list->selectItem(int(i)))
+            continue;
+        if (auto *child = qobject_cast<QZOVffValue *>(list->child(name)))
+            values.push_back(child->intValue());
+    }
+}
