@@ -187,6 +187,8 @@ TEST_F(LabelTest, AKindIsConnectedToTheFileOnce)
     watched.findNode("/OTF/head/Struct");
     other.findNode("/OTF/head/Struct");
     quiet.take();
+    // No room for rows: the cells of the table would watch the file as well.
+    widget->resize(0, 0);
     widget->setNode(QZOVffXNode(watched.findNode("/OTF/head/Struct")), 0, nullptr, nullptr);
     const int base = watched.watchers();
     QZOVffLabel *l = label();

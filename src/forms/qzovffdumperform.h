@@ -1,0 +1,3 @@
+#pragma once
+// The node dumper's form.
+#include "ui_qzovffdumper.h"
