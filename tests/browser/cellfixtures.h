@@ -28,6 +28,15 @@ inline void PrintTo(const QByteArray &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+// A copy of a font that the test may write, under the given name.
+inline QString writableCopy(const QTemporaryDir &dir, const char *source, const QString &name)
+{
+    const QString target = dir.filePath(name);
+    QFile::copy(QString::fromLatin1(source), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
 struct FontTest : WidgetTest {
     QTemporaryDir fontDir;
     std::unique_ptr<QZOVffOTFNodeDict> dict;
@@ -53,11 +62,9 @@ struct FontTest : WidgetTest {
     // Edits must never reach the installed fonts.
     std::unique_ptr<QZOVffOTF> openCopy(const char *font)
     {
-        const QString target = fontDir.filePath(QFileInfo(QString::fromLatin1(font)).fileName());
-        if (!QFile::exists(target)) {
-            QFile::copy(QString::fromLatin1(font), target);
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        const QString name = QFileInfo(QString::fromLatin1(font)).fileName();
+        const QString target = QFile::exists(fontDir.filePath(name)) ? fontDir.filePath(name)
+                                                                      : writableCopy(fontDir, font, name);
         StdoutCapture quiet;
         auto opened = std::make_unique<QZOVffOTF>(target);
         // The table notes of the first walk are not what the tests look at.

@@ -1,3 +1,4 @@
+#include "cellfixtures.h"
 #include "nodefixtures.h"
 #include "pairlist.h"
 #include "qzovapplication.h"
@@ -32,10 +33,6 @@
 #include <string>
 #include <vector>
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -73,13 +70,6 @@ public:
     PairList *pairs, *other;
 };
 
-QString writableCopy(const QTemporaryDir &dir, const char *source, const QString &name)
-{
-    const QString target = dir.filePath(name);
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
 
 struct ClipApp : ::testing::Test {
     int argc = 1;

@@ -1,3 +1,4 @@
+#include "cellfixtures.h"
 #include "appfixture.h"
 #include "nodefixtures.h"
 #include "qzovfffile.h"
@@ -16,20 +17,9 @@
 #include <QTest>
 #include <memory>
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
-QString writableCopy(const QTemporaryDir &dir, const char *source, const QString &name)
-{
-    const QString target = dir.filePath(name);
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
 
 struct NodeSignals {
     explicit NodeSignals(QZOVffEditorInterface *editor)

@@ -1,3 +1,4 @@
+#include "cellfixtures.h"
 #include "appfixture.h"
 #include "nodefixtures.h"
 #include "nodepath.h"
@@ -21,20 +22,9 @@
 #include <map>
 #include <memory>
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
-QString writableCopy(const QTemporaryDir &dir, const char *source, const QString &name)
-{
-    const QString target = dir.filePath(name);
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
 
 // A file whose children are named branches in an order the test sets; each
 // branch holds one leaf branch, so that its item has a child to expand.
