@@ -1,6 +1,13 @@
 #pragma once
-// The program's application: identity, sinks, catalog, dictionary, main window.
+// The program's application: identity, sinks, catalog, dictionary, main
+// window, and the services that depend on the file formats it handles.
 #include "qzovffbrowserapplication.h"
+
+#include <QPointer>
+#include <memory>
+
+class PivraFileDialogs;
+class QZOVClipDisplay;
 
 class PivraApplication : public QZOVffBrowserApplication
 {
@@ -10,6 +17,34 @@ public:
     ~PivraApplication() override;
 
     bool isSupportedFile(const QString &path) override;
+    bool isFontDisplay(QWidget *widget) override;
+    QStringList getOpenFileNames() override;
+    QString getSaveFileName(QZOVffFile *file) override;
+    QZOVffFile *createFileNode(const QString &path) override;
+    void importFile(QZOVffNode *node, const QZOVffSelection &selection) override;
+    void exportFile(QZOVffNode *node, const QZOVffSelection &selection) override;
+    bool isFontDisplayEditor(QZOVffEditor *editor) override;
+    QWidget *createFontDisplay(QZOVffEditor *editor) override;
+    void updateFontDisplay(QZOVffEditor *editor) override;
+    bool printFontDisplay(QZOVffEditor *editor) override;
+    QZOVffSelection fontDisplaySelection(QZOVffEditor *editor) override;
+
+    // Never null; a null argument puts the platform dialogs back.
+    void setFileDialogs(std::unique_ptr<PivraFileDialogs> dialogs);
+    PivraFileDialogs *fileDialogs() const { return m_fileDialogs.get(); }
+    QZOVClipDisplay *clipboardWindow() const;
+
+    static QString openFilter();
+    static QStringList importFilters();
+
+public slots:
+    void doPreferencesDialog() override;
+    void doClipboardDialog() override;
+
+private:
+    std::unique_ptr<PivraFileDialogs> m_fileDialogs;
+    // The window deletes itself when closed.
+    QPointer<QZOVClipDisplay> m_clipboardWindow;
 };
 
 // The main window of the program.

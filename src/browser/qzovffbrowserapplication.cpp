@@ -2,9 +2,8 @@
 
 #include "qzovfffile.h"
 #include "qzovffbrowsermainwindow.h"
-#include "qzovfilefactory.h"
 
-#include <QFileInfo>
+#include <QFileOpenEvent>
 
 QZOVffBrowserApplication::QZOVffBrowserApplication(int &argc, char **argv) : QZOVffApplication(argc, argv)
 {
@@ -17,32 +16,37 @@ QZOVffBrowserApplication::~QZOVffBrowserApplication()
     m_mainWindow = nullptr;
 }
 
-QList<QZOVffFile *> QZOVffBrowserApplication::openFileNodes()
+QAction *QZOVffBrowserApplication::openAction()
 {
-    return m_mainWindow ? m_mainWindow->files() : QList<QZOVffFile *>();
+    return m_mainWindow ? m_mainWindow->fileOpenAction() : nullptr;
 }
 
-QZOVffFile *QZOVffBrowserApplication::createFileNode(const QString &path)
+QList<QZOVffFile *> QZOVffBrowserApplication::openFileNodes()
 {
-    return ::createFileNode(path);
+    return m_mainWindow ? m_mainWindow->fileNodes() : QList<QZOVffFile *>();
 }
 
 void QZOVffBrowserApplication::fileOpenPath(const QString &path)
 {
-    if (!m_mainWindow)
-        return;
-    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    if (QZOVffFile *open = m_mainWindow->fileOfPath(absolute)) {
-        Q_UNUSED(open);
-        m_mainWindow->activateWindow();
-        return;
-    }
-    if (QZOVffFile *file = createFileNode(path)) {
-        m_mainWindow->addFile(file);
-        emit fileNodesChanged();
-    }
+    if (m_mainWindow)
+        m_mainWindow->openPath(path);
 }
 
 void QZOVffBrowserApplication::enableDisableActions()
 {
+    if (m_mainWindow)
+        m_mainWindow->enableDisableActions();
+}
+
+bool QZOVffBrowserApplication::event(QEvent *event)
+{
+    // Only files we can open are taken; anything else stays the toolkit's.
+    if (event->type() == QEvent::FileOpen) {
+        const QString path = static_cast<QFileOpenEvent *>(event)->file();
+        if (isSupportedFile(path)) {
+            fileOpenPath(path);
+            return true;
+        }
+    }
+    return QZOVffApplication::event(event);
 }

@@ -384,10 +384,8 @@ void QZOVffEditor::deleteWidget()
         m_previousDeleted = true;
     }
     // Node displays keep their settings across rebuilds.
-    if (w->inherits("QZOVffDisplay")) {
-        if (auto *display = qobject_cast<QZOVDisplay *>(w))
-            display->writeSettings();
-    }
+    if (auto *display = qobject_cast<QZOVDisplay *>(w))
+        display->writeSettings();
     w->disconnect();
     disconnect(this, nullptr, w, nullptr);
     delete w;

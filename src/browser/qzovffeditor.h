@@ -150,6 +150,8 @@ protected:
     void endMakeWidget();
     void setWidget(QWidget *widget) { m_widget = widget; }
     void setWidgetKind(int kind) { m_widgetKind = kind; }
+    // The type and widget kind, without building a widget.
+    void setEditTypeOnly(int type) { m_editType = m_widgetKind = type; }
 
 private:
     QWidget *m_parentWidget = nullptr;

@@ -16,11 +16,12 @@ QZOVffMainWindow::QZOVffMainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_widget = new QZOVffWidget(this);
     m_widget->setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(m_widget);
-    // The node widget offers no command lists yet; the menus stay in place
-    // for them.
     m_editMenu = menuBar()->addMenu(tr("&Edit"));
+    m_widget->addEditActions(m_editMenu);
     m_viewMenu = menuBar()->addMenu(tr("&View"));
+    m_widget->addViewActions(m_viewMenu);
     statusBar();
+    connect(m_widget, &QZOVffWidget::aboutToShowContextMenu, this, &QZOVffMainWindow::showPasteMatch);
     connect(m_widget, &QObject::destroyed, this, [this] {
         m_widget = nullptr;
         close();

@@ -1,15 +1,23 @@
 #include "qzovffwidget.h"
 
 #include "nodepath.h"
+#include "qzovapplication.h"
+#include "qzovclipboard.h"
 #include "qzovffdisplayhelpers.h"
+#include "qzovffdumper.h"
+#include "qzovffnodewindow.h"
 #include "qzovfflabel.h"
 #include "qzovfflineedit.h"
 #include "qzovfflist.h"
 #include "qzovffvalue.h"
 #include "qzovnodetypes.h"
+#include "qzovshortcuts.h"
 #include "qzovsqueezetree.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -73,11 +81,22 @@ QZOVffWidget::QZOVffWidget(QWidget *parent, Qt::WindowFlags flags)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
     m_vScrollBar->setFocusPolicy(Qt::StrongFocus);
-    if (m_parentNodeWidget)
-        connect(this, &QZOVffWidget::selectionChanged, m_parentNodeWidget, &QZOVffWidget::selectionChanged);
-    else
-        m_selection = new QZOVffSelection();
     resetScrolling();
+    if (m_parentNodeWidget) {
+        connect(this, &QZOVffWidget::selectionChanged, m_parentNodeWidget, &QZOVffWidget::selectionChanged);
+        return;
+    }
+    m_selection = new QZOVffSelection();
+    setEditActions(new QAction(tr("C&ut"), this), new QAction(tr("Co&py"), this), new QAction(tr("Pas&te"), this),
+                   new QAction(tr("&Grow"), this), new QAction(tr("Sort"), this), new QAction(tr("Fixup"), this));
+    updateShortcuts();
+    connect(QZOVShortcutObject::instance(), &QZOVShortcutObject::prefsChanged, this, &QZOVffWidget::updateShortcuts);
+    connect(&m_xnode, &QZOVffXNode::droppedOwner, this, &QWidget::close);
+    connect(&m_xnode, qOverload<const char *>(&QZOVffXNode::formatChanged), this, &QZOVffWidget::watchFormat);
+    connect(this, &QZOVffWidget::selectionChanged, this, &QZOVffWidget::enableDisableActions);
+    if (QZOVApplication *app = QZOVApplication::instance())
+        connect(app, &QZOVApplication::clipboardChanged, this, &QZOVffWidget::enableDisableActions);
+    enableDisableActions();
 }
 
 QZOVffWidget::~QZOVffWidget()
@@ -129,6 +148,10 @@ void QZOVffWidget::setNode(const QZOVffXNode &node, int firstRow, QZOVffSqueezeI
         m_vScrollBar->setValue(std::min(firstRow, m_vScrollBar->maximum()));
     }
 
+    // A nested table placed by its parent (shown, scrolled in or released)
+    // leaves the nest's selection alone: it would be lost on every pass.
+    if (m_parentNodeWidget && !passed)
+        return;
     QZOVffSelection *current = selection();
     const QZOVffSelection noted = *current;
     QZOVffSelection next;
@@ -142,6 +165,8 @@ void QZOVffWidget::setNode(const QZOVffXNode &node, int firstRow, QZOVffSqueezeI
     }
     if (*current != noted)
         emit m_rootNodeWidget->selectionChanged();
+    else if (!sameNode)
+        m_rootNodeWidget->enableDisableActions();
 }
 
 QSize QZOVffWidget::sizeHint() const
@@ -761,9 +786,284 @@ void QZOVffWidget::ensureVisible(const char *path, int index)
         m_vScrollBar->setValue(std::max(r - 1, m_vScrollBar->minimum()));
 }
 
-void QZOVffWidget::showContextMenu(QPoint)
+void QZOVffWidget::setEditActions(QAction *cut, QAction *copy, QAction *paste, QAction *grow, QAction *sort,
+                                  QAction *fixup)
 {
-    // There is no context menu to show yet.
+    QZOVffWidget *root = m_rootNodeWidget;
+    if (root != this) {
+        root->setEditActions(cut, copy, paste, grow, sort, fixup);
+        return;
+    }
+    const struct {
+        QAction *action;
+        QAction *QZOVffWidget::*member;
+        void (QZOVffWidget::*slot)();
+    } edits[] = {
+        {cut, &QZOVffWidget::m_cutAction, &QZOVffWidget::editCut},
+        {copy, &QZOVffWidget::m_copyAction, &QZOVffWidget::editCopy},
+        {paste, &QZOVffWidget::m_pasteAction, &QZOVffWidget::editPaste},
+        {grow, &QZOVffWidget::m_growAction, &QZOVffWidget::editGrow},
+        {sort, &QZOVffWidget::m_sortAction, &QZOVffWidget::editSort},
+        {fixup, &QZOVffWidget::m_fixupAction, &QZOVffWidget::editFixup},
+    };
+    for (const auto &e : edits) {
+        // An action handed in again must not run its command twice.
+        if (this->*e.member && this->*e.member != e.action)
+            disconnect(this->*e.member, &QAction::triggered, this, nullptr);
+        this->*e.member = e.action;
+        if (e.action)
+            connect(e.action, &QAction::triggered, this, e.slot, Qt::UniqueConnection);
+    }
+    if (!m_upAction) {
+        m_upAction = new QAction(tr("Up"), this);
+        connect(m_upAction, &QAction::triggered, this, &QZOVffWidget::viewUp);
+    }
+    if (!m_dumpAction) {
+        m_dumpAction = new QAction(tr("Dump"), this);
+        connect(m_dumpAction, &QAction::triggered, this, &QZOVffWidget::viewDump);
+    }
+    if (!m_contextMenu) {
+        m_contextMenu = new QMenu(this);
+        connect(m_contextMenu, &QMenu::aboutToShow, this, &QZOVffWidget::aboutToShowContextMenu);
+    } else {
+        m_contextMenu->clear();
+    }
+    for (QAction *a : {m_cutAction, m_copyAction, m_pasteAction, m_growAction, m_sortAction, m_fixupAction})
+        if (a)
+            m_contextMenu->addAction(a);
+    m_contextMenu->addSeparator();
+    addViewActions(m_contextMenu);
+    enableDisableActions();
+}
+
+void QZOVffWidget::addEditActions(QMenu *menu) const
+{
+    if (!menu)
+        return;
+    const QZOVffWidget *root = m_rootNodeWidget;
+    for (QAction *a : {root->m_cutAction, root->m_copyAction, root->m_pasteAction, root->m_growAction})
+        if (a)
+            menu->addAction(a);
+    menu->addSeparator();
+    for (QAction *a : {root->m_sortAction, root->m_fixupAction})
+        if (a)
+            menu->addAction(a);
+}
+
+void QZOVffWidget::addViewActions(QMenu *menu) const
+{
+    if (!menu)
+        return;
+    const QZOVffWidget *root = m_rootNodeWidget;
+    for (QAction *a : {root->m_upAction, root->m_dumpAction})
+        if (a)
+            menu->addAction(a);
+}
+
+void QZOVffWidget::showContextMenu(QPoint globalPos)
+{
+    // Not exec(): a nested event loop here would run inside the label's
+    // event handler, which a rebuild during the menu could delete.
+    if (QMenu *menu = m_rootNodeWidget->m_contextMenu)
+        menu->popup(globalPos);
+}
+
+void QZOVffWidget::updateShortcuts()
+{
+    QZOVffWidget *root = m_rootNodeWidget;
+    QZOVShortcutObject *shortcuts = QZOVShortcutObject::instance();
+    if (!shortcuts)
+        return;
+    const struct {
+        QAction *action;
+        int entry;
+    } table[] = {{root->m_cutAction, 5}, {root->m_copyAction, 6}, {root->m_pasteAction, 7}, {root->m_growAction, 9}};
+    for (const auto &t : table)
+        if (t.action)
+            shortcuts->applyShortcut(t.action, t.entry);
+}
+
+void QZOVffWidget::enableDisableActions()
+{
+    QZOVffWidget *root = m_rootNodeWidget;
+    if (root != this) {
+        root->enableDisableActions();
+        return;
+    }
+    QZOVApplication *app = QZOVApplication::instance();
+    QZOVClipboard *clip = app ? &app->currentClipboard() : nullptr;
+    const QZOVffSelection sel = *selection();
+    const struct {
+        QAction *action;
+        bool enabled;
+    } states[] = {
+        {m_cutAction, clip && m_xnode.canCut(clip, sel)},
+        {m_copyAction, clip && m_xnode.canCopySelection(clip, sel)},
+        {m_pasteAction, clip && m_xnode.canPasteClipboard(clip, sel)},
+        {m_growAction, m_xnode.canGrowSelection(sel)},
+        {m_sortAction, true},
+        {m_fixupAction, true},
+        {m_dumpAction, true},
+        {m_upAction, m_xnode.node() && m_xnode.node()->parentNode()},
+    };
+    for (const auto &st : states)
+        if (st.action)
+            st.action->setEnabled(st.enabled);
+}
+
+bool QZOVffWidget::copyToClipboard(bool remove)
+{
+    QZOVApplication *app = QZOVApplication::instance();
+    if (!app)
+        return false;
+    const QZOVffSelection sel = *selection();
+    QZOVffXNode &ref = m_rootNodeWidget->m_xnode;
+    QZOVClipboard &clip = app->writableClipboard(1);
+    clip.clear();
+    const bool copied = ref.copySelection(&clip, sel);
+    // What could not be copied is not removed: it would be lost.
+    if (copied && remove)
+        ref.removeSelection(sel, 1, true);
+    app->notifyClipboardDataChanged();
+    return copied;
+}
+
+void QZOVffWidget::editCut()
+{
+    copyToClipboard(true);
+}
+
+void QZOVffWidget::editCopy()
+{
+    copyToClipboard(false);
+}
+
+void QZOVffWidget::editPaste()
+{
+    QZOVApplication *app = QZOVApplication::instance();
+    if (!app)
+        return;
+    m_rootNodeWidget->m_xnode.pasteClipboard(&app->currentClipboard(), *selection(), 1, true);
+}
+
+void QZOVffWidget::editGrow()
+{
+    m_rootNodeWidget->m_xnode.growSelection(*selection(), 1, true);
+}
+
+void QZOVffWidget::editSort()
+{
+    const QZOVffSelection sel = *selection();
+    if (sel.hasNodepath() && sel.path() != "/")
+        m_rootNodeWidget->m_xnode.touchSelection(sel, 3, true);
+}
+
+void QZOVffWidget::editFixup()
+{
+    const QZOVffSelection sel = *selection();
+    if (sel.hasNodepath() && sel.path() != "/")
+        m_rootNodeWidget->m_xnode.touchSelection(sel, 5, true);
+}
+
+void QZOVffWidget::viewUp()
+{
+    QZOVffNode *node = m_xnode.node();
+    QZOVffNode *parent = node ? node->parentNode() : nullptr;
+    if (!parent)
+        return;
+    QZOVffXNode up(parent);
+    openNewFFWindow(up);
+}
+
+void QZOVffWidget::viewDump()
+{
+    openNewDumpWindow(m_xnode);
+}
+
+void QZOVffWidget::viewDiff()
+{
+}
+
+void QZOVffWidget::openNewDiffWindow(QZOVffXNode &)
+{
+}
+
+void QZOVffWidget::openNewDumpWindow(QZOVffXNode &node)
+{
+    auto *dumper = new QZOVffDumper(nullptr, Qt::Window);
+    dumper->setAttribute(Qt::WA_DeleteOnClose);
+    dumper->setAttribute(Qt::WA_QuitOnClose, false);
+    dumper->setNode(node.node());
+    dumper->show();
+}
+
+void QZOVffWidget::test()
+{
+    selection()->dump();
+    emit testsignal();
+}
+
+void QZOVffWidget::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    update();
+    emit focusChanged(true);
+}
+
+void QZOVffWidget::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+    emit focusChanged(false);
+}
+
+bool QZOVffWidget::dropSqueezeInsAt(const QByteArray &path)
+{
+    // Depth first: a widget below may be released when its parent drops.
+    bool matched = false;
+    for (QWidget *w : m_widgetsInUse[NestedKind])
+        matched |= static_cast<QZOVffWidget *>(w)->dropSqueezeInsAt(path);
+    const QByteArray own(m_xnode.path());
+    QByteArray item = path;
+    const int hash = item.lastIndexOf('#');
+    if (hash > item.lastIndexOf('/'))
+        item.truncate(hash);
+    if (!own.isEmpty() && (nodePathIsAtOrBelow(path.constData(), own.constData()) || own == item)) {
+        if (m_squeezeTree) {
+            clearSqueezeChildren(m_squeezeTree);
+            m_squeezeTree->invalidateItemCache();
+        }
+        matched = true;
+    }
+    return matched;
+}
+
+void QZOVffWidget::watchFormat(const char *path)
+{
+    if (m_rootNodeWidget != this || !path || !*path)
+        return;
+    const QByteArray changed(path);
+    if (!dropSqueezeInsAt(changed))
+        return;
+    // The rows of what changed may have come or gone: lay out afresh.
+    m_layoutSuspended = false;
+    computeContentSize();
+    computeViewArea();
+    setupScrollBars();
+    layoutColumns();
+    computeRows();
+    placeWidgets();
+    const QZOVffSelection sel = *selection();
+    if (sel.hasNodepath() && nodePathIsAtOrBelow(path, sel.nodepath())) {
+        {
+            const QSignalBlocker block(this);
+            *m_selection = QZOVffSelection();
+        }
+        select(path, -1, -1);
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+    }
+    enableDisableActions();
 }
 
 void QZOVffWidget::focusEditAt(const QByteArray &path)
@@ -935,7 +1235,51 @@ void QZOVffWidget::updateSelection(QZOVffPathPtr path, bool extend, bool force, 
         select(here.constData(), index, index);
 }
 
-void QZOVffWidget::openNewFFWindow(QZOVffXNode &)
+void QZOVffWidget::openNewFFWindow(QZOVffXNode &node)
 {
-    // There is no node window to open yet.
+    if (!node.isValid())
+        return;
+    auto *window = new QZOVffMainWindow(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->nodeWidget()->setValueWidth(m_valueWidth);
+    QRect geometry;
+    if (node == m_xnode) {
+        const int e = barExtent(this);
+        const QSize hint = sizeHint();
+        int w, h;
+        if (hint.isValid()) {
+            w = hint.width();
+            h = hint.height();
+            if (m_viewWidth < w) {
+                w = m_viewWidth;
+                h += e;
+                if (m_viewHeight < h) {
+                    w += e;
+                    h = m_viewHeight + e;
+                }
+            } else if (m_viewHeight < h) {
+                h = m_viewHeight;
+                w += e;
+                if (m_viewWidth < w) {
+                    h += e;
+                    w = m_viewWidth + e;
+                }
+            }
+        } else {
+            w = m_viewWidth + e;
+            h = m_viewHeight + e;
+        }
+        geometry = QRect(mapToGlobal(QPoint(0, 0)), QSize(w, h));
+        auto *copy = new QZOVffSqueezeInTree(window, node.path(), m_squeezeTree);
+        window->setNode(node, 0, copy, selection());
+    } else {
+        window->showNode(node, 0, 0, 0, 0);
+        QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect desk = scr ? scr->availableGeometry() : QRect(0, 0, 1024, 768);
+        geometry = QRect(desk.x() + desk.width() / 50, desk.y() + desk.height() / 50, 2 * desk.width() / 3,
+                         2 * desk.height() / 3);
+    }
+    window->setGeometry(geometry);
+    window->show();
 }

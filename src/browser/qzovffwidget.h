@@ -20,7 +20,9 @@
 #include <QString>
 #include <climits>
 
+class QAction;
 class QKeyEvent;
+class QMenu;
 class QScrollBar;
 class QZOVffNode;
 class QZOVffSqueezeInTree;
@@ -97,6 +99,21 @@ public:
     // Scrolls the root so that the row of path (and list item index) shows.
     void ensureVisible(const char *path, int index);
 
+    // The edit commands of the nest; any may be null. A nested widget hands
+    // them to its root, which also makes Up and Dump and the context menu.
+    void setEditActions(QAction *cut, QAction *copy, QAction *paste, QAction *grow, QAction *sort, QAction *fixup);
+    void addEditActions(QMenu *menu) const;
+    void addViewActions(QMenu *menu) const;
+    QAction *cutAction() const { return m_rootNodeWidget->m_cutAction; }
+    QAction *copyAction() const { return m_rootNodeWidget->m_copyAction; }
+    QAction *pasteAction() const { return m_rootNodeWidget->m_pasteAction; }
+    QAction *growAction() const { return m_rootNodeWidget->m_growAction; }
+    QAction *sortAction() const { return m_rootNodeWidget->m_sortAction; }
+    QAction *fixupAction() const { return m_rootNodeWidget->m_fixupAction; }
+    QAction *upAction() const { return m_rootNodeWidget->m_upAction; }
+    QAction *dumpAction() const { return m_rootNodeWidget->m_dumpAction; }
+    QMenu *contextMenu() const { return m_rootNodeWidget->m_contextMenu; }
+
     void showContextMenu(QPoint globalPos);
 
     // Cells hand their keys here first; true when the key was consumed.
@@ -104,18 +121,38 @@ public:
 
 signals:
     void selectionChanged();
+    void focusChanged(bool in);
+    void testsignal();
+    void aboutToShowContextMenu();
 
 public slots:
+    void watchFormat(const char *path);
     void squeezeIn(QZOVffPathPtr path);
     void toggleSqueezeIn(QZOVffPathPtr path, bool out);
     void forgetSqueezeIn();
     void updateSelection(QZOVffPathPtr path, bool extend, bool force, bool keep);
     void openNewFFWindow(QZOVffXNode &node);
+    void openNewDumpWindow(QZOVffXNode &node);
+    void openNewDiffWindow(QZOVffXNode &node);
     void setX0(int value);
     void setY0(int value);
+    void test();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void editGrow();
+    void editSort();
+    void editFixup();
+    void viewUp();
+    void viewDump();
+    void viewDiff();
+    void enableDisableActions();
+    void updateShortcuts();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -138,6 +175,8 @@ private:
     void releaseWidget(int kind, QWidget *w);
     bool moveSelection(bool down, bool extend);
     void focusEditAt(const QByteArray &path);
+    bool copyToClipboard(bool remove);
+    bool dropSqueezeInsAt(const QByteArray &path);
 
     QScrollBar *m_hScrollBar;
     QScrollBar *m_vScrollBar;
@@ -170,4 +209,13 @@ private:
     QZOVffWidget *m_rootNodeWidget;
     QZOVffXNode m_xnode;
     QZOVffSelection *m_selection = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QAction *m_growAction = nullptr;
+    QAction *m_sortAction = nullptr;
+    QAction *m_fixupAction = nullptr;
+    QAction *m_upAction = nullptr;
+    QAction *m_dumpAction = nullptr;
+    QMenu *m_contextMenu = nullptr;
 };

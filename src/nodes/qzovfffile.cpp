@@ -145,3 +145,14 @@ int QZOVffFile::checkAccess(const QString &newPath)
         emit filePathChanged();
     return status();
 }
+
+int QZOVffFile::saveAs(const QString &path)
+{
+    const QString old = m_filePath;
+    const int rc = checkAccess(path);
+    if (m_filePath != old && storeFailed()) {
+        setFilePath(old);
+        emit filePathChanged();
+    }
+    return rc;
+}

@@ -36,6 +36,11 @@ public:
     void setLastChange(const QByteArray &path, int first, int last);
     int close();
     int checkAccess(const QString &newPath);
+    // Writes the file under a new path; when the write fails the file keeps
+    // its old path, so the next save does not go to a file that never came.
+    int saveAs(const QString &path);
+    // Whether the last store failed to write the file.
+    virtual bool storeFailed() const { return false; }
 
 signals:
     void formatChanged(const char *path);

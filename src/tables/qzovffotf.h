@@ -41,6 +41,7 @@ public:
     void flushDeferredChanges();
     // Status of the last save: 0, or why the file was not written.
     uint16_t lastSaveStatus() const { return m_lastSaveStatus; }
+    bool storeFailed() const override { return m_lastSaveStatus != 0; }
     long long glyphVersionStamp() const { return m_glyphStamp; }
 
     // Node-to-font helpers.

@@ -238,7 +238,9 @@ TEST_F(LongListTest, ASqueezedItemAboveTheViewKeepsTheRowsBelowInPlace)
     EXPECT_EQ(widget->squeezeRows()[0].y, widget->rowHeight() * 5);
     EXPECT_EQ(widget->widgetsInUse(QZOVffWidget::NestedKind), 1);
 
-    // Scrolled away the nested table is released, and taken again on return.
+    // Scrolled away the nested table is released, and taken again on return;
+    // the selection stays through both.
+    widget->select("/Long", 7, 9);
     widget->verticalBar()->setValue(500);
     EXPECT_EQ(widget->widgetsInUse(QZOVffWidget::NestedKind), 0);
     const int away = childWidgets(*widget);
@@ -249,6 +251,7 @@ TEST_F(LongListTest, ASqueezedItemAboveTheViewKeepsTheRowsBelowInPlace)
     ASSERT_NE(inner, nullptr);
     EXPECT_STREQ(inner->currentXNode().path(), "/Long#3/a");
     EXPECT_EQ(inner->rootNodeWidget(), widget.get());
+    EXPECT_EQ(*widget->selection(), QZOVffSelection("/Long", 7, 9));
 }
 
 TEST_F(NodeWidgetFontTest, UpAndDownInARecordWalkTheSiblings)

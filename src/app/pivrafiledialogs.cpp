@@ -1,0 +1,21 @@
+#include "pivrafiledialogs.h"
+
+#include <QFileDialog>
+
+QStringList PivraFileDialogs::getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory,
+                                               const QString &filter, QString *selectedFilter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter, selectedFilter);
+}
+
+QString PivraFileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
+                                          const QString &filter, QString *selectedFilter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, selectedFilter);
+}
+
+QString PivraFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                                          const QString &filter, QString *selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter);
+}
