@@ -181,12 +181,15 @@ QZOVffBrowserMainWindow::~QZOVffBrowserMainWindow()
 
 void QZOVffBrowserMainWindow::initGeometry()
 {
-    int t = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    if (t <= 0)
-        t = 16;
     QScreen *screen = QGuiApplication::primaryScreen();
-    QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 1024 + 4 * t, 768 + 5 * t);
-    r.adjust(2 * t, 3 * t, -2 * t, -2 * t);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(initialGeometry(area, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)));
+}
+
+QRect QZOVffBrowserMainWindow::initialGeometry(const QRect &area, int titleBarHeight)
+{
+    const int t = titleBarHeight > 0 ? titleBarHeight : 16;
+    QRect r = area.adjusted(2 * t, 3 * t, -2 * t, -2 * t);
     if (r.width() > 1024) {
         const int cut = (r.width() - 1024) / 2;
         r.adjust(cut, 0, -cut, 0);
@@ -195,7 +198,7 @@ void QZOVffBrowserMainWindow::initGeometry()
         const int cut = (r.height() - 768) / 2;
         r.adjust(0, cut, 0, -cut);
     }
-    setGeometry(r);
+    return r;
 }
 
 void QZOVffBrowserMainWindow::setEditTitle(const QString &title)

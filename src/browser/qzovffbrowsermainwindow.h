@@ -23,6 +23,9 @@ public:
     QList<QZOVffFile *> fileNodes() const;
     QZOVffFile *currentFileNode() const;
     static void writeChildSettings(QObject *object);
+    // The start geometry within a screen's work area: inset by the title
+    // bar height, at most 1024 by 768, centred.
+    static QRect initialGeometry(const QRect &area, int titleBarHeight);
 
     QAction *fileNewAction() const { return m_actions[FileNew]; }
     QAction *fileOpenAction() const { return m_actions[FileOpen]; }

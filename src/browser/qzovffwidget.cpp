@@ -1000,7 +1000,6 @@ void QZOVffWidget::openNewDumpWindow(QZOVffXNode &node)
 void QZOVffWidget::test()
 {
     selection()->dump();
-    emit testsignal();
 }
 
 void QZOVffWidget::focusInEvent(QFocusEvent *event)

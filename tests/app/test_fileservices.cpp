@@ -1,6 +1,7 @@
 #include "otffontdisplay.h"
 #include "pivraapplication.h"
 #include "pivrafiledialogs.h"
+#include "scripteddialogs.h"
 #include "qzovclipdisplay.h"
 #include "qzovffbrowsermainwindow.h"
 #include "qzovffeditor.h"
@@ -27,47 +28,6 @@ namespace {
 
 const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-// Answers every dialog with what the test put in and records how it was asked.
-class ScriptedDialogs : public PivraFileDialogs
-{
-public:
-    struct Call {
-        QString caption, directory, filter, preselected;
-    };
-    QStringList openNames;
-    QString openName, saveName;
-    // The filter the user picks; empty keeps the preselected one.
-    QString pickFilter;
-    QList<Call> calls;
-
-    QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &directory,
-                                 const QString &filter, QString *selected) override
-    {
-        answer(caption, directory, filter, selected);
-        return openNames;
-    }
-    QString getOpenFileName(QWidget *, const QString &caption, const QString &directory, const QString &filter,
-                            QString *selected) override
-    {
-        answer(caption, directory, filter, selected);
-        return openName;
-    }
-    QString getSaveFileName(QWidget *, const QString &caption, const QString &directory, const QString &filter,
-                            QString *selected) override
-    {
-        answer(caption, directory, filter, selected);
-        return saveName;
-    }
-
-private:
-    void answer(const QString &caption, const QString &directory, const QString &filter, QString *selected)
-    {
-        calls.append({caption, directory, filter, selected ? *selected : QString()});
-        if (selected && !pickFilter.isEmpty())
-            *selected = pickFilter;
-    }
-};
 
 // The program's application with scripted dialogs, its messages in a text edit.
 struct FileServices : ::testing::Test {

@@ -1,0 +1,508 @@
+#include "cellfixtures.h"
+#include "pivraapplication.h"
+#include "qzovclipboard.h"
+#include "qzovffbrowser.h"
+#include "qzovffbrowsermainwindow.h"
+#include "qzovffbrowserwidget.h"
+#include "qzovffdisplayhelpers.h"
+#include "qzovffeditwindows.h"
+#include "qzovffotf.h"
+#include "qzovffwidget.h"
+#include "qzovffxnode.h"
+#include "qzovsettings.h"
+#include "scripteddialogs.h"
+#include "sfntfile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <memory>
+
+namespace {
+
+const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int unitsPerEmOnDisk(const QString &path)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib))
+        return -1;
+    FT_Face face = nullptr;
+    int units = -1;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        units = face->units_per_EM;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return units;
+}
+
+// The program's application with its main window, scripted dialogs and
+// questions, and its messages in a text edit.
+struct Browser : ::testing::Test {
+    int argc = 1;
+    char arg0[8] = "pivra";
+    char *argv[2] = {arg0, nullptr};
+    QTemporaryDir config, fonts;
+    std::unique_ptr<PivraApplication> app;
+    std::unique_ptr<QTextEdit> log;
+    ScriptedDialogs *dialogs = nullptr;
+    QZOVffBrowserMainWindow *window = nullptr;
+    QString a, b;
+    // Answers of the file-close question and the warnings, first to last.
+    QList<QMessageBox::StandardButton> closeAnswers, warningAnswers;
+    QStringList questions, warnings;
+    QZOVffQuestion previousQuestion, previousWarning;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(fonts.isValid());
+        QZOVSettings::release();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        app = std::make_unique<PivraApplication>(argc, argv);
+        app->removeLogStream(stdout);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        app->setFileDialogs(std::move(scripted));
+        log = std::make_unique<QTextEdit>();
+        app->setLogTextEdit(log.get());
+        window = app->mainWindow();
+        ASSERT_NE(window, nullptr);
+        previousQuestion = setFileCloseQuestion([this](QWidget *, const QString &, const QString &text,
+                                                       QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            questions << text;
+            return closeAnswers.isEmpty() ? QMessageBox::Cancel : closeAnswers.takeFirst();
+        });
+        previousWarning = QZOVffBrowserWidget::setWarningBox(
+            [this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                   QMessageBox::StandardButton) {
+                warnings << title + QStringLiteral(": ") + text;
+                return warningAnswers.isEmpty() ? QMessageBox::Ok : warningAnswers.takeFirst();
+            });
+        a = writableCopy(fonts, kDejaVu, QStringLiteral("a.ttf"));
+        b = writableCopy(fonts, kLiberationMono, QStringLiteral("b.ttf"));
+        log->clear();
+    }
+    void TearDown() override
+    {
+        // Whatever a test left changed goes without a question.
+        closeAnswers = QList<QMessageBox::StandardButton>(16, QMessageBox::No);
+        if (window)
+            window->browser()->closeAllFiles();
+        setFileCloseQuestion(previousQuestion);
+        QZOVffBrowserWidget::setWarningBox(previousWarning);
+        app->removeLogTextEdit(log.get());
+        log.reset();
+        app.reset();
+        QZOVSettings::release();
+    }
+
+    QZOVffBrowserWidget *browser() const { return window->browser()->browserWidget(); }
+    QList<QZOVffFile *> files() const { return window->fileNodes(); }
+    QZOVffFile *fileOf(const QString &path) const
+    {
+        for (QZOVffFile *f : files())
+            if (f->filePath() == QFileInfo(path).absoluteFilePath())
+                return f;
+        return nullptr;
+    }
+    void open(const QStringList &paths)
+    {
+        dialogs->openNames = paths;
+        window->fileOpenAction()->trigger();
+    }
+    // Makes the file's window the current editor, with the node selected.
+    void focus(QZOVffFile *file, const char *path = "/")
+    {
+        QZOVffDrawWindow *w = browser()->drawWindowOf(file);
+        ASSERT_NE(w, nullptr);
+        w->setNodeSelected(path);
+        w->setFocus();
+    }
+    void setUnitsPerEm(QZOVffFile *file, int units)
+    {
+        QZOVffXNode ref;
+        ref.setPath(file, "/OTF/head/Struct/unitsPerEm");
+        ASSERT_TRUE(ref.isValid());
+        ref.setValueText(QString::number(units));
+        ASSERT_TRUE(file->isChanged());
+    }
+    std::string messages()
+    {
+        const std::string out = log->toPlainText().toStdString();
+        log->clear();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Browser, SaveWritesTheEditAndSaveAsWritesACompleteFont)
+{
+    open({a, b});
+    ASSERT_EQ(files().size(), 2);
+    EXPECT_EQ(files()[0]->filePath(), a) << "windows follow the order of opening";
+    QZOVffFile *fa = fileOf(a);
+    setUnitsPerEm(fa, 1000);
+    focus(fa, "/OTF/head");
+    ASSERT_TRUE(window->fileSaveAction()->isEnabled());
+    window->fileSaveAction()->trigger();
+    EXPECT_FALSE(fa->isChanged());
+    EXPECT_FALSE(window->fileSaveAction()->isEnabled());
+    EXPECT_EQ(unitsPerEmOnDisk(a), 1000);
+    {
+        QZOVffOTF again(a);
+        EXPECT_EQ(QZOVffXNode(again.findNode("/OTF/head/Struct/unitsPerEm")).valueText().trimmed(),
+                  QStringLiteral("1000"));
+    }
+
+    // Save As writes a new font; the original keeps what it had.
+    setUnitsPerEm(fa, 1024);
+    const QByteArray before = digest(a);
+    const QString c = fonts.filePath(QStringLiteral("c.ttf"));
+    dialogs->saveName = c;
+    QSignalSpy changed(app.get(), &QZOVffApplication::fileNodesChanged);
+    window->fileSaveAsAction()->trigger();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(fa->filePath(), c);
+    EXPECT_EQ(unitsPerEmOnDisk(c), 1024);
+    EXPECT_EQ(digest(a), before);
+    EXPECT_EQ(messages().find("[ERROR]"), std::string::npos);
+}
+
+TEST_F(Browser, AFailedSaveAsLeavesBothFilesAndThePath)
+{
+    open({a, b});
+    QZOVffFile *fa = fileOf(a);
+    setUnitsPerEm(fa, 1000);
+    focus(fa);
+    const QString target = fonts.filePath(QStringLiteral("target.ttf"));
+    QFile::copy(QString::fromLatin1(kDejaVu), target);
+    const QByteArray original = digest(a), old = digest(target);
+    dialogs->saveName = target;
+    SfntSetWriteFailAfter(100);
+    window->fileSaveAsAction()->trigger();
+    SfntSetWriteFailAfter(-1);
+    EXPECT_EQ(digest(a), original);
+    EXPECT_EQ(digest(target), old);
+    EXPECT_EQ(fa->filePath(), a) << "the file still names the font it came from";
+    EXPECT_TRUE(fa->isChanged());
+    EXPECT_NE(messages().find("[ERROR]"), std::string::npos);
+
+    // Over an open file Save As refuses at once.
+    dialogs->saveName = b;
+    window->fileSaveAsAction()->trigger();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("File Save As: Refused to replace file")));
+    EXPECT_EQ(fa->filePath(), a);
+}
+
+TEST_F(Browser, CloseAsksOnlyForAChangedFileAndCancelKeepsIt)
+{
+    open({a, b});
+    focus(fileOf(b));
+    window->fileCloseAction()->trigger();
+    EXPECT_TRUE(questions.isEmpty()) << "an unchanged file closes without a question";
+    ASSERT_EQ(files().size(), 1);
+
+    QZOVffFile *fa = fileOf(a);
+    setUnitsPerEm(fa, 1000);
+    focus(fa);
+    closeAnswers = {QMessageBox::Cancel};
+    window->fileCloseAction()->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    ASSERT_EQ(files().size(), 1) << "Cancel keeps the file";
+    EXPECT_TRUE(fa->isChanged());
+
+    QSignalSpy caption(browser(), &QZOVffBrowserWidget::editCaptionChanged);
+    closeAnswers = {QMessageBox::No};
+    window->fileCloseAction()->trigger();
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(browser()->nodeEditor(), nullptr);
+    ASSERT_FALSE(caption.isEmpty());
+    EXPECT_EQ(caption.last().value(0).toString(), QString());
+    EXPECT_NE(unitsPerEmOnDisk(a), 1000) << "No discards the edit";
+}
+
+TEST_F(Browser, QuitWithAChangedFileAsksAndCancelKeepsTheWindow)
+{
+    open({a, b});
+    setUnitsPerEm(fileOf(a), 1000);
+    // The unchanged current file closes first, then the changed one asks.
+    focus(fileOf(b));
+    closeAnswers = {QMessageBox::Cancel};
+    window->fileQuitAction()->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(files().size(), 1) << "files closed before the refusal stay closed";
+    EXPECT_NE(messages().find("[NOTE] Close all canceled by user."), std::string::npos);
+    EXPECT_FALSE(QZOVSettings::contains(QStringLiteral("/browser/geometry")));
+
+    closeAnswers = {QMessageBox::Yes};
+    window->fileQuitAction()->trigger();
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(unitsPerEmOnDisk(a), 1000) << "Yes saves before closing";
+    EXPECT_TRUE(QZOVSettings::contains(QStringLiteral("/browser/geometry")));
+}
+
+TEST_F(Browser, ActionsAreEnabledWhereTheyApply)
+{
+    auto state = [this] {
+        return std::vector<bool>{window->fileCloseAction()->isEnabled(),  window->fileCloseAllAction()->isEnabled(),
+                                 window->fileSaveAction()->isEnabled(),   window->fileSaveAsAction()->isEnabled(),
+                                 window->fileSaveAllAction()->isEnabled(), window->editCutAction()->isEnabled(),
+                                 window->editCopyAction()->isEnabled(),   window->editPasteAction()->isEnabled()};
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        std::vector<bool> expected; // Close, Close All, Save, Save As, Save All, Cut, Copy, Paste
+    };
+    const Case cases[] = {
+        {"nothing open", [] {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"one file, its root selected", [&] { open({a}); }, {1, 0, 0, 1, 0, 0, 0, 0}},
+        {"two files", [&] { open({b}); }, {1, 1, 0, 1, 0, 0, 0, 0}},
+        {"a table selected: copied, never cut", [&] { focus(fileOf(a), "/OTF/head"); }, {1, 1, 0, 1, 0, 0, 1, 0}},
+        {"the current file changed", [&] { setUnitsPerEm(fileOf(a), 1000); }, {1, 1, 1, 1, 0, 0, 1, 0}},
+        {"another file changed", [&] { focus(fileOf(b), "/OTF/head"); }, {1, 1, 0, 1, 1, 0, 1, 0}},
+        {"a copied table over a font",
+         [&] {
+             window->editCopyAction()->trigger();
+             focus(fileOf(a), "/OTF");
+         },
+         {1, 1, 1, 1, 0, 0, 0, 1}},
+        {"a path that names nothing", [&] { focus(fileOf(a), "/OTF/zzzz"); }, {1, 1, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        app->enableDisableActions();
+        EXPECT_EQ(state(), c.expected) << c.name;
+    }
+    for (QAction *always : {window->fileNewAction(), window->fileOpenAction(), window->fileQuitAction(),
+                            window->editSortAction(), window->editFixupAction(), window->viewAboveAction()})
+        EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
+}
+
+TEST_F(Browser, OneFileIsNeverOpenTwiceWhateverPathNamesIt)
+{
+    window->openPath(a);
+    QSignalSpy changed(app.get(), &QZOVffApplication::fileNodesChanged);
+    const QString link = fonts.filePath(QStringLiteral("link.ttf"));
+    ASSERT_TRUE(QFile::link(a, link));
+    const QString dotted = fonts.path() + QStringLiteral("/sub/../a.ttf");
+    QDir(fonts.path()).mkdir(QStringLiteral("sub"));
+    for (const QString &other : {a, dotted, link})
+        window->openPath(other);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_TRUE(changed.isEmpty());
+}
+
+TEST_F(Browser, DamagedFontsReportAndChangeNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const Case cases[] = {
+        {"truncated", [](QByteArray &d) { d.truncate(d.size() / 3); }},
+        {"directory offsets past the end",
+         [](QByteArray &d) {
+             for (int i = 0; i < 4; ++i)
+                 d[12 + 16 * i + 8] = char(0x7f);
+         }},
+        {"no tables", [](QByteArray &d) { d[4] = d[5] = 0; }},
+    };
+    QByteArray good;
+    {
+        QFile f(QString::fromLatin1(kDejaVu));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        c.damage(bytes);
+        const QString path = fonts.filePath(QString::fromLatin1(c.name).replace(' ', '_') + ".ttf");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QByteArray before = digest(path);
+        window->openPath(path);
+        const std::string said = messages();
+        EXPECT_NE(said.find("[ERROR] "), std::string::npos) << said;
+        // What opened is browsed without harm.
+        for (QZOVffFile *f : files())
+            for (const char *path : {"/OTF/head", "/OTF/TDEntry", "/OTF/maxp"})
+                focus(f, path);
+        EXPECT_EQ(digest(path), before);
+    }
+    // The program goes on: a good font still opens.
+    window->openPath(a);
+    EXPECT_NE(fileOf(a), nullptr);
+}
+
+TEST_F(Browser, NewNeverReplacesAnExistingFile)
+{
+    const QByteArray before = digest(a);
+    dialogs->saveName = a;
+    window->fileNewAction()->trigger();
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(digest(a), before);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_NE(messages().find("[ERROR] File \"" + a.toStdString() + "\" already exists"), std::string::npos);
+}
+
+TEST_F(Browser, TheEditorPaneFollowsTheSelectionAndTheViewMenu)
+{
+    open({a, b});
+    focus(fileOf(a), "/OTF/head");
+    QZOVffDrawWindow *editor = browser()->nodeEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->nodePath(), QByteArray("/OTF/head"));
+    EXPECT_NE(qobject_cast<QZOVffWidget *>(editor->widget()), nullptr) << "nested tables at start";
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("KYV:")));
+
+    window->viewDumpAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->editType(), int(EditDump));
+    window->viewTablesAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->editType(), int(EditNodeWidget));
+
+    // The same node of the next file below, and back.
+    window->viewBelowAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(browser()->nodeEditor(), nullptr);
+    EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(b));
+    EXPECT_EQ(browser()->nodeEditor()->nodePath(), QByteArray("/OTF/head"));
+    window->viewAboveAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(a));
+
+    // The root of a file shows the font display.
+    focus(fileOf(a), "/");
+    ASSERT_NE(browser()->nodeEditor(), nullptr);
+    EXPECT_TRUE(app->isFontDisplayEditor(browser()->nodeEditor()));
+}
+
+TEST_F(Browser, DroppedFontsOpenAndOthersAreSkipped)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.fea"));
+    QFile(text).open(QIODevice::WriteOnly);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(a)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    ASSERT_EQ(files().size(), 1);
+    EXPECT_EQ(files()[0]->filePath(), a);
+
+    QMimeData none;
+    none.setUrls({QUrl::fromLocalFile(text)});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST(BrowserMainWindow, TheInitialGeometryIsInsetCentredAndAtMostXga)
+{
+    struct Case {
+        QRect area;
+        int titleBar;
+        QRect expected;
+    } cases[] = {
+        // 1840 x 940 inside the insets: 408 and 86 cut on each side.
+        {QRect(0, 0, 1920, 1040), 20, QRect(40 + 408, 60 + 86, 1024, 768)},
+        // A small area keeps its insets only; no title bar height means 16.
+        {QRect(10, 10, 800, 600), 0, QRect(42, 58, 736, 520)},
+        // Half of an excess of one pixel is nothing.
+        {QRect(0, 0, 1105, 888), 20, QRect(40, 60 + 10, 1025, 768)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QZOVffBrowserMainWindow::initialGeometry(c.area, c.titleBar), c.expected) << c.area.width();
+}
+
+TEST_F(Browser, EditorsAreMadeClonedAndMovedUpAsThePathsSay)
+{
+    open({a, b});
+    QZOVffBrowserWidget *w = browser();
+    w->createEditor(fileOf(a), "/");
+    ASSERT_NE(w->nodeEditor(), nullptr);
+    EXPECT_EQ(w->nodeEditor()->editType(), w->displayType()) << "the root gets the font display";
+    w->createEditor(fileOf(a), nullptr);
+    EXPECT_EQ(w->nodeEditor(), nullptr) << "no path only removes the node editor";
+
+    struct Case {
+        const char *path;
+        const char *parent; // nullptr: none, the editor stays
+    } cases[] = {
+        {"/OTF/head/Struct/unitsPerEm", "/OTF/head/Struct"},
+        {"/OTF/TDEntry#3", "/OTF"},
+        {"/OTF/head", "/OTF"},
+        {"/OTF", nullptr},
+    };
+    for (const Case &c : cases) {
+        w->createEditor(fileOf(a), c.path);
+        ASSERT_NE(w->nodeEditor(), nullptr) << c.path;
+        w->nodeEditor()->setEditType(EditTable);
+        w->selectParent();
+        EXPECT_EQ(w->nodeEditor()->nodePath(), QByteArray(c.parent ? c.parent : c.path)) << c.path;
+    }
+
+    // A clone is a window of its own at (20, 30) with the editor's size.
+    w->createEditor(fileOf(a), "/OTF/head");
+    QWidget *shown = w->nodeEditor()->widget();
+    ASSERT_NE(shown, nullptr);
+    shown->setGeometry(300, 200, 400, 300);
+    const QList<QZOVffEditor *> before = w->editors("DockEditor");
+    w->cloneEditor();
+    const QList<QZOVffEditor *> clones = w->editors("DockEditor");
+    ASSERT_EQ(clones.size(), before.size() + 1);
+    QZOVffEditor *clone = clones.last();
+    EXPECT_EQ(clone->nodePath(), QByteArray("/OTF/head"));
+    EXPECT_EQ(clone->editType(), w->nodeEditor()->editType());
+    ASSERT_NE(clone->widget(), nullptr);
+    EXPECT_EQ(clone->widget()->geometry(), QRect(20, 30, 400, 300));
+
+    // Closing the file takes its clones with it.
+    focus(fileOf(a));
+    window->fileCloseAction()->trigger();
+    EXPECT_TRUE(w->editors("DockEditor").isEmpty());
+}
+
+TEST_F(Browser, NeighboursWithoutTheNodeAreSkippedAndTheEndsStay)
+{
+    const QString c = writableCopy(fonts, kFreeSerif, QStringLiteral("c.otf"));
+    open({a, c, b});
+    // FreeSerif has a table the other two lack, and they have one it lacks.
+    focus(fileOf(a), "/OTF/fpgm");
+    ASSERT_EQ(browser()->nodeEditor()->fileNode(), fileOf(a));
+    window->viewAboveAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(a)) << "nothing above the first file";
+    window->viewBelowAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(b)) << "the font without 'fpgm' is skipped";
+    window->viewBelowAction()->trigger();
+    EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(b)) << "nothing below the last file";
+}
