@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchfonts.h"
 #include "pivraapplication.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowsermainwindow.h"
@@ -13,25 +14,18 @@
 
 namespace {
 
-const char *kLargest = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
-
 // What a user does to look at a whole font: open it in the browser, show
 // every table of it in the editor pane and close it again.
 void BM_BrowserOpenShowEveryTableCloseFreeSerif(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("FreeSerif.otf"));
-    if (!QFile::copy(QString::fromLatin1(kLargest), path)) {
+    const QString path = benchFontCopy(dir);
+    if (path.isEmpty()) {
         state.SkipWithError("cannot copy the font");
         return;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char arg0[] = "bench";
-    char *argv[] = {arg0, nullptr};
-    PivraApplication app(argc, argv);
-    app.setMessageLevel(0);
+    QuietApp<PivraApplication> quiet;
+    PivraApplication &app = quiet.app;
     QZOVffBrowserWidget *browser = app.mainWindow()->browser()->browserWidget();
     for (auto _ : state) {
         browser->openPath(path);

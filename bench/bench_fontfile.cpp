@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "benchfonts.h"
 #include "qzovapplication.h"
 #include "qzovffnode.h"
 #include "qzovffotf.h"
@@ -10,8 +11,6 @@
 #include <functional>
 
 namespace {
-
-const char *kFont = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 
 void loadAll(QZOVffNode *n)
 {
@@ -24,20 +23,12 @@ void loadAll(QZOVffNode *n)
 void BM_OpenBrowseSaveFreeSerif(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("FreeSerif.otf"));
-    if (!QFile::copy(QString::fromLatin1(kFont), path)) {
+    const QString path = benchFontCopy(dir);
+    if (path.isEmpty()) {
         state.SkipWithError("cannot copy the font");
         return;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    // The per-table notes would dominate the measurement: an application at
-    // message level 0 swallows them.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char arg0[] = "bench";
-    char *argv[] = {arg0, nullptr};
-    QZOVApplication app(argc, argv);
-    app.setMessageLevel(0);
+    QuietApp<QZOVApplication> quiet;
     for (auto _ : state) {
         QZOVffOTF file(path);
         loadAll(&file);

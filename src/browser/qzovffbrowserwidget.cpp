@@ -50,13 +50,6 @@ void post(const QString &text)
     postMessage(text, true);
 }
 
-// Restores the cursor on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -289,7 +282,7 @@ void QZOVffBrowserWidget::save()
     if (!file)
         return;
     if (!file->isReadOnly()) {
-        WaitCursor wait;
+        QZOVWaitCursor wait;
         file->storeIfLoaded();
         return;
     }
@@ -465,7 +458,7 @@ void QZOVffBrowserWidget::createEditor(QZOVffFile *file, const char *path)
     if (m_nodeEditor)
         m_nodeEditor->saveEditState(state);
     deleteNodeEditor();
-    WaitCursor wait;
+    QZOVWaitCursor wait;
     QZOVffDrawWindow *editor = makeNodeEditor(file, path);
     editor->setEditType(EditType(m_nodeEditType));
     editor->setParentWidget(m_editorPane, 0);
@@ -480,7 +473,7 @@ void QZOVffBrowserWidget::createTool(QZOVffFile *file, const char *path)
     deleteNodeEditor();
     if (!file || !path)
         return;
-    WaitCursor wait;
+    QZOVWaitCursor wait;
     QZOVffDrawWindow *editor = makeNodeEditor(file, path);
     editor->setEditType(EditType(m_displayType));
     editor->setParentWidget(m_editorPane, 0);

@@ -3,6 +3,7 @@
 // question before a changed file closes, window titles, and combo boxes over
 // the open files and the fonts of a file. They keep no state of their own
 // beyond the replaceable close question.
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -54,3 +55,11 @@ void setAscenderModeButtons(QWidget *first, QWidget *second, QWidget *third, int
 void setAscenderModeActions(QObject *first, QObject *second, QObject *third, int fileKind);
 
 void collectChildValues(std::vector<int> &values, QZOVffNode *node, const char *name, bool append);
+
+// The wait cursor for as long as it lives, restored on every way out.
+struct QZOVWaitCursor {
+    QZOVWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~QZOVWaitCursor() { QApplication::restoreOverrideCursor(); }
+    QZOVWaitCursor(const QZOVWaitCursor &) = delete;
+    QZOVWaitCursor &operator=(const QZOVWaitCursor &) = delete;
+};

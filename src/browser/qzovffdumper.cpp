@@ -13,17 +13,6 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
-namespace {
-
-// Restores the cursor on every way out of a dump.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 QZOVffDumper::QZOVffDumper(QWidget *parent, Qt::WindowFlags flags)
     : QZOVDisplay(parent, flags)
@@ -81,7 +70,7 @@ QString QZOVffDumper::textListing(QZOVffNode *node)
 
 void QZOVffDumper::updateContents(bool xml)
 {
-    WaitCursor wait;
+    QZOVWaitCursor wait;
     QZOVffNode *node = m_xnode.node();
     if (!node)
         return;

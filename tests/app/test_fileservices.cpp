@@ -29,43 +29,7 @@ namespace {
 const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-// The program's application with scripted dialogs, its messages in a text edit.
-struct FileServices : ::testing::Test {
-    int argc = 1;
-    char arg0[8] = "pivra";
-    char *argv[2] = {arg0, nullptr};
-    QTemporaryDir config;
-    std::unique_ptr<PivraApplication> app;
-    std::unique_ptr<QTextEdit> log;
-    ScriptedDialogs *dialogs = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(config.isValid());
-        QZOVSettings::release();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-        app = std::make_unique<PivraApplication>(argc, argv);
-        app->removeLogStream(stdout);
-        auto scripted = std::make_unique<ScriptedDialogs>();
-        dialogs = scripted.get();
-        app->setFileDialogs(std::move(scripted));
-        log = std::make_unique<QTextEdit>();
-        app->setLogTextEdit(log.get());
-        log->clear();
-    }
-    void TearDown() override
-    {
-        app->removeLogTextEdit(log.get());
-        log.reset();
-        app.reset();
-        QZOVSettings::release();
-    }
-    std::string takeMessages()
-    {
-        const QString text = log->toPlainText();
-        log->clear();
-        return text.toStdString();
-    }
+struct FileServices : PivraAppTest {
     static QString setting(const char *key) { return QZOVSettings::value(QLatin1String(key)).toString(); }
 };
 

@@ -9,6 +9,7 @@
 #include "qzovffotf.h"
 #include "qzovffwidget.h"
 #include "qzovffxnode.h"
+#include "qzovmessenger.h"
 #include "qzovsettings.h"
 #include "scripteddialogs.h"
 #include "sfntfile.h"
@@ -57,16 +58,10 @@ int unitsPerEmOnDisk(const QString &path)
     return units;
 }
 
-// The program's application with its main window, scripted dialogs and
-// questions, and its messages in a text edit.
-struct Browser : ::testing::Test {
-    int argc = 1;
-    char arg0[8] = "pivra";
-    char *argv[2] = {arg0, nullptr};
-    QTemporaryDir config, fonts;
-    std::unique_ptr<PivraApplication> app;
-    std::unique_ptr<QTextEdit> log;
-    ScriptedDialogs *dialogs = nullptr;
+// The program's main window, with the close question and the warnings
+// answered from lists.
+struct Browser : PivraAppTest {
+    QTemporaryDir fonts;
     QZOVffBrowserMainWindow *window = nullptr;
     QString a, b;
     // Answers of the file-close question and the warnings, first to last.
@@ -76,17 +71,8 @@ struct Browser : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(config.isValid());
+        PivraAppTest::SetUp();
         ASSERT_TRUE(fonts.isValid());
-        QZOVSettings::release();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-        app = std::make_unique<PivraApplication>(argc, argv);
-        app->removeLogStream(stdout);
-        auto scripted = std::make_unique<ScriptedDialogs>();
-        dialogs = scripted.get();
-        app->setFileDialogs(std::move(scripted));
-        log = std::make_unique<QTextEdit>();
-        app->setLogTextEdit(log.get());
         window = app->mainWindow();
         ASSERT_NE(window, nullptr);
         previousQuestion = setFileCloseQuestion([this](QWidget *, const QString &, const QString &text,
@@ -102,7 +88,6 @@ struct Browser : ::testing::Test {
             });
         a = writableCopy(fonts, kDejaVu, QStringLiteral("a.ttf"));
         b = writableCopy(fonts, kLiberationMono, QStringLiteral("b.ttf"));
-        log->clear();
     }
     void TearDown() override
     {
@@ -112,10 +97,7 @@ struct Browser : ::testing::Test {
             window->browser()->closeAllFiles();
         setFileCloseQuestion(previousQuestion);
         QZOVffBrowserWidget::setWarningBox(previousWarning);
-        app->removeLogTextEdit(log.get());
-        log.reset();
-        app.reset();
-        QZOVSettings::release();
+        PivraAppTest::TearDown();
     }
 
     QZOVffBrowserWidget *browser() const { return window->browser()->browserWidget(); }
@@ -148,12 +130,7 @@ struct Browser : ::testing::Test {
         ref.setValueText(QString::number(units));
         ASSERT_TRUE(file->isChanged());
     }
-    std::string messages()
-    {
-        const std::string out = log->toPlainText().toStdString();
-        log->clear();
-        return out;
-    }
+    std::string messages() { return takeMessages(); }
 };
 
 } // namespace
@@ -352,6 +329,8 @@ TEST_F(Browser, DamagedFontsReportAndChangeNothing)
         window->openPath(path);
         const std::string said = messages();
         EXPECT_NE(said.find("[ERROR] "), std::string::npos) << said;
+        ASSERT_NE(app->messenger(), nullptr);
+        EXPECT_TRUE(app->messenger()->text().contains(QStringLiteral("[ERROR] ")));
         // What opened is browsed without harm.
         for (QZOVffFile *f : files())
             for (const char *path : {"/OTF/head", "/OTF/TDEntry", "/OTF/maxp"})

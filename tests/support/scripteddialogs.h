@@ -1,9 +1,21 @@
 #pragma once
+// The program's application with file dialogs that a test answers, and its
+// messages in a text edit the test reads back.
+#include "pivraapplication.h"
 #include "pivrafiledialogs.h"
+#include "qzovsettings.h"
+
+#include <gtest/gtest.h>
 
 #include <QList>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 // Answers every dialog with what the test put in and records how it was asked.
 class ScriptedDialogs : public PivraFileDialogs
@@ -43,5 +55,44 @@ private:
         calls.append({caption, directory, filter, selected ? *selected : QString()});
         if (selected && !pickFilter.isEmpty())
             *selected = pickFilter;
+    }
+};
+
+struct PivraAppTest : ::testing::Test {
+    int argc = 1;
+    char arg0[8] = "pivra";
+    char *argv[2] = {arg0, nullptr};
+    QTemporaryDir config;
+    std::unique_ptr<PivraApplication> app;
+    std::unique_ptr<QTextEdit> log;
+    ScriptedDialogs *dialogs = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        QZOVSettings::release();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        app = std::make_unique<PivraApplication>(argc, argv);
+        app->removeLogStream(stdout);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        app->setFileDialogs(std::move(scripted));
+        log = std::make_unique<QTextEdit>();
+        app->setLogTextEdit(log.get());
+        log->clear();
+    }
+    void TearDown() override
+    {
+        app->removeLogTextEdit(log.get());
+        log.reset();
+        app.reset();
+        QZOVSettings::release();
+    }
+    // What was posted since the last call.
+    std::string takeMessages()
+    {
+        const QString text = log->toPlainText();
+        log->clear();
+        return text.toStdString();
     }
 };
