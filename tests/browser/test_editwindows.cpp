@@ -3,6 +3,7 @@
 #include "qzovffeditwindows.h"
 #include "qzovfftableeditor.h"
 #include "qzovffwidget.h"
+#include "qzovsettings.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -103,4 +104,23 @@ TEST_F(EditWindows, PrintingATableSaysItCannot)
     StdoutCapture out;
     editor.print();
     EXPECT_EQ(out.take(), "[ERROR] Don't know how to print node \"/OTF/head\".\n");
+}
+
+TEST_F(EditWindows, ADumperLeavingTheEditorKeepsItsDumpKind)
+{
+    QZOVffDrawWindow editor(file.get(), "/OTF/head", nullptr, "BrowserEditor");
+    editor.setParentWidget(&pane(), 0);
+    editor.setEditType(EditDump);
+    auto *dumper = qobject_cast<QZOVffDumper *>(editor.widget());
+    ASSERT_NE(dumper, nullptr);
+    const bool xml = !dumper->m_xml_checkbox->isChecked();
+    dumper->m_xml_checkbox->setChecked(xml);
+    editor.setEditType(EditNodeWidget);
+    EXPECT_EQ(QZOVSettings::value(QStringLiteral("/display/textdumper/xml")).toBool(), xml);
+
+    // The next dumper starts with it.
+    editor.setEditType(EditDump);
+    dumper = qobject_cast<QZOVffDumper *>(editor.widget());
+    ASSERT_NE(dumper, nullptr);
+    EXPECT_EQ(dumper->m_xml_checkbox->isChecked(), xml);
 }
