@@ -36,7 +36,7 @@ void BM_BrowserOpenShowEveryTableCloseFreeSerif(benchmark::State &state)
         }
         QZOVffDrawWindow *window = browser->drawWindowOf(files[0]);
         QZOVffNode *font = files[0]->findNode("/OTF");
-        for (QZOVffNode *table : font->childNodes(QZOVffNode::ChildrenLoad))
+        for (QZOVffNode *table : font->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded))
             window->setNodeSelected(table->nodePath().constData());
         window->setFocus();
         browser->closeFile();
