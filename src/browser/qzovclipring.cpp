@@ -1,5 +1,9 @@
 #include "qzovclipring.h"
 
+#include "qzovapplication.h"
+#include "qzovffnode.h"
+#include "qzovffselection.h"
+
 void QZOVClipRing::clearAll()
 {
     const bool wasFirst = currentIndex() == 0;
@@ -16,4 +20,18 @@ void QZOVClipRing::removeCurrentClipboard()
     removeCurrent();
     if (single)
         emit clipboardDataChanged();
+}
+
+bool copySelectionToRing(QZOVffNode *owner, const QZOVffSelection &selection, bool cut)
+{
+    QZOVApplication *app = QZOVApplication::instance();
+    if (!owner || !app)
+        return false;
+    QZOVClipboard &clip = app->writableClipboard(1);
+    clip.clear();
+    const bool copied = owner->copySelection(&clip, selection);
+    app->notifyClipboardDataChanged();
+    if (copied && cut)
+        owner->removeSelection(selection, 1, true);
+    return copied;
 }

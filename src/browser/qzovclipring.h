@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+class QZOVffNode;
+class QZOVffSelection;
+
 class QZOVClipRing : public QObject, public zovring<QZOVClipboard>
 {
     Q_OBJECT
@@ -24,3 +27,9 @@ protected:
     void currentChanged() override { emit clipboardCurrentChanged(); }
     void stackChanged() override { emit clipboardStackChanged(); }
 };
+
+// Copies the selection below owner into a fresh entry of the application's
+// ring and, with cut, removes it from the tree; what could not be copied is
+// never removed, as it would be lost. False without an application or when
+// nothing was copied.
+bool copySelectionToRing(QZOVffNode *owner, const QZOVffSelection &selection, bool cut);

@@ -1,12 +1,12 @@
 #include "qzovffbrowsermainwindow.h"
 
-#include "nodepath.h"
 #include "qzovapplication.h"
 #include "qzovclipboard.h"
 #include "qzovdisplay.h"
 #include "qzovffbrowser.h"
 #include "qzovfffile.h"
 #include "qzovffselection.h"
+#include "qzovffxnode.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
 #include "qzovvalidator.h"
@@ -301,16 +301,15 @@ void QZOVffBrowserMainWindow::enableDisableActions()
     QZOVApplication *app = QZOVApplication::instance();
     QZOVClipboard *clip = app ? &app->currentClipboard() : nullptr;
 
-    QZOVffNode *n = nullptr;
-    QZOVffNode *growNode = nullptr;
-    if (f && clip && s.hasNodepath() && !s.path().isEmpty()) {
-        n = f->findNode(s.nodepath(), 3);
-        growNode = n ? n : f->findNode(nodePathParent(s.path(), false), 3);
-    }
+    // The node reference answers for the node at the selection, and for
+    // growing asks the node above an item that is not there yet.
+    const bool asked = f && clip && s.hasNodepath() && !s.path().isEmpty();
+    const QZOVffXNode ref(asked ? f : nullptr);
+    QZOVffNode *n = asked ? f->findNode(s.nodepath(), 3) : nullptr;
     bool otherChanged = false;
     for (QZOVffFile *o : open)
         otherChanged |= o != f && o->isChanged();
-    const bool copy = n && n->canCopySelection(clip, s);
+    const bool copy = asked && ref.canCopySelection(clip, s);
 
     m_actions[FileClose]->setEnabled(f);
     m_actions[FileSaveAs]->setEnabled(f);
@@ -318,9 +317,9 @@ void QZOVffBrowserMainWindow::enableDisableActions()
     m_actions[FileSaveAll]->setEnabled(otherChanged);
     m_actions[FileCloseAll]->setEnabled(open.size() > 1);
     m_actions[EditCopy]->setEnabled(copy);
-    m_actions[EditCut]->setEnabled(copy && n->canRemoveSelection(clip, s));
-    m_actions[EditPaste]->setEnabled(n && n->canPasteClipboard(clip, s));
-    m_actions[EditGrow]->setEnabled(growNode && growNode->canGrowSelection(s));
+    m_actions[EditCut]->setEnabled(copy && ref.canCut(clip, s));
+    m_actions[EditPaste]->setEnabled(asked && ref.canPasteClipboard(clip, s));
+    m_actions[EditGrow]->setEnabled(asked && ref.canGrowSelection(s));
     m_actions[FileImport]->setEnabled(n);
     m_actions[FileExport]->setEnabled(n);
     m_actions[FilePrint]->setEnabled(current && current->hasFontDisplay());

@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovapplication.h"
 #include "qzovclipboard.h"
+#include "qzovclipring.h"
 #include "qzovfffile.h"
 #include "qzovfflist.h"
 #include "qzovffvalue.h"
@@ -132,33 +133,14 @@ void QZOVffTableEditor::setNodeSelected(const char *path)
         tree->selectPath(QByteArray(path ? path : ""));
 }
 
-bool QZOVffTableEditor::copySelectionToClipboard(const QZOVffSelection &sel)
-{
-    QZOVffFile *file = fileNode();
-    QZOVApplication *app = QZOVApplication::instance();
-    if (!file || !app)
-        return false;
-    QZOVClipboard &clip = app->writableClipboard(1);
-    clip.clear();
-    const bool ok = file->copySelection(&clip, sel);
-    app->notifyClipboardDataChanged();
-    return ok;
-}
-
 void QZOVffTableEditor::copy()
 {
-    copySelectionToClipboard(selection());
+    copySelectionToRing(fileNode(), selection(), false);
 }
 
 void QZOVffTableEditor::cut()
 {
-    QZOVffFile *file = fileNode();
-    if (!file)
-        return;
-    const QZOVffSelection sel = selection();
-    // What could not be copied is not removed: it would be lost.
-    if (copySelectionToClipboard(sel))
-        file->removeSelection(sel, 1, true);
+    copySelectionToRing(fileNode(), selection(), true);
 }
 
 void QZOVffTableEditor::paste()

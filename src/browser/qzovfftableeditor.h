@@ -31,9 +31,6 @@ public slots:
     void paste() override;
     void create() override;
     void fixup(int level) override;
-
-private:
-    bool copySelectionToClipboard(const QZOVffSelection &sel);
 };
 
 class QZOVffTableEditorItem : public QTableWidgetItem, public QZOVff

@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovapplication.h"
 #include "qzovclipboard.h"
+#include "qzovclipring.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovffdumper.h"
 #include "qzovffnodewindow.h"
@@ -911,31 +912,14 @@ void QZOVffWidget::enableDisableActions()
             st.action->setEnabled(st.enabled);
 }
 
-bool QZOVffWidget::copyToClipboard(bool remove)
-{
-    QZOVApplication *app = QZOVApplication::instance();
-    if (!app)
-        return false;
-    const QZOVffSelection sel = *selection();
-    QZOVffXNode &ref = m_rootNodeWidget->m_xnode;
-    QZOVClipboard &clip = app->writableClipboard(1);
-    clip.clear();
-    const bool copied = ref.copySelection(&clip, sel);
-    // What could not be copied is not removed: it would be lost.
-    if (copied && remove)
-        ref.removeSelection(sel, 1, true);
-    app->notifyClipboardDataChanged();
-    return copied;
-}
-
 void QZOVffWidget::editCut()
 {
-    copyToClipboard(true);
+    copySelectionToRing(m_rootNodeWidget->m_xnode.owner(), *selection(), true);
 }
 
 void QZOVffWidget::editCopy()
 {
-    copyToClipboard(false);
+    copySelectionToRing(m_rootNodeWidget->m_xnode.owner(), *selection(), false);
 }
 
 void QZOVffWidget::editPaste()

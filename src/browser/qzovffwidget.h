@@ -175,7 +175,6 @@ private:
     void releaseWidget(int kind, QWidget *w);
     bool moveSelection(bool down, bool extend);
     void focusEditAt(const QByteArray &path);
-    bool copyToClipboard(bool remove);
     bool dropSqueezeInsAt(const QByteArray &path);
 
     QScrollBar *m_hScrollBar;

@@ -1,6 +1,7 @@
 #include "qzovhelpers.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
+#include "settingsfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,52 +20,25 @@ namespace {
 
 // An application for the platform's key bindings and a settings store of the
 // test's own; neither outlives the test.
-class Shortcuts : public ::testing::Test
+class Shortcuts : public SettingsStore
 {
 protected:
     void SetUp() override
     {
         if (!QCoreApplication::instance())
             m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        ASSERT_TRUE(m_dir->isValid());
-        m_organization = QCoreApplication::organizationName();
-        m_application = QCoreApplication::applicationName();
-        QZOVSettings::release();
-        QCoreApplication::setOrganizationName(QStringLiteral("ZOV++"));
-        QCoreApplication::setApplicationName(QStringLiteral("KYV"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+        SettingsStore::SetUp();
     }
     void TearDown() override
     {
-        QZOVSettings::release();
-        QCoreApplication::setOrganizationName(m_organization);
-        QCoreApplication::setApplicationName(m_application);
+        SettingsStore::TearDown();
         m_app.reset();
-    }
-    // Writes the store out and moves it to a folder of its own: QSettings
-    // keeps a parsed file cached by path, and only a fresh path makes the
-    // next access read values back in the form the file gives them, as at
-    // the next start of the program.
-    void reopen()
-    {
-        QZOVSettings::release();
-        auto next = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(next->isValid());
-        const QString file = QStringLiteral("ZOV++/KYV.conf");
-        if (QFile::exists(m_dir->filePath(file))) {
-            ASSERT_TRUE(QDir(next->path()).mkpath(QStringLiteral("ZOV++")));
-            ASSERT_TRUE(QFile::copy(m_dir->filePath(file), next->filePath(file)));
-        }
-        m_dir = std::move(next);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
     }
 
     int m_argc = 1;
     char m_arg0[8] = "kyv";
     char *m_argv[2] = {m_arg0, nullptr};
     std::unique_ptr<QApplication> m_app;
-    std::unique_ptr<QTemporaryDir> m_dir = std::make_unique<QTemporaryDir>();
-    QString m_organization, m_application;
 };
 
 struct Key {

@@ -3,6 +3,7 @@
 // installed, for the tests of the node widget's cells and their mediators.
 #include "appfixture.h"
 #include "nodefixtures.h"
+#include "qzovffeditor.h"
 #include "qzovffnodedictionary.h"
 #include "qzovffotf.h"
 #include "qzovffotfnodedict.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPalette>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -37,26 +40,53 @@ inline QString writableCopy(const QTemporaryDir &dir, const char *source, const 
     return target;
 }
 
-struct FontTest : WidgetTest {
-    QTemporaryDir fontDir;
+// The node dictionary installed for the test, the one before it put back.
+struct DictionaryTest : WidgetTest {
     std::unique_ptr<QZOVffOTFNodeDict> dict;
-    std::unique_ptr<QZOVffOTF> file;
+    QZOVffNodeDictionary *previousDictionary = nullptr;
 
     void SetUp() override
     {
         WidgetTest::SetUp();
-        ASSERT_TRUE(fontDir.isValid());
         dict = std::make_unique<QZOVffOTFNodeDict>();
+        previousDictionary = nodeDictionary;
         nodeDictionary = dict.get();
+    }
+    void TearDown() override
+    {
+        nodeDictionary = previousDictionary;
+        dict.reset();
+        WidgetTest::TearDown();
+    }
+};
+
+// What an editor reported through selectNode and takeNode.
+struct NodeSignals {
+    explicit NodeSignals(QZOVffEditorInterface *editor)
+    {
+        QObject::connect(editor, &QZOVffEditorInterface::selectNode, editor,
+                         [this](QZOVffFile *f, const char *p) { selected.append({f, QByteArray(p)}); });
+        QObject::connect(editor, &QZOVffEditorInterface::takeNode, editor,
+                         [this](QZOVffFile *f, const char *p) { taken.append({f, QByteArray(p)}); });
+    }
+    QList<QPair<QZOVffFile *, QByteArray>> selected, taken;
+};
+
+struct FontTest : DictionaryTest {
+    QTemporaryDir fontDir;
+    std::unique_ptr<QZOVffOTF> file;
+
+    void SetUp() override
+    {
+        DictionaryTest::SetUp();
+        ASSERT_TRUE(fontDir.isValid());
         file = openCopy(kLiberationMono);
         ASSERT_NE(file->findNode("/OTF/head/Struct/unitsPerEm"), nullptr);
     }
     void TearDown() override
     {
         file.reset();
-        nodeDictionary = nullptr;
-        dict.reset();
-        WidgetTest::TearDown();
+        DictionaryTest::TearDown();
     }
 
     // Edits must never reach the installed fonts.

@@ -21,16 +21,6 @@
 namespace {
 
 
-struct NodeSignals {
-    explicit NodeSignals(QZOVffEditorInterface *editor)
-    {
-        QObject::connect(editor, &QZOVffEditorInterface::selectNode, editor,
-                         [this](QZOVffFile *f, const char *p) { selected.append({f, QByteArray(p)}); });
-        QObject::connect(editor, &QZOVffEditorInterface::takeNode, editor,
-                         [this](QZOVffFile *f, const char *p) { taken.append({f, QByteArray(p)}); });
-    }
-    QList<QPair<QZOVffFile *, QByteArray>> selected, taken;
-};
 
 QStringList headers(QTableWidget *t)
 {
@@ -92,23 +82,8 @@ public:
     TestList *list, *list2, *empty;
 };
 
-struct TableEditor : WidgetTest {
-    void SetUp() override
-    {
-        WidgetTest::SetUp();
-        dict = std::make_unique<QZOVffOTFNodeDict>();
-        previous = nodeDictionary;
-        nodeDictionary = dict.get();
-    }
-    void TearDown() override
-    {
-        nodeDictionary = previous;
-        dict.reset();
-        WidgetTest::TearDown();
-    }
+struct TableEditor : DictionaryTest {
     static QTableWidget *tableOf(QZOVffTableEditor &editor) { return qobject_cast<QTableWidget *>(editor.widget()); }
-    std::unique_ptr<QZOVffOTFNodeDict> dict;
-    QZOVffNodeDictionary *previous = nullptr;
 };
 
 } // namespace

@@ -52,31 +52,8 @@ public:
 
 // Records the node signals of an editor; the path texts live only while
 // the signal runs, so they are copied.
-struct NodeSignals {
-    explicit NodeSignals(QZOVffEditorInterface *editor)
-    {
-        QObject::connect(editor, &QZOVffEditorInterface::selectNode, editor,
-                         [this](QZOVffFile *f, const char *p) { selected.append({f, QByteArray(p)}); });
-        QObject::connect(editor, &QZOVffEditorInterface::takeNode, editor,
-                         [this](QZOVffFile *f, const char *p) { taken.append({f, QByteArray(p)}); });
-    }
-    QList<QPair<QZOVffFile *, QByteArray>> selected, taken;
-};
 
-struct TreeEditor : WidgetTest {
-    void SetUp() override
-    {
-        WidgetTest::SetUp();
-        dict = std::make_unique<QZOVffOTFNodeDict>();
-        previous = nodeDictionary;
-        nodeDictionary = dict.get();
-    }
-    void TearDown() override
-    {
-        nodeDictionary = previous;
-        dict.reset();
-        WidgetTest::TearDown();
-    }
+struct TreeEditor : DictionaryTest {
     static QZOVffEditorTreeWidget *treeOf(QZOVffTableEditor &editor)
     {
         return qobject_cast<QZOVffEditorTreeWidget *>(editor.widget());
@@ -92,8 +69,6 @@ struct TreeEditor : WidgetTest {
             out[dynamic_cast<QZOVffTWItem *>(*it)->path()] = *it;
         return out;
     }
-    std::unique_ptr<QZOVffOTFNodeDict> dict;
-    QZOVffNodeDictionary *previous = nullptr;
 };
 
 // The items the tree must hold below a node, by the rules of the tree.
