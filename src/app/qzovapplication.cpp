@@ -174,6 +174,8 @@ void QZOVApplication::writeLogFile(const QString &text, bool newline)
     if (newline)
         out << "\n";
     out.flush();
+    // A killed program keeps its last lines only if they left every buffer.
+    m_logFile->flush();
 }
 
 void QZOVApplication::writeLogStream(const QString &text, bool newline)
@@ -184,6 +186,7 @@ void QZOVApplication::writeLogStream(const QString &text, bool newline)
     fwrite(bytes.constData(), 1, size_t(bytes.size()), m_logStream);
     if (newline)
         fputc('\n', m_logStream);
+    fflush(m_logStream);
 }
 
 void QZOVApplication::writeStatusBar(const QString &text, bool)

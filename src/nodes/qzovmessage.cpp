@@ -14,6 +14,7 @@ void postMessage(const QString &text, bool newline)
     fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     if (newline)
         fputc('\n', stdout);
+    fflush(stdout);
 }
 
 int postCMessage(const char *text, bool newline)

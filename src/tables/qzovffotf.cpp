@@ -7,6 +7,8 @@
 #include "qzovsettings.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffotftabnode.h"
+#include "qzovffheadnodes.h"
+#include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -223,8 +225,30 @@ void QZOVffOTF::storeChildren()
         return;
     }
     m_lastSaveStatus = writeFile();
-    if (m_lastSaveStatus == 0)
+    if (m_lastSaveStatus == 0) {
+        showWrittenHead();
         clearChanged();
+    }
+}
+
+void QZOVffOTF::showWrittenHead()
+{
+    // The write computes a new checkSumAdjustment into the 'head' bytes; the
+    // node must show that, not the value it read before the save.
+    SfntTableEntry *entry = nullptr;
+    if (!m_sfnt || !SfntFindTable(m_sfnt, SfntStringToTag("head"), &entry) || !entry->data || entry->length < 12)
+        return;
+    const uint8_t *p = entry->data + 8;
+    const uint32_t adjustment = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    QZOVffOTFMainNode *font = fontNode(0);
+    auto *head = font ? qobject_cast<QZOVffHeadNode *>(font->child("head")) : nullptr;
+    if (!head)
+        return;
+    if (auto *rec = static_cast<HeadRecord *>(head->record()))
+        rec->checkSumAdjustment = adjustment;
+    if (QZOVffNode *s = head->child("Struct"))
+        if (QZOVffValue *v = s->findValueChild("checkSumAdjustment"))
+            v->setInt(int(adjustment));
 }
 
 uint16_t QZOVffOTF::writeFile()

@@ -39,6 +39,7 @@ public:
     void autohintOnSave();
     void updateInstructionMaxima();
     void flushDeferredChanges();
+    void showWrittenHead();
     // Status of the last save: 0, or why the file was not written.
     uint16_t lastSaveStatus() const { return m_lastSaveStatus; }
     bool storeFailed() const override { return m_lastSaveStatus != 0; }

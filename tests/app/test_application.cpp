@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -177,4 +178,31 @@ TEST(Messages, WithoutAnApplicationTheyGoToStandardOutput)
     postMessage(QStringLiteral("[NOTE] no line end"), false);
     postCMessage("[NOTE] from C\n", true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] plain\n[NOTE] no line end[NOTE] from C\n");
+}
+
+TEST_F(AppFixture, EveryMessageIsOnDiskBeforeTheNextOne)
+{
+    // A program that is killed keeps what it logged only if nothing waits in a buffer.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logName = dir.filePath(QStringLiteral("run.log"));
+    const QString streamName = dir.filePath(QStringLiteral("stdout.txt"));
+    FILE *out = fopen(QFile::encodeName(streamName).constData(), "w");
+    ASSERT_NE(out, nullptr);
+    app->setLogFile(logName);
+    app->setLogStream(out);
+    auto onDisk = [](const QString &name) {
+        QFile f(name);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(f.readAll());
+    };
+    postMessage(QStringLiteral("[NOTE] last words"), true);
+    postMessage(QStringLiteral("[NOTE] no line end"), false);
+    for (const QString &name : {logName, streamName}) {
+        const QString text = onDisk(name);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[NOTE] Open log for KYV 3.70 on "))) << name.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\n[NOTE] last words\n[NOTE] no line end"))) << name.toStdString();
+    }
+    app->closeLogs();
+    fclose(out);
 }

@@ -220,6 +220,36 @@ TEST(FontFile, EditedValueIsSavedAndRefusedValueIsNot)
     quiet.take();
 }
 
+TEST(FontFile, HeadShowsTheChecksumAdjustmentThatWasWritten)
+{
+    QTemporaryDir dir;
+    QString path = copyInto(dir, kLiberationMono);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    const uint32_t read = uint32_t(file.intValue("/OTF/head/Struct/checkSumAdjustment"));
+    file.setIntValue("/OTF/head/Struct/unitsPerEm", 1000, true);
+    file.storeChildren();
+    ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    const QByteArray saved = readAll(path);
+    const QByteArray head = tablesOf(saved)[SfntStringToTag("head")];
+    ASSERT_GE(head.size(), 54);
+    // The whole file sums to the magic value only with the adjustment it holds.
+    uint32_t sum = 0;
+    QByteArray padded = saved + QByteArray((4 - saved.size() % 4) % 4, 0);
+    for (qsizetype at = 0; at < padded.size(); at += 4)
+        sum += be32(padded, at);
+    EXPECT_EQ(sum, 0xB1B0AFBAu);
+    const uint32_t written = be32(head, 8);
+    EXPECT_NE(written, read);
+    EXPECT_EQ(uint32_t(file.intValue("/OTF/head/Struct/checkSumAdjustment")), written);
+    EXPECT_FALSE(file.isChanged());
+    // A second save without edits keeps the same file and shows the same value.
+    file.storeChildren();
+    EXPECT_EQ(file.lastSaveStatus(), 0);
+    EXPECT_EQ(uint32_t(file.intValue("/OTF/head/Struct/checkSumAdjustment")), be32(tablesOf(readAll(path))[SfntStringToTag("head")], 8));
+    out.take();
+}
+
 TEST(FontFile, DatesTheUserDidNotEditSurviveASave)
 {
     QTemporaryDir dir;
