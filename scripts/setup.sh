@@ -4,12 +4,16 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-5compat-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libfreetype-dev zlib1g-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   fonts-dejavu-core fonts-liberation fonts-freefont-otf fonts-noto-cjk opentype-sanitizer
+  # Test tools and oracles; the program never calls them.
+  python3-fonttools libharfbuzz-bin
+  # scripts/fuzz.sh: libFuzzer comes with clang's runtime.
+  clang libclang-rt-14-dev
 )
 
 missing=()

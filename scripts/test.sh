@@ -5,12 +5,23 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 
+started=$(date +%s)
 ./scripts/setup.sh
+set_up=$(date +%s)
 
 build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON
+configured=$(date +%s)
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 cmake --build "$build" --parallel "$(nproc)"
+built=$(date +%s)
+
+# The cost of each step shows in every CI log; ctest prints its own total.
+echo "test.sh: set-up $((set_up - started)) s, configure $((configured - set_up)) s, build $((built - configured)) s"
+if command -v ccache >/dev/null; then
+  ccache --show-stats | grep -E '^ *(Hits|Misses):' | sed 's/^ */test.sh: ccache /' || true
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export TZ=UTC

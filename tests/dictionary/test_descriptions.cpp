@@ -1,4 +1,5 @@
 #include "dictfixtures.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,7 @@ const char *const kBaselineTags[] = {"hang", "icfb", "icft", "ideo", "idtp", "ma
 // as one line of at most 79 characters.
 TEST(Descriptions, EveryEnglishCatalogueTextBelongsToAKey)
 {
-    const QString source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../src/resources/pivra_en.ts";
+    const QString source = QStringLiteral(KYV_SOURCE_DIR "/src/resources/pivra_en.ts");
     const auto messages = catalogueMessages(source, QStringLiteral("QZOVffOTFNodeDict"));
     ASSERT_EQ(messages.size(), 608u);
     CatalogueFixture cat{QStringLiteral("en")};

@@ -1,0 +1,10 @@
+#pragma once
+// One fuzz run over the font file node; also replayed by the tests.
+#include <cstddef>
+#include <cstdint>
+
+enum FuzzOutcome { FuzzNotOpened, FuzzSaveFailed, FuzzSaved };
+
+FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the fuzz seeds in tests/fuzz/seeds once, from the Debian fonts that
+# set-up installs: a few glyphs each, TrueType, CFF, CFF with vertical
+# metrics, and a collection with shared tables. The seeds are kept in git;
+# run this only to make them anew.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/setup.sh"
+out="$top/tests/fuzz/seeds"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Debian's python3 holds fontTools, whatever python3 comes first on the path.
+subset() {
+  /usr/bin/python3 -m fontTools.subset --layout-features='*' --legacy-kern --drop-tables= \
+    --name-languages='*' --glyph-names --notdef-outline "$@" 2>/dev/null
+}
+subset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --text="Afé" --output-file="$out/dejavu-sans.ttf"
+subset /usr/share/fonts/opentype/freefont/FreeSerif.otf --text="Afé" --output-file="$out/freeserif.otf"
+subset /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc --font-number=0 --text="あ漢" \
+  --output-file="$out/noto-sans-cjk.otf"
+subset /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf --text="AV" --output-file="$work/a.ttf"
+subset /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf --text="AV" --output-file="$work/b.ttf"
+/usr/bin/python3 - "$work/a.ttf" "$work/b.ttf" "$out/liberation-sans.ttc" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.ttCollection import TTCollection
+c = TTCollection()
+c.fonts = [TTFont(sys.argv[1]), TTFont(sys.argv[2])]
+c.save(sys.argv[3], shareTables=True)
+PY
+ls -l "$out"
