@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds the test build under AddressSanitizer and UndefinedBehaviorSanitizer
-# in its own folder, and runs every test with ctest.
+# in its own folder, and runs every test with ctest. Line tables (-g1) are all
+# that sanitizer reports need, and compile faster than full debug information.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -11,7 +12,8 @@ set_up=$(date +%s)
 
 build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON
+  -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 configured=$(date +%s)
 if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 cmake --build "$build" --parallel "$(nproc)"
