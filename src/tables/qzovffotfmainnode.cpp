@@ -5,6 +5,7 @@
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
+#include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
@@ -77,9 +78,13 @@ void QZOVffOTFMainNode::updateDirectory()
 uint32_t QZOVffOTFMainNode::outlineFlags()
 {
     if (!m_outlineFlags) {
-        // Without a glyph repository only the TrueType table tells the kind.
         ensureLoaded();
-        m_outlineFlags = child("glyf") ? 1u : 0x80000000u;
+        auto *cff = qobject_cast<QZOVffUGLNode *>(child("CFF "));
+        const int target = cff ? cff->targetType() : 0;
+        if (target == 4 || target == 5)
+            m_outlineFlags = target == 5 ? 6u : 2u;
+        else
+            m_outlineFlags = child("glyf") ? 1u : 0x80000000u;
     }
     return m_outlineFlags;
 }
@@ -100,6 +105,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         return;
     }
     switch (entry.tag) {
+    case 0x43464620: // 'CFF '
+        new QZOVffUGLNode(this, name, 0);
+        break;
     case 0x68656164: // 'head'
         new QZOVffHeadNode(this, 0);
         break;

@@ -1,0 +1,166 @@
+#include "cfffixtures.h"
+#include "nodefixtures.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovfflist.h"
+#include "qzovffuglnode.h"
+#include "qzovffvalue.h"
+#include "realfonts.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "zovalloc.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+
+namespace {
+
+QString copyFont(const QTemporaryDir &dir, const char *source, const char *name)
+{
+    const QString target = dir.filePath(QString::fromLatin1(name));
+    QFile::copy(QString::fromLatin1(source), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+// Puts other bytes in place of a font file's 'CFF ' table.
+void replaceCff(const QString &path, const Bytes &cff)
+{
+    SfntFont *f = nullptr;
+    ASSERT_EQ(SfntRead(&f, QFile::encodeName(path).constData()), 0);
+    SfntRemoveTable(f, SfntStringToTag("CFF "));
+    SfntTableEntry e{};
+    e.tag = SfntStringToTag("CFF ");
+    e.length = uint32_t(cff.size());
+    e.data = static_cast<uint8_t *>(zovmalloc(int((cff.size() + 3) & ~size_t(3))));
+    memcpy(e.data, cff.data(), cff.size());
+    ASSERT_EQ(SfntAddTable(f, &e), 0);
+    ASSERT_EQ(SfntWrite(f, f->path), 0);
+    SfntClose(&f);
+}
+
+std::vector<std::string> idsOf(QZOVffOTF &file)
+{
+    std::vector<std::string> out;
+    auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/CFF /GlyphInfo"));
+    if (!list)
+        return out;
+    for (uint32_t j = 0; j < list->count(); ++j) {
+        if (!list->selectItem(int(j)))
+            break;
+        QZOVffValue *id = list->findValueChild("id");
+        out.push_back(id ? id->text().toStdString() : std::string("<missing>"));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CffNode, GlyphInfoIdsAreFreeTypesGlyphNames)
+{
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    int fonts = 0;
+    for (const std::string &path : realFonts()) {
+        if (path.compare(path.size() - 4, 4, ".otf") != 0)
+            continue;
+        ++fonts;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0);
+        ASSERT_TRUE(FT_HAS_GLYPH_NAMES(face));
+        StdoutCapture quiet;
+        QZOVffOTF file(QString::fromStdString(path), 1);
+        const std::vector<std::string> ids = idsOf(file);
+        ASSERT_EQ(long(ids.size()), face->num_glyphs) << path;
+        for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+            char buf[256] = {};
+            ASSERT_EQ(FT_Get_Glyph_Name(face, FT_UInt(g), buf, sizeof buf), 0);
+            ASSERT_EQ(ids[size_t(g)], buf) << path << " glyph " << g;
+        }
+        FT_Done_Face(face);
+        auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->outlineFlags(), 2u) << path;
+        EXPECT_TRUE(QZOVffOTF::isCffFont(font, 0));
+        EXPECT_FALSE(QZOVffOTF::isCidFont(font, 0));
+        // Nothing below the table is offered for editing.
+        auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/CFF /GlyphInfo#3"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isReadOnly());
+        EXPECT_TRUE(list->findValueChild("id")->isReadOnly());
+        EXPECT_EQ(list->editFlags(), 0);
+        quiet.take();
+    }
+    EXPECT_GE(fonts, 4);
+    FT_Done_FreeType(lib);
+}
+
+TEST(CffNode, TableBytesAreSavedAsRead)
+{
+    QTemporaryDir dir;
+    const QString path = copyFont(dir, kFreeSerif, "serif.otf");
+    const Bytes before = cffTableOf(readFileBytes(path.toStdString()));
+    ASSERT_FALSE(before.empty());
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        ASSERT_EQ(idsOf(file).size(), size_t(file.intValue("/OTF/maxp/Struct/numGlyphs")));
+        // Even a table marked changed encodes to the bytes it was read from.
+        auto *cff = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+        ASSERT_NE(cff, nullptr);
+        cff->setChangedFlag(true);
+        file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 12, true);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    EXPECT_EQ(cffTableOf(readFileBytes(path.toStdString())), before);
+    out.take();
+}
+
+TEST(CffNode, CidKeyedTableListsGlyphsByCid)
+{
+    QTemporaryDir dir;
+    const QString path = copyFont(dir, kFreeSerif, "cid.otf");
+    replaceCff(path, buildCff({4, {"Adobe", "Identity"}, {2, 0, 100, 0, 1, 0, 7, 0, 0}, -1, true, true}).bytes);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    EXPECT_EQ(idsOf(file), (std::vector<std::string>{"CID0", "CID100", "CID101", "CID7"}));
+    EXPECT_NE(qobject_cast<QZOVffCffCIDGlyphInfoList *>(file.findNode("/OTF/CFF /GlyphInfo")), nullptr);
+    auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+    EXPECT_EQ(font->outlineFlags(), 6u);
+    EXPECT_TRUE(QZOVffOTF::isCidFont(font, 0));
+    out.take();
+}
+
+TEST(CffNode, DamagedTableIsReportedKeptAndSavedUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = copyFont(dir, kFreeSerif, "damaged.otf");
+    CffLayout l = buildCff({5, {}, {0, 0, 1, 0, 2, 0, 3, 0, 4}, -1, true, false});
+    l.bytes[l.charStringsAt] = 0xFF; // CharStrings count past the end
+    replaceCff(path, l.bytes);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        QZOVffNode *cff = file.findNode("/OTF/CFF ");
+        ASSERT_NE(cff, nullptr);
+        EXPECT_EQ(cff->childCount(), 0);
+        EXPECT_EQ(file.findNode("/OTF/CFF /GlyphInfo"), nullptr);
+        const std::string posted = out.take();
+        EXPECT_NE(posted.find("[ERROR] Extern to intern conversion of 'CFF ' table failed with error code 7022."),
+                  std::string::npos)
+            << posted;
+        StdoutCapture rest;
+        auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+        EXPECT_EQ(font->outlineFlags(), 0x80000000u);
+        file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 12, true);
+        file.storeChildren();
+        EXPECT_EQ(file.lastSaveStatus(), 0) << rest.take();
+    }
+    EXPECT_EQ(cffTableOf(readFileBytes(path.toStdString())), l.bytes);
+    out.take();
+}
