@@ -902,7 +902,8 @@ SfntStatus SfntExtIntCmap(const uint8_t *bytes, CmapTable **out, uint32_t length
     if (!out)
         return SFNT_INVALID;
     *out = nullptr;
-    if (!bytes)
+    // An unknown length (-1) would let every subtable run unchecked.
+    if (!bytes || length == 0xFFFFFFFFu)
         return SFNT_INVALID;
     SfntCursor c = sfntCursor(bytes, length);
     const int16_t version = sfntS16(&c);

@@ -434,6 +434,13 @@ TEST(CmapCodec, DamagedTablesAreRefused)
         {"format 2 sub-header key past the end", table({{3, 1, f2Key.b}}), SFNT_INVALID},
         {"format 0 too short", table({{1, 0, W().u16(0).u16(262).u16(0).b}}), SFNT_INVALID},
     };
+    {
+        // A length of -1 ("unknown") would leave every subtable unbounded.
+        Bytes ok = table({{3, 1, format4({{0x20, 0x7E, 3, 0}, {0xFFFF, 0xFFFF, 1, 0}})}});
+        CmapTable *t = nullptr;
+        EXPECT_EQ(SfntExtIntCmap(ok.data(), &t, 0xFFFFFFFFu), SFNT_INVALID);
+        EXPECT_EQ(t, nullptr);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Table t(c.bytes);
@@ -679,7 +686,11 @@ void checkAgainstFreeType(const std::string &path, int faceIndex, const Bytes &b
             continue;
         }
         if (s.format == 14) {
-            FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
+            const int base = SfntCmapFindUvsBase(t.t, i);
+            if (base >= 0 && base < f.face->num_charmaps)
+                FT_Set_Charmap(f.face, f.face->charmaps[base]);
+            else
+                FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
             for (uint32_t k = 0; k < s.mappings.count; ++k) {
                 const CmapMapping &m = s.mappings.entries[k];
                 const FT_UInt g = FT_Face_GetCharVariantIndex(f.face, m.code, m.selector);
@@ -741,6 +752,126 @@ TEST(CmapCodec, CollectionMembersMatchFreeType)
         ASSERT_TRUE(cmapBytes(file, dir, &bytes));
         checkAgainstFreeType(path, int(i), bytes);
     }
+}
+
+} // namespace
+
+namespace {
+
+// LiberationMono with its 'cmap' replaced, as file bytes.
+Bytes fontWithCmap(const Bytes &cmap)
+{
+    Bytes file = readFile(kLiberationMono);
+    SfntCursor c = sfntCursor(file.data(), file.size());
+    sfntU32(&c);
+    const uint16_t n = sfntU16(&c);
+    sfntSkip(&c, 6);
+    std::map<uint32_t, Bytes> tables;
+    for (int i = 0; i < n && !c.failed; ++i) {
+        const uint32_t tag = sfntU32(&c);
+        sfntU32(&c);
+        const uint32_t offset = sfntU32(&c), length = sfntU32(&c);
+        if (sfntRangeFits(&c, offset, length))
+            tables[tag] = Bytes(file.begin() + offset, file.begin() + offset + length);
+    }
+    tables[0x636D6170] = cmap;
+    W w;
+    w.u32(0x00010000).u16(uint32_t(tables.size())).u16(0).u16(0).u16(0);
+    uint32_t offset = 12 + 16 * uint32_t(tables.size());
+    Bytes body;
+    for (auto &[tag, bytes] : tables) {
+        w.u32(tag).u32(0).u32(offset + uint32_t(body.size())).u32(uint32_t(bytes.size()));
+        body.insert(body.end(), bytes.begin(), bytes.end());
+        body.resize((body.size() + 3) & ~size_t(3));
+    }
+    w.raw(body);
+    return w.b;
+}
+
+TEST(CmapCodec, EncodedSubtablesReadTheSameInFreeType)
+{
+    struct Case {
+        const char *name;
+        uint16_t platform, encoding, format;
+        Maps in;
+    };
+    Maps shared;
+    // Two-byte rows that share steps, so that format 2 overlaps them.
+    for (uint32_t hb : {0x81u, 0x82u, 0x88u, 0x9Fu})
+        for (uint32_t lo = 0x40; lo < 0x40 + (hb & 0x1F) * 3; lo += (lo & 1) + 1)
+            shared.push_back({hb * 256 + lo, P, 1 + (lo * 5 + hb) % 500});
+    for (uint32_t c = 0x20; c < 0x7F; ++c)
+        shared.push_back({c, P, c - 0x1D});
+    Maps upTop = run(0xFFF0, 0xFFFF, 300);
+    upTop.push_back({0x41, P, 36});
+    const Case cases[] = {
+        {"format 0", 1, 0, 0, plain({{0x20, 3}, {0x41, 36}, {0xFF, 200}})},
+        {"format 2", 3, 2, 2, shared},
+        {"format 4 up to 0xFFFF", 3, 1, 4, upTop},
+        {"format 4 with a glyph array", 3, 1, 4, plain({{0x41, 36}, {0x42, 37}, {0x43, 40}, {0x3000, 9}})},
+        {"format 6", 3, 1, 6, plain({{0x400, 5}, {0x402, 6}, {0x410, 7}})},
+        {"format 12", 3, 10, 12, plain({{0x41, 36}, {0x1F600, 70}, {0x1F601, 71}, {0x10FFFF, 2}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b({{c.format, c.in}});
+        b.t.subtables[0].platformID = c.platform;
+        b.t.subtables[0].encodingID = c.encoding;
+        SfntStatus st = 1;
+        const Bytes font = fontWithCmap(b.encode(&st));
+        ASSERT_EQ(st, 0);
+        FT_Library lib;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(lib, font.data(), FT_Long(font.size()), 0, &face), 0);
+        // FreeType may add a Unicode charmap of its own from the glyph names.
+        FT_CharMap ours = nullptr;
+        for (int i = 0; i < face->num_charmaps; ++i)
+            if (face->charmaps[i]->platform_id == c.platform && face->charmaps[i]->encoding_id == c.encoding)
+                ours = face->charmaps[i];
+        if (!ours)
+            FT_Done_Face(face);
+        ASSERT_TRUE(ours) << "FreeType refused the subtable";
+        ASSERT_EQ(FT_Set_Charmap(face, ours), 0);
+        CmapMappingList l{};
+        SfntCmapCopyMappings(&b.t.subtables[0].mappings, &l);
+        SfntCmapNormalizeMappings(&l, 0xFFFFFFFF, c.format);
+        std::map<uint32_t, uint32_t> want;
+        for (uint32_t i = 0; i < l.count; ++i)
+            want[l.entries[i].code] = l.entries[i].glyph;
+        ttcmapUvsFreeCodeGidList(&l);
+        const uint32_t top = c.format == 12 ? 0x110000 : 0x10000;
+        for (uint32_t code = 0; code < top; code += code < 0x10000 ? 1 : 0x101) {
+            auto it = want.find(code);
+            ASSERT_EQ(FT_Get_Char_Index(face, code), it == want.end() ? 0u : it->second) << std::hex << code;
+        }
+        for (const auto &m : want)
+            ASSERT_EQ(FT_Get_Char_Index(face, m.first), m.second) << std::hex << m.first;
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+}
+
+TEST(CmapCodec, EncodedVariationSequencesReadTheSameInFreeType)
+{
+    Maps uvs = {{0x41, 0xFE00, 36}, {0x41, 0xFE01, 37}, {0x42, 0xFE00, 40}, {0x43, 0xE0100, 55}};
+    Built b({{4, plain({{0x41, 36}, {0x42, 37}, {0x43, 38}})}, {14, uvs}});
+    SfntStatus st = 1;
+    const Bytes font = fontWithCmap(b.encode(&st));
+    ASSERT_EQ(st, 0);
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, font.data(), FT_Long(font.size()), 0, &face), 0);
+    // The base subtable, not the variation one FreeType would pick by itself.
+    ASSERT_EQ(FT_Set_Charmap(face, face->charmaps[0]), 0);
+    for (const Map &m : uvs)
+        EXPECT_EQ(FT_Face_GetCharVariantIndex(face, std::get<0>(m), std::get<1>(m)), std::get<2>(m));
+    // The first sequence equals the base mapping and became a default one.
+    EXPECT_EQ(FT_Face_GetCharVariantIsDefault(face, 0x41, 0xFE00), 1);
+    EXPECT_EQ(FT_Face_GetCharVariantIsDefault(face, 0x41, 0xFE01), 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }
 
 } // namespace
