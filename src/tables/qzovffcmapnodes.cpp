@@ -194,7 +194,8 @@ void QZOVffCmapNode::freeRecord()
 CmapRawTable *QZOVffCmapNode::rawSubtables()
 {
     SfntFreeCmapSubtables(&m_raw);
-    storeChildren();
+    // Only the children: the table's own store would write the directory.
+    QZOVffNode::storeChildren();
     loadChildren();
     uint8_t *bytes = nullptr;
     uint32_t count = 0;

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -197,6 +198,28 @@ TEST(CmapNodes, RealFontShowsHeaderSubtablesAndMappings)
         EXPECT_GT(o.file.intValue(item + "/GlyphMapping#" + QByteArray::number(a) + "/GID"), 0);
         EXPECT_EQ(list->codeType(), SfntCmapFormatCodeType(list->record()->subtables[best].format));
     }
+}
+
+TEST(CmapNodes, ListingRecordFollowsEditsNotYetSaved)
+{
+    QTemporaryDir dir;
+    Opened o(fontWithCmap(dir, cmapOf({{3, 1, format4(0x20, 0x7E, 3)}, {3, 10, format12({{0x41, 0x5A, 36}})}})));
+    auto *node = dynamic_cast<QZOVffCmapNode *>(o.file.findNode("/OTF/cmap"));
+    ASSERT_TRUE(node);
+    CmapRawTable *raw = node->rawSubtables();
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->numTables, 2);
+    EXPECT_EQ(raw->subtables[0].format, 4);
+    EXPECT_EQ(raw->subtables[0].length16, 32);
+    EXPECT_EQ(raw->subtables[1].numGroups, 1u);
+    o.file.setIntValue("/OTF/cmap/List#1/GlyphMapping#1/GID", 100, true);
+    raw = node->rawSubtables();
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->subtables[1].numGroups, 3u);
+    uint32_t group[3];
+    memcpy(group, raw->subtables[1].data + 12, sizeof group);
+    EXPECT_EQ(group[0], 0x42u);
+    EXPECT_EQ(group[2], 100u);
 }
 
 TEST(CmapNodes, VariationSelectorValueFollowsTheFormat)
