@@ -875,3 +875,56 @@ TEST(CmapCodec, EncodedVariationSequencesReadTheSameInFreeType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CmapCodec, MutatedTablesNeverFault)
+{
+    // Seeds: a real font's table and one of every format this codec builds.
+    Bytes real;
+    ASSERT_TRUE(cmapBytes(readFile(kLiberationMono), 0, &real));
+    Built built({{0, plain({{0x41, 3}})},
+                 {2, plain({{0x41, 3}, {0x8140, 4}, {0x8141, 5}})},
+                 {4, plain({{0x41, 36}, {0x42, 37}, {0x43, 40}})},
+                 {6, plain({{0x300, 5}})},
+                 {12, plain({{0x1F600, 70}})},
+                 {14, {{0x41, 0xFE00, 36}, {0x42, 0xFE00, 9}}}});
+    const Bytes seeds[] = {real, built.encode()};
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245u + 12345u; };
+    int decoded = 0;
+    for (const Bytes &seed : seeds) {
+        for (int round = 0; round < 400; ++round) {
+            Bytes b = seed;
+            const int flips = 1 + int(next() >> 28);
+            for (int k = 0; k < flips; ++k)
+                b[(next() >> 8) % b.size()] = uint8_t(next() >> 16);
+            if (next() & 0x100)
+                b.resize((next() >> 8) % b.size());
+            CmapTable *t = nullptr;
+            const SfntStatus st = SfntExtIntCmap(b.data(), &t, uint32_t(b.size()));
+            if (!SfntFailed(st)) {
+                ++decoded;
+                uint8_t *data = nullptr;
+                uint32_t length = 0;
+                const SfntStatus enc = SfntIntExtCmap(t, &data, &length);
+                EXPECT_TRUE(enc == 0 || enc == SFNT_OFFSET_OVERFLOW || enc == SFNT_INVALID) << enc;
+                if (enc == 0) {
+                    CmapTable *again = nullptr;
+                    EXPECT_FALSE(SfntFailed(SfntExtIntCmap(data, &again, length)));
+                    SfntFreeCmap(&again);
+                }
+                free(data);
+            } else {
+                EXPECT_EQ(t, nullptr);
+            }
+            SfntFreeCmap(&t);
+            CmapRawTable *raw = nullptr;
+            SfntExtIntCmapSubtables(b.data(), uint32_t(b.size()), &raw);
+            SfntFreeCmapSubtables(&raw);
+        }
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+} // namespace
