@@ -252,6 +252,15 @@ void QZOVffCmapSubList::setRecord(CmapTable *record)
     m_record = record;
     setCount(record ? record->numTables : 0);
     createListItems();
+    detachMappings();
+}
+
+void QZOVffCmapSubList::detachMappings()
+{
+    // The mapping list points into the subtable array; after the array is
+    // replaced or reordered it waits for the next loadItem.
+    if (auto *codes = QZOVff::find<QZOVffCmapCodeList>(this, "GlyphMapping"))
+        codes->setRecord(nullptr);
 }
 
 void QZOVffCmapSubList::createListItems()
@@ -357,6 +366,7 @@ bool QZOVffCmapSubList::removeRange(uint32_t first, uint32_t last)
     }
     install(m_record, subs, kept);
     setCount(kept);
+    detachMappings();
     return true;
 }
 
@@ -468,6 +478,7 @@ bool QZOVffCmapSubList::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSele
     m_record->subtables = subs;
     m_record->numTables = uint16_t(n + k);
     setCount(n + k);
+    detachMappings();
     return true;
 }
 
@@ -487,6 +498,7 @@ bool QZOVffCmapSubList::createItem()
     subs->format = 4;
     install(m_record, subs, 1);
     setCount(1);
+    detachMappings();
     return true;
 }
 
@@ -509,6 +521,8 @@ void QZOVffCmapSubList::fixup(int level)
             }
             m_record->numTables = uint16_t(kept);
         }
+        setCount(m_record->numTables);
+        detachMappings();
     }
     if (level >= 1)
         setCount(m_record ? m_record->numTables : 0);

@@ -69,6 +69,7 @@ public:
 
 private:
     int currentFormat(bool *ok);
+    void detachMappings();
     CmapTable *m_record;
 };
 

@@ -250,7 +250,12 @@ TEST(CmapNodes, RemovingSubtablesKeepsTheOthersWhole)
     Opened o(fontWithCmap(dir, cmapOf({{3, 1, format4(0x20, 0x7E, 3)}, {3, 10, format12({{0x41, 0x5A, 36}})}})));
     QZOVffCmapSubList *list = o.list();
     ASSERT_TRUE(list);
+    ASSERT_TRUE(o.file.findNode("/OTF/cmap/List#1/GlyphMapping#0"));
     ASSERT_TRUE(list->removeSelection(QZOVffSelection("/OTF/cmap/List", 0, 0), 1, true));
+    // The mapping list no longer points into the old subtable array.
+    auto *codes = QZOVff::find<QZOVffCmapCodeList>(list, "GlyphMapping");
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(codes->record(), nullptr);
     EXPECT_EQ(list->count(), 1u);
     EXPECT_EQ(o.numTables(), 1);
     ASSERT_EQ(list->record()->numTables, 1);
