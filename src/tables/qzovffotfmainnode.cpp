@@ -2,6 +2,7 @@
 
 #include "nodepath.h"
 #include "qzovclipboard.h"
+#include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
@@ -116,6 +117,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x6D617870: // 'maxp'
         new QZOVffMaxpNode(this, 0);
+        break;
+    case 0x636D6170: // 'cmap'
+        new QZOVffCmapNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
