@@ -311,6 +311,11 @@ bool QZOVffPostNameList::pasteNames(QZOVClipboard *clip, int position, int count
                                                data && size > 0 ? uint32_t(size) : 0);
     setCount(uint32_t(PostGlyphCount(m_names)));
     setChanged(nodePath());
+    if (rc)
+        postMessage(tr("[ERROR] Node \"%1\" : PostInsertGlyphNames() failed with error code %2.")
+                        .arg(QString::fromLatin1(nodePath()))
+                        .arg(rc),
+                    true);
     return rc == SFNT_OK;
 }
 
@@ -326,6 +331,11 @@ bool QZOVffPostNameList::removeNames(int first, int last)
     const SfntStatus rc = PostInsertGlyphs(m_names, int(from), -int(n));
     setCount(uint32_t(PostGlyphCount(m_names)));
     setChanged(nodePath());
+    if (rc)
+        postMessage(tr("[ERROR] Node \"%1\" : PostInsertGlyphs() failed with error code %2.")
+                        .arg(QString::fromLatin1(nodePath()))
+                        .arg(rc),
+                    true);
     return rc == SFNT_OK;
 }
 

@@ -315,6 +315,13 @@ TEST(PostNode, GlyphSlotsComeAndGoOnlyThroughTheFont)
     EXPECT_EQ(list->count(), 12u);
     EXPECT_EQ(listNames(file), (std::vector<std::string>{".notdef", "g4", "g5", ".null", "nonmarkingreturn", "g3",
                                                          "g4", "g5", "g6", "g7", "g8", "g9"}));
+    // A glyph count past 16 bits is refused, not wrapped.
+    out.take();
+    StdoutCapture refused;
+    EXPECT_FALSE(list->pasteNames(&clip, 0, 65535 - 11, 0));
+    EXPECT_EQ(list->count(), 12u);
+    EXPECT_NE(refused.take().find("[ERROR] Node \"/OTF/post/List\" : PostInsertGlyphNames() failed with error code 7006."),
+              std::string::npos);
     EXPECT_TRUE(list->removeNames(3, 1000));
     EXPECT_EQ(listNames(file), (std::vector<std::string>{".notdef", "g4", "g5"}));
     // The browser's range operations leave the list alone.
