@@ -404,3 +404,40 @@ TEST(PostNode, DamagedTablesShowAnErrorAndAreSavedAsRead)
         EXPECT_EQ(tableOf(path, SfntStringToTag("head")).at(47), char(11)) << c.name;
     }
 }
+
+TEST(PostNode, SmallTablesNameTheirGlyphsAsFreeTypeDoes)
+{
+    QTemporaryDir dir;
+    // Every standard name at its number, then custom names that look like
+    // three of them.
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i < 261; ++i)
+        indices.push_back(i);
+    const struct {
+        const char *name;
+        Bytes post;
+        int glyphs;
+    } cases[] = {
+        {"v2.ttf", postV2(indices, {"uni0000", "uni000D", "uni00A0"}), 261},
+        {"v3.ttf", postHeader(POST_VERSION_3), 261},
+    };
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    for (const auto &c : cases) {
+        const QString path = fontWithPost(dir, c.name, c.post, c.glyphs);
+        StdoutCapture quiet;
+        QZOVffOTF file(path, 1);
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0) << c.name;
+        QZOVffPostNameList *list = nameList(file);
+        ASSERT_EQ(list != nullptr, bool(FT_HAS_GLYPH_NAMES(face))) << c.name;
+        for (int g = 0; list && g < c.glyphs; ++g) {
+            char ft[64] = {};
+            ASSERT_EQ(FT_Get_Glyph_Name(face, FT_UInt(g), ft, sizeof ft), 0);
+            EXPECT_EQ(list->selectListItem(g, "names").toStdString(), std::string(ft)) << c.name << " " << g;
+        }
+        FT_Done_Face(face);
+        quiet.take();
+    }
+    FT_Done_FreeType(lib);
+}
