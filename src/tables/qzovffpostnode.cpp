@@ -138,6 +138,12 @@ void QZOVffPostNode::fitNameList()
     freeFontGlyphNames(&fontNames, n);
 }
 
+const PostGlyphNames *QZOVffPostNode::glyphNames()
+{
+    ensureRecord();
+    return PostVersion(m_record) == POST_VERSION_2 ? PostGlyphNameData(m_record) : nullptr;
+}
+
 uint16_t QZOVffPostNode::decode(const uint8_t *bytes, uint32_t count)
 {
     freeRecord();

@@ -23,6 +23,10 @@ public:
     void freeRecord() override;
 
     PostTable *postTable() const { return m_record; }
+    // The glyph names of a version 2.0 table, converting the table first;
+    // null for any other version or a table that does not decode. Glyph g is
+    // named PostGlyphNameOf (glyphNames(), g).
+    const PostGlyphNames *glyphNames();
 
 private:
     void fitNameList();

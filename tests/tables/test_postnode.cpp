@@ -431,10 +431,16 @@ TEST(PostNode, SmallTablesNameTheirGlyphsAsFreeTypeDoes)
         ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0) << c.name;
         QZOVffPostNameList *list = nameList(file);
         ASSERT_EQ(list != nullptr, bool(FT_HAS_GLYPH_NAMES(face))) << c.name;
+        // The names the font's glyph naming reads, without the list.
+        auto *post = qobject_cast<QZOVffPostNode *>(file.findNode("/OTF/post"));
+        ASSERT_NE(post, nullptr);
+        const PostGlyphNames *names = post->glyphNames();
+        EXPECT_EQ(names != nullptr, list != nullptr) << c.name;
         for (int g = 0; list && g < c.glyphs; ++g) {
             char ft[64] = {};
             ASSERT_EQ(FT_Get_Glyph_Name(face, FT_UInt(g), ft, sizeof ft), 0);
             EXPECT_EQ(list->selectListItem(g, "names").toStdString(), std::string(ft)) << c.name << " " << g;
+            EXPECT_STREQ(PostGlyphNameOf(names, g), ft) << c.name << " " << g;
         }
         FT_Done_Face(face);
         quiet.take();
