@@ -6,6 +6,7 @@
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
+#include "qzovffpostnode.h"
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
@@ -120,6 +121,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x636D6170: // 'cmap'
         new QZOVffCmapNode(this, 0);
+        break;
+    case 0x706F7374: // 'post'
+        new QZOVffPostNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
