@@ -272,11 +272,11 @@ void CffFreeGlyphNames(CffGlyphNames **names)
 
 const char *CffSidString(const CffGlyphNames *names, uint32_t sid)
 {
-    if (sid < CFF_STANDARD_STRING_COUNT)
+    if (sid < uint32_t(CFF_STANDARD_STRING_COUNT))
         return CffStandardString(sid);
-    if (!names || sid - CFF_STANDARD_STRING_COUNT >= names->stringCount)
+    if (!names || sid - uint32_t(CFF_STANDARD_STRING_COUNT) >= names->stringCount)
         return nullptr;
-    return names->stringPool + names->stringStarts[sid - CFF_STANDARD_STRING_COUNT];
+    return names->stringPool + names->stringStarts[sid - uint32_t(CFF_STANDARD_STRING_COUNT)];
 }
 
 int CffGlyphNameText(const CffGlyphNames *names, uint32_t gid, char *buf, size_t size)

@@ -3,6 +3,7 @@
 // glyph of a name-keyed font, or the CID of every glyph of a CID-keyed one.
 // Everything read from the table is checked against its length; a damaged
 // table gives SFNT_BAD_FORMAT and no record.
+#include "sfntpost.h"
 #include "sfntstatus.h"
 
 #include <cstddef>
@@ -17,13 +18,6 @@ struct CffGlyphNames {
     uint32_t stringCount;
     uint32_t *stringStarts; // stringCount entries into stringPool
     char *stringPool;
-};
-
-enum : uint32_t {
-    CFF_STANDARD_STRING_COUNT = 391,
-    CFF_ISOADOBE_CHARSET_COUNT = 229,
-    CFF_EXPERT_CHARSET_COUNT = 166,
-    CFF_EXPERT_SUBSET_CHARSET_COUNT = 87,
 };
 
 // Decodes the charset of the first font of a CFF table into a new record.

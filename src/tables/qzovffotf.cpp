@@ -6,6 +6,7 @@
 #include "qzovfilesettings.h"
 #include "qzovsettings.h"
 #include "qzovffotfmainnode.h"
+#include "qzovffuglnode.h"
 #include "qzovffotftabnode.h"
 #include "qzovffheadnodes.h"
 #include "qzovffvalue.h"
@@ -381,10 +382,9 @@ bool QZOVffOTF::isCidFont(QZOVffNode *node, int fontIndex)
 
 QZOVffNode *QZOVffOTF::outlineTableNodeOf(QZOVffNode *fontNode)
 {
-    // The glyph data builder gives these tables their own node class; until
-    // then they stand as raw tables and have no repository to rebuild.
-    (void)fontNode;
-    return nullptr;
+    // Only 'CFF ' has its outline node yet; 'glyf' stands as a raw table
+    // with no repository to rebuild.
+    return fontNode ? qobject_cast<QZOVffUGLNode *>(fontNode->child("CFF ")) : nullptr;
 }
 
 QByteArray QZOVffOTF::normalizedFontPath(const QByteArray &path)

@@ -9,8 +9,11 @@
 #include <string>
 
 struct SfntFont;
+struct CmapTable;
+struct UGLRepository;
 class QZOVffOTFMainNode;
 class QZOVffXNode;
+class ZOVCodeGidList;
 
 class QZOVffOTF : public QZOVffFile, public QZOVffFont
 {
@@ -61,6 +64,17 @@ public:
     static bool isCffFont(QZOVffNode *node, int fontIndex);
     static bool isCidFont(QZOVffNode *node, int fontIndex);
     static QZOVffNode *outlineTableNodeOf(QZOVffNode *fontNode);
+    static UGLRepository *glyphRepositoryOf(QZOVffNode *fontNode);
+    static CmapTable *cmapTableOf(QZOVffNode *fontNode);
+    static bool isComponentOf(QZOVffOTFMainNode *font, int a, int b);
+
+    // Font information texts: 0 PostScript name, 1 full name, 2 family, 3
+    // weight, 4 version, 5 notice, 6 encoding, 7 rights notice.
+    static QString fontInfoText(QZOVffOTFMainNode *font, int kind, const QString *fallback);
+    bool fillCidCodeGidList(int fontIndex, ZOVCodeGidList *list);
+    bool fillCmapCodeGidList(int fontIndex, int k, ZOVCodeGidList *list);
+    // Column id of the attached character layout, -1 while none is attached.
+    int layoutColumn(const char *name) const;
     static QByteArray normalizedFontPath(const QByteArray &path);
     static uint32_t tagOfTablePath(const QByteArray &path);
 

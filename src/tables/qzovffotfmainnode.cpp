@@ -16,21 +16,31 @@
 #include "zovalloc.h"
 
 #include <QFile>
+#include <cstdio>
 #include <cstring>
 
 QZOVffOTFMainNode::QZOVffOTFMainNode(SfntFont *font, QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffNode(parent, name, accessFlags)
 {
     setSfntFont(font);
+    // Both caches are built once up front, by a first lookup of glyph 0.
+    glyphName(0);
+    unicodeOfGlyph(0);
 }
 
-QZOVffOTFMainNode::~QZOVffOTFMainNode() = default;
+QZOVffOTFMainNode::~QZOVffOTFMainNode()
+{
+    freeGlyphNameCache();
+    freeUnicodeCache();
+}
 
 void QZOVffOTFMainNode::setSfntFont(SfntFont *font)
 {
     m_font = font;
     markUnloaded();
     clearOutlineFlags();
+    // Names and codes of the bytes read before are no longer the font's.
+    invalidateCaches();
 }
 
 QZOVffOTF *QZOVffOTFMainNode::fontFile() const
@@ -180,10 +190,37 @@ void QZOVffOTFMainNode::dumpText(const QString &fileName)
                     true);
 }
 
-bool QZOVffOTFMainNode::writeFormat(const char *, const char *)
+bool QZOVffOTFMainNode::writeFormat(const char *argument, const char *format)
 {
-    // The glyph name exports need the glyph naming of the font.
-    return false;
+    const bool cha = format && strcmp(format, "cha") == 0;
+    if (!argument || !format || (!cha && strcmp(format, "n2g") != 0))
+        return false;
+    // Binary, so that every line ends in a single line feed.
+    FILE *out = fopen(argument, "wb");
+    if (!out)
+        return false;
+    if (cha)
+        fputs("Version 002.000\nStarttable\nGlyInd;UNINum;PSName;ANNum\n", out);
+    const int n = numGlyphs();
+    for (int i = 0; i < n; ++i) {
+        const int32_t u = unicodeOfGlyph(i);
+        const char *name = glyphName(i);
+        if (!cha) {
+            fprintf(out, "%d; %s\n", i, name);
+            continue;
+        }
+        fprintf(out, "%d;", i);
+        if (u > 0)
+            fprintf(out, "x%04x", unsigned(u));
+        fprintf(out, ";%s;", name);
+        if (u >= 1 && u <= 255)
+            fprintf(out, "%d", int(u));
+        fputc('\n', out);
+    }
+    if (cha)
+        fputs("Endtable\n", out);
+    const bool ok = !ferror(out);
+    return fclose(out) == 0 && ok;
 }
 
 void QZOVffOTFMainNode::setChanged(const QByteArray &path)

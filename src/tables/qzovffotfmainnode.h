@@ -3,12 +3,15 @@
 #include "qzovfflist.h"
 #include "qzovffnode.h"
 #include "qzovffstruct.h"
+#include "zovgid.h"
 
+#include <QString>
 #include <cstdint>
 
 struct SfntFont;
 struct SfntDirectory;
 struct SfntTableEntry;
+struct CmapMapping;
 class QZOVffOTF;
 
 class QZOVffOTFMainNode : public QZOVffNode
@@ -33,20 +36,61 @@ public:
     uint16_t addTable(const SfntTableEntry *entry);
     void removeTable(uint32_t tag);
     void updateDirectory();
-    void invalidateCaches() {}
-    void invalidateUnicodeCache() {}
-    void invalidateGlyphNameCache() {}
+    void invalidateCaches()
+    {
+        m_unicodeValid = false;
+        m_glyphNamesValid = false;
+    }
+    void invalidateUnicodeCache() { m_unicodeValid = false; }
+    void invalidateGlyphNameCache() { m_glyphNamesValid = false; }
     void clearOutlineFlags() { m_outlineFlags = 0; }
     uint32_t outlineFlags();
     int numGlyphs();
     bool modifiedEdited() const { return m_modifiedEdited; }
     void setModifiedEdited(bool edited) { m_modifiedEdited = edited; }
     QZOVffOTF *fontFile() const;
+    bool hasLayoutGlyphNames() const;
+
+    // Glyph names and character lookup; each builds the cache it needs.
+    const char *glyphName(int gid);
+    void glyphNameInfo(QString &text, int gid, bool withNote);
+    const char *cachedGlyphName(int gid);
+    const char *layoutGlyphName(int gid);
+    ZOVGid gidOfCachedName(const char *name);
+    int32_t unicodeOfGlyph(int gid);
+    int glyphOfUnicode(uint32_t code);
+    const int32_t *unicodeCache();
+    int bmpUnicodeCmapIndex();
+    int fullUnicodeCmapIndex();
+    char **allocGlyphNames(int *count);
+    static void freeGlyphNames(char **names, int count);
+    bool cmapSubtableMappings(int k, uint32_t *count, CmapMapping **mappings, int *codeType, int *variationType,
+                              int *kind);
+    bool cidMappings(uint32_t *count, CmapMapping **records, int *codeSize, int *glyphSize);
+
+    // The process-wide glyph name table that the table listings read: 65536
+    // names of at most 31 characters.
+    static void buildGlyphNameTable(QZOVffOTFMainNode *font);
+    static void freeGlyphNameTable();
+    static const char (*glyphNameTable())[32];
 
 private:
     void addTableNode(const SfntTableEntry &entry);
+    void buildGlyphNameCache();
+    void buildUnicodeCache();
+    void freeGlyphNameCache();
+    void freeUnicodeCache();
 
     uint32_t m_outlineFlags = 0;
+    char m_nameBuffer[32] = {};
+    bool m_unicodeValid = false;
+    bool m_glyphNamesValid = false;
+    char **m_glyphNames = nullptr;
+    uint32_t m_glyphNameCount = 0;
+    int32_t *m_unicode = nullptr;
+    uint32_t m_unicodeCount = 0;
+    int32_t m_bmpUnicodeIndex = -1;
+    int32_t m_fullUnicodeIndex = -1;
     SfntFont *m_font = nullptr;
     bool m_modifiedEdited = false;
 };

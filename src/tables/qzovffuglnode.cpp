@@ -2,6 +2,7 @@
 
 #include "cffnames.h"
 #include "qzovffvalue.h"
+#include "sfntcmap.h"
 #include "sfntnum.h"
 #include "zovalloc.h"
 
@@ -64,6 +65,27 @@ int QZOVffUGLNode::targetType()
 {
     CffGlyphNames *names = glyphNames();
     return names ? (names->isCid ? 5 : 4) : 0;
+}
+
+bool QZOVffUGLNode::collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
+                                     int *glyphSize)
+{
+    CffGlyphNames *names = node ? node->glyphNames() : nullptr;
+    if (!names || !names->isCid || !count || !records)
+        return false;
+    const uint32_t n = names->glyphCount;
+    auto *out = static_cast<CmapMapping *>(zovmalloc(int(sizeof(CmapMapping) * (n ? n : 1))));
+    if (!out)
+        return false;
+    for (uint32_t g = 0; g < n; ++g)
+        out[g] = CmapMapping{names->ids[g], kCmapPlainSelector, uint16_t(g), 0};
+    *count = n;
+    *records = out;
+    if (codeSize)
+        *codeSize = 2;
+    if (glyphSize)
+        *glyphSize = 2;
+    return true;
 }
 
 void QZOVffUGLNode::loadChildren()

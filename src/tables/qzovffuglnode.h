@@ -6,6 +6,7 @@
 #include "qzovffotftabnode.h"
 
 struct CffGlyphNames;
+struct CmapMapping;
 
 class QZOVffUGLNode : public QZOVffOTFTabNode
 {
@@ -24,6 +25,11 @@ public:
     CffGlyphNames *glyphNames();
     // 4 for a name-keyed, 5 for a CID-keyed CFF; 0 when the table does not read.
     int targetType();
+
+    // For a CID-keyed font one record per glyph (code = CID, glyph = glyph
+    // index) in a new array, with code and glyph sizes 2; false otherwise.
+    static bool collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
+                                 int *glyphSize);
 
 private:
     CffGlyphNames *m_names = nullptr;

@@ -81,6 +81,8 @@ TEST_F(FileServices, TheFactoryMakesFontNodesOfSfntFilesOnly)
         } else {
             ASSERT_NE(file, nullptr);
             EXPECT_NE(file->findNode("/OTF/head"), nullptr);
+            // Opening converts the tables that glyph names and codes come from.
+            takeMessages();
         }
     }
 }
@@ -129,6 +131,7 @@ TEST_F(FileServices, SaveAsStartsAtTheFileAndNotesACancel)
 {
     std::unique_ptr<QZOVffFile> file(app->createFileNode(QString::fromLatin1(kDejaVu)));
     ASSERT_NE(file, nullptr);
+    takeMessages();
     dialogs->saveName = QStringLiteral("/tmp/copy.ttf");
     EXPECT_EQ(app->getSaveFileName(file.get()), dialogs->saveName);
     EXPECT_EQ(dialogs->calls.last().caption, QStringLiteral("Enter file name to save under"));
@@ -147,6 +150,7 @@ TEST_F(FileServices, TheSelectedFilterNotTheSuffixChoosesTheImport)
 {
     std::unique_ptr<QZOVffFile> file(app->createFileNode(QString::fromLatin1(kDejaVu)));
     ASSERT_NE(file, nullptr);
+    takeMessages();
     const QStringList filters = PivraApplication::importFilters();
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("k0"));
@@ -205,6 +209,7 @@ TEST_F(FileServices, ACharacterLayoutForNoNodeFailsWithTheSelectionPath)
 {
     std::unique_ptr<QZOVffFile> file(app->createFileNode(QString::fromLatin1(kDejaVu)));
     ASSERT_NE(file, nullptr);
+    takeMessages();
     const QString path = QStringLiteral("/tmp/layout.cha");
     dialogs->openName = path;
     struct Case {

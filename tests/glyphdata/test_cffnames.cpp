@@ -253,8 +253,8 @@ TEST(CffNames, DamagedTablesGiveAStatus)
         EXPECT_EQ(d.names, nullptr) << c.what;
     }
     // A predefined charset names only its own glyphs.
-    for (const auto &[charset, size] : {std::pair{0, CFF_ISOADOBE_CHARSET_COUNT}, std::pair{1, CFF_EXPERT_CHARSET_COUNT},
-                                        std::pair{2, CFF_EXPERT_SUBSET_CHARSET_COUNT}}) {
+    for (const auto &[charset, size] : {std::pair{0, uint32_t(CFF_ISOADOBE_CHARSET_SIZE)}, std::pair{1, uint32_t(CFF_EXPERT_CHARSET_SIZE)},
+                                        std::pair{2, uint32_t(CFF_EXPERT_SUBSET_CHARSET_SIZE)}}) {
         Decoded fits(buildCff({size, {}, {}, charset, true, false}).bytes);
         EXPECT_EQ(fits.rc, 0) << charset;
         Decoded over(buildCff({size + 1, {}, {}, charset, true, false}).bytes);
