@@ -558,3 +558,26 @@ TEST(GlyphNames, GlyphNameExportsListEveryGlyph)
     EXPECT_NE(chaText.find("\n" + std::to_string(euro) + ";x20ac;Euro;\n"), std::string::npos);
     EXPECT_NE(n2gText.find("\n" + std::to_string(eacute) + "; eacute\n"), std::string::npos);
 }
+
+TEST(GlyphNames, EditedNamesAndMappingsReachTheCaches)
+{
+    QTemporaryDir dir;
+    const QString path = fixtureFont(dir, kLiberationMono, "edit.ttf", {{"cmap", cmapTable({{0x41, 3}, {0xC5, 5}})}});
+    StdoutCapture quiet;
+    QZOVffOTF file(path);
+    quiet.take();
+    QZOVffOTFMainNode *font = fontOf(file);
+    ASSERT_NE(font, nullptr);
+    const std::string before = font->glyphName(5);
+    EXPECT_EQ(font->unicodeOfGlyph(5), 0xC5);
+    StdoutCapture out;
+    file.setValueText("/OTF/post/List#5/names", QStringLiteral("Aring.alt"), true);
+    EXPECT_STREQ(font->glyphName(5), "Aring.alt") << before;
+    EXPECT_EQ(font->gidOfCachedName("Aring.alt").number(), 5);
+    // The code of the first mapping now reaches glyph 9.
+    file.setValueText("/OTF/cmap/List#0/GlyphMapping#0/GID", QStringLiteral("9"), true);
+    EXPECT_EQ(font->unicodeOfGlyph(9), 0x41);
+    EXPECT_EQ(font->unicodeOfGlyph(3), 0);
+    EXPECT_EQ(font->glyphOfUnicode(0x41), 9);
+    out.take();
+}
