@@ -26,8 +26,7 @@ constexpr uint32_t TAG_MAXP = tagOf("maxp");
 constexpr size_t HEADER_SIZE = 12;
 constexpr size_t RECORD_SIZE = 16;
 
-// Smallest sizes that hold the fields read (info record) and patched (write).
-constexpr uint32_t HEAD_READ_MIN = 36;
+// Smallest sizes that hold the fields patched on write.
 constexpr uint32_t HEAD_WRITE_MIN = 54;
 constexpr uint32_t HHEA_MIN = 36;
 constexpr uint32_t MAXP_MIN = 6;
