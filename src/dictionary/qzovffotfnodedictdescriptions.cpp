@@ -605,6 +605,8 @@ const char *const kDescriptionKeys[] = {
     "post/Header/maxMemType42",
     "post/Header/minMemType1",
     "post/Header/maxMemType1",
+    "post/List/glyphNameIndex",
+    "post/List/names",
     "prep/Instructions",
     "vhea/Struct",
     "vhea/Struct/version",

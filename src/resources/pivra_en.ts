@@ -2292,6 +2292,14 @@
         <translation>Maximum memory usage when the font is downloaded as Type 1.</translation>
     </message>
     <message>
+        <source>post/List/glyphNameIndex</source>
+        <translation>Name index: below 258 a standard Macintosh name, 258 + k custom name k.</translation>
+    </message>
+    <message>
+        <source>post/List/names</source>
+        <translation>PostScript name of the glyph.</translation>
+    </message>
+    <message>
         <source>prep/Instructions</source>
         <translation>Instructions of the control value program, run at every size.</translation>
     </message>

@@ -2355,6 +2355,14 @@
         <translation type="unfinished">Maximum memory usage when the font is downloaded as Type 1.</translation>
     </message>
     <message>
+        <source>post/List/glyphNameIndex</source>
+        <translation type="unfinished">Name index: below 258 a standard Macintosh name, 258 + k custom name k.</translation>
+    </message>
+    <message>
+        <source>post/List/names</source>
+        <translation type="unfinished">PostScript name of the glyph.</translation>
+    </message>
+    <message>
         <source>prep/Instructions</source>
         <translation type="unfinished">Instructions of the control value program, run at every size.</translation>
     </message>

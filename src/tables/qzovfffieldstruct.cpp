@@ -6,7 +6,13 @@
 
 QZOVffFieldStruct::QZOVffFieldStruct(void *record, QZOVffNode *parent, const SfntField *fields, int fieldCount,
                                      const QZOVffFieldRow *rows, int rowCount, int accessFlags)
-    : QZOVffOTFTabStruct(parent, "Struct", accessFlags),
+    : QZOVffFieldStruct("Struct", record, parent, fields, fieldCount, rows, rowCount, accessFlags)
+{
+}
+
+QZOVffFieldStruct::QZOVffFieldStruct(const char *name, void *record, QZOVffNode *parent, const SfntField *fields,
+                                     int fieldCount, const QZOVffFieldRow *rows, int rowCount, int accessFlags)
+    : QZOVffOTFTabStruct(parent, name, accessFlags),
       m_fields(fields),
       m_fieldCount(fieldCount),
       m_rows(rows),

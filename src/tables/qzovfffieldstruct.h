@@ -19,6 +19,9 @@ class QZOVffFieldStruct : public QZOVffOTFTabStruct
 public:
     QZOVffFieldStruct(void *record, QZOVffNode *parent, const SfntField *fields, int fieldCount,
                       const QZOVffFieldRow *rows, int rowCount, int accessFlags = 0);
+    // For a family whose record node is not named "Struct".
+    QZOVffFieldStruct(const char *name, void *record, QZOVffNode *parent, const SfntField *fields, int fieldCount,
+                      const QZOVffFieldRow *rows, int rowCount, int accessFlags = 0);
 
     void loadChildren() override;
     void storeChildren() override;

@@ -5,6 +5,7 @@
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
+#include "qzovffpostnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
@@ -108,6 +109,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x6D617870: // 'maxp'
         new QZOVffMaxpNode(this, 0);
+        break;
+    case 0x706F7374: // 'post'
+        new QZOVffPostNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
