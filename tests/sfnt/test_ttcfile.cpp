@@ -6,6 +6,7 @@
 #include "zovalloc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -528,3 +529,49 @@ TEST(TTCFile, AllocationFailuresLeaveNoHandle)
     zovSetAllocFailAfter(-1);
     EXPECT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
 }
+
+namespace {
+
+// What the OpenType sanitizer says of a file; false also when it is missing.
+bool sanitizerAccepts(const std::string &font, bool *ran)
+{
+    *ran = access("/usr/bin/ots-sanitize", X_OK) == 0;
+    const std::string cmd = "/usr/bin/ots-sanitize '" + font + "' >/dev/null 2>&1";
+    return *ran && std::system(cmd.c_str()) == 0;
+}
+
+} // namespace
+
+class SanitizedCollection : public ::testing::TestWithParam<const char *>
+{
+};
+
+// The original of the AR PL collection packs its tables unaligned, which the
+// sanitizer refuses; written back they are aligned and accepted.
+TEST_P(SanitizedCollection, SanitizerAcceptsTheWrittenCollection)
+{
+    const char *path = GetParam();
+    if (!fs::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    if (access("/usr/bin/ots-sanitize", X_OK) != 0)
+        GTEST_SKIP() << "ots-sanitize is not installed";
+    TempFile tmp;
+    TTCFont *ttc = nullptr;
+    Closer closer{ttc};
+    ASSERT_EQ(TTCRead(&ttc, path), 0);
+    ASSERT_EQ(TTCUnShare(ttc), 0);
+    ASSERT_EQ(TTCShare(ttc), 0);
+    const std::string out = tmp.path("out.ttc");
+    ASSERT_EQ(TTCWrite(ttc, out.c_str()), 0);
+    bool ran = false;
+    EXPECT_TRUE(sanitizerAccepts(out, &ran));
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, SanitizedCollection,
+                         ::testing::Values("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                           "/usr/share/fonts/truetype/arphic/uming.ttc"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             std::erase_if(name, [](char c) { return !isalnum((unsigned char)c); });
+                             return name;
+                         });

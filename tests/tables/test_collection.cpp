@@ -9,6 +9,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <QByteArray>
 #include <QFile>
@@ -109,6 +110,7 @@ struct Face {
     bool ok = false;
     long glyphs = 0;
     std::string family;
+    long revision = 0; // 'head' fontRevision
 };
 
 // What FreeType reads of every face of a collection file.
@@ -125,6 +127,8 @@ std::vector<Face> facesOf(const QString &path, int count)
             f.ok = true;
             f.glyphs = face->num_glyphs;
             f.family = face->family_name ? face->family_name : "";
+            if (auto *head = static_cast<TT_Header *>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)))
+                f.revision = head->Font_Revision;
             FT_Done_Face(face);
         }
         out.push_back(f);
@@ -288,9 +292,12 @@ TEST_P(RealCollectionTest, AnEditOfOneFontLeavesTheOthers)
     QZOVffOTF reopened(path, 1);
     EXPECT_EQ(reopened.intValue(revision), 0x00070008);
     EXPECT_EQ(reopened.intValue("/TTC/OTF1/head/Struct/fontRevision"), int(be32(a[0][head], 4)));
-    const std::vector<Face> faces = facesOf(path, c.fonts);
-    for (const Face &f : faces)
-        EXPECT_TRUE(f.ok);
+    const std::vector<Face> faces = facesOf(path, c.fonts), original = facesOf(QString::fromLatin1(c.path), c.fonts);
+    for (int i = 0; i < c.fonts; ++i) {
+        ASSERT_TRUE(faces[size_t(i)].ok) << "face " << i;
+        EXPECT_EQ(faces[size_t(i)].revision, i == 1 ? 0x00070008 : original[size_t(i)].revision) << "face " << i;
+        EXPECT_EQ(faces[size_t(i)].glyphs, original[size_t(i)].glyphs) << "face " << i;
+    }
     quiet.take();
 }
 
