@@ -446,3 +446,50 @@ TEST(Collection, DamagedCollectionsGiveErrorsNeverACrash)
         EXPECT_EQ(readAll(path), c.bytes) << c.name;
     }
 }
+
+#include "zovalloc.h"
+
+TEST(Collection, AllocationFailuresDuringASaveNeverLeaveFontsSharingBlocks)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kSeed);
+    const QByteArray before = readAll(path);
+    bool closed = false;
+    int saved = -1;
+    // Fail every C allocation of the save in turn, from the first on.
+    for (int n = 0; n < 100 && saved < 0; ++n) {
+        QFile::remove(path);
+        QFile::copy(kSeed, path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        file.setIntValue("/TTC/OTF2/hhea/Struct/ascender", 1500, true);
+        zovSetAllocFailAfter(n);
+        file.storeChildren();
+        zovSetAllocFailAfter(-1);
+        const std::string posted = out.take();
+        if (file.lastSaveStatus() == 0) {
+            saved = n;
+            break;
+        }
+        EXPECT_NE(posted.find("[ERROR] "), std::string::npos) << n;
+        if (posted.find("[ERROR] TTCUnShare() failed with error code 7002.") != std::string::npos) {
+            // The fonts could not be given their own blocks again: the tree
+            // is gone rather than left with blocks two fonts free.
+            closed = true;
+            EXPECT_NE(posted.find("was closed; open it again."), std::string::npos);
+            EXPECT_EQ(file.collection(), nullptr);
+            EXPECT_EQ(file.findNode("/TTC/OTF2"), nullptr);
+            StdoutCapture again;
+            file.storeChildren();
+            EXPECT_NE(file.lastSaveStatus(), 0);
+            again.take();
+        } else {
+            // Nothing was written, and the edit is still there for a retry.
+            EXPECT_EQ(readAll(path), before) << n << ": " << posted;
+            EXPECT_EQ(file.intValue("/TTC/OTF2/hhea/Struct/ascender"), 1500) << n;
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_GT(saved, 3);
+}
