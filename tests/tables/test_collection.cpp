@@ -493,3 +493,33 @@ TEST(Collection, AllocationFailuresDuringASaveNeverLeaveFontsSharingBlocks)
     EXPECT_TRUE(closed);
     EXPECT_GT(saved, 3);
 }
+
+TEST(Collection, AllocationFailuresDuringAnOpenLeaveNoHalfReadCollection)
+{
+    std::string lastFailure;
+    int opened = -1;
+    for (int n = 0; n < 200 && opened < 0; ++n) {
+        StdoutCapture out;
+        zovSetAllocFailAfter(n);
+        QZOVffOTF file(kSeed, 1);
+        zovSetAllocFailAfter(-1);
+        const std::string posted = out.take();
+        if (file.collection()) {
+            opened = n;
+            // Every font owns its blocks.
+            TTCHeaderRecord *h = file.collection()->header;
+            SfntTableEntry *a = nullptr, *b = nullptr;
+            ASSERT_TRUE(SfntFindTable(h->fonts[0], SfntStringToTag("GSUB"), &a));
+            ASSERT_TRUE(SfntFindTable(h->fonts[1], SfntStringToTag("GSUB"), &b));
+            EXPECT_NE(a->data, b->data);
+            break;
+        }
+        EXPECT_NE(posted.find("[ERROR] TTCRead() or TTCUnShare() failed with error code 700"), std::string::npos)
+            << n << ": " << posted;
+        EXPECT_EQ(file.findNode("/TTC"), nullptr) << n;
+        lastFailure = posted;
+    }
+    EXPECT_GT(opened, 5);
+    // The last allocations of an open are the copies of the shared tables.
+    EXPECT_NE(lastFailure.find("failed with error code 7002."), std::string::npos) << lastFailure;
+}
