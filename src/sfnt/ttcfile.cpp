@@ -473,8 +473,10 @@ SfntStatus TTCWriteTables(TTCHeaderRecord *header, int i, SfntFont *font, FILE *
             const SfntFont *other = header->fonts[j];
             if (!hasEntries(other))
                 continue;
-            for (uint32_t m = 0; m < other->directory->numTables && !written; ++m)
-                written = other->directory->entries[m].tag == e->tag && other->directory->entries[m].offset == e->offset;
+            for (uint32_t m = 0; m < other->directory->numTables && !written; ++m) {
+                const SfntTableEntry *o = &other->directory->entries[m];
+                written = o->tag == e->tag && o->offset == e->offset;
+            }
         }
         if (!written && !sfntPutBytes(stream, e->data, size_t(padded(e->length))))
             return SFNT_WRITE_FAILED;

@@ -60,5 +60,6 @@ INSTANTIATE_TEST_SUITE_P(Collections, CollectionTree,
                                            Collection{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10},
                                            Collection{"/usr/share/fonts/truetype/arphic/uming.ttc", 4}),
                          [](const ::testing::TestParamInfo<Collection> &info) {
-                             return QFileInfo(QString::fromLatin1(info.param.path)).baseName().remove('-').toStdString();
+                             const QString name = QFileInfo(QString::fromLatin1(info.param.path)).baseName();
+                             return QString(name).remove('-').toStdString();
                          });

@@ -133,7 +133,8 @@ Bytes collection(const std::vector<Font> &fonts, bool pad = true, uint32_t versi
 }
 
 struct TempFile {
-    fs::path dir = fs::temp_directory_path() / ("kyv-ttc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::path dir =
+        fs::temp_directory_path() / ("kyv-ttc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     TempFile() { fs::create_directories(dir); }
     ~TempFile() { fs::remove_all(dir); }
     std::string write(const Bytes &b, const char *name = "in.ttc") const

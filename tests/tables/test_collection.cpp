@@ -304,7 +304,8 @@ TEST_P(RealCollectionTest, AnEditOfOneFontLeavesTheOthers)
 INSTANTIATE_TEST_SUITE_P(Installed, RealCollectionTest,
                          ::testing::Values(RealCollection{kNotoCjk, 10}, RealCollection{kUming, 4}),
                          [](const ::testing::TestParamInfo<RealCollection> &info) {
-                             return QFileInfo(QString::fromLatin1(info.param.path)).baseName().remove('-').toStdString();
+                             const QString name = QFileInfo(QString::fromLatin1(info.param.path)).baseName();
+                             return QString(name).remove('-').toStdString();
                          });
 
 TEST(Collection, HeaderShowsVersionAsFixedAndFontNodesSurviveARead)
