@@ -228,6 +228,23 @@ SfntStatus emitCollection(FILE *file, void *context)
     return status;
 }
 
+// The entry of a member below i with the same tag over the same block.
+const SfntTableEntry *sharedEntry(TTCFont *ttc, int i, const SfntTableEntry *entry)
+{
+    const uint32_t n = memberCount(ttc);
+    for (uint32_t j = 0; entry && j < uint32_t(std::max(i, 0)) && j < n; ++j) {
+        SfntFont *other = ttc->header->fonts[j];
+        if (!hasEntries(other))
+            continue;
+        for (uint32_t k = 0; k < other->directory->numTables; ++k) {
+            const SfntTableEntry *o = &other->directory->entries[k];
+            if (o->data && o->data == entry->data && o->tag == entry->tag)
+                return o;
+        }
+    }
+    return nullptr;
+}
+
 // Everything that can refuse the collection, before a byte changes.
 SfntStatus checkWritable(TTCFont *ttc)
 {
@@ -373,21 +390,10 @@ SfntStatus TTCShare(TTCFont *ttc)
 
 bool TTCSharedOffset(TTCFont *ttc, int i, const SfntTableEntry *entry, uint32_t *offset)
 {
-    const uint32_t n = memberCount(ttc);
-    for (uint32_t j = 0; entry && j < uint32_t(std::max(i, 0)) && j < n; ++j) {
-        SfntFont *other = ttc->header->fonts[j];
-        if (!hasEntries(other))
-            continue;
-        for (uint32_t k = 0; k < other->directory->numTables; ++k) {
-            const SfntTableEntry *o = &other->directory->entries[k];
-            if (o->data && o->data == entry->data && o->tag == entry->tag) {
-                if (offset)
-                    *offset = o->offset;
-                return false;
-            }
-        }
-    }
-    return true;
+    const SfntTableEntry *o = sharedEntry(ttc, i, entry);
+    if (o && offset)
+        *offset = o->offset;
+    return !o;
 }
 
 SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
@@ -438,13 +444,15 @@ SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
         uint32_t sum = 0;
         for (uint32_t k = 0; k < dir->numTables; ++k) {
             SfntTableEntry *e = &dir->entries[k];
-            e->checkSum = SfntTableChecksum(e->data, e->length);
-            uint32_t offset = 0;
-            if (TTCSharedOffset(ttc, int(i), e, &offset)) {
-                offset = uint32_t(data);
+            if (const SfntTableEntry *earlier = sharedEntry(ttc, int(i), e)) {
+                // Only 'head' bytes change between the members' passes.
+                e->checkSum = e->tag == TAG_HEAD ? SfntTableChecksum(e->data, e->length) : earlier->checkSum;
+                e->offset = earlier->offset;
+            } else {
+                e->checkSum = SfntTableChecksum(e->data, e->length);
+                e->offset = uint32_t(data);
                 data += padded(e->length);
             }
-            e->offset = offset;
             sfntPutU32(&w, e->tag);
             sfntPutU32(&w, e->checkSum);
             sfntPutU32(&w, e->offset);

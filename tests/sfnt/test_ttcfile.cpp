@@ -244,6 +244,11 @@ TEST(TTCFile, SharedTablesReadAsPrivateCopiesAndAreWrittenOnce)
                 EXPECT_EQ(tableOf(written, i, t.tag.c_str()), t.data) << i << " " << t.tag;
             }
     EXPECT_EQ(be32(tableOf(written, 1, "head"), 32), 22u);
+    uint32_t offset = 0;
+    EXPECT_FALSE(TTCSharedOffset(ttc, 1, entryOf(ttc, 1, "glyf"), &offset));
+    EXPECT_EQ(offset, entryOf(ttc, 0, "glyf")->offset);
+    EXPECT_TRUE(TTCSharedOffset(ttc, 1, entryOf(ttc, 1, "head"), &offset));
+    EXPECT_TRUE(TTCSharedOffset(ttc, 0, entryOf(ttc, 0, "glyf"), &offset));
     ASSERT_EQ(TTCUnShare(ttc), 0);
     EXPECT_NE(entryOf(ttc, 0, "loca")->data, entryOf(ttc, 1, "loca")->data);
 }
