@@ -3,6 +3,7 @@
 #include "qzovff.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffvalue.h"
+#include "qzovmessage.h"
 #include "ttcfile.h"
 
 #include <algorithm>
@@ -73,5 +74,17 @@ void QZOVffTTCHeader::storeChildren()
     if (!m_header)
         return;
     QZOVff::moveValue(&m_header->version, findValueChild("Version"), 4);
-    QZOVff::moveValue(&m_header->numFonts, findValueChild("numFonts"), 4);
+    QZOVffValue *count = findValueChild("numFonts");
+    if (count && uint32_t(count->intValue()) != m_header->numFonts) {
+        // The count follows the fonts held; another one would write fonts
+        // that are not there or silently drop some.
+        postMessage(tr("[ERROR] Node \"%1\" : the collection holds %2 fonts; the value %3 is not stored.")
+                        .arg(QString::fromLatin1(count->nodePath()))
+                        .arg(m_header->numFonts)
+                        .arg(uint32_t(count->intValue())),
+                    true);
+        count->setInt(int(m_header->numFonts));
+        return;
+    }
+    QZOVff::moveValue(&m_header->numFonts, count, 4);
 }

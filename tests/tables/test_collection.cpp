@@ -524,3 +524,24 @@ TEST(Collection, AllocationFailuresDuringAnOpenLeaveNoHalfReadCollection)
     // The last allocations of an open are the copies of the shared tables.
     EXPECT_NE(lastFailure.find("failed with error code 7002."), std::string::npos) << lastFailure;
 }
+
+TEST(Collection, TheFontCountFollowsTheFontsHeld)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kSeed);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    file.setIntValue("/TTC/TTCHeader/Version", 0x00010000, true);
+    for (int wrong : {1, 3}) {
+        file.setIntValue("/TTC/TTCHeader/numFonts", wrong, true);
+        file.storeChildren();
+        EXPECT_EQ(file.lastSaveStatus(), 0);
+        EXPECT_EQ(file.intValue("/TTC/TTCHeader/numFonts"), 2);
+        EXPECT_EQ(membersOf(readAll(path)).size(), 2u) << wrong;
+    }
+    const std::string posted = out.take();
+    EXPECT_NE(posted.find("[ERROR] Node \"/TTC/TTCHeader/numFonts\" : the collection holds 2 fonts; the value 1 is "
+                          "not stored."),
+              std::string::npos)
+        << posted;
+}
