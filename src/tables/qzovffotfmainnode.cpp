@@ -2,6 +2,7 @@
 
 #include "nodepath.h"
 #include "qzovclipboard.h"
+#include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
@@ -109,6 +110,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x6D617870: // 'maxp'
         new QZOVffMaxpNode(this, 0);
+        break;
+    case 0x636D6170: // 'cmap'
+        new QZOVffCmapNode(this, 0);
         break;
     case 0x706F7374: // 'post'
         new QZOVffPostNode(this, 0);
