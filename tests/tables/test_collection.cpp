@@ -1,3 +1,4 @@
+#include "fontbytes.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -24,25 +25,6 @@ namespace {
 const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char *kUming = "/usr/share/fonts/truetype/arphic/uming.ttc";
 const QString kSeed = QStringLiteral(KYV_FUZZ_INPUTS "/seeds/liberation-sans.ttc");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-uint32_t be32(const QByteArray &b, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(b.constData() + at);
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-uint16_t be16(const QByteArray &b, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(b.constData() + at);
-    return uint16_t((p[0] << 8) | p[1]);
-}
 
 QByteArray patch32(QByteArray b, qsizetype at, uint32_t v)
 {
