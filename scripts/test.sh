@@ -11,7 +11,10 @@ started=$(date +%s)
 set_up=$(date +%s)
 
 build="$top/build/test"
+# clang compiles the sanitized tests in half the time of g++ (the cost is in
+# templates and code generation, not in parsing headers).
 cmake -S "$top" -B "$build" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 configured=$(date +%s)

@@ -1,6 +1,7 @@
 #include "sfntfile.h"
 
 #include "sfntcursor.h"
+#include "sfntfileio.h"
 #include "zovalloc.h"
 
 #include <algorithm>
@@ -26,8 +27,7 @@ constexpr uint32_t TAG_MAXP = tagOf("maxp");
 constexpr size_t HEADER_SIZE = 12;
 constexpr size_t RECORD_SIZE = 16;
 
-// Smallest sizes that hold the fields read (info record) and patched (write).
-constexpr uint32_t HEAD_READ_MIN = 36;
+// Smallest sizes that hold the fields patched on write.
 constexpr uint32_t HEAD_WRITE_MIN = 54;
 constexpr uint32_t HHEA_MIN = 36;
 constexpr uint32_t MAXP_MIN = 6;
@@ -36,9 +36,11 @@ uint64_t padded(uint32_t length) { return (uint64_t(length) + 3) & ~uint64_t(3);
 
 long writeBudget = -1;
 
-// Every byte SfntWrite puts into a file passes here, so a test can make the
+} // namespace
+
+// Every byte a writer puts into a file passes here, so a test can make the
 // file system fail part way.
-bool putBytes(FILE *file, const void *data, size_t n)
+bool sfntPutBytes(FILE *file, const void *data, size_t n)
 {
     if (n == 0)
         return true;
@@ -56,7 +58,7 @@ bool putBytes(FILE *file, const void *data, size_t n)
     return !refuse;
 }
 
-char *copyString(const char *s)
+char *sfntCopyString(const char *s)
 {
     size_t n = strlen(s) + 1;
     if (n > size_t(INT_MAX))
@@ -66,6 +68,8 @@ char *copyString(const char *s)
         memcpy(p, s, n);
     return p;
 }
+
+namespace {
 
 bool strictlyAscending(const SfntDirectory *dir)
 {
@@ -95,7 +99,9 @@ void sortEntries(SfntDirectory *dir)
     dir->numTables = uint16_t(kept);
 }
 
-SfntStatus readInfo(SfntFont *font)
+} // namespace
+
+SfntStatus sfntReadInfo(SfntFont *font)
 {
     SfntFontInfo *info = font->info;
     SfntTableEntry *e = nullptr;
@@ -126,12 +132,22 @@ SfntStatus readInfo(SfntFont *font)
     return SFNT_OK;
 }
 
-SfntStatus readTables(SfntFont *font, FILE *file)
+long long sfntFileSize(FILE *file)
 {
     struct stat st;
-    if (fstat(fileno(file), &st) != 0 || st.st_size < 0)
+    if (!file || fstat(fileno(file), &st) != 0 || st.st_size < 0)
+        return -1;
+    return (long long)st.st_size;
+}
+
+namespace {
+
+SfntStatus readTables(SfntFont *font, FILE *file)
+{
+    const long long size = sfntFileSize(file);
+    if (size < 0)
         return SFNT_READ_FAILED;
-    const uint64_t fileSize = uint64_t(st.st_size);
+    const uint64_t fileSize = uint64_t(size);
 
     font->directory = static_cast<SfntDirectory *>(zovmalloc(sizeof(SfntDirectory)));
     if (!font->directory)
@@ -197,7 +213,7 @@ SfntStatus readFont(SfntFont *font, const char *path)
 {
     if (!path)
         return SFNT_OPEN_FAILED;
-    font->path = copyString(path);
+    font->path = sfntCopyString(path);
     if (!font->path)
         return SFNT_NO_MEMORY;
     font->file = fopen(path, "rb");
@@ -207,7 +223,7 @@ SfntStatus readFont(SfntFont *font, const char *path)
     if (status == SFNT_OK) {
         font->info = static_cast<SfntFontInfo *>(zovmalloc(sizeof(SfntFontInfo)));
         if (font->info)
-            status = readInfo(font);
+            status = sfntReadInfo(font);
         else
             status = SFNT_NO_MEMORY;
     }
@@ -216,7 +232,9 @@ SfntStatus readFont(SfntFont *font, const char *path)
     return status;
 }
 
-void computeSearchFields(SfntDirectory *dir)
+} // namespace
+
+void sfntComputeSearchFields(SfntDirectory *dir)
 {
     // 32-bit arithmetic so the loop ends for every count; the stored values
     // are cut to 16 bits from 4096 tables on.
@@ -232,6 +250,8 @@ void computeSearchFields(SfntDirectory *dir)
     dir->rangeShift = uint16_t(16 * n - 16 * p);
 }
 
+namespace {
+
 // The file a write replaces: a symbolic link is written through, as opening
 // it for writing would.
 char *writeTarget(const char *path)
@@ -240,12 +260,12 @@ char *writeTarget(const char *path)
     if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
         char *resolved = realpath(path, nullptr);
         if (resolved) {
-            char *copy = copyString(resolved);
+            char *copy = sfntCopyString(resolved);
             free(resolved);
             return copy;
         }
     }
-    return copyString(path);
+    return sfntCopyString(path);
 }
 
 // "<dir>/.<name>.XXXXXX", so the new file lies on the target's file system
@@ -280,8 +300,27 @@ mode_t newFileMode(const char *target)
     return 0666 & ~mask;
 }
 
-// Writes header and tables to a fresh file and moves it over the target.
-SfntStatus writeFile(SfntFont *font, const char *path, const uint8_t *header, size_t headerSize)
+struct SfntEmit {
+    SfntFont *font;
+    const uint8_t *header;
+    size_t headerSize;
+};
+
+SfntStatus emitSfnt(FILE *file, void *context)
+{
+    auto *e = static_cast<SfntEmit *>(context);
+    e->font->file = file;
+    bool ok = sfntPutBytes(file, e->header, e->headerSize);
+    const SfntDirectory *dir = e->font->directory;
+    for (uint32_t i = 0; ok && i < dir->numTables; ++i)
+        ok = sfntPutBytes(file, dir->entries[i].data, size_t(padded(dir->entries[i].length)));
+    e->font->file = nullptr;
+    return ok ? SFNT_OK : SFNT_WRITE_FAILED;
+}
+
+} // namespace
+
+SfntStatus sfntWriteReplacing(const char *path, SfntStatus (*emit)(FILE *file, void *context), void *context)
 {
     char *target = writeTarget(path);
     char *temp = target ? tempTemplate(target) : nullptr;
@@ -293,29 +332,22 @@ SfntStatus writeFile(SfntFont *font, const char *path, const uint8_t *header, si
     }
     (void)fchmod(fd, newFileMode(target));
     FILE *file = fdopen(fd, "wb");
-    bool ok = file != nullptr;
-    if (!file)
+    SfntStatus status = SFNT_WRITE_FAILED;
+    if (!file) {
         close(fd);
-    if (ok) {
-        font->file = file;
-        ok = putBytes(file, header, headerSize);
-        const SfntDirectory *dir = font->directory;
-        for (uint32_t i = 0; ok && i < dir->numTables; ++i)
-            ok = putBytes(file, dir->entries[i].data, size_t(padded(dir->entries[i].length)));
-        if (fclose(file) != 0)
-            ok = false;
-        font->file = nullptr;
+    } else {
+        status = emit(file, context);
+        if (fclose(file) != 0 && status == SFNT_OK)
+            status = SFNT_WRITE_FAILED;
     }
-    if (ok && rename(temp, target) != 0)
-        ok = false;
-    if (!ok)
+    if (status == SFNT_OK && rename(temp, target) != 0)
+        status = SFNT_WRITE_FAILED;
+    if (status != SFNT_OK)
         unlink(temp);
     free(temp);
     free(target);
-    return ok ? SFNT_OK : SFNT_WRITE_FAILED;
+    return status;
 }
-
-} // namespace
 
 void SfntSetWriteFailAfter(long bytes)
 {
@@ -389,7 +421,7 @@ SfntStatus SfntWrite(SfntFont *font, const char *path)
     sfntPutU32(&w, 0);
     sfntPutU32(&w, font->info->modified);
 
-    computeSearchFields(dir);
+    sfntComputeSearchFields(dir);
     SfntWriter hw = sfntWriter(header, headerSize);
     sfntPutU32(&hw, dir->sfntVersion);
     sfntPutU16(&hw, dir->numTables);
@@ -412,7 +444,8 @@ SfntStatus SfntWrite(SfntFont *font, const char *path)
     w = sfntWriter(head->data, head->length, 8);
     sfntPutU32(&w, adjustment);
 
-    SfntStatus status = writeFile(font, path, header, headerSize);
+    SfntEmit emit{font, header, headerSize};
+    SfntStatus status = sfntWriteReplacing(path, emitSfnt, &emit);
     free(header);
     return status;
 }

@@ -9,15 +9,18 @@
 #include "qzovffuglnode.h"
 #include "qzovffotftabnode.h"
 #include "qzovffheadnodes.h"
+#include "qzovffttcnodes.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "ttcfile.h"
 #include "zovalloc.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -33,21 +36,35 @@ QZOVffOTF::~QZOVffOTF()
     delete m_deferred;
 }
 
+// Whatever its name, a file that begins with the collection tag is read as one.
+static bool startsAsCollection(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArrayLiteral("ttcf");
+}
+
 uint16_t QZOVffOTF::readFile()
 {
     closeFont();
     const int kind = fileKindOf(filePath());
     uint16_t rc = 0;
-    if (isSfntKind(kind) && kind != FK_TTC) {
+    if (kind == FK_TTC || (isSfntKind(kind) && startsAsCollection(filePath()))) {
+        rc = TTCRead(&m_ttc, localFilePath().constData());
+        if (rc == 0)
+            rc = TTCUnShare(m_ttc);
+        if (rc) {
+            postMessage(tr("[ERROR] TTCRead() or TTCUnShare() failed with error code %1.").arg(rc), true);
+            postMessage(tr("[ERROR] Failed to read TTC font file \"%1\".").arg(filePath()), true);
+            // Members that still share a block must not be edited one by one.
+            TTCFreeFonts(m_ttc);
+            TTCClose(&m_ttc);
+        }
+    } else if (isSfntKind(kind)) {
         rc = SfntRead(&m_sfnt, localFilePath().constData());
         if (rc) {
             postMessage(tr("[ERROR] SfntRead() failed with error code %1.").arg(rc), true);
             postMessage(tr("[ERROR] Failed to read sfnt font file \"%1\".").arg(filePath()), true);
         }
-    } else if (kind == FK_TTC) {
-        // Collections are not read yet.
-        rc = SFNT_INVALID;
-        postMessage(tr("[ERROR] Failed to read TTC font file \"%1\".").arg(filePath()), true);
     } else {
         rc = SFNT_INVALID;
     }
@@ -62,15 +79,24 @@ uint16_t QZOVffOTF::readFile()
 void QZOVffOTF::closeFont()
 {
     SfntClose(&m_sfnt);
+    TTCFreeFonts(m_ttc);
+    TTCClose(&m_ttc);
 }
 
 int QZOVffOTF::fontCount() const
 {
+    if (m_ttc)
+        return m_ttc->header ? int(std::min(m_ttc->header->numFonts, TTC_MAX_FONTS)) : 0;
     return m_sfnt ? 1 : 0;
 }
 
 QZOVffOTFMainNode *QZOVffOTF::fontNode(int n)
 {
+    if (m_ttc) {
+        if (n < 0 || n >= fontCount())
+            return nullptr;
+        return qobject_cast<QZOVffOTFMainNode *>(findNode(QByteArray("/TTC/OTF") + QByteArray::number(n + 1)));
+    }
     if (n != 0)
         return nullptr;
     return qobject_cast<QZOVffOTFMainNode *>(findNode("/OTF"));
@@ -85,6 +111,13 @@ void QZOVffOTF::loadChildren()
             addChild(main);
         } else {
             new QZOVffOTFMainNode(m_sfnt, this, "OTF", 0);
+        }
+    } else if (m_ttc) {
+        if (auto *main = QZOVff::find<QZOVffTTCMainNode>(this, "TTC")) {
+            main->setCollection(m_ttc);
+            addChild(main);
+        } else {
+            new QZOVffTTCMainNode(m_ttc, this, 0);
         }
     }
     endChildUpdate();
@@ -134,10 +167,11 @@ void QZOVffOTF::flushDeferredChanges()
 void QZOVffOTF::setFilePath(const QString &path)
 {
     QZOVffFile::setFilePath(path);
-    if (!m_sfnt)
+    char **handlePath = m_sfnt ? &m_sfnt->path : m_ttc ? &m_ttc->path : nullptr;
+    if (!handlePath)
         return;
-    free(m_sfnt->path);
-    m_sfnt->path = nullptr;
+    free(*handlePath);
+    *handlePath = nullptr;
     if (path.isEmpty())
         return;
     const QByteArray local = localFilePath();
@@ -148,7 +182,7 @@ void QZOVffOTF::setFilePath(const QString &path)
         return;
     }
     memcpy(copy, local.constData(), size_t(local.size()) + 1);
-    m_sfnt->path = copy;
+    *handlePath = copy;
 }
 
 void QZOVffOTF::applyFileSettings()
@@ -215,13 +249,16 @@ void QZOVffOTF::storeChildren()
     autohintOnSave();
     updateInstructionMaxima();
     QZOVffNode::storeChildren();
-    const QStringList unsaved = unsavedTables(fontNode(0));
+    QStringList unsaved;
+    const int count = fontCount();
+    for (int n = 0; n < count; ++n)
+        unsaved += unsavedTables(fontNode(n));
     if (!unsaved.isEmpty()) {
         // Writing now would silently drop the edits of these tables.
         for (const QString &t : unsaved)
             postMessage(tr("[ERROR] Edits of table '%1' could not be stored; the file was not written.").arg(t),
                         true);
-        postMessage(tr("[ERROR] Failed to write OpenType font file \"%1\".").arg(filePath()), true);
+        postMessage(tr("[ERROR] Failed to write %1 \"%2\".").arg(fileKindText(), filePath()), true);
         m_lastSaveStatus = SFNT_WRITE_FAILED;
         return;
     }
@@ -232,16 +269,29 @@ void QZOVffOTF::storeChildren()
     }
 }
 
+QString QZOVffOTF::fileKindText() const
+{
+    return m_ttc ? tr("TrueType font collection file") : tr("OpenType font file");
+}
+
 void QZOVffOTF::showWrittenHead()
+{
+    const int count = fontCount();
+    for (int n = 0; n < count; ++n)
+        showWrittenHead(n);
+}
+
+void QZOVffOTF::showWrittenHead(int n)
 {
     // The write computes a new checkSumAdjustment into the 'head' bytes; the
     // node must show that, not the value it read before the save.
+    QZOVffOTFMainNode *font = fontNode(n);
+    SfntFont *sfnt = font ? font->sfntFont() : nullptr;
     SfntTableEntry *entry = nullptr;
-    if (!m_sfnt || !SfntFindTable(m_sfnt, SfntStringToTag("head"), &entry) || !entry->data || entry->length < 12)
+    if (!sfnt || !SfntFindTable(sfnt, SfntStringToTag("head"), &entry) || !entry->data || entry->length < 12)
         return;
     const uint8_t *p = entry->data + 8;
     const uint32_t adjustment = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    QZOVffOTFMainNode *font = fontNode(0);
     auto *head = font ? qobject_cast<QZOVffHeadNode *>(font->child("head")) : nullptr;
     if (!head)
         return;
@@ -254,32 +304,66 @@ void QZOVffOTF::showWrittenHead()
 
 uint16_t QZOVffOTF::writeFile()
 {
-    uint16_t rc = m_sfnt ? writeSfnt() : uint16_t(SFNT_INVALID);
+    uint16_t rc = m_sfnt ? writeSfnt() : m_ttc ? writeCollection() : uint16_t(SFNT_INVALID);
     m_glyphStamp = (long long)time(nullptr);
     return rc;
+}
+
+// The three values the writer puts into the font, as the nodes hold them.
+static void takeInfoFromNodes(QZOVffOTFMainNode *font, SfntFontInfo *info)
+{
+    if (!font || !info)
+        return;
+    bool ok = false;
+    // Only values the nodes really hold replace what the file had.
+    int v = font->intValue("hhea/Struct/numberLongMetrics", &ok);
+    if (ok)
+        info->numberOfHMetrics = uint16_t(v);
+    v = font->intValue("maxp/Struct/numGlyphs", &ok);
+    if (ok)
+        info->numGlyphs = uint16_t(v);
+    v = font->intValue("head/Struct/modified", &ok);
+    if (ok)
+        info->modified = uint32_t(v);
 }
 
 uint16_t QZOVffOTF::writeSfnt()
 {
     if (!m_sfnt || !m_sfnt->path)
         return SFNT_INVALID;
-    if (QZOVffOTFMainNode *font = fontNode(0)) {
-        bool ok = false;
-        // Only values the nodes really hold replace what the file had.
-        int v = font->intValue("hhea/Struct/numberLongMetrics", &ok);
-        if (ok && m_sfnt->info)
-            m_sfnt->info->numberOfHMetrics = uint16_t(v);
-        v = font->intValue("maxp/Struct/numGlyphs", &ok);
-        if (ok && m_sfnt->info)
-            m_sfnt->info->numGlyphs = uint16_t(v);
-        v = font->intValue("head/Struct/modified", &ok);
-        if (ok && m_sfnt->info)
-            m_sfnt->info->modified = uint32_t(v);
-    }
+    takeInfoFromNodes(fontNode(0), m_sfnt->info);
     uint16_t rc = SfntWrite(m_sfnt, m_sfnt->path);
     if (rc) {
         postMessage(tr("[ERROR] SfntWrite() failed with error code %1.").arg(rc), true);
         postMessage(tr("[ERROR] Failed to write OpenType font file \"%1\".").arg(filePath()), true);
+    }
+    return rc;
+}
+
+uint16_t QZOVffOTF::writeCollection()
+{
+    if (!m_ttc || !m_ttc->path || !m_ttc->header)
+        return SFNT_INVALID;
+    const int count = fontCount();
+    for (int n = 0; n < count; ++n)
+        if (SfntFont *member = m_ttc->header->fonts[n])
+            takeInfoFromNodes(fontNode(n), member->info);
+    uint16_t rc = TTCShare(m_ttc);
+    if (rc == 0)
+        rc = TTCWrite(m_ttc, m_ttc->path);
+    if (rc) {
+        postMessage(tr("[ERROR] TTCShare() or TTCWrite() failed with error code %1.").arg(rc), true);
+        postMessage(tr("[ERROR] Failed to write TrueType font collection file \"%1\".").arg(filePath()), true);
+    }
+    const uint16_t unshared = TTCUnShare(m_ttc);
+    if (unshared) {
+        // A table block still shared by two fonts would be freed under the
+        // other font by the next edit of one of them: drop the tree instead.
+        postMessage(tr("[ERROR] TTCUnShare() failed with error code %1.").arg(unshared), true);
+        postMessage(tr("[ERROR] The collection \"%1\" was closed; open it again.").arg(filePath()), true);
+        unloadChildren();
+        if (rc == 0)
+            rc = unshared;
     }
     return rc;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The file node of an opened sfnt font: reads the whole file when built,
-// holds its font handle, builds the font node and writes the file on save.
+// The file node of an opened sfnt font or collection: reads the whole file
+// when built, holds its font or collection handle, builds the font nodes and
+// writes the file on save.
 #include "qzovfffile.h"
 #include "qzovfffont.h"
 
@@ -10,6 +11,7 @@
 
 struct SfntFont;
 struct CmapTable;
+struct TTCFont;
 struct UGLRepository;
 class QZOVffOTFMainNode;
 class QZOVffXNode;
@@ -33,8 +35,10 @@ public:
     uint16_t readFile();
     uint16_t writeFile();
     uint16_t writeSfnt();
+    uint16_t writeCollection();
     void closeFont();
     SfntFont *sfntFont() const { return m_sfnt; }
+    TTCFont *collection() const { return m_ttc; }
     int fontCount() const;
     QZOVffOTFMainNode *fontNode(int n);
     void applyFileSettings();
@@ -43,6 +47,7 @@ public:
     void updateInstructionMaxima();
     void flushDeferredChanges();
     void showWrittenHead();
+    void showWrittenHead(int n);
     // Status of the last save: 0, or why the file was not written.
     uint16_t lastSaveStatus() const { return m_lastSaveStatus; }
     bool storeFailed() const override { return m_lastSaveStatus != 0; }
@@ -79,7 +84,10 @@ public:
     static uint32_t tagOfTablePath(const QByteArray &path);
 
 private:
+    QString fileKindText() const;
+
     SfntFont *m_sfnt = nullptr;
+    TTCFont *m_ttc = nullptr;
     std::set<std::string> *m_deferred = nullptr;
     long long m_glyphStamp = 0;
     uint16_t m_lastSaveStatus = 0;

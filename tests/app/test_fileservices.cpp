@@ -96,13 +96,10 @@ TEST_F(FileServices, ACollectionGoesToTheFontFileNode)
     std::unique_ptr<QZOVffFile> file(app->createFileNode(ttc));
     const std::string messages = takeMessages();
     EXPECT_EQ(messages.find("not supported"), std::string::npos) << messages;
-    // A collection the font file node cannot read yet says so itself.
-    if (!file)
-        EXPECT_NE(messages.find("[ERROR] Failed to read TTC font file \"" + ttc.toStdString() + "\"."),
-                  std::string::npos)
-            << messages;
-    else
-        EXPECT_GT(file->childCount(), 0);
+    ASSERT_NE(file, nullptr) << messages;
+    EXPECT_EQ(messages.find("[ERROR] "), std::string::npos) << messages;
+    EXPECT_EQ(file->childCount(), 1);
+    EXPECT_NE(file->findNode("/TTC/OTF10/head"), nullptr);
 }
 
 TEST_F(FileServices, TheOpenDialogRemembersTheDirectoryOfTheFirstChoice)

@@ -64,8 +64,6 @@ TEST(Replay, EverySfntSeedIsOpenedAndSaved)
         const QByteArray bytes = bytesOf(path);
         ASSERT_GE(bytes.size(), 12) << path;
         ++seeds;
-        if (bytes.startsWith("ttcf"))
-            continue;
         EXPECT_EQ(fuzzFontFile(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
                   FuzzSaved)
             << path;

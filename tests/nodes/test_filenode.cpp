@@ -233,7 +233,10 @@ TEST(TypedChildren, FindAndCreateCheckTheClass)
     EXPECT_EQ(QZOVff::create<ItemList>(made, &root, "Items"), made);
     int before = liveNodeCount;
     OtherList *other = QZOVff::create<OtherList>(made, &root, "Items");
-    EXPECT_NE(static_cast<QZOVffNode *>(other), static_cast<QZOVffNode *>(made));
+    // The old child is gone, so the new one may well take its address: the
+    // class tells them apart.
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(dynamic_cast<ItemList *>(static_cast<QZOVffNode *>(other)), nullptr);
     EXPECT_EQ(root.child("Items"), other);
     EXPECT_EQ(liveNodeCount, before);
 }

@@ -1,3 +1,4 @@
+#include "fontbytes.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
@@ -19,25 +20,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-uint32_t be32(const QByteArray &b, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(b.constData() + at);
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-uint16_t be16(const QByteArray &b, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uint8_t *>(b.constData() + at);
-    return uint16_t((p[0] << 8) | p[1]);
-}
-
 void put32(QByteArray &b, uint32_t v)
 {
     for (int s = 24; s >= 0; s -= 8)
@@ -48,19 +30,6 @@ void put16(QByteArray &b, uint32_t v)
 {
     b.append(char(v >> 8));
     b.append(char(v));
-}
-
-std::map<uint32_t, QByteArray> tablesOf(const QByteArray &file)
-{
-    std::map<uint32_t, QByteArray> out;
-    const uint16_t n = be16(file, 4);
-    for (uint16_t i = 0; i < n && 12 + 16 * (i + 1) <= file.size(); ++i) {
-        const qsizetype rec = 12 + 16 * i;
-        const uint32_t off = be32(file, rec + 8), len = be32(file, rec + 12);
-        if (uint64_t(off) + len <= uint64_t(file.size()))
-            out[be32(file, rec)] = file.mid(off, len);
-    }
-    return out;
 }
 
 const uint32_t kCmap = 0x636D6170;

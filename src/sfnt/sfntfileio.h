@@ -1,0 +1,29 @@
+#pragma once
+// File helpers that the single-font and the collection reader and writer
+// share; not for the codecs.
+#include "sfntfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Bytes moved to a file through the write-fail hook of SfntSetWriteFailAfter.
+bool sfntPutBytes(FILE *file, const void *data, size_t n);
+
+// Creates a fresh file beside path, lets emit fill it and moves it over path
+// only when emit returned 0 and every byte reached the disk; otherwise the new
+// file is removed and path stays as it was. Returns emit's status, or 7005.
+SfntStatus sfntWriteReplacing(const char *path, SfntStatus (*emit)(FILE *file, void *context), void *context);
+
+// A zovmalloc copy of s; null without memory.
+char *sfntCopyString(const char *s);
+
+// The info record's fields from 'head', 'hhea' and 'maxp', with 7010, 7011
+// and 7014 for a table that is missing or too short; font->info must exist.
+SfntStatus sfntReadInfo(SfntFont *font);
+
+// searchRange, entrySelector and rangeShift for the directory's table count.
+void sfntComputeSearchFields(SfntDirectory *dir);
+
+// The size of a file that is open for reading, or -1.
+long long sfntFileSize(FILE *file);
