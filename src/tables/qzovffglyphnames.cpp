@@ -2,9 +2,11 @@
 // texts of the font file.
 #include "qzovffotfmainnode.h"
 
+#include "cffnames.h"
 #include "qzovffcmapnodes.h"
 #include "qzovfflist.h"
 #include "qzovffotf.h"
+#include "qzovffpostnode.h"
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
@@ -73,13 +75,41 @@ void QZOVffOTFMainNode::buildGlyphNameCache()
     m_glyphNames = static_cast<char **>(calloc(size_t(n), sizeof(char *)));
     if (!m_glyphNames)
         return;
+    m_glyphNameCount = uint32_t(n);
+    // The two known lists make their items from their records: the names
+    // come from there as the items would show them, without building 65535
+    // items of a CJK font one by one. The current item is stored first, so
+    // that an edit not yet stored counts.
+    list->storeIfLoaded();
+    if (auto *cff = qobject_cast<QZOVffCffT1GlyphInfoList *>(list)) {
+        const CffGlyphNames *names = cff->record();
+        QByteArray name(256, '\0');
+        for (uint32_t j = 0; names && j < uint32_t(n) && j < names->glyphCount; ++j) {
+            const int length = CffGlyphNameText(names, j, name.data(), size_t(name.size()));
+            if (length >= name.size()) {
+                name.resize(length + 1);
+                CffGlyphNameText(names, j, name.data(), size_t(name.size()));
+            }
+            m_glyphNames[j] = copyText(QString::fromLatin1(name.constData()).toLocal8Bit());
+        }
+        return;
+    }
+    if (auto *post = qobject_cast<QZOVffPostNameList *>(list)) {
+        const PostGlyphNames *names = post->record();
+        for (int j = 0; j < n; ++j) {
+            const int index = PostGlyphNameIndex(names, j);
+            if (index < 0)
+                break;
+            m_glyphNames[j] = copyText(QString::fromLatin1(PostGlyphName(names, index, ".notdef")).toLocal8Bit());
+        }
+        return;
+    }
     const int current = list->currentIndex();
     for (int j = 0; j < n && list->selectItem(j); ++j)
         if (QZOVffValue *v = list->findValueChild(valueName))
             m_glyphNames[j] = copyText(v->text().toLocal8Bit());
     // The list shows the item it showed before.
     list->selectItem(current);
-    m_glyphNameCount = uint32_t(n);
 }
 
 void QZOVffOTFMainNode::buildUnicodeCache()

@@ -8,10 +8,12 @@
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "uclist.h"
 #include "zovalloc.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CID_H
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -163,4 +165,32 @@ TEST(CffNode, DamagedTableIsReportedKeptAndSavedUnchanged)
     }
     EXPECT_EQ(cffTableOf(readFileBytes(path.toStdString())), l.bytes);
     out.take();
+}
+
+TEST(CffNode, CollectionCidFontNamesGlyphsByFreeTypesCids)
+{
+    const char *path = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!QFile::exists(QString::fromLatin1(path)))
+        GTEST_SKIP() << path;
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, path, 1, &face), 0);
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    quiet.take();
+    QZOVffOTFMainNode *font = file.fontNode(1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->outlineFlags(), 6u);
+    ASSERT_EQ(font->numGlyphs(), face->num_glyphs);
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+        FT_UInt cid = 0;
+        ASSERT_EQ(FT_Get_CID_From_Glyph_Index(face, FT_UInt(g), &cid), 0);
+        ASSERT_EQ(std::string(font->glyphName(int(g))), "CID" + std::to_string(cid)) << g;
+    }
+    ZOVCodeGidList list;
+    ASSERT_TRUE(file.fillCidCodeGidList(1, &list));
+    EXPECT_EQ(long(list.count()), face->num_glyphs);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }
