@@ -141,7 +141,7 @@ TEST(CffNames, CharsetFormsNameLikeFreeType)
 {
     const struct {
         const char *what;
-        CffSpec spec;
+        CffShape shape;
         const char *spot; // one name to see without FreeType: "gid=name"
     } cases[] = {
         {"every standard string", {391, {}, cat({2}, u16s({1, 389})), -1, true, false}, "390=Semibold"},
@@ -157,13 +157,13 @@ TEST(CffNames, CharsetFormsNameLikeFreeType)
          {5, {"x.one", "x.two"}, cat({2}, u16s({391, 1, 17, 1})), -1, true, false}, "4=one"},
     };
     for (const auto &c : cases) {
-        const CffLayout l = buildCff(c.spec);
+        const CffLayout l = buildCff(c.shape);
         Decoded d(l.bytes);
         ASSERT_EQ(d.rc, 0) << c.what;
-        ASSERT_EQ(d.names->glyphCount, c.spec.glyphs) << c.what;
+        ASSERT_EQ(d.names->glyphCount, c.shape.glyphs) << c.what;
         const std::vector<std::string> expected = freeTypeNamesOfMemory(l.bytes);
-        ASSERT_EQ(expected.size(), c.spec.glyphs) << c.what;
-        for (uint32_t g = 0; g < c.spec.glyphs; ++g)
+        ASSERT_EQ(expected.size(), c.shape.glyphs) << c.what;
+        for (uint32_t g = 0; g < c.shape.glyphs; ++g)
             EXPECT_EQ(d.name(g), expected[g]) << c.what << " glyph " << g;
         const std::string spot = c.spot;
         const uint32_t gid = uint32_t(std::stoul(spot.substr(0, spot.find('='))));
@@ -173,8 +173,8 @@ TEST(CffNames, CharsetFormsNameLikeFreeType)
 
 TEST(CffNames, CidKeyedTableNamesGlyphsByCid)
 {
-    CffSpec spec{4, {"Adobe", "Identity"}, cat({2}, u16s({100, 1, 7, 0})), -1, true, true};
-    Decoded d(buildCff(spec).bytes);
+    CffShape shape{4, {"Adobe", "Identity"}, cat({2}, u16s({100, 1, 7, 0})), -1, true, true};
+    Decoded d(buildCff(shape).bytes);
     ASSERT_EQ(d.rc, 0);
     EXPECT_TRUE(d.names->isCid);
     EXPECT_EQ(d.name(0), "CID0");
@@ -203,7 +203,7 @@ TEST(CffNames, NameTextIsBoundedAndOutOfRangeGivesNone)
 
 TEST(CffNames, DamagedTablesGiveAStatus)
 {
-    const CffSpec good{5, {"own"}, cat({0}, u16s({391, 2, 3, 4})), -1, true, false};
+    const CffShape good{5, {"own"}, cat({0}, u16s({391, 2, 3, 4})), -1, true, false};
     const CffLayout base = buildCff(good);
     {
         Decoded d(base.bytes);

@@ -43,7 +43,7 @@ inline void dictInt(Bytes &out, int32_t v)
     putOffset(out, uint32_t(v), 4);
 }
 
-struct CffSpec {
+struct CffShape {
     uint32_t glyphs = 1;
     std::vector<std::string> strings;
     Bytes charset;       // the charset's own bytes, format byte first
@@ -62,13 +62,13 @@ struct CffLayout {
 
 // Header, Name, Top DICT, String and Global Subr INDEXes, CharStrings of
 // endchar only, an empty Private DICT, and the charset last.
-inline CffLayout buildCff(const CffSpec &spec)
+inline CffLayout buildCff(const CffShape &shape)
 {
     CffLayout l;
     std::vector<Bytes> strings;
-    for (const std::string &s : spec.strings)
+    for (const std::string &s : shape.strings)
         strings.emplace_back(s.begin(), s.end());
-    std::vector<Bytes> charStrings(spec.glyphs, Bytes{14});
+    std::vector<Bytes> charStrings(shape.glyphs, Bytes{14});
     const Bytes nameIndex = cffIndex({Bytes{'T', 'e', 's', 't'}});
     const Bytes stringIndex = cffIndex(strings);
     const Bytes charStringsIndex = cffIndex(charStrings);
@@ -76,7 +76,7 @@ inline CffLayout buildCff(const CffSpec &spec)
 
     auto topDict = [&](int32_t charStringsAt, int32_t privateAt, int32_t charsetAt, size_t *csOp, size_t *chOp) {
         Bytes d;
-        if (spec.cid) {
+        if (shape.cid) {
             dictInt(d, 391);
             dictInt(d, 392);
             dictInt(d, 0);
@@ -90,8 +90,8 @@ inline CffLayout buildCff(const CffSpec &spec)
         dictInt(d, privateAt);
         d.push_back(18);
         *chOp = d.size();
-        if (spec.charsetOperator) {
-            dictInt(d, spec.predefined >= 0 ? spec.predefined : charsetAt);
+        if (shape.charsetOperator) {
+            dictInt(d, shape.predefined >= 0 ? shape.predefined : charsetAt);
             d.push_back(15);
         }
         return d;
@@ -116,7 +116,7 @@ inline CffLayout buildCff(const CffSpec &spec)
         l.bytes.insert(l.bytes.end(), part->begin(), part->end());
     l.bytes.push_back(0);
     l.bytes.push_back(0);
-    for (const Bytes *part : {&charStringsIndex, &privateDict, &spec.charset})
+    for (const Bytes *part : {&charStringsIndex, &privateDict, &shape.charset})
         l.bytes.insert(l.bytes.end(), part->begin(), part->end());
     return l;
 }
