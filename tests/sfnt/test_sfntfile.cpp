@@ -1,6 +1,7 @@
 #include "realfonts.h"
 #include <gtest/gtest.h>
 
+#include "sfntbytes.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "zovalloc.h"
@@ -26,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 uint32_t tag(const char *s) { return SfntStringToTag(s); }
 
 std::string tagName(uint32_t t)
@@ -35,27 +34,6 @@ std::string tagName(uint32_t t)
     char buf[5];
     return SfntTagToString(t, buf);
 }
-
-uint32_t be32(const Bytes &b, size_t at)
-{
-    return (uint32_t(b.at(at)) << 24) | (uint32_t(b.at(at + 1)) << 16) | (uint32_t(b.at(at + 2)) << 8) | b.at(at + 3);
-}
-
-uint16_t be16(const Bytes &b, size_t at) { return uint16_t((b.at(at) << 8) | b.at(at + 1)); }
-
-void put32(Bytes &b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.at(at + i) = uint8_t(v >> (24 - 8 * i));
-}
-
-void put16(Bytes &b, size_t at, uint16_t v)
-{
-    b.at(at) = uint8_t(v >> 8);
-    b.at(at + 1) = uint8_t(v);
-}
-
-uint32_t padded(uint32_t n) { return (n + 3) & ~3u; }
 
 Bytes readBytes(const std::string &path)
 {
