@@ -25,14 +25,10 @@ constexpr uint32_t TAG_HHEA = tagOf("hhea");
 constexpr uint32_t TAG_MAXP = tagOf("maxp");
 
 constexpr size_t HEADER_SIZE = 12;
-constexpr size_t RECORD_SIZE = 16;
 
 // Smallest sizes that hold the fields patched on write.
-constexpr uint32_t HEAD_WRITE_MIN = 54;
 constexpr uint32_t HHEA_MIN = 36;
 constexpr uint32_t MAXP_MIN = 6;
-
-uint64_t padded(uint32_t length) { return (uint64_t(length) + 3) & ~uint64_t(3); }
 
 long writeBudget = -1;
 
@@ -164,7 +160,7 @@ SfntStatus readTables(SfntFont *font, FILE *file)
     dir->entrySelector = sfntU16(&hc);
     dir->rangeShift = sfntU16(&hc);
 
-    const uint64_t recordBytes = uint64_t(numTables) * RECORD_SIZE;
+    const uint64_t recordBytes = uint64_t(numTables) * SFNT_RECORD_SIZE;
     if (HEADER_SIZE + recordBytes > fileSize)
         return SFNT_READ_FAILED;
     if (numTables == 0)
@@ -194,9 +190,9 @@ SfntStatus readTables(SfntFont *font, FILE *file)
     // exactly those when a later table fails.
     for (uint16_t i = 0; i < numTables; ++i) {
         SfntTableEntry *e = &dir->entries[i];
-        if (uint64_t(e->offset) + e->length > fileSize || padded(e->length) > uint64_t(INT_MAX))
+        if (uint64_t(e->offset) + e->length > fileSize || sfntPadded(e->length) > uint64_t(INT_MAX))
             return SFNT_READ_FAILED;
-        e->data = static_cast<uint8_t *>(zovmalloc(int(padded(e->length))));
+        e->data = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(e->length))));
         if (!e->data)
             return SFNT_READ_FAILED;
         dir->numTables = uint16_t(i + 1);
@@ -313,7 +309,7 @@ SfntStatus emitSfnt(FILE *file, void *context)
     bool ok = sfntPutBytes(file, e->header, e->headerSize);
     const SfntDirectory *dir = e->font->directory;
     for (uint32_t i = 0; ok && i < dir->numTables; ++i)
-        ok = sfntPutBytes(file, dir->entries[i].data, size_t(padded(dir->entries[i].length)));
+        ok = sfntPutBytes(file, dir->entries[i].data, size_t(sfntPadded(dir->entries[i].length)));
     e->font->file = nullptr;
     return ok ? SFNT_OK : SFNT_WRITE_FAILED;
 }
@@ -356,7 +352,7 @@ void SfntSetWriteFailAfter(long bytes)
 
 uint32_t SfntTableChecksum(const uint8_t *data, uint32_t length)
 {
-    const uint64_t words = padded(length) / 4;
+    const uint64_t words = sfntPadded(length) / 4;
     SfntCursor c = sfntCursor(data, size_t(words * 4));
     uint32_t sum = 0;
     for (uint64_t i = 0; i < words; ++i)
@@ -395,14 +391,14 @@ SfntStatus SfntWrite(SfntFont *font, const char *path)
     // Everything that can refuse the font is checked before a byte changes.
     SfntTableEntry *hhea = nullptr, *maxp = nullptr, *head = nullptr;
     if (!SfntFindTable(font, TAG_HHEA, &hhea) || hhea->length < HHEA_MIN || !SfntFindTable(font, TAG_MAXP, &maxp) ||
-        maxp->length < MAXP_MIN || !SfntFindTable(font, TAG_HEAD, &head) || head->length < HEAD_WRITE_MIN)
+        maxp->length < MAXP_MIN || !SfntFindTable(font, TAG_HEAD, &head) || head->length < SFNT_HEAD_WRITE_MIN)
         return SFNT_INVALID;
-    const size_t headerSize = HEADER_SIZE + RECORD_SIZE * n;
+    const size_t headerSize = HEADER_SIZE + SFNT_RECORD_SIZE * n;
     uint64_t end = headerSize;
     for (uint32_t i = 0; i < n; ++i) {
         if (!dir->entries[i].data && dir->entries[i].length)
             return SFNT_INVALID;
-        end += padded(dir->entries[i].length);
+        end += sfntPadded(dir->entries[i].length);
     }
     if (end > UINT32_MAX)
         return SFNT_INVALID;
@@ -437,7 +433,7 @@ SfntStatus SfntWrite(SfntFont *font, const char *path)
         sfntPutU32(&hw, e->checkSum);
         sfntPutU32(&hw, offset);
         sfntPutU32(&hw, e->length);
-        offset += uint32_t(padded(e->length));
+        offset += uint32_t(sfntPadded(e->length));
         sum += e->checkSum;
     }
     const uint32_t adjustment = 0xB1B0AFBAu - (SfntTableChecksum(header, uint32_t(headerSize)) + sum);

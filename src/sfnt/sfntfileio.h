@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// A table directory record, and the bytes of 'head' that a writer patches
+// (checkSumAdjustment at 8, modified at 44).
+constexpr size_t SFNT_RECORD_SIZE = 16;
+constexpr uint32_t SFNT_HEAD_WRITE_MIN = 54;
+
+// Tables are stored from 4-byte boundaries, zero-padded.
+inline uint64_t sfntPadded(uint32_t length) { return (uint64_t(length) + 3) & ~uint64_t(3); }
+
 // Bytes moved to a file through the write-fail hook of SfntSetWriteFailAfter.
 bool sfntPutBytes(FILE *file, const void *data, size_t n);
 

@@ -15,14 +15,9 @@ constexpr uint32_t TAG_TTCF = 0x74746366; // 'ttcf'
 constexpr uint32_t TAG_HEAD = 0x68656164; // 'head'
 constexpr size_t TTC_HEADER_SIZE = 12;
 constexpr size_t OFFSET_TABLE_SIZE = 12;
-constexpr size_t RECORD_SIZE = 16;
-// Bytes of 'head' the writer patches (checkSumAdjustment, modified).
-constexpr uint32_t HEAD_WRITE_MIN = 54;
 // A version 2 header carries the signature tag, length and offset.
 constexpr uint32_t VERSION_2 = 0x00020000;
 constexpr size_t SIGNATURE_FIELDS_SIZE = 12;
-
-uint64_t padded(uint32_t length) { return (uint64_t(length) + 3) & ~uint64_t(3); }
 
 uint32_t memberCount(const TTCFont *ttc)
 {
@@ -112,7 +107,7 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
     dir->entrySelector = sfntU16(&c);
     dir->rangeShift = sfntU16(&c);
 
-    const uint64_t recordBytes = uint64_t(numTables) * RECORD_SIZE;
+    const uint64_t recordBytes = uint64_t(numTables) * SFNT_RECORD_SIZE;
     if (uint64_t(at) + OFFSET_TABLE_SIZE + recordBytes > fileSize)
         return SFNT_READ_FAILED;
     if (numTables > 0) {
@@ -137,7 +132,7 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
             return SFNT_READ_FAILED;
         for (uint16_t k = 0; k < numTables; ++k) {
             const SfntTableEntry *e = &dir->entries[k];
-            if (uint64_t(e->offset) + e->length > fileSize || padded(e->length) > uint64_t(INT_MAX))
+            if (uint64_t(e->offset) + e->length > fileSize || sfntPadded(e->length) > uint64_t(INT_MAX))
                 return SFNT_READ_FAILED;
         }
         sortRecords(dir);
@@ -145,7 +140,7 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
             SfntTableEntry *e = &dir->entries[k];
             if ((e->data = blockReadBefore(header, i, e)))
                 continue;
-            e->data = static_cast<uint8_t *>(zovmalloc(int(padded(e->length))));
+            e->data = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(e->length))));
             if (!e->data)
                 return SFNT_READ_FAILED;
             // Only the table's own bytes: its padding may be missing at the end
@@ -257,9 +252,9 @@ SfntStatus checkWritable(TTCFont *ttc)
         if (!hasEntries(font))
             return SFNT_WRITE_FAILED;
         SfntTableEntry *head = nullptr;
-        if (!font->info || !SfntFindTable(font, TAG_HEAD, &head) || head->length < HEAD_WRITE_MIN || !head->data)
+        if (!font->info || !SfntFindTable(font, TAG_HEAD, &head) || head->length < SFNT_HEAD_WRITE_MIN || !head->data)
             return SFNT_INVALID;
-        end += OFFSET_TABLE_SIZE + RECORD_SIZE * uint64_t(font->directory->numTables);
+        end += OFFSET_TABLE_SIZE + SFNT_RECORD_SIZE * uint64_t(font->directory->numTables);
     }
     for (uint32_t i = 0; i < h->numFonts; ++i) {
         const SfntDirectory *dir = h->fonts[i]->directory;
@@ -267,7 +262,7 @@ SfntStatus checkWritable(TTCFont *ttc)
             if (!dir->entries[k].data)
                 return SFNT_INVALID;
             // Counting shared tables again only overestimates.
-            end += padded(dir->entries[k].length);
+            end += sfntPadded(dir->entries[k].length);
         }
     }
     return end > UINT32_MAX ? SFNT_INVALID : SFNT_OK;
@@ -340,7 +335,7 @@ SfntStatus TTCUnShare(TTCFont *ttc)
                     SfntTableEntry *eb = &b->directory->entries[kb];
                     if (eb->data != ea->data || eb->tag != ea->tag || eb->length != ea->length)
                         continue;
-                    auto *copy = static_cast<uint8_t *>(zovmalloc(int(padded(eb->length))));
+                    auto *copy = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(eb->length))));
                     if (!copy) {
                         status = SFNT_NO_MEMORY;
                         continue;
@@ -408,7 +403,7 @@ SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
     size_t total = hsize;
     for (uint32_t i = 0; i < h->numFonts; ++i) {
         h->offsets[i] = uint32_t(total);
-        total += OFFSET_TABLE_SIZE + RECORD_SIZE * h->fonts[i]->directory->numTables;
+        total += OFFSET_TABLE_SIZE + SFNT_RECORD_SIZE * h->fonts[i]->directory->numTables;
     }
     auto *buffer = static_cast<uint8_t *>(total <= size_t(INT_MAX) ? zovmalloc(int(total)) : nullptr);
     if (!buffer)
@@ -451,7 +446,7 @@ SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
             } else {
                 e->checkSum = SfntTableChecksum(e->data, e->length);
                 e->offset = uint32_t(data);
-                data += padded(e->length);
+                data += sfntPadded(e->length);
             }
             sfntPutU32(&w, e->tag);
             sfntPutU32(&w, e->checkSum);
@@ -459,7 +454,7 @@ SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
             sfntPutU32(&w, e->length);
             sum += e->checkSum;
         }
-        const uint32_t dirSize = uint32_t(OFFSET_TABLE_SIZE + RECORD_SIZE * dir->numTables);
+        const uint32_t dirSize = uint32_t(OFFSET_TABLE_SIZE + SFNT_RECORD_SIZE * dir->numTables);
         const uint32_t adjustment = 0xB1B0AFBAu - (SfntTableChecksum(buffer + h->offsets[i], dirSize) + sum);
         hw = sfntWriter(head->data, head->length, 8);
         sfntPutU32(&hw, adjustment);
@@ -486,7 +481,7 @@ SfntStatus TTCWriteTables(TTCHeaderRecord *header, int i, SfntFont *font, FILE *
                 written = o->tag == e->tag && o->offset == e->offset;
             }
         }
-        if (!written && !sfntPutBytes(stream, e->data, size_t(padded(e->length))))
+        if (!written && !sfntPutBytes(stream, e->data, size_t(sfntPadded(e->length))))
             return SFNT_WRITE_FAILED;
     }
     return SFNT_OK;
