@@ -5,6 +5,7 @@
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffotf.h"
+#include "qzovffos2nodes.h"
 #include "qzovffotftabnode.h"
 #include "qzovffpostnode.h"
 #include "qzovffuglnode.h"
@@ -134,6 +135,12 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x706F7374: // 'post'
         new QZOVffPostNode(this, 0);
+        break;
+    case 0x4F532F32: // 'OS/2'
+        new QZOVffOS2Node(this, 0);
+        break;
+    case 0x50434C54: // 'PCLT'
+        new QZOVffPCLTNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
