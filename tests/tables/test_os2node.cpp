@@ -350,3 +350,46 @@ TEST(PCLTNode, ShowsAndStoresEveryFieldAndKeepsTheVersionReadOnly)
     table[51] = 0xFE;
     EXPECT_EQ(tableOf(path, tagPclt), asQt(table));
 }
+
+TEST(OS2Node, RealFontsWithAChangedVersionPassTheSanitizerAndReadBackInFreeType)
+{
+    const struct {
+        const char *font;
+        int version;
+        int length;
+    } cases[] = {
+        {kLiberationMono, 4, 96},
+        {kLiberationMono, 5, 100},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2, 96},
+    };
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " to " + std::to_string(c.version));
+        const QString path = dir.filePath(QFileInfo(QString::fromLatin1(c.font)).fileName());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(c.font), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(sanitizerAccepts(path));
+        int weight = 0;
+        {
+            StdoutCapture quiet;
+            QZOVffOTF file(path);
+            weight = file.intValue("/OTF/OS2/Struct/usWeightClass");
+            file.setIntValue("/OTF/OS2/Struct/version", c.version, true);
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << quiet.take();
+        }
+        EXPECT_EQ(tableOf(path, tagOs2).size(), c.length);
+        EXPECT_TRUE(sanitizerAccepts(path));
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0);
+        const auto *ft = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        ASSERT_NE(ft, nullptr);
+        EXPECT_EQ(ft->version, c.version);
+        EXPECT_EQ(ft->usWeightClass, weight);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+}
