@@ -299,11 +299,16 @@ TEST_F(TableEditor, AChangeOfTheShownNodeOrAnAncestorRebuildsAndTakesTheFocus)
         editor.clearFocus();
         ASSERT_EQ(QZOVffEditor::currentEditor(), nullptr);
         QTableWidget *table = tableOf(editor);
-        QTableWidgetItem *before = table->item(0, 2);
+        // A rebuilt table has new items, which may take the freed addresses
+        // of the old ones: a mark on the old item tells them apart.
+        const int mark = Qt::UserRole + 77;
+        ASSERT_NE(table->item(0, 2), nullptr);
+        table->item(0, 2)->setData(mark, true);
         StdoutCapture out;
         file.findNode(changed)->setChanged(changed);
         out.take();
-        EXPECT_NE(table->item(0, 2), before) << changed;
+        ASSERT_NE(table->item(0, 2), nullptr) << changed;
+        EXPECT_FALSE(table->item(0, 2)->data(mark).toBool()) << changed;
         EXPECT_TRUE(table->hasFocus()) << changed;
         EXPECT_EQ(QZOVffEditor::currentEditor(), &editor) << changed;
     }
