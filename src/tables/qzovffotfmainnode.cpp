@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
+#include "qzovffnamenodes.h"
 #include "qzovffotf.h"
 #include "qzovffotftabnode.h"
 #include "qzovffpostnode.h"
@@ -134,6 +135,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x706F7374: // 'post'
         new QZOVffPostNode(this, 0);
+        break;
+    case 0x6E616D65: // 'name'
+        new QZOVffNamingNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
