@@ -294,8 +294,10 @@ void QZOVffNamingNode::mergeExternal(QZOVClipboard *clip, bool replace)
         postMessage(tr("[ERROR] NameTableMergeExtInt() failed with error code %1.").arg(rc), true);
         return;
     }
+    // The children are rebuilt from the merged table at once: a node left
+    // unloaded would not be stored, and merged names must reach the saved font.
     markUnloaded();
-    // Merged names must reach the saved font.
+    ensureLoaded();
     QZOVffOTFTabNode::setChanged(nodePath());
 }
 

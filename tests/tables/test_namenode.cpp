@@ -335,3 +335,107 @@ TEST(NameNode, RangesAreRemovedCopiedPastedAndFixedUp)
         << posted;
     EXPECT_EQ(list->count(), 3u);
 }
+
+TEST(NameNode, MergedNamesAreSaved)
+{
+    const Bytes external = nameTable({{3, 1, 0x409, 1, be16Text("Merged")}, {1, 0, 0, 1, {'M'}}});
+    const struct {
+        bool replace;
+        const char *message;
+        std::vector<std::string> familyNames; // the saved nameID 1 texts
+    } cases[] = {
+        {true, nullptr, {"M", "Merged"}},
+        {false, "[ERROR] NameTableMergeExtInt() failed with error code 7006.", {"Test", "", "Test"}},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = fontWithName(dir, "merge.ttf", nameTable(kSmall));
+        StdoutCapture out;
+        {
+            QZOVffOTF file(path);
+            auto *node = qobject_cast<QZOVffNamingNode *>(file.findNode("/OTF/name"));
+            ASSERT_NE(node, nullptr);
+            QZOVClipboard clip;
+            clip.setBlock(external.data(), int(external.size()), "name");
+            node->mergeExternal(&clip, c.replace);
+            file.storeChildren();
+            const std::string posted = out.take();
+            EXPECT_EQ(file.lastSaveStatus(), 0) << posted;
+            if (c.message)
+                EXPECT_NE(posted.find(c.message), std::string::npos) << posted;
+        }
+        std::vector<std::string> family;
+        for (const Rec &r : freeTypeRecords(path))
+            if (r.n == 1)
+                family.push_back(SfntNameIsUnicodeRecord(r.p, r.e, r.l)
+                                     ? textOfBigEndian(r.s).toStdString()
+                                     : std::string(r.s.begin(), r.s.end()));
+        if (!c.replace)
+            family[1] = ""; // the symbol record's bytes, not text
+        EXPECT_EQ(family, c.familyNames) << c.replace;
+        EXPECT_TRUE(otsAccepts(path)) << c.replace;
+    }
+}
+
+TEST(NameNode, DamagedAndOversizedTablesKeepTheirBytes)
+{
+    Bytes pastTheEnd = nameTable(kSmall);
+    pastTheEnd[3] = 40; // more records than the bytes hold
+    Bytes stringOutside = nameTable({{3, 1, 0x409, 1, be16Text("A")}});
+    stringOutside[6 + 11] = 0x30;
+    const struct {
+        const char *what;
+        Bytes table;
+        const char *message;
+    } cases[] = {
+        {"count past the end", pastTheEnd, "[ERROR] Extern to intern conversion of 'name' table failed"},
+        {"string outside", stringOutside, "[ERROR] Extern to intern conversion of 'name' table failed"},
+        {"format 1", [] {
+             Bytes b = nameTable(kSmall);
+             b[1] = 1;
+             return b;
+         }(),
+         "failed with error code 7015."},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = fontWithName(dir, "bad.ttf", c.table);
+        StdoutCapture out;
+        {
+            QZOVffOTF file(path);
+            QZOVffNode *name = file.findNode("/OTF/name");
+            ASSERT_NE(name, nullptr) << c.what;
+            EXPECT_EQ(name->childCount(), 0) << c.what;
+            const std::string posted = out.take();
+            EXPECT_NE(posted.find(c.message), std::string::npos) << c.what << ": " << posted;
+            StdoutCapture save;
+            file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 11, true);
+            file.storeChildren();
+            EXPECT_EQ(file.lastSaveStatus(), 0) << c.what << ": " << save.take();
+        }
+        EXPECT_EQ(tableOf(path, tagName),
+                  QByteArray(reinterpret_cast<const char *>(c.table.data()), qsizetype(c.table.size())))
+            << c.what;
+    }
+
+    // Two strings cut to 65535 bytes each pass the 16-bit string offsets:
+    // the table is refused, never written wrapped.
+    const QString path = fontWithName(dir, "big.ttf", nameTable(kSmall));
+    const QByteArray before = tableOf(path, tagName);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        QZOVffNameRecordList *list = recordList(file);
+        ASSERT_NE(list, nullptr);
+        for (int i : {2, 3}) {
+            list->selectListItem(i, "nameString");
+            list->findValueChild("nameString")->changeText(QString(40000, QLatin1Char('w')));
+        }
+        EXPECT_EQ(list->selectListItem(3, "nameString").size(), 65535 / 2);
+        file.storeChildren();
+        const std::string posted = out.take();
+        EXPECT_NE(file.lastSaveStatus(), 0) << posted;
+        EXPECT_NE(posted.find("the table is not written"), std::string::npos) << posted;
+    }
+    EXPECT_EQ(tableOf(path, tagName), before);
+}
