@@ -433,7 +433,7 @@ bool fontNameNodeText(QZOVffOTFMainNode *font, int nameId, QString *text)
     auto *node = qobject_cast<QZOVffNamingNode *>(font->child("name"));
     if (!node)
         return false;
-    node->loadChildren();
+    node->ensureLoaded();
     auto *list = qobject_cast<QZOVffNameRecordList *>(node->child("List"));
     NameTable *table = node->nameTable();
     if (!list || !table)

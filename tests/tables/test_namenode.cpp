@@ -2,6 +2,7 @@
 #include "qzovclipboard.h"
 #include "qzovffnamenodes.h"
 #include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
 #include "qzovffselection.h"
 #include "qzovffvalue.h"
 #include "realfonts.h"
@@ -438,4 +439,23 @@ TEST(NameNode, DamagedAndOversizedTablesKeepTheirBytes)
         EXPECT_NE(posted.find("the table is not written"), std::string::npos) << posted;
     }
     EXPECT_EQ(tableOf(path, tagName), before);
+}
+
+TEST(NameNode, FontInformationShowsEditedRecordTexts)
+{
+    QTemporaryDir dir;
+    const QString path = fontWithName(dir, "info.ttf", nameTable(kSmall));
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+    QZOVffNameRecordList *list = recordList(file);
+    ASSERT_TRUE(font && list);
+    // The Windows Unicode US English record wins over the Macintosh one.
+    EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, nullptr), QStringLiteral("Test"));
+    list->selectListItem(2, "nameString");
+    list->findValueChild("nameString")->changeText(QString::fromUtf8("\xc3\x89t\xc3\xa9"));
+    list->selectListItem(4, "nameString");
+    list->findValueChild("nameString")->changeText(QStringLiteral("Full"));
+    EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, nullptr), QString::fromUtf8("\xc3\x89t\xc3\xa9"));
+    EXPECT_EQ(QZOVffOTF::fontInfoText(font, 1, nullptr), QStringLiteral("Full"));
 }
