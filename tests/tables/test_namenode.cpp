@@ -335,6 +335,16 @@ TEST(NameNode, RangesAreRemovedCopiedPastedAndFixedUp)
               std::string::npos)
         << posted;
     EXPECT_EQ(list->count(), 3u);
+
+    // Emptied, the list starts again from one Windows Unicode record.
+    ASSERT_TRUE(list->removeRange(0, 2));
+    EXPECT_EQ(list->count(), 0u);
+    ASSERT_TRUE(list->createItem());
+    ASSERT_EQ(list->count(), 1u);
+    EXPECT_EQ(list->selectListItem(0, "nameString"), QStringLiteral("Copyright ..."));
+    EXPECT_EQ(std::vector<int>({list->intValue("platformID"), list->intValue("encodingID"), list->intValue("languageID"),
+                                list->intValue("nameID")}),
+              std::vector<int>({3, 1, 1033, 0}));
 }
 
 TEST(NameNode, MergedNamesAreSaved)
