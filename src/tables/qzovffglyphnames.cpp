@@ -12,6 +12,7 @@
 #include "qzovmessage.h"
 #include "sfntcmap.h"
 #include "sfntfile.h"
+#include "qzovffnamenodes.h"
 #include "sfntname.h"
 #include "sfntnum.h"
 #include "sfntpost.h"
@@ -425,6 +426,29 @@ bool fontNameText(QZOVffOTFMainNode *font, int nameId, QString *text)
     return i >= 0;
 }
 
+// The same through the name node, which shows edits not yet saved and
+// decodes every string with its record's codec.
+bool fontNameNodeText(QZOVffOTFMainNode *font, int nameId, QString *text)
+{
+    auto *node = qobject_cast<QZOVffNamingNode *>(font->child("name"));
+    if (!node)
+        return false;
+    node->ensureLoaded();
+    auto *list = qobject_cast<QZOVffNameRecordList *>(node->child("List"));
+    NameTable *table = node->nameTable();
+    if (!list || !table)
+        return false;
+    // Edits of the shown record reach the table before it is searched.
+    list->storeIfLoaded();
+    int i = NameTableFindRecord(table, 0, 3, 1, 1033, nameId);
+    if (i < 0)
+        i = NameTableFindRecord(table, 0, -1, -1, -1, nameId);
+    if (i < 0)
+        return false;
+    *text = list->selectListItem(i, "nameString");
+    return true;
+}
+
 // usWeightClass of the 'OS/2' node, or of the table bytes while the table
 // has no node of its own.
 bool weightClass(QZOVffOTFMainNode *font, int *weight)
@@ -477,7 +501,8 @@ QString QZOVffOTF::fontInfoText(QZOVffOTFMainNode *font, int kind, const QString
     case 1:
     case 0: {
         const int nameId = kind == 7 ? 0 : kind == 2 ? 1 : kind == 1 ? 4 : 6;
-        fontNameText(font, nameId, &text);
+        if (!fontNameNodeText(font, nameId, &text))
+            fontNameText(font, nameId, &text);
         break;
     }
     case 3: {

@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
+#include "qzovffnamenodes.h"
 #include "qzovffotf.h"
 #include "qzovffos2nodes.h"
 #include "qzovffotftabnode.h"
@@ -141,6 +142,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x50434C54: // 'PCLT'
         new QZOVffPCLTNode(this, 0);
+        break;
+    case 0x6E616D65: // 'name'
+        new QZOVffNamingNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

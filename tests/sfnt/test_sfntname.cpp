@@ -81,6 +81,21 @@ TEST(SfntName, RealTablesDecodeToFreeTypesRecords)
                 }
             EXPECT_EQ(fileOrder, Bytes(ft.string, ft.string + ft.string_len)) << path << " record " << i;
         }
+        // Written back and read again, the records stay those FreeType read
+        // (real tables are sorted already, so the order stays too).
+        uint8_t *out = nullptr;
+        uint32_t outLength = 0;
+        ASSERT_EQ(SfntIntExtName(table, &out, &outLength), 0) << path;
+        NameTable *again = nullptr;
+        ASSERT_EQ(SfntExtIntName(out, outLength, &again), 0) << path;
+        ASSERT_EQ(again->count, table->count);
+        for (uint16_t i = 0; i < table->count; ++i) {
+            EXPECT_EQ(NameRecordCompare(&again->records[i], &table->records[i]), 0) << path << " record " << i;
+            EXPECT_EQ(Bytes(again->records[i].string, again->records[i].string + again->records[i].length),
+                      Bytes(table->records[i].string, table->records[i].string + table->records[i].length));
+        }
+        SfntFreeName(&again);
+        free(out);
         FT_Done_Face(face);
         SfntFreeName(&table);
         SfntClose(&font);
@@ -152,4 +167,156 @@ TEST(SfntName, DamagedTablesAreRefused)
     EXPECT_EQ(SfntExtIntName(nullptr, 0, &t), SFNT_BAD_VERSION);
     EXPECT_EQ(SfntExtIntName(good.data(), uint32_t(good.size()), nullptr), SFNT_INVALID);
     SfntFreeName(nullptr);
+}
+
+namespace {
+
+NameTable *decoded(const Bytes &b)
+{
+    NameTable *t = nullptr;
+    EXPECT_EQ(SfntExtIntName(b.data(), uint32_t(b.size()), &t), 0);
+    return t;
+}
+
+Bytes encoded(const NameTable *t)
+{
+    uint8_t *out = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(SfntIntExtName(t, &out, &length), 0);
+    Bytes b(out, out + length);
+    // The buffer is rounded up to 4 bytes with zeros.
+    for (uint32_t i = length; i < ((length + 3) & ~3u); ++i)
+        EXPECT_EQ(out[i], 0);
+    free(out);
+    return b;
+}
+
+std::vector<std::vector<int>> keysOf(const NameTable *t)
+{
+    std::vector<std::vector<int>> keys;
+    for (uint16_t i = 0; i < t->count; ++i) {
+        const NameRecord &r = t->records[i];
+        int first = r.length ? r.string[0] : -1;
+        if (r.length >= 2 && SfntNameIsUnicodeRecord(r.platformID, r.encodingID, r.languageID)) {
+            uint16_t unit;
+            memcpy(&unit, r.string, 2);
+            first = unit;
+        }
+        keys.push_back({r.platformID, r.encodingID, r.languageID, r.nameID, first});
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(SfntName, WrittenTablesAreSortedWithAStringEach)
+{
+    const struct {
+        const char *what;
+        std::vector<Rec> in;
+        Bytes expected;
+    } cases[] = {
+        {"empty", {}, {0, 0, 0, 0, 0, 6}},
+        {"odd two-byte string and a symbol string kept as read",
+         {{3, 1, 0x409, 4, {0, 'A', 0x20, 0xAC, 0x7F}}, {3, 0, 0x409, 1, {0xF0, 0x41}}},
+         {0, 0, 0, 2, 0, 30, 0, 3, 0, 0, 4, 9, 0, 1, 0, 2, 0, 0, 0, 3, 0, 1, 4, 9, 0, 4, 0, 5, 0, 2,
+          0xF0, 0x41, 0, 'A', 0x20, 0xAC, 0x7F}},
+        {"Macintosh first, equal keys in memory order, equal strings copied twice",
+         {{3, 1, 0x409, 2, {0, 'x'}}, {1, 0, 0, 2, {'a'}}, {1, 0, 0, 2, {'a'}}},
+         {0, 0, 0, 3, 0, 42, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1, 0, 1,
+          0, 3, 0, 1, 4, 9, 0, 2, 0, 2, 0, 2, 'a', 'a', 0, 'x'}},
+    };
+    for (const auto &c : cases) {
+        NameTable *t = decoded(nameTable(c.in));
+        ASSERT_NE(t, nullptr) << c.what;
+        EXPECT_EQ(encoded(t), c.expected) << c.what;
+        SfntFreeName(&t);
+    }
+    // Two records with the same key and different strings keep their order.
+    NameTable *t = decoded(nameTable({{1, 0, 0, 1, {'b'}}, {1, 0, 0, 1, {'a'}}, {0, 3, 0, 1, {0, 'c'}}}));
+    ASSERT_NE(t, nullptr);
+    NameTable *back = decoded(encoded(t));
+    EXPECT_EQ(keysOf(back), (std::vector<std::vector<int>>{{0, 3, 0, 1, 'c'}, {1, 0, 0, 1, 'b'}, {1, 0, 0, 1, 'a'}}));
+    SfntFreeName(&back);
+    SfntFreeName(&t);
+}
+
+TEST(SfntName, TablesPastTheOffsetsAreRefused)
+{
+    NameTable *t = decoded(nameTable({{1, 0, 0, 1, {'a'}}, {1, 0, 0, 2, {'b'}}}));
+    ASSERT_NE(t, nullptr);
+    const struct {
+        uint16_t first, second;
+        SfntStatus expected;
+    } cases[] = {{0xFFFF, 0, 0}, {0x8000, 0x7FFF, 0}, {0x8000, 0x8000, SFNT_OFFSET_OVERFLOW},
+                 {0xFFFF, 1, SFNT_OFFSET_OVERFLOW}};
+    for (const auto &c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            NameRecord &r = t->records[i];
+            free(r.string);
+            r.length = i ? c.second : c.first;
+            r.string = static_cast<uint8_t *>(calloc(r.length ? r.length : 1, 1));
+        }
+        uint8_t *out = reinterpret_cast<uint8_t *>(1);
+        uint32_t length = 1;
+        EXPECT_EQ(SfntIntExtName(t, &out, &length), c.expected) << c.first << " + " << c.second;
+        if (c.expected) {
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(length, 0u);
+        } else {
+            EXPECT_EQ(length, 6u + 24 + c.first + c.second);
+        }
+        free(out);
+    }
+    SfntFreeName(&t);
+}
+
+TEST(SfntName, ReplacingMergeTakesTheExternalNameIds)
+{
+    const Bytes internal = nameTable({{3, 1, 0x409, 5, {0, 'e'}}, {1, 0, 0, 1, {'a'}}, {3, 1, 0x409, 1, {0, 'a'}},
+                                      {1, 0, 0, 2, {'b'}}, {3, 1, 0x409, 4, {0, 'd'}}, {1, 0, 0, 5, {'e'}},
+                                      {3, 1, 0x409, 2, {0, 'b'}}, {1, 0, 0, 4, {'d'}}});
+    const Bytes external = nameTable({{3, 1, 0x409, 4, {0, 'D'}}, {1, 0, 0, 1, {'A'}}, {3, 1, 0x411, 1, {0, 'J'}}});
+    const struct {
+        int mode;
+        SfntStatus expected;
+        std::vector<std::vector<int>> keys;
+    } cases[] = {
+        {NAME_MERGE_REPLACE,
+         0,
+         {{1, 0, 0, 1, 'A'},
+          {1, 0, 0, 2, 'b'},
+          {1, 0, 0, 5, 'e'},
+          {3, 1, 0x409, 2, 'b'},
+          {3, 1, 0x409, 4, 'D'},
+          {3, 1, 0x409, 5, 'e'},
+          {3, 1, 0x411, 1, 'J'}}},
+        {0,
+         SFNT_INVALID,
+         {{1, 0, 0, 1, 'a'},
+          {1, 0, 0, 2, 'b'},
+          {1, 0, 0, 4, 'd'},
+          {1, 0, 0, 5, 'e'},
+          {3, 1, 0x409, 1, 'a'},
+          {3, 1, 0x409, 2, 'b'},
+          {3, 1, 0x409, 4, 'd'},
+          {3, 1, 0x409, 5, 'e'}}},
+    };
+    for (const auto &c : cases) {
+        NameTable *t = decoded(internal);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(NameTableMergeExtInt(external.data(), uint32_t(external.size()), t, c.mode), c.expected);
+        EXPECT_EQ(keysOf(t), c.keys) << c.mode;
+        // The merged strings are the table's own copies: they outlive the
+        // external table and are written and freed with this one.
+        NameTable *back = decoded(encoded(t));
+        EXPECT_EQ(keysOf(back), c.keys);
+        SfntFreeName(&back);
+        SfntFreeName(&t);
+    }
+    NameTable *t = decoded(internal);
+    EXPECT_EQ(NameTableMerge(nullptr, t, NAME_MERGE_REPLACE), 0);
+    EXPECT_EQ(t->count, 8);
+    EXPECT_EQ(NameTableMergeExtInt(external.data(), 3, t, NAME_MERGE_REPLACE), SFNT_BAD_VERSION);
+    SfntFreeName(&t);
 }
