@@ -356,3 +356,54 @@ TEST(MetricsNodes, VorgCountFollowsListChangesNotItemEdits)
         expected.append(char(uint16_t(v) >> 8)).append(char(v & 0xFF));
     EXPECT_EQ(tableOf(path, tagVORG), expected);
 }
+
+TEST(MetricsNodes, EditedVerticalAdvanceKeepsTheVerticalLongMetricsCount)
+{
+    QTemporaryDir dir;
+    int glyphs = 0;
+    {
+        SfntFont *font = nullptr;
+        ASSERT_EQ(SfntRead(&font, kLiberationMono), 0);
+        glyphs = font->info->numGlyphs;
+        SfntClose(&font);
+    }
+    ASSERT_GT(glyphs, 10);
+    // One long metric: every glyph 2048 high, top side bearing = glyph index.
+    QByteArray vhea(36, '\0');
+    vhea[0] = 0x00, vhea[1] = 0x01, vhea[2] = 0x10;
+    vhea[35] = 1;
+    QByteArray vmtx;
+    vmtx.append('\x08').append('\0').append('\0').append('\0');
+    for (int g = 1; g < glyphs; ++g)
+        vmtx.append(char(g >> 8)).append(char(g & 0xFF));
+    const QString withHeader = fontWithTable(dir, kLiberationMono, "vhea.ttf", SfntStringToTag("vhea"), vhea);
+    const QString path =
+        fontWithTable(dir, QFile::encodeName(withHeader).constData(), "vmtx.ttf", SfntStringToTag("vmtx"), vmtx);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        auto *list = qobject_cast<QZOVffVmtxEntryList *>(file.findNode("/OTF/vmtx/List"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(int(list->count()), glyphs);
+        EXPECT_EQ(list->selectListItem(glyphs - 1, "advanceHeight").toInt(), 2048);
+        file.setIntValue("/OTF/vmtx/List#5/advanceHeight", 1000, true);
+        EXPECT_EQ(file.intValue("/OTF/vhea/Struct/numberOfLongVerMetrics"), 7);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    out.take();
+    FreeType ft;
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(ft.lib, QFile::encodeName(path).constData(), 0, &face), 0);
+    const auto *header = static_cast<const TT_VertHeader *>(FT_Get_Sfnt_Table(face, FT_SFNT_VHEA));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->number_Of_VMetrics, 7);
+    EXPECT_EQ(ft.advance(face, 5, true), 1000);
+    EXPECT_EQ(ft.advance(face, 4, true), 2048);
+    EXPECT_EQ(ft.advance(face, glyphs - 1, true), 2048);
+    FT_Done_Face(face);
+    const QByteArray saved = tableOf(path, SfntStringToTag("vmtx"));
+    ASSERT_EQ(saved.size(), 2 * (glyphs + 7));
+    // Glyph 9's bearing sits in the short part, after the seven pairs.
+    EXPECT_EQ((uint8_t(saved[28 + 2 * 2]) << 8) | uint8_t(saved[28 + 2 * 2 + 1]), 9);
+}
