@@ -407,3 +407,36 @@ TEST(MetricsNodes, EditedVerticalAdvanceKeepsTheVerticalLongMetricsCount)
     // Glyph 9's bearing sits in the short part, after the seven pairs.
     EXPECT_EQ((uint8_t(saved[28 + 2 * 2]) << 8) | uint8_t(saved[28 + 2 * 2 + 1]), 9);
 }
+
+// An array whose glyph count no longer matches 'maxp' is refused on save,
+// never read past its end, and the file stays as it was.
+TEST(MetricsNodes, ReplacedMetricsDisagreeingWithMaxpAreRefusedOnSave)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationMono);
+    const QByteArray before = tableOf(path, tagHmtx);
+    StdoutCapture out;
+    int glyphs = 0;
+    {
+        QZOVffOTF file(path);
+        auto *list = qobject_cast<QZOVffHmtxEntryList *>(file.findNode("/OTF/hmtx/List"));
+        ASSERT_NE(list, nullptr);
+        glyphs = int(list->count());
+        const int fewer = glyphs - 4;
+        auto *entries = static_cast<HmtxEntry *>(calloc(size_t(fewer), sizeof(HmtxEntry)));
+        for (int g = 0; g < fewer; ++g)
+            entries[g] = {uint16_t(g < 3 ? 100 * (g + 1) : 1229), int16_t(g)};
+        list->replaceData(entries, uint32_t(fewer));
+        EXPECT_EQ(int(list->count()), fewer);
+        EXPECT_EQ(file.intValue("/OTF/hhea/Struct/numberLongMetrics"), 4);
+        EXPECT_EQ(list->selectListItem(2, "advanceWidth").toInt(), 300);
+        out.take();
+
+        StdoutCapture refused;
+        file.storeChildren();
+        const std::string text = refused.take();
+        EXPECT_NE(file.lastSaveStatus(), 0);
+        EXPECT_NE(text.find("[ERROR] 'hmtx' table holds"), std::string::npos) << text;
+    }
+    EXPECT_EQ(tableOf(path, tagHmtx), before);
+}
