@@ -135,6 +135,28 @@ TEST(MetricsNodes, HmtxListShowsFreeTypesAdvancesInRealFonts)
     }
 }
 
+TEST(MetricsNodes, HmtxListsOfTrueTypeCollectionMembersShowFreeTypesAdvances)
+{
+    const char *uming = "/usr/share/fonts/truetype/arphic/uming.ttc";
+    FreeType ft;
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(uming), 1);
+    quiet.take();
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        const QByteArray font = "/TTC/OTF" + QByteArray::number(index + 1);
+        auto *list = qobject_cast<QZOVffHmtxEntryList *>(file.findNode(font + "/hmtx/List"));
+        ASSERT_NE(list, nullptr);
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(ft.lib, uming, index, &face), 0);
+        ASSERT_EQ(long(list->count()), face->num_glyphs);
+        for (long g = 0; g < face->num_glyphs; g += 97)
+            ASSERT_EQ(list->selectListItem(int(g), "advanceWidth").toLong(), ft.advance(face, int(g), false))
+                << "glyph " << g;
+        FT_Done_Face(face);
+    }
+}
+
 TEST(MetricsNodes, CollectionMemberShowsVheaVmtxAndVorgAsOutsideReadersDo)
 {
     FreeType ft;
