@@ -169,8 +169,14 @@ void QZOVffMetricsEntryList::storeItem()
 void QZOVffMetricsEntryList::setChanged(const QByteArray &path)
 {
     storeIfLoaded();
-    if (QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0))
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    if (font)
         font->setIntValue(m_headerPath, longMetricsCount(), true);
+    if (font && m_wholeListInCffFont && (font->outlineFlags() & 2)) {
+        markUnloaded();
+        QZOVffOTFTabList::setChanged(basePath());
+        return;
+    }
     QZOVffOTFTabList::setChanged(path);
 }
 
@@ -215,6 +221,7 @@ QZOVffHmtxEntryList::QZOVffHmtxEntryList(HmtxEntry **entries, QZOVffNode *parent
     : QZOVffMetricsEntryList(entries, parent, "advanceWidth", "leftSideBearing", "hhea/Struct/numberLongMetrics",
                              accessFlags)
 {
+    m_wholeListInCffFont = true;
 }
 
 QZOVffVmtxEntryList::QZOVffVmtxEntryList(HmtxEntry **entries, QZOVffNode *parent, int accessFlags)
@@ -472,7 +479,7 @@ void QZOVffVORGList::storeItem()
 void QZOVffVORGList::setChanged(const QByteArray &path)
 {
     // Only a change of the list as a whole changes the count.
-    if (path == nodePath())
+    if (path == nodePath() || path == basePath())
         if (QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0))
             font->setIntValue("VORG/Header/numVertOriginYMetrics", int(count()), true);
     QZOVffOTFTabList::setChanged(path);

@@ -55,6 +55,10 @@ protected:
     QZOVffMetricsEntryList(HmtxEntry **entries, QZOVffNode *parent, const char *advanceName,
                            const char *bearingName, const char *headerPath, int accessFlags);
 
+    // Whether a change in a font with CFF outlines is reported for the whole
+    // list, whose item is then rebuilt.
+    bool m_wholeListInCffFont = false;
+
 private:
     HmtxEntry **m_entries = nullptr;
     const char *m_headerPath;

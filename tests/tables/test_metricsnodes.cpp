@@ -462,3 +462,29 @@ TEST(MetricsNodes, ReplacedMetricsDisagreeingWithMaxpAreRefusedOnSave)
     }
     EXPECT_EQ(tableOf(path, tagHmtx), before);
 }
+
+// In a CFF font an advance edit is reported for the whole list; in a
+// TrueType font at the edited value.
+TEST(MetricsNodes, AdvanceEditIsReportedAtTheValueOrForTheWholeListInCffFonts)
+{
+    const struct {
+        const char *source;
+        const char *reported;
+    } cases[] = {
+        {kLiberationMono, "/OTF/hmtx/List#5/advanceWidth"},
+        {kFreeSerif, "/OTF/hmtx/List"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        QTemporaryDir dir;
+        const QString path = copyInto(dir, c.source);
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        const int advance = file.intValue("/OTF/hmtx/List#5/advanceWidth");
+        file.setIntValue("/OTF/hmtx/List#5/advanceWidth", advance + 3, true);
+        quiet.take();
+        ASSERT_NE(file.lastChangeSelection(), nullptr);
+        EXPECT_STREQ(file.lastChangeSelection()->nodepath(), c.reported);
+        EXPECT_EQ(file.intValue("/OTF/hmtx/List#5/advanceWidth"), advance + 3);
+    }
+}
