@@ -1632,6 +1632,14 @@
         <translation>Vertical origins of the glyphs that differ from the default.</translation>
     </message>
     <message>
+        <source>VORG/vertOriginYMetrics/GID</source>
+        <translation>Glyph index; the entries are sorted by it.</translation>
+    </message>
+    <message>
+        <source>VORG/vertOriginYMetrics/Y</source>
+        <translation>Y coordinate of the glyph&apos;s vertical origin in font units.</translation>
+    </message>
+    <message>
         <source>VORG/Header</source>
         <translation>&apos;VORG&apos; header</translation>
     </message>
@@ -2116,6 +2124,14 @@
         <translation>&apos;hmtx&apos; metrics, one entry per glyph index</translation>
     </message>
     <message>
+        <source>hmtx/List/advanceWidth</source>
+        <translation>Advance width of the glyph in font units.</translation>
+    </message>
+    <message>
+        <source>hmtx/List/leftSideBearing</source>
+        <translation>Left side bearing of the glyph in font units.</translation>
+    </message>
+    <message>
         <source>kern/Header</source>
         <translation>&apos;kern&apos; header</translation>
     </message>
@@ -2378,6 +2394,14 @@
     <message>
         <source>vmtx/List</source>
         <translation>&apos;vmtx&apos; metrics, one entry per glyph index</translation>
+    </message>
+    <message>
+        <source>vmtx/List/advanceHeight</source>
+        <translation>Advance height of the glyph in font units.</translation>
+    </message>
+    <message>
+        <source>vmtx/List/topSideBearing</source>
+        <translation>Top side bearing of the glyph in font units.</translation>
     </message>
     <message>
         <source>COLR/BaseGlyphRecords</source>

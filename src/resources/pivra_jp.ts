@@ -1715,6 +1715,14 @@
         <translation type="unfinished">Vertical origins of the glyphs that differ from the default.</translation>
     </message>
     <message>
+        <source>VORG/vertOriginYMetrics/GID</source>
+        <translation type="unfinished">Glyph index; the entries are sorted by it.</translation>
+    </message>
+    <message>
+        <source>VORG/vertOriginYMetrics/Y</source>
+        <translation type="unfinished">Y coordinate of the glyph&apos;s vertical origin in font units.</translation>
+    </message>
+    <message>
         <source>VORG/Header</source>
         <translation type="unfinished">&apos;VORG&apos; header</translation>
     </message>
@@ -2199,6 +2207,14 @@
         <translation type="unfinished">&apos;hmtx&apos; metrics, one entry per glyph index</translation>
     </message>
     <message>
+        <source>hmtx/List/advanceWidth</source>
+        <translation type="unfinished">Advance width of the glyph in font units.</translation>
+    </message>
+    <message>
+        <source>hmtx/List/leftSideBearing</source>
+        <translation type="unfinished">Left side bearing of the glyph in font units.</translation>
+    </message>
+    <message>
         <source>kern/Header</source>
         <translation type="unfinished">&apos;kern&apos; header</translation>
     </message>
@@ -2441,6 +2457,14 @@
     <message>
         <source>vmtx/List</source>
         <translation type="unfinished">&apos;vmtx&apos; metrics, one entry per glyph index</translation>
+    </message>
+    <message>
+        <source>vmtx/List/advanceHeight</source>
+        <translation type="unfinished">Advance height of the glyph in font units.</translation>
+    </message>
+    <message>
+        <source>vmtx/List/topSideBearing</source>
+        <translation type="unfinished">Top side bearing of the glyph in font units.</translation>
     </message>
 </context>
 </TS>

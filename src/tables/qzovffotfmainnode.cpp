@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
+#include "qzovffmetricsnodes.h"
 #include "qzovffnamenodes.h"
 #include "qzovffotf.h"
 #include "qzovffos2nodes.h"
@@ -145,6 +146,18 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x6E616D65: // 'name'
         new QZOVffNamingNode(this, 0);
+        break;
+    case 0x686D7478: // 'hmtx'
+        new QZOVffHmtxNode(this, 0);
+        break;
+    case 0x76686561: // 'vhea'
+        new QZOVffVheaNode(this, 0);
+        break;
+    case 0x766D7478: // 'vmtx'
+        new QZOVffVmtxNode(this, 0);
+        break;
+    case 0x564F5247: // 'VORG'
+        new QZOVffVORGNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

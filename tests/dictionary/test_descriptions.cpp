@@ -178,7 +178,7 @@ TEST(Descriptions, EveryEnglishCatalogueTextBelongsToAKey)
 {
     const QString source = QStringLiteral(KYV_SOURCE_DIR "/src/resources/pivra_en.ts");
     const auto messages = catalogueMessages(source, QStringLiteral("QZOVffOTFNodeDict"));
-    ASSERT_EQ(messages.size(), 610u);
+    ASSERT_EQ(messages.size(), 616u);
     CatalogueFixture cat{QStringLiteral("en")};
     WarningRecorder warnings;
     int descriptions = 0;
@@ -194,7 +194,7 @@ TEST(Descriptions, EveryEnglishCatalogueTextBelongsToAKey)
         EXPECT_LE(text.size(), 79) << key.toStdString();
         EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << key.toStdString();
     }
-    EXPECT_EQ(descriptions, 602);
+    EXPECT_EQ(descriptions, 608);
     EXPECT_TRUE(warnings.lines.isEmpty()) << warnings.lines.join(QLatin1Char('\n')).toStdString();
 }
 
