@@ -599,3 +599,140 @@ uint8_t *memSplice(uint8_t *buffer, uint32_t size, uint32_t position, int32_t de
     memset(b + position, 0, uint32_t(delta));
     return b;
 }
+
+const uint8_t *ttNextComponent(const uint8_t *glyph, uint32_t length, const uint8_t *component)
+{
+    if (!glyph || !component || component < glyph + 10 || component >= glyph + length
+        || !(ttComponentFlags(component) & GLYF_MORE_COMPONENTS))
+        return nullptr;
+    const uint32_t pos = uint32_t(component - glyph) + ttComponentSize(component);
+    if (uint64_t(pos) + 4 > length || uint64_t(pos) + ttComponentSize(glyph + pos) > length)
+        return nullptr;
+    return glyph + pos;
+}
+
+const uint8_t *ttFindComponentGid(const uint8_t *glyph, uint32_t length, uint16_t glyphIndex)
+{
+    const uint16_t count = ttComponentCount(glyph, length);
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t *c = ttGlyphComponent(glyph, length, i);
+        if (ttComponentGid(c) == glyphIndex)
+            return c;
+    }
+    return nullptr;
+}
+
+SfntStatus ttSetComponentGid(uint8_t *glyph, uint32_t length, uint16_t n, uint16_t glyphIndex)
+{
+    const uint8_t *c = ttGlyphComponent(glyph, length, n);
+    if (!c)
+        return SFNT_INVALID;
+    uint8_t *p = glyph + (c - glyph) + 2;
+    p[0] = uint8_t(glyphIndex >> 8);
+    p[1] = uint8_t(glyphIndex);
+    return SFNT_OK;
+}
+
+namespace {
+
+// Position of the instruction count, or 0 when the glyph has none.
+uint32_t instructionsAt(const uint8_t *glyph, uint32_t length, uint32_t *lastComponentEnd)
+{
+    *lastComponentEnd = 0;
+    if (!glyph || length < 10)
+        return 0;
+    const int16_t contours = int16_t(ttGetUInt16(glyph));
+    if (contours > 0) {
+        const uint32_t at = 10 + 2 * uint32_t(contours);
+        return at + 2 <= length ? at : 0;
+    }
+    const uint16_t count = ttComponentCount(glyph, length);
+    bool instructions = false;
+    const uint8_t *c = nullptr;
+    for (uint16_t i = 0; i < count; ++i) {
+        c = ttGlyphComponent(glyph, length, i);
+        instructions = instructions || (ttComponentFlags(c) & GLYF_WE_HAVE_INSTRUCTIONS);
+    }
+    // A chain cut short by the length has no place for instructions.
+    if (!c || (ttComponentFlags(c) & GLYF_MORE_COMPONENTS))
+        return 0;
+    *lastComponentEnd = uint32_t(c - glyph) + ttComponentSize(c);
+    return instructions && *lastComponentEnd + 2 <= length ? *lastComponentEnd : 0;
+}
+
+} // namespace
+
+const uint8_t *ttGlyphInstructions(const uint8_t *glyph, uint32_t length, uint16_t *count)
+{
+    if (count)
+        *count = 0;
+    uint32_t end;
+    const uint32_t at = instructionsAt(glyph, length, &end);
+    if (at == 0)
+        return nullptr;
+    const uint16_t n = ttGetUInt16(glyph + at);
+    if (uint64_t(at) + 2 + n > length)
+        return nullptr;
+    if (count)
+        *count = n;
+    return glyph + at + 2;
+}
+
+SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length)
+{
+    if (!glyph || !length)
+        return SFNT_INVALID;
+    uint32_t end;
+    const uint32_t at = instructionsAt(glyph, *length, &end);
+    if (at == 0)
+        return SFNT_OK;
+    const uint16_t n = ttGetUInt16(glyph + at);
+    if (n == 0)
+        return SFNT_OK;
+    if (uint64_t(at) + 2 + n > *length)
+        return SFNT_INVALID;
+    uint32_t newLength;
+    if (int16_t(ttGetUInt16(glyph)) > 0) {
+        memmove(glyph + at + 2, glyph + at + 2 + n, *length - at - 2 - n);
+        glyph[at] = glyph[at + 1] = 0;
+        newLength = *length - n;
+    } else {
+        const uint16_t count = ttComponentCount(glyph, *length);
+        for (uint16_t i = 0; i < count; ++i) {
+            uint8_t *c = glyph + (ttGlyphComponent(glyph, *length, i) - glyph);
+            c[0] &= uint8_t(~(GLYF_WE_HAVE_INSTRUCTIONS >> 8));
+        }
+        newLength = end;
+    }
+    // Removing at least one byte leaves room for the padding byte.
+    if (newLength & 1)
+        glyph[newLength++] = 0;
+    *length = newLength;
+    return SFNT_OK;
+}
+
+SfntStatus SfntExtIntLocaRecord(
+    const uint8_t *bytes, uint32_t length, int16_t format, LocaTable **out, uint32_t glyfLength)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = static_cast<LocaTable *>(calloc(1, sizeof(LocaTable)));
+    if (!*out)
+        return SFNT_NO_MEMORY;
+    const SfntStatus st = SfntExtIntLoca(*out, bytes, length, format, glyfLength);
+    if (SfntFailed(st)) {
+        SfntFreeLoca(*out);
+        free(*out);
+        *out = nullptr;
+    }
+    return st;
+}
+
+void SfntFreeLocaRecord(LocaTable **loca)
+{
+    if (!loca || !*loca)
+        return;
+    SfntFreeLoca(*loca);
+    free(*loca);
+    *loca = nullptr;
+}

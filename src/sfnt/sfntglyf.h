@@ -102,6 +102,20 @@ uint16_t ttComponentGid(const uint8_t *component);
 uint32_t ttComponentSize(const uint8_t *component);
 uint16_t ttComponentCount(const uint8_t *glyph, uint32_t length);
 const uint8_t *ttGlyphComponent(const uint8_t *glyph, uint32_t length, uint16_t n);
+// The component after the given one, when MORE_COMPONENTS is set and it fits.
+const uint8_t *ttNextComponent(const uint8_t *glyph, uint32_t length, const uint8_t *component);
+const uint8_t *ttFindComponentGid(const uint8_t *glyph, uint32_t length, uint16_t glyphIndex);
+// 7006 when there is no component n.
+SfntStatus ttSetComponentGid(uint8_t *glyph, uint32_t length, uint16_t n, uint16_t glyphIndex);
+// The instruction bytes and their count: after endPtsOfContours of a simple
+// glyph, after the last component of a composite glyph when one has
+// WE_HAVE_INSTRUCTIONS; null and 0 otherwise or when they do not fit.
+const uint8_t *ttGlyphInstructions(const uint8_t *glyph, uint32_t length, uint16_t *count);
+// Removes the instructions in place: a simple glyph's bytes move up and its
+// count becomes 0; a composite glyph loses WE_HAVE_INSTRUCTIONS in every
+// component and ends after its last one. An odd result gets one zero byte.
+// 7006 (nothing changed) when the instructions reach past *length.
+SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length);
 // Pointer to glyph n of 'glyf' and its length; null when n is not below
 // count - 1, when offsets[n + 1] exceeds the glyf length, or when the glyph
 // has 10 bytes or fewer (an unsigned difference, so decreasing offsets too).
@@ -124,6 +138,10 @@ SfntStatus SfntExtIntLoca(
 // The buffer is zero-padded to a multiple of 4; *length is the exact size.
 SfntStatus SfntIntExtLoca(LocaTable *loca, uint8_t **out, uint32_t *length);
 void SfntFreeLoca(LocaTable *loca);
+// The decoder for callers that hold only a pointer: *out is null on failure.
+SfntStatus SfntExtIntLocaRecord(
+    const uint8_t *bytes, uint32_t length, int16_t format, LocaTable **out, uint32_t glyfLength = 0xFFFFFFFFu);
+void SfntFreeLocaRecord(LocaTable **loca);
 
 // Inserts delta zero bytes at position (delta > 0) or removes -delta bytes
 // there; the new buffer, or null when reallocation fails (the old one then

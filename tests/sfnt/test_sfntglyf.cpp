@@ -334,6 +334,84 @@ TEST(GlyfBytes, AccessorsStayInsideTheGlyph)
     EXPECT_EQ(ttGlyphData(glyf.data(), uint32_t(glyf.size()), backwards, 2, 0, nullptr), nullptr);
 }
 
+TEST(GlyfBytes, ComponentsFoundAndPatchedInPlace)
+{
+    Bytes second;
+    add16(second, 0);
+    add16(second, 4);
+    second.insert(second.end(), {3, 4});
+    Bytes g = compositeGlyph(GLYF_MORE_COMPONENTS | GLYF_ARG_1_AND_2_ARE_WORDS, {0, 1, 0, 2}, second);
+    const uint32_t n = uint32_t(g.size());
+    const uint8_t *first = ttGlyphComponent(g.data(), n, 0);
+    ASSERT_EQ(first, g.data() + 10);
+    EXPECT_EQ(ttNextComponent(g.data(), n, first), g.data() + 18);
+    EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + 18), nullptr);
+    EXPECT_EQ(ttNextComponent(g.data(), 20, first), nullptr); // the second is cut
+    EXPECT_EQ(ttFindComponentGid(g.data(), n, 4), g.data() + 18);
+    EXPECT_EQ(ttFindComponentGid(g.data(), n, 5), nullptr);
+    EXPECT_EQ(ttSetComponentGid(g.data(), n, 1, 0x1234), 0);
+    EXPECT_EQ(be16(g, 20), 0x1234);
+    EXPECT_EQ(ttSetComponentGid(g.data(), n, 2, 9), SFNT_INVALID);
+    EXPECT_EQ(be16(g, 12), 17);
+}
+
+TEST(GlyfBytes, InstructionsFoundAndStripped)
+{
+    Bytes body = {0x01, 0x01};
+    for (int i = 0; i < 4; ++i)
+        add16(body, i + 1);
+    // One short x coordinate makes the glyph's length odd.
+    Bytes oddBody = {0x01, 0x01 | 0x02 | 0x10, 0, 9, 5, 0, 1, 0, 2};
+    Bytes comp;
+    add16(comp, GLYF_WE_HAVE_INSTRUCTIONS);
+    add16(comp, 4);
+    comp.insert(comp.end(), {3, 4});
+    struct Case {
+        const char *name;
+        Bytes glyph;
+        uint16_t count;
+        SfntStatus status;
+        Bytes stripped;
+    } cases[] = {
+        {"simple, odd result padded", simpleGlyph(2, oddBody, {0xB0, 7, 0x2A}), 3, 0,
+            [&] {
+                Bytes b = simpleGlyph(2, oddBody);
+                b.push_back(0);
+                return b;
+            }()},
+        {"simple, even result", simpleGlyph(2, body, {0xB0, 7}), 2, 0, simpleGlyph(2, body)},
+        {"simple without instructions", simpleGlyph(2, body), 0, 0, simpleGlyph(2, body)},
+        {"composite",
+            compositeGlyph(GLYF_MORE_COMPONENTS, {1, 2},
+                [&] {
+                    Bytes b = comp;
+                    b.insert(b.end(), {0, 3, 0x40, 0x01, 0x2A, 0});
+                    return b;
+                }()),
+            3, 0, compositeGlyph(GLYF_MORE_COMPONENTS, {1, 2}, Bytes{0, 0, 0, 4, 3, 4})},
+        {"count beyond the glyph", simpleGlyph(2, body, {0xB0, 7}), 0, SFNT_INVALID, {}},
+    };
+    cases[4].glyph[13] = 0x40;
+    cases[4].stripped = cases[4].glyph;
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t count = 99;
+        const uint8_t *p = ttGlyphInstructions(c.glyph.data(), uint32_t(c.glyph.size()), &count);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(p != nullptr, c.status == 0);
+        uint32_t length = uint32_t(c.glyph.size());
+        EXPECT_EQ(ttStripInstructions(c.glyph.data(), &length), c.status);
+        EXPECT_EQ(Bytes(c.glyph.begin(), c.glyph.begin() + length), c.stripped);
+        if (c.status == 0) {
+            Glyph back(Bytes(c.glyph.begin(), c.glyph.begin() + length));
+            EXPECT_EQ(back.status, 0);
+            const GlyfSimple *simple = glyfSimple(&back.g);
+            const GlyfComposite *composite = glyfComposite(&back.g);
+            EXPECT_EQ(simple ? simple->instructionLength : composite->instructionLength, 0);
+        }
+    }
+}
+
 struct Loca {
     LocaTable t{};
     SfntStatus status;
@@ -395,6 +473,19 @@ TEST(Loca, DecodeCases)
         EXPECT_EQ(l.t.format, c.formatAfter);
         EXPECT_EQ(l.offsets(), c.offsets);
     }
+}
+
+TEST(Loca, RecordVariantNullsOnFailure)
+{
+    const Bytes good = shortLoca({0, 5}), bad = shortLoca({5, 0, 9});
+    LocaTable *t = nullptr;
+    ASSERT_EQ(SfntExtIntLocaRecord(good.data(), uint32_t(good.size()), 0, &t), 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->offsets[1], 10u);
+    SfntFreeLocaRecord(&t);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(SfntExtIntLocaRecord(bad.data(), uint32_t(bad.size()), 0, &t), SFNT_INVALID);
+    EXPECT_EQ(t, nullptr);
 }
 
 TEST(Loca, TooManyEntriesWarnsAndKeepsTheFirst)
@@ -607,6 +698,12 @@ int checkFont(const std::string &path, int faceIndex, uint32_t step)
                 EXPECT_EQ(ttGlyphPointCount(glyf.data() + start, size), s->pointCount);
             }
         }
+        uint16_t rawInstructions = 0;
+        ttGlyphInstructions(glyf.data() + start, size, &rawInstructions);
+        if (const GlyfSimple *simple = glyfSimple(&g.g))
+            EXPECT_EQ(rawInstructions, simple->instructionLength);
+        else if (const GlyfComposite *composite = glyfComposite(&g.g))
+            EXPECT_EQ(rawInstructions, composite->instructionLength);
         // Encoding gives back the glyph's bytes; only padding may follow.
         const Bytes encoded = encode(g.g);
         EXPECT_LE(encoded.size(), size);
