@@ -736,3 +736,67 @@ void SfntFreeLocaRecord(LocaTable **loca)
     free(*loca);
     *loca = nullptr;
 }
+
+namespace {
+
+void statistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
+    uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
+    uint32_t *composites, int16_t *box[4], int depth)
+{
+    const bool marked = visits && count > 0 && n < count - 1;
+    if (marked && visits[n] == 0)
+        visits[n] = 1;
+    uint32_t length = 0;
+    const uint8_t *g = ttGlyphData(glyf, glyfLength, offsets, count, n, &length);
+    ttGlyphBBox(g, length, box[0], box[1], box[2], box[3]);
+    if (g) {
+        uint16_t code = 0;
+        ttGlyphInstructions(g, length, &code);
+        if (instructionBytes)
+            *instructionBytes += code;
+        const int16_t numberOfContours = int16_t(ttGetUInt16(g));
+        if (numberOfContours > 0) {
+            if (contours)
+                *contours += uint32_t(numberOfContours);
+            if (points)
+                *points += ttGlyphPointCount(g, length);
+        } else if (numberOfContours < 0) {
+            if (components)
+                *components = 0;
+            if (composites)
+                *composites += 1;
+            const uint16_t parts = ttComponentCount(g, length);
+            for (uint16_t i = 0; i < parts; ++i) {
+                const uint16_t gid = ttComponentGid(ttGlyphComponent(g, length, i));
+                if (visits && gid < count - 1 && visits[gid]) {
+                    if (visits[gid] < 0xFF)
+                        ++visits[gid];
+                    continue;
+                }
+                if (depth < 64) {
+                    int16_t *none[4] = {nullptr, nullptr, nullptr, nullptr};
+                    uint32_t nested = 0;
+                    statistics(glyf, glyfLength, offsets, count, gid, visits, contours, points, nullptr, &nested,
+                        nullptr, none, depth + 1);
+                    if (components)
+                        *components += nested;
+                }
+                if (components)
+                    *components += 1;
+            }
+        }
+    }
+    if (marked)
+        visits[n] = 0;
+}
+
+} // namespace
+
+void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
+    uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
+    uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax)
+{
+    int16_t *box[4] = {xMin, yMin, xMax, yMax};
+    statistics(glyf, glyfLength, offsets, count, n, visits, contours, points, instructionBytes, components, composites,
+        box, 0);
+}

@@ -122,6 +122,19 @@ SfntStatus ttStripInstructions(uint8_t *glyph, uint32_t *length);
 const uint8_t *ttGlyphData(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count,
     uint32_t n, uint32_t *glyphLength);
 
+// Adds glyph n's contour, point and instruction-byte counts to the counters
+// that are given, recursing into components (each adds 1 to components; a
+// composite adds 1 to composites and first sets components to 0), and reads
+// its box. visits holds one byte per glyph: non-zero while that glyph is
+// being visited; a component reaching such a glyph only raises its byte and
+// is not counted.
+// Recursion stops 64 levels down, so a chain through many glyphs, or cycles
+// without visit bytes, cannot exhaust the stack. Glyphs ttGlyphData does not
+// give add nothing.
+void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
+    uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
+    uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax);
+
 struct LocaTable {
     uint32_t count; // number of glyphs + 1
     uint32_t *offsets;

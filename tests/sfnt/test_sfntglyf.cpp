@@ -412,6 +412,65 @@ TEST(GlyfBytes, InstructionsFoundAndStripped)
     }
 }
 
+Bytes components(std::initializer_list<int> gids)
+{
+    Bytes b = header(-1, 0, 0, 50, 60);
+    int left = int(gids.size());
+    for (int gid : gids) {
+        add16(b, --left ? GLYF_MORE_COMPONENTS : 0);
+        add16(b, gid);
+        b.insert(b.end(), {0, 0});
+    }
+    return b;
+}
+
+TEST(GlyfBytes, StatisticsFollowComponentsAndStopAtCycles)
+{
+    // 0 simple (2 contours, 3 points, 2 instruction bytes); 1 uses 0 twice;
+    // 2 uses 1 and itself; 3 uses 4, which uses 3. A component reaching a glyph
+    // being visited is not counted.
+    Bytes simple = header(2, 1, 2, 3, 4);
+    add16(simple, 0);
+    add16(simple, 2);
+    add16(simple, 2);
+    simple.insert(simple.end(), {0xB0, 1, 0x31, 0x31, 0x31});
+    Bytes glyf;
+    std::vector<uint32_t> offsets;
+    for (const Bytes &g : {simple, components({0, 0}), components({1, 2}), components({4}), components({3})}) {
+        offsets.push_back(uint32_t(glyf.size()));
+        glyf.insert(glyf.end(), g.begin(), g.end());
+    }
+    offsets.push_back(uint32_t(glyf.size()));
+    struct Case {
+        uint32_t n;
+        uint32_t contours, points, instructionBytes, components, composites;
+        int16_t xMax;
+    } cases[] = {
+        {0, 2, 3, 2, 99, 0, 3}, {1, 4, 6, 0, 2, 1, 50}, {2, 4, 6, 0, 3, 1, 50}, {3, 0, 0, 0, 1, 1, 50},
+        {5, 0, 0, 0, 99, 0, 0}, // no such glyph
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        std::vector<uint8_t> visits(offsets.size() - 1, 0);
+        uint32_t contours = 0, points = 0, code = 0, parts = 99, composites = 0;
+        int16_t xMax = 77;
+        ttGlyphStatistics(glyf.data(), uint32_t(glyf.size()), offsets.data(), uint32_t(offsets.size()), c.n,
+            visits.data(), &contours, &points, &code, &parts, &composites, nullptr, nullptr, &xMax, nullptr);
+        EXPECT_EQ(contours, c.contours);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(code, c.instructionBytes);
+        EXPECT_EQ(parts, c.components);
+        EXPECT_EQ(composites, c.composites);
+        EXPECT_EQ(xMax, c.xMax);
+        EXPECT_EQ(visits, std::vector<uint8_t>(visits.size(), 0)); // every mark taken back
+    }
+    // Without visit bytes a cycle ends at the depth limit instead of the stack.
+    uint32_t contours = 0;
+    ttGlyphStatistics(glyf.data(), uint32_t(glyf.size()), offsets.data(), uint32_t(offsets.size()), 3, nullptr,
+        &contours, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(contours, 0u);
+}
+
 struct Loca {
     LocaTable t{};
     SfntStatus status;
