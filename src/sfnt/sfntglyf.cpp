@@ -228,8 +228,6 @@ uint64_t simpleSize(const GlyfSimple *s)
         if (f & 0x08) {
             while (j < s->pointCount && s->points[j].flags == f && j - i <= 255)
                 ++j;
-            if (j == i + 1 && j == s->pointCount)
-                return 0; // a run flag needs a following count that repeats nothing
             n += 1;
         }
         n += 1;
