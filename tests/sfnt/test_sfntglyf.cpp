@@ -352,6 +352,7 @@ TEST(GlyfBytes, ComponentsFoundAndPatchedInPlace)
     EXPECT_EQ(ttNextComponent(g.data(), n, first), g.data() + 18);
     EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + 18), nullptr);
     EXPECT_EQ(ttNextComponent(g.data(), 20, first), nullptr); // the second is cut
+    EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + n - 2), nullptr); // flags would run past the end
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 4), g.data() + 18);
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 5), nullptr);
     EXPECT_EQ(ttSetComponentGid(g.data(), n, 1, 0x1234), 0);
