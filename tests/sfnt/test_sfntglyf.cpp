@@ -352,7 +352,14 @@ TEST(GlyfBytes, ComponentsFoundAndPatchedInPlace)
     EXPECT_EQ(ttNextComponent(g.data(), n, first), g.data() + 18);
     EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + 18), nullptr);
     EXPECT_EQ(ttNextComponent(g.data(), 20, first), nullptr); // the second is cut
-    EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + n - 2), nullptr); // flags would run past the end
+    {
+        // A component pointer one byte before the end: its flags would be read
+        // past an exact-size buffer.
+        auto *exact = static_cast<uint8_t *>(malloc(n));
+        memcpy(exact, g.data(), n);
+        EXPECT_EQ(ttNextComponent(exact, n, exact + n - 1), nullptr);
+        free(exact);
+    }
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 4), g.data() + 18);
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 5), nullptr);
     EXPECT_EQ(ttSetComponentGid(g.data(), n, 1, 0x1234), 0);
