@@ -228,8 +228,6 @@ uint64_t simpleSize(const GlyfSimple *s)
         if (f & 0x08) {
             while (j < s->pointCount && s->points[j].flags == f && j - i <= 255)
                 ++j;
-            if (j == i + 1 && j == s->pointCount)
-                return 0; // a run flag needs a following count that repeats nothing
             n += 1;
         }
         n += 1;
@@ -602,7 +600,8 @@ uint8_t *memSplice(uint8_t *buffer, uint32_t size, uint32_t position, int32_t de
 
 const uint8_t *ttNextComponent(const uint8_t *glyph, uint32_t length, const uint8_t *component)
 {
-    if (!glyph || !component || component < glyph + 10 || component >= glyph + length
+    // The given component's flags and glyph index must lie inside the glyph.
+    if (!glyph || !component || length < 14 || component < glyph + 10 || component > glyph + (length - 4)
         || !(ttComponentFlags(component) & GLYF_MORE_COMPONENTS))
         return nullptr;
     const uint32_t pos = uint32_t(component - glyph) + ttComponentSize(component);

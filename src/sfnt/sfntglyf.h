@@ -86,10 +86,12 @@ void SfntFreeGlyphRecord(GlyfGlyph **glyph);
 
 // Encodes a decoded glyph: flags of repeated runs are written once with their
 // count, coordinates in the width their flags give, so a glyph decoded from
-// a font comes back byte for byte (without the padding after it). An empty
-// glyph gives length 0 and a null buffer. 7006 when a record is inconsistent
-// (point count against the last contour, a delta that does not fit its flag's
-// width, a run flag on a last point); 7002 without memory.
+// a font comes back byte for byte (without the padding after it; a run whose
+// count reached past the last point comes back with the count cut to fit). An
+// empty glyph gives length 0 and a null buffer. 7006 when a record is
+// inconsistent (contour count, point count against the last contour, a delta
+// that does not fit its flag's width, a byte argument out of range, a
+// MORE_COMPONENTS chain against the component count); 7002 without memory.
 SfntStatus SfntIntExtGlyf(const GlyfGlyph *glyph, uint8_t **out, uint32_t *length);
 
 // Raw glyph bytes. Each accessor takes the byte count of the glyph and gives

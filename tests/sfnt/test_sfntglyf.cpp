@@ -84,7 +84,9 @@ TEST(GlyfDecode, RepeatedFlagsStopAtPointCount)
     struct Case {
         int points;
         std::vector<uint8_t> expected;
-    } cases[] = {{4, {0x01, 0x09, 0x09, 0x09}}, {3, {0x01, 0x09, 0x09}}};
+        Bytes encodedFlags; // a run reaching past the last point is cut
+    } cases[] = {{4, {0x01, 0x09, 0x09, 0x09}, {0x01, 0x09, 0x02}}, {3, {0x01, 0x09, 0x09}, {0x01, 0x09, 0x01}},
+        {2, {0x01, 0x09}, {0x01, 0x09, 0x00}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.points);
         Bytes body = {0x01, 0x09, 0x02};
@@ -101,6 +103,9 @@ TEST(GlyfDecode, RepeatedFlagsStopAtPointCount)
         EXPECT_EQ(flags, c.expected);
         EXPECT_EQ(s->points[0].x, -5);
         EXPECT_EQ(s->points[c.points - 1].y, (2 * c.points - 1) * 10 - 5);
+        Bytes normal = c.encodedFlags;
+        normal.insert(normal.end(), body.begin() + 3, body.end());
+        EXPECT_EQ(encode(g.g), simpleGlyph(c.points, normal));
     }
 }
 
@@ -276,7 +281,7 @@ TEST(GlyfEncode, InconsistentRecordsAreRefused)
                 glyfSimple(&g)->points[1].y = 3;
             }},
         {"point count against last contour", [](GlyfGlyph &g) { glyfSimple(&g)->pointCount = 1; }},
-        {"run flag on the last point", [](GlyfGlyph &g) { glyfSimple(&g)->points[1].flags |= 0x08; }},
+        {"header count against contour count", [](GlyfGlyph &g) { g.numberOfContours = 2; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +352,14 @@ TEST(GlyfBytes, ComponentsFoundAndPatchedInPlace)
     EXPECT_EQ(ttNextComponent(g.data(), n, first), g.data() + 18);
     EXPECT_EQ(ttNextComponent(g.data(), n, g.data() + 18), nullptr);
     EXPECT_EQ(ttNextComponent(g.data(), 20, first), nullptr); // the second is cut
+    {
+        // A component pointer one byte before the end: its flags would be read
+        // past an exact-size buffer.
+        auto *exact = static_cast<uint8_t *>(malloc(n));
+        memcpy(exact, g.data(), n);
+        EXPECT_EQ(ttNextComponent(exact, n, exact + n - 1), nullptr);
+        free(exact);
+    }
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 4), g.data() + 18);
     EXPECT_EQ(ttFindComponentGid(g.data(), n, 5), nullptr);
     EXPECT_EQ(ttSetComponentGid(g.data(), n, 1, 0x1234), 0);
