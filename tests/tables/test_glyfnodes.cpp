@@ -324,3 +324,65 @@ TEST(GlyfNodes, DamagedGlyphsAndLocaAreReportedAndWrittenBackAsRead)
         EXPECT_EQ(tableOf(path, c.tag == tagGlyf ? tagLoca : tagGlyf), c.tag == tagGlyf ? loca : glyf);
     }
 }
+
+// Small records shown through the glyph structs without a font.
+TEST(GlyfNodes, StructsShowContoursPointsComponentsAndInstructionLines)
+{
+    GlyfContour contours[] = {{0, 3}, {4, 6}};
+    GlyfPoint points[7] = {};
+    points[2] = {12, -3, 0x37};
+    uint8_t code[] = {0xB1, 0x05, 0x07};
+    GlyfSimple simple{2, contours, 7, points, 3, code};
+    TestRoot root;
+    auto *glyph = new QZOVffGlyfSimpleStruct(&simple, &root, 1);
+    EXPECT_EQ(glyph->name(), QByteArray("glyphData"));
+    EXPECT_EQ(root.intValue("glyphData/numberOfContours"), 2);
+    EXPECT_EQ(root.intValue("glyphData/numberOfPoints"), 7);
+    EXPECT_EQ(root.intValue("glyphData/numberOfInstructions"), 3);
+    auto *contourList = qobject_cast<QZOVffGlyfContourList *>(root.findNode("glyphData/Contours"));
+    ASSERT_NE(contourList, nullptr);
+    ASSERT_EQ(contourList->count(), 2u);
+    for (int c : {0, 1}) {
+        contourList->selectListItem(c, "first");
+        EXPECT_EQ(valueOf(contourList, "first"), c ? 4 : 0);
+        EXPECT_EQ(valueOf(contourList, "last"), c ? 6 : 3);
+    }
+    auto *pointList = qobject_cast<QZOVffGlyfPointList *>(root.findNode("glyphData/Points"));
+    ASSERT_NE(pointList, nullptr);
+    EXPECT_EQ(pointList->selectListItem(2, "flags"), QStringLiteral("0x37"));
+    EXPECT_EQ(valueOf(pointList, "xoff"), 12);
+    EXPECT_EQ(valueOf(pointList, "yoff"), -3);
+    EXPECT_TRUE(pointList->findValueChild("xoff")->isReadOnly());
+
+    auto *codeList = qobject_cast<QZOVffInstructionList *>(root.findNode("glyphData/Instructions"));
+    ASSERT_NE(codeList, nullptr);
+    std::vector<QString> lines;
+    for (int i = 0; i < 3; ++i) {
+        codeList->selectListItem(i, "opcode");
+        EXPECT_EQ(valueOf(codeList, "opcode"), code[i]);
+        lines.push_back(codeList->mnemonicText());
+    }
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("PUSHB"))) << lines[0].toStdString();
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_NE(lines[1], lines[0]);
+    EXPECT_NE(lines[2], lines[1]);
+
+    GlyfComponent parts[] = {
+        {GLYF_ARG_1_AND_2_ARE_WORDS | GLYF_ARGS_ARE_XY_VALUES | GLYF_WE_HAVE_A_SCALE, 17, -300, 40, 0x2000, 0, 0, 0x2000}};
+    GlyfComposite composite{1, parts, 0, nullptr};
+    TestRoot compositeRoot;
+    auto *compositeGlyph = new QZOVffGlyfCompositeStruct(&composite, &compositeRoot, 1);
+    EXPECT_EQ(compositeRoot.intValue("glyphData/numberOfParts"), 1);
+    EXPECT_EQ(compositeRoot.intValue("glyphData/numberOfInstructions"), 0);
+    auto *componentList = qobject_cast<QZOVffGlyfCompositeList *>(compositeGlyph->findNode("Components"));
+    ASSERT_NE(componentList, nullptr);
+    EXPECT_EQ(componentList->selectListItem(0, "glyphindex"), QStringLiteral("17"));
+    EXPECT_EQ(valueOf(componentList, "argument1"), -300);
+    EXPECT_EQ(componentList->findValueChild("xscale")->text(), QStringLiteral("0.500000"));
+    EXPECT_EQ(componentList->findValueChild("yscale")->text(), QStringLiteral("0.500000"));
+    EXPECT_EQ(componentList->findValueChild("scale01")->text(), QStringLiteral("0.000000"));
+    EXPECT_EQ(componentList->findValueChild("scale10")->text(), QStringLiteral("0.000000"));
+    auto *emptyCode = qobject_cast<QZOVffInstructionList *>(compositeGlyph->findNode("Instructions"));
+    ASSERT_NE(emptyCode, nullptr);
+    EXPECT_EQ(emptyCode->count(), 0u);
+}
