@@ -106,20 +106,20 @@ bool hasGlyf(const std::string &path)
 
 // Compares the node's view of glyph g with FreeType's unscaled, unhinted,
 // unrecursed load of it.
-void expectGlyphAsFreeType(QZOVffOTF &file, FT_Face face, int g)
+void expectGlyphAsFreeType(QZOVffOTF &file, FT_Face face, int g, const QByteArray &font = "/OTF")
 {
     SCOPED_TRACE(g);
-    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode(font + "/glyf/List"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE), 0);
     list->selectListItem(g, "numberOfContours");
     FT_GlyphSlot slot = face->glyph;
-    QZOVffNode *data = file.findNode("/OTF/glyf/List/glyphData");
+    QZOVffNode *data = file.findNode(font + "/glyf/List/glyphData");
     if (slot->format == FT_GLYPH_FORMAT_COMPOSITE) {
         ASSERT_LT(valueOf(list, "numberOfContours"), 0);
         ASSERT_NE(qobject_cast<QZOVffGlyfCompositeStruct *>(data), nullptr);
-        EXPECT_EQ(file.intValue("/OTF/glyf/List/glyphData/numberOfParts"), int(slot->num_subglyphs));
-        auto *parts = qobject_cast<QZOVffGlyfCompositeList *>(file.findNode("/OTF/glyf/List/glyphData/Components"));
+        EXPECT_EQ(file.intValue(font + "/glyf/List/glyphData/numberOfParts"), int(slot->num_subglyphs));
+        auto *parts = qobject_cast<QZOVffGlyfCompositeList *>(file.findNode(font + "/glyf/List/glyphData/Components"));
         ASSERT_NE(parts, nullptr);
         ASSERT_EQ(parts->count(), slot->num_subglyphs);
         for (FT_UInt i = 0; i < slot->num_subglyphs; ++i) {
@@ -144,9 +144,9 @@ void expectGlyphAsFreeType(QZOVffOTF &file, FT_Face face, int g)
     }
     ASSERT_NE(qobject_cast<QZOVffGlyfSimpleStruct *>(data), nullptr);
     EXPECT_EQ(valueOf(list, "numberOfContours"), o.n_contours);
-    EXPECT_EQ(file.intValue("/OTF/glyf/List/glyphData/numberOfContours"), o.n_contours);
-    EXPECT_EQ(file.intValue("/OTF/glyf/List/glyphData/numberOfPoints"), o.n_points);
-    auto *contours = qobject_cast<QZOVffGlyfContourList *>(file.findNode("/OTF/glyf/List/glyphData/Contours"));
+    EXPECT_EQ(file.intValue(font + "/glyf/List/glyphData/numberOfContours"), o.n_contours);
+    EXPECT_EQ(file.intValue(font + "/glyf/List/glyphData/numberOfPoints"), o.n_points);
+    auto *contours = qobject_cast<QZOVffGlyfContourList *>(file.findNode(font + "/glyf/List/glyphData/Contours"));
     ASSERT_NE(contours, nullptr);
     ASSERT_EQ(contours->count(), uint32_t(o.n_contours));
     for (int c = 0; c < o.n_contours; ++c) {
@@ -154,7 +154,7 @@ void expectGlyphAsFreeType(QZOVffOTF &file, FT_Face face, int g)
         EXPECT_EQ(valueOf(contours, "first"), c ? o.contours[c - 1] + 1 : 0);
         EXPECT_EQ(valueOf(contours, "last"), o.contours[c]);
     }
-    auto *points = qobject_cast<QZOVffGlyfPointList *>(file.findNode("/OTF/glyf/List/glyphData/Points"));
+    auto *points = qobject_cast<QZOVffGlyfPointList *>(file.findNode(font + "/glyf/List/glyphData/Points"));
     ASSERT_NE(points, nullptr);
     ASSERT_EQ(points->count(), uint32_t(o.n_points));
     // FreeType moves the outline horizontally by its side bearing less
@@ -385,4 +385,25 @@ TEST(GlyfNodes, StructsShowContoursPointsComponentsAndInstructionLines)
     auto *emptyCode = qobject_cast<QZOVffInstructionList *>(compositeGlyph->findNode("Instructions"));
     ASSERT_NE(emptyCode, nullptr);
     EXPECT_EQ(emptyCode->count(), 0u);
+}
+
+TEST(GlyfNodes, CollectionMembersShowFreeTypesGlyphs)
+{
+    const char *uming = "/usr/share/fonts/truetype/arphic/uming.ttc";
+    FreeType ft;
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(uming), 1);
+    quiet.take();
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        const QByteArray font = "/TTC/OTF" + QByteArray::number(index + 1);
+        auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode(font + "/glyf/List"));
+        ASSERT_NE(list, nullptr);
+        FT_Face face;
+        ASSERT_EQ(FT_New_Face(ft.lib, uming, index, &face), 0);
+        ASSERT_EQ(long(list->count()), face->num_glyphs);
+        for (long g = 0; g < face->num_glyphs; g += face->num_glyphs / 12)
+            expectGlyphAsFreeType(file, face, int(g), font);
+        FT_Done_Face(face);
+    }
 }
