@@ -121,7 +121,11 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
     }
     switch (entry.tag) {
     case 0x43464620: // 'CFF '
+    case 0x676C7966: // 'glyf'
         new QZOVffUGLNode(this, name, 0);
+        break;
+    case 0x6C6F6361: // 'loca'
+        new QZOVffUGLLocaNode(this, 0);
         break;
     case 0x68656164: // 'head'
         new QZOVffHeadNode(this, 0);

@@ -1,6 +1,9 @@
 #include "qzovffuglnode.h"
 
 #include "cffnames.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovmessage.h"
 #include "qzovffvalue.h"
 #include "sfntcmap.h"
 #include "sfntnum.h"
@@ -8,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 
 QZOVffUGLNode::QZOVffUGLNode(QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffOTFTabNode(parent, name, accessFlags)
@@ -22,10 +27,103 @@ QZOVffUGLNode::~QZOVffUGLNode()
     QZOVffUGLNode::freeRecord();
 }
 
+namespace {
+
+const uint32_t kTagGlyf = 0x676C7966;
+const uint32_t kTagLoca = 0x6C6F6361;
+
+void setReadOnlyValue(QZOVffNode *list, const char *name, int type, int value, bool hex)
+{
+    if (QZOVffValue *v = list->findValueChild(name)) {
+        v->setInt(value);
+        list->addChild(v);
+    } else {
+        new QZOVffValue(list, type, value, hex, name, 1);
+    }
+}
+
+void makeValues(QZOVffNode *list, std::initializer_list<std::tuple<const char *, int, bool>> values)
+{
+    list->beginChildUpdate();
+    for (const auto &[name, type, hex] : values)
+        setReadOnlyValue(list, name, type, 0, hex);
+    list->endChildUpdate();
+}
+
+void freeGlyfData(UglGlyfData **data)
+{
+    if (!*data)
+        return;
+    SfntFreeLocaRecord(&(*data)->loca);
+    std::free((*data)->glyf);
+    std::free(*data);
+    *data = nullptr;
+}
+
+// The instruction view of a glyph: its bytes as the glyph holds them, with
+// lines made again on demand after the glyph changed.
+void pointCode(InstructionCode *code, uint16_t length, uint8_t *bytes)
+{
+    SfntFreeInstructionMnemonics(code);
+    code->length = bytes ? length : 0;
+    code->code = bytes;
+}
+
+} // namespace
+
+bool QZOVffUGLNode::isGlyf() const
+{
+    return tag() == kTagGlyf;
+}
+
 uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
 {
     freeRecord();
+    if (isGlyf())
+        return decodeGlyf(bytes, count);
     return CffExtIntGlyphNames(bytes, count, &m_names);
+}
+
+uint16_t QZOVffUGLNode::decodeGlyf(const uint8_t *bytes, uint32_t count)
+{
+    const uint8_t *loca = nullptr;
+    uint32_t locaLength = 0;
+    if (uint16_t rc = externalTableData(kTagLoca, &loca, &locaLength))
+        return rc;
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    if (!font || !font->findNode("head/Struct/indexToLocFormat"))
+        return SFNT_INVALID;
+    const int format = font->intValue("head/Struct/indexToLocFormat");
+    if (format != 0 && format != 1)
+        return SFNT_INVALID;
+    auto *data = static_cast<UglGlyfData *>(std::calloc(1, sizeof(UglGlyfData)));
+    if (!data)
+        return SFNT_NO_MEMORY;
+    const SfntStatus rc = SfntExtIntLocaRecord(loca, locaLength, int16_t(format), &data->loca, count);
+    // Every glyph of 'maxp' needs its start and end offset.
+    bool ok = false;
+    const int glyphs = QZOVffOTF::numGlyphsOf(this, &ok, 0);
+    if (!data->loca || !ok || glyphs < 0 || data->loca->count < uint32_t(glyphs) + 1) {
+        freeGlyfData(&data);
+        return rc ? rc : SFNT_INVALID;
+    }
+    data->loca->count = uint32_t(glyphs) + 1;
+    data->glyf = static_cast<uint8_t *>(std::malloc(count ? count : 1));
+    if (!data->glyf) {
+        freeGlyfData(&data);
+        return SFNT_NO_MEMORY;
+    }
+    if (count)
+        memcpy(data->glyf, bytes, count);
+    data->length = count;
+    m_glyf = data;
+    return rc;
+}
+
+UglGlyfData *QZOVffUGLNode::glyfData()
+{
+    ensureRecord();
+    return m_glyf;
 }
 
 uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
@@ -53,6 +151,7 @@ uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 void QZOVffUGLNode::freeRecord()
 {
     CffFreeGlyphNames(&m_names);
+    freeGlyfData(&m_glyf);
 }
 
 CffGlyphNames *QZOVffUGLNode::glyphNames()
@@ -63,6 +162,8 @@ CffGlyphNames *QZOVffUGLNode::glyphNames()
 
 int QZOVffUGLNode::targetType()
 {
+    if (isGlyf())
+        return glyfData() ? 3 : 0;
     CffGlyphNames *names = glyphNames();
     return names ? (names->isCid ? 5 : 4) : 0;
 }
@@ -92,6 +193,14 @@ void QZOVffUGLNode::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
+    if (m_glyf) {
+        if (auto *list = QZOVff::find<QZOVffUGLGlyfList>(this, "List")) {
+            list->setRecord(m_glyf);
+            addChild(list);
+        } else {
+            new QZOVffUGLGlyfList(m_glyf, this, 0);
+        }
+    }
     if (m_names) {
         // The list class follows the kind of font the table holds now.
         QZOVffNode *current = child("GlyphInfo");
@@ -157,4 +266,375 @@ bool QZOVffCffT1GlyphInfoList::loadItem(uint32_t n)
     }
     endChildUpdate();
     return true;
+}
+
+QZOVffUGLLocaNode::QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFExtTable(parent, "loca", accessFlags)
+{
+}
+
+// ---- glyph list
+
+QZOVffUGLGlyfList::QZOVffUGLGlyfList(UglGlyfData *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "List", accessFlags ? accessFlags : 1)
+{
+    // Glyphs are neither removed, copied nor added here.
+    setEditFlags(0);
+    m_columnNames = {"numberOfContours", "xMin", "yMin", "xMax", "yMax"};
+    createListItems();
+    setRecord(data);
+}
+
+QZOVffUGLGlyfList::~QZOVffUGLGlyfList()
+{
+    releaseGlyph();
+}
+
+void QZOVffUGLGlyfList::releaseGlyph()
+{
+    // The structs below point into the glyph: they are re-pointed first.
+    if (auto *s = qobject_cast<QZOVffOTFTabStruct *>(child("glyphData")))
+        s->setRecord(nullptr);
+    SfntFreeGlyf(&m_glyph);
+}
+
+void QZOVffUGLGlyfList::setRecord(UglGlyfData *data)
+{
+    releaseGlyph();
+    m_data = data;
+    uint32_t n = 0;
+    if (data && data->loca && data->loca->count > 0)
+        n = data->loca->count - 1;
+    setCount(n);
+}
+
+void QZOVffUGLGlyfList::createListItems()
+{
+    makeValues(this, {{"numberOfContours", 6, false}, {"xMin", 6, false}, {"yMin", 6, false}, {"xMax", 6, false},
+                      {"yMax", 6, false}});
+}
+
+bool QZOVffUGLGlyfList::loadItem(uint32_t n)
+{
+    if (!m_data || !m_data->loca || n >= count())
+        return false;
+    releaseGlyph();
+    const uint32_t *offsets = m_data->loca->offsets;
+    uint32_t length = 0;
+    const uint8_t *bytes = nullptr;
+    // An empty glyph has no bytes; one of 10 bytes or fewer is only a header.
+    if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= m_data->length) {
+        length = offsets[n + 1] - offsets[n];
+        bytes = m_data->glyf + offsets[n];
+    }
+    if (bytes) {
+        if (const SfntStatus rc = SfntExtIntGlyf(&m_glyph, bytes, length)) {
+            postMessage(tr("[ERROR] SfntExtIntGlyf() failed with error code %1.\nGlyph %2 of node %3.")
+                            .arg(rc)
+                            .arg(n)
+                            .arg(QString::fromUtf8(nodePath())));
+            SfntFreeGlyf(&m_glyph);
+        }
+    }
+    beginChildUpdate();
+    setReadOnlyValue(this, "numberOfContours", 6, m_glyph.numberOfContours, false);
+    setReadOnlyValue(this, "xMin", 6, m_glyph.xMin, false);
+    setReadOnlyValue(this, "yMin", 6, m_glyph.yMin, false);
+    setReadOnlyValue(this, "xMax", 6, m_glyph.xMax, false);
+    setReadOnlyValue(this, "yMax", 6, m_glyph.yMax, false);
+    QZOVffNode *current = child("glyphData");
+    if (m_glyph.data && m_glyph.numberOfContours < 0) {
+        auto *s = QZOVff::create<QZOVffGlyfCompositeStruct>(current, this);
+        s->setRecord(m_glyph.data);
+        addChild(s);
+    } else if (m_glyph.data) {
+        auto *s = QZOVff::create<QZOVffGlyfSimpleStruct>(current, this);
+        s->setRecord(m_glyph.data);
+        addChild(s);
+    } else {
+        delete current;
+    }
+    endChildUpdate();
+    return true;
+}
+
+void QZOVffUGLGlyfList::storeItem()
+{
+    if (QZOVffNode *s = child("glyphData"))
+        s->storeChildren();
+    releaseGlyph();
+}
+
+// ---- glyph structs
+
+QZOVffGlyfSimpleStruct::QZOVffGlyfSimpleStruct(GlyfSimple *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabStruct(parent, "glyphData", accessFlags ? accessFlags : 1)
+{
+    setRecord(data);
+}
+
+QZOVffGlyfSimpleStruct::~QZOVffGlyfSimpleStruct()
+{
+    SfntFreeInstructionMnemonics(&m_code);
+}
+
+void QZOVffGlyfSimpleStruct::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffGlyfSimpleStruct::setRecord(void *record)
+{
+    m_data = static_cast<GlyfSimple *>(record);
+    pointCode(&m_code, m_data ? m_data->instructionLength : 0, m_data ? m_data->instructions : nullptr);
+    markUnloaded();
+}
+
+void QZOVffGlyfSimpleStruct::loadChildren()
+{
+    beginChildUpdate();
+    if (m_data) {
+        addIntValue("numberOfContours", 10, m_data->contourCount, false, 1);
+        addIntValue("numberOfPoints", 10, m_data->pointCount, false, 1);
+        addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
+        if (auto *l = QZOVff::find<QZOVffGlyfContourList>(this, "Contours")) {
+            l->setRecord(m_data);
+            addChild(l);
+        } else {
+            new QZOVffGlyfContourList(m_data, this, 1);
+        }
+        if (auto *l = QZOVff::find<QZOVffGlyfPointList>(this, "Points")) {
+            l->setRecord(m_data);
+            addChild(l);
+        } else {
+            new QZOVffGlyfPointList(m_data, this, 1);
+        }
+        if (auto *l = QZOVff::find<QZOVffInstructionList>(this, "Instructions")) {
+            l->setRecord(&m_code);
+            addChild(l);
+        } else {
+            new QZOVffInstructionList(&m_code, this, 1);
+        }
+    }
+    endChildUpdate();
+}
+
+QZOVffGlyfCompositeStruct::QZOVffGlyfCompositeStruct(GlyfComposite *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabStruct(parent, "glyphData", accessFlags ? accessFlags : 1)
+{
+    setRecord(data);
+}
+
+QZOVffGlyfCompositeStruct::~QZOVffGlyfCompositeStruct()
+{
+    SfntFreeInstructionMnemonics(&m_code);
+}
+
+void QZOVffGlyfCompositeStruct::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffGlyfCompositeStruct::setRecord(void *record)
+{
+    m_data = static_cast<GlyfComposite *>(record);
+    pointCode(&m_code, m_data ? m_data->instructionLength : 0, m_data ? m_data->instructions : nullptr);
+    markUnloaded();
+}
+
+void QZOVffGlyfCompositeStruct::loadChildren()
+{
+    beginChildUpdate();
+    if (m_data) {
+        addIntValue("numberOfParts", 10, m_data->componentCount, false, 1);
+        addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
+        if (auto *l = QZOVff::find<QZOVffGlyfCompositeList>(this, "Components")) {
+            l->setRecord(m_data);
+            addChild(l);
+        } else {
+            new QZOVffGlyfCompositeList(m_data, this, 1);
+        }
+        if (auto *l = QZOVff::find<QZOVffInstructionList>(this, "Instructions")) {
+            l->setRecord(&m_code);
+            addChild(l);
+        } else {
+            new QZOVffInstructionList(&m_code, this, 1);
+        }
+    }
+    endChildUpdate();
+}
+
+// ---- glyph lists
+
+QZOVffGlyfContourList::QZOVffGlyfContourList(GlyfSimple *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "Contours", accessFlags ? accessFlags : 1)
+{
+    setEditFlags(0);
+    m_columnNames = {"first", "last"};
+    createListItems();
+    setRecord(data);
+}
+
+void QZOVffGlyfContourList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffGlyfContourList::createListItems()
+{
+    makeValues(this, {{"first", 10, false}, {"last", 10, false}});
+}
+
+void QZOVffGlyfContourList::setRecord(GlyfSimple *data)
+{
+    m_data = data;
+    setCount(data ? data->contourCount : 0);
+}
+
+bool QZOVffGlyfContourList::loadItem(uint32_t n)
+{
+    if (!m_data || n >= m_data->contourCount)
+        return false;
+    beginChildUpdate();
+    setReadOnlyValue(this, "first", 10, m_data->contours[n].first, false);
+    setReadOnlyValue(this, "last", 10, m_data->contours[n].last, false);
+    endChildUpdate();
+    return true;
+}
+
+QZOVffGlyfPointList::QZOVffGlyfPointList(GlyfSimple *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "Points", accessFlags ? accessFlags : 1)
+{
+    setEditFlags(0);
+    m_columnNames = {"flags", "xoff", "yoff"};
+    createListItems();
+    setRecord(data);
+}
+
+void QZOVffGlyfPointList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffGlyfPointList::createListItems()
+{
+    makeValues(this, {{"flags", 3, true}, {"xoff", 6, false}, {"yoff", 6, false}});
+}
+
+void QZOVffGlyfPointList::setRecord(GlyfSimple *data)
+{
+    m_data = data;
+    setCount(data ? data->pointCount : 0);
+}
+
+bool QZOVffGlyfPointList::loadItem(uint32_t n)
+{
+    if (!m_data || n >= m_data->pointCount)
+        return false;
+    const GlyfPoint &p = m_data->points[n];
+    beginChildUpdate();
+    setReadOnlyValue(this, "flags", 3, p.flags, true);
+    setReadOnlyValue(this, "xoff", 6, p.x, false);
+    setReadOnlyValue(this, "yoff", 6, p.y, false);
+    endChildUpdate();
+    return true;
+}
+
+QZOVffGlyfCompositeList::QZOVffGlyfCompositeList(GlyfComposite *data, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "Components", accessFlags ? accessFlags : 1)
+{
+    setEditFlags(0);
+    m_columnNames = {"flags", "glyphindex", "argument1", "argument2", "xscale", "scale01", "scale10", "yscale"};
+    createListItems();
+    setRecord(data);
+}
+
+void QZOVffGlyfCompositeList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffGlyfCompositeList::createListItems()
+{
+    makeValues(this, {{"flags", 10, true}, {"glyphindex", 10, false}, {"argument1", 6, true}, {"argument2", 6, true},
+                      {"xscale", 9, false}, {"scale01", 9, false}, {"scale10", 9, false}, {"yscale", 9, false}});
+}
+
+void QZOVffGlyfCompositeList::setRecord(GlyfComposite *data)
+{
+    m_data = data;
+    setCount(data ? data->componentCount : 0);
+}
+
+bool QZOVffGlyfCompositeList::loadItem(uint32_t n)
+{
+    if (!m_data || n >= m_data->componentCount)
+        return false;
+    const GlyfComponent &c = m_data->components[n];
+    beginChildUpdate();
+    setReadOnlyValue(this, "flags", 10, c.flags, true);
+    setReadOnlyValue(this, "glyphindex", 10, c.glyphIndex, false);
+    setReadOnlyValue(this, "argument1", 6, c.argument1, true);
+    setReadOnlyValue(this, "argument2", 6, c.argument2, true);
+    setReadOnlyValue(this, "xscale", 9, c.xscale, false);
+    setReadOnlyValue(this, "scale01", 9, c.scale01, false);
+    setReadOnlyValue(this, "scale10", 9, c.scale10, false);
+    setReadOnlyValue(this, "yscale", 9, c.yscale, false);
+    endChildUpdate();
+    return true;
+}
+
+QZOVffInstructionList::QZOVffInstructionList(InstructionCode *code, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "Instructions", accessFlags ? accessFlags : 1)
+{
+    setEditFlags(0);
+    m_columnNames = {"opcode"};
+    createListItems();
+    setRecord(code);
+}
+
+void QZOVffInstructionList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
+}
+
+void QZOVffInstructionList::createListItems()
+{
+    makeValues(this, {{"opcode", 5, true}});
+}
+
+void QZOVffInstructionList::setRecord(InstructionCode *code)
+{
+    m_code = code;
+    setCount(code && code->code ? code->length : 0);
+}
+
+bool QZOVffInstructionList::loadItem(uint32_t n)
+{
+    if (!m_code || !m_code->code || n >= m_code->length)
+        return false;
+    beginChildUpdate();
+    setReadOnlyValue(this, "opcode", 5, m_code->code[n], true);
+    endChildUpdate();
+    return true;
+}
+
+QString QZOVffInstructionList::mnemonicText()
+{
+    const int n = currentIndex();
+    if (!m_code || !m_code->code || n < 0 || uint32_t(n) >= m_code->length)
+        return QString();
+    if (!m_code->lines) {
+        if (const SfntStatus rc = SfntMakeInstructionMnemonics(m_code)) {
+            postMessage(tr("[ERROR] SfntMakeInstructionMnemonics() failed with error code %1.").arg(rc));
+            return QString();
+        }
+    }
+    return m_code->lines && m_code->lines[n] ? QString::fromLatin1(m_code->lines[n]) : QString();
 }

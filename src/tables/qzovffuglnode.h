@@ -5,8 +5,19 @@
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
 
+#include "sfntglyf.h"
+#include "sfntinstr.h"
+
 struct CffGlyphNames;
 struct CmapMapping;
+
+// The record of a 'glyf' node: a copy of the table's bytes and its 'loca'
+// offsets, so that glyphs are cut out of the table as read.
+struct UglGlyfData {
+    uint8_t *glyf;
+    uint32_t length;
+    LocaTable *loca;
+};
 
 class QZOVffUGLNode : public QZOVffOTFTabNode
 {
@@ -16,7 +27,7 @@ public:
     ~QZOVffUGLNode() override;
 
     void loadChildren() override;
-    void *record() const override { return m_names; }
+    void *record() const override { return m_glyf ? static_cast<void *>(m_glyf) : m_names; }
     uint16_t decode(const uint8_t *bytes, uint32_t count) override;
     uint16_t encode(uint8_t **bytes, uint32_t *count) override;
     void freeRecord() override;
@@ -31,8 +42,139 @@ public:
     static bool collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
                                  int *glyphSize);
 
+    UglGlyfData *glyfData();
+
 private:
+    bool isGlyf() const;
+    uint16_t decodeGlyf(const uint8_t *bytes, uint32_t count);
+
     CffGlyphNames *m_names = nullptr;
+    UglGlyfData *m_glyf = nullptr;
+};
+
+// The 'loca' table: its offsets are read through the 'glyf' node; its bytes
+// are written back as they were read.
+class QZOVffUGLLocaNode : public QZOVffOTFExtTable
+{
+    Q_OBJECT
+public:
+    explicit QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags = 0);
+};
+
+// One item per glyph of 'glyf': the item shows the glyph's header and, when
+// the glyph has data, its decoded record as "glyphData". Read-only.
+class QZOVffUGLGlyfList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffUGLGlyfList(UglGlyfData *data, QZOVffNode *parent, int accessFlags = 0);
+    ~QZOVffUGLGlyfList() override;
+
+    void setRecord(UglGlyfData *data);
+    UglGlyfData *record() const { return m_data; }
+    void createListItems() override;
+    bool loadItem(uint32_t n) override;
+    void storeItem() override;
+
+private:
+    void releaseGlyph();
+
+    UglGlyfData *m_data = nullptr;
+    GlyfGlyph m_glyph{};
+};
+
+class QZOVffGlyfSimpleStruct : public QZOVffOTFTabStruct
+{
+    Q_OBJECT
+public:
+    QZOVffGlyfSimpleStruct(GlyfSimple *data, QZOVffNode *parent, int accessFlags = 0);
+    ~QZOVffGlyfSimpleStruct() override;
+    void dumpText(const QString &fileName) override;
+    void loadChildren() override;
+    void setRecord(void *record) override;
+    void *record() const override { return m_data; }
+
+private:
+    GlyfSimple *m_data = nullptr;
+    InstructionCode m_code{};
+};
+
+class QZOVffGlyfCompositeStruct : public QZOVffOTFTabStruct
+{
+    Q_OBJECT
+public:
+    QZOVffGlyfCompositeStruct(GlyfComposite *data, QZOVffNode *parent, int accessFlags = 0);
+    ~QZOVffGlyfCompositeStruct() override;
+    void dumpText(const QString &fileName) override;
+    void loadChildren() override;
+    void setRecord(void *record) override;
+    void *record() const override { return m_data; }
+
+private:
+    GlyfComposite *m_data = nullptr;
+    InstructionCode m_code{};
+};
+
+class QZOVffGlyfContourList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffGlyfContourList(GlyfSimple *data, QZOVffNode *parent, int accessFlags = 0);
+    void dumpText(const QString &fileName) override;
+    void createListItems() override;
+    bool loadItem(uint32_t n) override;
+    void setRecord(GlyfSimple *data);
+    GlyfSimple *record() const { return m_data; }
+
+private:
+    GlyfSimple *m_data = nullptr;
+};
+
+class QZOVffGlyfPointList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffGlyfPointList(GlyfSimple *data, QZOVffNode *parent, int accessFlags = 0);
+    void dumpText(const QString &fileName) override;
+    void createListItems() override;
+    bool loadItem(uint32_t n) override;
+    void setRecord(GlyfSimple *data);
+    GlyfSimple *record() const { return m_data; }
+
+private:
+    GlyfSimple *m_data = nullptr;
+};
+
+class QZOVffGlyfCompositeList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffGlyfCompositeList(GlyfComposite *data, QZOVffNode *parent, int accessFlags = 0);
+    void dumpText(const QString &fileName) override;
+    void createListItems() override;
+    bool loadItem(uint32_t n) override;
+    void setRecord(GlyfComposite *data);
+    GlyfComposite *record() const { return m_data; }
+
+private:
+    GlyfComposite *m_data = nullptr;
+};
+
+class QZOVffInstructionList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffInstructionList(InstructionCode *code, QZOVffNode *parent, int accessFlags = 0);
+    void dumpText(const QString &fileName) override;
+    void createListItems() override;
+    bool loadItem(uint32_t n) override;
+    void setRecord(InstructionCode *code);
+    InstructionCode *record() const { return m_code; }
+    // The mnemonic line of the current item; empty without one.
+    QString mnemonicText();
+
+private:
+    InstructionCode *m_code = nullptr;
 };
 
 class QZOVffCffT1GlyphInfoList : public QZOVffOTFTabList

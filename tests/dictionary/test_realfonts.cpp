@@ -100,8 +100,17 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "cmap/List/platformID", "cmap/List/encodingID", "cmap/List/format",
         "cmap/List/length", "cmap/List/languageID", "cmap/List/GlyphMapping/Code",
         "cmap/List/GlyphMapping/varSelector", "cmap/List/GlyphMapping/GID"};
+    // Those for 'glyf' stop at the lists of a glyph's data.
+    const std::set<std::string> glyfItemValues = {
+        "glyf/List/glyphData/Components/argument1", "glyf/List/glyphData/Components/argument2",
+        "glyf/List/glyphData/Components/flags", "glyf/List/glyphData/Components/glyphindex",
+        "glyf/List/glyphData/Components/scale01", "glyf/List/glyphData/Components/scale10",
+        "glyf/List/glyphData/Components/xscale", "glyf/List/glyphData/Components/yscale",
+        "glyf/List/glyphData/Contours/first", "glyf/List/glyphData/Contours/last",
+        "glyf/List/glyphData/Instructions/opcode", "glyf/List/glyphData/Points/flags",
+        "glyf/List/glyphData/Points/xoff", "glyf/List/glyphData/Points/yoff"};
     for (const std::string &key : missing) {
-        if (cmapItemValues.count(key))
+        if (cmapItemValues.count(key) || glyfItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;
