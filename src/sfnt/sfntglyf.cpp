@@ -134,7 +134,7 @@ SfntStatus readComposite(SfntCursor *c, GlyfComposite *comp)
         comp->components[comp->componentCount++] = k;
         instructions = instructions || (flags & GLYF_WE_HAVE_INSTRUCTIONS);
     } while (flags & GLYF_MORE_COMPONENTS);
-    return instructions ? readInstructions(c, &comp->instructionLength, &comp->instructions) : SFNT_OK;
+    return instructions ? readInstructions(c, &comp->instructionLength, &comp->instructions) : SfntStatus(SFNT_OK);
 }
 
 } // namespace
@@ -162,11 +162,11 @@ SfntStatus SfntExtIntGlyf(GlyfGlyph *glyph, const uint8_t *bytes, uint32_t lengt
     if (contours > 0) {
         auto *s = static_cast<GlyfSimple *>(calloc(1, sizeof(GlyfSimple)));
         glyph->data = s;
-        st = s ? readSimple(&c, uint16_t(contours), s) : SFNT_NO_MEMORY;
+        st = s ? readSimple(&c, uint16_t(contours), s) : SfntStatus(SFNT_NO_MEMORY);
     } else {
         auto *k = static_cast<GlyfComposite *>(calloc(1, sizeof(GlyfComposite)));
         glyph->data = k;
-        st = k ? readComposite(&c, k) : SFNT_NO_MEMORY;
+        st = k ? readComposite(&c, k) : SfntStatus(SFNT_NO_MEMORY);
     }
     if (st)
         SfntFreeGlyf(glyph);

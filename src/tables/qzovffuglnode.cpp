@@ -105,7 +105,7 @@ uint16_t QZOVffUGLNode::decodeGlyf(const uint8_t *bytes, uint32_t count)
     const int glyphs = QZOVffOTF::numGlyphsOf(this, &ok, 0);
     if (!data->loca || !ok || glyphs < 0 || data->loca->count < uint32_t(glyphs) + 1) {
         freeGlyfData(&data);
-        return rc ? rc : SFNT_INVALID;
+        return rc ? rc : SfntStatus(SFNT_INVALID);
     }
     data->loca->count = uint32_t(glyphs) + 1;
     data->glyf = static_cast<uint8_t *>(std::malloc(count ? count : 1));
