@@ -1,3 +1,4 @@
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -24,27 +25,6 @@ namespace {
 const uint32_t tagGlyf = 0x676C7966;
 const uint32_t tagLoca = 0x6C6F6361;
 const uint32_t tagHead = 0x68656164;
-
-QString copyInto(const QTemporaryDir &dir, const char *source)
-{
-    const QString target = dir.filePath(QFileInfo(QString::fromLatin1(source)).fileName());
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
-QByteArray tableOf(const QString &path, uint32_t tag)
-{
-    SfntFont *font = nullptr;
-    QByteArray out;
-    if (SfntRead(&font, QFile::encodeName(path).constData()) != 0 && !font)
-        return out;
-    SfntTableEntry *e = nullptr;
-    if (SfntFindTable(font, tag, &e))
-        out = QByteArray(reinterpret_cast<const char *>(e->data), qsizetype(e->length));
-    SfntClose(&font);
-    return out;
-}
 
 QString fontWithTable(const QTemporaryDir &dir, const char *source, const char *name, uint32_t tag,
                       const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffotf.h"
@@ -27,27 +28,6 @@ namespace {
 const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const uint32_t tagHmtx = 0x686D7478;
 const uint32_t tagVORG = 0x564F5247;
-
-QString copyInto(const QTemporaryDir &dir, const char *source)
-{
-    const QString target = dir.filePath(QFileInfo(QString::fromLatin1(source)).fileName());
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
-QByteArray tableOf(const QString &path, uint32_t tag)
-{
-    SfntFont *font = nullptr;
-    QByteArray out;
-    if (SfntRead(&font, QFile::encodeName(path).constData()) != 0 && !font)
-        return out;
-    SfntTableEntry *e = nullptr;
-    if (SfntFindTable(font, tag, &e))
-        out = QByteArray(reinterpret_cast<const char *>(e->data), qsizetype(e->length));
-    SfntClose(&font);
-    return out;
-}
 
 // A copy of source with one table replaced by bytes.
 QString fontWithTable(const QTemporaryDir &dir, const char *source, const char *name, uint32_t tag,

@@ -1,3 +1,4 @@
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
 #include "qzovffnamenodes.h"
@@ -82,19 +83,6 @@ QString fontWithName(const QTemporaryDir &dir, const char *file, const Bytes &na
     EXPECT_EQ(SfntWrite(font, QFile::encodeName(path).constData()), 0);
     SfntClose(&font);
     return path;
-}
-
-QByteArray tableOf(const QString &path, uint32_t tag)
-{
-    SfntFont *font = nullptr;
-    QByteArray out;
-    if (SfntRead(&font, QFile::encodeName(path).constData()) != 0 && !font)
-        return out;
-    SfntTableEntry *e = nullptr;
-    if (SfntFindTable(font, tag, &e))
-        out = QByteArray(reinterpret_cast<const char *>(e->data), qsizetype(e->length));
-    SfntClose(&font);
-    return out;
 }
 
 // The records FreeType reads from a font file: ids and file bytes.

@@ -1,3 +1,4 @@
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffos2nodes.h"
 #include "qzovffotf.h"
@@ -68,19 +69,6 @@ QString fontWith(const QTemporaryDir &dir, const char *name, uint32_t tag, const
     EXPECT_EQ(SfntWrite(font, QFile::encodeName(path).constData()), 0);
     SfntClose(&font);
     return path;
-}
-
-QByteArray tableOf(const QString &path, uint32_t tag)
-{
-    SfntFont *font = nullptr;
-    QByteArray out;
-    if (SfntRead(&font, QFile::encodeName(path).constData()) != 0 && !font)
-        return out;
-    SfntTableEntry *e = nullptr;
-    if (SfntFindTable(font, tag, &e))
-        out = QByteArray(reinterpret_cast<const char *>(e->data), qsizetype(e->length));
-    SfntClose(&font);
-    return out;
 }
 
 bool sanitizerAccepts(const QString &font)

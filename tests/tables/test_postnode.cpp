@@ -1,3 +1,4 @@
+#include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
 #include "qzovffotf.h"
@@ -96,27 +97,6 @@ QString fontWithPost(const QTemporaryDir &dir, const char *name, const Bytes &po
 }
 
 // The bytes of one table of a font file on disk.
-QByteArray tableOf(const QString &path, uint32_t tag)
-{
-    SfntFont *font = nullptr;
-    QByteArray out;
-    if (SfntRead(&font, QFile::encodeName(path).constData()) != 0 && !font)
-        return out;
-    SfntTableEntry *e = nullptr;
-    if (SfntFindTable(font, tag, &e))
-        out = QByteArray(reinterpret_cast<const char *>(e->data), qsizetype(e->length));
-    SfntClose(&font);
-    return out;
-}
-
-QString copyInto(const QTemporaryDir &dir, const char *source)
-{
-    const QString target = dir.filePath(QFileInfo(QString::fromLatin1(source)).fileName());
-    QFile::copy(QString::fromLatin1(source), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
 QZOVffPostNameList *nameList(QZOVffOTF &file)
 {
     return qobject_cast<QZOVffPostNameList *>(file.findNode("/OTF/post/List"));
