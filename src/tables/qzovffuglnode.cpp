@@ -367,6 +367,21 @@ void QZOVffUGLGlyfList::storeItem()
 
 // ---- glyph structs
 
+// A reload keeps a struct's child list, given the new record, so that an
+// open view of it stays valid.
+namespace {
+template <class List, class Record>
+void keepList(QZOVffNode *parent, const char *name, Record *record)
+{
+    if (auto *l = QZOVff::find<List>(parent, name)) {
+        l->setRecord(record);
+        parent->addChild(l);
+    } else {
+        new List(record, parent, 1);
+    }
+}
+} // namespace
+
 QZOVffGlyfSimpleStruct::QZOVffGlyfSimpleStruct(GlyfSimple *data, QZOVffNode *parent, int accessFlags)
     : QZOVffOTFTabStruct(parent, "glyphData", accessFlags ? accessFlags : 1)
 {
@@ -398,24 +413,9 @@ void QZOVffGlyfSimpleStruct::loadChildren()
         addIntValue("numberOfContours", 10, m_data->contourCount, false, 1);
         addIntValue("numberOfPoints", 10, m_data->pointCount, false, 1);
         addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
-        if (auto *l = QZOVff::find<QZOVffGlyfContourList>(this, "Contours")) {
-            l->setRecord(m_data);
-            addChild(l);
-        } else {
-            new QZOVffGlyfContourList(m_data, this, 1);
-        }
-        if (auto *l = QZOVff::find<QZOVffGlyfPointList>(this, "Points")) {
-            l->setRecord(m_data);
-            addChild(l);
-        } else {
-            new QZOVffGlyfPointList(m_data, this, 1);
-        }
-        if (auto *l = QZOVff::find<QZOVffInstructionList>(this, "Instructions")) {
-            l->setRecord(&m_code);
-            addChild(l);
-        } else {
-            new QZOVffInstructionList(&m_code, this, 1);
-        }
+        keepList<QZOVffGlyfContourList>(this, "Contours", m_data);
+        keepList<QZOVffGlyfPointList>(this, "Points", m_data);
+        keepList<QZOVffInstructionList>(this, "Instructions", &m_code);
     }
     endChildUpdate();
 }
@@ -450,18 +450,8 @@ void QZOVffGlyfCompositeStruct::loadChildren()
     if (m_data) {
         addIntValue("numberOfParts", 10, m_data->componentCount, false, 1);
         addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
-        if (auto *l = QZOVff::find<QZOVffGlyfCompositeList>(this, "Components")) {
-            l->setRecord(m_data);
-            addChild(l);
-        } else {
-            new QZOVffGlyfCompositeList(m_data, this, 1);
-        }
-        if (auto *l = QZOVff::find<QZOVffInstructionList>(this, "Instructions")) {
-            l->setRecord(&m_code);
-            addChild(l);
-        } else {
-            new QZOVffInstructionList(&m_code, this, 1);
-        }
+        keepList<QZOVffGlyfCompositeList>(this, "Components", m_data);
+        keepList<QZOVffInstructionList>(this, "Instructions", &m_code);
     }
     endChildUpdate();
 }
