@@ -26,26 +26,6 @@ const uint32_t tagGlyf = 0x676C7966;
 const uint32_t tagLoca = 0x6C6F6361;
 const uint32_t tagHead = 0x68656164;
 
-QString fontWithTable(const QTemporaryDir &dir, const char *source, const char *name, uint32_t tag,
-                      const QByteArray &bytes)
-{
-    SfntFont *font = nullptr;
-    EXPECT_EQ(SfntRead(&font, source), 0);
-    if (!font)
-        return QString();
-    SfntRemoveTable(font, tag);
-    SfntTableEntry entry{};
-    entry.tag = tag;
-    entry.length = uint32_t(bytes.size());
-    entry.data = static_cast<uint8_t *>(calloc(1, (size_t(bytes.size()) + 4) & ~size_t(3)));
-    memcpy(entry.data, bytes.constData(), size_t(bytes.size()));
-    EXPECT_EQ(SfntAddTable(font, &entry), 0);
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    EXPECT_EQ(SfntWrite(font, QFile::encodeName(path).constData()), 0);
-    SfntClose(&font);
-    return path;
-}
-
 uint32_t be(const QByteArray &b, int at, int size)
 {
     uint32_t v = 0;

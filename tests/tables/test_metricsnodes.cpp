@@ -29,34 +29,6 @@ const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const uint32_t tagHmtx = 0x686D7478;
 const uint32_t tagVORG = 0x564F5247;
 
-// A copy of source with one table replaced by bytes.
-QString fontWithTable(const QTemporaryDir &dir, const char *source, const char *name, uint32_t tag,
-                      const QByteArray &bytes)
-{
-    SfntFont *font = nullptr;
-    EXPECT_EQ(SfntRead(&font, source), 0);
-    if (!font)
-        return QString();
-    SfntRemoveTable(font, tag);
-    SfntTableEntry entry{};
-    entry.tag = tag;
-    entry.length = uint32_t(bytes.size());
-    entry.data = static_cast<uint8_t *>(calloc(1, (size_t(bytes.size()) + 4) & ~size_t(3)));
-    memcpy(entry.data, bytes.constData(), size_t(bytes.size()));
-    EXPECT_EQ(SfntAddTable(font, &entry), 0);
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    EXPECT_EQ(SfntWrite(font, QFile::encodeName(path).constData()), 0);
-    SfntClose(&font);
-    return path;
-}
-
-bool otsAccepts(const QString &path)
-{
-    const std::string cmd =
-        "/usr/bin/ots-sanitize '" + QFile::encodeName(path).toStdString() + "' /dev/null >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
 // One line of python printed by fontTools for the font.
 std::string fontTools(const char *path, int index, const char *expression)
 {

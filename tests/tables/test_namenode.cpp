@@ -106,12 +106,6 @@ std::vector<Rec> freeTypeRecords(const QString &path, int face = 0)
     return out;
 }
 
-bool otsAccepts(const QString &path)
-{
-    const std::string cmd = "/usr/bin/ots-sanitize '" + path.toStdString() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
 QZOVffNameRecordList *recordList(QZOVffNode &file, const char *font = "/OTF")
 {
     return qobject_cast<QZOVffNameRecordList *>(file.findNode((std::string(font) + "/name/List").c_str()));

@@ -71,12 +71,6 @@ QString fontWith(const QTemporaryDir &dir, const char *name, uint32_t tag, const
     return path;
 }
 
-bool sanitizerAccepts(const QString &font)
-{
-    const std::string cmd = "/usr/bin/ots-sanitize '" + font.toStdString() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
 QByteArray rawOf(QZOVffOTF &file, const char *path)
 {
     auto *v = qobject_cast<QZOVffValue *>(file.findNode(path));
@@ -190,7 +184,7 @@ TEST(OS2Node, EachVersionShowsItsFieldsAndEditingTheVersionRebuildsThem)
 
     // Version 1 to 4: the new fields start at 0 and the table grows to 96 bytes.
     const QString v1 = fontWith(dir, "v1.ttf", tagOs2, os2Table(1, 86));
-    ASSERT_TRUE(sanitizerAccepts(v1));
+    ASSERT_TRUE(otsAccepts(v1));
     {
         StdoutCapture quiet;
         QZOVffOTF file(v1);
@@ -213,7 +207,7 @@ TEST(OS2Node, EachVersionShowsItsFieldsAndEditingTheVersionRebuildsThem)
     put16(expected, 0, 4);
     put16(expected, 88, 700);
     EXPECT_EQ(tableOf(v1, tagOs2), asQt(expected));
-    EXPECT_TRUE(sanitizerAccepts(v1));
+    EXPECT_TRUE(otsAccepts(v1));
 
     // Version 0 declares no code pages; raised to 1 it still declares none.
     {
@@ -359,7 +353,7 @@ TEST(OS2Node, RealFontsWithAChangedVersionPassTheSanitizerAndReadBackInFreeType)
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(QString::fromLatin1(c.font), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(sanitizerAccepts(path));
+        ASSERT_TRUE(otsAccepts(path));
         int weight = 0;
         {
             StdoutCapture quiet;
@@ -370,7 +364,7 @@ TEST(OS2Node, RealFontsWithAChangedVersionPassTheSanitizerAndReadBackInFreeType)
             ASSERT_EQ(file.lastSaveStatus(), 0) << quiet.take();
         }
         EXPECT_EQ(tableOf(path, tagOs2).size(), c.length);
-        EXPECT_TRUE(sanitizerAccepts(path));
+        EXPECT_TRUE(otsAccepts(path));
         FT_Face face;
         ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0);
         const auto *ft = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
