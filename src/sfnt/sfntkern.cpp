@@ -97,22 +97,7 @@ bool moveBody(const BodyMove &m, uint16_t tableVersion, uint16_t format)
     return moveRaw(m);
 }
 
-// Where each table layout keeps its counts and headers.
-struct KernLayout {
-    uint32_t tableHeader;
-    uint32_t subtableHeader;
-    uint32_t terminator; // bytes behind the pairs of a format 0 subtable
-};
-
-KernLayout layoutOf(uint16_t version)
-{
-    return version == 1 ? KernLayout{8, 8, 6} : KernLayout{4, 6, 0};
-}
-
-uint64_t format0Length(const KernLayout &l, uint32_t nPairs)
-{
-    return uint64_t(l.subtableHeader) + KernFormat0DataSize(nPairs) + l.terminator;
-}
+uint32_t tableHeaderSize(uint16_t version) { return version == 1 ? 8u : 4u; }
 
 void readSubtableHeader(SfntCursor *c, uint16_t version, KernSubtable *s)
 {
@@ -135,17 +120,17 @@ void readSubtableHeader(SfntCursor *c, uint16_t version, KernSubtable *s)
 // which for version 1 counts the terminating entry the encoder writes.
 SfntStatus readSubtable(SfntCursor *c, uint16_t version, KernSubtable *s)
 {
-    const KernLayout l = layoutOf(version);
+    const uint32_t header = KernSubtableHeaderSize(version);
     const size_t start = c->pos;
     readSubtableHeader(c, version, s);
-    if (c->failed || s->length < l.subtableHeader)
+    if (c->failed || s->length < header)
         return SFNT_INVALID;
     uint64_t next = uint64_t(start) + s->length;
-    uint32_t dataSize = s->length - l.subtableHeader;
+    uint32_t dataSize = s->length - header;
     if (s->format == 0) {
         SfntCursor peek = *c;
         dataSize = KernFormat0DataSize(sfntU16(&peek));
-        if (peek.failed || (version == 1 && s->length < uint64_t(l.subtableHeader) + dataSize))
+        if (peek.failed || (version == 1 && s->length < uint64_t(header) + dataSize))
             return SFNT_INVALID;
         if (version == 0)
             next = uint64_t(c->pos) + dataSize;
@@ -169,15 +154,15 @@ SfntStatus readSubtable(SfntCursor *c, uint16_t version, KernSubtable *s)
 // this layout (*status says why).
 uint64_t writtenLength(const KernSubtable *s, uint16_t version, SfntStatus *status)
 {
-    const KernLayout l = layoutOf(version);
+    const uint32_t header = KernSubtableHeaderSize(version);
     uint64_t length = s->length;
     if (isFormat0(s)) {
         if (!s->data) {
             *status = SFNT_INVALID;
             return 0;
         }
-        length = format0Length(l, SfntKernFormat0(s)->nPairs);
-    } else if (length < l.subtableHeader || (length > l.subtableHeader && !s->data)) {
+        length = KernFormat0Length(version, SfntKernFormat0(s)->nPairs);
+    } else if (length < header || (length > header && !s->data)) {
         *status = SFNT_INVALID;
         return 0;
     }
@@ -339,7 +324,7 @@ SfntStatus SfntIntExtKern(const KernTable *table, uint8_t **data, uint32_t *leng
     const uint16_t version = table->version;
     if (version == 0 && table->nTables > 0xFFFF)
         return SFNT_OFFSET_OVERFLOW;
-    uint64_t size = layoutOf(version).tableHeader;
+    uint64_t size = tableHeaderSize(version);
     for (uint32_t i = 0; i < table->nTables && size <= kMaxTableSize; ++i) {
         SfntStatus st = SFNT_OK;
         const uint64_t n = writtenLength(&table->subtables[i], version, &st);

@@ -47,6 +47,13 @@ inline uint32_t KernSubtableHeaderSize(uint16_t tableVersion) { return tableVers
 // Bytes of a format 0 body with n pairs.
 inline uint32_t KernFormat0DataSize(uint32_t nPairs) { return 8u + 6u * nPairs; }
 
+// The length written for a format 0 subtable with n pairs: header and body,
+// for version 1 also the terminating entry (0xFFFF, 0xFFFF, 0).
+inline uint64_t KernFormat0Length(uint16_t tableVersion, uint32_t nPairs)
+{
+    return uint64_t(KernSubtableHeaderSize(tableVersion)) + KernFormat0DataSize(nPairs) + (tableVersion == 1 ? 6 : 0);
+}
+
 // Format 0: the pair data, sized by the pair count (a version 1 subtable's
 // terminating entry is not part of it). Other formats: length less the
 // header, 0 for a length smaller than the header.

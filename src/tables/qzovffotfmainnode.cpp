@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
+#include "qzovffkernnodes.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffnamenodes.h"
 #include "qzovffotf.h"
@@ -162,6 +163,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x564F5247: // 'VORG'
         new QZOVffVORGNode(this, 0);
+        break;
+    case 0x6B65726E: // 'kern'
+        new QZOVffKernNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

@@ -1,3 +1,4 @@
+#include "kernbytes.h"
 #include "realfonts.h"
 #include <gtest/gtest.h>
 
@@ -16,120 +17,14 @@
 #include <utility>
 #include <vector>
 
-namespace {
+using namespace kernbytes;
 
-typedef std::vector<uint8_t> Bytes;
+namespace {
 
 struct KernDeleter {
     void operator()(KernTable *t) const { SfntFreeKern(&t); }
 };
 typedef std::unique_ptr<KernTable, KernDeleter> Kern;
-
-void add16(Bytes &b, uint32_t v)
-{
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-
-void add32(Bytes &b, uint32_t v)
-{
-    add16(b, v >> 16);
-    add16(b, v & 0xFFFF);
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-struct Pair {
-    uint16_t left, right;
-    int16_t value;
-    bool operator==(const Pair &o) const { return left == o.left && right == o.right && value == o.value; }
-};
-
-// A format 0 body; the search words as given, or computed when search is empty.
-Bytes format0Body(const std::vector<Pair> &pairs, std::vector<uint16_t> search = {}, bool terminator = false)
-{
-    const uint32_t n = uint32_t(pairs.size());
-    if (search.empty()) {
-        uint32_t p = n ? 1 : 0, log = n ? 0 : 0xFFFF;
-        while (p && p * 2 <= n) {
-            p *= 2;
-            ++log;
-        }
-        search = {uint16_t(6 * p), uint16_t(log), uint16_t(6 * (n - p))};
-    }
-    Bytes b;
-    add16(b, n);
-    for (uint16_t w : search)
-        add16(b, w);
-    for (const Pair &p : pairs) {
-        add16(b, p.left);
-        add16(b, p.right);
-        add16(b, uint16_t(p.value));
-    }
-    if (terminator)
-        b = b + Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
-    return b;
-}
-
-// Apple state table body: 2 glyph classes, 2 states of 4 bytes, 4 entry
-// words, 2 value words; offsets from the start of the body.
-Bytes stateBody(uint16_t stateSize = 4, uint16_t classTable = 10, uint16_t nGlyphs = 2, uint16_t valueTable = 32)
-{
-    Bytes b;
-    for (uint16_t w : {stateSize, classTable, uint16_t(16), uint16_t(24), valueTable})
-        add16(b, w);
-    add16(b, 3); // firstGlyph
-    add16(b, nGlyphs);
-    b = b + Bytes{1, 2};
-    b = b + Bytes{0, 1, 2, 3, 3, 2, 1, 0};
-    for (uint16_t w : {0x0100, 0x8000, 0x0200, 0x0001})
-        add16(b, w);
-    for (uint16_t w : {0xFFF6, 0x0014})
-        add16(b, w);
-    return b;
-}
-
-Bytes v0Sub(uint16_t coverage, const Bytes &body, int length = -1, uint16_t version = 0)
-{
-    Bytes b;
-    add16(b, version);
-    add16(b, length < 0 ? uint32_t(6 + body.size()) : uint32_t(length));
-    add16(b, coverage);
-    return b + body;
-}
-
-Bytes v1Sub(uint16_t coverage, const Bytes &body, int64_t length = -1, uint16_t tupleIndex = 0)
-{
-    Bytes b;
-    add32(b, length < 0 ? uint32_t(8 + body.size()) : uint32_t(length));
-    add16(b, coverage);
-    add16(b, tupleIndex);
-    return b + body;
-}
-
-Bytes v0Table(const std::vector<Bytes> &subs, int count = -1)
-{
-    Bytes b;
-    add16(b, 0);
-    add16(b, count < 0 ? uint32_t(subs.size()) : uint32_t(count));
-    for (const Bytes &s : subs)
-        b = b + s;
-    return b;
-}
-
-Bytes v1Table(const std::vector<Bytes> &subs, int64_t count = -1)
-{
-    Bytes b;
-    add32(b, 0x00010000);
-    add32(b, count < 0 ? uint32_t(subs.size()) : uint32_t(count));
-    for (const Bytes &s : subs)
-        b = b + s;
-    return b;
-}
 
 Kern decode(const Bytes &b, SfntStatus *st)
 {
@@ -476,14 +371,10 @@ Bytes withSearchWordsRecomputed(Bytes b)
     size_t pos = 4;
     for (uint32_t i = 0, n = at16(2); i < n; ++i) {
         const uint32_t nPairs = at16(pos + 6);
-        uint32_t p = 1, log = 0;
-        while (p * 2 <= nPairs) {
-            p *= 2;
-            ++log;
-        }
-        for (auto [off, v] : {std::pair<size_t, uint32_t>{8, 6 * p}, {10, log}, {12, 6 * (nPairs - p)}}) {
-            b.at(pos + off) = uint8_t(v >> 8);
-            b.at(pos + off + 1) = uint8_t(v);
+        const std::vector<uint16_t> words = searchWords(nPairs);
+        for (size_t k = 0; k < words.size(); ++k) {
+            b.at(pos + 8 + 2 * k) = uint8_t(words[k] >> 8);
+            b.at(pos + 9 + 2 * k) = uint8_t(words[k]);
         }
         pos += 14 + 6 * nPairs;
     }
