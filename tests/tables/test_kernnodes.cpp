@@ -11,6 +11,7 @@
 #include "realfonts.h"
 #include "sfntkern.h"
 #include "sfntnum.h"
+#include "zovalloc.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,6 +19,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -487,5 +489,85 @@ TEST(KernNodes, ReencodedRealTablesReadAsTheOriginalsInFontTools)
         const std::string before = fontToolsTableXml(source, "kern");
         ASSERT_FALSE(before.empty());
         EXPECT_EQ(fontToolsTableXml(QFile::encodeName(copy).toStdString(), "kern"), before);
+    }
+}
+
+// A list that takes a record of the other version rebuilds its values; a
+// header of a version the codec never makes shows nothing and says so.
+TEST(KernNodes, ValuesFollowTheVersionOfTheRecord)
+{
+    QTemporaryDir dir;
+    Opened o(kernFont(dir, v0Table({v0Sub(0x0001, format0Body(threePairs))})));
+    QZOVffKernSubList *list = o.list();
+    ASSERT_NE(list, nullptr);
+    KernTable *own = list->record();
+    const Bytes v1 = v1Table({v1Sub(0x8000, format0Body({{1, 2, 3}}), -1, 6)});
+    KernTable *other = nullptr;
+    ASSERT_EQ(SfntExtIntKern(v1.data(), uint32_t(v1.size()), &other), 0);
+    // (record, length type, names that must be there, names that must not)
+    const struct {
+        KernTable *record;
+        int lengthType;
+        std::vector<const char *> present, absent;
+    } cases[] = {
+        {other, 17, {"length", "format", "coverage", "tupleIndex"}, {"version", "KerningPairs"}},
+        {own, 10, {"version", "length", "format", "coverage", "KerningPairs"}, {"tupleIndex"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lengthType);
+        list->setRecord(c.record);
+        for (const char *name : c.present)
+            EXPECT_NE(list->child(name), nullptr) << name;
+        for (const char *name : c.absent)
+            EXPECT_EQ(list->child(name), nullptr) << name;
+        EXPECT_EQ(list->findValueChild("length")->valueType(), c.lengthType);
+        ASSERT_TRUE(list->selectItem(0));
+        EXPECT_EQ(list->findValueChild("coverage")->intValue(), c.record->subtables[0].coverage);
+    }
+    SfntFreeKern(&other);
+
+    KernTable odd{2, 0, 0, nullptr};
+    TestRoot root;
+    auto *header = new QZOVffKernHeaderStruct(&odd, &root, 0);
+    StdoutCapture out;
+    EXPECT_EQ(header->childCount(), 0);
+    EXPECT_NE(out.take().find("[NOTE] 'kern' table version 2 not supported."), std::string::npos);
+}
+
+// Every operation that cannot have its memory reports so and changes nothing.
+TEST(KernNodes, OperationsWithoutMemoryChangeNothing)
+{
+    QTemporaryDir dir;
+    Opened o(kernFont(dir, v0Table({v0Sub(0x0001, format0Body(threePairs)), v0Sub(0x0004, format0Body({{1, 2, 3}}))})));
+    QZOVffKernSubList *list = o.list();
+    QZOVffKernPairList *pairs = o.pairs(0);
+    ASSERT_NE(pairs, nullptr);
+    QZOVClipboard subtables, pairClip;
+    ASSERT_TRUE(list->copyRange(&subtables, 0, 1));
+    ASSERT_TRUE(pairs->copyRange(&pairClip, 0, 0));
+    KernSubtable *subtable = pairs->record();
+    const QZOVffSelection all(list->basePath());
+    const struct {
+        const char *message;
+        std::function<bool()> op;
+    } cases[] = {
+        {"[ERROR] Not enough memory to remove kern subtables.", [&] { return list->removeRange(0, 0); }},
+        {"[ERROR] Not enough memory to paste kern subtables.", [&] { return list->pasteFromClipboard(&subtables, all); }},
+        {"[ERROR] Not enough memory to create initial kern subtable.", [&] { return list->createItem(); }},
+        {"[ERROR] No memory to remove kerning pairs.", [&] { return pairs->removeRange(0, 0); }},
+        {"[ERROR] No memory to paste clipboard data.",
+         [&] { return pairs->pasteFromClipboard(&pairClip, QZOVffSelection(pairs->basePath())); }},
+        {"[ERROR] Not enough memory to create initial kerning pair.", [&] { return pairs->createItem(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        StdoutCapture out;
+        zovSetAllocFailAfter(0);
+        const bool ok = c.op();
+        zovSetAllocFailAfter(-1);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(out.take().find(c.message), std::string::npos);
+        EXPECT_EQ(list->record()->nTables, 2u);
+        EXPECT_EQ(pairsOf(subtable), threePairs);
     }
 }
