@@ -109,8 +109,13 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "glyf/List/glyphData/Contours/first", "glyf/List/glyphData/Contours/last",
         "glyf/List/glyphData/Instructions/opcode", "glyf/List/glyphData/Points/flags",
         "glyf/List/glyphData/Points/xoff", "glyf/List/glyphData/Points/yoff"};
+    // Those for 'kern' stop at its lists as well.
+    const std::set<std::string> kernItemValues = {
+        "kern/List/version", "kern/List/length", "kern/List/format", "kern/List/coverage",
+        "kern/List/tupleIndex", "kern/List/KerningPairs/left", "kern/List/KerningPairs/right",
+        "kern/List/KerningPairs/value"};
     for (const std::string &key : missing) {
-        if (cmapItemValues.count(key) || glyfItemValues.count(key))
+        if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

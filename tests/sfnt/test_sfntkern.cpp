@@ -363,24 +363,6 @@ TEST(KernCodec, SubtablesAreEqualOnlyWithEqualPairs)
 
 namespace {
 
-// Each real font's 'kern' bytes with the format 0 search words recomputed,
-// read without the codec.
-Bytes withSearchWordsRecomputed(Bytes b)
-{
-    auto at16 = [&](size_t i) { return uint32_t((b.at(i) << 8) | b.at(i + 1)); };
-    size_t pos = 4;
-    for (uint32_t i = 0, n = at16(2); i < n; ++i) {
-        const uint32_t nPairs = at16(pos + 6);
-        const std::vector<uint16_t> words = searchWords(nPairs);
-        for (size_t k = 0; k < words.size(); ++k) {
-            b.at(pos + 8 + 2 * k) = uint8_t(words[k] >> 8);
-            b.at(pos + 9 + 2 * k) = uint8_t(words[k]);
-        }
-        pos += 14 + 6 * nPairs;
-    }
-    return b;
-}
-
 Bytes kernOf(const std::string &path)
 {
     SfntFont *font = nullptr;
@@ -399,7 +381,7 @@ const char *const kKernFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 } // namespace
 
-TEST(KernCodec, RealFontsRoundTripToTheirBytesOrTheNormalisedForm)
+TEST(KernCodec, RealFontsRoundTripToTheirBytes)
 {
     for (const char *path : kKernFonts) {
         SCOPED_TRACE(path);
@@ -410,8 +392,8 @@ TEST(KernCodec, RealFontsRoundTripToTheirBytesOrTheNormalisedForm)
         ASSERT_EQ(st, 0);
         const Bytes out = encode(t.get(), &st);
         ASSERT_EQ(st, 0);
-        if (out != in)
-            EXPECT_EQ(out, withSearchWordsRecomputed(in));
+        // Their search words and lengths are already those the encoder writes.
+        EXPECT_EQ(out, in);
     }
 }
 
