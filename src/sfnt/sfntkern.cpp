@@ -63,16 +63,23 @@ bool moveBytes(const BodyMove &m, uint32_t at, uint32_t n)
 }
 
 // Apple state table: header, class table, whole states, entry words up to
-// the value table, value words to the end.
+// the value table, value words to the end. The parts must follow one another
+// in that order: parts that overlap would be read in two byte orders, and
+// the native header would no longer say where the parts are.
 bool moveStateTable(const BodyMove &m)
 {
+    const uint32_t headerSize = 10;
     if (!moveWords(m, 0, 5))
         return false;
     const uint32_t stateSize = wordAt(m, 0), classTable = wordAt(m, 2), stateArray = wordAt(m, 4),
                    entryTable = wordAt(m, 6), valueTable = wordAt(m, 8);
-    if (stateSize == 0 || entryTable < stateArray || valueTable < entryTable || valueTable > m.size)
+    if (stateSize == 0 || classTable < headerSize || entryTable < stateArray || valueTable < entryTable
+        || valueTable > m.size || !partFits(m, classTable, 4))
         return false;
-    if (!moveWords(m, classTable, 2) || !moveBytes(m, classTable + 4, wordAt(m, classTable + 2)))
+    const uint32_t nGlyphs = wordAt(m, classTable + 2);
+    if (uint64_t(classTable) + 4 + nGlyphs > stateArray)
+        return false;
+    if (!moveWords(m, classTable, 2) || !moveBytes(m, classTable + 4, nGlyphs))
         return false;
     const uint32_t states = (entryTable - stateArray) / stateSize;
     return moveBytes(m, stateArray, stateSize * states) && moveWords(m, entryTable, (valueTable - entryTable) / 2)

@@ -224,6 +224,8 @@ TEST(KernCodec, DamagedTablesGiveAStatusNeverAReadOutside)
         {"stateSize 0", v1Table({v1Sub(0x0001, stateBody(0))})},
         {"class table past the end", v1Table({v1Sub(0x0001, stateBody(4, 40))})},
         {"class bytes past the end", v1Table({v1Sub(0x0001, stateBody(4, 10, 500))})},
+        {"class bytes over the states", v1Table({v1Sub(0x0001, stateBody(4, 10, 3))})},
+        {"class table in the header", v1Table({v1Sub(0x0001, stateBody(4, 6))})},
         {"value table past the end", v1Table({v1Sub(0x0001, stateBody(4, 10, 2, 90))})},
         {"value table before the entries", v1Table({v1Sub(0x0001, stateBody(4, 10, 2, 20))})},
         {"state body shorter than its header", v1Table({v1Sub(0x0001, Bytes{0, 4, 0, 10})})},
@@ -249,6 +251,42 @@ TEST(KernCodec, DamagedTablesGiveAStatusNeverAReadOutside)
     KernTable *t = nullptr;
     EXPECT_EQ(SfntExtIntKern(nullptr, 100, &t), SFNT_INVALID);
     EXPECT_EQ(t, nullptr);
+}
+
+// Any byte of a good table changed: the decoder reads nothing outside the
+// table (the sanitizers watch), and whatever it accepts is written and read
+// back with the same subtables.
+TEST(KernCodec, ChangedBytesAreRefusedOrReadBackWhole)
+{
+    const Bytes tables[] = {
+        v0Table({v0Sub(0x0001, format0Body(threePairs)), v0Sub(0x0201, Bytes{0, 1, 0, 2}), v0Sub(0x0303, Bytes{7})}),
+        v1Table({v1Sub(0x0000, format0Body(threePairs, {}, true)), v1Sub(0x0001, stateBody()),
+                 v1Sub(0x0002, Bytes{0, 5, 0, 6, 1})}),
+    };
+    int accepted = 0;
+    for (const Bytes &good : tables) {
+        for (size_t i = 0; i < good.size(); ++i) {
+            for (uint8_t v : {uint8_t(0), uint8_t(0xFF), uint8_t(good[i] ^ 0x80), uint8_t(good[i] + 1)}) {
+                Bytes changed = good;
+                changed[i] = v;
+                SfntStatus st;
+                Kern t = decode(changed, &st);
+                if (st)
+                    continue;
+                ++accepted;
+                const Bytes out = encode(t.get(), &st);
+                if (st) {
+                    EXPECT_EQ(st, SFNT_OFFSET_OVERFLOW) << i;
+                    continue;
+                }
+                Kern back = decode(out, &st);
+                ASSERT_EQ(st, 0) << i << " " << int(v);
+                EXPECT_EQ(back->nTables, t->nTables) << i;
+                EXPECT_EQ(encode(back.get(), &st), out) << i;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100);
 }
 
 // A version 0 subtable length is 16 bits: 10920 pairs still fit, 10921 are
