@@ -184,12 +184,12 @@ void writeSubtableHeader(SfntWriter *w, uint16_t version, const KernSubtable *s,
 {
     if (version == 1) {
         sfntPutU32(w, length);
-        sfntPutU16(w, uint16_t((s->coverage & 0xFF00) | (s->format & 0xFF)));
+        sfntPutU16(w, SfntKernCoverageOf(s, version));
         sfntPutU16(w, s->tupleIndex);
     } else {
         sfntPutU16(w, s->version);
         sfntPutU16(w, uint16_t(length));
-        sfntPutU16(w, uint16_t((s->coverage & 0x00FF) | ((s->format & 0xFF) << 8)));
+        sfntPutU16(w, SfntKernCoverageOf(s, version));
     }
 }
 
@@ -241,6 +241,13 @@ uint32_t KernSubtableDataSize(const KernSubtable *subtable, uint16_t tableVersio
         return subtable->data ? KernFormat0DataSize(SfntKernFormat0(subtable)->nPairs) : 0;
     const uint32_t header = KernSubtableHeaderSize(tableVersion);
     return subtable->length > header ? subtable->length - header : 0;
+}
+
+uint16_t SfntKernCoverageOf(const KernSubtable *subtable, uint16_t tableVersion)
+{
+    const unsigned format = subtable->format & 0xFF;
+    return tableVersion == 1 ? uint16_t((subtable->coverage & 0xFF00) | format)
+                             : uint16_t((subtable->coverage & 0x00FF) | (format << 8));
 }
 
 KernFormat0Header *SfntKernFormat0(const KernSubtable *subtable)

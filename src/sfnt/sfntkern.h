@@ -59,6 +59,10 @@ inline uint64_t KernFormat0Length(uint16_t tableVersion, uint32_t nPairs)
 // header, 0 for a length smaller than the header.
 uint32_t KernSubtableDataSize(const KernSubtable *subtable, uint16_t tableVersion);
 
+// The coverage word with its format byte taken from format (version 0: the
+// high byte, version 1: the low byte).
+uint16_t SfntKernCoverageOf(const KernSubtable *subtable, uint16_t tableVersion);
+
 // The format 0 search words and pairs inside a subtable's data; null for
 // another format or no data.
 KernFormat0Header *SfntKernFormat0(const KernSubtable *subtable);

@@ -64,12 +64,20 @@ void setIntOf(QZOVffNode *node, const char *name, int value)
         v->setInt(value);
 }
 
-int tableVersionOf(QZOVffNode *node)
+using SubtableCompare = int (*)(const void *, const void *);
+
+SubtableCompare subtableOrder(uint16_t tableVersion)
+{
+    return tableVersion == 1 ? SfntKernSubtableCompareV1 : SfntKernSubtableCompareV0;
+}
+
+// 0 or 1; the header shows version 1 as the 32-bit 1.0.
+uint16_t tableVersionOf(QZOVffNode *node)
 {
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
     bool ok = false;
     const int version = font ? font->intValue("kern/Header/version", &ok) : 0;
-    return ok ? version : 0;
+    return ok && version != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -179,8 +187,8 @@ void QZOVffKernSubList::setRecord(KernTable *record)
         m_columnNames = {"length", "format", "coverage", "tupleIndex"};
     else
         m_columnNames.clear();
-    setCount(record && (record->subtables || !record->nTables) ? record->nTables : 0);
     createListItems();
+    detachPairs();
 }
 
 void QZOVffKernSubList::createListItems()
@@ -420,8 +428,7 @@ void QZOVffKernSubList::dropDuplicates()
     KernSubtable *s = m_record->subtables;
     uint32_t kept = 0, runStart = 0;
     for (uint32_t i = 0; i < m_record->nTables; ++i) {
-        const auto order = version == 1 ? SfntKernSubtableCompareV1 : SfntKernSubtableCompareV0;
-        if (kept && order(&s[kept - 1], &s[i]) != 0)
+        if (kept && subtableOrder(version)(&s[kept - 1], &s[i]) != 0)
             runStart = kept;
         bool repeated = false;
         for (uint32_t j = runStart; j < kept && !repeated; ++j)
@@ -442,10 +449,9 @@ void QZOVffKernSubList::fixup(int mode)
         const uint32_t n = m_record->nTables;
         if (mode >= 2)
             for (uint32_t i = 0; i < n; ++i)
-                s[i].coverage = version == 1 ? uint16_t((s[i].coverage & 0xFF00) | (s[i].format & 0xFF))
-                                             : uint16_t((s[i].coverage & 0x00FF) | ((s[i].format & 0xFF) << 8));
+                s[i].coverage = SfntKernCoverageOf(&s[i], version);
         if (mode >= 3 && n >= 2) {
-            const auto order = version == 1 ? SfntKernSubtableCompareV1 : SfntKernSubtableCompareV0;
+            const auto order = subtableOrder(version);
             std::stable_sort(s, s + n, [order](const KernSubtable &a, const KernSubtable &b) {
                 return order(&a, &b) < 0;
             });
@@ -524,7 +530,7 @@ void QZOVffKernPairList::storeItem()
 void QZOVffKernPairList::setChanged(const QByteArray &path)
 {
     if ((path == nodePath() || path == basePath()) && m_subtable) {
-        setIntValue("../length", int(KernFormat0Length(uint16_t(tableVersionOf(this)), pairCount())), true);
+        setIntValue("../length", int(KernFormat0Length(tableVersionOf(this), pairCount())), true);
     }
     QZOVffOTFTabList::setChanged(path);
 }

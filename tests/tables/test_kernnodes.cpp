@@ -571,3 +571,25 @@ TEST(KernNodes, OperationsWithoutMemoryChangeNothing)
         EXPECT_EQ(pairsOf(subtable), threePairs);
     }
 }
+
+// A table replaced under a loaded node (as a paste of a whole table does) is
+// shown from its new bytes, with the values of its own version.
+TEST(KernNodes, ReplacedTableIsShownFromItsNewBytes)
+{
+    QTemporaryDir dir;
+    Opened o(kernFont(dir, v0Table({v0Sub(0x0001, format0Body(threePairs))})));
+    auto *node = dynamic_cast<QZOVffKernNode *>(o.file.findNode("/OTF/kern"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(o.value("List#0/KerningPairs#2/left"), 9);
+    const Bytes v1 = v1Table({v1Sub(0x8000, format0Body({{1, 2, 3}}), -1, 6), v1Sub(0x0002, Bytes{0, 1})});
+    auto *bytes = static_cast<uint8_t *>(std::calloc(1, (v1.size() + 3) & ~size_t(3)));
+    std::memcpy(bytes, v1.data(), v1.size());
+    StdoutCapture out;
+    ASSERT_EQ(node->setExternalTable(tagKern, bytes, uint32_t(v1.size())), 0);
+    node->dropRecord();
+    EXPECT_EQ(o.value("Header/nTables"), 2);
+    EXPECT_EQ(o.value("List#0/tupleIndex"), 6);
+    EXPECT_EQ(o.value("List#1/format"), 2);
+    EXPECT_EQ(o.file.findNode("/OTF/kern/List#0/KerningPairs"), nullptr);
+    EXPECT_EQ(o.list()->columnNames(), (std::vector<std::string>{"length", "format", "coverage", "tupleIndex"}));
+}
