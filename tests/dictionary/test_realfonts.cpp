@@ -109,8 +109,11 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "glyf/List/glyphData/Contours/first", "glyf/List/glyphData/Contours/last",
         "glyf/List/glyphData/Instructions/opcode", "glyf/List/glyphData/Points/flags",
         "glyf/List/glyphData/Points/xoff", "glyf/List/glyphData/Points/yoff"};
+    // So do those for the control values and the programs.
+    const std::set<std::string> programItemValues = {"cvt /List/Value", "fpgm/Instructions/opcode",
+                                                     "prep/Instructions/opcode"};
     for (const std::string &key : missing) {
-        if (cmapItemValues.count(key) || glyfItemValues.count(key))
+        if (cmapItemValues.count(key) || glyfItemValues.count(key) || programItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

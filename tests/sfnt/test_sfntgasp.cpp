@@ -1,4 +1,5 @@
 #include "fonttoolsxml.h"
+#include "realfonts.h"
 #include "sfntbytes.h"
 #include "sfntfile.h"
 #include "sfntgasp.h"
@@ -169,6 +170,34 @@ TEST(SfntCvt, DecodeReadsSignedValuesAndIgnoresAnOddByte)
     CvtTable broken{2, nullptr};
     EXPECT_EQ(SfntIntExtCvt(&broken, &data, &length), SFNT_INVALID);
     EXPECT_EQ(data, nullptr);
+}
+
+// Decode then encode of every installed font's tables gives the bytes read.
+TEST(SfntGasp, EveryRealFontRoundTrips)
+{
+    int seen = 0;
+    for (const std::string &path : realFonts()) {
+        SCOPED_TRACE(path);
+        const Bytes gasp = tableOf(path.c_str(), "gasp"), cvt = tableOf(path.c_str(), "cvt ");
+        uint8_t *data = nullptr;
+        uint32_t length = 0;
+        if (!gasp.empty()) {
+            GaspTable *g = nullptr;
+            ASSERT_EQ(SfntExtIntGasp(gasp.data(), &g, uint32_t(gasp.size())), 0);
+            ASSERT_EQ(SfntIntExtGasp(g, &data, &length), 0);
+            EXPECT_EQ(takeEncoded(data, length), gasp);
+            SfntFreeGasp(&g);
+            ++seen;
+        }
+        if (!cvt.empty()) {
+            CvtTable *c = nullptr;
+            ASSERT_EQ(SfntExtIntCvt(cvt.data(), &c, uint32_t(cvt.size())), 0);
+            ASSERT_EQ(SfntIntExtCvt(c, &data, &length), 0);
+            EXPECT_EQ(takeEncoded(data, length), cvt);
+            SfntFreeCvt(&c);
+        }
+    }
+    EXPECT_GT(seen, 10);
 }
 
 TEST(SfntGasp, RealFontsRoundTripAndReadAlikeInFontTools)
