@@ -2,7 +2,6 @@
 
 #include "zovalloc.h"
 
-#include <climits>
 #include <cstdlib>
 
 extern constexpr SfntField sfntGaspHeaderFields[] = {
@@ -16,14 +15,6 @@ namespace {
 constexpr uint32_t gaspHeaderLength = 4;
 constexpr uint32_t gaspRangeLength = 4;
 
-// A zeroed array of n elements, or null (also when the bytes exceed what the
-// allocator takes).
-template <class T> T *allocArray(uint64_t n)
-{
-    const uint64_t bytes = n * sizeof(T);
-    return bytes > uint64_t(INT_MAX) ? nullptr : static_cast<T *>(ttCalloc(int(bytes)));
-}
-
 // A zero-filled table buffer of length rounded up to 4, handed out with the
 // exact length, after the writer filled it without running over. A record
 // that is not valid gives nothing.
@@ -36,7 +27,7 @@ SfntStatus writeTable(bool valid, uint64_t tableLength, uint8_t **data, uint32_t
     *length = 0;
     if (!valid || tableLength > UINT32_MAX - 3)
         return SFNT_INVALID;
-    auto *buffer = allocArray<uint8_t>((tableLength + 3) & ~uint64_t(3));
+    auto *buffer = ttCallocArray<uint8_t>((tableLength + 3) & ~uint64_t(3));
     if (!buffer)
         return SFNT_NO_MEMORY;
     SfntWriter writer = sfntWriter(buffer, size_t(tableLength));
@@ -62,12 +53,12 @@ SfntStatus SfntExtIntGasp(const uint8_t *bytes, GaspTable **out, uint32_t length
     if (!SfntDecodeFields(sfntGaspHeaderFields, sfntGaspHeaderFieldCount, &cursor, &header)
         || !sfntFits(&cursor, size_t(header.numRanges) * gaspRangeLength))
         return SFNT_INVALID;
-    auto *table = allocArray<GaspTable>(1);
+    auto *table = ttCallocArray<GaspTable>(1);
     if (!table)
         return SFNT_NO_MEMORY;
     *table = header;
     if (header.numRanges) {
-        table->ranges = allocArray<GaspRange>(header.numRanges);
+        table->ranges = ttCallocArray<GaspRange>(header.numRanges);
         if (!table->ranges) {
             std::free(table);
             return SFNT_NO_MEMORY;
@@ -117,12 +108,12 @@ SfntStatus SfntExtIntCvt(const uint8_t *bytes, CvtTable **out, uint32_t length)
     if (!bytes && length)
         return SFNT_INVALID;
     SfntCursor cursor = sfntCursor(bytes, length);
-    auto *table = allocArray<CvtTable>(1);
+    auto *table = ttCallocArray<CvtTable>(1);
     if (!table)
         return SFNT_NO_MEMORY;
     table->count = length / 2;
     if (table->count) {
-        table->values = allocArray<int16_t>(table->count);
+        table->values = ttCallocArray<int16_t>(table->count);
         if (!table->values) {
             std::free(table);
             return SFNT_NO_MEMORY;

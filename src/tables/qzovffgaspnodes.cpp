@@ -6,7 +6,6 @@
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
-#include "sfntnum.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -180,15 +179,10 @@ void QZOVffGaspRangeList::fixup(int mode)
     QZOVffOTFTabList::fixup(mode);
 }
 
-QZOVffGaspNode::QZOVffGaspNode(QZOVffNode *parent, int accessFlags) : QZOVffOTFTabNode(parent, "gasp", accessFlags)
+QZOVffGaspNode::QZOVffGaspNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffCodecTableNode(parent, "gasp", accessFlags)
 {
-    setTag(SfntStringToTag("gasp"));
     setEditFlags(editFlags() | EditRemove);
-}
-
-QZOVffGaspNode::~QZOVffGaspNode()
-{
-    SfntFreeGasp(&m_record);
 }
 
 void QZOVffGaspNode::loadChildren()
@@ -200,27 +194,6 @@ void QZOVffGaspNode::loadChildren()
         keepChild<QZOVffGaspRangeList>(this, "List", m_record);
     }
     endChildUpdate();
-}
-
-uint16_t QZOVffGaspNode::decode(const uint8_t *bytes, uint32_t count)
-{
-    freeRecord();
-    return SfntExtIntGasp(bytes, &m_record, count);
-}
-
-uint16_t QZOVffGaspNode::encode(uint8_t **bytes, uint32_t *count)
-{
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
-        return 0;
-    }
-    return SfntIntExtGasp(m_record, bytes, count);
-}
-
-void QZOVffGaspNode::freeRecord()
-{
-    SfntFreeGasp(&m_record);
 }
 
 // ---- cvt
@@ -265,14 +238,8 @@ void QZOVffCvtList::storeItem()
     moveValue(&m_record->values[n], findValueChild("Value"), sizeof(int16_t));
 }
 
-QZOVffCvtNode::QZOVffCvtNode(QZOVffNode *parent, int accessFlags) : QZOVffOTFTabNode(parent, "cvt ", accessFlags)
+QZOVffCvtNode::QZOVffCvtNode(QZOVffNode *parent, int accessFlags) : QZOVffCodecTableNode(parent, "cvt ", accessFlags)
 {
-    setTag(SfntStringToTag("cvt "));
-}
-
-QZOVffCvtNode::~QZOVffCvtNode()
-{
-    SfntFreeCvt(&m_record);
 }
 
 void QZOVffCvtNode::loadChildren()
@@ -282,27 +249,6 @@ void QZOVffCvtNode::loadChildren()
     if (m_record)
         keepChild<QZOVffCvtList>(this, "List", m_record);
     endChildUpdate();
-}
-
-uint16_t QZOVffCvtNode::decode(const uint8_t *bytes, uint32_t count)
-{
-    freeRecord();
-    return SfntExtIntCvt(bytes, &m_record, count);
-}
-
-uint16_t QZOVffCvtNode::encode(uint8_t **bytes, uint32_t *count)
-{
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
-        return SFNT_INVALID;
-    }
-    return SfntIntExtCvt(m_record, bytes, count);
-}
-
-void QZOVffCvtNode::freeRecord()
-{
-    SfntFreeCvt(&m_record);
 }
 
 // ---- fpgm, prep

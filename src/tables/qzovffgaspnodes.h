@@ -7,6 +7,7 @@
 #include "qzovffotftabnode.h"
 #include "sfntgasp.h"
 #include "sfntinstr.h"
+#include "sfntnum.h"
 
 class QZOVClipboard;
 
@@ -45,20 +46,60 @@ private:
     GaspTable *m_record = nullptr;
 };
 
-class QZOVffGaspNode : public QZOVffOTFTabNode
+// A table node whose record comes from one codec triple.
+template <class Codec> class QZOVffCodecTableNode : public QZOVffOTFTabNode
+{
+public:
+    using Record = typename Codec::Record;
+    QZOVffCodecTableNode(QZOVffNode *parent, const char *tag, int accessFlags)
+        : QZOVffOTFTabNode(parent, tag, accessFlags)
+    {
+        setTag(SfntStringToTag(tag));
+    }
+    ~QZOVffCodecTableNode() override { Codec::release(&m_record); }
+    void *record() const override { return m_record; }
+    uint16_t decode(const uint8_t *bytes, uint32_t count) override
+    {
+        freeRecord();
+        return Codec::decode(bytes, &m_record, count);
+    }
+    uint16_t encode(uint8_t **bytes, uint32_t *count) override
+    {
+        if (!m_record) {
+            *bytes = nullptr;
+            *count = 0;
+            return Codec::withoutRecord;
+        }
+        return Codec::encode(m_record, bytes, count);
+    }
+    void freeRecord() override { Codec::release(&m_record); }
+
+protected:
+    Record *m_record = nullptr;
+};
+
+struct QZOVffGaspCodec {
+    using Record = GaspTable;
+    static constexpr auto decode = SfntExtIntGasp;
+    static constexpr auto encode = SfntIntExtGasp;
+    static constexpr auto release = SfntFreeGasp;
+    static constexpr uint16_t withoutRecord = 0;
+};
+
+struct QZOVffCvtCodec {
+    using Record = CvtTable;
+    static constexpr auto decode = SfntExtIntCvt;
+    static constexpr auto encode = SfntIntExtCvt;
+    static constexpr auto release = SfntFreeCvt;
+    static constexpr uint16_t withoutRecord = SFNT_INVALID;
+};
+
+class QZOVffGaspNode : public QZOVffCodecTableNode<QZOVffGaspCodec>
 {
     Q_OBJECT
 public:
     explicit QZOVffGaspNode(QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffGaspNode() override;
     void loadChildren() override;
-    void *record() const override { return m_record; }
-    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
-    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
-    void freeRecord() override;
-
-private:
-    GaspTable *m_record = nullptr;
 };
 
 class QZOVffCvtList : public QZOVffOTFTabList
@@ -77,20 +118,12 @@ private:
     CvtTable *m_record = nullptr;
 };
 
-class QZOVffCvtNode : public QZOVffOTFTabNode
+class QZOVffCvtNode : public QZOVffCodecTableNode<QZOVffCvtCodec>
 {
     Q_OBJECT
 public:
     explicit QZOVffCvtNode(QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffCvtNode() override;
     void loadChildren() override;
-    void *record() const override { return m_record; }
-    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
-    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
-    void freeRecord() override;
-
-private:
-    CvtTable *m_record = nullptr;
 };
 
 // 'fpgm' or 'prep': written back from its bytes as read.

@@ -55,6 +55,21 @@ Bytes takeEncoded(uint8_t *data, uint32_t length)
     return out;
 }
 
+// Decode then encode through one codec triple; empty when either fails.
+template <class T>
+Bytes reencoded(const Bytes &in, SfntStatus (*decode)(const uint8_t *, T **, uint32_t),
+                SfntStatus (*encode)(const T *, uint8_t **, uint32_t *), void (*release)(T **))
+{
+    T *table = nullptr;
+    EXPECT_EQ(decode(in.data(), &table, uint32_t(in.size())), 0);
+    uint8_t *data = nullptr;
+    uint32_t length = 0;
+    const bool encoded = table && encode(table, &data, &length) == 0;
+    release(&table);
+    EXPECT_TRUE(encoded);
+    return encoded ? takeEncoded(data, length) : Bytes();
+}
+
 } // namespace
 
 TEST(SfntGasp, DecodeChecksTheRangesAgainstTheTableLength)
@@ -179,23 +194,12 @@ TEST(SfntGasp, EveryRealFontRoundTrips)
     for (const std::string &path : realFonts()) {
         SCOPED_TRACE(path);
         const Bytes gasp = tableOf(path.c_str(), "gasp"), cvt = tableOf(path.c_str(), "cvt ");
-        uint8_t *data = nullptr;
-        uint32_t length = 0;
         if (!gasp.empty()) {
-            GaspTable *g = nullptr;
-            ASSERT_EQ(SfntExtIntGasp(gasp.data(), &g, uint32_t(gasp.size())), 0);
-            ASSERT_EQ(SfntIntExtGasp(g, &data, &length), 0);
-            EXPECT_EQ(takeEncoded(data, length), gasp);
-            SfntFreeGasp(&g);
+            EXPECT_EQ(reencoded(gasp, SfntExtIntGasp, SfntIntExtGasp, SfntFreeGasp), gasp);
             ++seen;
         }
-        if (!cvt.empty()) {
-            CvtTable *c = nullptr;
-            ASSERT_EQ(SfntExtIntCvt(cvt.data(), &c, uint32_t(cvt.size())), 0);
-            ASSERT_EQ(SfntIntExtCvt(c, &data, &length), 0);
-            EXPECT_EQ(takeEncoded(data, length), cvt);
-            SfntFreeCvt(&c);
-        }
+        if (!cvt.empty())
+            EXPECT_EQ(reencoded(cvt, SfntExtIntCvt, SfntIntExtCvt, SfntFreeCvt), cvt);
     }
     EXPECT_GT(seen, 10);
 }
@@ -210,18 +214,8 @@ TEST(SfntGasp, RealFontsRoundTripAndReadAlikeInFontTools)
         ASSERT_GE(gasp.size(), 8u);
         ASSERT_GT(cvt.size(), 100u);
 
-        GaspTable *g = nullptr;
-        CvtTable *c = nullptr;
-        ASSERT_EQ(SfntExtIntGasp(gasp.data(), &g, uint32_t(gasp.size())), 0);
-        ASSERT_EQ(SfntExtIntCvt(cvt.data(), &c, uint32_t(cvt.size())), 0);
-        uint8_t *data = nullptr;
-        uint32_t length = 0;
-        ASSERT_EQ(SfntIntExtGasp(g, &data, &length), 0);
-        const Bytes gaspOut = takeEncoded(data, length);
-        ASSERT_EQ(SfntIntExtCvt(c, &data, &length), 0);
-        const Bytes cvtOut = takeEncoded(data, length);
-        SfntFreeGasp(&g);
-        SfntFreeCvt(&c);
+        const Bytes gaspOut = reencoded(gasp, SfntExtIntGasp, SfntIntExtGasp, SfntFreeGasp);
+        const Bytes cvtOut = reencoded(cvt, SfntExtIntCvt, SfntIntExtCvt, SfntFreeCvt);
         EXPECT_EQ(gaspOut, gasp);
         EXPECT_EQ(cvtOut, cvt);
 
