@@ -276,9 +276,10 @@ void QZOVffProgramNode::loadChildren()
                             .arg(QString::fromLatin1(name()))
                             .arg(table->size),
                         true);
+        // Lines go by the length they were made for, before it changes.
+        SfntFreeInstructionMnemonics(&m_code);
         m_code.length = uint16_t(std::min<uint32_t>(table->size, 0xFFFF));
         m_code.code = table->bytes;
-        SfntFreeInstructionMnemonics(&m_code);
         keepChild<QZOVffInstructionList>(this, "Instructions", &m_code);
     }
     endChildUpdate();

@@ -286,3 +286,33 @@ TEST(GaspNodes, ProgramsShowTheirInstructionsAndSaveByteForByte)
         EXPECT_EQ(tableOf(path, tagPrep), prep);
     }
 }
+
+TEST(GaspNodes, PastedProgramReplacesTheShownInstructions)
+{
+    QTemporaryDir dir;
+    const QByteArray ten("\xB0\x01\x2B\xB1\x02\x03\x2B\x4B\x1C\x2B", 10);
+    const QString a = fontWithTable(dir, kDejaVuSans, "a.ttf", tagFpgm, ten);
+    const QString b = copyInto(dir, kDejaVuSans);
+    StdoutCapture out;
+    {
+        QZOVffOTF from(a), to(b);
+        auto *code = qobject_cast<QZOVffInstructionList *>(to.findNode("/OTF/fpgm/Instructions"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_EQ(code->count(), 171u);
+        // Lines made for the old program go with it.
+        ASSERT_TRUE(code->selectItem(170));
+        EXPECT_FALSE(code->mnemonicText().isEmpty());
+        QZOVClipboard clip;
+        ASSERT_TRUE(from.copySelection(&clip, QZOVffSelection("/OTF/fpgm")));
+        ASSERT_TRUE(to.pasteClipboard(&clip, QZOVffSelection("/OTF"), 1, true));
+        code = qobject_cast<QZOVffInstructionList *>(to.findNode("/OTF/fpgm/Instructions"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->count(), 10u);
+        ASSERT_TRUE(code->selectItem(9));
+        EXPECT_EQ(code->intValue("opcode"), 0x2B);
+        EXPECT_FALSE(code->mnemonicText().isEmpty());
+        to.storeChildren();
+        ASSERT_EQ(to.lastSaveStatus(), 0) << out.take();
+    }
+    EXPECT_EQ(tableOf(b, tagFpgm), ten);
+}
