@@ -71,6 +71,15 @@ public:
         });
     }
 
+    template <class T> bool createInitialItem(T **buffer, size_t headerSize, size_t trailerSize, int kind)
+    {
+        void *b = buffer ? *buffer : nullptr;
+        if (!createInitialItem(buffer ? &b : nullptr, sizeof(T), headerSize, trailerSize, kind))
+            return false;
+        *buffer = static_cast<T *>(b);
+        return true;
+    }
+
 private:
     template <class C> static uint32_t countLimit(uint32_t maxCount)
     {

@@ -25,14 +25,9 @@ namespace {
 constexpr int maxGlyphs = 0xFFFF;
 constexpr int lastIndex = 0xFFFF;
 
-// A zeroed block of count elements, null when it cannot be had or its size
-// leaves the allocator's range.
 template <class T> T *allocArray(uint64_t count)
 {
-    const uint64_t bytes = count * sizeof(T);
-    if (bytes > uint64_t(INT_MAX))
-        return nullptr;
-    return static_cast<T *>(ttCalloc(int(bytes)));
+    return ttCallocArray<T>(count);
 }
 
 // Entries the custom names array has for n names: it grows by doubling, so

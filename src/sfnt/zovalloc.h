@@ -37,3 +37,13 @@ int ttWriteExact(FILE *file, const void *data, int length);
 // Test hook: let the next n allocations succeed and fail every one after
 // them, until it is called again; n < 0 turns failing off.
 void zovSetAllocFailAfter(int n);
+
+// A zeroed block of count elements without any message, null when it cannot
+// be had or its size leaves the allocator's range.
+template <class T> T *ttCallocArray(unsigned long long count)
+{
+    const unsigned long long bytes = count * sizeof(T);
+    if (count > 0x7FFFFFFFull || bytes > 0x7FFFFFFFull)
+        return nullptr;
+    return static_cast<T *>(ttCalloc(int(bytes)));
+}

@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
+#include "qzovffgaspnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffkernnodes.h"
 #include "qzovffmetricsnodes.h"
@@ -166,6 +167,16 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x6B65726E: // 'kern'
         new QZOVffKernNode(this, 0);
+        break;
+    case 0x67617370: // 'gasp'
+        new QZOVffGaspNode(this, 0);
+        break;
+    case 0x63767420: // 'cvt '
+        new QZOVffCvtNode(this, 0);
+        break;
+    case 0x6670676D: // 'fpgm'
+    case 0x70726570: // 'prep'
+        new QZOVffProgramNode(this, name, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

@@ -114,8 +114,12 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "kern/List/version", "kern/List/length", "kern/List/format", "kern/List/coverage",
         "kern/List/tupleIndex", "kern/List/KerningPairs/left", "kern/List/KerningPairs/right",
         "kern/List/KerningPairs/value"};
+    // So do those for the control values and the programs.
+    const std::set<std::string> programItemValues = {"cvt /List/Value", "fpgm/Instructions/opcode",
+                                                     "prep/Instructions/opcode"};
     for (const std::string &key : missing) {
-        if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key))
+        if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
+            || programItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;
