@@ -180,6 +180,20 @@ bool nodePathEqualIgnoringIndices(const char *a, const char *b)
     }
 }
 
+QByteArray nodePathFontRelative(const QByteArray &path)
+{
+    static const char member[] = "/TTC/OTF";
+    const qsizetype n = qsizetype(sizeof member - 1);
+    if (!path.startsWith(member))
+        return path;
+    qsizetype end = n;
+    while (end < path.size() && isdigit(static_cast<unsigned char>(path[end])))
+        ++end;
+    if (end == n || (end < path.size() && path[end] != '/'))
+        return path;
+    return QByteArray("/OTF") + path.mid(end);
+}
+
 bool nodePathStartsWith(const char *prefix, const char *path)
 {
     if (!prefix || !*prefix || !path)

@@ -14,6 +14,9 @@ QByteArray nodePathLastName(const QByteArray &path);
 QByteArray nodePathStripIndex(const QByteArray &path);
 bool nodePathSameNode(const char *a, const char *b);
 bool nodePathEqualIgnoringIndices(const char *a, const char *b);
+// The path with its font part ("/OTF" or a collection member "/TTC/OTF<n>")
+// written as "/OTF", so that paths of the same table in two fonts compare equal.
+QByteArray nodePathFontRelative(const QByteArray &path);
 bool nodePathStartsWith(const char *prefix, const char *path);
 bool nodePathRelated(const char *a, const char *b);
 int nodePathIndex(const char *path, int k);

@@ -1,5 +1,6 @@
 #include "qzovffotftablist.h"
 
+#include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovmessage.h"
 #include "qzovffselection.h"
@@ -13,6 +14,13 @@ QZOVffOTFTabList::QZOVffOTFTabList(QZOVffNode *parent, const char *name, int acc
     : QZOVffList(parent, name, accessFlags)
 {
     setEditFlags(EditRemove | EditCopy | EditGrow);
+}
+
+bool QZOVffOTFTabList::canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &)
+{
+    return clip && !clip->isEmpty() && !isReadOnly()
+        && nodePathEqualIgnoringIndices(nodePathFontRelative(clip->lastName()).constData(),
+                                        nodePathFontRelative(nodePath()).constData());
 }
 
 bool QZOVffOTFTabList::removeRangeChecked(uint32_t first, uint32_t last, void *owner, int index,

@@ -14,6 +14,9 @@ class QZOVffOTFTabList : public QZOVffList
 public:
     QZOVffOTFTabList(QZOVffNode *parent, const char *name, int accessFlags = 0);
 
+    // Items copied from a list paste into the same list of any font.
+    bool canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel) override;
+
     bool removeRangeChecked(uint32_t first, uint32_t last, void *owner, int index, DynArrayAccessor accessor);
     bool copyRangeChecked(QZOVClipboard *clip, uint32_t first, uint32_t last, void *owner, int index,
                           DynArrayAccessor accessor);

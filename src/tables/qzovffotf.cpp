@@ -473,10 +473,7 @@ QZOVffNode *QZOVffOTF::outlineTableNodeOf(QZOVffNode *fontNode)
 
 QByteArray QZOVffOTF::normalizedFontPath(const QByteArray &path)
 {
-    static const QRegularExpression re(QStringLiteral("^(/OTF|/TTC/OTF[0-9]+)"));
-    QString s = QString::fromLatin1(path);
-    s.replace(re, QStringLiteral("/OTF"));
-    return s.toLatin1();
+    return nodePathFontRelative(path);
 }
 
 uint32_t QZOVffOTF::tagOfTablePath(const QByteArray &path)

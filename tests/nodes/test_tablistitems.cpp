@@ -266,3 +266,28 @@ TEST(TabListItems, CreateInitialItemAndAllocationFailures)
     EXPECT_EQ(items.buffer, before);
     EXPECT_EQ(items.values(), five);
 }
+
+TEST(TabListItems, ItemsPasteIntoTheSameListOfAnyFont)
+{
+    TestRoot root;
+    TestBranch ttc(&root, "TTC", nullptr), member(&ttc, "OTF2", nullptr), table(&member, "gasp", nullptr);
+    QZOVffOTFTabList list(&table, "List");
+    const QZOVffSelection sel("/TTC/OTF2/gasp/List", 0, 0);
+    const struct {
+        const char *block;
+        bool accepted;
+    } cases[] = {
+        {"/OTF/gasp/List", true},          {"/TTC/OTF12/gasp/List#3", true}, {"/TTC/OTF2/gasp/List", true},
+        {"/OTF/kern/List", false},         {"/TTC/OTFx/gasp/List", false},  {"/TTC/OTF1gasp/List", false},
+        {"/OTF/gasp/List/rangeMaxPPEM", false},
+    };
+    for (const auto &c : cases) {
+        QZOVClipboard clip;
+        const uint32_t item = 0;
+        clip.setBlock(&item, 4, c.block);
+        EXPECT_EQ(list.canPasteClipboard(&clip, sel), c.accepted) << c.block;
+    }
+    QZOVClipboard empty;
+    EXPECT_FALSE(list.canPasteClipboard(&empty, sel));
+    EXPECT_FALSE(list.canPasteClipboard(nullptr, sel));
+}
