@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
+#include "qzovffgdefnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffnamenodes.h"
@@ -162,6 +163,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x564F5247: // 'VORG'
         new QZOVffVORGNode(this, 0);
+        break;
+    case 0x47444546: // 'GDEF'
+        new QZOVffGDEFNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
