@@ -43,6 +43,8 @@ QZOVffLayoutIndexList::QZOVffLayoutIndexList(CoverageIndexList *record, QZOVffNo
                                              int accessFlags)
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
+    // A view of a record owned elsewhere: no item is removed, copied or added.
+    setEditFlags(0);
     m_columnNames = {itemNameFor(name, parent ? parent->nodePath() : QByteArray())};
     setRecord(record);
 }
@@ -91,6 +93,7 @@ QZOVffLayoutIndexListList::QZOVffLayoutIndexListList(CoverageIndexListList *reco
                                                      const char *name, int accessFlags)
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
+    setEditFlags(0);
     m_columnNames = {itemNameFor(name)};
     setRecord(record);
 }
@@ -135,6 +138,7 @@ QZOVffLayoutDeviceTable::QZOVffLayoutDeviceTable(DeviceDeltaList *record, QZOVff
                                                  int accessFlags)
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
+    setEditFlags(0);
     m_columnNames = {"Size", "DeltaValue"};
     setRecord(record);
 }

@@ -51,6 +51,8 @@ QZOVffGDEFGlyphClassList::QZOVffGDEFGlyphClassList(ClassDefGlyphList *record, QZ
                                                    int accessFlags)
     : QZOVffOTFTabList(parent, name, accessFlags)
 {
+    // A view of a record owned elsewhere: no item is removed, copied or added.
+    setEditFlags(0);
     m_columnNames = {"GID", "ClassValue"};
     setRecord(record);
 }
@@ -91,6 +93,7 @@ void QZOVffGDEFGlyphClassList::storeItem()
 QZOVffGDEFAttachList::QZOVffGDEFAttachList(GdefAttachGlyphList *record, QZOVffNode *parent, int accessFlags)
     : QZOVffOTFTabList(parent, "AttachList", accessFlags)
 {
+    setEditFlags(0);
     m_columnNames = {"GID", "AttachPoint"};
     setRecord(record);
 }
@@ -134,6 +137,7 @@ QZOVffGDEFLigCaretValueList::QZOVffGDEFLigCaretValueList(GdefCaretValueList *rec
                                                          int accessFlags)
     : QZOVffOTFTabList(parent, "LigGlyph", accessFlags)
 {
+    setEditFlags(0);
     m_columnNames = {"CaretValueFormat", "CaretCoordinate", "DeviceTable", "CaretValuePoint"};
     setRecord(record);
 }
@@ -184,6 +188,7 @@ void QZOVffGDEFLigCaretValueList::storeItem()
 QZOVffGDEFLigCaretList::QZOVffGDEFLigCaretList(GdefLigCaretGlyphList *record, QZOVffNode *parent, int accessFlags)
     : QZOVffOTFTabList(parent, "LigCaretList", accessFlags)
 {
+    setEditFlags(0);
     m_columnNames = {"GID", "LigGlyph"};
     setRecord(record);
 }
