@@ -257,7 +257,9 @@ TEST_F(SqueezeTest, SqueezeInRecursivelyOpensNonValueChildrenToTheGivenDepth)
         {"/OTF/head/Struct", 3, 10, 100, ""},
         {"/OTF/head", 1, 10, 100, "Struct"},
         {"/OTF", 1, 10, 3, "TDHeader TDEntry FFTM"},
-        {"/OTF", 2, 10, 11, "TDHeader TDEntry FFTM GDEF OS2(Struct) cmap(Header List) cvt  fpgm gasp glyf(List) head(Struct)"},
+        {"/OTF", 2, 10, 11,
+         "TDHeader TDEntry FFTM GDEF(Header GlyphClassDef AttachList LigCaretList MarkAttachClassDef "
+         "MarkGlyphSetsDef) OS2(Struct) cmap(Header List) cvt  fpgm gasp glyf(List) head(Struct)"},
         // The directory's records hold values only.
         {"/OTF/TDEntry", 3, 10, 100, ""},
     };

@@ -109,8 +109,16 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "glyf/List/glyphData/Contours/first", "glyf/List/glyphData/Contours/last",
         "glyf/List/glyphData/Instructions/opcode", "glyf/List/glyphData/Points/flags",
         "glyf/List/glyphData/Points/xoff", "glyf/List/glyphData/Points/yoff"};
+    // Those for 'GDEF' stop at its lists too.
+    const std::set<std::string> gdefItemValues = {
+        "GDEF/GlyphClassDef/GID", "GDEF/GlyphClassDef/ClassValue", "GDEF/MarkAttachClassDef/GID",
+        "GDEF/MarkAttachClassDef/ClassValue", "GDEF/AttachList/GID", "GDEF/AttachList/AttachPoint/PointIndex",
+        "GDEF/LigCaretList/GID", "GDEF/LigCaretList/LigGlyph/CaretValueFormat",
+        "GDEF/LigCaretList/LigGlyph/CaretCoordinate", "GDEF/LigCaretList/LigGlyph/CaretValuePoint",
+        "GDEF/LigCaretList/LigGlyph/DeviceTable/Size", "GDEF/LigCaretList/LigGlyph/DeviceTable/DeltaValue",
+        "GDEF/MarkGlyphSetsDef/MarkGlyphSet/GID"};
     for (const std::string &key : missing) {
-        if (cmapItemValues.count(key) || glyfItemValues.count(key))
+        if (cmapItemValues.count(key) || glyfItemValues.count(key) || gdefItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

@@ -210,7 +210,8 @@ void GetNumberOfCoverageValues(const CoverageTable *coverage, int32_t *count)
         return;
     *count = 0;
     if (coverage && coverage->coverageFormat == 1 && coverage->format) {
-        *count = static_cast<const CoverageFormat1 *>(coverage->format)->glyphCount;
+        const auto *f = static_cast<const CoverageFormat1 *>(coverage->format);
+        *count = f->glyphArray ? f->glyphCount : 0;
         return;
     }
     if (coverage && coverage->coverageFormat == 2 && coverage->format) {

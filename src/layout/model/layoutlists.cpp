@@ -16,8 +16,7 @@ SfntStatus CoverageIndexListAlloc(const CoverageTable *coverage, CoverageIndexLi
     GetNumberOfCoverageValues(coverage, &n);
     if (n > 0xFFFF)
         return SFNT_INVALID;
-    if (n == 0 || (coverage->coverageFormat == 1 && !static_cast<const CoverageFormat1 *>(coverage->format)->glyphArray)
-        || (coverage->coverageFormat == 2 && !static_cast<const CoverageFormat2 *>(coverage->format)->rangeRecords))
+    if (n == 0)
         return SFNT_OK;
     uint16_t *glyphs = layoutArray<uint16_t>(size_t(n));
     if (!glyphs)
