@@ -243,12 +243,7 @@ void QZOVffGDEFNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (GdefTable *t = m_display) {
-        if (auto *h = QZOVff::find<QZOVffGDEFHeader>(this, "Header")) {
-            h->setRecord(t);
-            addChild(h);
-        } else {
-            new QZOVffGDEFHeader(t, this, 0);
-        }
+        keepChild<QZOVffGDEFHeader>(this, "Header", t);
         keepChild<QZOVffGDEFGlyphClassList>(this, "GlyphClassDef", &t->glyphClasses, "GlyphClassDef");
         keepChild<QZOVffGDEFAttachList>(this, "AttachList", &t->attachGlyphs);
         keepChild<QZOVffGDEFLigCaretList>(this, "LigCaretList", &t->ligCaretGlyphs);
@@ -286,7 +281,8 @@ uint16_t QZOVffGDEFNode::encode(uint8_t **bytes, uint32_t *count)
     uint32_t length = 0;
     if (const uint16_t rc = externalTableData(&directory, &length))
         return rc;
-    auto *copy = static_cast<uint8_t *>(ttCalloc(int((uint64_t(length) + 3) & ~uint64_t(3))));
+    const uint64_t padded = (uint64_t(length) + 3) & ~uint64_t(3);
+    auto *copy = padded <= 0x7FFFFFFF ? static_cast<uint8_t *>(ttCalloc(int(padded))) : nullptr;
     if (!copy)
         return SFNT_NO_MEMORY;
     if (length)
