@@ -10,6 +10,23 @@
 
 namespace {
 
+// Offsets may share one subtable among many owners, so a small table can
+// name billions of carets, points or deltas. Every decoded element is
+// charged against a budget far above any real font's; a table that exceeds
+// it is refused like one that runs past its end.
+constexpr uint64_t kGdefElementBudget = uint64_t(1) << 21;
+
+struct GdefSource : SfntCursor {
+    uint64_t budget;
+    bool spend(uint64_t n)
+    {
+        if (n > budget)
+            return false;
+        budget -= n;
+        return true;
+    }
+};
+
 // The table seen from base + offset on; false when that lies past the end.
 struct GdefPart {
     const uint8_t *bytes;
@@ -45,12 +62,19 @@ SfntStatus readClassDef(const SfntCursor &table, uint16_t offset, uint16_t *form
     return rc == SFNT_BAD_FORMAT ? SFNT_OK : rc;
 }
 
-SfntStatus readCoverage(const SfntCursor &table, size_t base, uint64_t offset, CoverageTable *out)
+SfntStatus readCoverage(GdefSource &table, size_t base, uint64_t offset, CoverageTable *out)
 {
     GdefPart part;
     if (!partAt(table, base, offset, &part))
         return SFNT_INVALID;
-    return fillCoverageTable(part.bytes, part.length, out);
+    const SfntStatus rc = fillCoverageTable(part.bytes, part.length, out);
+    if (rc || !out->format)
+        return rc;
+    // The records as stored and the glyphs they will be listed as.
+    int32_t glyphs = 0;
+    GetNumberOfCoverageValues(out, &glyphs);
+    const uint64_t stored = out->coverageFormat == 2 ? static_cast<CoverageFormat2 *>(out->format)->rangeCount : 0;
+    return table.spend(stored + uint64_t(glyphs)) ? SFNT_OK : SFNT_INVALID;
 }
 
 // count 16-bit values at pos into a new array (null for none).
@@ -69,7 +93,7 @@ SfntStatus readWords(const SfntCursor &table, size_t pos, uint16_t count, uint16
     return SFNT_OK;
 }
 
-SfntStatus readAttachList(const SfntCursor &table, GdefTables *t)
+SfntStatus readAttachList(GdefSource &table, GdefTables *t)
 {
     size_t list = 0;
     GdefPart part;
@@ -95,7 +119,7 @@ SfntStatus readAttachList(const SfntCursor &table, GdefTables *t)
         SfntCursor p = sfntCursor(table.data, table.length, at);
         GdefAttachPoint &point = t->attachPoints[i];
         point.pointCount = sfntU16(&p);
-        if (p.failed)
+        if (p.failed || !table.spend(point.pointCount))
             return SFNT_INVALID;
         if ((rc = readWords(table, p.pos, point.pointCount, &point.pointIndices)))
             return rc;
@@ -106,7 +130,7 @@ SfntStatus readAttachList(const SfntCursor &table, GdefTables *t)
 // A device table of an unknown delta format is left without deltas; one that
 // runs past the table ends the decode. A variation index (format 0x8000) of
 // a variable font is no device table and not reported.
-SfntStatus readCaretDevice(const SfntCursor &table, size_t caret, GdefCaretValueTable *v)
+SfntStatus readCaretDevice(GdefSource &table, size_t caret, GdefCaretValueTable *v)
 {
     if (v->deviceOffset == 0)
         return SFNT_OK;
@@ -117,6 +141,8 @@ SfntStatus readCaretDevice(const SfntCursor &table, size_t caret, GdefCaretValue
     if (sfntU16(&c) == 0x8000)
         return SFNT_OK;
     const SfntStatus rc = ExtIntDeviceTable(part.bytes, part.length, &v->device);
+    if (rc == SFNT_OK && v->device.endSize >= v->device.startSize)
+        return table.spend(uint64_t(v->device.endSize - v->device.startSize) + 1) ? SFNT_OK : SFNT_INVALID;
     if (rc != SFNT_INVALID)
         return rc;
     SfntStatus format = SFNT_OK;
@@ -125,7 +151,7 @@ SfntStatus readCaretDevice(const SfntCursor &table, size_t caret, GdefCaretValue
     return format ? SFNT_OK : SFNT_INVALID;
 }
 
-SfntStatus readCaretValue(const SfntCursor &table, size_t caret, GdefCaretValueTable *v)
+SfntStatus readCaretValue(GdefSource &table, size_t caret, GdefCaretValueTable *v)
 {
     SfntCursor c = sfntCursor(table.data, table.length, caret);
     v->format = sfntU16(&c);
@@ -150,11 +176,11 @@ SfntStatus readCaretValue(const SfntCursor &table, size_t caret, GdefCaretValueT
     return v->format == 3 ? readCaretDevice(table, caret, v) : SFNT_OK;
 }
 
-SfntStatus fillLigGlyph(const SfntCursor &table, size_t glyph, GdefLigGlyphTable *g)
+SfntStatus fillLigGlyph(GdefSource &table, size_t glyph, GdefLigGlyphTable *g)
 {
     SfntCursor c = sfntCursor(table.data, table.length, glyph);
     g->caretCount = sfntU16(&c);
-    if (c.failed)
+    if (c.failed || !table.spend(g->caretCount))
         return SFNT_INVALID;
     SfntStatus rc = readWords(table, c.pos, g->caretCount, &g->caretValueOffsets);
     if (rc)
@@ -175,7 +201,7 @@ SfntStatus fillLigGlyph(const SfntCursor &table, size_t glyph, GdefLigGlyphTable
     return SFNT_OK;
 }
 
-SfntStatus readLigCaretList(const SfntCursor &table, GdefTables *t)
+SfntStatus readLigCaretList(GdefSource &table, GdefTables *t)
 {
     size_t list = 0;
     GdefPart part;
@@ -207,7 +233,7 @@ SfntStatus readLigCaretList(const SfntCursor &table, GdefTables *t)
     return SFNT_OK;
 }
 
-SfntStatus readMarkGlyphSets(const SfntCursor &table, GdefTables *t)
+SfntStatus readMarkGlyphSets(GdefSource &table, GdefTables *t)
 {
     size_t sets = 0;
     GdefPart part;
@@ -235,7 +261,7 @@ SfntStatus readMarkGlyphSets(const SfntCursor &table, GdefTables *t)
     return SFNT_OK;
 }
 
-SfntStatus decodeTables(const SfntCursor &table, GdefTables *t)
+SfntStatus decodeTables(GdefSource &table, GdefTables *t)
 {
     SfntCursor c = table;
     t->version = sfntU32(&c);
@@ -364,7 +390,8 @@ SfntStatus SfntExtIntGdefTables(const uint8_t *bytes, uint32_t length, GdefTable
     auto *t = layoutArray<GdefTables>(1);
     if (!t)
         return SFNT_NO_MEMORY;
-    const SfntStatus rc = decodeTables(sfntCursor(bytes, length), t);
+    GdefSource source{sfntCursor(bytes, length), kGdefElementBudget};
+    const SfntStatus rc = decodeTables(source, t);
     if (rc) {
         SfntFreeGdefClassDefs(&t);
         return rc;

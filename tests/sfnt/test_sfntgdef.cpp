@@ -284,3 +284,110 @@ TEST(SfntGdef, FreesAcceptNullRecords)
     EXPECT_EQ(SfntExtIntGdef(nullptr, 0, &t), SFNT_INVALID);
     EXPECT_EQ(t, nullptr);
 }
+
+namespace {
+
+// A 1.0 header whose one part (at `field`) starts right behind it.
+GdefWriter sharedPartsTable(size_t field)
+{
+    GdefWriter w;
+    w.u32(0x00010000);
+    for (int i = 0; i < 4; ++i)
+        w.u16(0);
+    w.link16(field, 0);
+    return w;
+}
+
+// n offset fields at the end of w, all pointing at what follows them.
+void sharedOffsets(GdefWriter &w, size_t base, uint32_t n, bool wide = false)
+{
+    const size_t first = w.here();
+    for (uint32_t i = 0; i < n; ++i)
+        wide ? w.u32(0) : w.u16(0);
+    for (uint32_t i = 0; i < n; ++i)
+        wide ? w.link32(first + 4 * i, base) : w.link16(first + 2 * i, base);
+}
+
+Bytes sharedCarets(bool withDevice)
+{
+    GdefWriter w = sharedPartsTable(GdefLigCaretAt);
+    const size_t list = w.here();
+    const size_t coverage = w.u16(0);
+    w.u16(0xFFFF);
+    sharedOffsets(w, list, 0xFFFF);
+    const size_t glyph = w.here();
+    w.u16(0xFFFF);
+    sharedOffsets(w, glyph, 0xFFFF);
+    const size_t caret = w.u16(withDevice ? 3 : 1);
+    w.u16(10);
+    if (withDevice) {
+        const size_t device = w.u16(0);
+        w.link16(device, caret);
+        w.u16(1);
+        w.u16(0xFFFF);
+        w.u16(3);
+        for (int i = 0; i < 0x8000; ++i)
+            w.u16(0x0101);
+    }
+    w.link16(coverage, list);
+    w.u16(1);
+    w.u16(0);
+    return w.b;
+}
+
+Bytes sharedPoints()
+{
+    GdefWriter w = sharedPartsTable(GdefAttachAt);
+    const size_t list = w.here();
+    const size_t coverage = w.u16(0);
+    w.u16(0xFFFF);
+    sharedOffsets(w, list, 0xFFFF);
+    w.u16(0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i)
+        w.u16(uint16_t(i));
+    w.link16(coverage, list);
+    w.u16(1);
+    w.u16(0);
+    return w.b;
+}
+
+Bytes sharedMarkSet()
+{
+    GdefWriter w;
+    w.u32(0x00010002);
+    for (int i = 0; i < 4; ++i)
+        w.u16(0);
+    const size_t sets = w.u16(0);
+    w.link16(sets, 0);
+    const size_t table = w.here();
+    w.u16(1);
+    w.u16(0xFFFF);
+    sharedOffsets(w, table, 0xFFFF, true);
+    for (uint16_t v : {2, 1, 0, 0xFFFE, 0})
+        w.u16(v);
+    return w.b;
+}
+
+} // namespace
+
+// Offsets shared by every owner make a small table name billions of
+// elements; the decode refuses them instead of exhausting memory.
+TEST(SfntGdef, SharedSubtablesCannotExpandWithoutBound)
+{
+    const struct {
+        const char *name;
+        Bytes bytes;
+    } cases[] = {
+        {"carets", sharedCarets(false)},
+        {"device deltas", sharedCarets(true)},
+        {"attachment points", sharedPoints()},
+        {"mark glyph sets", sharedMarkSet()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 600000u);
+        Decoded d(c.bytes);
+        EXPECT_EQ(d.rc, SFNT_INVALID);
+        EXPECT_EQ(d.table, nullptr);
+    }
+}
