@@ -7,10 +7,12 @@
 // display record of plain lists keyed by glyph id that the node tree shows.
 //
 // Both take the table length. An offset past the end, an array running past
-// it or a truncated table rejects the whole decode with 7006; an unknown
-// class definition, coverage, caret or delta format is printed and that part
-// left empty. A coverage holding fewer glyphs than its attachment or ligature
-// glyph count gives the surplus entries the glyph id 0xFFFF.
+// it, a truncated table or shared subtables that would expand to more than
+// 2^21 carets, points, deltas and coverage entries in all reject the whole
+// decode with 7006. An unknown class definition, coverage, caret or delta
+// format is printed (a variation index is not) and that part left empty. A
+// coverage holding fewer glyphs than its attachment or ligature glyph count
+// gives the surplus entries the glyph id 0xFFFF.
 #include "layoutlists.h"
 #include "layoutmodel.h"
 #include "sfntstatus.h"
