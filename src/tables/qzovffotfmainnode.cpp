@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffgaspnodes.h"
+#include "qzovffgdefnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffkernnodes.h"
 #include "qzovffmetricsnodes.h"
@@ -177,6 +178,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
     case 0x6670676D: // 'fpgm'
     case 0x70726570: // 'prep'
         new QZOVffProgramNode(this, name, 0);
+        break;
+    case 0x47444546: // 'GDEF'
+        new QZOVffGDEFNode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

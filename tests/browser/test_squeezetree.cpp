@@ -258,7 +258,8 @@ TEST_F(SqueezeTest, SqueezeInRecursivelyOpensNonValueChildrenToTheGivenDepth)
         {"/OTF/head", 1, 10, 100, "Struct"},
         {"/OTF", 1, 10, 3, "TDHeader TDEntry FFTM"},
         {"/OTF", 2, 10, 11,
-         "TDHeader TDEntry FFTM GDEF OS2(Struct) cmap(Header List) cvt (List) fpgm(Instructions) gasp(Header List) "
+         "TDHeader TDEntry FFTM GDEF(Header GlyphClassDef AttachList LigCaretList MarkAttachClassDef "
+         "MarkGlyphSetsDef) OS2(Struct) cmap(Header List) cvt (List) fpgm(Instructions) gasp(Header List) "
          "glyf(List) head(Struct)"},
         // The directory's records hold values only.
         {"/OTF/TDEntry", 3, 10, 100, ""},

@@ -117,9 +117,17 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
     // So do those for the control values and the programs.
     const std::set<std::string> programItemValues = {"cvt /List/Value", "fpgm/Instructions/opcode",
                                                      "prep/Instructions/opcode"};
+    // And those for 'GDEF'.
+    const std::set<std::string> gdefItemValues = {
+        "GDEF/GlyphClassDef/GID", "GDEF/GlyphClassDef/ClassValue", "GDEF/MarkAttachClassDef/GID",
+        "GDEF/MarkAttachClassDef/ClassValue", "GDEF/AttachList/GID", "GDEF/AttachList/AttachPoint/PointIndex",
+        "GDEF/LigCaretList/GID", "GDEF/LigCaretList/LigGlyph/CaretValueFormat",
+        "GDEF/LigCaretList/LigGlyph/CaretCoordinate", "GDEF/LigCaretList/LigGlyph/CaretValuePoint",
+        "GDEF/LigCaretList/LigGlyph/DeviceTable/Size", "GDEF/LigCaretList/LigGlyph/DeviceTable/DeltaValue",
+        "GDEF/MarkGlyphSetsDef/MarkGlyphSet/GID"};
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
-            || programItemValues.count(key))
+            || programItemValues.count(key) || gdefItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

@@ -1,0 +1,189 @@
+#include "layoutlists.h"
+
+#include "layoutalloc.h"
+#include "layoutcoverage.h"
+
+#include <cstdlib>
+
+SfntStatus CoverageIndexListAlloc(const CoverageTable *coverage, CoverageIndexList *out)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = CoverageIndexList{};
+    if (!coverage || !coverage->format || (coverage->coverageFormat != 1 && coverage->coverageFormat != 2))
+        return SFNT_OK;
+    int32_t n = 0;
+    GetNumberOfCoverageValues(coverage, &n);
+    if (n > 0xFFFF)
+        return SFNT_INVALID;
+    if (n == 0)
+        return SFNT_OK;
+    uint16_t *glyphs = layoutArray<uint16_t>(size_t(n));
+    if (!glyphs)
+        return SFNT_NO_MEMORY;
+    if (coverage->coverageFormat == 1) {
+        const auto *f = static_cast<const CoverageFormat1 *>(coverage->format);
+        for (int32_t i = 0; i < n; ++i)
+            glyphs[i] = f->glyphArray[i];
+    } else {
+        const auto *f = static_cast<const CoverageFormat2 *>(coverage->format);
+        int32_t at = 0;
+        for (uint16_t i = 0; i < f->rangeCount; ++i)
+            // 32-bit glyph so that a range ending at 65535 ends.
+            for (uint32_t g = f->rangeRecords[i].startGlyphId; g <= f->rangeRecords[i].endGlyphId; ++g)
+                glyphs[at++] = uint16_t(g);
+    }
+    out->count = uint16_t(n);
+    out->glyphs = glyphs;
+    return SFNT_OK;
+}
+
+void CoverageIndexListFree(CoverageIndexList *list)
+{
+    if (!list)
+        return;
+    zovfree(&list->glyphs);
+    list->count = 0;
+}
+
+SfntStatus CoverageIndexListListAlloc(uint16_t count, const CoverageTable *coverages, CoverageIndexListList *out)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = CoverageIndexListList{};
+    if (count == 0 || !coverages)
+        return SFNT_OK;
+    out->lists = layoutArray<CoverageIndexList>(count);
+    if (!out->lists)
+        return SFNT_NO_MEMORY;
+    out->count = count;
+    for (uint16_t i = 0; i < count; ++i) {
+        const SfntStatus rc = CoverageIndexListAlloc(&coverages[i], &out->lists[i]);
+        if (rc) {
+            GlyphClassDefinitionLayoutIndexListListFree(out);
+            return rc;
+        }
+    }
+    return SFNT_OK;
+}
+
+void GlyphClassDefinitionLayoutIndexListListFree(CoverageIndexListList *list)
+{
+    if (!list)
+        return;
+    for (uint16_t i = 0; list->lists && i < list->count; ++i)
+        CoverageIndexListFree(&list->lists[i]);
+    zovfree(&list->lists);
+    list->count = 0;
+}
+
+SfntStatus ClassDefGlyphListAlloc(const ClassDefTable *classDef, uint16_t format, ClassDefGlyphList *out)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = ClassDefGlyphList{};
+    if (!classDef)
+        return SFNT_OK;
+    if (classDef->format != format)
+        return SFNT_INVALID;
+    // Room for every glyph the definition names, found without a walk, so
+    // that the glyphs are visited once.
+    size_t room = 0;
+    if (format == 1) {
+        const auto *f = static_cast<const ClassDefFormat1 *>(classDef);
+        room = f->classValueArray ? f->glyphCount : 0;
+    } else if (format == 2) {
+        const auto *f = static_cast<const ClassDefFormat2 *>(classDef);
+        for (uint16_t i = 0; f->classRangeRecords && i < f->classRangeCount; ++i)
+            if (f->classRangeRecords[i].endGlyphId >= f->classRangeRecords[i].startGlyphId)
+                room += size_t(f->classRangeRecords[i].endGlyphId) - f->classRangeRecords[i].startGlyphId + 1;
+        if (room > 0x10000)
+            return SFNT_INVALID;
+    }
+    if (room == 0)
+        return SFNT_OK;
+    ClassDefGlyph *entries = layoutArray<ClassDefGlyph>(room);
+    if (!entries)
+        return SFNT_NO_MEMORY;
+    uint32_t n = 0;
+    if (format == 1) {
+        const auto *f = static_cast<const ClassDefFormat1 *>(classDef);
+        // Glyph ids past 65535 do not exist; a start near the end cuts the array.
+        for (uint32_t i = 0; i < f->glyphCount && f->startGlyphId + i <= 0xFFFF; ++i)
+            if (f->classValueArray[i])
+                entries[n++] = {uint16_t(f->startGlyphId + i), f->classValueArray[i]};
+    } else {
+        const auto *f = static_cast<const ClassDefFormat2 *>(classDef);
+        for (uint16_t i = 0; i < f->classRangeCount; ++i) {
+            const ClassRangeRecord &r = f->classRangeRecords[i];
+            if (r.classValue == 0)
+                continue;
+            for (uint32_t g = r.startGlyphId; g <= r.endGlyphId; ++g)
+                entries[n++] = {uint16_t(g), r.classValue};
+        }
+    }
+    if (n == 0) {
+        std::free(entries);
+        return SFNT_OK;
+    }
+    out->count = n;
+    out->entries = entries;
+    return SFNT_OK;
+}
+
+void ClassDefGlyphListFree(ClassDefGlyphList *list)
+{
+    if (!list)
+        return;
+    zovfree(&list->entries);
+    list->count = 0;
+}
+
+SfntStatus DeviceDeltaListAlloc(const DeviceTable *device, DeviceDeltaList *out)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = DeviceDeltaList{};
+    if (!device || !device->deltaValues || device->endSize < device->startSize)
+        return SFNT_OK;
+    const uint32_t sizes = uint32_t(device->endSize - device->startSize) + 1;
+    int bits = 0;
+    switch (device->deltaFormat) {
+    case 1:
+        bits = 2;
+        break;
+    case 2:
+        bits = 4;
+        break;
+    case 3:
+        bits = 8;
+        break;
+    default:
+        return SFNT_INVALID;
+    }
+    if (sizes > 0xFFFF)
+        return SFNT_INVALID;
+    out->entries = layoutArray<DeviceDelta>(sizes);
+    if (!out->entries)
+        return SFNT_NO_MEMORY;
+    const int perWord = 16 / bits;
+    for (uint32_t i = 0; i < sizes; ++i) {
+        const uint16_t word = device->deltaValues[i / perWord];
+        const int shift = 16 - bits * int(i % perWord + 1);
+        const int raw = (word >> shift) & ((1 << bits) - 1);
+        // The top bit of the field is its sign.
+        const int value = raw >= (1 << (bits - 1)) ? raw - (1 << bits) : raw;
+        out->entries[i].size = uint16_t(device->startSize + i);
+        out->entries[i].delta = int8_t(value);
+    }
+    out->count = uint16_t(sizes);
+    return SFNT_OK;
+}
+
+void DeviceDeltaListFree(DeviceDeltaList *list)
+{
+    if (!list)
+        return;
+    zovfree(&list->entries);
+    list->count = 0;
+}

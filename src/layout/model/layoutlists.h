@@ -1,0 +1,68 @@
+#pragma once
+// Flattened lists built from the layout model: plain counted arrays that
+// nodes and codecs index item by item. A list is a snapshot; building never
+// changes the model. Arrays come zero-filled and go back with the C free
+// through the list's own free, which leaves count 0 and a null array.
+// Every builder first empties its output and, on failure, frees what it
+// built: the caller holds a complete list or an empty one.
+#include "layoutmodel.h"
+#include "sfntstatus.h"
+
+#include <cstdint>
+
+// Glyph ids (also contour point indices) in coverage-index order.
+struct CoverageIndexList {
+    uint16_t count;
+    uint16_t *glyphs;
+};
+
+struct CoverageIndexListList {
+    uint16_t count;
+    CoverageIndexList *lists;
+};
+
+struct ClassDefGlyph {
+    uint16_t glyph;
+    uint16_t classValue;
+};
+
+// 32-bit count: a class definition may name every one of 65536 glyph ids.
+struct ClassDefGlyphList {
+    uint32_t count;
+    ClassDefGlyph *entries;
+};
+
+struct DeviceDelta {
+    uint16_t size; // pixels per em
+    int8_t delta;
+};
+
+struct DeviceDeltaList {
+    uint16_t count;
+    DeviceDelta *entries;
+};
+
+// A null coverage or an unknown format gives an empty list. 7006 when the
+// ranges cover more than 65535 glyphs, which no 16-bit count can hold.
+SfntStatus CoverageIndexListAlloc(const CoverageTable *coverage, CoverageIndexList *out);
+void CoverageIndexListFree(CoverageIndexList *list);
+
+// One list per coverage, in array order; the first failing coverage ends the
+// build with its status.
+SfntStatus CoverageIndexListListAlloc(uint16_t count, const CoverageTable *coverages, CoverageIndexListList *out);
+// Frees every contained list and the array.
+void GlyphClassDefinitionLayoutIndexListListFree(CoverageIndexListList *list);
+
+// (glyph, class) of every glyph of class 1 or more, in class definition
+// order, built in one pass over the glyphs. format is the word kept beside
+// the class definition; one that differs from the record's gives 7006, as do
+// ranges naming more than 65536 glyphs in all (they overlap).
+SfntStatus ClassDefGlyphListAlloc(const ClassDefTable *classDef, uint16_t format, ClassDefGlyphList *out);
+void ClassDefGlyphListFree(ClassDefGlyphList *list);
+
+// One (size, delta) per size from startSize to endSize, the deltas
+// sign-extended from their 2-, 4- or 8-bit fields. A null table, one without
+// words or one whose end lies below its start gives an empty list; 7006 for
+// another delta format or more than 65535 sizes.
+SfntStatus DeviceDeltaListAlloc(const DeviceTable *device, DeviceDeltaList *out);
+void DeviceDeltaListFree(DeviceDeltaList *list);

@@ -1,0 +1,178 @@
+#include "qzovfflayoutlists.h"
+
+#include "qzovffvalue.h"
+
+#include <cstring>
+
+namespace {
+
+bool nameIn(const char *name, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (std::strcmp(name, n) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QZOVffValue *layoutValueChild(QZOVffNode *list, const char *name, int type)
+{
+    if (QZOVffValue *v = list->findValueChild(name))
+        return v;
+    return new QZOVffValue(list, type, 0, false, name, QZOVffNode::AccessRead);
+}
+
+// ---- index list
+
+const char *QZOVffLayoutIndexList::itemNameFor(const char *listName, const QByteArray &parentPath)
+{
+    if (!listName)
+        return "Index";
+    if (nameIn(listName, {"Alternate", "Sequence", "Coverage", "ClassGIDList", "MarkGlyphSet", "Component"}))
+        return "GID";
+    // Rules of a class-based context set hold class numbers.
+    if (nameIn(listName, {"Backtrack", "Input", "Lookahead"}))
+        return parentPath.contains("ClassRules") ? "Class" : "GID";
+    if (std::strcmp(listName, "AttachPoint") == 0)
+        return "PointIndex";
+    return "Index";
+}
+
+QZOVffLayoutIndexList::QZOVffLayoutIndexList(CoverageIndexList *record, QZOVffNode *parent, const char *name,
+                                             int accessFlags)
+    : QZOVffOTFTabList(parent, name, accessFlags)
+{
+    // A view of a record owned elsewhere: no item is removed, copied or added.
+    setEditFlags(0);
+    m_columnNames = {itemNameFor(name, parent ? parent->nodePath() : QByteArray())};
+    setRecord(record);
+}
+
+void QZOVffLayoutIndexList::setRecord(CoverageIndexList *record)
+{
+    m_record = record;
+    setCount(record && record->glyphs ? record->count : 0);
+    createListItems();
+}
+
+void QZOVffLayoutIndexList::createListItems()
+{
+    layoutValueChild(this, m_columnNames[0].c_str(), 10);
+}
+
+bool QZOVffLayoutIndexList::loadItem(uint32_t n)
+{
+    if (!m_record || !m_record->glyphs || n >= m_record->count)
+        return false;
+    layoutValueChild(this, m_columnNames[0].c_str(), 10)->setInt(m_record->glyphs[n]);
+    return true;
+}
+
+void QZOVffLayoutIndexList::storeItem()
+{
+    const int n = currentIndex();
+    QZOVffValue *v = findValueChild(m_columnNames[0].c_str());
+    if (m_record && m_record->glyphs && v && n >= 0 && n < m_record->count)
+        m_record->glyphs[n] = uint16_t(v->intValue());
+}
+
+// ---- list of index lists
+
+const char *QZOVffLayoutIndexListList::itemNameFor(const char *listName)
+{
+    if (listName && nameIn(listName, {"ClassDef1", "ClassDef2", "BacktrackClassDef", "InputClassDef",
+                                      "LookaheadClassDef"}))
+        return "ClassGIDList";
+    if (listName && std::strcmp(listName, "MarkGlyphSetsDef") == 0)
+        return "MarkGlyphSet";
+    return "Coverage";
+}
+
+QZOVffLayoutIndexListList::QZOVffLayoutIndexListList(CoverageIndexListList *record, QZOVffNode *parent,
+                                                     const char *name, int accessFlags)
+    : QZOVffOTFTabList(parent, name, accessFlags)
+{
+    setEditFlags(0);
+    m_columnNames = {itemNameFor(name)};
+    setRecord(record);
+}
+
+void QZOVffLayoutIndexListList::setRecord(CoverageIndexListList *record)
+{
+    m_record = record;
+    setCount(record && record->lists ? record->count : 0);
+    createListItems();
+}
+
+QZOVffLayoutIndexList *QZOVffLayoutIndexListList::inner() const
+{
+    return QZOVff::find<QZOVffLayoutIndexList>(const_cast<QZOVffLayoutIndexListList *>(this),
+                                               m_columnNames[0].c_str());
+}
+
+void QZOVffLayoutIndexListList::createListItems()
+{
+    const char *name = m_columnNames[0].c_str();
+    QZOVff::create<QZOVffLayoutIndexList>(child(name), this, name);
+}
+
+bool QZOVffLayoutIndexListList::loadItem(uint32_t n)
+{
+    if (!m_record || !m_record->lists || n >= m_record->count)
+        return false;
+    const char *name = m_columnNames[0].c_str();
+    QZOVff::create<QZOVffLayoutIndexList>(child(name), this, name)->setRecord(&m_record->lists[n]);
+    return true;
+}
+
+void QZOVffLayoutIndexListList::storeItem()
+{
+    if (QZOVffLayoutIndexList *list = inner())
+        list->storeChildren();
+}
+
+// ---- device table
+
+QZOVffLayoutDeviceTable::QZOVffLayoutDeviceTable(DeviceDeltaList *record, QZOVffNode *parent, const char *name,
+                                                 int accessFlags)
+    : QZOVffOTFTabList(parent, name, accessFlags)
+{
+    setEditFlags(0);
+    m_columnNames = {"Size", "DeltaValue"};
+    setRecord(record);
+}
+
+void QZOVffLayoutDeviceTable::setRecord(DeviceDeltaList *record)
+{
+    m_record = record;
+    setCount(record && record->entries ? record->count : 0);
+    createListItems();
+}
+
+void QZOVffLayoutDeviceTable::createListItems()
+{
+    layoutValueChild(this, "Size", 10);
+    layoutValueChild(this, "DeltaValue", 3);
+}
+
+bool QZOVffLayoutDeviceTable::loadItem(uint32_t n)
+{
+    if (!m_record || !m_record->entries || n >= m_record->count)
+        return false;
+    layoutValueChild(this, "Size", 10)->setInt(m_record->entries[n].size);
+    // Signed: a delta of -1 is never shown as 255.
+    layoutValueChild(this, "DeltaValue", 3)->setInt(m_record->entries[n].delta);
+    return true;
+}
+
+void QZOVffLayoutDeviceTable::storeItem()
+{
+    const int n = currentIndex();
+    if (!m_record || !m_record->entries || n < 0 || n >= m_record->count)
+        return;
+    if (QZOVffValue *v = findValueChild("Size"))
+        m_record->entries[n].size = uint16_t(v->intValue());
+    if (QZOVffValue *v = findValueChild("DeltaValue"))
+        m_record->entries[n].delta = int8_t(v->intValue());
+}

@@ -1,0 +1,146 @@
+#include "nodefixtures.h"
+#include "qzovfflayoutlists.h"
+#include "qzovffvalue.h"
+
+#include <QByteArray>
+#include <vector>
+
+namespace {
+
+// An index record over a vector, as parents hand them to the lists.
+struct Indices {
+    std::vector<uint16_t> values;
+    CoverageIndexList list;
+    explicit Indices(std::vector<uint16_t> v) : values(std::move(v)), list{uint16_t(values.size()), values.data()} {}
+};
+
+} // namespace
+
+TEST(LayoutIndexList, ItemNamesFollowTheListName)
+{
+    TestRoot root;
+    auto *rules = new TestBranch(&root, "ClassRules", nullptr);
+    const struct {
+        QZOVffNode *parent;
+        const char *name;
+        const char *item;
+    } cases[] = {
+        {&root, "Component", "GID"},       {&root, "MarkGlyphSet", "GID"},  {&root, "FeatureIndex", "Index"},
+        {&root, "AttachPoint", "PointIndex"}, {&root, "Input", "GID"},     {rules, "Input", "Class"},
+        {rules, "Lookahead", "Class"},     {&root, "LookupIndex", "Index"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *list = new QZOVffLayoutIndexList(nullptr, c.parent, c.name, 0);
+        ASSERT_EQ(list->columnNames().size(), 1u);
+        EXPECT_EQ(list->columnNames()[0], c.item);
+        QZOVffValue *v = list->findValueChild(c.item);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->intValue(), 0);
+        EXPECT_TRUE(v->isReadOnly());
+        delete list;
+    }
+}
+
+TEST(LayoutIndexList, ShowsTheRecordAndRefusesNullArrays)
+{
+    TestRoot root;
+    Indices points({5, 9, 65535});
+    auto *list = new QZOVffLayoutIndexList(&points.list, &root, "AttachPoint", 0);
+    ASSERT_EQ(list->count(), 3u);
+    EXPECT_EQ(list->selectListItem(2, "PointIndex"), QStringLiteral("65535"));
+    EXPECT_EQ(list->selectListItem(0, "PointIndex"), QStringLiteral("5"));
+    EXPECT_EQ(list->editFlags(), 0);
+    EXPECT_FALSE(list->removeRange(0, 0));
+    CoverageIndexList dangling{3, nullptr};
+    list->setRecord(&dangling);
+    EXPECT_EQ(list->count(), 0u);
+    EXPECT_EQ(list->currentIndex(), -1);
+    list->setRecord(nullptr);
+    EXPECT_EQ(list->count(), 0u);
+}
+
+TEST(LayoutIndexListList, InnerListReadsTheSelectedArray)
+{
+    TestRoot root;
+    Indices a({60, 62}), b({70, 71, 72});
+    CoverageIndexList arrays[] = {a.list, b.list};
+    CoverageIndexListList sets{2, arrays};
+    auto *list = new QZOVffLayoutIndexListList(&sets, &root, "MarkGlyphSetsDef", 0);
+    ASSERT_EQ(list->count(), 2u);
+    EXPECT_EQ(list->columnNames()[0], "MarkGlyphSet");
+    ASSERT_TRUE(list->selectItem(1));
+    QZOVffLayoutIndexList *inner = list->inner();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->name(), QByteArray("MarkGlyphSet"));
+    ASSERT_EQ(inner->count(), 3u);
+    EXPECT_EQ(inner->selectListItem(2, "GID"), QStringLiteral("72"));
+    // Storing writes back exactly the shown value of the current item.
+    inner->findValueChild("GID")->setInt(99);
+    list->storeChildren();
+    EXPECT_EQ(b.values, (std::vector<uint16_t>{70, 71, 99}));
+    EXPECT_EQ(a.values, (std::vector<uint16_t>{60, 62}));
+    ASSERT_TRUE(list->selectItem(0));
+    EXPECT_EQ(list->inner(), inner);
+    EXPECT_EQ(inner->selectListItem(1, "GID"), QStringLiteral("62"));
+
+    const struct {
+        const char *name;
+        const char *item;
+    } names[] = {{"ClassDef1", "ClassGIDList"}, {"LookaheadClassDef", "ClassGIDList"}, {"Backtrack", "Coverage"}};
+    for (const auto &n : names) {
+        auto *other = new QZOVffLayoutIndexListList(nullptr, &root, n.name, 0);
+        EXPECT_EQ(other->columnNames()[0], n.item) << n.name;
+        ASSERT_NE(other->inner(), nullptr);
+        EXPECT_EQ(other->count(), 0u);
+        delete other;
+    }
+}
+
+TEST(LayoutDeviceTable, DeltasAreShownSigned)
+{
+    TestRoot root;
+    DeviceDelta entries[] = {{11, -128}, {12, -1}, {13, 1}};
+    DeviceDeltaList deltas{3, entries};
+    auto *table = new QZOVffLayoutDeviceTable(&deltas, &root, "DeviceTable", 0);
+    ASSERT_EQ(table->count(), 3u);
+    EXPECT_EQ(table->columnNames(), (std::vector<std::string>{"Size", "DeltaValue"}));
+    const struct {
+        int item, size, delta;
+    } cases[] = {{0, 11, -128}, {1, 12, -1}, {2, 13, 1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(table->selectListItem(c.item, "Size").toInt(), c.size);
+        EXPECT_EQ(table->selectListItem(c.item, "DeltaValue").toInt(), c.delta);
+        EXPECT_TRUE(table->findValueChild("DeltaValue")->isReadOnly());
+    }
+    // Another list drops the current item; the next one comes from it.
+    DeviceDelta other[] = {{20, 7}};
+    DeviceDeltaList next{1, other};
+    table->setRecord(&next);
+    EXPECT_EQ(table->currentIndex(), -1);
+    EXPECT_EQ(table->selectListItem(0, "Size").toInt(), 20);
+    DeviceDeltaList dangling{5, nullptr};
+    table->setRecord(&dangling);
+    EXPECT_EQ(table->count(), 0u);
+    table->setRecord(nullptr);
+    EXPECT_EQ(table->count(), 0u);
+    EXPECT_EQ(table->record(), nullptr);
+}
+
+TEST(LayoutFactories, FindAndCreateKeepOrReplaceByClass)
+{
+    TestRoot root;
+    auto *index = new QZOVffLayoutIndexList(nullptr, &root, "Coverage", 0);
+    EXPECT_EQ(QZOVff::find<QZOVffLayoutIndexListList>(&root, "Coverage"), nullptr);
+    EXPECT_EQ(QZOVff::find<QZOVffLayoutIndexListList>(&root, "Missing"), nullptr);
+    EXPECT_EQ(QZOVff::find<QZOVffLayoutIndexList>(&root, "Coverage"), index);
+    // Kept as it is, not renamed.
+    EXPECT_EQ(QZOVff::create<QZOVffLayoutIndexList>(index, &root, "Other"), index);
+    EXPECT_EQ(index->name(), QByteArray("Coverage"));
+    // Another class: the old child goes before the new one takes the name.
+    QZOVffLayoutDeviceTable *device = QZOVff::create<QZOVffLayoutDeviceTable>(index, &root, "Coverage");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(root.child("Coverage"), device);
+    EXPECT_EQ(QZOVff::find<QZOVffLayoutIndexList>(&root, "Coverage"), nullptr);
+    EXPECT_EQ(device->count(), 0u);
+}
