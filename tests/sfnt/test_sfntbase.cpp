@@ -1,0 +1,524 @@
+#include "fonttoolsxml.h"
+#include "sfntbytes.h"
+#include <gtest/gtest.h>
+
+#include "sfntbase.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttcfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+uint32_t tag(const char *s)
+{
+    return SfntStringToTag(s);
+}
+
+// Big-endian fields appended in order.
+struct Blob {
+    Bytes b;
+    Blob &u16(uint32_t v)
+    {
+        b.push_back(uint8_t(v >> 8));
+        b.push_back(uint8_t(v));
+        return *this;
+    }
+    Blob &u32(uint32_t v) { return u16(v >> 16).u16(v & 0xFFFF); }
+    Blob &t(const char *s) { return u32(tag(s)); }
+};
+
+// An empty axis: tag list and script list of count 0 right behind it.
+void emptyAxis(Blob &x)
+{
+    x.u16(4).u16(6).u16(0).u16(0);
+}
+
+// One horizontal script "latn" ("romn" value of format 3 with a device table,
+// a default min/max with a format 2 maximum and a feature record, a language
+// system "TRK " with its own minimum), an empty vertical axis; laid out as the
+// encoder lays it out.
+Bytes fixtureLangSys()
+{
+    Blob x;
+    x.u32(0x00010000).u16(8).u16(98);
+    x.u16(4).u16(10);                            // 8: horizontal Axis
+    x.u16(1).t("romn");                          // 12: BaseTagList
+    x.u16(1).t("latn").u16(8);                   // 18: BaseScriptList
+    x.u16(12).u16(32).u16(1).t("TRK ").u16(62);  // 26: BaseScript
+    x.u16(0).u16(1).u16(6);                      // 38: BaseValues
+    x.u16(3).u16(5).u16(6);                      // 44: format 3
+    x.u16(12).u16(12).u16(1).u16(0x4000);        // 50: device table
+    x.u16(14).u16(18).u16(1).t("abvm").u16(26).u16(0); // 58: default MinMax
+    x.u16(1).u16(uint16_t(-300));                // 72: min
+    x.u16(2).u16(900).u16(17).u16(3);            // 76: max, format 2
+    x.u16(1).u16(uint16_t(-250));                // 84: feature min
+    x.u16(6).u16(0).u16(0);                      // 88: MinMax of "TRK "
+    x.u16(1).u16(uint16_t(-280));                // 94
+    emptyAxis(x);                                // 98: vertical Axis
+    return x.b;
+}
+
+// Version 1.1: a format 3 value whose device table is a variation index, and
+// an item variation store of one region and one delta set.
+Bytes fixtureVariable()
+{
+    Blob x;
+    x.u32(0x00010001).u16(12).u16(54).u32(62);
+    x.u16(4).u16(10);               // 12: horizontal Axis
+    x.u16(1).t("romn");             // 16
+    x.u16(1).t("latn").u16(8);      // 22
+    x.u16(6).u16(0).u16(0);         // 30: BaseScript
+    x.u16(0).u16(1).u16(6);         // 36: BaseValues
+    x.u16(3).u16(0).u16(6);         // 42
+    x.u16(0).u16(0).u16(0x8000);    // 48: variation index
+    emptyAxis(x);                   // 54: vertical Axis
+    x.u16(1).u32(12).u16(1).u32(22); // 62: item variation store
+    x.u16(1).u16(1).u16(0).u16(0x4000).u16(0x4000); // 74: region list
+    x.u16(1).u16(1).u16(1).u16(0).u16(uint16_t(-20)); // 84: item variation data
+    return x.b;
+}
+
+// Table bytes in a block of exactly their size, so ASan sees any read past
+// the end.
+struct Exact {
+    explicit Exact(const Bytes &b) : data(new uint8_t[b.size() + 1]), length(uint32_t(b.size()))
+    {
+        if (!b.empty())
+            memcpy(data.get(), b.data(), b.size());
+    }
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t length;
+};
+
+struct Decoded {
+    BaseTable *t = nullptr;
+    ~Decoded() { SfntFreeBase(&t); }
+};
+
+struct Encoded {
+    uint8_t *data = nullptr;
+    uint32_t length = 0;
+    ~Encoded() { free(data); }
+    Bytes bytes() const { return Bytes(data, data + length); }
+};
+
+SfntStatus decode(const Bytes &b, Decoded *out)
+{
+    Exact e(b);
+    return SfntExtIntBase(e.data.get(), e.length, &out->t);
+}
+
+SfntStatus encode(const BaseTable *t, Encoded *out)
+{
+    return SfntIntExtBase(t, &out->data, &out->length);
+}
+
+BaseScript *addScript(BaseScriptArray *axis, const char *script, const char *baseline)
+{
+    EXPECT_EQ(dynArrayMemberAppend(axis, 0, BaseScriptArrayAccess, nullptr), 0);
+    BaseScript *s = &axis->scripts[axis->count - 1];
+    s->scriptTag = tag(script);
+    s->defaultBaselineTag = baseline ? tag(baseline) : 0;
+    return s;
+}
+
+BaseValue *addValue(BaseScript *s, const char *baseline, int16_t coordinate)
+{
+    EXPECT_EQ(dynArrayMemberAppend(&s->values, 0, BaseValueArrayAccess, nullptr), 0);
+    BaseValue *v = &s->values.values[s->values.count - 1];
+    v->baselineTag = tag(baseline);
+    v->coord.coordinate = coordinate;
+    return v;
+}
+
+BaseExtent *addExtent(BaseScript *s, uint32_t langSys, uint32_t feature, uint16_t format)
+{
+    EXPECT_EQ(dynArrayMemberAppend(&s->extents, 0, BaseExtentArrayAccess, nullptr), 0);
+    BaseExtent *e = &s->extents.extents[s->extents.count - 1];
+    e->langSysTag = langSys;
+    e->featureTag = feature;
+    e->min.format = e->max.format = format;
+    return e;
+}
+
+BaseTable *newTable()
+{
+    auto *t = static_cast<BaseTable *>(calloc(1, sizeof(BaseTable)));
+    t->version = 0x00010000;
+    return t;
+}
+
+// A fresh folder of its own, removed with the object.
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kyvbaseXXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+};
+
+// A tiny sfnt holding only the table, enough for fontTools to read it.
+std::string writeSingleTable(const TempDir &dir, const char *name, const char *tagName, const Bytes &table)
+{
+    Blob x;
+    x.u32(0x4F54544F).u16(1).u16(16).u16(0).u16(0);
+    x.t(tagName).u32(0).u32(28).u32(uint32_t(table.size()));
+    x.b.insert(x.b.end(), table.begin(), table.end());
+    while (x.b.size() % 4)
+        x.b.push_back(0);
+    const std::string path = dir.path + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(x.b.data()), std::streamsize(x.b.size()));
+    return path;
+}
+
+} // namespace
+
+TEST(SfntBase, LanguageSystemsDevicesAndFormat2SurviveRoundTrip)
+{
+    const Bytes original = fixtureLangSys();
+    Decoded d;
+    ASSERT_EQ(decode(original, &d), 0);
+    ASSERT_EQ(d.t->horizAxis.count, 1);
+    EXPECT_EQ(d.t->vertAxis.count, 0);
+    const BaseScript &s = d.t->horizAxis.scripts[0];
+    EXPECT_EQ(s.scriptTag, tag("latn"));
+    EXPECT_EQ(s.defaultBaselineTag, tag("romn"));
+    ASSERT_EQ(s.values.count, 1);
+    const BaseCoord &c = s.values.values[0].coord;
+    EXPECT_EQ(c.format, 3);
+    EXPECT_EQ(c.coordinate, 5);
+    ASSERT_EQ(c.deviceLength, 8);
+    EXPECT_EQ(Bytes(c.device, c.device + 8), Bytes(original.begin() + 50, original.begin() + 58));
+
+    struct Want {
+        const char *langSys, *feature;
+        uint16_t minFormat;
+        int16_t minCoord;
+        uint16_t maxFormat;
+        int16_t maxCoord;
+        uint16_t maxGlyph, maxPoint;
+    };
+    const Want want[] = {
+        {nullptr, nullptr, 1, -300, 2, 900, 17, 3},
+        {nullptr, "abvm", 1, -250, 0, 0, 0, 0},
+        {"TRK ", nullptr, 1, -280, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(s.extents.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const BaseExtent &e = s.extents.extents[i];
+        EXPECT_EQ(e.langSysTag, want[i].langSys ? tag(want[i].langSys) : 0u);
+        EXPECT_EQ(e.featureTag, want[i].feature ? tag(want[i].feature) : 0u);
+        EXPECT_EQ(e.min.format, want[i].minFormat);
+        EXPECT_EQ(e.min.coordinate, want[i].minCoord);
+        EXPECT_EQ(e.max.format, want[i].maxFormat);
+        EXPECT_EQ(e.max.coordinate, want[i].maxCoord);
+        EXPECT_EQ(e.max.referenceGlyph, want[i].maxGlyph);
+        EXPECT_EQ(e.max.baseCoordPoint, want[i].maxPoint);
+    }
+    Encoded e;
+    ASSERT_EQ(encode(d.t, &e), 0);
+    EXPECT_EQ(e.bytes(), original);
+}
+
+TEST(SfntBase, Version11KeepsItsItemVariationStore)
+{
+    const Bytes original = fixtureVariable();
+    Decoded d;
+    ASSERT_EQ(decode(original, &d), 0);
+    EXPECT_EQ(d.t->version, 0x00010001u);
+    EXPECT_EQ(d.t->varStoreLength, 32u);
+    const BaseCoord &c = d.t->horizAxis.scripts[0].values.values[0].coord;
+    ASSERT_EQ(c.deviceLength, 6);
+    EXPECT_EQ(be16(Bytes(c.device, c.device + 6), 4), 0x8000);
+    Encoded e;
+    ASSERT_EQ(encode(d.t, &e), 0);
+    EXPECT_EQ(e.bytes(), original);
+
+    // Without a store the 1.1 header is still written, its offset 0.
+    free(d.t->varStore);
+    d.t->varStore = nullptr;
+    d.t->varStoreLength = 0;
+    Encoded bare;
+    ASSERT_EQ(encode(d.t, &bare), 0);
+    const Bytes b = bare.bytes();
+    ASSERT_EQ(b.size(), 62u);
+    EXPECT_EQ(be32(b, 0), 0x00010001u);
+    EXPECT_EQ(be32(b, 8), 0u);
+    EXPECT_EQ(Bytes(b.begin() + 12, b.end()), Bytes(original.begin() + 12, original.begin() + 62));
+
+    // Version 1.0 carries no store: it is left out.
+    d.t->version = 0x00010000;
+    Encoded plain;
+    ASSERT_EQ(encode(d.t, &plain), 0);
+    EXPECT_EQ(plain.length, 58u);
+    EXPECT_EQ(be16(plain.bytes(), 4), 8);
+}
+
+TEST(SfntBase, EncoderEdgeCases)
+{
+    // Horizontal axis only: an empty vertical Axis is written.
+    {
+        Blob x;
+        x.u32(0x00010000).u16(8).u16(0);
+        x.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
+        x.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(1).u16(0);
+        Decoded d;
+        ASSERT_EQ(decode(x.b, &d), 0);
+        EXPECT_EQ(d.t->vertAxis.count, 0);
+        Encoded e;
+        ASSERT_EQ(encode(d.t, &e), 0);
+        Bytes want = x.b;
+        put16(want, 6, uint16_t(want.size()));
+        Blob vert;
+        emptyAxis(vert);
+        want.insert(want.end(), vert.b.begin(), vert.b.end());
+        EXPECT_EQ(e.bytes(), want);
+    }
+    // "ideo"/"romn" and "hang"/"romn": tag list hang, ideo, romn; the default
+    // baseline "icfb" is not among them and gets index 0.
+    {
+        BaseTable *t = newTable();
+        Decoded owner{t};
+        BaseScript *a = addScript(&t->horizAxis, "hani", "ideo");
+        addValue(a, "romn", 10)->coord.format = 1;
+        addValue(a, "ideo", -120)->coord.format = 1;
+        BaseScript *b = addScript(&t->horizAxis, "kana", "icfb");
+        addValue(b, "hang", 7)->coord.format = 1;
+        addValue(b, "romn", 0)->coord.format = 1;
+        Encoded e;
+        ASSERT_EQ(encode(t, &e), 0);
+        Decoded back;
+        ASSERT_EQ(SfntExtIntBase(e.data, e.length, &back.t), 0);
+        const char *tags[] = {"hang", "ideo", "romn"};
+        const int16_t coords[2][3] = {{0, -120, 10}, {7, 0, 0}};
+        ASSERT_EQ(back.t->horizAxis.count, 2);
+        for (int i = 0; i < 2; ++i) {
+            const BaseScript &s = back.t->horizAxis.scripts[i];
+            ASSERT_EQ(s.values.count, 3);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(s.values.values[j].baselineTag, tag(tags[j]));
+                EXPECT_EQ(s.values.values[j].coord.format, 1);
+                EXPECT_EQ(s.values.values[j].coord.coordinate, coords[i][j]);
+            }
+        }
+        EXPECT_EQ(back.t->horizAxis.scripts[0].defaultBaselineTag, tag("ideo"));
+        EXPECT_EQ(back.t->horizAxis.scripts[1].defaultBaselineTag, tag("hang"));
+        // The record itself is left as it was.
+        EXPECT_EQ(t->horizAxis.scripts[0].values.count, 2);
+        EXPECT_EQ(t->horizAxis.scripts[0].values.values[0].baselineTag, tag("romn"));
+    }
+    // Three extents: a default MinMax with one feature record and a language
+    // system whose MinMax has both offsets 0; a new format 3 coordinate gets
+    // the fixed empty device table.
+    {
+        BaseTable *t = newTable();
+        Decoded owner{t};
+        BaseScript *s = addScript(&t->horizAxis, "latn", "romn");
+        addValue(s, "romn", 0)->coord.format = 3;
+        addExtent(s, tag("TRK "), 0, 0);
+        addExtent(s, 0, tag("abvm"), 1)->min.coordinate = -5;
+        addExtent(s, 0, 0, 1)->max.coordinate = 800;
+        Encoded e;
+        ASSERT_EQ(encode(t, &e), 0);
+        const Bytes b = e.bytes();
+        const size_t script = 18 + be16(b, 20 + 4);
+        ASSERT_EQ(be16(b, script + 4), 1);
+        EXPECT_EQ(be32(b, script + 6), tag("TRK "));
+        const size_t ls = script + be16(b, script + 10);
+        EXPECT_EQ(Bytes(b.begin() + ls, b.begin() + ls + 6), Bytes(6, 0));
+        const size_t def = script + be16(b, script + 2);
+        EXPECT_EQ(be16(b, def + 4), 1);
+        EXPECT_EQ(be32(b, def + 6), tag("abvm"));
+        EXPECT_EQ(be16(b, def + be16(b, def + 2) + 2), 800);
+        const size_t values = script + be16(b, script);
+        const size_t coord = values + be16(b, values + 4);
+        const Bytes device(b.begin() + coord + 6, b.begin() + coord + 14);
+        EXPECT_EQ(be16(b, coord), 3);
+        EXPECT_EQ(be16(b, coord + 4), 6);
+        EXPECT_EQ(device, (Bytes{0, 0, 0, 0, 0, 3, 0, 0}));
+    }
+}
+
+TEST(SfntBase, DecoderEdgeCases)
+{
+    // A value offset of 0 reads as format 0, which cannot be written back
+    // until its format is set.
+    Blob x;
+    x.u32(0x00010000).u16(8).u16(0);
+    x.u16(4).u16(14).u16(2).t("ideo").t("romn").u16(1).t("latn").u16(8);
+    x.u16(6).u16(0).u16(0).u16(5).u16(2).u16(8).u16(0).u16(1).u16(uint16_t(-100));
+    Decoded d;
+    ASSERT_EQ(decode(x.b, &d), 0);
+    const BaseScript &s = d.t->horizAxis.scripts[0];
+    EXPECT_EQ(s.defaultBaselineTag, 0u); // index 5 is past the tag list
+    ASSERT_EQ(s.values.count, 2);
+    EXPECT_EQ(s.values.values[0].coord.format, 1);
+    EXPECT_EQ(s.values.values[1].baselineTag, tag("romn"));
+    EXPECT_EQ(s.values.values[1].coord.format, 0);
+    Encoded e;
+    EXPECT_EQ(encode(d.t, &e), SFNT_INVALID);
+    EXPECT_EQ(e.data, nullptr);
+    d.t->horizAxis.scripts[0].values.values[1].coord.format = 1;
+    EXPECT_EQ(encode(d.t, &e), 0);
+
+    // A format 3 coordinate whose device offset is 0 keeps it 0.
+    Blob y;
+    y.u32(0x00010000).u16(8).u16(44);
+    y.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
+    y.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(3).u16(44).u16(0);
+    emptyAxis(y);
+    Decoded dy;
+    ASSERT_EQ(decode(y.b, &dy), 0);
+    EXPECT_EQ(dy.t->horizAxis.scripts[0].values.values[0].coord.deviceKept, 1);
+    Encoded ey;
+    ASSERT_EQ(encode(dy.t, &ey), 0);
+    EXPECT_EQ(ey.bytes(), y.b);
+
+    // The file-structure record keeps offsets and counts as read.
+    BaseTables *parts = nullptr;
+    const Bytes lang = fixtureLangSys();
+    Exact exact(lang);
+    ASSERT_EQ(SfntExtIntBaseHeader(exact.data.get(), exact.length, &parts), 0);
+    EXPECT_EQ(parts->vertAxisOffset, 98);
+    ASSERT_EQ(parts->horizAxis.baseScriptCount, 1);
+    const BaseScriptPart &p = parts->horizAxis.scripts[0];
+    EXPECT_EQ(p.defaultMinMaxOffset, 32);
+    ASSERT_EQ(p.baseLangSysCount, 1);
+    EXPECT_EQ(p.langSys[0].minMaxOffset, 62);
+    EXPECT_EQ(p.langSys[0].minMax.min.coordinate, -280);
+    EXPECT_EQ(p.coords[0].deviceOffset, 6);
+    EXPECT_EQ(p.coords[0].deviceLength, 8);
+    SfntFreeBaseRecord(&parts);
+    EXPECT_EQ(parts, nullptr);
+}
+
+TEST(SfntBase, DamagedTablesAreRefused)
+{
+    const Bytes good = fixtureLangSys();
+    struct Case {
+        const char *what;
+        size_t at;
+        uint16_t value;
+    };
+    const Case cases[] = {
+        {"major version 2", 0, 2},
+        {"horizontal axis past the end", 4, 0xFFF0},
+        {"vertical axis past the end", 6, 106},
+        {"tag list past the end", 8, 0x8000},
+        {"huge tag count", 12, 0xFFFF},
+        {"huge script count", 18, 0xFFFF},
+        {"script past the end", 24, 0x7000},
+        {"huge language system count", 30, 0xFFFF},
+        {"MinMax past the end", 36, 0x1000},
+        {"huge coordinate count", 40, 0xFFFF},
+        {"coordinate past the end", 42, 0xFFF0},
+        {"device table past the end", 48, 0x0100},
+        {"device sizes past the end", 52, 0x00FF},
+        {"huge feature count", 62, 0x4000},
+        {"feature coordinate past the end", 68, 0xFFFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = good;
+        put16(bad, c.at, c.value);
+        Decoded d;
+        EXPECT_EQ(decode(bad, &d), SFNT_INVALID);
+        EXPECT_EQ(d.t, nullptr);
+        BaseTables *parts = nullptr;
+        Exact e(bad);
+        EXPECT_EQ(SfntExtIntBaseHeader(e.data.get(), e.length, &parts), SFNT_INVALID);
+        EXPECT_EQ(parts, nullptr);
+    }
+    // Every byte of the fixture is needed.
+    for (size_t n = 0; n < good.size(); ++n) {
+        Decoded d;
+        EXPECT_EQ(decode(Bytes(good.begin(), good.begin() + n), &d), SFNT_INVALID) << n;
+    }
+    const Bytes variable = fixtureVariable();
+    for (size_t n = 62; n < variable.size(); ++n) {
+        Decoded d;
+        EXPECT_EQ(decode(Bytes(variable.begin(), variable.begin() + n), &d), SFNT_INVALID) << n;
+    }
+    Decoded none;
+    EXPECT_EQ(SfntExtIntBase(nullptr, 100, &none.t), SFNT_INVALID);
+    EXPECT_EQ(SfntExtIntBase(good.data(), uint32_t(good.size()), nullptr), SFNT_INVALID);
+    uint8_t *data = nullptr;
+    uint32_t length = 0;
+    EXPECT_EQ(SfntIntExtBase(nullptr, &data, &length), SFNT_INVALID);
+}
+
+TEST(SfntBase, SharedSubtablesCannotUnfoldWithoutBound)
+{
+    // 5000 script records on one BaseScript of 5000 language systems on one
+    // MinMax: 25 million records if every reference were unfolded.
+    const uint16_t n = 5000;
+    Blob x;
+    x.u32(0x00010000).u16(8).u16(0);
+    x.u16(0).u16(4);
+    x.u16(n);
+    const uint32_t script = 2 + 6u * n;
+    for (uint16_t i = 0; i < n; ++i)
+        x.t("latn").u16(uint16_t(script));
+    x.u16(0).u16(0).u16(n);
+    for (uint16_t i = 0; i < n; ++i)
+        x.t("TRK ").u16(uint16_t(6 + 6u * n));
+    x.u16(0).u16(0).u16(0);
+    Decoded d;
+    EXPECT_EQ(decode(x.b, &d), SFNT_INVALID);
+}
+
+TEST(SfntBase, NotoCjkRoundTripReadsTheSameInFontTools)
+{
+    TTCFont *ttc = nullptr;
+    ASSERT_EQ(TTCRead(&ttc, kNotoCjk), 0);
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    for (uint32_t i = 0; i < ttc->header->numFonts; ++i) {
+        SCOPED_TRACE(i);
+        SfntTableEntry *entry = nullptr;
+        ASSERT_TRUE(SfntFindTable(ttc->header->fonts[i], tag("BASE"), &entry));
+        const Bytes original(entry->data, entry->data + entry->length);
+        Decoded d;
+        ASSERT_EQ(decode(original, &d), 0);
+        EXPECT_EQ(d.t->horizAxis.count, 7);
+        EXPECT_EQ(d.t->vertAxis.count, 7);
+        Encoded e;
+        ASSERT_EQ(encode(d.t, &e), 0);
+        // The original shares its scripts, values and coordinates; the
+        // encoder writes every one on its own and is stable from then on.
+        Decoded again;
+        ASSERT_EQ(decode(e.bytes(), &again), 0);
+        Encoded twice;
+        ASSERT_EQ(encode(again.t, &twice), 0);
+        EXPECT_EQ(twice.bytes(), e.bytes());
+        if (i == 0)
+            std::printf("NotoSansCJK BASE: %u bytes read, %u written\n", entry->length, e.length);
+        if (i != 0 && i != 5)
+            continue;
+        const std::string a = writeSingleTable(dir, "original.otf", "BASE", original);
+        const std::string b = writeSingleTable(dir, "encoded.otf", "BASE", e.bytes());
+        const std::string want = fontToolsTableXml(a, "BASE");
+        ASSERT_NE(want.find("<BaseCoord"), std::string::npos);
+        EXPECT_EQ(fontToolsTableXml(b, "BASE"), want);
+    }
+    TTCClose(&ttc);
+}
