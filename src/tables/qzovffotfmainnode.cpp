@@ -2,6 +2,7 @@
 
 #include "nodepath.h"
 #include "qzovclipboard.h"
+#include "qzovffbasenodes.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffmetricsnodes.h"
@@ -162,6 +163,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x564F5247: // 'VORG'
         new QZOVffVORGNode(this, 0);
+        break;
+    case 0x42415345: // 'BASE'
+        new QZOVffBASENode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

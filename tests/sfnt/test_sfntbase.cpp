@@ -1,3 +1,4 @@
+#include "basebytes.h"
 #include "fonttoolsxml.h"
 #include "sfntbytes.h"
 #include <gtest/gtest.h>
@@ -19,75 +20,6 @@
 namespace {
 
 const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-uint32_t tag(const char *s)
-{
-    return SfntStringToTag(s);
-}
-
-// Big-endian fields appended in order.
-struct Blob {
-    Bytes b;
-    Blob &u16(uint32_t v)
-    {
-        b.push_back(uint8_t(v >> 8));
-        b.push_back(uint8_t(v));
-        return *this;
-    }
-    Blob &u32(uint32_t v) { return u16(v >> 16).u16(v & 0xFFFF); }
-    Blob &t(const char *s) { return u32(tag(s)); }
-};
-
-// An empty axis: tag list and script list of count 0 right behind it.
-void emptyAxis(Blob &x)
-{
-    x.u16(4).u16(6).u16(0).u16(0);
-}
-
-// One horizontal script "latn" ("romn" value of format 3 with a device table,
-// a default min/max with a format 2 maximum and a feature record, a language
-// system "TRK " with its own minimum), an empty vertical axis; laid out as the
-// encoder lays it out.
-Bytes fixtureLangSys()
-{
-    Blob x;
-    x.u32(0x00010000).u16(8).u16(98);
-    x.u16(4).u16(10);                            // 8: horizontal Axis
-    x.u16(1).t("romn");                          // 12: BaseTagList
-    x.u16(1).t("latn").u16(8);                   // 18: BaseScriptList
-    x.u16(12).u16(32).u16(1).t("TRK ").u16(62);  // 26: BaseScript
-    x.u16(0).u16(1).u16(6);                      // 38: BaseValues
-    x.u16(3).u16(5).u16(6);                      // 44: format 3
-    x.u16(12).u16(12).u16(1).u16(0x4000);        // 50: device table
-    x.u16(14).u16(18).u16(1).t("abvm").u16(26).u16(0); // 58: default MinMax
-    x.u16(1).u16(uint16_t(-300));                // 72: min
-    x.u16(2).u16(900).u16(17).u16(3);            // 76: max, format 2
-    x.u16(1).u16(uint16_t(-250));                // 84: feature min
-    x.u16(6).u16(0).u16(0);                      // 88: MinMax of "TRK "
-    x.u16(1).u16(uint16_t(-280));                // 94
-    emptyAxis(x);                                // 98: vertical Axis
-    return x.b;
-}
-
-// Version 1.1: a format 3 value whose device table is a variation index, and
-// an item variation store of one region and one delta set.
-Bytes fixtureVariable()
-{
-    Blob x;
-    x.u32(0x00010001).u16(12).u16(54).u32(62);
-    x.u16(4).u16(10);               // 12: horizontal Axis
-    x.u16(1).t("romn");             // 16
-    x.u16(1).t("latn").u16(8);      // 22
-    x.u16(6).u16(0).u16(0);         // 30: BaseScript
-    x.u16(0).u16(1).u16(6);         // 36: BaseValues
-    x.u16(3).u16(0).u16(6);         // 42
-    x.u16(0).u16(0).u16(0x8000);    // 48: variation index
-    emptyAxis(x);                   // 54: vertical Axis
-    x.u16(1).u32(12).u16(1).u32(22); // 62: item variation store
-    x.u16(1).u16(1).u16(0).u16(0x4000).u16(0x4000); // 74: region list
-    x.u16(1).u16(1).u16(1).u16(0).u16(uint16_t(-20)); // 84: item variation data
-    return x.b;
-}
 
 // Table bytes in a block of exactly their size, so ASan sees any read past
 // the end.
@@ -128,8 +60,8 @@ BaseScript *addScript(BaseScriptArray *axis, const char *script, const char *bas
 {
     EXPECT_EQ(dynArrayMemberAppend(axis, 0, BaseScriptArrayAccess, nullptr), 0);
     BaseScript *s = &axis->scripts[axis->count - 1];
-    s->scriptTag = tag(script);
-    s->defaultBaselineTag = baseline ? tag(baseline) : 0;
+    s->scriptTag = tagOf(script);
+    s->defaultBaselineTag = baseline ? tagOf(baseline) : 0;
     return s;
 }
 
@@ -137,7 +69,7 @@ BaseValue *addValue(BaseScript *s, const char *baseline, int16_t coordinate)
 {
     EXPECT_EQ(dynArrayMemberAppend(&s->values, 0, BaseValueArrayAccess, nullptr), 0);
     BaseValue *v = &s->values.values[s->values.count - 1];
-    v->baselineTag = tag(baseline);
+    v->baselineTag = tagOf(baseline);
     v->coord.coordinate = coordinate;
     return v;
 }
@@ -199,8 +131,8 @@ TEST(SfntBase, LanguageSystemsDevicesAndFormat2SurviveRoundTrip)
     ASSERT_EQ(d.t->horizAxis.count, 1);
     EXPECT_EQ(d.t->vertAxis.count, 0);
     const BaseScript &s = d.t->horizAxis.scripts[0];
-    EXPECT_EQ(s.scriptTag, tag("latn"));
-    EXPECT_EQ(s.defaultBaselineTag, tag("romn"));
+    EXPECT_EQ(s.scriptTag, tagOf("latn"));
+    EXPECT_EQ(s.defaultBaselineTag, tagOf("romn"));
     ASSERT_EQ(s.values.count, 1);
     const BaseCoord &c = s.values.values[0].coord;
     EXPECT_EQ(c.format, 3);
@@ -225,8 +157,8 @@ TEST(SfntBase, LanguageSystemsDevicesAndFormat2SurviveRoundTrip)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const BaseExtent &e = s.extents.extents[i];
-        EXPECT_EQ(e.langSysTag, want[i].langSys ? tag(want[i].langSys) : 0u);
-        EXPECT_EQ(e.featureTag, want[i].feature ? tag(want[i].feature) : 0u);
+        EXPECT_EQ(e.langSysTag, want[i].langSys ? tagOf(want[i].langSys) : 0u);
+        EXPECT_EQ(e.featureTag, want[i].feature ? tagOf(want[i].feature) : 0u);
         EXPECT_EQ(e.min.format, want[i].minFormat);
         EXPECT_EQ(e.min.coordinate, want[i].minCoord);
         EXPECT_EQ(e.max.format, want[i].maxFormat);
@@ -315,16 +247,16 @@ TEST(SfntBase, EncoderEdgeCases)
             const BaseScript &s = back.t->horizAxis.scripts[i];
             ASSERT_EQ(s.values.count, 3);
             for (int j = 0; j < 3; ++j) {
-                EXPECT_EQ(s.values.values[j].baselineTag, tag(tags[j]));
+                EXPECT_EQ(s.values.values[j].baselineTag, tagOf(tags[j]));
                 EXPECT_EQ(s.values.values[j].coord.format, 1);
                 EXPECT_EQ(s.values.values[j].coord.coordinate, coords[i][j]);
             }
         }
-        EXPECT_EQ(back.t->horizAxis.scripts[0].defaultBaselineTag, tag("ideo"));
-        EXPECT_EQ(back.t->horizAxis.scripts[1].defaultBaselineTag, tag("hang"));
+        EXPECT_EQ(back.t->horizAxis.scripts[0].defaultBaselineTag, tagOf("ideo"));
+        EXPECT_EQ(back.t->horizAxis.scripts[1].defaultBaselineTag, tagOf("hang"));
         // The record itself is left as it was.
         EXPECT_EQ(t->horizAxis.scripts[0].values.count, 2);
-        EXPECT_EQ(t->horizAxis.scripts[0].values.values[0].baselineTag, tag("romn"));
+        EXPECT_EQ(t->horizAxis.scripts[0].values.values[0].baselineTag, tagOf("romn"));
     }
     // Three extents: a default MinMax with one feature record and a language
     // system whose MinMax has both offsets 0; a new format 3 coordinate gets
@@ -334,20 +266,20 @@ TEST(SfntBase, EncoderEdgeCases)
         Decoded owner{t};
         BaseScript *s = addScript(&t->horizAxis, "latn", "romn");
         addValue(s, "romn", 0)->coord.format = 3;
-        addExtent(s, tag("TRK "), 0, 0);
-        addExtent(s, 0, tag("abvm"), 1)->min.coordinate = -5;
+        addExtent(s, tagOf("TRK "), 0, 0);
+        addExtent(s, 0, tagOf("abvm"), 1)->min.coordinate = -5;
         addExtent(s, 0, 0, 1)->max.coordinate = 800;
         Encoded e;
         ASSERT_EQ(encode(t, &e), 0);
         const Bytes b = e.bytes();
         const size_t script = 18 + be16(b, 20 + 4);
         ASSERT_EQ(be16(b, script + 4), 1);
-        EXPECT_EQ(be32(b, script + 6), tag("TRK "));
+        EXPECT_EQ(be32(b, script + 6), tagOf("TRK "));
         const size_t ls = script + be16(b, script + 10);
         EXPECT_EQ(Bytes(b.begin() + ls, b.begin() + ls + 6), Bytes(6, 0));
         const size_t def = script + be16(b, script + 2);
         EXPECT_EQ(be16(b, def + 4), 1);
-        EXPECT_EQ(be32(b, def + 6), tag("abvm"));
+        EXPECT_EQ(be32(b, def + 6), tagOf("abvm"));
         EXPECT_EQ(be16(b, def + be16(b, def + 2) + 2), 800);
         const size_t values = script + be16(b, script);
         const size_t coord = values + be16(b, values + 4);
@@ -372,7 +304,7 @@ TEST(SfntBase, DecoderEdgeCases)
     EXPECT_EQ(s.defaultBaselineTag, 0u); // index 5 is past the tag list
     ASSERT_EQ(s.values.count, 2);
     EXPECT_EQ(s.values.values[0].coord.format, 1);
-    EXPECT_EQ(s.values.values[1].baselineTag, tag("romn"));
+    EXPECT_EQ(s.values.values[1].baselineTag, tagOf("romn"));
     EXPECT_EQ(s.values.values[1].coord.format, 0);
     Encoded e;
     EXPECT_EQ(encode(d.t, &e), SFNT_INVALID);
@@ -495,7 +427,7 @@ TEST(SfntBase, NotoCjkRoundTripReadsTheSameInFontTools)
     for (uint32_t i = 0; i < ttc->header->numFonts; ++i) {
         SCOPED_TRACE(i);
         SfntTableEntry *entry = nullptr;
-        ASSERT_TRUE(SfntFindTable(ttc->header->fonts[i], tag("BASE"), &entry));
+        ASSERT_TRUE(SfntFindTable(ttc->header->fonts[i], tagOf("BASE"), &entry));
         const Bytes original(entry->data, entry->data + entry->length);
         Decoded d;
         ASSERT_EQ(decode(original, &d), 0);
