@@ -7,6 +7,7 @@
 #include "qzovffotfmainnode.h"
 #include "qzovffselection.h"
 #include "realfonts.h"
+#include "zovalloc.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -294,4 +295,71 @@ TEST(BaseNodes, DamagedTablesShowNothingAndAreSavedAsRead)
         }
         EXPECT_EQ(tableOf(path, tagBASE), qbytes(bad));
     }
+}
+
+TEST(BaseNodes, DuplicatedScriptOwnsItsValuesExtentsAndDevices)
+{
+    QTemporaryDir dir;
+    const QString path = fontWithTable(dir, kLiberationMono, "base.ttf", tagBASE, qbytes(fixtureLangSys()));
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        auto *axis = qobject_cast<QZOVffBASEAxisList *>(file.findNode("/OTF/BASE/HorizAxis"));
+        ASSERT_NE(axis, nullptr);
+        ASSERT_TRUE(axis->grow(QZOVffSelection(axis->nodePath(), 0, 0)));
+        ASSERT_EQ(axis->count(), 2u);
+        axis->selectItem(1);
+        axis->setIntValue("BaseScriptTag", int(tagOf("cyrl")), true);
+        axis->setIntValue("MinMax#2/MinCoord", -290, true);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    BaseTables *parts = nullptr;
+    const QByteArray saved = tableOf(path, tagBASE);
+    ASSERT_EQ(SfntExtIntBaseHeader(reinterpret_cast<const uint8_t *>(saved.constData()), uint32_t(saved.size()),
+                                   &parts),
+              0);
+    ASSERT_EQ(parts->horizAxis.baseScriptCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const BaseScriptPart &s = parts->horizAxis.scripts[i];
+        EXPECT_EQ(s.tag, tagOf(i ? "cyrl" : "latn"));
+        ASSERT_EQ(s.baseCoordCount, 1);
+        EXPECT_EQ(s.coords[0].deviceLength, 8);
+        ASSERT_EQ(s.baseLangSysCount, 1);
+        EXPECT_EQ(s.langSys[0].minMax.min.coordinate, i ? -290 : -280);
+        EXPECT_EQ(s.defaultMinMax.featMinMaxCount, 1);
+    }
+    SfntFreeBaseRecord(&parts);
+}
+
+TEST(BaseNodes, FailedEncodeOrNormalisationIsReported)
+{
+    QTemporaryDir dir;
+    const QByteArray table = qbytes(twoScripts());
+    const QString path = fontWithTable(dir, kLiberationMono, "base.ttf", tagBASE, table);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        file.setIntValue("/OTF/BASE/HorizAxis#1/BaseValues#0/BaseCoordFormat", 7, true);
+        file.storeChildren();
+        EXPECT_NE(file.lastSaveStatus(), 0);
+        const std::string text = out.take();
+        EXPECT_NE(text.find("[ERROR] Intern to extern conversion of 'BASE' table failed with error code 7006"),
+                  std::string::npos)
+            << text;
+
+        auto *axis = qobject_cast<QZOVffBASEAxisList *>(file.findNode("/OTF/BASE/HorizAxis"));
+        ASSERT_NE(axis, nullptr);
+        StdoutCapture failing;
+        zovSetAllocFailAfter(0);
+        axis->fixup(2);
+        zovSetAllocFailAfter(-1);
+        const std::string fixup = failing.take();
+        EXPECT_NE(fixup.find("[ERROR] Fixup list node \"/OTF/BASE/HorizAxis\" to format level failed with error "
+                             "code 7002."),
+                  std::string::npos)
+            << fixup;
+    }
+    EXPECT_EQ(tableOf(path, tagBASE), table);
 }
