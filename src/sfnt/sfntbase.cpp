@@ -512,17 +512,9 @@ SfntStatus convertAxis(const BaseAxisPart &p, const uint8_t *bytes, BaseScriptAr
 
 // --- Encoder
 
-// Every block of the table is one segment; its coordinates follow it in the
-// same segment, so their offsets are known while the block is written.
-struct Writer {
-    ttOutBuffer *b;
-    int32_t next;
-};
-
-int32_t newSegment(Writer *w)
-{
-    return w->next++;
-}
+// Each axis is one segment of the output buffer. The offsets inside it are
+// computed from the sizes of the blocks before them, so writing stays linear
+// however many blocks a table has.
 
 const uint8_t kEmptyDevice[8] = {0, 0, 0, 0, 0, 3, 0, 0};
 
@@ -540,22 +532,22 @@ uint32_t coordSize(const BaseCoord &c)
     }
 }
 
-void putCoord(Writer *w, int32_t seg, const BaseCoord &c)
+void putCoord(ttOutBuffer *b, int32_t seg, const BaseCoord &c)
 {
     if (!coordSize(c))
         return;
-    ttOutBufferPutUShort(w->b, seg, c.format);
-    ttOutBufferPutShort(w->b, seg, c.coordinate);
+    ttOutBufferPutUShort(b, seg, c.format);
+    ttOutBufferPutShort(b, seg, c.coordinate);
     if (c.format == 2) {
-        ttOutBufferPutUShort(w->b, seg, c.referenceGlyph);
-        ttOutBufferPutUShort(w->b, seg, c.baseCoordPoint);
+        ttOutBufferPutUShort(b, seg, c.referenceGlyph);
+        ttOutBufferPutUShort(b, seg, c.baseCoordPoint);
     } else if (c.format == 3) {
         const bool none = c.deviceKept && !c.deviceLength;
-        ttOutBufferPutUShort(w->b, seg, none ? 0 : 6);
+        ttOutBufferPutUShort(b, seg, none ? 0 : 6);
         if (c.deviceKept)
-            ttOutBufferPutBytes(w->b, seg, c.device, c.deviceLength);
+            ttOutBufferPutBytes(b, seg, c.device, c.deviceLength);
         else
-            ttOutBufferPutBytes(w->b, seg, kEmptyDevice, sizeof kEmptyDevice);
+            ttOutBufferPutBytes(b, seg, kEmptyDevice, sizeof kEmptyDevice);
     }
 }
 
@@ -574,12 +566,6 @@ bool layCoords(const BaseCoord *const *coords, uint32_t n, uint32_t headerSize, 
     return true;
 }
 
-void putCoords(Writer *w, int32_t seg, const BaseCoord *const *coords, uint32_t n)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        putCoord(w, seg, *coords[i]);
-}
-
 int indexOfTag(const BaseTagList &tags, uint32_t tag)
 {
     const uint32_t *begin = tags.tags, *end = tags.tags + tags.count;
@@ -587,7 +573,28 @@ int indexOfTag(const BaseTagList &tags, uint32_t tag)
     return p != end && *p == tag ? int(p - begin) : -1;
 }
 
-SfntStatus writeBaseValues(Writer *w, int32_t seg, const BaseScript &s, const BaseTagList &tags)
+uint32_t valuesSize(const BaseScript &s)
+{
+    if (!s.values.count)
+        return 0;
+    uint32_t size = 4 + 2u * s.values.count;
+    for (uint32_t i = 0; i < s.values.count; ++i)
+        size += coordSize(s.values.values[i].coord);
+    return size;
+}
+
+// The MinMax table of one language system tag from its extents, in ascending
+// feature tag order: the first with feature tag 0 is its own min/max.
+uint32_t minMaxSize(const BaseExtent *const *extents, uint32_t n)
+{
+    const bool own = n && extents[0]->featureTag == 0;
+    uint32_t size = 6 + 8 * (own ? n - 1 : n);
+    for (uint32_t i = 0; i < n; ++i)
+        size += coordSize(extents[i]->min) + coordSize(extents[i]->max);
+    return size;
+}
+
+SfntStatus writeBaseValues(ttOutBuffer *b, int32_t seg, const BaseScript &s, const BaseTagList &tags)
 {
     const uint32_t n = s.values.count;
     if (!n)
@@ -595,28 +602,24 @@ SfntStatus writeBaseValues(Writer *w, int32_t seg, const BaseScript &s, const Ba
     const BaseCoord **coords = allocArray<const BaseCoord *>(n);
     uint16_t *offsets = allocArray<uint16_t>(n);
     SfntStatus st = coords && offsets ? SfntStatus(SFNT_OK) : SfntStatus(SFNT_NO_MEMORY);
-    for (uint32_t i = 0; i < n && !st; ++i) {
+    for (uint32_t i = 0; i < n && !st; ++i)
         coords[i] = &s.values.values[i].coord;
-        if (coords[i]->format < 1 || coords[i]->format > 3)
-            st = SFNT_INVALID;
-    }
     if (!st && !layCoords(coords, n, 4 + 2 * n, offsets))
         st = SFNT_INVALID;
     if (!st) {
         const int index = indexOfTag(tags, s.defaultBaselineTag);
-        ttOutBufferPutUShort(w->b, seg, uint16_t(index < 0 ? 0 : index));
-        ttOutBufferPutUShort(w->b, seg, uint16_t(n));
-        ttOutBufferPutUShorts(w->b, seg, offsets, n);
-        putCoords(w, seg, coords, n);
+        ttOutBufferPutUShort(b, seg, uint16_t(index < 0 ? 0 : index));
+        ttOutBufferPutUShort(b, seg, uint16_t(n));
+        ttOutBufferPutUShorts(b, seg, offsets, n);
+        for (uint32_t i = 0; i < n; ++i)
+            putCoord(b, seg, *coords[i]);
     }
     free(coords);
     free(offsets);
     return st;
 }
 
-// The MinMax table of one language system tag from its extents, given in
-// ascending feature tag order.
-SfntStatus writeMinMax(Writer *w, int32_t seg, const BaseExtent *const *extents, uint32_t n)
+SfntStatus writeMinMax(ttOutBuffer *b, int32_t seg, const BaseExtent *const *extents, uint32_t n)
 {
     const BaseExtent *own = n && extents[0]->featureTag == 0 ? extents[0] : nullptr;
     const uint32_t features = own ? n - 1 : n;
@@ -637,101 +640,159 @@ SfntStatus writeMinMax(Writer *w, int32_t seg, const BaseExtent *const *extents,
             st = SFNT_INVALID;
     }
     if (!st) {
-        ttOutBufferPutUShort(w->b, seg, offsets[0]);
-        ttOutBufferPutUShort(w->b, seg, offsets[1]);
-        ttOutBufferPutUShort(w->b, seg, uint16_t(features));
+        ttOutBufferPutUShort(b, seg, offsets[0]);
+        ttOutBufferPutUShort(b, seg, offsets[1]);
+        ttOutBufferPutUShort(b, seg, uint16_t(features));
         for (uint32_t i = 0; i < features; ++i) {
-            ttOutBufferPutULong(w->b, seg, feature[i]->featureTag);
-            ttOutBufferPutUShort(w->b, seg, offsets[2 + 2 * i]);
-            ttOutBufferPutUShort(w->b, seg, offsets[3 + 2 * i]);
+            ttOutBufferPutULong(b, seg, feature[i]->featureTag);
+            ttOutBufferPutUShort(b, seg, offsets[2 + 2 * i]);
+            ttOutBufferPutUShort(b, seg, offsets[3 + 2 * i]);
         }
-        putCoords(w, seg, coords, k);
+        for (uint32_t i = 0; i < k; ++i)
+            putCoord(b, seg, *coords[i]);
     }
     free(coords);
     free(offsets);
     return st;
 }
 
-SfntStatus writeScript(Writer *w, int32_t seg, const BaseScript &s, const BaseTagList &tags)
+// One script's blocks: its extents grouped by language system tag (the
+// default, tag 0, first) and the size of everything it writes.
+struct ScriptPlan {
+    const BaseExtent **sorted;
+    uint32_t defaults; // leading extents with language system tag 0
+    uint32_t runs;     // language systems
+    uint64_t size;
+};
+
+uint32_t runEnd(const BaseExtent *const *sorted, uint32_t n, uint32_t i)
+{
+    uint32_t end = i + 1;
+    while (end < n && sorted[end]->langSysTag == sorted[i]->langSysTag)
+        ++end;
+    return end;
+}
+
+SfntStatus planScript(const BaseScript &s, ScriptPlan *p)
 {
     const uint32_t n = s.extents.count;
-    const BaseExtent **sorted = allocArray<const BaseExtent *>(n);
-    if (!sorted)
+    for (uint32_t i = 0; i < s.values.count; ++i)
+        if (s.values.values[i].coord.format < 1 || s.values.values[i].coord.format > 3)
+            return SFNT_INVALID;
+    for (uint32_t i = 0; i < n; ++i)
+        if (s.extents.extents[i].min.format > 3 || s.extents.extents[i].max.format > 3)
+            return SFNT_INVALID;
+    p->sorted = allocArray<const BaseExtent *>(n);
+    if (!p->sorted)
         return SFNT_NO_MEMORY;
     for (uint32_t i = 0; i < n; ++i)
-        sorted[i] = &s.extents.extents[i];
-    std::stable_sort(sorted, sorted + n, [](const BaseExtent *a, const BaseExtent *b) {
+        p->sorted[i] = &s.extents.extents[i];
+    std::stable_sort(p->sorted, p->sorted + n, [](const BaseExtent *a, const BaseExtent *b) {
         return a->langSysTag != b->langSysTag ? a->langSysTag < b->langSysTag : a->featureTag < b->featureTag;
     });
-    // Runs of one language system tag; the default (tag 0) sorts first.
-    uint32_t runs = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        if (sorted[i]->langSysTag && (i == 0 || sorted[i]->langSysTag != sorted[i - 1]->langSysTag))
-            ++runs;
-    const uint32_t defaults = n && !sorted[0]->langSysTag
-                                  ? uint32_t(std::find_if(sorted, sorted + n,
-                                                          [](const BaseExtent *e) { return e->langSysTag != 0; })
-                                             - sorted)
-                                  : 0;
-    const int32_t valuesSeg = newSegment(w);
-    const int32_t defaultSeg = newSegment(w);
-    ttOutBufferPutUShort(w->b, seg, 0);
-    ttOutBufferAddFixup(w->b, seg, valuesSeg, seg, 0, TT_FIXUP_16);
-    ttOutBufferPutUShort(w->b, seg, 0);
-    ttOutBufferAddFixup(w->b, seg, defaultSeg, seg, 2, TT_FIXUP_16);
-    ttOutBufferPutUShort(w->b, seg, uint16_t(runs));
-    SfntStatus st = runs > 0xFFFF ? SfntStatus(SFNT_INVALID) : writeBaseValues(w, valuesSeg, s, tags);
-    if (!st && defaults)
-        st = writeMinMax(w, defaultSeg, sorted, defaults);
-    uint32_t record = 0;
-    for (uint32_t i = defaults; i < n && !st; ++record) {
-        uint32_t end = i + 1;
-        while (end < n && sorted[end]->langSysTag == sorted[i]->langSysTag)
-            ++end;
-        const int32_t minMaxSeg = newSegment(w);
-        ttOutBufferPutULong(w->b, seg, sorted[i]->langSysTag);
-        ttOutBufferPutUShort(w->b, seg, 0);
-        ttOutBufferAddFixup(w->b, seg, minMaxSeg, seg, 6 + 6 * record + 4, TT_FIXUP_16);
-        st = writeMinMax(w, minMaxSeg, sorted + i, end - i);
-        i = end;
+    p->defaults = 0;
+    while (p->defaults < n && !p->sorted[p->defaults]->langSysTag)
+        ++p->defaults;
+    p->runs = 0;
+    p->size = valuesSize(s) + (p->defaults ? minMaxSize(p->sorted, p->defaults) : 0);
+    for (uint32_t i = p->defaults; i < n; i = runEnd(p->sorted, n, i)) {
+        ++p->runs;
+        p->size += minMaxSize(p->sorted + i, runEnd(p->sorted, n, i) - i);
     }
-    free(sorted);
+    p->size += 6 + 6ull * p->runs;
+    return p->runs > 0xFFFF ? SfntStatus(SFNT_INVALID) : SfntStatus(SFNT_OK);
+}
+
+SfntStatus writeScript(ttOutBuffer *b, int32_t seg, const BaseScript &s, const ScriptPlan &p,
+                       const BaseTagList &tags)
+{
+    const uint32_t n = s.extents.count;
+    const uint32_t values = valuesSize(s);
+    uint64_t at = 6 + 6ull * p.runs;
+    const uint64_t valuesOffset = values ? at : 0;
+    at += values;
+    const uint64_t defaultOffset = p.defaults ? at : 0;
+    if (p.defaults)
+        at += minMaxSize(p.sorted, p.defaults);
+    ttOutBufferPutUShort(b, seg, uint16_t(valuesOffset));
+    ttOutBufferPutUShort(b, seg, uint16_t(defaultOffset));
+    ttOutBufferPutUShort(b, seg, uint16_t(p.runs));
+    bool fits = valuesOffset <= 0xFFFF && defaultOffset <= 0xFFFF;
+    for (uint32_t i = p.defaults; i < n && fits; i = runEnd(p.sorted, n, i)) {
+        fits = at <= 0xFFFF;
+        ttOutBufferPutULong(b, seg, p.sorted[i]->langSysTag);
+        ttOutBufferPutUShort(b, seg, uint16_t(at));
+        at += minMaxSize(p.sorted + i, runEnd(p.sorted, n, i) - i);
+    }
+    if (!fits)
+        return SFNT_INVALID;
+    SfntStatus st = writeBaseValues(b, seg, s, tags);
+    if (!st && p.defaults)
+        st = writeMinMax(b, seg, p.sorted, p.defaults);
+    for (uint32_t i = p.defaults; i < n && !st; i = runEnd(p.sorted, n, i))
+        st = writeMinMax(b, seg, p.sorted + i, runEnd(p.sorted, n, i) - i);
     return st;
 }
 
-SfntStatus writeAxis(Writer *w, const BaseScriptArray &axis, int32_t axisSeg)
+// Axis table, tag list, script list and every script's blocks, from a copy of
+// the axis with its values in tag order.
+SfntStatus writeAxisCopy(ttOutBuffer *b, int32_t seg, const BaseScriptArray &work, const BaseTagList &tags)
 {
-    const int32_t tagSeg = newSegment(w);
-    const int32_t listSeg = newSegment(w);
-    ttOutBufferPutUShort(w->b, axisSeg, 0);
-    ttOutBufferAddFixup(w->b, axisSeg, tagSeg, axisSeg, 0, TT_FIXUP_16);
-    ttOutBufferPutUShort(w->b, axisSeg, 0);
-    ttOutBufferAddFixup(w->b, axisSeg, listSeg, axisSeg, 2, TT_FIXUP_16);
+    ScriptPlan *plans = allocArray<ScriptPlan>(work.count);
+    if (!plans)
+        return SFNT_NO_MEMORY;
+    SfntStatus st = SFNT_OK;
+    for (uint32_t i = 0; i < work.count && !st; ++i)
+        st = planScript(work.scripts[i], &plans[i]);
+    const uint32_t listOffset = 4 + 2 + 4u * tags.count;
+    if (!st && listOffset > 0xFFFF)
+        st = SFNT_INVALID;
+    if (!st) {
+        ttOutBufferPutUShort(b, seg, 4);
+        ttOutBufferPutUShort(b, seg, uint16_t(listOffset));
+        ttOutBufferPutUShort(b, seg, tags.count);
+        ttOutBufferPutULongs(b, seg, tags.tags, tags.count);
+        ttOutBufferPutUShort(b, seg, work.count);
+    }
+    uint64_t at = 2 + 6ull * work.count;
+    for (uint32_t i = 0; i < work.count && !st; ++i) {
+        if (at > 0xFFFF)
+            st = SFNT_INVALID;
+        ttOutBufferPutULong(b, seg, work.scripts[i].scriptTag);
+        ttOutBufferPutUShort(b, seg, uint16_t(at));
+        at += plans[i].size;
+    }
+    for (uint32_t i = 0; i < work.count && !st; ++i)
+        st = writeScript(b, seg, work.scripts[i], plans[i], tags);
+    for (uint32_t i = 0; i < work.count; ++i)
+        free(plans[i].sorted);
+    free(plans);
+    return st;
+}
 
-    // The tag list and the values' order come from a normalised copy.
+SfntStatus writeAxis(ttOutBuffer *b, int32_t seg, const BaseScriptArray &axis)
+{
+    BaseTagList tags{};
+    SfntStatus st = BaseAxisTagList(&axis, &tags);
+    // One value per tag in every script: past this the values cannot all lie
+    // within reach of their 16-bit offsets, and normalising would only waste
+    // memory.
+    if (!st && uint64_t(axis.count) * tags.count > 0x10000)
+        st = SFNT_INVALID;
     dynArray src, copy;
     BaseScriptArrayAccess(const_cast<BaseScriptArray *>(&axis), 0, &src, DYNARRAY_READ);
-    SfntStatus st = fromDynArray(dynArrayCopy(&copy, &src, DYNARRAY_WHOLE));
-    if (st)
+    if (!st)
+        st = fromDynArray(dynArrayCopy(&copy, &src, DYNARRAY_WHOLE));
+    if (st) {
+        free(tags.tags);
         return st;
+    }
     BaseScriptArray work{};
     BaseScriptArrayAccess(&work, 0, &copy, DYNARRAY_WRITE);
-    BaseTagList tags{};
-    st = BaseAxisTagList(&work, &tags);
     for (uint32_t i = 0; i < work.count && !st; ++i)
         st = BaseValuesToTagOrder(&work.scripts[i].values, &tags);
-    if (!st) {
-        ttOutBufferPutUShort(w->b, tagSeg, tags.count);
-        ttOutBufferPutULongs(w->b, tagSeg, tags.tags, tags.count);
-        ttOutBufferPutUShort(w->b, listSeg, work.count);
-    }
-    for (uint32_t i = 0; i < work.count && !st; ++i) {
-        const int32_t scriptSeg = newSegment(w);
-        ttOutBufferPutULong(w->b, listSeg, work.scripts[i].scriptTag);
-        ttOutBufferPutUShort(w->b, listSeg, 0);
-        ttOutBufferAddFixup(w->b, listSeg, scriptSeg, listSeg, 2 + 6 * i + 4, TT_FIXUP_16);
-        st = writeScript(w, scriptSeg, work.scripts[i], tags);
-    }
+    if (!st)
+        st = writeAxisCopy(b, seg, work, tags);
     free(tags.tags);
     BaseScriptArrayAccess(&work, 0, &copy, DYNARRAY_READ);
     dynArrayFree(&copy, DYNARRAY_WHOLE);
@@ -855,8 +916,7 @@ SfntStatus SfntIntExtBase(const BaseTable *table, uint8_t **data, uint32_t *leng
     ttOutBuffer *b = ttOutBufferNew();
     if (!b)
         return SFNT_NO_MEMORY;
-    Writer w{b, 0};
-    const int32_t header = newSegment(&w);
+    const int32_t header = 0, horizSeg = 1, vertSeg = 2, storeSeg = 3;
     // A version above 1.0 is written as 1.1, the layout written here.
     const bool withStore = table->version > 0x00010000;
     ttOutBufferPutULong(b, header, withStore ? 0x00010001 : table->version);
@@ -864,15 +924,12 @@ SfntStatus SfntIntExtBase(const BaseTable *table, uint8_t **data, uint32_t *leng
     ttOutBufferPutUShort(b, header, 0);
     if (withStore)
         ttOutBufferPutULong(b, header, 0);
-    const int32_t horizSeg = newSegment(&w);
     ttOutBufferAddFixup(b, header, horizSeg, header, 4, TT_FIXUP_16);
-    SfntStatus st = writeAxis(&w, table->horizAxis, horizSeg);
-    const int32_t vertSeg = newSegment(&w);
     ttOutBufferAddFixup(b, header, vertSeg, header, 6, TT_FIXUP_16);
+    SfntStatus st = writeAxis(b, horizSeg, table->horizAxis);
     if (!st)
-        st = writeAxis(&w, table->vertAxis, vertSeg);
+        st = writeAxis(b, vertSeg, table->vertAxis);
     if (!st && withStore && table->varStoreLength) {
-        const int32_t storeSeg = newSegment(&w);
         ttOutBufferPutBytes(b, storeSeg, table->varStore, table->varStoreLength);
         ttOutBufferAddFixup(b, header, storeSeg, header, 8, TT_FIXUP_32);
     }

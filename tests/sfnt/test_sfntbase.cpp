@@ -287,6 +287,13 @@ TEST(SfntBase, EncoderEdgeCases)
         EXPECT_EQ(be16(b, coord), 3);
         EXPECT_EQ(be16(b, coord + 4), 6);
         EXPECT_EQ(device, (Bytes{0, 0, 0, 0, 0, 3, 0, 0}));
+
+        // A coordinate of no known format cannot be written, in an extent
+        // as in a value.
+        s->extents.extents[1].max.format = 4;
+        Encoded refused;
+        EXPECT_EQ(encode(t, &refused), SFNT_INVALID);
+        EXPECT_EQ(refused.data, nullptr);
     }
 }
 
