@@ -9,6 +9,14 @@
 // Decoders take the table length; an offset or count that reaches past the
 // table gives 7006. Device tables of format 3 coordinates and the item
 // variation store of version 1.1 are kept as bytes and written back.
+//
+// What the encoder writes is the table's normalised form: both axes; in each
+// axis the Axis table, tag list, script list and then every script's
+// BaseScript, BaseValues and MinMax tables (default first, then language
+// systems in tag order), each followed by its coordinates and their device
+// tables; a block the file shared between several references is written once
+// for each; a default MinMax table without own min/max or feature records is
+// left out; the variation store comes last.
 #include "dynarray.h"
 #include "sfntstatus.h"
 

@@ -405,7 +405,7 @@ TEST(SfntBase, DamagedTablesAreRefused)
     EXPECT_EQ(SfntIntExtBase(nullptr, &data, &length), SFNT_INVALID);
 }
 
-TEST(SfntBase, SharedSubtablesCannotUnfoldWithoutBound)
+TEST(SfntBase, SharedSubtablesStayBoundedInBothDirections)
 {
     // 5000 script records on one BaseScript of 5000 language systems on one
     // MinMax: 25 million records if every reference were unfolded.
@@ -423,6 +423,23 @@ TEST(SfntBase, SharedSubtablesCannotUnfoldWithoutBound)
     x.u16(0).u16(0).u16(0);
     Decoded d;
     EXPECT_EQ(decode(x.b, &d), SFNT_INVALID);
+
+    // 10000 scripts on one BaseScript decode, but cannot be written within
+    // 16-bit offsets: the encoder says so without a long detour.
+    const uint16_t m = 10000;
+    Blob y;
+    y.u32(0x00010000).u16(8).u16(0);
+    y.u16(4).u16(10).u16(1).t("romn");
+    y.u16(m);
+    for (uint16_t i = 0; i < m; ++i)
+        y.t("latn").u16(uint16_t(2 + 6u * m));
+    y.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(1).u16(5);
+    Decoded many;
+    ASSERT_EQ(decode(y.b, &many), 0);
+    EXPECT_EQ(many.t->horizAxis.count, m);
+    Encoded e;
+    EXPECT_EQ(encode(many.t, &e), SFNT_INVALID);
+    EXPECT_EQ(e.data, nullptr);
 }
 
 TEST(SfntBase, NotoCjkRoundTripReadsTheSameInFontTools)

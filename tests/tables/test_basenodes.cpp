@@ -1,12 +1,14 @@
 #include "basebytes.h"
 #include "fontbytes.h"
 #include "fontcopies.h"
+#include "fonttoolsxml.h"
 #include "nodefixtures.h"
 #include "qzovffbasenodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffselection.h"
 #include "realfonts.h"
+#include "ttcfile.h"
 #include "zovalloc.h"
 
 #include <QByteArray>
@@ -98,23 +100,7 @@ Bytes twoScripts()
 
 } // namespace
 
-TEST(BaseNodes, CollectionMembersShowTheScriptsFontToolsReads)
-{
-    const QString path = QString::fromLatin1(kNotoCjk);
-    StdoutCapture quiet;
-    QZOVffOTF file(path);
-    for (int index : {0, 5}) {
-        SCOPED_TRACE(index);
-        const QByteArray font = "/TTC/OTF" + QByteArray::number(index + 1);
-        EXPECT_EQ(file.valueText(font + "/BASE/Header/Version"), QStringLiteral("1.000"));
-        EXPECT_TRUE(file.findNode(font + "/BASE/Header/Version")->isReadOnly());
-        const std::string want = fontToolsScripts(path, index);
-        ASSERT_NE(want.find("H latn romn"), std::string::npos) << want;
-        EXPECT_EQ(nodeScripts(&file, font), want);
-    }
-}
-
-TEST(BaseNodes, EditedBaselineIsSavedAndReadBackByFontTools)
+TEST(BaseNodes, CollectionMembersAreShownEditedAndRewrittenAsFontToolsReadsThem)
 {
     QTemporaryDir dir;
     const QString path = copyInto(dir, kNotoCjk);
@@ -123,11 +109,24 @@ TEST(BaseNodes, EditedBaselineIsSavedAndReadBackByFontTools)
     StdoutCapture out;
     {
         QZOVffOTF file(path);
+        for (int index : {0, 5}) {
+            SCOPED_TRACE(index);
+            const QByteArray font = "/TTC/OTF" + QByteArray::number(index + 1);
+            EXPECT_EQ(file.valueText(font + "/BASE/Header/Version"), QStringLiteral("1.000"));
+            EXPECT_TRUE(file.findNode(font + "/BASE/Header/Version")->isReadOnly());
+            const std::string read = fontToolsScripts(path, index);
+            ASSERT_NE(read.find("H latn romn"), std::string::npos) << read;
+            EXPECT_EQ(nodeScripts(&file, font), read);
+        }
         // "latn" is the last horizontal script; its "ideo" value is the third.
         const QByteArray value = "/TTC/OTF1/BASE/HorizAxis#6/BaseValues#2/Coordinate";
         ASSERT_EQ(file.intValue("/TTC/OTF1/BASE/HorizAxis#6/BaseScriptTag"), int(tagOf("latn")));
         ASSERT_EQ(file.intValue(value), -120);
         file.setIntValue(value, -133, true);
+        // Changed without an edit: the store writes the table anew.
+        QZOVffNode *other = file.findNode("/TTC/OTF6/BASE");
+        ASSERT_NE(file.findNode("/TTC/OTF6/BASE/Header"), nullptr);
+        other->setChanged(other->nodePath());
         file.storeChildren();
         ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
         // The table node shows the table as written.
@@ -143,6 +142,18 @@ TEST(BaseNodes, EditedBaselineIsSavedAndReadBackByFontTools)
     want.replace(at, line.size(), "H latn romn [('icfb', -74), ('icft', 834), ('ideo', -133)");
     EXPECT_EQ(fontToolsScripts(path, 0), want);
     EXPECT_EQ(fontToolsScripts(path, 1), before);
+    // The unedited member reads the same, though written in the normalised
+    // form, which shares no blocks; the members left alone keep theirs.
+    EXPECT_EQ(fontToolsTableXml(QFile::encodeName(path).toStdString(), "BASE", 5),
+              fontToolsTableXml(kNotoCjk, "BASE", 5));
+    TTCFont *ttc = nullptr;
+    ASSERT_EQ(TTCRead(&ttc, QFile::encodeName(path).constData()), 0);
+    for (int index : {0, 1, 5}) {
+        SfntTableEntry *entry = nullptr;
+        ASSERT_TRUE(SfntFindTable(ttc->header->fonts[index], tagBASE, &entry));
+        EXPECT_EQ(entry->length, index == 1 ? 240u : 616u) << index;
+    }
+    TTCClose(&ttc);
     if (otsBefore)
         EXPECT_TRUE(otsAccepts(path));
 }
