@@ -304,8 +304,10 @@ void QZOVffBASEAxisList::createNestedLists()
     beginChildUpdate();
     for (int i = 0; i < countOf(scriptFields); ++i)
         addChild(findValueChild(scriptFields[i].name));
-    keepChild<QZOVffBASEValueList>(this, "BaseValues");
-    keepChild<QZOVffBASEExtentsList>(this, "MinMax");
+    // Until an item is loaded they point at no script: the record they
+    // pointed into may be gone.
+    keepChild<QZOVffBASEValueList>(this, "BaseValues")->setRecord(nullptr);
+    keepChild<QZOVffBASEExtentsList>(this, "MinMax")->setRecord(nullptr);
     endChildUpdate();
 }
 

@@ -235,8 +235,15 @@ TEST(BaseNodes, EditAndStoreShowTheNormalisedTable)
         file.setIntValue("/OTF/BASE/HorizAxis#0/DefaultBaselineTag", int(tagOf("romn")), true);
         file.storeChildren();
         ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
-        // "kana" had no "romn" value; after the store it shows one.
+        // The nested list pointed into the record the store replaced; before
+        // an item is chosen it shows nothing.
         auto *axis = qobject_cast<QZOVffBASEAxisList *>(file.findNode("/OTF/BASE/HorizAxis"));
+        ASSERT_NE(axis, nullptr);
+        auto *unchosen = qobject_cast<QZOVffBASEValueList *>(axis->child("BaseValues"));
+        ASSERT_NE(unchosen, nullptr);
+        EXPECT_EQ(unchosen->count(), 0u);
+        EXPECT_FALSE(unchosen->selectItem(0));
+        // "kana" had no "romn" value; after the store it shows one.
         axis->selectItem(0);
         auto *values = qobject_cast<QZOVffBASEValueList *>(axis->child("BaseValues"));
         ASSERT_EQ(values->count(), 2u);
