@@ -303,6 +303,7 @@ TEST(BaseNodes, DamagedTablesShowNothingAndAreSavedAsRead)
             QZOVffNode *base = file.findNode("/OTF/BASE");
             ASSERT_NE(base, nullptr);
             EXPECT_EQ(base->childCount(), 0);
+            EXPECT_EQ(qobject_cast<QZOVffBASENode *>(base)->internTable(), nullptr);
             const std::string text = out.take();
             EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'BASE' table failed with error code 7006"),
                       std::string::npos)
