@@ -288,6 +288,25 @@ TEST(SfntBase, EncoderEdgeCases)
         EXPECT_EQ(be16(b, coord + 4), 6);
         EXPECT_EQ(device, (Bytes{0, 0, 0, 0, 0, 3, 0, 0}));
 
+        // A format 2 minimum keeps its reference glyph and contour point.
+        BaseCoord &min = s->extents.extents[2].min;
+        min.format = 2;
+        min.coordinate = -33;
+        min.referenceGlyph = 412;
+        min.baseCoordPoint = 9;
+        Encoded withGlyph;
+        ASSERT_EQ(encode(t, &withGlyph), 0);
+        Decoded back;
+        ASSERT_EQ(SfntExtIntBase(withGlyph.data, withGlyph.length, &back.t), 0);
+        const BaseExtent &own = back.t->horizAxis.scripts[0].extents.extents[0];
+        EXPECT_EQ(own.langSysTag, 0u);
+        EXPECT_EQ(own.featureTag, 0u);
+        EXPECT_EQ(own.min.format, 2);
+        EXPECT_EQ(own.min.coordinate, -33);
+        EXPECT_EQ(own.min.referenceGlyph, 412);
+        EXPECT_EQ(own.min.baseCoordPoint, 9);
+        EXPECT_EQ(own.max.coordinate, 800);
+
         // A coordinate of no known format cannot be written, in an extent
         // as in a value.
         s->extents.extents[1].max.format = 4;
