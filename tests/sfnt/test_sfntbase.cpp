@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -205,153 +206,164 @@ TEST(SfntBase, Version11KeepsItsItemVariationStore)
     EXPECT_EQ(be16(plain.bytes(), 4), 8);
 }
 
-TEST(SfntBase, EncoderEdgeCases)
+// The edge cases of the codec, each a fixture of its own.
+TEST(SfntBase, EdgeCases)
 {
-    // Horizontal axis only: an empty vertical Axis is written.
-    {
-        Blob x;
-        x.u32(0x00010000).u16(8).u16(0);
-        x.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
-        x.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(1).u16(0);
-        Decoded d;
-        ASSERT_EQ(decode(x.b, &d), 0);
-        EXPECT_EQ(d.t->vertAxis.count, 0);
-        Encoded e;
-        ASSERT_EQ(encode(d.t, &e), 0);
-        Bytes want = x.b;
-        put16(want, 6, uint16_t(want.size()));
-        Blob vert;
-        emptyAxis(vert);
-        want.insert(want.end(), vert.b.begin(), vert.b.end());
-        EXPECT_EQ(e.bytes(), want);
-    }
-    // "ideo"/"romn" and "hang"/"romn": tag list hang, ideo, romn; the default
-    // baseline "icfb" is not among them and gets index 0.
-    {
-        BaseTable *t = newTable();
-        Decoded owner{t};
-        BaseScript *a = addScript(&t->horizAxis, "hani", "ideo");
-        addValue(a, "romn", 10)->coord.format = 1;
-        addValue(a, "ideo", -120)->coord.format = 1;
-        BaseScript *b = addScript(&t->horizAxis, "kana", "icfb");
-        addValue(b, "hang", 7)->coord.format = 1;
-        addValue(b, "romn", 0)->coord.format = 1;
-        Encoded e;
-        ASSERT_EQ(encode(t, &e), 0);
-        Decoded back;
-        ASSERT_EQ(SfntExtIntBase(e.data, e.length, &back.t), 0);
-        const char *tags[] = {"hang", "ideo", "romn"};
-        const int16_t coords[2][3] = {{0, -120, 10}, {7, 0, 0}};
-        ASSERT_EQ(back.t->horizAxis.count, 2);
-        for (int i = 0; i < 2; ++i) {
-            const BaseScript &s = back.t->horizAxis.scripts[i];
-            ASSERT_EQ(s.values.count, 3);
-            for (int j = 0; j < 3; ++j) {
-                EXPECT_EQ(s.values.values[j].baselineTag, tagOf(tags[j]));
-                EXPECT_EQ(s.values.values[j].coord.format, 1);
-                EXPECT_EQ(s.values.values[j].coord.coordinate, coords[i][j]);
+    const struct {
+        const char *what;
+        std::function<void()> check;
+    } cases[] = {
+        // Horizontal axis only: an empty vertical Axis is written.
+        {"horizontal axis only", [] {
+            Blob x;
+            x.u32(0x00010000).u16(8).u16(0);
+            x.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
+            x.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(1).u16(0);
+            Decoded d;
+            ASSERT_EQ(decode(x.b, &d), 0);
+            EXPECT_EQ(d.t->vertAxis.count, 0);
+            Encoded e;
+            ASSERT_EQ(encode(d.t, &e), 0);
+            Bytes want = x.b;
+            put16(want, 6, uint16_t(want.size()));
+            Blob vert;
+            emptyAxis(vert);
+            want.insert(want.end(), vert.b.begin(), vert.b.end());
+            EXPECT_EQ(e.bytes(), want);
+        }},
+        // "ideo"/"romn" and "hang"/"romn": tag list hang, ideo, romn; the default
+        // baseline "icfb" is not among them and gets index 0.
+        {"tag list from two scripts", [] {
+            BaseTable *t = newTable();
+            Decoded owner{t};
+            BaseScript *a = addScript(&t->horizAxis, "hani", "ideo");
+            addValue(a, "romn", 10)->coord.format = 1;
+            addValue(a, "ideo", -120)->coord.format = 1;
+            BaseScript *b = addScript(&t->horizAxis, "kana", "icfb");
+            addValue(b, "hang", 7)->coord.format = 1;
+            addValue(b, "romn", 0)->coord.format = 1;
+            Encoded e;
+            ASSERT_EQ(encode(t, &e), 0);
+            Decoded back;
+            ASSERT_EQ(SfntExtIntBase(e.data, e.length, &back.t), 0);
+            const char *tags[] = {"hang", "ideo", "romn"};
+            const int16_t coords[2][3] = {{0, -120, 10}, {7, 0, 0}};
+            ASSERT_EQ(back.t->horizAxis.count, 2);
+            for (int i = 0; i < 2; ++i) {
+                const BaseScript &s = back.t->horizAxis.scripts[i];
+                ASSERT_EQ(s.values.count, 3);
+                for (int j = 0; j < 3; ++j) {
+                    EXPECT_EQ(s.values.values[j].baselineTag, tagOf(tags[j]));
+                    EXPECT_EQ(s.values.values[j].coord.format, 1);
+                    EXPECT_EQ(s.values.values[j].coord.coordinate, coords[i][j]);
+                }
             }
-        }
-        EXPECT_EQ(back.t->horizAxis.scripts[0].defaultBaselineTag, tagOf("ideo"));
-        EXPECT_EQ(back.t->horizAxis.scripts[1].defaultBaselineTag, tagOf("hang"));
-        // The record itself is left as it was.
-        EXPECT_EQ(t->horizAxis.scripts[0].values.count, 2);
-        EXPECT_EQ(t->horizAxis.scripts[0].values.values[0].baselineTag, tagOf("romn"));
-    }
-    // Three extents: a default MinMax with one feature record and a language
-    // system whose MinMax has both offsets 0; a new format 3 coordinate gets
-    // the fixed empty device table.
-    {
-        BaseTable *t = newTable();
-        Decoded owner{t};
-        BaseScript *s = addScript(&t->horizAxis, "latn", "romn");
-        addValue(s, "romn", 0)->coord.format = 3;
-        addExtent(s, tagOf("TRK "), 0, 0);
-        addExtent(s, 0, tagOf("abvm"), 1)->min.coordinate = -5;
-        addExtent(s, 0, 0, 1)->max.coordinate = 800;
-        Encoded e;
-        ASSERT_EQ(encode(t, &e), 0);
-        const Bytes b = e.bytes();
-        const size_t script = 18 + be16(b, 20 + 4);
-        ASSERT_EQ(be16(b, script + 4), 1);
-        EXPECT_EQ(be32(b, script + 6), tagOf("TRK "));
-        const size_t ls = script + be16(b, script + 10);
-        EXPECT_EQ(Bytes(b.begin() + ls, b.begin() + ls + 6), Bytes(6, 0));
-        const size_t def = script + be16(b, script + 2);
-        EXPECT_EQ(be16(b, def + 4), 1);
-        EXPECT_EQ(be32(b, def + 6), tagOf("abvm"));
-        EXPECT_EQ(be16(b, def + be16(b, def + 2) + 2), 800);
-        const size_t values = script + be16(b, script);
-        const size_t coord = values + be16(b, values + 4);
-        const Bytes device(b.begin() + coord + 6, b.begin() + coord + 14);
-        EXPECT_EQ(be16(b, coord), 3);
-        EXPECT_EQ(be16(b, coord + 4), 6);
-        EXPECT_EQ(device, (Bytes{0, 0, 0, 0, 0, 3, 0, 0}));
+            EXPECT_EQ(back.t->horizAxis.scripts[0].defaultBaselineTag, tagOf("ideo"));
+            EXPECT_EQ(back.t->horizAxis.scripts[1].defaultBaselineTag, tagOf("hang"));
+            // The record itself is left as it was.
+            EXPECT_EQ(t->horizAxis.scripts[0].values.count, 2);
+            EXPECT_EQ(t->horizAxis.scripts[0].values.values[0].baselineTag, tagOf("romn"));
+        }},
+        // Three extents: a default MinMax with one feature record and a language
+        // system whose MinMax has both offsets 0; a new format 3 coordinate gets
+        // the fixed empty device table.
+        {"three extents of one script", [] {
+            BaseTable *t = newTable();
+            Decoded owner{t};
+            BaseScript *s = addScript(&t->horizAxis, "latn", "romn");
+            addValue(s, "romn", 0)->coord.format = 3;
+            addExtent(s, tagOf("TRK "), 0, 0);
+            addExtent(s, 0, tagOf("abvm"), 1)->min.coordinate = -5;
+            addExtent(s, 0, 0, 1)->max.coordinate = 800;
+            Encoded e;
+            ASSERT_EQ(encode(t, &e), 0);
+            const Bytes b = e.bytes();
+            const size_t script = 18 + be16(b, 20 + 4);
+            ASSERT_EQ(be16(b, script + 4), 1);
+            EXPECT_EQ(be32(b, script + 6), tagOf("TRK "));
+            const size_t ls = script + be16(b, script + 10);
+            EXPECT_EQ(Bytes(b.begin() + ls, b.begin() + ls + 6), Bytes(6, 0));
+            const size_t def = script + be16(b, script + 2);
+            EXPECT_EQ(be16(b, def + 4), 1);
+            EXPECT_EQ(be32(b, def + 6), tagOf("abvm"));
+            EXPECT_EQ(be16(b, def + be16(b, def + 2) + 2), 800);
+            const size_t values = script + be16(b, script);
+            const size_t coord = values + be16(b, values + 4);
+            const Bytes device(b.begin() + coord + 6, b.begin() + coord + 14);
+            EXPECT_EQ(be16(b, coord), 3);
+            EXPECT_EQ(be16(b, coord + 4), 6);
+            EXPECT_EQ(device, (Bytes{0, 0, 0, 0, 0, 3, 0, 0}));
 
-        // A format 2 minimum keeps its reference glyph and contour point.
-        BaseCoord &min = s->extents.extents[2].min;
-        min.format = 2;
-        min.coordinate = -33;
-        min.referenceGlyph = 412;
-        min.baseCoordPoint = 9;
-        Encoded withGlyph;
-        ASSERT_EQ(encode(t, &withGlyph), 0);
-        Decoded back;
-        ASSERT_EQ(SfntExtIntBase(withGlyph.data, withGlyph.length, &back.t), 0);
-        const BaseExtent &own = back.t->horizAxis.scripts[0].extents.extents[0];
-        EXPECT_EQ(own.langSysTag, 0u);
-        EXPECT_EQ(own.featureTag, 0u);
-        EXPECT_EQ(own.min.format, 2);
-        EXPECT_EQ(own.min.coordinate, -33);
-        EXPECT_EQ(own.min.referenceGlyph, 412);
-        EXPECT_EQ(own.min.baseCoordPoint, 9);
-        EXPECT_EQ(own.max.coordinate, 800);
+            // A format 2 minimum keeps its reference glyph and contour point.
+            BaseCoord &min = s->extents.extents[2].min;
+            min.format = 2;
+            min.coordinate = -33;
+            min.referenceGlyph = 412;
+            min.baseCoordPoint = 9;
+            Encoded withGlyph;
+            ASSERT_EQ(encode(t, &withGlyph), 0);
+            Decoded back;
+            ASSERT_EQ(SfntExtIntBase(withGlyph.data, withGlyph.length, &back.t), 0);
+            const BaseExtent &own = back.t->horizAxis.scripts[0].extents.extents[0];
+            EXPECT_EQ(own.langSysTag, 0u);
+            EXPECT_EQ(own.featureTag, 0u);
+            EXPECT_EQ(own.min.format, 2);
+            EXPECT_EQ(own.min.coordinate, -33);
+            EXPECT_EQ(own.min.referenceGlyph, 412);
+            EXPECT_EQ(own.min.baseCoordPoint, 9);
+            EXPECT_EQ(own.max.coordinate, 800);
 
-        // A coordinate of no known format cannot be written, in an extent
-        // as in a value.
-        s->extents.extents[1].max.format = 4;
-        Encoded refused;
-        EXPECT_EQ(encode(t, &refused), SFNT_INVALID);
-        EXPECT_EQ(refused.data, nullptr);
+            // A coordinate of no known format cannot be written, in an extent
+            // as in a value.
+            s->extents.extents[1].max.format = 4;
+            Encoded refused;
+            EXPECT_EQ(encode(t, &refused), SFNT_INVALID);
+            EXPECT_EQ(refused.data, nullptr);
+        }},
+        // A value offset of 0 reads as format 0, which cannot be written back
+        // until its format is set.
+        {"value offset 0", [] {
+            Blob x;
+            x.u32(0x00010000).u16(8).u16(0);
+            x.u16(4).u16(14).u16(2).t("ideo").t("romn").u16(1).t("latn").u16(8);
+            x.u16(6).u16(0).u16(0).u16(5).u16(2).u16(8).u16(0).u16(1).u16(uint16_t(-100));
+            Decoded d;
+            ASSERT_EQ(decode(x.b, &d), 0);
+            const BaseScript &s = d.t->horizAxis.scripts[0];
+            EXPECT_EQ(s.defaultBaselineTag, 0u); // index 5 is past the tag list
+            ASSERT_EQ(s.values.count, 2);
+            EXPECT_EQ(s.values.values[0].coord.format, 1);
+            EXPECT_EQ(s.values.values[1].baselineTag, tagOf("romn"));
+            EXPECT_EQ(s.values.values[1].coord.format, 0);
+            Encoded e;
+            EXPECT_EQ(encode(d.t, &e), SFNT_INVALID);
+            EXPECT_EQ(e.data, nullptr);
+            d.t->horizAxis.scripts[0].values.values[1].coord.format = 1;
+            EXPECT_EQ(encode(d.t, &e), 0);
+        }},
+        // A format 3 coordinate whose device offset is 0 keeps it 0.
+        {"format 3 without device table", [] {
+            Blob y;
+            y.u32(0x00010000).u16(8).u16(44);
+            y.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
+            y.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(3).u16(44).u16(0);
+            emptyAxis(y);
+            Decoded dy;
+            ASSERT_EQ(decode(y.b, &dy), 0);
+            EXPECT_EQ(dy.t->horizAxis.scripts[0].values.values[0].coord.deviceKept, 1);
+            Encoded ey;
+            ASSERT_EQ(encode(dy.t, &ey), 0);
+            EXPECT_EQ(ey.bytes(), y.b);
+        }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.check();
     }
 }
 
-TEST(SfntBase, DecoderEdgeCases)
+TEST(SfntBase, FileStructureRecordKeepsOffsetsAndCounts)
 {
-    // A value offset of 0 reads as format 0, which cannot be written back
-    // until its format is set.
-    Blob x;
-    x.u32(0x00010000).u16(8).u16(0);
-    x.u16(4).u16(14).u16(2).t("ideo").t("romn").u16(1).t("latn").u16(8);
-    x.u16(6).u16(0).u16(0).u16(5).u16(2).u16(8).u16(0).u16(1).u16(uint16_t(-100));
-    Decoded d;
-    ASSERT_EQ(decode(x.b, &d), 0);
-    const BaseScript &s = d.t->horizAxis.scripts[0];
-    EXPECT_EQ(s.defaultBaselineTag, 0u); // index 5 is past the tag list
-    ASSERT_EQ(s.values.count, 2);
-    EXPECT_EQ(s.values.values[0].coord.format, 1);
-    EXPECT_EQ(s.values.values[1].baselineTag, tagOf("romn"));
-    EXPECT_EQ(s.values.values[1].coord.format, 0);
-    Encoded e;
-    EXPECT_EQ(encode(d.t, &e), SFNT_INVALID);
-    EXPECT_EQ(e.data, nullptr);
-    d.t->horizAxis.scripts[0].values.values[1].coord.format = 1;
-    EXPECT_EQ(encode(d.t, &e), 0);
-
-    // A format 3 coordinate whose device offset is 0 keeps it 0.
-    Blob y;
-    y.u32(0x00010000).u16(8).u16(44);
-    y.u16(4).u16(10).u16(1).t("romn").u16(1).t("latn").u16(8);
-    y.u16(6).u16(0).u16(0).u16(0).u16(1).u16(6).u16(3).u16(44).u16(0);
-    emptyAxis(y);
-    Decoded dy;
-    ASSERT_EQ(decode(y.b, &dy), 0);
-    EXPECT_EQ(dy.t->horizAxis.scripts[0].values.values[0].coord.deviceKept, 1);
-    Encoded ey;
-    ASSERT_EQ(encode(dy.t, &ey), 0);
-    EXPECT_EQ(ey.bytes(), y.b);
-
-    // The file-structure record keeps offsets and counts as read.
     BaseTables *parts = nullptr;
     const Bytes lang = fixtureLangSys();
     Exact exact(lang);
