@@ -22,8 +22,10 @@ int compareTags(uint32_t a, uint32_t b)
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-template <class T> T *allocArray(uint32_t n)
+template <class T> T *allocArray(uint64_t n)
 {
+    if (n > uint64_t(INT32_MAX) / sizeof(T))
+        return nullptr;
     return static_cast<T *>(ttCalloc(int(sizeof(T) * (n ? n : 1))));
 }
 
@@ -958,7 +960,7 @@ SfntStatus BaseAxisTagList(const BaseScriptArray *axis, BaseTagList *out)
     *out = BaseTagList{};
     if (!axis)
         return SFNT_INVALID;
-    uint32_t n = 0;
+    uint64_t n = 0;
     for (uint32_t i = 0; i < axis->count; ++i)
         n += axis->scripts[i].values.count;
     if (!n)
