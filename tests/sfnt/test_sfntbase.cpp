@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -508,4 +509,51 @@ TEST(SfntBase, NotoCjkRoundTripReadsTheSameInFontTools)
         EXPECT_EQ(fontToolsTableXml(b, "BASE"), want);
     }
     TTCClose(&ttc);
+}
+
+TEST(SfntBase, MutatedTablesNeverFaultAndSettleAfterOneRewrite)
+{
+    // Under the sanitizers of the test build: damaged bytes are refused or
+    // read within the table, and what is written reads back and is written
+    // again the same from the second round on.
+    std::mt19937 random(7);
+    const Bytes seeds[] = {fixtureLangSys(), fixtureVariable()};
+    int decoded = 0, failed = -1;
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 20000; ++round) {
+        Bytes b = seeds[round & 1];
+        for (int k = 1 + int(random() % 4); k > 0 && !b.empty(); --k) {
+            const size_t at = random() % b.size();
+            switch (random() % 3) {
+            case 0:
+                b[at] = uint8_t(random());
+                break;
+            case 1:
+                b[at] ^= uint8_t(1u << (random() % 8));
+                break;
+            default:
+                b.resize(at);
+                break;
+            }
+        }
+        Decoded d;
+        if (decode(b, &d))
+            continue;
+        ++decoded;
+        Encoded first;
+        if (encode(d.t, &first))
+            continue;
+        // The decoder's diagnostics are caught, and with them any message
+        // of a failing check: the first failing round is told after.
+        Decoded again, settled;
+        Encoded second, third;
+        if (decode(first.bytes(), &again) || encode(again.t, &second) || decode(second.bytes(), &settled)
+            || encode(settled.t, &third) || third.bytes() != second.bytes()) {
+            failed = round;
+            break;
+        }
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed, -1);
+    EXPECT_GT(decoded, 1000);
 }
