@@ -2,6 +2,7 @@
 
 #include "nodepath.h"
 #include "qzovclipboard.h"
+#include "qzovffbasenodes.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffgaspnodes.h"
 #include "qzovffgdefnodes.h"
@@ -181,6 +182,9 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x47444546: // 'GDEF'
         new QZOVffGDEFNode(this, 0);
+        break;
+    case 0x42415345: // 'BASE'
+        new QZOVffBASENode(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
