@@ -139,6 +139,17 @@ template <class T> T *newRecord()
     return static_cast<T *>(ttCalloc(int(sizeof(T))));
 }
 
+// The decoders' last step: the record to the caller, or freed.
+template <class T> SfntStatus handOver(SfntStatus st, T *record, T **out, void (*release)(T **))
+{
+    if (st) {
+        release(&record);
+        return st;
+    }
+    *out = record;
+    return SFNT_OK;
+}
+
 bool clearOutput(uint8_t **bytes, uint32_t *length)
 {
     if (!bytes || !length)
@@ -324,12 +335,7 @@ SfntStatus SfntExtIntColrFlat(const uint8_t *bytes, ColrFlatTable **out, uint32_
         if (c.failed)
             st = SFNT_INVALID;
     }
-    if (st) {
-        SfntFreeColrFlat(&t);
-        return st;
-    }
-    *out = t;
-    return SFNT_OK;
+    return handOver(st, t, out, SfntFreeColrFlat);
 }
 
 void SfntFreeColrFlat(ColrFlatTable **table)
@@ -378,12 +384,7 @@ SfntStatus SfntExtIntColr(const uint8_t *bytes, ColrTable **out, uint32_t length
         flat->laterData = ColorArray<uint8_t>{};
     }
     SfntFreeColrFlat(&flat);
-    if (st) {
-        SfntFreeColr(&t);
-        return st;
-    }
-    *out = t;
-    return SFNT_OK;
+    return handOver(st, t, out, SfntFreeColr);
 }
 
 SfntStatus SfntIntExtColr(const ColrTable *table, uint8_t **bytes, uint32_t *length)
@@ -473,12 +474,7 @@ SfntStatus SfntExtIntCpalFlat(const uint8_t *bytes, CpalFlatTable **out, uint32_
         st = statusOf(dynArrayMemberResize(t, 1, cpalFlatAccess, numRecords));
     if (!st && numRecords)
         memcpy(t->colorRecords.items, bytes + recordsOffset, size_t(numRecords) * 4);
-    if (st) {
-        SfntFreeCpalFlat(&t);
-        return st;
-    }
-    *out = t;
-    return SFNT_OK;
+    return handOver(st, t, out, SfntFreeCpalFlat);
 }
 
 void SfntFreeCpalFlat(CpalFlatTable **table)
@@ -529,12 +525,7 @@ SfntStatus SfntExtIntCpal(const uint8_t *bytes, CpalTable **out, uint32_t length
         flat->paletteEntryLabels = ColorArray<uint16_t>{};
     }
     SfntFreeCpalFlat(&flat);
-    if (st) {
-        SfntFreeCpal(&t);
-        return st;
-    }
-    *out = t;
-    return SFNT_OK;
+    return handOver(st, t, out, SfntFreeCpal);
 }
 
 SfntStatus SfntIntExtCpal(const CpalTable *table, uint8_t **bytes, uint32_t *length)

@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovffcmapnodes.h"
+#include "qzovffcolrnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffnamenodes.h"
@@ -162,6 +163,12 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x564F5247: // 'VORG'
         new QZOVffVORGNode(this, 0);
+        break;
+    case 0x434F4C52: // 'COLR'
+        new QZOVffCOLR2Node(this, 0);
+        break;
+    case 0x4350414C: // 'CPAL'
+        new QZOVffCPAL2Node(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.

@@ -209,18 +209,6 @@ TEST(SfntColr, DamagedTablesAreRefused)
 {
     Bytes colr = colrTable({{36, 0, 2}}, {{37, 0}, {38, 1}});
     Bytes cpal = cpalPalettes({{kRed, kGreen}, {kBlue, kGrey}});
-    auto cut = [](Bytes b, size_t n) {
-        b.resize(n);
-        return b;
-    };
-    auto set16 = [](Bytes b, size_t at, uint16_t v) {
-        put16(b, at, v);
-        return b;
-    };
-    auto set32 = [](Bytes b, size_t at, uint32_t v) {
-        put32(b, at, v);
-        return b;
-    };
     // 65536 layers in all from two glyphs sharing one run of 32768.
     std::vector<LayerRecord> many(32768, LayerRecord{37, 0});
     Bytes v1 = v1Colr();
@@ -229,29 +217,29 @@ TEST(SfntColr, DamagedTablesAreRefused)
         Bytes table;
         bool cpal;
     } cases[] = {
-        {"COLR of 13 bytes", cut(colrTable({}, {}), 13), false},
+        {"COLR of 13 bytes", cutTo(colrTable({}, {}), 13), false},
         {"COLR without bytes", {}, false},
-        {"COLR base records past the end", cut(colr, colr.size() - 9), false},
-        {"COLR layer records past the end", cut(colr, colr.size() - 1), false},
-        {"COLR base record offset past the end", set32(colr, 4, 0xFFFFFFF0u), false},
-        {"COLR layer count past the end", set16(colr, 12, 3), false},
-        {"COLR layer run beyond the records", set16(colr, 14 + 4, 3), false},
-        {"COLR layer run starting beyond the records", set16(colr, 14 + 2, 2), false},
+        {"COLR base records past the end", cutTo(colr, colr.size() - 9), false},
+        {"COLR layer records past the end", cutTo(colr, colr.size() - 1), false},
+        {"COLR base record offset past the end", with32(colr, 4, 0xFFFFFFF0u), false},
+        {"COLR layer count past the end", with16(colr, 12, 3), false},
+        {"COLR layer run beyond the records", with16(colr, 14 + 4, 3), false},
+        {"COLR layer run starting beyond the records", with16(colr, 14 + 2, 2), false},
         {"COLR with more than 65535 layers", colrTable({{36, 0, 32768}, {40, 0, 32768}}, many), false},
-        {"COLR v1 header cut", cut(colrTable({}, {}, 1), 30), false},
-        {"COLR v1 offset past the end", set32(v1, 14, uint32_t(v1.size())), false},
-        {"COLR v1 offset into the header", set32(v1, 18, 20), false},
-        {"CPAL of 11 bytes", cut(cpalPalettes({}), 11), true},
-        {"CPAL indices past the end", cut(cpalTable(0, {0, 0, 0}, {}), 16), true},
-        {"CPAL colour records past the end", cut(cpal, cpal.size() - 2), true},
-        {"CPAL record offset past the end", set32(cpal, 8, 0x7FFFFFFFu), true},
-        {"CPAL palette run beyond the records", set16(cpal, 14, 3), true},
-        {"CPAL entries beyond the records", set16(cpal, 2, 3), true},
+        {"COLR v1 header cut", cutTo(colrTable({}, {}, 1), 30), false},
+        {"COLR v1 offset past the end", with32(v1, 14, uint32_t(v1.size())), false},
+        {"COLR v1 offset into the header", with32(v1, 18, 20), false},
+        {"CPAL of 11 bytes", cutTo(cpalPalettes({}), 11), true},
+        {"CPAL indices past the end", cutTo(cpalTable(0, {0, 0, 0}, {}), 16), true},
+        {"CPAL colour records past the end", cutTo(cpal, cpal.size() - 2), true},
+        {"CPAL record offset past the end", with32(cpal, 8, 0x7FFFFFFFu), true},
+        {"CPAL palette run beyond the records", with16(cpal, 14, 3), true},
+        {"CPAL entries beyond the records", with16(cpal, 2, 3), true},
         {"CPAL palette size times count above 65535", cpalTable(33000, {0, 0}, std::vector<Color>(33000)), true},
-        {"CPAL v1 offsets cut", cut(cpalPalettes({{kRed}}, 1), 20), true},
-        {"CPAL v1 types past the end", set32(v1Cpal(), 16, uint32_t(v1Cpal().size() - 4)), true},
-        {"CPAL v1 labels past the end", set32(v1Cpal(), 20, uint32_t(v1Cpal().size() - 2)), true},
-        {"CPAL v1 entry labels past the end", set32(v1Cpal(), 24, uint32_t(v1Cpal().size() - 4)), true},
+        {"CPAL v1 offsets cut", cutTo(cpalPalettes({{kRed}}, 1), 20), true},
+        {"CPAL v1 types past the end", with32(v1Cpal(), 16, uint32_t(v1Cpal().size() - 4)), true},
+        {"CPAL v1 labels past the end", with32(v1Cpal(), 20, uint32_t(v1Cpal().size() - 2)), true},
+        {"CPAL v1 entry labels past the end", with32(v1Cpal(), 24, uint32_t(v1Cpal().size() - 4)), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,6 +30,23 @@ inline void add32(Bytes &b, uint32_t v)
 }
 inline void addBytes(Bytes &b, const Bytes &more) { b.insert(b.end(), more.begin(), more.end()); }
 
+// Copies of a table cut short or with one field changed, for damaged cases.
+inline Bytes cutTo(Bytes b, size_t n)
+{
+    b.resize(n);
+    return b;
+}
+inline Bytes with16(Bytes b, size_t at, uint16_t v)
+{
+    put16(b, at, v);
+    return b;
+}
+inline Bytes with32(Bytes b, size_t at, uint32_t v)
+{
+    put32(b, at, v);
+    return b;
+}
+
 using BaseRecord = std::array<uint16_t, 3>; // glyphID, firstLayerIndex, numLayers
 using LayerRecord = std::array<uint16_t, 2>; // glyphID, paletteIndex
 using Color = std::array<uint8_t, 4>; // blue, green, red, alpha
