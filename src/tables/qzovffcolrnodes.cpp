@@ -286,8 +286,12 @@ int QZOVffColorList::valueOf(const char *name, int fallback) const
     return v ? v->intValue() : fallback;
 }
 
+// A nested list without a current item of its parent has no array to take
+// items; the range operations would do nothing and call that success.
 bool QZOVffColorList::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel)
 {
+    if (!m_member)
+        return false;
     const bool ok = pasteClipboardChecked(clip, sel, m_member, 0, m_accessor);
     setCount(memberCount());
     return ok;
@@ -307,6 +311,8 @@ bool QZOVffColorList::copyRange(QZOVClipboard *clip, uint32_t first, uint32_t la
 
 bool QZOVffColorList::createItem()
 {
+    if (!m_member)
+        return false;
     const bool ok = createInitialItemChecked(m_member, 0, m_accessor);
     setCount(memberCount());
     return ok;

@@ -9,6 +9,7 @@
 #include "qzovffselection.h"
 #include "qzovffvalue.h"
 #include "sfntnum.h"
+#include "zovalloc.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -240,6 +241,36 @@ TEST(ColrNodes, PaletteFixupGivesEveryPaletteTheLargestSize)
     EXPECT_EQ(paletteSize(o, 2), 6u);
     EXPECT_EQ(colorAt(o, 2, 0), kBlue);
     EXPECT_EQ(colorAt(o, 2, 3), kDefault);
+
+    // Without memory the palettes keep the sizes they reached, and say so.
+    ASSERT_TRUE(grow(o.list("/OTF/CPAL/Struct/palettes#0/colorRecords"), 0, 0, 1));
+    o.out.take();
+    StdoutCapture posted;
+    zovSetAllocFailAfter(0);
+    o.list("/OTF/CPAL/Struct/palettes")->fixup(2);
+    zovSetAllocFailAfter(-1);
+    const std::string text = posted.take();
+    EXPECT_NE(text.find("[ERROR] Fixup list node \"/OTF/CPAL/Struct/palettes\" to format level failed with error "
+                        "code 7002."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(paletteSize(o, 0), 7u);
+    EXPECT_EQ(paletteSize(o, 1), 6u);
+}
+
+TEST(ColrNodes, ANestedListWithoutItsParentItemTakesNoItems)
+{
+    QTemporaryDir dir;
+    Opened o(fontWithColor(dir, "colr.ttf", sampleColr(), sampleCpal()));
+    QZOVffColorList *layers = o.list("/OTF/COLR/BaseGlyphRecords#0/layers");
+    ASSERT_TRUE(layers);
+    ASSERT_EQ(layers->count(), 2u);
+    // Sorting the base glyphs lets go of the current one.
+    o.list("/OTF/COLR/BaseGlyphRecords")->fixup(3);
+    EXPECT_EQ(layers->count(), 0u);
+    EXPECT_EQ(layers->record(), nullptr);
+    EXPECT_FALSE(layers->createItem());
+    EXPECT_EQ(o.list("/OTF/COLR/BaseGlyphRecords#0/layers")->count(), 2u);
 }
 
 TEST(ColrNodes, AfterAnyPaletteEditTheTreeShowsThePalettesAsWritten)
@@ -355,6 +386,7 @@ TEST(ColrNodes, DamagedTablesShowAnErrorAndAreSavedAsRead)
         {"COLR layer records past the end", cutTo(colr, colr.size() - 2), cpal, "COLR"},
         {"COLR base glyph count past the end", with16(colr, 2, 9), cpal, "COLR"},
         {"COLR layer run beyond the records", with16(colr, 14 + 6 + 4, 2), cpal, "COLR"},
+        {"COLR v1 offset past the end", with32(colrTable({}, {}, 1), 26, 40), cpal, "COLR"},
         {"CPAL header cut", colr, cutTo(cpal, 11), "CPAL"},
         {"CPAL colour records past the end", colr, cutTo(cpal, cpal.size() - 1), "CPAL"},
         {"CPAL palette run beyond the records", colr, with16(cpal, 14, 3), "CPAL"},
