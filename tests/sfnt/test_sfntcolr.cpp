@@ -1,5 +1,6 @@
 #include "colrfixtures.h"
 #include "fonttoolsxml.h"
+#include "testpaths.h"
 #include <gtest/gtest.h>
 
 #include "sfntcolr.h"
@@ -136,6 +137,27 @@ TEST(SfntColr, CanonicalTablesComeBackByteForByte)
             EXPECT_EQ(encodedColr(t.t), c.table);
         }
     }
+}
+
+TEST(SfntColr, TablesCompiledByFontToolsComeBackByteForByte)
+{
+    SfntFont *font = nullptr;
+    ASSERT_EQ(SfntRead(&font, KYV_FUZZ_INPUTS "/seeds/dejavu-colr.ttf"), 0);
+    SfntTableEntry *colrEntry = nullptr, *cpalEntry = nullptr;
+    ASSERT_TRUE(SfntFindTable(font, kTagCOLR, &colrEntry) && SfntFindTable(font, kTagCPAL, &cpalEntry));
+    const Bytes colrBytes(colrEntry->data, colrEntry->data + colrEntry->length);
+    const Bytes cpalBytes(cpalEntry->data, cpalEntry->data + cpalEntry->length);
+    SfntClose(&font);
+    Colr colr(colrBytes);
+    Cpal cpal(cpalBytes);
+    ASSERT_EQ(colr.st, 0);
+    ASSERT_EQ(cpal.st, 0);
+    EXPECT_EQ(colr.t->version, 1);
+    EXPECT_EQ(colr.t->baseGlyphs.count, 1u);
+    EXPECT_GT(colr.t->laterData.count, 0u);
+    EXPECT_TRUE(cpal.t->hasPaletteTypes && cpal.t->hasPaletteLabels && cpal.t->hasPaletteEntryLabels);
+    EXPECT_EQ(encodedColr(colr.t), colrBytes);
+    EXPECT_EQ(encodedCpal(cpal.t), cpalBytes);
 }
 
 TEST(SfntColr, EdgeCasesOfDecodingAndEncoding)
