@@ -407,6 +407,8 @@ TEST(ColrNodes, DamagedTablesShowAnErrorAndAreSavedAsRead)
                 << posted;
             StdoutCapture save;
             o.file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 11, true);
+            // Even marked changed, a table without a record is written as read.
+            table->setChanged(table->nodePath());
             o.file.storeChildren();
             EXPECT_EQ(o.file.lastSaveStatus(), 0) << save.take();
         }
