@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the fuzz seeds in tests/fuzz/seeds once, from the Debian fonts that
-# set-up installs: a few glyphs each, TrueType, CFF, CFF with vertical
-# metrics, and a collection with shared tables. The seeds are kept in git;
-# run this only to make them anew.
+# set-up installs: a few glyphs each, TrueType, TrueType with colour tables,
+# CFF, CFF with vertical metrics, and a collection with shared tables. The
+# seeds are kept in git; run this only to make them anew.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -16,6 +16,27 @@ subset() {
     --name-languages='*' --glyph-names --notdef-outline "$@" 2>/dev/null
 }
 subset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --text="Afé" --output-file="$out/dejavu-sans.ttf"
+# The same with 'COLR' and 'CPAL' version 1, layers of both versions.
+/usr/bin/python3 - "$out/dejavu-sans.ttf" "$out/dejavu-colr.ttf" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.colorLib.builder import buildCOLR, buildCPAL
+from fontTools.ttLib.tables.otTables import PaintFormat
+f = TTFont(sys.argv[1])
+order = f.getGlyphOrder()
+a, g1, g2 = order[1], order[2], order[-1]
+f["CPAL"] = buildCPAL([[(1, 0, 0, 1), (0, 0, 1, 0.5)], [(0, 1, 0, 1), (0.5, 0.5, 0.5, 1)]],
+                      paletteTypes=[1, 2], paletteLabels=["Light", None],
+                      paletteEntryLabels=[None, "Accent"], nameTable=f["name"])
+solid = {"Format": PaintFormat.PaintSolid, "PaletteIndex": 1, "Alpha": 1.0}
+# Version-0 layers beside the version-1 paints, as fonts keep them for old readers.
+f["COLR"] = buildCOLR({g2: [(g1, 0), (a, 1)],
+                       a: {"Format": PaintFormat.PaintColrLayers,
+                           "Layers": [{"Format": PaintFormat.PaintGlyph, "Paint": solid, "Glyph": g1},
+                                      {"Format": PaintFormat.PaintGlyph, "Paint": solid, "Glyph": g2}]}},
+                      clipBoxes={a: (0, 0, 500, 700)})
+f.save(sys.argv[2])
+PY
 subset /usr/share/fonts/opentype/freefont/FreeSerif.otf --text="Afé" --output-file="$out/freeserif.otf"
 subset /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc --font-number=0 --text="あ漢" \
   --output-file="$out/noto-sans-cjk.otf"

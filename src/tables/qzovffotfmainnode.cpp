@@ -4,6 +4,7 @@
 #include "qzovclipboard.h"
 #include "qzovffbasenodes.h"
 #include "qzovffcmapnodes.h"
+#include "qzovffcolrnodes.h"
 #include "qzovffgaspnodes.h"
 #include "qzovffgdefnodes.h"
 #include "qzovffheadnodes.h"
@@ -185,6 +186,12 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x42415345: // 'BASE'
         new QZOVffBASENode(this, 0);
+        break;
+    case 0x434F4C52: // 'COLR'
+        new QZOVffCOLR2Node(this, 0);
+        break;
+    case 0x4350414C: // 'CPAL'
+        new QZOVffCPAL2Node(this, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
