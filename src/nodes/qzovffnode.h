@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <concepts>
 #include <cstdint>
 
 class QZOVClipboard;
@@ -121,6 +122,21 @@ signals:
 protected:
     void setFileNode(QZOVffNode *file) { m_fileNode = file; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
+    // Inside a child update: the child of class T under name gets the record
+    // and stays; a missing one is made by make() on it.
+    template <class T, class R, std::invocable Make>
+    T *keepRecordChild(const char *name, R *record, Make make);
+    template <class T, class R>
+    T *keepRecordChild(const char *name, R *record, int accessFlags = 0)
+    {
+        return keepRecordChild<T>(name, record, [&] { return new T(record, this, accessFlags); });
+    }
+    // For a class whose constructor takes the child's name.
+    template <class T, class R>
+    T *keepNamedRecordChild(const char *name, R *record)
+    {
+        return keepRecordChild<T>(name, record, [&] { return new T(record, this, name, 0); });
+    }
     QByteArray m_nodePath;
 
 private:
@@ -148,6 +164,17 @@ template <class T>
 T *QZOVff::find(QZOVffNode *parent, const char *name)
 {
     return parent ? dynamic_cast<T *>(parent->child(name)) : nullptr;
+}
+
+template <class T, class R, std::invocable Make>
+T *QZOVffNode::keepRecordChild(const char *name, R *record, Make make)
+{
+    if (T *kept = QZOVff::find<T>(this, name)) {
+        kept->setRecord(record);
+        addChild(kept);
+        return kept;
+    }
+    return make();
 }
 
 template <class T>

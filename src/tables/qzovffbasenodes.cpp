@@ -93,24 +93,13 @@ void QZOVffBASENode::loadChildren()
     QZOVffOTFTabNode::loadChildren();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffBASEHeaderStruct>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffBASEHeaderStruct(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffBASEHeaderStruct>("Header", m_record);
         const struct {
             const char *name;
             BaseScriptArray *axis;
         } axes[] = {{"HorizAxis", &m_record->horizAxis}, {"VertAxis", &m_record->vertAxis}};
-        for (const auto &a : axes) {
-            if (auto *l = QZOVff::find<QZOVffBASEAxisList>(this, a.name)) {
-                l->setRecord(a.axis);
-                addChild(l);
-            } else {
-                new QZOVffBASEAxisList(a.axis, this, a.name, 0);
-            }
-        }
+        for (const auto &a : axes)
+            keepNamedRecordChild<QZOVffBASEAxisList>(a.name, a.axis);
     }
     endChildUpdate();
 }

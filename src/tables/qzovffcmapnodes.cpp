@@ -142,18 +142,8 @@ void QZOVffCmapNode::loadChildren()
     QZOVffOTFTabNode::loadChildren();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffCmapHeaderStruct>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffCmapHeaderStruct(m_record, this, 0);
-        }
-        if (auto *l = QZOVff::find<QZOVffCmapSubList>(this, "List")) {
-            l->setRecord(m_record);
-            addChild(l);
-        } else {
-            new QZOVffCmapSubList(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffCmapHeaderStruct>("Header", m_record);
+        keepRecordChild<QZOVffCmapSubList>("List", m_record);
     }
     endChildUpdate();
 }
@@ -288,12 +278,7 @@ bool QZOVffCmapSubList::loadItem(uint32_t n)
     keepValue(this, "format", 10, s.format, false, 0);
     keepValue(this, "length", 17, int(s.length), false, 1);
     keepValue(this, "languageID", 17, int(s.language), false, 0);
-    if (auto *codes = QZOVff::find<QZOVffCmapCodeList>(this, "GlyphMapping")) {
-        codes->setRecord(&s);
-        addChild(codes);
-    } else {
-        new QZOVffCmapCodeList(&s, this, 0);
-    }
+    keepRecordChild<QZOVffCmapCodeList>("GlyphMapping", &s);
     endChildUpdate();
     return true;
 }

@@ -69,26 +69,6 @@ uint16_t encodeTable(QZOVffOTFTabNode *node, const char *context, const Record *
     return tableAsRead(node, bytes, count);
 }
 
-template <class Struct, class Record> void keepStruct(QZOVffNode *parent, const char *name, Record *record)
-{
-    if (auto *s = QZOVff::find<Struct>(parent, name)) {
-        s->setRecord(record);
-        parent->addChild(s);
-    } else {
-        new Struct(record, parent, 0);
-    }
-}
-
-template <class List, class Member> void keepList(QZOVffNode *parent, const char *name, Member *member)
-{
-    if (auto *l = QZOVff::find<List>(parent, name)) {
-        l->setRecord(member);
-        parent->addChild(l);
-    } else {
-        new List(member, parent, name, 0);
-    }
-}
-
 } // namespace
 
 // ---- table nodes
@@ -109,8 +89,8 @@ void QZOVffCOLR2Node::loadChildren()
     QZOVffOTFTabNode::loadChildren();
     beginChildUpdate();
     if (m_record) {
-        keepStruct<QZOVffCOLRHeaderStruct>(this, "Header", m_record);
-        keepList<QZOVffCOLR2BaseGlyphList>(this, "BaseGlyphRecords", &m_record->baseGlyphs);
+        keepRecordChild<QZOVffCOLRHeaderStruct>("Header", m_record);
+        keepNamedRecordChild<QZOVffCOLR2BaseGlyphList>("BaseGlyphRecords", &m_record->baseGlyphs);
     }
     endChildUpdate();
 }
@@ -147,7 +127,7 @@ void QZOVffCPAL2Node::loadChildren()
     QZOVffOTFTabNode::loadChildren();
     beginChildUpdate();
     if (m_record)
-        keepStruct<QZOVffCPAL2Struct>(this, "Struct", m_record);
+        keepRecordChild<QZOVffCPAL2Struct>("Struct", m_record);
     endChildUpdate();
 }
 
@@ -210,7 +190,7 @@ void QZOVffCPAL2Struct::loadChildren()
     beginChildUpdate();
     if (m_record) {
         addIntValue("version", kUShort, m_record->version, false, AccessRead);
-        keepList<QZOVffCPAL2PaletteList>(this, "palettes", &m_record->palettes);
+        keepNamedRecordChild<QZOVffCPAL2PaletteList>("palettes", &m_record->palettes);
     }
     endChildUpdate();
 }

@@ -27,18 +27,6 @@ QZOVffValue *keepValue(QZOVffNode *parent, const char *name, int type, int value
     return new QZOVffValue(parent, type, value, false, name, access);
 }
 
-// Inside a child update: the existing child of the name gets the record,
-// a missing one is made on it.
-template <class T, class R> void keepChild(QZOVffNode *parent, const char *name, R *record)
-{
-    if (T *c = QZOVff::find<T>(parent, name)) {
-        c->setRecord(record);
-        parent->addChild(c);
-    } else {
-        new T(record, parent, 0);
-    }
-}
-
 } // namespace
 
 // ---- gasp
@@ -190,8 +178,8 @@ void QZOVffGaspNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (m_record) {
-        keepChild<QZOVffGaspHeaderStruct>(this, "Header", m_record);
-        keepChild<QZOVffGaspRangeList>(this, "List", m_record);
+        keepRecordChild<QZOVffGaspHeaderStruct>("Header", m_record);
+        keepRecordChild<QZOVffGaspRangeList>("List", m_record);
     }
     endChildUpdate();
 }
@@ -247,7 +235,7 @@ void QZOVffCvtNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (m_record)
-        keepChild<QZOVffCvtList>(this, "List", m_record);
+        keepRecordChild<QZOVffCvtList>("List", m_record);
     endChildUpdate();
 }
 
@@ -280,7 +268,7 @@ void QZOVffProgramNode::loadChildren()
         SfntFreeInstructionMnemonics(&m_code);
         m_code.length = uint16_t(std::min<uint32_t>(table->size, 0xFFFF));
         m_code.code = table->bytes;
-        keepChild<QZOVffInstructionList>(this, "Instructions", &m_code);
+        keepRecordChild<QZOVffInstructionList>("Instructions", &m_code);
     }
     endChildUpdate();
 }

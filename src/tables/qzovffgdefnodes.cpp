@@ -24,18 +24,6 @@ template <class Field> void storeValue(QZOVffNode *list, const char *name, Field
         *field = Field(v->intValue());
 }
 
-// Keeps the child of class T under name, handing it the record, or makes it.
-template <class T, class Record, class... Name>
-void keepChild(QZOVffNode *parent, const char *name, Record *record, Name... childName)
-{
-    if (T *c = QZOVff::find<T>(parent, name)) {
-        c->setRecord(record);
-        parent->addChild(c);
-    } else {
-        new T(record, parent, childName..., 0);
-    }
-}
-
 } // namespace
 
 QZOVffGDEFHeader::QZOVffGDEFHeader(GdefTable *record, QZOVffNode *parent, int accessFlags)
@@ -243,12 +231,12 @@ void QZOVffGDEFNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (GdefTable *t = m_display) {
-        keepChild<QZOVffGDEFHeader>(this, "Header", t);
-        keepChild<QZOVffGDEFGlyphClassList>(this, "GlyphClassDef", &t->glyphClasses, "GlyphClassDef");
-        keepChild<QZOVffGDEFAttachList>(this, "AttachList", &t->attachGlyphs);
-        keepChild<QZOVffGDEFLigCaretList>(this, "LigCaretList", &t->ligCaretGlyphs);
-        keepChild<QZOVffGDEFGlyphClassList>(this, "MarkAttachClassDef", &t->markAttachClasses, "MarkAttachClassDef");
-        keepChild<QZOVffLayoutIndexListList>(this, "MarkGlyphSetsDef", &t->markGlyphSets, "MarkGlyphSetsDef");
+        keepRecordChild<QZOVffGDEFHeader>("Header", t);
+        keepNamedRecordChild<QZOVffGDEFGlyphClassList>("GlyphClassDef", &t->glyphClasses);
+        keepRecordChild<QZOVffGDEFAttachList>("AttachList", &t->attachGlyphs);
+        keepRecordChild<QZOVffGDEFLigCaretList>("LigCaretList", &t->ligCaretGlyphs);
+        keepNamedRecordChild<QZOVffGDEFGlyphClassList>("MarkAttachClassDef", &t->markAttachClasses);
+        keepNamedRecordChild<QZOVffLayoutIndexListList>("MarkGlyphSetsDef", &t->markGlyphSets);
     }
     endChildUpdate();
 }

@@ -167,14 +167,8 @@ void QZOVffRecordTableNode::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
-    if (m_record) {
-        if (auto *s = QZOVff::find<QZOVffOTFTabStruct>(this, "Struct")) {
-            s->setRecord(m_record);
-            addChild(s);
-        } else {
-            createStruct(m_record);
-        }
-    }
+    if (m_record)
+        keepRecordChild<QZOVffOTFTabStruct>("Struct", m_record, [&] { return createStruct(m_record); });
     endChildUpdate();
 }
 

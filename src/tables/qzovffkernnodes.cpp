@@ -100,18 +100,8 @@ void QZOVffKernNode::loadChildren()
     QZOVffOTFTabNode::loadChildren();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffKernHeaderStruct>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffKernHeaderStruct(m_record, this, 0);
-        }
-        if (auto *l = QZOVff::find<QZOVffKernSubList>(this, "List")) {
-            l->setRecord(m_record);
-            addChild(l);
-        } else {
-            new QZOVffKernSubList(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffKernHeaderStruct>("Header", m_record);
+        keepRecordChild<QZOVffKernSubList>("List", m_record);
     }
     endChildUpdate();
 }

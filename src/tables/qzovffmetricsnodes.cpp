@@ -263,14 +263,8 @@ void QZOVffMetricsTableNode::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
-    if (m_entries) {
-        if (auto *l = QZOVff::find<QZOVffMetricsEntryList>(this, "List")) {
-            l->setRecord(&m_entries);
-            addChild(l);
-        } else {
-            createList();
-        }
-    }
+    if (m_entries)
+        keepRecordChild<QZOVffMetricsEntryList>("List", &m_entries, [&] { return createList(); });
     endChildUpdate();
 }
 
@@ -600,18 +594,8 @@ void QZOVffVORGNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffVORGHeader>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffVORGHeader(m_record, this, 0);
-        }
-        if (auto *l = QZOVff::find<QZOVffVORGList>(this, "vertOriginYMetrics")) {
-            l->setRecord(m_record);
-            addChild(l);
-        } else {
-            new QZOVffVORGList(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffVORGHeader>("Header", m_record);
+        keepRecordChild<QZOVffVORGList>("vertOriginYMetrics", m_record);
     }
     endChildUpdate();
 }

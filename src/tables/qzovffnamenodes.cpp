@@ -232,18 +232,8 @@ void QZOVffNamingNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffNameHeaderStruct>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffNameHeaderStruct(m_record, this, 0);
-        }
-        if (auto *l = QZOVff::find<QZOVffNameRecordList>(this, "List")) {
-            l->setRecord(m_record);
-            addChild(l);
-        } else {
-            new QZOVffNameRecordList(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffNameHeaderStruct>("Header", m_record);
+        keepRecordChild<QZOVffNameRecordList>("List", m_record);
     }
     endChildUpdate();
 }

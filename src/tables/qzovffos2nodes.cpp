@@ -216,14 +216,8 @@ void QZOVffOS2Node::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
-    if (m_record) {
-        if (auto *s = QZOVff::find<QZOVffOS2Struct>(this, "Struct")) {
-            s->setRecord(m_record);
-            addChild(s);
-        } else {
-            new QZOVffOS2Struct(m_record, this);
-        }
-    }
+    if (m_record)
+        keepRecordChild<QZOVffOS2Struct>("Struct", m_record, [&] { return new QZOVffOS2Struct(m_record, this); });
     endChildUpdate();
 }
 
@@ -263,14 +257,8 @@ void QZOVffPCLTNode::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
-    if (m_record) {
-        if (auto *s = QZOVff::find<QZOVffPCLTStruct>(this, "Struct")) {
-            s->setRecord(m_record);
-            addChild(s);
-        } else {
-            new QZOVffPCLTStruct(m_record, this);
-        }
-    }
+    if (m_record)
+        keepRecordChild<QZOVffPCLTStruct>("Struct", m_record, [&] { return new QZOVffPCLTStruct(m_record, this); });
     endChildUpdate();
 }
 

@@ -75,21 +75,10 @@ void QZOVffPostNode::loadChildren()
     ensureRecord();
     beginChildUpdate();
     if (m_record) {
-        if (auto *h = QZOVff::find<QZOVffPostHeaderStruct>(this, "Header")) {
-            h->setRecord(m_record);
-            addChild(h);
-        } else {
-            new QZOVffPostHeaderStruct(m_record, this, 0);
-        }
+        keepRecordChild<QZOVffPostHeaderStruct>("Header", m_record);
         // A list left from an earlier version 2.0 goes with the update.
-        if (m_record->version == POST_VERSION_2) {
-            if (auto *l = QZOVff::find<QZOVffPostNameList>(this, "List")) {
-                l->setRecord(PostGlyphNameData(m_record));
-                addChild(l);
-            } else {
-                new QZOVffPostNameList(PostGlyphNameData(m_record), this, 0);
-            }
-        }
+        if (m_record->version == POST_VERSION_2)
+            keepRecordChild<QZOVffPostNameList>("List", PostGlyphNameData(m_record));
     }
     endChildUpdate();
 }

@@ -193,14 +193,8 @@ void QZOVffUGLNode::loadChildren()
 {
     ensureRecord();
     beginChildUpdate();
-    if (m_glyf) {
-        if (auto *list = QZOVff::find<QZOVffUGLGlyfList>(this, "List")) {
-            list->setRecord(m_glyf);
-            addChild(list);
-        } else {
-            new QZOVffUGLGlyfList(m_glyf, this, 0);
-        }
-    }
+    if (m_glyf)
+        keepRecordChild<QZOVffUGLGlyfList>("List", m_glyf);
     if (m_names) {
         // The list class follows the kind of font the table holds now.
         QZOVffNode *current = child("GlyphInfo");
@@ -367,21 +361,6 @@ void QZOVffUGLGlyfList::storeItem()
 
 // ---- glyph structs
 
-// A reload keeps a struct's child list, given the new record, so that an
-// open view of it stays valid.
-namespace {
-template <class List, class Record>
-void keepList(QZOVffNode *parent, const char *name, Record *record)
-{
-    if (auto *l = QZOVff::find<List>(parent, name)) {
-        l->setRecord(record);
-        parent->addChild(l);
-    } else {
-        new List(record, parent, 1);
-    }
-}
-} // namespace
-
 QZOVffGlyfSimpleStruct::QZOVffGlyfSimpleStruct(GlyfSimple *data, QZOVffNode *parent, int accessFlags)
     : QZOVffOTFTabStruct(parent, "glyphData", accessFlags ? accessFlags : 1)
 {
@@ -406,6 +385,8 @@ void QZOVffGlyfSimpleStruct::setRecord(void *record)
     markUnloaded();
 }
 
+// A reload keeps a struct's child lists, given the new record, so that an
+// open view of them stays valid.
 void QZOVffGlyfSimpleStruct::loadChildren()
 {
     beginChildUpdate();
@@ -413,9 +394,9 @@ void QZOVffGlyfSimpleStruct::loadChildren()
         addIntValue("numberOfContours", 10, m_data->contourCount, false, 1);
         addIntValue("numberOfPoints", 10, m_data->pointCount, false, 1);
         addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
-        keepList<QZOVffGlyfContourList>(this, "Contours", m_data);
-        keepList<QZOVffGlyfPointList>(this, "Points", m_data);
-        keepList<QZOVffInstructionList>(this, "Instructions", &m_code);
+        keepRecordChild<QZOVffGlyfContourList>("Contours", m_data, 1);
+        keepRecordChild<QZOVffGlyfPointList>("Points", m_data, 1);
+        keepRecordChild<QZOVffInstructionList>("Instructions", &m_code, 1);
     }
     endChildUpdate();
 }
@@ -450,8 +431,8 @@ void QZOVffGlyfCompositeStruct::loadChildren()
     if (m_data) {
         addIntValue("numberOfParts", 10, m_data->componentCount, false, 1);
         addIntValue("numberOfInstructions", 10, m_code.length, false, 1);
-        keepList<QZOVffGlyfCompositeList>(this, "Components", m_data);
-        keepList<QZOVffInstructionList>(this, "Instructions", &m_code);
+        keepRecordChild<QZOVffGlyfCompositeList>("Components", m_data, 1);
+        keepRecordChild<QZOVffInstructionList>("Instructions", &m_code, 1);
     }
     endChildUpdate();
 }
