@@ -55,6 +55,34 @@ uint16_t QZOVffOTFTabNode::encodedTableData(uint8_t **bytes, uint32_t *count)
     return rc;
 }
 
+uint16_t QZOVffOTFTabNode::encodeAsRead(uint8_t **bytes, uint32_t *count)
+{
+    *bytes = nullptr;
+    *count = 0;
+    const uint8_t *ext = nullptr;
+    uint32_t length = 0;
+    if (uint16_t rc = externalTableData(&ext, &length))
+        return rc;
+    return paddedCopy(ext, length, bytes, count);
+}
+
+uint16_t QZOVffOTFTabNode::paddedCopy(const uint8_t *source, uint32_t length, uint8_t **bytes, uint32_t *count)
+{
+    *bytes = nullptr;
+    *count = 0;
+    const uint64_t padded = (uint64_t(length) + 3) & ~uint64_t(3);
+    if (padded > 0x7FFFFFFF)
+        return SFNT_NO_MEMORY;
+    auto *out = static_cast<uint8_t *>(ttCalloc(int(padded)));
+    if (!out)
+        return SFNT_NO_MEMORY;
+    if (length)
+        memcpy(out, source, length);
+    *bytes = out;
+    *count = length;
+    return 0;
+}
+
 void QZOVffOTFTabNode::freeEncodedTableData(uint8_t **bytes)
 {
     if (!*bytes)
@@ -280,21 +308,9 @@ uint16_t QZOVffOTFExtTable::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffOTFExtTable::encode(uint8_t **bytes, uint32_t *count)
 {
-    *bytes = nullptr;
-    *count = 0;
-    if (!m_record)
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    const uint64_t padded = (uint64_t(m_record->size) + 3) & ~uint64_t(3);
-    if (padded > 0x7FFFFFFF)
-        return SFNT_NO_MEMORY;
-    auto *out = static_cast<uint8_t *>(ttCalloc(int(padded)));
-    if (!out)
-        return SFNT_NO_MEMORY;
-    if (m_record->size)
-        memcpy(out, m_record->bytes, m_record->size);
-    *bytes = out;
-    *count = m_record->size;
-    return 0;
+    return paddedCopy(m_record->bytes, m_record->size, bytes, count);
 }
 
 void QZOVffOTFExtTable::freeRecord()

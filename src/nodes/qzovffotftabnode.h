@@ -36,9 +36,22 @@ public:
     void ensureRecord();
     void dropRecord();
     uint16_t dumpTable(SfntFont *font, const char *fileName);
+    // A copy of the table as the font's directory holds it, for a table that
+    // goes back unchanged.
+    uint16_t encodeAsRead(uint8_t **bytes, uint32_t *count);
 
 protected:
     void setTag(uint32_t tag) { m_tag = tag; }
+    // Clears encode's output; true when there is no record, which encodes to
+    // no bytes.
+    static bool encodesNothing(const void *record, uint8_t **bytes, uint32_t *count)
+    {
+        *bytes = nullptr;
+        *count = 0;
+        return !record;
+    }
+    // A zero-padded heap copy of length bytes, as encode hands them out.
+    static uint16_t paddedCopy(const uint8_t *source, uint32_t length, uint8_t **bytes, uint32_t *count);
 
 private:
     uint32_t m_tag = 0;

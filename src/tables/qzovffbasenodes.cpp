@@ -119,9 +119,7 @@ uint16_t QZOVffBASENode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffBASENode::encode(uint8_t **bytes, uint32_t *count)
 {
-    *bytes = nullptr;
-    *count = 0;
-    if (!m_record)
+    if (encodesNothing(m_record, bytes, count))
         return 0;
     return SfntIntExtBase(m_record, bytes, count);
 }

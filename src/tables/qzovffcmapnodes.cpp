@@ -168,9 +168,7 @@ uint16_t QZOVffCmapNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffCmapNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    *bytes = nullptr;
-    *count = 0;
-    if (!m_record)
+    if (encodesNothing(m_record, bytes, count))
         return 0;
     m_record->glyphLimit = glyphCountOf(this);
     return SfntIntExtCmap(m_record, bytes, count);

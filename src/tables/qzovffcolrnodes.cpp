@@ -4,38 +4,14 @@
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "sfntnum.h"
-#include "zovalloc.h"
 
 #include <QCoreApplication>
-#include <cstring>
 
 namespace {
 
 // Value types of the validator.
 const int kByte = 5;
 const int kUShort = 10;
-
-// A copy of the table's bytes in the font, for a table the codec cannot write
-// back faithfully: saving it must not change it.
-uint16_t tableAsRead(QZOVffOTFTabNode *node, uint8_t **bytes, uint32_t *count)
-{
-    *bytes = nullptr;
-    *count = 0;
-    const uint8_t *ext = nullptr;
-    uint32_t length = 0;
-    if (uint16_t rc = node->externalTableData(&ext, &length))
-        return rc;
-    if (length > 0x7FFFFFF0u)
-        return SFNT_NO_MEMORY;
-    auto *copy = static_cast<uint8_t *>(ttCalloc(int((length + 3) & ~3u)));
-    if (!copy)
-        return SFNT_NO_MEMORY;
-    if (length)
-        memcpy(copy, ext, length);
-    *bytes = copy;
-    *count = length;
-    return 0;
-}
 
 void postLaterVersion(QZOVffNode *node, const char *context, int version)
 {
@@ -66,7 +42,9 @@ uint16_t encodeTable(QZOVffOTFTabNode *node, const char *context, const Record *
         return encode(record, bytes, count);
     if (record)
         postLaterVersion(node, context, record->version);
-    return tableAsRead(node, bytes, count);
+    // The codec cannot write a later version back faithfully: saving it
+    // must not change it.
+    return node->encodeAsRead(bytes, count);
 }
 
 } // namespace

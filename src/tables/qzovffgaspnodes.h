@@ -65,11 +65,8 @@ public:
     }
     uint16_t encode(uint8_t **bytes, uint32_t *count) override
     {
-        if (!m_record) {
-            *bytes = nullptr;
-            *count = 0;
+        if (encodesNothing(m_record, bytes, count))
             return Codec::withoutRecord;
-        }
         return Codec::encode(m_record, bytes, count);
     }
     void freeRecord() override { Codec::release(&m_record); }

@@ -2,9 +2,6 @@
 
 #include "qzovfflayoutlists.h"
 #include "qzovffvalue.h"
-#include "zovalloc.h"
-
-#include <cstring>
 
 namespace {
 
@@ -263,21 +260,7 @@ uint16_t QZOVffGDEFNode::encode(uint8_t **bytes, uint32_t *count)
     if (keptBytes())
         return QZOVffOTFExtTable::encode(bytes, count);
     // A table that did not decode is written as the directory holds it.
-    *bytes = nullptr;
-    *count = 0;
-    const uint8_t *directory = nullptr;
-    uint32_t length = 0;
-    if (const uint16_t rc = externalTableData(&directory, &length))
-        return rc;
-    const uint64_t padded = (uint64_t(length) + 3) & ~uint64_t(3);
-    auto *copy = padded <= 0x7FFFFFFF ? static_cast<uint8_t *>(ttCalloc(int(padded))) : nullptr;
-    if (!copy)
-        return SFNT_NO_MEMORY;
-    if (length)
-        std::memcpy(copy, directory, length);
-    *bytes = copy;
-    *count = length;
-    return 0;
+    return encodeAsRead(bytes, count);
 }
 
 void QZOVffGDEFNode::freeRecord()

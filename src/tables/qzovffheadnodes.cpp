@@ -180,11 +180,8 @@ uint16_t QZOVffRecordTableNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffRecordTableNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return m_codec.encode(m_record, bytes, count);
 }
 

@@ -114,11 +114,8 @@ uint16_t QZOVffKernNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffKernNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return SfntIntExtKern(m_record, bytes, count);
 }
 

@@ -281,9 +281,7 @@ uint16_t QZOVffMetricsTableNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffMetricsTableNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    *bytes = nullptr;
-    *count = 0;
-    if (!m_entries)
+    if (encodesNothing(m_entries, bytes, count))
         return 0;
     uint16_t numGlyphs = 0, nLong = 0;
     if (!counts(&numGlyphs, &nLong))
@@ -608,11 +606,8 @@ uint16_t QZOVffVORGNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffVORGNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return SfntIntExtVorg(m_record, bytes, count);
 }
 

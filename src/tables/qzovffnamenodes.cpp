@@ -246,11 +246,8 @@ uint16_t QZOVffNamingNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffNamingNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     const SfntStatus rc = SfntIntExtName(m_record, bytes, count);
     if (rc == SFNT_OFFSET_OVERFLOW)
         postMessage(tr("[ERROR] Node \"%1\" : the name strings pass the 65535 bytes the table's offsets can reach; "

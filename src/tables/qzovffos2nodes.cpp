@@ -229,11 +229,8 @@ uint16_t QZOVffOS2Node::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffOS2Node::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return SfntIntExtOs2(m_record, bytes, count);
 }
 
@@ -270,11 +267,8 @@ uint16_t QZOVffPCLTNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffPCLTNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return SfntIntExtPclt(m_record, bytes, count);
 }
 

@@ -141,11 +141,8 @@ uint16_t QZOVffPostNode::decode(const uint8_t *bytes, uint32_t count)
 
 uint16_t QZOVffPostNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (!m_record) {
-        *bytes = nullptr;
-        *count = 0;
+    if (encodesNothing(m_record, bytes, count))
         return 0;
-    }
     return SfntIntExtPost(m_record, bytes, count);
 }
 

@@ -129,23 +129,7 @@ UglGlyfData *QZOVffUGLNode::glyfData()
 uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 {
     // Nothing here edits the table: it goes back byte for byte.
-    *bytes = nullptr;
-    *count = 0;
-    const uint8_t *raw = nullptr;
-    uint32_t length = 0;
-    if (uint16_t rc = externalTableData(&raw, &length))
-        return rc;
-    const uint64_t padded = (uint64_t(length) + 3) & ~uint64_t(3);
-    if (padded > 0x7FFFFFFF)
-        return SFNT_NO_MEMORY;
-    auto *out = static_cast<uint8_t *>(ttCalloc(int(padded)));
-    if (!out)
-        return SFNT_NO_MEMORY;
-    if (length)
-        memcpy(out, raw, length);
-    *bytes = out;
-    *count = length;
-    return 0;
+    return encodeAsRead(bytes, count);
 }
 
 void QZOVffUGLNode::freeRecord()
