@@ -18,9 +18,7 @@ bool nameIn(const char *name, std::initializer_list<const char *> names)
 
 QZOVffValue *layoutValueChild(QZOVffNode *list, const char *name, int type)
 {
-    if (QZOVffValue *v = list->findValueChild(name))
-        return v;
-    return new QZOVffValue(list, type, 0, false, name, QZOVffNode::AccessRead);
+    return list->intValueChild(name, type, QZOVffNode::AccessRead);
 }
 
 // ---- index list

@@ -539,6 +539,23 @@ QZOVffValue *QZOVffNode::findValueChild(const char *name) const
     return qobject_cast<QZOVffValue *>(child(name));
 }
 
+QZOVffValue *QZOVffNode::keepIntValue(const char *name, int type, int value, int accessFlags, bool hex)
+{
+    if (QZOVffValue *v = findValueChild(name)) {
+        v->setInt(value);
+        addChild(v);
+        return v;
+    }
+    return new QZOVffValue(this, type, value, hex, name, accessFlags);
+}
+
+QZOVffValue *QZOVffNode::intValueChild(const char *name, int type, int accessFlags)
+{
+    if (QZOVffValue *v = findValueChild(name))
+        return v;
+    return new QZOVffValue(this, type, 0, false, name, accessFlags);
+}
+
 bool QZOVffNode::ensureLoaded()
 {
     if (m_loaded)

@@ -93,6 +93,11 @@ public:
 
     QZOVffNode *child(const char *name) const;
     QZOVffValue *findValueChild(const char *name) const;
+    // Inside a child update: the int value child of the name takes value and
+    // stays; a missing one is made with type, hex mode and access.
+    QZOVffValue *keepIntValue(const char *name, int type, int value, int accessFlags, bool hex = false);
+    // The value child of the name, or a new int value of 0 under it.
+    QZOVffValue *intValueChild(const char *name, int type, int accessFlags);
     bool ensureLoaded();
     void storeIfLoaded();
     int childCount();

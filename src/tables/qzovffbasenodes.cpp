@@ -214,12 +214,7 @@ bool QZOVffBASEArrayList::loadItem(uint32_t n)
     beginChildUpdate();
     for (int i = 0; i < m_fieldCount; ++i) {
         const QZOVffBASEField &f = m_fields[i];
-        if (QZOVffValue *v = findValueChild(f.name)) {
-            v->setInt(readField(element, f));
-            addChild(v);
-        } else {
-            new QZOVffValue(this, f.type, readField(element, f), false, f.name, 2);
-        }
+        keepIntValue(f.name, f.type, readField(element, f), 2);
     }
     loadNested(element);
     endChildUpdate();

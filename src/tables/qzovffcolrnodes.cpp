@@ -230,12 +230,7 @@ void QZOVffColorList::setCount(uint32_t n)
 
 QZOVffValue *QZOVffColorList::keepValue(const char *name, int type, int value)
 {
-    if (QZOVffValue *v = findValueChild(name)) {
-        v->setInt(value);
-        addChild(v);
-        return v;
-    }
-    return new QZOVffValue(this, type, value, false, name, AccessWrite);
+    return keepIntValue(name, type, value, AccessWrite);
 }
 
 int QZOVffColorList::valueOf(const char *name, int fallback) const

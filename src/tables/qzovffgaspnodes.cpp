@@ -17,16 +17,6 @@ const QZOVffFieldRow gaspHeaderRows[] = {
     {"numRanges", "numRanges", 10, false, 1},
 };
 
-QZOVffValue *keepValue(QZOVffNode *parent, const char *name, int type, int value, int access)
-{
-    if (QZOVffValue *v = parent->findValueChild(name)) {
-        v->setInt(value);
-        parent->addChild(v);
-        return v;
-    }
-    return new QZOVffValue(parent, type, value, false, name, access);
-}
-
 } // namespace
 
 // ---- gasp
@@ -63,8 +53,8 @@ void QZOVffGaspRangeList::setRecord(GaspTable *record)
 void QZOVffGaspRangeList::createListItems()
 {
     beginChildUpdate();
-    keepValue(this, "rangeMaxPPEM", 10, 0, 2);
-    keepValue(this, "rangeGaspBehaviour", 10, 0, 2);
+    keepIntValue("rangeMaxPPEM", 10, 0, 2);
+    keepIntValue("rangeGaspBehaviour", 10, 0, 2);
     endChildUpdate();
 }
 
@@ -73,8 +63,8 @@ bool QZOVffGaspRangeList::loadItem(uint32_t n)
     if (!m_record || !m_record->ranges || n >= m_record->numRanges)
         return false;
     beginChildUpdate();
-    keepValue(this, "rangeMaxPPEM", 10, m_record->ranges[n].rangeMaxPPEM, 2);
-    keepValue(this, "rangeGaspBehaviour", 10, m_record->ranges[n].rangeGaspBehavior, 2);
+    keepIntValue("rangeMaxPPEM", 10, m_record->ranges[n].rangeMaxPPEM, 2);
+    keepIntValue("rangeGaspBehaviour", 10, m_record->ranges[n].rangeGaspBehavior, 2);
     endChildUpdate();
     return true;
 }
@@ -204,7 +194,7 @@ void QZOVffCvtList::setRecord(CvtTable *record)
 void QZOVffCvtList::createListItems()
 {
     beginChildUpdate();
-    keepValue(this, "Value", 8, 0, 1);
+    keepIntValue("Value", 8, 0, 1);
     endChildUpdate();
 }
 
@@ -213,7 +203,7 @@ bool QZOVffCvtList::loadItem(uint32_t n)
     if (!m_record || !m_record->values || n >= m_record->count)
         return false;
     beginChildUpdate();
-    keepValue(this, "Value", 8, m_record->values[n], 1);
+    keepIntValue("Value", 8, m_record->values[n], 1);
     endChildUpdate();
     return true;
 }

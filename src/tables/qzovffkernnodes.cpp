@@ -51,13 +51,6 @@ void freeSubtableData(KernSubtable *subtables, uint32_t n)
         std::free(subtables[i].data);
 }
 
-QZOVffValue *valueOf(QZOVffNode *node, const char *name, int type, int access)
-{
-    if (QZOVffValue *v = node->findValueChild(name))
-        return v;
-    return new QZOVffValue(node, type, 0, false, name, access);
-}
-
 void setIntOf(QZOVffNode *node, const char *name, int value)
 {
     if (QZOVffValue *v = node->findValueChild(name))
@@ -187,17 +180,17 @@ void QZOVffKernSubList::createListItems()
     if (version < 0 || otherVersion)
         unloadChildren();
     if (version == 0) {
-        valueOf(this, "version", 10, 1);
-        valueOf(this, "length", 10, 1);
+        intValueChild("version", 10, 1);
+        intValueChild("length", 10, 1);
     } else if (version == 1) {
-        valueOf(this, "length", 17, 1);
+        intValueChild("length", 17, 1);
     }
     if (version >= 0) {
-        valueOf(this, "format", 5, 1);
-        valueOf(this, "coverage", 10, 2);
+        intValueChild("format", 5, 1);
+        intValueChild("coverage", 10, 2);
     }
     if (version == 1)
-        valueOf(this, "tupleIndex", 10, 1);
+        intValueChild("tupleIndex", 10, 1);
     if (version == 0 && !QZOVff::find<QZOVffKernPairList>(this, "KerningPairs"))
         new QZOVffKernPairList(nullptr, this, 0);
 }
@@ -484,9 +477,9 @@ void QZOVffKernPairList::setPairCount(uint32_t n)
 
 void QZOVffKernPairList::createListItems()
 {
-    valueOf(this, "left", 10, 2);
-    valueOf(this, "right", 10, 2);
-    valueOf(this, "value", 8, 2);
+    intValueChild("left", 10, 2);
+    intValueChild("right", 10, 2);
+    intValueChild("value", 8, 2);
 }
 
 bool QZOVffKernPairList::loadItem(uint32_t n)

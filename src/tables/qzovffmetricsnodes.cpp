@@ -60,16 +60,6 @@ const QZOVffFieldRow vorgHeaderRows[] = {
     {"numVertOriginYMetrics", "numVertOriginYMetrics", 10, false, 1},
 };
 
-void setValue(QZOVffNode *list, const char *name, int type, int value)
-{
-    if (QZOVffValue *v = list->findValueChild(name)) {
-        v->setInt(value);
-        list->addChild(v);
-    } else {
-        new QZOVffValue(list, type, value, false, name, 2);
-    }
-}
-
 } // namespace
 
 QZOVffVheaStruct::QZOVffVheaStruct(VheaRecord *record, QZOVffNode *parent, int accessFlags)
@@ -149,8 +139,8 @@ bool QZOVffMetricsEntryList::loadItem(uint32_t n)
         return false;
     const HmtxEntry &e = (*m_entries)[n];
     beginChildUpdate();
-    setValue(this, m_columnNames[0].c_str(), 11, e.advanceWidth);
-    setValue(this, m_columnNames[1].c_str(), 8, e.leftSideBearing);
+    keepIntValue(m_columnNames[0].c_str(), 11, e.advanceWidth, 2);
+    keepIntValue(m_columnNames[1].c_str(), 8, e.leftSideBearing, 2);
     endChildUpdate();
     return true;
 }
@@ -451,8 +441,8 @@ bool QZOVffVORGList::loadItem(uint32_t n)
     if (!m_record || !m_record->entries || n >= m_record->numVertOriginYMetrics)
         return false;
     beginChildUpdate();
-    setValue(this, "GID", 10, m_record->entries[n].glyphIndex);
-    setValue(this, "Y", 6, m_record->entries[n].vertOriginY);
+    keepIntValue("GID", 10, m_record->entries[n].glyphIndex, 2);
+    keepIntValue("Y", 6, m_record->entries[n].vertOriginY, 2);
     endChildUpdate();
     return true;
 }

@@ -61,16 +61,6 @@ QString decodeHostUtf16(const uint8_t *bytes, uint16_t length)
     return out;
 }
 
-QZOVffValue *keepInt(QZOVffNode *parent, const char *name, int value)
-{
-    if (QZOVffValue *v = parent->findValueChild(name)) {
-        v->setInt(value);
-        parent->addChild(v);
-        return v;
-    }
-    return new QZOVffValue(parent, 10, value, false, name, 2);
-}
-
 int intOf(QZOVffNode *parent, const char *name, int fallback)
 {
     QZOVffValue *v = parent->findValueChild(name);
@@ -360,10 +350,10 @@ bool QZOVffNameRecordList::loadItem(uint32_t n)
     const bool readOnly = hasNoNameCodec(r.platformID, r.encodingID, r.languageID)
                           || isLockedName(text, r.platformID, r.encodingID, r.languageID, r.nameID);
     beginChildUpdate();
-    keepInt(this, "platformID", r.platformID);
-    keepInt(this, "encodingID", r.encodingID);
-    keepInt(this, "languageID", r.languageID);
-    keepInt(this, "nameID", r.nameID);
+    keepIntValue("platformID", 10, r.platformID, 2);
+    keepIntValue("encodingID", 10, r.encodingID, 2);
+    keepIntValue("languageID", 10, r.languageID, 2);
+    keepIntValue("nameID", 10, r.nameID, 2);
     QZOVffValue *s = findValueChild("nameString");
     if (s) {
         s->parseText(text);

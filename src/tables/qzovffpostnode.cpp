@@ -183,12 +183,7 @@ bool QZOVffPostNameList::loadItem(uint32_t n)
         return false;
     const QString name = QString::fromLatin1(PostGlyphName(m_names, index, ".notdef"));
     beginChildUpdate();
-    if (QZOVffValue *v = findValueChild("glyphNameIndex")) {
-        v->setInt(index);
-        addChild(v);
-    } else {
-        new QZOVffValue(this, 10, index, false, "glyphNameIndex", 2);
-    }
+    keepIntValue("glyphNameIndex", 10, index, 2);
     if (QZOVffValue *v = findValueChild("names")) {
         v->parseText(name);
         addChild(v);

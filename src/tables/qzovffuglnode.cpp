@@ -32,21 +32,11 @@ namespace {
 const uint32_t kTagGlyf = 0x676C7966;
 const uint32_t kTagLoca = 0x6C6F6361;
 
-void setReadOnlyValue(QZOVffNode *list, const char *name, int type, int value, bool hex)
-{
-    if (QZOVffValue *v = list->findValueChild(name)) {
-        v->setInt(value);
-        list->addChild(v);
-    } else {
-        new QZOVffValue(list, type, value, hex, name, 1);
-    }
-}
-
 void makeValues(QZOVffNode *list, std::initializer_list<std::tuple<const char *, int, bool>> values)
 {
     list->beginChildUpdate();
     for (const auto &[name, type, hex] : values)
-        setReadOnlyValue(list, name, type, 0, hex);
+        list->keepIntValue(name, type, 0, 1, hex);
     list->endChildUpdate();
 }
 
@@ -315,11 +305,11 @@ bool QZOVffUGLGlyfList::loadItem(uint32_t n)
         }
     }
     beginChildUpdate();
-    setReadOnlyValue(this, "numberOfContours", 6, m_glyph.numberOfContours, false);
-    setReadOnlyValue(this, "xMin", 6, m_glyph.xMin, false);
-    setReadOnlyValue(this, "yMin", 6, m_glyph.yMin, false);
-    setReadOnlyValue(this, "xMax", 6, m_glyph.xMax, false);
-    setReadOnlyValue(this, "yMax", 6, m_glyph.yMax, false);
+    keepIntValue("numberOfContours", 6, m_glyph.numberOfContours, 1);
+    keepIntValue("xMin", 6, m_glyph.xMin, 1);
+    keepIntValue("yMin", 6, m_glyph.yMin, 1);
+    keepIntValue("xMax", 6, m_glyph.xMax, 1);
+    keepIntValue("yMax", 6, m_glyph.yMax, 1);
     QZOVffNode *current = child("glyphData");
     if (m_glyph.data && m_glyph.numberOfContours < 0) {
         auto *s = QZOVff::create<QZOVffGlyfCompositeStruct>(current, this);
@@ -454,8 +444,8 @@ bool QZOVffGlyfContourList::loadItem(uint32_t n)
     if (!m_data || n >= m_data->contourCount)
         return false;
     beginChildUpdate();
-    setReadOnlyValue(this, "first", 10, m_data->contours[n].first, false);
-    setReadOnlyValue(this, "last", 10, m_data->contours[n].last, false);
+    keepIntValue("first", 10, m_data->contours[n].first, 1);
+    keepIntValue("last", 10, m_data->contours[n].last, 1);
     endChildUpdate();
     return true;
 }
@@ -492,9 +482,9 @@ bool QZOVffGlyfPointList::loadItem(uint32_t n)
         return false;
     const GlyfPoint &p = m_data->points[n];
     beginChildUpdate();
-    setReadOnlyValue(this, "flags", 3, p.flags, true);
-    setReadOnlyValue(this, "xoff", 6, p.x, false);
-    setReadOnlyValue(this, "yoff", 6, p.y, false);
+    keepIntValue("flags", 3, p.flags, 1, true);
+    keepIntValue("xoff", 6, p.x, 1);
+    keepIntValue("yoff", 6, p.y, 1);
     endChildUpdate();
     return true;
 }
@@ -532,14 +522,14 @@ bool QZOVffGlyfCompositeList::loadItem(uint32_t n)
         return false;
     const GlyfComponent &c = m_data->components[n];
     beginChildUpdate();
-    setReadOnlyValue(this, "flags", 10, c.flags, true);
-    setReadOnlyValue(this, "glyphindex", 10, c.glyphIndex, false);
-    setReadOnlyValue(this, "argument1", 6, c.argument1, true);
-    setReadOnlyValue(this, "argument2", 6, c.argument2, true);
-    setReadOnlyValue(this, "xscale", 9, c.xscale, false);
-    setReadOnlyValue(this, "scale01", 9, c.scale01, false);
-    setReadOnlyValue(this, "scale10", 9, c.scale10, false);
-    setReadOnlyValue(this, "yscale", 9, c.yscale, false);
+    keepIntValue("flags", 10, c.flags, 1, true);
+    keepIntValue("glyphindex", 10, c.glyphIndex, 1);
+    keepIntValue("argument1", 6, c.argument1, 1, true);
+    keepIntValue("argument2", 6, c.argument2, 1, true);
+    keepIntValue("xscale", 9, c.xscale, 1);
+    keepIntValue("scale01", 9, c.scale01, 1);
+    keepIntValue("scale10", 9, c.scale10, 1);
+    keepIntValue("yscale", 9, c.yscale, 1);
     endChildUpdate();
     return true;
 }
@@ -575,7 +565,7 @@ bool QZOVffInstructionList::loadItem(uint32_t n)
     if (!m_code || !m_code->code || n >= m_code->length)
         return false;
     beginChildUpdate();
-    setReadOnlyValue(this, "opcode", 5, m_code->code[n], true);
+    keepIntValue("opcode", 5, m_code->code[n], 1, true);
     endChildUpdate();
     return true;
 }
