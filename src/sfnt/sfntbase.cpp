@@ -935,12 +935,7 @@ SfntStatus SfntIntExtBase(const BaseTable *table, uint8_t **data, uint32_t *leng
         ttOutBufferPutBytes(b, storeSeg, table->varStore, table->varStoreLength);
         ttOutBufferAddFixup(b, header, storeSeg, header, 8, TT_FIXUP_32);
     }
-    if (!st)
-        st = ttOutBufferFinish(b);
-    if (!st)
-        ttOutBufferTake(b, -1, data, length);
-    ttOutBufferDelete(&b);
-    return st;
+    return ttOutBufferHandOver(&b, st, data, length);
 }
 
 void SfntFreeBase(BaseTable **table)

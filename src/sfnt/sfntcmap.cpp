@@ -979,12 +979,7 @@ SfntStatus SfntIntExtCmap(const CmapTable *table, uint8_t **data, uint32_t *leng
         ttOutBufferAddFixup(b, 0, headSegment(i), 0, 4 + 8 * uint32_t(i) + 4, TT_FIXUP_32);
         st = buildSubtable(table, i, b, headSegment(i), headSegment(i) + 1);
     }
-    if (!st)
-        st = ttOutBufferFinish(b);
-    if (!st)
-        ttOutBufferTake(b, -1, data, length);
-    ttOutBufferDelete(&b);
-    return st;
+    return ttOutBufferHandOver(&b, st, data, length);
 }
 
 void SfntFreeCmapSubtableLists(CmapTable *table)

@@ -159,15 +159,6 @@ bool clearOutput(uint8_t **bytes, uint32_t *length)
     return true;
 }
 
-SfntStatus takeBuffer(ttOutBuffer *b, uint8_t **bytes, uint32_t *length)
-{
-    SfntStatus st = ttOutBufferFinish(b);
-    if (!st)
-        ttOutBufferTake(b, -1, bytes, length);
-    ttOutBufferDelete(&b);
-    return st;
-}
-
 // Reads count 16-bit values at offset into a member; the range is checked.
 SfntStatus readU16s(const uint8_t *bytes, uint32_t length, uint32_t offset, uint32_t count,
                     ColorArray<uint16_t> *member)
@@ -435,7 +426,7 @@ SfntStatus SfntIntExtColr(const ColrTable *table, uint8_t **bytes, uint32_t *len
             ttOutBufferPutUShort(b, layerRecords, l.paletteIndex);
         }
     }
-    return takeBuffer(b, bytes, length);
+    return ttOutBufferHandOver(&b, SFNT_OK, bytes, length);
 }
 
 void SfntFreeColr(ColrTable **table)
@@ -580,7 +571,7 @@ SfntStatus SfntIntExtCpal(const CpalTable *table, uint8_t **bytes, uint32_t *len
     }
     for (uint32_t k = 0; v1 && table->hasPaletteEntryLabels && k < n; ++k)
         ttOutBufferPutUShort(b, entryLabelSeg, k < entryLabels.count ? entryLabels.items[k] : kCpalNoLabel);
-    return takeBuffer(b, bytes, length);
+    return ttOutBufferHandOver(&b, SFNT_OK, bytes, length);
 }
 
 void SfntFreeCpal(CpalTable **table)

@@ -379,6 +379,16 @@ uint8_t *ttOutBufferTake(ttOutBuffer *b, int32_t seg, uint8_t **data, uint32_t *
     return *data;
 }
 
+SfntStatus ttOutBufferHandOver(ttOutBuffer **buffer, SfntStatus st, uint8_t **data, uint32_t *length)
+{
+    if (!st)
+        st = ttOutBufferFinish(*buffer);
+    if (!st)
+        ttOutBufferTake(*buffer, -1, data, length);
+    ttOutBufferDelete(buffer);
+    return st;
+}
+
 uint8_t *ttOutBufferData(const ttOutBuffer *b, int32_t seg)
 {
     return b && seg == -1 ? b->data : nullptr;

@@ -81,5 +81,8 @@ SfntStatus ttOutBufferFinish(ttOutBuffer *b);
 // Hands the data (padded to a multiple of 4 after finishing) and the summed
 // segment lengths over; the buffer forgets them. Needs segment -1.
 uint8_t *ttOutBufferTake(ttOutBuffer *b, int32_t seg, uint8_t **data, uint32_t *length);
+// The end of an encoder: while st is 0 the buffer is finished and its data
+// handed over; the buffer is deleted either way. Gives the final status.
+SfntStatus ttOutBufferHandOver(ttOutBuffer **buffer, SfntStatus st, uint8_t **data, uint32_t *length);
 uint8_t *ttOutBufferData(const ttOutBuffer *b, int32_t seg);
 SfntStatus ttOutBufferStatus(const ttOutBuffer *b);
