@@ -3,6 +3,7 @@
 // directory and its native record, converting on demand and back on store.
 #include "qzovffnode.h"
 #include "qzovffstruct.h"
+#include "sfntstatus.h"
 
 #include <cstdint>
 
@@ -52,6 +53,18 @@ protected:
     }
     // A zero-padded heap copy of length bytes, as encode hands them out.
     static uint16_t paddedCopy(const uint8_t *source, uint32_t length, uint8_t **bytes, uint32_t *count);
+    // Decodes the bytes the table would be saved as now into *out.
+    template <class T>
+    uint16_t decodeEncoded(SfntStatus (*decode)(const uint8_t *, uint32_t, T **), T **out)
+    {
+        uint8_t *bytes = nullptr;
+        uint32_t count = 0;
+        uint16_t rc = encodedTableData(&bytes, &count);
+        if (rc == 0 && bytes)
+            rc = decode(bytes, count, out);
+        freeEncodedTableData(&bytes);
+        return rc;
+    }
 
 private:
     uint32_t m_tag = 0;

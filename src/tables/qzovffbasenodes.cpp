@@ -135,11 +135,7 @@ BaseTables *QZOVffBASENode::internTable()
     // Only the children: the table's own store would write the directory.
     QZOVffNode::storeChildren();
     loadChildren();
-    uint8_t *bytes = nullptr;
-    uint32_t count = 0;
-    if (encodedTableData(&bytes, &count) == 0 && bytes)
-        SfntExtIntBaseHeader(bytes, count, &m_tables);
-    freeEncodedTableData(&bytes);
+    decodeEncoded(SfntExtIntBaseHeader, &m_tables);
     return m_tables;
 }
 

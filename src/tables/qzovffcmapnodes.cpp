@@ -185,13 +185,8 @@ CmapRawTable *QZOVffCmapNode::rawSubtables()
     // Only the children: the table's own store would write the directory.
     QZOVffNode::storeChildren();
     loadChildren();
-    uint8_t *bytes = nullptr;
-    uint32_t count = 0;
-    if (encodedTableData(&bytes, &count) == 0 && bytes) {
-        if (SfntExtIntCmapSubtables(bytes, count, &m_raw))
-            SfntFreeCmapSubtables(&m_raw);
-    }
-    freeEncodedTableData(&bytes);
+    if (decodeEncoded(SfntExtIntCmapSubtables, &m_raw))
+        SfntFreeCmapSubtables(&m_raw);
     return m_raw;
 }
 

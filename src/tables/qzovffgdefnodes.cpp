@@ -274,10 +274,6 @@ GdefTables *QZOVffGDEFNode::internTable()
     SfntFreeGdefClassDefs(&m_tables);
     storeChildren();
     loadChildren();
-    uint8_t *bytes = nullptr;
-    uint32_t count = 0;
-    if (encodedTableData(&bytes, &count) == 0 && bytes)
-        SfntExtIntGdefTables(bytes, count, &m_tables);
-    freeEncodedTableData(&bytes);
+    decodeEncoded(SfntExtIntGdefTables, &m_tables);
     return m_tables;
 }
