@@ -150,15 +150,6 @@ template <class T> SfntStatus handOver(SfntStatus st, T *record, T **out, void (
     return SFNT_OK;
 }
 
-bool clearOutput(uint8_t **bytes, uint32_t *length)
-{
-    if (!bytes || !length)
-        return false;
-    *bytes = nullptr;
-    *length = 0;
-    return true;
-}
-
 // Reads count 16-bit values at offset into a member; the range is checked.
 SfntStatus readU16s(const uint8_t *bytes, uint32_t length, uint32_t offset, uint32_t count,
                     ColorArray<uint16_t> *member)
@@ -380,7 +371,7 @@ SfntStatus SfntExtIntColr(const uint8_t *bytes, ColrTable **out, uint32_t length
 
 SfntStatus SfntIntExtColr(const ColrTable *table, uint8_t **bytes, uint32_t *length)
 {
-    if (!clearOutput(bytes, length) || !table)
+    if (!ttClearOutput(bytes, length) || !table)
         return SFNT_INVALID;
     if (table->version > 1)
         return SFNT_BAD_VERSION;
@@ -521,7 +512,7 @@ SfntStatus SfntExtIntCpal(const uint8_t *bytes, CpalTable **out, uint32_t length
 
 SfntStatus SfntIntExtCpal(const CpalTable *table, uint8_t **bytes, uint32_t *length)
 {
-    if (!clearOutput(bytes, length) || !table)
+    if (!ttClearOutput(bytes, length) || !table)
         return SFNT_INVALID;
     if (table->version > 1)
         return SFNT_BAD_VERSION;

@@ -21,10 +21,8 @@ constexpr uint32_t gaspRangeLength = 4;
 template <class Fill>
 SfntStatus writeTable(bool valid, uint64_t tableLength, uint8_t **data, uint32_t *length, Fill fill)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     if (!valid || tableLength > UINT32_MAX - 3)
         return SFNT_INVALID;
     auto *buffer = ttCallocArray<uint8_t>((tableLength + 3) & ~uint64_t(3));

@@ -99,10 +99,8 @@ Record *decodeRecord(const SfntField *fields, int count, const uint8_t *bytes, u
 
 SfntStatus encodeRecord(const SfntField *fields, int count, const void *record, uint8_t **data, uint32_t *length)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     if (!record)
         return SFNT_INVALID;
     const size_t tableLength = SfntFieldsLength(fields, count);

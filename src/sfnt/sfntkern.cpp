@@ -329,10 +329,8 @@ SfntStatus SfntExtIntKern(const uint8_t *bytes, uint32_t length, KernTable **out
 
 SfntStatus SfntIntExtKern(const KernTable *table, uint8_t **data, uint32_t *length)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     if (!table || table->version > 1 || (table->nTables && !table->subtables))
         return SFNT_INVALID;
     const uint16_t version = table->version;

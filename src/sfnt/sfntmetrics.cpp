@@ -40,15 +40,6 @@ uint8_t *paddedBuffer(uint32_t length)
     return static_cast<uint8_t *>(ttCalloc(int((length + 3) & ~3u)));
 }
 
-bool clearOutput(uint8_t **data, uint32_t *length)
-{
-    if (!data || !length)
-        return false;
-    *data = nullptr;
-    *length = 0;
-    return true;
-}
-
 // Hands the written buffer over, or drops it when a write did not fit.
 SfntStatus finish(SfntWriter *writer, uint8_t *buffer, uint32_t tableLength, uint8_t **data, uint32_t *length)
 {
@@ -93,7 +84,7 @@ SfntStatus SfntExtIntHmtx(const uint8_t *bytes, uint32_t length, uint16_t numGly
 SfntStatus SfntIntExtHmtx(const HmtxEntry *entries, uint16_t numGlyphs, uint16_t numberOfHMetrics, uint8_t **data,
                           uint32_t *length)
 {
-    if (!clearOutput(data, length))
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
     if (!entries || !countsValid(numGlyphs, numberOfHMetrics))
         return SFNT_INVALID;
@@ -137,7 +128,7 @@ SfntStatus SfntExtIntVhea(const uint8_t *bytes, uint32_t length, VheaRecord **ou
 
 SfntStatus SfntIntExtVhea(const VheaRecord *record, uint8_t **data, uint32_t *length)
 {
-    if (!clearOutput(data, length))
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
     if (!record)
         return SFNT_INVALID;
@@ -196,7 +187,7 @@ SfntStatus SfntExtIntVmtx(const uint8_t *bytes, uint32_t length, VmtxRecord **ou
 SfntStatus SfntIntExtVmtx(const VmtxRecord *record, uint16_t numGlyphs, uint16_t numberOfLongVerMetrics,
                           uint8_t **data, uint32_t *length)
 {
-    if (!clearOutput(data, length))
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
     if (!record || !countsValid(numGlyphs, numberOfLongVerMetrics) || !record->advanceHeight
         || !record->topSideBearing || (numberOfLongVerMetrics < numGlyphs && !record->shortTopSideBearing))
@@ -263,7 +254,7 @@ SfntStatus SfntExtIntVorg(const uint8_t *bytes, uint32_t length, VorgRecord **ou
 
 SfntStatus SfntIntExtVorg(const VorgRecord *record, uint8_t **data, uint32_t *length)
 {
-    if (!clearOutput(data, length))
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
     if (!record || (record->numVertOriginYMetrics && !record->entries))
         return SFNT_INVALID;

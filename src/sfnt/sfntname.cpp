@@ -150,10 +150,8 @@ int SfntNameRecordCompare(const void *a, const void *b)
 
 SfntStatus SfntIntExtName(const NameTable *table, uint8_t **bytes, uint32_t *length)
 {
-    if (!bytes || !length)
+    if (!ttClearOutput(bytes, length))
         return SFNT_INVALID;
-    *bytes = nullptr;
-    *length = 0;
     if (!table || (table->count && !table->records))
         return SFNT_INVALID;
     const uint32_t count = table->count;

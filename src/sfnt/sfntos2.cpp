@@ -131,10 +131,8 @@ SfntStatus SfntExtIntOs2(const uint8_t *bytes, uint32_t length, Os2Record **out)
 
 SfntStatus SfntIntExtOs2(const Os2Record *r, uint8_t **data, uint32_t *length)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     if (!r)
         return SFNT_INVALID;
     SfntWriter w;
@@ -225,10 +223,8 @@ SfntStatus SfntExtIntPclt(const uint8_t *bytes, uint32_t length, PcltRecord **ou
 
 SfntStatus SfntIntExtPclt(const PcltRecord *r, uint8_t **data, uint32_t *length)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     if (!r)
         return SFNT_INVALID;
     SfntWriter w;

@@ -306,10 +306,8 @@ bool PostEncodeNames(const PostGlyphNames *names, SfntWriter *writer)
 
 SfntStatus SfntIntExtPost(const PostTable *table, uint8_t **data, uint32_t *length)
 {
-    if (!data || !length)
+    if (!ttClearOutput(data, length))
         return SFNT_INVALID;
-    *data = nullptr;
-    *length = 0;
     uint32_t size = 0;
     if (SfntStatus rc = PostTableSize(table, &size))
         return rc;

@@ -2,6 +2,7 @@
 // Heap and exact-length file primitives shared by the C-style font library.
 // Every block from here is released with the C free, directly or via zovfree.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +26,17 @@ template <class T> T **zovfree(T **p)
 // Zeroed block of size bytes without any message; null for a negative size.
 // A size of 0 still yields a valid block, so callers can tell it from failure.
 void *ttCalloc(int size);
+
+// The start of an encoder: its output block and length are cleared; false
+// when either pointer is missing.
+inline bool ttClearOutput(uint8_t **data, uint32_t *length)
+{
+    if (!data || !length)
+        return false;
+    *data = nullptr;
+    *length = 0;
+    return true;
+}
 
 // realloc that goes through the same failure hook as the allocators above;
 // on failure p is left untouched. A size of 0 is taken as 1.
