@@ -556,6 +556,12 @@ QZOVffValue *QZOVffNode::intValueChild(const char *name, int type, int accessFla
     return new QZOVffValue(this, type, 0, false, name, accessFlags);
 }
 
+int QZOVffNode::childIntValue(const char *name, int fallback) const
+{
+    QZOVffValue *v = findValueChild(name);
+    return v ? v->intValue() : fallback;
+}
+
 bool QZOVffNode::ensureLoaded()
 {
     if (m_loaded)

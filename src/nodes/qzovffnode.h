@@ -98,6 +98,8 @@ public:
     QZOVffValue *keepIntValue(const char *name, int type, int value, int accessFlags, bool hex = false);
     // The value child of the name, or a new int value of 0 under it.
     QZOVffValue *intValueChild(const char *name, int type, int accessFlags);
+    // The int of the value child of the name, or fallback without one.
+    int childIntValue(const char *name, int fallback) const;
     bool ensureLoaded();
     void storeIfLoaded();
     int childCount();

@@ -64,12 +64,6 @@ QZOVffValue *keepValue(QZOVffNode *parent, const char *name, int type, int value
     return new QZOVffValue(parent, type, value, hex, name, access);
 }
 
-int intOf(QZOVffNode *parent, const char *name, int fallback)
-{
-    QZOVffValue *v = parent->findValueChild(name);
-    return v ? v->intValue() : fallback;
-}
-
 void putLE(uint8_t *p, uint32_t v, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -282,11 +276,11 @@ void QZOVffCmapSubList::storeItem()
     if (!m_record || !m_record->subtables || n < 0 || n >= m_record->numTables)
         return;
     CmapSubtable &s = m_record->subtables[n];
-    s.platformID = uint16_t(intOf(this, "platformID", s.platformID));
-    s.encodingID = uint16_t(intOf(this, "encodingID", s.encodingID));
-    s.format = uint16_t(intOf(this, "format", s.format));
-    s.length = uint32_t(intOf(this, "length", int(s.length)));
-    s.language = uint32_t(intOf(this, "languageID", int(s.language)));
+    s.platformID = uint16_t(childIntValue("platformID", s.platformID));
+    s.encodingID = uint16_t(childIntValue("encodingID", s.encodingID));
+    s.format = uint16_t(childIntValue("format", s.format));
+    s.length = uint32_t(childIntValue("length", int(s.length)));
+    s.language = uint32_t(childIntValue("languageID", int(s.language)));
     if (auto *codes = QZOVff::find<QZOVffCmapCodeList>(this, "GlyphMapping"))
         codes->storeChildren();
 }
@@ -626,10 +620,10 @@ void QZOVffCmapCodeList::storeItem()
     if (!m_subtable || !m_subtable->mappings.entries || n < 0 || uint32_t(n) >= m_subtable->mappings.count)
         return;
     CmapMapping &m = m_subtable->mappings.entries[n];
-    m.code = uint32_t(intOf(this, "Code", int(m.code)));
+    m.code = uint32_t(childIntValue("Code", int(m.code)));
     if (findValueChild("varSelector"))
-        m.selector = uint32_t(intOf(this, "varSelector", int(m.selector)));
-    m.glyph = uint16_t(intOf(this, "GID", m.glyph));
+        m.selector = uint32_t(childIntValue("varSelector", int(m.selector)));
+    m.glyph = uint16_t(childIntValue("GID", m.glyph));
 }
 
 void QZOVffCmapCodeList::afterChange()

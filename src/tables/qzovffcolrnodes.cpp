@@ -233,12 +233,6 @@ QZOVffValue *QZOVffColorList::keepValue(const char *name, int type, int value)
     return keepIntValue(name, type, value, AccessWrite);
 }
 
-int QZOVffColorList::valueOf(const char *name, int fallback) const
-{
-    QZOVffValue *v = findValueChild(name);
-    return v ? v->intValue() : fallback;
-}
-
 // A nested list without a current item of its parent has no array to take
 // items; the range operations would do nothing and call that success.
 bool QZOVffColorList::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel)
@@ -322,8 +316,8 @@ bool QZOVffCOLRLayerList::loadItem(uint32_t n)
 void QZOVffCOLRLayerList::storeItem()
 {
     if (auto *layer = static_cast<ColrLayer *>(currentItem())) {
-        layer->glyphID = uint16_t(valueOf("GID", layer->glyphID));
-        layer->paletteIndex = uint16_t(valueOf("paletteIndex", layer->paletteIndex));
+        layer->glyphID = uint16_t(childIntValue("GID", layer->glyphID));
+        layer->paletteIndex = uint16_t(childIntValue("paletteIndex", layer->paletteIndex));
     }
 }
 
@@ -369,7 +363,7 @@ void QZOVffCOLR2BaseGlyphList::storeItem()
     auto *glyph = static_cast<ColrBaseGlyph *>(currentItem());
     if (!glyph)
         return;
-    glyph->glyphID = uint16_t(valueOf("GID", glyph->glyphID));
+    glyph->glyphID = uint16_t(childIntValue("GID", glyph->glyphID));
     if (QZOVffColorList *layers = nestedList())
         layers->storeChildren();
 }
@@ -407,10 +401,10 @@ bool QZOVffCPALColorList::loadItem(uint32_t n)
 void QZOVffCPALColorList::storeItem()
 {
     if (auto *color = static_cast<CpalColor *>(currentItem())) {
-        color->red = uint8_t(valueOf("red", color->red));
-        color->green = uint8_t(valueOf("green", color->green));
-        color->blue = uint8_t(valueOf("blue", color->blue));
-        color->alpha = uint8_t(valueOf("alpha", color->alpha));
+        color->red = uint8_t(childIntValue("red", color->red));
+        color->green = uint8_t(childIntValue("green", color->green));
+        color->blue = uint8_t(childIntValue("blue", color->blue));
+        color->alpha = uint8_t(childIntValue("alpha", color->alpha));
     }
 }
 

@@ -101,7 +101,6 @@ protected:
     void *currentItem() const;
     uint32_t memberCount() const;
     QZOVffValue *keepValue(const char *name, int type, int value = 0);
-    int valueOf(const char *name, int fallback) const;
     void reportFixupFailure(SfntStatus status);
     // Runs after sorting in fixup, before the node base.
     virtual void fixupFormat(int mode);

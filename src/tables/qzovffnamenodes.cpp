@@ -61,12 +61,6 @@ QString decodeHostUtf16(const uint8_t *bytes, uint16_t length)
     return out;
 }
 
-int intOf(QZOVffNode *parent, const char *name, int fallback)
-{
-    QZOVffValue *v = parent->findValueChild(name);
-    return v ? v->intValue() : fallback;
-}
-
 void freeRecords(NameRecord *records, uint32_t count)
 {
     for (uint32_t i = 0; records && i < count; ++i)
@@ -372,10 +366,10 @@ void QZOVffNameRecordList::storeItem()
     if (!m_record || !m_record->records || n < 0 || n >= m_record->count)
         return;
     NameRecord &r = m_record->records[n];
-    r.platformID = uint16_t(intOf(this, "platformID", r.platformID));
-    r.encodingID = uint16_t(intOf(this, "encodingID", r.encodingID));
-    r.languageID = uint16_t(intOf(this, "languageID", r.languageID));
-    r.nameID = uint16_t(intOf(this, "nameID", r.nameID));
+    r.platformID = uint16_t(childIntValue("platformID", r.platformID));
+    r.encodingID = uint16_t(childIntValue("encodingID", r.encodingID));
+    r.languageID = uint16_t(childIntValue("languageID", r.languageID));
+    r.nameID = uint16_t(childIntValue("nameID", r.nameID));
     storeNameString(&r.string, &r.length, findValueChild("nameString"), r.platformID, r.encodingID, r.languageID);
 }
 
