@@ -443,10 +443,10 @@ bool featureVariationsExtent(LayoutDecodeContext *ctx, size_t pos, uint64_t *ext
                 size_t cond = 0;
                 if (!follow(ctx, at, sfntU32(&s), &cond))
                     continue;
+                // Only format 1 (an axis range) has a size known here.
                 SfntCursor f = cursorAt(ctx, cond);
-                if (sfntU16(&f) != 1)
-                    return false;
-                if (!fits(ctx, &f, 6))
+                const uint16_t format = sfntU16(&f);
+                if (!intact(ctx, &f) || format != 1 || !fits(ctx, &f, 6))
                     return false;
                 end = std::max<uint64_t>(end, cond + 8);
             }
