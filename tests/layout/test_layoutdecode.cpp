@@ -378,6 +378,32 @@ TEST(LayoutDecode, ExtensionLookupsResolveToWhatTheyWrap)
     EXPECT_EQ(lig->ligatureSets[0].ligatures[0].componentGlyphIds[0], 21);
 }
 
+// A model that still mixes wrapped types (built by hand: the decoders
+// refuse such tables) is left as it is.
+TEST(LayoutDecode, ResolvingMixedExtensionsIsRefused)
+{
+    Decoded a = gsub({{7, 0, {extension(4, ligature(2))}}});
+    Decoded b = gsub({{7, 0, {extension(1, singleSubst({3}, 1))}}});
+    ASSERT_EQ(a.rc | b.rc, 0);
+    LookupTable &lookup = a.table->lookupList.lookups[0];
+    SubTableStruct both[2] = {lookup.subTables[0], b.table->lookupList.lookups[0].subTables[0]};
+    SubTableStruct *own = lookup.subTables;
+    lookup.subTables = both;
+    lookup.subTableCount = 2;
+    EXPECT_EQ(LayoutResolveExtensionLookups(&a.table->lookupList, 7), SFNT_INVALID);
+    EXPECT_EQ(lookup.lookupType, 7);
+    lookup.subTables = own;
+    lookup.subTableCount = 1;
+    EXPECT_EQ(LayoutResolveExtensionLookups(nullptr, 7), 0);
+}
+
+TEST(LayoutDecode, GposExtensionOfAnExtensionIsNamed)
+{
+    Decoded d = gpos({{9, 0, {extension(9, singlePos(1, 1, 0, 1))}}});
+    EXPECT_EQ(d.rc, SFNT_INVALID);
+    EXPECT_EQ(d.printed, "<fillPosTableExtension> unknown Lookup Type: 9 !\n");
+}
+
 // An extension lookup that is never resolved is released through the types
 // its subtables wrap (LeakSanitizer checks the rest).
 TEST(LayoutDecode, UnresolvedExtensionsAreReleasedByTheirWrappedType)
