@@ -43,6 +43,11 @@ typedef size_t (*LayoutSubtableEncoder)(SfntWriter *out, SubTableStruct *sub, Sf
 // Frees sub->subtable with everything it owns and nulls it.
 typedef void (*LayoutSubtableRelease)(SubTableStruct *sub);
 
+// Calls visit for every lookup record (the lookups a context subtable
+// applies) that sub holds, in stored order.
+typedef void (*LayoutLookupRecordVisit)(void *context, const SequenceLookupRecord *record);
+typedef void (*LayoutSubtableLookupRecords)(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+
 struct LayoutFormat {
     uint16_t table; // LayoutTableKind
     uint16_t lookupType;
@@ -50,6 +55,7 @@ struct LayoutFormat {
     LayoutSubtableDecoder decode;
     LayoutSubtableEncoder encode; // null: not written (7022)
     LayoutSubtableRelease release;
+    LayoutSubtableLookupRecords lookupRecords; // null: the format holds none
 };
 
 extern const LayoutFormat kLayoutFormats[];
