@@ -1,0 +1,30 @@
+#pragma once
+// Decoding of GSUB and GPOS tables into the layout model (layoutmodel.h).
+//
+// Every offset and count is checked against the table's length before it is
+// followed. Formats the model does not take are printed as one line on
+// standard output and left as null records; damage is not: a truncated
+// table, an offset past its end, a required part at offset 0, a count that
+// cannot be, an extension lookup mixing lookup types or nesting extensions,
+// a cycle of lookups through context records, or a model beyond the element
+// budget refuses the table. The result is then 7006 (7002 without memory)
+// and *table stays null.
+#include "layoutformats.h"
+#include "layoutmodel.h"
+#include "sfntstatus.h"
+
+#include <cstddef>
+#include <cstdint>
+
+SfntStatus SfntExtIntGpos(const uint8_t *bytes, size_t length, LayoutTable **table);
+SfntStatus SfntExtIntGsub(const uint8_t *bytes, size_t length, LayoutTable **table);
+
+// Anchor at (bytes, length): 7022 for an anchor format other than 1 to 3,
+// 7006 when truncated, 7002 without memory.
+SfntStatus get_anchor_table_values_new(const uint8_t *bytes, size_t length, AnchorTable *out);
+
+// Replaces every extension lookup (lookupType extensionType, 9 for GPOS, 7
+// for GSUB) by the lookups its subtables wrap. The decoders refuse lookups
+// whose extensions wrap different types; a model that still holds one gives
+// 7006 and is left as it is.
+SfntStatus LayoutResolveExtensionLookups(LookupListTable *list, uint16_t extensionType);

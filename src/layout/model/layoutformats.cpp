@@ -1,0 +1,101 @@
+#include "layoutformats.h"
+
+#include "layoutsubtables.h"
+
+namespace {
+constexpr uint16_t P = LAYOUT_GPOS;
+constexpr uint16_t S = LAYOUT_GSUB;
+} // namespace
+
+// Mark-to-mark (GPOS 6) shares the mark-to-base record and code. GSUB
+// context and chained context format 1 have no row: they are not decoded.
+const LayoutFormat kLayoutFormats[] = {
+    {P, 1, 1, fillSinglePosSubtable, IntExtGposLookupTypeSingleAdjustment, freeSinglePosSubtable, nullptr},
+    {P, 1, 2, fillSinglePosSubtable, IntExtGposLookupTypeSingleAdjustment, freeSinglePosSubtable, nullptr},
+    {P, 2, 1, fillPairPosSubtable, IntExtGposLookupTypePairAdjustment, freePairPosFormat1Subtable, nullptr},
+    {P, 2, 2, fillPairPosSubtable, IntExtGposLookupTypePairAdjustment, freePairPosFormat2Subtable, nullptr},
+    {P, 3, 1, fillCursivePosSubtable, IntExtGposLookupTypeCursive, freeCursivePosSubtable, nullptr},
+    {P, 4, 1, fillMarkToBaseSubTab, IntExtGposLookupTypeMarkToBase, freeMarkBasePosSubtable, nullptr},
+    {P, 5, 1, fillMarkToLigatureSubTab, IntExtGposLookupTypeMarkToLigature, freeMarkLigPosSubtable, nullptr},
+    {P, 6, 1, fillMarkToBaseSubTab, IntExtGposLookupTypeMarkToBase, freeMarkBasePosSubtable, nullptr},
+    {P, 7, 2, fillContextualPositioningSubtable, IntExtGposLookupTypeContext, freeContextFormat2Subtable,
+     contextFormat2LookupRecords},
+    {P, 8, 2, fillChainedContextualPositioningSubtable, IntExtGposChainContextFormat2,
+     freeChainContextFormat2Subtable, chainContextFormat2LookupRecords},
+    {P, 8, 3, fillChainedContextualPositioningSubtable, IntExtGposChainContextFormat3,
+     freeChainContextPosFormat3Subtable, chainContextPosFormat3LookupRecords},
+    {P, 9, 1, fillPosTableExtension, nullptr, freeGposExtensionSubtable, gposExtensionLookupRecords},
+    {S, 1, 1, fillSingleSubstSubtable, IntExtGsubLookupTypeSingle, freeSingleSubstFormat1Subtable, nullptr},
+    {S, 1, 2, fillSingleSubstSubtable, IntExtGsubLookupTypeSingle, freeSingleSubstFormat2Subtable, nullptr},
+    {S, 2, 1, fillMultipleSubstSubtable, IntExtGsubLookupTypeMultiple, freeMultipleSubstSubtable, nullptr},
+    {S, 3, 1, fillSubTableAlternate, IntExtGsubLookupTypeAlternate, freeAlternateSubstSubtable, nullptr},
+    {S, 4, 1, fillLigatureSubstSubtable, IntExtGsubLookupTypeLigature, freeLigatureSubstSubtable, nullptr},
+    {S, 5, 2, fillContextSubstSubtable, IntExtGsubLookupTypeContext, freeContextFormat2Subtable,
+     contextFormat2LookupRecords},
+    {S, 5, 3, fillContextSubstSubtable, nullptr, freePlainSubtableRecord, nullptr},
+    {S, 6, 2, fillChainContextSubstSubtable, IntExtGsubLookupTypeChainingContext, freeChainContextFormat2Subtable,
+     chainContextFormat2LookupRecords},
+    {S, 6, 3, fillChainContextSubstSubtable, IntExtGsubLookupTypeChainingContext,
+     freeChainContextSubstFormat3Subtable, chainContextSubstFormat3LookupRecords},
+    {S, 7, 1, fillSubTableExtension, nullptr, freeGsubExtensionSubtable, gsubExtensionLookupRecords},
+};
+
+const size_t kLayoutFormatCount = sizeof(kLayoutFormats) / sizeof(kLayoutFormats[0]);
+
+const LayoutFormat *LayoutFindFormat(uint16_t table, uint16_t lookupType, uint16_t format)
+{
+    for (const LayoutFormat &row : kLayoutFormats)
+        if (row.table == table && row.lookupType == lookupType && row.format == format)
+            return &row;
+    return nullptr;
+}
+
+namespace {
+const char kSinglePosLine[] = "Error: GPOS pSubTableStruct->SubstFormat == 1/2 expected !\n"
+                              "unknown format identifier for single positioning subtable ! %d\n";
+const char kSingleSubstLine[] = "unknown format identifier for single subst subtable !\n";
+} // namespace
+
+static const LayoutLookupKind kLayoutLookupKinds[] = {
+    {P, 1, nullptr, 0, kSinglePosLine, SFNT_OK},
+    {P, 2, nullptr, 0, kSinglePosLine, SFNT_OK},
+    {P, 3, nullptr, 0, nullptr, SFNT_INVALID},
+    {P, 4, nullptr, 0,
+     "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for single positioning subtable ! %d\n",
+     SFNT_OK},
+    {P, 5, nullptr, 0,
+     "Error: <fillMarkToLigatureSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier ! %d\n",
+     SFNT_OK},
+    {P, 6, nullptr, 0,
+     "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for single positioning subtable ! %d\n",
+     SFNT_OK},
+    {P, 7, nullptr, 0, "<fillContextualPositioningSubtable> Unsupported SubstFormat %d, 2 was expected.\n",
+     SFNT_BAD_FORMAT},
+    {P, 8, nullptr, 0, "<fillChainedContextualPositioningSubtable> unexpected SubstFormat %d, 2 expected.\n",
+     SFNT_BAD_FORMAT},
+    {P, 9, nullptr, 0, "tteigpos: unexpected format %d", SFNT_OK},
+    {S, 1, nullptr, 0, kSingleSubstLine, SFNT_OK},
+    {S, 2, nullptr, 0, kSingleSubstLine, SFNT_OK},
+    {S, 3, nullptr, 0, "<fillSubTableAlternate> Error: pSubTableStruct->SubstFormat == 1 expected, found: %d !\n",
+     SFNT_OK},
+    {S, 4, nullptr, 0,
+     "Error: pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for ligature subst subtable ! %d\n",
+     1},
+    {S, 5, "Error: CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
+     "Error: unknown CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 6, "Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
+     "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 7, nullptr, 0, "tteigsub <fillSubTableExtension>: unexpected format %d\n", SFNT_OK},
+};
+
+const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType)
+{
+    for (const LayoutLookupKind &row : kLayoutLookupKinds)
+        if (row.table == table && row.lookupType == lookupType)
+            return &row;
+    return nullptr;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The one table of GSUB/GPOS subtable formats: every (table, lookup type,
+// format) that the model holds a record for appears once, with the functions
+// that decode, encode and release that record. The lookup decoders, the table
+// encoders and the releases dispatch through it instead of switching on
+// lookup types each on their own.
+#include "layoutmodel.h"
+#include "sfntcursor.h"
+#include "sfntstatus.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum LayoutTableKind : uint16_t {
+    LAYOUT_GSUB = 1,
+    LAYOUT_GPOS = 2,
+};
+
+// State of one table decode: the whole table's bytes, so that every offset is
+// checked against the table's end, and an element budget that bounds the model
+// a table of shared subtables can expand to.
+struct LayoutDecodeContext {
+    const uint8_t *bytes;
+    size_t length;
+    uint16_t table; // LayoutTableKind
+    uint64_t budget; // array elements still allowed
+    // First damage found (truncation, offset past the end, over budget, no
+    // memory); unsupported formats are not damage.
+    SfntStatus damage;
+};
+
+// Decodes the subtable at offset (from the table start) into sub->subtable;
+// sub->SubstFormat is already set. The status is the subtable's own (an
+// unsupported variant may give one without damage); damage also goes to
+// ctx->damage. What was allocated stays in sub for the release.
+typedef SfntStatus (*LayoutSubtableDecoder)(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
+
+// Writes the subtable at out->pos, offsets measured from there, and returns
+// the position behind it; *status 0 or the failure (7022 unsupported, 7023
+// offset overflow, 7006 no room left in out).
+typedef size_t (*LayoutSubtableEncoder)(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+
+// Frees sub->subtable with everything it owns and nulls it.
+typedef void (*LayoutSubtableRelease)(SubTableStruct *sub);
+
+// Calls visit for every lookup record (the lookups a context subtable
+// applies) that sub holds, in stored order.
+typedef void (*LayoutLookupRecordVisit)(void *context, const SequenceLookupRecord *record);
+typedef void (*LayoutSubtableLookupRecords)(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+
+struct LayoutFormat {
+    uint16_t table; // LayoutTableKind
+    uint16_t lookupType;
+    uint16_t format;
+    LayoutSubtableDecoder decode;
+    LayoutSubtableEncoder encode; // null: not written (7022)
+    LayoutSubtableRelease release;
+    LayoutSubtableLookupRecords lookupRecords; // null: the format holds none
+};
+
+extern const LayoutFormat kLayoutFormats[];
+extern const size_t kLayoutFormatCount;
+
+// The row of (table, lookupType, format), or null.
+const LayoutFormat *LayoutFindFormat(uint16_t table, uint16_t lookupType, uint16_t format);
+
+// What the decoder says of a format that has no row, per lookup type: the
+// line(s) printed (a %d takes the format) and the subtable's status. A lookup
+// type without a row here has no decoder at all.
+struct LayoutLookupKind {
+    uint16_t table;
+    uint16_t lookupType;
+    const char *formatOneLine; // format 1 without a row, when it has its own line
+    SfntStatus formatOneStatus;
+    const char *badFormatLine; // null: nothing printed
+    SfntStatus badFormatStatus;
+};
+
+const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType);
+
+// The extension lookup type of a table: 9 for GPOS, 7 for GSUB.
+inline uint16_t LayoutExtensionType(uint16_t table) { return table == LAYOUT_GPOS ? 9 : 7; }
+
+// ---- Subtable encoders (the format table's encode slots) ----
+size_t IntExtGposLookupTypeSingleAdjustment(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposLookupTypePairAdjustment(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposLookupTypeCursive(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposLookupTypeMarkToBase(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposLookupTypeMarkToLigature(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposLookupTypeContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposChainContextFormat2(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGposChainContextFormat3(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeSingle(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeMultiple(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeAlternate(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeLigature(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+size_t IntExtGsubLookupTypeChainingContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
