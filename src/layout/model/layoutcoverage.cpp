@@ -151,6 +151,10 @@ SfntStatus ExtIntDeviceTable(const uint8_t *bytes, size_t length, DeviceTable *o
     out->deltaFormat = sfntU16(&c);
     if (c.failed)
         return SFNT_INVALID;
+    // Deltas of sizes that run backwards cannot be placed; a variation index
+    // (another format) keeps other numbers in these fields.
+    if (out->deltaFormat >= 1 && out->deltaFormat <= 3 && out->endSize < out->startSize)
+        return SFNT_INVALID;
     const uint32_t sizes = out->endSize >= out->startSize ? uint32_t(out->endSize - out->startSize) + 1 : 0;
     SfntStatus status = SFNT_OK;
     const uint32_t words = DeviceDeltaWordCount(sizes, out->deltaFormat, &status);

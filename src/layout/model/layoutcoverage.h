@@ -26,8 +26,9 @@ SfntStatus ExtIntClassDefTab(const uint8_t *bytes, size_t length, ClassDefTable 
 
 // Fills the sizes, the format and the packed words. An unknown delta format
 // (also a variation index, 0x8000) prints "<ExtIntDeviceTable> unexpected
-// DeltaFormat: %d" and gives 7006 with no words; a truncated table gives
-// 7006 as well (tell the two apart with DeviceDeltaWordCount).
+// DeltaFormat: %d" and gives 7006 with no words; a truncated table, or one
+// of delta format 1 to 3 whose endSize lies below its startSize, gives 7006
+// as well (tell the two apart with DeviceDeltaWordCount).
 SfntStatus ExtIntDeviceTable(const uint8_t *bytes, size_t length, DeviceTable *out);
 
 // Words holding sizeCount deltas of deltaFormat; *status 7006 and 0 words

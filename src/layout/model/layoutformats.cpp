@@ -46,3 +46,53 @@ const LayoutFormat *LayoutFindFormat(uint16_t table, uint16_t lookupType, uint16
             return &row;
     return nullptr;
 }
+
+namespace {
+const char kSinglePosLine[] = "Error: GPOS pSubTableStruct->SubstFormat == 1/2 expected !\n"
+                              "unknown format identifier for single positioning subtable ! %d\n";
+const char kSingleSubstLine[] = "unknown format identifier for single subst subtable !\n";
+} // namespace
+
+static const LayoutLookupKind kLayoutLookupKinds[] = {
+    {P, 1, nullptr, 0, kSinglePosLine, SFNT_OK},
+    {P, 2, nullptr, 0, kSinglePosLine, SFNT_OK},
+    {P, 3, nullptr, 0, nullptr, SFNT_INVALID},
+    {P, 4, nullptr, 0,
+     "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for single positioning subtable ! %d\n",
+     SFNT_OK},
+    {P, 5, nullptr, 0,
+     "Error: <fillMarkToLigatureSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier ! %d\n",
+     SFNT_OK},
+    {P, 6, nullptr, 0,
+     "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for single positioning subtable ! %d\n",
+     SFNT_OK},
+    {P, 7, nullptr, 0, "<fillContextualPositioningSubtable> Unsupported SubstFormat %d, 2 was expected.\n",
+     SFNT_BAD_FORMAT},
+    {P, 8, nullptr, 0, "<fillChainedContextualPositioningSubtable> unexpected SubstFormat %d, 2 expected.\n",
+     SFNT_BAD_FORMAT},
+    {P, 9, nullptr, 0, "tteigpos: unexpected format %d", SFNT_OK},
+    {S, 1, nullptr, 0, kSingleSubstLine, SFNT_OK},
+    {S, 2, nullptr, 0, kSingleSubstLine, SFNT_OK},
+    {S, 3, nullptr, 0, "<fillSubTableAlternate> Error: pSubTableStruct->SubstFormat == 1 expected, found: %d !\n",
+     SFNT_OK},
+    {S, 4, nullptr, 0,
+     "Error: pSubTableStruct->SubstFormat == 1 expected !\n"
+     "unknown format identifier for ligature subst subtable ! %d\n",
+     1},
+    {S, 5, "Error: CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
+     "Error: unknown CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 6, "Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
+     "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 7, nullptr, 0, "tteigsub <fillSubTableExtension>: unexpected format %d\n", SFNT_OK},
+};
+
+const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType)
+{
+    for (const LayoutLookupKind &row : kLayoutLookupKinds)
+        if (row.table == table && row.lookupType == lookupType)
+            return &row;
+    return nullptr;
+}

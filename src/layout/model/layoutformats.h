@@ -60,6 +60,20 @@ extern const size_t kLayoutFormatCount;
 // The row of (table, lookupType, format), or null.
 const LayoutFormat *LayoutFindFormat(uint16_t table, uint16_t lookupType, uint16_t format);
 
+// What the decoder says of a format that has no row, per lookup type: the
+// line(s) printed (a %d takes the format) and the subtable's status. A lookup
+// type without a row here has no decoder at all.
+struct LayoutLookupKind {
+    uint16_t table;
+    uint16_t lookupType;
+    const char *formatOneLine; // format 1 without a row, when it has its own line
+    SfntStatus formatOneStatus;
+    const char *badFormatLine; // null: nothing printed
+    SfntStatus badFormatStatus;
+};
+
+const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType);
+
 // The extension lookup type of a table: 9 for GPOS, 7 for GSUB.
 inline uint16_t LayoutExtensionType(uint16_t table) { return table == LAYOUT_GPOS ? 9 : 7; }
 

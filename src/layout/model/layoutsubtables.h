@@ -42,3 +42,10 @@ void freeMultipleSubstSubtable(SubTableStruct *sub);
 void freeAlternateSubstSubtable(SubTableStruct *sub);
 void freeLigatureSubstSubtable(SubTableStruct *sub);
 void freePlainSubtableRecord(SubTableStruct *sub); // a record owning no arrays
+
+// ---- Shared by the decoders ----
+
+// Decodes the subtable at pos (from the table start) as one of lookupType:
+// reads its format into sub->SubstFormat and calls the decoder of its row,
+// or prints what the lookup kind says of a format without one.
+SfntStatus LayoutDecodeSubtable(LayoutDecodeContext *ctx, size_t pos, uint16_t lookupType, SubTableStruct *sub);
