@@ -248,7 +248,6 @@ TEST(LayoutDevice, DeltaListsSignExtendEveryFormat)
         {"format 2", words({11, 14, 2, 0x8F17}), {{11, -8}, {12, -1}, {13, 1}, {14, 7}}},
         // 8 bits: -128 -1 1.
         {"format 3", words({11, 13, 3, 0x80FF, 0x0100}), {{11, -128}, {12, -1}, {13, 1}}},
-        {"end below start", words({14, 11, 3}), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +270,11 @@ TEST(LayoutDevice, DeltaListsSignExtendEveryFormat)
     DeviceDeltaList list{};
     EXPECT_EQ(DeviceDeltaListAlloc(nullptr, &list), 0);
     EXPECT_EQ(DeviceDeltaListAlloc(&d, &list), 0);
+    EXPECT_EQ(list.count, 0);
+    // The decoder refuses sizes that run backwards; a record built so by
+    // hand lists nothing.
+    DeviceTable backwards{14, 11, 3, nullptr};
+    EXPECT_EQ(DeviceDeltaListAlloc(&backwards, &list), 0);
     EXPECT_EQ(list.count, 0);
     uint16_t word = 0;
     DeviceTable bad{11, 12, 4, &word};

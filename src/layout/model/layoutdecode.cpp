@@ -443,10 +443,10 @@ bool featureVariationsExtent(LayoutDecodeContext *ctx, size_t pos, uint64_t *ext
                 size_t cond = 0;
                 if (!follow(ctx, at, sfntU32(&s), &cond))
                     continue;
+                // Only format 1 (an axis range) has a size known here.
                 SfntCursor f = cursorAt(ctx, cond);
-                if (sfntU16(&f) != 1)
-                    return false;
-                if (!fits(ctx, &f, 6))
+                const uint16_t format = sfntU16(&f);
+                if (!intact(ctx, &f) || format != 1 || !fits(ctx, &f, 6))
                     return false;
                 end = std::max<uint64_t>(end, cond + 8);
             }
@@ -736,6 +736,8 @@ SfntStatus fillSinglePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableS
     return ctx->damage;
 }
 
+namespace {
+
 ValueRecordCell *readValueCell(LayoutDecodeContext *ctx, SfntCursor *c, uint16_t valueFormat)
 {
     ValueRecordCell *cell = nullptr;
@@ -827,6 +829,8 @@ SfntStatus fillPairPosFormat2(LayoutDecodeContext *ctx, size_t pos, SubTableStru
     return ctx->damage;
 }
 
+} // namespace
+
 SfntStatus fillPairPosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
     return sub->SubstFormat == 1 ? fillPairPosFormat1(ctx, pos, sub) : fillPairPosFormat2(ctx, pos, sub);
@@ -856,6 +860,8 @@ SfntStatus fillCursivePosSubtable(LayoutDecodeContext *ctx, size_t pos, SubTable
     }
     return ctx->damage;
 }
+
+namespace {
 
 void readMarkArray(LayoutDecodeContext *ctx, size_t base, uint16_t offset, MarkArrayTable *out)
 {
@@ -896,6 +902,8 @@ void readBaseArray(LayoutDecodeContext *ctx, size_t base, uint16_t offset, uint1
     }
 }
 
+} // namespace
+
 SfntStatus fillMarkToBaseSubTab(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
     auto *s = newRecord<MarkBasePosSubtable>(ctx, &sub->subtable);
@@ -924,6 +932,8 @@ SfntStatus fillMarkToBaseSubTab(LayoutDecodeContext *ctx, size_t pos, SubTableSt
     return SFNT_OK;
 }
 
+namespace {
+
 void readLigatureAttach(LayoutDecodeContext *ctx, size_t pos, uint16_t classCount, LigatureAttachTable *out)
 {
     SfntCursor c = cursorAt(ctx, pos);
@@ -940,6 +950,8 @@ void readLigatureAttach(LayoutDecodeContext *ctx, size_t pos, uint16_t classCoun
             readAnchor(ctx, pos, r.ligatureAnchorOffsets[k], &r.ligatureAnchors[k]);
     }
 }
+
+} // namespace
 
 SfntStatus fillMarkToLigatureSubTab(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
@@ -983,6 +995,8 @@ SfntStatus fillMarkToLigatureSubTab(LayoutDecodeContext *ctx, size_t pos, SubTab
 }
 
 // ---- Context subtables (GPOS 7/8, GSUB 5/6) ----
+
+namespace {
 
 bool readClasses(LayoutDecodeContext *ctx, SfntCursor *c, uint16_t *count, uint16_t **classes, bool withFirst)
 {
@@ -1120,6 +1134,8 @@ SfntStatus fillChainContextFormat3(LayoutDecodeContext *ctx, size_t pos, T *s, u
     return ctx->damage;
 }
 
+} // namespace
+
 SfntStatus fillContextualPositioningSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
     return fillContextFormat2(ctx, pos, sub);
@@ -1135,6 +1151,8 @@ SfntStatus fillChainedContextualPositioningSubtable(LayoutDecodeContext *ctx, si
     s->format = 3;
     return fillChainContextFormat3(ctx, pos, s, &s->posCount, &s->posLookupRecords);
 }
+
+namespace {
 
 // An extension wraps one subtable of a lookup type other than its own: an
 // extension inside an extension is refused, since nothing bounds the chain.
@@ -1162,6 +1180,8 @@ SfntStatus fillExtension(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *s
         LayoutDecodeSubtable(ctx, at, s->extensionLookupType, s->subtable);
     return ctx->damage;
 }
+
+} // namespace
 
 SfntStatus fillPosTableExtension(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
@@ -1195,6 +1215,8 @@ SfntStatus fillSingleSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTabl
     return ctx->damage;
 }
 
+namespace {
+
 // glyphCount and the glyphs of a sequence or an alternate set at pos.
 void readGlyphSet(LayoutDecodeContext *ctx, size_t pos, uint16_t *count, uint16_t **glyphs)
 {
@@ -1203,6 +1225,8 @@ void readGlyphSet(LayoutDecodeContext *ctx, size_t pos, uint16_t *count, uint16_
     if (intact(ctx, &c) && readU16s(ctx, &c, n, glyphs))
         *count = n;
 }
+
+} // namespace
 
 SfntStatus fillMultipleSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
@@ -1250,6 +1274,8 @@ SfntStatus fillSubTableAlternate(LayoutDecodeContext *ctx, size_t pos, SubTableS
     return ctx->damage;
 }
 
+namespace {
+
 void readLigature(LayoutDecodeContext *ctx, size_t pos, LigatureTable *out)
 {
     SfntCursor c = cursorAt(ctx, pos);
@@ -1279,6 +1305,8 @@ void readLigatureSet(LayoutDecodeContext *ctx, size_t pos, LigatureSetTable *out
         if (follow(ctx, pos, out->ligatureOffsets[i], &at))
             readLigature(ctx, at, &out->ligatures[i]);
 }
+
+} // namespace
 
 SfntStatus fillLigatureSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
