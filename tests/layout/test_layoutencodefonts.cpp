@@ -2,6 +2,8 @@
 // same tables (extension wrappers aside), HarfBuzz shapes the same glyphs at
 // the same positions, and ots-sanitize accepts what it accepted before.
 #include "fontcopies.h"
+#include "fonttoolsxml.h"
+#include "sfntbytes.h"
 #include <gtest/gtest.h>
 
 #include "layoutdecode.h"
@@ -253,6 +255,69 @@ TEST_P(LayoutEncodeFonts, RoundTripSaysTheSame)
     if (otsAccepts(base)) {
         EXPECT_TRUE(otsAccepts(plain));
         EXPECT_TRUE(otsAccepts(extended));
+    }
+}
+
+// A version 1.1 GSUB made from DejaVuSans's: the 1.0 body behind a 14-byte
+// header and FeatureVariations with one record behind it, whose condition
+// has the given format (2 cannot be kept: its size is not known).
+QByteArray withFeatureVariations(const QByteArray &table, uint16_t conditionFormat)
+{
+    Bytes b(size_t(table.size()) + 4);
+    std::memcpy(b.data() + 14, table.constData() + 10, size_t(table.size()) - 10);
+    put32(b, 0, 0x00010001);
+    for (int i = 0; i < 3; ++i)
+        put16(b, 4 + 2 * i, uint16_t(be16(Bytes(table.begin(), table.begin() + 10), 4 + 2 * i) + 4));
+    if (b.size() % 2)
+        b.push_back(0);
+    put32(b, 10, uint32_t(b.size()));
+    const uint16_t fv[] = {1, 0, 0, 1, /*record*/ 0, 16, 0, 30, /*condition set*/ 1, 0, 6,
+                           /*condition*/ conditionFormat, 0, 0, 0x4000,
+                           /*substitution*/ 1, 0, 1, 0, 0, 12, /*feature*/ 0, 1, 0};
+    for (uint16_t v : fv) {
+        b.push_back(uint8_t(v >> 8));
+        b.push_back(uint8_t(v));
+    }
+    return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+}
+
+TEST(LayoutEncodeVariations, KeptFeatureVariationsAreWrittenBack)
+{
+    const char *source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!QFile::exists(QString::fromLatin1(source)))
+        GTEST_SKIP() << source << " is not installed";
+    QTemporaryDir dir;
+    const QByteArray plain = tableOf(QString::fromLatin1(source), kGsub);
+    ASSERT_GT(plain.size(), 10);
+    const struct {
+        const char *name;
+        uint16_t conditionFormat;
+        uint32_t version;
+    } cases[] = {{"kept", 1, 0x00010001}, {"not kept", 2, 0x00010000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray varied = withFeatureVariations(plain, c.conditionFormat);
+        const Reencoded r = reencode(kGsub, varied);
+        ASSERT_EQ(r.decoded, 0);
+        ASSERT_EQ(r.plain, 0);
+        const Bytes written(r.plainBytes.begin(), r.plainBytes.end());
+        EXPECT_EQ(be32(written, 0), c.version);
+        const QString name = QString::fromLatin1(c.name).replace(' ', '_');
+        const std::string before = fontToolsTableXml(
+            QFile::encodeName(fontWithTable(dir, source, qPrintable(name + "-in.ttf"), kGsub, varied)).toStdString(),
+            "GSUB");
+        const std::string after = fontToolsTableXml(
+            QFile::encodeName(fontWithTable(dir, source, qPrintable(name + "-out.ttf"), kGsub, r.plainBytes))
+                .toStdString(),
+            "GSUB");
+        ASSERT_FALSE(after.empty());
+        if (c.version == 0x00010001) {
+            EXPECT_NE(after.find("<FeatureVariations>"), std::string::npos);
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(after.find("FeatureVariations"), std::string::npos);
+            EXPECT_EQ(after, fontToolsTableXml(source, "GSUB"));
+        }
     }
 }
 
