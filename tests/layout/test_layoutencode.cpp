@@ -568,3 +568,63 @@ TEST(LayoutEncodeTable, OffsetOverflowIsReportedThenMode1Writes)
     const size_t sub = ext + be32(e.bytes, ext + 4);
     EXPECT_EQ(Bytes(e.bytes.begin() + sub, e.bytes.begin() + sub + 12), bytesOf({1, 6, 2, 1, 1, 7}));
 }
+
+TEST(LayoutEncodeTable, FailuresOfTheModelEndTheTable)
+{
+    Arena a;
+    // GSUB context format 3 (an empty record), chaining format 1, a lookup
+    // type of no table, an extension of format 2, an extension wrapping an
+    // extension, a pair adjustment whose class definition is not of its
+    // recorded format, an anchor whose device sizes run backwards.
+    ExtensionSubtable nested{7, 0, a.make<SubTableStruct>()};
+    *nested.subtable = a.singleSubst(1, 1);
+    auto *pair = a.make<PairPosFormat2Subtable>();
+    *pair = PairPosFormat2Subtable{2, 0, a.coveragePtr({1}), 0, 0, 0, 0, 0, 0, nullptr, 1, a.classDef2(1, 1, 0),
+                                   1, a.classDef1(1, {0})};
+    DeviceTable backwards{14, 11, 1, a.of<uint16_t>({0})};
+    DeviceTable none{};
+    auto *cursive = a.make<CursivePosSubtable>();
+    cursive->format = 1;
+    cursive->coverage = a.coverage({1});
+    cursive->entryExitCount = 1;
+    cursive->entryExitRecords = a.of<EntryExitRecord>({{1, 0, {3, 0, 0, 0, 0, 0, &backwards, &none}, {}}});
+    const struct {
+        const char *name;
+        bool gpos;
+        LookupTable lookup;
+        int mode;
+        SfntStatus status;
+    } cases[] = {
+        {"GSUB context format 3", false, a.lookup(5, {{0, 3, a.make<ContextSubstFormat3Subtable>()}}), 0, 7022},
+        {"GSUB chaining format 1", false, a.lookup(6, {{0, 1, nullptr}}), 0, 7022},
+        {"GSUB lookup type 8", false, a.lookup(8, {{0, 1, nullptr}}), 0, 7022},
+        {"GPOS lookup type 10", true, a.lookup(10, {{0, 1, nullptr}}), 0, 7022},
+        {"extension of format 2", false, a.lookup(7, {{0, 2, &nested}}), 1, 7022},
+        {"extension in an extension", false, a.lookup(7, {{0, 1, a.of<ExtensionSubtable>({{7, 0, nullptr}})}}), 1,
+         7022},
+        {"class definition of another format", true, a.lookup(2, {{0, 2, pair}}), 0, 1},
+        {"device sizes backwards", true, a.lookup(3, {{0, 1, cursive}}), 0, 7006},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutTable t{};
+        a.lookups(t, {c.lookup});
+        EXPECT_EQ(encode(c.gpos, t, c.mode).status, c.status);
+    }
+}
+
+TEST(LayoutEncodeTable, OverflowInsideOneSubtableFailsInMode1Too)
+{
+    Arena a;
+    // 40000 substitutes put the coverage of the subtable itself beyond a
+    // 16-bit offset, which no extension lookup helps.
+    std::vector<uint16_t> glyphs(40000, 3);
+    auto *s = a.make<SingleSubstFormat2Subtable>();
+    s->coverage = a.coverage({3});
+    s->glyphCount = uint16_t(glyphs.size());
+    s->substituteGlyphIds = glyphs.data();
+    LayoutTable t{};
+    a.lookups(t, {a.lookup(1, {{0, 2, s}})});
+    EXPECT_EQ(encode(false, t, 0).status, 7023);
+    EXPECT_EQ(encode(false, t, 1).status, 7023);
+}
