@@ -284,6 +284,12 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
     cursive->entryExitCount = 1;
     cursive->entryExitRecords = a.make<EntryExitRecord>(1);
     SubTableStruct single = a.singleSubst(20, 5);
+    // Single adjustment with an x placement device offset from the old table.
+    auto *pos = a.make<SinglePosSubtable>();
+    pos->coverage = a.coveragePtr({9});
+    pos->valueFormat = 0x0015;
+    pos->valueRecords = a.of<int16_t *>({a.of<int16_t>({-7, 300, 0x40})});
+    SubTableStruct adjust{0, 1, pos};
     SubTableStruct subs[] = {{0, 2, context}, {0, 2, chain}, {0, 1, lig}, {0, 2, pair}, {0, 1, cursive}};
     const struct {
         const char *name;
@@ -301,6 +307,8 @@ TEST(LayoutEncodeSubtables, LayoutsOfTheParts)
          {2, 16, 0, 0, 22, 30, 1, 1, /*coverage*/ 1, 1, 5, /*classdefs*/ 1, 5, 1, 0, 1, 5, 1, 0}},
         {"cursive without anchors", IntExtGposLookupTypeCursive, &subs[4], {1, 10, 1, 0, 0, 1, 1, 8}},
         {"single substitution format 1", IntExtGsubLookupTypeSingle, &single, {1, 6, 5, 1, 1, 20}},
+        {"single adjustment without its device", IntExtGposLookupTypeSingleAdjustment, &adjust,
+         {1, 10, 5, 0xFFF9, 300, 1, 1, 9}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -257,7 +257,8 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             } else {
                 const uint32_t offset = 2 * (uint32_t(l.subTableCount) + 4 * j + 3) + (filtered ? 2 : 0);
                 const uint32_t ext = lookup + offset;
-                layoutPutU16(w, field, uint16_t(offset));
+                if (!layoutPutOffset(w, field, lookup, ext, status))
+                    return pos;
                 layoutPutU16(w, ext, 1);
                 layoutPutU16(w, ext + 2, type);
                 layoutPutU32(w, ext + 4, pos - ext);
@@ -326,8 +327,6 @@ SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, ui
         *length = 0;
         return SFNT_NO_MEMORY;
     }
-    if (capacity == 0)
-        e.w.capacity = 0; // the allocator's byte of a zero-size block is not counted
     const SfntStatus status = (mode == 0 || mode == 1) && table ? encodeTable(&e, table, length) : SFNT_INVALID;
     *out = e.w.data;
     return status;
