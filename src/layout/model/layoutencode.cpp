@@ -17,22 +17,6 @@ struct TableEncoder {
 
 constexpr uint32_t kVersion10 = 0x00010000;
 
-// Feature parameter layouts by tag, read as the decoder reads them.
-enum ParamsKind { PARAMS_NONE, PARAMS_CV, PARAMS_SIZE, PARAMS_SS };
-
-ParamsKind paramsKind(uint32_t tag)
-{
-    char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-    int n = 0;
-    if (std::sscanf(text, "cv%d", &n) == 1 && n >= 1 && n <= 99)
-        return PARAMS_CV;
-    if (tag == 0x73697A65) // 'size'
-        return PARAMS_SIZE;
-    if (std::sscanf(text, "ss%d", &n) == 1 && n >= 1 && n <= 20)
-        return PARAMS_SS;
-    return PARAMS_NONE;
-}
-
 uint32_t langSys(LayoutWriter *w, uint32_t pos, const LangSysTable &l)
 {
     layoutPutU16(w, pos, l.lookupOrderOffset);
@@ -77,13 +61,13 @@ uint32_t scriptList(LayoutWriter *w, uint32_t pos, ScriptListTable &list, SfntSt
     return pos;
 }
 
-uint32_t featureParams(LayoutWriter *w, uint32_t pos, ParamsKind kind, const FeatureParams &p)
+uint32_t featureParams(LayoutWriter *w, uint32_t pos, LayoutParamsKind kind, const FeatureParams &p)
 {
     if (kind == PARAMS_SIZE) {
         const uint16_t size[5] = {p.designSize, p.subfamilyIdentifier, p.subfamilyNameId, p.rangeStart, p.rangeEnd};
         return layoutPutU16s(w, pos, size, 5);
     }
-    if (kind == PARAMS_SS) {
+    if (kind == PARAMS_STYLISTIC_SET) {
         const uint16_t ss[2] = {p.version, p.uiNameId};
         return layoutPutU16s(w, pos, ss, 2);
     }
@@ -110,7 +94,7 @@ uint32_t featureList(LayoutWriter *w, uint32_t pos, FeatureListTable &list, Sfnt
         const uint32_t feature = pos;
         layoutPutU16(w, pos + 2, r.lookupIndexCount);
         pos = layoutPutU16s(w, pos + 4, r.lookupListIndices, r.lookupIndexCount);
-        const ParamsKind kind = paramsKind(r.featureTag);
+        const LayoutParamsKind kind = LayoutFeatureParamsKind(r.featureTag);
         if (r.featureParamsOffset && kind != PARAMS_NONE) {
             if (!layoutPutOffset(w, feature, feature, pos, status, &r.featureParamsOffset))
                 return pos;

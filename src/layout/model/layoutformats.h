@@ -74,6 +74,11 @@ struct LayoutLookupKind {
 
 const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType);
 
+// The parameter group a feature tag selects, scanned as the C library scans
+// it ('cv7 ' is character variant 7; 'cv00' and 'ss21' select none).
+enum LayoutParamsKind : uint16_t { PARAMS_NONE, PARAMS_CHARACTER_VARIANT, PARAMS_SIZE, PARAMS_STYLISTIC_SET };
+LayoutParamsKind LayoutFeatureParamsKind(uint32_t tag);
+
 // The extension lookup type of a table: 9 for GPOS, 7 for GSUB.
 inline uint16_t LayoutExtensionType(uint16_t table) { return table == LAYOUT_GPOS ? 9 : 7; }
 
