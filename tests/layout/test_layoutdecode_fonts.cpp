@@ -264,3 +264,40 @@ INSTANTIATE_TEST_SUITE_P(RealFonts, LayoutDecodeFonts,
                                          RealTable{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 0},
                                          RealTable{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1},
                                          RealTable{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2}));
+
+// Real tables with a few bytes overwritten or cut short: a status or a
+// table, never a fault (the sanitizers watch), and a table only for status 0.
+TEST(LayoutDecodeFontsDamaged, MutatedRealTablesNeverFault)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const char *tag : {"GSUB", "GPOS"}) {
+        const Bytes bytes = tableBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", tag, 0);
+        ASSERT_FALSE(bytes.empty());
+        const bool gpos = tag[1] == 'P';
+        int refused = 0;
+        for (int round = 0; round < 160; ++round) {
+            Bytes b = bytes;
+            if (round % 4 == 3)
+                b.resize(next(uint32_t(b.size())));
+            else
+                for (int k = 0; k < 4; ++k)
+                    b[next(uint32_t(b.size()))] = uint8_t(next(256));
+            LayoutTable *table = nullptr;
+            testing::internal::CaptureStdout();
+            const SfntStatus rc =
+                gpos ? SfntExtIntGpos(b.data(), b.size(), &table) : SfntExtIntGsub(b.data(), b.size(), &table);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(table != nullptr, rc == 0) << tag << " round " << round;
+            refused += rc != 0;
+            if (gpos)
+                freeGposTable(&table);
+            else
+                freeGsubTable(&table);
+        }
+        EXPECT_GT(refused, 0) << tag;
+    }
+}

@@ -478,63 +478,34 @@ void keepFeatureVariations(LayoutDecodeContext *ctx, LayoutTable *table)
 
 // ---- The lookup graph ----
 
-// Counts (edges null) or stores the lookups that the lookup records of rules
-// refer to.
+// Counts (edges null) or stores the lookups that lookup records refer to.
 struct EdgeSink {
     uint16_t *edges;
     uint64_t count;
-    void add(uint16_t lookup)
-    {
-        if (edges)
-            edges[count] = lookup;
-        ++count;
-    }
 };
 
-void recordReferences(const SequenceLookupRecord *records, uint16_t n, EdgeSink *sink)
+void addEdge(void *context, const SequenceLookupRecord *record)
 {
-    for (uint16_t k = 0; records && k < n; ++k)
-        sink->add(records[k].lookupListIndex);
+    auto *sink = static_cast<EdgeSink *>(context);
+    if (sink->edges)
+        sink->edges[sink->count] = record->lookupListIndex;
+    ++sink->count;
 }
 
-template <class Rule> void ruleReferences(const Rule *rules, uint16_t ruleCount, EdgeSink *sink)
-{
-    for (uint16_t r = 0; rules && r < ruleCount; ++r)
-        recordReferences(rules[r].lookupRecords, rules[r].lookupCount, sink);
-}
-
-void lookupReferences(uint16_t table, uint16_t lookupType, const SubTableStruct *sub, EdgeSink *sink)
+void visitLookupRecords(uint16_t table, uint16_t lookupType, const SubTableStruct *sub, LayoutLookupRecordVisit visit,
+                        void *context)
 {
     if (!sub || !sub->subtable)
         return;
-    const bool gpos = table == LAYOUT_GPOS;
-    const uint16_t context = gpos ? 7 : 5;
-    const uint16_t chain = gpos ? 8 : 6;
-    if (lookupType == LayoutExtensionType(table)) {
-        const auto *ext = static_cast<const ExtensionSubtable *>(sub->subtable);
-        if (ext->extensionLookupType != lookupType)
-            lookupReferences(table, ext->extensionLookupType, ext->subtable, sink);
-    } else if (lookupType == context && sub->SubstFormat == 2) {
-        const auto *s = static_cast<const ContextFormat2Subtable *>(sub->subtable);
-        for (uint16_t i = 0; s->classSets && i < s->classSetCount; ++i)
-            ruleReferences(s->classSets[i].rules, s->classSets[i].ruleCount, sink);
-    } else if (lookupType == chain && sub->SubstFormat == 2) {
-        const auto *s = static_cast<const ChainContextFormat2Subtable *>(sub->subtable);
-        for (uint16_t i = 0; s->chainClassSets && i < s->chainClassSetCount; ++i)
-            ruleReferences(s->chainClassSets[i].rules, s->chainClassSets[i].ruleCount, sink);
-    } else if (lookupType == chain && sub->SubstFormat == 3 && gpos) {
-        const auto *s = static_cast<const ChainContextPosFormat3Subtable *>(sub->subtable);
-        recordReferences(s->posLookupRecords, s->posCount, sink);
-    } else if (lookupType == chain && sub->SubstFormat == 3) {
-        const auto *s = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
-        recordReferences(s->substLookupRecords, s->substCount, sink);
-    }
+    const LayoutFormat *row = LayoutFindFormat(table, lookupType, sub->SubstFormat);
+    if (row && row->lookupRecords)
+        row->lookupRecords(sub, visit, context);
 }
 
 void lookupEdges(uint16_t table, const LookupTable &lookup, EdgeSink *sink)
 {
     for (uint16_t j = 0; lookup.subTables && j < lookup.subTableCount; ++j)
-        lookupReferences(table, lookup.lookupType, &lookup.subTables[j], sink);
+        visitLookupRecords(table, lookup.lookupType, &lookup.subTables[j], addEdge, sink);
 }
 
 // A context lookup that reaches itself again through lookup records would be
@@ -1373,4 +1344,66 @@ SfntStatus LayoutResolveExtensionLookups(LookupListTable *list, uint16_t extensi
         }
     }
     return SFNT_OK;
+}
+
+// ---- Lookup records ----
+
+namespace {
+
+void visitRecords(const SequenceLookupRecord *records, uint16_t n, LayoutLookupRecordVisit visit, void *context)
+{
+    for (uint16_t k = 0; records && k < n; ++k)
+        visit(context, &records[k]);
+}
+
+template <class Set>
+void visitRuleSets(const Set *sets, uint16_t count, LayoutLookupRecordVisit visit, void *context)
+{
+    for (uint16_t i = 0; sets && i < count; ++i)
+        for (uint16_t r = 0; sets[i].rules && r < sets[i].ruleCount; ++r)
+            visitRecords(sets[i].rules[r].lookupRecords, sets[i].rules[r].lookupCount, visit, context);
+}
+
+void visitExtension(uint16_t table, const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    const auto *ext = static_cast<const ExtensionSubtable *>(sub->subtable);
+    // The decoder never nests extensions; a hand-built model might.
+    if (ext->extensionLookupType != LayoutExtensionType(table))
+        visitLookupRecords(table, ext->extensionLookupType, ext->subtable, visit, context);
+}
+
+} // namespace
+
+void contextFormat2LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    const auto *s = static_cast<const ContextFormat2Subtable *>(sub->subtable);
+    visitRuleSets(s->classSets, s->classSetCount, visit, context);
+}
+
+void chainContextFormat2LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    const auto *s = static_cast<const ChainContextFormat2Subtable *>(sub->subtable);
+    visitRuleSets(s->chainClassSets, s->chainClassSetCount, visit, context);
+}
+
+void chainContextPosFormat3LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    const auto *s = static_cast<const ChainContextPosFormat3Subtable *>(sub->subtable);
+    visitRecords(s->posLookupRecords, s->posCount, visit, context);
+}
+
+void chainContextSubstFormat3LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    const auto *s = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
+    visitRecords(s->substLookupRecords, s->substCount, visit, context);
+}
+
+void gposExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    visitExtension(LAYOUT_GPOS, sub, visit, context);
+}
+
+void gsubExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context)
+{
+    visitExtension(LAYOUT_GSUB, sub, visit, context);
 }

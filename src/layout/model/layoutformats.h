@@ -45,6 +45,11 @@ typedef uint32_t (*LayoutSubtableEncoder)(LayoutWriter *w, uint32_t pos, SubTabl
 // Frees sub->subtable with everything it owns and nulls it.
 typedef void (*LayoutSubtableRelease)(SubTableStruct *sub);
 
+// Calls visit for every lookup record (the lookups a context subtable
+// applies) that sub holds, in stored order.
+typedef void (*LayoutLookupRecordVisit)(void *context, const SequenceLookupRecord *record);
+typedef void (*LayoutSubtableLookupRecords)(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+
 struct LayoutFormat {
     uint16_t table; // LayoutTableKind
     uint16_t lookupType;
@@ -52,6 +57,7 @@ struct LayoutFormat {
     LayoutSubtableDecoder decode;
     LayoutSubtableEncoder encode; // null: not written (7022)
     LayoutSubtableRelease release;
+    LayoutSubtableLookupRecords lookupRecords; // null: the format holds none
 };
 
 extern const LayoutFormat kLayoutFormats[];

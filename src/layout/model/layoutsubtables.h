@@ -43,6 +43,14 @@ void freeAlternateSubstSubtable(SubTableStruct *sub);
 void freeLigatureSubstSubtable(SubTableStruct *sub);
 void freePlainSubtableRecord(SubTableStruct *sub); // a record owning no arrays
 
+// ---- Lookup records (the lookups context subtables apply) ----
+void contextFormat2LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void chainContextFormat2LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void chainContextPosFormat3LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void chainContextSubstFormat3LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void gposExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void gsubExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+
 // ---- Shared by the decoders ----
 
 // Decodes the subtable at pos (from the table start) as one of lookupType:
