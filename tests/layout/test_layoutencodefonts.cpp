@@ -108,10 +108,10 @@ struct Reencoded {
     QByteArray extendedBytes;
 };
 
-QByteArray encodeOnce(bool gpos, int mode, LayoutTable *table, SfntStatus *status)
+QByteArray encodeOnce(bool gpos, int mode, LayoutTable *table, SfntStatus *status, uint32_t capacity = 10000000)
 {
     uint8_t *out = nullptr;
-    uint32_t length = 10000000;
+    uint32_t length = capacity;
     *status = gpos ? SfntIntExtGposExtended(mode, table, &out, &length)
                    : SfntIntExtGsubExtended(mode, table, &out, &length);
     QByteArray bytes;
@@ -139,6 +139,10 @@ Reencoded reencode(uint32_t tag, const QByteArray &bytes)
             r.plainBytes = encodeOnce(gpos, 1, table, &r.plain);
         }
         r.extendedBytes = encodeOnce(gpos, 1, table, &r.extended);
+        // A block far too small grows to the same table.
+        SfntStatus grown = 0;
+        EXPECT_EQ(encodeOnce(gpos, 1, table, &grown, 16), r.extendedBytes);
+        EXPECT_EQ(grown, r.extended);
     }
     if (gpos)
         freeGposTable(&table);

@@ -1,6 +1,9 @@
 // Context and chained context subtables of format 2 and 3, whose records GPOS
 // and GSUB share (format 3 only up to the name of its lookup records).
-#include "layoutencodesubtables.h"
+#include "layoutencodeparts.h"
+#include "layoutformats.h"
+
+#include <cstdio>
 
 namespace {
 

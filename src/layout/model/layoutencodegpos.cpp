@@ -1,5 +1,8 @@
 // GPOS subtable encoders of lookup types 1 to 6.
-#include "layoutencodesubtables.h"
+#include "layoutencodeparts.h"
+#include "layoutformats.h"
+
+#include <cstdio>
 
 namespace {
 

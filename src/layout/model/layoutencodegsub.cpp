@@ -1,5 +1,8 @@
 // GSUB subtable encoders of lookup types 1 to 4.
-#include "layoutencodesubtables.h"
+#include "layoutencodeparts.h"
+#include "layoutformats.h"
+
+#include <cstdio>
 
 namespace {
 
