@@ -424,6 +424,15 @@ TEST(LayoutDecode, FeatureVariationsAreKeptAsBytes)
     ASSERT_EQ(d.table->featureVariationsLength, bytes.size() - a.at.at("FV"));
     EXPECT_TRUE(std::equal(bytes.begin() + a.at.at("FV"), bytes.end(), d.table->featureVariations));
 
+    // A condition of a format whose size is not known here: the rest of the
+    // table decodes and the variations are marked as not kept.
+    Bytes unknown = bytes;
+    put16(unknown, a.at.at("FVC0"), 2);
+    Decoded notKept(unknown, false);
+    ASSERT_EQ(notKept.rc, 0);
+    EXPECT_EQ(notKept.table->featureVariationsKept, 2);
+    EXPECT_EQ(notKept.table->featureVariations, nullptr);
+
     Decoded plain = gsub({{1, 0, {singleSubst({10}, 1)}}});
     EXPECT_EQ(plain.table->featureVariationsKept, 0);
     EXPECT_EQ(plain.table->featureVariations, nullptr);
