@@ -281,27 +281,10 @@ void readScriptList(LayoutDecodeContext *ctx, size_t pos, ScriptListTable *out)
             readScript(ctx, at, &out->scriptRecords[i].script);
 }
 
-// The parameter group a feature tag selects, scanned as the C library scans
-// it ('cv7 ' is character variant 7).
-enum ParamsKind { PARAMS_NONE, PARAMS_CHARACTER_VARIANT, PARAMS_SIZE, PARAMS_STYLISTIC_SET };
-
-ParamsKind paramsKind(uint32_t tag)
-{
-    char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-    int n = 0;
-    if (sscanf(text, "cv%d", &n) == 1 && n >= 1 && n <= 99)
-        return PARAMS_CHARACTER_VARIANT;
-    if (tag == 0x73697A65) // 'size'
-        return PARAMS_SIZE;
-    if (sscanf(text, "ss%d", &n) == 1 && n >= 1 && n <= 20)
-        return PARAMS_STYLISTIC_SET;
-    return PARAMS_NONE;
-}
-
 void readFeatureParams(LayoutDecodeContext *ctx, size_t pos, uint32_t tag, FeatureParams *out)
 {
     SfntCursor c = cursorAt(ctx, pos);
-    switch (paramsKind(tag)) {
+    switch (LayoutFeatureParamsKind(tag)) {
     case PARAMS_CHARACTER_VARIANT: {
         out->format = sfntU16(&c);
         out->featUiLabelNameId = sfntU16(&c);

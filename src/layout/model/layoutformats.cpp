@@ -2,6 +2,8 @@
 
 #include "layoutsubtables.h"
 
+#include <cstdio>
+
 namespace {
 constexpr uint16_t P = LAYOUT_GPOS;
 constexpr uint16_t S = LAYOUT_GSUB;
@@ -98,4 +100,17 @@ const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType
         if (row.table == table && row.lookupType == lookupType)
             return &row;
     return nullptr;
+}
+
+LayoutParamsKind LayoutFeatureParamsKind(uint32_t tag)
+{
+    char text[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+    int n = 0;
+    if (sscanf(text, "cv%d", &n) == 1 && n >= 1 && n <= 99)
+        return PARAMS_CHARACTER_VARIANT;
+    if (tag == 0x73697A65) // 'size'
+        return PARAMS_SIZE;
+    if (sscanf(text, "ss%d", &n) == 1 && n >= 1 && n <= 20)
+        return PARAMS_STYLISTIC_SET;
+    return PARAMS_NONE;
 }

@@ -5,6 +5,7 @@
 // encoders and the releases dispatch through it instead of switching on
 // lookup types each on their own.
 #include "layoutmodel.h"
+#include "layoutwriter.h"
 #include "sfntcursor.h"
 #include "sfntstatus.h"
 
@@ -35,10 +36,11 @@ struct LayoutDecodeContext {
 // ctx->damage. What was allocated stays in sub for the release.
 typedef SfntStatus (*LayoutSubtableDecoder)(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 
-// Writes the subtable at out->pos, offsets measured from there, and returns
-// the position behind it; *status 0 or the failure (7022 unsupported, 7023
-// offset overflow, 7006 no room left in out).
-typedef size_t (*LayoutSubtableEncoder)(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+// Writes the subtable at pos of the block, its offsets measured from there,
+// and returns the position behind it; *status 0 or the failure (7022
+// unsupported, 7023 offset overflow, 7002 when the block cannot grow). The
+// offsets of its parts are written back into the record.
+typedef uint32_t (*LayoutSubtableEncoder)(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 
 // Frees sub->subtable with everything it owns and nulls it.
 typedef void (*LayoutSubtableRelease)(SubTableStruct *sub);
@@ -78,21 +80,26 @@ struct LayoutLookupKind {
 
 const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType);
 
+// The parameter group a feature tag selects, scanned as the C library scans
+// it ('cv7 ' is character variant 7; 'cv00' and 'ss21' select none).
+enum LayoutParamsKind : uint16_t { PARAMS_NONE, PARAMS_CHARACTER_VARIANT, PARAMS_SIZE, PARAMS_STYLISTIC_SET };
+LayoutParamsKind LayoutFeatureParamsKind(uint32_t tag);
+
 // The extension lookup type of a table: 9 for GPOS, 7 for GSUB.
 inline uint16_t LayoutExtensionType(uint16_t table) { return table == LAYOUT_GPOS ? 9 : 7; }
 
 // ---- Subtable encoders (the format table's encode slots) ----
-size_t IntExtGposLookupTypeSingleAdjustment(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposLookupTypePairAdjustment(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposLookupTypeCursive(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposLookupTypeMarkToBase(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposLookupTypeMarkToLigature(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposLookupTypeContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposChainContextFormat2(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGposChainContextFormat3(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeSingle(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeMultiple(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeAlternate(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeLigature(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
-size_t IntExtGsubLookupTypeChainingContext(SfntWriter *out, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypePairAdjustment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypeCursive(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypeMarkToBase(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypeMarkToLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposLookupTypeContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposChainContextFormat2(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGposChainContextFormat3(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeSingle(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeMultiple(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeAlternate(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeChainingContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);

@@ -1,0 +1,26 @@
+#pragma once
+// Encoding of a GSUB or GPOS layout model (layoutmodel.h) into table bytes.
+//
+// mode 0 writes plain lookups with 16-bit subtable offsets, mode 1 every
+// lookup as an extension lookup. *out receives a zero-filled block (null
+// first, null when it cannot be had) that starts at *length bytes, rounded up
+// to a multiple of 4, and grows when the table needs more; on success *length
+// is the table's length rounded up to a multiple of 4. Results: 0; 7002 no
+// memory (*length 0 when the first block failed); 7023 a 16-bit offset above
+// 65535, or in mode 0 a model that still holds extension lookups (write it
+// again in mode 1); 7022 a lookup type or format that is not written; 7006
+// a part the model cannot describe (a missing coverage, a device table whose
+// sizes run backwards); 1 a class definition of another format than recorded.
+// On failure the block stays the caller's, who frees it.
+//
+// A version 1.1 table is written with the FeatureVariations bytes that the
+// model kept, behind everything else; without them it is written as 1.0.
+// Value records lose their device bits: the model holds no device tables
+// for them.
+#include "layoutmodel.h"
+#include "sfntstatus.h"
+
+#include <cstdint>
+
+SfntStatus SfntIntExtGposExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length);
+SfntStatus SfntIntExtGsubExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length);

@@ -1,0 +1,189 @@
+// GPOS subtable encoders of lookup types 1 to 6.
+#include "layoutencodeparts.h"
+#include "layoutformats.h"
+
+#include <cstdio>
+
+namespace {
+
+// Bytes of a value record as written.
+uint32_t valueSize(uint16_t valueFormat)
+{
+    uint32_t n = 0;
+    for (uint16_t f = layoutWrittenValueFormat(valueFormat); f; f &= uint16_t(f - 1))
+        n += 2;
+    return n;
+}
+
+uint32_t pairFormat1(LayoutWriter *w, uint32_t pos, PairPosFormat1Subtable *s, SfntStatus *status)
+{
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, 1);
+    layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat1));
+    layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
+    layoutPutU16(w, pos + 8, s->pairSetCount);
+    pos += 10 + 2 * uint32_t(s->pairSetCount);
+    for (uint16_t i = 0; i < s->pairSetCount; ++i) {
+        if (!layoutPutOffset(w, start + 10 + 2 * uint32_t(i), start, pos, status))
+            return pos;
+        const PairSetTable *set = s->pairSets ? &s->pairSets[i] : nullptr;
+        const uint16_t count = set ? set->pairValueCount : 0;
+        layoutPutU16(w, pos, count);
+        pos += 2;
+        for (uint16_t k = 0; k < count && set->pairValueRecords; ++k)
+            pos = IntExtPairValueRecord(w, pos, s->valueFormat1, s->valueFormat2, &set->pairValueRecords[k]);
+    }
+    return layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
+}
+
+uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, SfntStatus *status)
+{
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, 2);
+    layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat1));
+    layoutPutU16(w, pos + 6, layoutWrittenValueFormat(s->valueFormat2));
+    layoutPutU16(w, pos + 12, s->class1Count);
+    layoutPutU16(w, pos + 14, s->class2Count);
+    pos += 16;
+    const uint32_t recordSize = valueSize(s->valueFormat1) + valueSize(s->valueFormat2);
+    for (uint16_t i = 0; i < s->class1Count; ++i) {
+        const Class2Record *row = s->class1Records ? s->class1Records[i] : nullptr;
+        for (uint16_t k = 0; k < s->class2Count; ++k) {
+            if (!row) {
+                pos += recordSize;
+                continue;
+            }
+            pos = IntExtValueRecord(w, pos, s->valueFormat1, row[k].value1);
+            pos = IntExtValueRecord(w, pos, s->valueFormat2, row[k].value2);
+        }
+    }
+    pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
+    if (!*status)
+        pos = layoutPlaceClassDef(w, start + 8, start, pos, s->classDef1Format, s->classDef1, &s->classDef1Offset,
+                                  status);
+    if (!*status)
+        pos = layoutPlaceClassDef(w, start + 10, start, pos, s->classDef2Format, s->classDef2, &s->classDef2Offset,
+                                  status);
+    return pos;
+}
+
+// An entry or exit anchor, present by its model offset.
+uint32_t cursiveAnchor(LayoutWriter *w, uint32_t start, uint32_t fieldPos, uint32_t pos, uint16_t *offset,
+                       AnchorTable *anchor, SfntStatus *status)
+{
+    if (!*offset)
+        return pos;
+    if (!layoutPutOffset(w, fieldPos, start, pos, status, offset))
+        return pos;
+    return IntExtAnchorTable(w, pos, anchor, status);
+}
+
+// The mark attachment subtables share their header: format, two coverages,
+// ClassCount and two arrays, the second array written by secondArray.
+template <class Subtable, class SecondArray>
+uint32_t markAttachment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, uint16_t *secondCoverageOffset,
+                        const CoverageTable *secondCoverage, uint16_t *secondArrayOffset, SecondArray secondArray,
+                        SfntStatus *status)
+{
+    auto *s = static_cast<Subtable *>(sub->subtable);
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, 1);
+    layoutPutU16(w, pos + 6, s->classCount);
+    pos = layoutPlaceCoverage(w, start + 2, start, pos + 12, s->markCoverage, &s->markCoverageOffset, status);
+    if (!*status)
+        pos = layoutPlaceCoverage(w, start + 4, start, pos, secondCoverage, secondCoverageOffset, status);
+    if (!*status && layoutPutOffset(w, start + 8, start, pos, status, &s->markArrayOffset))
+        pos = IntExtMarkArray(w, pos, &s->markArray, status);
+    if (!*status && layoutPutOffset(w, start + 10, start, pos, status, secondArrayOffset))
+        pos = secondArray(pos);
+    return layoutFinishPart(w, pos, status);
+}
+
+} // namespace
+
+uint32_t IntExtGposLookupTypeSingleAdjustment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    auto *s = static_cast<SinglePosSubtable *>(sub->subtable);
+    const uint16_t format = sub->SubstFormat;
+    if ((format != 1 && format != 2) || !s) {
+        printf("<IntExtGposLookupTypeSingleAdjustment> unsupported format: %d\n", format);
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, format);
+    layoutPutU16(w, pos + 4, layoutWrittenValueFormat(s->valueFormat));
+    if (format == 1) {
+        pos = IntExtValueRecord(w, pos + 6, s->valueFormat, s->valueRecords ? s->valueRecords[0] : nullptr);
+    } else {
+        layoutPutU16(w, pos + 6, s->valueCount);
+        pos += 8;
+        for (uint16_t i = 0; i < s->valueCount; ++i)
+            pos = IntExtValueRecord(w, pos, s->valueFormat, s->valueRecords ? s->valueRecords[i] : nullptr);
+    }
+    pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
+    return layoutFinishPart(w, pos, status);
+}
+
+uint32_t IntExtGposLookupTypePairAdjustment(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    if (sub->subtable && sub->SubstFormat == 1)
+        pos = pairFormat1(w, pos, static_cast<PairPosFormat1Subtable *>(sub->subtable), status);
+    else if (sub->subtable && sub->SubstFormat == 2)
+        pos = pairFormat2(w, pos, static_cast<PairPosFormat2Subtable *>(sub->subtable), status);
+    else
+        *status = SFNT_BAD_FORMAT;
+    return layoutFinishPart(w, pos, status);
+}
+
+uint32_t IntExtGposLookupTypeCursive(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    auto *s = static_cast<CursivePosSubtable *>(sub->subtable);
+    if (sub->SubstFormat != 1 || !s) {
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, s->format);
+    layoutPutU16(w, pos + 4, s->entryExitCount);
+    pos += 6 + 4 * uint32_t(s->entryExitCount);
+    for (uint16_t i = 0; i < s->entryExitCount && s->entryExitRecords && !*status; ++i) {
+        EntryExitRecord &r = s->entryExitRecords[i];
+        const uint32_t field = start + 6 + 4 * uint32_t(i);
+        pos = cursiveAnchor(w, start, field, pos, &r.entryAnchorOffset, &r.entryAnchor, status);
+        if (!*status)
+            pos = cursiveAnchor(w, start, field + 2, pos, &r.exitAnchorOffset, &r.exitAnchor, status);
+    }
+    if (!*status)
+        pos = layoutPlaceCoverage(w, start + 2, start, pos, &s->coverage, &s->coverageOffset, status);
+    return layoutFinishPart(w, pos, status);
+}
+
+uint32_t IntExtGposLookupTypeMarkToBase(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    auto *s = static_cast<MarkBasePosSubtable *>(sub->subtable);
+    if (sub->SubstFormat != 1 || !s) {
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    return markAttachment<MarkBasePosSubtable>(
+        w, pos, sub, &s->baseCoverageOffset, s->baseCoverage, &s->baseArrayOffset,
+        [&](uint32_t at) { return IntExtBaseArray(w, at, &s->baseArray, s->classCount, status); }, status);
+}
+
+uint32_t IntExtGposLookupTypeMarkToLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    auto *s = static_cast<MarkLigPosSubtable *>(sub->subtable);
+    if (sub->SubstFormat != 1 || !s) {
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    return markAttachment<MarkLigPosSubtable>(
+        w, pos, sub, &s->ligatureCoverageOffset, s->ligatureCoverage, &s->ligatureArrayOffset,
+        [&](uint32_t at) { return IntExtLigatureArray(w, at, &s->ligatureArray, s->classCount, status); }, status);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Encoders of the parts that many GSUB/GPOS subtables share. Each writes its
+// part at pos, returns the position behind it and sets *status (0 first);
+// a caller stops at the first non-zero status and passes it up. Offsets are
+// written back into the model where it keeps them.
+#include "layoutmodel.h"
+#include "layoutwriter.h"
+#include "sfntstatus.h"
+
+#include <cstdint>
+
+uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status);
+// recordedFormat is the copy kept beside the reference; 1 when it differs
+// from the table's own, 7022 when it is neither 1 nor 2.
+uint32_t IntExtClassDefTab(LayoutWriter *w, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef,
+                           SfntStatus *status);
+// 7006 for a delta format other than 0 to 3 or an EndSize below StartSize.
+uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *device, SfntStatus *status);
+uint32_t IntExtAnchorTable(LayoutWriter *w, uint32_t pos, AnchorTable *anchor, SfntStatus *status);
+
+// The ValueFormat as written: the model holds no device tables of value
+// records, so their bits are dropped rather than left pointing nowhere.
+uint16_t layoutWrittenValueFormat(uint16_t valueFormat);
+// A packed value record under valueFormat, as written (no status).
+uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values);
+uint32_t IntExtPairValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat1, uint16_t valueFormat2,
+                               const PairValueRecord *record);
+uint32_t IntExtSequenceLookupRecords(LayoutWriter *w, uint32_t pos, const SequenceLookupRecord *records,
+                                     uint16_t count);
+
+uint32_t IntExtMarkArray(LayoutWriter *w, uint32_t pos, MarkArrayTable *marks, SfntStatus *status);
+uint32_t IntExtBaseArray(LayoutWriter *w, uint32_t pos, BaseArrayTable *bases, uint16_t classCount,
+                         SfntStatus *status);
+uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *ligatures, uint16_t classCount,
+                             SfntStatus *status);
+
+// The offset of a coverage or class definition placed at pos, measured from
+// base, into the field at fieldPos and *model, then the part itself; the
+// position behind it. A missing coverage or class definition gives 7006.
+uint32_t layoutPlaceCoverage(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos,
+                             const CoverageTable *coverage, uint16_t *model, SfntStatus *status);
+uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos, uint16_t recordedFormat,
+                             const ClassDefTable *classDef, uint16_t *model, SfntStatus *status);
+
+// The end of a part: the block's own failure when the part has none.
+inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus *status)
+{
+    if (!*status)
+        *status = w->status;
+    return pos;
+}

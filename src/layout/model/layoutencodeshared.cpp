@@ -1,0 +1,300 @@
+#include "layoutencodeparts.h"
+
+#include "layoutcoverage.h"
+
+#include <cstdio>
+
+uint32_t IntExtCoverageTable(LayoutWriter *w, uint32_t pos, const CoverageTable *coverage, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    const uint16_t format = coverage->coverageFormat;
+    if (format == 1 && coverage->format) {
+        const auto *f = static_cast<const CoverageFormat1 *>(coverage->format);
+        layoutPutU16(w, pos, 1);
+        layoutPutU16(w, pos + 2, f->glyphCount);
+        pos = layoutPutU16s(w, pos + 4, f->glyphArray, f->glyphCount);
+    } else if (format == 2 && coverage->format) {
+        const auto *f = static_cast<const CoverageFormat2 *>(coverage->format);
+        layoutPutU16(w, pos, 2);
+        layoutPutU16(w, pos + 2, f->rangeCount);
+        pos += 4;
+        for (uint16_t i = 0; i < f->rangeCount; ++i, pos += 6) {
+            const RangeRecord r = f->rangeRecords ? f->rangeRecords[i] : RangeRecord{};
+            layoutPutU16(w, pos, r.startGlyphId);
+            layoutPutU16(w, pos + 2, r.endGlyphId);
+            layoutPutU16(w, pos + 4, r.startCoverageIndex);
+        }
+    } else {
+        printf("IntExtCoverageTable> ERROR, unsupported CoverageFormat %d\n", format);
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint32_t IntExtClassDefTab(LayoutWriter *w, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef,
+                           SfntStatus *status)
+{
+    *status = SFNT_OK;
+    if ((recordedFormat != 1 && recordedFormat != 2) || !classDef) {
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    // The layout follows the recorded format only when the data really is of
+    // that format; anything else would read a record of the other kind.
+    if (classDef->format != recordedFormat) {
+        printf("<IntExtClassDefTab> Error: format %d != ClassFormat %d !\n", recordedFormat, classDef->format);
+        *status = 1;
+        return pos;
+    }
+    layoutPutU16(w, pos, classDef->format);
+    if (recordedFormat == 1) {
+        const auto *f = static_cast<const ClassDefFormat1 *>(classDef);
+        layoutPutU16(w, pos + 2, f->startGlyphId);
+        layoutPutU16(w, pos + 4, f->glyphCount);
+        pos = layoutPutU16s(w, pos + 6, f->classValueArray, f->glyphCount);
+    } else {
+        const auto *f = static_cast<const ClassDefFormat2 *>(classDef);
+        layoutPutU16(w, pos + 2, f->classRangeCount);
+        pos += 4;
+        for (uint16_t i = 0; i < f->classRangeCount; ++i, pos += 6) {
+            const ClassRangeRecord r = f->classRangeRecords ? f->classRangeRecords[i] : ClassRangeRecord{};
+            layoutPutU16(w, pos, r.startGlyphId);
+            layoutPutU16(w, pos + 2, r.endGlyphId);
+            layoutPutU16(w, pos + 4, r.classValue);
+        }
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint32_t IntExtDeviceTable(LayoutWriter *w, uint32_t pos, const DeviceTable *device, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    // A size range that runs backwards would wrap the size count to tens of
+    // thousands of words read from a short array.
+    if (device->endSize < device->startSize) {
+        printf("<IntExtDeviceTable> EndSize %d below StartSize %d\n", device->endSize, device->startSize);
+        *status = SFNT_INVALID;
+        return pos;
+    }
+    layoutPutU16(w, pos, device->startSize);
+    layoutPutU16(w, pos + 2, device->endSize);
+    layoutPutU16(w, pos + 4, device->deltaFormat);
+    pos += 6;
+    const uint32_t words =
+        DeviceDeltaWordCount(uint32_t(device->endSize - device->startSize + 1), device->deltaFormat, status);
+    if (*status)
+        return pos;
+    pos = layoutPutU16s(w, pos, device->deltaValues, words);
+    *status = w->status;
+    return pos;
+}
+
+namespace {
+
+// A format-3 anchor's device table counts as present when it has sizes.
+bool devicePresent(const DeviceTable *device)
+{
+    return device && (device->startSize || device->endSize);
+}
+
+// One device table of a format-3 anchor at pos, its offset from the anchor
+// into the field at fieldPos and the model's offset.
+uint32_t anchorDevice(LayoutWriter *w, uint32_t anchor, uint32_t fieldPos, uint32_t pos, const DeviceTable *device,
+                      uint16_t *modelOffset, SfntStatus *status)
+{
+    if (!devicePresent(device)) {
+        *modelOffset = 0;
+        return pos;
+    }
+    if (!layoutPutOffset(w, fieldPos, anchor, pos, status, modelOffset))
+        return pos;
+    return IntExtDeviceTable(w, pos, device, status);
+}
+
+} // namespace
+
+uint32_t IntExtAnchorTable(LayoutWriter *w, uint32_t pos, AnchorTable *anchor, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, anchor->anchorFormat);
+    layoutPutU16(w, pos + 2, uint16_t(anchor->xCoordinate));
+    layoutPutU16(w, pos + 4, uint16_t(anchor->yCoordinate));
+    pos += 6;
+    switch (anchor->anchorFormat) {
+    case 1:
+        break;
+    case 2:
+        layoutPutU16(w, pos, anchor->anchorPoint);
+        pos += 2;
+        break;
+    case 3:
+        pos += 4;
+        pos = anchorDevice(w, start, start + 6, pos, anchor->xDevice, &anchor->xDeviceOffset, status);
+        if (*status)
+            return pos;
+        pos = anchorDevice(w, start, start + 8, pos, anchor->yDevice, &anchor->yDeviceOffset, status);
+        if (*status)
+            return pos;
+        break;
+    default:
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint16_t layoutWrittenValueFormat(uint16_t valueFormat)
+{
+    // The model keeps no device tables of value records, only the offsets of
+    // the table they were read from; writing those would point anywhere.
+    return valueFormat & 0x000F;
+}
+
+uint32_t IntExtValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat, const int16_t *values)
+{
+    int k = 0;
+    for (uint16_t bit = 0x0001; bit <= 0x0080; bit <<= 1) {
+        if (!(valueFormat & bit))
+            continue;
+        if (bit & layoutWrittenValueFormat(valueFormat)) {
+            layoutPutU16(w, pos, values ? uint16_t(values[k]) : 0);
+            pos += 2;
+        }
+        ++k;
+    }
+    return pos;
+}
+
+uint32_t IntExtSequenceLookupRecords(LayoutWriter *w, uint32_t pos, const SequenceLookupRecord *records,
+                                     uint16_t count)
+{
+    for (uint16_t i = 0; i < count; ++i, pos += 4) {
+        const SequenceLookupRecord r = records ? records[i] : SequenceLookupRecord{};
+        layoutPutU16(w, pos, r.sequenceIndex);
+        layoutPutU16(w, pos + 2, r.lookupListIndex);
+    }
+    return pos;
+}
+
+uint32_t IntExtMarkArray(LayoutWriter *w, uint32_t pos, MarkArrayTable *marks, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, marks->MarkCount);
+    pos += 2 + 4 * uint32_t(marks->MarkCount);
+    for (uint16_t i = 0; i < marks->MarkCount && marks->markRecords; ++i) {
+        MarkRecord &m = marks->markRecords[i];
+        const uint32_t field = start + 2 + 4 * uint32_t(i);
+        layoutPutU16(w, field, m.markClass);
+        if (!layoutPutOffset(w, field + 2, start, pos, status))
+            return pos;
+        pos = IntExtAnchorTable(w, pos, &m.markAnchor, status);
+        if (*status)
+            return pos;
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint32_t IntExtBaseArray(LayoutWriter *w, uint32_t pos, BaseArrayTable *bases, uint16_t classCount,
+                         SfntStatus *status)
+{
+    *status = SFNT_OK;
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, bases->BaseCount);
+    pos += 2 + 2 * uint32_t(bases->BaseCount) * classCount;
+    uint32_t field = start + 2;
+    for (uint16_t i = 0; i < bases->BaseCount; ++i) {
+        BaseAnchorRecord *row = bases->baseRecords ? bases->baseRecords[i] : nullptr;
+        for (uint16_t c = 0; c < classCount; ++c, field += 2) {
+            if (!row || !row[c].anchorOffset)
+                continue;
+            if (!layoutPutOffset(w, field, start, pos, status))
+                return pos;
+            pos = IntExtAnchorTable(w, pos, &row[c].anchor, status);
+            if (*status)
+                return pos;
+        }
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint32_t IntExtLigatureArray(LayoutWriter *w, uint32_t pos, LigatureArrayTable *ligatures, uint16_t classCount,
+                             SfntStatus *status)
+{
+    *status = SFNT_OK;
+    const uint32_t start = pos;
+    const uint16_t count = ligatures->LigCount;
+    layoutPutU16(w, pos, count);
+    // Every LigatureAttach table is sized before any anchor is placed, so the
+    // anchors of all ligatures follow the last of them.
+    uint32_t attach = pos + 2 + 2 * uint32_t(count);
+    uint64_t anchors = attach;
+    for (uint16_t i = 0; i < count && ligatures->ligatureAttaches; ++i)
+        anchors += 2 + 2 * uint64_t(ligatures->ligatureAttaches[i].componentCount) * classCount;
+    if (!layoutReserve(w, anchors))
+        return pos;
+    pos = uint32_t(anchors);
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!layoutPutOffset(w, start + 2 + 2 * uint32_t(i), start, attach, status))
+            return pos;
+        const LigatureAttachTable *lig = ligatures->ligatureAttaches ? &ligatures->ligatureAttaches[i] : nullptr;
+        const uint16_t components = lig ? lig->componentCount : 0;
+        layoutPutU16(w, attach, components);
+        uint32_t field = attach + 2;
+        for (uint16_t k = 0; k < components; ++k) {
+            ComponentRecord *component = lig->componentRecords ? &lig->componentRecords[k] : nullptr;
+            for (uint16_t c = 0; c < classCount; ++c, field += 2) {
+                if (!component || !component->ligatureAnchorOffsets || !component->ligatureAnchorOffsets[c]
+                    || !component->ligatureAnchors)
+                    continue;
+                if (!layoutPutOffset(w, field, attach, pos, status))
+                    return pos;
+                pos = IntExtAnchorTable(w, pos, &component->ligatureAnchors[c], status);
+                if (*status)
+                    return pos;
+            }
+        }
+        attach = field;
+    }
+    *status = w->status;
+    return pos;
+}
+
+uint32_t IntExtPairValueRecord(LayoutWriter *w, uint32_t pos, uint16_t valueFormat1, uint16_t valueFormat2,
+                               const PairValueRecord *record)
+{
+    layoutPutU16(w, pos, record->secondGlyph);
+    pos = IntExtValueRecord(w, pos + 2, valueFormat1, record->value1 ? record->value1->values : nullptr);
+    return IntExtValueRecord(w, pos, valueFormat2, record->value2 ? record->value2->values : nullptr);
+}
+
+uint32_t layoutPlaceCoverage(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos,
+                             const CoverageTable *coverage, uint16_t *model, SfntStatus *status)
+{
+    if (!coverage) {
+        *status = SFNT_INVALID;
+        return pos;
+    }
+    if (!layoutPutOffset(w, fieldPos, base, pos, status, model))
+        return pos;
+    return IntExtCoverageTable(w, pos, coverage, status);
+}
+
+uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos, uint16_t recordedFormat,
+                             const ClassDefTable *classDef, uint16_t *model, SfntStatus *status)
+{
+    if (!classDef) {
+        *status = SFNT_INVALID;
+        return pos;
+    }
+    if (!layoutPutOffset(w, fieldPos, base, pos, status, model))
+        return pos;
+    return IntExtClassDefTab(w, pos, recordedFormat, classDef, status);
+}
