@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <initializer_list>
 #include <type_traits>
 
 namespace {
@@ -340,10 +341,10 @@ QZOVCharSettingsSetup::QZOVCharSettingsSetup(QWidget *parent, Qt::WindowFlags fl
         int n;
         QCheckBox *box;
     } properties[] = {
-        {2, m_image_checkbox},     {3, m_outline_checkbox},      {4, m_points_checkbox},
-        {5, m_numbers_checkbox},   {6, m_numberscnt_checkbox},   {9, m_baseline_checkbox},
-        {22, m_largelsbrsb_checkbox}, {10, m_adsc_checkbox},     {11, m_typoadsc_checkbox},
-        {12, m_winadsc_checkbox},  {23, m_hinting_checkbox},     {21, m_winding_checkbox},
+        {2, m_image_checkbox},        {3, m_outline_checkbox},  {4, m_points_checkbox},
+        {5, m_numbers_checkbox},      {6, m_numberscnt_checkbox}, {9, m_baseline_checkbox},
+        {22, m_largelsbrsb_checkbox}, {10, m_adsc_checkbox},    {11, m_typoadsc_checkbox},
+        {12, m_winadsc_checkbox},     {23, m_hinting_checkbox}, {21, m_winding_checkbox},
         {31, m_secondary_checkbox},
     };
     for (const auto &p : properties)
@@ -381,9 +382,8 @@ QZOVCharSettingsSetup::QZOVCharSettingsSetup(QWidget *parent, Qt::WindowFlags fl
         m_mediator.setColorButton(c.n, c.button, c.label);
 
     // The target colours belong to the target outline's own settings.
-    for (QWidget *target : {static_cast<QWidget *>(m_trgimage_color_button), static_cast<QWidget *>(m_trgimage_color_label),
-                            static_cast<QWidget *>(m_trgoutline_color_button),
-                            static_cast<QWidget *>(m_trgoutline_color_label)})
+    for (QWidget *target : std::initializer_list<QWidget *>{m_trgimage_color_button, m_trgimage_color_label,
+                                                          m_trgoutline_color_button, m_trgoutline_color_label})
         target->hide();
 
     connect(&m_mediator, &QZOVCharSettingsMediator::propertyChanged, this,
