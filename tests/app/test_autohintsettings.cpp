@@ -133,7 +133,15 @@ TEST_F(AutohintPage, ShowsDefaultsAsTheFormGivesThem)
     EXPECT_FALSE(page.m_autohint_all_unhinted_checkbox->isChecked());
     EXPECT_EQ(page.m_autohint_all_unhinted_checkbox->text(),
               QStringLiteral("Autohint all unhinted glyphs when saving font."));
+    EXPECT_EQ(page.m_stemrecognition_group->title(), QStringLiteral("Recognition of Stems"));
+    EXPECT_EQ(page.m_keycharacters_group->title(), QStringLiteral("Key Characters"));
+    EXPECT_EQ(page.m_stemtol_label->text(),
+              QStringLiteral("Tolerance for Recognition of Straight Stems [units]:"));
+    EXPECT_EQ(page.m_stemlen_label->text(), QStringLiteral("Minimum Length of Straight Stems [units]"));
+    EXPECT_EQ(page.m_bodysize_label->text(), QStringLiteral("Base Size [unitsPerEm]:"));
     EXPECT_EQ(page.m_bodysize_edit->text(), QStringLiteral("1000"));
+    // Shown to the validator's precision.
+    EXPECT_NEAR(QZOVAutohintingSetup::editDouble(page.m_stemlen_edit, -1.0), 1000.0 * 500 / 15000, 1e-6);
     EXPECT_TRUE(page.m_bodysize_edit->alignment() & Qt::AlignRight);
 
     struct Row {
@@ -197,18 +205,43 @@ TEST_F(AutohintPage, RecordRoundTripsThroughPageAndStore)
     EXPECT_EQ(again, customRecord());
 }
 
-TEST_F(AutohintPage, FlagBoxesShowOnlyTheLowFiveBits)
+TEST_F(AutohintPage, EachFlagHasItsBox)
 {
     QZOVAutohintingSetup page;
-    page.setCheckedFlags(0x30);
-    EXPECT_FALSE(page.m_straightstems_checkbox->isChecked());
-    EXPECT_FALSE(page.m_curvestems_checkbox->isChecked());
-    EXPECT_TRUE(page.m_autohint_all_unhinted_checkbox->isChecked());
-    EXPECT_EQ(page.checkedFlags(), 0x10);
-    for (int flags : {0x1, 0x2, 0x4, 0x8, 0x10, 0x1F, 0x0}) {
-        page.setCheckedFlags(flags);
-        EXPECT_EQ(page.checkedFlags(), flags);
+    struct Case {
+        int mask;
+        QCheckBox *box;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {QZOVAutohintSettings::StraightStems, page.m_straightstems_checkbox, "Straight Stems"},
+        {QZOVAutohintSettings::CurveStems, page.m_curvestems_checkbox, "Curve Stems"},
+        {QZOVAutohintSettings::DiagonalStems, page.m_diagonalstems_checkbox, "Diagonal Stems"},
+        {QZOVAutohintSettings::IgnoreBaselines, page.m_ignore_baselines_checkbox, "Ignore Baselines"},
+        {QZOVAutohintSettings::AutohintOnSave, page.m_autohint_all_unhinted_checkbox,
+         "Autohint all unhinted glyphs when saving font."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.box->text(), QLatin1String(c.caption));
+        page.setCheckedFlags(c.mask);
+        for (const Case &other : cases)
+            EXPECT_EQ(other.box->isChecked(), other.mask == c.mask) << other.caption;
+        EXPECT_EQ(page.checkedFlags(), c.mask);
     }
+    page.setCheckedFlags(0x1F);
+    EXPECT_EQ(page.checkedFlags(), 0x1F);
+
+    // Bits above 4 are neither shown nor given back.
+    page.setCheckedFlags(0x30);
+    EXPECT_EQ(page.checkedFlags(), 0x10);
+    EXPECT_FALSE(page.m_straightstems_checkbox->isChecked());
+    EXPECT_TRUE(page.m_autohint_all_unhinted_checkbox->isChecked());
+    QZOVAutohintSettings s(1000.0);
+    s.setFlags(0x7FFFFF00 | 0x0C);
+    page.setSettings(s);
+    page.getSettings(s);
+    EXPECT_EQ(s.flags(), 0x0C);
 }
 
 // Text the validators cannot parse, or a value outside the record's range,
