@@ -19,7 +19,7 @@ public:
     // overshoot, and the descender.
     static constexpr int ReferenceCount = 11;
     // What a read from the store or the page accepts; anything else keeps
-    // the record's value. Codes are Unicode scalars, glyph indices 16-bit
+    // the record's value. Codes are Unicode code points, glyph indices 16-bit
     // with -1 for none, the three values font units far beyond any em.
     static constexpr int32_t MaxCode = 0x10FFFF;
     static constexpr int32_t MaxGlyph = 0xFFFF;

@@ -29,15 +29,19 @@ QZOVAutohintingSetup::QZOVAutohintingSetup(QWidget *parent, Qt::WindowFlags flag
         setValidatorAlignment(edit, m_valueValidator);
 
     QZOVLineEdit *const codes[] = {
-        m_baseline_unicode_edit,     m_baseline_overshoot_unicode_edit,     m_ascender_unicode_edit,
-        m_ascender_overshoot_unicode_edit, m_xheight_unicode_edit,         m_xheight_overshoot_unicode_edit,
-        m_capheight_unicode_edit,    m_capheight_overshoot_unicode_edit,    m_figureheight_unicode_edit,
-        m_figureheight_overshoot_unicode_edit, m_descender_unicode_edit};
+        m_baseline_unicode_edit,           m_baseline_overshoot_unicode_edit,
+        m_ascender_unicode_edit,           m_ascender_overshoot_unicode_edit,
+        m_xheight_unicode_edit,            m_xheight_overshoot_unicode_edit,
+        m_capheight_unicode_edit,          m_capheight_overshoot_unicode_edit,
+        m_figureheight_unicode_edit,       m_figureheight_overshoot_unicode_edit,
+        m_descender_unicode_edit};
     QZOVLineEdit *const glyphs[] = {
-        m_baseline_gid_edit,     m_baseline_overshoot_gid_edit,     m_ascender_gid_edit,
-        m_ascender_overshoot_gid_edit, m_xheight_gid_edit,         m_xheight_overshoot_gid_edit,
-        m_capheight_gid_edit,    m_capheight_overshoot_gid_edit,    m_figureheight_gid_edit,
-        m_figureheight_overshoot_gid_edit, m_descender_gid_edit};
+        m_baseline_gid_edit,               m_baseline_overshoot_gid_edit,
+        m_ascender_gid_edit,               m_ascender_overshoot_gid_edit,
+        m_xheight_gid_edit,                m_xheight_overshoot_gid_edit,
+        m_capheight_gid_edit,              m_capheight_overshoot_gid_edit,
+        m_figureheight_gid_edit,           m_figureheight_overshoot_gid_edit,
+        m_descender_gid_edit};
     for (int i = 0; i < QZOVAutohintSettings::ReferenceCount; ++i) {
         m_codeEdits[i] = codes[i];
         m_glyphEdits[i] = glyphs[i];
