@@ -1,6 +1,7 @@
 #include "qzovautohintsettings.h"
 
 #include "qzovsettings.h"
+#include "qzovsettingsfields.h"
 
 #include <algorithm>
 
@@ -9,15 +10,6 @@ namespace {
 // The autohinter works at 15000 units per em; the defaults are its own
 // values scaled to the body size.
 constexpr double kHinterUnits = 15000.0;
-
-template <typename T>
-bool assign(T &field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 bool assignArray(int32_t *field, const int32_t *values)
 {
@@ -49,22 +41,22 @@ void QZOVAutohintSettings::setDefaults(double bodySize)
 
 bool QZOVAutohintSettings::setFlags(int32_t flags)
 {
-    return assign(m_flags, flags);
+    return assignField(m_flags, flags);
 }
 
 bool QZOVAutohintSettings::setBodySize(double bodySize)
 {
-    return assign(m_bodySize, bodySize);
+    return assignField(m_bodySize, bodySize);
 }
 
 bool QZOVAutohintSettings::setStemTolerance(double stemTolerance)
 {
-    return assign(m_stemTolerance, stemTolerance);
+    return assignField(m_stemTolerance, stemTolerance);
 }
 
 bool QZOVAutohintSettings::setStemLength(double stemLength)
 {
-    return assign(m_stemLength, stemLength);
+    return assignField(m_stemLength, stemLength);
 }
 
 bool QZOVAutohintSettings::setReferenceCodes(const int32_t *codes)
@@ -99,18 +91,19 @@ void QZOVAutohintSettings::exchange(const QString &prefix, bool write)
             QZOVSettings::setValue(codeKey(i), m_referenceCodes[i]);
             QZOVSettings::setValue(glyphKey(i), m_referenceGlyphs[i]);
         }
+        settingsWritten(prefix + QLatin1String("/autohint"));
         return;
     }
 
-    setFlags(QZOVSettings::value(flagsKey, m_flags).toInt());
-    setBodySize(QZOVSettings::value(bodySizeKey, m_bodySize).toDouble());
-    setStemTolerance(QZOVSettings::value(stemTolKey, m_stemTolerance).toDouble());
-    setStemLength(QZOVSettings::value(stemLenKey, m_stemLength).toDouble());
+    setFlags(settingsInt(flagsKey, m_flags));
+    setBodySize(settingsDouble(bodySizeKey, m_bodySize, 0.0, MaxUnits));
+    setStemTolerance(settingsDouble(stemTolKey, m_stemTolerance, 0.0, MaxUnits));
+    setStemLength(settingsDouble(stemLenKey, m_stemLength, 0.0, MaxUnits));
     int32_t codes[ReferenceCount];
     int32_t glyphs[ReferenceCount];
     for (int i = 0; i < ReferenceCount; ++i) {
-        codes[i] = QZOVSettings::value(codeKey(i), m_referenceCodes[i]).toInt();
-        glyphs[i] = QZOVSettings::value(glyphKey(i), m_referenceGlyphs[i]).toInt();
+        codes[i] = settingsInt(codeKey(i), m_referenceCodes[i], 0, MaxCode);
+        glyphs[i] = settingsInt(glyphKey(i), m_referenceGlyphs[i], -1, MaxGlyph);
     }
     setReferenceCodes(codes);
     setReferenceGlyphs(glyphs);

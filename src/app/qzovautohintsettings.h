@@ -18,6 +18,15 @@ public:
     // Baseline, ascender, x-height, cap height, figure height, each with its
     // overshoot, and the descender.
     static constexpr int ReferenceCount = 11;
+    // What a read from the store or the page accepts; anything else keeps
+    // the record's value. Codes are Unicode code points, glyph indices 16-bit
+    // with -1 for none, the three values font units far beyond any em.
+    static constexpr int32_t MaxCode = 0x10FFFF;
+    static constexpr int32_t MaxGlyph = 0xFFFF;
+    static constexpr double MaxUnits = 1.0e6;
+    static bool isValidCode(int32_t code) { return code >= 0 && code <= MaxCode; }
+    static bool isValidGlyph(int32_t glyph) { return glyph >= -1 && glyph <= MaxGlyph; }
+    static bool isValidUnits(double units) { return units >= 0.0 && units <= MaxUnits; }
 
     explicit QZOVAutohintSettings(double bodySize);
 
@@ -42,7 +51,8 @@ public:
     bool setReferenceCodes(const int32_t *codes);
     bool setReferenceGlyphs(const int32_t *glyphs);
 
-    // The record under prefix + "/autohint/...".
+    // The record under prefix + "/autohint/..."; a failing write is posted
+    // as an "[ERROR] " message.
     void exchange(const QString &prefix, bool write);
 
     bool operator==(const QZOVAutohintSettings &) const = default;

@@ -602,17 +602,10 @@ TEST_F(SettingsStore, AutohintSettingsKeepAbsentFieldsAndConvertStoredText)
     const Case cases[] = {
         {"/autohint/bodysize", QStringLiteral("1000"),
          [](QZOVAutohintSettings &s) { s.setBodySize(1000.0); }},
-        {"/autohint/stemtol", QStringLiteral("abc"),
-         [](QZOVAutohintSettings &s) { s.setStemTolerance(0.0); }},
+        // No number: the field keeps its value.
+        {"/autohint/stemtol", QStringLiteral("abc"), nullptr},
         {"/autohint/flags", QStringLiteral("17"), [](QZOVAutohintSettings &s) { s.setFlags(17); }},
-        {"/autohint/unc1", QStringLiteral("0x4F"),
-         [](QZOVAutohintSettings &s) {
-             int32_t codes[QZOVAutohintSettings::ReferenceCount];
-             std::copy(s.referenceCodes(), s.referenceCodes() + QZOVAutohintSettings::ReferenceCount,
-                       codes);
-             codes[1] = 0;
-             s.setReferenceCodes(codes);
-         }},
+        {"/autohint/unc1", QStringLiteral("0x4F"), nullptr},
         {"/autohint/gid10", 42.0,
          [](QZOVAutohintSettings &s) {
              int32_t glyphs[QZOVAutohintSettings::ReferenceCount];
@@ -629,8 +622,9 @@ TEST_F(SettingsStore, AutohintSettingsKeepAbsentFieldsAndConvertStoredText)
         QZOVAutohintSettings s = custom();
         QZOVSettings::exchange(prefix, s, false);
         QZOVAutohintSettings expected = custom();
-        c.expect(expected);
+        if (c.expect)
+            c.expect(expected);
         EXPECT_EQ(s, expected);
-        EXPECT_NE(s, custom());
+        EXPECT_EQ(s != custom(), bool(c.expect));
     }
 }

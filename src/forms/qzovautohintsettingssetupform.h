@@ -1,0 +1,3 @@
+#pragma once
+// The form of the autohinting preferences page.
+#include "ui_qzovautohintsettingssetup.h"
