@@ -1,0 +1,3 @@
+#include "qzovautohintsettingssetup.h"
+
+QZOVAutohintingSetup::QZOVAutohintingSetup(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
