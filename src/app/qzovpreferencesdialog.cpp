@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <initializer_list>
 
 namespace {
 
@@ -162,9 +163,8 @@ void QZOVPreferencesDialog::exchangeSettings(bool write)
         if (QTreeWidgetItem *item = tree->currentItem())
             QZOVSettings::setValue(pageKey, item->text(0));
     } else {
-        for (QWidget *page : {static_cast<QWidget *>(m_fileSetup), static_cast<QWidget *>(m_uiSetup),
-                              static_cast<QWidget *>(m_foreground), static_cast<QWidget *>(m_background),
-                              static_cast<QWidget *>(m_shortcutSetup)})
+        for (QWidget *page :
+             std::initializer_list<QWidget *>{m_fileSetup, m_uiSetup, m_foreground, m_background, m_shortcutSetup})
             showRecord(page, true);
         QTreeWidgetItem *first = tree->topLevelItem(0);
         const QString name = QZOVSettings::value(pageKey, first ? first->text(0) : QString()).toString();

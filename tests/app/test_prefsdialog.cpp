@@ -365,6 +365,22 @@ TEST_F(PrefsDialog, ApplySignalsOnceAndOnlyOnAChange)
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/dialog/pref/page")).toString(), QStringLiteral("Shortcuts"));
 }
 
+TEST_F(PrefsDialog, ApplyReachesTheGlyphEditorSettingsObject)
+{
+    QZOVGlyphEditorUiSettingsObject *object = QZOVGlyphEditorUiSettingsObject::instance();
+    ASSERT_EQ(object->settings().zoomRate(), 200);
+    auto d = makeDialog();
+    QSignalSpy spy(object, &QZOVGlyphEditorUiSettingsObject::prefsChanged);
+    d->applySettings();
+    EXPECT_EQ(spy.count(), 0);
+    QZOVGlyphEditorUiSettings faster;
+    faster.setZoomRate(300);
+    d->userInterfacePage()->load(faster);
+    d->applySettings();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(object->settings().zoomRate(), 300);
+}
+
 TEST_F(PrefsDialog, ResetAndRestoreDefaultsActOnTheCurrentPageOnly)
 {
     QZOVSettings::setValue(QStringLiteral("/file/flags"), 1);
@@ -513,10 +529,19 @@ TEST_F(PrefsFromMainWindow, MenuOpensOneDialogAndAppliedShortcutsReachTheActions
     PivraPreferencesDialog *d = app->preferencesDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
-    d->close();
+    // Cancel hides the dialog and stores nothing; the edit is there again
+    // the next time the dialog is shown.
+    auto *box = d->findChild<QDialogButtonBox *>();
+    auto *subrize = d->fileSettingsPage()->form()->m_subrize_checkbox;
+    subrize->setChecked(true);
+    QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(QZOVSettings::contains(QStringLiteral("/file/flags")));
     prefs->trigger();
     EXPECT_EQ(app->preferencesDialog(), d);
     EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(subrize->isChecked());
+    subrize->setChecked(false);
 
     QSignalSpy appSpy(app.get(), &QZOVApplication::prefsChanged);
     const QKeySequence defaultKey = prefs->shortcut();
@@ -530,8 +555,7 @@ TEST_F(PrefsFromMainWindow, MenuOpensOneDialogAndAppliedShortcutsReachTheActions
     // Clearing the whole store gives the windows their defaults back.
     {
         MessageBoxAnswer yes(QMessageBox::Yes);
-        clickWith(d, d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::RestoreDefaults),
-                  Qt::ShiftModifier);
+        clickWith(d, box->button(QDialogButtonBox::RestoreDefaults), Qt::ShiftModifier);
         EXPECT_EQ(yes.asked, 1);
     }
     EXPECT_EQ(prefs->shortcut(), defaultKey);
