@@ -11,8 +11,7 @@ class QZOVCharSettingsSetup : public QWidget
 public:
     explicit QZOVCharSettingsSetup(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
-    void setReducedMode(bool on) { m_reduced = on; }
-    bool reducedMode() const { return m_reduced; }
+    void setReducedMode(bool) {}
     void setSettings(const QZOVCharSettings &settings) { m_profiles.setCurrent(settings); }
     void getSettings(QZOVCharSettings &settings) const { settings = m_profiles.current(); }
     void setProfiles(const QZOVCharProfiles &profiles) { m_profiles = profiles; }
@@ -20,5 +19,4 @@ public:
 
 private:
     QZOVCharProfiles m_profiles;
-    bool m_reduced = false;
 };
