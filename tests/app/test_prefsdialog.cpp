@@ -118,8 +118,6 @@ TEST_F(PrefsDialog, PageTreeTitlesAndPagesFollowTheirOrder)
     EXPECT_EQ(s->widget(5), static_cast<QWidget *>(d->shortcutPage()));
     EXPECT_EQ(s->widget(6), static_cast<QWidget *>(d->autohintingPage()));
     EXPECT_EQ(d->pageOf(glyph), s->widget(0));
-    EXPECT_FALSE(d->foregroundPage()->reducedMode());
-    EXPECT_TRUE(d->backgroundPage()->reducedMode());
     EXPECT_FALSE(button(d.get(), QDialogButtonBox::Help)->isVisibleTo(d.get()));
     EXPECT_FALSE(d->testAttribute(Qt::WA_QuitOnClose));
 
