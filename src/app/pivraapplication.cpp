@@ -3,8 +3,10 @@
 #include "fontexchange.h"
 #include "otffontdisplay.h"
 #include "pivrafiledialogs.h"
+#include "pivrapreferencesdialog.h"
 #include "qzovautohintsettings.h"
 #include "qzovclipdisplay.h"
+#include "qzovdisplay.h"
 #include "qzovffeditor.h"
 #include "qzovffnode.h"
 #include "qzovffnodedictionary.h"
@@ -89,6 +91,7 @@ PivraApplication::PivraApplication(int &argc, char **argv)
 
 PivraApplication::~PivraApplication()
 {
+    m_preferencesDialog.reset();
     delete m_clipboardWindow.data();
     if (nodeDictionary && nodeDictionary->parent() == this)
         nodeDictionary = nullptr;
@@ -253,7 +256,9 @@ QZOVffSelection PivraApplication::fontDisplaySelection(QZOVffEditor *editor)
 
 void PivraApplication::doPreferencesDialog()
 {
-    // No preferences dialog exists yet.
+    if (!m_preferencesDialog)
+        m_preferencesDialog = std::make_unique<PivraPreferencesDialog>(nullptr);
+    showAndRaise(m_preferencesDialog.get());
 }
 
 QZOVClipDisplay *PivraApplication::clipboardWindow() const

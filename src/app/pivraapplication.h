@@ -7,6 +7,7 @@
 #include <memory>
 
 class PivraFileDialogs;
+class PivraPreferencesDialog;
 class QZOVClipDisplay;
 
 class PivraApplication : public QZOVffBrowserApplication
@@ -33,6 +34,8 @@ public:
     void setFileDialogs(std::unique_ptr<PivraFileDialogs> dialogs);
     PivraFileDialogs *fileDialogs() const { return m_fileDialogs.get(); }
     QZOVClipDisplay *clipboardWindow() const;
+    // Null until the preferences are first asked for.
+    PivraPreferencesDialog *preferencesDialog() const { return m_preferencesDialog.get(); }
 
     static QString openFilter();
     static QStringList importFilters();
@@ -43,6 +46,8 @@ public slots:
 
 private:
     std::unique_ptr<PivraFileDialogs> m_fileDialogs;
+    // Kept once made: a closed dialog is hidden, and unapplied edits stay.
+    std::unique_ptr<PivraPreferencesDialog> m_preferencesDialog;
     // The window deletes itself when closed.
     QPointer<QZOVClipDisplay> m_clipboardWindow;
 };

@@ -16,5 +16,5 @@ void QZOVFileSettings::exchange(const QString &key, bool write)
     if (write)
         QZOVSettings::setValue(flagsKey, m_flags);
     else
-        setFlags(QZOVSettings::value(flagsKey, m_flags).toInt());
+        setFlags(QZOVSettings::intValue(flagsKey, m_flags));
 }

@@ -2,10 +2,12 @@
 
 #include "qzovautohintsettings.h"
 #include "qzovfilesettings.h"
+#include "qzovmessage.h"
 #include "qzovshortcuts.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QMainWindow>
 #include <QSettings>
@@ -14,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <climits>
 
 // Static initialisation leaves the pointer null; the destructor at program
 // exit writes out whatever the application's destructor did not release.
@@ -47,13 +50,47 @@ void QZOVSettings::setValue(const QString &key, const QVariant &value)
     settings()->setValue(key, value);
 }
 
+int QZOVSettings::intValue(const QString &key, int defaultValue)
+{
+    const QVariant stored = value(key);
+    if (!stored.isValid())
+        return defaultValue;
+    // QVariant would read a text that is no number as 0.
+    bool ok = false;
+    const qlonglong number = stored.toLongLong(&ok);
+    if (!ok || number < INT_MIN || number > INT_MAX)
+        return defaultValue;
+    return int(number);
+}
+
 void QZOVSettings::clear()
 {
     settings()->clear();
 }
 
+namespace {
+
+bool writtenOut(QSettings *settings)
+{
+    settings->sync();
+    if (settings->status() == QSettings::NoError)
+        return true;
+    postMessage(QCoreApplication::translate("QZOVSettings", "[ERROR] Unable to write the settings to \"%1\".")
+                    .arg(settings->fileName()));
+    return false;
+}
+
+} // namespace
+
+bool QZOVSettings::sync()
+{
+    return writtenOut(settings());
+}
+
 void QZOVSettings::release()
 {
+    if (s_store.m_settings)
+        writtenOut(s_store.m_settings);
     delete s_store.m_settings;
     s_store.m_settings = nullptr;
 }

@@ -25,8 +25,15 @@ public:
     // when the key is absent.
     static QVariant value(const QString &key, const QVariant &defaultValue = QVariant());
     static void setValue(const QString &key, const QVariant &value);
+    // The stored value as int; the default when the key is absent or holds
+    // no integer that fits.
+    static int intValue(const QString &key, int defaultValue);
     static void clear();
-    // Writes pending changes out; the next operation opens the store again.
+    // Writes pending changes out now; a store that cannot take them is
+    // reported as an error message. Returns whether the store is sound.
+    static bool sync();
+    // Writes pending changes out (reporting a failure as sync does); the
+    // next operation opens the store again.
     static void release();
 
     // In every exchange, write true stores and false loads; loading keeps

@@ -424,7 +424,8 @@ TEST_F(SettingsStore, FileSettingsExchangeTheFlagsWord)
         {"absent keeps the current word", QVariant(), 5, 5},
         {"subroutinize", 1, 0, 1},
         {"digits", QStringLiteral("6"), 1, 6},
-        {"not a number", QStringLiteral("on"), 1, 0},
+        {"not a number keeps the current word", QStringLiteral("on"), 1, 1},
+        {"beyond 32 bits keeps the current word", QStringLiteral("4294967296"), 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

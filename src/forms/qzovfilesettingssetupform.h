@@ -1,0 +1,3 @@
+#pragma once
+// The file options page's form.
+#include "ui_qzovfilesettingssetup.h"

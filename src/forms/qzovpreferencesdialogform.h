@@ -1,0 +1,3 @@
+#pragma once
+// The preferences dialog's form.
+#include "ui_qzovpreferencesdialog.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The shortcut page's form.
+#include "ui_qzovshortcutsetup.h"
