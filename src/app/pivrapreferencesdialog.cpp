@@ -44,7 +44,10 @@ void PivraPreferencesDialog::exchangeSettings(bool write)
     if (write) {
         QZOVAutohintSettings settings(bodySize);
         m_autohintSetup->getSettings(settings);
-        storeRecord(autohintKey, settings, QZOVAutohintSettings(bodySize));
+        storeRecord(
+            autohintKey, settings, QZOVAutohintSettings(bodySize),
+            [&](const QZOVAutohintSettings &r) { m_autohintSetup->setSettings(r); },
+            [&](QZOVAutohintSettings &r) { m_autohintSetup->getSettings(r); });
     } else {
         setPageToCurrent(m_autohintSetup);
     }

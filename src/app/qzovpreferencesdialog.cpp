@@ -147,19 +147,33 @@ void QZOVPreferencesDialog::exchangeSettings(bool write)
     if (write) {
         QZOVFileSettings file;
         m_fileSetup->getSettings(file);
-        storeRecord(fileKey, file, QZOVFileSettings());
+        storeRecord(
+            fileKey, file, QZOVFileSettings(), [&](const QZOVFileSettings &r) { m_fileSetup->setSettings(r); },
+            [&](QZOVFileSettings &r) { m_fileSetup->getSettings(r); });
         QZOVGlyphEditorUiSettings ui;
         m_uiSetup->store(ui);
-        storeRecord(userInterfaceKey, ui, QZOVGlyphEditorUiSettings());
+        storeRecord(
+            userInterfaceKey, ui, QZOVGlyphEditorUiSettings(),
+            [&](const QZOVGlyphEditorUiSettings &r) { m_uiSetup->load(r); },
+            [&](QZOVGlyphEditorUiSettings &r) { m_uiSetup->store(r); });
         QZOVCharProfiles foreground(1);
         m_foreground->getProfiles(foreground);
-        storeRecord(foregroundKey, foreground, QZOVCharProfiles(1));
+        storeRecord(
+            foregroundKey, foreground, QZOVCharProfiles(1),
+            [&](const QZOVCharProfiles &r) { m_foreground->setProfiles(r); },
+            [&](QZOVCharProfiles &r) { m_foreground->getProfiles(r); });
         QZOVCharSettings background(2);
         m_background->getSettings(background);
-        storeRecord(backgroundKey, background, QZOVCharSettings(2));
+        storeRecord(
+            backgroundKey, background, QZOVCharSettings(2),
+            [&](const QZOVCharSettings &r) { m_background->setSettings(r); },
+            [&](QZOVCharSettings &r) { m_background->getSettings(r); });
         QZOVShortcutTable table;
         m_shortcutSetup->getTable(table);
-        storeRecord(shortcutKey, table, QZOVShortcutTable());
+        storeRecord(
+            shortcutKey, table, QZOVShortcutTable(),
+            [&](const QZOVShortcutTable &r) { m_shortcutSetup->setTable(r); },
+            [&](QZOVShortcutTable &r) { m_shortcutSetup->getTable(r); });
         if (QTreeWidgetItem *item = tree->currentItem())
             QZOVSettings::setValue(pageKey, item->text(0));
     } else {

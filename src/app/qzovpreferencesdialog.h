@@ -67,10 +67,16 @@ protected:
         return defaults;
     }
     // Stores a page's record and notes whether it differs from the stored
-    // one (read over the same defaults), so Apply signals real changes only.
-    template <class Record> void storeRecord(const QString &key, Record pageRecord, Record defaults)
+    // one as the page shows it (a page may show a record in a normal form of
+    // its own), so Apply signals real changes only.
+    template <class Record, class Show, class Read>
+    void storeRecord(const QString &key, Record pageRecord, const Record &defaults, Show show, Read read)
     {
-        if (!(recordFor(key, defaults, true) == pageRecord))
+        show(recordFor(key, defaults, true));
+        Record shown = defaults;
+        read(shown);
+        show(pageRecord);
+        if (!(shown == pageRecord))
             m_changed = true;
         pageRecord.exchange(key, true);
     }

@@ -167,10 +167,21 @@ bool setLineEditInteger(QZOVLineEdit *edit, int value)
     return applyText(edit, edit->validator()->intToText(value));
 }
 
+namespace {
+// A double shown with the validator's digits gives back the exact value it
+// was set with until its text changes, so showing and reading a record
+// without edits never rounds it.
+const char kShownValue[] = "kyvShownDouble";
+const char kShownText[] = "kyvShownDoubleText";
+} // namespace
+
 double lineEditDouble(QZOVLineEdit *edit, double defaultValue)
 {
     if (!edit || !edit->validator())
         return defaultValue;
+    const QVariant shown = edit->property(kShownValue);
+    if (shown.isValid() && edit->property(kShownText).toString() == edit->text())
+        return shown.toDouble();
     bool ok = false;
     const double v = edit->validator()->textToDouble(edit->text(), &ok);
     return ok ? v : defaultValue;
@@ -180,7 +191,10 @@ bool setLineEditDouble(QZOVLineEdit *edit, double value)
 {
     if (!edit || !edit->validator())
         return false;
-    return applyText(edit, edit->validator()->doubleToText(value));
+    const bool applied = applyText(edit, edit->validator()->doubleToText(value));
+    edit->setProperty(kShownValue, value);
+    edit->setProperty(kShownText, edit->text());
+    return applied;
 }
 
 QByteArray lineEditRaw(QZOVLineEdit *edit, const char *defaultBytes)
