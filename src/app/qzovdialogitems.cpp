@@ -60,7 +60,18 @@ int QZOVDialogItem::settingsInt(const QString &key, int defaultValue)
 {
     const QVariant stored = QZOVSettings::value(key);
     bool ok = false;
-    const int value = stored.typeId() == QMetaType::Bool ? 0 : stored.toInt(&ok);
+    int value = 0;
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::QString: // the text format gives numbers back as text
+        value = stored.toInt(&ok);
+        break;
+    default:
+        break;
+    }
     return ok ? value : defaultValue;
 }
 
