@@ -710,3 +710,70 @@ TEST_F(DialogItems, LineEditCollectorReportsAShownPathThatIsNoFile)
     collector.editEntries(QZOVPathSelector::RemovePath, t.sub, true);
     EXPECT_EQ(field.text(), QString());
 }
+
+TEST_F(DialogItems, StartPathsComeBackFromTheTextFileAsWritten)
+{
+    const QString key = QStringLiteral("/pathsel/odd");
+    const QString paths[] = {QStringLiteral("/a, b/c.smf"), QStringLiteral("@Invalid()"), QStringLiteral("/x=y;z"),
+                             QStringLiteral("12")};
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QZOVPathSelStandard written(nullptr, kSmfFilters, kSmfNames, 0, key, path);
+        written.writeSettings();
+        reopen();
+        QZOVPathSelStandard read(nullptr, kSmfFilters, kSmfNames, 0, key, QStringLiteral("/default"));
+        read.readSettings();
+        EXPECT_EQ(read.startPath(), path);
+    }
+    // A list where one path belongs reads as the default.
+    QZOVSettings::setValue(key + QStringLiteral("/startpath"), QStringList{QStringLiteral("/a"), QStringLiteral("/b")});
+    QZOVPathSelStandard listed(nullptr, kSmfFilters, kSmfNames, 0, key, QStringLiteral("/default"));
+    listed.readSettings();
+    EXPECT_EQ(listed.startPath(), QStringLiteral("/default"));
+}
+
+TEST_F(DialogItems, CollectorsTakePathsFromOtherSelectorsThroughTheirFilter)
+{
+    Tree t;
+    const QString text = t.path("notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    QLineEdit field;
+    QZOVPathColEdit collector(nullptr, &field, kSmfFilters, kSmfNames, 0, QString(), t.dir.path());
+
+    QZOVPathSelStandard source(nullptr, nullptr, QZOVPathSelector::SelectedPaths, QString(), t.dir.path());
+    dialogs->openNames = {t.file, text};
+    EXPECT_TRUE(collector.addPaths(&source, true));
+    EXPECT_EQ(field.text(), t.file);
+    dialogs->openNames = {text};
+    EXPECT_FALSE(collector.addPaths(&source, true));
+    EXPECT_EQ(field.text(), t.file);
+
+    dialogs->saveName = t.path("out.txt");
+    EXPECT_FALSE(collector.addSavePath(&source, false, true));
+    QZOVPathSelStandard saver(nullptr, nullptr, QZOVPathSelector::SinglePath, QString(), t.dir.path());
+    EXPECT_FALSE(collector.addSavePath(&saver, true, true));
+    EXPECT_FALSE(dialogs->calls.last().options.testFlag(QFileDialog::DontConfirmOverwrite));
+    dialogs->saveName = t.path("out.smf");
+    EXPECT_TRUE(collector.addSavePath(&saver, false, true));
+    EXPECT_EQ(field.text(), t.path("out.smf"));
+
+    // What the user picks in the collector's own dialog is taken as it is.
+    dialogs->openName = text;
+    EXPECT_TRUE(collector.addPaths(nullptr, true));
+    EXPECT_EQ(field.text(), text);
+    EXPECT_EQ(dialogs->calls.last().preselected, QStringLiteral("SMF file (*.smf)"));
+
+    // OnSave asks for an output path and keeps it as the start path.
+    QZOVPathSelStandard output(nullptr, kSmfFilters, kSmfNames, 0, QString(), t.file);
+    QSignalSpy triggered(&output, &QZOVDialogItem::triggered);
+    dialogs->saveName = t.path("saved.smf");
+    output.OnSave();
+    EXPECT_EQ(triggered.size(), 1);
+    EXPECT_EQ(output.startPath(), t.path("saved.smf"));
+    EXPECT_TRUE(dialogs->calls.last().options.testFlag(QFileDialog::DontConfirmOverwrite));
+    dialogs->saveName.clear();
+    output.OnSave();
+    EXPECT_EQ(triggered.size(), 2);
+    EXPECT_EQ(output.startPath(), t.path("saved.smf"));
+    EXPECT_EQ(output.selectedPath(), QString());
+}
