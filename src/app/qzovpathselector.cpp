@@ -167,7 +167,8 @@ QString QZOVPathSelector::outputPath(bool)
 {
     QString path = m_selectedPath;
     if (!path.isEmpty()) {
-        const int status = mode() == SinglePath ? checkPath(path, false, false, false) : checkPath(path, true, true, false);
+        const bool folder = mode() != SinglePath;
+        const int status = checkPath(path, folder, folder, false);
         if (status != PathOk) {
             reportPathError(path, status, m_flags & ReportPathErrors);
             path.clear();

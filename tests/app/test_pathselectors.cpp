@@ -208,7 +208,8 @@ TEST(PathFunctions, ConfirmReplaceQuotesEveryPath)
     } cases[] = {
         {{QStringLiteral("/a")}, "Replace existing file \"/a\"?"},
         {{QStringLiteral("/a"), QStringLiteral("/b")}, "Replace existing files \"/a\", \"/b\"?"},
-        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, "Replace existing files \"a\", \"b\", \"c\"?"},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         "Replace existing files \"a\", \"b\", \"c\"?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
