@@ -1,5 +1,7 @@
 #include "qzovpathfunctions.h"
 
+#include "qzovfilehelpers.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +84,7 @@ void reportPathError(const QString &path, int status, bool show)
     QString text;
     switch (status) {
     case FileMissing:
-        text = QObject::tr("File \"%1\" does not exist.").arg(path);
+        text = fileKindMessage(path, FK_MISSING);
         break;
     case DirectoryMissing:
         text = QObject::tr("Directory \"%1\" does not exist.").arg(path);

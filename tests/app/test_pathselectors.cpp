@@ -502,6 +502,21 @@ TEST_F(DialogItems, StandardSelectorAsksEveryTimeAndForgetsNothingOnCancel)
     // Keyless: nothing is written.
     several.writeSettings();
     EXPECT_FALSE(QZOVSettings::contains(QStringLiteral("/class")));
+
+    // The place and the filter come back through the store.
+    selector.filter()->setFilterPath(t.sub, 1);
+    selector.writeSettings();
+    reopen();
+    QZOVPathSelStandard next(nullptr, kSmfFilters, kSmfNames, 0, QStringLiteral("/pathsel/bmp"), QString());
+    next.readSettings();
+    EXPECT_EQ(next.startPath(), t.file);
+    EXPECT_EQ(next.filter()->index(), 1);
+    EXPECT_EQ(next.filter()->filterPath(1), t.sub);
+    dialogs->openName.clear();
+    next.currentPath();
+    EXPECT_EQ(dialogs->calls.last().directory, t.file);
+    EXPECT_EQ(dialogs->calls.last().preselected, QStringLiteral("All files (*)"));
+    EXPECT_EQ(takeMessages(), "");
 }
 
 TEST_F(DialogItems, OutputPathIsCheckedAndLosesATrailingSlash)
