@@ -15,7 +15,13 @@ QString PivraFileDialogs::getOpenFileName(QWidget *parent, const QString &captio
 }
 
 QString PivraFileDialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                                          const QString &filter, QString *selectedFilter)
+                                          const QString &filter, QString *selectedFilter, QFileDialog::Options options)
 {
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter, options);
+}
+
+QString PivraFileDialogs::getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,
+                                               QFileDialog::Options options)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, directory, options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The file dialogs the application asks, behind one seam so that a test can
 // answer them; by default the toolkit's platform dialogs.
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +18,8 @@ public:
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
                                     const QString &filter, QString *selectedFilter);
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
-                                    const QString &filter, QString *selectedFilter);
+                                    const QString &filter, QString *selectedFilter,
+                                    QFileDialog::Options options = {});
+    virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory,
+                                         QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 };

@@ -1,5 +1,6 @@
 #include "qzovlogview.h"
 
+#include "qzovmessage.h"
 #include "qzovsettings.h"
 
 #include <QAbstractButton>
@@ -293,14 +294,19 @@ void QZOVLogView::saveText()
         return;
 
     QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (saved) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QTextStream stream(&file);
         stream.setEncoding(QStringConverter::System);
         stream << text();
         stream.flush();
+        saved = stream.status() == QTextStream::Ok && file.flush();
         QApplication::restoreOverrideCursor();
     }
+    // A text the user asked to keep must not be lost without a word.
+    if (!saved)
+        postMessage(tr("[ERROR] Failed to save text to file \"%1\": %2").arg(fileName, file.errorString()), true);
     QZOVSettings::setValue(kTextDirectoryKey, QFileInfo(fileName).absolutePath());
 }
 

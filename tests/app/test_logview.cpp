@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -468,10 +469,48 @@ TEST_F(LogViewFixture, SaveWritesLinesAndRemembersDirectory)
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/directory/text")).toString(), QStringLiteral("/nowhere/kept"));
     EXPECT_EQ(asked.back().directory, QStringLiteral("/nowhere/kept"));
 
-    // A file that cannot be opened is skipped silently, but its folder is kept.
+    // A file that cannot be opened is not written, but its folder is kept.
     const QString missingDir = out.filePath(QStringLiteral("missing"));
     answer = missingDir + QStringLiteral("/log.txt");
+    testing::internal::CaptureStdout();
     view->saveText();
+    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(QFile::exists(answer));
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/directory/text")).toString(), missingDir);
+}
+
+TEST_F(LogViewFixture, AFailedSaveIsReported)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QString answer;
+    view->setSaveFileNameProvider([&](QWidget *, const QString &, const QString &, const QString &) { return answer; });
+    view->setText(QStringLiteral("some text"));
+    struct Case {
+        const char *name;
+        QString file;
+    } cases[] = {
+        {"folder missing", out.filePath(QStringLiteral("missing/log.txt"))},
+        {"a folder", out.path()},
+        {"device full", QStringLiteral("/dev/full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.startsWith(QLatin1String("/dev/")) && !QFile::exists(c.file))
+            continue;
+        answer = c.file;
+        testing::internal::CaptureStdout();
+        view->saveText();
+        const std::string posted = testing::internal::GetCapturedStdout();
+        const std::string head = "[ERROR] Failed to save text to file \"" + c.file.toStdString() + "\": ";
+        EXPECT_EQ(posted.substr(0, head.size()), head);
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), '\n'), 1);
+    }
+
+    // A save that works says nothing.
+    answer = out.filePath(QStringLiteral("log.txt"));
+    testing::internal::CaptureStdout();
+    view->saveText();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(answer), QStringLiteral("some text"));
 }

@@ -23,9 +23,10 @@ class ScriptedDialogs : public PivraFileDialogs
 public:
     struct Call {
         QString caption, directory, filter, preselected;
+        QFileDialog::Options options = {};
     };
     QStringList openNames;
-    QString openName, saveName;
+    QString openName, saveName, directoryName;
     // The filter the user picks; empty keeps the preselected one.
     QString pickFilter;
     QList<Call> calls;
@@ -43,10 +44,18 @@ public:
         return openName;
     }
     QString getSaveFileName(QWidget *, const QString &caption, const QString &directory, const QString &filter,
-                            QString *selected) override
+                            QString *selected, QFileDialog::Options options) override
     {
         answer(caption, directory, filter, selected);
+        calls.last().options = options;
         return saveName;
+    }
+    QString getExistingDirectory(QWidget *, const QString &caption, const QString &directory,
+                                 QFileDialog::Options options) override
+    {
+        answer(caption, directory, QString(), nullptr);
+        calls.last().options = options;
+        return directoryName;
     }
 
 private:

@@ -1,0 +1,3 @@
+#pragma once
+// The tool box's form.
+#include "ui_qzovtoolbox.h"
