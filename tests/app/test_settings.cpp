@@ -1,7 +1,7 @@
 #include "qzovautohintsettings.h"
 #include "qzovfilesettings.h"
 #include "qzovsettings.h"
-#include "settingsfixture.h"
+#include "settingspagefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +27,8 @@ namespace {
 
 // Widgets need an application; none may outlive the test, since other tests
 // of this executable create their own application objects.
-class SettingsWidgets : public SettingsStore
+class SettingsWidgets : public SettingsPage
 {
-protected:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        SettingsStore::SetUp();
-    }
-    void TearDown() override
-    {
-        SettingsStore::TearDown();
-        m_app.reset();
-    }
-
-    int m_argc = 1;
-    char m_arg0[8] = "kyv";
-    char *m_argv[2] = {m_arg0, nullptr};
-    std::unique_ptr<QApplication> m_app;
 };
 
 QVariant convertTo(const QVariant &v, int type)

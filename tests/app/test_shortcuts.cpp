@@ -1,7 +1,7 @@
 #include "qzovhelpers.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
-#include "settingsfixture.h"
+#include "settingspagefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,8 @@ namespace {
 
 // An application for the platform's key bindings and a settings store of the
 // test's own; neither outlives the test.
-class Shortcuts : public SettingsStore
+class Shortcuts : public SettingsPage
 {
-protected:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        SettingsStore::SetUp();
-    }
-    void TearDown() override
-    {
-        SettingsStore::TearDown();
-        m_app.reset();
-    }
-
-    int m_argc = 1;
-    char m_arg0[8] = "kyv";
-    char *m_argv[2] = {m_arg0, nullptr};
-    std::unique_ptr<QApplication> m_app;
 };
 
 struct Key {
