@@ -1,7 +1,9 @@
 #include "qzovsettings.h"
 
 #include "qzovautohintsettings.h"
+#include "qzovcharsettings.h"
 #include "qzovfilesettings.h"
+#include "qzovglypheditoruisettings.h"
 #include "qzovmessage.h"
 #include "qzovshortcuts.h"
 
@@ -191,4 +193,19 @@ void QZOVSettings::exchange(const QString &key, QZOVAutohintSettings &settings, 
 void QZOVSettings::exchange(const QString &key, QZOVShortcutTable &table, bool write)
 {
     table.exchange(key, write);
+}
+
+void QZOVSettings::exchange(const QString &key, QZOVCharProfiles &profiles, bool write)
+{
+    profiles.exchange(key, write);
+}
+
+void QZOVSettings::exchange(const QString &key, QZOVCharSettings &settings, bool write)
+{
+    settings.exchange(key, write);
+}
+
+void QZOVSettings::exchange(const QString &key, QZOVGlyphEditorUiSettings &settings, bool write)
+{
+    settings.exchange(key, write);
 }

@@ -14,7 +14,10 @@ class QTabBar;
 class QTabWidget;
 class QWidget;
 class QZOVAutohintSettings;
+class QZOVCharProfiles;
+class QZOVCharSettings;
 class QZOVFileSettings;
+class QZOVGlyphEditorUiSettings;
 class QZOVShortcutTable;
 
 class QZOVSettings
@@ -49,6 +52,9 @@ public:
     static void exchange(const QString &key, QZOVFileSettings &settings, bool write);
     static void exchange(const QString &key, QZOVAutohintSettings &settings, bool write);
     static void exchange(const QString &key, QZOVShortcutTable &table, bool write);
+    static void exchange(const QString &key, QZOVCharProfiles &profiles, bool write);
+    static void exchange(const QString &key, QZOVCharSettings &settings, bool write);
+    static void exchange(const QString &key, QZOVGlyphEditorUiSettings &settings, bool write);
 
     ~QZOVSettings();
 
