@@ -138,7 +138,9 @@ std::string coverages(const CoverageTable *list, uint16_t n)
 std::string subtableCoverages(bool gpos, uint16_t type, const SubTableStruct &sub)
 {
     const void *r = sub.subtable;
-    if (!r)
+    // Context format 1 and 3 and chained context format 1 are kept as bytes.
+    const uint16_t context = gpos ? 7 : 5;
+    if (!r || (type == context && sub.SubstFormat != 2) || (type == context + 1 && sub.SubstFormat == 1))
         return "";
     if (gpos) {
         switch (type) {
