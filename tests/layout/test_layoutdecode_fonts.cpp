@@ -47,8 +47,8 @@ Bytes tableBytes(const std::string &path, const char *tag, int index)
 
 // fontTools' counts, in the form summary() gives ours. The GSUB types 1 to 4
 // are read by fontTools into glyph maps without format and coverage, so their
-// glyph count is the map's size; subtables our model keeps no record of show
-// their format only.
+// glyph count is the map's size; subtables our model keeps no record of, or
+// keeps as their bytes, show their format only.
 const char kFontToolsSummary[] = R"PY(
 import sys
 from fontTools.ttLib import TTFont

@@ -6,6 +6,8 @@
 #include "realfonts.h"
 #include <gtest/gtest.h>
 
+#include "zovalloc.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QString>
 
@@ -232,6 +234,52 @@ TEST(LayoutRawSubtable, CountsThatCannotBe)
     }
 }
 
+// Any word of the subtable overwritten: a status or a table, never a fault,
+// and a kept subtable always writes back the bytes it holds.
+TEST(LayoutRawSubtable, OverwrittenWordsNeverFault)
+{
+    for (const RawCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const CaseBytes t(c);
+        for (size_t at = t.start; at + 1 < t.bytes.size(); at += 2) {
+            for (uint16_t v : {0xFFFF, 0x0000, 0x0001}) {
+                Bytes b = t.bytes;
+                put16(b, at, v);
+                Decoded d(b, c.gpos);
+                ASSERT_EQ(d.table != nullptr, d.rc == 0) << at;
+                if (!d.table || !d.raw(1))
+                    continue;
+                SfntStatus status = 0;
+                const Bytes written = d.encode(0, &status);
+                ASSERT_EQ(status, 0) << at;
+                EXPECT_EQ(Bytes(written.begin() + long(t.start), written.begin() + long(t.start + d.raw(1)->length)),
+                          Bytes(d.raw(1)->bytes, d.raw(1)->bytes + d.raw(1)->length))
+                    << at;
+            }
+        }
+    }
+}
+
+TEST(LayoutRawSubtable, AllocationFailuresGiveNoMemory)
+{
+    for (const RawCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const CaseBytes t(c);
+        int failures = 0;
+        for (int n = 0;; ++n) {
+            zovSetAllocFailAfter(n);
+            Decoded d(t.bytes, c.gpos);
+            zovSetAllocFailAfter(-1);
+            if (d.rc == 0)
+                break;
+            EXPECT_EQ(d.rc, SFNT_NO_MEMORY) << n;
+            EXPECT_EQ(d.table, nullptr);
+            ++failures;
+        }
+        EXPECT_GT(failures, 10);
+    }
+}
+
 // A lookup that reaches itself through the records of a kept subtable is
 // refused like one through a decoded subtable, also behind an extension.
 TEST(LayoutRawSubtable, LookupRecordsTakePartInTheCycleCheck)
@@ -307,6 +355,7 @@ TEST(LayoutRawSubtable, FreeSerifChainedContextFormat1)
     // the place in the table its offsets name.
     const LookupListTable &list = raw->lookupList;
     int kept = 0;
+    int keptBytes = 0;
     for (uint16_t i = 0; i < list.lookupCount; ++i) {
         const LookupTable &l = list.lookups[i];
         const size_t lookup = size_t(raw->lookupListOffset) + list.lookupOffsets[i];
@@ -329,6 +378,7 @@ TEST(LayoutRawSubtable, FreeSerifChainedContextFormat1)
                       Bytes(bytes.begin() + long(at), bytes.begin() + long(at + s->length)));
             EXPECT_GT(s->lookupRecordCount, 0u);
             ++kept;
+            keptBytes += int(s->length);
         }
     }
     EXPECT_EQ(kept, 3);
@@ -343,6 +393,7 @@ TEST(LayoutRawSubtable, FreeSerifChainedContextFormat1)
     ASSERT_EQ(again.rc, 0);
     SfntStatus second = 0;
     EXPECT_EQ(again.encode(0, &second), written);
+    testing::Test::RecordProperty("kept_bytes", keptBytes);
     testing::Test::RecordProperty("gsub_bytes_read", int(bytes.size()));
     testing::Test::RecordProperty("gsub_bytes_written", int(written.size()));
 }

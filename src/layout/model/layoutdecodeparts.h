@@ -25,7 +25,10 @@ inline bool spend(LayoutDecodeContext *ctx, uint64_t n)
     return true;
 }
 
-inline SfntCursor cursorAt(const LayoutDecodeContext *ctx, size_t pos) { return sfntCursor(ctx->bytes, ctx->length, pos); }
+inline SfntCursor cursorAt(const LayoutDecodeContext *ctx, size_t pos)
+{
+    return sfntCursor(ctx->bytes, ctx->length, pos);
+}
 
 inline bool fits(LayoutDecodeContext *ctx, const SfntCursor *c, uint64_t bytes)
 {
