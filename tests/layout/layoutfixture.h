@@ -3,7 +3,13 @@
 // named positions: offsets are written as (target, base) labels and resolved
 // at the end, so a fixture reads like the table it builds.
 #include "sfntbytes.h"
+#include <gtest/gtest.h>
 
+#include "layoutdecode.h"
+#include "layoutencode.h"
+#include "layoutrelease.h"
+
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -119,3 +125,45 @@ inline void coverage1(LayoutAsm &a, const std::string &name, std::initializer_li
 {
     a.label(name).w({1, uint16_t(glyphs.size())}).w(glyphs);
 }
+
+// A table decoded (its printed lines captured), optionally with its
+// extension lookups resolved as the table node does, released at the end.
+struct LayoutDecoded {
+    LayoutTable *table = nullptr;
+    SfntStatus rc = 0;
+    std::string printed;
+    bool gpos;
+    LayoutDecoded(const Bytes &b, bool isGpos, bool resolve = false) : gpos(isGpos)
+    {
+        testing::internal::CaptureStdout();
+        rc = gpos ? SfntExtIntGpos(b.data(), b.size(), &table) : SfntExtIntGsub(b.data(), b.size(), &table);
+        if (!rc && resolve)
+            rc = LayoutResolveExtensionLookups(&table->lookupList, gpos ? 9 : 7);
+        printed = testing::internal::GetCapturedStdout();
+    }
+    ~LayoutDecoded()
+    {
+        if (gpos)
+            freeGposTable(&table);
+        else
+            freeGsubTable(&table);
+    }
+    const LookupTable &lookup(int i) const { return table->lookupList.lookups[i]; }
+    const SubTableStruct &sub(int i, int j = 0) const { return lookup(i).subTables[j]; }
+    template <class T> const T *record(int i, int j = 0) const { return static_cast<const T *>(sub(i, j).subtable); }
+    // The table written in mode; empty on failure, whose status goes to *status.
+    Bytes encode(int mode, SfntStatus *status) const
+    {
+        uint8_t *out = nullptr;
+        uint32_t length = 10000000;
+        testing::internal::CaptureStdout();
+        *status = gpos ? SfntIntExtGposExtended(mode, table, &out, &length)
+                       : SfntIntExtGsubExtended(mode, table, &out, &length);
+        testing::internal::GetCapturedStdout();
+        Bytes bytes;
+        if (!*status)
+            bytes.assign(out, out + length);
+        std::free(out);
+        return bytes;
+    }
+};

@@ -13,28 +13,7 @@
 
 namespace {
 
-struct Decoded {
-    LayoutTable *table = nullptr;
-    SfntStatus rc = 0;
-    std::string printed;
-    bool gpos;
-    Decoded(const Bytes &b, bool isGpos) : gpos(isGpos)
-    {
-        testing::internal::CaptureStdout();
-        rc = gpos ? SfntExtIntGpos(b.data(), b.size(), &table) : SfntExtIntGsub(b.data(), b.size(), &table);
-        printed = testing::internal::GetCapturedStdout();
-    }
-    ~Decoded()
-    {
-        if (gpos)
-            freeGposTable(&table);
-        else
-            freeGsubTable(&table);
-    }
-    const LookupTable &lookup(int i) const { return table->lookupList.lookups[i]; }
-    const SubTableStruct &sub(int i, int j = 0) const { return lookup(i).subTables[j]; }
-    template <class T> const T *record(int i, int j = 0) const { return static_cast<const T *>(sub(i, j).subtable); }
-};
+using Decoded = LayoutDecoded;
 
 Decoded gsub(const std::vector<LookupSpec> &lookups, uint32_t version = 0x00010000)
 {
@@ -224,7 +203,8 @@ TEST(LayoutDecode, ScriptWithoutDefaultLanguageSystem)
 }
 
 // Formats the model keeps no record of, per table and lookup type: what is
-// printed, and that the table still decodes.
+// printed, and that the table still decodes; the context formats kept as
+// their bytes beside them.
 TEST(LayoutDecode, FormatsWithoutRecord)
 {
     const struct {
@@ -235,16 +215,16 @@ TEST(LayoutDecode, FormatsWithoutRecord)
         const char *printed;
     } cases[] = {
         {"GSUB context 3", false, 5, 3, true, ""},
-        {"GSUB context 1", false, 5, 1, false, "Error: CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n"},
-        {"GSUB chain 1", false, 6, 1, false, "Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n"},
+        {"GSUB context 1", false, 5, 1, true, ""},
+        {"GSUB chain 1", false, 6, 1, true, ""},
         {"GSUB chain 4", false, 6, 4, false, "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format 4\n"},
         {"GSUB ligature 2", false, 4, 2, false,
          "Error: pSubTableStruct->SubstFormat == 1 expected !\nunknown format identifier for ligature subst subtable ! "
          "2\n"},
-        {"GPOS context 1", true, 7, 1, false,
-         "<fillContextualPositioningSubtable> Unsupported SubstFormat 1, 2 was expected.\n"},
-        {"GPOS context 3", true, 7, 3, false,
-         "<fillContextualPositioningSubtable> Unsupported SubstFormat 3, 2 was expected.\n"},
+        {"GPOS context 1", true, 7, 1, true, ""},
+        {"GPOS context 3", true, 7, 3, true, ""},
+        {"GPOS context 4", true, 7, 4, false,
+         "<fillContextualPositioningSubtable> Unsupported SubstFormat 4, 2 was expected.\n"},
         {"GPOS single 3", true, 1, 3, false,
          "Error: GPOS pSubTableStruct->SubstFormat == 1/2 expected !\nunknown format identifier for single "
          "positioning subtable ! 3\n"},

@@ -47,8 +47,8 @@ Bytes tableBytes(const std::string &path, const char *tag, int index)
 
 // fontTools' counts, in the form summary() gives ours. The GSUB types 1 to 4
 // are read by fontTools into glyph maps without format and coverage, so their
-// glyph count is the map's size; subtables our model keeps no record of show
-// their format only.
+// glyph count is the map's size; subtables our model keeps no record of, or
+// keeps as their bytes, show their format only.
 const char kFontToolsSummary[] = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -138,7 +138,9 @@ std::string coverages(const CoverageTable *list, uint16_t n)
 std::string subtableCoverages(bool gpos, uint16_t type, const SubTableStruct &sub)
 {
     const void *r = sub.subtable;
-    if (!r)
+    // Context format 1 and 3 and chained context format 1 are kept as bytes.
+    const uint16_t context = gpos ? 7 : 5;
+    if (!r || (type == context && sub.SubstFormat != 2) || (type == context + 1 && sub.SubstFormat == 1))
         return "";
     if (gpos) {
         switch (type) {

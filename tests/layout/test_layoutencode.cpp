@@ -449,7 +449,8 @@ TEST(LayoutEncodeTable, ExtensionLookupsOfMode1)
     EXPECT_EQ(be16(e.bytes, ext + 2), 4);
     EXPECT_EQ(be16(e.bytes, ext + be32(e.bytes, ext + 4)), 1);
 
-    // A GPOS context lookup of format 1 is not written.
+    // A GPOS context subtable of format 1 without its kept bytes is not
+    // written.
     LayoutTable ctx{};
     a.lookups(ctx, {a.lookup(7, {{0, 1, nullptr}})});
     EXPECT_EQ(encode(true, ctx).status, 7022);
@@ -580,10 +581,11 @@ TEST(LayoutEncodeTable, OffsetOverflowIsReportedThenMode1Writes)
 TEST(LayoutEncodeTable, FailuresOfTheModelEndTheTable)
 {
     Arena a;
-    // GSUB context format 3 (an empty record), chaining format 1, a lookup
-    // type of no table, an extension of format 2, an extension wrapping an
-    // extension, a pair adjustment whose class definition is not of its
-    // recorded format, an anchor whose device sizes run backwards.
+    // GSUB context format 3 without its bytes, chaining format 1 without a
+    // record, a lookup type of no table, an extension of format 2, an
+    // extension wrapping an extension, a pair adjustment whose class
+    // definition is not of its recorded format, an anchor whose device sizes
+    // run backwards.
     ExtensionSubtable nested{7, 0, a.make<SubTableStruct>()};
     *nested.subtable = a.singleSubst(1, 1);
     auto *pair = a.make<PairPosFormat2Subtable>();
@@ -603,7 +605,7 @@ TEST(LayoutEncodeTable, FailuresOfTheModelEndTheTable)
         int mode;
         SfntStatus status;
     } cases[] = {
-        {"GSUB context format 3", false, a.lookup(5, {{0, 3, a.make<ContextSubstFormat3Subtable>()}}), 0, 7022},
+        {"GSUB context format 3", false, a.lookup(5, {{0, 3, a.make<RawSubtable>()}}), 0, 7022},
         {"GSUB chaining format 1", false, a.lookup(6, {{0, 1, nullptr}}), 0, 7022},
         {"GSUB lookup type 8", false, a.lookup(8, {{0, 1, nullptr}}), 0, 7022},
         {"GPOS lookup type 10", true, a.lookup(10, {{0, 1, nullptr}}), 0, 7022},

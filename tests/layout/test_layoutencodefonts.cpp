@@ -34,8 +34,7 @@ struct FontCase {
     const char *path;
     int index; // member of a collection, -1 for a single font
     const char *name;
-    // What encoding the GSUB gives: chained context format 1 is neither
-    // decoded nor written, so such a table keeps its bytes as read.
+    // What encoding the GSUB gives.
     SfntStatus gsubStatus;
 };
 
@@ -248,6 +247,10 @@ TEST_P(LayoutEncodeFonts, RoundTripSaysTheSame)
         bool vertical;
     } strings[] = {{"AVAWAY To", false}, {"ffi fl office", false}, {"a\xCC\x81" "e\xCC\xA3\xCC\x82 n\xCC\x83", false},
                    {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", false},
+                   // Devanagari clusters that FreeSerif's chained context format 1 lookups take.
+                   {"\xE0\xA4\xA6\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x8D\xE0\xA4\xB5 "
+                    "\xE0\xA4\x97\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x8D\xE0\xA4\xB0",
+                    false},
                    {"\xE3\x80\x8C\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x8D\xE3\x83\xBC\xE3\x80\x82", true}};
     for (const auto &s : strings) {
         SCOPED_TRACE(s.text);
@@ -328,7 +331,7 @@ TEST(LayoutEncodeVariations, KeptFeatureVariationsAreWrittenBack)
 const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -1, "DejaVuSans", 0},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", -1, "DejaVuSerif", 0},
-    {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", -1, "FreeSerif", 7022},
+    {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", -1, "FreeSerif", 0},
     {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", -1, "LiberationSans", 0},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1, "NotoSansCJK1", 0},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, "NotoSansCJK2", 0},

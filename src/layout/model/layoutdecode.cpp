@@ -2,6 +2,7 @@
 
 #include "layoutalloc.h"
 #include "layoutcoverage.h"
+#include "layoutdecodeparts.h"
 #include "layoutrelease.h"
 #include "layoutsubtables.h"
 #include "sfntcursor.h"
@@ -17,65 +18,6 @@ namespace {
 // holds, and a table that exceeds it is refused like one past its end.
 constexpr uint64_t kLayoutElementFloor = uint64_t(1) << 20;
 constexpr uint64_t kLayoutElementsPerByte = 8;
-
-bool hurt(LayoutDecodeContext *ctx, SfntStatus status = SFNT_INVALID)
-{
-    if (!ctx->damage && status)
-        ctx->damage = status;
-    return false;
-}
-
-bool spend(LayoutDecodeContext *ctx, uint64_t n)
-{
-    if (n > ctx->budget)
-        return hurt(ctx);
-    ctx->budget -= n;
-    return true;
-}
-
-SfntCursor cursorAt(const LayoutDecodeContext *ctx, size_t pos) { return sfntCursor(ctx->bytes, ctx->length, pos); }
-
-bool fits(LayoutDecodeContext *ctx, const SfntCursor *c, uint64_t bytes)
-{
-    return (bytes <= SIZE_MAX && sfntFits(c, size_t(bytes))) || hurt(ctx);
-}
-
-bool intact(LayoutDecodeContext *ctx, const SfntCursor *c) { return !c->failed || hurt(ctx); }
-
-// The position base + offset. An offset of 0 marks an absent part (false, no
-// damage); one that leads to or past the table's end is damage.
-bool follow(LayoutDecodeContext *ctx, size_t base, uint64_t offset, size_t *pos)
-{
-    if (offset == 0 || ctx->damage)
-        return false;
-    const uint64_t at = uint64_t(base) + offset;
-    if (at >= ctx->length)
-        return hurt(ctx);
-    *pos = size_t(at);
-    return true;
-}
-
-// count zero-filled elements, null for none.
-template <class T> bool allocate(LayoutDecodeContext *ctx, uint64_t count, T **out)
-{
-    *out = nullptr;
-    if (count == 0)
-        return true;
-    if (!spend(ctx, count))
-        return false;
-    *out = layoutArray<T>(size_t(count));
-    return *out || hurt(ctx, SFNT_NO_MEMORY);
-}
-
-// One zero-filled record, the owner's pointer set before anything can fail so
-// that the release finds what was built.
-template <class T> T *newRecord(LayoutDecodeContext *ctx, void **owner)
-{
-    T *record = nullptr;
-    allocate(ctx, 1, &record);
-    *owner = record;
-    return record;
-}
 
 bool readU16s(LayoutDecodeContext *ctx, SfntCursor *c, uint64_t count, uint16_t **out)
 {
@@ -466,12 +408,10 @@ void keepFeatureVariations(LayoutDecodeContext *ctx, LayoutTable *table)
         return;
     uint64_t extent = 0;
     if (!featureVariationsExtent(ctx, pos, &extent) || extent > UINT32_MAX ||
-        !allocate(ctx, extent, &table->featureVariations)) {
+        !keepBytes(ctx, pos, extent, &table->featureVariations)) {
         table->featureVariationsKept = 2;
         return;
     }
-    for (uint64_t i = 0; i < extent; ++i)
-        table->featureVariations[i] = ctx->bytes[pos + i];
     table->featureVariationsLength = uint32_t(extent);
     table->featureVariationsKept = 1;
 }
@@ -649,10 +589,6 @@ SfntStatus LayoutDecodeSubtable(LayoutDecodeContext *ctx, size_t pos, uint16_t l
     sub->SubstFormat = format;
     if (const LayoutFormat *row = LayoutFindFormat(ctx->table, lookupType, format))
         return row->decode(ctx, pos, sub);
-    if (format == 1 && kind->formatOneLine) {
-        printf("%s", kind->formatOneLine);
-        return kind->formatOneStatus;
-    }
     if (kind->badFormatLine)
         printf(kind->badFormatLine, format);
     return kind->badFormatStatus;
@@ -1285,11 +1221,7 @@ SfntStatus fillLigatureSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTa
 
 SfntStatus fillContextSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
-    if (sub->SubstFormat == 2)
-        return fillContextFormat2(ctx, pos, sub);
-    // Format 3 is kept as an empty record: nothing of it is read.
-    newRecord<ContextSubstFormat3Subtable>(ctx, &sub->subtable);
-    return ctx->damage;
+    return fillContextFormat2(ctx, pos, sub);
 }
 
 SfntStatus fillChainContextSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)

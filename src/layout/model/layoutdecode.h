@@ -3,7 +3,8 @@
 //
 // Every offset and count is checked against the table's length before it is
 // followed. Formats the model does not take are printed as one line on
-// standard output and left as null records; damage is not: a truncated
+// standard output and left as null records (context formats 1 and 3 and
+// chained context format 1 are kept as their bytes); damage is not: a truncated
 // table, an offset past its end, a required part at offset 0, a count that
 // cannot be, an extension lookup mixing lookup types or nesting extensions,
 // a cycle of lookups through context records, or a model beyond the element

@@ -5,7 +5,6 @@
 #include "zovalloc.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -282,10 +281,7 @@ SfntStatus encodeTable(TableEncoder *e, LayoutTable *t, uint32_t *length)
         pos = lookupList(e, pos, t->lookupList, &status);
     if (!status && variations) {
         layoutPutU32(w, 10, pos);
-        if (layoutReserve(w, uint64_t(pos) + t->featureVariationsLength)) {
-            std::memcpy(w->data + pos, t->featureVariations, t->featureVariationsLength);
-            pos += t->featureVariationsLength;
-        }
+        pos = layoutPutBytes(w, pos, t->featureVariations, t->featureVariationsLength);
     }
     const uint64_t padded = (uint64_t(pos) + 3) & ~uint64_t(3);
     if (!status)

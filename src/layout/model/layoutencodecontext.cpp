@@ -203,11 +203,6 @@ uint32_t IntExtGsubLookupTypeChainingContext(LayoutWriter *w, uint32_t pos, SubT
 {
     *status = SFNT_OK;
     const uint16_t format = sub->SubstFormat;
-    if (format == 1) {
-        printf("Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !");
-        *status = SFNT_BAD_FORMAT;
-        return pos;
-    }
     if ((format != 2 && format != 3) || !sub->subtable) {
         printf("<IntExtGsubLookupTypeChainingContext>Error: unknown CHAINING_CONTEXT_SUBST_FORMAT: %d !\n", format);
         *status = SFNT_BAD_FORMAT;

@@ -9,8 +9,9 @@ constexpr uint16_t P = LAYOUT_GPOS;
 constexpr uint16_t S = LAYOUT_GSUB;
 } // namespace
 
-// Mark-to-mark (GPOS 6) shares the mark-to-base record and code. GSUB
-// context and chained context format 1 have no row: they are not decoded.
+// Mark-to-mark (GPOS 6) shares the mark-to-base record and code. The context
+// formats of glyph rules (1) and coverage rules (3, chained: 1 only) are kept
+// as their bytes.
 const LayoutFormat kLayoutFormats[] = {
     {P, 1, 1, fillSinglePosSubtable, IntExtGposLookupTypeSingleAdjustment, freeSinglePosSubtable, nullptr},
     {P, 1, 2, fillSinglePosSubtable, IntExtGposLookupTypeSingleAdjustment, freeSinglePosSubtable, nullptr},
@@ -20,8 +21,11 @@ const LayoutFormat kLayoutFormats[] = {
     {P, 4, 1, fillMarkToBaseSubTab, IntExtGposLookupTypeMarkToBase, freeMarkBasePosSubtable, nullptr},
     {P, 5, 1, fillMarkToLigatureSubTab, IntExtGposLookupTypeMarkToLigature, freeMarkLigPosSubtable, nullptr},
     {P, 6, 1, fillMarkToBaseSubTab, IntExtGposLookupTypeMarkToBase, freeMarkBasePosSubtable, nullptr},
+    {P, 7, 1, fillRawContextFormat1, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
     {P, 7, 2, fillContextualPositioningSubtable, IntExtGposLookupTypeContext, freeContextFormat2Subtable,
      contextFormat2LookupRecords},
+    {P, 7, 3, fillRawContextFormat3, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
+    {P, 8, 1, fillRawChainContextFormat1, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
     {P, 8, 2, fillChainedContextualPositioningSubtable, IntExtGposChainContextFormat2,
      freeChainContextFormat2Subtable, chainContextFormat2LookupRecords},
     {P, 8, 3, fillChainedContextualPositioningSubtable, IntExtGposChainContextFormat3,
@@ -32,9 +36,11 @@ const LayoutFormat kLayoutFormats[] = {
     {S, 2, 1, fillMultipleSubstSubtable, IntExtGsubLookupTypeMultiple, freeMultipleSubstSubtable, nullptr},
     {S, 3, 1, fillSubTableAlternate, IntExtGsubLookupTypeAlternate, freeAlternateSubstSubtable, nullptr},
     {S, 4, 1, fillLigatureSubstSubtable, IntExtGsubLookupTypeLigature, freeLigatureSubstSubtable, nullptr},
+    {S, 5, 1, fillRawContextFormat1, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
     {S, 5, 2, fillContextSubstSubtable, IntExtGsubLookupTypeContext, freeContextFormat2Subtable,
      contextFormat2LookupRecords},
-    {S, 5, 3, fillContextSubstSubtable, nullptr, freePlainSubtableRecord, nullptr},
+    {S, 5, 3, fillRawContextFormat3, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
+    {S, 6, 1, fillRawChainContextFormat1, IntExtLayoutRawSubtable, freeRawSubtable, rawSubtableLookupRecords},
     {S, 6, 2, fillChainContextSubstSubtable, IntExtGsubLookupTypeChainingContext, freeChainContextFormat2Subtable,
      chainContextFormat2LookupRecords},
     {S, 6, 3, fillChainContextSubstSubtable, IntExtGsubLookupTypeChainingContext,
@@ -59,39 +65,34 @@ const char kSingleSubstLine[] = "unknown format identifier for single subst subt
 } // namespace
 
 static const LayoutLookupKind kLayoutLookupKinds[] = {
-    {P, 1, nullptr, 0, kSinglePosLine, SFNT_OK},
-    {P, 2, nullptr, 0, kSinglePosLine, SFNT_OK},
-    {P, 3, nullptr, 0, nullptr, SFNT_INVALID},
-    {P, 4, nullptr, 0,
+    {P, 1, kSinglePosLine, SFNT_OK},
+    {P, 2, kSinglePosLine, SFNT_OK},
+    {P, 3, nullptr, SFNT_INVALID},
+    {P, 4,
      "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
      "unknown format identifier for single positioning subtable ! %d\n",
      SFNT_OK},
-    {P, 5, nullptr, 0,
+    {P, 5,
      "Error: <fillMarkToLigatureSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
      "unknown format identifier ! %d\n",
      SFNT_OK},
-    {P, 6, nullptr, 0,
+    {P, 6,
      "Error: <fillMarkToBaseSubTab> GPOS pSubTableStruct->SubstFormat == 1 expected !\n"
      "unknown format identifier for single positioning subtable ! %d\n",
      SFNT_OK},
-    {P, 7, nullptr, 0, "<fillContextualPositioningSubtable> Unsupported SubstFormat %d, 2 was expected.\n",
-     SFNT_BAD_FORMAT},
-    {P, 8, nullptr, 0, "<fillChainedContextualPositioningSubtable> unexpected SubstFormat %d, 2 expected.\n",
-     SFNT_BAD_FORMAT},
-    {P, 9, nullptr, 0, "tteigpos: unexpected format %d", SFNT_OK},
-    {S, 1, nullptr, 0, kSingleSubstLine, SFNT_OK},
-    {S, 2, nullptr, 0, kSingleSubstLine, SFNT_OK},
-    {S, 3, nullptr, 0, "<fillSubTableAlternate> Error: pSubTableStruct->SubstFormat == 1 expected, found: %d !\n",
-     SFNT_OK},
-    {S, 4, nullptr, 0,
+    {P, 7, "<fillContextualPositioningSubtable> Unsupported SubstFormat %d, 2 was expected.\n", SFNT_BAD_FORMAT},
+    {P, 8, "<fillChainedContextualPositioningSubtable> unexpected SubstFormat %d, 2 expected.\n", SFNT_BAD_FORMAT},
+    {P, 9, "tteigpos: unexpected format %d", SFNT_OK},
+    {S, 1, kSingleSubstLine, SFNT_OK},
+    {S, 2, kSingleSubstLine, SFNT_OK},
+    {S, 3, "<fillSubTableAlternate> Error: pSubTableStruct->SubstFormat == 1 expected, found: %d !\n", SFNT_OK},
+    {S, 4,
      "Error: pSubTableStruct->SubstFormat == 1 expected !\n"
      "unknown format identifier for ligature subst subtable ! %d\n",
      1},
-    {S, 5, "Error: CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
-     "Error: unknown CONTEXT_SUBSTITUTION Format %d\n", 1},
-    {S, 6, "Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n", 1,
-     "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", 1},
-    {S, 7, nullptr, 0, "tteigsub <fillSubTableExtension>: unexpected format %d\n", SFNT_OK},
+    {S, 5, "Error: unknown CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 6, "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", 1},
+    {S, 7, "tteigsub <fillSubTableExtension>: unexpected format %d\n", SFNT_OK},
 };
 
 const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType)

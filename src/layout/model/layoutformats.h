@@ -72,8 +72,6 @@ const LayoutFormat *LayoutFindFormat(uint16_t table, uint16_t lookupType, uint16
 struct LayoutLookupKind {
     uint16_t table;
     uint16_t lookupType;
-    const char *formatOneLine; // format 1 without a row, when it has its own line
-    SfntStatus formatOneStatus;
     const char *badFormatLine; // null: nothing printed
     SfntStatus badFormatStatus;
 };
@@ -103,3 +101,5 @@ uint32_t IntExtGsubLookupTypeAlternate(LayoutWriter *w, uint32_t pos, SubTableSt
 uint32_t IntExtGsubLookupTypeLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 uint32_t IntExtGsubLookupTypeContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 uint32_t IntExtGsubLookupTypeChainingContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+// A RawSubtable's bytes as they were read; 7022 without them.
+uint32_t IntExtLayoutRawSubtable(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);

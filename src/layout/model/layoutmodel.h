@@ -491,12 +491,6 @@ struct LigatureSubstSubtable {
     LigatureSetTable *ligatureSets;
 };
 
-// GSUB context format 3: nothing of the subtable is decoded; the record is
-// all zero and owns nothing.
-struct ContextSubstFormat3Subtable {
-    uint16_t unused;
-};
-
 // Unlike its GPOS twin no leading copy of the format.
 struct ChainContextSubstFormat3Subtable {
     uint16_t backtrackGlyphCount;
@@ -510,4 +504,21 @@ struct ChainContextSubstFormat3Subtable {
     CoverageTable *lookaheadCoverages;
     uint16_t substCount;
     SequenceLookupRecord *substLookupRecords;
+};
+
+// ---- Subtables kept as read ----
+
+// A context subtable of a format the model does not break up (GPOS 7 and
+// GSUB 5 formats 1 and 3, GPOS 8 and GSUB 6 format 1): its bytes from the
+// format word to the end of the furthest part it references. Every offset
+// inside is relative to the subtable or to a part behind it, so the block is
+// written back as it is. The lookup records are copies of those in the
+// bytes, for the check of the lookup graph; changing them changes nothing
+// that is written.
+struct RawSubtable {
+    uint16_t format;
+    uint32_t length;
+    uint8_t *bytes; // length
+    uint32_t lookupRecordCount;
+    SequenceLookupRecord *lookupRecords; // null when 0
 };

@@ -402,5 +402,3 @@ void freeLigatureSubstSubtable(SubTableStruct *sub)
     zovfree(&s->ligatureSetOffsets);
     zovfree(&sub->subtable);
 }
-
-void freePlainSubtableRecord(SubTableStruct *sub) { zovfree(&sub->subtable); }

@@ -23,6 +23,11 @@ SfntStatus fillContextSubstSubtable(LayoutDecodeContext *ctx, size_t offset, Sub
 SfntStatus fillChainContextSubstSubtable(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 SfntStatus fillSubTableExtension(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 
+// ---- Context subtables kept as their bytes (GPOS 7/8, GSUB 5/6) ----
+SfntStatus fillRawContextFormat1(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
+SfntStatus fillRawContextFormat3(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
+SfntStatus fillRawChainContextFormat1(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
+
 // ---- Releases (one per record kind) ----
 void freeSinglePosSubtable(SubTableStruct *sub);
 void freePairPosFormat1Subtable(SubTableStruct *sub);
@@ -41,7 +46,7 @@ void freeSingleSubstFormat2Subtable(SubTableStruct *sub);
 void freeMultipleSubstSubtable(SubTableStruct *sub);
 void freeAlternateSubstSubtable(SubTableStruct *sub);
 void freeLigatureSubstSubtable(SubTableStruct *sub);
-void freePlainSubtableRecord(SubTableStruct *sub); // a record owning no arrays
+void freeRawSubtable(SubTableStruct *sub);
 
 // ---- Lookup records (the lookups context subtables apply) ----
 void contextFormat2LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
@@ -50,6 +55,7 @@ void chainContextPosFormat3LookupRecords(const SubTableStruct *sub, LayoutLookup
 void chainContextSubstFormat3LookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
 void gposExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
 void gsubExtensionLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
+void rawSubtableLookupRecords(const SubTableStruct *sub, LayoutLookupRecordVisit visit, void *context);
 
 // ---- Shared by the decoders ----
 

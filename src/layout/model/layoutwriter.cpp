@@ -70,6 +70,16 @@ uint32_t layoutPutU16s(LayoutWriter *w, uint32_t pos, const uint16_t *values, ui
     return uint32_t(end);
 }
 
+uint32_t layoutPutBytes(LayoutWriter *w, uint32_t pos, const uint8_t *bytes, uint32_t count)
+{
+    const uint64_t end = uint64_t(pos) + count;
+    if (!layoutReserve(w, end))
+        return pos;
+    if (count)
+        std::memcpy(w->data + pos, bytes, count);
+    return uint32_t(end);
+}
+
 bool layoutPutOffset(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t target, SfntStatus *status,
                      uint16_t *model)
 {

@@ -27,6 +27,9 @@ void layoutPutU32(LayoutWriter *w, uint32_t pos, uint32_t value);
 // count words from values (zeros for a null array); the position behind them.
 uint32_t layoutPutU16s(LayoutWriter *w, uint32_t pos, const uint16_t *values, uint32_t count);
 
+// count bytes copied to pos; the position behind them.
+uint32_t layoutPutBytes(LayoutWriter *w, uint32_t pos, const uint8_t *bytes, uint32_t count);
+
 // Writes the 16-bit offset of a part at position target into the field at
 // fieldPos, measured from base, and into *model when given. Sets *status to
 // 7023 and writes nothing when it does not fit; the result tells whether it
