@@ -2,6 +2,7 @@
 
 #include "layoutalloc.h"
 #include "layoutcoverage.h"
+#include "layoutwalkers.h"
 
 #include <cstdlib>
 
@@ -186,4 +187,101 @@ void DeviceDeltaListFree(DeviceDeltaList *list)
         return;
     zovfree(&list->entries);
     list->count = 0;
+}
+
+int32_t CoverageIndexListFind(const CoverageIndexList *list, uint16_t glyph)
+{
+    if (!list || !list->glyphs)
+        return -1;
+    int32_t low = 0;
+    int32_t high = int32_t(list->count) - 1;
+    while (low <= high) {
+        const int32_t mid = (low + high) / 2;
+        const uint16_t at = list->glyphs[mid];
+        if (at == glyph)
+            return mid;
+        if (glyph > at)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return -1;
+}
+
+namespace {
+
+struct ClassGlyphLists {
+    CoverageIndexListList *lists;
+    uint32_t *perClass; // glyphs counted per class
+    uint16_t highest;
+};
+
+} // namespace
+
+// The glyphs of every class are counted in one walk and placed in a second,
+// rather than walking once per class value, which for high class values
+// would take billions of steps.
+SfntStatus GlyphClassDefinitionLayoutIndexListListAlloc(const ClassDefTable *classDef, uint16_t format,
+                                                        uint16_t glyphCount, CoverageIndexListList *out)
+{
+    if (!out)
+        return SFNT_INVALID;
+    *out = CoverageIndexListList{};
+    ClassGlyphLists g{out, nullptr, 0};
+    LayoutWalkClassDef(classDef, format, 0, 0xFFFF, &g, [](void *t, uint16_t, uint16_t c) {
+        auto *p = static_cast<ClassGlyphLists *>(t);
+        if (c > p->highest)
+            p->highest = c;
+    });
+    if (g.highest == 0xFFFF)
+        return SFNT_INVALID;
+    const uint32_t lists = uint32_t(g.highest) + 1;
+    out->lists = layoutArray<CoverageIndexList>(lists);
+    g.perClass = layoutArray<uint32_t>(lists);
+    uint8_t *named = glyphCount ? layoutArray<uint8_t>(glyphCount) : nullptr;
+    SfntStatus rc = out->lists && g.perClass && (named || !glyphCount) ? SFNT_OK : SFNT_NO_MEMORY;
+    if (!rc) {
+        out->count = uint16_t(lists);
+        LayoutWalkClassDef(classDef, format, 1, 0xFFFF, &g, [](void *t, uint16_t, uint16_t c) {
+            ++static_cast<ClassGlyphLists *>(t)->perClass[c];
+        });
+    }
+    for (uint32_t c = 1; !rc && c < lists; ++c) {
+        // A glyph named twice counts twice; more than 65535 cannot be listed.
+        if (g.perClass[c] > 0xFFFF)
+            rc = SFNT_INVALID;
+        else if (g.perClass[c] && !(out->lists[c].glyphs = layoutArray<uint16_t>(g.perClass[c])))
+            rc = SFNT_NO_MEMORY;
+    }
+    if (!rc)
+        LayoutWalkClassDef(classDef, format, 1, 0xFFFF, &g, [](void *t, uint16_t glyph, uint16_t c) {
+            CoverageIndexList &l = static_cast<ClassGlyphLists *>(t)->lists->lists[c];
+            l.glyphs[l.count++] = glyph;
+        });
+    uint32_t unnamed = glyphCount;
+    for (uint32_t c = 1; !rc && named && c < lists; ++c)
+        for (uint16_t i = 0; i < out->lists[c].count; ++i) {
+            const uint16_t glyph = out->lists[c].glyphs[i];
+            if (glyph < glyphCount && !named[glyph]) {
+                named[glyph] = 1;
+                --unnamed;
+            }
+        }
+    if (!rc && unnamed) {
+        CoverageIndexList &zero = out->lists[0];
+        zero.glyphs = layoutArray<uint16_t>(unnamed);
+        if (!zero.glyphs)
+            rc = SFNT_NO_MEMORY;
+        for (uint32_t glyph = 0; !rc && glyph < glyphCount; ++glyph)
+            if (!named[glyph])
+                zero.glyphs[zero.count++] = uint16_t(glyph);
+    }
+    zovfree(&named);
+    zovfree(&g.perClass);
+    if (rc) {
+        if (!out->count)
+            zovfree(&out->lists);
+        GlyphClassDefinitionLayoutIndexListListFree(out);
+    }
+    return rc;
 }

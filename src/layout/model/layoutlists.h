@@ -46,10 +46,18 @@ struct DeviceDeltaList {
 // ranges cover more than 65535 glyphs, which no 16-bit count can hold.
 SfntStatus CoverageIndexListAlloc(const CoverageTable *coverage, CoverageIndexList *out);
 void CoverageIndexListFree(CoverageIndexList *list);
+// Index of glyph in an ascending list by binary search, or -1.
+int32_t CoverageIndexListFind(const CoverageIndexList *list, uint16_t glyph);
 
 // One list per coverage, in array order; the first failing coverage ends the
 // build with its status.
 SfntStatus CoverageIndexListListAlloc(uint16_t count, const CoverageTable *coverages, CoverageIndexListList *out);
+// One glyph list per class value 0 .. highest, each in class definition
+// order; list 0 holds the glyphs below glyphCount that no class names,
+// ascending (empty when glyphCount is 0). 7006 when the highest class is
+// 65535, whose 65536 lists no 16-bit count holds.
+SfntStatus GlyphClassDefinitionLayoutIndexListListAlloc(const ClassDefTable *classDef, uint16_t format,
+                                                        uint16_t glyphCount, CoverageIndexListList *out);
 // Frees every contained list and the array.
 void GlyphClassDefinitionLayoutIndexListListFree(CoverageIndexListList *list);
 
