@@ -2,8 +2,11 @@
 // glyph ids end, and pass callback failures up.
 #include <gtest/gtest.h>
 
+#include "dynarray.h"
+#include "layoutflatlists.h"
 #include "layoutformats.h"
 #include "layoutwalkers.h"
+#include "sidtable.h"
 
 #include <algorithm>
 #include <utility>
@@ -229,4 +232,64 @@ TEST(LayoutWalkers, FeatureParameterKindFollowsTheTag)
         {"liga", PARAMS_NONE}};
     for (const auto &[text, kind] : cases)
         EXPECT_EQ(LayoutFeatureParamsKind(tag(text)), kind) << text;
+}
+
+TEST(LayoutWalkers, PairEntriesSortByNumbersOrByGlyphNames)
+{
+    GPOSLut2Pair entries[3] = {};
+    entries[0].first = 2, entries[0].second = 1, entries[0].values1.xAdvance = -20;
+    entries[1].first = 1, entries[1].second = 3;
+    entries[2].first = 1, entries[2].second = 2;
+    GPOSLut2PairList list{3, 4, 0, entries};
+    auto order = [&] {
+        std::vector<int> out;
+        for (const GPOSLut2Pair &e : entries)
+            out.push_back(e.first * 10 + e.second);
+        return out;
+    };
+    ASSERT_TRUE(dynArrayMemberSort(&list, 0, layoutArray36Enum, nullptr));
+    EXPECT_EQ(order(), (std::vector<int>{12, 13, 21}));
+    EXPECT_EQ(entries[2].values1.xAdvance, -20);
+
+    // Ids 1, 2, 3 name "zeta", "alpha", "mu": by name 2 < 3 < 1.
+    SidTable *names = SidTableNew();
+    ASSERT_EQ(SidTableGetSid(names, "zeta"), 1u);
+    ASSERT_EQ(SidTableGetSid(names, "alpha"), 2u);
+    ASSERT_EQ(SidTableGetSid(names, "mu"), 3u);
+    ASSERT_TRUE(dynArrayMemberSort(&list, 0, layoutArray36Enum, names));
+    EXPECT_EQ(order(), (std::vector<int>{21, 12, 13}));
+    SidTableFree(&names);
+
+    dynArray d;
+    ASSERT_NE(layoutArray36Enum(&list, 0, &d, DYNARRAY_READ), nullptr);
+    EXPECT_EQ(d.count, 3u);
+    EXPECT_EQ(d.elementSize, sizeof(GPOSLut2Pair));
+    EXPECT_EQ(layoutArray36Enum(&list, 1, &d, DYNARRAY_READ), nullptr);
+}
+
+TEST(LayoutWalkers, ListListAccessorReachesTheGlyphArrays)
+{
+    uint16_t a[] = {4, 5}, b[] = {9};
+    CoverageIndexList lists[] = {{2, a}, {1, b}};
+    CoverageIndexListList owner{2, lists};
+    dynArray d;
+    ASSERT_NE(layoutArray8Enum(&owner, 0, &d, DYNARRAY_READ), nullptr);
+    EXPECT_EQ(d.count, 2u);
+    // The element is the real record, not its size in a 32-bit build.
+    EXPECT_EQ(d.elementSize, sizeof(CoverageIndexList));
+    ASSERT_NE(d.accessor, nullptr);
+    dynArray inner;
+    ASSERT_NE(d.accessor(dynArrayItem(&d, 1), 0, &inner, DYNARRAY_READ), nullptr);
+    EXPECT_EQ(inner.count, 1u);
+    EXPECT_EQ(static_cast<uint16_t *>(inner.data)[0], 9);
+    EXPECT_EQ(inner.elementSize, 2u);
+    EXPECT_EQ(inner.accessor, nullptr);
+
+    dynArray big = d;
+    big.count = 70000;
+    EXPECT_EQ(layoutArray8Enum(&owner, 0, &big, DYNARRAY_WRITE), nullptr);
+    EXPECT_EQ(owner.count, 2);
+    d.count = 1;
+    ASSERT_NE(layoutArray8Enum(&owner, 0, &d, DYNARRAY_WRITE), nullptr);
+    EXPECT_EQ(owner.count, 1);
 }

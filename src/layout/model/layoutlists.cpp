@@ -145,40 +145,18 @@ SfntStatus DeviceDeltaListAlloc(const DeviceTable *device, DeviceDeltaList *out)
     if (!out)
         return SFNT_INVALID;
     *out = DeviceDeltaList{};
-    if (!device || !device->deltaValues || device->endSize < device->startSize)
+    const uint32_t sizes = DeviceTableSizeCount(device);
+    if (sizes == 0)
         return SFNT_OK;
-    const uint32_t sizes = uint32_t(device->endSize - device->startSize) + 1;
-    int bits = 0;
-    switch (device->deltaFormat) {
-    case 1:
-        bits = 2;
-        break;
-    case 2:
-        bits = 4;
-        break;
-    case 3:
-        bits = 8;
-        break;
-    default:
-        return SFNT_INVALID;
-    }
-    if (sizes > 0xFFFF)
+    if (device->deltaFormat < 1 || device->deltaFormat > 3 || sizes > 0xFFFF)
         return SFNT_INVALID;
     out->entries = layoutArray<DeviceDelta>(sizes);
     if (!out->entries)
         return SFNT_NO_MEMORY;
-    const int perWord = 16 / bits;
-    for (uint32_t i = 0; i < sizes; ++i) {
-        const uint16_t word = device->deltaValues[i / perWord];
-        const int shift = 16 - bits * int(i % perWord + 1);
-        const int raw = (word >> shift) & ((1 << bits) - 1);
-        // The top bit of the field is its sign.
-        const int value = raw >= (1 << (bits - 1)) ? raw - (1 << bits) : raw;
-        out->entries[i].size = uint16_t(device->startSize + i);
-        out->entries[i].delta = int8_t(value);
-    }
-    out->count = uint16_t(sizes);
-    return SFNT_OK;
+    return LayoutWalkDeviceDeltas(device, out, [](void *t, uint16_t size, int8_t delta) {
+        auto *l = static_cast<DeviceDeltaList *>(t);
+        l->entries[l->count++] = {size, delta};
+    });
 }
 
 void DeviceDeltaListFree(DeviceDeltaList *list)

@@ -1,6 +1,9 @@
 #include "layoutwalkers.h"
 
+#include "dynarray.h"
 #include "layoutcoverage.h"
+#include "layoutflatlists.h"
+#include "sidtable.h"
 
 namespace {
 
@@ -334,4 +337,69 @@ SfntStatus LayoutWalkChainContextClassRules(uint16_t setCount, const ChainContex
             return ruleCallback ? ruleCallback(target, &r, set) : SFNT_OK;
         },
         recordCallback);
+}
+
+namespace {
+
+int comparePairEntries(const void *a, const void *b)
+{
+    const auto *x = static_cast<const GPOSLut2Pair *>(a);
+    const auto *y = static_cast<const GPOSLut2Pair *>(b);
+    if (x->first == y->first && x->second == y->second)
+        return 0;
+    if (const auto *names = static_cast<const SidTable *>(dynArrayCompareContext())) {
+        const int byFirst = SidTableCompare(names, x->first, y->first);
+        return byFirst ? byFirst : SidTableCompare(names, x->second, y->second);
+    }
+    if (x->first != y->first)
+        return x->first < y->first ? -1 : 1;
+    return x->second < y->second ? -1 : 1;
+}
+
+dynArray *glyphArrayAccess(void *owner, int index, dynArray *d, int mode)
+{
+    auto *l = static_cast<CoverageIndexList *>(owner);
+    if (!l || index != 0 || !d)
+        return nullptr;
+    if (mode & DYNARRAY_WRITE) {
+        if (d->count > 0xFFFF)
+            return nullptr;
+        l->count = uint16_t(d->count);
+        l->glyphs = static_cast<uint16_t *>(d->data);
+        return d;
+    }
+    return dynArrayInit(mode == DYNARRAY_READ_FOR_LOAD ? 0 : l->count, l->glyphs, sizeof(uint16_t), nullptr,
+                        nullptr, nullptr, d);
+}
+
+} // namespace
+
+dynArray *layoutArray36Enum(void *owner, int index, dynArray *d, int mode)
+{
+    auto *l = static_cast<GPOSLut2PairList *>(owner);
+    if (!l || index != 0 || !d)
+        return nullptr;
+    if (mode & DYNARRAY_WRITE) {
+        l->count = d->count;
+        l->entries = static_cast<GPOSLut2Pair *>(d->data);
+        return d;
+    }
+    return dynArrayInit(mode == DYNARRAY_READ_FOR_LOAD ? 0 : l->count, l->entries, sizeof(GPOSLut2Pair), nullptr,
+                        comparePairEntries, nullptr, d);
+}
+
+dynArray *layoutArray8Enum(void *owner, int index, dynArray *d, int mode)
+{
+    auto *l = static_cast<CoverageIndexListList *>(owner);
+    if (!l || index != 0 || !d)
+        return nullptr;
+    if (mode & DYNARRAY_WRITE) {
+        if (d->count > 0xFFFF)
+            return nullptr;
+        l->count = uint16_t(d->count);
+        l->lists = static_cast<CoverageIndexList *>(d->data);
+        return d;
+    }
+    return dynArrayInit(mode == DYNARRAY_READ_FOR_LOAD ? 0 : l->count, l->lists, sizeof(CoverageIndexList),
+                        glyphArrayAccess, nullptr, nullptr, d);
 }

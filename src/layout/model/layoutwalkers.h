@@ -66,3 +66,13 @@ uint32_t SinglePosEntryCount(const SubTableStruct *sub);
 uint32_t PairPosEntryCount(const void *subtable, uint16_t format);
 uint32_t SingleSubstEntryCount(const SubTableStruct *sub);
 uint32_t LigatureEntryCount(const LigatureSubstSubtable *subtable);
+
+// Dynamic-array accessors (dynarray.h) of member 0. layoutArray36Enum: the
+// pair entries of a GPOSLut2PairList, ordered by first and then second
+// value, as glyph names when the compare context is a SidTable.
+// layoutArray8Enum: the lists of a CoverageIndexListList, whose glyph arrays
+// are its child member 0. Element sizes are the records' own, and a
+// write-back of a count the owner's field cannot hold is refused (null).
+struct dynArray;
+dynArray *layoutArray36Enum(void *owner, int index, dynArray *d, int mode);
+dynArray *layoutArray8Enum(void *owner, int index, dynArray *d, int mode);
