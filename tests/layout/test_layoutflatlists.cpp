@@ -108,6 +108,21 @@ TEST(LayoutFlatLists, ClassListListPutsUnnamedGlyphsOfTheFontInClassZero)
     EXPECT_EQ(out.count, 0);
     EXPECT_EQ(out.lists, nullptr);
 
+    // A class per glyph is one walk to count and one to place, not one walk
+    // per class value (a billion steps here).
+    std::vector<uint16_t> many(30000);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = uint16_t(i + 1);
+    ClassDefFormat1 each{};
+    each.format = 1;
+    each.glyphCount = uint16_t(many.size());
+    each.classValueArray = many.data();
+    ASSERT_EQ(GlyphClassDefinitionLayoutIndexListListAlloc(&each, 1, 30001, &out), 0);
+    ASSERT_EQ(out.count, 30001);
+    EXPECT_EQ(glyphsOf(out.lists[0]), (std::vector<int>{30000}));
+    EXPECT_EQ(glyphsOf(out.lists[30000]), (std::vector<int>{29999}));
+    GlyphClassDefinitionLayoutIndexListListFree(&out);
+
     uint16_t values[] = {2, 0, 1};
     ClassDefFormat1 f1{};
     f1.format = 1;
@@ -141,6 +156,25 @@ TEST(LayoutFlatLists, SingleAdjustmentFormatOneRepeatsItsValues)
     }
     GPOSLut1GIDValueListFree(&list);
     EXPECT_EQ(list, nullptr);
+    GPOSLut1GIDValueListFree(&list);
+
+    // Format 2 lists valueCount entries; one past the coverage names no glyph
+    // and, having no record, no values.
+    int16_t second[] = {5, 6};
+    int16_t *perGlyph[] = {packed, second, nullptr};
+    SinglePosSubtable single2{0, &coverage, 0x0003, 4, perGlyph};
+    uint16_t two[] = {3, 8};
+    CoverageFormat1 short1{2, two};
+    CoverageTable shortCoverage{1, &short1};
+    single2.coverage = &shortCoverage;
+    single2.valueCount = 3;
+    SubTableStruct sub2{0, 2, &single2};
+    ASSERT_EQ(GPOSLut1GIDValueListAlloc(&sub2, &list), 0);
+    ASSERT_EQ(list->count, 3u);
+    EXPECT_EQ(list->entries[1].glyph, 8);
+    EXPECT_EQ(list->entries[1].values.yPlacement, 6);
+    EXPECT_EQ(list->entries[2].glyph, 0xFFFF);
+    EXPECT_EQ(list->entries[2].values.xPlacement, 0);
     GPOSLut1GIDValueListFree(&list);
 
     // A null subtable is an empty list, a record of its own.

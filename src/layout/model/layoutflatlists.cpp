@@ -122,9 +122,11 @@ SfntStatus GPOSLut1GIDValueListAlloc(const SubTableStruct *sub, GPOSLut1GIDValue
     if (const SfntStatus rc = newList(out))
         return rc;
     GPOSLut1GIDValueList *list = *out;
-    if (!sub || !sub->subtable)
+    if (!sub)
         return SFNT_OK;
     list->PosFormat = sub->SubstFormat;
+    if (!sub->subtable)
+        return SFNT_OK;
     if (sub->SubstFormat == 1 || sub->SubstFormat == 2)
         list->ValueFormat = static_cast<const SinglePosSubtable *>(sub->subtable)->valueFormat;
     if (const SfntStatus rc = allocEntries(list, SinglePosEntryCount(sub), &list->entries))
