@@ -7,14 +7,11 @@
 
 namespace {
 
-constexpr uint16_t kValueFieldBits = 8;
-
-int16_t *valueField(ValueRecord *r, int bit)
-{
-    int16_t *fields[kValueFieldBits] = {&r->xPlacement, &r->yPlacement, &r->xAdvance, &r->yAdvance,
-                                        &r->xPlaDevice, &r->yPlaDevice, &r->xAdvDevice, &r->yAdvDevice};
-    return fields[bit];
-}
+// The fields of a value record in the order of its value format's bits.
+constexpr int16_t ValueRecord::*kValueFields[] = {
+    &ValueRecord::xPlacement, &ValueRecord::yPlacement, &ValueRecord::xAdvance,   &ValueRecord::yAdvance,
+    &ValueRecord::xPlaDevice, &ValueRecord::yPlaDevice, &ValueRecord::xAdvDevice, &ValueRecord::yAdvDevice};
+constexpr int kValueFieldBits = int(sizeof(kValueFields) / sizeof(kValueFields[0]));
 
 } // namespace
 
@@ -56,18 +53,17 @@ void ValueRecordUnpack(ValueRecord *record, uint16_t valueFormat, const int16_t 
     int at = 0;
     for (int bit = 0; bit < kValueFieldBits; ++bit)
         if (valueFormat & (1u << bit))
-            *valueField(record, bit) = packed[at++];
+            record->*kValueFields[bit] = packed[at++];
 }
 
 void ValueRecordPack(int16_t *packed, uint16_t valueFormat, const ValueRecord *record)
 {
     if (!record || !packed)
         return;
-    ValueRecord r = *record;
     int at = 0;
     for (int bit = 0; bit < kValueFieldBits; ++bit)
         if (valueFormat & (1u << bit))
-            packed[at++] = *valueField(&r, bit);
+            packed[at++] = record->*kValueFields[bit];
 }
 
 void LayoutWalkCoverage(const CoverageTable *coverage, void *target, LayoutGlyphCallback callback)
