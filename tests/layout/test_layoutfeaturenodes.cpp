@@ -459,3 +459,41 @@ TEST(LayoutFeatureNodes, EditsReachTheEncodedTable)
         EXPECT_EQ(xml.find("<LookupFlag value=\"8\"/>", lookup0), xml.find("<LookupFlag", lookup0));
     }
 }
+
+// Parameters removed and added again through the tree are what the encoder
+// writes, as fontTools reads the table back.
+TEST(LayoutFeatureNodes, RemovedAndRestoredParamsAreEncoded)
+{
+    const std::string original = runPython(kFontToolsFeatures, std::string("'") + kFreeSerif + "' GSUB");
+    const size_t ss = original.find("F 'ss01' ");
+    ASSERT_NE(ss, std::string::npos);
+    const size_t params = original.find(" ss ", ss);
+    const size_t end = original.find('\n', ss);
+    ASSERT_LT(params, end);
+    const std::string withoutParams = original.substr(0, params) + original.substr(end);
+
+    Decoded d(kFreeSerif, "GSUB");
+    ASSERT_NE(d.table, nullptr);
+    Tree tree("GSUB");
+    auto *features = new QZOVffLayoutFeatureList(&d.table->featureList, tree.table);
+    int item = -1;
+    for (uint16_t i = 0; i < d.table->featureList.featureCount; ++i)
+        if (d.table->featureList.featureRecords[i].featureTag == tagOf("ss01"))
+            item = i;
+    ASSERT_GE(item, 0);
+    const QByteArray path = features->basePath() + "#" + QByteArray::number(item) + "/FeatureParams";
+    QTemporaryDir dir;
+    const auto readBack = [&](const char *name) {
+        const QString font = fontWithTable(dir, kFreeSerif, name, tagOf("GSUB"), d.encode());
+        return runPython(kFontToolsFeatures, "'" + font.toStdString() + "' GSUB");
+    };
+
+    ASSERT_NE(tree.root.findNode(path), nullptr);
+    EXPECT_TRUE(tree.root.removeSelection(QZOVffSelection(path), 1, true));
+    EXPECT_EQ(tree.root.findNode(path), nullptr);
+    EXPECT_EQ(readBack("removed.otf"), withoutParams);
+
+    EXPECT_TRUE(tree.root.growSelection(QZOVffSelection(path), 1, true));
+    EXPECT_NE(tree.root.findNode(path), nullptr);
+    EXPECT_EQ(readBack("restored.otf"), original);
+}
