@@ -51,12 +51,12 @@ void QZOVffLayoutTableNode::setChanged(const QByteArray &path)
 
 uint16_t QZOVffLayoutTableNode::decode(const uint8_t *bytes, uint32_t count)
 {
-    freeRecord();
-    SfntStatus rc = m_gpos ? SfntExtIntGpos(bytes, count, &m_table) : SfntExtIntGsub(bytes, count, &m_table);
+    // The copy of the bytes first: the base decode releases every record.
+    SfntStatus rc = QZOVffOTFExtTable::decode(bytes, count);
+    if (rc == 0)
+        rc = m_gpos ? SfntExtIntGpos(bytes, count, &m_table) : SfntExtIntGsub(bytes, count, &m_table);
     if (rc == 0)
         rc = LayoutResolveExtensionLookups(&m_table->lookupList, m_gpos ? 9 : 7);
-    if (rc == 0)
-        rc = QZOVffOTFExtTable::decode(bytes, count);
     if (rc)
         freeRecord();
     return rc;
@@ -77,8 +77,9 @@ uint16_t QZOVffLayoutTableNode::encodeInMode(int mode, uint8_t **bytes, uint32_t
 
 uint16_t QZOVffLayoutTableNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    if (encodesNothing(m_table, bytes, count))
-        return 0;
+    // A table that did not decode is written as the directory holds it.
+    if (!m_table)
+        return encodeAsRead(bytes, count);
     LayoutEncodeStop stop{-1, -1};
     uint16_t rc = encodeInMode(0, bytes, count, &stop);
     if (rc == SFNT_OFFSET_OVERFLOW) {
