@@ -9,6 +9,7 @@ class QZOVffLayoutFeatureList : public QZOVffOTFTabList
 public:
     QZOVffLayoutFeatureList(FeatureListTable *record, QZOVffNode *parent, int accessFlags = 0);
 
+    bool loadItem(uint32_t n) override { return n < count(); }
     void setRecord(FeatureListTable *record);
     FeatureListTable *record() const { return m_record; }
 

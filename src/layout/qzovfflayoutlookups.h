@@ -9,6 +9,7 @@ class QZOVffLayoutLookupList : public QZOVffOTFTabList
 public:
     QZOVffLayoutLookupList(LookupListTable *record, QZOVffNode *parent, int accessFlags = 0);
 
+    bool loadItem(uint32_t n) override { return n < count(); }
     void setRecord(LookupListTable *record);
     LookupListTable *record() const { return m_record; }
 
