@@ -97,11 +97,11 @@ std::vector<std::string> nodeScripts(QZOVffOTF &file, const QByteArray &table)
     return out;
 }
 
-std::string shaped(const QString &path, const char *textToShape)
+std::string shaped(const QString &path, const char *textToShape, const char *features = "")
 {
     QProcess hb;
     hb.start(QStringLiteral("/usr/bin/hb-shape"),
-             {QStringLiteral("--no-positions"), QStringLiteral("--no-clusters"), path,
+             {QStringLiteral("--no-clusters"), QStringLiteral("--features=") + QString::fromLatin1(features), path,
               QString::fromLatin1(textToShape)});
     hb.waitForFinished(30000);
     return hb.readAllStandardOutput().trimmed().toStdString();
@@ -200,62 +200,83 @@ TEST(LayoutTableNode, UnchangedTablesAreSavedByteForByte)
     }
 }
 
-// Pointing the 'liga' entries of latn's default language system at another
-// feature turns the fi ligature off in the saved font.
+// Pointing the entries of a feature in latn's default language system at
+// another feature shapes the saved font as the feature turned off does.
 TEST(LayoutTableNode, FeatureIndexEditIsSavedAndShapes)
 {
+    const struct {
+        const char *table;
+        uint32_t feature;
+        uint32_t replacement;
+        const char *text;
+        const char *off;
+        // Without 'kern' in GPOS the shaper falls back to the 'kern' table,
+        // so the saved font shapes only unlike the original.
+        bool shapesAsOff;
+    } cases[] = {
+        {"GSUB", 0x6c696761 /* liga */, 0x73616c74 /* salt */, "fi", "-liga", true},
+        {"GPOS", 0x6b65726e /* kern */, 0x6d61726b /* mark */, "AV", "-kern", false},
+    };
     QTemporaryDir dir;
-    const QString path = copyInto(dir, kDejaVuSans);
-    const std::string before = shaped(path, "fi");
-    ASSERT_EQ(before.find('|'), std::string::npos) << before;
-    QByteArray base;
-    int replacement = -1;
-    std::vector<int> edited;
-    StdoutCapture out;
-    {
-        QZOVffOTF file(path);
-        QZOVffLayoutTableNode *node = layoutNode(file, "/OTF/GSUB");
-        ASSERT_NE(node, nullptr);
-        auto *model = static_cast<LayoutTable *>(node->record());
-        const FeatureListTable &features = model->featureList;
-        auto tagOf = [&](int i) { return features.featureRecords[i].featureTag; };
-        for (int i = 0; i < features.featureCount && replacement < 0; ++i)
-            if (tagOf(i) == 0x73616c74 /* salt */ || tagOf(i) == 0x646c6967 /* dlig */)
-                replacement = i;
-        ASSERT_GE(replacement, 0);
-        const ScriptListTable &scripts = model->scriptList;
-        for (int s = 0; s < scripts.scriptCount; ++s)
-            if (scripts.scriptRecords[s].scriptTag == 0x6c61746e /* latn */)
-                base = "/OTF/GSUB/ScriptList#" + QByteArray::number(s) + "/DefaultLangSys#0";
-        ASSERT_FALSE(base.isEmpty());
-        const int count = file.intValue((base + "/FeatureCount").constData());
-        for (int i = 0; i < count; ++i) {
-            const QByteArray at = base + "/FeatureIndex#" + QByteArray::number(i) + "/Index";
-            if (tagOf(file.intValue(at.constData())) != 0x6c696761 /* liga */)
-                continue;
-            auto *value = qobject_cast<QZOVffValue *>(file.findNode(at));
-            ASSERT_NE(value, nullptr);
-            EXPECT_TRUE(value->isReadOnly());
-            value->setInt(replacement);
-            value->setChanged(value->nodePath());
-            edited.push_back(i);
+    const QString original = QString::fromLatin1(kDejaVuSans);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString path = copyInto(dir, kDejaVuSans);
+        const std::string before = shaped(original, c.text);
+        const std::string expected = shaped(original, c.text, c.off);
+        ASSERT_NE(before, expected);
+        const QByteArray table = QByteArray("/OTF/") + c.table;
+        QByteArray base;
+        int replacement = -1;
+        std::vector<int> edited;
+        StdoutCapture out;
+        {
+            QZOVffOTF file(path);
+            QZOVffLayoutTableNode *node = layoutNode(file, table);
+            ASSERT_NE(node, nullptr);
+            auto *model = static_cast<LayoutTable *>(node->record());
+            const FeatureListTable &features = model->featureList;
+            auto tagOf = [&](int i) { return features.featureRecords[i].featureTag; };
+            for (int i = 0; i < features.featureCount && replacement < 0; ++i)
+                if (tagOf(i) == c.replacement)
+                    replacement = i;
+            ASSERT_GE(replacement, 0);
+            const ScriptListTable &scripts = model->scriptList;
+            for (int s = 0; s < scripts.scriptCount; ++s)
+                if (scripts.scriptRecords[s].scriptTag == 0x6c61746e /* latn */)
+                    base = table + "/ScriptList#" + QByteArray::number(s) + "/DefaultLangSys#0";
+            ASSERT_FALSE(base.isEmpty());
+            const int count = file.intValue((base + "/FeatureCount").constData());
+            for (int i = 0; i < count; ++i) {
+                const QByteArray at = base + "/FeatureIndex#" + QByteArray::number(i) + "/Index";
+                if (tagOf(file.intValue(at.constData())) != c.feature)
+                    continue;
+                auto *value = qobject_cast<QZOVffValue *>(file.findNode(at));
+                ASSERT_NE(value, nullptr);
+                EXPECT_TRUE(value->isReadOnly());
+                value->setInt(replacement);
+                value->setChanged(value->nodePath());
+                edited.push_back(i);
+            }
+            ASSERT_FALSE(edited.empty());
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+            EXPECT_FALSE(node->isChanged());
+            // The node shows the table as written.
+            EXPECT_EQ(file.intValue((base + "/FeatureIndex#" + QByteArray::number(edited[0]) + "/Index").constData()),
+                      replacement);
         }
-        ASSERT_FALSE(edited.empty());
-        file.storeChildren();
-        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
-        EXPECT_FALSE(node->isChanged());
-        // The node shows the table as written.
-        EXPECT_EQ(file.intValue((base + "/FeatureIndex#" + QByteArray::number(edited[0]) + "/Index").constData()),
-                  replacement);
+        QZOVffOTF reread(path, 1);
+        for (int i : edited)
+            EXPECT_EQ(reread.intValue((base + "/FeatureIndex#" + QByteArray::number(i) + "/Index").constData()),
+                      replacement);
+        out.take();
+        EXPECT_TRUE(otsAccepts(path));
+        const std::string after = shaped(path, c.text);
+        EXPECT_NE(after, before);
+        if (c.shapesAsOff)
+            EXPECT_EQ(after, expected);
     }
-    QZOVffOTF reread(path, 1);
-    for (int i : edited)
-        EXPECT_EQ(reread.intValue((base + "/FeatureIndex#" + QByteArray::number(i) + "/Index").constData()),
-                  replacement);
-    out.take();
-    EXPECT_TRUE(otsAccepts(path));
-    const std::string after = shaped(path, "fi");
-    EXPECT_NE(after.find('|'), std::string::npos) << after;
 }
 
 // A subtable the encoder cannot write keeps the edit unsaved: the save names
