@@ -6,6 +6,7 @@
 #include "qzovffotf.h"
 #include "qzovffvalue.h"
 #include "realfonts.h"
+#include "zovalloc.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -277,6 +278,54 @@ TEST(LayoutTableNode, FeatureIndexEditIsSavedAndShapes)
         if (c.shapesAsOff)
             EXPECT_EQ(after, expected);
     }
+}
+
+// A model that still holds an extension lookup cannot be written with plain
+// lookups: the save says so once and writes every lookup as an extension.
+TEST(LayoutTableNode, ExtensionLookupIsWrittenInTheSecondMode)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVuSans);
+    const std::string before = shaped(path, "fi");
+    StdoutCapture out;
+    uint16_t lookups = 0;
+    {
+        QZOVffOTF file(path);
+        QZOVffLayoutTableNode *node = layoutNode(file, "/OTF/GSUB");
+        ASSERT_NE(node, nullptr);
+        auto *model = static_cast<LayoutTable *>(node->record());
+        lookups = model->lookupList.lookupCount;
+        LookupTable &l = model->lookupList.lookups[0];
+        for (uint16_t j = 0; j < l.subTableCount; ++j) {
+            auto *inner = static_cast<SubTableStruct *>(zovmalloc(int(sizeof(SubTableStruct))));
+            auto *ext = static_cast<ExtensionSubtable *>(zovmalloc(int(sizeof(ExtensionSubtable))));
+            ASSERT_TRUE(inner && ext);
+            *inner = l.subTables[j];
+            *ext = {l.lookupType, 0, inner};
+            l.subTables[j] = {l.subTables[j].subtableOffset, 1, ext};
+        }
+        l.lookupType = 7;
+        node->setChanged(node->nodePath());
+        out.take();
+        StdoutCapture save;
+        file.storeChildren();
+        const std::string log = save.take();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << log;
+        const std::string note = "[NOTE] Writing extension GSUB lookups to avoid offset overflow.";
+        const size_t at = log.find(note);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
+    }
+    const QByteArray written = tableOf(path, tagGSUB);
+    ASSERT_GT(written.size(), 10);
+    const int listAt = (uint8_t(written[8]) << 8) | uint8_t(written[9]);
+    const int firstLookup = listAt + ((uint8_t(written[listAt + 2]) << 8) | uint8_t(written[listAt + 3]));
+    EXPECT_EQ((uint8_t(written[firstLookup]) << 8) | uint8_t(written[firstLookup + 1]), 7);
+    QZOVffOTF reread(path, 1);
+    EXPECT_EQ(reread.intValue("/OTF/GSUB/Header/LookupCount"), lookups);
+    out.take();
+    EXPECT_TRUE(otsAccepts(path));
+    EXPECT_EQ(shaped(path, "fi"), before);
 }
 
 // A subtable the encoder cannot write keeps the edit unsaved: the save names
