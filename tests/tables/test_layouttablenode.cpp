@@ -108,6 +108,15 @@ std::string shaped(const QString &path, const char *textToShape, const char *fea
     return hb.readAllStandardOutput().trimmed().toStdString();
 }
 
+// Saves file with node marked changed, giving the save's messages.
+std::string saveChanged(QZOVffOTF &file, QZOVffNode *node)
+{
+    node->setChanged(node->nodePath());
+    StdoutCapture save;
+    file.storeChildren();
+    return save.take();
+}
+
 QZOVffLayoutTableNode *layoutNode(QZOVffOTF &file, const QByteArray &path)
 {
     auto *node = qobject_cast<QZOVffLayoutTableNode *>(file.findNode(path));
@@ -305,11 +314,8 @@ TEST(LayoutTableNode, ExtensionLookupIsWrittenInTheSecondMode)
             l.subTables[j] = {l.subTables[j].subtableOffset, 1, ext};
         }
         l.lookupType = 7;
-        node->setChanged(node->nodePath());
         out.take();
-        StdoutCapture save;
-        file.storeChildren();
-        const std::string log = save.take();
+        const std::string log = saveChanged(file, node);
         ASSERT_EQ(file.lastSaveStatus(), 0) << log;
         const std::string note = "[NOTE] Writing extension GSUB lookups to avoid offset overflow.";
         const size_t at = log.find(note);
@@ -346,11 +352,8 @@ TEST(LayoutTableNode, TableThatCannotBeEncodedIsNotSavedAsRead)
         SubTableStruct &sub = model->lookupList.lookups[at].subTables[0];
         const uint16_t format = sub.SubstFormat;
         sub.SubstFormat = 9;
-        node->setChanged(node->nodePath());
         out.take();
-        StdoutCapture save;
-        file.storeChildren();
-        const std::string log = save.take();
+        const std::string log = saveChanged(file, node);
         sub.SubstFormat = format;
         EXPECT_NE(file.lastSaveStatus(), 0);
         EXPECT_TRUE(node->isChanged());
