@@ -9,6 +9,7 @@
 #include "qzovffgdefnodes.h"
 #include "qzovffheadnodes.h"
 #include "qzovffkernnodes.h"
+#include "qzovfflayouttablenode.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffnamenodes.h"
 #include "qzovffotf.h"
@@ -183,6 +184,10 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x47444546: // 'GDEF'
         new QZOVffGDEFNode(this, 0);
+        break;
+    case 0x47535542: // 'GSUB'
+    case 0x47504F53: // 'GPOS'
+        new QZOVffLayoutTableNode(this, name, 0);
         break;
     case 0x42415345: // 'BASE'
         new QZOVffBASENode(this, 0);

@@ -125,9 +125,17 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "GDEF/LigCaretList/LigGlyph/CaretCoordinate", "GDEF/LigCaretList/LigGlyph/CaretValuePoint",
         "GDEF/LigCaretList/LigGlyph/DeviceTable/Size", "GDEF/LigCaretList/LigGlyph/DeviceTable/DeltaValue",
         "GDEF/MarkGlyphSetsDef/MarkGlyphSet/GID"};
+    // And those of the script lists of 'GSUB' and 'GPOS'.
+    std::set<std::string> layoutItemValues;
+    for (const char *tag : {"GSUB", "GPOS"})
+        for (const char *value : {"ScriptList/ScriptTag", "ScriptList/LangSysCount",
+                                  "ScriptList/DefaultLangSys/FeatureIndex/Index", "ScriptList/LangSysList/LangSysTag",
+                                  "ScriptList/LangSysList/ReqFeatureIndex", "ScriptList/LangSysList/FeatureCount",
+                                  "ScriptList/LangSysList/FeatureIndex/Index"})
+            layoutItemValues.insert(std::string(tag) + "/" + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
-            || programItemValues.count(key) || gdefItemValues.count(key))
+            || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

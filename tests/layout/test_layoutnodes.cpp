@@ -1,5 +1,6 @@
 #include "nodefixtures.h"
 #include "qzovfflayoutlists.h"
+#include "qzovfflayoutscripts.h"
 #include "qzovffvalue.h"
 
 #include <QByteArray>
@@ -143,4 +144,88 @@ TEST(LayoutFactories, FindAndCreateKeepOrReplaceByClass)
     EXPECT_EQ(root.child("Coverage"), device);
     EXPECT_EQ(QZOVff::find<QZOVffLayoutIndexList>(&root, "Coverage"), nullptr);
     EXPECT_EQ(device->count(), 0u);
+}
+
+// ---- script and language-system lists
+
+namespace {
+
+// Two scripts: the first with a default language system and two others,
+// the second with neither a default nor feature indices.
+struct Scripts {
+    std::vector<uint16_t> dflt{4, 7};
+    std::vector<uint16_t> tur{1, 2, 3};
+    LangSysRecord langs[2] = {
+        {0x54524B20, 10, {0, 0xFFFF, 3, tur.data()}},
+        {0x41524120, 20, {0, 5, 0, nullptr}},
+    };
+    ScriptRecord records[2] = {
+        {0x6C61746E, 8, {4, 2, langs, {0, 3, 2, dflt.data()}}},
+        {0x61726162, 40, {0, 0, nullptr, {}}},
+    };
+    ScriptListTable list{2, records};
+};
+
+} // namespace
+
+TEST(LayoutScriptList, ShowsScriptsAndLanguageSystemsByPath)
+{
+    TestRoot root;
+    Scripts s;
+    auto *list = new QZOVffLayoutScriptList(&s.list, &root, 0);
+    ASSERT_EQ(list->count(), 2u);
+    EXPECT_EQ(root.valueText("ScriptList#0/ScriptTag"), QStringLiteral("'latn'"));
+    EXPECT_EQ(root.intValue("ScriptList#0/DefaultLangSys#0/ReqFeatureIndex"), 3);
+    EXPECT_EQ(root.intValue("ScriptList#0/DefaultLangSys#0/FeatureIndex#1/Index"), 7);
+    EXPECT_EQ(root.valueText("ScriptList#0/LangSysList#0/LangSysTag"), QStringLiteral("'TRK '"));
+    EXPECT_EQ(root.intValue("ScriptList#0/LangSysList#0/FeatureIndex#2/Index"), 3);
+    EXPECT_EQ(root.intValue("ScriptList#0/LangSysList#1/ReqFeatureIndex"), 5);
+    auto *langs = qobject_cast<QZOVffLayoutLangSysList *>(root.findNode("ScriptList#0/LangSysList#1"));
+    ASSERT_NE(langs, nullptr);
+    // "LookupOrder" is a field name without a node.
+    EXPECT_EQ(langs->columnNames()[1], "LookupOrder");
+    EXPECT_EQ(langs->child("LookupOrder"), nullptr);
+    auto *indices = qobject_cast<QZOVffList *>(langs->child("FeatureIndex"));
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(indices->count(), 0u);
+    // The second script: no default language system, no records.
+    EXPECT_EQ(root.valueText("ScriptList#1/ScriptTag"), QStringLiteral("'arab'"));
+    auto *def = qobject_cast<QZOVffList *>(root.findNode("ScriptList#1/DefaultLangSys"));
+    auto *none = qobject_cast<QZOVffList *>(root.findNode("ScriptList#1/LangSysList"));
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(def->count(), 0u);
+    EXPECT_EQ(none->count(), 0u);
+    for (const char *value : {"ScriptList#1/ScriptTag", "ScriptList#1/LangSysCount"})
+        EXPECT_TRUE(root.findNode(value)->isReadOnly()) << value;
+}
+
+// Selecting another script stores the language system of the first; counts
+// never grow beyond the arrays behind them.
+TEST(LayoutScriptList, StoresEditsAndRefusesGrownCounts)
+{
+    TestRoot root;
+    Scripts s;
+    auto *list = new QZOVffLayoutScriptList(&s.list, &root, 0);
+    auto value = [&](const char *path) { return qobject_cast<QZOVffValue *>(root.findNode(path)); };
+    value("ScriptList#0/LangSysList#0/ReqFeatureIndex")->setInt(2);
+    value("ScriptList#0/LangSysList#0/FeatureIndex#1/Index")->setInt(9);
+    value("ScriptList#0/LangSysList#0/FeatureCount")->setInt(2);
+    root.findNode("ScriptList#1/ScriptTag");
+    EXPECT_EQ(s.langs[0].langSys.requiredFeatureIndex, 2);
+    EXPECT_EQ(s.tur[1], 9);
+    EXPECT_EQ(s.langs[0].langSys.featureIndexCount, 2);
+    value("ScriptList#0/DefaultLangSys#0/FeatureCount")->setInt(3);
+    value("ScriptList#0/LangSysCount")->setInt(3);
+    StdoutCapture out;
+    list->storeChildren();
+    const std::string log = out.take();
+    EXPECT_EQ(s.records[0].script.defaultLangSys.featureIndexCount, 2);
+    EXPECT_EQ(s.records[0].script.langSysCount, 2);
+    EXPECT_NE(log.find("[ERROR] Node \"/ScriptList#0/LangSysCount\" count 3 is above the 2 items it holds."),
+              std::string::npos)
+        << log;
+    // The offsets are the encoder's; the store never writes them.
+    EXPECT_EQ(s.records[0].script.defaultLangSysOffset, 4);
+    EXPECT_EQ(s.langs[0].langSys.lookupOrderOffset, 0);
 }

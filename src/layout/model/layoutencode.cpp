@@ -12,6 +12,7 @@ struct TableEncoder {
     uint16_t kind; // LayoutTableKind
     int mode;
     LayoutWriter w;
+    LayoutEncodeStop at; // the lookup and subtable being written
 };
 
 constexpr uint32_t kVersion10 = 0x00010000;
@@ -208,6 +209,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
     uint64_t area = lookup;
     for (uint16_t i = 0; i < list.lookupCount && list.lookups; ++i) {
         if (e->mode == 0 && list.lookups[i].lookupType == extension) {
+            e->at = {i, -1};
             *status = SFNT_OFFSET_OVERFLOW;
             return pos;
         }
@@ -218,6 +220,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
     pos = uint32_t(area);
     for (uint16_t i = 0; i < list.lookupCount && list.lookups; ++i) {
         LookupTable &l = list.lookups[i];
+        e->at = {i, -1};
         if (!layoutPutOffset(w, start + 2 + 2 * uint32_t(i), start, lookup, status,
                              list.lookupOffsets ? &list.lookupOffsets[i] : nullptr))
             return pos;
@@ -229,6 +232,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             layoutPutU16(w, lookup + 6 + 2 * uint32_t(l.subTableCount), l.markFilteringSet);
         for (uint16_t j = 0; j < l.subTableCount && l.subTables; ++j) {
             SubTableStruct *sub = &l.subTables[j];
+            e->at.subtable = j;
             uint16_t type = l.lookupType;
             const bool wrapped = type == extension;
             if (wrapped && !(sub = unwrap(e, sub, &type, status)))
@@ -252,6 +256,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
         }
         lookup += lookupSize(e, l);
     }
+    e->at = {-1, -1};
     return pos;
 }
 
@@ -292,8 +297,11 @@ SfntStatus encodeTable(TableEncoder *e, LayoutTable *t, uint32_t *length)
     return status;
 }
 
-SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, uint32_t *length)
+SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, uint32_t *length,
+                  LayoutEncodeStop *stop)
 {
+    if (stop)
+        *stop = {-1, -1};
     if (!out || !length)
         return SFNT_INVALID;
     *out = nullptr;
@@ -302,13 +310,16 @@ SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, ui
         *length = 0;
         return SFNT_NO_MEMORY;
     }
-    TableEncoder e{kind, mode, {static_cast<uint8_t *>(zovmalloc(int(capacity))), uint32_t(capacity), SFNT_OK}};
+    TableEncoder e{kind, mode, {static_cast<uint8_t *>(zovmalloc(int(capacity))), uint32_t(capacity), SFNT_OK},
+                   {-1, -1}};
     if (!e.w.data) {
         *length = 0;
         return SFNT_NO_MEMORY;
     }
     const SfntStatus status = (mode == 0 || mode == 1) && table ? encodeTable(&e, table, length) : SFNT_INVALID;
     *out = e.w.data;
+    if (status && stop)
+        *stop = e.at;
     return status;
 }
 
@@ -316,12 +327,24 @@ SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, ui
 
 SfntStatus SfntIntExtGposExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length)
 {
-    return encode(LAYOUT_GPOS, mode, table, out, length);
+    return SfntIntExtGposExtendedAt(mode, table, out, length, nullptr);
 }
 
 SfntStatus SfntIntExtGsubExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length)
 {
-    const SfntStatus status = encode(LAYOUT_GSUB, mode, table, out, length);
+    return SfntIntExtGsubExtendedAt(mode, table, out, length, nullptr);
+}
+
+SfntStatus SfntIntExtGposExtendedAt(int mode, LayoutTable *table, uint8_t **out, uint32_t *length,
+                                    LayoutEncodeStop *stop)
+{
+    return encode(LAYOUT_GPOS, mode, table, out, length, stop);
+}
+
+SfntStatus SfntIntExtGsubExtendedAt(int mode, LayoutTable *table, uint8_t **out, uint32_t *length,
+                                    LayoutEncodeStop *stop)
+{
+    const SfntStatus status = encode(LAYOUT_GSUB, mode, table, out, length, stop);
     if (!status)
         printf("Laenge der erzeugten GSUB: %d\n", int(*length));
     return status;

@@ -24,3 +24,16 @@
 
 SfntStatus SfntIntExtGposExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length);
 SfntStatus SfntIntExtGsubExtended(int mode, LayoutTable *table, uint8_t **out, uint32_t *length);
+
+// Where a failed encoding stopped: the index of the lookup and of its
+// subtable, -1 when the failure lay outside any lookup or subtable.
+struct LayoutEncodeStop {
+    int lookup;
+    int subtable;
+};
+
+// As above; on failure *stop (when not null) tells where.
+SfntStatus SfntIntExtGposExtendedAt(int mode, LayoutTable *table, uint8_t **out, uint32_t *length,
+                                    LayoutEncodeStop *stop);
+SfntStatus SfntIntExtGsubExtendedAt(int mode, LayoutTable *table, uint8_t **out, uint32_t *length,
+                                    LayoutEncodeStop *stop);

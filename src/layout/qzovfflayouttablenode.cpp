@@ -1,0 +1,121 @@
+#include "qzovfflayouttablenode.h"
+
+#include "layoutdecode.h"
+#include "layoutencode.h"
+#include "layoutrelease.h"
+#include "qzovfflayoutfeatures.h"
+#include "qzovfflayoutheader.h"
+#include "qzovfflayoutlookups.h"
+#include "qzovfflayoutscripts.h"
+#include "qzovmessage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Room for the largest tables; the encoder grows its block beyond it.
+constexpr uint32_t kEncodeCapacity = 10000000;
+
+} // namespace
+
+QZOVffLayoutTableNode::QZOVffLayoutTableNode(QZOVffNode *parent, const char *tagName, int accessFlags)
+    : QZOVffOTFExtTable(parent, tagName, accessFlags), m_gpos(tagName && std::strstr(tagName, "GPOS"))
+{
+}
+
+QZOVffLayoutTableNode::~QZOVffLayoutTableNode()
+{
+    QZOVffLayoutTableNode::freeRecord();
+}
+
+void QZOVffLayoutTableNode::loadChildren()
+{
+    QZOVffOTFTabNode::loadChildren();
+    beginChildUpdate();
+    if (m_table) {
+        keepRecordChild<QZOVffLayoutHeaderStruct>("Header", m_table);
+        keepRecordChild<QZOVffLayoutScriptList>("ScriptList", &m_table->scriptList);
+        keepRecordChild<QZOVffLayoutFeatureList>("FeatureList", &m_table->featureList);
+        keepRecordChild<QZOVffLayoutLookupList>("LookupList", &m_table->lookupList);
+    }
+    endChildUpdate();
+}
+
+void QZOVffLayoutTableNode::setChanged(const QByteArray &path)
+{
+    QZOVffOTFTabNode::setChanged(path);
+    // The next store encodes, then shows the table as written.
+    setStructureState(1);
+}
+
+uint16_t QZOVffLayoutTableNode::decode(const uint8_t *bytes, uint32_t count)
+{
+    // The copy of the bytes first: the base decode releases every record.
+    SfntStatus rc = QZOVffOTFExtTable::decode(bytes, count);
+    if (rc == 0)
+        rc = m_gpos ? SfntExtIntGpos(bytes, count, &m_table) : SfntExtIntGsub(bytes, count, &m_table);
+    if (rc == 0)
+        rc = LayoutResolveExtensionLookups(&m_table->lookupList, m_gpos ? 9 : 7);
+    if (rc)
+        freeRecord();
+    return rc;
+}
+
+uint16_t QZOVffLayoutTableNode::encodeInMode(int mode, uint8_t **bytes, uint32_t *count, LayoutEncodeStop *stop)
+{
+    *count = kEncodeCapacity;
+    const SfntStatus rc = m_gpos ? SfntIntExtGposExtendedAt(mode, m_table, bytes, count, stop)
+                                 : SfntIntExtGsubExtendedAt(mode, m_table, bytes, count, stop);
+    if (rc) {
+        free(*bytes);
+        *bytes = nullptr;
+        *count = 0;
+    }
+    return rc;
+}
+
+uint16_t QZOVffLayoutTableNode::encode(uint8_t **bytes, uint32_t *count)
+{
+    // A table that did not decode is written as the directory holds it.
+    if (!m_table)
+        return encodeAsRead(bytes, count);
+    LayoutEncodeStop stop{-1, -1};
+    uint16_t rc = encodeInMode(0, bytes, count, &stop);
+    if (rc == SFNT_OFFSET_OVERFLOW) {
+        postMessage(tr("[NOTE] Writing extension %1 lookups to avoid offset overflow.")
+                        .arg(QString::fromLatin1(name())),
+                    true);
+        rc = encodeInMode(1, bytes, count, &stop);
+    }
+    if (rc == 0)
+        return 0;
+    postMessage(tr("[ERROR] Failed to save '%1' table, %2() error code %3.")
+                    .arg(QString::fromLatin1(name()),
+                         QLatin1String(m_gpos ? "SfntIntExtGposExtended" : "SfntIntExtGsubExtended"))
+                    .arg(rc),
+                true);
+    if (stop.lookup >= 0 && stop.subtable >= 0)
+        postMessage(tr("[ERROR] Encoding of '%1' stopped at lookup %2, subtable %3.")
+                        .arg(QString::fromLatin1(name()))
+                        .arg(stop.lookup)
+                        .arg(stop.subtable),
+                    true);
+    else if (stop.lookup >= 0)
+        postMessage(tr("[ERROR] Encoding of '%1' stopped at lookup %2.")
+                        .arg(QString::fromLatin1(name()))
+                        .arg(stop.lookup),
+                    true);
+    // The status goes up: the table stays changed and the file is not written
+    // as if its edits were saved.
+    return rc;
+}
+
+void QZOVffLayoutTableNode::freeRecord()
+{
+    if (m_gpos)
+        freeGposTable(&m_table);
+    else
+        freeGsubTable(&m_table);
+    QZOVffOTFExtTable::freeRecord();
+}
