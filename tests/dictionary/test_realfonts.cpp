@@ -125,13 +125,16 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         "GDEF/LigCaretList/LigGlyph/CaretCoordinate", "GDEF/LigCaretList/LigGlyph/CaretValuePoint",
         "GDEF/LigCaretList/LigGlyph/DeviceTable/Size", "GDEF/LigCaretList/LigGlyph/DeviceTable/DeltaValue",
         "GDEF/MarkGlyphSetsDef/MarkGlyphSet/GID"};
-    // And those of the script lists of 'GSUB' and 'GPOS'.
+    // And those of the script, feature and lookup lists of 'GSUB' and 'GPOS'.
     std::set<std::string> layoutItemValues;
     for (const char *tag : {"GSUB", "GPOS"})
         for (const char *value : {"ScriptList/ScriptTag", "ScriptList/LangSysCount",
                                   "ScriptList/DefaultLangSys/FeatureIndex/Index", "ScriptList/LangSysList/LangSysTag",
                                   "ScriptList/LangSysList/ReqFeatureIndex", "ScriptList/LangSysList/FeatureCount",
-                                  "ScriptList/LangSysList/FeatureIndex/Index"})
+                                  "ScriptList/LangSysList/FeatureIndex/Index", "FeatureList/FeatureTag",
+                                  "FeatureList/LookupCount", "FeatureList/LookupIndex/Index", "LookupList/LookupType",
+                                  "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
+                                  "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
