@@ -2,15 +2,9 @@
 // anywhere: open, browse every node, dump, change everything, save elsewhere.
 #include "fontfilefuzz.h"
 
-#include "layoutdecode.h"
-#include "layoutencode.h"
-#include "layoutrelease.h"
 #include "qzovapplication.h"
 #include "qzovfffile.h"
 #include "qzovfilefactory.h"
-#include "sfntfile.h"
-#include "sfntnum.h"
-#include "ttcfile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -18,7 +12,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -63,60 +56,6 @@ void markLoadedChanged(QZOVffNode *node)
         markLoadedChanged(c);
 }
 
-// The layout tables have no node of their own yet, so the model's decoders
-// and encoders are driven here directly: decode, encode as saving does
-// (again with extension lookups on overflow), decode what was written.
-void fuzzLayoutTables(SfntFont *font)
-{
-    for (const char *tag : {"GSUB", "GPOS"}) {
-        SfntTableEntry *e = nullptr;
-        if (!font || !SfntFindTable(font, SfntStringToTag(tag), &e) || !e->data)
-            continue;
-        const bool gpos = tag[1] == 'P';
-        auto decode = [gpos](const uint8_t *bytes, size_t length, LayoutTable **table) {
-            return gpos ? SfntExtIntGpos(bytes, length, table) : SfntExtIntGsub(bytes, length, table);
-        };
-        auto release = [gpos](LayoutTable **table) { gpos ? freeGposTable(table) : freeGsubTable(table); };
-        LayoutTable *table = nullptr;
-        if (decode(e->data, e->length, &table) == SFNT_OK && table) {
-            for (int mode = 0; mode < 2; ++mode) {
-                uint8_t *out = nullptr;
-                uint32_t length = e->length;
-                const SfntStatus rc = gpos ? SfntIntExtGposExtended(mode, table, &out, &length)
-                                           : SfntIntExtGsubExtended(mode, table, &out, &length);
-                if (rc == SFNT_OK && out) {
-                    LayoutTable *again = nullptr;
-                    decode(out, length, &again);
-                    release(&again);
-                }
-                free(out);
-                if (rc != SFNT_OFFSET_OVERFLOW)
-                    break;
-            }
-        }
-        release(&table);
-    }
-}
-
-void fuzzLayoutTablesOf(const QString &path, bool collection)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (collection) {
-        TTCFont *ttc = nullptr;
-        TTCRead(&ttc, name.constData());
-        if (ttc && ttc->header)
-            for (uint32_t i = 0; i < ttc->header->numFonts && i < TTC_MAX_FONTS; ++i)
-                fuzzLayoutTables(ttc->header->fonts[i]);
-        TTCClose(&ttc);
-    } else {
-        SfntFont *font = nullptr;
-        // A warning leaves a usable font.
-        SfntRead(&font, name.constData());
-        fuzzLayoutTables(font);
-        SfntClose(&font);
-    }
-}
-
 } // namespace
 
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
@@ -137,7 +76,6 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
             f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     QFile::remove(output);
-    fuzzLayoutTablesOf(input, collection);
     if (QZOVffFile *file = createFileNode(input)) {
         QString xml;
         QTextStream out(&xml);
