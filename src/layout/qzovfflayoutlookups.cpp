@@ -183,8 +183,8 @@ void QZOVffLayoutSubtableList::loadSubtable(uint32_t n)
                         .arg(type),
                     true);
     }
-    // A supported kind gets its node once its class exists; until then the
-    // item shows its format alone.
+    if (kind)
+        makeSubtableNode(subtableNode(), type, m_record->subTables[n]);
     m_lastLookupType = type;
     lastFormat = format;
 }

@@ -42,6 +42,9 @@ public:
 
 private:
     void loadSubtable(uint32_t n);
+    // The node of a supported kind, kept when present is of its class;
+    // null while a kind has no node class.
+    QZOVffNode *makeSubtableNode(QZOVffNode *present, uint16_t type, SubTableStruct &subtable);
 
     LookupTable *m_record = nullptr;
     bool m_gpos;
