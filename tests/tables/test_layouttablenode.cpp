@@ -1,4 +1,5 @@
 #include "fontcopies.h"
+#include "layoutnodes.h"
 #include "nodefixtures.h"
 #include "qzovfflayoutheader.h"
 #include "qzovfflayoutscripts.h"
@@ -96,33 +97,6 @@ std::vector<std::string> nodeScripts(QZOVffOTF &file, const QByteArray &table)
         }
     }
     return out;
-}
-
-std::string shaped(const QString &path, const char *textToShape, const char *features = "")
-{
-    QProcess hb;
-    hb.start(QStringLiteral("/usr/bin/hb-shape"),
-             {QStringLiteral("--no-clusters"), QStringLiteral("--features=") + QString::fromLatin1(features), path,
-              QString::fromLatin1(textToShape)});
-    hb.waitForFinished(30000);
-    return hb.readAllStandardOutput().trimmed().toStdString();
-}
-
-// Saves file with node marked changed, giving the save's messages.
-std::string saveChanged(QZOVffOTF &file, QZOVffNode *node)
-{
-    node->setChanged(node->nodePath());
-    StdoutCapture save;
-    file.storeChildren();
-    return save.take();
-}
-
-QZOVffLayoutTableNode *layoutNode(QZOVffOTF &file, const QByteArray &path)
-{
-    auto *node = qobject_cast<QZOVffLayoutTableNode *>(file.findNode(path));
-    if (node)
-        node->ensureLoaded();
-    return node;
 }
 
 // Both layout tables of one font, every language system reached by path.

@@ -1,0 +1,39 @@
+#pragma once
+// Shared steps of the layout node tests: shaping a saved font with hb-shape,
+// saving with one node marked changed, reaching a layout table node.
+#include "nodefixtures.h"
+#include "qzovfflayouttablenode.h"
+#include "qzovffotf.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <string>
+
+// hb-shape's glyph names and positions, without clusters.
+inline std::string shaped(const QString &path, const char *textToShape, const char *features = "")
+{
+    QProcess hb;
+    hb.start(QStringLiteral("/usr/bin/hb-shape"),
+             {QStringLiteral("--no-clusters"), QStringLiteral("--features=") + QString::fromLatin1(features), path,
+              QString::fromLatin1(textToShape)});
+    hb.waitForFinished(30000);
+    return hb.readAllStandardOutput().trimmed().toStdString();
+}
+
+// Saves file with node marked changed, giving the save's messages.
+inline std::string saveChanged(QZOVffOTF &file, QZOVffNode *node)
+{
+    node->setChanged(node->nodePath());
+    StdoutCapture save;
+    file.storeChildren();
+    return save.take();
+}
+
+inline QZOVffLayoutTableNode *layoutNode(QZOVffOTF &file, const QByteArray &path)
+{
+    auto *node = qobject_cast<QZOVffLayoutTableNode *>(file.findNode(path));
+    if (node)
+        node->ensureLoaded();
+    return node;
+}
