@@ -299,3 +299,34 @@ TEST_F(NodeWidgetFontTest, AWidgetShowingASqueezeTreeIsDestroyedCleanly)
     widget.reset();
     SUCCEED();
 }
+
+// Columns with no child in some items (a language system's LookupOrder, a
+// feature without parameters) must not take the values of the columns after
+// them.
+TEST_F(NodeWidgetFontTest, ListColumnsAfterAColumnWithoutChildShowTheirValues)
+{
+    std::unique_ptr<QZOVffOTF> dejavu = openCopy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    struct Case {
+        const char *list, *field;
+    } cases[] = {
+        {"/OTF/GPOS/ScriptList#1/LangSysList", "FeatureCount"},
+        {"/OTF/GPOS/ScriptList#1/LangSysList", "ReqFeatureIndex"},
+        {"/OTF/GPOS/ScriptList#1/DefaultLangSys", "FeatureCount"},
+        {"/OTF/GPOS/FeatureList", "LookupCount"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list + std::string("/") + c.field);
+        auto *list = qobject_cast<QZOVffList *>(dejavu->findNode(c.list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0u);
+        StdoutCapture messages;
+        widget->setNode(QZOVffXNode(list), 0, nullptr, nullptr);
+        const QByteArray path = QByteArray(c.list) + "#0/" + c.field;
+        QZOVffLineEdit *edit = editFor(*widget, path);
+        const QString shown = edit ? edit->text().trimmed() : QStringLiteral("no editor");
+        const std::string posted = messages.take();
+        EXPECT_EQ(shown, dejavu->valueText(path.constData()).trimmed());
+        EXPECT_NE(shown, QStringLiteral("none"));
+        EXPECT_EQ(posted.find("[WARNING]"), std::string::npos) << posted;
+    }
+}
