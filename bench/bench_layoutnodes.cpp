@@ -60,7 +60,20 @@ void BM_LoadEveryGposNodeNotoSansCjkMember1(benchmark::State &state)
     loadLayoutTable(state, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "/TTC/OTF2/GPOS");
 }
 
+// Tens of thousands of nodes once every lookup's subtables are shown.
+void BM_LoadEveryGposNodeFreeSerif(benchmark::State &state)
+{
+    loadLayoutTable(state, "/usr/share/fonts/opentype/freefont/FreeSerif.otf", "/OTF/GPOS");
+}
+
+void BM_LoadEveryGsubNodeFreeSerif(benchmark::State &state)
+{
+    loadLayoutTable(state, "/usr/share/fonts/opentype/freefont/FreeSerif.otf", "/OTF/GSUB");
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadEveryGposNodeDejaVuSans)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadEveryGposNodeNotoSansCjkMember1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEveryGposNodeFreeSerif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEveryGsubNodeFreeSerif)->Unit(benchmark::kMillisecond);
