@@ -193,10 +193,10 @@ QZOVffGPOSLut2Struct::~QZOVffGPOSLut2Struct()
     GPOSLut2PairListFree(&m_pairs);
 }
 
-void QZOVffGPOSLut2Struct::postBuildFailure(const char *builder, SfntStatus rc)
+void QZOVffGPOSLut2Struct::postBuildFailure(const char *message, SfntStatus rc)
 {
     // Translated in the context of the concrete class, as its own tr() would.
-    const QString text = QCoreApplication::translate(metaObject()->className(), builder);
+    const QString text = QCoreApplication::translate(metaObject()->className(), message);
     postMessage(text.arg(rc).arg(rc == SFNT_NO_MEMORY ? QStringLiteral("out of memory") : QString()), true);
 }
 

@@ -66,7 +66,7 @@ protected:
     // so that none keeps reading a freed list.
     void refreshChildren();
     void packPairs();
-    void postBuildFailure(const char *builder, SfntStatus rc);
+    void postBuildFailure(const char *message, SfntStatus rc);
 
     void *m_record = nullptr;
     GPOSLut2PairList *m_pairs = nullptr;

@@ -125,7 +125,7 @@ template <class T> T *nodeAt(QZOVffNode &root, const QByteArray &path)
     return qobject_cast<T *>(root.findNode(path));
 }
 
-// The names of a node's value children, in the order they stand.
+// The names of the children a node holds, loaded or not.
 std::set<std::string> childNames(QZOVffNode *node)
 {
     std::set<std::string> out;
@@ -276,7 +276,8 @@ TEST(GposPairStruct, GlyphPairsAreShownAndPackedIntoTheirRecords)
     ASSERT_NE(pairs, nullptr);
     EXPECT_EQ(pairs->record(), node->pairs());
     EXPECT_EQ(allItems(pairs), (std::vector<std::string>{"10 -80 20 5", "10 -90 21 6", "11 -100 22 7"}));
-    for (const char *path : {"Positioning/ValueFormat1", "Positioning/GIDPairCount", "Positioning/GIDPairValues#0/GID1"})
+    for (const char *path :
+         {"Positioning/ValueFormat1", "Positioning/GIDPairCount", "Positioning/GIDPairValues#0/GID1"})
         EXPECT_TRUE(root.findNode(path)->isReadOnly()) << path;
     EXPECT_FALSE(root.findNode("Positioning/GIDPairValues#0/XAdv1")->isReadOnly());
 
@@ -528,14 +529,17 @@ names = ['XPlacement', 'YPlacement', 'XAdvance', 'YAdvance']
 def vals(v, fmt):
     return [str(getattr(v, n, 0) or 0) for b, n in enumerate(names) if fmt & (1 << b)]
 gid = f.getGlyphID
+def line(first, r, second):
+    return ' '.join([str(first)] + vals(getattr(r, 'Value1', None), s.ValueFormat1) + [str(second)]
+                    + vals(getattr(r, 'Value2', None), s.ValueFormat2))
 if s.Format == 1:
     for g, ps in zip(s.Coverage.glyphs, s.PairSet):
         for r in ps.PairValueRecord:
-            print(' '.join([str(gid(g))] + vals(getattr(r, 'Value1', None), s.ValueFormat1) + [str(gid(r.SecondGlyph))] + vals(getattr(r, 'Value2', None), s.ValueFormat2)))
+            print(line(gid(g), r, gid(r.SecondGlyph)))
 else:
     for c1, rec in enumerate(s.Class1Record):
         for c2, r in enumerate(rec.Class2Record):
-            print(' '.join([str(c1)] + vals(getattr(r, 'Value1', None), s.ValueFormat1) + [str(c2)] + vals(getattr(r, 'Value2', None), s.ValueFormat2)))
+            print(line(c1, r, c2))
     print('Coverage ' + ' '.join(str(gid(g)) for g in s.Coverage.glyphs))
     for name, cd in (('ClassDef1', s.ClassDef1), ('ClassDef2', s.ClassDef2)):
         m = cd.classDefs
@@ -551,7 +555,8 @@ std::vector<std::string> fontToolsPairs(const char *path, int lookup, int subtab
                   QString::number(lookup), QString::number(subtable)});
     python.waitForFinished(30000);
     std::vector<std::string> out;
-    for (const QString &l : QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    const QString text = QString::fromLatin1(python.readAllStandardOutput());
+    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out.push_back(l.toStdString());
     return out;
 }
