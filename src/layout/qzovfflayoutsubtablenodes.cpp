@@ -5,6 +5,7 @@
 // single adjustment, cursive and mark attachment
 
 // pair adjustment
+#include "qzovffgpospair.h"
 
 // single, multiple, alternate and ligature substitution
 
@@ -19,6 +20,8 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
         // single adjustment, cursive and mark attachment
 
         // pair adjustment
+        case 2:
+            return makeGposPairNode(present, this, subtable);
 
         // context and chained context positioning
 

@@ -136,6 +136,15 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
                                   "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
                                   "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
+    // And those of the pair adjustment lists, whose value columns follow
+    // each subtable's value formats.
+    for (const char *list : {"GIDPairValues/", "ClassPairValues/"})
+        for (const char *column : {"GID1", "GID2", "Class1", "Class2", "XPlc1", "YPlc1", "XAdv1", "YAdv1",
+                                   "XPlcDev1", "YPlcDev1", "XAdvDev1", "YAdvDev1", "XPlc2", "YPlc2", "XAdv2",
+                                   "YAdv2", "XPlcDev2", "YPlcDev2", "XAdvDev2", "YAdvDev2"})
+            layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + list + column);
+    for (const char *value : {"Coverage/GID", "ClassDef1/ClassGIDList/GID", "ClassDef2/ClassGIDList/GID"})
+        layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))
