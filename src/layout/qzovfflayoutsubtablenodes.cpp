@@ -7,6 +7,7 @@
 // pair adjustment
 
 // single, multiple, alternate and ligature substitution
+#include "qzovffgsubsubst.h"
 
 // context and chained context rules
 
@@ -28,6 +29,14 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
     } else {
         switch (type) {
         // single, multiple, alternate and ligature substitution
+        case 1:
+            return QZOVffGSUBLut1GIDSUBList::make(present, this, subtable);
+        case 2:
+            return QZOVffGSUBLut2GIDMULList::make(present, this, subtable);
+        case 3:
+            return QZOVffGSUBLut3GIDALTList::make(present, this, subtable);
+        case 4:
+            return QZOVffGSUBLut4LigatureList::make(present, this, subtable);
 
         // context and chained context substitution
 
