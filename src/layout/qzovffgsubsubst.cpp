@@ -408,8 +408,8 @@ void QZOVffGSUBLut4LigatureList::storeLigature(uint32_t n)
             if (QZOVffValue *shown = components->findValueChild("GID"))
                 shown->setInt(first);
     }
-    if (!lig->componentGlyphIds)
-        return;
-    const uint32_t further = std::min<uint32_t>(e.CompCount, lig->componentCount) - 1;
-    std::copy(e.components + 1, e.components + 1 + further, lig->componentGlyphIds);
+    // A ligature stored with no components still shows its first glyph.
+    const uint32_t shown = std::min<uint32_t>(e.CompCount, lig->componentCount);
+    if (lig->componentGlyphIds && shown > 1)
+        std::copy(e.components + 1, e.components + shown, lig->componentGlyphIds);
 }

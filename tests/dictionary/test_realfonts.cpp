@@ -136,6 +136,9 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
                                   "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
                                   "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
+    // And those of the GSUB single, multiple, alternate and ligature lists.
+    for (const char *value : {"GID", "SUB", "LigGlyph", "Component/GID", "Sequence/GID", "Alternate/GID"})
+        layoutItemValues.insert(std::string("GSUB/LookupList/SubTable/Substitution/") + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))

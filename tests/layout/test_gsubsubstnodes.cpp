@@ -479,8 +479,19 @@ TEST(GsubSubstNodes, NewTargetInADeltaSubtableListsTheSubstitutes)
     s.lookups->storeChildren();
     EXPECT_EQ(s.lookup(0).subTables[0].SubstFormat, 1);
     value->setInt(200);
-    s.lookups->storeChildren();
     const SubTableStruct &sub = s.lookup(0).subTables[0];
+    {
+        StdoutCapture out;
+        zovSetAllocFailAfter(0);
+        s.lookups->storeChildren();
+        zovSetAllocFailAfter(-1);
+        EXPECT_NE(out.take().find("[ERROR] QZOVffGSUBLut1GIDSUBList::toFormat2() failed with error code 7002 "
+                                  "(out of memory)."),
+                  std::string::npos);
+        EXPECT_EQ(sub.SubstFormat, 1);
+        EXPECT_EQ(s.root.intValue("LookupList#0/SubTable#0/SubstFormat"), 1);
+    }
+    s.lookups->storeChildren();
     ASSERT_EQ(sub.SubstFormat, 2);
     EXPECT_EQ(s.root.intValue("LookupList#0/SubTable#0/SubstFormat"), 2);
     const auto *f2 = static_cast<const SingleSubstFormat2Subtable *>(sub.subtable);
@@ -500,6 +511,28 @@ TEST(GsubSubstNodes, NewTargetInADeltaSubtableListsTheSubstitutes)
     EXPECT_EQ(std::vector<uint16_t>(read->substituteGlyphIds, read->substituteGlyphIds + read->glyphCount),
               (std::vector<uint16_t>{15, 200, 17}));
     EXPECT_EQ(s.root.intValue("LookupList#0/SubTable#0/Substitution#1/SUB"), 200);
+}
+
+// A ligature stored with a component count of 0 still shows its first
+// glyph; storing it writes nothing into its empty component array.
+TEST(GsubSubstNodes, LigatureWithoutComponentsIsStoredInPlace)
+{
+    TestRoot root;
+    uint16_t first[] = {5};
+    CoverageFormat1 glyphs{1, first};
+    CoverageTable coverage{1, &glyphs};
+    std::vector<uint16_t> none(1, 7);
+    LigatureTable lig{50, 0, none.data()};
+    LigatureSetTable set{1, nullptr, &lig};
+    LigatureSubstSubtable sub{0, &coverage, 1, nullptr, &set};
+    auto *list = new QZOVffGSUBLut4LigatureList(&sub, &root);
+    ASSERT_EQ(list->count(), 1u);
+    EXPECT_EQ(list->selectListItem(0, "Component#0/GID").toInt(), 5);
+    list->findValueChild("LigGlyph")->setInt(51);
+    list->storeChildren();
+    EXPECT_EQ(lig.ligatureGlyph, 51);
+    EXPECT_EQ(lig.componentCount, 0);
+    EXPECT_EQ(none[0], 7);
 }
 
 // A list handed another record lets go of the flattened list it built
