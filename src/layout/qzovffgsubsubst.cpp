@@ -12,7 +12,7 @@
 namespace {
 
 const int kUint16Type = 10;
-const SfntStatus kNoMemory = 7002;
+const SfntStatus kNoMemory = SFNT_NO_MEMORY;
 
 // Translated in the context of the node's own class.
 QString trOf(const QZOVffNode *node, const char *text)
@@ -27,7 +27,7 @@ void postBuilderError(const QZOVffNode *node, const char *text, SfntStatus rc)
 }
 
 // A covered glyph cannot move through these lists: the coverage decides the
-// order of the subtable's arrays. False, said, when wanted differs.
+// order of the subtable's arrays. Says so, and false, when wanted differs.
 bool coveredGlyphKept(QZOVffNode *list, uint16_t glyph, uint16_t wanted)
 {
     if (wanted == glyph)
@@ -153,16 +153,20 @@ void QZOVffGSUBLut1GIDSUBList::storeSubstitute(uint32_t n, uint16_t substitute)
 
 bool QZOVffGSUBLut1GIDSUBList::toFormat2()
 {
+    const char *failed = "[ERROR] QZOVffGSUBLut1GIDSUBList::toFormat2() failed with error code %1 %2.";
     auto *f1 = static_cast<SingleSubstFormat1Subtable *>(m_record->subtable);
     const uint32_t count = m_list->count;
-    if (count > 0xFFFF)
+    // A coverage of overlapping ranges can list more glyphs than a count holds.
+    if (count > 0xFFFF) {
+        postBuilderError(this, failed, SFNT_INVALID);
         return false;
+    }
     auto *f2 = ttCallocArray<SingleSubstFormat2Subtable>(1);
     auto *ids = ttCallocArray<uint16_t>(std::max<uint32_t>(count, 1));
     if (!f2 || !ids) {
         zovfree(&f2);
         zovfree(&ids);
-        postBuilderError(this, "[ERROR] QZOVffGSUBLut1GIDSUBList::toFormat2() failed with error code %1 %2.", kNoMemory);
+        postBuilderError(this, failed, kNoMemory);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)

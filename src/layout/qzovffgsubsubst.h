@@ -47,7 +47,6 @@ public:
 
     void createListItems() override;
     void storeItem() override;
-    const CoverageIndexList *list() const { return &m_coverage; }
 
 protected:
     QZOVffGSUBCoverageSetList(QZOVffNode *parent, const char *setName, int accessFlags);
@@ -55,6 +54,7 @@ protected:
     void rebuild(const CoverageTable *coverage, uint16_t sets);
     void loadSet(uint32_t n, uint16_t glyphCount, uint16_t *glyphs);
     QZOVffLayoutIndexList *setList() const;
+    CoverageIndexList *coverage() { return &m_coverage; }
 
 private:
     void showSet(uint16_t glyphCount, uint16_t *glyphs);
@@ -76,6 +76,8 @@ public:
     bool loadItem(uint32_t n) override;
     void setRecord(MultipleSubstSubtable *record);
     MultipleSubstSubtable *record() const { return m_record; }
+    // Glyph n is the covered glyph of sequence n of the record.
+    CoverageIndexList *list() { return coverage(); }
 
 private:
     MultipleSubstSubtable *m_record = nullptr;

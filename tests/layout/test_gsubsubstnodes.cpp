@@ -333,8 +333,8 @@ TEST(GsubSubstNodes, CoverageShorterThanTheSetsIsWarnedAbout)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->count(), c.items);
         // Named while the subtable item is being loaded.
-        const std::string warning = "[WARNING] Node /LookupList#0/SubTable/Substitution : coverage table too short (only " +
-                                    std::to_string(c.coverage.size()) + " of " + std::to_string(c.sets) +
+        const std::string warning = "[WARNING] Node /LookupList#0/SubTable/Substitution : coverage table too short"
+                                    " (only " + std::to_string(c.coverage.size()) + " of " + std::to_string(c.sets) +
                                     " required GIDs).";
         EXPECT_EQ(said.find(warning) != std::string::npos, c.warned) << said;
         if (!c.warned)
