@@ -8,6 +8,7 @@
 #include "qzovffgpospair.h"
 
 // single, multiple, alternate and ligature substitution
+#include "qzovffgsubsubst.h"
 
 // context and chained context rules
 
@@ -31,6 +32,14 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
     } else {
         switch (type) {
         // single, multiple, alternate and ligature substitution
+        case 1:
+            return QZOVffGSUBLut1GIDSUBList::make(present, this, subtable);
+        case 2:
+            return QZOVffGSUBLut2GIDMULList::make(present, this, subtable);
+        case 3:
+            return QZOVffGSUBLut3GIDALTList::make(present, this, subtable);
+        case 4:
+            return QZOVffGSUBLut4LigatureList::make(present, this, subtable);
 
         // context and chained context substitution
 

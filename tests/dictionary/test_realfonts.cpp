@@ -145,6 +145,9 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
             layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + list + column);
     for (const char *value : {"Coverage/GID", "ClassDef1/ClassGIDList/GID", "ClassDef2/ClassGIDList/GID"})
         layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
+    // And those of the GSUB single, multiple, alternate and ligature lists.
+    for (const char *value : {"GID", "SUB", "LigGlyph", "Component/GID", "Sequence/GID", "Alternate/GID"})
+        layoutItemValues.insert(std::string("GSUB/LookupList/SubTable/Substitution/") + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))

@@ -383,12 +383,11 @@ TEST(LayoutLookupNodes, SubtableItemsWarnAboutUnknownKinds)
         const char *formatName = subs->isGpos() ? "PosFormat" : "SubstFormat";
         EXPECT_EQ(subs->columnNames()[0], formatName);
         EXPECT_EQ(subs->childIntValue(formatName, -1), c.subs[c.item].SubstFormat);
-        // A supported kind has its node once its class exists; an unknown one never.
-        if (c.warning)
+        // A kind that warns has no node; a supported one has its class's.
+        if (c.warning) {
             EXPECT_EQ(subs->subtableNode(), nullptr);
-        if (c.warning)
             EXPECT_NE(out.find(c.warning), std::string::npos) << out;
-        else
+        } else
             EXPECT_EQ(out.find("[WARNING]"), std::string::npos) << out;
         // Flags in hexadecimal, the filtering set whatever the flag says.
         QZOVffValue *flag = lookupList->findValueChild("LookupFlag");
