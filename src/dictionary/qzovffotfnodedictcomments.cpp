@@ -130,12 +130,13 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNod
                                               const QRegularExpressionMatch &match)
 {
     switch (step) {
-    case 1:
-        // The note tells how the font's own names relate to the predefined
-        // charsets; only fonts that name their glyphs have one to give.
-        appendGlyphName(text, node, list ? list->currentIndex() : -1,
-                        QZOVffOTF::fontNodeOf(node, 0) && (QZOVffOTF::fontNodeOf(node, 0)->outlineFlags() & 2));
+    case 1: {
+        // The note tells how a CFF font's own names relate to the predefined
+        // charsets; other fonts have none to give.
+        QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
+        appendGlyphName(text, node, list ? list->currentIndex() : -1, font && (font->outlineFlags() & 2));
         break;
+    }
     case 2:
     case 5:
     case 6:
