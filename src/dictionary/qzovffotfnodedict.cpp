@@ -1,4 +1,5 @@
 #include "qzovffotfnodedict.h"
+#include "qzovffotfnodedicttables.h"
 
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -15,15 +16,6 @@
 #include <array>
 
 namespace {
-
-// A table owns its texts; a later entry under the same key replaces the earlier.
-template <class Key>
-void putText(QHash<Key, QString *> &table, const Key &key, const QString &text)
-{
-    QString *&slot = table[key];
-    delete slot;
-    slot = new QString(text);
-}
 
 template <class Key>
 void deleteTexts(QHash<Key, QString *> &table)
@@ -168,17 +160,6 @@ QZOVffOTFNodeDict::~QZOVffOTFNodeDict()
     deleteTexts(nameIdTexts);
 }
 
-// The tag, language and name tables are filled with the layout and name
-// table comments that read them.
-void QZOVffOTFNodeDict::fillBaselineTagTexts() {}
-void QZOVffOTFNodeDict::fillFeatureTagTexts() {}
-void QZOVffOTFNodeDict::fillLanguageSystemTagTexts() {}
-void QZOVffOTFNodeDict::fillScriptTagTexts() {}
-void QZOVffOTFNodeDict::fillLookupTypeTexts() {}
-void QZOVffOTFNodeDict::fillMacLanguageTexts() {}
-void QZOVffOTFNodeDict::fillWindowsLanguageTexts() {}
-void QZOVffOTFNodeDict::fillNameIdTexts() {}
-
 QString QZOVffOTFNodeDict::nodeDescription(const QString &path)
 {
     // One key for every font of every file: no font prefix, no list index.
@@ -193,7 +174,7 @@ QString QZOVffOTFNodeDict::nodeDescription(const QString &path)
     const QString line =
         QLatin1String("MISSING_DESCRIPTION_ENTRY {") + QString::fromLatin1(key.toLatin1()) + QLatin1Char('}');
     qWarning("%s", qUtf8Printable(line));
-    putText(descriptionTexts, key, key);
+    putDictText(descriptionTexts, key, key);
     return key;
 }
 
@@ -434,24 +415,9 @@ QString QZOVffOTFNodeDict::nodeComment(QZOVffNode *node)
     return text.isEmpty() ? QZOVffNodeDictionary::nodeComment(node) : text;
 }
 
-// The comments of the font-wide and the layout tables come with the tables
-// of names that they read; until then a case adds nothing and the node reads
-// as having no further information.
-void QZOVffOTFNodeDict::appendFontWideComment(QString &, int, QZOVffNode *, QZOVffList *,
-                                              const QRegularExpressionMatch &)
+void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *font, QString &text, int glyphIndex, bool note)
 {
-}
-
-void QZOVffOTFNodeDict::appendLayoutComment(QString &, int, QZOVffNode *, QZOVffList *, const QString &) {}
-
-void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *, QString &text, int glyphIndex, bool)
-{
-    // The font's own names (CFF, 'post', reverse cmap) and their notes come
-    // with the glyph data builder; until then every glyph goes by its index.
-    if (glyphIndex == -1)
-        text += QLatin1String(".noindex.");
-    else
-        text += QStringLiteral("GID%1").arg(glyphIndex);
+    font->glyphNameInfo(text, glyphIndex, note);
 }
 
 void QZOVffOTFNodeDict::appendGlyphName(QString &text, QZOVffNode *node, int glyphIndex, bool note)

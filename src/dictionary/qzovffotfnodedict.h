@@ -42,6 +42,11 @@ public:
     // name is never cut.
     void appendGlyphNameList(QString &text, QZOVffList *list, const char *fieldName, int limit);
 
+    // The language text of a name record (platform 1 Macintosh, 3 Windows)
+    // and the text of a name ID, with the fallback words for unknown ones.
+    void appendLanguageName(QString &text, int32_t platformId, int32_t languageId);
+    void appendNameIdText(QString &text, int32_t nameId);
+
     // Which of the ordered comment cases (1 to 21) describes a node path; 0 for none.
     static int commentCase(const QString &path, QRegularExpressionMatch *match = nullptr);
 
@@ -63,6 +68,14 @@ private:
     void appendFontWideComment(QString &text, int step, QZOVffNode *node, QZOVffList *list,
                                const QRegularExpressionMatch &match);
     void appendLayoutComment(QString &text, int step, QZOVffNode *node, QZOVffList *list, const QString &path);
+    void appendGdefComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path);
+    void appendBaseComment(QString &text, QZOVffList *list, const QString &path);
+    void appendLayoutListComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path, bool gpos);
+    void appendLayoutSubtableComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path,
+                                     bool gpos);
+    void appendLayoutRecordComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path,
+                                   bool gpos);
+    QString tagName(const QHash<QString, QString *> &table, int32_t tag) const;
 
     QHash<QString, QString *> baselineTagTexts;
     QHash<QString, QString *> descriptionTexts;

@@ -94,13 +94,20 @@ inline QZOVffValue *intValue(QZOVffNode *parent, const char *name, int type, int
     return new QZOVffValue(parent, type, v, false, name);
 }
 
-// Items that each hold one integer field with the values given.
-inline FixtureList *valueList(QZOVffNode *parent, const char *name, const char *field, std::vector<int> values)
+// Items that each hold one integer field (USHORT unless told) with the values given.
+inline FixtureList *valueList(QZOVffNode *parent, const char *name, const char *field, std::vector<int> values,
+                              int type = 10)
 {
     const uint32_t count = uint32_t(values.size());
-    return new FixtureList(parent, name, count, [field, values = std::move(values)](FixtureList *l, uint32_t n) {
-        intValue(l, field, 10, values[n]);
+    return new FixtureList(parent, name, count, [field, type, values = std::move(values)](FixtureList *l, uint32_t n) {
+        intValue(l, field, type, values[n]);
     });
+}
+
+// Items that each hold one four-character tag.
+inline FixtureList *tagList(QZOVffNode *parent, const char *name, const char *field, std::vector<int> tags)
+{
+    return valueList(parent, name, field, std::move(tags), 14);
 }
 
 // Collects the toolkit's warning lines while it lives.

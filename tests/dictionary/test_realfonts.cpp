@@ -1,6 +1,7 @@
 #include "dictfixtures.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
+#include "fonttoolsxml.h"
 #include "realfonts.h"
 
 #include <QRegularExpression>
@@ -178,6 +179,152 @@ TEST(RealFonts, FontFileNodesAreLabelled)
     // A font node named like the second font of a collection counts as the second.
     auto *second = new QZOVffOTFMainNode(nullptr, &file, "OTF2");
     EXPECT_EQ(cat.dict->nodeLabel(second), QStringLiteral("TTFont 2"));
+}
+
+} // namespace
+
+namespace {
+
+// What fontTools reads of a GSUB or GPOS table: tags in record order, the
+// feature indices of each language system, lookup types and each feature's
+// lookup indices.
+struct LayoutTags {
+    struct LangSys {
+        std::string tag; // empty for the default one
+        std::vector<int> features;
+    };
+    struct Script {
+        std::string tag;
+        std::vector<LangSys> langSys;
+    };
+    std::vector<Script> scripts;
+    std::vector<std::string> features;
+    std::vector<std::vector<int>> featureLookups;
+    std::vector<int> lookupTypes;
+};
+
+LayoutTags fontToolsLayoutTags(const std::string &font, const char *table)
+{
+    LayoutTags t;
+    static const QRegularExpression element(QStringLiteral("^\\s*<(\\w+)( index=\"(\\d+)\")?( value=\"([^\"]*)\")?"));
+    const QStringList lines = QString::fromStdString(fontToolsTableXml(font, table)).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = element.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(1);
+        const std::string value = m.captured(5).toStdString();
+        if (name == QLatin1String("ScriptRecord"))
+            t.scripts.push_back({});
+        else if (name == QLatin1String("ScriptTag"))
+            t.scripts.back().tag = value;
+        else if (name == QLatin1String("DefaultLangSys") || name == QLatin1String("LangSysRecord"))
+            t.scripts.back().langSys.push_back({});
+        else if (name == QLatin1String("LangSysTag"))
+            t.scripts.back().langSys.back().tag = value;
+        else if (name == QLatin1String("FeatureIndex"))
+            t.scripts.back().langSys.back().features.push_back(std::stoi(value));
+        else if (name == QLatin1String("FeatureRecord"))
+            t.featureLookups.emplace_back();
+        else if (name == QLatin1String("FeatureTag"))
+            t.features.push_back(value);
+        // Contextual rules name lookups too, without an index of their own.
+        else if (name == QLatin1String("LookupListIndex") && m.hasCaptured(3) && !t.featureLookups.empty())
+            t.featureLookups.back().push_back(std::stoi(value));
+        else if (name == QLatin1String("LookupType"))
+            t.lookupTypes.push_back(std::stoi(value));
+    }
+    return t;
+}
+
+QString itemComment(QZOVffOTFNodeDict &dict, QZOVffNode *root, const std::string &path, int item)
+{
+    auto *list = qobject_cast<QZOVffList *>(root->findNode(path.c_str()));
+    if (!list || !list->selectItem(item))
+        return QStringLiteral("(no item %1 of %2)").arg(item).arg(QString::fromStdString(path));
+    return dict.nodeComment(list);
+}
+
+// The comment that a one-item list of the same name gives the tag or type,
+// in a table built by hand.
+QString commentOfValue(QZOVffOTFNodeDict &dict, const char *table, const char *listName, const char *field,
+                       int value)
+{
+    FixtureFile root;
+    auto *t = new FixtureTable(new FixtureNode(&root, "OTF"), table, table);
+    FixtureList *list = tagList(t, listName, field, {value});
+    list->selectItem(0);
+    return dict.nodeComment(list);
+}
+
+int tagValue(const std::string &text)
+{
+    return int(SfntStringToTag(text.c_str()));
+}
+
+// The layout comments of real fonts name the scripts, languages, features and
+// lookups that fontTools reads at the same places.
+TEST(RealFonts, LayoutCommentsAgreeWithFontTools)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    int checked = 0;
+    for (const char *font : {kFreeSerif, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        QZOVffOTF file(QString::fromLatin1(font));
+        for (const char *table : {"GSUB", "GPOS"}) {
+            const std::string base = std::string("/OTF/") + table + "/";
+            if (!file.findNode(base.c_str()))
+                continue;
+            const LayoutTags t = fontToolsLayoutTags(font, table);
+            ASSERT_FALSE(t.scripts.empty()) << font << " " << table;
+            for (size_t s = 0; s < t.scripts.size(); ++s) {
+                const std::string script = base + "ScriptList";
+                EXPECT_EQ(itemComment(*cat.dict, &file, script, int(s)),
+                          commentOfValue(*cat.dict, table, "ScriptList", "ScriptTag", tagValue(t.scripts[s].tag)));
+                int langIndex = 0;
+                for (const LayoutTags::LangSys &l : t.scripts[s].langSys) {
+                    const bool isDefault = l.tag.empty();
+                    const std::string langList =
+                        script + "#" + std::to_string(s) + (isDefault ? "/DefaultLangSys" : "/LangSysList");
+                    const int item = isDefault ? 0 : langIndex++;
+                    if (!isDefault) {
+                        FixtureFile root;
+                        auto *fixture = new FixtureTable(new FixtureNode(&root, "OTF"), table, table);
+                        new FixtureList(fixture, "ScriptList", 1, [&l](FixtureList *list, uint32_t) {
+                            tagList(list, "LangSysList", "LangSysTag", {tagValue(l.tag)});
+                        });
+                        const std::string fixturePath = std::string("/OTF/") + table + "/ScriptList#0/LangSysList";
+                        EXPECT_EQ(itemComment(*cat.dict, &file, langList, item),
+                                  itemComment(*cat.dict, &root, fixturePath, 0));
+                    }
+                    const std::string indices = langList + "#" + std::to_string(item) + "/FeatureIndex";
+                    for (size_t k = 0; k < l.features.size(); ++k) {
+                        const int feature = l.features[k];
+                        ASSERT_LT(size_t(feature), t.features.size());
+                        const QString expected = QStringLiteral("'%1', ").arg(QString::fromStdString(t.features[size_t(feature)]))
+                                                 + commentOfValue(*cat.dict, table, "FeatureList", "FeatureTag",
+                                                                  tagValue(t.features[size_t(feature)]));
+                        EXPECT_EQ(itemComment(*cat.dict, &file, indices, int(k)), expected) << indices << " #" << k;
+                        ++checked;
+                    }
+                }
+            }
+            for (size_t f = 0; f < t.features.size(); ++f) {
+                const std::string lookups = base + "FeatureList#" + std::to_string(f) + "/LookupIndex";
+                for (size_t k = 0; k < t.featureLookups[f].size(); ++k) {
+                    const int lookup = t.featureLookups[f][k];
+                    ASSERT_LT(size_t(lookup), t.lookupTypes.size());
+                    const int type = t.lookupTypes[size_t(lookup)];
+                    EXPECT_EQ(itemComment(*cat.dict, &file, lookups, int(k)),
+                              QStringLiteral("lookup type %1, ").arg(type)
+                                  + commentOfValue(*cat.dict, table, "LookupList", "LookupType", type))
+                        << lookups << " #" << k;
+                    ++checked;
+                }
+            }
+        }
+    }
+    if (!checked)
+        GTEST_SKIP() << "no layout tables in the installed fonts";
 }
 
 } // namespace

@@ -1,0 +1,282 @@
+// Comments on the elements of the tables outside the layout tables.
+#include "cffnames.h"
+#include "qzovfflist.h"
+#include "qzovffnode.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffotfnodedict.h"
+#include "qzovffuglnode.h"
+#include "qzovffxnode.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Adobe's StandardEncoding and the CFF predefined Expert Encoding, as CFF
+// standard string ids by code (0: no name). Runs of consecutive ids are
+// written as their first code, their first id and their length.
+struct EncodingRun {
+    uint8_t code;
+    uint16_t sid;
+    uint8_t count;
+};
+
+constexpr EncodingRun kStandardEncoding[] = {
+    {32, 1, 95},    {161, 96, 15},  {177, 111, 4},  {182, 115, 8},  {191, 123, 1},  {193, 124, 8},
+    {202, 132, 2},  {205, 134, 4},  {225, 138, 1},  {227, 139, 1},  {232, 140, 4},  {241, 144, 1},
+    {245, 145, 1},  {248, 146, 4},
+};
+
+constexpr EncodingRun kExpertEncoding[] = {
+    {32, 1, 1},     {33, 229, 2},   {36, 231, 8},   {44, 13, 3},    {47, 99, 1},    {48, 239, 10},
+    {58, 27, 2},    {60, 249, 4},   {65, 253, 5},   {73, 258, 1},   {76, 259, 4},   {82, 263, 3},
+    {86, 266, 1},   {87, 109, 2},   {89, 267, 3},   {93, 270, 34},  {161, 304, 3},  {166, 307, 5},
+    {172, 312, 1},  {175, 313, 1},  {178, 314, 2},  {182, 316, 3},  {188, 158, 1},  {189, 155, 1},
+    {190, 163, 1},  {191, 319, 7},  {200, 326, 1},  {201, 150, 1},  {202, 164, 1},  {203, 169, 1},
+    {204, 327, 52},
+};
+
+template <size_t N>
+QString encodedName(const EncodingRun (&runs)[N], uint32_t code)
+{
+    for (const EncodingRun &run : runs)
+        if (code >= run.code && code < uint32_t(run.code) + run.count)
+            if (const char *name = CffStandardString(run.sid + (code - run.code)))
+                return QString::fromLatin1(name);
+    return QStringLiteral(".notdef");
+}
+
+int intField(QZOVffNode *node, const char *name)
+{
+    return node ? node->intValue(name) : 0;
+}
+
+bool hasCurrent(const QZOVffList *list)
+{
+    return list && list->hasCurrentItem();
+}
+
+QString platformText(int platform)
+{
+    switch (platform) {
+    case 0:
+        return QZOVffOTFNodeDict::tr("Unicode");
+    case 1:
+        return QZOVffOTFNodeDict::tr("Macintosh");
+    case 2:
+        return QZOVffOTFNodeDict::tr("ISO");
+    case 3:
+        return QZOVffOTFNodeDict::tr("Microsoft");
+    case 4:
+        return QZOVffOTFNodeDict::tr("Custom");
+    default:
+        return QZOVffOTFNodeDict::tr("unknown platform");
+    }
+}
+
+QString encodingText(int platform, int encoding)
+{
+    static const char *const unicode[] = {"1.0 semantics",
+                                          "1.1 semantics",
+                                          "ISO 10646:1993 semantics",
+                                          "2.0+ semantics, BMP only",
+                                          "2.0+ semantics, full repertoire",
+                                          "Variation Sequences"};
+    static const char *const macintosh[] = {
+        "Roman",    "Japanese", "Chinese (Traditional)", "Korean",     "Arabic",   "Hebrew",    "Greek",
+        "Russian",  "RSymbol",  "Devanagari",            "Gurmukhi",   "Gujarati", "Oriya",     "Bengali",
+        "Tamil",    "Telugu",   "Kannada",               "Malayalam",  "Sinhalese", "Burmese",  "Khmer",
+        "Thai",     "Laotian",  "Georgian",              "Armenian",   "Chinese (Simplified)",  "Tibetan",
+        "Mongolian", "Geez",    "Slavic",                "Vietnamese", "Sindhi",   "Uninterpreted"};
+    static const char *const microsoft[] = {"Symbol", "Unicode BMP only", "ShiftJIS", "PRC",
+                                            "Big5",   "Wansung",          "Johab"};
+    const char *source = nullptr;
+    if (platform == 0 && encoding >= 0 && encoding < 6)
+        source = unicode[encoding];
+    else if (platform == 1 && encoding >= 0 && encoding < 33)
+        source = macintosh[encoding];
+    else if (platform == 3 && encoding >= 0 && encoding < 7)
+        source = microsoft[encoding];
+    else if (platform == 3 && encoding == 10)
+        source = "Unicode full repertoire";
+    return QZOVffOTFNodeDict::tr(source ? source : "unknown encoding");
+}
+
+} // namespace
+
+void QZOVffOTFNodeDict::appendLanguageName(QString &text, int32_t platformId, int32_t languageId)
+{
+    const QHash<int32_t, QString *> *table =
+        platformId == 1 ? &macLanguageTexts : platformId == 3 ? &windowsLanguageTexts : nullptr;
+    if (const QString *name = table ? table->value(languageId) : nullptr)
+        text += *name;
+    else
+        text += tr("unknown language");
+}
+
+void QZOVffOTFNodeDict::appendNameIdText(QString &text, int32_t nameId)
+{
+    if (const QString *name = nameIdTexts.value(nameId))
+        text += *name;
+    else if (nameId >= 1 && nameId <= 255)
+        text += QLatin1String("Reserved");
+    else if (nameId >= 256)
+        text += tr("font-specific name");
+    else
+        text += tr("invalid name ID");
+}
+
+void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNode *node, QZOVffList *list,
+                                              const QRegularExpressionMatch &match)
+{
+    switch (step) {
+    case 1: {
+        // The note tells how a CFF font's own names relate to the predefined
+        // charsets; other fonts have none to give.
+        QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
+        appendGlyphName(text, node, list ? list->currentIndex() : -1, font && (font->outlineFlags() & 2));
+        break;
+    }
+    case 2:
+    case 5:
+    case 6:
+        appendChildGlyphName(text, node, "GID");
+        break;
+    case 3:
+        appendChildGlyphName(text, node, "glyphindex");
+        break;
+    case 4:
+        appendChildGlyphName(text, node, "left");
+        text += QLatin1Char(' ');
+        appendChildGlyphName(text, node, "right");
+        break;
+    case 8:
+        if (hasCurrent(list))
+            text = (intField(list, "glyphNameIndex") & 0xFFFF) <= 257 ? tr("Macintosh standard name")
+                                                                      : tr("Font specific name");
+        break;
+    case 9:
+        if (hasCurrent(list)) {
+            QString tag = list->valueText("tag");
+            tag.remove(QLatin1Char('\'')).remove(QLatin1Char('/'));
+            text = nodeDescription(tag);
+        }
+        break;
+    case 10:
+        if (hasCurrent(list)) {
+            const int behaviour = intField(list, "rangeGaspBehaviour");
+            if (behaviour == 0)
+                text += tr("no gridfit, no grayscale, no smoothing, ");
+            static const char *const bits[] = {"gridfit, ", "grayscale, ", "symmetric gridfit, ",
+                                               "symmetric smoothing, "};
+            for (int i = 0; i < 4; ++i)
+                if (behaviour & (1 << i))
+                    text += tr(bits[i]);
+            if (behaviour & ~0xF)
+                text += tr("unknown behaviour, ");
+            text += tr("ppem<=%1").arg(intField(list, "rangeMaxPPEM"));
+        }
+        break;
+    case 11:
+        if (hasCurrent(list)) {
+            const int platform = intField(list, "platformID");
+            text = platformText(platform) + QLatin1String("; ") + encodingText(platform, intField(list, "encodingID"));
+            bool named = false;
+            const int nameId = list->intValue("nameID", &named);
+            if (named) {
+                text += QLatin1String("; ");
+                appendLanguageName(text, platform, intField(list, "languageID"));
+                text += QLatin1String("; ");
+                appendNameIdText(text, nameId);
+            }
+        }
+        break;
+    case 12:
+        if (hasCurrent(list))
+            text = (intField(list, "flags") & 1) ? tr("on curve") : tr("off curve");
+        break;
+    case 13:
+        if (auto *instructions = qobject_cast<QZOVffInstructionList *>(node))
+            text = instructions->mnemonicText();
+        break;
+    case 14:
+        if (list && list->currentIndex() != -1) {
+            const uint32_t code = uint32_t(list->currentIndex());
+            const QString standard = encodedName(kStandardEncoding, code);
+            const QString expert = encodedName(kExpertEncoding, code);
+            const QString name = list->valueText("id");
+            if (name == standard && name == expert)
+                text = tr("Standard or Expert Encoding.");
+            else if (name == standard)
+                text = tr("Standard Encoding.");
+            else if (name == expert)
+                text = tr("Expert Encoding.");
+            else if (code <= 255)
+                text = tr("custom-encoding; std=%1, exp=%2.").arg(standard, expert);
+        }
+        break;
+    case 15:
+        text = tr("control value");
+        break;
+    case 16:
+        text = tr("bitmap data");
+        break;
+    case 17: {
+        QZOVffXNode strikes;
+        strikes.setPath(node, (node->nodePath() + "/strike").constData());
+        const int n = strikes.itemCount();
+        if (n > 0) {
+            const int last = strikes.itemIntValue(n - 1, "GID");
+            text = tr("GID %1 - %2").arg(strikes.itemIntValue(0, "GID")).arg(last);
+        } else {
+            text = tr("empty strike");
+        }
+        break;
+    }
+    case 19: {
+        if (!hasCurrent(list))
+            break;
+        static const QRegularExpression base(QStringLiteral("COLR/BaseGlyphRecords#([0-9]+)$"));
+        static const QRegularExpression layer(QStringLiteral("COLR/BaseGlyphRecords#([0-9]+)/layers#([0-9]+)$"));
+        const QString path = QString::fromLatin1(node->nodePath());
+        if (base.match(path).hasMatch()) {
+            appendChildGlyphName(text, node, "GID");
+            if (auto *layers = qobject_cast<QZOVffList *>(list->findNode("layers"))) {
+                text += QLatin1String(" : ");
+                appendGlyphNameList(text, layers, "GID", 64);
+            }
+        } else if (layer.match(path).hasMatch()) {
+            appendChildGlyphName(text, node, "GID");
+            bool ok = false;
+            const int palette = list->intValue("paletteIndex", &ok);
+            QZOVffOTFMainNode *font = ok ? QZOVffOTF::fontNodeOf(node, 0) : nullptr;
+            const QByteArray colour = "CPAL/Struct/palettes#0/colorRecords#" + QByteArray::number(uint32_t(palette));
+            if (QZOVffNode *record = font ? font->findNode(colour) : nullptr)
+                text += QStringLiteral(", r=%1 g=%2 b=%3 a=%4")
+                            .arg(record->intValue("red"))
+                            .arg(record->intValue("green"))
+                            .arg(record->intValue("blue"))
+                            .arg(record->intValue("alpha"));
+        }
+        break;
+    }
+    case 20: {
+        if (!hasCurrent(list))
+            break;
+        static const QRegularExpression palette(QStringLiteral("CPAL/Struct/palettes#([0-9]+)$"));
+        static const QRegularExpression colour(
+            QStringLiteral("CPAL/Struct/palettes#([0-9]+)/colorRecords#([0-9]+)$"));
+        const QString path = QString::fromLatin1(node->nodePath());
+        if (palette.match(path).hasMatch()) {
+            if (auto *records = qobject_cast<QZOVffList *>(list->findNode("colorRecords")))
+                text = tr("array of %1 colors").arg(records->count());
+        } else if (colour.match(path).hasMatch()) {
+            text = tr("RGBA color values");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    Q_UNUSED(match);
+}
