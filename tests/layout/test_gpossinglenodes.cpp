@@ -220,6 +220,7 @@ TEST(GposSingleNodes, FormatTwoStoresEachItemIntoItsRecord)
         ASSERT_TRUE(file.setIntValue((at(pos, "GIDValues", 2) + "/XAdv").constData(), -300, true));
         // Another item first: the edit is kept in the list until stored.
         EXPECT_EQ(intAt(file, at(pos, "GIDValues", 1) + "/XAdv"), 20);
+        edit.take();
         StdoutCapture save;
         file.storeChildren();
         ASSERT_EQ(file.lastSaveStatus(), 0) << save.take();

@@ -16,7 +16,7 @@ inline std::string shaped(const QString &path, const char *textToShape, const ch
     QProcess hb;
     hb.start(QStringLiteral("/usr/bin/hb-shape"),
              {QStringLiteral("--no-clusters"), QStringLiteral("--features=") + QString::fromLatin1(features), path,
-              QString::fromLatin1(textToShape)});
+              QString::fromUtf8(textToShape)});
     hb.waitForFinished(30000);
     return hb.readAllStandardOutput().trimmed().toStdString();
 }
