@@ -136,6 +136,17 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
                                   "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
                                   "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
+    // And those below the single adjustment, cursive and mark attachment subtables.
+    for (const char *array : {"MarkArray", "Mark1Array", "BaseArray/BaseAnchor", "Mark2Array/Mark2Anchor",
+                              "LigatureArray/Component/LigatureAnchor"})
+        for (const char *value : {"Class", "XCoord", "YCoord", "AnchPnt", "XDevTab/Size", "XDevTab/DeltaValue",
+                                  "YDevTab/Size", "YDevTab/DeltaValue"})
+            layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + array + "/" + value);
+    for (const char *value : {"MarkArray/GID", "Mark1Array/GID", "BaseArray/GID", "Mark2Array/GID",
+                              "LigatureArray/GID", "GID", "GIDValues/GID", "GIDValues/XPlc", "GIDValues/YPlc",
+                              "GIDValues/XAdv", "GIDValues/YAdv", "GIDValues/XPlcDev", "GIDValues/YPlcDev",
+                              "GIDValues/XAdvDev", "GIDValues/YAdvDev"})
+        layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))
