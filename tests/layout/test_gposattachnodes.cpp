@@ -6,6 +6,7 @@
 #include "qzovffgposanchors.h"
 #include "qzovfflayoutlists.h"
 #include "qzovffvalue.h"
+#include "realfonts.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -216,16 +217,19 @@ SubtableWriter markToLigature()
 
 } // namespace
 
-TEST(GposAttachNodes, RealFontShowsTheAnchorsFontToolsReads)
+TEST(GposAttachNodes, RealFontsShowTheAnchorsFontToolsReads)
 {
-    const std::vector<std::string> expected = fontToolsAnchors(kDejaVuSans);
-    ASSERT_GT(expected.size(), 100u);
-    StdoutCapture out;
-    QZOVffOTF file(QString::fromLatin1(kDejaVuSans), 1);
-    ASSERT_NE(layoutNode(file, kGpos), nullptr);
-    const std::vector<std::string> shown = nodeAnchors(file);
-    const std::string log = out.take();
-    EXPECT_EQ(shown, expected) << log;
+    for (const char *font : {kDejaVuSans, kFreeSerif}) {
+        SCOPED_TRACE(font);
+        const std::vector<std::string> expected = fontToolsAnchors(font);
+        ASSERT_GT(expected.size(), 100u);
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(font), 1);
+        ASSERT_NE(layoutNode(file, kGpos), nullptr);
+        const std::vector<std::string> shown = nodeAnchors(file);
+        const std::string log = out.take();
+        EXPECT_EQ(shown, expected) << log;
+    }
 }
 
 // Moving the acute's mark anchor in the mark-to-base subtable that places
@@ -473,4 +477,43 @@ TEST(GposAttachNodes, KeptNodesLetGoOfReplacedLists)
                                   "LigatureAnchor#0/YCoord"),
               -60);
     EXPECT_EQ(intAt(file, sub0 + "/BaseArray#1/BaseAnchor#2/YCoord"), -120);
+}
+
+namespace {
+
+void markLoadedChanged(QZOVffNode *node)
+{
+    node->setChanged(node->nodePath());
+    for (QZOVffNode *c : node->childNodes(QZOVffNode::ChildrenIfLoaded))
+        markLoadedChanged(c);
+}
+
+} // namespace
+
+// A dump of the whole tree visits every item of every array; storing it all
+// back writes the table as it was.
+TEST(GposAttachNodes, WholeTreeIsDumpedAndStoredUnchanged)
+{
+    LayoutDecoded fixture(
+        layoutTable({{4, 0, {markToBase()}}, {5, 0, {markToLigature()}}, {6, 0, {markToBase()}}}).bytes(), true);
+    ASSERT_EQ(fixture.rc, 0);
+    SfntStatus rc = 1;
+    const Bytes b = fixture.encode(0, &rc);
+    ASSERT_EQ(rc, 0);
+    const QByteArray gpos(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+    QTemporaryDir dir;
+    const QString path = fontWithTable(dir, "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
+                                       "tree.ttf", tagGPOS, gpos);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        const QString xml = dumpedXml(&file);
+        for (const char *name : {"Mark2Anchor", "LigatureAnchor", "XDevTab", "BaseAnchor"})
+            EXPECT_TRUE(xml.contains(QLatin1String(name))) << name;
+        markLoadedChanged(&file);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    out.take();
+    EXPECT_EQ(tableOf(path, tagGPOS), gpos);
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -392,4 +393,60 @@ TEST(GposCursiveNodes, StoringWritesEveryRecordsCoordinates)
     exitAnchor->storeChildren();
     EXPECT_EQ(exitAnchor->childCount(), 0);
     EXPECT_EQ(root.intValue("Positioning#4/ExitAnchor/YCoord"), -44);
+}
+
+// The subtable list keeps the node for a subtable of the same format and
+// makes a new one when the format changes.
+TEST(GposSingleNodes, FormatChangeReplacesTheSubtableNode)
+{
+    QTemporaryDir dir;
+    const QByteArray gpos = gposBytes({{1, 0,
+                                        {singlePos(1, 0x0004, {{5}}), singlePos(1, 0x0004, {{6}}),
+                                         singlePos(2, 0x0004, {{7}, {8}, {9}})}}});
+    const QString path = fontWithTable(dir, kLiberationMonoFont, "formats.ttf", tagGPOS, gpos);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    ASSERT_NE(layoutNode(file, kGpos), nullptr) << out.take();
+    out.take();
+    const QByteArray lookup = at(kGpos, "LookupList", 0);
+    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 0) + "/Positioning/GIDValues#1/XAdv"), 5);
+    QPointer<QZOVffGPOSLut1Struct> first =
+        qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(at(lookup, "SubTable", 0) + "/Positioning"));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 1) + "/Positioning/GIDValues#2/XAdv"), 6);
+    EXPECT_TRUE(first);
+    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 2) + "/Positioning/GIDValues#2/XAdv"), 9);
+    EXPECT_FALSE(first);
+    auto *third = qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(at(lookup, "SubTable", 2) + "/Positioning"));
+    ASSERT_NE(third, nullptr);
+    auto *model = static_cast<LayoutTable *>(layoutNode(file, kGpos)->record());
+    EXPECT_EQ(third->record(), &model->lookupList.lookups[0].subTables[2]);
+}
+
+// Every item of both formats and of the cursive list, dumped and stored
+// back, leaves the table as it was.
+TEST(GposSingleNodes, WholeTreeIsDumpedAndStoredUnchanged)
+{
+    const QByteArray gpos = gposBytes({{1, 0, {singlePos(1, 0x0005, {{3, 4}}), singlePos(2, 0x0004, {{7}, {8}, {9}})}},
+                                       {3, 0, {cursivePos({{gA, true, false, 1, 2, 0, 0}, {gB, true, true, 3, 4, 5, 6}})}}});
+    QTemporaryDir dir;
+    const QString path = fontWithTable(dir, kLiberationMonoFont, "tree.ttf", tagGPOS, gpos);
+    StdoutCapture out;
+    {
+        QZOVffOTF file(path);
+        const QString xml = dumpedXml(&file);
+        for (const char *name : {"GIDValues", "EntryAnchor", "ExitAnchor"})
+            EXPECT_TRUE(xml.contains(QLatin1String(name))) << name;
+        // A format-1 struct stores and reloads itself when told of a change.
+        std::function<void(QZOVffNode *)> changeAll = [&](QZOVffNode *n) {
+            n->setChanged(n->nodePath());
+            for (QZOVffNode *c : n->childNodes(QZOVffNode::ChildrenIfLoaded))
+                changeAll(c);
+        };
+        changeAll(&file);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    out.take();
+    EXPECT_EQ(tableOf(path, tagGPOS), gpos);
 }
