@@ -6,12 +6,14 @@
 #include "qzovffgposanchors.h"
 #include "qzovfflayoutlists.h"
 #include "qzovffvalue.h"
+#include "zovalloc.h"
 #include "realfonts.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -516,4 +518,38 @@ TEST(GposAttachNodes, WholeTreeIsDumpedAndStoredUnchanged)
     }
     out.take();
     EXPECT_EQ(tableOf(path, tagGPOS), gpos);
+}
+
+TEST(GposAttachNodes, ArraysWithoutMemoryAreEmptyAndReported)
+{
+    LayoutDecoded base(layoutTable({{4, 0, {markToBase()}}}).bytes(), true);
+    LayoutDecoded lig(layoutTable({{5, 0, {markToLigature()}}}).bytes(), true);
+    ASSERT_EQ(base.rc, 0);
+    ASSERT_EQ(lig.rc, 0);
+    auto *markBase = const_cast<MarkBasePosSubtable *>(base.record<MarkBasePosSubtable>(0));
+    auto *markLig = const_cast<MarkLigPosSubtable *>(lig.record<MarkLigPosSubtable>(0));
+    const struct {
+        const char *builder;
+        std::function<QZOVffList *(QZOVffNode *)> make;
+    } cases[] = {
+        {"GPOSMarkArrayListAlloc", [&](QZOVffNode *p) { return new QZOVffGPOSMarkArray(markBase, p, "MarkArray"); }},
+        {"GPOSBaseArrayListAlloc",
+         [&](QZOVffNode *p) { return new QZOVffGPOSBaseOrMark2Array(markBase, p, "Mark2Array"); }},
+        {"GPOSLigArrayListAlloc", [&](QZOVffNode *p) { return new QZOVffGPOSLigatureArray(markLig, p); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.builder);
+        TestRoot root;
+        StdoutCapture out;
+        zovSetAllocFailAfter(0);
+        QZOVffList *list = c.make(&root);
+        zovSetAllocFailAfter(-1);
+        const std::string log = out.take();
+        EXPECT_NE(log.find(std::string("[ERROR] ") + c.builder + "() failed with error code 7002 (out of memory)."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(list->count(), 0u);
+        list->storeChildren();
+    }
+    EXPECT_EQ(markBase->markArray.markRecords[1].markAnchor.xCoordinate, 3);
 }

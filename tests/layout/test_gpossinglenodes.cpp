@@ -5,6 +5,7 @@
 #include "qzovffgposanchors.h"
 #include "qzovffgpossingle.h"
 #include "qzovffvalue.h"
+#include "zovalloc.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -449,4 +450,40 @@ TEST(GposSingleNodes, WholeTreeIsDumpedAndStoredUnchanged)
     }
     out.take();
     EXPECT_EQ(tableOf(path, tagGPOS), gpos);
+}
+
+TEST(GposSingleNodes, ListsWithoutMemoryAreEmptyAndReported)
+{
+    LayoutDecoded d(layoutTable({{1, 0, {singlePos(2, 0x0004, {{1}, {2}, {3}})}},
+                                 {3, 0, {cursivePos({{gA, true, true, 1, 2, 3, 4}})}}})
+                        .bytes(),
+                    true);
+    ASSERT_EQ(d.rc, 0);
+    TestRoot root;
+    {
+        auto *single = new QZOVffGPOSLut1Struct(&d.table->lookupList.lookups[0].subTables[0], &root, 0);
+        StdoutCapture out;
+        zovSetAllocFailAfter(0);
+        single->ensureLoaded();
+        zovSetAllocFailAfter(-1);
+        const std::string log = out.take();
+        EXPECT_NE(log.find("[ERROR] GPOSLut1GIDValueListAlloc() failed with error code 7002 (out of memory)."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(root.intValue("Positioning/GIDValueCount"), 0);
+        single->storeChildren();
+        EXPECT_EQ(d.record<SinglePosSubtable>(0)->valueRecords[2][0], 3);
+        delete single;
+    }
+    auto *model = const_cast<CursivePosSubtable *>(d.record<CursivePosSubtable>(1));
+    StdoutCapture out;
+    zovSetAllocFailAfter(0);
+    auto *cursive = new QZOVffGPOSLut3List(model, &root, 0);
+    zovSetAllocFailAfter(-1);
+    const std::string log = out.take();
+    EXPECT_NE(log.find("[ERROR] GPOSLut3ListAlloc() failed with error code 7002 (out of memory)."), std::string::npos)
+        << log;
+    EXPECT_EQ(cursive->count(), 0u);
+    cursive->storeChildren();
+    EXPECT_EQ(model->entryExitRecords[0].exitAnchor.xCoordinate, 3);
 }
