@@ -3,6 +3,8 @@
 #include "qzovfflayoutlookups.h"
 
 // single adjustment, cursive and mark attachment
+#include "qzovffgposanchors.h"
+#include "qzovffgpossingle.h"
 
 // pair adjustment
 #include "qzovffgpospair.h"
@@ -19,6 +21,20 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
     if (m_gpos) {
         switch (type) {
         // single adjustment, cursive and mark attachment
+        case 1:
+            return gposNodeWithRecord<QZOVffGPOSLut1Struct>(present, this, &subtable);
+        case 3:
+            return gposNodeWithRecord<QZOVffGPOSLut3List>(present, this,
+                                                          static_cast<CursivePosSubtable *>(subtable.subtable));
+        case 4:
+            return gposNodeWithRecord<QZOVffGPOSLut4Struct>(present, this,
+                                                            static_cast<MarkBasePosSubtable *>(subtable.subtable));
+        case 5:
+            return gposNodeWithRecord<QZOVffGPOSLut5Struct>(present, this,
+                                                            static_cast<MarkLigPosSubtable *>(subtable.subtable));
+        case 6:
+            return gposNodeWithRecord<QZOVffGPOSLut6Struct>(present, this,
+                                                            static_cast<MarkBasePosSubtable *>(subtable.subtable));
 
         // pair adjustment
         case 2:

@@ -149,6 +149,17 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
     // And those of the GSUB single, multiple, alternate and ligature lists.
     for (const char *value : {"GID", "SUB", "LigGlyph", "Component/GID", "Sequence/GID", "Alternate/GID"})
         layoutItemValues.insert(std::string("GSUB/LookupList/SubTable/Substitution/") + value);
+    // And those below the single adjustment, cursive and mark attachment subtables.
+    for (const char *array : {"MarkArray", "Mark1Array", "BaseArray/BaseAnchor", "Mark2Array/Mark2Anchor",
+                              "LigatureArray/Component/LigatureAnchor"})
+        for (const char *value : {"Class", "XCoord", "YCoord", "AnchPnt", "XDevTab/Size", "XDevTab/DeltaValue",
+                                  "YDevTab/Size", "YDevTab/DeltaValue"})
+            layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + array + "/" + value);
+    for (const char *value : {"MarkArray/GID", "Mark1Array/GID", "BaseArray/GID", "Mark2Array/GID",
+                              "LigatureArray/GID", "GID", "GIDValues/GID", "GIDValues/XPlc", "GIDValues/YPlc",
+                              "GIDValues/XAdv", "GIDValues/YAdv", "GIDValues/XPlcDev", "GIDValues/YPlcDev",
+                              "GIDValues/XAdvDev", "GIDValues/YAdvDev"})
+        layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QTextStream>
 #include <string>
 
 // hb-shape's glyph names and positions, without clusters.
@@ -16,7 +17,7 @@ inline std::string shaped(const QString &path, const char *textToShape, const ch
     QProcess hb;
     hb.start(QStringLiteral("/usr/bin/hb-shape"),
              {QStringLiteral("--no-clusters"), QStringLiteral("--features=") + QString::fromLatin1(features), path,
-              QString::fromLatin1(textToShape)});
+              QString::fromUtf8(textToShape)});
     hb.waitForFinished(30000);
     return hb.readAllStandardOutput().trimmed().toStdString();
 }
@@ -36,4 +37,14 @@ inline QZOVffLayoutTableNode *layoutNode(QZOVffOTF &file, const QByteArray &path
     if (node)
         node->ensureLoaded();
     return node;
+}
+
+// The node's whole subtree as its XML dump, every item of every list visited.
+inline QString dumpedXml(QZOVffNode *node)
+{
+    QString xml;
+    QTextStream stream(&xml);
+    node->dumpXml(stream, -1);
+    stream.flush();
+    return xml;
 }
