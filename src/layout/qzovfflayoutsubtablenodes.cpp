@@ -9,6 +9,7 @@
 // single, multiple, alternate and ligature substitution
 
 // context and chained context rules
+#include "qzovfflayoutcontextlookups.h"
 
 QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint16_t type, SubTableStruct &subtable)
 {
@@ -21,6 +22,12 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
         // pair adjustment
 
         // context and chained context positioning
+        case 7:
+            return makeContextNode<QZOVffGPOSLut7Fmt2Struct>(present, this, subtable);
+        case 8:
+            if (subtable.SubstFormat == 3)
+                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Positioning");
+            return makeContextNode<QZOVffGPOSLut8Fmt2Struct>(present, this, subtable);
 
         default:
             break;
@@ -30,6 +37,12 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
         // single, multiple, alternate and ligature substitution
 
         // context and chained context substitution
+        case 5:
+            return makeContextNode<QZOVffGSUBLut5Fmt2Struct>(present, this, subtable);
+        case 6:
+            if (subtable.SubstFormat == 3)
+                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Substitution");
+            return makeContextNode<QZOVffGSUBLut6Fmt2Struct>(present, this, subtable);
 
         default:
             break;
