@@ -400,6 +400,8 @@ TEST(ContextNodes, RealChainRuleLookupEditChangesOneWord)
                 v->setInt(old + 1);
             const std::string log = saveChanged(file, node);
             ASSERT_EQ(file.lastSaveStatus(), 0) << log;
+            // The nodes show the table as written, decoded again.
+            EXPECT_EQ(valueAt(file, value), edit ? old + 1 : old);
         }
         (edit ? edited : plain) = tableOf(saved, tagGSUB);
         if (edit) {

@@ -383,7 +383,9 @@ TEST(LayoutLookupNodes, SubtableItemsWarnAboutUnknownKinds)
         const char *formatName = subs->isGpos() ? "PosFormat" : "SubstFormat";
         EXPECT_EQ(subs->columnNames()[0], formatName);
         EXPECT_EQ(subs->childIntValue(formatName, -1), c.subs[c.item].SubstFormat);
-        EXPECT_EQ(subs->subtableNode(), nullptr);
+        // A warned kind has no node; a supported one has its node class's.
+        if (c.warning)
+            EXPECT_EQ(subs->subtableNode(), nullptr);
         if (c.warning)
             EXPECT_NE(out.find(c.warning), std::string::npos) << out;
         else
