@@ -136,9 +136,15 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
                                   "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
                                   "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
+    // And those below the subtable nodes of the lookup lists.
+    auto subtableValue = [](const std::string &key) {
+        return key.rfind("GSUB/LookupList/SubTable/Substitution/", 0) == 0
+            || key.rfind("GPOS/LookupList/SubTable/Positioning/", 0) == 0;
+    };
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
-            || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))
+            || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key)
+            || subtableValue(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;
