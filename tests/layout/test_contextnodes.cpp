@@ -58,9 +58,9 @@ SubtableWriter singlePos(int16_t advance)
 }
 
 // Class-based chained context at a: input classes a=1, b=2, c=3; set 1 holds
-// one rule "a b" with backtrack class 0 of its own empty class definition,
-// applying lookup 1 at position 0.
-void chainClassRules(LayoutAsm &a, const std::string &at)
+// one rule of the given words, backtrack and lookahead classes of their own
+// empty class definition.
+void chainClassRulesOf(LayoutAsm &a, const std::string &at, std::initializer_list<uint16_t> rule)
 {
     a.w({2}).off(at + "c", at).off("", at).off(at + "i", at).off(at + "k", at).w({2});
     a.off(at + "s0", at).off(at + "s1", at);
@@ -69,7 +69,19 @@ void chainClassRules(LayoutAsm &a, const std::string &at)
     classDef2(a, at + "k", {});
     a.label(at + "s0").w({0});
     a.label(at + "s1").w({1}).off(at + "r", at + "s1");
-    a.label(at + "r").w({0, 2, 2, 0, 1, 0, 1});
+    a.label(at + "r").w(rule);
+}
+
+// The rule "a b" applying lookup 1 at position 0.
+void chainClassRules(LayoutAsm &a, const std::string &at)
+{
+    chainClassRulesOf(a, at, {0, 2, 2, 0, 1, 0, 1});
+}
+
+// Backtrack 0, input a b, lookahead 0 0, lookup 1 at 0.
+void chainClassRulesAround(LayoutAsm &a, const std::string &at)
+{
+    chainClassRulesOf(a, at, {1, 0, 2, 2, 2, 0, 0, 1, 0, 1});
 }
 
 // Class-based context at a: set 1 holds "a b" applying lookup 1 at 0 and
@@ -514,14 +526,13 @@ TEST(ContextNodes, RuleEditsShapeTheSavedFont)
         const uint32_t tag = gpos ? tagGPOS : tagGSUB;
         SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.type) + " " + c.value);
         const QByteArray fixture = qbytes(contextTable(c.type, c.writer, gpos));
-        const QString original = fontWithTable(dir, kDejaVuSans, "original.ttf", tag, fixture);
         const QString path = fontWithTable(dir, kDejaVuSans, "edited.ttf", tag, fixture);
         const QString plain = fontWithTable(dir, kDejaVuSans, "plain.ttf", tag, fixture);
         auto shows = [&](const QString &font) {
             const std::string s = shaped(font, c.text);
             return gpos ? "+" + std::to_string(firstAdvance(s) - plainAdvance) : glyphNames(s);
         };
-        ASSERT_EQ(shows(original), c.before);
+        ASSERT_EQ(shows(plain), c.before);
         for (const QString &saved : {plain, path}) {
             QZOVffOTF file(saved);
             QZOVffLayoutTableNode *node = layoutNode(file, QByteArray("/OTF/") + c.table);
@@ -653,6 +664,46 @@ TEST(ContextNodes, RulesReuseTheirChildrenAndShowValuesAsStored)
     const int children = node->childCount();
     EXPECT_EQ(none.take(), "");
     EXPECT_EQ(children, 0);
+}
+
+// Storing writes each value of a rule back to its place in the subtable;
+// the class of the first glyph names the rule's class set and stays.
+TEST(ContextNodes, StoredRuleValuesReachTheirPlaceInTheSubtable)
+{
+    TestRoot root;
+    Decoded d(8, chainClassRulesAround);
+    ASSERT_EQ(d.table.rc, 0);
+    auto *sub = static_cast<ChainContextFormat2Subtable *>(d.record());
+    const ChainContextClassRule &rule = sub->chainClassSets[1].rules[0];
+    ASSERT_EQ(rule.lookaheadGlyphCount, 2);
+    auto *node = new QZOVffGPOSLut8Fmt2Struct(sub, &root, 0);
+    const struct {
+        const char *value;
+        int edit;
+        const uint16_t *field;
+    } cases[] = {
+        {"Backtrack#0/Class", 5, &rule.backtrackClasses[0]},
+        {"Input#1/Class", 3, &rule.inputClasses[0]},
+        {"Lookahead#1/Class", 7, &rule.lookaheadClasses[1]},
+        {"Lookup#0/SequenceIndex", 1, &rule.lookupRecords[0].sequenceIndex},
+        {"Lookup#0/LookupListIndex", 2, &rule.lookupRecords[0].lookupListIndex},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray at = QByteArray("Positioning/ClassRules#0/ChainContextRule/") + c.value;
+        ASSERT_TRUE(root.setIntValue(at.constData(), c.edit, false));
+        EXPECT_NE(*c.field, c.edit);
+        node->storeChildren();
+        EXPECT_EQ(*c.field, c.edit);
+    }
+    ASSERT_TRUE(root.setIntValue("Positioning/ClassRules#0/ChainContextRule/Input#0/Class", 9, false));
+    node->storeChildren();
+    EXPECT_EQ(rule.lookaheadClasses[0], 0);
+    EXPECT_EQ(sub->chainClassSetCount, 2);
+    // The rule is shown from the subtable again as stored.
+    node->setRecord(sub);
+    EXPECT_EQ(root.intValue("Positioning/ClassRules#0/ChainContextRule/Input#0/Class"), 1);
+    EXPECT_EQ(root.intValue("Positioning/ClassRules#0/ChainContextRule/Lookahead#1/Class"), 7);
 }
 
 TEST(ContextNodes, EmptyRuleSetsGiveAnEmptyRuleList)
