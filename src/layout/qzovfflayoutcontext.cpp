@@ -14,19 +14,19 @@ template <class T> struct Kind {
     using Node = T;
 };
 
-// Calls f with the node class that shows a part of the kind.
-template <class F> QZOVffNode *withPartClass(QZOVffLayoutContextStruct::PartKind kind, F f)
+// Calls f with the node class that shows a record of the kind.
+template <class F> QZOVffNode *withShownClass(QZOVffLayoutContextStruct::ShownKind kind, F f)
 {
     switch (kind) {
-    case QZOVffLayoutContextStruct::IndexPart:
+    case QZOVffLayoutContextStruct::IndexShown:
         return f(Kind<QZOVffLayoutIndexList>{});
-    case QZOVffLayoutContextStruct::IndexListsPart:
+    case QZOVffLayoutContextStruct::IndexListsShown:
         return f(Kind<QZOVffLayoutIndexListList>{});
-    case QZOVffLayoutContextStruct::LookupsPart:
+    case QZOVffLayoutContextStruct::LookupsShown:
         return f(Kind<QZOVffLayoutContextLookupList>{});
-    case QZOVffLayoutContextStruct::ContextRulesPart:
+    case QZOVffLayoutContextStruct::ContextRulesShown:
         return f(Kind<QZOVffLayoutContextRuleList>{});
-    case QZOVffLayoutContextStruct::ChainRulesPart:
+    case QZOVffLayoutContextStruct::ChainRulesShown:
         return f(Kind<QZOVffLayoutChainContextRuleList>{});
     }
     return nullptr;
@@ -97,31 +97,31 @@ void QZOVffLayoutContextLookupList::storeItem()
         r.lookupListIndex = uint16_t(v->intValue());
 }
 
-// ---- structs over parts
+// ---- structs over the records they hold
 
 QZOVffLayoutContextStruct::QZOVffLayoutContextStruct(QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffOTFTabStruct(parent, name, accessFlags)
 {
 }
 
-QZOVffNode *QZOVffLayoutContextStruct::keepPart(const Part &part)
+QZOVffNode *QZOVffLayoutContextStruct::keepShown(const Shown &shown)
 {
-    QZOVffNode *kept = withPartClass(part.kind, [&](auto kind) -> QZOVffNode * {
+    QZOVffNode *kept = withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
         using T = typename decltype(kind)::Node;
-        return keepNamedRecordChild<T>(part.name, typedRecord<T>(part.record));
+        return keepNamedRecordChild<T>(shown.name, typedRecord<T>(shown.record));
     });
     detachInner(kept);
     return kept;
 }
 
-void QZOVffLayoutContextStruct::attachParts()
+void QZOVffLayoutContextStruct::attachShown()
 {
-    for (const Part &part : parts()) {
-        QZOVffNode *node = withPartClass(part.kind, [&](auto kind) -> QZOVffNode * {
+    for (const Shown &shown : shownRecords()) {
+        QZOVffNode *node = withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
             using T = typename decltype(kind)::Node;
-            T *present = QZOVff::find<T>(this, part.name);
+            T *present = QZOVff::find<T>(this, shown.name);
             if (present)
-                present->setRecord(typedRecord<T>(part.record));
+                present->setRecord(typedRecord<T>(shown.record));
             return present;
         });
         detachInner(node);
@@ -132,8 +132,8 @@ void QZOVffLayoutContextStruct::loadChildren()
 {
     beginChildUpdate();
     if (record())
-        for (const Part &part : parts())
-            keepPart(part);
+        for (const Shown &shown : shownRecords())
+            keepShown(shown);
     endChildUpdate();
 }
 
@@ -141,8 +141,8 @@ void QZOVffLayoutContextStruct::storeChildren()
 {
     if (!record())
         return;
-    for (const Part &part : parts())
-        if (QZOVffNode *node = child(part.name))
+    for (const Shown &shown : shownRecords())
+        if (QZOVffNode *node = child(shown.name))
             node->storeIfLoaded();
 }
 
@@ -157,14 +157,14 @@ QZOVffLayoutContextRule::QZOVffLayoutContextRule(ContextRule *record, QZOVffNode
 void QZOVffLayoutContextRule::setRecord(void *record)
 {
     m_record = static_cast<ContextRule *>(record);
-    attachParts();
+    attachShown();
     markUnloaded();
 }
 
-std::vector<QZOVffLayoutContextStruct::Part> QZOVffLayoutContextRule::parts()
+std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutContextRule::shownRecords()
 {
-    return {{"Input", IndexPart, m_record ? &m_record->classes : nullptr},
-            {"Lookup", LookupsPart, m_record ? &m_record->lookups : nullptr}};
+    return {{"Input", IndexShown, m_record ? &m_record->classes : nullptr},
+            {"Lookup", LookupsShown, m_record ? &m_record->lookups : nullptr}};
 }
 
 QZOVffLayoutChainContextRule::QZOVffLayoutChainContextRule(ChainContextRule *record, QZOVffNode *parent,
@@ -177,16 +177,16 @@ QZOVffLayoutChainContextRule::QZOVffLayoutChainContextRule(ChainContextRule *rec
 void QZOVffLayoutChainContextRule::setRecord(void *record)
 {
     m_record = static_cast<ChainContextRule *>(record);
-    attachParts();
+    attachShown();
     markUnloaded();
 }
 
-std::vector<QZOVffLayoutContextStruct::Part> QZOVffLayoutChainContextRule::parts()
+std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutChainContextRule::shownRecords()
 {
-    return {{"Backtrack", IndexPart, m_record ? &m_record->backtrack : nullptr},
-            {"Input", IndexPart, m_record ? &m_record->input : nullptr},
-            {"Lookahead", IndexPart, m_record ? &m_record->lookahead : nullptr},
-            {"Lookup", LookupsPart, m_record ? &m_record->lookups : nullptr}};
+    return {{"Backtrack", IndexShown, m_record ? &m_record->backtrack : nullptr},
+            {"Input", IndexShown, m_record ? &m_record->input : nullptr},
+            {"Lookahead", IndexShown, m_record ? &m_record->lookahead : nullptr},
+            {"Lookup", LookupsShown, m_record ? &m_record->lookups : nullptr}};
 }
 
 // ---- rule lists

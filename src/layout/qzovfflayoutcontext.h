@@ -26,18 +26,18 @@ private:
     LookupRecordList *m_record = nullptr;
 };
 
-// A struct whose children show parts of its record: index lists, lists of
-// index lists, rule lists and lookup record lists. Every part handed over
-// reaches the children at once, so none of them keeps a part that its owner
+// A struct whose children show records it holds: index lists, lists of
+// index lists, rule lists and lookup record lists. Every record handed over
+// reaches the children at once, so none of them keeps a record that its owner
 // has freed, even before the struct is loaded again.
 class QZOVffLayoutContextStruct : public QZOVffOTFTabStruct
 {
     Q_OBJECT
 public:
-    enum PartKind { IndexPart, IndexListsPart, LookupsPart, ContextRulesPart, ChainRulesPart };
-    struct Part {
+    enum ShownKind { IndexShown, IndexListsShown, LookupsShown, ContextRulesShown, ChainRulesShown };
+    struct Shown {
         const char *name;
-        PartKind kind;
+        ShownKind kind;
         void *record;
     };
 
@@ -49,12 +49,12 @@ public:
 protected:
     // The children in the order they are made and stored; records are null
     // while the struct has none.
-    virtual std::vector<Part> parts() = 0;
-    // Hands each existing child its part; call after every change of parts.
-    void attachParts();
+    virtual std::vector<Shown> shownRecords() = 0;
+    // Hands each existing child its record; call after every change of them.
+    void attachShown();
 
 private:
-    QZOVffNode *keepPart(const Part &part);
+    QZOVffNode *keepShown(const Shown &shown);
 };
 
 class QZOVffLayoutContextRule : public QZOVffLayoutContextStruct
@@ -67,7 +67,7 @@ public:
     void *record() const override { return m_record; }
 
 protected:
-    std::vector<Part> parts() override;
+    std::vector<Shown> shownRecords() override;
 
 private:
     ContextRule *m_record = nullptr;
@@ -83,7 +83,7 @@ public:
     void *record() const override { return m_record; }
 
 protected:
-    std::vector<Part> parts() override;
+    std::vector<Shown> shownRecords() override;
 
 private:
     ChainContextRule *m_record = nullptr;

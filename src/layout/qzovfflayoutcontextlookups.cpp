@@ -15,7 +15,7 @@ const char *kClassListsFailure =
     QT_TRANSLATE_NOOP("QZOVffLayoutContextStruct",
                       "[ERROR] GlyphClassDefinitionLayoutIndexListListAlloc() failed with error code %1 %2.");
 
-// Builder failures are posted only once every child holds its new part.
+// Builder failures are posted only once every child holds its new record.
 struct Failures {
     QZOVffNode *node;
     QStringList lines;
@@ -109,10 +109,10 @@ QZOVffLayoutClassContextStruct::QZOVffLayoutClassContextStruct(QZOVffNode *paren
 
 QZOVffLayoutClassContextStruct::~QZOVffLayoutClassContextStruct()
 {
-    freeParts();
+    freeCopies();
 }
 
-void QZOVffLayoutClassContextStruct::freeParts()
+void QZOVffLayoutClassContextStruct::freeCopies()
 {
     ContextRuleListFree(&m_rules);
     GlyphClassDefinitionLayoutIndexListListFree(&m_inputClasses);
@@ -122,7 +122,7 @@ void QZOVffLayoutClassContextStruct::freeParts()
 void QZOVffLayoutClassContextStruct::setRecord(void *record)
 {
     m_record = static_cast<ContextFormat2Subtable *>(record);
-    freeParts();
+    freeCopies();
     Failures failures{this, {}};
     if (m_record) {
         failures.add(kCoverageFailure, CoverageIndexListAlloc(m_record->coverage, &m_coverage), true);
@@ -132,17 +132,17 @@ void QZOVffLayoutClassContextStruct::setRecord(void *record)
                      false);
         failures.add(m_failure, m_build(m_record, &m_rules), false);
     }
-    attachParts();
+    attachShown();
     markUnloaded();
     failures.post();
 }
 
-std::vector<QZOVffLayoutContextStruct::Part> QZOVffLayoutClassContextStruct::parts()
+std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutClassContextStruct::shownRecords()
 {
     const bool on = m_record != nullptr;
-    return {{"Coverage", IndexPart, on ? &m_coverage : nullptr},
-            {"InputClassDef", IndexListsPart, on ? &m_inputClasses : nullptr},
-            {"ClassRules", ContextRulesPart, on ? &m_rules : nullptr}};
+    return {{"Coverage", IndexShown, on ? &m_coverage : nullptr},
+            {"InputClassDef", IndexListsShown, on ? &m_inputClasses : nullptr},
+            {"ClassRules", ContextRulesShown, on ? &m_rules : nullptr}};
 }
 
 void QZOVffLayoutClassContextStruct::storeChildren()
@@ -182,10 +182,10 @@ QZOVffLayoutClassChainContextStruct::QZOVffLayoutClassChainContextStruct(QZOVffN
 
 QZOVffLayoutClassChainContextStruct::~QZOVffLayoutClassChainContextStruct()
 {
-    freeParts();
+    freeCopies();
 }
 
-void QZOVffLayoutClassChainContextStruct::freeParts()
+void QZOVffLayoutClassChainContextStruct::freeCopies()
 {
     ChainContextRuleListFree(&m_rules);
     GlyphClassDefinitionLayoutIndexListListFree(&m_backtrackClasses);
@@ -197,7 +197,7 @@ void QZOVffLayoutClassChainContextStruct::freeParts()
 void QZOVffLayoutClassChainContextStruct::setRecord(void *record)
 {
     m_record = static_cast<ChainContextFormat2Subtable *>(record);
-    freeParts();
+    freeCopies();
     Failures failures{this, {}};
     if (m_record) {
         failures.add(kCoverageFailure, CoverageIndexListAlloc(m_record->coverage, &m_coverage), true);
@@ -215,19 +215,19 @@ void QZOVffLayoutClassChainContextStruct::setRecord(void *record)
         failures.add(kClassListsFailure, rc, false);
         failures.add(m_failure, m_build(m_record, &m_rules), false);
     }
-    attachParts();
+    attachShown();
     markUnloaded();
     failures.post();
 }
 
-std::vector<QZOVffLayoutContextStruct::Part> QZOVffLayoutClassChainContextStruct::parts()
+std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutClassChainContextStruct::shownRecords()
 {
     const bool on = m_record != nullptr;
-    return {{"Coverage", IndexPart, on ? &m_coverage : nullptr},
-            {"BacktrackClassDef", IndexListsPart, on ? &m_backtrackClasses : nullptr},
-            {"InputClassDef", IndexListsPart, on ? &m_inputClasses : nullptr},
-            {"LookaheadClassDef", IndexListsPart, on ? &m_lookaheadClasses : nullptr},
-            {"ClassRules", ChainRulesPart, on ? &m_rules : nullptr}};
+    return {{"Coverage", IndexShown, on ? &m_coverage : nullptr},
+            {"BacktrackClassDef", IndexListsShown, on ? &m_backtrackClasses : nullptr},
+            {"InputClassDef", IndexListsShown, on ? &m_inputClasses : nullptr},
+            {"LookaheadClassDef", IndexListsShown, on ? &m_lookaheadClasses : nullptr},
+            {"ClassRules", ChainRulesShown, on ? &m_rules : nullptr}};
 }
 
 void QZOVffLayoutClassChainContextStruct::storeChildren()
@@ -286,18 +286,18 @@ void QZOVffLayoutChainContextFmt3Struct::setRecord(void *record)
                                                    &m_lists),
                      true);
     m_lookups = {m_lists.LookupCount, m_lists.lookupRecords};
-    attachParts();
+    attachShown();
     markUnloaded();
     failures.post();
 }
 
-std::vector<QZOVffLayoutContextStruct::Part> QZOVffLayoutChainContextFmt3Struct::parts()
+std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutChainContextFmt3Struct::shownRecords()
 {
     const bool on = m_record != nullptr;
-    return {{"Backtrack", IndexListsPart, on ? &m_lists.Backtrack : nullptr},
-            {"Input", IndexListsPart, on ? &m_lists.Input : nullptr},
-            {"Lookahead", IndexListsPart, on ? &m_lists.Lookahead : nullptr},
-            {"Lookup", LookupsPart, on ? &m_lookups : nullptr}};
+    return {{"Backtrack", IndexListsShown, on ? &m_lists.Backtrack : nullptr},
+            {"Input", IndexListsShown, on ? &m_lists.Input : nullptr},
+            {"Lookahead", IndexListsShown, on ? &m_lists.Lookahead : nullptr},
+            {"Lookup", LookupsShown, on ? &m_lookups : nullptr}};
 }
 
 void QZOVffLayoutChainContextFmt3Struct::storeChildren()

@@ -22,10 +22,10 @@ public:
     void *record() const override { return m_record; }
 
 protected:
-    std::vector<Part> parts() override;
+    std::vector<Shown> shownRecords() override;
 
 private:
-    void freeParts();
+    void freeCopies();
 
     ContextFormat2Subtable *m_record = nullptr;
     RuleBuilder m_build;
@@ -49,10 +49,10 @@ public:
     void *record() const override { return m_record; }
 
 protected:
-    std::vector<Part> parts() override;
+    std::vector<Shown> shownRecords() override;
 
 private:
-    void freeParts();
+    void freeCopies();
 
     ChainContextFormat2Subtable *m_record = nullptr;
     RuleBuilder m_build;
@@ -107,7 +107,7 @@ public:
     bool isSubstitution() const { return m_substitution; }
 
 protected:
-    std::vector<Part> parts() override;
+    std::vector<Shown> shownRecords() override;
 
 private:
     void *m_record = nullptr;

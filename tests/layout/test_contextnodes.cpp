@@ -225,7 +225,8 @@ std::vector<std::string> shownSubtable(QZOVffOTF &file, const QByteArray &table,
         out.push_back(" ic " + classLists(file, node + "/InputClassDef"));
         for (int r = 0; r < rules; ++r) {
             const QByteArray rule = node + "/ClassRules#" + QByteArray::number(r) + "/ContextRule";
-            out.push_back(" r in=" + items(file, rule + "/Input", "Class") + " lk=" + lookupRecords(file, rule + "/Lookup"));
+            out.push_back(" r in=" + items(file, rule + "/Input", "Class") +
+                          " lk=" + lookupRecords(file, rule + "/Lookup"));
         }
         return out;
     }
@@ -234,8 +235,10 @@ std::vector<std::string> shownSubtable(QZOVffOTF &file, const QByteArray &table,
     out.push_back(" ac " + classLists(file, node + "/LookaheadClassDef"));
     for (int r = 0; r < rules; ++r) {
         const QByteArray rule = node + "/ClassRules#" + QByteArray::number(r) + "/ChainContextRule";
-        out.push_back(" r b=" + items(file, rule + "/Backtrack", "Class") + " in=" + items(file, rule + "/Input", "Class") +
-                      " a=" + items(file, rule + "/Lookahead", "Class") + " lk=" + lookupRecords(file, rule + "/Lookup"));
+        out.push_back(" r b=" + items(file, rule + "/Backtrack", "Class") +
+                      " in=" + items(file, rule + "/Input", "Class") +
+                      " a=" + items(file, rule + "/Lookahead", "Class") +
+                      " lk=" + lookupRecords(file, rule + "/Lookup"));
     }
     return out;
 }
@@ -300,7 +303,8 @@ std::vector<std::string> fontToolsContexts(const char *path, int index, int limi
                                                       QString::number(limit)});
     python.waitForFinished(60000);
     std::vector<std::string> out;
-    for (const QString &l : QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    const QString text = QString::fromLatin1(python.readAllStandardOutput());
+    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         out.push_back(l.toStdString());
     return out;
 }
@@ -447,8 +451,10 @@ TEST(ContextNodes, FixtureKindsGetTheirNodes)
          {"Coverage", "BacktrackClassDef", "InputClassDef", "LookaheadClassDef", "ClassRules"}},
         {"GSUB", 6, chainClassRules, "QZOVffGSUBLut6Fmt2Struct",
          {"Coverage", "BacktrackClassDef", "InputClassDef", "LookaheadClassDef", "ClassRules"}},
-        {"GPOS", 8, chainCoverages, "QZOVffLayoutChainContextFmt3Struct", {"Backtrack", "Input", "Lookahead", "Lookup"}},
-        {"GSUB", 6, chainCoverages, "QZOVffLayoutChainContextFmt3Struct", {"Backtrack", "Input", "Lookahead", "Lookup"}},
+        {"GPOS", 8, chainCoverages, "QZOVffLayoutChainContextFmt3Struct",
+         {"Backtrack", "Input", "Lookahead", "Lookup"}},
+        {"GSUB", 6, chainCoverages, "QZOVffLayoutChainContextFmt3Struct",
+         {"Backtrack", "Input", "Lookahead", "Lookup"}},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
@@ -557,9 +563,9 @@ TEST(ContextNodes, RuleEditsShapeTheSavedFont)
     }
 }
 
-// ---- replacing records: no child is left with a freed part
+// ---- replacing records: no child is left with a freed list
 
-TEST(ContextNodes, ChildrenLetGoOfFreedPartsAtOnce)
+TEST(ContextNodes, ChildrenLetGoOfFreedListsAtOnce)
 {
     // Two lookups of the same kind, so the subtable node is kept and handed
     // the second subtable, freeing the copies of the first.
@@ -569,7 +575,8 @@ TEST(ContextNodes, ChildrenLetGoOfFreedPartsAtOnce)
         const char *held[3];
     } cases[] = {
         {6, chainClassRules,
-         {"ClassRules#0/ChainContextRule/Input", "InputClassDef#1/ClassGIDList", "ClassRules#0/ChainContextRule/Lookup"}},
+         {"ClassRules#0/ChainContextRule/Input", "InputClassDef#1/ClassGIDList",
+          "ClassRules#0/ChainContextRule/Lookup"}},
         {5, contextClassRules, {"ClassRules#0/ContextRule/Input", "InputClassDef#2/ClassGIDList", "Coverage"}},
         {6, chainCoverages, {"Input#0/Coverage", "Lookahead#0/Coverage", "Lookup"}},
     };
@@ -577,7 +584,8 @@ TEST(ContextNodes, ChildrenLetGoOfFreedPartsAtOnce)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<LookupSpec> lookups{{c.type, 0, {c.writer}}, {1, 0, {singleSubst(gX)}}, {c.type, 0, {c.writer}}};
-        const QString path = fontWithTable(dir, kDejaVuSans, "twice.ttf", tagGSUB, qbytes(layoutTable(lookups).bytes()));
+        const QString path =
+            fontWithTable(dir, kDejaVuSans, "twice.ttf", tagGSUB, qbytes(layoutTable(lookups).bytes()));
         QZOVffOTF file(path, 1);
         const QByteArray sub = "/OTF/GSUB/LookupList#0/SubTable#0/Substitution";
         QZOVffNode *node = file.findNode(sub);
@@ -726,9 +734,9 @@ TEST(ContextNodes, EmptyRuleSetsGiveAnEmptyRuleList)
     EXPECT_EQ(qobject_cast<QZOVffList *>(root.findNode("Positioning/ClassRules"))->count(), 1u);
 }
 
-// Each builder's failure is reported in its own words; the parts after a
+// Each builder's failure is reported in its own words; the lists after a
 // failed class list stay empty, the others are still there.
-TEST(ContextNodes, BuilderFailuresAreReportedAndLeaveThatPartEmpty)
+TEST(ContextNodes, BuilderFailuresAreReportedAndLeaveThatListEmpty)
 {
     TestRoot root;
     Decoded chain(8, chainClassRules);
@@ -773,7 +781,8 @@ TEST(ContextNodes, BuilderFailuresAreReportedAndLeaveThatPartEmpty)
     std::swap(s->backtrackClassDefFormat, s->inputClassDefFormat);
     EXPECT_EQ(log, "[ERROR] GlyphClassDefinitionLayoutIndexListListAlloc() failed with error code 7006 .\n");
     auto count = [&](const char *list) { return qobject_cast<QZOVffList *>(root.findNode(list))->count(); };
-    for (const char *list : {"Positioning/BacktrackClassDef", "Positioning/InputClassDef", "Positioning/LookaheadClassDef"})
+    for (const char *list :
+         {"Positioning/BacktrackClassDef", "Positioning/InputClassDef", "Positioning/LookaheadClassDef"})
         EXPECT_EQ(count(list), 0u) << list;
     EXPECT_EQ(count("Positioning/Coverage"), 1u);
     EXPECT_EQ(count("Positioning/ClassRules"), 1u);
