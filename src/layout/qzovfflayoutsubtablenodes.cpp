@@ -13,6 +13,7 @@
 #include "qzovffgsubsubst.h"
 
 // context and chained context rules
+#include "qzovfflayoutcontextlookups.h"
 
 QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint16_t type, SubTableStruct &subtable)
 {
@@ -41,6 +42,12 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
             return makeGposPairNode(present, this, subtable);
 
         // context and chained context positioning
+        case 7:
+            return makeContextNode<QZOVffGPOSLut7Fmt2Struct>(present, this, subtable);
+        case 8:
+            if (subtable.SubstFormat == 3)
+                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Positioning");
+            return makeContextNode<QZOVffGPOSLut8Fmt2Struct>(present, this, subtable);
 
         default:
             break;
@@ -58,6 +65,12 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
             return QZOVffGSUBLut4LigatureList::make(present, this, subtable);
 
         // context and chained context substitution
+        case 5:
+            return makeContextNode<QZOVffGSUBLut5Fmt2Struct>(present, this, subtable);
+        case 6:
+            if (subtable.SubstFormat == 3)
+                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Substitution");
+            return makeContextNode<QZOVffGSUBLut6Fmt2Struct>(present, this, subtable);
 
         default:
             break;

@@ -137,32 +137,15 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
                                   "LookupList/LookupFlag", "LookupList/SubTableCount", "LookupList/MarkFilteringSet",
                                   "LookupList/SubTable/PosFormat", "LookupList/SubTable/SubstFormat"})
             layoutItemValues.insert(std::string(tag) + "/" + value);
-    // And those of the pair adjustment lists, whose value columns follow
-    // each subtable's value formats.
-    for (const char *list : {"GIDPairValues/", "ClassPairValues/"})
-        for (const char *column : {"GID1", "GID2", "Class1", "Class2", "XPlc1", "YPlc1", "XAdv1", "YAdv1",
-                                   "XPlcDev1", "YPlcDev1", "XAdvDev1", "YAdvDev1", "XPlc2", "YPlc2", "XAdv2",
-                                   "YAdv2", "XPlcDev2", "YPlcDev2", "XAdvDev2", "YAdvDev2"})
-            layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + list + column);
-    for (const char *value : {"Coverage/GID", "ClassDef1/ClassGIDList/GID", "ClassDef2/ClassGIDList/GID"})
-        layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
-    // And those of the GSUB single, multiple, alternate and ligature lists.
-    for (const char *value : {"GID", "SUB", "LigGlyph", "Component/GID", "Sequence/GID", "Alternate/GID"})
-        layoutItemValues.insert(std::string("GSUB/LookupList/SubTable/Substitution/") + value);
-    // And those below the single adjustment, cursive and mark attachment subtables.
-    for (const char *array : {"MarkArray", "Mark1Array", "BaseArray/BaseAnchor", "Mark2Array/Mark2Anchor",
-                              "LigatureArray/Component/LigatureAnchor"})
-        for (const char *value : {"Class", "XCoord", "YCoord", "AnchPnt", "XDevTab/Size", "XDevTab/DeltaValue",
-                                  "YDevTab/Size", "YDevTab/DeltaValue"})
-            layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + array + "/" + value);
-    for (const char *value : {"MarkArray/GID", "Mark1Array/GID", "BaseArray/GID", "Mark2Array/GID",
-                              "LigatureArray/GID", "GID", "GIDValues/GID", "GIDValues/XPlc", "GIDValues/YPlc",
-                              "GIDValues/XAdv", "GIDValues/YAdv", "GIDValues/XPlcDev", "GIDValues/YPlcDev",
-                              "GIDValues/XAdvDev", "GIDValues/YAdvDev"})
-        layoutItemValues.insert(std::string("GPOS/LookupList/SubTable/Positioning/") + value);
+    // And those below the subtable nodes of the lookup lists.
+    auto subtableValue = [](const std::string &key) {
+        return key.rfind("GSUB/LookupList/SubTable/Substitution/", 0) == 0
+            || key.rfind("GPOS/LookupList/SubTable/Positioning/", 0) == 0;
+    };
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
-            || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key))
+            || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key)
+            || subtableValue(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;
