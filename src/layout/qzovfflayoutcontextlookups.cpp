@@ -44,58 +44,6 @@ uint16_t glyphCountOf(QZOVffNode *node)
     return uint16_t(std::clamp(QZOVffOTF::numGlyphsOf(node, nullptr, 0), 0, 65535));
 }
 
-// The rules of a subtable in the order of its flattened rule list.
-template <class Set, class Fn> uint32_t eachClassRule(uint16_t setCount, Set *sets, Fn fn)
-{
-    uint32_t n = 0;
-    for (uint32_t i = 0; sets && i < setCount; ++i)
-        for (uint32_t j = 0; sets[i].rules && j < sets[i].ruleCount; ++j)
-            fn(sets[i].rules[j], n++);
-    return n;
-}
-
-// Places skip.. of from into the count words of to.
-void copyWords(const CoverageIndexList &from, uint16_t skip, uint16_t *to, uint32_t count)
-{
-    for (uint32_t k = 0; to && from.glyphs && k < count && skip + k < from.count; ++k)
-        to[k] = from.glyphs[skip + k];
-}
-
-void copyRecords(const LookupRecordList &from, SequenceLookupRecord *to, uint16_t count)
-{
-    if (to && from.records)
-        std::memcpy(to, from.records, std::min(count, from.count) * sizeof(SequenceLookupRecord));
-}
-
-// Place 0 of the input classes is the index of the rule's class set, which
-// no value of the rule can move; the rest goes back.
-void storeRules(const ContextRuleList &rules, ContextFormat2Subtable *subtable)
-{
-    auto count = [](ContextClassRule &, uint32_t) {};
-    if (!rules.entries || eachClassRule(subtable->classSetCount, subtable->classSets, count) != rules.count)
-        return;
-    eachClassRule(subtable->classSetCount, subtable->classSets, [&](ContextClassRule &r, uint32_t n) {
-        const ContextRule &e = rules.entries[n];
-        copyWords(e.classes, 1, r.inputClasses, r.glyphCount ? r.glyphCount - 1u : 0u);
-        copyRecords(e.lookups, r.lookupRecords, r.lookupCount);
-    });
-}
-
-void storeRules(const ChainContextRuleList &rules, ChainContextFormat2Subtable *subtable)
-{
-    auto count = [](ChainContextClassRule &, uint32_t) {};
-    if (!rules.entries ||
-        eachClassRule(subtable->chainClassSetCount, subtable->chainClassSets, count) != rules.count)
-        return;
-    eachClassRule(subtable->chainClassSetCount, subtable->chainClassSets, [&](ChainContextClassRule &r, uint32_t n) {
-        const ChainContextRule &e = rules.entries[n];
-        copyWords(e.backtrack, 0, r.backtrackClasses, r.backtrackGlyphCount);
-        copyWords(e.input, 1, r.inputClasses, r.inputGlyphCount ? r.inputGlyphCount - 1u : 0u);
-        copyWords(e.lookahead, 0, r.lookaheadClasses, r.lookaheadGlyphCount);
-        copyRecords(e.lookups, r.lookupRecords, r.lookupCount);
-    });
-}
-
 } // namespace
 
 // ---- class-based context
@@ -143,14 +91,6 @@ std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutClassContextStruct::sh
     return {{"Coverage", IndexShown, on ? &m_coverage : nullptr},
             {"InputClassDef", IndexListsShown, on ? &m_inputClasses : nullptr},
             {"ClassRules", ContextRulesShown, on ? &m_rules : nullptr}};
-}
-
-void QZOVffLayoutClassContextStruct::storeChildren()
-{
-    QZOVffLayoutContextStruct::storeChildren();
-    // Nothing but a loaded child can have changed the copies.
-    if (m_record && isLoaded())
-        storeRules(m_rules, m_record);
 }
 
 QZOVffGPOSLut7Fmt2Struct::QZOVffGPOSLut7Fmt2Struct(ContextFormat2Subtable *record, QZOVffNode *parent,
@@ -230,13 +170,6 @@ std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutClassChainContextStruc
             {"ClassRules", ChainRulesShown, on ? &m_rules : nullptr}};
 }
 
-void QZOVffLayoutClassChainContextStruct::storeChildren()
-{
-    QZOVffLayoutContextStruct::storeChildren();
-    if (m_record && isLoaded())
-        storeRules(m_rules, m_record);
-}
-
 QZOVffGPOSLut8Fmt2Struct::QZOVffGPOSLut8Fmt2Struct(ChainContextFormat2Subtable *record, QZOVffNode *parent,
                                                    int accessFlags)
     : QZOVffLayoutClassChainContextStruct(
@@ -300,16 +233,3 @@ std::vector<QZOVffLayoutContextStruct::Shown> QZOVffLayoutChainContextFmt3Struct
             {"Lookup", LookupsShown, on ? &m_lookups : nullptr}};
 }
 
-void QZOVffLayoutChainContextFmt3Struct::storeChildren()
-{
-    QZOVffLayoutContextStruct::storeChildren();
-    if (!m_record || !isLoaded())
-        return;
-    if (m_substitution) {
-        auto *s = static_cast<ChainContextSubstFormat3Subtable *>(m_record);
-        copyRecords(m_lookups, s->substLookupRecords, s->substCount);
-    } else {
-        auto *s = static_cast<ChainContextPosFormat3Subtable *>(m_record);
-        copyRecords(m_lookups, s->posLookupRecords, s->posCount);
-    }
-}

@@ -17,7 +17,6 @@ public:
                                    int accessFlags);
     ~QZOVffLayoutClassContextStruct() override;
 
-    void storeChildren() override;
     void setRecord(void *record) override;
     void *record() const override { return m_record; }
 
@@ -44,7 +43,6 @@ public:
                                         const char *failure, int accessFlags);
     ~QZOVffLayoutClassChainContextStruct() override;
 
-    void storeChildren() override;
     void setRecord(void *record) override;
     void *record() const override { return m_record; }
 
@@ -101,7 +99,6 @@ public:
     QZOVffLayoutChainContextFmt3Struct(void *record, QZOVffNode *parent, const char *name, int accessFlags = 0);
     ~QZOVffLayoutChainContextFmt3Struct() override;
 
-    void storeChildren() override;
     void setRecord(void *record) override;
     void *record() const override { return m_record; }
     bool isSubstitution() const { return m_substitution; }
