@@ -120,13 +120,13 @@ constexpr CommentCase kCommentCases[] = {
 constexpr int kCommentCaseCount = int(sizeof kCommentCases / sizeof kCommentCases[0]);
 
 // Compiled once: comments are asked for every visible row.
-const std::array<QRegularExpression, kCommentCaseCount> &commentPatterns()
+const std::vector<PathPattern> &commentPatterns()
 {
-    static const std::array<QRegularExpression, kCommentCaseCount> patterns = [] {
-        std::array<QRegularExpression, kCommentCaseCount> out;
+    static const std::vector<PathPattern> patterns = [] {
+        std::vector<PathPattern> out;
+        out.reserve(kCommentCaseCount);
         for (int i = 0; i < kCommentCaseCount; ++i)
-            if (kCommentCases[i].pattern)
-                out[size_t(i)] = QRegularExpression(QLatin1String(kCommentCases[i].pattern));
+            out.emplace_back(kCommentCases[i].pattern ? kCommentCases[i].pattern : "");
         return out;
     }();
     return patterns;
@@ -375,20 +375,19 @@ QString QZOVffOTFNodeDict::typeName(QZOVffNode *node)
 int QZOVffOTFNodeDict::commentCase(const QString &path, QRegularExpressionMatch *match)
 {
     const auto &patterns = commentPatterns();
-    for (int i = 0; i < kCommentCaseCount; ++i) {
-        if (kCommentCases[i].contains) {
-            if (path.contains(QLatin1String(kCommentCases[i].contains)))
+    static PathShapeMemo memo;
+    const int which = memo.lookup(path, [&](const QString &shape) {
+        for (int i = 0; i < kCommentCaseCount; ++i) {
+            if (kCommentCases[i].contains ? shape.contains(QLatin1String(kCommentCases[i].contains))
+                                          : patterns[size_t(i)].matches(shape))
                 return i + 1;
-            continue;
         }
-        QRegularExpressionMatch m = patterns[size_t(i)].match(path);
-        if (m.hasMatch()) {
-            if (match)
-                *match = m;
-            return i + 1;
-        }
-    }
-    return 0;
+        return 0;
+    });
+    // The captures hold the path's own indices.
+    if (match && which > 0 && kCommentCases[which - 1].pattern && patterns[size_t(which - 1)].captures())
+        patterns[size_t(which - 1)].matches(path, match);
+    return which;
 }
 
 QString QZOVffOTFNodeDict::nodeComment(QZOVffNode *node)

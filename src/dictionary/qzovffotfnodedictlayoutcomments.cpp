@@ -4,6 +4,7 @@
 #include "qzovfflist.h"
 #include "qzovffnode.h"
 #include "qzovffotfnodedict.h"
+#include "qzovffotfnodedicttables.h"
 #include "qzovffvalue.h"
 #include "qzovnodetypes.h"
 #include "sfntnum.h"
@@ -26,11 +27,6 @@ QString tagText(int32_t tag)
 {
     char buf[5];
     return QString::fromLatin1(SfntTagToString(uint32_t(tag), buf));
-}
-
-QRegularExpression compiled(const char *pattern)
-{
-    return QRegularExpression(QLatin1String(pattern));
 }
 
 // The list of the named size that holds an item index read from the font:
@@ -65,17 +61,17 @@ void QZOVffOTFNodeDict::appendLayoutComment(QString &text, int step, QZOVffNode 
 
 void QZOVffOTFNodeDict::appendGdefComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &rest)
 {
-    static const QRegularExpression patterns[] = {
-        compiled("GlyphClassDef#[0-9]+$"),
-        compiled("AttachList#[0-9]+$"),
-        compiled("AttachList#[0-9]+/AttachPoint#[0-9]+$"),
-        compiled("(MarkAttachClassDef|LigCaretList)#[0-9]+$"),
-        compiled("LigCaretList#[0-9]+/LigGlyph#[0-9]+$"),
-        compiled("MarkGlyphSetsDef#[0-9]+$"),
-        compiled("MarkGlyphSetsDef#[0-9]+/MarkGlyphSet#[0-9]+$"),
+    static const PathPattern patterns[] = {
+        PathPattern("GlyphClassDef#[0-9]+$"),
+        PathPattern("AttachList#[0-9]+$"),
+        PathPattern("AttachList#[0-9]+/AttachPoint#[0-9]+$"),
+        PathPattern("(MarkAttachClassDef|LigCaretList)#[0-9]+$"),
+        PathPattern("LigCaretList#[0-9]+/LigGlyph#[0-9]+$"),
+        PathPattern("MarkGlyphSetsDef#[0-9]+$"),
+        PathPattern("MarkGlyphSetsDef#[0-9]+/MarkGlyphSet#[0-9]+$"),
     };
     int which = 0;
-    while (which < 7 && !patterns[which].match(rest).hasMatch())
+    while (which < 7 && !patterns[which].matches(rest))
         ++which;
     QZOVffNode *parent = node->parentNode();
     switch (which) {
@@ -129,21 +125,21 @@ void QZOVffOTFNodeDict::appendBaseComment(QString &text, QZOVffList *list, const
 {
     if (!hasCurrent(list))
         return;
-    static const QRegularExpression axis = compiled("(HorizAxis|VertAxis)[#0-9]*$");
-    static const QRegularExpression values = compiled("BaseValues[#0-9]*$");
-    static const QRegularExpression minMax = compiled("MinMax[#0-9]*$");
+    static const PathPattern axis("(HorizAxis|VertAxis)[#0-9]*$");
+    static const PathPattern values("BaseValues[#0-9]*$");
+    static const PathPattern minMax("MinMax[#0-9]*$");
     auto baseline = [&](const char *field) {
         const QString name = tagName(baselineTagTexts, list->intValue(field));
         return name.isEmpty() ? tr("unknown baseline") : name;
     };
-    if (axis.match(path).hasMatch()) {
+    if (axis.matches(path)) {
         text = tagName(scriptTagTexts, list->intValue("BaseScriptTag"));
         if (text.isEmpty())
             text = tr("unknown script");
         text += QLatin1String(", ") + baseline("DefaultBaselineTag");
-    } else if (values.match(path).hasMatch()) {
+    } else if (values.matches(path)) {
         text = baseline("BaselineTag");
-    } else if (minMax.match(path).hasMatch()) {
+    } else if (minMax.matches(path)) {
         const int32_t language = list->intValue("BaseLangSysTag");
         if (language == 0) {
             text = tr("default min/max");
@@ -162,23 +158,27 @@ void QZOVffOTFNodeDict::appendBaseComment(QString &text, QZOVffList *list, const
 void QZOVffOTFNodeDict::appendLayoutListComment(QString &text, QZOVffNode *node, QZOVffList *list,
                                                 const QString &path, bool gpos)
 {
-    static const QRegularExpression patterns[] = {
-        compiled("LookupList[#0-9]*$"),
-        compiled("FeatureList[#0-9]*$"),
-        compiled("ScriptList#[0-9]+/LangSysList[#0-9]*$"),
-        compiled("ScriptList#[0-9]+/DefaultLangSys[#0-9]*$"),
-        compiled("ScriptList[#0-9]*$"),
-        compiled("ScriptList#[0-9]+/(DefaultLangSys|LangSysList)#[0-9]+/FeatureIndex[#0-9]*$"),
-        compiled("FeatureList#[0-9]+/LookupIndex[#0-9]*$"),
-        compiled("LookupList#[0-9]+/SubTable[#0-9]*$"),
-        compiled("XDevTab#[0-9]+$"),
-        compiled("YDevTab#[0-9]+$"),
-        compiled("GIDPairValues#[0-9]+$"),
-        compiled("ClassPairValues#[0-9]+$"),
+    static const PathPattern patterns[] = {
+        PathPattern("LookupList[#0-9]*$"),
+        PathPattern("FeatureList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/LangSysList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/DefaultLangSys[#0-9]*$"),
+        PathPattern("ScriptList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/(DefaultLangSys|LangSysList)#[0-9]+/FeatureIndex[#0-9]*$"),
+        PathPattern("FeatureList#[0-9]+/LookupIndex[#0-9]*$"),
+        PathPattern("LookupList#[0-9]+/SubTable[#0-9]*$"),
+        PathPattern("XDevTab#[0-9]+$"),
+        PathPattern("YDevTab#[0-9]+$"),
+        PathPattern("GIDPairValues#[0-9]+$"),
+        PathPattern("ClassPairValues#[0-9]+$"),
     };
-    int which = 0;
-    while (which < 12 && !patterns[which].match(path).hasMatch())
-        ++which;
+    static PathShapeMemo memo;
+    const int which = memo.lookup(path, [&](const QString &shape) {
+        int first = 0;
+        while (first < 12 && !patterns[first].matches(shape))
+            ++first;
+        return first;
+    });
     // The positioning-only cases.
     if (which >= 8 && !gpos)
         return;
@@ -281,63 +281,50 @@ void QZOVffOTFNodeDict::appendLayoutListComment(QString &text, QZOVffNode *node,
 void QZOVffOTFNodeDict::appendLayoutRecordComment(QString &text, QZOVffNode *node, QZOVffList *list,
                                                   const QString &path, bool gpos)
 {
-    static const QRegularExpression positioning = compiled("Positioning(#[0-9]+)?((/[^/]+)*)$");
-    static const QRegularExpression substitution = compiled("Substitution(#[0-9]+)?((/[^/]+)*)$");
-    const QRegularExpressionMatch m = (gpos ? positioning : substitution).match(path);
-    if (!m.hasMatch())
-        return;
-    const QString item = m.captured(1);
-    const QString rest = m.captured(2);
-    QZOVffNode *parent = node->parentNode();
-    if (gpos && rest.isEmpty()) {
-        if (item.isEmpty() || !node->inherits("QZOVffGPOSLut3List"))
-            return;
-        appendChildGlyphName(text, node, "GID");
-        if (QZOVffNode *entry = node->findNode("EntryAnchor"))
-            text += tr(", entry x=%1 y=%2").arg(entry->intValue("XCoord")).arg(entry->intValue("YCoord"));
-        if (QZOVffNode *exit = node->findNode("ExitAnchor"))
-            text += tr(", exit x=%1 y=%2").arg(exit->intValue("XCoord")).arg(exit->intValue("YCoord"));
-    } else if (gpos) {
-        static const QRegularExpression mark = compiled("/(MarkArray|Mark1Array)#[0-9]+$");
-        static const QRegularExpression baseIn = compiled("/(BaseArray|Mark2Array)#[0-9]+");
-        static const QRegularExpression baseAt = compiled("/(BaseArray|Mark2Array)#[0-9]+$");
-        static const QRegularExpression ligatureIn = compiled("/LigatureArray#[0-9]+");
-        static const QRegularExpression ligatureAt = compiled("/LigatureArray#[0-9]+$");
-        static const QRegularExpression componentIn = compiled("/LigatureArray#[0-9]+/Component#[0-9]+");
-        static const QRegularExpression componentAt = compiled("/LigatureArray#[0-9]+/Component#[0-9]+$");
-        static const QRegularExpression values = compiled("/GIDValues#[0-9]+$");
-        if (mark.match(rest).hasMatch()) {
-            appendChildGlyphName(text, node, "GID");
-            text += tr(" attachment position");
-        } else if (baseIn.match(rest).hasMatch()) {
-            if (baseAt.match(rest).hasMatch()) {
-                appendChildGlyphName(text, node, "GID");
-                text += tr(" mark attachment positions");
-            } else {
-                appendChildGlyphName(text, parent, "GID");
-                text += tr(" class %1 mark attachment position").arg(node->intValue("Class"));
-            }
-        } else if (ligatureIn.match(rest).hasMatch()) {
-            if (ligatureAt.match(rest).hasMatch()) {
-                appendChildGlyphName(text, node, "GID");
-                text += tr(" component anchor list");
-            } else if (componentAt.match(rest).hasMatch()) {
-                appendChildGlyphName(text, parent, "GID");
-                text += tr(" component %1 mark attachment positions").arg(uint32_t(list ? list->currentIndex() : -1));
-            } else if (componentIn.match(rest).hasMatch()) {
-                auto *component = qobject_cast<QZOVffList *>(parent);
-                appendChildGlyphName(text, parent ? parent->parentNode() : nullptr, "GID");
-                text += tr(" component %1 class %2 mark attachment position")
-                            .arg(uint32_t(component ? component->currentIndex() : -1))
-                            .arg(node->intValue("Class"));
-            }
-        } else if (values.match(rest).hasMatch()) {
-            appendChildGlyphName(text, node, "GID");
+    enum Kind { NoRecord, Subtable, Item, Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values,
+                Sequence, Component, Other };
+    static PathShapeMemo memo;
+    const int kind = memo.lookup(path, [gpos](const QString &shape) {
+        static const PathPattern positioning("Positioning(#[0-9]+)?((/[^/]+)*)$");
+        static const PathPattern substitution("Substitution(#[0-9]+)?((/[^/]+)*)$");
+        QRegularExpressionMatch m;
+        if (!(gpos ? positioning : substitution).matches(shape, &m))
+            return int(NoRecord);
+        const QString rest = m.captured(2);
+        if (rest.isEmpty())
+            return int(m.captured(1).isEmpty() ? Subtable : Item);
+        if (gpos) {
+            static const PathPattern patterns[] = {
+                PathPattern("/(MarkArray|Mark1Array)#[0-9]+$"),
+                PathPattern("/(BaseArray|Mark2Array)#[0-9]+$"),
+                PathPattern("/(BaseArray|Mark2Array)#[0-9]+"),
+                PathPattern("/LigatureArray#[0-9]+$"),
+                PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+$"),
+                PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+"),
+                PathPattern("/GIDValues#[0-9]+$"),
+            };
+            const Kind kinds[] = {Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values};
+            for (int i = 0; i < 7; ++i)
+                if (patterns[i].matches(rest))
+                    return int(kinds[i]);
+            return int(Other);
         }
-    } else if (rest.isEmpty()) {
-        if (item.isEmpty())
-            return;
-        if (node->inherits("QZOVffGSUBLut1GIDSUBList")) {
+        static const PathPattern sequence("/(Alternate|Sequence)[#0-9]*$");
+        static const PathPattern component("/Component[#0-9]*$");
+        return int(sequence.matches(rest) ? Sequence : component.matches(rest) ? Component : Other);
+    });
+    QZOVffNode *parent = node->parentNode();
+    switch (kind) {
+    case Item:
+        if (gpos) {
+            if (!node->inherits("QZOVffGPOSLut3List"))
+                break;
+            appendChildGlyphName(text, node, "GID");
+            if (QZOVffNode *entry = node->findNode("EntryAnchor"))
+                text += tr(", entry x=%1 y=%2").arg(entry->intValue("XCoord")).arg(entry->intValue("YCoord"));
+            if (QZOVffNode *exit = node->findNode("ExitAnchor"))
+                text += tr(", exit x=%1 y=%2").arg(exit->intValue("XCoord")).arg(exit->intValue("YCoord"));
+        } else if (node->inherits("QZOVffGSUBLut1GIDSUBList")) {
             QString from;
             QString to;
             appendChildGlyphName(from, node, "GID");
@@ -353,46 +340,90 @@ void QZOVffOTFNodeDict::appendLayoutRecordComment(QString &text, QZOVffNode *nod
             text += QLatin1String(" <- ");
             appendGlyphNameList(text, childList(list, "Component"), "GID", 64);
         }
-    } else {
-        static const QRegularExpression sequence = compiled("/(Alternate|Sequence)[#0-9]*$");
-        static const QRegularExpression component = compiled("/Component[#0-9]*$");
-        if (sequence.match(rest).hasMatch()) {
-            appendChildGlyphName(text, parent, "GID");
-            text += QLatin1String(" -> ");
-            appendChildGlyphName(text, node, "GID");
-        } else if (component.match(rest).hasMatch()) {
-            QString ligature;
-            QString glyph;
-            appendChildGlyphName(ligature, parent, "LigGlyph");
-            appendChildGlyphName(glyph, node, "GID");
-            text = tr("'%1' component '%2'").arg(ligature, glyph);
-        }
+        break;
+    case Mark:
+        appendChildGlyphName(text, node, "GID");
+        text += tr(" attachment position");
+        break;
+    case BaseAt:
+        appendChildGlyphName(text, node, "GID");
+        text += tr(" mark attachment positions");
+        break;
+    case BaseIn:
+        appendChildGlyphName(text, parent, "GID");
+        text += tr(" class %1 mark attachment position").arg(node->intValue("Class"));
+        break;
+    case LigatureAt:
+        appendChildGlyphName(text, node, "GID");
+        text += tr(" component anchor list");
+        break;
+    case ComponentAt:
+        appendChildGlyphName(text, parent, "GID");
+        text += tr(" component %1 mark attachment positions").arg(uint32_t(list ? list->currentIndex() : -1));
+        break;
+    case ComponentIn: {
+        auto *component = qobject_cast<QZOVffList *>(parent);
+        appendChildGlyphName(text, parent ? parent->parentNode() : nullptr, "GID");
+        text += tr(" component %1 class %2 mark attachment position")
+                    .arg(uint32_t(component ? component->currentIndex() : -1))
+                    .arg(node->intValue("Class"));
+        break;
+    }
+    case Values:
+        appendChildGlyphName(text, node, "GID");
+        break;
+    case Sequence:
+        appendChildGlyphName(text, parent, "GID");
+        text += QLatin1String(" -> ");
+        appendChildGlyphName(text, node, "GID");
+        break;
+    case Component: {
+        QString ligature;
+        QString glyph;
+        appendChildGlyphName(ligature, parent, "LigGlyph");
+        appendChildGlyphName(glyph, node, "GID");
+        text = tr("'%1' component '%2'").arg(ligature, glyph);
+        break;
+    }
+    default:
+        break;
     }
 }
 
 void QZOVffOTFNodeDict::appendLayoutSubtableComment(QString &text, QZOVffNode *node, QZOVffList *list,
                                                     const QString &path, bool gpos)
 {
-    static const QRegularExpression coverage = compiled("/(Coverage|ClassGIDList)#[0-9]+$");
-    static const QRegularExpression classDef =
-        compiled("/(ClassDef1|ClassDef2|BacktrackClassDef|InputClassDef|LookaheadClassDef)#([0-9]+)$");
-    static const QRegularExpression classRules = compiled("/(ClassRules)#[0-9]+$");
-    static const QRegularExpression position = compiled("/(Backtrack|Input|Lookahead)#[0-9]+$");
-    static const QRegularExpression lookup = compiled("/Lookup#[0-9]+$");
+    static const PathPattern patterns[] = {
+        PathPattern("/(Coverage|ClassGIDList)#[0-9]+$"),
+        PathPattern("/(ClassDef1|ClassDef2|BacktrackClassDef|InputClassDef|LookaheadClassDef)#([0-9]+)$"),
+        PathPattern("/(ClassRules)#[0-9]+$"),
+        PathPattern("/(Backtrack|Input|Lookahead)#[0-9]+$"),
+        PathPattern("/Lookup#[0-9]+$"),
+    };
+    enum { Coverage, ClassDef, ClassRules, Position, Lookup, None };
+    static PathShapeMemo memo;
+    const int which = memo.lookup(path, [&](const QString &shape) {
+        int first = 0;
+        while (first < None && !patterns[first].matches(shape))
+            ++first;
+        return first;
+    });
     QRegularExpressionMatch m;
-    if (coverage.match(path).hasMatch()) {
+    if (which == ClassDef || which == Position)
+        patterns[which].matches(path, &m);
+    if (which == Coverage) {
         appendChildGlyphName(text, node, "GID");
-    } else if ((m = classDef.match(path)).hasMatch()) {
+    } else if (which == ClassDef) {
         text = m.captured(2) == QLatin1String("0") ? tr("no class : ") : tr("class %1 : ").arg(m.captured(2));
         appendGlyphNameList(text, childList(list, "ClassGIDList"), "GID", 64);
-    } else if (classRules.match(path).hasMatch()) {
+    } else if (which == ClassRules) {
         if (node->findNode("ChainContextRule"))
             text = gpos ? tr("chaining contextual positioning rule, class based")
                         : tr("chaining contextual substitution rule, class based");
         else
             text = gpos ? tr("contextual positioning rule, class based")
                         : tr("contextual substitution rule, class based");
-    } else if ((m = position.match(path)).hasMatch()) {
+    } else if (which == Position) {
         bool ok = false;
         if (QZOVffList *glyphs = childList(list, "Coverage")) {
             appendGlyphNameList(text, glyphs, "GID", 64);
@@ -403,7 +434,7 @@ void QZOVffOTFNodeDict::appendLayoutSubtableComment(QString &text, QZOVffNode *n
             if (ok)
                 text = tr("any %1 class %2 glyph").arg(m.captured(1)).arg(cls);
         }
-    } else if (lookup.match(path).hasMatch()) {
+    } else if (which == Lookup) {
         bool ok = false;
         const int index = node->intValue("LookupListIndex", &ok);
         const int at = ok ? node->intValue("SequenceIndex", &ok) : 0;

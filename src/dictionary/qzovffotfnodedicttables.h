@@ -2,6 +2,7 @@
 // Rows of the dictionary's fixed tables and the one way a table takes a
 // text: it owns every text, and a later entry under a key replaces the earlier.
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdint>
 
@@ -39,3 +40,45 @@ void putPlainRows(QHash<int32_t, QString *> &table, const IntRow (&rows)[N])
     for (const IntRow &row : rows)
         putDictText(table, row.key, QString::fromUtf8(row.text));
 }
+
+// A pattern searched in node paths, with the longest text that every match
+// must contain tried first: most paths are turned away without running the
+// expression, which a walk over every node notices.
+class PathPattern
+{
+public:
+    explicit PathPattern(const char *pattern);
+    bool matches(const QString &path, QRegularExpressionMatch *match = nullptr) const;
+    bool captures() const { return m_expression.captureCount() > 0; }
+
+private:
+    QRegularExpression m_expression;
+    QString m_required;
+};
+
+// Which of a row of patterns a path matches first, remembered by the path's
+// shape (every item index "#n" read as "#0"): the patterns test indices by
+// form only, so all paths of one shape get one answer, and a walk over
+// thousands of list items runs the expressions once per shape.
+class PathShapeMemo
+{
+public:
+    template <class Compute>
+    int lookup(const QString &path, Compute compute)
+    {
+        const QString shape = shapeOf(path);
+        const auto it = m_cases.constFind(shape);
+        if (it != m_cases.constEnd())
+            return it.value();
+        const int which = compute(shape);
+        // Shapes follow the tree's structure; the bound only guards memory.
+        if (m_cases.size() > 65536)
+            m_cases.clear();
+        m_cases.insert(shape, which);
+        return which;
+    }
+
+private:
+    static QString shapeOf(const QString &path);
+    QHash<QString, int> m_cases;
+};
