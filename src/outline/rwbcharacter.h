@@ -33,29 +33,24 @@ enum RwbPointType {
     RWB_TANGENT = 15,
 };
 
-// Flag word bits.
-enum RwbFlags {
-    RWB_FORMAT_MASK = 0x000F,
-    RWB_SELECTION_MODE_MASK = 0x00F0,
-    RWB_PATH_OPEN = 0x0100,
-    RWB_CONTOUR_OPEN = 0x0200,
-    RWB_AUTO_CLOSE = 0x0400,
-    RWB_PATH_BLOCKED = 0x0800,
-    RWB_MARK = 0x1000,
-};
+// Flag word bits, formats and selection modes, plain ints so that they
+// combine freely.
+constexpr int RWB_FORMAT_MASK = 0x000F;
+constexpr int RWB_SELECTION_MODE_MASK = 0x00F0;
+constexpr int RWB_PATH_OPEN = 0x0100;
+constexpr int RWB_CONTOUR_OPEN = 0x0200;
+constexpr int RWB_AUTO_CLOSE = 0x0400;
+constexpr int RWB_PATH_BLOCKED = 0x0800;
+constexpr int RWB_MARK = 0x1000;
 
-enum RwbFormat {
-    RWB_FORMAT_UNSET = 0,
-    RWB_FORMAT_ZR = 1,
-    RWB_FORMAT_BE = 2,
-    RWB_FORMAT_QQ = 4,
-    RWB_FORMAT_BITMAP = 5,
-};
+constexpr int RWB_FORMAT_UNSET = 0;
+constexpr int RWB_FORMAT_ZR = 1;
+constexpr int RWB_FORMAT_BE = 2;
+constexpr int RWB_FORMAT_QQ = 4;
+constexpr int RWB_FORMAT_BITMAP = 5;
 
-enum RwbSelectionMode {
-    RWB_SELECT_POINTS = 16,
-    RWB_SELECT_CONTOURS = 32,
-};
+constexpr int RWB_SELECT_POINTS = 16;
+constexpr int RWB_SELECT_CONTOURS = 32;
 
 enum {
     RWB_HEADER_SIZE = 100,
