@@ -1,5 +1,8 @@
 #include "rwbqueries.h"
 
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+
 namespace {
 
 enum { ENTRY_WORDS = 6, SENSE = 2, NESTING = 3, RESERVED = 4, POINTS = 5 };
@@ -187,4 +190,44 @@ int rwb_point_neighbours(RwbCharacter *rec, int n, int *prev, int *next)
     if (status)
         return status;
     return before < 0 || after < 0 ? 1 : 0;
+}
+
+int rwb_contour_inside(const RwbCharacter *rec, int a, int b)
+{
+    int firstA = 0, pointsA = 0, firstB = 0, pointsB = 0;
+    if (!contourSpan(rec, a, &firstA, &pointsA) || !contourSpan(rec, b, &firstB, &pointsB))
+        return 0;
+    // Both contours must lie within the points, whatever the table says.
+    if (pointsA == 0 || pointsB == 0 || pointsInRecord(rec, firstA, 1) == 0
+        || pointsInRecord(rec, firstB, pointsB) < pointsB || !rec->x || !rec->y)
+        return 0;
+    const int first = firstB + 1;
+    const int last = firstB + pointsB;
+    int result = 1;
+    windcount(rec->x, rec->y, &first, &last, &rec->x[firstA], &rec->y[firstA], &result);
+    return result;
+}
+
+int rwb_point_tangents(RwbCharacter *rec, int n, float *in_x, float *in_y, float *out_x, float *out_y)
+{
+    float in[2] = {1, 0};
+    float out[2] = {1, 0};
+    int turn = 0;
+    int prev = -1, next = -1;
+    short sense = 0, nesting = 0;
+    const bool found = rwb_point_neighbours(rec, n, &prev, &next) == 0
+        && rwb_contour_access(rec, rwb_contour_of_point(rec, n), 0, &sense, &nesting, nullptr, nullptr, nullptr);
+    if (found) {
+        const int odd = nesting & 1;
+        turn = sense == 1 ? (odd ? -1 : 1) : sense == -1 ? (odd ? 1 : -1) : 0;
+        float length = 0;
+        dirlen(&rec->x[prev], &rec->y[prev], &rec->x[n], &rec->y[n], &length, &in[0], &in[1]);
+        dirlen(&rec->x[n], &rec->y[n], &rec->x[next], &rec->y[next], &length, &out[0], &out[1]);
+    }
+    float *const outputs[] = {in_x, in_y, out_x, out_y};
+    const float values[] = {in[0], in[1], out[0], out[1]};
+    for (int i = 0; i < 4; ++i)
+        if (outputs[i])
+            *outputs[i] = values[i];
+    return turn;
 }

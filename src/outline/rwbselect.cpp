@@ -123,6 +123,7 @@ int rwb_selection_bbox(const RwbCharacter *rec, float *xmin, float *xmax, float 
 {
     float box[4] = {0, 0, 0, 0};
     int covered = 0;
+    bool any = false;
     if (rec && rec->pointCount > 0 && rec->selection) {
         const int mode = rwb_get_selection_mode(rec);
         const int count = rwb_selection_count(rec);
@@ -130,12 +131,14 @@ int rwb_selection_bbox(const RwbCharacter *rec, float *xmin, float *xmax, float 
             if (!rec->selection[i])
                 continue;
             if (mode == RWB_SELECT_POINTS) {
-                widen(box, rec->x[i], rec->x[i], rec->y[i], rec->y[i], covered == 0);
+                widen(box, rec->x[i], rec->x[i], rec->y[i], rec->y[i], !any);
+                any = true;
                 ++covered;
             } else if (mode == RWB_SELECT_CONTOURS) {
                 float c[4];
                 const int points = rwb_contour_bbox(rec, i, &c[0], &c[1], &c[2], &c[3]);
-                widen(box, c[0], c[1], c[2], c[3], covered == 0);
+                widen(box, c[0], c[1], c[2], c[3], !any);
+                any = true;
                 covered += points;
             }
         }

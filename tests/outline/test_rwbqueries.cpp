@@ -170,4 +170,90 @@ TEST(RwbQueries, ASinglePointIsItsOwnNeighbour)
     EXPECT_EQ(next, 0);
 }
 
+// An outer square, a square inside it, and an open run to the right.
+Record nestedSquares()
+{
+    Record rec = newRecord();
+    std::vector<OutlinePoint> points = closedSquare(0, 0, 100);
+    for (const auto &more : {closedSquare(20, 20, 10), std::vector<OutlinePoint>{{RWB_FIRST, 200, 0},
+                                                                                 {RWB_CORNER, 300, 0},
+                                                                                 {RWB_CORNER, 300, 100},
+                                                                                 {RWB_CORNER, 200, 90}}})
+        points.insert(points.end(), more.begin(), more.end());
+    putPoints(rec.get(), points);
+    putContourTable(rec.get(), {{5, 1, 0}, {5, -1, 1}, {4, 0, 0}});
+    return rec;
+}
+
+TEST(RwbQueries, ContourInsideAnother)
+{
+    Record rec = nestedSquares();
+    struct Case {
+        int a;
+        int b;
+        int result;
+    };
+    const Case cases[] = {
+        {1, 0, -1}, // inner in outer
+        {0, 1, 1},
+        {2, 0, 1},
+        {0, 2, 1}, // an open contour encloses nothing
+        {1, 3, 0}, {3, 1, 0}, {-1, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rwb_contour_inside(rec.get(), c.a, c.b), c.result) << c.a << " in " << c.b;
+    EXPECT_EQ(rwb_contour_inside(nullptr, 1, 0), 0);
+    // A contour reaching past the points is not read.
+    putContourTable(rec.get(), {{5, 1, 0}, {5, -1, 1}, {400, 0, 0}});
+    EXPECT_EQ(rwb_contour_inside(rec.get(), 1, 2), 0);
+}
+
+TEST(RwbQueries, TangentsAndTurnSense)
+{
+    struct Case {
+        const char *name;
+        int sense;
+        int nesting;
+        int n;
+        int turn;
+        float in[2];
+        float out[2];
+    };
+    const float r = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"counterclockwise outside", 1, 0, 1, 1, {1, 0}, {0, 1}},
+        {"counterclockwise inside one", 1, 1, 1, -1, {1, 0}, {0, 1}},
+        {"clockwise outside", -1, 0, 2, -1, {0, 1}, {-1, 0}},
+        {"clockwise inside one", -1, 3, 2, 1, {0, 1}, {-1, 0}},
+        {"across the seam", 1, 0, 0, 1, {0, -1}, {1, 0}},
+        {"open contour", 0, 0, 11, 0, {1, 0}, {0, 1}},
+        {"no such point", 1, 0, 20, 0, {1, 0}, {1, 0}},
+    };
+    for (const Case &c : cases) {
+        Record rec = nestedSquares();
+        rec->contours[2 + 2] = int16_t(c.sense);
+        rec->contours[2 + 3] = int16_t(c.nesting);
+        float v[4] = {9, 9, 9, 9};
+        EXPECT_EQ(rwb_point_tangents(rec.get(), c.n, &v[0], &v[1], &v[2], &v[3]), c.turn) << c.name;
+        EXPECT_NEAR(v[0], c.in[0], 1e-6) << c.name;
+        EXPECT_NEAR(v[1], c.in[1], 1e-6) << c.name;
+        EXPECT_NEAR(v[2], c.out[0], 1e-6) << c.name;
+        EXPECT_NEAR(v[3], c.out[1], 1e-6) << c.name;
+    }
+    Record rec = nestedSquares();
+    rec->x[13] = 300.05f; // within 0.1 of its neighbour: no direction
+    rec->y[13] = 100;
+    float v[4];
+    EXPECT_EQ(rwb_point_tangents(rec.get(), 12, &v[0], &v[1], &v[2], &v[3]), 0);
+    EXPECT_NEAR(v[0], 0, 1e-6);
+    EXPECT_NEAR(v[1], 1, 1e-6);
+    EXPECT_EQ(v[2], 1.0f);
+    EXPECT_EQ(v[3], 0.0f);
+    rec->x[13] = 250;
+    rec->y[13] = 150;
+    EXPECT_EQ(rwb_point_tangents(rec.get(), 12, nullptr, nullptr, &v[2], &v[3]), 0);
+    EXPECT_NEAR(v[2], -r, 1e-6);
+    EXPECT_NEAR(v[3], r, 1e-6);
+}
+
 } // namespace
