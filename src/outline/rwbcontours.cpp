@@ -207,7 +207,8 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         int b = a + 1;
         while (b < points && types[b] != 12)
             ++b;
-        if (++contours > maxContours) {
+        // A point count beyond 16 bits cannot be written either.
+        if (++contours > maxContours || b - a > kMaxContourPoints) {
             *status = RWB_KERNEL_FULL;
             return 0;
         }

@@ -11,9 +11,11 @@
 
 // Status of a kernel whose output or work array is full.
 enum { RWB_KERNEL_FULL = 17 };
+// The most points one contour's count word holds (read unsigned).
+const int kMaxContourPoints = 65535;
 
 // Builds the table of n points; status 17 when the contours do not fit in
-// capacity words.
+// capacity words or one has more points than its count word holds.
 int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
            const int *capacity, int *status);
 

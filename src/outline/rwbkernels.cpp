@@ -4,6 +4,7 @@
 #include "rwbgeometry.h"
 #include "smalloutlineops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -163,10 +164,15 @@ int contourtable(const int16_t *types, const int *count, int16_t *table, const i
     int start = 0;
     while (start < n && types[start] != 12)
         ++start;
-    int contours = 0;
-    for (int k = start; k < n; ++k)
-        contours += types[k] == 12;
-    if (*capacity < 6 * contours + 2) {
+    int contours = 0, longest = 0;
+    for (int k = start, begun = start; k < n; ++k) {
+        if (types[k] == 12) {
+            ++contours;
+            begun = k;
+        }
+        longest = std::max(longest, k - begun + 1);
+    }
+    if (*capacity < 6 * contours + 2 || longest > kMaxContourPoints) {
         *status = RWB_KERNEL_FULL;
         return 0;
     }

@@ -48,7 +48,8 @@ int icopy(const void *src, const int *n, void *dst);
 
 // Rebuilds the table's addresses and point counts from the types; sense and
 // nesting words stay as they were. Status 17, nothing written, when the
-// table does not hold capacity words.
+// table would need more than capacity words or a contour has more points
+// than its count word holds.
 int contourtable(const int16_t *types, const int *count, int16_t *table, const int *capacity,
                  int *status);
 

@@ -109,6 +109,18 @@ TEST(ContourTable, CapacityLimitsTheContours)
     one.add(12, 0, 0);
     EXPECT_EQ(build(one, 7).status, 17);
     EXPECT_EQ(build(one, 8).status, 0);
+
+    // A contour's count word holds 65535 points, read unsigned.
+    for (int points : {65535, 65536}) {
+        PointArrays longContour;
+        longContour.add(12, 0, 0);
+        for (int k = 1; k < points; ++k)
+            longContour.add(13, float(k % 100), float(k / 100));
+        const Built b = build(longContour);
+        EXPECT_EQ(b.status, points > 65535 ? 17 : 0) << points;
+        if (b.status == 0)
+            EXPECT_EQ(contoursOf(b.table), (std::vector<Contour>{{0, 0, 1, points}}));
+    }
 }
 
 TEST(ContourTable, PointAddressesSplitAt2048)

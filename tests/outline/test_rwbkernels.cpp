@@ -262,6 +262,15 @@ TEST(KernelPrimitives, ContourTableRebuild)
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(table, c.table);
     }
+    for (int points : {65535, 65536}) {
+        std::vector<int16_t> types(size_t(points) + 1, 13), table(8, 7);
+        types[1] = 12; // after one leading point
+        const int count = int(types.size()), capacity = 8;
+        int status = -1;
+        contourtable(types.data(), &count, table.data(), &capacity, &status);
+        EXPECT_EQ(status, points > 65535 ? 17 : 0) << points;
+        EXPECT_EQ(uint16_t(table[7]), points > 65535 ? 7 : 65535) << points;
+    }
 }
 
 TEST(KernelPrimitives, ZeroBasedContourLookup)
