@@ -222,7 +222,8 @@ SfntStatus readSubtable(const uint8_t *bytes, uint32_t length, uint64_t offset, 
     if (const IndexFormat *f = findIndexFormat(h->indexFormat))
         return f->read(&c, sink);
     // Bodies of other formats are not read: the range shows as two empty
-    // entries at its ends.
+    // entries at its ends, without metrics.
+    sink->flags &= ~EBLC_KIND_MASK;
     if (SfntStatus st = emit(sink, h->first, h->imageDataOffset, 0, nullptr))
         return st;
     return emit(sink, h->last, h->imageDataOffset, 0, nullptr);
