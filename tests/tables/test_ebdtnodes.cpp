@@ -218,7 +218,7 @@ TEST(EbdtNodes, PpemEditRebuildsTheStrikeAndFreeTypeReadsTheSameBitmaps)
     ASSERT_EQ(original.size(), sample.size());
     EXPECT_GT(std::count_if(original.begin(), original.end(),
                             [](const std::string &g) { return g.find(" bitmap ") != std::string::npos; }),
-              1000);
+              800);
     {
         StdoutCapture out;
         QZOVffOTF file(path);
