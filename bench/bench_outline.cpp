@@ -45,6 +45,48 @@ void BM_FillSerialiseEveryGlyphFreeSerif(benchmark::State &state)
     FT_Done_FreeType(library);
 }
 
+// The serialised form alone: every glyph filled and written once; each
+// round reads every block back and writes it again. Blocks are kept, not
+// records, as each record holds its full point capacity.
+void BM_SerialiseEveryGlyphFreeSerif(benchmark::State &state)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, kBenchFont, 0, &face)) {
+        state.SkipWithError("FreeSerif.otf cannot be opened");
+        if (library)
+            FT_Done_FreeType(library);
+        return;
+    }
+    RwbCharacter *rec = rwb_new();
+    std::vector<std::vector<char>> blocks;
+    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); ++g) {
+        if (!ftFillRecord(face, g, rec))
+            continue;
+        unsigned size = 0;
+        rwb_serialize(rec, 1, nullptr, &size);
+        blocks.emplace_back(size);
+        rwb_serialize(rec, 1, blocks.back().data(), &size);
+    }
+    std::vector<char> again;
+    for (auto _ : state) {
+        for (std::vector<char> &block : blocks) {
+            unsigned size = unsigned(block.size());
+            rwb_deserialize(rec, block.data(), &size);
+            size = 0;
+            rwb_serialize(rec, 1, nullptr, &size);
+            again.resize(size);
+            rwb_serialize(rec, 1, again.data(), &size);
+            benchmark::DoNotOptimize(again.data());
+        }
+    }
+    state.counters["glyphs"] = double(blocks.size());
+    rwb_delete(&rec);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 } // namespace
 
 BENCHMARK(BM_FillSerialiseEveryGlyphFreeSerif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialiseEveryGlyphFreeSerif)->Unit(benchmark::kMillisecond);
