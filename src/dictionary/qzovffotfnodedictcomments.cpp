@@ -2,6 +2,7 @@
 #include "cffnames.h"
 #include "qzovfflist.h"
 #include "qzovffnode.h"
+#include "qzovffcmapnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffotfnodedict.h"
@@ -102,6 +103,29 @@ QString encodingText(int platform, int encoding)
     return QZOVffOTFNodeDict::tr(source ? source : "unknown encoding");
 }
 
+// A variation sequence whose glyph is the one the Unicode subtable maps its
+// code to; every missing piece counts as not found.
+bool isDefaultVariation(QZOVffNode *node)
+{
+    auto *codes = qobject_cast<QZOVffCmapCodeList *>(node);
+    auto *subtables = codes ? qobject_cast<QZOVffCmapSubList *>(node->parentNode()) : nullptr;
+    const CmapSubtable *subtable = codes ? codes->record() : nullptr;
+    const CmapTable *table = subtables ? subtables->record() : nullptr;
+    const int n = codes && codes->hasCurrentItem() ? codes->currentIndex() : -1;
+    if (!subtable || !table || !table->subtables || n < 0 || uint32_t(n) >= subtable->mappings.count ||
+        !subtable->mappings.entries)
+        return false;
+    const ptrdiff_t at = subtable - table->subtables;
+    if (at < 0 || at >= table->numTables)
+        return false;
+    const int unicode = SfntCmapFindUvsBase(table, int(at));
+    if (unicode < 0)
+        return false;
+    const CmapMapping &entry = subtable->mappings.entries[n];
+    const CmapMappingList &codesOfUnicode = table->subtables[unicode].mappings;
+    return ttcmapUvsFindCodeGid(entry.code, entry.glyph, codesOfUnicode.count, codesOfUnicode.entries) >= 0;
+}
+
 } // namespace
 
 void QZOVffOTFNodeDict::appendLanguageName(QString &text, int32_t platformId, int32_t languageId)
@@ -130,14 +154,14 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNod
                                               const QRegularExpressionMatch &match)
 {
     switch (step) {
-    case 1: {
-        // The note tells how a CFF font's own names relate to the predefined
-        // charsets; other fonts have none to give.
-        QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
-        appendGlyphName(text, node, list ? list->currentIndex() : -1, font && (font->outlineFlags() & 2));
+    case 1:
+        appendGlyphName(text, node, list ? list->currentIndex() : -1, QZOVffOTF::hasPostScriptNames(node));
         break;
-    }
     case 2:
+        appendChildGlyphName(text, node, "GID");
+        if (node->findNode("varSelector"))
+            text += isDefaultVariation(node) ? tr(", default") : tr(", non-default");
+        break;
     case 5:
     case 6:
         appendChildGlyphName(text, node, "GID");

@@ -378,6 +378,12 @@ bool QZOVffOTF::isFontFileNode(QZOVffNode *node)
     return node && isSfntKind(node->fileType());
 }
 
+bool QZOVffOTF::hasPostScriptNames(QZOVffNode *node, int fontIndex)
+{
+    QZOVffOTFMainNode *font = fontNodeOf(node, fontIndex);
+    return font && (font->outlineFlags() == 2 || font->hasLayoutGlyphNames());
+}
+
 QZOVffOTFMainNode *QZOVffOTF::fontNodeOf(QZOVffNode *node, int fontIndex)
 {
     QZOVffOTF *file = fileOf(node);

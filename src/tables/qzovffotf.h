@@ -68,6 +68,8 @@ public:
     static bool isTrueTypeFont(QZOVffNode *node, int fontIndex);
     static bool isCffFont(QZOVffNode *node, int fontIndex);
     static bool isCidFont(QZOVffNode *node, int fontIndex);
+    // Name-keyed CFF, or glyph names of the attached character layout.
+    static bool hasPostScriptNames(QZOVffNode *node, int fontIndex = 0);
     static QZOVffNode *outlineTableNodeOf(QZOVffNode *fontNode);
     static UGLRepository *glyphRepositoryOf(QZOVffNode *fontNode);
     static CmapTable *cmapTableOf(QZOVffNode *fontNode);

@@ -322,3 +322,49 @@ TEST(RealFonts, LayoutCommentsAgreeWithFontTools)
 }
 
 } // namespace
+
+// Variation sequences of a real format 14 subtable: ", default" exactly for
+// the sequences fontTools lists without a glyph of their own.
+TEST(RealFonts, VariationSequencesSayWhetherTheyAreDefault)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    const char *font = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    // fontTools' own reading of the subtable, one "code selector D|N" line per
+    // sequence (its XML of a CJK cmap takes seconds).
+    const std::string cmd = std::string("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont\n"
+                                        "f = TTFont('") + font + "', fontNumber=0, lazy=True)\n"
+                            "t = [t for t in f['cmap'].tables if t.format == 14][0]\n"
+                            "for s, l in t.uvsDict.items():\n"
+                            "    for c, g in l: print(c, s, 'D' if g is None else 'N')\n\"";
+    std::set<std::pair<uint32_t, uint32_t>> defaults, all;
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    unsigned code = 0, selector = 0;
+    char kind = 0;
+    while (fscanf(p, "%u %u %c", &code, &selector, &kind) == 3) {
+        all.insert({code, selector});
+        if (kind == 'D')
+            defaults.insert({code, selector});
+    }
+    pclose(p);
+    ASSERT_GT(defaults.size(), 1000u);
+    ASSERT_GT(all.size(), defaults.size());
+
+    QZOVffOTF file(QString::fromLatin1(font));
+    const std::string list = "/TTC/OTF1/cmap/List#2/GlyphMapping";
+    auto *mappings = qobject_cast<QZOVffList *>(file.findNode(list.c_str()));
+    ASSERT_NE(mappings, nullptr);
+    ASSERT_EQ(mappings->count(), all.size());
+    size_t saidDefault = 0;
+    for (uint32_t n = 0; n < mappings->count(); ++n) {
+        ASSERT_TRUE(mappings->selectItem(int(n)));
+        const std::pair<uint32_t, uint32_t> key{uint32_t(mappings->intValue("Code")),
+                                                uint32_t(mappings->intValue("varSelector"))};
+        const QString comment = cat.dict->nodeComment(mappings);
+        const bool isDefault = comment.endsWith(QLatin1String(", default"));
+        EXPECT_TRUE(isDefault || comment.endsWith(QLatin1String(", non-default"))) << comment.toStdString();
+        EXPECT_EQ(isDefault, defaults.count(key) == 1) << std::hex << key.first << " " << key.second;
+        saidDefault += isDefault;
+    }
+    EXPECT_EQ(saidDefault, defaults.size());
+}
