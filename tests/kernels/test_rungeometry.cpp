@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -146,6 +147,17 @@ TEST(RunGeometry, UnevenBiarcIsContinuousAndAsLongAsItsDescription)
         EXPECT_TRUE(sameAngle(std::atan2(prev.ty, prev.tx), c.endAngle));
         EXPECT_NEAR(walked, d.length, 1e-4 * d.length);
         EXPECT_GT(d.length, c.length);
+        // The radius told is the smaller of the two arcs' radii, measured as
+        // length over turn near either end, signed by the turn.
+        auto radiusNear = [&](float f) {
+            const ArcPoint p = pointAt(run, 1, f), q = pointAt(run, 1, f + 0.01f);
+            const float turned = std::remainder(std::atan2(q.ty, q.tx) - std::atan2(p.ty, p.tx), 2 * kPi);
+            return std::hypot(q.x - p.x, q.y - p.y) / turned;
+        };
+        const float r1 = radiusNear(0.02f), r2 = radiusNear(0.97f);
+        const float smaller = std::fabs(r1) < std::fabs(r2) ? r1 : r2;
+        EXPECT_NEAR(d.radius, smaller, 2e-3 * std::fabs(smaller));
+        EXPECT_GT(std::fabs(std::fabs(r1) - std::fabs(r2)), 0.05f * std::fabs(smaller)) << "uneven";
     }
 }
 
@@ -446,4 +458,28 @@ TEST(RunGeometry, PolygonMoments)
     moments({{0, 0}, {1, 1}, {3, 3}}, out, &flag);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(std::vector<float>(out, out + 6), std::vector<float>(6, 5));
+}
+
+TEST(RunGeometry, NonFiniteTangentsGiveNoBiarc)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float tx1, ty1, tx2, ty2;
+    } cases[] = {{nan, 0.5f, 0.8f, -0.6f}, {0.8f, 0.6f, inf, -0.6f}, {-inf, inf, nan, nan}};
+    for (const Case &c : cases) {
+        RunArrays run(3);
+        run.point(1, 14, 0, 0, 0).point(2, 14, 100, 0, 0).chords(2);
+        run.tx[0] = c.tx1;
+        run.ty[0] = c.ty1;
+        run.tx[1] = c.tx2;
+        run.ty[1] = c.ty2;
+        const Directions d = directionsOf(run, 1);
+        EXPECT_EQ(d.sense, 0) << c.tx1;
+        EXPECT_EQ(d.radius, 0);
+        EXPECT_EQ(d.length, 100);
+        const ArcPoint p = pointAt(run, 1, 0.5f);
+        EXPECT_EQ(p.x, 50) << "along the chord";
+        EXPECT_EQ(p.y, 0);
+    }
 }
