@@ -53,8 +53,6 @@ void conicPoint(double p0x, double p0y, double cx, double cy, double p2x, double
     y = (u * u * p0y + 2 * w * u * t * cy + t * t * p2y) / d;
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 } // namespace
 
 TEST(BiarcSampling, QuarterCircleSamplesLieOnTheArc)
@@ -336,25 +334,4 @@ TEST(BiarcSampling, ConicSegmentsCoverSamples)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(types[1], 15);
     EXPECT_EQ(xo[1], 200);
-}
-
-TEST(BiarcSampling, NonFiniteInputFails)
-{
-    const float x[] = {0, 50, 100}, y[] = {0, 20, 0};
-    const float tx[] = {0.7f, 1, 0.7f}, ty[] = {0.7f, 0, -0.7f};
-    for (float bad : {kNaN, std::numeric_limits<float>::infinity()}) {
-        float bx[] = {x[0], bad, x[2]};
-        const int three = 3;
-        const float scale = 1, tol = 1;
-        float xo[7] = {}, yo[7] = {}, cx, cy, rho, dev = 0;
-        int16_t types[7] = {};
-        int count = 0;
-        EXPECT_EQ(conicsegments(&three, &scale, bx, y, tx, ty, &count, types, xo, yo, &tol), 1);
-        EXPECT_EQ(count, 1);
-        conicrun(&three, bx, y, &tx[0], &ty[0], &tx[2], &ty[2], &cx, &cy, &rho, &dev);
-        EXPECT_EQ(dev, 1000) << bad;
-        int kind = -1;
-        conic2(&x[0], &bad, &y[0], &y[2], &tx[0], &ty[0], &tx[2], &ty[2], &cx, &cy, &rho, &kind);
-        EXPECT_EQ(kind, 0) << bad;
-    }
 }

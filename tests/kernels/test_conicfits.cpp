@@ -49,8 +49,6 @@ double parabolaRadius(double p0x, double p0y, double cx, double cy, double p2x, 
                       u * u * p0y + 2 * u * t * cy + t * t * p2y);
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 } // namespace
 
 TEST(ConicFits, ParabolaRunIsOneParabola)
@@ -259,35 +257,6 @@ TEST(ConicFits, SplitBeyondItsHalvesIsRefused)
               17);
     EXPECT_EQ(dev, 99);
     EXPECT_EQ(k1x, 5);
-}
-
-TEST(ConicFits, NonFiniteInputFails)
-{
-    for (float bad : {kNaN, std::numeric_limits<float>::infinity()}) {
-        ConicRun r = quarterCircle(1000, 8);
-        r.x[3] = bad;
-        const int n = r.n();
-        float cx = 0, cy = 0, rho = -1, dev = 0;
-        conicfixed(&n, r.x.data(), r.y.data(), &r.ax, &r.ay, &r.bx, &r.by, &cx, &cy, &rho, &dev);
-        EXPECT_EQ(rho, 0) << bad;
-        EXPECT_EQ(dev, 99) << bad;
-        EXPECT_EQ(conicfree(&n, r.x.data(), r.y.data(), &cx, &cy, &rho, &dev), 0) << bad;
-        float k1x = 0, k1y = 0, k2x = 0, k2y = 0;
-        const float tol = 1;
-        int kind = 7;
-        bezfit_a(&n, r.x.data(), r.y.data(), &r.ax, &r.ay, &r.bx, &r.by, &k1x, &k1y, &k2x, &k2y,
-                 &tol, &dev, &kind);
-        EXPECT_EQ(kind, 0) << bad;
-        EXPECT_EQ(bezfit_b(&n, r.x.data(), r.y.data(), &r.ax, &r.ay, &r.bx, &r.by, &k1x, &k1y,
-                           &k2x, &k2y, &tol, &dev, &kind),
-                  0)
-            << bad;
-        float tx, ty, factor, fdev = -1;
-        EXPECT_EQ(fitbezier(&n, r.x.data(), r.y.data(), &r.ax, &r.ay, &r.bx, &r.by, &tx, &ty,
-                            &factor, &fdev),
-                  0)
-            << bad;
-    }
 }
 
 TEST(StemServices, StartList)

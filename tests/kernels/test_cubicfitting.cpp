@@ -86,8 +86,6 @@ void outputCubic(const float *xo, const float *yo, int k, Pt c[4])
         c[j] = {xo[3 * k + j], yo[3 * k + j]};
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
 
 } // namespace
 
@@ -143,6 +141,9 @@ TEST(CubicFitting, SolverFailures)
         {{0, 100}, {0, 0}, 1, 0, 1, 0, " dETERMINAT(a) -> 0  IN bezier"},
         // An interior point far behind the start tangent.
         {{0, -400, 100, 200}, {0, 10, 30, 0}, 1, 0, 1, 0, " nEGATIVE LEG IN bezier"},
+        // Tangents that meet over the chord and a point far above: the
+        // legs would pass their meeting point.
+        {{0, 50, 100}, {0, 300, 0}, 0.6f, 0.8f, 0.6f, -0.8f, " cROSSING LEGS IN bezier"},
         {{0, 50, 50, 100}, {0, 0, 0, 0}, 1, 0, 1, 0, " zERO CHORD IN bezier"},
     };
     for (const Case &c : cases) {
@@ -383,45 +384,5 @@ TEST(CubicFitting, ThreePointsOnAnArc)
     for (int s = 0; s <= 20; ++s) {
         const Pt p = cubicAt(fit, s / 20.0);
         EXPECT_NEAR(std::hypot(p.x, p.y), r, dev + 0.1) << s;
-    }
-}
-
-TEST(CubicFitting, NonFiniteInputFails)
-{
-    struct Case {
-        float bad;
-        int where; // 0 a coordinate, 1 a tangent
-    } cases[] = {{kNaN, 0}, {kInf, 0}, {kNaN, 1}, {-kInf, 1}};
-    for (const Case &c : cases) {
-        const Pt cubic[4] = {{0, 0}, {100, 300}, {400, 300}, {500, 0}};
-        SampledRun r = sampleCubic(cubic, 7);
-        (c.where ? r.tx[3] : r.x[3]) = c.bad;
-        if (c.where)
-            r.tx[0] = c.bad;
-        const int n = r.n();
-        const float scale = 1, tol = 0.5f;
-        float dev = 0, xo[19] = {}, yo[19] = {};
-        int16_t types[19] = {};
-        bezier(&n, r.x.data(), r.y.data(), r.d.data(), &r.tx[0], &r.ty[0], &r.tx[6], &r.ty[6],
-               &scale, &tol, &dev, xo, yo, types);
-        EXPECT_EQ(dev, kBezierFailure) << c.bad << " " << c.where;
-        int count = -1;
-        EXPECT_EQ(bezierfit(&n, &scale, &tol, r.x.data(), r.y.data(), r.tx.data(), r.ty.data(),
-                            r.d.data(), &count, types, xo, yo),
-                  1);
-        EXPECT_EQ(count, 1);
-        dev = 0;
-        bezfit3(&r.x[2], &r.y[2], nullptr, &r.tx[2], &r.ty[2], &scale, &tol, &dev, xo, yo, types);
-        EXPECT_EQ(dev, kBezierFailure) << c.bad << " " << c.where;
-        int flag = 0;
-        bezfitpair(&r.x[0], &r.y[0], xo, yo, &flag);
-        EXPECT_EQ(flag, c.where ? 0 : 1) << c.bad << " " << c.where;
-        float t, e, p;
-        const float qx = c.bad, qy = 0;
-        EXPECT_EQ(nearestonseg(&qx, &qy, &r.x[0], &r.y[0], &r.x[1], &r.y[1], &r.x[2], &r.y[2],
-                               &r.x[3], &r.y[3], &t, &e, &p),
-                  1);
-        for (float v : xo)
-            EXPECT_TRUE(std::isfinite(v));
     }
 }

@@ -60,6 +60,10 @@ int parabdev(const int *n, const float *x, const float *y, const float *cx, cons
              float *dev)
 {
     *dev = 0;
+    if (!finiteRun(*n, x, y) || !std::isfinite(*cx) || !std::isfinite(*cy)) {
+        *dev = 99;
+        return 0;
+    }
     const float Dx = x[*n] - x[0], Dy = y[*n] - y[0], c1 = *cx, c2 = *cy;
     const float k = 2 * (Dx * c2 - Dy * c1);
     if (k == 0 || !std::isfinite(k))
@@ -218,6 +222,10 @@ int conicsplit2(const int *n, const float *x, const float *y, const float *cx, c
     if (N + 1 > kConicSplitCapacity) {
         *dev = 99;
         return 17;
+    }
+    if (N < 2 || !finiteRun(N, x, y) || !std::isfinite(*cx * *cy * *rho * *ax * *ay * *bx * *by)) {
+        *dev = 99;
+        return 0;
     }
     const float w = *rho / (1 - *rho);
     const float Dx = x[N] - x[0], Dy = y[N] - y[0], L = std::sqrt(Dx * Dx + Dy * Dy);

@@ -9,7 +9,8 @@ inline constexpr int kConicSplitCapacity = 512;
 
 // Largest first-order deviation of points 0..n-1 from the parabola from
 // point 0 to point n with control point 0 + (cx, cy). Returns 1, or 0 (dev
-// 0) when the control point lies on the chord line.
+// 0) when the control point lies on the chord line (dev 99 for non-finite
+// input).
 int parabdev(const int *n, const float *x, const float *y, const float *cx, const float *cy,
              float *dev);
 

@@ -90,6 +90,14 @@ int ptsdeviation(const int *n, const float *x, const float *y, const float *cx, 
     *dev = 0;
     const double Dx = double(x[*n]) - x[0], Dy = double(y[*n]) - y[0];
     const double Tx = *cx, Ty = *cy;
+    bool finite = std::isfinite(Dx * Dy * Tx * Ty * *w);
+    for (int j = 0; j < *n && finite; ++j)
+        finite = std::isfinite(x[j]) && std::isfinite(y[j]);
+    if (!finite) {
+        // Not a distance: the fits take it as a miss.
+        *dev = 99;
+        return 0;
+    }
     // Signed sub-areas of the triangle start, control, end: a point's
     // barycentric coordinates; the conic of weight w is v^2 = 4 w^2 s (u - s - v).
     const double u = (Dx * Ty - Dy * Tx) / 2;

@@ -39,7 +39,8 @@ int bezhandles(const float *sx, const float *sy, const float *vx, const float *v
 
 // Largest first-order distance (implicit value over gradient length) of
 // points 0..n-1 from the conic from point 0 to point n with control point 0
-// + (cx, cy) and weight w; 0 when the control point lies on the chord line.
+// + (cx, cy) and weight w; 0 when the control point lies on the chord line,
+// 99 for non-finite input.
 int ptsdeviation(const int *n, const float *x, const float *y, const float *cx, const float *cy,
                  const float *w, float *dev);
 
