@@ -241,6 +241,29 @@ TEST(ConicFits, RayCut)
     }
 }
 
+TEST(ConicFits, SplitWithoutControlPointFails)
+{
+    // A start tangent along the chord has no meeting point with the
+    // chord-parallel line through the shoulder.
+    const ConicRun r = quarterCircle(1000, 16);
+    const int n = r.n();
+    const float cx = 0, cy = 1000, rho = std::sqrt(2.0f) - 1, tol = 50;
+    const float along[] = {-std::sqrt(0.5f), std::sqrt(0.5f)};
+    struct Case {
+        float ax, ay;
+        float dev;
+    } cases[] = {{r.ax, r.ay, -1}, {along[0], along[1], 99}};
+    for (const Case &c : cases) {
+        float k1x, k1y, k2x, k2y, dev = -5;
+        conicsplit2(&n, r.x.data(), r.y.data(), &cx, &cy, &rho, &c.ax, &c.ay, &r.bx, &r.by, &tol,
+                    &k1x, &k1y, &k2x, &k2y, &dev);
+        if (c.dev < 0)
+            EXPECT_LT(dev, tol) << c.ax;
+        else
+            EXPECT_EQ(dev, c.dev) << c.ax;
+    }
+}
+
 TEST(ConicFits, SplitBeyondItsHalvesIsRefused)
 {
     const int n = kConicSplitCapacity + 20;

@@ -359,6 +359,39 @@ TEST(CubicFitting, MidpointOfTangentPairs)
     }
 }
 
+TEST(CubicFitting, ThreePointsWithCoincidentNeighboursFail)
+{
+    const float x[] = {100, 100, 300}, y[] = {50, 50, 0}, tx[] = {1, 1, 1}, ty[] = {0, 0, 0};
+    const float scale = 1, tol = 1;
+    float dev = 0, xo[4] = {}, yo[4] = {};
+    int16_t types[4] = {};
+    bezfit3(x, y, nullptr, tx, ty, &scale, &tol, &dev, xo, yo, types);
+    EXPECT_EQ(dev, kBezierFailure);
+    EXPECT_EQ(types[3], 0);
+}
+
+TEST(CubicFitting, Residual)
+{
+    struct Case {
+        float x[4], y[4], qx, qy, t, e, p;
+    } cases[] = {
+        // A first control on its start: at t = 0 the chord stands for the
+        // tangent.
+        {{0, 0, 100, 100}, {0, 0, 100, 0}, 0, 10, 0, 10, 0},
+        {{0, 0, 100, 100}, {0, 0, 100, 0}, 20, -5, 0, -5, 20},
+        // A symmetric arch: level at its top (50, 75), travelling right.
+        {{0, 0, 100, 100}, {0, 100, 100, 0}, 50, 83, 0.5f, 8, 0},
+        {{0, 0, 100, 100}, {0, 100, 100, 0}, 40, 75, 0.5f, 0, -10},
+    };
+    for (const Case &c : cases) {
+        float e = 0, p = 0;
+        bezresidual(&c.x[0], &c.x[1], &c.x[2], &c.x[3], &c.y[0], &c.y[1], &c.y[2], &c.y[3], &c.qx,
+                    &c.qy, &c.t, &e, &p);
+        EXPECT_NEAR(e, c.e, 1e-4) << c.qx << "," << c.qy;
+        EXPECT_NEAR(p, c.p, 1e-4) << c.qx << "," << c.qy;
+    }
+}
+
 TEST(CubicFitting, ThreePointsOnAnArc)
 {
     // Three points of a circle with their tangents: one cubic, close to

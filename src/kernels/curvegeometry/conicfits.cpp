@@ -233,12 +233,18 @@ int conicsplit2(const int *n, const float *x, const float *y, const float *cx, c
     const float Sy = (Dy / 4 + w / 2 * *cy) / ((w + 1) / 2);
     const float ex = Dx / L, ey = Dy / L;
     float K1x = 0, K1y = 0, K2x = 0, K2y = 0;
-    raycut3(Sx, Sy, *ax, *ay, ex, ey, &K1x, &K1y);
-    raycut3(Dx - Sx, Dy - Sy, ex, ey, *bx, *by, &K2x, &K2y);
+    const int cut1 = raycut3(Sx, Sy, *ax, *ay, ex, ey, &K1x, &K1y);
+    const int cut2 = raycut3(Dx - Sx, Dy - Sy, ex, ey, *bx, *by, &K2x, &K2y);
     *k1x = x[0] + K1x;
     *k1y = y[0] + K1y;
     *k2x = x[0] + Sx + K2x;
     *k2y = y[0] + Sy + K2y;
+    // A refused control point makes its half a straight line whose
+    // deviation is never measured: no split.
+    if (!cut1 || !cut2) {
+        *dev = 99;
+        return 0;
+    }
     const float shoulder = Sx * Sx + Sy * Sy;
     int J = 1;
     while (J < N - 1) {

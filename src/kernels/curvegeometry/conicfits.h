@@ -44,8 +44,8 @@ int conicnormal(const int *n, const float *x, const float *y, double *m);
 
 // The two parabolas of the conic with control offset (cx, cy) and shape
 // value rho, split at its shoulder: controls k1, k2 and the deviation of the
-// last half measured. Returns 17 (dev 99) for a run beyond the split's
-// capacity, else 0.
+// last half measured; dev 99 when a control point cannot be placed. Returns
+// 17 (dev 99) for a run beyond the split's capacity, else 0.
 int conicsplit2(const int *n, const float *x, const float *y, const float *cx, const float *cy,
                 const float *rho, const float *ax, const float *ay, const float *bx,
                 const float *by, const float *tol, float *k1x, float *k1y, float *k2x, float *k2y,

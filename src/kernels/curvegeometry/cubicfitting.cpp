@@ -282,7 +282,9 @@ int bezfit3(const float *x, const float *y, const float *d, const float *tx, con
             int16_t *types)
 {
     (void)d;
-    float px[5], py[5], chords[4];
+    // Coincident neighbours leave their chords at 0, which the solver
+    // refuses, rather than a midpoint at the origin.
+    float px[5], py[5], chords[4] = {0, 0, 0, 0};
     px[0] = x[0];
     py[0] = y[0];
     px[2] = x[1];
