@@ -72,7 +72,8 @@ TEST(ContourFromTypes, CapacityAndTheLengthWordsAt2048)
     // never (1, 0); one contour more does not fit.
     struct Case {
         int contours, cap, status, high, low;
-    } cases[] = {{341, 2048, 0, 0, 2048}, {342, 2054, 0, 1, 6}, {342, 2048, 17, 0, 0}, {1, 7, 17, 0, 0}};
+    } cases[] = { { 341, 2048, 0, 0, 2048 }, { 342, 2054, 0, 1, 6 }, { 342, 2048, 17, 0, 0 },
+        { 1, 7, 17, 0, 0 } };
     for (const Case &c : cases) {
         PointArrays p;
         for (int k = 0; k < c.contours; ++k)

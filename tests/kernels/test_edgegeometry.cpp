@@ -130,9 +130,12 @@ TEST(EdgeGeometry, ChordsOfAStemRun)
     const std::vector<double> y = {0, 10, 40, 40.5, 90, 300, 0, 0, 0};
     const std::vector<StemPoints> table = stemTable(types, x, y);
     auto chord = [&](int i, int j) {
-        const double dx = x[size_t(j - 1)] - x[size_t(i - 1)], dy = y[size_t(j - 1)] - y[size_t(i - 1)];
+        const double dx = x[size_t(j - 1)] - x[size_t(i - 1)],
+                     dy = y[size_t(j - 1)] - y[size_t(i - 1)];
         const double len = std::hypot(dx, dy);
-        return len < 1 ? std::vector<double>{0, 1, 0} : std::vector<double>{len, dx / len, dy / len};
+        if (len < 1)
+            return std::vector<double>{0, 1, 0};
+        return std::vector<double>{len, dx / len, dy / len};
     };
     struct Case {
         int first, last, cfirst, clast;
@@ -189,7 +192,8 @@ TEST(EdgeGeometry, ClosedContourTangentsFollowTheCircle)
         x.back() = x.front();
         y.back() = y.front();
         const int n = c.points + 1, first = 1;
-        std::vector<double> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), w1(static_cast<size_t>(n)), w2(static_cast<size_t>(n));
+        const size_t size = size_t(c.points) + 1;
+        std::vector<double> tx(size), ty(size), w1(size), w2(size);
         ASSERT_EQ(closedtangents_d(&first, &n, x.data(), y.data(), tx.data(), ty.data(), w1.data(),
                                    w2.data()),
                   0);

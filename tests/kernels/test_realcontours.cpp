@@ -2,36 +2,23 @@
 // against FreeType's contours and the TrueType rule that outer contours run
 // clockwise and holes counterclockwise.
 #include "contourfromtypes.h"
+#include "ftglyphs.h"
 #include "realfonts.h"
 #include "rungeometry.h"
 
 #include <gtest/gtest.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 #include <string>
 #include <vector>
 
 TEST(RealContours, TablesAndMomentsOfTrueTypeGlyphs)
 {
-    FT_Library lib = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     int contoursChecked = 0, holes = 0;
     for (const std::string &path : {std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
                                    std::string(kLiberationMono)}) {
-        FT_Face face = nullptr;
-        if (FT_New_Face(lib, path.c_str(), 0, &face) != 0)
-            continue;
-        const int glyphs = face->num_glyphs < 300 ? int(face->num_glyphs) : 300;
-        for (int gid = 0; gid < glyphs; ++gid) {
-            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
-                continue;
-            const FT_Outline &o = face->glyph->outline;
-            if (o.n_contours == 0 || FT_Outline_Get_Orientation(const_cast<FT_Outline *>(&o))
-                                         != FT_ORIENTATION_TRUETYPE)
-                continue;
+        forEachGlyphOutline(path, 300, [&](int gid, FT_Outline &o) {
+            if (o.n_contours == 0 || FT_Outline_Get_Orientation(&o) != FT_ORIENTATION_TRUETYPE)
+                return;
             // ZR-like points: a type-12 start per contour, the start repeated.
             std::vector<int16_t> types;
             std::vector<float> x, y;
@@ -77,10 +64,8 @@ TEST(RealContours, TablesAndMomentsOfTrueTypeGlyphs)
                 ++contoursChecked;
                 holes += w[3] % 2;
             }
-        }
-        FT_Done_Face(face);
+        });
     }
-    FT_Done_FreeType(lib);
     if (contoursChecked == 0)
         GTEST_SKIP() << "no real TrueType font installed";
     EXPECT_GT(contoursChecked, 500);

@@ -123,7 +123,9 @@ TEST(RunGeometry, UnevenBiarcIsContinuousAndAsLongAsItsDescription)
     } cases[] = {{deg(20), deg(-50), 100}, {deg(-35), deg(10), 300}, {deg(60), deg(-15), 40}};
     for (const Case &c : cases) {
         RunArrays run(4);
-        run.point(1, 14, 10, 20, c.startAngle).point(2, 14, 10 + c.length, 20, c.endAngle).chords(2);
+        run.point(1, 14, 10, 20, c.startAngle)
+            .point(2, 14, 10 + c.length, 20, c.endAngle)
+            .chords(2);
         const Directions d = directionsOf(run, 1);
         ASSERT_NE(d.sense, 0);
         EXPECT_NEAR(d.turn, c.endAngle - c.startAngle, 1e-5);
@@ -151,7 +153,8 @@ TEST(RunGeometry, UnevenBiarcIsContinuousAndAsLongAsItsDescription)
         // length over turn near either end, signed by the turn.
         auto radiusNear = [&](float f) {
             const ArcPoint p = pointAt(run, 1, f), q = pointAt(run, 1, f + 0.01f);
-            const float turned = std::remainder(std::atan2(q.ty, q.tx) - std::atan2(p.ty, p.tx), 2 * kPi);
+            const float turned =
+                std::remainder(std::atan2(q.ty, q.tx) - std::atan2(p.ty, p.tx), 2 * kPi);
             return std::hypot(q.x - p.x, q.y - p.y) / turned;
         };
         const float r1 = radiusNear(0.02f), r2 = radiusNear(0.97f);
@@ -394,7 +397,8 @@ TEST(RunGeometry, PolygonMoments)
         std::vector<std::pair<float, float>> corners;
         float area, cx, cy, i1, i2, angle; // angle modulo pi
     } cases[] = {
-        {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 0.5f, 0.5f, 1 / 12.0f, 1 / 12.0f, kPi / 4},
+        {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 0.5f, 0.5f, 1 / 12.0f, 1 / 12.0f,
+         kPi / 4},
         {"clockwise unit square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, -1, 0.5f, 0.5f, -1 / 12.0f,
          -1 / 12.0f, kPi / 4},
         {"triangle", {{0, 0}, {6, 0}, {0, 3}}, 9, 2, 1, 0, 0, 0},
