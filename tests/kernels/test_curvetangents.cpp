@@ -92,6 +92,32 @@ TEST(CurveTangents, OpenArcRunsBetweenCorners)
     }
 }
 
+TEST(CurveTangents, InflectingRunFollowsItsCurve)
+{
+    // y = A sin(x / w) over one full wave: the smoothing must not bend
+    // the tangents away from the curve where it changes its turning.
+    struct Case {
+        double amplitude, wave;
+        int points;
+    } cases[] = {{300, 2000, 16}, {800, 3000, 24}, {100, 1500, 12}};
+    for (const Case &c : cases) {
+        CurveRun r;
+        for (int k = 0; k <= c.points; ++k) {
+            const double px = c.wave * k / c.points;
+            r.add(k == 0 ? 12 : k == c.points ? 13 : 14, px,
+                  c.amplitude * std::sin(2 * kTestPi * px / c.wave));
+        }
+        solve(r, 1, r.count(), 1, r.count());
+        for (int i = 3; i <= c.points - 1; ++i) {
+            const double px = c.wave * (i - 1) / c.points;
+            const double slope = c.amplitude * 2 * kTestPi / c.wave *
+                                 std::cos(2 * kTestPi * px / c.wave);
+            EXPECT_LT(angleOff(r.TX(i), r.TY(i), std::atan(slope)), 0.06)
+                << c.amplitude << " point " << i;
+        }
+    }
+}
+
 TEST(CurveTangents, TangentPointsTakeTheirStraightNeighbours)
 {
     // A straight line into a tangent point, a quarter arc, a tangent point

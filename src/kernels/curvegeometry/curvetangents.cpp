@@ -37,14 +37,16 @@ void tridiagonal(int n, const double *lower, double *diag, double *upper, double
         r3[i] -= f * r3[i - 1];
     }
     for (int i = n - 1; i >= 0; --i) {
-        const double u = i + 1 < n ? upper[i] : 0.0;
-        r1[i] = (r1[i] - (i + 1 < n ? u * r1[i + 1] : 0.0)) / diag[i];
-        r2[i] = (r2[i] - (i + 1 < n ? u * r2[i + 1] : 0.0)) / diag[i];
-        r3[i] = (r3[i] - (i + 1 < n ? u * r3[i + 1] : 0.0)) / diag[i];
+        if (i + 1 < n) {
+            r1[i] -= upper[i] * r1[i + 1];
+            r2[i] -= upper[i] * r2[i + 1];
+            r3[i] -= upper[i] * r3[i + 1];
+        }
+        r1[i] /= diag[i];
+        r2[i] /= diag[i];
+        r3[i] /= diag[i];
     }
 }
-
-
 
 // The tangent that arrives at point q of the run: a corner that ends the run
 // keeps it in the work array just before it.
