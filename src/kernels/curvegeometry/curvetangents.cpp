@@ -1,0 +1,436 @@
+#include "curvetangents.h"
+
+#include <cmath>
+
+namespace {
+
+// Weight of a chord in the spline system: degenerate chords count as 1.
+float chordWeight(float len)
+{
+    return len > 0.1f ? 1.0f / len : 1.0f;
+}
+
+void normalise(float &x, float &y)
+{
+    const float len = std::sqrt(x * x + y * y);
+    if (len > 0) {
+        x /= len;
+        y /= len;
+    }
+}
+
+// Cyclic solver storage, one entry per unknown of a closed contour.
+double gDiag[kClosedTangentCapacity], gUpper[kClosedTangentCapacity];
+double gYx[kClosedTangentCapacity], gYy[kClosedTangentCapacity], gZ[kClosedTangentCapacity];
+double gLower[kClosedTangentCapacity];
+
+// Solves the tridiagonal rows lower(i) t(i-1) + diag(i) t(i) + upper(i)
+// t(i+1) = r(i), i = 0..n-1, for up to three right-hand sides in place.
+void tridiagonal(int n, const double *lower, double *diag, double *upper, double *r1, double *r2,
+                 double *r3)
+{
+    for (int i = 1; i < n; ++i) {
+        const double f = lower[i] / diag[i - 1];
+        diag[i] -= f * upper[i - 1];
+        r1[i] -= f * r1[i - 1];
+        r2[i] -= f * r2[i - 1];
+        r3[i] -= f * r3[i - 1];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        if (i + 1 < n) {
+            r1[i] -= upper[i] * r1[i + 1];
+            r2[i] -= upper[i] * r2[i + 1];
+            r3[i] -= upper[i] * r3[i + 1];
+        }
+        r1[i] /= diag[i];
+        r2[i] /= diag[i];
+        r3[i] /= diag[i];
+    }
+}
+
+// The tangent that arrives at point q of the run: a corner that ends the run
+// keeps it in the work array just before it.
+void arrivingTangent(int q, int last, const int16_t *T, const float *tx, const float *ty,
+                     const float *W, float &bx, float &by)
+{
+    if (q == last && T[q] == 13 && q - 2 >= 1) {
+        bx = W[q - 2];
+        by = W[q - 1];
+    } else {
+        bx = tx[q];
+        by = ty[q];
+    }
+}
+
+// The run read backwards: entry p stands for point c - p.
+struct Mirror {
+    const float *a;
+    int c;
+    float operator[](int p) const { return a[c - p]; }
+};
+
+// One smoothing pass over the chords p -> p + 1 of entries first..last of
+// (X, Y); writes turned and straightened tangents into the working arrays
+// (tx, ty) and, when given, into (mx, my). With T, a corner that ends the
+// run takes its stored arriving tangent.
+template <typename Coords>
+void smoothPass(int first, int last, const Coords &X, const Coords &Y, float *tx, float *ty,
+                float *mx, float *my, const int16_t *T, const float *W)
+{
+    auto chordOf = [&](int p, float &cx, float &cy) {
+        const int q = p + 1;
+        cx = X[q] - X[p];
+        cy = Y[q] - Y[p];
+        const float len = std::sqrt(cx * cx + cy * cy);
+        if (len == 0) {
+            cx = 1;
+            cy = 0;
+        } else {
+            cx /= len;
+            cy /= len;
+        }
+    };
+    auto endTangent = [&](int p, float &bx, float &by) {
+        if (T)
+            arrivingTangent(p + 1, last, T, tx, ty, W, bx, by);
+        else {
+            bx = tx[p + 1];
+            by = ty[p + 1];
+        }
+    };
+    float cx, cy, bx, by, m, o, c1, c2;
+    chordOf(first, cx, cy);
+    endTangent(first, bx, by);
+    int e = sidetest(&cx, &cy, &tx[first], &ty[first], &bx, &by, &m, &o, &c1, &c2);
+    for (int p = first + 1; p <= last - 1; ++p) {
+        float a, b;
+        chordOf(p, cx, cy);
+        endTangent(p, bx, by);
+        int d = sidetest(&cx, &cy, &tx[p], &ty[p], &bx, &by, &a, &b, &c1, &c2);
+        if (e != 0 && d == 0) {
+            tx[p] = tx[p + 1] = cx;
+            ty[p] = ty[p + 1] = cy;
+            if (mx) {
+                mx[p] = mx[p + 1] = cx;
+                my[p] = my[p + 1] = cy;
+            }
+        } else if (e != 0 && e == d && turndir2(e, &m, &o, &a, &b, &tx[p], &ty[p])) {
+            d = sidetest(&cx, &cy, &tx[p], &ty[p], &bx, &by, &a, &b, &c1, &c2);
+            if (mx) {
+                mx[p] = tx[p];
+                my[p] = ty[p];
+            }
+        }
+        e = d;
+        m = a;
+        o = b;
+    }
+}
+
+} // namespace
+
+int chord2(const int *i, const int *j, const float *x, const float *y, float *cdx, float *cdy,
+           float *clen)
+{
+    const int a = *i - 1, b = *j - 1;
+    const float dx = x[b] - x[a], dy = y[b] - y[a];
+    const float len = std::sqrt(dx * dx + dy * dy);
+    clen[a] = len;
+    if (len == 0) {
+        cdx[a] = 1;
+        cdy[a] = 0;
+    } else {
+        cdx[a] = dx / len;
+        cdy[a] = dy / len;
+    }
+    return 0;
+}
+
+int chords2(const int *first, const int *last, const int *cfirst, const int *clast,
+            const int16_t *types, const float *x, const float *y, float *cdx, float *cdy,
+            float *clen)
+{
+    const int16_t *T = types - 1;
+    int start = *first;
+    if (T[start] == 15 && start > *cfirst)
+        --start;
+    for (int i = start; i < *last; ++i) {
+        const int j = i + 1;
+        chord2(&i, &j, x, y, cdx, cdy, clen);
+    }
+    if (T[*last] == 15) {
+        int j = *last + 1;
+        if (*last == *clast || T[j] <= 12)
+            j = *cfirst + 1;
+        chord2(last, &j, x, y, cdx, cdy, clen);
+    }
+    return 0;
+}
+
+int dirlen2(const float *x1, const float *y1, const float *x2, const float *y2, float *len,
+            float *dx, float *dy)
+{
+    const float ex = *x2 - *x1, ey = *y2 - *y1;
+    *len = std::sqrt(ex * ex + ey * ey);
+    if (!(*len >= 0.1f)) {
+        *len = 0;
+        *dx = 1;
+        *dy = 0;
+    } else {
+        *dx = ex / *len;
+        *dy = ey / *len;
+    }
+    return 0;
+}
+
+int sidetest(const float *cx, const float *cy, const float *ax, const float *ay, const float *bx,
+             const float *by, float *s1, float *s2, float *c1, float *c2)
+{
+    const float sa = *cx * *ay - *cy * *ax, sb = *cx * *by - *cy * *bx;
+    *s1 = std::fabs(sa);
+    *s2 = std::fabs(sb);
+    *c1 = *cx * *ax + *cy * *ay;
+    *c2 = *cx * *bx + *cy * *by;
+    // Written so that NaN input fails every test and gives 0.
+    if (!(sa * sb <= 0) || !(*s1 >= 0.0015f && *s2 >= 0.0015f) || !(*c1 >= 0.1f && *c2 >= 0.1f))
+        return 0;
+    return sa > 0 ? -1 : 1;
+}
+
+int turndir2(int s, const float *m, const float *o, const float *a, const float *b, float *ux,
+             float *uy)
+{
+    const float f = 0.7f * float(s);
+    const float p = f * (*m - *o), q = f * (*a - *b);
+    float w = 0.7f * (p + q);
+    const float v = f * w;
+    if (v < 0) {
+        if (v > -0.01f)
+            return 0;
+        if (v < f * p)
+            w = p;
+    } else if (v >= 0) {
+        if (v < 0.01f)
+            return 0;
+        if (f * q < v)
+            w = q;
+    } else {
+        return 0;
+    }
+    if (w > 1)
+        w = 1;
+    else if (w < -1)
+        w = -1;
+    const float k = std::sqrt(1 - w * w);
+    const float nx = k * *ux - w * *uy, ny = k * *uy + w * *ux;
+    *ux = nx;
+    *uy = ny;
+    return 1;
+}
+
+int turndir(const int *s, const float *m, const float *o, const float *a, const float *b,
+            float *ux, float *uy, int *flag)
+{
+    *flag = turndir2(*s, m, o, a, b, ux, uy);
+    return 0;
+}
+
+int tangentsolve(const int *lo, const int *hi, float *tx, float *ty, const float *work)
+{
+    float *TX = tx - 1, *TY = ty - 1;
+    const float *W = work - 1;
+    for (int i = *hi; i >= *lo; --i) {
+        const float vx = TX[i], vy = TY[i];
+        normalise(TX[i], TY[i]);
+        if (i - 1 >= *lo) {
+            TX[i - 1] -= vx * W[i - 1];
+            TY[i - 1] -= vy * W[i - 1];
+        }
+    }
+    return 0;
+}
+
+int closedtangents(const int *first, const int *last, const float *x, const float *y, float *tx,
+                   float *ty, float *work, float *clen)
+{
+    const int f = *first, n = *last - *first;
+    if (n < 1)
+        return 0;
+    if (n > kClosedTangentCapacity)
+        return 17;
+    const float *X = x - 1, *Y = y - 1;
+    float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *L = clen - 1;
+    // Chord k of the cycle runs from point f + k to f + k + 1; k = n - 1
+    // closes on the repeated start.
+    auto chord = [&](int k, float &len, float &dx, float &dy) {
+        dirlen2(&X[f + k], &Y[f + k], &X[f + k + 1], &Y[f + k + 1], &len, &dx, &dy);
+    };
+    for (int k = 0; k < n; ++k) {
+        float len, dx, dy, plen, pdx, pdy;
+        chord(k, len, dx, dy);
+        chord((k + n - 1) % n, plen, pdx, pdy);
+        L[f + k] = len;
+        const double wi = chordWeight(len), wp = chordWeight(plen);
+        gLower[k] = wp;
+        gUpper[k] = wi;
+        gDiag[k] = 2 * (wi + wp);
+        gYx[k] = 3 * (wp * pdx + wi * dx);
+        gYy[k] = 3 * (wp * pdy + wi * dy);
+    }
+    if (n == 1) {
+        TX[f] = float(gYx[0]);
+        TY[f] = float(gYy[0]);
+    } else if (n == 2) {
+        // Both couplings of a two-point cycle reach the same neighbour.
+        const double a = gDiag[0], b = gLower[0] + gUpper[0];
+        const double c = gLower[1] + gUpper[1], d = gDiag[1];
+        const double det = a * d - b * c;
+        if (det != 0) {
+            TX[f] = float((gYx[0] * d - b * gYx[1]) / det);
+            TY[f] = float((gYy[0] * d - b * gYy[1]) / det);
+            TX[f + 1] = float((a * gYx[1] - c * gYx[0]) / det);
+            TY[f + 1] = float((a * gYy[1] - c * gYy[0]) / det);
+        }
+    } else {
+        // The wrap-around couplings as one extra column, taken out by the
+        // Sherman-Morrison correction of the plain tridiagonal solve.
+        const double corner = gLower[0], gamma = -gDiag[0], cLast = gUpper[n - 1];
+        gDiag[0] -= gamma;
+        gDiag[n - 1] -= corner * cLast / gamma;
+        for (int k = 0; k < n; ++k)
+            gZ[k] = 0;
+        gZ[0] = gamma;
+        gZ[n - 1] = cLast;
+        tridiagonal(n, gLower, gDiag, gUpper, gYx, gYy, gZ);
+        const double vz = gZ[0] + corner / gamma * gZ[n - 1];
+        const double vx = gYx[0] + corner / gamma * gYx[n - 1];
+        const double vy = gYy[0] + corner / gamma * gYy[n - 1];
+        const double fx = vx / (1 + vz), fy = vy / (1 + vz);
+        for (int k = 0; k < n; ++k) {
+            TX[f + k] = float(gYx[k] - fx * gZ[k]);
+            TY[f + k] = float(gYy[k] - fy * gZ[k]);
+            W[f + k] = float(gUpper[k] / gDiag[k]);
+        }
+    }
+    TX[f + n] = TX[f];
+    TY[f + n] = TY[f];
+    for (int i = f; i <= f + n; ++i)
+        normalise(TX[i], TY[i]);
+    return 0;
+}
+
+int tangentsmooth(const int *first, const int *last, const int16_t *types, const float *x,
+                  const float *y, float *tx, float *ty, float *work, float *tmpx, float *tmpy)
+{
+    const int F = *first, E = *last, C = F + E;
+    if (E <= F)
+        return 0;
+    const float *X = x - 1, *Y = y - 1;
+    const int16_t *T = types - 1;
+    float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *MX = tmpx - 1, *MY = tmpy - 1;
+    for (int p = F; p <= E; ++p) {
+        MX[p] = TX[p];
+        MY[p] = TY[p];
+    }
+    smoothPass(F, E, X, Y, TX, TY, MX, MY, T, W);
+    MX[E] = TX[E];
+    MY[E] = TY[E];
+    for (int p = F; p <= C / 2; ++p) {
+        const float ax = TX[p], ay = TY[p];
+        TX[p] = -TX[C - p];
+        TY[p] = -TY[C - p];
+        TX[C - p] = -ax;
+        TY[C - p] = -ay;
+    }
+    smoothPass(F, E, Mirror{X, C}, Mirror{Y, C}, TX, TY, nullptr, nullptr, nullptr, W);
+    for (int p = F; p <= E; ++p) {
+        float vx = MX[p] - TX[C - p], vy = MY[p] - TY[C - p];
+        const float len = std::sqrt(vx * vx + vy * vy);
+        if (len > 0) {
+            vx /= len;
+            vy /= len;
+        } else {
+            vx = 0;
+            vy = 1;
+        }
+        MX[p] = vx;
+        MY[p] = vy;
+    }
+    for (int p = F; p <= E; ++p) {
+        TX[p] = MX[p];
+        TY[p] = MY[p];
+    }
+    if (T[E] != 14 && E - 2 >= 1) {
+        W[E - 2] = TX[E];
+        W[E - 1] = TY[E];
+    }
+    return 0;
+}
+
+int splinetangents2(int first, int last, int cfirst, int clast, const int16_t *types,
+                    const float *x, const float *y, float *tx, float *ty, float *work, float *cdx,
+                    float *cdy, float *clen)
+{
+    if (last <= first)
+        return 0;
+    const int16_t *T = types - 1;
+    const float *X = x - 1, *Y = y - 1;
+    float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *CX = cdx - 1, *CY = cdy - 1, *L = clen - 1;
+    if (X[last] == X[first] && Y[last] == Y[first] && T[last] == 14 && T[first] == 12) {
+        if (closedtangents(&first, &last, x, y, tx, ty, work, clen) != 0)
+            return 17;
+    } else {
+        chords2(&first, &last, &cfirst, &clast, types, x, y, cdx, cdy, clen);
+        auto w = [&](int i) { return chordWeight(L[i]); };
+        int lo = first + 1;
+        W[first] = 0;
+        if (T[first] == 15) {
+            const int c = first > cfirst ? first - 1 : first;
+            TX[first] = CX[c];
+            TY[first] = CY[c];
+        } else if (T[first] != 14) {
+            W[first] = 0.5f;
+            TX[first] = 1.5f * CX[first];
+            TY[first] = 1.5f * CY[first];
+            lo = first;
+        }
+        for (int i = first + 1; i <= last - 1; ++i) {
+            const int p = i - 1;
+            const float m = 1.0f / (2 * w(i) + 2 * w(p) - W[p] * w(p));
+            W[i] = w(i) * m;
+            TX[i] = (3 * w(p) * CX[p] + 3 * w(i) * CX[i] - TX[p] * w(p)) * m;
+            TY[i] = (3 * w(p) * CY[p] + 3 * w(i) * CY[i] - TY[p] * w(p)) * m;
+        }
+        // The end condition; with no curve point between the ends it acts
+        // on the start row itself.
+        const int i = last - 1;
+        const bool endGiven =
+            T[last] == 15 || (T[last] == 14 && last != clast && T[last + 1] > 12);
+        int hi = last;
+        if (endGiven) {
+            if (T[last] == 15) {
+                TX[last] = CX[last];
+                TY[last] = CY[last];
+            }
+            TX[i] -= TX[last] * W[i];
+            TY[i] -= TY[last] * W[i];
+            hi = i;
+        } else {
+            TX[last] = (3 * CX[i] - TX[i]) / (2 - W[i]);
+            TY[last] = (3 * CY[i] - TY[i]) / (2 - W[i]);
+        }
+        tangentsolve(&lo, &hi, tx, ty, work);
+    }
+    if (T[last] == 13 && last - 2 >= 1) {
+        W[last - 2] = TX[last];
+        W[last - 1] = TY[last];
+    }
+    tangentsmooth(&first, &last, types, x, y, tx, ty, work, cdx, cdy);
+    chords2(&first, &last, &cfirst, &clast, types, x, y, cdx, cdy, clen);
+    if (T[last] == 13 && (last == clast || T[last + 1] < 13) && X[last] == X[first] &&
+        Y[last] == Y[first]) {
+        TX[last] = TX[cfirst];
+        TY[last] = TY[cfirst];
+    }
+    return 0;
+}

@@ -1,0 +1,403 @@
+#include "edgegeometry.h"
+
+#include "rungeometry.h"
+
+#include <cmath>
+
+namespace {
+
+// The stem table's curve-point bit, beside the three the stem services name.
+const uint32_t kCurve = 0x200;
+
+// The most chords of one resampled edge, and of one closed contour that the
+// cyclic solver holds.
+const int kEdgeChords = 100;
+const int kMaxSamples = 9;
+const int kClosedCapacity = 8192;
+
+uint32_t flagsOf(const StemPoints *table, int i)
+{
+    return table[i - 1].flags;
+}
+
+double weightOf(double len)
+{
+    return len >= 0.1 ? 1.0 / len : 1.0;
+}
+
+// Normalised in place; false, vector untouched, for a zero one.
+bool normalise(double &x, double &y)
+{
+    const double len = std::sqrt(x * x + y * y);
+    if (!(len > 0))
+        return false;
+    x /= len;
+    y /= len;
+    return true;
+}
+
+// Cyclic solver storage, one entry per chord of a closed contour.
+double gLower[kClosedCapacity], gDiag[kClosedCapacity], gUpper[kClosedCapacity];
+double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
+
+// Solves lower(i) v(i-1) + diag(i) v(i) + upper(i) v(i+1) = r(i) for
+// i = 0..n-1, for three right-hand sides in place.
+void solveTridiagonal(int n)
+{
+    for (int i = 1; i < n; ++i) {
+        const double f = gLower[i] / gDiag[i - 1];
+        gDiag[i] -= f * gUpper[i - 1];
+        gRx[i] -= f * gRx[i - 1];
+        gRy[i] -= f * gRy[i - 1];
+        gZ[i] -= f * gZ[i - 1];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const double u = i + 1 < n ? gUpper[i] : 0.0;
+        const int j = i + 1 < n ? i + 1 : i;
+        gRx[i] = (gRx[i] - u * gRx[j]) / gDiag[i];
+        gRy[i] = (gRy[i] - u * gRy[j]) / gDiag[i];
+        gZ[i] = (gZ[i] - u * gZ[j]) / gDiag[i];
+    }
+}
+
+// One smoothing pass over the chords p -> p + 1 of entries first..last
+// (read through at(p) as a point index), turning and straightening the
+// working tangents; with mx, the same changes go there too. A corner at
+// the chord's end brings its stored arrival tangent when stored is given.
+template <typename At>
+void smoothPass(const StemPoints *table, int first, int last, At at, double *tx, double *ty,
+                double *mx, double *my, const double *stored)
+{
+    auto chordOf = [&](int p, double &cx, double &cy) {
+        const StemPoints &a = table[at(p) - 1], &b = table[at(p + 1) - 1];
+        cx = b.x - a.x;
+        cy = b.y - a.y;
+        const double len = std::sqrt(cx * cx + cy * cy);
+        if (len == 0) {
+            cx = 1;
+            cy = 0;
+        } else {
+            cx /= len;
+            cy /= len;
+        }
+    };
+    auto endTangent = [&](int p, double &bx, double &by) {
+        const int q = p + 1;
+        if (stored && (flagsOf(table, q) & kStemStoredTangent) && q - 2 >= 1) {
+            bx = stored[q - 3];
+            by = stored[q - 2];
+        } else {
+            bx = tx[q - 1];
+            by = ty[q - 1];
+        }
+    };
+    double cx, cy, bx, by, m, o, c1, c2;
+    chordOf(first, cx, cy);
+    endTangent(first, bx, by);
+    int e = sidetest_d(cx, cy, tx[first - 1], ty[first - 1], bx, by, &m, &o, &c1, &c2);
+    for (int p = first + 1; p <= last - 1; ++p) {
+        double a, b;
+        chordOf(p, cx, cy);
+        endTangent(p, bx, by);
+        int d = sidetest_d(cx, cy, tx[p - 1], ty[p - 1], bx, by, &a, &b, &c1, &c2);
+        if (e != STEM_NO_ARC && d == STEM_NO_ARC) {
+            tx[p - 1] = tx[p] = cx;
+            ty[p - 1] = ty[p] = cy;
+            if (mx) {
+                mx[p - 1] = mx[p] = cx;
+                my[p - 1] = my[p] = cy;
+            }
+        } else if (e != STEM_NO_ARC && e == d) {
+            const int16_t sense = e == STEM_CLOCKWISE ? -1 : 1;
+            if (turndir_d(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED) {
+                d = sidetest_d(cx, cy, tx[p - 1], ty[p - 1], bx, by, &a, &b, &c1, &c2);
+                if (mx) {
+                    mx[p - 1] = tx[p - 1];
+                    my[p - 1] = ty[p - 1];
+                }
+            }
+        }
+        e = d;
+        m = a;
+        o = b;
+    }
+}
+
+// Cumulative fractions of an edge's chord lengths, F(m) = 1.
+float gFractions[kEdgeChords];
+
+// The samples of one edge from point from to point to into ox, oy.
+void resampleEdge(const int16_t *types, const float *x, const float *y, const float *tx,
+                  const float *ty, const float *work, const float *cdx, const float *cdy,
+                  const float *clen, int lo, int hi, int from, int to, const float *len,
+                  float *ox, float *oy, int nsub)
+{
+    const int chords = to > from ? to - from : from - to;
+    const int low = from < to ? from : to;
+    ox[0] = x[from - 1];
+    oy[0] = y[from - 1];
+    ox[nsub + 1] = x[to - 1];
+    oy[nsub + 1] = y[to - 1];
+    if (chords == 0) {
+        for (int k = 1; k <= nsub; ++k) {
+            ox[k] = ox[0];
+            oy[k] = oy[0];
+        }
+        return;
+    }
+    float total = 0;
+    for (int j = 0; j < chords; ++j)
+        total += len[j];
+    // An edge without length (or with lengths that are no numbers) is
+    // spread evenly over its chords rather than divided by zero.
+    const bool even = !(total > 0) || !std::isfinite(total);
+    float sum = 0;
+    for (int j = 0; j < chords; ++j) {
+        sum += even ? 1 : len[j];
+        gFractions[j] = even ? float(j + 1) / float(chords) : sum / total;
+    }
+    gFractions[chords - 1] = 1;
+    const float step = 1.0f / float(nsub + 1);
+    float f = 0;
+    for (int k = 1; k <= nsub; ++k) {
+        f += step;
+        int j = 0;
+        while (j < chords - 1 && !(gFractions[j] >= f))
+            ++j;
+        const float share = even ? 1.0f / float(chords) : len[j] / total;
+        const float t = 1 - (gFractions[j] - f) / share;
+        const int chord = low + j;
+        const int slot = from < to ? k : nsub + 1 - k;
+        float px, py, ptx, pty;
+        arcpoints(&chord, &lo, &hi, &t, types, x, y, tx, ty, work, cdx, cdy, clen, &px, &py,
+                  &pty, &ptx);
+        ox[slot] = px;
+        oy[slot] = py;
+    }
+}
+
+int chordCount(int a, int b)
+{
+    return a > b ? a - b : b - a;
+}
+
+} // namespace
+
+int stemedgedir(const StemPoints *table, const int *range, const int *crange, double *dx,
+                double *dy, double *len)
+{
+    const int first = range[0], last = range[1], cfirst = crange[0], clast = crange[1];
+    int start = first;
+    if ((flagsOf(table, first) & kStemTangentPoint) && first > cfirst)
+        --start;
+    auto chord = [&](int i, int j) {
+        const StemPoints &a = table[i - 1], &b = table[j - 1];
+        dlinefit(&a.x, &a.y, &b.x, &b.y, &len[i - 1], &dx[i - 1], &dy[i - 1]);
+    };
+    for (int i = start; i < last; ++i)
+        chord(i, i + 1);
+    if (flagsOf(table, last) & kStemTangentPoint) {
+        const bool wraps = last == clast || (flagsOf(table, last + 1) & kStemContourStart);
+        chord(last, wraps ? cfirst + 1 : last + 1);
+    }
+    return 0;
+}
+
+int closedtangents_d(const int *first, const int *last, const double *x, const double *y,
+                     double *tx, double *ty, double *w1, double *w2)
+{
+    const int f = *first, n = *last - *first;
+    if (n < 1)
+        return 0;
+    if (n > kClosedCapacity)
+        return 17;
+    // Chord k of the cycle runs from point f + k to f + k + 1; k = n - 1
+    // closes on the repeated start.
+    auto chord = [&](int k, double &l, double &cx, double &cy) {
+        const int a = f + k - 1;
+        stempairdist(&x[a], &y[a], &x[a + 1], &y[a + 1], &l, &cx, &cy);
+    };
+    for (int k = 0; k < n; ++k) {
+        double l, cx, cy, pl, pcx, pcy;
+        chord(k, l, cx, cy);
+        chord((k + n - 1) % n, pl, pcx, pcy);
+        w2[f + k - 1] = l;
+        const double wi = weightOf(l), wp = weightOf(pl);
+        gLower[k] = wp;
+        gUpper[k] = wi;
+        gDiag[k] = 2 * (wi + wp);
+        gRx[k] = 3 * (wp * pcx + wi * cx);
+        gRy[k] = 3 * (wp * pcy + wi * cy);
+    }
+    double *TX = tx + f - 1, *TY = ty + f - 1;
+    if (n == 1) {
+        TX[0] = gRx[0];
+        TY[0] = gRy[0];
+    } else if (n == 2) {
+        // Both couplings of a two-point cycle reach the same neighbour.
+        const double a = gDiag[0], b = gLower[0] + gUpper[0];
+        const double c = gLower[1] + gUpper[1], d = gDiag[1];
+        const double det = a * d - b * c;
+        if (det != 0) {
+            TX[0] = (gRx[0] * d - b * gRx[1]) / det;
+            TY[0] = (gRy[0] * d - b * gRy[1]) / det;
+            TX[1] = (a * gRx[1] - c * gRx[0]) / det;
+            TY[1] = (a * gRy[1] - c * gRy[0]) / det;
+        }
+    } else {
+        // The wrap-around couplings as one extra column, taken out by the
+        // Sherman-Morrison correction of the plain tridiagonal solve.
+        const double corner = gLower[0], gamma = -gDiag[0], cLast = gUpper[n - 1];
+        gDiag[0] -= gamma;
+        gDiag[n - 1] -= corner * cLast / gamma;
+        for (int k = 0; k < n; ++k)
+            gZ[k] = 0;
+        gZ[0] = gamma;
+        gZ[n - 1] = cLast;
+        solveTridiagonal(n);
+        const double vz = gZ[0] + corner / gamma * gZ[n - 1];
+        const double vx = gRx[0] + corner / gamma * gRx[n - 1];
+        const double vy = gRy[0] + corner / gamma * gRy[n - 1];
+        const double fx = vx / (1 + vz), fy = vy / (1 + vz);
+        for (int k = 0; k < n; ++k) {
+            TX[k] = gRx[k] - fx * gZ[k];
+            TY[k] = gRy[k] - fy * gZ[k];
+            w1[f + k - 1] = gUpper[k] / gDiag[k];
+        }
+    }
+    TX[n] = TX[0];
+    TY[n] = TY[0];
+    for (int k = 0; k <= n; ++k)
+        normalise(TX[k], TY[k]);
+    return 0;
+}
+
+int tangentsmooth_d(const StemPoints *table, const int *range, double *tx, double *ty,
+                    double *stored, double *outx, double *outy)
+{
+    const int F = range[0], E = range[1], C = F + E;
+    if (E <= F)
+        return 0;
+    for (int p = F; p <= E; ++p) {
+        outx[p - 1] = tx[p - 1];
+        outy[p - 1] = ty[p - 1];
+    }
+    smoothPass(table, F, E, [](int p) { return p; }, tx, ty, outx, outy, stored);
+    outx[E - 1] = tx[E - 1];
+    outy[E - 1] = ty[E - 1];
+    for (int p = F; p <= C / 2; ++p) {
+        const double ax = tx[p - 1], ay = ty[p - 1];
+        tx[p - 1] = -tx[C - p - 1];
+        ty[p - 1] = -ty[C - p - 1];
+        tx[C - p - 1] = -ax;
+        ty[C - p - 1] = -ay;
+    }
+    smoothPass(table, F, E, [C](int p) { return C - p; }, tx, ty, nullptr, nullptr, nullptr);
+    for (int p = F; p <= E; ++p) {
+        double vx = outx[p - 1] - tx[C - p - 1], vy = outy[p - 1] - ty[C - p - 1];
+        if (!normalise(vx, vy)) {
+            vx = 0;
+            vy = 1;
+        }
+        outx[p - 1] = vx;
+        outy[p - 1] = vy;
+    }
+    for (int p = F; p <= E; ++p) {
+        tx[p - 1] = outx[p - 1];
+        ty[p - 1] = outy[p - 1];
+    }
+    if (!(flagsOf(table, E) & kCurve) && E - 2 >= 1) {
+        stored[E - 3] = outx[E - 1];
+        stored[E - 2] = outy[E - 1];
+    }
+    return 0;
+}
+
+int sidetest_d(double cx, double cy, double ax, double ay, double bx, double by, double *s1,
+               double *s2, double *c1, double *c2)
+{
+    const double p = cx * ay - cy * ax, q = cx * by - cy * bx;
+    *s1 = std::fabs(p);
+    *s2 = std::fabs(q);
+    *c1 = cx * ax + cy * ay;
+    *c2 = cx * bx + cy * by;
+    // Written so that NaN input fails every test.
+    if (!(p * q <= 0) || !(*s1 >= 0.0015 && *s2 >= 0.0015) || !(*c1 >= 0.1 && *c2 >= 0.1))
+        return STEM_NO_ARC;
+    return p > 0 ? STEM_CLOCKWISE : STEM_COUNTERCLOCKWISE;
+}
+
+int turndir_d(int16_t s, double m, double o, double a, double b, double *ux, double *uy)
+{
+    const double f = 0.7 * s;
+    const double p = f * (m - o), q = f * (a - b);
+    double w = 0.7 * (p + q);
+    const double v = f * w;
+    if (v < 0) {
+        if (v > -0.01)
+            return STEM_NOT_TURNED;
+        if (v < f * p)
+            w = p;
+    } else if (v >= 0) {
+        if (v < 0.01)
+            return STEM_NOT_TURNED;
+        if (f * q < v)
+            w = q;
+    } else {
+        return STEM_NOT_TURNED;
+    }
+    // A sine beyond one would turn the vector into no numbers.
+    if (w > 1)
+        w = 1;
+    else if (w < -1)
+        w = -1;
+    const double k = std::sqrt(1 - w * w);
+    const double nx = k * *ux - w * *uy, ny = k * *uy + w * *ux;
+    *ux = nx;
+    *uy = ny;
+    return STEM_TURNED;
+}
+
+int contourspan(const int16_t *types, const int *n, const int *i, int *first, int *last,
+                int *flag)
+{
+    const int count = *n, k = *i;
+    auto isStart = [&](int p) { return types[p - 1] % 100 == 12; };
+    *first = *last = 0;
+    *flag = 1;
+    if (k < 1 || k > count)
+        return 0;
+    int start = k;
+    while (start >= 1 && !isStart(start))
+        --start;
+    if (start < 1)
+        return 0;
+    int end = k + 1;
+    while (end <= count && !isStart(end))
+        ++end;
+    *first = start;
+    *last = end - 1;
+    *flag = 0;
+    return 0;
+}
+
+int edgeresample(const int16_t *types, const float *x, const float *y, const float *tx,
+                 const float *ty, const float *work, const float *cdx, const float *cdy,
+                 const float *clen, const int *a1, const int *a2, const int *b1, const int *b2,
+                 const int *i1, const int *i2, const int *j1, const int *j2, const float *lenA,
+                 const float *lenB, float *xa, float *ya, float *xb, float *yb, const int *nsub,
+                 int *flag)
+{
+    // The fraction buffers hold 100 chords and the outputs 11 entries.
+    if (chordCount(*i1, *i2) > kEdgeChords || chordCount(*j1, *j2) > kEdgeChords || *nsub < 0
+        || *nsub > kMaxSamples) {
+        *flag = 1;
+        return 0;
+    }
+    *flag = 0;
+    resampleEdge(types, x, y, tx, ty, work, cdx, cdy, clen, *a1, *a2, *i1, *i2, lenA, xa, ya,
+                 *nsub);
+    resampleEdge(types, x, y, tx, ty, work, cdx, cdy, clen, *b1, *b2, *j1, *j2, lenB, xb, yb,
+                 *nsub);
+    return 0;
+}

@@ -1,0 +1,245 @@
+#include "rungeometry.h"
+
+#include "outline/kernelservices_k22b.h"
+#include "outline/rwbgeometry.h"
+#include "outline/rwbkernels.h"
+#include "smalloutlineops.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+namespace {
+
+enum { kCorner = 13, kCurve = 14 };
+
+// The biarc of one chord, as both kernels read it from the run arrays.
+struct ChordArc {
+    int sense = 0;
+    float ax = 0, ay = 0; // start tangent
+    float ex = 0, ey = 0; // end tangent
+    float s1 = 0, s2 = 0, c1 = 0, c2 = 0;
+    float rp = 0, rq = 0; // unsigned radii at the start and at the end
+    float alpha = 0, beta = 0;
+};
+
+float folded(float a)
+{
+    return angfold(&a);
+}
+
+// Sense 0 when the chord carries no biarc with both radii of at least 1.
+ChordArc chordArc(int i, const int16_t *types, const float *tx, const float *ty,
+                  const float *work, const float *cdx, const float *cdy, const float *clen)
+{
+    ChordArc arc;
+    arc.ax = tx[i - 1];
+    arc.ay = ty[i - 1];
+    if (types[i] == kCorner) {
+        // The arrival tangent of a corner is kept in the two work entries
+        // before it; at the first chord there is none before entry 1.
+        arc.ex = i > 1 ? work[i - 2] : 0;
+        arc.ey = work[i - 1];
+    } else {
+        arc.ex = tx[i];
+        arc.ey = ty[i];
+    }
+    int flag = 0;
+    dirtest(&cdx[i - 1], &cdy[i - 1], &arc.ax, &arc.ay, &arc.ex, &arc.ey, &arc.s1, &arc.s2,
+            &arc.c1, &arc.c2, &flag);
+    if (flag == 0)
+        return arc;
+    const float r = (1 - arc.c2) / (1 - arc.c1);
+    arc.rq = clen[i - 1] / (arc.s2 + arc.s1 * r);
+    arc.rp = arc.rq * r;
+    // Written so that a NaN radius fails as well.
+    if (!(arc.rp >= 1 && arc.rq >= 1 && std::isfinite(arc.rp) && std::isfinite(arc.rq)))
+        return arc;
+    arc.sense = flag;
+    arc.alpha = folded(std::atan2(arc.s1, arc.c1));
+    arc.beta = folded(std::atan2(arc.s2, arc.c2));
+    return arc;
+}
+
+bool isCurve(const int16_t *types, int k)
+{
+    return types[k - 1] == kCurve;
+}
+
+} // namespace
+
+int segdirections(const int *i, const int16_t *types, const float *, const float *,
+                  const float *tx, const float *ty, const float *work, const float *cdx,
+                  const float *cdy, const float *clen, float *angle, float *turn, float *length,
+                  float *radius, int *sense)
+{
+    const int k = *i;
+    const ChordArc arc = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+    *sense = arc.sense;
+    *length = clen[k - 1];
+    if (arc.sense == 0) {
+        *turn = 0;
+        *radius = 0;
+        *angle = folded(std::atan2(cdy[k - 1], cdx[k - 1]));
+        return 0;
+    }
+    *angle = folded(std::atan2(arc.ay, arc.ax));
+    const float end = folded(std::atan2(arc.ey, arc.ex));
+    *turn = anglediff2(&end, angle);
+    *length = arc.beta * arc.rq + arc.alpha * arc.rp;
+    *radius = float(arc.sense) * (arc.rp > arc.rq ? arc.rq : arc.rp);
+    return 0;
+}
+
+int arcpoints(const int *i, const int *a, const int *b, const float *f, const int16_t *types,
+              const float *x, const float *y, const float *tx, const float *ty, const float *work,
+              const float *cdx, const float *cdy, const float *clen, float *px, float *py,
+              float *outty, float *outtx)
+{
+    const int k = *i;
+    const float frac = *f < 0 ? 0 : *f;
+    const bool straight = (*a < k && !isCurve(types, k) && !isCurve(types, k + 1))
+        || (*a == k && !isCurve(types, *b) && !isCurve(types, k + 1));
+    ChordArc arc;
+    if (!straight)
+        arc = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+    if (arc.sense == 0) {
+        *px = x[k - 1] + frac * (x[k] - x[k - 1]);
+        *py = y[k - 1] + frac * (y[k] - y[k - 1]);
+        *outtx = cdx[k - 1];
+        *outty = cdy[k - 1];
+        return 0;
+    }
+    const float lp = arc.alpha * arc.rp, lq = arc.beta * arc.rq;
+    const float total = lp + lq;
+    const float s = float(arc.sense);
+    const float rp = s * arc.rp, rq = s * arc.rq;
+    float centreX, centreY, radius, theta;
+    if (lp < total * frac) {
+        const float phi = arc.beta * (total * frac - lp) / lq;
+        theta = folded(std::atan2(cdy[k - 1], cdx[k - 1]) + s * phi);
+        centreX = x[k] - rq * arc.ey;
+        centreY = y[k] + rq * arc.ex;
+        radius = rq;
+    } else {
+        const float phi = arc.alpha * total * frac / lp;
+        theta = folded(std::atan2(arc.ay, arc.ax) + s * phi);
+        centreX = x[k - 1] - rp * arc.ay;
+        centreY = y[k - 1] + rp * arc.ax;
+        radius = rp;
+    }
+    *px = centreX + radius * std::sin(theta);
+    *py = centreY - radius * std::cos(theta);
+    *outtx = std::cos(theta);
+    *outty = std::sin(theta);
+    return 0;
+}
+
+int shiftrun(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,
+             float *cdy, float *clen, const int *from, const int *n, const int *to)
+{
+    if (*n == 0 || *from == *to)
+        return 0;
+    // Moving up, the copy runs last first so that it reads every entry
+    // before it overwrites it.
+    const int count = *to > *from ? -*n : *n;
+    const int s = *from - 1, d = *to - 1;
+    zr_wordcopy(types + s, &count, types + d);
+    for (float *a : {x, y, tx, ty, work, cdx, cdy, clen})
+        icopy(a + s, &count, a + d);
+    return 0;
+}
+
+int insertrunpoint(const int *i, const int *type, const float *px, const float *py,
+                   const float *ptx, const float *pty, const void *, const int *last,
+                   int16_t *types, float *x, float *y, float *tx, float *ty, float *work,
+                   float *cdx, float *cdy, float *clen)
+{
+    const int k = *i;
+    if (k < 1 || k > *last)
+        return 0;
+    const int from = k + 1, moved = *last - k, to = k + 2;
+    if (moved > 0)
+        shiftrun(types, x, y, tx, ty, work, cdx, cdy, clen, &from, &moved, &to);
+    x[k] = *px;
+    y[k] = *py;
+    tx[k] = *ptx;
+    ty[k] = *pty;
+    types[k] = int16_t(*type);
+    if (k + 1 != 2) {
+        work[k - 2] = *ptx;
+        work[k - 1] = *pty;
+    }
+    dirlen(&x[k - 1], &y[k - 1], &x[k], &y[k], &clen[k - 1], &cdx[k - 1], &cdy[k - 1]);
+    // After the last point there is no chord to follow the new one.
+    if (k < *last)
+        dirlen(&x[k], &y[k], &x[k + 1], &y[k + 1], &clen[k], &cdx[k], &cdy[k]);
+    return 0;
+}
+
+int rotaterange(const int *first, const int *last, const int *mid, float *a)
+{
+    const int lo = *first, hi = *last, m = *mid;
+    if (!(lo < m && m <= hi))
+        return 0;
+    const int n = hi - lo + 1, shift = m - lo;
+    // Cycles of the rotation, each started at the next index until every
+    // entry has been placed once.
+    int placed = 0;
+    for (int start = lo; placed < n; ++start) {
+        const float saved = a[start - 1];
+        int k = start;
+        for (;;) {
+            int source = k + shift;
+            if (source > hi)
+                source -= n;
+            if (source == start)
+                break;
+            a[k - 1] = a[source - 1];
+            k = source;
+            ++placed;
+        }
+        a[k - 1] = saved;
+        ++placed;
+    }
+    return 0;
+}
+
+int polymoments(const int *n, float *x, float *y, float *area, float *cx, float *cy,
+                float *angle, float *i1, float *i2, int *flag)
+{
+    const int count = *n;
+    if (count < 1) {
+        *flag = 1;
+        return 0;
+    }
+    x[count] = x[0];
+    y[count] = y[0];
+    double a = 0, sx = 0, sy = 0, jxx = 0, jyy = 0, jxy = 0;
+    for (int k = 0; k < count; ++k) {
+        const double x0 = x[k], y0 = y[k], x1 = x[k + 1], y1 = y[k + 1];
+        const double c = x0 * y1 - x1 * y0;
+        a += c / 2;
+        sx += (x0 + x1) * c / 6;
+        sy += (y0 + y1) * c / 6;
+        jxx += c * (y0 * y0 + y0 * y1 + y1 * y1) / 12;
+        jyy += c * (x0 * x0 + x0 * x1 + x1 * x1) / 12;
+        jxy -= c * ((x0 + x1) * (y0 + y1) - (x0 * y1 + x1 * y0) / 2) / 12;
+    }
+    if (a == 0) {
+        *flag = 1;
+        return 0;
+    }
+    const double mx = sx / a, my = sy / a;
+    const double kxy = jxy + mx * my * a, kxx = jxx - a * my * my, kyy = jyy - a * mx * mx;
+    const double twice = kxx == kyy ? std::numbers::pi / 2 : std::atan2(2 * kxy, kxx - kyy);
+    const double mean = (kxx + kyy) / 2;
+    const double r = std::sin(twice) * kxy + std::cos(twice) * (kxx - kyy) / 2;
+    *area = float(a);
+    *cx = float(mx);
+    *cy = float(my);
+    *angle = float(twice / 2);
+    *i1 = float(mean + r);
+    *i2 = float(mean - r);
+    return 0;
+}
