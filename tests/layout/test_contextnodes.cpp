@@ -297,16 +297,7 @@ for i, l in enumerate(t.LookupList.Lookup):
 
 std::vector<std::string> fontToolsContexts(const char *path, int index, int limit)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kFontToolsContexts),
-                                                      QString::fromLatin1(path), QString::number(index),
-                                                      QString::number(limit)});
-    python.waitForFinished(60000);
-    std::vector<std::string> out;
-    const QString text = QString::fromLatin1(python.readAllStandardOutput());
-    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        out.push_back(l.toStdString());
-    return out;
+    return pythonLines(kFontToolsContexts, {QString::fromLatin1(path), QString::number(index), QString::number(limit)});
 }
 
 // The glyph names hb-shape gives, without positions.

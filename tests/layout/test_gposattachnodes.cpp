@@ -59,25 +59,7 @@ for i, l in enumerate(f['GPOS'].table.LookupList.Lookup):
 
 std::vector<std::string> fontToolsAnchors(const char *path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kFontToolsAnchors),
-                                                      QString::fromLatin1(path), QString::number(kItemCap)});
-    python.waitForFinished(30000);
-    std::vector<std::string> out;
-    for (const QByteArray &l : python.readAllStandardOutput().split('\n'))
-        if (!l.isEmpty())
-            out.push_back(l.toStdString());
-    return out;
-}
-
-QByteArray at(const QByteArray &base, const char *list, int n)
-{
-    return base + "/" + list + "#" + QByteArray::number(n);
-}
-
-int intAt(QZOVffNode &root, const QByteArray &path)
-{
-    return root.intValue(path.constData());
+    return pythonLines(kFontToolsAnchors, {QString::fromLatin1(path), QString::number(kItemCap)});
 }
 
 std::string num(QZOVffNode &root, const QByteArray &path)
@@ -103,28 +85,28 @@ std::vector<std::string> nodeAnchors(QZOVffOTF &file)
 {
     std::vector<std::string> out;
     for (int i = 0; i < intAt(file, kGpos + "/Header/LookupCount"); ++i) {
-        const QByteArray lookup = at(kGpos, "LookupList", i);
+        const QByteArray lookup = itemAt(kGpos, "LookupList", i);
         const int type = intAt(file, lookup + "/LookupType");
         if (type < 4 || type > 6)
             continue;
         for (int j = 0; j < intAt(file, lookup + "/SubTableCount"); ++j) {
             const std::string p = std::to_string(i) + " " + std::to_string(j) + " ";
-            const QByteArray pos = at(lookup, "SubTable", j) + "/Positioning";
+            const QByteArray pos = itemAt(lookup, "SubTable", j) + "/Positioning";
             const char *marks = type == 6 ? "Mark1Array" : "MarkArray";
             for (int k = 0; k < itemsAt(file, pos + "/" + marks); ++k) {
-                const QByteArray m = at(pos, marks, k);
+                const QByteArray m = itemAt(pos, marks, k);
                 out.push_back(p + "M " + num(file, m + "/GID") + " " + num(file, m + "/Class") + " " + xy(file, m));
             }
             if (type == 5) {
                 for (int k = 0; k < itemsAt(file, pos + "/LigatureArray"); ++k) {
-                    const QByteArray lig = at(pos, "LigatureArray", k);
+                    const QByteArray lig = itemAt(pos, "LigatureArray", k);
                     const std::string gid = num(file, lig + "/GID");
                     auto *comps = qobject_cast<QZOVffList *>(file.findNode(lig + "/Component"));
                     for (int c = 0; comps && c < int(comps->count()); ++c) {
-                        const QByteArray comp = at(lig, "Component", c);
+                        const QByteArray comp = itemAt(lig, "Component", c);
                         auto *anchors = qobject_cast<QZOVffList *>(file.findNode(comp + "/LigatureAnchor"));
                         for (int a = 0; anchors && a < int(anchors->count()); ++a) {
-                            const QByteArray an = at(comp, "LigatureAnchor", a);
+                            const QByteArray an = itemAt(comp, "LigatureAnchor", a);
                             out.push_back(p + "L " + gid + " " + std::to_string(c) + " " + num(file, an + "/Class") +
                                           " " + xy(file, an));
                         }
@@ -135,11 +117,11 @@ std::vector<std::string> nodeAnchors(QZOVffOTF &file)
             const char *bases = type == 6 ? "Mark2Array" : "BaseArray";
             const char *anchorName = type == 6 ? "Mark2Anchor" : "BaseAnchor";
             for (int k = 0; k < itemsAt(file, pos + "/" + bases); ++k) {
-                const QByteArray base = at(pos, bases, k);
+                const QByteArray base = itemAt(pos, bases, k);
                 const std::string gid = num(file, base + "/GID");
                 auto *anchors = qobject_cast<QZOVffList *>(file.findNode(base + "/" + anchorName));
                 for (int a = 0; anchors && a < int(anchors->count()); ++a) {
-                    const QByteArray an = at(base, anchorName, a);
+                    const QByteArray an = itemAt(base, anchorName, a);
                     out.push_back(p + "B " + gid + " " + num(file, an + "/Class") + " " + xy(file, an));
                 }
             }

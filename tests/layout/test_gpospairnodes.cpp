@@ -549,16 +549,7 @@ else:
 
 std::vector<std::string> fontToolsPairs(const char *path, int lookup, int subtable)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kFontToolsPairs), QString::fromLatin1(path),
-                  QString::number(lookup), QString::number(subtable)});
-    python.waitForFinished(30000);
-    std::vector<std::string> out;
-    const QString text = QString::fromLatin1(python.readAllStandardOutput());
-    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        out.push_back(l.toStdString());
-    return out;
+    return pythonLines(kFontToolsPairs, {QString::fromLatin1(path), QString::number(lookup), QString::number(subtable)});
 }
 
 std::string glyphsLine(QZOVffLayoutIndexList *list, bool sorted)

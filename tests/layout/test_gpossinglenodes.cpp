@@ -44,29 +44,6 @@ for i, l in enumerate(f['GPOS'].table.LookupList.Lookup):
                   for b, n in enumerate(names) if s.ValueFormat & (1 << b)]))
 )";
 
-std::vector<std::string> pythonLines(const char *script, const char *path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(script), QString::fromLatin1(path)});
-    python.waitForFinished(30000);
-    std::vector<std::string> out;
-    for (const QByteArray &l : python.readAllStandardOutput().split('\n'))
-        if (!l.isEmpty())
-            out.push_back(l.toStdString());
-    return out;
-}
-
-QByteArray at(const QByteArray &base, const char *list, int n)
-{
-    return base + "/" + list + "#" + QByteArray::number(n);
-}
-
-int intAt(QZOVffNode &root, const QByteArray &path)
-{
-    return root.intValue(path.constData());
-}
-
 // Single adjustment over A, B, C: format 1 with one value record, or
 // format 2 with one per glyph.
 SubtableWriter singlePos(uint16_t format, uint16_t valueFormat, std::vector<std::vector<uint16_t>> records)
@@ -122,7 +99,7 @@ QByteArray gposBytes(const std::vector<LookupSpec> &lookups)
 
 TEST(GposSingleNodes, RealFontShowsTheValuesFontToolsReads)
 {
-    const std::vector<std::string> expected = pythonLines(kFontToolsSingles, kDejaVuSansMono);
+    const std::vector<std::string> expected = pythonLines(kFontToolsSingles, {QString::fromLatin1(kDejaVuSansMono)});
     ASSERT_FALSE(expected.empty());
     StdoutCapture out;
     QZOVffOTF file(QString::fromLatin1(kDejaVuSansMono), 1);
@@ -130,11 +107,11 @@ TEST(GposSingleNodes, RealFontShowsTheValuesFontToolsReads)
     std::vector<std::string> shown;
     const int lookups = intAt(file, kGpos + "/Header/LookupCount");
     for (int i = 0; i < lookups; ++i) {
-        const QByteArray lookup = at(kGpos, "LookupList", i);
+        const QByteArray lookup = itemAt(kGpos, "LookupList", i);
         if (intAt(file, lookup + "/LookupType") != 1)
             continue;
         for (int j = 0; j < intAt(file, lookup + "/SubTableCount"); ++j) {
-            const QByteArray sub = at(lookup, "SubTable", j);
+            const QByteArray sub = itemAt(lookup, "SubTable", j);
             const QByteArray pos = sub + "/Positioning";
             ASSERT_NE(qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(pos)), nullptr);
             const int count = intAt(file, pos + "/GIDValueCount");
@@ -145,7 +122,7 @@ TEST(GposSingleNodes, RealFontShowsTheValuesFontToolsReads)
             ASSERT_NE(values, nullptr);
             ASSERT_EQ(int(values->count()), count);
             for (int k = 0; k < count; ++k) {
-                const QByteArray item = at(pos, "GIDValues", k);
+                const QByteArray item = itemAt(pos, "GIDValues", k);
                 std::string line = std::to_string(intAt(file, item + "/GID"));
                 for (size_t c = 1; c < values->columnNames().size(); ++c)
                     line += " " + std::to_string(intAt(file, item + "/" + values->columnNames()[c].c_str()));
@@ -166,7 +143,7 @@ TEST(GposSingleNodes, FormatOneEditChangesTheSharedRecordAndShapes)
     const std::string before = shaped(path, "ABC");
     EXPECT_EQ(before, "[A@-20,0+1329|B@-20,0+1329|C@-20,0+1329]");
     StdoutCapture out;
-    const QByteArray pos = at(at(kGpos, "LookupList", 0), "SubTable", 0) + "/Positioning";
+    const QByteArray pos = itemAt(itemAt(kGpos, "LookupList", 0), "SubTable", 0) + "/Positioning";
     {
         QZOVffOTF file(path);
         ASSERT_NE(layoutNode(file, kGpos), nullptr);
@@ -175,15 +152,15 @@ TEST(GposSingleNodes, FormatOneEditChangesTheSharedRecordAndShapes)
         EXPECT_EQ(values->columnNames(), (std::vector<std::string>{"GID", "XPlc", "XAdv"}));
         EXPECT_EQ(intAt(file, pos + "/GIDValueCount"), 3);
         for (int k = 0; k < 3; ++k) {
-            const QByteArray item = at(pos, "GIDValues", k);
+            const QByteArray item = itemAt(pos, "GIDValues", k);
             EXPECT_EQ(intAt(file, item + "/XAdv"), 100);
             EXPECT_EQ(intAt(file, item + "/XPlc"), -20);
             EXPECT_EQ(file.findNode(item + "/XAdv")->isReadOnly(), k != 0) << k;
             EXPECT_EQ(file.findNode(item + "/GID")->isReadOnly(), true);
         }
-        ASSERT_TRUE(file.setIntValue((at(pos, "GIDValues", 0) + "/XAdv").constData(), 250, true));
+        ASSERT_TRUE(file.setIntValue((itemAt(pos, "GIDValues", 0) + "/XAdv").constData(), 250, true));
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(intAt(file, at(pos, "GIDValues", k) + "/XAdv"), 250) << k;
+            EXPECT_EQ(intAt(file, itemAt(pos, "GIDValues", k) + "/XAdv"), 250) << k;
         file.storeChildren();
         ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
     }
@@ -201,7 +178,7 @@ TEST(GposSingleNodes, FormatTwoStoresEachItemIntoItsRecord)
                                        {1, 0, {singlePos(1, 0x0004, {{7}})}}});
     const QString path = fontWithTable(dir, kLiberationMonoFont, "single2.ttf", tagGPOS, gpos);
     StdoutCapture out;
-    const QByteArray pos = at(at(kGpos, "LookupList", 0), "SubTable", 0) + "/Positioning";
+    const QByteArray pos = itemAt(itemAt(kGpos, "LookupList", 0), "SubTable", 0) + "/Positioning";
     {
         QZOVffOTF file(path);
         ASSERT_NE(layoutNode(file, kGpos), nullptr);
@@ -213,15 +190,15 @@ TEST(GposSingleNodes, FormatTwoStoresEachItemIntoItsRecord)
             int item, gid, advance;
         } cases[] = {{0, gA, 10}, {1, gB, 20}, {2, gC, 30}};
         for (const auto &c : cases) {
-            const QByteArray item = at(pos, "GIDValues", c.item);
+            const QByteArray item = itemAt(pos, "GIDValues", c.item);
             EXPECT_EQ(intAt(file, item + "/GID"), c.gid);
             EXPECT_EQ(intAt(file, item + "/XAdv"), c.advance);
             EXPECT_FALSE(file.findNode(item + "/XAdv")->isReadOnly());
         }
         StdoutCapture edit;
-        ASSERT_TRUE(file.setIntValue((at(pos, "GIDValues", 2) + "/XAdv").constData(), -300, true));
+        ASSERT_TRUE(file.setIntValue((itemAt(pos, "GIDValues", 2) + "/XAdv").constData(), -300, true));
         // Another item first: the edit is kept in the list until stored.
-        EXPECT_EQ(intAt(file, at(pos, "GIDValues", 1) + "/XAdv"), 20);
+        EXPECT_EQ(intAt(file, itemAt(pos, "GIDValues", 1) + "/XAdv"), 20);
         edit.take();
         StdoutCapture save;
         file.storeChildren();
@@ -409,16 +386,16 @@ TEST(GposSingleNodes, FormatChangeReplacesTheSubtableNode)
     QZOVffOTF file(path);
     ASSERT_NE(layoutNode(file, kGpos), nullptr) << out.take();
     out.take();
-    const QByteArray lookup = at(kGpos, "LookupList", 0);
-    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 0) + "/Positioning/GIDValues#1/XAdv"), 5);
+    const QByteArray lookup = itemAt(kGpos, "LookupList", 0);
+    ASSERT_EQ(intAt(file, itemAt(lookup, "SubTable", 0) + "/Positioning/GIDValues#1/XAdv"), 5);
     QPointer<QZOVffGPOSLut1Struct> first =
-        qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(at(lookup, "SubTable", 0) + "/Positioning"));
+        qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(itemAt(lookup, "SubTable", 0) + "/Positioning"));
     ASSERT_TRUE(first);
-    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 1) + "/Positioning/GIDValues#2/XAdv"), 6);
+    ASSERT_EQ(intAt(file, itemAt(lookup, "SubTable", 1) + "/Positioning/GIDValues#2/XAdv"), 6);
     EXPECT_TRUE(first);
-    ASSERT_EQ(intAt(file, at(lookup, "SubTable", 2) + "/Positioning/GIDValues#2/XAdv"), 9);
+    ASSERT_EQ(intAt(file, itemAt(lookup, "SubTable", 2) + "/Positioning/GIDValues#2/XAdv"), 9);
     EXPECT_FALSE(first);
-    auto *third = qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(at(lookup, "SubTable", 2) + "/Positioning"));
+    auto *third = qobject_cast<QZOVffGPOSLut1Struct *>(file.findNode(itemAt(lookup, "SubTable", 2) + "/Positioning"));
     ASSERT_NE(third, nullptr);
     auto *model = static_cast<LayoutTable *>(layoutNode(file, kGpos)->record());
     EXPECT_EQ(third->record(), &model->lookupList.lookups[0].subTables[2]);

@@ -11,6 +11,20 @@
 #include <QTextStream>
 #include <string>
 
+// The non-empty output lines of a python script (fontTools' readings) run
+// with the given arguments.
+inline std::vector<std::string> pythonLines(const char *script, const QStringList &args)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + args);
+    python.waitForFinished(60000);
+    std::vector<std::string> out;
+    const QString text = QString::fromLatin1(python.readAllStandardOutput());
+    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out.push_back(l.toStdString());
+    return out;
+}
+
 // hb-shape's glyph names and positions, without clusters.
 inline std::string shaped(const QString &path, const char *textToShape, const char *features = "")
 {
@@ -47,4 +61,15 @@ inline QString dumpedXml(QZOVffNode *node)
     node->dumpXml(stream, -1);
     stream.flush();
     return xml;
+}
+
+// The path of item n of the list below base.
+inline QByteArray itemAt(const QByteArray &base, const char *list, int n)
+{
+    return base + "/" + list + "#" + QByteArray::number(n);
+}
+
+inline int intAt(QZOVffNode &root, const QByteArray &path)
+{
+    return root.intValue(path.constData());
 }

@@ -38,22 +38,9 @@ for r in t.ScriptList.ScriptRecord:
         print(line("'%s'" % r.ScriptTag, "'%s'" % l.LangSysTag, l.LangSys))
 )";
 
-std::vector<std::string> lines(const QString &text)
-{
-    std::vector<std::string> out;
-    for (const QString &l : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        out.push_back(l.toStdString());
-    return out;
-}
-
 std::vector<std::string> fontToolsScripts(const char *path, int index, const char *tag)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromLatin1(kFontToolsScripts), QString::fromLatin1(path),
-                  QString::number(index), QString::fromLatin1(tag)});
-    python.waitForFinished(30000);
-    return lines(QString::fromLatin1(python.readAllStandardOutput()));
+    return pythonLines(kFontToolsScripts, {QString::fromLatin1(path), QString::number(index), QString::fromLatin1(tag)});
 }
 
 std::string text(QZOVffOTF &file, const QByteArray &path)
