@@ -293,7 +293,8 @@ const Kernel kKernels[] = {
      [](Input &in) {
          CurveRun &r = in.run;
          const int first = 1, nsub = 2;
-         const size_t size = size_t(5 * (in.n - 1) + 1), size2 = size_t((nsub + 1) * (in.n - 1) + 1);
+         const size_t size = size_t(5 * (in.n - 1) + 1);
+         const size_t size2 = size_t((nsub + 1) * (in.n - 1) + 1);
          for (int which = 0; which < 2; ++which) {
              const size_t s = which == 0 ? size : size2;
              std::vector<float> ox(s), oy(s), otx(s), oty(s), olen(s);

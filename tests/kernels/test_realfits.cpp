@@ -188,6 +188,25 @@ TEST(RealFits, ConicAndParabolaFitsReproduceDejaVuQuadratics)
                 EXPECT_NEAR(rho, 0.5, 0.01) << where;
                 EXPECT_LE(dev, tol) << where;
                 EXPECT_LT(dist({kx, ky}, q.p[1]), 1) << where;
+                // Split at its shoulder, the conic gives two parabolas that
+                // still follow the glyph's curve.
+                {
+                    const float ox = kx - r.x[0], oy = ky - r.y[0];
+                    float k1x = 0, k1y = 0, k2x = 0, k2y = 0, splitDev = -1;
+                    conicsplit2(&n, r.x.data(), r.y.data(), &ox, &oy, &rho, &ax, &ay, &bx, &by,
+                                &tol, &k1x, &k1y, &k2x, &k2y, &splitDev);
+                    EXPECT_LE(splitDev, tol) << where;
+                    Poly half[2];
+                    half[0].degree = half[1].degree = 2;
+                    half[0].p[0] = r.point(0);
+                    half[0].p[1] = {k1x, k1y};
+                    half[0].p[2] = half[1].p[0] = q.at(0.5);
+                    half[1].p[1] = {k2x, k2y};
+                    half[1].p[2] = r.point(n);
+                    for (const Poly &h : half)
+                        for (int s = 1; s < 4; ++s)
+                            EXPECT_LE(distanceTo(q, h.at(s / 4.0)), tol) << where << " split";
+                }
                 ASSERT_EQ(conicfree(&n, r.x.data(), r.y.data(), &kx, &ky, &rho, &dev), 1)
                     << where;
                 EXPECT_NEAR(rho, 0.5, 0.01) << where;

@@ -29,8 +29,8 @@ struct Poly {
         return {b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x,
                 b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y};
     }
-    // Unit direction of travel at t, from a short chord where the
-    // derivative vanishes (a control point on its end point).
+    // Unit direction of travel at t from a short chord about it, which
+    // holds where the derivative vanishes (a control on its end point).
     Pt direction(double t) const
     {
         const double h = 1e-4, t0 = std::max(0.0, t - h), t1 = std::min(1.0, t + h);
