@@ -65,7 +65,7 @@ TEST(RealFits, CubicFitsOfFreeSerifCurvesStayWithinTolerance)
     // Every glyph is fitted by the benchmark; one in fifteen keeps this
     // test short under the sanitizers.
     const int stride = 15;
-    int runs = 0, pieces = 0, beyond = 0;
+    int runs = 0, cubics = 0, beyond = 0;
     double worst = 0;
     const bool opened = forEachGlyphCurves(kFreeSerif, stride, [&](int gid, const Curves &g) {
         for (size_t ci = 0; ci < g.cubics.size(); ++ci) {
@@ -103,10 +103,10 @@ TEST(RealFits, CubicFitsOfFreeSerifCurvesStayWithinTolerance)
                 EXPECT_EQ(types[size_t(e + 3)], 15) << where;
                 fit.push_back(p);
             }
-            // Each sample lies within the tolerance of the nearest piece.
+            // Each sample lies within the tolerance of the nearest fitted cubic.
             // The solver measures a point across the tangent line at its
             // last parameter, a little short of the point's foot; where a
-            // piece bends sharply (a hook) the curve itself lies somewhat
+            // cubic bends sharply (a hook) the curve itself lies somewhat
             // farther, so a few samples pass the tolerance by a little.
             for (int k = 0; k < n; ++k) {
                 double best = 1e30;
@@ -117,7 +117,7 @@ TEST(RealFits, CubicFitsOfFreeSerifCurvesStayWithinTolerance)
                 EXPECT_LE(best, 1.5 * tol) << where << " sample " << k;
             }
             ++runs;
-            pieces += int(fit.size());
+            cubics += int(fit.size());
         }
     });
     if (!opened)
@@ -125,9 +125,9 @@ TEST(RealFits, CubicFitsOfFreeSerifCurvesStayWithinTolerance)
     RecordProperty("worst", std::to_string(worst));
     EXPECT_GT(runs, 5000);
     EXPECT_LE(beyond, runs / 1000);
-    // Pieces of two points, which always fit, stay the exception.
-    EXPECT_LT(pieces, 3 * runs);
-    RecordProperty("pieces", pieces);
+    // Cubics of two-point runs, which always fit, stay the exception.
+    EXPECT_LT(cubics, 3 * runs);
+    RecordProperty("cubics", cubics);
 }
 
 TEST(RealFits, ConicAndParabolaFitsReproduceDejaVuQuadratics)
@@ -150,7 +150,7 @@ TEST(RealFits, ConicAndParabolaFitsReproduceDejaVuQuadratics)
                 const double Dx = double(r.x.back()) - r.x[0], Dy = double(r.y.back()) - r.y[0];
                 const double chord = std::hypot(Dx, Dy);
                 const double height = std::fabs(Dx * Ty - Dy * Tx) / chord;
-                // Nearly straight pieces carry no usable conic; control
+                // Nearly straight curves carry no usable conic; control
                 // points at the ends of the chord's span sit on the edge of
                 // the inside test.
                 const double along = (Tx * Dx + Ty * Dy) / (chord * chord);
@@ -211,7 +211,7 @@ TEST(RealFits, ConicAndParabolaFitsReproduceDejaVuQuadratics)
                     << where;
                 EXPECT_NEAR(rho, 0.5, 0.01) << where;
                 // Free end tangents leave the control point of a flat
-                // piece loose along the chord; the conic itself must hold.
+                // curve loose along the chord; the conic itself must hold.
                 const double w = rho / (1 - rho);
                 for (int s = 1; s < 8; ++s) {
                     const double t = s / 8.0, u = 1 - t, den = u * u + 2 * w * u * t + t * t;
