@@ -30,7 +30,10 @@ int sortbox(const float *x1, const float *y1, const float *x2, const float *y2, 
 int nextind2(const int *first, const int *last, const int *dir, const int *i, int *next)
 {
     const bool inside = *first < *i && *i < *last;
-    if (*dir == 1)
+    // A range of one point has no other point to step to.
+    if (*last <= *first && (*dir == 1 || *dir == -1))
+        *next = *first;
+    else if (*dir == 1)
         *next = inside ? *i + 1 : *first + 1;
     else if (*dir == -1)
         *next = inside ? (*i - 1 == *first ? *last : *i - 1) : *last - 1;
@@ -141,6 +144,11 @@ int smoothpoint(int16_t *types, float *x, float *y, const int *i, const int *cfi
     int16_t *T = types - 1;
     float *X = x - 1, *Y = y - 1;
     *status = 0;
+    // A contour of one point has no neighbour to align.
+    if (*clast <= *cfirst) {
+        *status = 1;
+        return 0;
+    }
     const int p = *i == *cfirst ? *clast : *i;
     const int prev = p - 1, next = p == *clast ? *cfirst + 1 : *i + 1;
     const bool inControl = T[prev] == 14, outControl = T[next] == 14;

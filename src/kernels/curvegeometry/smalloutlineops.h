@@ -16,7 +16,8 @@ int sortbox(const float *x1, const float *y1, const float *x2, const float *y2, 
 
 // The neighbour of i in direction dir (+1 or -1) in the closed range
 // first..last, whose first index never comes back: it is the same point as
-// last. Any other dir leaves next unchanged.
+// last; a range of one point is its own neighbour. Any other dir leaves
+// next unchanged.
 int nextind2(const int *first, const int *last, const int *dir, const int *i, int *next);
 
 // The segment or point of first..last nearest to Q. Segments into a curve
@@ -42,7 +43,7 @@ int nearestonseg(const float *qx, const float *qy, const float *x0, const float 
 // Makes on-curve point i of the contour cfirst..clast smooth (type 15) by
 // aligning its control-point neighbours on one line through it; status 1,
 // nothing changed, when it is no tangent point (or corner, with allowcorner)
-// next to a control point.
+// next to a control point, or the contour has one point only.
 int smoothpoint(int16_t *types, float *x, float *y, const int *i, const int *cfirst,
                 const int *clast, const int *allowcorner, int *status);
 
