@@ -167,8 +167,12 @@ TEST_F(DaPackTest, LargeOutlineIsScaled)
 {
     createFile(path("large.zr"), "zr");
     Outline o = outlineOf(3, {12, 13, 14, 15}, {-20000, 40000, 10000, -20000}, {0, 100, 30000, -500});
+    const Outline before = o;
     int number = 3;
     ASSERT_EQ(io("WRITE", "ZR", o, &number), 0);
+    // The shift and the division happen on copies.
+    EXPECT_EQ(o.h, before.h);
+    EXPECT_EQ(std::vector<float>(o.x.begin(), o.x.begin() + 4), before.x);
     const std::vector<float> stored = storedHeader(3);
     EXPECT_EQ(stored[16], 2.0f);
     EXPECT_EQ(stored[12], 0.0f);
