@@ -52,7 +52,9 @@ int zrfile_control(const int *mode, const int *slot, const char *name, int16_t *
 // A fresh header for a new file: name a 10-character field, type a
 // 2-character field.
 int zrfile_set_name(int16_t *header, const char *name, const char *type);
-// Operations 1 to 11 on the character index of a header in memory.
+// Operations 1 to 11 on the character index of a header in memory. Mode 3
+// appends a new entry at words T to T + 2: the caller's buffer must hold
+// them (zrrecord_io makes room first).
 int zrfile_index(const int *mode, int *number, int *record, int *word, int16_t *header,
                  const int *delta, int *status);
 

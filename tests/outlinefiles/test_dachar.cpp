@@ -292,6 +292,31 @@ TEST_F(DaCharTest, GrowingIndexShiftsRuns)
     }
 }
 
+// A failed shift of the runs in block access leaves file and index as they
+// were; tried again it succeeds.
+TEST_F(DaCharTest, FailedShiftLeavesOldFile)
+{
+    const std::string p = path("shift.zr");
+    createFile(p, "zr");
+    reopen(p, 'b');
+    for (int i = 0; i < 317; ++i)
+        ASSERT_EQ(put("WRITE", i, makeChar(i, 2, i)), 0) << i;
+    reopen(p, 'b');
+    const std::vector<uint8_t> before = readBytes(p);
+    const std::vector<int16_t> index(header.begin(), header.begin() + total());
+    // Five writes copy the file, the eighth moves the third record.
+    outfile_fail_nth(OUTFILE_OP_WRITE, 8, false);
+    EXPECT_EQ(put("WRITE", 317, makeChar(317, 2, 317)), 4);
+    outfile_reset_failures();
+    EXPECT_EQ(readBytes(p), before);
+    EXPECT_EQ(std::vector<int16_t>(header.begin(), header.begin() + total()), index);
+    ASSERT_EQ(put("WRITE", 317, makeChar(317, 2, 317)), 0);
+    reopen(p, 'b');
+    for (int i = 0; i <= 317; i += 17)
+        expectStored(i, makeChar(i, 2, i));
+    expectStored(317, makeChar(317, 2, 317));
+}
+
 // A full whole-file image is compacted once, then falls back to block
 // access.
 TEST_F(DaCharTest, FullImageCompactsThenGoesBlockwise)
