@@ -291,6 +291,10 @@ int outlineIo(Packing p, bool packs, bool unpacks, bool checkOnly, const char *m
               const Record &rec, float *h, int16_t *a, const int *acap, int16_t *b,
               const int *bcap, int16_t *types, float *x, float *y, int *npoints, int *status)
 {
+    if (*acap < 2 || *bcap < 2 || *npoints < 0) {
+        *status = ZR_TOO_SMALL;
+        return *status;
+    }
     std::vector<float> hcopy(h, h + ZR_HEADER_FLOATS);
     std::vector<int16_t> acopy(a, a + *acap);
     float *hh = h;
@@ -563,6 +567,10 @@ int scchar_io(const char *mode, const int *slot, int *number, char *kind, int16_
               const int *bcap, uint16_t *r, const int *rcap, int32_t *s, const int *scap,
               int *status)
 {
+    if (*acap < 2 || *bcap < 2 || *rcap < 0 || *scap < 0) {
+        *status = ZR_TOO_SMALL;
+        return *status;
+    }
     const bool fold = zr_mode_is(mode, "WWRF");
     const char *word = fold ? "write" : mode;
     const bool packs = fold || anyOf(mode, {"WRITE", "NEW", "APP"});

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -336,6 +337,46 @@ TEST_F(DaPackTest, BitmapRefusals)
         scchar_io("READ", &slot, &n, &kind, header.data(), &capacity, o.h.data(), o.a.data(), &acap,
                   b.data(), &bcap, got.r.data(), &rcap, got.s.data(), &scap, &st);
         EXPECT_EQ(st, c.status) << c.what;
+    }
+}
+
+// Damaged contour tables, point arrays and bitmap streams give status
+// codes, never a fault.
+TEST_F(DaPackTest, DamagedCharactersNeverCrash)
+{
+    const std::string p = path("damaged.zr");
+    createFile(p, "zr");
+    Outline o = outlineOf(1, {12, 14, 15, 13, 12, 14, 14}, {0, 50, 90, 40, 10, 20, 30},
+                          {0, 60, 10, -20, 5, 25, 5});
+    int number = 1;
+    ASSERT_EQ(io("WRITE", "ZR", o, &number), 0);
+    Bitmap bm = bitmapOf({{1, 5}, {1, 5}, {}, {300, 302}});
+    Outline bh = outlineOf(2, {}, {}, {});
+    int acap = int(bh.a.size()), bcap = int(b.size()), rcap = int(bm.r.size()),
+        scap = int(bm.s.size()), st = -1, n = 2;
+    scchar_io("WWRF", &slot, &n, &kind, header.data(), &capacity, bh.h.data(), bh.a.data(), &acap,
+              b.data(), &bcap, bm.r.data(), &rcap, bm.s.data(), &scap, &st);
+    ASSERT_EQ(st, 0);
+    const std::vector<int16_t> image(header.begin(), header.begin() + 4096);
+    std::mt19937 random(105);
+    for (int round = 0; round < 300; ++round) {
+        std::copy(image.begin(), image.end(), header.begin());
+        for (int i = 0, changes = 1 + int(random() % 4); i < changes; ++i)
+            header[1025 + random() % 80] = int16_t(random() % 3 ? random() % 40 : random());
+        Outline got;
+        got.types.resize(12);
+        got.x.resize(12);
+        got.y.resize(12);
+        int m = random() % 2 + 1;
+        const char *packing[] = {"ZR", "RO", "SB", "be"};
+        if (m == 1)
+            io("READ", packing[random() % 4], got, &m, int(random() % 12) + 1);
+        Bitmap into;
+        rcap = int(random() % 40);
+        scap = int(random() % 12);
+        m = 2;
+        scchar_io("READ", &slot, &m, &kind, header.data(), &capacity, bh.h.data(), bh.a.data(),
+                  &acap, b.data(), &bcap, into.r.data(), &rcap, into.s.data(), &scap, &st);
     }
 }
 
