@@ -12,6 +12,7 @@ namespace {
 // stand in for the stored run only while it is known to equal it.
 struct WorkArea {
     bool valid = false;
+    unsigned serial = 0;
     int slot = 0;
     int number = 0;
     int record = 0;
@@ -170,7 +171,7 @@ int readPath(Call &c, int number, int record, int word, float *h, int16_t *a, in
     if (!runShape(run, length, &shape))
         return ZR_READ_FAILED;
     if (!c.whole())
-        g_work = WorkArea{true, c.slot, number, record, word};
+        g_work = WorkArea{true, zr_slot_serial(c.slot), c.slot, number, record, word};
     for (int k = 0; k < shape.headerWords; ++k)
         h[k] = float(run[k]);
     if (h[3] < 0)
@@ -218,8 +219,9 @@ bool unchanged(Call &c, int number, const float *h, const int16_t *a, int acap, 
         return false;
     int16_t *run = nullptr;
     int64_t length = 0;
-    const WorkArea held{true, c.slot, number, record, word};
-    if (!c.whole() && g_work.valid && g_work.slot == held.slot && g_work.number == held.number
+    const WorkArea held{true, zr_slot_serial(c.slot), c.slot, number, record, word};
+    if (!c.whole() && g_work.valid && g_work.serial == held.serial && g_work.slot == held.slot
+        && g_work.number == held.number
         && g_work.record == record && g_work.word == word) {
         run = c.header + c.lay.total;
         length = joinWords(run);
@@ -463,7 +465,7 @@ int writePath(Call &c, int number, bool isNew, const float *h, const int16_t *a,
             }
             done += count;
         }
-        g_work = WorkArea{true, c.slot, number, record, word};
+        g_work = WorkArea{true, zr_slot_serial(c.slot), c.slot, number, record, word};
     }
     int n = number;
     int st = index(3, &n, &record, &word, c.header);

@@ -13,9 +13,11 @@ struct Slot {
     char name[ZR_NAME_FIELD + 1] = {};
     FILE *saved = nullptr; // the file's own stream while a rewrite runs
     char temp[ZR_NAME_FIELD + 32] = {};
+    unsigned serial = 0;
 };
 
 Slot g_slots[ZR_SLOTS];
+unsigned g_serial = 0;
 int16_t g_scratch[ZR_RECORD_WORDS];
 
 constexpr int kTextFirst = 3; // words 3 to 49 hold text
@@ -310,6 +312,8 @@ int zrfile_control(const int *mode, const int *slot, const char *name, int16_t *
         return *status;
     }
     *status = ZR_OK;
+    if (*mode == 1 || *mode == 2 || *mode == 4 || *mode == 5)
+        s->serial = ++g_serial;
     switch (*mode) {
     case 1:
     case 4:
@@ -648,8 +652,16 @@ void *zr_slot_marker(int slot)
 
 void zr_slot_clear(int slot)
 {
-    if (Slot *s = slotAt(slot))
+    if (Slot *s = slotAt(slot)) {
         *s = Slot();
+        s->serial = ++g_serial;
+    }
+}
+
+unsigned zr_slot_serial(int slot)
+{
+    Slot *s = slotAt(slot);
+    return s ? s->serial : 0;
 }
 
 int zr_begin_rewrite(int slot)

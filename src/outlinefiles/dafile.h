@@ -73,6 +73,9 @@ bool zr_slot_is_free(int slot);
 void zr_slot_set_marker(int slot, void *marker);
 void *zr_slot_marker(int slot);
 void zr_slot_clear(int slot);
+// Changes whenever the slot opens, creates or closes a file, so that what
+// was read from one file is never taken for another's.
+unsigned zr_slot_serial(int slot);
 
 // A whole rewrite of the slot's file goes to a copy beside it, which
 // replaces the file only when every step succeeded: begin switches the

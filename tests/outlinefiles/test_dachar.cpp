@@ -204,6 +204,31 @@ TEST_F(DaCharTest, UnchangedWriteIsSkipped)
     EXPECT_EQ(int64_t(r - 1) * 2048 + w, int64_t(end.first - 1) * 2048 + end.second + 1);
 }
 
+// What was read from one file never counts as stored in the next file
+// opened in the same slot.
+TEST_F(DaCharTest, UnchangedCheckBelongsToTheOpenFile)
+{
+    const Char x = makeChar(5, 30, 1), y = makeChar(5, 30, 2);
+    const std::string pa = path("a.zr"), pb = path("b.zr");
+    for (const auto &[p, c] : {std::make_pair(pa, x), std::make_pair(pb, y)}) {
+        createFile(p, "zr");
+        ASSERT_EQ(put("WRITE", 5, c), 0);
+        ASSERT_EQ(control(3, p), 0);
+        control(5, p);
+    }
+    kind = 'b';
+    ASSERT_EQ(control(1, pa), 0);
+    Char got;
+    int n = 5;
+    ASSERT_EQ(io("READ", &n, got), 0);
+    control(5, pa);
+    kind = 'b';
+    ASSERT_EQ(control(1, pb), 0);
+    ASSERT_EQ(put("WRITE", 5, x), 0);
+    reopen(pb, 'b');
+    expectStored(5, x);
+}
+
 // After a failed write the file and the index show the old character, and
 // the same write tried again really writes.
 TEST_F(DaCharTest, FailedWriteKeepsOldAndRetryWrites)
