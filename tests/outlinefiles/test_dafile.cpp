@@ -164,6 +164,40 @@ TEST_F(DaFileTest, AccessChoiceByCapacity)
     }
 }
 
+// A header longer than one record is read whole in block access, and
+// refused by a buffer that cannot hold it.
+TEST_F(DaFileTest, HeaderOverOneRecord)
+{
+    const std::string p = path("long.zr");
+    ASSERT_EQ(control(2, p), 0);
+    zrfile_set_name(header.data(), "LONG", "zr");
+    int n = 0, r = 3, w = 800;
+    index(4, &n, &r, &w);
+    for (int k = 0; k < 700; ++k) {
+        n = k, r = 3, w = 1 + k;
+        ASSERT_EQ(index(3, &n, &r, &w), 0);
+    }
+    ASSERT_EQ(total(), 72 + 2100);
+    ASSERT_EQ(control(3, p), 0);
+    control(5, p);
+    struct Case {
+        int capacity;
+        int status;
+    } cases[] = {{2048, 17}, {4096, 0}, {8000, 0}};
+    for (const Case &c : cases) {
+        capacity = c.capacity;
+        kind = ' ';
+        EXPECT_EQ(control(1, p), c.status) << c.capacity;
+        if (c.status == 0) {
+            EXPECT_EQ(kind, c.capacity > 3 * 2048 ? 's' : 'b');
+            n = 699;
+            EXPECT_EQ(index(1, &n, &r, &w), 0);
+            EXPECT_EQ(r * 10000 + w, 30700);
+        }
+        control(5, p);
+    }
+}
+
 TEST_F(DaFileTest, IndexNumbersAndOrder)
 {
     zrfile_set_name(header.data(), "IDX", "zr");
