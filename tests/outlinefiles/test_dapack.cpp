@@ -191,6 +191,36 @@ TEST_F(DaPackTest, LargeOutlineIsScaled)
     }
 }
 
+TEST_F(DaPackTest, TangentAfterCornerReadsAsCorner)
+{
+    struct Case {
+        const char *packing;
+        std::vector<int> types;
+        std::vector<int> back;
+    } cases[] = {
+        {"be", {12, 13, 15, 14, 15, 12, 15}, {12, 13, 13, 14, 15, 12, 13}},
+        {"qq", {12, 14, 15, 15}, {12, 14, 15, 13}},
+        {"ZR", {12, 13, 15, 14, 15}, {12, 13, 15, 14, 15}},
+    };
+    createFile(path("tangent.be"), "be");
+    int number = 0;
+    for (const Case &c : cases) {
+        ++number;
+        std::vector<float> x, y;
+        for (size_t k = 0; k < c.types.size(); ++k) {
+            x.push_back(float(10 * k));
+            y.push_back(float((k * 37) % 11));
+        }
+        Outline o = outlineOf(number, c.types, x, y);
+        int n = number;
+        ASSERT_EQ(io("WRITE", c.packing, o, &n), 0) << c.packing;
+        Outline got;
+        ASSERT_EQ(io("READ", c.packing, got, &n), 0) << c.packing;
+        got.types.resize(c.back.size());
+        EXPECT_EQ(std::vector<int>(got.types.begin(), got.types.end()), c.back) << c.packing;
+    }
+}
+
 TEST_F(DaPackTest, ReadingRefusesTooFewPoints)
 {
     createFile(path("few.zr"), "zr");
