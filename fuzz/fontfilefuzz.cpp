@@ -2,6 +2,9 @@
 // anywhere: open, browse every node, dump, change everything, save elsewhere.
 #include "fontfilefuzz.h"
 
+#include "dachar.h"
+#include "dafile.h"
+#include "dapack.h"
 #include "qzovapplication.h"
 #include "qzovfffile.h"
 #include "qzovfilefactory.h"
@@ -15,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -116,9 +120,51 @@ bool fuzzOutlineRecords(const uint8_t *data, size_t size)
     return same;
 }
 
+bool fuzzDirectAccessFile(const uint8_t *data, size_t size)
+{
+    const QByteArray path = QFile::encodeName(fuzzPlace()->dir.filePath(QStringLiteral("input.zr")));
+    {
+        QFile f(QString::fromLocal8Bit(path));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    static std::vector<int16_t> header(300000), a(6000), b(70000), types(30000);
+    static std::vector<float> h(ZR_HEADER_FLOATS), x(30000), y(30000);
+    bool opened = false;
+    for (char asked : {' ', 'b'}) {
+        int mode = 1, slot = 99, st = 0, capacity = int(header.size());
+        char kind = asked;
+        if (zrfile_control(&mode, &slot, path.constData(), header.data(), &capacity, &kind, &st) == 0) {
+            opened = true;
+            int number = -1, acap = int(a.size()), bcap = int(b.size());
+            for (int steps = 0; steps < 50; ++steps) {
+                int np = int(types.size());
+                if (zrchar_io("NEXT", &slot, &number, &kind, "ZR", header.data(), &capacity, h.data(), a.data(),
+                              &acap, b.data(), &bcap, types.data(), x.data(), y.data(), &np, &st)
+                    == ZR_NOT_FOUND)
+                    break;
+            }
+            if (number >= 0) {
+                int np = int(h[7]) > 0 && int(h[7]) <= int(types.size()) ? int(h[7]) : 0;
+                h[7] = float(np);
+                zrchar_io("OVER", &slot, &number, &kind, "ZR", header.data(), &capacity, h.data(), a.data(), &acap,
+                          b.data(), &bcap, types.data(), x.data(), y.data(), &np, &st);
+            }
+            mode = 3;
+            zrfile_control(&mode, &slot, path.constData(), header.data(), &capacity, &kind, &st);
+        }
+        mode = 5;
+        zrfile_control(&mode, &slot, path.constData(), header.data(), &capacity, &kind, &st);
+        zr_slot_clear(slot);
+    }
+    return opened;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzFontFile(data, size);
     fuzzOutlineRecords(data, size);
+    fuzzDirectAccessFile(data, size);
     return 0;
 }

@@ -12,4 +12,9 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size);
 // record read back differs from its bytes.
 bool fuzzOutlineRecords(const uint8_t *data, size_t size);
 
+// The same bytes as a direct-access outline font file: opened in both access
+// kinds, its characters stepped through, one rewritten, written back; false
+// when it does not open.
+bool fuzzDirectAccessFile(const uint8_t *data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
