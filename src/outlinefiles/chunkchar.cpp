@@ -7,17 +7,6 @@
 
 namespace {
 
-float roundHalfAway(float v)
-{
-    return v >= 0.0f ? std::floor(v + 0.5f) : -std::floor(0.5f - v);
-}
-
-int16_t toS16(float v)
-{
-    const float r = roundHalfAway(v);
-    return int16_t(r > 32767.0f ? 32767 : r < -32768.0f ? -32768 : int(r));
-}
-
 int32_t tableWords(const int16_t *contours)
 {
     return int32_t(contours[0]) * 2048 + contours[1];
@@ -148,7 +137,7 @@ int zrtoqj_points(float *h, int scale, float *x, float *y, const int16_t *types,
     uint8_t *p = f->writeParts.part[2];
     f->put32(&p, size);
     for (uint32_t i = 0; i < n; ++i) {
-        int16_t X = int16_t(std::abs(toS16(x[i] / s + 1))), Y = int16_t(std::abs(toS16((y[i] - h[14]) / s + 1)));
+        int16_t X = int16_t(std::abs(qj_round_s16(x[i] / s + 1))), Y = int16_t(std::abs(qj_round_s16((y[i] - h[14]) / s + 1)));
         if (types[i] == 12 || types[i] == 13)
             X = int16_t(-X);
         if (types[i] == 13 || types[i] == 15)
@@ -188,7 +177,7 @@ int zrtoqj_header(const float *h, int scale, uint32_t number, uint32_t recordLen
     f->put32(&p, uint32_t(h[7]));
     const float s = float(scale);
     for (int w : {8, 9, 12, 13, 14, 15})
-        f->put16(&p, uint16_t(toS16(h[w] / s)));
+        f->put16(&p, uint16_t(qj_round_s16(h[w] / s)));
     f->put16(&p, uint16_t(scale));
     f->writeParts.length[0] = size;
     return 0;
@@ -256,7 +245,7 @@ int readChar(int mode, QjFontFile *f, uint32_t *number, float *h, int16_t *c, in
     // not write.
     bool same = true;
     for (int i = 0; i < 4; ++i)
-        same = same && roundHalfAway(h[12 + i]) == box[i];
+        same = same && rwbRound(h[12 + i]) == box[i];
     if (same)
         return 0;
     for (int i = 0; i < 4; ++i)

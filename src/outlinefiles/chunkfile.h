@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rwbround.h" // after <cstdint>, which it uses
+
 struct HintGlyph;
 
 enum {
@@ -157,4 +159,12 @@ inline void qj_wr32(const QjFontFile *f, uint8_t *at, uint32_t v)
 inline void qj_wr16(const QjFontFile *f, uint8_t *at, uint16_t v)
 {
     f->put16(&at, v);
+}
+
+// A scaled coordinate as a stored 16-bit value: halves away from zero,
+// clamped to the range.
+inline int16_t qj_round_s16(float v)
+{
+    const float r = rwbRound(v);
+    return int16_t(r > 32767.0f ? 32767 : r < -32768.0f ? -32768 : int(r));
 }

@@ -59,17 +59,6 @@ int kindOf(int code, int index)
     return index < 4 ? codeOf(code).kinds[index] : 0;
 }
 
-float roundHalfAway(float v)
-{
-    return v >= 0.0f ? std::floor(v + 0.5f) : -std::floor(0.5f - v);
-}
-
-int16_t toS16(float v)
-{
-    const float r = roundHalfAway(v);
-    return int16_t(r > 32767.0f ? 32767 : r < -32768.0f ? -32768 : int(r));
-}
-
 int reserveGlyph(HintGlyph *g, uint32_t contours, uint32_t points)
 {
     if (contours > g->contourCapacity || !g->contours) {
@@ -446,8 +435,8 @@ int hint_glyph_to_qj(HintGlyph *g, QjFontFile *f)
         float xMin = g->xMax, xMax = g->xMin, yMin = g->yMax, yMax = g->yMin;
         for (uint32_t i = 0; i < g->pointCount; ++i) {
             HintPoint &pt = g->points[i];
-            pt.x = roundHalfAway(pt.x);
-            pt.y = roundHalfAway(pt.y);
+            pt.x = rwbRound(pt.x);
+            pt.y = rwbRound(pt.y);
             xMin = std::fmin(xMin, pt.x);
             xMax = std::fmax(xMax, pt.x);
             yMin = std::fmin(yMin, pt.y);
@@ -474,14 +463,14 @@ int hint_glyph_to_qj(HintGlyph *g, QjFontFile *f)
     f->put16(&h, 0);
     f->put32(&h, g->pointCount);
     for (float v : {g->width, g->lsb, g->xMin, g->xMax, g->yMin, g->yMax})
-        f->put16(&h, uint16_t(toS16(v / s)));
+        f->put16(&h, uint16_t(qj_round_s16(v / s)));
     f->put16(&h, uint16_t(int16_t(s)));
     wp.length[0] = uint32_t(f->headerPartSize);
     p = wp.part[2];
     f->put32(&p, pointPart);
     for (uint32_t i = 0; i < g->pointCount; ++i) {
         const HintPoint &pt = g->points[i];
-        int16_t X = toS16(pt.x / s - g->xMin / s + 1), Y = toS16(pt.y / s - g->yMin / s + 1);
+        int16_t X = qj_round_s16(pt.x / s - g->xMin / s + 1), Y = qj_round_s16(pt.y / s - g->yMin / s + 1);
         if (pt.type == 12 || pt.type == 13)
             X = int16_t(-X);
         if (pt.type == 13 || pt.type == 15)
