@@ -1,18 +1,25 @@
 // Characters of chunked files as outline-record arrays.
 #include "chunkchar.h"
 #include "chunkfixtures.h"
+#include "realfonts.h"
+#include "sfntfile.h"
+#include "sfntglyf.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
 // The arrays of one character: contours of the given points each.
+constexpr int kPoints = 2048, kContours = 200;
+
 struct Arrays {
-    float h[100] = {};
-    int16_t c[64] = {};
-    int16_t types[64] = {};
-    float x[64] = {};
-    float y[64] = {};
+    std::vector<float> header = std::vector<float>(100), xs = std::vector<float>(kPoints),
+                       ys = std::vector<float>(kPoints);
+    std::vector<int16_t> table = std::vector<int16_t>(6 * kContours + 2), kinds = std::vector<int16_t>(kPoints);
+    float *h = header.data(), *x = xs.data(), *y = ys.data();
+    int16_t *c = table.data(), *types = kinds.data();
 
     explicit Arrays(const std::vector<std::vector<TestPoint>> &contours = {}, float width = 600)
     {
@@ -37,7 +44,9 @@ struct Arrays {
                 ++n;
             }
         }
-        c[1] = int16_t(6 * contours.size() + 2);
+        const int words = int(6 * contours.size() + 2);
+        c[0] = int16_t(words / 2048);
+        c[1] = int16_t(words % 2048);
         h[7] = float(n);
         h[8] = width;
         h[9] = n ? box[0] : 0;
@@ -45,7 +54,8 @@ struct Arrays {
             h[12 + i] = n ? box[i] : 0;
     }
 
-    int io(int mode, QjFontFile *f, uint32_t *number, int32_t contourCapacity = 64, int32_t pointCapacity = 64)
+    int io(int mode, QjFontFile *f, uint32_t *number, int32_t contourCapacity = 6 * kContours + 2,
+           int32_t pointCapacity = kPoints)
     {
         int status = -1;
         const int rc = qjchar_io(mode, f, number, h, c, contourCapacity, types, x, y, pointCapacity, &status);
@@ -53,6 +63,54 @@ struct Arrays {
         return rc;
     }
 };
+
+// The simple glyphs of a TrueType font as contours of points: the first
+// point of a contour is the start point, on-curve points are type 14, an
+// off-curve point 15, an off-curve point after another 13.
+std::vector<std::vector<std::vector<TestPoint>>> fontGlyphs(const char *path, uint32_t from, uint32_t count)
+{
+    std::vector<std::vector<std::vector<TestPoint>>> out;
+    SfntFont *font = nullptr;
+    if (SfntRead(&font, path) != 0)
+        return out;
+    SfntTableEntry *head = nullptr, *loca = nullptr, *glyf = nullptr;
+    if (SfntFindTable(font, 0x68656164, &head) && SfntFindTable(font, 0x6C6F6361, &loca) &&
+        SfntFindTable(font, 0x676C7966, &glyf) && head->length >= 54) {
+        LocaTable offsets = {};
+        const int16_t format = int16_t((head->data[50] << 8) | head->data[51]);
+        if (SfntExtIntLoca(&offsets, loca->data, loca->length, format, glyf->length) == 0) {
+            for (uint32_t g = from; g < from + count; ++g) {
+                uint32_t length = 0;
+                const uint8_t *bytes = ttGlyphData(glyf->data, glyf->length, offsets.offsets, offsets.count, g, &length);
+                GlyfGlyph glyph = {};
+                if (!bytes || SfntExtIntGlyf(&glyph, bytes, length) != 0)
+                    continue;
+                if (const GlyfSimple *simple = glyfSimple(&glyph)) {
+                    std::vector<std::vector<TestPoint>> contours;
+                    int x = 0, y = 0;
+                    for (int k = 0; k < simple->contourCount; ++k) {
+                        std::vector<TestPoint> points;
+                        bool offBefore = false;
+                        for (int i = simple->contours[k].first; i <= simple->contours[k].last; ++i) {
+                            x += simple->points[i].x;
+                            y += simple->points[i].y;
+                            const bool on = simple->points[i].flags & 1;
+                            const int16_t type = points.empty() ? 12 : on ? 14 : offBefore ? 13 : 15;
+                            points.push_back({type, float(x), float(y)});
+                            offBefore = !on;
+                        }
+                        contours.push_back(points);
+                    }
+                    out.push_back(contours);
+                }
+                SfntFreeGlyf(&glyph);
+            }
+            SfntFreeLoca(&offsets);
+        }
+    }
+    SfntClose(&font);
+    return out;
+}
 
 const std::vector<TestPoint> kInner = {{12, 200, 100}, {15, 300, 150}, {13, 250, 300}, {14, 220, 310}};
 
@@ -98,6 +156,49 @@ TEST(ChunkChar, CharactersReadBackEqual)
             EXPECT_NEAR(out.x[i], in.x[i], 2) << i; // in.x was moved so that Xmin is 0
             EXPECT_NEAR(out.y[i], in.y[i], 2) << i;
         }
+        closeQj(&f);
+    }
+}
+
+TEST(ChunkChar, RealGlyphsReadBackEqual)
+{
+    for (const char *path : {kLiberationMono, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        SCOPED_TRACE(path);
+        const auto glyphs = fontGlyphs(path, 3, 120);
+        ASSERT_GT(glyphs.size(), 60u);
+        ScratchDir dir;
+        int status = -1;
+        QjFontFile *f = openQj(2, dir.file("real.qj"), &status, 300000);
+        std::vector<std::unique_ptr<Arrays>> written;
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            written.push_back(std::make_unique<Arrays>(glyphs[g]));
+            uint32_t number = uint32_t(g + 1);
+            ASSERT_EQ(written.back()->io(3, f, &number), 0) << g;
+        }
+        ASSERT_EQ(qjfile_control(3, &f, nullptr, nullptr, &status), 0);
+        closeQj(&f);
+        f = openQj(4, dir.file("real.qj"), &status);
+        ASSERT_EQ(status, 0);
+        size_t kinds[16] = {};
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            const Arrays &in = *written[g];
+            Arrays out;
+            uint32_t number = uint32_t(g + 1);
+            ASSERT_EQ(out.io(1, f, &number), 0);
+            ASSERT_EQ(out.h[7], in.h[7]);
+            EXPECT_EQ(out.h[13], in.h[13]);
+            EXPECT_EQ(out.h[14], in.h[14]);
+            EXPECT_EQ(out.h[15], in.h[15]);
+            EXPECT_TRUE(std::equal(in.c, in.c + in.c[1], out.c)) << g;
+            for (int i = 0; i < int(in.h[7]); ++i) {
+                ++kinds[in.types[i]];
+                ASSERT_EQ(out.types[i], in.types[i]) << g << " " << i;
+                ASSERT_EQ(out.x[i], in.x[i]) << g << " " << i;
+                ASSERT_EQ(out.y[i], in.y[i]) << g << " " << i;
+            }
+        }
+        for (int type : {12, 13, 14, 15})
+            EXPECT_GT(kinds[type], 0u) << type;
         closeQj(&f);
     }
 }
@@ -232,7 +333,7 @@ TEST(ChunkChar, ModesAndTheirStatusCodes)
     EXPECT_EQ(number, 6u);
     // Contour table and point arrays one short of the character.
     EXPECT_EQ(b.io(1, f, &number, 6 * 2 + 1), QJ_SMALL_ARRAYS);
-    EXPECT_EQ(b.io(1, f, &number, 64, 7), QJ_SMALL_ARRAYS);
+    EXPECT_EQ(b.io(1, f, &number, 6 * 2 + 2, 7), QJ_SMALL_ARRAYS);
     EXPECT_EQ(b.io(1, f, &number, 6 * 2 + 2, 8), 0);
     ASSERT_EQ(b.io(6, f, &number), 0);
     EXPECT_EQ(b.io(1, f, &number), QJ_NO_CHAR);
