@@ -1,5 +1,7 @@
 #include "chunkchar.h"
 
+#include "dachar.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -61,10 +63,10 @@ int qj_to_record(QjFontFile *f, float *h, int16_t *c, int32_t contourCapacity, f
     const uint32_t length = words + 2 * (p + 1) + 17;
     h[0] = float(length / 2048);
     h[1] = float(length % 2048);
-    h[2] = 3;
+    h[2] = ZR_PART1;
     h[3] = float(kw == 2 ? qj_rd16(f, hp) : qj_rd32(f, hp));
     h[4] = 0;
-    h[5] = 12;
+    h[5] = ZR_PART2;
     h[6] = 1;
     h[7] = float(stored);
     h[8] = float(s16(10)) * s;

@@ -1,6 +1,7 @@
 // Characters of chunked files as outline-record arrays.
 #include "chunkchar.h"
 #include "chunkfixtures.h"
+#include "dachar.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntglyf.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr int kPoints = 2048, kContours = 200;
 
 struct Arrays {
-    std::vector<float> header = std::vector<float>(100), xs = std::vector<float>(kPoints),
+    std::vector<float> header = std::vector<float>(ZR_HEADER_FLOATS), xs = std::vector<float>(kPoints),
                        ys = std::vector<float>(kPoints);
     std::vector<int16_t> table = std::vector<int16_t>(6 * kContours + 2), kinds = std::vector<int16_t>(kPoints);
     float *h = header.data(), *x = xs.data(), *y = ys.data();
