@@ -166,5 +166,7 @@ inline void qj_wr16(const QjFontFile *f, uint8_t *at, uint16_t v)
 inline int16_t qj_round_s16(float v)
 {
     const float r = rwbRound(v);
+    if (r != r)
+        return 0;
     return int16_t(r > 32767.0f ? 32767 : r < -32768.0f ? -32768 : int(r));
 }

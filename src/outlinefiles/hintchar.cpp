@@ -456,7 +456,8 @@ int hint_glyph_to_qj(HintGlyph *g, QjFontFile *f)
     float m = std::fabs(g->width);
     for (float v : {g->lsb, g->xMin, g->xMax, g->yMin, g->yMax, g->xMax - g->xMin + 2, g->yMax - g->yMin + 2})
         m = std::fmax(m, std::fabs(v));
-    const float s = std::floor((m + 0.5f) / 32768.0f) + 1;
+    // A scale beyond 16 bits cannot be stored; such a glyph is clamped.
+    const float s = std::fmin(std::floor((m + 0.5f) / 32768.0f) + 1, 32767.0f);
     std::memset(wp.part[0], 0, size_t(f->headerPartSize));
     uint8_t *h = wp.part[0] + kw;
     f->put32(&h, uint32_t(f->headerPartSize) + contourPart + pointPart + x);

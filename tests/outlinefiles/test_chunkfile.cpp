@@ -511,7 +511,13 @@ TEST(ChunkFile, MutatedFilesNeverCrash)
             continue;
         uint32_t n = 0;
         while (qj_hint_glyph_io(2, f, g, &n) != QJ_NO_CHAR && n < 10) {
+            HintGlyph *copy = makeGlyph(kSquare);
+            copy->lists = g->lists;
+            uint32_t again = n + 100;
+            qj_hint_glyph_io(3, f, g, &again); // the glyph as read, written under another number
+            deleteGlyph(copy);
         }
+        qjfile_control(3, &f, nullptr, nullptr, &status);
         closeQj(&f);
     }
     deleteGlyph(g);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct Seen {
@@ -281,6 +283,33 @@ TEST(HintGlyph, DamagedBlocksGiveStatusCodes)
         deleteGlyph(back);
         closeQj(&f);
     }
+}
+
+TEST(HintGlyph, ValuesBeyondEveryScaleAreClamped)
+{
+    struct Case {
+        const char *name;
+        float width, x;
+        int16_t scale;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"width of 2e9", 2e9f, 10, 32767},
+        {"point at 1e12", 600, 1e12f, 32767},
+        {"width not a number is left out", nan, 10, 1},
+        {"width of 40000", 40000, 10, 2},
+    };
+    ScratchDir dir;
+    int status = -1;
+    QjFontFile *f = openQj(2, dir.file("big.qj"), &status);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HintGlyph *g = makeGlyph({{12, 0, 0}, {14, c.x, 5}}, c.width);
+        ASSERT_EQ(hint_glyph_to_qj(g, f), 0);
+        EXPECT_EQ(int16_t(qj_rd16(f, f->writeParts.part[0] + 4 + 22)), c.scale);
+        deleteGlyph(g);
+    }
+    closeQj(&f);
 }
 
 TEST(HintGlyph, CopiesBetweenFilesThroughTheShell)
