@@ -139,7 +139,8 @@ int zrtoqj_points(float *h, int scale, float *x, float *y, const int16_t *types,
     uint8_t *p = f->writeParts.part[2];
     f->put32(&p, size);
     for (uint32_t i = 0; i < n; ++i) {
-        int16_t X = int16_t(std::abs(qj_round_s16(x[i] / s + 1))), Y = int16_t(std::abs(qj_round_s16((y[i] - h[14]) / s + 1)));
+        int16_t X = int16_t(std::abs(qj_round_s16(x[i] / s + 1)));
+        int16_t Y = int16_t(std::abs(qj_round_s16((y[i] - h[14]) / s + 1)));
         if (types[i] == 12 || types[i] == 13)
             X = int16_t(-X);
         if (types[i] == 13 || types[i] == 15)

@@ -62,7 +62,8 @@ int kindOf(int code, int index)
 int reserveGlyph(HintGlyph *g, uint32_t contours, uint32_t points)
 {
     if (contours > g->contourCapacity || !g->contours) {
-        auto *c = static_cast<HintContour *>(std::realloc(g->contours, sizeof(HintContour) * (contours ? contours : 1)));
+        const size_t bytes = sizeof(HintContour) * (contours ? contours : 1);
+        auto *c = static_cast<HintContour *>(std::realloc(g->contours, bytes));
         if (!c)
             return QJ_NO_MEMORY;
         g->contours = c;

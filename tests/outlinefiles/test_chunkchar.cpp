@@ -82,7 +82,8 @@ std::vector<std::vector<std::vector<TestPoint>>> fontGlyphs(const char *path, ui
         if (SfntExtIntLoca(&offsets, loca->data, loca->length, format, glyf->length) == 0) {
             for (uint32_t g = from; g < from + count; ++g) {
                 uint32_t length = 0;
-                const uint8_t *bytes = ttGlyphData(glyf->data, glyf->length, offsets.offsets, offsets.count, g, &length);
+                const uint8_t *bytes =
+                    ttGlyphData(glyf->data, glyf->length, offsets.offsets, offsets.count, g, &length);
                 GlyfGlyph glyph = {};
                 if (!bytes || SfntExtIntGlyf(&glyph, bytes, length) != 0)
                     continue;

@@ -130,6 +130,41 @@ TEST(ExtraBlocks, BlockLengthsFollowTheFileVersion)
     closeQj(&f);
 }
 
+TEST(ExtraBlocks, DamagedFileBlocksAreRefusedOrCutShort)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint16_t> words; // the length word's two halves first
+        uint32_t available;
+        uint32_t size; // of the native copy; 0 none
+    };
+    const Case cases[] = {
+        {"length beyond the part", {40, 0, 1, 2, 5}, 10, 0},
+        {"length below its own word", {2, 0}, 4, 0},
+        {"block length chained past the end", {10, 0, 1, 0xFFFF, 5}, 10, 10},
+        {"zero block length", {12, 0, 1, 0, 5, 5}, 12, 12},
+    };
+    ScratchDir dir;
+    int status = -1;
+    QjFontFile *f = openQj(2, dir.file("damaged.qj"), &status);
+    f->version = 258;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderedBytes bytes;
+        for (uint16_t w : c.words)
+            bytes.u16(w);
+        uint8_t *native = nullptr;
+        ASSERT_EQ(extra_from_qj(f, bytes.b.data(), c.available, &native), 0);
+        EXPECT_EQ(extra_size(native), c.size);
+        Seen seen;
+        qj_instr_walk_file(f, bytes.b.data(), c.available, &seen, record);
+        EXPECT_LE(seen.kinds.size(), c.words.size());
+        extra_free(&native);
+    }
+    f->version = 259;
+    closeQj(&f);
+}
+
 TEST(HintGlyph, BlocksRoundTripThroughAFileInEveryVersion)
 {
     for (int version : {258, 259}) {
