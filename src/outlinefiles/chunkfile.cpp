@@ -970,6 +970,12 @@ int findSlot(QjFontFile *f, int type, uint32_t number, uint32_t length, uint32_t
             return QJ_CHAR_EXISTS;
         *index = uint32_t(loc.index);
         *offset = loc.offset;
+        // On disk the old record stays whole until the new one is written,
+        // so that a write that fails leaves the character as it was.
+        if (!f->memoryMode) {
+            *offset = f->chunk[QJ_ZRDT].length;
+            return 0;
+        }
         for (uint32_t i = 0; i < f->count; ++i) {
             const uint32_t o = entryOffset(f, i);
             if (o > loc.offset && o - loc.offset < length) {

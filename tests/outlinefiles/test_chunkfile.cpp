@@ -245,7 +245,7 @@ TEST(ChunkFile, ReplacedRecordsStayInPlaceOnlyWhenTheyFit)
 {
     ScratchDir dir;
     int status = -1;
-    QjFontFile *f = openQj(2, dir.file("place.qj"), &status);
+    QjFontFile *f = openQj(2, dir.file("place.qj"), &status, 300000);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(saveSquare(f, 1), 0);
     ASSERT_EQ(saveSquare(f, 2), 0);
@@ -265,6 +265,33 @@ TEST(ChunkFile, ReplacedRecordsStayInPlaceOnlyWhenTheyFit)
     ASSERT_EQ(GetActQJChar(f, 1, &after), 0);
     EXPECT_EQ(after.offset, two.offset + two.length + 4);
     EXPECT_EQ(GetQJChar(f, &after), 0);
+    closeQj(&f);
+}
+
+TEST(ChunkFile, FailedReplaceOnDiskKeepsTheOldCharacter)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("replace.qj");
+    int status = -1;
+    QjFontFile *f = openQj(2, path, &status);
+    ASSERT_EQ(saveSquare(f, 1), 0);
+    ASSERT_EQ(saveSquare(f, 2), 0);
+    std::vector<TestPoint> other = kSquare;
+    other[2].y = 900;
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        outfile_fail_nth(OUTFILE_OP_WRITE, nth, false);
+        EXPECT_EQ(saveSquare(f, 2, other), QJ_SHORT_WRITE);
+        outfile_reset_failures();
+    }
+    closeQj(&f);
+    f = openQj(4, path, &status);
+    ASSERT_EQ(status, 0);
+    HintGlyph *g = hint_glyph_new(0, 0);
+    uint32_t number = 2;
+    ASSERT_EQ(qj_hint_glyph_io(1, f, g, &number), 0);
+    EXPECT_EQ(g->points[2].y, 700);
+    deleteGlyph(g);
     closeQj(&f);
 }
 
