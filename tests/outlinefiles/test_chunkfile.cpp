@@ -278,7 +278,8 @@ TEST(ChunkFile, FailedReplaceOnDiskKeepsTheOldCharacter)
     ASSERT_EQ(saveSquare(f, 2), 0);
     std::vector<TestPoint> other = kSquare;
     other[2].y = 900;
-    for (int nth : {1, 2}) {
+    // Each of the record's four parts and its directory entry in turn.
+    for (int nth : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(nth);
         outfile_fail_nth(OUTFILE_OP_WRITE, nth, false);
         EXPECT_EQ(saveSquare(f, 2, other), QJ_SHORT_WRITE);
