@@ -181,6 +181,17 @@ uint32_t smallestRecord(QjFontFile *f)
     return best;
 }
 
+// The unused bytes before the first record: all of "ZRDT" without records.
+// A damaged directory cannot make it reach past the chunk.
+uint32_t unusedFront(QjFontFile *f)
+{
+    const uint32_t first = smallestRecord(f), length = f->chunk[QJ_ZRDT].length;
+    if (first == f->count)
+        return length;
+    const uint32_t offset = entryOffset(f, first);
+    return offset < length ? offset : length;
+}
+
 void stampDate(QjFontFile *f, uint32_t at)
 {
     int day = 1, month = 1, year = 1900;
@@ -435,7 +446,7 @@ int makeRoom(QjFontFile *f, uint32_t needed)
         dt.length += len;
         first = smallestRecord(f);
     }
-    const uint32_t shift = entryOffset(f, first);
+    const uint32_t shift = unusedFront(f);
     dt.offset += shift;
     dt.length -= shift;
     for (uint32_t i = 0; i < f->count; ++i)
@@ -458,8 +469,7 @@ int rewrite(QjFontFile *f)
 {
     Rebuilt r;
     int rc = rebuild(f, &r);
-    const uint32_t first = smallestRecord(f);
-    const uint32_t shift = first == f->count ? f->chunk[QJ_ZRDT].length : entryOffset(f, first);
+    const uint32_t shift = unusedFront(f);
     QjChunk saved[QJ_CHUNKS];
     std::memcpy(saved, f->chunk, sizeof saved);
     const uint32_t savedTotal = f->totalLength;
@@ -971,8 +981,9 @@ int findSlot(QjFontFile *f, int type, uint32_t number, uint32_t length, uint32_t
         *index = uint32_t(loc.index);
         *offset = loc.offset;
         // On disk the old record stays whole until the new one is written,
-        // so that a write that fails leaves the character as it was.
-        if (!f->memoryMode) {
+        // so that a write that fails leaves the character as it was; a
+        // record that lies outside "ZRDT" is not written over either.
+        if (!f->memoryMode || uint64_t(loc.offset) + loc.length > f->chunk[QJ_ZRDT].length) {
             *offset = f->chunk[QJ_ZRDT].length;
             return 0;
         }
@@ -1038,9 +1049,12 @@ int SaveQJChar(QjFontFile *f, int type, uint32_t *number)
         }
     }
     QjChunk &dt = f->chunk[QJ_ZRDT];
-    if (f->memoryMode && uint64_t(dt.length) + L > dt.capacity)
+    if (f->memoryMode && uint64_t(dt.length) + L > dt.capacity) {
         if (int rc = leaveMemoryMode(f))
             return rc;
+        if (int rc = findSlot(f, 3, *number, L, &index, &offset))
+            return rc;
+    }
     if (!f->memoryMode && dt.offset < uint64_t(dr.offset) + (uint64_t(index) + 1) * stride(f)) {
         if (int rc = makeRoom(f, dr.offset + (index + 1) * stride(f)))
             return rc;

@@ -514,6 +514,40 @@ TEST(ChunkFile, DamagedRecordsGiveStatusCodes)
     }
 }
 
+TEST(ChunkFile, DirectoryEntriesPastTheRecordsAreNeitherFollowedNorWrittenOver)
+{
+    for (uint32_t memory : {0u, 300000u}) {
+        SCOPED_TRACE(memory);
+        ScratchDir dir;
+        const std::string path = dir.file("far.qj");
+        int status = -1;
+        QjFontFile *f = openQj(2, path, &status);
+        ASSERT_EQ(saveSquare(f, 1), 0);
+        ASSERT_EQ(saveSquare(f, 2), 0);
+        const uint32_t dr = f->chunk[QJ_ZRDR].offset;
+        closeQj(&f);
+        Bytes bytes = fileBytes(path);
+        for (uint32_t entry : {0u, 1u})
+            bytes[dr + 12 * entry + 7] = 0x7F; // both records far past "ZRDT"
+        writeFileBytes(path, bytes);
+        f = openQj(1, path, &status, memory);
+        ASSERT_EQ(status, 0);
+        QjCharLocation loc;
+        ASSERT_EQ(GetActQJChar(f, 1, &loc), 0);
+        EXPECT_EQ(GetQJChar(f, &loc), QJ_NO_CHAR);
+        ASSERT_EQ(saveSquare(f, 1), 0);
+        ASSERT_EQ(qjfile_control(3, &f, nullptr, nullptr, &status), 0);
+        closeQj(&f);
+        f = openQj(4, path, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(GetActQJChar(f, 1, &loc), 0);
+        EXPECT_EQ(GetQJChar(f, &loc), 0);
+        ASSERT_EQ(GetActQJChar(f, 2, &loc), 0);
+        EXPECT_EQ(GetQJChar(f, &loc), QJ_NO_CHAR);
+        closeQj(&f);
+    }
+}
+
 TEST(ChunkFile, MutatedFilesNeverCrash)
 {
     ScratchDir dir;
