@@ -1,9 +1,11 @@
 // Chunked outline font files: layout, directory, records and write back.
+#include "chunkchar.h"
 #include "chunkfixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -561,6 +563,8 @@ TEST(ChunkFile, MutatedFilesNeverCrash)
     const Bytes good = fileBytes(path);
     std::mt19937 random(27);
     HintGlyph *g = hint_glyph_new(0, 0);
+    std::vector<float> h(100), x(512), y(512);
+    std::vector<int16_t> c(6 * 64 + 2), t(512);
     for (int round = 0; round < 300; ++round) {
         Bytes bytes = good;
         for (int k = 0; k < 4; ++k)
@@ -573,11 +577,16 @@ TEST(ChunkFile, MutatedFilesNeverCrash)
             continue;
         uint32_t n = 0;
         while (qj_hint_glyph_io(2, f, g, &n) != QJ_NO_CHAR && n < 10) {
-            HintGlyph *copy = makeGlyph(kSquare);
-            copy->lists = g->lists;
+            // The same character as record arrays, written back unchanged.
+            uint32_t same = n;
+            int rc = 0;
+            qjchar_io(1, f, &same, h.data(), c.data(), int32_t(c.size()), t.data(), x.data(), y.data(),
+                      int32_t(x.size()), &rc);
+            if (rc == 0)
+                qjchar_io(3, f, &same, h.data(), c.data(), int32_t(c.size()), t.data(), x.data(), y.data(),
+                          int32_t(x.size()), &rc);
             uint32_t again = n + 100;
             qj_hint_glyph_io(3, f, g, &again); // the glyph as read, written under another number
-            deleteGlyph(copy);
         }
         qjfile_control(3, &f, nullptr, nullptr, &status);
         closeQj(&f);
