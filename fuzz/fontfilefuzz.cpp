@@ -5,6 +5,8 @@
 #include "dachar.h"
 #include "dafile.h"
 #include "dapack.h"
+#include "chunkchar.h"
+#include "hintchar.h"
 #include "qzovapplication.h"
 #include "qzovfffile.h"
 #include "qzovfilefactory.h"
@@ -17,6 +19,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -161,10 +164,49 @@ bool fuzzDirectAccessFile(const uint8_t *data, size_t size)
     return opened;
 }
 
+// The same bytes as a chunked outline font file, opened read-only and for
+// update (in memory): every character is read as a hinted glyph and as
+// record arrays, and the update is written back.
+static void fuzzChunkFile(const uint8_t *data, size_t size)
+{
+    const QString name = fuzzPlace()->dir.filePath(QStringLiteral("input.qj"));
+    const QByteArray path = QFile::encodeName(name);
+    std::vector<float> header(100), x(4096), y(4096);
+    std::vector<int16_t> contours(6 * 512 + 2), types(4096);
+    for (int mode : {4, 1}) {
+        QFile out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        out.write(reinterpret_cast<const char *>(data), qint64(size));
+        out.close();
+        QjFontFile *file = nullptr;
+        uint32_t memory = mode == 1 ? 300000 : 0;
+        int status = 0;
+        qjfile_control(mode, &file, path.constData(), &memory, &status);
+        if (!file)
+            continue;
+        HintGlyph *glyph = hint_glyph_new(0, 0);
+        uint32_t number = 0;
+        for (int n = 0; glyph && n < 64 && qj_hint_glyph_io(2, file, glyph, &number) != QJ_NO_CHAR; ++n) {
+            uint32_t same = number;
+            qjchar_io(1, file, &same, header.data(), contours.data(), int32_t(contours.size()), types.data(),
+                      x.data(), y.data(), int32_t(x.size()), &status);
+        }
+        if (glyph) {
+            hint_glyph_free(glyph);
+            std::free(glyph);
+        }
+        if (mode == 1)
+            qjfile_control(3, &file, nullptr, nullptr, &status);
+        qjfile_control(6, &file, nullptr, nullptr, &status);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzFontFile(data, size);
     fuzzOutlineRecords(data, size);
     fuzzDirectAccessFile(data, size);
+    fuzzChunkFile(data, size);
     return 0;
 }

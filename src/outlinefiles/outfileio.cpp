@@ -226,12 +226,24 @@ FILE *outfile_create_beside(const char *target, char *temp_path, size_t capacity
     const int fd = mkstemp(temp_path);
     if (fd < 0)
         return nullptr;
+    // mkstemp makes the file 0600; the replacement keeps the target's bits.
+    (void)fchmod(fd, outfile_new_mode(target));
     FILE *file = fdopen(fd, "w+b");
     if (!file) {
         close(fd);
         remove(temp_path);
     }
     return file;
+}
+
+mode_t outfile_new_mode(const char *target)
+{
+    struct stat st;
+    if (target && stat(target, &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
 }
 
 void outfile_set_clock(OutFileClock clock)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 enum OutFileOp {
     OUTFILE_OP_ACCESS, // existence, readability and writability tests
@@ -62,6 +63,9 @@ int outfile_rename(const char *from, const char *to); // 0 on success; replaces 
 // replacement beside it ("w+b"); its path goes to temp_path (capacity
 // bytes). Null on failure.
 FILE *outfile_create_beside(const char *target, char *temp_path, size_t capacity);
+// The permission bits a replacement of target gets: target's own, or those a
+// new file gets under the process's umask when there is no target.
+mode_t outfile_new_mode(const char *target);
 
 // The local calendar date: day 1-31, month 1-12, four-digit year. False when
 // the clock gives none. A test clock replaces the system clock; null

@@ -2,6 +2,7 @@
 
 #include "sfntcursor.h"
 #include "sfntfileio.h"
+#include "outfileio.h"
 #include "zovalloc.h"
 
 #include <algorithm>
@@ -286,16 +287,6 @@ char *tempTemplate(const char *target)
     return t;
 }
 
-mode_t newFileMode(const char *target)
-{
-    struct stat st;
-    if (stat(target, &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 struct SfntEmit {
     SfntFont *font;
     const uint8_t *header;
@@ -326,7 +317,7 @@ SfntStatus sfntWriteReplacing(const char *path, SfntStatus (*emit)(FILE *file, v
         free(target);
         return SFNT_WRITE_FAILED;
     }
-    (void)fchmod(fd, newFileMode(target));
+    (void)fchmod(fd, outfile_new_mode(target));
     FILE *file = fdopen(fd, "wb");
     SfntStatus status = SFNT_WRITE_FAILED;
     if (!file) {

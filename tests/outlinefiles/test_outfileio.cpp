@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,10 +65,15 @@ TEST_F(FileLayerTest, ReplacementBesideTarget)
     FILE *old = fdopen(fd, "wb");
     fputs("old", old);
     fclose(old);
+    // A replacement keeps the permission bits of the file it replaces.
+    ASSERT_EQ(chmod(target, 0644), 0);
 
     char temp[512];
     FILE *f = outfile_create_beside(target, temp, sizeof temp);
     ASSERT_NE(f, nullptr);
+    struct stat st;
+    ASSERT_EQ(stat(temp, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(std::string(temp).rfind(target, 0), 0u);
     EXPECT_EQ(outfile_write("new!", 1, 4, f), 4u);
     EXPECT_EQ(outfile_close(f), 0);
