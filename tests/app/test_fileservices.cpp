@@ -238,7 +238,8 @@ TEST_F(FileServices, ACharacterLayoutImportAttachesTheLayoutToTheFontFile)
     dialogs->openName = path;
     dialogs->pickFilter = PivraApplication::importFilters()[0];
     app->importFile(file.get(), QZOVffSelection("/OTF/head"));
-    EXPECT_EQ(takeMessages(), QStringLiteral("[NOTE] Import ZOV++ character layout file \"%1\".\n").arg(path).toStdString());
+    EXPECT_EQ(takeMessages(),
+              QStringLiteral("[NOTE] Import ZOV++ character layout file \"%1\".\n").arg(path).toStdString());
     EXPECT_EQ(font->layoutColumn("PSName"), 4);
     EXPECT_EQ(font->layoutColumn("GlyInd"), 19);
 }
