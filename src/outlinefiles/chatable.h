@@ -42,8 +42,9 @@ const char *chatab_id_name(int32_t id);
 
 void chatab_init(ChaTable *table);
 void chatab_free(ChaTable *table);
-// 0 read, 1 the file cannot be opened, 2 no memory, 3 a marker or the header
-// line is missing. The table holds what was read in every case.
+// Replaces the contents of an initialised table with the file. 0 read, 1 the
+// file cannot be opened, 2 no memory, 3 a marker or the header line is
+// missing. The table holds what was read in every case.
 int16_t chatab_read(const char *path, ChaTable *table);
 
 int32_t chatab_rows(const ChaTable *table);
