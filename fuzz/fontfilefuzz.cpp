@@ -7,11 +7,14 @@
 #include "dapack.h"
 #include "chunkchar.h"
 #include "hintchar.h"
+#include "chatable.h"
 #include "qzovapplication.h"
 #include "qzovfffile.h"
 #include "qzovfilefactory.h"
+#include "readtable.h"
 #include "rwbcharacter.h"
 #include "rwbserial.h"
+#include "smffile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -202,11 +205,40 @@ static void fuzzChunkFile(const uint8_t *data, size_t size)
     }
 }
 
+// The input as a text table, a character layout file and both SMF files.
+bool fuzzTextTables(const uint8_t *data, size_t size)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("input.txt")));
+    QFile file(QString::fromLocal8Bit(path));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+        return false;
+    file.close();
+    TextTable *table = nullptr;
+    const bool read = readtable(&table, path.constData(), ",;\t") == 0;
+    free_table(&table);
+    ChaTable cha{};
+    chatab_read(path.constData(), &cha);
+    for (int c = 0; c < chatab_columns(&cha); ++c)
+        chatab_column_max(&cha, chatab_column_type_at(&cha, c));
+    chatab_free(&cha);
+    SmfFont *smf = smf_open(path.constData(), path.constData());
+    for (int32_t i = 0; smf && i < smf->elementCount; ++i) {
+        int status = 0;
+        SmfElement *element = smf_get_element(smf, smf->elements[i].number, &status);
+        smf_element_free(&element);
+    }
+    smf_close(&smf);
+    return read;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzFontFile(data, size);
     fuzzOutlineRecords(data, size);
     fuzzDirectAccessFile(data, size);
     fuzzChunkFile(data, size);
+    fuzzTextTables(data, size);
     return 0;
 }

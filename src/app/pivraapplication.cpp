@@ -20,6 +20,7 @@
 #include "qzovsettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
@@ -35,11 +36,12 @@ QString currentDirectory()
     return QDir::current().absolutePath();
 }
 
-// No file node reads character layouts yet, so every request fails and the
-// caller reports it.
+// The file node of the selection reads the layout; a failure is the
+// caller's to report.
 bool importCharacterLayout(QZOVffNode *target, const QString &path)
 {
-    return false;
+    const QByteArray local = QFile::encodeName(path);
+    return target->exportFormat(local.constData(), "cha");
 }
 
 // The font of a browser window showing "/TTC/OTFn...": n counts from 1.

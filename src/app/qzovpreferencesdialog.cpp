@@ -11,6 +11,7 @@
 #include "qzovpreferencesdialogform.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
+#include "qzovsmfsettings.h"
 #include "qzovshortcutsetup.h"
 
 #include <QGuiApplication>
@@ -52,6 +53,7 @@ QZOVPreferencesDialog::QZOVPreferencesDialog(QWidget *parent, Qt::WindowFlags fl
             &QZOVShortcutObject::checkPrefs);
     connect(this, &QZOVPreferencesDialog::prefsChanged, QZOVGlyphEditorUiSettingsObject::instance(),
             &QZOVGlyphEditorUiSettingsObject::checkPrefs);
+    connect(this, &QZOVPreferencesDialog::prefsChanged, QZOVSmfData::instance(), &QZOVSmfData::checkPrefs);
 }
 
 QZOVPreferencesDialog::~QZOVPreferencesDialog()

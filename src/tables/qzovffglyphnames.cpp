@@ -160,12 +160,25 @@ const char *QZOVffOTFMainNode::cachedGlyphName(int gid)
     return m_glyphNames[gid];
 }
 
-const char *QZOVffOTFMainNode::layoutGlyphName(int)
+const char *QZOVffOTFMainNode::layoutGlyphName(int gid)
 {
-    // Names come from the "PSName" column of an attached character layout;
-    // no layout is attached without the outline file formats, so the column
-    // is always missing.
-    return nullptr;
+    const QZOVffOTF *file = fontFile();
+    const int nameColumn = file ? file->layoutColumn("PSName") : -1;
+    if (nameColumn <= 0)
+        return nullptr;
+    int keyColumn = file->layoutColumn("GlyInd");
+    ChaValue key{};
+    key.i32 = gid;
+    if (keyColumn <= 0) {
+        keyColumn = file->layoutColumn("UNINum");
+        key.i32 = unicodeOfGlyph(gid);
+    }
+    if (keyColumn <= 0)
+        return nullptr;
+    ChaValue found{};
+    int32_t count = 0;
+    chatab_get_value(file->characterLayout(), keyColumn, nameColumn, key, &count, &found, 1);
+    return count > 0 && found.text && *found.text ? found.text : nullptr;
 }
 
 const char *QZOVffOTFMainNode::glyphName(int gid)
@@ -547,10 +560,11 @@ UGLRepository *QZOVffOTF::glyphRepositoryOf(QZOVffNode *)
     return nullptr;
 }
 
-int QZOVffOTF::layoutColumn(const char *) const
+int QZOVffOTF::layoutColumn(const char *name) const
 {
-    // No character layout is attached, so every column id is -1.
-    return -1;
+    if (chatab_columns(&m_layout) <= 0)
+        return -1;
+    return chatab_column_id(&m_layout, name);
 }
 
 bool QZOVffOTF::fillCidCodeGidList(int fontIndex, ZOVCodeGidList *list)

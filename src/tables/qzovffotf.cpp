@@ -32,6 +32,7 @@ QZOVffOTF::QZOVffOTF(const QString &path, int accessFlags) : QZOVffFile(path, ac
 
 QZOVffOTF::~QZOVffOTF()
 {
+    detachCharacterLayout();
     QZOVffOTF::unloadChildren();
     delete m_deferred;
 }
@@ -129,10 +130,39 @@ void QZOVffOTF::unloadChildren()
     closeFont();
 }
 
-bool QZOVffOTF::exportFormat(const char *, const char *)
+bool QZOVffOTF::exportFormat(const char *argument, const char *format)
 {
-    // Character layouts come with the outline file formats.
-    return false;
+    if (!argument || !format || strcmp(format, "cha") != 0)
+        return false;
+    return attachCharacterLayout(QFile::decodeName(argument));
+}
+
+void QZOVffOTF::detachCharacterLayout()
+{
+    chatab_free(&m_layout);
+    m_layoutGlyphColumn = m_layoutUnicodeColumn = m_layoutNameColumn = -1;
+    emit attachmentChanged("CHA");
+}
+
+bool QZOVffOTF::attachCharacterLayout(const QString &path)
+{
+    detachCharacterLayout();
+    const QByteArray local = QFile::encodeName(path);
+    const bool read = chatab_read(local.constData(), &m_layout) == 0;
+    if (read) {
+        m_layoutGlyphColumn = chatab_column_id(&m_layout, "GlyInd");
+        m_layoutUnicodeColumn = chatab_column_id(&m_layout, "UNINum");
+        m_layoutNameColumn = chatab_column_id(&m_layout, "PSName");
+        if (m_layoutGlyphColumn <= 0)
+            postMessage(tr("[WARNING] Missing key \"GlyInd\" in character layout file \"%1\"").arg(path), true);
+        if (m_layoutNameColumn <= 0)
+            postMessage(tr("[WARNING] Missing key \"PSName\" in character layout file \"%1\"").arg(path), true);
+    } else {
+        // A layout that did not read whole is none at all.
+        chatab_free(&m_layout);
+    }
+    emit attachmentChanged("CHA");
+    return read;
 }
 
 bool QZOVffOTF::writeFormat(const char *argument, const char *format)

@@ -4,6 +4,7 @@
 // writes the file on save.
 #include "qzovfffile.h"
 #include "qzovfffont.h"
+#include "chatable.h"
 
 #include <QString>
 #include <set>
@@ -82,6 +83,11 @@ public:
     bool fillCmapCodeGidList(int fontIndex, int k, ZOVCodeGidList *list);
     // Column id of the attached character layout, -1 while none is attached.
     int layoutColumn(const char *name) const;
+    // Reads a character layout file into the font file; false when it cannot
+    // be read (the font then has none).
+    bool attachCharacterLayout(const QString &path);
+    void detachCharacterLayout();
+    const ChaTable *characterLayout() const { return &m_layout; }
     static QByteArray normalizedFontPath(const QByteArray &path);
     static uint32_t tagOfTablePath(const QByteArray &path);
 
@@ -93,4 +99,9 @@ private:
     std::set<std::string> *m_deferred = nullptr;
     long long m_glyphStamp = 0;
     uint16_t m_lastSaveStatus = 0;
+    ChaTable m_layout{};
+    // Column ids of "GlyInd", "UNINum" and "PSName", -1 while none is attached.
+    int m_layoutGlyphColumn = -1;
+    int m_layoutUnicodeColumn = -1;
+    int m_layoutNameColumn = -1;
 };

@@ -20,6 +20,7 @@
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
+#include "readtable.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdump.h"
@@ -267,32 +268,38 @@ bool QZOVffOTFMainNode::writeFormat(const char *argument, const char *format)
     const bool cha = format && strcmp(format, "cha") == 0;
     if (!argument || !format || (!cha && strcmp(format, "n2g") != 0))
         return false;
-    // Binary, so that every line ends in a single line feed.
-    FILE *out = fopen(argument, "wb");
-    if (!out)
-        return false;
+    // Every line ends in a single line feed. The text goes beside the old
+    // file and then takes its place, so a failed write leaves that file.
+    QByteArray text;
     if (cha)
-        fputs("Version 002.000\nStarttable\nGlyInd;UNINum;PSName;ANNum\n", out);
+        text += "Version 002.000\nStarttable\nGlyInd;UNINum;PSName;ANNum\n";
     const int n = numGlyphs();
+    char number[32];
     for (int i = 0; i < n; ++i) {
         const int32_t u = unicodeOfGlyph(i);
         const char *name = glyphName(i);
+        text += QByteArray::number(i);
         if (!cha) {
-            fprintf(out, "%d; %s\n", i, name);
+            text += "; ";
+            text += name;
+            text += '\n';
             continue;
         }
-        fprintf(out, "%d;", i);
-        if (u > 0)
-            fprintf(out, "x%04x", unsigned(u));
-        fprintf(out, ";%s;", name);
+        text += ';';
+        if (u > 0) {
+            snprintf(number, sizeof number, "x%04x", unsigned(u));
+            text += number;
+        }
+        text += ';';
+        text += name;
+        text += ';';
         if (u >= 1 && u <= 255)
-            fprintf(out, "%d", int(u));
-        fputc('\n', out);
+            text += QByteArray::number(u);
+        text += '\n';
     }
     if (cha)
-        fputs("Endtable\n", out);
-    const bool ok = !ferror(out);
-    return fclose(out) == 0 && ok;
+        text += "Endtable\n";
+    return replace_file_with(argument, text.constData(), size_t(text.size())) == 0;
 }
 
 void QZOVffOTFMainNode::setChanged(const QByteArray &path)

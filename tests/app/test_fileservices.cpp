@@ -223,6 +223,27 @@ TEST_F(FileServices, ACharacterLayoutForNoNodeFailsWithTheSelectionPath)
     }
 }
 
+TEST_F(FileServices, ACharacterLayoutImportAttachesTheLayoutToTheFontFile)
+{
+    std::unique_ptr<QZOVffFile> file(app->createFileNode(QString::fromLatin1(kDejaVu)));
+    auto *font = qobject_cast<QZOVffOTF *>(file.get());
+    ASSERT_NE(font, nullptr);
+    takeMessages();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layout.cha"));
+    QFile layout(path);
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("Version 002.000\nStarttable\nGlyInd;UNINum;PSName\n3;x41;A\nEndtable\n");
+    layout.close();
+    dialogs->openName = path;
+    dialogs->pickFilter = PivraApplication::importFilters()[0];
+    app->importFile(file.get(), QZOVffSelection("/OTF/head"));
+    EXPECT_EQ(takeMessages(),
+              QStringLiteral("[NOTE] Import ZOV++ character layout file \"%1\".\n").arg(path).toStdString());
+    EXPECT_EQ(font->layoutColumn("PSName"), 4);
+    EXPECT_EQ(font->layoutColumn("GlyInd"), 19);
+}
+
 TEST_F(FileServices, ABrowserWindowShowsItsFontInTheFontViewer)
 {
     std::unique_ptr<QZOVffFile> file(app->createFileNode(QString::fromLatin1(kDejaVu)));

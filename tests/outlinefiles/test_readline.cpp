@@ -3,6 +3,8 @@
 #include "readtable.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,40 @@ TEST(ReadLine, MissingArgumentsGiveNull)
     EXPECT_EQ(read_line(nullptr, 8, f), nullptr);
     EXPECT_EQ(read_line(buffer, 0, f), nullptr);
     fclose(f);
+}
+
+// Whole lines come back without their line end, however long they are.
+TEST(ReadWholeLine, LongLinesStayWhole)
+{
+    const std::string wide(300, 'w'), huge(15000, 'h');
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"line ends", "a\rb\r\nc\n\nd", {"a", "b", "c", "", "d"}},
+        {"longer than 255", wide + "\n" + wide, {wide, wide}},
+        {"longer than 10239", huge + "\r\nx", {huge, "x"}},
+        {"empty file", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *f = tmpfile();
+        fwrite(c.text.data(), 1, c.text.size(), f);
+        rewind(f);
+        char *buffer = nullptr;
+        size_t capacity = 0;
+        std::vector<std::string> got;
+        long length;
+        while ((length = read_whole_line(&buffer, &capacity, f)) >= 0) {
+            EXPECT_EQ(size_t(length), strlen(buffer));
+            got.push_back(buffer);
+        }
+        EXPECT_EQ(got, c.lines);
+        free(buffer);
+        fclose(f);
+    }
 }
 
 } // namespace
