@@ -169,7 +169,8 @@ CommentPlan commentPlan(const QByteArray &path)
 
 } // namespace
 
-QZOVffOTFNodeDict::QZOVffOTFNodeDict(QObject *parent) : QZOVffNodeDictionary(parent)
+QZOVffOTFNodeDict::QZOVffOTFNodeDict(QObject *parent)
+    : QZOVffNodeDictionary(parent), noComment(noCommentText())
 {
     fillBaselineTagTexts();
     fillDescriptionTexts();
@@ -439,7 +440,9 @@ QString QZOVffOTFNodeDict::nodeComment(QZOVffNode *node)
             break;
         }
     }
-    return text.isEmpty() ? QZOVffNodeDictionary::nodeComment(node) : text;
+    if (!text.isEmpty())
+        return text;
+    return node ? noComment : QZOVffNodeDictionary::nodeComment(node);
 }
 
 void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *font, QString &text, int glyphIndex, bool note)
@@ -447,9 +450,32 @@ void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *font, QString &te
     font->glyphNameInfo(text, glyphIndex, note);
 }
 
+namespace {
+
+bool isAncestorOrSelf(const QZOVffNode *ancestor, QZOVffNode *node)
+{
+    for (QZOVffNode *n = node; n; n = n->parentNode())
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QZOVffOTFMainNode *QZOVffOTFNodeDict::fontOf(QZOVffNode *node)
+{
+    if (lastFont && isAncestorOrSelf(lastFont, node))
+        return lastFont;
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
+    // Not the first font of a file for a node outside every font.
+    if (font && isAncestorOrSelf(font, node))
+        lastFont = font;
+    return font;
+}
+
 void QZOVffOTFNodeDict::appendGlyphName(QString &text, QZOVffNode *node, int glyphIndex, bool note)
 {
-    if (QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0))
+    if (QZOVffOTFMainNode *font = fontOf(node))
         appendFontGlyphName(font, text, glyphIndex, note);
     else
         text += QStringLiteral("GID%1").arg(uint32_t(glyphIndex));

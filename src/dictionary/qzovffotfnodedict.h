@@ -7,6 +7,7 @@
 #include "qzovffnodedictionary.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
@@ -78,6 +79,13 @@ private:
     void appendLayoutRecordComment(QString &text, int kind, QZOVffNode *node, QZOVffList *list, bool gpos);
     QString tagName(const QHash<QString, QString *> &table, int32_t tag) const;
 
+    // The font of the last glyph named: most glyphs named in a row are of
+    // nodes in one font, whose ancestors are cheaper to compare than to cast.
+    // Fonts never nest, so a font above a node is the node's font.
+    QZOVffOTFMainNode *fontOf(QZOVffNode *node);
+    QPointer<QZOVffOTFMainNode> lastFont;
+    // Most nodes have no comment of their own: the translated text is taken once.
+    const QString noComment;
     QHash<QString, QString *> baselineTagTexts;
     QHash<QString, QString *> descriptionTexts;
     QHash<QString, QString *> featureTagTexts;

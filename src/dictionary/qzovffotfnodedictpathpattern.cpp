@@ -1,5 +1,7 @@
 #include "qzovffotfnodedicttables.h"
 
+#include <cstring>
+
 namespace {
 
 bool quantifier(char c)
@@ -84,15 +86,19 @@ bool asciiDigit(char c)
 
 void pathShape(const QByteArray &path, QByteArray &shape)
 {
-    // Into the caller's buffer: a walk asks for one shape per comment.
+    // Into the caller's buffer, copying the runs between indices whole: a
+    // walk asks for one shape per comment.
     shape.resize(path.size());
     char *out = shape.data();
     const char *in = path.constData();
     const char *end = in + path.size();
     while (in < end) {
-        const char c = *in++;
-        *out++ = c;
-        if (c == '#' && in < end && asciiDigit(*in)) {
+        const char *mark = static_cast<const char *>(memchr(in, '#', size_t(end - in)));
+        const char *stop = mark ? mark + 1 : end;
+        memcpy(out, in, size_t(stop - in));
+        out += stop - in;
+        in = stop;
+        if (mark && in < end && asciiDigit(*in)) {
             *out++ = '0';
             while (in < end && asciiDigit(*in))
                 ++in;
