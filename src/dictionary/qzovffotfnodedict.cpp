@@ -34,6 +34,14 @@ bool isLastItem(const QZOVffList *list)
     return list->hasCurrentItem() && list->currentIndex() == qsizetype(list->count()) - 1;
 }
 
+bool isAsciiText(const char *text)
+{
+    for (const char *p = text; *p; ++p)
+        if (uchar(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 // Twips as points: plain decimal, at most six significant digits.
 QString pointText(int twips)
 {
@@ -447,6 +455,15 @@ QString QZOVffOTFNodeDict::nodeComment(QZOVffNode *node)
 
 void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *font, QString &text, int glyphIndex, bool note)
 {
+    // A plain ASCII name, as nearly all are, goes in without a text of its
+    // own: comments name glyphs by the million in a walk.
+    if (!note) {
+        const char *name = font->glyphName(glyphIndex);
+        if (name && isAsciiText(name)) {
+            text += QLatin1String(name);
+            return;
+        }
+    }
     font->glyphNameInfo(text, glyphIndex, note);
 }
 
