@@ -29,9 +29,14 @@ QString QZOVffNodeDictionary::valueText(QZOVffNode *node)
     return nodeDescription(QString::fromLatin1(node->nodePath()));
 }
 
+QString QZOVffNodeDictionary::noCommentText()
+{
+    return tr("no further information");
+}
+
 QString QZOVffNodeDictionary::nodeComment(QZOVffNode *node)
 {
-    return node ? tr("no further information") : tr("node is empty");
+    return node ? noCommentText() : tr("node is empty");
 }
 
 QString QZOVffNodeDictionary::typeName(QZOVffNode *node)

@@ -30,6 +30,10 @@ public:
     // the text stays below the limit less the continuation text; then how many
     // items were left out. Leaves the list's current item where it stopped.
     static void appendValueTextList(QString &text, QZOVffList *list, const char *childName, int limit);
+
+protected:
+    // The comment of a node that has none of its own.
+    static QString noCommentText();
 };
 
 // The program's one dictionary; null until the application creates it.

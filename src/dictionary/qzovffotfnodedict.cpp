@@ -34,6 +34,14 @@ bool isLastItem(const QZOVffList *list)
     return list->hasCurrentItem() && list->currentIndex() == qsizetype(list->count()) - 1;
 }
 
+bool isAsciiText(const char *text)
+{
+    for (const char *p = text; *p; ++p)
+        if (uchar(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 // Twips as points: plain decimal, at most six significant digits.
 QString pointText(int twips)
 {
@@ -132,9 +140,45 @@ const std::vector<PathPattern> &commentPatterns()
     return patterns;
 }
 
+int stepOfShape(const QString &shape)
+{
+    const auto &patterns = commentPatterns();
+    for (int i = 0; i < kCommentCaseCount; ++i) {
+        if (kCommentCases[i].contains ? shape.contains(QLatin1String(kCommentCases[i].contains))
+                                      : patterns[size_t(i)].matches(shape))
+            return i + 1;
+    }
+    return 0;
+}
+
+// One lookup per comment: a copy of the plan, since a comment may ask for
+// the comment of another node, which may add to the memo.
+CommentPlan commentPlan(const QByteArray &path)
+{
+    static QHash<QByteArray, CommentPlan> plans;
+    static QByteArray shape;
+    pathShape(path, shape);
+    const auto it = plans.constFind(shape);
+    if (it != plans.constEnd())
+        return it.value();
+    const QString shapeText = QString::fromLatin1(shape);
+    CommentPlan plan;
+    plan.step = int8_t(stepOfShape(shapeText));
+    if (plan.step == 7 || plan.step == 18 || plan.step == 21)
+        planLayoutComment(plan, shapeText);
+    else if (plan.step != 0)
+        planFontWideComment(plan, shapeText);
+    // Shapes follow the tree's structure; the bound only guards memory.
+    if (plans.size() > 65536)
+        plans.clear();
+    plans.insert(shape, plan);
+    return plan;
+}
+
 } // namespace
 
-QZOVffOTFNodeDict::QZOVffOTFNodeDict(QObject *parent) : QZOVffNodeDictionary(parent)
+QZOVffOTFNodeDict::QZOVffOTFNodeDict(QObject *parent)
+    : QZOVffNodeDictionary(parent), noComment(noCommentText())
 {
     fillBaselineTagTexts();
     fillDescriptionTexts();
@@ -374,19 +418,12 @@ QString QZOVffOTFNodeDict::typeName(QZOVffNode *node)
 
 int QZOVffOTFNodeDict::commentCase(const QString &path, QRegularExpressionMatch *match)
 {
-    const auto &patterns = commentPatterns();
-    static PathShapeMemo memo;
-    const int which = memo.lookup(path, [&](const QString &shape) {
-        for (int i = 0; i < kCommentCaseCount; ++i) {
-            if (kCommentCases[i].contains ? shape.contains(QLatin1String(kCommentCases[i].contains))
-                                          : patterns[size_t(i)].matches(shape))
-                return i + 1;
-        }
-        return 0;
-    });
+    QByteArray shape;
+    pathShape(path.toLatin1(), shape);
+    const int which = stepOfShape(QString::fromLatin1(shape));
     // The captures hold the path's own indices.
-    if (match && which > 0 && kCommentCases[which - 1].pattern && patterns[size_t(which - 1)].captures())
-        patterns[size_t(which - 1)].matches(path, match);
+    if (match && which > 0 && kCommentCases[which - 1].pattern && commentPatterns()[size_t(which - 1)].captures())
+        commentPatterns()[size_t(which - 1)].matches(path, match);
     return which;
 }
 
@@ -394,34 +431,68 @@ QString QZOVffOTFNodeDict::nodeComment(QZOVffNode *node)
 {
     QString text;
     if (node) {
-        const QString path = QString::fromLatin1(node->nodePath());
+        // A copy: the comments below move items of other lists.
+        const QByteArray path = node->nodePath();
+        const CommentPlan plan = commentPlan(path);
         auto *list = qobject_cast<QZOVffList *>(node);
-        QRegularExpressionMatch match;
-        const int step = commentCase(path, &match);
-        switch (step) {
+        switch (plan.step) {
         case 0:
             break;
         case 7:
         case 18:
         case 21:
-            appendLayoutComment(text, step, node, list, path);
+            appendLayoutComment(text, plan, node, list, path);
             break;
         default:
-            appendFontWideComment(text, step, node, list, match);
+            appendFontWideComment(text, plan, node, list);
             break;
         }
     }
-    return text.isEmpty() ? QZOVffNodeDictionary::nodeComment(node) : text;
+    if (!text.isEmpty())
+        return text;
+    return node ? noComment : QZOVffNodeDictionary::nodeComment(node);
 }
 
 void QZOVffOTFNodeDict::appendFontGlyphName(QZOVffOTFMainNode *font, QString &text, int glyphIndex, bool note)
 {
+    // A plain ASCII name, as nearly all are, goes in without a text of its
+    // own: comments name glyphs by the million in a walk.
+    if (!note) {
+        const char *name = font->glyphName(glyphIndex);
+        if (name && isAsciiText(name)) {
+            text += QLatin1String(name);
+            return;
+        }
+    }
     font->glyphNameInfo(text, glyphIndex, note);
+}
+
+namespace {
+
+bool isAncestorOrSelf(const QZOVffNode *ancestor, QZOVffNode *node)
+{
+    for (QZOVffNode *n = node; n; n = n->parentNode())
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QZOVffOTFMainNode *QZOVffOTFNodeDict::fontOf(QZOVffNode *node)
+{
+    if (lastFont && isAncestorOrSelf(lastFont, node))
+        return lastFont;
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
+    // Not the first font of a file for a node outside every font.
+    if (font && isAncestorOrSelf(font, node))
+        lastFont = font;
+    return font;
 }
 
 void QZOVffOTFNodeDict::appendGlyphName(QString &text, QZOVffNode *node, int glyphIndex, bool note)
 {
-    if (QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0))
+    if (QZOVffOTFMainNode *font = fontOf(node))
         appendFontGlyphName(font, text, glyphIndex, note);
     else
         text += QStringLiteral("GID%1").arg(uint32_t(glyphIndex));

@@ -7,12 +7,15 @@
 #include "qzovffnodedictionary.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
+class QByteArray;
 class QRegularExpressionMatch;
 class QZOVffList;
 class QZOVffOTFMainNode;
+struct CommentPlan;
 
 class QZOVffOTFNodeDict : public QZOVffNodeDictionary
 {
@@ -65,18 +68,24 @@ private:
     static int lookupTypeAbove(QZOVffNode *node);
     static QString cffSuffix(QZOVffNode *node);
     static void appendFontGlyphName(QZOVffOTFMainNode *font, QString &text, int glyphIndex, bool note);
-    void appendFontWideComment(QString &text, int step, QZOVffNode *node, QZOVffList *list,
-                               const QRegularExpressionMatch &match);
-    void appendLayoutComment(QString &text, int step, QZOVffNode *node, QZOVffList *list, const QString &path);
-    void appendGdefComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path);
-    void appendBaseComment(QString &text, QZOVffList *list, const QString &path);
-    void appendLayoutListComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path, bool gpos);
-    void appendLayoutSubtableComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path,
-                                     bool gpos);
-    void appendLayoutRecordComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &path,
-                                   bool gpos);
+    void appendFontWideComment(QString &text, const CommentPlan &plan, QZOVffNode *node, QZOVffList *list);
+    void appendLayoutComment(QString &text, const CommentPlan &plan, QZOVffNode *node, QZOVffList *list,
+                             const QByteArray &path);
+    void appendGdefComment(QString &text, int which, QZOVffNode *node, QZOVffList *list);
+    void appendBaseComment(QString &text, int which, QZOVffList *list);
+    void appendLayoutListComment(QString &text, const CommentPlan &plan, QZOVffNode *node, QZOVffList *list);
+    void appendLayoutSubtableComment(QString &text, int which, QZOVffNode *node, QZOVffList *list,
+                                     const QByteArray &path, bool gpos);
+    void appendLayoutRecordComment(QString &text, int kind, QZOVffNode *node, QZOVffList *list, bool gpos);
     QString tagName(const QHash<QString, QString *> &table, int32_t tag) const;
 
+    // The font of the last glyph named: most glyphs named in a row are of
+    // nodes in one font, whose ancestors are cheaper to compare than to cast.
+    // Fonts never nest, so a font above a node is the node's font.
+    QZOVffOTFMainNode *fontOf(QZOVffNode *node);
+    QPointer<QZOVffOTFMainNode> lastFont;
+    // Most nodes have no comment of their own: the translated text is taken once.
+    const QString noComment;
     QHash<QString, QString *> baselineTagTexts;
     QHash<QString, QString *> descriptionTexts;
     QHash<QString, QString *> featureTagTexts;

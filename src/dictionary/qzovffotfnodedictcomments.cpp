@@ -6,10 +6,10 @@
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffotfnodedict.h"
+#include "qzovffotfnodedicttables.h"
 #include "qzovffuglnode.h"
 #include "qzovffxnode.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -150,10 +150,25 @@ void QZOVffOTFNodeDict::appendNameIdText(QString &text, int32_t nameId)
         text += tr("invalid name ID");
 }
 
-void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNode *node, QZOVffList *list,
-                                              const QRegularExpressionMatch &match)
+void planFontWideComment(CommentPlan &plan, const QString &shape)
 {
-    switch (step) {
+    // The records below the colour tables' lists.
+    static const PathPattern colourLists[] = {
+        PathPattern("COLR/BaseGlyphRecords#([0-9]+)$"),
+        PathPattern("COLR/BaseGlyphRecords#([0-9]+)/layers#([0-9]+)$"),
+        PathPattern("CPAL/Struct/palettes#([0-9]+)$"),
+        PathPattern("CPAL/Struct/palettes#([0-9]+)/colorRecords#([0-9]+)$"),
+    };
+    if (plan.step == 19 || plan.step == 20) {
+        const PathPattern *pair = &colourLists[plan.step == 19 ? 0 : 2];
+        plan.detail = int8_t(pair[0].matches(shape) ? 1 : pair[1].matches(shape) ? 2 : 0);
+    }
+}
+
+void QZOVffOTFNodeDict::appendFontWideComment(QString &text, const CommentPlan &plan, QZOVffNode *node,
+                                              QZOVffList *list)
+{
+    switch (plan.step) {
     case 1:
         appendGlyphName(text, node, list ? list->currentIndex() : -1, QZOVffOTF::hasPostScriptNames(node));
         break;
@@ -260,16 +275,13 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNod
     case 19: {
         if (!hasCurrent(list))
             break;
-        static const QRegularExpression base(QStringLiteral("COLR/BaseGlyphRecords#([0-9]+)$"));
-        static const QRegularExpression layer(QStringLiteral("COLR/BaseGlyphRecords#([0-9]+)/layers#([0-9]+)$"));
-        const QString path = QString::fromLatin1(node->nodePath());
-        if (base.match(path).hasMatch()) {
+        if (plan.detail == 1) {
             appendChildGlyphName(text, node, "GID");
             if (auto *layers = qobject_cast<QZOVffList *>(list->findNode("layers"))) {
                 text += QLatin1String(" : ");
                 appendGlyphNameList(text, layers, "GID", 64);
             }
-        } else if (layer.match(path).hasMatch()) {
+        } else if (plan.detail == 2) {
             appendChildGlyphName(text, node, "GID");
             bool ok = false;
             const int palette = list->intValue("paletteIndex", &ok);
@@ -287,14 +299,10 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNod
     case 20: {
         if (!hasCurrent(list))
             break;
-        static const QRegularExpression palette(QStringLiteral("CPAL/Struct/palettes#([0-9]+)$"));
-        static const QRegularExpression colour(
-            QStringLiteral("CPAL/Struct/palettes#([0-9]+)/colorRecords#([0-9]+)$"));
-        const QString path = QString::fromLatin1(node->nodePath());
-        if (palette.match(path).hasMatch()) {
+        if (plan.detail == 1) {
             if (auto *records = qobject_cast<QZOVffList *>(list->findNode("colorRecords")))
                 text = tr("array of %1 colors").arg(records->count());
-        } else if (colour.match(path).hasMatch()) {
+        } else if (plan.detail == 2) {
             text = tr("RGBA color values");
         }
         break;
@@ -302,5 +310,4 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, int step, QZOVffNod
     default:
         break;
     }
-    Q_UNUSED(match);
 }

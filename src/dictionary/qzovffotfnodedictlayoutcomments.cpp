@@ -37,29 +37,22 @@ bool indexInList(QZOVffNode *from, const char *listPath, int index)
     return target && index >= 0 && uint32_t(index) < target->count();
 }
 
-} // namespace
+enum BaseCase { BaseNone, BaseAxis, BaseValues, BaseMinMax };
+enum SubtableCase { Coverage, ClassDef, ClassRules, Position, Lookup, NoSubtableCase };
+enum RecordKind { NoRecord, Subtable, Item, Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values,
+                  Sequence, Component, Other };
 
-QString QZOVffOTFNodeDict::tagName(const QHash<QString, QString *> &table, int32_t tag) const
+// The first of the patterns the text matches; their count for none.
+template <size_t N>
+int firstMatch(const PathPattern (&patterns)[N], const QString &text)
 {
-    const QString *name = table.value(tagText(tag));
-    return name ? *name : QString();
+    int first = 0;
+    while (first < int(N) && !patterns[first].matches(text))
+        ++first;
+    return first;
 }
 
-void QZOVffOTFNodeDict::appendLayoutComment(QString &text, int step, QZOVffNode *node, QZOVffList *list,
-                                            const QString &path)
-{
-    if (step == 7) {
-        appendGdefComment(text, node, list, path.mid(path.indexOf(QLatin1String("GDEF/")) + 5));
-    } else if (step == 18) {
-        appendBaseComment(text, list, path);
-    } else {
-        const bool gpos = path.contains(QLatin1String("GPOS"));
-        appendLayoutSubtableComment(text, node, list, path, gpos);
-        appendLayoutListComment(text, node, list, path, gpos);
-    }
-}
-
-void QZOVffOTFNodeDict::appendGdefComment(QString &text, QZOVffNode *node, QZOVffList *list, const QString &rest)
+int gdefCase(const QString &shape)
 {
     static const PathPattern patterns[] = {
         PathPattern("GlyphClassDef#[0-9]+$"),
@@ -70,9 +63,134 @@ void QZOVffOTFNodeDict::appendGdefComment(QString &text, QZOVffNode *node, QZOVf
         PathPattern("MarkGlyphSetsDef#[0-9]+$"),
         PathPattern("MarkGlyphSetsDef#[0-9]+/MarkGlyphSet#[0-9]+$"),
     };
-    int which = 0;
-    while (which < 7 && !patterns[which].matches(rest))
-        ++which;
+    return firstMatch(patterns, shape.mid(shape.indexOf(QLatin1String("GDEF/")) + 5));
+}
+
+int baseCase(const QString &shape)
+{
+    static const PathPattern patterns[] = {
+        PathPattern("(HorizAxis|VertAxis)[#0-9]*$"),
+        PathPattern("BaseValues[#0-9]*$"),
+        PathPattern("MinMax[#0-9]*$"),
+    };
+    const int first = firstMatch(patterns, shape);
+    return first < 3 ? first + 1 : BaseNone;
+}
+
+int subtableCase(const QString &shape)
+{
+    static const PathPattern patterns[] = {
+        PathPattern("/(Coverage|ClassGIDList)#[0-9]+$"),
+        PathPattern("/(ClassDef1|ClassDef2|BacktrackClassDef|InputClassDef|LookaheadClassDef)#([0-9]+)$"),
+        PathPattern("/(ClassRules)#[0-9]+$"),
+        PathPattern("/(Backtrack|Input|Lookahead)#[0-9]+$"),
+        PathPattern("/Lookup#[0-9]+$"),
+    };
+    return firstMatch(patterns, shape);
+}
+
+int listCase(const QString &shape)
+{
+    static const PathPattern patterns[] = {
+        PathPattern("LookupList[#0-9]*$"),
+        PathPattern("FeatureList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/LangSysList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/DefaultLangSys[#0-9]*$"),
+        PathPattern("ScriptList[#0-9]*$"),
+        PathPattern("ScriptList#[0-9]+/(DefaultLangSys|LangSysList)#[0-9]+/FeatureIndex[#0-9]*$"),
+        PathPattern("FeatureList#[0-9]+/LookupIndex[#0-9]*$"),
+        PathPattern("LookupList#[0-9]+/SubTable[#0-9]*$"),
+        PathPattern("XDevTab#[0-9]+$"),
+        PathPattern("YDevTab#[0-9]+$"),
+        PathPattern("GIDPairValues#[0-9]+$"),
+        PathPattern("ClassPairValues#[0-9]+$"),
+    };
+    return firstMatch(patterns, shape);
+}
+
+int recordKind(const QString &shape, bool gpos)
+{
+    static const PathPattern positioning("Positioning(#[0-9]+)?((/[^/]+)*)$");
+    static const PathPattern substitution("Substitution(#[0-9]+)?((/[^/]+)*)$");
+    QRegularExpressionMatch m;
+    if (!(gpos ? positioning : substitution).matches(shape, &m))
+        return NoRecord;
+    const QString rest = m.captured(2);
+    if (rest.isEmpty())
+        return m.captured(1).isEmpty() ? Subtable : Item;
+    if (gpos) {
+        static const PathPattern patterns[] = {
+            PathPattern("/(MarkArray|Mark1Array)#[0-9]+$"),
+            PathPattern("/(BaseArray|Mark2Array)#[0-9]+$"),
+            PathPattern("/(BaseArray|Mark2Array)#[0-9]+"),
+            PathPattern("/LigatureArray#[0-9]+$"),
+            PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+$"),
+            PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+"),
+            PathPattern("/GIDValues#[0-9]+$"),
+        };
+        const RecordKind kinds[] = {Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values};
+        const int first = firstMatch(patterns, rest);
+        return first < 7 ? kinds[first] : Other;
+    }
+    static const PathPattern sequence("/(Alternate|Sequence)[#0-9]*$");
+    static const PathPattern component("/Component[#0-9]*$");
+    return sequence.matches(rest) ? Sequence : component.matches(rest) ? Component : Other;
+}
+
+// The digits of the path's last item index, as the path spells them.
+QLatin1String lastIndexText(const QByteArray &path)
+{
+    const qsizetype at = path.lastIndexOf('#');
+    return at < 0 ? QLatin1String() : QLatin1String(path.constData() + at + 1, path.size() - at - 1);
+}
+
+// The name of the path's last element, without its item index.
+QLatin1String lastListName(const QByteArray &path)
+{
+    const qsizetype from = path.lastIndexOf('/') + 1;
+    qsizetype to = path.lastIndexOf('#');
+    if (to < from)
+        to = path.size();
+    return QLatin1String(path.constData() + from, to - from);
+}
+
+} // namespace
+
+void planLayoutComment(CommentPlan &plan, const QString &shape)
+{
+    if (plan.step == 7) {
+        plan.detail = int8_t(gdefCase(shape));
+    } else if (plan.step == 18) {
+        plan.detail = int8_t(baseCase(shape));
+    } else {
+        plan.gpos = shape.contains(QLatin1String("GPOS"));
+        plan.detail = int8_t(subtableCase(shape));
+        plan.list = int8_t(listCase(shape));
+        plan.record = int8_t(recordKind(shape, plan.gpos));
+    }
+}
+
+QString QZOVffOTFNodeDict::tagName(const QHash<QString, QString *> &table, int32_t tag) const
+{
+    const QString *name = table.value(tagText(tag));
+    return name ? *name : QString();
+}
+
+void QZOVffOTFNodeDict::appendLayoutComment(QString &text, const CommentPlan &plan, QZOVffNode *node,
+                                            QZOVffList *list, const QByteArray &path)
+{
+    if (plan.step == 7) {
+        appendGdefComment(text, plan.detail, node, list);
+    } else if (plan.step == 18) {
+        appendBaseComment(text, plan.detail, list);
+    } else {
+        appendLayoutSubtableComment(text, plan.detail, node, list, path, plan.gpos);
+        appendLayoutListComment(text, plan, node, list);
+    }
+}
+
+void QZOVffOTFNodeDict::appendGdefComment(QString &text, int which, QZOVffNode *node, QZOVffList *list)
+{
     QZOVffNode *parent = node->parentNode();
     switch (which) {
     case 0: {
@@ -121,25 +239,22 @@ void QZOVffOTFNodeDict::appendGdefComment(QString &text, QZOVffNode *node, QZOVf
     }
 }
 
-void QZOVffOTFNodeDict::appendBaseComment(QString &text, QZOVffList *list, const QString &path)
+void QZOVffOTFNodeDict::appendBaseComment(QString &text, int which, QZOVffList *list)
 {
     if (!hasCurrent(list))
         return;
-    static const PathPattern axis("(HorizAxis|VertAxis)[#0-9]*$");
-    static const PathPattern values("BaseValues[#0-9]*$");
-    static const PathPattern minMax("MinMax[#0-9]*$");
     auto baseline = [&](const char *field) {
         const QString name = tagName(baselineTagTexts, list->intValue(field));
         return name.isEmpty() ? tr("unknown baseline") : name;
     };
-    if (axis.matches(path)) {
+    if (which == BaseAxis) {
         text = tagName(scriptTagTexts, list->intValue("BaseScriptTag"));
         if (text.isEmpty())
             text = tr("unknown script");
         text += QLatin1String(", ") + baseline("DefaultBaselineTag");
-    } else if (values.matches(path)) {
+    } else if (which == BaseValues) {
         text = baseline("BaselineTag");
-    } else if (minMax.matches(path)) {
+    } else if (which == BaseMinMax) {
         const int32_t language = list->intValue("BaseLangSysTag");
         if (language == 0) {
             text = tr("default min/max");
@@ -155,37 +270,17 @@ void QZOVffOTFNodeDict::appendBaseComment(QString &text, QZOVffList *list, const
     }
 }
 
-void QZOVffOTFNodeDict::appendLayoutListComment(QString &text, QZOVffNode *node, QZOVffList *list,
-                                                const QString &path, bool gpos)
+void QZOVffOTFNodeDict::appendLayoutListComment(QString &text, const CommentPlan &plan, QZOVffNode *node,
+                                                QZOVffList *list)
 {
-    static const PathPattern patterns[] = {
-        PathPattern("LookupList[#0-9]*$"),
-        PathPattern("FeatureList[#0-9]*$"),
-        PathPattern("ScriptList#[0-9]+/LangSysList[#0-9]*$"),
-        PathPattern("ScriptList#[0-9]+/DefaultLangSys[#0-9]*$"),
-        PathPattern("ScriptList[#0-9]*$"),
-        PathPattern("ScriptList#[0-9]+/(DefaultLangSys|LangSysList)#[0-9]+/FeatureIndex[#0-9]*$"),
-        PathPattern("FeatureList#[0-9]+/LookupIndex[#0-9]*$"),
-        PathPattern("LookupList#[0-9]+/SubTable[#0-9]*$"),
-        PathPattern("XDevTab#[0-9]+$"),
-        PathPattern("YDevTab#[0-9]+$"),
-        PathPattern("GIDPairValues#[0-9]+$"),
-        PathPattern("ClassPairValues#[0-9]+$"),
-    };
-    static PathShapeMemo memo;
-    const int which = memo.lookup(path, [&](const QString &shape) {
-        int first = 0;
-        while (first < 12 && !patterns[first].matches(shape))
-            ++first;
-        return first;
-    });
+    const int which = plan.list;
+    const bool gpos = plan.gpos;
     // The positioning-only cases.
     if (which >= 8 && !gpos)
         return;
-    const QString unregistered = tr("unknown (not registered)");
     auto named = [&](const QHash<QString, QString *> &table, const char *field) {
         const QString name = tagName(table, list->intValue(field));
-        return name.isEmpty() ? unregistered : name;
+        return name.isEmpty() ? tr("unknown (not registered)") : name;
     };
     switch (which) {
     case 0:
@@ -273,46 +368,14 @@ void QZOVffOTFNodeDict::appendLayoutListComment(QString &text, QZOVffNode *node,
         text = tr("class %1 - class %2 adjustment").arg(node->intValue("Class1")).arg(node->intValue("Class2"));
         break;
     default:
-        appendLayoutRecordComment(text, node, list, path, gpos);
+        appendLayoutRecordComment(text, plan.record, node, list, gpos);
         break;
     }
 }
 
-void QZOVffOTFNodeDict::appendLayoutRecordComment(QString &text, QZOVffNode *node, QZOVffList *list,
-                                                  const QString &path, bool gpos)
+void QZOVffOTFNodeDict::appendLayoutRecordComment(QString &text, int kind, QZOVffNode *node, QZOVffList *list,
+                                                  bool gpos)
 {
-    enum Kind { NoRecord, Subtable, Item, Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values,
-                Sequence, Component, Other };
-    static PathShapeMemo memo;
-    const int kind = memo.lookup(path, [gpos](const QString &shape) {
-        static const PathPattern positioning("Positioning(#[0-9]+)?((/[^/]+)*)$");
-        static const PathPattern substitution("Substitution(#[0-9]+)?((/[^/]+)*)$");
-        QRegularExpressionMatch m;
-        if (!(gpos ? positioning : substitution).matches(shape, &m))
-            return int(NoRecord);
-        const QString rest = m.captured(2);
-        if (rest.isEmpty())
-            return int(m.captured(1).isEmpty() ? Subtable : Item);
-        if (gpos) {
-            static const PathPattern patterns[] = {
-                PathPattern("/(MarkArray|Mark1Array)#[0-9]+$"),
-                PathPattern("/(BaseArray|Mark2Array)#[0-9]+$"),
-                PathPattern("/(BaseArray|Mark2Array)#[0-9]+"),
-                PathPattern("/LigatureArray#[0-9]+$"),
-                PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+$"),
-                PathPattern("/LigatureArray#[0-9]+/Component#[0-9]+"),
-                PathPattern("/GIDValues#[0-9]+$"),
-            };
-            const Kind kinds[] = {Mark, BaseAt, BaseIn, LigatureAt, ComponentAt, ComponentIn, Values};
-            for (int i = 0; i < 7; ++i)
-                if (patterns[i].matches(rest))
-                    return int(kinds[i]);
-            return int(Other);
-        }
-        static const PathPattern sequence("/(Alternate|Sequence)[#0-9]*$");
-        static const PathPattern component("/Component[#0-9]*$");
-        return int(sequence.matches(rest) ? Sequence : component.matches(rest) ? Component : Other);
-    });
     QZOVffNode *parent = node->parentNode();
     switch (kind) {
     case Item:
@@ -390,31 +453,14 @@ void QZOVffOTFNodeDict::appendLayoutRecordComment(QString &text, QZOVffNode *nod
     }
 }
 
-void QZOVffOTFNodeDict::appendLayoutSubtableComment(QString &text, QZOVffNode *node, QZOVffList *list,
-                                                    const QString &path, bool gpos)
+void QZOVffOTFNodeDict::appendLayoutSubtableComment(QString &text, int which, QZOVffNode *node, QZOVffList *list,
+                                                    const QByteArray &path, bool gpos)
 {
-    static const PathPattern patterns[] = {
-        PathPattern("/(Coverage|ClassGIDList)#[0-9]+$"),
-        PathPattern("/(ClassDef1|ClassDef2|BacktrackClassDef|InputClassDef|LookaheadClassDef)#([0-9]+)$"),
-        PathPattern("/(ClassRules)#[0-9]+$"),
-        PathPattern("/(Backtrack|Input|Lookahead)#[0-9]+$"),
-        PathPattern("/Lookup#[0-9]+$"),
-    };
-    enum { Coverage, ClassDef, ClassRules, Position, Lookup, None };
-    static PathShapeMemo memo;
-    const int which = memo.lookup(path, [&](const QString &shape) {
-        int first = 0;
-        while (first < None && !patterns[first].matches(shape))
-            ++first;
-        return first;
-    });
-    QRegularExpressionMatch m;
-    if (which == ClassDef || which == Position)
-        patterns[which].matches(path, &m);
     if (which == Coverage) {
         appendChildGlyphName(text, node, "GID");
     } else if (which == ClassDef) {
-        text = m.captured(2) == QLatin1String("0") ? tr("no class : ") : tr("class %1 : ").arg(m.captured(2));
+        const QLatin1String index = lastIndexText(path);
+        text = index == QLatin1String("0") ? tr("no class : ") : tr("class %1 : ").arg(index);
         appendGlyphNameList(text, childList(list, "ClassGIDList"), "GID", 64);
     } else if (which == ClassRules) {
         if (node->findNode("ChainContextRule"))
@@ -432,7 +478,7 @@ void QZOVffOTFNodeDict::appendLayoutSubtableComment(QString &text, QZOVffNode *n
         } else {
             const int cls = node->intValue("Class", &ok);
             if (ok)
-                text = tr("any %1 class %2 glyph").arg(m.captured(1)).arg(cls);
+                text = tr("any %1 class %2 glyph").arg(lastListName(path)).arg(cls);
         }
     } else if (which == Lookup) {
         bool ok = false;

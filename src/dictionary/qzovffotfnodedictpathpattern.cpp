@@ -1,5 +1,7 @@
 #include "qzovffotfnodedicttables.h"
 
+#include <cstring>
+
 namespace {
 
 bool quantifier(char c)
@@ -75,35 +77,32 @@ bool PathPattern::matches(const QString &path, QRegularExpressionMatch *match) c
 
 namespace {
 
-bool asciiDigit(QChar c)
+bool asciiDigit(char c)
 {
-    return unsigned(c.unicode()) - u'0' < 10u;
+    return unsigned(c) - '0' < 10u;
 }
 
 } // namespace
 
-QString PathShapeMemo::shapeOf(const QString &path)
+void pathShape(const QByteArray &path, QByteArray &shape)
 {
-    // Several memos ask for the shape of the same path in a row.
-    static QString lastPath;
-    static QString lastShape;
-    if (path == lastPath && !path.isEmpty())
-        return lastShape;
-    QString shape(path.size(), Qt::Uninitialized);
-    QChar *out = shape.data();
-    const QChar *in = path.constData();
-    const QChar *end = in + path.size();
+    // Into the caller's buffer, copying the runs between indices whole: a
+    // walk asks for one shape per comment.
+    shape.resize(path.size());
+    char *out = shape.data();
+    const char *in = path.constData();
+    const char *end = in + path.size();
     while (in < end) {
-        const QChar c = *in++;
-        *out++ = c;
-        if (c == u'#' && in < end && asciiDigit(*in)) {
-            *out++ = u'0';
+        const char *mark = static_cast<const char *>(memchr(in, '#', size_t(end - in)));
+        const char *stop = mark ? mark + 1 : end;
+        memcpy(out, in, size_t(stop - in));
+        out += stop - in;
+        in = stop;
+        if (mark && in < end && asciiDigit(*in)) {
+            *out++ = '0';
             while (in < end && asciiDigit(*in))
                 ++in;
         }
     }
     shape.truncate(out - shape.constData());
-    lastPath = path;
-    lastShape = shape;
-    return shape;
 }

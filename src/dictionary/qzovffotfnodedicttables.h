@@ -1,6 +1,7 @@
 #pragma once
 // Rows of the dictionary's fixed tables and the one way a table takes a
 // text: it owns every text, and a later entry under a key replaces the earlier.
+#include <QByteArray>
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
@@ -56,29 +57,21 @@ private:
     QString m_required;
 };
 
-// Which of a row of patterns a path matches first, remembered by the path's
-// shape (every item index "#n" read as "#0"): the patterns test indices by
-// form only, so all paths of one shape get one answer, and a walk over
-// thousands of list items runs the expressions once per shape.
-class PathShapeMemo
-{
-public:
-    template <class Compute>
-    int lookup(const QString &path, Compute compute)
-    {
-        const QString shape = shapeOf(path);
-        const auto it = m_cases.constFind(shape);
-        if (it != m_cases.constEnd())
-            return it.value();
-        const int which = compute(shape);
-        // Shapes follow the tree's structure; the bound only guards memory.
-        if (m_cases.size() > 65536)
-            m_cases.clear();
-        m_cases.insert(shape, which);
-        return which;
-    }
-
-private:
-    static QString shapeOf(const QString &path);
-    QHash<QString, int> m_cases;
+// What a node path's shape (every item index "#n" read as "#0") tells about
+// its comment: the patterns test indices by form only, so all paths of one
+// shape get one plan, and a walk over thousands of list items runs the
+// expressions once per shape.
+struct CommentPlan {
+    int8_t step = 0;
+    // The case within the step's family of comments.
+    int8_t detail = 0;
+    // Layout tables: the cases of the list and record comments.
+    int8_t list = 0;
+    int8_t record = 0;
+    bool gpos = false;
 };
+
+void pathShape(const QByteArray &path, QByteArray &shape);
+// Each fills in the cases of its families after the step.
+void planFontWideComment(CommentPlan &plan, const QString &shape);
+void planLayoutComment(CommentPlan &plan, const QString &shape);

@@ -4,6 +4,8 @@
 #include "qzovclipboard.h"
 #include "qzovmessage.h"
 
+#include <charconv>
+
 QZOVffList::QZOVffList(QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffNode(parent, name, accessFlags)
 {
@@ -117,8 +119,10 @@ void QZOVffList::updateNodePath()
 {
     QZOVffNode::updateNodePath();
     if (hasCurrentItem()) {
-        m_nodePath += '#';
-        m_nodePath += QByteArray::number(m_current);
+        char digits[12];
+        digits[0] = '#';
+        const auto end = std::to_chars(digits + 1, digits + sizeof digits, m_current).ptr;
+        m_nodePath.append(digits, qsizetype(end - digits));
     }
 }
 

@@ -291,11 +291,17 @@ void QZOVffNode::updateNodePath()
         m_nodePath = "/";
         return;
     }
-    QByteArray path = m_parent->nodePath();
-    if (path != "/")
-        path += '/';
-    path += name();
-    m_nodePath = path;
+    const QByteArray &parentPath = m_parent->nodePath();
+    static const std::string noName;
+    const std::string &own = m_registry ? m_registry->name() : noName;
+    // In place, with room for a list's item index: every item selection
+    // rebuilds the paths below it.
+    m_nodePath.resize(0);
+    m_nodePath.reserve(parentPath.size() + qsizetype(own.size()) + 12);
+    m_nodePath.append(parentPath.constData(), parentPath.size());
+    if (parentPath != "/")
+        m_nodePath.append('/');
+    m_nodePath.append(own.data(), qsizetype(own.size()));
 }
 
 bool QZOVffNode::removeChild(const QByteArray &childPath, int, bool)
@@ -337,9 +343,11 @@ QByteArray QZOVffNode::name() const
 const QByteArray &QZOVffNode::nodePath()
 {
     if (!m_pathValid) {
+        // The base path is made when asked for: it would share the buffer
+        // the next rebuild reuses.
+        m_basePath = QByteArray();
         updateNodePath();
         m_pathValid = true;
-        m_basePath = m_nodePath.isEmpty() ? QByteArray() : nodePathStripIndex(m_nodePath);
     }
     return m_nodePath;
 }
@@ -347,6 +355,8 @@ const QByteArray &QZOVffNode::nodePath()
 const QByteArray &QZOVffNode::basePath()
 {
     nodePath();
+    if (m_basePath.isNull() && !m_nodePath.isEmpty())
+        m_basePath = nodePathStripIndex(m_nodePath);
     return m_basePath;
 }
 

@@ -225,6 +225,48 @@ TEST(LayoutComments, GdefNamesClassesPointsAndCarets)
         EXPECT_EQ(commentAt(cat, &root, r.path, r.item), QString::fromLatin1(r.expected)) << r.path << " #" << r.item;
 }
 
+// Items of one list share a path shape, and with it the kind of comment;
+// the class of a class definition item is its own index, and a class rule
+// sequence is named by its own list. Each list is asked twice, so the second
+// item reads a kind remembered from the first.
+TEST(LayoutComments, ItemsOfOneShapeKeepTheirOwnIndicesAndNames)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    FixtureFile root;
+    auto *gsub = new FixtureTable(new FixtureNode(&root, "OTF"), "GSUB", "GSUB");
+    new FixtureList(gsub, "LookupList", 1, [](FixtureList *lookup, uint32_t) {
+        intValue(lookup, "LookupType", 10, 6);
+        new FixtureList(lookup, "SubTable", 1, [](FixtureList *subtable, uint32_t) {
+            auto *rules = new FixtureStruct(subtable, "Substitution");
+            new FixtureList(rules, "InputClassDef", 12,
+                            [](FixtureList *c, uint32_t n) { valueList(c, "ClassGIDList", "GID", {int(n) + 20}); });
+            new FixtureList(rules, "ClassRules", 1, [](FixtureList *r, uint32_t) {
+                auto *rule = new FixtureStruct(r, "ChainContextRule");
+                for (const char *name : {"Backtrack", "Input", "Lookahead"})
+                    valueList(rule, name, "Class", {1, 2, 3});
+            });
+        });
+    });
+    const struct {
+        const char *path;
+        int item;
+        const char *expected;
+    } rows[] = {
+        {"InputClassDef", 0, "no class : GID20"},
+        {"InputClassDef", 11, "class 11 : GID31"},
+        {"InputClassDef", 2, "class 2 : GID22"},
+        {"ClassRules#0/ChainContextRule/Backtrack", 0, "any Backtrack class 1 glyph"},
+        {"ClassRules#0/ChainContextRule/Backtrack", 2, "any Backtrack class 3 glyph"},
+        {"ClassRules#0/ChainContextRule/Input", 1, "any Input class 2 glyph"},
+        {"ClassRules#0/ChainContextRule/Lookahead", 2, "any Lookahead class 3 glyph"},
+    };
+    for (const auto &r : rows) {
+        const QByteArray path = QByteArray("/OTF/GSUB/LookupList#0/SubTable#0/Substitution/") + r.path;
+        EXPECT_EQ(commentAt(cat, &root, path.constData(), r.item), QString::fromLatin1(r.expected))
+            << r.path << " #" << r.item;
+    }
+}
+
 // Tables read in every language as their English registry names.
 TEST(LayoutComments, RegistryNamesAreNotTranslated)
 {

@@ -175,6 +175,34 @@ TEST(RealFonts, FontFileNodesAreLabelled)
     EXPECT_EQ(cat.dict->nodeLabel(second), QStringLiteral("TTFont 2"));
 }
 
+// One dictionary asked in turn about two files names each file's glyphs as
+// a dictionary that only sees that file does; the files name some differently.
+TEST(RealFonts, GlyphNamesFollowTheFontOfEachNode)
+{
+    CatalogueFixture cat{QStringLiteral("en")};
+    QZOVffOTF serif(QString::fromLatin1(kFreeSerif));
+    QZOVffOTF mono(QString::fromLatin1(kLiberationMono));
+    auto *serifGlyphs = qobject_cast<QZOVffList *>(serif.findNode("/OTF/hmtx/List"));
+    auto *monoGlyphs = qobject_cast<QZOVffList *>(mono.findNode("/OTF/hmtx/List"));
+    if (!serifGlyphs || !monoGlyphs)
+        GTEST_SKIP() << "fonts not installed";
+    auto commentOf = [](QZOVffOTFNodeDict &dict, QZOVffList *list, int item) {
+        list->selectItem(item);
+        return dict.nodeComment(list);
+    };
+    QZOVffOTFNodeDict serifOnly;
+    QZOVffOTFNodeDict monoOnly;
+    int differ = 0;
+    for (int item = 1; item < 40; ++item) {
+        const QString serifName = commentOf(serifOnly, serifGlyphs, item);
+        const QString monoName = commentOf(monoOnly, monoGlyphs, item);
+        EXPECT_EQ(commentOf(*cat.dict, serifGlyphs, item), serifName) << item;
+        EXPECT_EQ(commentOf(*cat.dict, monoGlyphs, item), monoName) << item;
+        differ += serifName != monoName;
+    }
+    EXPECT_GT(differ, 0);
+}
+
 } // namespace
 
 namespace {
