@@ -5,6 +5,8 @@
 #include "qzovapplication.h"
 #include "qzovfffile.h"
 #include "qzovfilefactory.h"
+#include "rwbcharacter.h"
+#include "rwbserial.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -92,8 +94,31 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     return outcome;
 }
 
+bool fuzzOutlineRecords(const uint8_t *data, size_t size)
+{
+    const char *bytes = reinterpret_cast<const char *>(data);
+    const unsigned total = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : unsigned(size);
+    RwbCharacter *rec = rwb_new();
+    bool same = rec != nullptr;
+    const int count = rwb_serial_count(bytes, total);
+    for (int ordinal = 0; same && ordinal < count; ++ordinal) {
+        unsigned end = total;
+        if (rwb_deserialize_at(rec, 0, ordinal, bytes, &end) != 0)
+            continue;
+        unsigned length = 0;
+        rwb_serialize(rec, 1, nullptr, &length);
+        QByteArray again(int(length), '\0');
+        same = length <= end && rwb_serialize(rec, 1, again.data(), &length) == 0
+            && memcmp(again.constData(), bytes + end - length, length) == 0;
+        rwb_serial_number(rwb_get_number(rec), bytes, total);
+    }
+    rwb_delete(&rec);
+    return same;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzFontFile(data, size);
+    fuzzOutlineRecords(data, size);
     return 0;
 }

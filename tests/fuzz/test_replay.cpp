@@ -44,6 +44,12 @@ TEST_P(Replay, RunsWithoutAFault)
     fuzzFontFile(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
+TEST_P(Replay, OutlineRecordsReadBackToTheirBytes)
+{
+    const QByteArray bytes = bytesOf(GetParam());
+    EXPECT_TRUE(fuzzOutlineRecords(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kept, Replay, ::testing::ValuesIn(keptInputs()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              const QFileInfo f(QString::fromStdString(info.param));

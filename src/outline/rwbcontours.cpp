@@ -1,0 +1,279 @@
+#include "rwbcontours.h"
+
+#include "rwbround.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Word offsets inside one contour record of the final and the provisional
+// table.
+enum { W_ADDRESS = 0, W_SENSE = 2, W_NESTING = 3, W_ZERO = 4, W_COUNT = 5 };
+enum { P_COUNT = 0, P_XMIN = 1, P_XMAX = 2, P_CLOSED = 3, P_YMIN = 4, P_YMAX = 5 };
+const int16_t kClosed = -1, kOpen = -2;
+
+int16_t *record(int16_t *table, int c)
+{
+    return table + 2 + 6 * (c - 1);
+}
+
+const int16_t *record(const int16_t *table, int c)
+{
+    return table + 2 + 6 * (c - 1);
+}
+
+int16_t scaled(float v, float s)
+{
+    return int16_t(std::clamp(rwbRoundInt(v / s), -32768, 32767));
+}
+
+bool boxesOverlap(const int16_t *a, const int16_t *b)
+{
+    return a[P_XMIN] <= b[P_XMAX] && a[P_XMAX] >= b[P_XMIN] && a[P_YMIN] <= b[P_YMAX]
+        && a[P_YMAX] >= b[P_YMIN];
+}
+
+} // namespace
+
+void rwbSplitWords(int value, int16_t *words)
+{
+    const int high = (value - 1) / 2048;
+    words[0] = int16_t(high);
+    words[1] = int16_t(value - 2048 * high);
+}
+
+int rwbJoinWords(const int16_t *words)
+{
+    return 2048 * int(uint16_t(words[0])) + int(uint16_t(words[1]));
+}
+
+int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max)
+{
+    *min = *max = 0;
+    if (*n > 0 && types[0] >= 0)
+        *min = *max = v[0];
+    for (int k = 1; k < *n; ++k) {
+        if (types[k] < 0)
+            continue;
+        *min = std::min(*min, v[k]);
+        *max = std::max(*max, v[k]);
+    }
+    return 0;
+}
+
+int windcount(const float *x, const float *y, const int *first, const int *last, const float *px,
+              const float *py, int *result)
+{
+    const int f = *first - 1, l = *last - 1;
+    const float X = *px, Y = *py;
+    *result = 1;
+    if (l <= f || x[f] != x[l] || y[f] != y[l])
+        return 0;
+    // A vertex on the ray counts when the outline crosses the ray there,
+    // not when it only touches it from one side.
+    auto passes = [&](int prev, int next) {
+        return (y[next] >= Y && y[prev] < Y) || (y[next] < Y && y[prev] >= Y);
+    };
+    int crossings = 0;
+    int start = f;
+    if (y[f] == Y && x[f] < X) {
+        crossings += passes(l - 1, f + 1);
+        start = f + 1;
+    }
+    for (int k = start; k < l; ++k) {
+        const float y0 = y[k], y1 = y[k + 1];
+        if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
+            if (x[k] < X && x[k + 1] < X) {
+                ++crossings;
+            } else {
+                const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
+                if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
+                    ++crossings;
+            }
+        } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
+            ++crossings;
+        }
+    }
+    *result = crossings % 2 ? -1 : 1;
+    return 0;
+}
+
+int contoursense(const int16_t *types, const float *x, const float *y, const int *first,
+                 const int *last, float *sense, int *status)
+{
+    const int f = *first - 1, l = *last - 1;
+    if (f >= l) {
+        *status = 2;
+        return 0;
+    }
+    if (std::fabs(x[f] - x[l]) > 0.01f || std::fabs(y[f] - y[l]) > 0.01f) {
+        *status = 1;
+        return 0;
+    }
+    double sum = 0;
+    for (int k = f; k < l; ++k) {
+        if (types[k] < 0)
+            continue;
+        int next = k + 1;
+        // A skipped point is bridged; past the closing point the contour
+        // wraps to its start.
+        if (types[next] < 0)
+            next = k + 2 <= l ? k + 2 : f;
+        sum += double(x[k]) * y[next] - double(x[next]) * y[k];
+    }
+    *sense = sum < 0 ? -1.0f : 1.0f;
+    *status = 0;
+    return 0;
+}
+
+int contournesting(const float *x, const float *y, const int *offset, int16_t *table,
+                   const int *ncontours)
+{
+    const int n = *ncontours;
+    int first = *offset + 1;
+    for (int c = 1; c <= n; ++c) {
+        int16_t *rc = record(table, c);
+        const int count = uint16_t(rc[P_COUNT]);
+        const int cfirst = first;
+        first += count;
+        if (rc[P_CLOSED] == kOpen)
+            continue;
+        const int m = count - 1;
+        const int samples = std::min(5, m);
+        int enclosing = 0;
+        int jfirst = *offset + 1;
+        for (int j = 1; j <= n; ++j) {
+            const int16_t *rj = record(table, j);
+            const int jcount = uint16_t(rj[P_COUNT]);
+            const int jf = jfirst, jl = jfirst + jcount - 1;
+            jfirst += jcount;
+            if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
+                continue;
+            int inside = 0;
+            for (int s = 1; s <= samples; ++s) {
+                const int k = cfirst + int(std::lround(double(s - 1) * m / samples));
+                int w = 1;
+                windcount(x, y, &jf, &jl, &x[k - 1], &y[k - 1], &w);
+                inside += w == -1;
+            }
+            if (inside > samples / 2)
+                ++enclosing;
+        }
+        rc[P_CLOSED] = int16_t(enclosing);
+    }
+    for (int c = 1; c <= n; ++c)
+        if (record(table, c)[P_CLOSED] == kOpen)
+            record(table, c)[P_CLOSED] = 0;
+    return 0;
+}
+
+int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+           const int *capacity, int *status)
+{
+    *status = 0;
+    const int points = *n;
+    const int maxContours = (*capacity - 2) / 6;
+    if (*capacity < 2 || (points == 1 && maxContours < 1)) {
+        *status = RWB_KERNEL_FULL;
+        return 0;
+    }
+    if (points <= 0) {
+        rwbSplitWords(2, table);
+        return 0;
+    }
+    if (points == 1) {
+        const int16_t one[8] = {0, 8, 0, 3, 0, 0, 0, 1};
+        std::copy(one, one + 8, table);
+        return 0;
+    }
+    float xmin, xmax, ymin, ymax;
+    minmax(types, x, n, &xmin, &xmax);
+    minmax(types, y, n, &ymin, &ymax);
+    float s = std::max({xmax, std::fabs(xmin), ymax, std::fabs(ymin)}) / 30000.0f;
+    if (s <= 1)
+        s = 1;
+
+    int start = 0;
+    while (start < points && types[start] != 12)
+        ++start;
+    if (start == points) {
+        rwbSplitWords(2, table);
+        return 0;
+    }
+    const int offset = start;
+    int contours = 0;
+    for (int a = start; a < points;) {
+        int b = a + 1;
+        while (b < points && types[b] != 12)
+            ++b;
+        // A point count beyond 16 bits cannot be written either.
+        if (++contours > maxContours || b - a > kMaxContourPoints) {
+            *status = RWB_KERNEL_FULL;
+            return 0;
+        }
+        const auto [x0, x1] = std::minmax_element(x + a, x + b);
+        const auto [y0, y1] = std::minmax_element(y + a, y + b);
+        int16_t *rc = record(table, contours);
+        rc[P_COUNT] = int16_t(b - a);
+        rc[P_XMIN] = scaled(*x0, s);
+        rc[P_XMAX] = scaled(*x1, s);
+        rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
+        rc[P_YMIN] = scaled(*y0, s);
+        rc[P_YMAX] = scaled(*y1, s);
+        a = b;
+    }
+    rwbSplitWords(6 * contours + 2, table);
+    contournesting(x, y, &offset, table, &contours);
+
+    int first = offset + 1;
+    for (int c = 1; c <= contours; ++c) {
+        int16_t *rc = record(table, c);
+        const int count = uint16_t(rc[P_COUNT]);
+        const int last = first + count - 1;
+        float sense = 0;
+        int senseStatus = 0;
+        contoursense(types, x, y, &first, &last, &sense, &senseStatus);
+        rwbSplitWords(2 * first + 1, rc + W_ADDRESS);
+        rc[W_SENSE] = senseStatus ? 0 : int16_t(sense);
+        rc[W_ZERO] = 0;
+        rc[W_COUNT] = int16_t(count);
+        first = last + 1;
+    }
+    return 0;
+}
+
+int zr4poi(const int16_t *table, const int *c, int *sense, int *nesting, int *first, int *last,
+           int *status)
+{
+    const int contours = rwbContourTotal(table);
+    if (*c < 1 || *c > contours) {
+        *status = 1;
+        return 0;
+    }
+    // The address word, not a sum of counts: points before the first
+    // contour belong to none.
+    const int16_t *rc = record(table, *c);
+    *sense = rc[W_SENSE];
+    *nesting = rc[W_NESTING];
+    *first = (rwbJoinWords(rc + W_ADDRESS) - 1) / 2;
+    *last = *first + uint16_t(rc[W_COUNT]) - 1;
+    *status = 0;
+    return 0;
+}
+
+int contourcount(const int16_t *table, int *ncontours, int *npoints)
+{
+    *ncontours = rwbContourTotal(table);
+    *npoints = 0;
+    int sense, nesting, first, status;
+    if (*ncontours > 0)
+        zr4poi(table, ncontours, &sense, &nesting, &first, npoints, &status);
+    return 0;
+}
+
+int rwbContourTotal(const int16_t *table)
+{
+    const int length = rwbJoinWords(table);
+    return length < 2 ? 0 : (length - 2) / 6;
+}

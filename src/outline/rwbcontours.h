@@ -1,0 +1,54 @@
+#pragma once
+// The contour table that indexes an outline's point arrays, and the contour
+// analysis it rests on. Kernel style: every argument by address, points and
+// contours numbered from 1, arrays passed by their first element (point 1).
+//
+// Table words: 0 and 1 the length L = 6 x contours + 2 as (L - 1) div 2048
+// and the rest (1..2048); then per contour the point address 2 x first + 1
+// split the same way, the sense of rotation, the nesting count, 0 and the
+// point count.
+#include <cstdint>
+
+// Status of a kernel whose output or work array is full.
+enum { RWB_KERNEL_FULL = 17 };
+// The most points one contour's count word holds (read unsigned).
+const int kMaxContourPoints = 65535;
+
+// Builds the table of n points; status 17 when the contours do not fit in
+// capacity words or one has more points than its count word holds.
+int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+           const int *capacity, int *status);
+
+// Sense, nesting, first and last point of contour c; status 1, outputs
+// untouched, when c is out of range.
+int zr4poi(const int16_t *table, const int *c, int *sense, int *nesting, int *first, int *last,
+           int *status);
+
+// The number of contours and the last point of the last one (0 without any).
+int contourcount(const int16_t *table, int *ncontours, int *npoints);
+
+// Fills the nesting words of a provisional table (count, x min, x max,
+// closed flag -1 or -2, y min, y max per contour); offset points precede
+// the first contour.
+int contournesting(const float *x, const float *y, const int *offset, int16_t *table,
+                   const int *ncontours);
+
+// 1.0 counterclockwise (y up), -1.0 clockwise; status 2 for first >= last,
+// 1 for an open range, sense then unwritten.
+int contoursense(const int16_t *types, const float *x, const float *y, const int *first,
+                 const int *last, float *sense, int *status);
+
+// -1 when (px, py) lies inside the closed polygon first..last, else 1.
+int windcount(const float *x, const float *y, const int *first, const int *last, const float *px,
+              const float *py, int *result);
+
+// Range of v over the points of non-negative type.
+int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max);
+
+// value split into (value - 1) div 2048 and the rest, as the table holds
+// lengths and point addresses.
+void rwbSplitWords(int value, int16_t *words);
+// 2048 x words[0] + words[1], both read unsigned.
+int rwbJoinWords(const int16_t *words);
+// The number of contours, from the length words.
+int rwbContourTotal(const int16_t *table);

@@ -1,0 +1,215 @@
+#include "rwbgeometry.h"
+
+#include "rwbkernels.h"
+
+#include <cmath>
+
+namespace {
+
+float cross(float ax, float ay, float bx, float by)
+{
+    return ax * by - ay * bx;
+}
+
+float dot(float ax, float ay, float bx, float by)
+{
+    return ax * bx + ay * by;
+}
+
+// The leg from a to b, or from a to c when b sits on a.
+void leg(const float *x, const float *y, int a, int b, int c, float *dx, float *dy)
+{
+    *dx = x[b] - x[a];
+    *dy = y[b] - y[a];
+    if (*dx == 0 && *dy == 0) {
+        *dx = x[c] - x[a];
+        *dy = y[c] - y[a];
+    }
+}
+
+} // namespace
+
+int dirlen(const float *x1, const float *y1, const float *x2, const float *y2, float *len,
+           float *ux, float *uy)
+{
+    const float dx = *x2 - *x1, dy = *y2 - *y1;
+    *len = std::sqrt(dx * dx + dy * dy);
+    if (*len < 0.1f) {
+        *len = 0;
+        *ux = 1;
+        *uy = 0;
+    } else {
+        *ux = dx / *len;
+        *uy = dy / *len;
+    }
+    return 0;
+}
+
+int dirtest(const float *ax, const float *ay, const float *bx, const float *by, const float *cx,
+            const float *cy, float *c1, float *c2, float *d1, float *d2, int *flag)
+{
+    *flag = 1;
+    *c1 = cross(*ax, *ay, *bx, *by);
+    *c2 = cross(*ax, *ay, *cx, *cy);
+    if (*c1 * *c2 > 0) {
+        *flag = 0;
+        return 0;
+    }
+    *flag = *c1 > 0 ? -1 : 1;
+    *c1 = std::fabs(*c1);
+    *c2 = std::fabs(*c2);
+    if (*c1 < 0.0015f || *c2 < 0.0015f) {
+        *flag = 0;
+        return 0;
+    }
+    *d1 = dot(*ax, *ay, *bx, *by);
+    *d2 = dot(*ax, *ay, *cx, *cy);
+    if (*d1 < 0.1f || *d2 < 0.1f)
+        *flag = 0;
+    return 0;
+}
+
+int tangentcross(const float *x1, const float *y1, const float *t1x, const float *t1y,
+                 const float *x2, const float *y2, const float *t2x, const float *t2y, float *xh,
+                 float *yh, float *r1, float *xm1, float *ym1, float *r2, float *xm2, float *ym2,
+                 int *fail)
+{
+    *fail = 0;
+    float L, ux, uy;
+    dirlen(x1, y1, x2, y2, &L, &ux, &uy);
+    float c1, c2, d1 = 0, d2 = 0;
+    int flag;
+    dirtest(&ux, &uy, t1x, t1y, t2x, t2y, &c1, &c2, &d1, &d2, &flag);
+    if (flag == 0) {
+        *fail = 1;
+        return 0;
+    }
+    const float q = c1 * (1 - d2) + c2 * (1 - d1);
+    if (q == 0) {
+        *fail = 1;
+        return 0;
+    }
+    const float e = (1 - d1) * c2 * L / q;
+    if (e == 0) {
+        *fail = 1;
+        return 0;
+    }
+    const float b = L - e;
+    if (b == 0) {
+        *fail = 1;
+        return 0;
+    }
+    *r1 = flag * b / c1;
+    *r2 = flag * e / c2;
+    *xm1 = *x1 + *r1 * -*t1y;
+    *ym1 = *y1 + *r1 * *t1x;
+    *xm2 = *x2 + *r2 * -*t2y;
+    *ym2 = *y2 + *r2 * *t2x;
+    *xh = *xm1 + *r1 * uy;
+    *yh = *ym1 - *r1 * ux;
+    return 0;
+}
+
+int pointangle(const int16_t *types, const float *x, const float *y, const int *k, const int *m,
+               float *angle)
+{
+    const int K = *k - 1, M = *m - 1;
+    float e1x = x[K] - x[K - 1], e1y = y[K] - y[K - 1];
+    float e2x = x[M + 1] - x[M], e2y = y[M + 1] - y[M];
+    // A zero handle takes the other control point of its segment.
+    if (e1x == 0 && e1y == 0 && K >= 2 && types[K - 1] == 14 && types[K - 2] == 14) {
+        e1x = x[K] - x[K - 2];
+        e1y = y[K] - y[K - 2];
+    }
+    if (e2x == 0 && e2y == 0 && types[M + 1] == 14 && types[M + 2] == 14) {
+        e2x = x[M + 2] - x[M];
+        e2y = y[M + 2] - y[M];
+    }
+    if ((e1x == 0 && e1y == 0) || (e2x == 0 && e2y == 0)) {
+        *angle = 3.1415925f;
+        return 0;
+    }
+    *angle = std::fabs(std::atan2(cross(e1x, e1y, e2x, e2y), dot(e1x, e1y, e2x, e2y)));
+    return 0;
+}
+
+int sidedist(const float *px, const float *py, const float *ax, const float *ay, const float *bx,
+             const float *by, float *d, float *ux, float *uy)
+{
+    float len;
+    dirlen(ax, ay, bx, by, &len, ux, uy);
+    *d = *ux * (*py - *ay) - *uy * (*px - *ax);
+    return 0;
+}
+
+int bezcoeffs(const float *x, const float *y, const int *s, int *found, float *t)
+{
+    *found = 0;
+    *t = 0;
+    const int i = *s - 1;
+    const float ax = x[i + 1] - x[i], ay = y[i + 1] - y[i];
+    const float bx = x[i + 2] - 2 * x[i + 1] + x[i], by = y[i + 2] - 2 * y[i + 1] + y[i];
+    const float cx = x[i + 3] - 3 * x[i + 2] + 3 * x[i + 1] - x[i];
+    const float cy = y[i + 3] - 3 * y[i + 2] + 3 * y[i + 1] - y[i];
+    const float bc = cross(bx, by, cx, cy);
+    if (bc == 0)
+        return 0;
+    const float h = cross(ax, ay, cx, cy) / (2 * bc), q = cross(ax, ay, bx, by) / bc;
+    const float disc = h * h - q;
+    if (disc < 0)
+        return 0;
+    const float root = std::sqrt(disc);
+    const float t1 = root - h, t2 = -h - root;
+    const bool in1 = t1 > 0 && t1 < 1, in2 = t2 > 0 && t2 < 1;
+    if (!in1 && !in2)
+        return 0;
+    const float r = in1 && in2 ? std::min(t1, t2) : in1 ? t1 : t2;
+    // An inflection near an end point does not count.
+    if (r >= 0.1f && r <= 0.9f) {
+        *found = 1;
+        *t = r;
+    }
+    return 0;
+}
+
+int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle)
+{
+    const int i = *s - 1;
+    const float T = *t;
+    float dx, dy;
+    if (T == 0) {
+        leg(x, y, i, i + 1, i + 2, &dx, &dy);
+    } else if (T == 1) {
+        leg(x, y, i + 3, i + 2, i + 1, &dx, &dy);
+        dx = -dx;
+        dy = -dy;
+    } else {
+        const float u = 1 - T;
+        const float k0 = -u * u, k1 = 1 - 4 * T + 3 * T * T, k2 = 2 * T - 3 * T * T, k3 = T * T;
+        dx = 3 * (k0 * x[i] + k1 * x[i + 1] + k2 * x[i + 2] + k3 * x[i + 3]);
+        dy = 3 * (k0 * y[i] + k1 * y[i + 1] + k2 * y[i + 2] + k3 * y[i + 3]);
+    }
+    *angle = std::atan2(dy, dx);
+    return 0;
+}
+
+int bezstartangle(const float *x, const float *y, const int *s, float *total)
+{
+    *total = 0;
+    const int i = *s - 1;
+    float sx, sy, ex, ey;
+    leg(x, y, i, i + 1, i + 2, &sx, &sy);
+    leg(x, y, i + 3, i + 2, i + 1, &ex, &ey);
+    if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0))
+        return 0;
+    float a, b;
+    const float zero = 0;
+    beztangent(x, y, s, &zero, &a);
+    for (int step = 1; step <= 100; ++step) {
+        const float t = float(step) / 100.0f;
+        beztangent(x, y, s, &t, &b);
+        *total += anglediff2(&b, &a);
+        a = b;
+    }
+    return 0;
+}

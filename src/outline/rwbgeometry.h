@@ -1,0 +1,44 @@
+#pragma once
+// Point geometry: unit directions, the clean-arc test and biarc of two end
+// tangents, turn angles, signed distances, and facts of a cubic segment.
+// Kernel style: every argument by address, points numbered from 1 (a cubic
+// segment at s is points s .. s + 3), angles in radians; each returns 0.
+#include <cstdint>
+
+// Distance and unit direction from point 1 to point 2; under 0.1 apart:
+// length 0, direction (1, 0).
+int dirlen(const float *x1, const float *y1, const float *x2, const float *y2, float *len,
+           float *ux, float *uy);
+
+// Clean-arc test of end tangents b and c against the unit chord a: flag +1
+// (counterclockwise) or -1 for a clean arc, 0 when it is not one.
+int dirtest(const float *ax, const float *ay, const float *bx, const float *by, const float *cx,
+            const float *cy, float *c1, float *c2, float *d1, float *d2, int *flag);
+
+// Biarc from point 1 (tangent t1) to point 2 (tangent t2) whose junction
+// tangent is parallel to the chord; signed radii, centres and junction;
+// fail 1 when there is none.
+int tangentcross(const float *x1, const float *y1, const float *t1x, const float *t1y,
+                 const float *x2, const float *y2, const float *t2x, const float *t2y, float *xh,
+                 float *yh, float *r1, float *xm1, float *ym1, float *r2, float *xm2, float *ym2,
+                 int *fail);
+
+// Unsigned angle between the direction arriving at point k and the one
+// leaving point m (0 straight on, pi reversal or undefined).
+int pointangle(const int16_t *types, const float *x, const float *y, const int *k, const int *m,
+               float *angle);
+
+// Signed distance of P from the line A -> B (positive to its left) and the
+// line's unit direction.
+int sidedist(const float *px, const float *py, const float *ax, const float *ay, const float *bx,
+             const float *by, float *d, float *ux, float *uy);
+
+// Inflection parameter of the cubic at s; found 1 only for 0.1 <= t <= 0.9.
+int bezcoeffs(const float *x, const float *y, const int *s, int *found, float *t);
+
+// Total signed turning of the tangent along the cubic at s, summed over 100
+// steps.
+int bezstartangle(const float *x, const float *y, const int *s, float *total);
+
+// Tangent angle of the cubic at s at parameter t.
+int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle);

@@ -1,0 +1,308 @@
+#include "rwbheader.h"
+
+#include "rwbround.h"
+#include "rwbselect.h"
+
+#include "rwbcontours.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void updateRightBearing(float *h)
+{
+    h[RWB_H_RSB] = h[RWB_H_WIDTH] - h[RWB_H_LSB] - h[RWB_H_XSIZE];
+}
+
+float headerOrZero(const RwbCharacter *rec, int i)
+{
+    return rec && rec->header ? rec->header[i] : 0.0f;
+}
+
+// Both roundings end by taking the metric fields from the rounded header.
+void metricsFromHeader(RwbCharacter *rec)
+{
+    rec->width = rec->header[RWB_H_WIDTH];
+    rec->lsb = rec->header[RWB_H_LSB];
+    rec->height = rwbRound(float(rec->height));
+    rec->tsb = rwbRound(float(rec->tsb));
+}
+
+void roundToIntegers(RwbCharacter *rec)
+{
+    float *h = rec->header;
+    const float d = rwbRound(h[RWB_H_LSB]) - rwbRound(h[RWB_H_XMIN]);
+    h[RWB_H_WIDTH] = rwbRound(h[RWB_H_WIDTH]);
+    h[RWB_H_LSB] = rwbRound(h[RWB_H_LSB]);
+    h[RWB_H_XMIN] = rwbRound(h[RWB_H_XMIN] + d);
+    h[RWB_H_XMAX] = rwbRound(h[RWB_H_XMAX] + d);
+    h[RWB_H_YMIN] = rwbRound(h[RWB_H_YMIN]);
+    h[RWB_H_YMAX] = rwbRound(h[RWB_H_YMAX]);
+    h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
+    updateRightBearing(h);
+    metricsFromHeader(rec);
+    for (int i = 0; i < rec->pointCount; ++i) {
+        rec->x[i] = rwbRound(rec->x[i] + d);
+        rec->y[i] = rwbRound(rec->y[i]);
+    }
+}
+
+void roundToGrid16(RwbCharacter *rec)
+{
+    float *h = rec->header;
+    const float extents[] = {h[RWB_H_WIDTH], h[RWB_H_LSB], h[RWB_H_XSIZE], h[RWB_H_RSB],
+                             h[RWB_H_XMAX] - h[RWB_H_XMIN], h[RWB_H_YMIN], h[RWB_H_YMAX]};
+    float m = 32767.0f;
+    for (float v : extents)
+        m = std::fmax(m, std::fabs(v));
+    m = std::fmax(m, h[RWB_H_XMAX] - h[RWB_H_XMIN] + 1.0f);
+    m = std::fmax(m, h[RWB_H_YMAX] - h[RWB_H_YMIN] + 1.0f);
+    const float f = m > 32767.0f ? std::ceil(m / 32767.0f) : 1.0f;
+    const auto grid = [f](float v) { return rwbRound(v / f) * f; };
+    const float x0 = h[RWB_H_XMIN];
+    h[RWB_H_WIDTH] = grid(h[RWB_H_WIDTH]);
+    h[RWB_H_LSB] = grid(h[RWB_H_LSB]);
+    h[RWB_H_XMIN] = 0.0f;
+    h[RWB_H_XMAX] = grid(h[RWB_H_XMAX] - x0);
+    h[RWB_H_YMIN] = grid(h[RWB_H_YMIN]);
+    h[RWB_H_YMAX] = grid(h[RWB_H_YMAX]);
+    h[RWB_H_XSIZE] = grid(h[RWB_H_XSIZE]);
+    h[RWB_H_RSB] = grid(h[RWB_H_RSB]);
+    metricsFromHeader(rec);
+    const float y0 = h[RWB_H_YMIN];
+    for (int i = 0; i < rec->pointCount; ++i) {
+        rec->x[i] = (rwbRound((rec->x[i] - x0) / f + 1.0f) - 1.0f) * f;
+        rec->y[i] = y0 + (rwbRound((rec->y[i] - y0) / f + 1.0f) - 1.0f) * f;
+    }
+}
+
+} // namespace
+
+int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
+{
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    float *h = rec->header;
+    static const float fixed[] = {0, 0, 3, 0, 0, 12, 1};
+    std::memcpy(h, fixed, sizeof fixed);
+    h[RWB_H_NUMBER] = float(rec->number);
+    h[RWB_H_POINT_COUNT] = float(rec->pointCount);
+    h[RWB_H_WIDTH] = float(rec->width);
+    h[RWB_H_LSB] = float(rec->lsb);
+    h[RWB_H_SCALE] = 1.0f;
+    const bool bitmap = rwb_kxytype(rec) == RWB_FORMAT_BITMAP;
+    if (bitmap) {
+        h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN] + 1.0f;
+        if (rebuild && rec->contourCapacity >= 2) {
+            rec->contours[0] = 0;
+            rec->contours[1] = 2;
+        }
+    } else {
+        int n = rec->pointCount;
+        minmax(rec->types, rec->x, &n, &h[RWB_H_XMIN], &h[RWB_H_XMAX]);
+        minmax(rec->types, rec->y, &n, &h[RWB_H_YMIN], &h[RWB_H_YMAX]);
+        h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
+    }
+    updateRightBearing(h);
+    if (rec->pointCount == 0) {
+        h[RWB_H_LSB] = h[RWB_H_WIDTH] / 2.0f;
+        h[RWB_H_RSB] = h[RWB_H_LSB];
+    }
+    if (bitmap)
+        return rec->status;
+    if (shift && h[RWB_H_XMIN] != 0.0f) {
+        const float dx = h[RWB_H_XMIN];
+        for (int i = 0; i < rec->pointCount; ++i)
+            rec->x[i] -= dx;
+        h[RWB_H_XMAX] -= dx;
+        h[RWB_H_XMIN] = 0.0f;
+    }
+    if (rebuild)
+        rwb_rebuild_contours(rec);
+    return rec->status;
+}
+
+int rwb_count_contour_starts(const RwbCharacter *rec)
+{
+    if (!rec || !rec->types)
+        return 0;
+    int starts = 0;
+    for (int i = 0; i < rec->pointCount; ++i)
+        starts += rec->types[i] == RWB_FIRST;
+    return starts;
+}
+
+int rwb_rebuild_contours(RwbCharacter *rec)
+{
+    // A single point still makes one contour of its own.
+    const int starts = rwb_count_contour_starts(rec);
+    if (rwb_resize_contours(rec, 1, starts > 0 ? starts : 1))
+        return rwb_get_status(rec);
+    int n = rec->pointCount;
+    int status = 0;
+    fkhzr_(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status);
+    rec->status = status;
+    return status;
+}
+
+int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *x, const float *y)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (n < 0) {
+        rec->status = RWB_BAD_ARGUMENT;
+        return rec->status;
+    }
+    if (rwb_resize_points(rec, 1, n))
+        return rwb_get_status(rec);
+    const size_t count = size_t(n);
+    if (types && types != rec->types)
+        std::memmove(rec->types, types, count * sizeof *types);
+    if (x && x != rec->x)
+        std::memmove(rec->x, x, count * sizeof *x);
+    if (y && y != rec->y)
+        std::memmove(rec->y, y, count * sizeof *y);
+    rec->pointCount = n;
+    return rwb_update_header(rec, 0, 1);
+}
+
+int rwb_set_point_count(RwbCharacter *rec, int n)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (n == rec->pointCount)
+        return RWB_OK;
+    return rwb_set_points(rec, n, rec->types, rec->x, rec->y);
+}
+
+int rwb_set_width(RwbCharacter *rec, double w)
+{
+    if (rwb_resize_points(rec, 0, 0))
+        return rwb_get_status(rec);
+    rec->width = w;
+    rec->header[RWB_H_WIDTH] = float(w);
+    updateRightBearing(rec->header);
+    return rec->status;
+}
+
+int rwb_set_lsb(RwbCharacter *rec, double l)
+{
+    if (rwb_resize_points(rec, 0, 0))
+        return rwb_get_status(rec);
+    rec->lsb = l;
+    rec->header[RWB_H_LSB] = float(l);
+    updateRightBearing(rec->header);
+    return rec->status;
+}
+
+int rwb_set_number_and_widths(RwbCharacter *rec, int number, double width, double lsb)
+{
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    rec->number = number;
+    rec->width = width;
+    rec->lsb = lsb;
+    rec->header[RWB_H_NUMBER] = float(number);
+    rec->header[RWB_H_WIDTH] = float(width);
+    rec->header[RWB_H_LSB] = float(lsb);
+    updateRightBearing(rec->header);
+    return rec->status;
+}
+
+int rwb_set_metrics(RwbCharacter *rec, int number, double width, double lsb, double height, double tsb)
+{
+    int status = rwb_set_number_and_widths(rec, number, width, lsb);
+    if (!status)
+        status = rwb_set_height(rec, height);
+    if (!status)
+        status = rwb_set_tsb(rec, tsb);
+    return status;
+}
+
+int rwb_clear(RwbCharacter *rec)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    int failed = RWB_OK;
+    const auto step = [&failed](int status) {
+        if (status)
+            failed = status;
+    };
+    step(rwb_set_points(rec, 0, nullptr, nullptr, nullptr));
+    step(rwb_set_metrics(rec, -1, 0, 0, 0, 0));
+    step(rwb_set_unit(rec, 0));
+    step(rwb_set_extra(rec, nullptr));
+    step(rwb_set_selection(rec, nullptr, 0));
+    step(rwb_set_flags(rec, 0));
+    rec->status = failed;
+    return failed;
+}
+
+void rwb_header_values(RwbCharacter *rec, int mode, int *number, int *value4, int *value6, int *points,
+                       double *width, double *lsb, double *xsize, double *rsb, double *xmin, double *xmax,
+                       double *ymin, double *ymax, int *value16)
+{
+    if (rwb_allocate(rec))
+        return;
+    float *h = rec->header;
+    struct IntSlot {
+        int *value;
+        int index;
+        bool countField; // number and point count: written in mode 2 only
+    };
+    const IntSlot ints[] = {{number, RWB_H_NUMBER, true}, {value4, 4, false}, {value6, 6, false},
+                            {points, RWB_H_POINT_COUNT, true}, {value16, RWB_H_SCALE, false}};
+    double *const reals[] = {width, lsb, xsize, rsb, xmin, xmax, ymin, ymax};
+    for (const IntSlot &slot : ints) {
+        if (!slot.value)
+            continue;
+        if (mode == 0)
+            *slot.value = rwbRoundInt(h[slot.index]);
+        else if (!slot.countField || mode == 2)
+            h[slot.index] = float(*slot.value);
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!reals[i])
+            continue;
+        if (mode == 0)
+            *reals[i] = h[RWB_H_WIDTH + i];
+        else
+            h[RWB_H_WIDTH + i] = float(*reals[i]);
+    }
+}
+
+int rwb_round(RwbCharacter *rec, int mode)
+{
+    if (rwb_update_header(rec, 0, 0))
+        return rwb_get_status(rec);
+    if (mode == 1 || mode == 2)
+        roundToIntegers(rec);
+    else if (mode == 0)
+        roundToGrid16(rec);
+    return rec->status;
+}
+
+int rwb_set_origin_from(RwbCharacter *dst, const RwbCharacter *src)
+{
+    if (!dst || !src)
+        return RWB_NO_RECORD;
+    dst->originX = headerOrZero(src, RWB_H_XMIN) - float(src->lsb);
+    dst->originY = headerOrZero(src, RWB_H_YMAX) + float(src->tsb);
+    return RWB_OK;
+}
+
+int rwb_update_origin(RwbCharacter *rec)
+{
+    return rwb_set_origin_from(rec, rec);
+}
+
+int rwb_set_bearings_from_origin(RwbCharacter *rec)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    const int status = rwb_set_lsb(rec, headerOrZero(rec, RWB_H_XMIN) - rec->originX);
+    if (status)
+        return status;
+    return rwb_set_tsb(rec, rec->originY - headerOrZero(rec, RWB_H_YMAX));
+}

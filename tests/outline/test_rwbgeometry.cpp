@@ -1,0 +1,241 @@
+#include "pointarrays.h"
+#include "rwbgeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const float kPi = 3.14159265f;
+const float kHalf = std::sqrt(0.5f);
+
+// One cubic segment, numbered from 1.
+struct Cubic {
+    float x[4], y[4];
+};
+
+} // namespace
+
+TEST(PointGeometry, DirectionAndLength)
+{
+    struct Case {
+        float x1, y1, x2, y2, len, ux, uy;
+    } cases[] = {
+        {0, 0, 0.05f, 0, 0, 1, 0},
+        {0, 0, 0.1f, 0, 0.1f, 1, 0},
+        {1, 1, 1, 1, 0, 1, 0},
+        {0, 0, 3, 4, 5, 0.6f, 0.8f},
+        {2, 2, -1, -2, 5, -0.6f, -0.8f},
+    };
+    for (const Case &c : cases) {
+        float len = -1, ux = -1, uy = -1;
+        dirlen(&c.x1, &c.y1, &c.x2, &c.y2, &len, &ux, &uy);
+        EXPECT_FLOAT_EQ(len, c.len) << c.x2;
+        EXPECT_FLOAT_EQ(ux, c.ux) << c.x2;
+        EXPECT_FLOAT_EQ(uy, c.uy) << c.x2;
+    }
+}
+
+TEST(PointGeometry, CleanArcTest)
+{
+    struct Case {
+        const char *what;
+        float bx, by, cx, cy;
+        int flag;
+        float c1, c2, d1, d2; // 9: not written
+    } cases[] = {
+        {"clockwise arc", 0.6f, 0.8f, 0.6f, -0.8f, -1, 0.8f, 0.8f, 0.6f, 0.6f},
+        {"counterclockwise arc", 0.6f, -0.8f, 0.6f, 0.8f, 1, 0.8f, 0.8f, 0.6f, 0.6f},
+        {"S-shaped keeps signs", 0.6f, -0.8f, 0.8f, -0.6f, 0, -0.8f, -0.6f, 9, 9},
+        {"tangent along the chord", 1, 0, 0.6f, 0.8f, 0, 0, 0.8f, 9, 9},
+        {"tangent turned away", -0.05f, 0.99875f, 0.6f, -0.8f, 0, 0.99875f, 0.8f, -0.05f, 0.6f},
+    };
+    const float ax = 1, ay = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float c1 = 9, c2 = 9, d1 = 9, d2 = 9;
+        int flag = 7;
+        dirtest(&ax, &ay, &c.bx, &c.by, &c.cx, &c.cy, &c1, &c2, &d1, &d2, &flag);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_FLOAT_EQ(c1, c.c1);
+        EXPECT_FLOAT_EQ(c2, c.c2);
+        EXPECT_FLOAT_EQ(d1, c.d1);
+        EXPECT_FLOAT_EQ(d2, c.d2);
+    }
+}
+
+TEST(PointGeometry, BiarcOfAQuarterCircle)
+{
+    struct Case {
+        const char *what;
+        float x1, y1, t1x, t1y, x2, y2, t2x, t2y;
+        float r;
+    } cases[] = {
+        {"counterclockwise", 1, 0, 0, 1, 0, 1, -1, 0, 1},
+        {"clockwise", 0, 1, 1, 0, 1, 0, 0, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float xh, yh, r1, xm1, ym1, r2, xm2, ym2;
+        int fail = 7;
+        tangentcross(&c.x1, &c.y1, &c.t1x, &c.t1y, &c.x2, &c.y2, &c.t2x, &c.t2y, &xh, &yh, &r1,
+                     &xm1, &ym1, &r2, &xm2, &ym2, &fail);
+        EXPECT_EQ(fail, 0);
+        EXPECT_NEAR(r1, c.r, 1e-5);
+        EXPECT_NEAR(r2, c.r, 1e-5);
+        EXPECT_NEAR(xm1, 0, 1e-5);
+        EXPECT_NEAR(ym1, 0, 1e-5);
+        EXPECT_NEAR(xm2, 0, 1e-5);
+        EXPECT_NEAR(ym2, 0, 1e-5);
+        EXPECT_NEAR(xh, kHalf, 1e-5);
+        EXPECT_NEAR(yh, kHalf, 1e-5);
+    }
+    // An unequal biarc: both arcs end on the junction at their own radius.
+    const float x1 = 0, y1 = 0, t1x = kHalf, t1y = kHalf, x2 = 10, y2 = 0, t2x = 0.6f, t2y = -0.8f;
+    float xh, yh, r1, xm1, ym1, r2, xm2, ym2;
+    int fail = 7;
+    tangentcross(&x1, &y1, &t1x, &t1y, &x2, &y2, &t2x, &t2y, &xh, &yh, &r1, &xm1, &ym1, &r2, &xm2,
+                 &ym2, &fail);
+    ASSERT_EQ(fail, 0);
+    EXPECT_LT(r1, 0);
+    EXPECT_NEAR(std::hypot(xh - xm1, yh - ym1), std::fabs(r1), 1e-3);
+    EXPECT_NEAR(std::hypot(xh - xm2, yh - ym2), std::fabs(r2), 1e-3);
+    EXPECT_NEAR(std::hypot(x2 - xm2, y2 - ym2), std::fabs(r2), 1e-3);
+
+    const float one = 1, zero = 0, ten = 10;
+    tangentcross(&zero, &zero, &one, &zero, &ten, &zero, &one, &zero, &xh, &yh, &r1, &xm1, &ym1,
+                 &r2, &xm2, &ym2, &fail);
+    EXPECT_EQ(fail, 1);
+}
+
+TEST(PointGeometry, TurnAngleAtAPoint)
+{
+    PointArrays corner;
+    corner.add(13, 0, 0).add(13, 10, 0).add(13, 10, 10);
+    PointArrays straight;
+    straight.add(13, 0, 0).add(13, 5, 0).add(13, 10, 0);
+    PointArrays reversal;
+    reversal.add(13, 0, 0).add(13, 5, 0).add(13, 0, 0);
+    PointArrays coincide;
+    coincide.add(13, 5, 5).add(13, 5, 5).add(13, 5, 5);
+    // Zero handles look one control point further.
+    PointArrays zeroIn;
+    zeroIn.add(14, 0, 10).add(14, 10, 0).add(13, 10, 0).add(13, 20, 0);
+    PointArrays zeroOut;
+    zeroOut.add(13, 0, 0).add(13, 10, 0).add(14, 10, 0).add(14, 20, 10);
+    PointArrays square;
+    square.square(0, 0, 10);
+    struct Case {
+        const char *what;
+        const PointArrays &p;
+        int k, m;
+        float angle;
+    } cases[] = {
+        {"square corner", corner, 2, 2, kPi / 2},
+        {"straight on", straight, 2, 2, 0},
+        {"reversal", reversal, 2, 2, kPi},
+        {"coinciding neighbours", coincide, 2, 2, 3.1415925f},
+        {"zero incoming handle", zeroIn, 3, 3, kPi / 4},
+        {"zero outgoing handle", zeroOut, 2, 2, kPi / 4},
+        {"contour start", square, 5, 1, kPi / 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float angle = -1;
+        pointangle(c.p.types.data(), c.p.x.data(), c.p.y.data(), &c.k, &c.m, &angle);
+        EXPECT_NEAR(angle, c.angle, 1e-6);
+    }
+}
+
+TEST(PointGeometry, SignedDistanceFromALine)
+{
+    struct Case {
+        float px, py, ax, ay, bx, by, d, ux, uy;
+    } cases[] = {
+        {0, 5, 0, 0, 10, 0, 5, 1, 0},
+        {3, -5, 0, 0, 10, 0, -5, 1, 0},
+        {0, 0, 10, 0, 10, 10, 10, 0, 1},
+        {7, 3, 0, 0, 0.05f, 0, 3, 1, 0}, // a degenerate line runs along x
+    };
+    for (const Case &c : cases) {
+        float d = 0, ux = 0, uy = 0;
+        sidedist(&c.px, &c.py, &c.ax, &c.ay, &c.bx, &c.by, &d, &ux, &uy);
+        EXPECT_FLOAT_EQ(d, c.d);
+        EXPECT_FLOAT_EQ(ux, c.ux);
+        EXPECT_FLOAT_EQ(uy, c.uy);
+    }
+}
+
+TEST(PointGeometry, InflectionOfACubic)
+{
+    struct Case {
+        const char *what;
+        Cubic s;
+        int found;
+        float t;
+    } cases[] = {
+        {"one inflection", {{0, 1, 2, 4}, {0, 2, -1, 0}}, 1, 0.5207f},
+        {"C-shaped", {{0, 0, 10, 10}, {0, 10, 10, 0}}, 0, 0},
+        {"inflection near the start", {{0, 1, 2, -7}, {0, 0, 0.2f, -3.5f}}, 0, 0},
+        {"two inflections, the smaller", {{0, 1, 2, -5}, {0, 0, 1, -3}}, 1, 0.25f},
+        {"point-symmetric", {{0, 1, 2, 3}, {0, 1, -1, 0}}, 0, 0},
+        {"straight", {{0, 1, 2, 3}, {0, 0, 0, 0}}, 0, 0},
+    };
+    const int s = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int found = 7;
+        float t = 7;
+        bezcoeffs(c.s.x, c.s.y, &s, &found, &t);
+        EXPECT_EQ(found, c.found);
+        EXPECT_NEAR(t, c.t, 1e-4);
+    }
+}
+
+TEST(PointGeometry, TangentAngleOfACubic)
+{
+    struct Case {
+        const char *what;
+        Cubic s;
+        float t, angle;
+    } cases[] = {
+        {"start", {{0, 10, 20, 30}, {0, 10, 10, 0}}, 0, kPi / 4},
+        {"start with a zero handle", {{0, 0, 10, 20}, {0, 0, 10, 0}}, 0, kPi / 4},
+        {"end", {{0, 10, 20, 30}, {0, 10, 10, 0}}, 1, -kPi / 4},
+        {"end with a zero handle", {{0, 10, 20, 20}, {0, 10, 0, 0}}, 1, -kPi / 4},
+        {"top of an arch", {{0, 0, 10, 10}, {0, 10, 10, 0}}, 0.5f, 0},
+        {"leftwards", {{30, 20, 10, 0}, {0, 0, 0, 0}}, 0.3f, kPi},
+    };
+    const int s = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float angle = 7;
+        beztangent(c.s.x, c.s.y, &s, &c.t, &angle);
+        EXPECT_NEAR(angle, c.angle, 1e-5);
+    }
+}
+
+TEST(PointGeometry, TotalTurningOfACubic)
+{
+    const float k = 0.5523f;
+    struct Case {
+        const char *what;
+        Cubic s;
+        float total, tolerance;
+    } cases[] = {
+        {"straight", {{0, 1, 2, 3}, {0, 0, 0, 0}}, 0, 0},
+        {"quarter circle", {{1, 1, k, 0}, {0, k, 1, 1}}, kPi / 2, 1e-3f},
+        {"quarter circle clockwise", {{0, k, 1, 1}, {1, 1, k, 0}}, -kPi / 2, 1e-3f},
+        {"S-shaped", {{0, 1, 2, 3}, {0, 1, -1, 0}}, 0, 1e-4f},
+        {"a point", {{5, 5, 5, 5}, {5, 5, 5, 5}}, 0, 0},
+        {"half circle across -pi", {{0, -4.0f / 3, -4.0f / 3, 0}, {1, 1, -1, -1}}, kPi, 2e-3f},
+    };
+    const int s = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        float total = 7;
+        bezstartangle(c.s.x, c.s.y, &s, &total);
+        EXPECT_NEAR(total, c.total, c.tolerance);
+    }
+}

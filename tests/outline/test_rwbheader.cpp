@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "outlinerecords.h"
+#include "rwbheader.h"
+#include "rwbqueries.h"
+#include "rwbselect.h"
+
+#include "sfnt/zovalloc.h"
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+Record recordWith(const std::vector<OutlinePoint> &points, double width, double lsb)
+{
+    Record rec = newRecord();
+    putPoints(rec.get(), points);
+    rec->width = width;
+    rec->lsb = lsb;
+    return rec;
+}
+
+TEST(RwbHeader, EmptyRecordSplitsItsWidthIntoTwoBearings)
+{
+    Record rec = newRecord();
+    rec->width = 1000;
+    rec->number = 42;
+    ASSERT_EQ(rwb_update_header(rec.get(), 0, 1), 0);
+    const float *h = rec->header;
+    const float expected[17] = {0, 0, 3, 42, 0, 12, 1, 0, 1000, 500, 0, 500, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(h[i], expected[i]) << i;
+    EXPECT_EQ(rec->lsb, 0.0); // only the header takes the half width
+    EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
+    EXPECT_EQ(rwb_update_header(nullptr, 0, 0), 103);
+}
+
+TEST(RwbHeader, ShiftPutsTheLeftEdgeAtZero)
+{
+    std::vector<OutlinePoint> points = closedSquare(120, -30, 200);
+    points[2].type = -1; // skipped by the box
+    points[2].x = 9999;
+    Record rec = recordWith(points, 600, 80);
+    ASSERT_EQ(rwb_update_header(rec.get(), 1, 0), 0);
+    const float *h = rec->header;
+    EXPECT_EQ(h[RWB_H_XMIN], 0.0f);
+    EXPECT_EQ(h[RWB_H_XMAX], 200.0f);
+    EXPECT_EQ(h[RWB_H_YMIN], -30.0f);
+    EXPECT_EQ(h[RWB_H_YMAX], 170.0f);
+    EXPECT_EQ(h[RWB_H_XSIZE], 200.0f);
+    EXPECT_EQ(h[RWB_H_RSB], 320.0f);
+    EXPECT_EQ(h[RWB_H_POINT_COUNT], 5.0f);
+    EXPECT_EQ(rec->x[0], 0.0f);
+    EXPECT_EQ(rec->x[1], 200.0f);
+    EXPECT_EQ(rec->x[2], 9999.0f - 120.0f);
+    EXPECT_EQ(rec->width, 600.0);
+    EXPECT_EQ(rec->lsb, 80.0);
+}
+
+TEST(RwbHeader, BitmapKeepsItsStoredBox)
+{
+    Record rec = newRecord();
+    rwb_allocate(rec.get());
+    rwb_set_format(rec.get(), RWB_FORMAT_BITMAP);
+    rec->pointCount = 3;
+    rec->width = 20;
+    rec->lsb = 2;
+    rec->header[RWB_H_XMIN] = 2;
+    rec->header[RWB_H_XMAX] = 11;
+    rec->header[RWB_H_YMIN] = -3;
+    rec->header[RWB_H_YMAX] = 12;
+    rec->contours[0] = 5;
+    rec->contours[1] = 5;
+    ASSERT_EQ(rwb_update_header(rec.get(), 1, 1), 0);
+    EXPECT_EQ(rec->header[RWB_H_XMIN], 2.0f);
+    EXPECT_EQ(rec->header[RWB_H_YMAX], 12.0f);
+    EXPECT_EQ(rec->header[RWB_H_XSIZE], 10.0f);
+    EXPECT_EQ(rec->header[RWB_H_RSB], 8.0f);
+    EXPECT_EQ(rec->contours[0], 0);
+    EXPECT_EQ(rec->contours[1], 2);
+}
+
+TEST(RwbHeader, SetPointsRebuildsHeaderAndContours)
+{
+    std::vector<OutlinePoint> points = closedSquare(0, 0, 100);
+    const std::vector<OutlinePoint> inner = closedSquare(20, 20, 10);
+    points.insert(points.end(), inner.begin(), inner.end());
+    std::vector<int16_t> types;
+    std::vector<float> xs, ys;
+    for (const OutlinePoint &p : points) {
+        types.push_back(p.type);
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+    }
+    Record rec = newRecord();
+    rwb_resize_points(rec.get(), 2, 4); // set_points must grow it
+    ASSERT_EQ(rwb_set_points(rec.get(), 10, types.data(), xs.data(), ys.data()), 0);
+    EXPECT_EQ(rec->pointCapacity, 10);
+    EXPECT_EQ(rwb_get_point_count(rec.get()), 10);
+    EXPECT_EQ(rwb_get_xmax(rec.get()), 100.0f);
+    EXPECT_EQ(rwb_get_contour_count(rec.get()), 2);
+    EXPECT_EQ(rwb_count_contour_starts(rec.get()), 2);
+    int first = -1, last = -1, closed = -1;
+    EXPECT_EQ(rwb_get_contour_range(rec.get(), 1, &first, &last, &closed), 0);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(closed, 1);
+
+    EXPECT_EQ(rwb_set_point_count(rec.get(), 10), 0);
+    EXPECT_EQ(rwb_set_point_count(rec.get(), 5), 0);
+    EXPECT_EQ(rwb_get_contour_count(rec.get()), 1);
+    EXPECT_EQ(rwb_get_xmax(rec.get()), 100.0f);
+    EXPECT_EQ(rwb_set_points(rec.get(), -1, nullptr, nullptr, nullptr), 101);
+    EXPECT_EQ(rwb_get_point_count(rec.get()), 5);
+    EXPECT_EQ(rwb_set_points(nullptr, 0, nullptr, nullptr, nullptr), 103);
+}
+
+TEST(RwbHeader, SetPointsThatCannotGrowWritesNothing)
+{
+    Record rec = recordWith(closedSquare(0, 0, 10), 100, 0);
+    rwb_resize_points(rec.get(), 2, 5);
+    const std::vector<int16_t> types(12, RWB_CORNER);
+    const std::vector<float> coords(12, 7.0f);
+    zovSetAllocFailAfter(0);
+    const int status = rwb_set_points(rec.get(), 12, types.data(), coords.data(), coords.data());
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(rec->pointCapacity, 5);
+    EXPECT_EQ(rwb_get_point_count(rec.get()), 5);
+    EXPECT_EQ(rec->x[4], 0.0f);
+}
+
+TEST(RwbHeader, MetricSettersKeepTheRightBearing)
+{
+    Record rec = recordWith(closedSquare(10, 0, 100), 0, 0);
+    rwb_update_header(rec.get(), 0, 0);
+    EXPECT_EQ(rwb_set_width(rec.get(), 300), 0);
+    EXPECT_EQ(rwb_get_rsb(rec.get()), 200.0f);
+    EXPECT_EQ(rwb_set_lsb(rec.get(), 10), 0);
+    EXPECT_EQ(rwb_get_rsb(rec.get()), 190.0f);
+    EXPECT_EQ(rwb_set_metrics(rec.get(), 7, 500, 50, 1200, 100), 0);
+    EXPECT_EQ(rwb_get_number(rec.get()), 7);
+    EXPECT_EQ(rec->header[RWB_H_NUMBER], 7.0f);
+    EXPECT_EQ(rwb_get_rsb(rec.get()), 350.0f);
+    EXPECT_EQ(rwb_get_height(rec.get()), 1200.0);
+    EXPECT_EQ(rwb_get_tsb(rec.get()), 100.0);
+    EXPECT_EQ(rwb_set_metrics(nullptr, 7, 500, 50, 1200, 100), 103);
+}
+
+TEST(RwbHeader, HeaderValuesReadAndWrite)
+{
+    Record rec = recordWith(closedSquare(10, 20, 30), 100, 10);
+    rec->number = 9;
+    rwb_update_header(rec.get(), 0, 0);
+    int number = 0, value4 = -1, value6 = 0, points = 0, value16 = 0;
+    double width = 0, lsb = 0, xsize = 0, rsb = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    rwb_header_values(rec.get(), 0, &number, &value4, &value6, &points, &width, &lsb, &xsize, &rsb, &xmin, &xmax,
+                      &ymin, &ymax, &value16);
+    EXPECT_EQ(number, 9);
+    EXPECT_EQ(value4, 0);
+    EXPECT_EQ(value6, 1);
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(value16, 1);
+    EXPECT_EQ(width, 100.0);
+    EXPECT_EQ(xsize, 30.0);
+    EXPECT_EQ(rsb, 60.0);
+    EXPECT_EQ(ymax, 50.0);
+
+    struct Case {
+        int mode;
+        float numberWord;
+        float pointWord;
+    };
+    const Case cases[] = {{1, 9, 5}, {2, 77, 88}};
+    for (const Case &c : cases) {
+        int newNumber = 77, newPoints = 88;
+        double newWidth = 640, newYmin = -5;
+        rwb_header_values(rec.get(), c.mode, &newNumber, nullptr, nullptr, &newPoints, &newWidth, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, &newYmin, nullptr, nullptr);
+        EXPECT_EQ(rec->header[RWB_H_NUMBER], c.numberWord) << c.mode;
+        EXPECT_EQ(rec->header[RWB_H_POINT_COUNT], c.pointWord) << c.mode;
+        EXPECT_EQ(rec->header[RWB_H_WIDTH], 640.0f);
+        EXPECT_EQ(rec->header[RWB_H_YMIN], -5.0f);
+        EXPECT_EQ(rec->width, 100.0); // only the header changes
+        EXPECT_EQ(rec->number, 9);
+    }
+    rwb_header_values(nullptr, 0, &number, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(RwbHeader, RoundingModes)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        double width, lsb, height, tsb;
+        std::vector<OutlinePoint> points;
+        float h8, h9, h10, h11, h12, h13, h14, h15;
+        std::vector<OutlinePoint> rounded;
+        double height2, tsb2;
+    };
+    const Case cases[] = {
+        {"mode 2 puts the left edge on the rounded bearing", 2, 500.6, 50.4, 1000.5, -0.5,
+         {{RWB_FIRST, 10.6f, 0.5f}, {RWB_CORNER, 30.2f, -0.5f}},
+         501, 50, 19, 432, 50, 69, -1, 1,
+         {{RWB_FIRST, 50, 1}, {RWB_CORNER, 69, -1}}, 1001, -1},
+        {"mode 1 is mode 2", 1, 500.6, 50.4, 0, 0,
+         {{RWB_FIRST, 10.6f, 0.5f}, {RWB_CORNER, 30.2f, -0.5f}},
+         501, 50, 19, 432, 50, 69, -1, 1,
+         {{RWB_FIRST, 50, 1}, {RWB_CORNER, 69, -1}}, 0, 0},
+        {"mode 0 puts a wide glyph on a grid of 3", 0, 70000, 0, 2.5, 0,
+         {{RWB_FIRST, 10, 0}, {RWB_CORNER, 40000, 5}},
+         69999, 0, 39990, 30009, 0, 39990, 0, 6,
+         {{RWB_FIRST, 0, 0}, {RWB_CORNER, 39990, 6}}, 3, 0},
+        {"mode 0 within 16 bits rounds and moves xmin to 0", 0, 500.4, 20.6, 0, 0,
+         {{RWB_FIRST, 20.6f, -0.5f}, {RWB_CORNER, 120.4f, 700.5f}},
+         500, 21, 100, 380, 0, 100, -1, 701,
+         {{RWB_FIRST, 0, 0}, {RWB_CORNER, 100, 701}}, 0, 0},
+        {"other modes only update the header", 3, 500.5, 20.5, 0.5, 0,
+         {{RWB_FIRST, 20.5f, 0}, {RWB_CORNER, 120.5f, 1}},
+         500.5f, 20.5f, 100, 380, 20.5f, 120.5f, 0, 1,
+         {{RWB_FIRST, 20.5f, 0}, {RWB_CORNER, 120.5f, 1}}, 0.5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Record rec = recordWith(c.points, c.width, c.lsb);
+        rec->height = c.height;
+        rec->tsb = c.tsb;
+        ASSERT_EQ(rwb_round(rec.get(), c.mode), 0);
+        const float *h = rec->header;
+        const float expected[] = {c.h8, c.h9, c.h10, c.h11, c.h12, c.h13, c.h14, c.h15};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ(h[RWB_H_WIDTH + i], expected[i]) << "header " << RWB_H_WIDTH + i;
+        EXPECT_EQ(rec->width, double(c.mode == 3 ? float(c.width) : c.h8));
+        EXPECT_EQ(rec->lsb, double(c.mode == 3 ? float(c.lsb) : c.h9));
+        EXPECT_EQ(rec->height, c.height2);
+        EXPECT_EQ(rec->tsb, c.tsb2);
+        for (size_t i = 0; i < c.rounded.size(); ++i) {
+            EXPECT_FLOAT_EQ(rec->x[i], c.rounded[i].x) << i;
+            EXPECT_FLOAT_EQ(rec->y[i], c.rounded[i].y) << i;
+        }
+    }
+    EXPECT_EQ(rwb_round(nullptr, 0), 103);
+}
+
+TEST(RwbHeader, ClearEmptiesEverything)
+{
+    Record rec = recordWith(closedSquare(0, 0, 10), 300, 20);
+    rec->number = 5;
+    rec->unit = 2048;
+    rec->flags = 0x1012;
+    const int32_t extra[2] = {8, 1};
+    rwb_set_extra(rec.get(), extra);
+    rwb_selection(rec.get(), RWB_SELECTION_ALL);
+    ASSERT_EQ(rwb_clear(rec.get()), 0);
+    EXPECT_EQ(rec->selection, nullptr);
+    EXPECT_EQ(rec->extra, nullptr);
+    EXPECT_EQ(rwb_get_flags(rec.get()), 0);
+    EXPECT_EQ(rwb_get_number(rec.get()), -1);
+    EXPECT_EQ(rwb_get_unit(rec.get(), -9), -9);
+    EXPECT_EQ(rwb_get_point_count(rec.get()), 0);
+    EXPECT_EQ(rwb_get_width(rec.get()), 0.0);
+    EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
+    EXPECT_EQ(rwb_clear(nullptr), 103);
+}
+
+TEST(RwbHeader, OriginKeepsTheAdvanceBoxWhileTheOutlineMoves)
+{
+    Record rec = recordWith(closedSquare(50, 0, 100), 300, 50);
+    rec->tsb = 40;
+    rwb_update_header(rec.get(), 0, 0);
+    ASSERT_EQ(rwb_update_origin(rec.get()), 0);
+    EXPECT_EQ(rec->originX, 0.0);
+    EXPECT_EQ(rec->originY, 140.0);
+    for (int i = 0; i < rec->pointCount; ++i)
+        rec->x[i] += 10;
+    rwb_update_header(rec.get(), 0, 0);
+    EXPECT_EQ(rwb_set_bearings_from_origin(rec.get()), 0);
+    EXPECT_EQ(rec->lsb, 60.0);
+    EXPECT_EQ(rec->tsb, 40.0);
+    EXPECT_EQ(rwb_get_rsb(rec.get()), 140.0f);
+
+    Record other = newRecord();
+    EXPECT_EQ(rwb_set_origin_from(other.get(), rec.get()), 0);
+    EXPECT_EQ(other->originX, 0.0);
+    EXPECT_EQ(other->originY, 140.0);
+}
+
+} // namespace
