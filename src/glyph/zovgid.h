@@ -17,6 +17,8 @@ public:
     static ZOVCode ofType(int32_t type)
     {
         ZOVCode c;
+        if (type == String)
+            c.m_text = nullptr;
         if (type == Number || type == Pair || type == String)
             c.m_type = type;
         return c;
