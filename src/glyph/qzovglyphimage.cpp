@@ -464,9 +464,17 @@ void copyPixels(QImage &destination, const QImage &source, const QPoint &destina
         return;
     QPoint from = sourcePosition, to = destinationPosition;
     int w = size.width(), h = size.height();
-    // Clip both rectangles to their images, moving the other corner along.
-    const int cutX = std::max({0, -from.x(), -to.x()});
-    const int cutY = std::max({0, -from.y(), -to.y()});
+    // A negative source coordinate starts the copy at 0, shorter by as much.
+    if (from.x() < 0) {
+        w += from.x();
+        from.setX(0);
+    }
+    if (from.y() < 0) {
+        h += from.y();
+        from.setY(0);
+    }
+    // A negative destination is clipped with the source moving along.
+    const int cutX = std::max(0, -to.x()), cutY = std::max(0, -to.y());
     from += QPoint(cutX, cutY);
     to += QPoint(cutX, cutY);
     w = std::min({w - cutX, source.width() - from.x(), destination.width() - to.x()});
