@@ -5,6 +5,7 @@
 #include "qzovffbasenodes.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffcolrnodes.h"
+#include "qzovffebdtnodes.h"
 #include "qzovffgaspnodes.h"
 #include "qzovffgdefnodes.h"
 #include "qzovffheadnodes.h"
@@ -197,6 +198,14 @@ void QZOVffOTFMainNode::addTableNode(const SfntTableEntry &entry)
         break;
     case 0x4350414C: // 'CPAL'
         new QZOVffCPAL2Node(this, 0);
+        break;
+    case 0x45424C43: // 'EBLC'
+    case 0x626C6F63: // 'bloc'
+        new QZOVffEBLCNode(this, name, 0);
+        break;
+    case 0x45424454: // 'EBDT'
+    case 0x62646174: // 'bdat'
+        new QZOVffEBDTNode(this, name, 0);
         break;
     default:
         // Every table without a node class of its own keeps its raw bytes.
