@@ -4,6 +4,7 @@
 #include "qzovpaintmapping.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
+#include "sfntebdt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -281,6 +282,33 @@ RwbCharacter *QZOVGlyphImage::toOutlineRecord(int lineOrder) const
     rwb_set_width(rec, m_advance);
     rwb_set_lsb(rec, m_lsb);
     return rec;
+}
+
+bool QZOVGlyphImage::toBitmapRecord(EblcGlyphEntry *entry) const
+{
+    const int w = isEmpty() ? 0 : width(), h = isEmpty() ? 0 : height();
+    if (ttBitmapAlloc(entry, w, h) != SFNT_OK)
+        return false;
+    const int rowBytes = (w + 7) / 8;
+    if (w > 0 && (!entry->bitmap || entry->bitmapSize < uint32_t(rowBytes * h)))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = m_pixels.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            if (line[x] == 255)
+                entry->bitmap[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    // Glyph units to pixels, held to what one byte of the metrics can say.
+    auto pixels = [this](double v, int perEm, int low, int high) {
+        return m_emSize > 0 ? std::clamp(roundHalfAway(v * perEm / m_emSize), low, high) : 0;
+    };
+    entry->metrics.horiBearingX = int8_t(pixels(m_left, m_pixelWidth, -128, 127));
+    entry->metrics.horiBearingY = int8_t(pixels(m_top, m_pixelHeight, -128, 127));
+    entry->metrics.horiAdvance = uint8_t(pixels(m_advance, m_pixelWidth, 0, 255));
+    entry->metrics.vertBearingX = 0;
+    entry->metrics.vertBearingY = 0;
+    entry->metrics.vertAdvance = 0;
+    return true;
 }
 
 QPoint QZOVGlyphImage::pixelAtDevice(const QPointF &device, const QZOVPaintMapping &mapping) const

@@ -15,6 +15,7 @@
 
 class QPainter;
 class QZOVPaintMapping;
+struct EblcGlyphEntry;
 struct RwbCharacter;
 
 class QZOVGlyphImage
@@ -37,6 +38,10 @@ public:
     QZOVGlyphImage &operator=(const QZOVGlyphImage &other);
     ~QZOVGlyphImage();
 
+    // Packs the full-ink pixels into the entry's 1-bit bitmap and sets its
+    // small metrics; false, with the entry unchanged, when it cannot hold
+    // the grid (a side of 256 or more).
+    bool toBitmapRecord(EblcGlyphEntry *entry) const;
     // A new bitmap character record of the grid, owned by the caller; null
     // (with a message) when the grid does not fit a record.
     RwbCharacter *toOutlineRecord(int lineOrder) const;

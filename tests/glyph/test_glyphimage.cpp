@@ -1,6 +1,7 @@
 #include "qzovglyphimage.h"
 #include "qzovpaintmapping.h"
 #include "rwbcharacter.h"
+#include "sfntebdt.h"
 
 #include <gtest/gtest.h>
 
@@ -445,4 +446,50 @@ TEST(GlyphImage, ToggleIconsTakeTheOnStateWhenItExists)
     const QImage plainOn = plain.pixmap(QSize(4, 4), QIcon::Normal, QIcon::On).toImage();
     ASSERT_FALSE(plainOff.isNull());
     EXPECT_EQ(plainOff, plainOn);
+}
+
+TEST(GlyphImage, EmbeddedBitmapPacking)
+{
+    struct Case {
+        const char *what;
+        Rows shape;
+        double left, top, advance;
+        std::vector<uint8_t> bits;
+        int bearingX, bearingY, horiAdvance;
+    } cases[] = {
+        // 9 pixels wide: rows of 2 bytes, most significant bit first.
+        {"nine wide", {"#.......#", ".#######."}, 50, 700, 600, {0x80, 0x80, 0x7F, 0x00}, 1, 14, 12},
+        {"grey is not ink", {"#+"}, 0, 0, 0, {0x80}, 0, 0, 0},
+        {"halves away from zero", {"#"}, -25, 25, 25, {0x80}, -1, 1, 1},
+        {"beyond a byte", {"#"}, -10000, 10000, 20000, {0x80}, -128, 127, 255},
+    };
+    for (const Case &c : cases) {
+        QZOVGlyphImage image = imageOf(c.shape);
+        if (c.shape[0].find('+') != std::string::npos)
+            const_cast<uchar *>(image.pixels().constScanLine(0))[1] = 128;
+        // imageOf places at 10 pixels per em; the strike here has 20.
+        QZOVGlyphImage strike(1000, c.advance, 20, 20, 0, 0, image.width(), image.height(), 8, 8,
+                              8 * int(image.pixels().bytesPerLine()), 0, image.pixels().constBits(),
+                              size_t(image.pixels().sizeInBytes()));
+        strike.moveBy(c.left, c.top);
+        EblcGlyphEntry entry{};
+        ASSERT_TRUE(strike.toBitmapRecord(&entry)) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(entry.bitmap, entry.bitmap + entry.bitmapSize), c.bits) << c.what;
+        EXPECT_EQ(entry.metrics.width, image.width());
+        EXPECT_EQ(entry.metrics.height, image.height());
+        EXPECT_EQ(entry.metrics.horiBearingX, c.bearingX) << c.what;
+        EXPECT_EQ(entry.metrics.horiBearingY, c.bearingY) << c.what;
+        EXPECT_EQ(entry.metrics.horiAdvance, c.horiAdvance) << c.what;
+        EXPECT_EQ(entry.metrics.vertAdvance, 0);
+        free(entry.bitmap);
+    }
+    QZOVGlyphImage wide(1000, 10, 10);
+    wide.setPixel(QPoint(0, 0), 255);
+    wide.setPixel(QPoint(255, 0), 255);
+    EblcGlyphEntry kept{};
+    kept.metrics.horiAdvance = 9;
+    EXPECT_FALSE(wide.toBitmapRecord(&kept));
+    EXPECT_EQ(kept.metrics.horiAdvance, 9);
+    EXPECT_EQ(kept.bitmap, nullptr);
+    EXPECT_FALSE(wide.toBitmapRecord(nullptr));
 }
