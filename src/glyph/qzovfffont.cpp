@@ -414,7 +414,6 @@ bool QZOVffFont::fillCodeGidList(int fontIndex, int key, ZOVCodeGidList *list)
             *uclNextEntry(l) = *e;
         }
         uclTrim(l);
-        uclSetVarCodeType(l, uclCodeSize(source), uclVarSize(source));
         uclSetCodeType(l, uclCodeType(source), uclCodeSize(source));
         uclSetGidType(l, uclGidType(source), uclGidSize(source));
         uclSetFlags(l, source->flags, 2);

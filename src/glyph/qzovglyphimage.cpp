@@ -25,15 +25,19 @@ QVector<QRgb> invertedGrey()
     return table;
 }
 
-// Halves away from zero, as everywhere in the glyph model.
-int roundHalfAway(double v)
+// Halves away from zero, as everywhere in the glyph model, held to a range
+// so that values read from a file convert to int defined.
+int roundHalfAway(double v, int low = -(1 << 30), int high = 1 << 30)
 {
-    return int(QZOVPaintMapping::round(v));
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(QZOVPaintMapping::round(v), double(low), double(high)));
 }
 
 bool sizeFits(int width, int height)
 {
-    return width > 0 && height > 0 && width <= QZOVGlyphImage::maxSide && height <= QZOVGlyphImage::maxSide;
+    return width > 0 && height > 0 && width <= QZOVGlyphImage::maxSide && height <= QZOVGlyphImage::maxSide &&
+           int64_t(width) * height <= QZOVGlyphImage::maxPixels;
 }
 
 // Bit t of a packed block, counted from the most significant bit of byte 0.
@@ -300,7 +304,7 @@ bool QZOVGlyphImage::toBitmapRecord(EblcGlyphEntry *entry) const
     }
     // Glyph units to pixels, held to what one byte of the metrics can say.
     auto pixels = [this](double v, int perEm, int low, int high) {
-        return m_emSize > 0 ? std::clamp(roundHalfAway(v * perEm / m_emSize), low, high) : 0;
+        return m_emSize > 0 ? roundHalfAway(v * perEm / m_emSize, low, high) : 0;
     };
     entry->metrics.horiBearingX = int8_t(pixels(m_left, m_pixelWidth, -128, 127));
     entry->metrics.horiBearingY = int8_t(pixels(m_top, m_pixelHeight, -128, 127));
@@ -321,9 +325,10 @@ QPoint QZOVGlyphImage::pixelAtDevice(const QPointF &device, const QZOVPaintMappi
     // Far positions are clamped so that the integer conversion stays defined;
     // setPixel refuses them.
     const double limit = 4.0 * maxSide;
-    const double column = std::clamp(std::floor((x - m_left) / ux), -limit, limit);
-    const double row = std::clamp(std::floor((m_top - y) / uy), -limit, limit);
-    return QPoint(int(column), int(row));
+    const double column = std::floor((x - m_left) / ux), row = std::floor((m_top - y) / uy);
+    if (std::isnan(column) || std::isnan(row))
+        return QPoint(0, 0);
+    return QPoint(int(std::clamp(column, -limit, limit)), int(std::clamp(row, -limit, limit)));
 }
 
 void QZOVGlyphImage::togglePixel(const QPoint &position)
@@ -374,6 +379,8 @@ void QZOVGlyphImage::setPixel(const QPoint &position, int value)
 
 void QZOVGlyphImage::crop(const QPoint &p, const QSize &s)
 {
+    if (s.width() < 0 || s.height() < 0 || (!s.isEmpty() && !sizeFits(s.width(), s.height())))
+        return;
     QImage grid;
     makeGray8(grid, s);
     copyPixels(grid, m_pixels, QPoint(std::max(0, -p.x()), std::max(0, -p.y())),

@@ -69,8 +69,8 @@ public:
     QPoint pixelAtDevice(const QPointF &device, const QZOVPaintMapping &mapping) const;
     void togglePixel(const QPoint &position);
     // Grows the grid to reach a position outside it, then keeps it cropped
-    // to its ink. Positions that would make a side longer than maxSide are
-    // refused.
+    // to its ink. Positions that would make a side longer than maxSide, or
+    // the grid larger than maxPixels, are refused.
     void setPixel(const QPoint &position, int value);
     void crop(const QPoint &position, const QSize &size);
     void moveBy(double dx, double dy);
@@ -82,6 +82,7 @@ public:
     const QImage *colorImage() const { return m_colorImage.get(); }
 
     static const int maxSide = 32767;
+    static const int maxPixels = 1 << 26;
 
 private:
     void resetBox();

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,7 @@ TEST(GlyphImage, PixelEditsGrowAndCropTheGrid)
         {"toggle inside", {"##"}, 0, 0, {0, 0}, -1, {"#"}, {100, 200, 0, -100}},
         {"paper outside still grows", {"#"}, 0, 0, {-2, 0}, 0, {"#"}, {0, 100, 0, -100}},
         {"too far away", {"#"}, 0, 0, {QZOVGlyphImage::maxSide, 0}, 255, {"#"}, {0, 100, 0, -100}},
+        {"too large an area", {"#"}, 0, 0, {9000, 9000}, 255, {"#"}, {0, 100, 0, -100}},
     };
     for (const Case &c : cases) {
         QZOVGlyphImage image = c.start.empty() ? QZOVGlyphImage(1000, 10, 10) : imageOf(c.start, c.left, c.top);
@@ -333,8 +335,14 @@ TEST(GlyphImage, RecordIndicesOutOfRangeAreSkipped)
         std::copy(c.runWords.begin(), c.runWords.end(), runs);
         EXPECT_EQ(rowsOf(QZOVGlyphImage(rec, 12)), c.expected) << c.what;
     }
-    rec->header[RWB_H_XSIZE] = 1e9f;
-    EXPECT_TRUE(QZOVGlyphImage(rec, 12).isEmpty());
+    for (float size : {1e9f, 1e30f, -1e30f, std::nanf("")}) {
+        rec->header[RWB_H_XSIZE] = size;
+        EXPECT_TRUE(QZOVGlyphImage(rec, 12).isEmpty()) << size;
+    }
+    rec->header[RWB_H_XSIZE] = 2;
+    rec->header[RWB_H_XMIN] = -1e30f;
+    rec->header[RWB_H_YMAX] = std::nanf("");
+    EXPECT_EQ(QZOVGlyphImage(rec, 12).width(), 2);
     rwb_set_format(rec, RWB_FORMAT_QQ);
     EXPECT_TRUE(QZOVGlyphImage(rec, 12).isEmpty());
     rwb_delete(&rec);
