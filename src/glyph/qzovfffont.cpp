@@ -343,7 +343,7 @@ QString QZOVffFont::encodingName(int, int)
     return QStringLiteral("Unknown Glyph Encoding");
 }
 
-bool QZOVffFont::encodingInfo(int, int, int *entryCount, uclItem **entries, int *codeType, int *variationType,
+bool QZOVffFont::encodingInfo(int, int, int *entryCount, CmapMapping **entries, int *codeType, int *variationType,
                               int *widthClass, bool *isCmap)
 {
     if (entryCount)

@@ -18,6 +18,7 @@ class QZOVGlyphImage;
 class QZOVOutline;
 class ZOVCodeGidList;
 struct ChaTable;
+struct CmapMapping;
 struct StemArrays;
 
 // A node path, as the glyph operations hand it out.
@@ -96,8 +97,8 @@ public:
     virtual int encodingCount(int fontIndex);
     virtual int defaultEncoding(int fontIndex);
     virtual QString encodingName(int fontIndex, int encoding);
-    // entries receives a new array of entryCount code entries that the caller frees.
-    virtual bool encodingInfo(int fontIndex, int encoding, int *entryCount, uclItem **entries, int *codeType,
+    // entries receives a new array of entryCount mappings that the caller frees.
+    virtual bool encodingInfo(int fontIndex, int encoding, int *entryCount, CmapMapping **entries, int *codeType,
                               int *variationType, int *widthClass, bool *isCmap);
     virtual int keyCount(int fontIndex);
     virtual int unicodeKey(int fontIndex);

@@ -208,7 +208,7 @@ TEST(FontInterface, DefaultsOfAFontThatOverridesNothing)
     EXPECT_EQ(charIndex, -1);
 
     int count = 7, codeType = 0, variation = 9, width = 0;
-    uclItem *entries = reinterpret_cast<uclItem *>(&count);
+    CmapMapping *entries = reinterpret_cast<CmapMapping *>(&count);
     bool isCmap = false;
     EXPECT_FALSE(font.encodingInfo(0, 0, &count, &entries, &codeType, &variation, &width, &isCmap));
     EXPECT_EQ(count, 0);
