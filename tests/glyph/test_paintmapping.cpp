@@ -194,6 +194,26 @@ TEST(PaintMapping, UnscaledScreenPainterSizes)
     EXPECT_EQ(m.penWidth(), 0);
 }
 
+TEST(PaintMapping, PenWidthGrowsWithTheDisplayedEm)
+{
+    // Half a point up to an em of 80 points, two points from 800 points.
+    struct Case {
+        double painterScale, emPoints, penPoints;
+    } cases[] = {
+        {1, 20, 0.5}, {1, 80, 0.5}, {1, 440, 1.25}, {1, 800, 2}, {1, 2000, 2}, {2, 75, 0.5}, {2, 620, 1.625},
+    };
+    for (const Case &c : cases) {
+        QImage image = screenImage();
+        QPainter painter(&image);
+        painter.scale(c.painterScale, c.painterScale);
+        const double unitsPerPoint = 96.0 / 72 / c.painterScale;
+        QZOVPaintMapping m = glyphView(c.emPoints * unitsPerPoint, 1000, 0, 0, 0, 0);
+        m.setPainter(&painter);
+        EXPECT_NEAR(m.unitsPerPointY(), unitsPerPoint, 1e-12);
+        EXPECT_NEAR(m.penWidth(), c.penPoints * unitsPerPoint, 1e-12) << c.painterScale << " " << c.emPoints;
+    }
+}
+
 TEST(PaintMapping, ScaledPainterTextMatrixUndoesTheScaling)
 {
     GuiApplication gui;
