@@ -235,12 +235,17 @@ TEST(PaintMapping, ScaledPainterTextMatrixUndoesTheScaling)
 
     // Text drawn through the matrix covers the same pixels as unscaled text.
     m.drawText(QPointF(2, 20), QStringLiteral("I"));
+    m.drawText(QRectF(1, 2, 12, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("T"));
     painter.end();
     QImage plain = screenImage();
     QPainter p2(&plain);
     p2.drawText(QPointF(8, 40), QStringLiteral("I"));
+    p2.drawText(QRectF(4, 4, 48, 32), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("T"));
     p2.end();
     EXPECT_EQ(image, plain);
+    // Without a painter nothing is drawn.
+    QZOVPaintMapping detached;
+    detached.drawText(QPointF(1, 1), QStringLiteral("x"));
 }
 
 TEST(PaintMapping, NonEmptyRectangles)
