@@ -177,8 +177,8 @@ QZOVGlyphImage::QZOVGlyphImage(const QZOVGlyphImage &other)
 QZOVGlyphImage &QZOVGlyphImage::operator=(const QZOVGlyphImage &other)
 {
     if (this != &other) {
-        QZOVGlyphImage copy(other);
-        std::swap(m_pixels, copy.m_pixels);
+        // The colour cache belongs to the image that drew it.
+        m_pixels = other.m_pixels;
         m_colorImage.reset();
         m_emSize = other.m_emSize;
         m_pixelWidth = other.m_pixelWidth;

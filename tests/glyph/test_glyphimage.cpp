@@ -31,19 +31,27 @@ Rows rowsOf(const QZOVGlyphImage &image)
     return rows;
 }
 
-// An image of em 1000 at 10 pixels per em with the given rows; its top-left
-// pixel sits at (left, top) in glyph units.
-QZOVGlyphImage imageOf(const Rows &rows, double left = 0, double top = 0)
+// An image of em 1000 at pixelsPerEm pixels per em from 8-bit pixels, w
+// per row; its top-left pixel sits at (left, top) in glyph units.
+QZOVGlyphImage imageOfBytes(const std::vector<uint8_t> &bytes, int w, double left = 0, double top = 0,
+                            int pixelsPerEm = 10, double advance = 0)
 {
-    QZOVGlyphImage image(1000, 10, 10);
-    image.setPixel(QPoint(0, 0), 255); // places the box at the origin
-    const int h = int(rows.size()), w = rows.empty() ? 0 : int(rows[0].size());
-    image.crop(QPoint(0, 0), QSize(w, h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            const_cast<uchar *>(image.pixels().constScanLine(y))[x] = rows[size_t(y)][size_t(x)] == '#' ? 255 : 0;
+    const int h = w > 0 ? int(bytes.size()) / w : 0;
+    QZOVGlyphImage image(1000, advance, pixelsPerEm, pixelsPerEm, 0, 0, w, h, 8, 8, 8 * w, 0, bytes.data(),
+                         bytes.size());
     image.moveBy(left, top);
     return image;
+}
+
+// The same from rows drawn as rowsOf writes them ('+' is 128).
+QZOVGlyphImage imageOf(const Rows &rows, double left = 0, double top = 0, int pixelsPerEm = 10,
+                       double advance = 0)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::string &row : rows)
+        for (char c : row)
+            bytes.push_back(c == '#' ? 255 : c == '+' ? 128 : 0);
+    return imageOfBytes(bytes, rows.empty() ? 0 : int(rows[0].size()), left, top, pixelsPerEm, advance);
 }
 
 struct Box {
@@ -360,12 +368,11 @@ TEST(GlyphImage, GridsTooLargeForARecordAreRefused)
         {"a line longer than a boundary can say", 32767, 1, false},
     };
     for (const Case &c : cases) {
-        QZOVGlyphImage image(1000, 10, 10);
-        image.setPixel(QPoint(0, 0), 255);
-        image.crop(QPoint(0, 0), QSize(c.width, c.height));
+        std::vector<uint8_t> bytes;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
-                const_cast<uchar *>(image.pixels().constScanLine(y))[x] = !c.checker || (x + y) % 2 == 0 ? 255 : 0;
+                bytes.push_back(!c.checker || (x + y) % 2 == 0 ? 255 : 0);
+        const QZOVGlyphImage image = imageOfBytes(bytes, c.width);
         Posted posted;
         RwbCharacter *rec = image.toOutlineRecord(12);
         const std::string message = posted.take();
@@ -376,11 +383,7 @@ TEST(GlyphImage, GridsTooLargeForARecordAreRefused)
         rwb_delete(&rec);
     }
     // Just below the run capacity still fits.
-    QZOVGlyphImage fits(1000, 10, 10);
-    fits.setPixel(QPoint(0, 0), 255);
-    fits.crop(QPoint(0, 0), QSize(31997, 1));
-    for (int x = 0; x < 31997; ++x)
-        const_cast<uchar *>(fits.pixels().constScanLine(0))[x] = 255;
+    const QZOVGlyphImage fits = imageOfBytes(std::vector<uint8_t>(31997, 255), 31997);
     RwbCharacter *rec = fits.toOutlineRecord(12);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rwb_get_bitmap_runs(rec)[1], 31998);
@@ -389,8 +392,7 @@ TEST(GlyphImage, GridsTooLargeForARecordAreRefused)
 
 TEST(GlyphImage, ColourImageMirrorsAndScalesInk)
 {
-    QZOVGlyphImage image = imageOf({"#.", ".."});
-    const_cast<uchar *>(image.pixels().constScanLine(1))[1] = 128;
+    QZOVGlyphImage image = imageOf({"#.", ".+"});
     struct Case {
         bool mx, my;
         QPoint ink, half;
@@ -472,19 +474,12 @@ TEST(GlyphImage, EmbeddedBitmapPacking)
         {"beyond a byte", {"#"}, -10000, 10000, 20000, {0x80}, -128, 127, 255},
     };
     for (const Case &c : cases) {
-        QZOVGlyphImage image = imageOf(c.shape);
-        if (c.shape[0].find('+') != std::string::npos)
-            const_cast<uchar *>(image.pixels().constScanLine(0))[1] = 128;
-        // imageOf places at 10 pixels per em; the strike here has 20.
-        QZOVGlyphImage strike(1000, c.advance, 20, 20, 0, 0, image.width(), image.height(), 8, 8,
-                              8 * int(image.pixels().bytesPerLine()), 0, image.pixels().constBits(),
-                              size_t(image.pixels().sizeInBytes()));
-        strike.moveBy(c.left, c.top);
+        const QZOVGlyphImage strike = imageOf(c.shape, c.left, c.top, 20, c.advance);
         EblcGlyphEntry entry{};
         ASSERT_TRUE(strike.toBitmapRecord(&entry)) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(entry.bitmap, entry.bitmap + entry.bitmapSize), c.bits) << c.what;
-        EXPECT_EQ(entry.metrics.width, image.width());
-        EXPECT_EQ(entry.metrics.height, image.height());
+        EXPECT_EQ(entry.metrics.width, strike.width());
+        EXPECT_EQ(entry.metrics.height, strike.height());
         EXPECT_EQ(entry.metrics.horiBearingX, c.bearingX) << c.what;
         EXPECT_EQ(entry.metrics.horiBearingY, c.bearingY) << c.what;
         EXPECT_EQ(entry.metrics.horiAdvance, c.horiAdvance) << c.what;
