@@ -84,7 +84,7 @@ void QZOVffOTF::closeFont()
     TTCClose(&m_ttc);
 }
 
-int QZOVffOTF::fontCount() const
+int QZOVffOTF::memberCount() const
 {
     if (m_ttc)
         return m_ttc->header ? int(std::min(m_ttc->header->numFonts, TTC_MAX_FONTS)) : 0;
@@ -94,7 +94,7 @@ int QZOVffOTF::fontCount() const
 QZOVffOTFMainNode *QZOVffOTF::fontNode(int n)
 {
     if (m_ttc) {
-        if (n < 0 || n >= fontCount())
+        if (n < 0 || n >= memberCount())
             return nullptr;
         return qobject_cast<QZOVffOTFMainNode *>(findNode(QByteArray("/TTC/OTF") + QByteArray::number(n + 1)));
     }
@@ -231,7 +231,7 @@ void QZOVffOTF::applyFileSettings()
 void QZOVffOTF::stampModifiedDates()
 {
     const uint32_t now = unixToLongDateTime(uint32_t(QDateTime::currentSecsSinceEpoch()));
-    const int count = fontCount();
+    const int count = memberCount();
     for (int n = 0; n < count; ++n) {
         QZOVffOTFMainNode *font = fontNode(n);
         if (!font || font->modifiedEdited())
@@ -247,7 +247,7 @@ void QZOVffOTF::autohintOnSave()
     // the "uglautohint" attribute asks for.
     if (!hasAttribute("uglautohint"))
         return;
-    const int count = fontCount();
+    const int count = memberCount();
     for (int n = 0; n < count; ++n)
         if (QZOVffNode *table = outlineTableNodeOf(fontNode(n)))
             table->markNew();
@@ -280,7 +280,7 @@ void QZOVffOTF::storeChildren()
     updateInstructionMaxima();
     QZOVffNode::storeChildren();
     QStringList unsaved;
-    const int count = fontCount();
+    const int count = memberCount();
     for (int n = 0; n < count; ++n)
         unsaved += unsavedTables(fontNode(n));
     if (!unsaved.isEmpty()) {
@@ -306,7 +306,7 @@ QString QZOVffOTF::fileKindText() const
 
 void QZOVffOTF::showWrittenHead()
 {
-    const int count = fontCount();
+    const int count = memberCount();
     for (int n = 0; n < count; ++n)
         showWrittenHead(n);
 }
@@ -374,7 +374,7 @@ uint16_t QZOVffOTF::writeCollection()
 {
     if (!m_ttc || !m_ttc->path || !m_ttc->header)
         return SFNT_INVALID;
-    const int count = fontCount();
+    const int count = memberCount();
     for (int n = 0; n < count; ++n)
         if (SfntFont *member = m_ttc->header->fonts[n])
             takeInfoFromNodes(fontNode(n), member->info);

@@ -40,7 +40,7 @@ public:
     void closeFont();
     SfntFont *sfntFont() const { return m_sfnt; }
     TTCFont *collection() const { return m_ttc; }
-    int fontCount() const;
+    int memberCount() const;
     QZOVffOTFMainNode *fontNode(int n);
     void applyFileSettings();
     void stampModifiedDates();
@@ -85,9 +85,43 @@ public:
     int layoutColumn(const char *name) const;
     // Reads a character layout file into the font file; false when it cannot
     // be read (the font then has none).
-    bool attachCharacterLayout(const QString &path);
-    void detachCharacterLayout();
+    bool attachCharacterLayout(const QString &path) override;
+    void detachCharacterLayout() override;
     const ChaTable *characterLayout() const { return &m_layout; }
+
+    // Font interface: font-level operations.
+    int fontCount() override;
+    int glyphCount(int fontIndex) override;
+    int fontFlags(int fontIndex) override;
+    QString nameString(int fontIndex, int nameId, const QString *fallback) override;
+    double italicAngle(int fontIndex, bool *ok) override;
+    double underlinePosition(int fontIndex, bool *ok) override;
+    double underlineThickness(int fontIndex, bool *ok) override;
+    bool isFixedPitch(int fontIndex, bool *ok) override;
+    bool fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, double *yMin, double *xMax, double *yMax,
+                     double *ascender, double *descender, double *typoAscender, double *typoDescender,
+                     double *winAscent, double *winDescent, int *flags) override;
+    QString fontName(int fontIndex) override;
+    QZOVffXNode glyphListNode(int fontIndex) override;
+    const ChaTable *characterLayout() override;
+    int charIndex(ZOVGid gid, int fontIndex) override;
+    ZOVGid gid(int charIndex, int fontIndex) override;
+    QString glyphName(ZOVGid gid, int fontIndex) override;
+    ZOVGid gidByName(const QString &name, int fontIndex) override;
+    QZOVffPath glyphPath(int fontIndex, int charIndex) override;
+    void indicesFromPath(const char *path, int *fontIndex, int *charIndex) override;
+    int encodingCount(int fontIndex) override;
+    int defaultEncoding(int fontIndex) override;
+    QString encodingName(int fontIndex, int encoding) override;
+    bool encodingInfo(int fontIndex, int encoding, int *entryCount, CmapMapping **entries, int *codeType,
+                      int *variationType, int *widthClass, bool *isCmap) override;
+    int keyCount(int fontIndex) override;
+    int unicodeKey(int fontIndex) override;
+    int cidKey(int fontIndex) override;
+    int uvsKey(int fontIndex) override;
+    QString keyName(int fontIndex, int key) override;
+    bool fillCodeGidList(int fontIndex, int key, ZOVCodeGidList *list) override;
+    void dumpText(const QString &fileName) override;
     static QByteArray normalizedFontPath(const QByteArray &path);
     static uint32_t tagOfTablePath(const QByteArray &path);
 
