@@ -3,6 +3,7 @@
 #include "qzovffotfmainnode.h"
 #include "realfonts.h"
 #include "sfntcmap.h"
+#include "testpaths.h"
 #include "uclist.h"
 
 #include <ft2build.h>
@@ -296,4 +297,34 @@ TEST(FontInterfaceFontLevel, LayoutKeysFollowTheEncodings)
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(font.characterLayout(), nullptr);
     EXPECT_EQ(font.keyCount(0), encodings);
+}
+
+TEST(FontInterfaceFontLevel, CollectionMembersAreAddressedByIndex)
+{
+    const QByteArray path = QByteArray(KYV_FUZZ_INPUTS) + "/seeds/liberation-sans.ttc";
+    FreeType ft(path.constData());
+    ASSERT_NE(ft.face, nullptr);
+    const int members = int(ft.face->num_faces);
+    ASSERT_GE(members, 2);
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    QZOVffFont &font = asFont(file);
+    EXPECT_EQ(font.fontCount(), members);
+    for (int i = 0; i < members; ++i) {
+        SCOPED_TRACE(i);
+        FT_Face member = nullptr;
+        ASSERT_EQ(FT_New_Face(ft.lib, path.constData(), i, &member), 0);
+        EXPECT_EQ(font.glyphCount(i), int(member->num_glyphs));
+        FT_Done_Face(member);
+        EXPECT_EQ(text(font.fontName(i)), "OTF" + std::to_string(i + 1));
+        const QByteArray glyph = font.glyphPath(i, 3);
+        EXPECT_TRUE(glyph.startsWith("/TTC/OTF" + QByteArray::number(i + 1) + "/")) << glyph.constData();
+        int fi = -5, ci = -5;
+        font.indicesFromPath(glyph.constData(), &fi, &ci);
+        EXPECT_EQ(fi, i);
+        EXPECT_EQ(ci, 3);
+    }
+    EXPECT_EQ(font.glyphCount(members), 0);
+    EXPECT_EQ(font.glyphCount(-1), 0);
+    EXPECT_TRUE(font.glyphPath(members, 3).isEmpty());
 }
