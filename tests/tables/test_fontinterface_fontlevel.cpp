@@ -149,6 +149,10 @@ TEST(FontInterfaceFontLevel, GlyphIndicesAndPathsOfTheFontFile)
         EXPECT_EQ(font.charIndex(ZOVGid(), 0), -1);
         EXPECT_EQ(font.charIndex(ZOVGid("a"), 0), -1);
         EXPECT_TRUE(font.firstGid(0).isValid());
+        EXPECT_EQ(text(font.glyphName(ZOVGid(), 0)), ".noindex.");
+        EXPECT_EQ(text(font.glyphName(ZOVGid("a"), 0)), ".noindex.");
+        EXPECT_FALSE(text(font.glyphName(ZOVGid(uint32_t(n)), 0)).empty());
+        EXPECT_FALSE(text(font.glyphName(ZOVGid(0xFFFFFFF0u), 0)).empty());
         // A font that does not exist answers the neutral values.
         EXPECT_EQ(font.glyphCount(3), 0);
         EXPECT_EQ(font.fontFlags(3), 0x21);
@@ -327,4 +331,26 @@ TEST(FontInterfaceFontLevel, CollectionMembersAreAddressedByIndex)
     EXPECT_EQ(font.glyphCount(members), 0);
     EXPECT_EQ(font.glyphCount(-1), 0);
     EXPECT_TRUE(font.glyphPath(members, 3).isEmpty());
+}
+
+TEST(FontInterfaceFontLevel, FileDumpIsThatOfItsSingleFont)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto dumpOf = [&](QZOVffNode &node, const char *name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        node.dumpText(path);
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    StdoutCapture quiet;
+    QZOVffOTF single(QString::fromLatin1(kLiberationMono), 1);
+    ASSERT_NE(single.fontNode(0), nullptr);
+    const QByteArray fileDump = dumpOf(single, "file.txt");
+    EXPECT_FALSE(fileDump.isEmpty());
+    EXPECT_EQ(fileDump, dumpOf(*single.fontNode(0), "font.txt"));
+
+    QZOVffOTF collection(QString::fromLatin1(KYV_FUZZ_INPUTS "/seeds/liberation-sans.ttc"), 1);
+    ASSERT_NE(collection.fontNode(0), nullptr);
+    EXPECT_TRUE(dumpOf(collection, "collection.txt").isEmpty());
 }
