@@ -89,6 +89,16 @@ public:
     void detachCharacterLayout();
     const ChaTable *characterLayout() const { return &m_layout; }
     static QByteArray normalizedFontPath(const QByteArray &path);
+    // Glyph operations of the font interface.
+    bool glyphMetrics(int fontIndex, int charIndex, double *lsb, double *rsb, double *tsb, double *bsb, double *xMin,
+                      double *yMin, double *xMax, double *yMax) override;
+    int glyphVersionOriginal(int fontIndex, int charIndex) override;
+    int glyphVersionCurrent(int fontIndex, int charIndex) override;
+    int glyphChanged(int fontIndex, int charIndex, int increment) override;
+    int glyphFlags(int fontIndex, int charIndex) override;
+    bool setHorizontalMetrics(int fontIndex, int charIndex, double lsb, double advanceWidth) override;
+    bool setVerticalMetrics(int fontIndex, int charIndex, double tsb, double advanceHeight) override;
+    bool revertGlyph(int fontIndex, int charIndex) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
 private:
