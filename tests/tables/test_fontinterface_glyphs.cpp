@@ -2,6 +2,8 @@
 #include "nodefixtures.h"
 #include "qzovffotf.h"
 #include "realfonts.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -31,10 +33,11 @@ struct FreeType {
             FT_Done_Face(face);
         FT_Done_FreeType(lib);
     }
-    long advance(int glyph) const
+    long advance(int glyph, bool vertical = false) const
     {
         FT_Fixed a = 0;
-        EXPECT_EQ(FT_Get_Advance(face, FT_UInt(glyph), FT_LOAD_NO_SCALE, &a), 0);
+        EXPECT_EQ(FT_Get_Advance(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0), &a),
+                  0);
         return long(a);
     }
     FT_BBox box(int glyph) const
@@ -163,6 +166,57 @@ TEST(FontInterfaceGlyphs, WrittenHorizontalMetricsAreRoundedAndSaved)
         const int at = 4 * c.glyph + 2;
         EXPECT_EQ(int16_t((uint8_t(hmtx[at]) << 8) | uint8_t(hmtx[at + 1])), c.storedLsb) << c.glyph;
     }
+}
+
+// A copy of Liberation Mono with one long vertical metric: every glyph 2048
+// high, top side bearing = glyph index.
+QString withVerticalMetrics(const QTemporaryDir &dir, int *glyphs)
+{
+    SfntFont *font = nullptr;
+    EXPECT_EQ(SfntRead(&font, kLiberationMono), 0);
+    *glyphs = font ? font->info->numGlyphs : 0;
+    SfntClose(&font);
+    QByteArray vhea(36, '\0');
+    vhea[1] = 0x01, vhea[2] = 0x10;
+    vhea[35] = 1;
+    QByteArray vmtx;
+    vmtx.append('\x08').append('\0').append('\0').append('\0');
+    for (int g = 1; g < *glyphs; ++g)
+        vmtx.append(char(g >> 8)).append(char(g & 0xFF));
+    const QString header = fontWithTable(dir, kLiberationMono, "vhea.ttf", SfntStringToTag("vhea"), vhea);
+    return fontWithTable(dir, QFile::encodeName(header).constData(), "vmtx.ttf", SfntStringToTag("vmtx"), vmtx);
+}
+
+TEST(FontInterfaceGlyphs, VerticalMetricsAreReadAndWrittenBack)
+{
+    QTemporaryDir dir;
+    int glyphs = 0;
+    const QString path = withVerticalMetrics(dir, &glyphs);
+    ASSERT_GT(glyphs, 40);
+    {
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        for (int g : {3, 36, glyphs - 1}) {
+            SCOPED_TRACE(g);
+            Metrics m;
+            m.read(file, 0, g);
+            EXPECT_EQ(m.v[2], g);
+            EXPECT_EQ(m.v[2] + m.v[7] - m.v[5] + m.v[3], 2048);
+        }
+        ASSERT_TRUE(file.setVerticalMetrics(0, 5, 12.9, 999.5));
+        Metrics m;
+        m.read(file, 0, 5);
+        EXPECT_EQ(m.v[2], 12);
+        EXPECT_EQ(m.v[2] + m.v[7] - m.v[5] + m.v[3], 1000);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    FreeType ft(path);
+    for (int g = 0; g < glyphs; ++g)
+        ASSERT_EQ(ft.advance(g, true), g == 5 ? 1000 : 2048) << g;
+    const QByteArray vmtx = tableOf(path, SfntStringToTag("vmtx"));
+    ASSERT_GE(vmtx.size(), 4 * 6);
+    EXPECT_EQ((uint8_t(vmtx[4 * 5 + 2]) << 8) | uint8_t(vmtx[4 * 5 + 3]), 12);
 }
 
 } // namespace
