@@ -99,6 +99,7 @@ public:
     bool setHorizontalMetrics(int fontIndex, int charIndex, double lsb, double advanceWidth) override;
     bool setVerticalMetrics(int fontIndex, int charIndex, double tsb, double advanceHeight) override;
     bool revertGlyph(int fontIndex, int charIndex) override;
+    bool newGlyph(int fontIndex) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
 private:

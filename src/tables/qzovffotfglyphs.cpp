@@ -3,10 +3,14 @@
 // write-back, and the version and change queries of the glyph editor.
 #include "qzovffotf.h"
 
+#include "qzovclipboard.h"
 #include "qzovfflist.h"
+#include "qzovffselection.h"
+#include "qzovhelpers.h"
 #include "qzovffotfmainnode.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -49,6 +53,14 @@ bool setMetricsItem(QZOVffOTF *file, int fontIndex, int charIndex, const char *l
     if ((list = glyphItem(file, fontIndex, listPath, charIndex)))
         list->setIntValue(advanceName, clampToInt(std::trunc(advance + 0.5)), true);
     return true;
+}
+
+// A progress line on standard output, flushed so that it stays in order with
+// the message lines.
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -131,4 +143,41 @@ bool QZOVffOTF::revertGlyph(int, int)
     // Reverting starts with the outline in the glyph repository; without one
     // there is nothing to revert it from, and the metrics stay as they are.
     return false;
+}
+
+bool QZOVffOTF::newGlyph(int fontIndex)
+{
+    QZOVffXNode list = glyphListNode(fontIndex);
+    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    if (!font || !list.hasListNode())
+        return false;
+    const int n = list.itemCount();
+    const QByteArray path(list.path());
+    if (n > 0) {
+        QZOVClipboard clip;
+        say("copy selection to local clipboard");
+        if (!list.copySelection(&clip, QZOVffSelection(path, 0, 0)))
+            return false;
+        say("paste local clipboard to glyph list");
+        list.pasteClipboard(&clip, QZOVffSelection(path, n, n), 1, true);
+    } else {
+        list.growSelection(QZOVffSelection(path, -1, -1), 1, true);
+    }
+    if (list.itemCount() != n + 1)
+        return false;
+    say("set up glyph name");
+    const uint32_t flags = font->outlineFlags();
+    if (!(flags & 2))
+        return true;
+    if (flags & 4) {
+        bool ok = false;
+        const uint cid = n > 0 ? glyphNameToCid(list.itemValueText(n - 1, "id"), &ok) : 0;
+        if (ok)
+            list.setChildString(n, "id", QStringLiteral("CID%1").arg(cid + 1), true);
+        if (n > 0)
+            list.setChildInt(n, "iFD", list.itemIntValue(0, "iFD"), true);
+    } else {
+        list.setChildString(n, "id", QStringLiteral("GID%1").arg(n), true);
+    }
+    return true;
 }

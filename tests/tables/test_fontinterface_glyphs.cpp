@@ -1,5 +1,6 @@
 #include "fontcopies.h"
 #include "nodefixtures.h"
+#include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "realfonts.h"
 #include "sfntfile.h"
@@ -217,6 +218,41 @@ TEST(FontInterfaceGlyphs, VerticalMetricsAreReadAndWrittenBack)
     const QByteArray vmtx = tableOf(path, SfntStringToTag("vmtx"));
     ASSERT_GE(vmtx.size(), 4 * 6);
     EXPECT_EQ((uint8_t(vmtx[4 * 5 + 2]) << 8) | uint8_t(vmtx[4 * 5 + 3]), 12);
+}
+
+// The glyph list of a TrueType font, handed out as the font interface does.
+class GlyfListFile : public QZOVffOTF
+{
+public:
+    using QZOVffOTF::QZOVffOTF;
+    QZOVffXNode glyphListNode(int fontIndex) override
+    {
+        QZOVffNode *list = fontIndex == 0 ? findNode("/OTF/glyf/List") : nullptr;
+        return list ? QZOVffXNode(list) : QZOVffXNode();
+    }
+};
+
+// The 'glyf' list takes no copies until glyphs live in a repository: no glyph
+// is appended and nothing is pasted.
+TEST(FontInterfaceGlyphs, NewGlyphIsRefusedByAGlyphListWithoutCopies)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationMono);
+    StdoutCapture out;
+    GlyfListFile file(path);
+    const int n = file.intValue("/OTF/maxp/Struct/numGlyphs");
+    ASSERT_GT(n, 10);
+    EXPECT_FALSE(file.newGlyph(1));
+    out.take();
+    StdoutCapture during;
+    EXPECT_FALSE(file.newGlyph(0));
+    const std::string printed = during.take();
+    EXPECT_NE(printed.find("copy selection to local clipboard\n"), std::string::npos);
+    EXPECT_EQ(printed.find("paste local clipboard to glyph list\n"), std::string::npos);
+    auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(int(list->count()), n);
+    EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), n);
 }
 
 } // namespace
