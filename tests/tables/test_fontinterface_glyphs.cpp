@@ -89,6 +89,23 @@ TEST(FontInterfaceGlyphs, MetricsOfTrueTypeGlyphsMatchFreeType)
     }
 }
 
+// CFF glyphs take their bearings from 'hmtx'; with the box they add up to
+// FreeType's advance.
+TEST(FontInterfaceGlyphs, MetricsOfCffGlyphsKeepFreeTypesAdvance)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif));
+    FreeType ft(QString::fromLatin1(kFreeSerif));
+    ASSERT_TRUE(ft.face);
+    for (int g : {1, 36, int(ft.face->num_glyphs) - 1}) {
+        SCOPED_TRACE(g);
+        Metrics m;
+        ASSERT_TRUE(m.read(file, 0, g));
+        EXPECT_EQ(m.v[0] + m.v[6] - m.v[4] + m.v[1], ft.advance(g));
+        EXPECT_EQ(m.v[0], file.intValue(("/OTF/hmtx/List#" + std::to_string(g) + "/leftSideBearing").c_str()));
+    }
+}
+
 TEST(FontInterfaceGlyphs, MissingFontOrGlyphGivesZeroMetricsAndNoWrite)
 {
     StdoutCapture out;
