@@ -123,6 +123,17 @@ public:
     bool fillCodeGidList(int fontIndex, int key, ZOVCodeGidList *list) override;
     void dumpText(const QString &fileName) override;
     static QByteArray normalizedFontPath(const QByteArray &path);
+    // Glyph operations of the font interface.
+    bool glyphMetrics(int fontIndex, int charIndex, double *lsb, double *rsb, double *tsb, double *bsb, double *xMin,
+                      double *yMin, double *xMax, double *yMax) override;
+    int glyphVersionOriginal(int fontIndex, int charIndex) override;
+    int glyphVersionCurrent(int fontIndex, int charIndex) override;
+    int glyphChanged(int fontIndex, int charIndex, int increment) override;
+    int glyphFlags(int fontIndex, int charIndex) override;
+    bool setHorizontalMetrics(int fontIndex, int charIndex, double lsb, double advanceWidth) override;
+    bool setVerticalMetrics(int fontIndex, int charIndex, double tsb, double advanceHeight) override;
+    bool revertGlyph(int fontIndex, int charIndex) override;
+    bool newGlyph(int fontIndex) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
 private:

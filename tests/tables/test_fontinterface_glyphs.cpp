@@ -1,0 +1,275 @@
+#include "fontcopies.h"
+#include "nodefixtures.h"
+#include "qzovfflist.h"
+#include "qzovffotf.h"
+#include "realfonts.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+struct FreeType {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    explicit FreeType(const QString &path)
+    {
+        EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+        EXPECT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0);
+    }
+    ~FreeType()
+    {
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+    long advance(int glyph, bool vertical = false) const
+    {
+        FT_Fixed a = 0;
+        EXPECT_EQ(FT_Get_Advance(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0), &a),
+                  0);
+        return long(a);
+    }
+    FT_BBox box(int glyph) const
+    {
+        FT_BBox b{};
+        EXPECT_EQ(FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE), 0);
+        FT_Outline_Get_CBox(&face->glyph->outline, &b);
+        return b;
+    }
+};
+
+struct Metrics {
+    double v[8] = {};
+    bool read(QZOVffOTF &file, int fontIndex, int glyph)
+    {
+        for (double &d : v)
+            d = 12345;
+        return file.glyphMetrics(fontIndex, glyph, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    }
+};
+
+// Box, side bearings and advances of TrueType glyphs as FreeType reads them;
+// without 'vmtx' the vertical values are 0.
+TEST(FontInterfaceGlyphs, MetricsOfTrueTypeGlyphsMatchFreeType)
+{
+    for (const char *source : {kLiberationMono, kLiberationSans}) {
+        SCOPED_TRACE(source);
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(source));
+        FreeType ft(QString::fromLatin1(source));
+        ASSERT_TRUE(ft.face);
+        const int glyphs = int(ft.face->num_glyphs);
+        for (int g : {0, 3, 36, 68, glyphs / 2, glyphs - 1}) {
+            SCOPED_TRACE(g);
+            Metrics m;
+            ASSERT_TRUE(m.read(file, 0, g));
+            const FT_BBox b = ft.box(g);
+            if (ft.face->glyph->outline.n_points > 0) {
+                EXPECT_EQ(m.v[4], b.xMin);
+                EXPECT_EQ(m.v[5], b.yMin);
+                EXPECT_EQ(m.v[6], b.xMax);
+                EXPECT_EQ(m.v[7], b.yMax);
+            }
+            EXPECT_EQ(m.v[0] + m.v[6] - m.v[4] + m.v[1], ft.advance(g));
+            EXPECT_EQ(m.v[2], 0);
+            EXPECT_EQ(m.v[3], 0);
+        }
+    }
+}
+
+// CFF glyphs take their bearings from 'hmtx'; with the box they add up to
+// FreeType's advance.
+TEST(FontInterfaceGlyphs, MetricsOfCffGlyphsKeepFreeTypesAdvance)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif));
+    FreeType ft(QString::fromLatin1(kFreeSerif));
+    ASSERT_TRUE(ft.face);
+    for (int g : {1, 36, int(ft.face->num_glyphs) - 1}) {
+        SCOPED_TRACE(g);
+        Metrics m;
+        ASSERT_TRUE(m.read(file, 0, g));
+        EXPECT_EQ(m.v[0] + m.v[6] - m.v[4] + m.v[1], ft.advance(g));
+        EXPECT_EQ(m.v[0], file.intValue(("/OTF/hmtx/List#" + std::to_string(g) + "/leftSideBearing").c_str()));
+    }
+}
+
+TEST(FontInterfaceGlyphs, MissingFontOrGlyphGivesZeroMetricsAndNoWrite)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kLiberationMono));
+    const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
+    ASSERT_GT(glyphs, 10);
+    const struct {
+        int fontIndex;
+        int glyph;
+    } cases[] = {{1, 5}, {-1, 5}, {0, -1}, {0, glyphs}, {0, 1 << 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fontIndex << "/" << c.glyph);
+        Metrics m;
+        EXPECT_TRUE(m.read(file, c.fontIndex, c.glyph));
+        for (double d : m.v)
+            EXPECT_EQ(d, 0);
+        EXPECT_FALSE(file.setHorizontalMetrics(c.fontIndex, c.glyph, 1, 2));
+        EXPECT_FALSE(file.setVerticalMetrics(c.fontIndex, c.glyph, 1, 2));
+    }
+    EXPECT_FALSE(file.isChanged());
+    // No 'vmtx' in this font.
+    EXPECT_FALSE(file.setVerticalMetrics(0, 5, 1, 2));
+    EXPECT_EQ(file.glyphVersionCurrent(0, 5), file.glyphVersionOriginal(0, 5));
+    EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+    EXPECT_FALSE(file.revertGlyph(0, 5));
+}
+
+// Bearings are floored and advances rounded; the saved font shows the new
+// metrics to FreeType and every other glyph as it was.
+TEST(FontInterfaceGlyphs, WrittenHorizontalMetricsAreRoundedAndSaved)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationMono);
+    std::vector<long> before;
+    int glyphs = 0;
+    {
+        FreeType ft(path);
+        glyphs = int(ft.face->num_glyphs);
+        for (int g = 0; g < glyphs; ++g)
+            before.push_back(ft.advance(g));
+    }
+    const struct {
+        int glyph;
+        double lsb, advance;
+        int storedLsb, storedAdvance;
+    } cases[] = {
+        {5, 10.6, 500.5, 10, 501},
+        {6, -0.5, 0.4, -1, 0},
+        {7, 30, 1300.49, 30, 1300},
+    };
+    {
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.glyph);
+            ASSERT_TRUE(file.setHorizontalMetrics(0, c.glyph, c.lsb, c.advance));
+            Metrics m;
+            m.read(file, 0, c.glyph);
+            EXPECT_EQ(m.v[0], c.storedLsb);
+            EXPECT_EQ(m.v[0] + m.v[6] - m.v[4] + m.v[1], c.storedAdvance);
+        }
+        EXPECT_TRUE(file.isChanged());
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    EXPECT_TRUE(otsAccepts(path));
+    FreeType ft(path);
+    ASSERT_EQ(int(ft.face->num_glyphs), glyphs);
+    std::vector<long> expected = before;
+    for (const auto &c : cases)
+        expected[size_t(c.glyph)] = c.storedAdvance;
+    for (int g = 0; g < glyphs; ++g)
+        ASSERT_EQ(ft.advance(g), expected[size_t(g)]) << g;
+    const QByteArray hmtx = tableOf(path, 0x686D7478);
+    for (const auto &c : cases) {
+        const int at = 4 * c.glyph + 2;
+        EXPECT_EQ(int16_t((uint8_t(hmtx[at]) << 8) | uint8_t(hmtx[at + 1])), c.storedLsb) << c.glyph;
+    }
+}
+
+// A copy of Liberation Mono with one long vertical metric: every glyph 2048
+// high, top side bearing = glyph index.
+QString withVerticalMetrics(const QTemporaryDir &dir, int *glyphs)
+{
+    SfntFont *font = nullptr;
+    EXPECT_EQ(SfntRead(&font, kLiberationMono), 0);
+    *glyphs = font ? font->info->numGlyphs : 0;
+    SfntClose(&font);
+    QByteArray vhea(36, '\0');
+    vhea[1] = 0x01, vhea[2] = 0x10;
+    vhea[35] = 1;
+    QByteArray vmtx;
+    vmtx.append('\x08').append('\0').append('\0').append('\0');
+    for (int g = 1; g < *glyphs; ++g)
+        vmtx.append(char(g >> 8)).append(char(g & 0xFF));
+    const QString header = fontWithTable(dir, kLiberationMono, "vhea.ttf", SfntStringToTag("vhea"), vhea);
+    return fontWithTable(dir, QFile::encodeName(header).constData(), "vmtx.ttf", SfntStringToTag("vmtx"), vmtx);
+}
+
+TEST(FontInterfaceGlyphs, VerticalMetricsAreReadAndWrittenBack)
+{
+    QTemporaryDir dir;
+    int glyphs = 0;
+    const QString path = withVerticalMetrics(dir, &glyphs);
+    ASSERT_GT(glyphs, 40);
+    {
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        for (int g : {3, 36, glyphs - 1}) {
+            SCOPED_TRACE(g);
+            Metrics m;
+            m.read(file, 0, g);
+            EXPECT_EQ(m.v[2], g);
+            EXPECT_EQ(m.v[2] + m.v[7] - m.v[5] + m.v[3], 2048);
+        }
+        ASSERT_TRUE(file.setVerticalMetrics(0, 5, 12.9, 999.5));
+        Metrics m;
+        m.read(file, 0, 5);
+        EXPECT_EQ(m.v[2], 12);
+        EXPECT_EQ(m.v[2] + m.v[7] - m.v[5] + m.v[3], 1000);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    FreeType ft(path);
+    for (int g = 0; g < glyphs; ++g)
+        ASSERT_EQ(ft.advance(g, true), g == 5 ? 1000 : 2048) << g;
+    const QByteArray vmtx = tableOf(path, SfntStringToTag("vmtx"));
+    ASSERT_GE(vmtx.size(), 4 * 6);
+    EXPECT_EQ((uint8_t(vmtx[4 * 5 + 2]) << 8) | uint8_t(vmtx[4 * 5 + 3]), 12);
+}
+
+// The glyph list of a TrueType font, handed out as the font interface does.
+class GlyfListFile : public QZOVffOTF
+{
+public:
+    using QZOVffOTF::QZOVffOTF;
+    QZOVffXNode glyphListNode(int fontIndex) override
+    {
+        QZOVffNode *list = fontIndex == 0 ? findNode("/OTF/glyf/List") : nullptr;
+        return list ? QZOVffXNode(list) : QZOVffXNode();
+    }
+};
+
+// The 'glyf' list takes no copies until glyphs live in a repository: no glyph
+// is appended and nothing is pasted.
+TEST(FontInterfaceGlyphs, NewGlyphIsRefusedByAGlyphListWithoutCopies)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationMono);
+    StdoutCapture out;
+    GlyfListFile file(path);
+    const int n = file.intValue("/OTF/maxp/Struct/numGlyphs");
+    ASSERT_GT(n, 10);
+    EXPECT_FALSE(file.newGlyph(1));
+    out.take();
+    StdoutCapture during;
+    EXPECT_FALSE(file.newGlyph(0));
+    const std::string printed = during.take();
+    EXPECT_NE(printed.find("copy selection to local clipboard\n"), std::string::npos);
+    EXPECT_EQ(printed.find("paste local clipboard to glyph list\n"), std::string::npos);
+    auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(int(list->count()), n);
+    EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), n);
+}
+
+} // namespace
