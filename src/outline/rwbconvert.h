@@ -1,0 +1,16 @@
+#pragma once
+// Conversions of a record between the ZR, BE and QQ formats and between unit
+// sizes. Every function returns a status (0 success, 103 null record) and
+// keeps it as the record's last status.
+#include "rwbcharacter.h"
+
+int rwb_convert(RwbCharacter *rec, int unit, int format);
+int rwb_zrtobe(RwbCharacter *rec, int unit);
+int rwb_zrtobe_tol(RwbCharacter *rec, int unit, int reserved, float tdo, float tol, float eps);
+int rwb_zrtoqq(RwbCharacter *rec);
+int rwb_zrtobe_dyn(RwbCharacter *rec, int grid, int reserved, float tdo, float tol, float eps);
+int rwb_betozr(RwbCharacter *rec, int unit);
+int rwb_betoqq(RwbCharacter *rec, int unit);
+int rwb_qqtobe(RwbCharacter *rec, int unit);
+int rwb_qqtozr(RwbCharacter *rec, int unit);
+int rwb_detail_digitize(RwbCharacter *rec);
