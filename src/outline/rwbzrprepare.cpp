@@ -59,6 +59,16 @@ void removeAt(int j, int *count, int16_t *T, float *X, float *Y)
     --*count;
 }
 
+// Moves the tangents of points i + 1 .. count one place up, after a point
+// went in after point i.
+void shiftTangents(int i, int count, float *tx, float *ty)
+{
+    for (int m = count; m > i; --m) {
+        tx[m] = tx[m - 1];
+        ty[m] = ty[m - 1];
+    }
+}
+
 // Inserts a curve point at (px, py) after point i when it fits below the
 // capacity; the tangents of the later points move up with them.
 bool insertCurvePoint(int i, float px, float py, int *count, const int *capacity, int16_t *types,
@@ -70,12 +80,8 @@ bool insertCurvePoint(int i, float px, float py, int *count, const int *capacity
     insertpoints(&i, &one, count, capacity, &px, &py, &type, x, y, types, &status);
     if (status != 0)
         return false;
-    if (tx && ty) {
-        for (int m = before; m > i; --m) {
-            tx[m] = tx[m - 1];
-            ty[m] = ty[m - 1];
-        }
-    }
+    if (tx && ty)
+        shiftTangents(i, before, tx, ty);
     return true;
 }
 
@@ -389,12 +395,8 @@ int placeExtremum(const Prep &a, float cx, float cy, int i, const int *F, int *L
     const int before = *a.count;
     const int status = extremainsert(a.types, a.x, a.y, &cx, &cy, &i, a.capacity, a.count,
                                      a.table, F, L, contour, CF, CL, margin, mode);
-    if (*a.count > before) {
-        for (int m = before; m > i; --m) {
-            a.tx[m] = a.tx[m - 1];
-            a.ty[m] = a.ty[m - 1];
-        }
-    }
+    if (*a.count > before)
+        shiftTangents(i, before, a.tx, a.ty);
     return status;
 }
 
