@@ -488,3 +488,46 @@ TEST(ZrPrepare, BezControlsByMode)
         }
     }
 }
+
+TEST(ZrPrepare, RandomOutlinesFinishWithinTheirArrays)
+{
+    // Random contours of all point types, some points doubled: the
+    // preparation ends, stays inside the arrays and keeps the table in step.
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Pt> pts;
+        const int contours = 1 + next(3);
+        for (int c = 0; c < contours; ++c) {
+            const int n = 2 + next(12);
+            const size_t start = pts.size();
+            // Every other round the points lie on a circle, at steps of up
+            // to 150 degrees, so that sharp clean arcs get split.
+            const bool onCircle_ = round % 2 == 1;
+            float angle = 0;
+            for (int k = 0; k < n; ++k) {
+                const int t = k == 0 ? 12 : (onCircle_ ? 14 - (next(4) == 0) : 13 + next(3));
+                angle += float(5 + next(145)) * float(M_PI) / 180;
+                if (k > 0 && next(6) == 0)
+                    pts.push_back({t, pts.back().x, pts.back().y});
+                else if (onCircle_)
+                    pts.push_back({t, 1500 + 1000 * std::cos(angle), 1500 + 1000 * std::sin(angle)});
+                else
+                    pts.push_back({t, float(next(3000)), float(next(3000))});
+            }
+            pts.push_back({13 + next(3), pts[start].x, pts[start].y});
+        }
+        Outline a(pts, int(pts.size()) * (1 + next(3)) + (round % 4 == 1 ? 2000 : 1));
+        setHeader(a, 20, 20);
+        const int status = a.prepare();
+        EXPECT_TRUE(status == 0 || status == 17) << round;
+        ASSERT_LE(a.count, a.capacity) << round;
+        int nc = 0, last = 0;
+        contourcount(a.table.data(), &nc, &last);
+        EXPECT_EQ(nc, contours) << round;
+        EXPECT_EQ(last, a.count) << round;
+    }
+}
