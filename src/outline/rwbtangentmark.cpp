@@ -131,6 +131,8 @@ int stemshift(const int *control, const int16_t *table, int16_t *types, float *x
         return 0;
     if (*n > kShiftCapacity || npoints > kShiftCapacity)
         return RWB_KERNEL_FULL;
+    if (npoints > *n)
+        return 101; // contours beyond the caller's points
     std::vector<int> senses(size_t(contours) + 1, 0), nestings(size_t(contours) + 1, 0);
     for (int c = 0; c < contours; ++c) {
         int first, last;

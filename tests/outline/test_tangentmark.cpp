@@ -515,6 +515,19 @@ TEST(StemShift, BadInputGivesAStatus)
         if (c.status)
             EXPECT_EQ(s.points.x, c.points.x) << "nothing changed";
     }
+    // A table whose contours reach beyond the point count given.
+    PointArrays square = PointArrays().square(0, 0, 100);
+    const std::vector<int16_t> table = tableOf(square);
+    int n = 4;
+    const int control = 0, limit = 0;
+    float out1, out2;
+    const float two = 2, zero = 0, unit = 1000;
+    EXPECT_EQ(stemshift(&control, table.data(), square.types.data(), square.x.data(),
+                        square.y.data(), &n, &limit, &out1, &out2, &two, &two, &zero, &zero,
+                        &unit),
+              101);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(square.x[1], 100);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Shift s = stemShift(fromPoints({{12, 0, 0}, {14, nan, 5}, {14, 9, 9}, {13, 0, 0}}), 2,
                               2, 0, 0);
