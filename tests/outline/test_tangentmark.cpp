@@ -4,6 +4,7 @@
 #include "rwbkernels.h"
 #include "rwbtangentmark.h"
 #include "stemservices.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,20 @@ TEST(StemShift, BadInputGivesAStatus)
               101);
     EXPECT_EQ(n, 4);
     EXPECT_EQ(square.x[1], 100);
+    // No memory for the work arrays, or for the point detail at the end.
+    for (const int failAfter : {0, 5, 10, 13}) {
+        SCOPED_TRACE(failAfter);
+        n = 5;
+        testing::internal::CaptureStdout();
+        zovSetAllocFailAfter(failAfter);
+        const int status = stemshift(&control, table.data(), square.types.data(),
+                                     square.x.data(), square.y.data(), &n, &limit, &out1, &out2,
+                                     &two, &two, &zero, &zero, &unit);
+        zovSetAllocFailAfter(-1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 100);
+        EXPECT_EQ(square.x[1], 100);
+    }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Shift s = stemShift(fromPoints({{12, 0, 0}, {14, nan, 5}, {14, 9, 9}, {13, 0, 0}}), 2,
                               2, 0, 0);
