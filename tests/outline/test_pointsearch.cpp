@@ -1,5 +1,5 @@
 #include "pointarrays.h"
-#include "rwbcontours.h"
+#include "rwbkernels.h"
 #include "rwbpointsearch.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@
 
 namespace {
 
+// The search reads only the addresses and counts of the table.
 std::vector<int16_t> tableOf(const PointArrays &p)
 {
-    const int n = p.count(), capacity = 64;
-    std::vector<int16_t> table(capacity);
+    const int n = p.count(), words = 32;
+    std::vector<int16_t> table(words);
     int status = -1;
-    fkhzr_(p.types.data(), p.x.data(), p.y.data(), &n, table.data(), &capacity, &status);
+    contourtable(p.types.data(), &n, table.data(), &words, &status);
     EXPECT_EQ(status, 0);
     return table;
 }
