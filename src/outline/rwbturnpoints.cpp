@@ -42,26 +42,6 @@ struct Markers {
     }
 };
 
-// Calls visit(first, last) for every contour of table that lies within the
-// n points; a contour reaching beyond them is left out.
-template <typename Visit> void eachContour(int n, const int16_t *table, Visit visit)
-{
-    if (!table || n <= 0)
-        return;
-    for (int c = 0;; ++c) {
-        int sense, nesting, f, l;
-        if (zr4poi0(table, c, &sense, &nesting, &f, &l) != 0)
-            return;
-        if (f >= 0 && f <= l && l < n)
-            visit(f, l);
-    }
-}
-
-bool closed(const float *x, const float *y, int f, int l)
-{
-    return f != l && samepoint(x, y, f, l);
-}
-
 // Geometry of the cubic whose start is point b (0-based).
 int inflection(const float *x, const float *y, int b, float *t)
 {
@@ -111,18 +91,32 @@ bool valid(int n, const int16_t *types, const float *x, const float *y)
     return n > 0 && types && x && y;
 }
 
+// Calls visit(markers, first, last, closed) for every contour of at least
+// minPoints points; a contour reaching beyond the n points is left out.
+template <typename Visit>
+int markContours(int n, const int16_t *types, const float *x, const float *y,
+                 const int16_t *table, int capacity, float *outx, float *outy, int *count,
+                 int minPoints, Visit visit)
+{
+    Markers out(capacity, outx, outy, count);
+    if (!table || !valid(n, types, x, y))
+        return 0;
+    for (int c = 0;; ++c) {
+        int sense, nesting, f, l;
+        if (zr4poi0(table, c, &sense, &nesting, &f, &l) != 0)
+            return 0;
+        if (f >= 0 && f <= l && l < n && l - f + 1 >= minPoints)
+            visit(out, f, l, f != l && samepoint(x, y, f, l));
+    }
+}
+
 } // namespace
 
 int qq_turn_points(int n, const int16_t *types, const float *x, const float *y,
                    const int16_t *table, int capacity, float *outx, float *outy, int *count)
 {
-    Markers out(capacity, outx, outy, count);
-    if (!valid(n, types, x, y))
-        return 0;
-    eachContour(n, table, [&](int f, int l) {
-        if (l - f + 1 <= 2)
-            return;
-        const bool isClosed = closed(x, y, f, l);
+    return markContours(n, types, x, y, table, capacity, outx, outy, count, 3,
+                        [&](Markers &out, int f, int l, bool isClosed) {
         for (int k = f; k < l; ++k) {
             if (types[k] == 14 || (k == f && !isClosed))
                 continue;
@@ -139,7 +133,6 @@ int qq_turn_points(int n, const int16_t *types, const float *x, const float *y,
                 out.add(x[k], y[k]);
         }
     });
-    return 0;
 }
 
 int qq_flat_segments(int n, const int16_t *types, const float *x, const float *y,
@@ -157,13 +150,8 @@ int qq_flat_segments(int n, const int16_t *types, const float *x, const float *y
 int be_turn_points(int n, const int16_t *types, const float *x, const float *y,
                    const int16_t *table, int capacity, float *outx, float *outy, int *count)
 {
-    Markers out(capacity, outx, outy, count);
-    if (!valid(n, types, x, y))
-        return 0;
-    eachContour(n, table, [&](int f, int l) {
-        if (l - f + 1 <= 3)
-            return;
-        const bool isClosed = closed(x, y, f, l);
+    return markContours(n, types, x, y, table, capacity, outx, outy, count, 4,
+                        [&](Markers &out, int f, int l, bool isClosed) {
         for (int b = f; b <= l - 3; ++b) {
             if (!cubicAt(types, b, l))
                 continue;
@@ -193,16 +181,13 @@ int be_turn_points(int n, const int16_t *types, const float *x, const float *y,
                 out.add(x[b], y[b]);
         }
     });
-    return 0;
 }
 
 int be_flat_segments(int n, const int16_t *types, const float *x, const float *y,
                      const int16_t *table, int capacity, float *outx, float *outy, int *count)
 {
-    Markers out(capacity, outx, outy, count);
-    if (!valid(n, types, x, y))
-        return 0;
-    eachContour(n, table, [&](int f, int l) {
+    return markContours(n, types, x, y, table, capacity, outx, outy, count, 1,
+                        [&](Markers &out, int f, int l, bool) {
         for (int i = f; i + 3 <= l; ++i) {
             float t;
             if (cubicAt(types, i, l) && !inflection(x, y, i, &t)
@@ -210,5 +195,4 @@ int be_flat_segments(int n, const int16_t *types, const float *x, const float *y
                 out.addPair(x[i], y[i], x[i + 3], y[i + 3]);
         }
     });
-    return 0;
 }
