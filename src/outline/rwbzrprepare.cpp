@@ -1,6 +1,12 @@
 #include "rwbzrprepare.h"
 
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
 #include "rwblines.h"
+#include "rwbsplinetangents.h"
+
+#include <cmath>
 
 namespace {
 
@@ -50,7 +56,84 @@ void removePoint(int j, int *count, int16_t *T, float *X, float *Y)
     --*count;
 }
 
+// Inserts a curve point at (px, py) after point i when it fits below the
+// capacity; the tangents of the later points move up with them.
+bool insertCurvePoint(int i, float px, float py, int *count, const int *capacity, int16_t *types,
+                      float *x, float *y, float *tx, float *ty)
+{
+    const int one = 1, before = *count;
+    const int16_t type = 14;
+    int status = 0;
+    insertpoints(&i, &one, count, capacity, &px, &py, &type, x, y, types, &status);
+    if (status != 0)
+        return false;
+    if (tx && ty) {
+        for (int m = before; m > i; --m) {
+            tx[m] = tx[m - 1];
+            ty[m] = ty[m - 1];
+        }
+    }
+    return true;
+}
+
+// The tangent with which the run arrives at point q: a point other than a
+// curve point keeps it in the work array just before it.
+void arrivingTangent(int q, const int16_t *T, const float *TX, const float *TY, const float *O,
+                     float &cx, float &cy)
+{
+    if (T[q] != 14 && q - 2 >= 1) {
+        cx = O[q - 2];
+        cy = O[q - 1];
+    } else {
+        cx = TX[q];
+        cy = TY[q];
+    }
+}
+
+float tangentAngle(float tx, float ty)
+{
+    const float a = std::atan2(ty, tx);
+    float folded;
+    anglenorm(&a, &folded);
+    return folded;
+}
+
 } // namespace
+
+int splineinsert(const int *F, int *L, const int *CF, int *CL, int16_t *types, float *x, float *y,
+                 float *tx, float *ty, float *o, float *ex, float *ey, float *h, int *count,
+                 const int *capacity)
+{
+    if (*F < 1 || *CF > *F || *F > *L || *L > *CL || *CL > *count)
+        return 101;
+    const int16_t *T = types - 1;
+    const float *X = x - 1, *Y = y - 1, *TX = tx - 1, *TY = ty - 1, *O = o - 1;
+    int result = 0;
+    for (int i = *F; i < *L; ++i) {
+        const int j = i + 1;
+        float cx, cy;
+        arrivingTangent(j, T, TX, TY, O, cx, cy);
+        float xh, yh, r1, xm1, ym1, r2, xm2, ym2;
+        int fail = 0;
+        tangentcross(&X[i], &Y[i], &TX[i], &TY[i], &X[j], &Y[j], &cx, &cy, &xh, &yh, &r1, &xm1,
+                     &ym1, &r2, &xm2, &ym2, &fail);
+        if (fail)
+            continue;
+        const float a = tangentAngle(TX[i], TY[i]), b = tangentAngle(cx, cy);
+        float d;
+        anglediff(&b, &a, &d);
+        if (!(std::fabs(d) > 0.71f))
+            continue;
+        if (!insertCurvePoint(i, xh, yh, count, capacity, types, x, y, tx, ty)) {
+            result = RWB_KERNEL_FULL;
+            continue;
+        }
+        ++*L;
+        ++*CL;
+        splinetangents(F, L, CF, CL, types, x, y, tx, ty, o, ex, ey, h);
+    }
+    return result;
+}
 
 int restartcontour(const int *F, const int *L, int16_t *types, float *x, float *y)
 {

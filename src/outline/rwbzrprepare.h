@@ -7,6 +7,15 @@
 // reentrant.
 #include <cstdint>
 
+// Inserts a curve point at the biarc junction of every segment of the run
+// F..L whose end tangents differ by more than 0.71 rad, and recomputes the
+// run's tangents; L, CL and count rise with each insertion and tangents
+// move with their points. Returns 0; 17 when an insertion did not fit below
+// capacity (that segment stays as it is); 101 for a run outside count.
+int splineinsert(const int *F, int *L, const int *CF, int *CL, int16_t *types, float *x, float *y,
+                 float *tx, float *ty, float *o, float *ex, float *ey, float *h, int *count,
+                 const int *capacity);
+
 // Moves the start of the closed contour F..L (P(F) equal to P(L)) to its
 // first corner, else to its first pair of tangent points, else to the first
 // reversal of travel in x or y; nothing for an open contour, one that ends
