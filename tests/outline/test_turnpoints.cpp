@@ -106,6 +106,9 @@ TEST(TurnPoints, CubicOutlines)
         {"C-shaped cubic", oneCubic(0, 100, 300, 100), 100, {}},
         {"smooth join, opposite bends", twoArcs(0), 100, {{100, 0}}},
         {"5 degree corner", twoArcs(5 * degree), 100, {{100, 0}}},
+        {"9.9 degree corner", twoArcs(9.9f * degree), 100, {{100, 0}}},
+        {"-9.9 degree corner", twoArcs(-9.9f * degree), 100, {{100, 0}}},
+        {"10.1 degree corner", twoArcs(10.1f * degree), 100, {}},
         {"15 degree corner", twoArcs(15 * degree), 100, {}},
         {"smooth join, same bend", twoArcs(0, false), 100, {}},
         {"join at a closed start", atStart, 100, {{100, 0}}},
@@ -166,6 +169,15 @@ TEST(TurnPoints, QuadraticOutlines)
     sharp.x[3] = 100; // leaves straight down: a corner
     PointArrays open = s;
     open.y.back() = 1;
+    // The off-curve point after the join turned by a about the join.
+    const auto turned = [&s](float a) {
+        PointArrays t = s;
+        const float r = std::hypot(50.0f, 50.0f), b = std::atan2(-50.0f, 50.0f) + a;
+        t.x[3] = 100 + r * std::cos(b);
+        t.y[3] = r * std::sin(b);
+        return t;
+    };
+    const float degree = 3.14159265f / 180;
     struct Case {
         const char *name;
         PointArrays p;
@@ -174,6 +186,9 @@ TEST(TurnPoints, QuadraticOutlines)
         {"S-shaped join", s, {{100, 0}}},
         {"C-shaped join", c, {}},
         {"corner join", sharp, {}},
+        {"9.9 degree join", turned(9.9f * degree), {{100, 0}}},
+        {"-9.9 degree join", turned(-9.9f * degree), {{100, 0}}},
+        {"10.1 degree join", turned(10.1f * degree), {}},
         {"open contour", open, {{100, 0}}},
     };
     for (Case &k : cases)
