@@ -214,14 +214,29 @@ TEST(BeToZr, PointTypesOfWholeContours)
     }
 }
 
-TEST(BeToZr, ZeroLengthCubicMovesTheStart)
+TEST(BeToZr, InputIsChangedInPlace)
 {
+    // A control within a unit of its end point collapses onto it; a
+    // straight cubic whose controls stand still gets them at its thirds.
+    PointArrays c = betweenCorners(cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200));
+    convert(c);
+    EXPECT_EQ(c.x[2], 0);
+    EXPECT_EQ(c.y[2], 0);
+    EXPECT_EQ(c.x[3], 300);
+    EXPECT_EQ(c.y[3], 0);
+    PointArrays straight = betweenCorners(cubicOnly(0, 0, 0.5f, 0, 300, 0.5f, 300, 0));
+    convert(straight);
+    EXPECT_FLOAT_EQ(straight.x[2], 100);
+    EXPECT_FLOAT_EQ(straight.x[3], 200);
+    EXPECT_EQ(straight.y[2], 0);
+    EXPECT_EQ(straight.y[3], 0);
+
     PointArrays p;
     p.add(12, 0, 0).add(14, 50, 50).add(14, -50, 50).add(13, 0, 0);
     p.add(13, 100, 0).add(13, 100, 100).add(13, 0, 100).add(13, 0, 0);
     const ZrPoints z = convert(p);
     ASSERT_EQ(z.count, 5);
-    EXPECT_EQ(p.types[3], 12); // the input's start mark moved
+    EXPECT_EQ(p.types[3], 12); // the start mark moved to the cubic's end
     const float xs[] = {0, 100, 100, 0, 0}, ys[] = {0, 0, 100, 100, 0};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(z.x[k], xs[k]) << k;
