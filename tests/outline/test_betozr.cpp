@@ -218,19 +218,21 @@ TEST(BeToZr, InputIsChangedInPlace)
 {
     // A control within a unit of its end point collapses onto it; a
     // straight cubic whose controls stand still gets them at its thirds.
-    PointArrays c = betweenCorners(cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200));
-    convert(c);
-    EXPECT_EQ(c.x[2], 0);
-    EXPECT_EQ(c.y[2], 0);
-    EXPECT_EQ(c.x[3], 300);
-    EXPECT_EQ(c.y[3], 0);
-    PointArrays straight = betweenCorners(cubicOnly(0, 0, 0.5f, 0, 300, 0.5f, 300, 0));
-    convert(straight);
-    EXPECT_FLOAT_EQ(straight.x[2], 100);
-    EXPECT_FLOAT_EQ(straight.x[3], 200);
-    EXPECT_EQ(straight.y[2], 0);
-    EXPECT_EQ(straight.y[3], 0);
-
+    struct Case {
+        PointArrays cubic;
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200), 0, 0, 300, 0},
+        {cubicOnly(0, 0, 0.5f, 0, 300, 0.5f, 300, 0), 100, 0, 200, 0},
+    };
+    for (const Case &c : cases) {
+        PointArrays p = betweenCorners(c.cubic);
+        convert(p);
+        EXPECT_FLOAT_EQ(p.x[2], c.x1);
+        EXPECT_FLOAT_EQ(p.y[2], c.y1);
+        EXPECT_FLOAT_EQ(p.x[3], c.x2);
+        EXPECT_FLOAT_EQ(p.y[3], c.y2);
+    }
     PointArrays p;
     p.add(12, 0, 0).add(14, 50, 50).add(14, -50, 50).add(13, 0, 0);
     p.add(13, 100, 0).add(13, 100, 100).add(13, 0, 100).add(13, 0, 0);
