@@ -17,11 +17,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QZOVffOTF", text);
-}
-
 bool isCid(QZOVffOTFMainNode *font)
 {
     return font && (font->outlineFlags() & 4);
