@@ -1,10 +1,13 @@
+#include "outlinerecords.h"
 #include "pointarrays.h"
+#include "rwbheader.h"
 #include "rwbqq.h"
 
 #include "sfnt/zovalloc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,12 +23,12 @@ struct Sample {
 // quadratic (two off-curve points in a row imply their midpoint), else BE
 // (two control points between on-curve points).
 std::vector<Sample> sampleOutline(const int16_t *types, const float *x, const float *y, int n,
-                                  bool quadratic)
+                                  bool quadratic, int steps = 8)
 {
     std::vector<Sample> out;
     auto put = [&](auto at) {
-        for (int k = 0; k <= 8; ++k)
-            out.push_back(at(float(k) / 8));
+        for (int k = 0; k <= steps; ++k)
+            out.push_back(at(float(k) / float(steps)));
     };
     for (int a = 0; a < n;) {
         int b = a + 1;
@@ -68,6 +71,25 @@ std::vector<Sample> sampleOutline(const int16_t *types, const float *x, const fl
         a = b;
     }
     return out;
+}
+
+// The largest distance of the samples a from the polyline through the
+// samples b (one contour).
+float farthest(const std::vector<Sample> &a, const std::vector<Sample> &b)
+{
+    float worst = 0;
+    for (const Sample &p : a) {
+        float best = HUGE_VALF;
+        for (size_t k = 0; k + 1 < b.size(); ++k) {
+            const float dx = b[k + 1].x - b[k].x, dy = b[k + 1].y - b[k].y;
+            const float len2 = dx * dx + dy * dy;
+            float t = len2 > 0 ? ((p.x - b[k].x) * dx + (p.y - b[k].y) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0f, 1.0f);
+            best = std::min(best, std::hypot(p.x - b[k].x - t * dx, p.y - b[k].y - t * dy));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
 }
 
 // A small TrueType-like glyph: an outer contour with runs of off-curve
@@ -249,4 +271,222 @@ TEST(QqToBe, DegenerateInput)
         EXPECT_EQ(k.run(), 0);
         EXPECT_EQ(k.n, c.count);
     }
+}
+
+namespace {
+
+// The BE to QQ conversion of one outline into arrays of the given capacity.
+struct BeToQq {
+    PointArrays be;
+    std::vector<int> ends;
+    int capacity, count = -9, mode = 2;
+    float scale = 1, tolerance = 0.5f;
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    std::vector<int> origins;
+
+    BeToQq(const PointArrays &p, std::vector<int> e, int cap)
+        : be(p), ends(std::move(e)), capacity(cap), types(size_t(cap)), x(size_t(cap)),
+          y(size_t(cap)), origins(size_t(cap))
+    {
+    }
+    int run()
+    {
+        const int n = be.count(), contours = int(ends.size());
+        return betoqq_kernel(be.types.data(), be.x.data(), be.y.data(), &n, &contours, ends.data(),
+                             &scale, &tolerance, types.data(), x.data(), y.data(), origins.data(),
+                             &count, &capacity, &mode);
+    }
+    std::vector<int16_t> outTypes() const { return {types.begin(), types.begin() + count}; }
+    std::vector<int> outOrigins() const { return {origins.begin(), origins.begin() + count}; }
+};
+
+// One closed contour: a cubic from (0, 0) over the two controls to the
+// end, then straight back to the start.
+PointArrays cubicContour(float c1x, float c1y, float c2x, float c2y, float ex, float ey)
+{
+    PointArrays p;
+    return p.add(12, 0, 0).add(14, c1x, c1y).add(14, c2x, c2y).add(15, ex, ey).add(13, 0, 0);
+}
+
+} // namespace
+
+TEST(BeToQq, FiguresOfTheConversion)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        PointArrays be;
+        std::vector<int> ends;
+        std::vector<int16_t> types;
+        std::vector<int> origins;
+    } cases[] = {
+        {"straight cubic with controls at the thirds", cubicContour(100, 0, 200, 0, 300, 0), {4},
+         {12, 15, 15}, {0, 3, 4}},
+        {"a raised parabola is one off-curve point", cubicContour(100, 200, 200, 200, 300, 0), {4},
+         {12, 14, 15, 15}, {0, -1, 3, 4}},
+        {"contours of three points are dropped",
+         PointArrays().add(12, 0, 0).add(13, 5, 5).add(13, 0, 0).add(12, 0, 0).add(13, 10, 0)
+             .add(13, 10, 10).add(13, 0, 0),
+         {2, 6},
+         {12, 15, 15, 15}, {3, 4, 5, 6}},
+        {"no points", PointArrays(), {}, {12}, {-1}},
+        {"one point keeps its type", PointArrays().add(13, 4, 5), {0}, {13}, {0}},
+        {"coincident points", cubicContour(0, 0, 0, 0, 0, 0), {4}, {12, 15, 15}, {0, 3, 4}},
+        {"control without its cubic is skipped",
+         PointArrays().add(12, 0, 0).add(13, 10, 0).add(13, 10, 10).add(14, 5, 5), {3},
+         {12, 15, 15}, {0, 1, 2}},
+        {"contour ends beyond the points", PointArrays().add(12, 0, 0).add(13, 10, 0).add(13, 10, 10)
+             .add(13, 0, 0), {99}, {12, 15, 15, 15}, {0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeToQq k(c.be, c.ends, 32);
+        ASSERT_EQ(k.run(), 0);
+        EXPECT_EQ(k.outTypes(), c.types);
+        EXPECT_EQ(k.outOrigins(), c.origins);
+    }
+    // A NaN control point: no fit, but the cubic still ends where it did.
+    BeToQq broken(cubicContour(nan, 0, 200, 0, 300, 0), {4}, 32);
+    ASSERT_EQ(broken.run(), 0);
+    const std::vector<int> origins = broken.outOrigins();
+    ASSERT_GE(origins.size(), 3u);
+    EXPECT_EQ(origins.front(), 0);
+    EXPECT_EQ(std::vector<int>(origins.end() - 2, origins.end()), (std::vector<int>{3, 4}));
+    BeToQq parabola(cubicContour(100, 200, 200, 200, 300, 0), {4}, 8);
+    parabola.scale = 2;
+    ASSERT_EQ(parabola.run(), 0);
+    EXPECT_NEAR(parabola.x[1], 300, 1e-3);
+    EXPECT_NEAR(parabola.y[1], 600, 1e-3);
+    EXPECT_EQ(parabola.x[2], 600);
+}
+
+// The quadratics stay within the tolerance of the cubic, an S bend included
+// (its end tangents never meet, so a single straight piece would not do).
+TEST(BeToQq, QuadraticsFollowTheCubic)
+{
+    struct Case {
+        const char *name;
+        PointArrays be;
+        float tolerance;
+    } cases[] = {
+        {"quarter circle", cubicContour(0, 552.28f, 447.72f, 1000, 1000, 1000), 0.5f},
+        {"quarter circle, loose", cubicContour(0, 552.28f, 447.72f, 1000, 1000, 1000), 5},
+        {"S bend", cubicContour(400, 300, 600, -300, 1000, 0), 0.5f},
+        {"S bend, loose", cubicContour(400, 300, 600, -300, 1000, 0), 4},
+        {"flat arch", cubicContour(300, 40, 700, 40, 1000, 0), 0.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BeToQq k(c.be, {4}, 200);
+        k.tolerance = c.tolerance;
+        ASSERT_EQ(k.run(), 0);
+        const std::vector<int16_t> types = k.outTypes();
+        EXPECT_GT(std::count(types.begin(), types.end(), 14), 0);
+        const std::vector<Sample> cubic = sampleOutline(c.be.types.data(), c.be.x.data(), c.be.y.data(),
+                                                        c.be.count(), false, 64);
+        const std::vector<Sample> quad = sampleOutline(types.data(), k.x.data(), k.y.data(), k.count, true, 64);
+        EXPECT_LT(farthest(cubic, quad), 2 * c.tolerance + 0.5f);
+        EXPECT_LT(farthest(quad, cubic), 2 * c.tolerance + 0.5f);
+    }
+}
+
+TEST(BeToQq, FullOutputStopsWithStatus17)
+{
+    const PointArrays be = cubicContour(0, 552.28f, 447.72f, 1000, 1000, 1000);
+    BeToQq all(be, {4}, 200);
+    all.tolerance = 0.05f;
+    ASSERT_EQ(all.run(), 0);
+    ASSERT_GT(all.count, 4);
+    for (int capacity = 0; capacity < all.count; ++capacity) {
+        BeToQq k(be, {4}, capacity);
+        k.tolerance = all.tolerance;
+        EXPECT_EQ(k.run(), 17) << capacity;
+        EXPECT_LE(k.count, capacity);
+    }
+}
+
+TEST(QqMergeMidpoints, DropsOnlyPointsAtTheMidpoint)
+{
+    struct Case {
+        const char *name;
+        float dx, dy;
+        int16_t before, after;
+        int kept;
+    } cases[] = {
+        {"half a unit off", 0.5f, 0.5f, 14, 14, 6},
+        {"just under a unit off", 0.999f, -0.999f, 14, 14, 6},
+        {"one unit off in x", 1.0f, 0, 14, 14, 7},
+        {"one unit off in y", 0, -1.0f, 14, 14, 7},
+        {"on-curve neighbour before", 0, 0, 13, 14, 7},
+        {"on-curve neighbour after", 0, 0, 14, 13, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PointArrays p;
+        p.add(12, 0, 0).add(c.before, 0, 100).add(13, 50 + c.dx, 100 + c.dy).add(c.after, 100, 100);
+        p.add(13, 100, 0).add(14, 50, -50).add(13, 0, 0);
+        int n = p.count();
+        EXPECT_EQ(qq_merge_midpoints(&n, p.types.data(), p.x.data(), p.y.data()), 0);
+        ASSERT_EQ(n, c.kept);
+        EXPECT_EQ(p.x[2], n == 6 ? 100 : 50 + c.dx);
+        EXPECT_EQ(p.types[size_t(n - 1)], 13);
+    }
+    // The points next to the end are not looked at.
+    PointArrays tail;
+    tail.add(12, 0, 0).add(14, 0, 100).add(13, 50, 100).add(14, 100, 100);
+    int n = tail.count();
+    qq_merge_midpoints(&n, tail.types.data(), tail.x.data(), tail.y.data());
+    EXPECT_EQ(n, 4);
+}
+
+TEST(QqRecord, ImpliedPointsAndMidpoints)
+{
+    struct Case {
+        const char *name;
+        int format, capacity, failAfter;
+        PointArrays pts;
+        std::vector<int16_t> types;
+        int status;
+    } cases[] = {
+        {"off, off becomes off, implied, off", RWB_FORMAT_QQ, 100, -1,
+         PointArrays().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0),
+         {12, 14, 13, 14, 13}, 0},
+        {"start between off-curve points", RWB_FORMAT_QQ, 100, -1,
+         PointArrays().add(12, 0, 0).add(14, 0, 10).add(13, 10, 10).add(14, 10, 0),
+         {12, 13, 14, 13, 14}, 0},
+        {"nothing implied", RWB_FORMAT_QQ, 100, -1, PointArrays().square(0, 0, 10), {12, 13, 13, 13, 13}, 0},
+        {"over the capacity", RWB_FORMAT_QQ, 4, -1,
+         PointArrays().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0), {12, 14, 14, 13}, 106},
+        {"no memory", RWB_FORMAT_QQ, 100, 0,
+         PointArrays().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0), {12, 14, 14, 13}, 100},
+        {"BE record is left alone", RWB_FORMAT_BE, 100, -1,
+         PointArrays().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0), {12, 14, 14, 13}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Record rec = newRecord();
+        rwb_set_flags(rec.get(), c.format);
+        ASSERT_EQ(rwb_set_points(rec.get(), c.pts.count(), c.pts.types.data(), c.pts.x.data(), c.pts.y.data()), 0);
+        rwb_resize_points(rec.get(), 3, c.capacity);
+        zovSetAllocFailAfter(c.failAfter);
+        const int status = rwb_qq_reduce(rec.get());
+        zovSetAllocFailAfter(-1);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(rwb_get_status(rec.get()), c.status);
+        ASSERT_EQ(rec->pointCount, int(c.types.size()));
+        EXPECT_EQ(std::vector<int16_t>(rec->types, rec->types + rec->pointCount), c.types);
+        EXPECT_EQ(rec->header[RWB_H_POINT_COUNT], float(rec->pointCount));
+    }
+    Record rec = newRecord();
+    rwb_set_flags(rec.get(), RWB_FORMAT_QQ);
+    PointArrays p;
+    p.add(12, 0, 0).add(14, 0, 100).add(13, 50.5f, 100).add(14, 100, 100).add(13, 100, 0).add(14, 50, -50)
+        .add(13, 0, 0);
+    rwb_set_points(rec.get(), p.count(), p.types.data(), p.x.data(), p.y.data());
+    EXPECT_EQ(rwb_qq_prepare_hints(rec.get()), 0);
+    EXPECT_EQ(rec->pointCount, 6);
+    EXPECT_EQ(rec->header[RWB_H_POINT_COUNT], 6);
+    EXPECT_EQ(rwb_qq_reduce(nullptr), 103);
+    EXPECT_EQ(rwb_qq_prepare_hints(nullptr), 103);
 }
