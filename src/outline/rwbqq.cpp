@@ -5,10 +5,14 @@
 #include "rwbheader.h"
 #include "rwbkernels.h"
 #include "rwbround.h"
+#include "rwbtangentmark.h"
+#include "rwbzrtoconic.h"
 
 #include "kernels/backends/pointarrays.h"
 #include "kernels/contouring/raycut.h"
+#include "kernels/curvegeometry/biarcsampling.h"
 #include "kernels/curvegeometry/conicfits.h"
+#include "kernels/curvegeometry/curvetangents.h"
 #include "sfnt/sfntimplied.h"
 #include "sfnt/zovalloc.h"
 
@@ -232,7 +236,7 @@ int betoqq_segments(int n, const float *scale, const float *tolerance, const flo
 namespace {
 
 // The samples of one run, shared by the BE and ZR to QQ kernels.
-float gSx[kQqSamples], gSy[kQqSamples], gSc[kQqSamples], gSs[kQqSamples];
+float gSx[kQqSamples], gSy[kQqSamples], gSc[kQqSamples], gSs[kQqSamples], gSlen[kQqSamples];
 int gSorigin[kQqSamples];
 
 // The start (12) or an on-curve point (15) of the input.
@@ -337,6 +341,99 @@ int betoqq_kernel(const int16_t *types, const float *x, const float *y, const in
     });
 }
 
+namespace {
+
+// One piece o..u (numbered from 1) of a ZR curve run in the contour F..L.
+bool zrQqPiece(int o, int u, int L, bool startMark, bool endMark, int mode, const float *factor,
+               const float *eps, const int16_t *types, const float *x, const float *y,
+               const float *work, const float *tx, const float *ty, const float *h,
+               const float *ex, const float *ey, QqOut &out)
+{
+    auto end = [&] { return out.put(15, *factor * x[u - 1], *factor * y[u - 1], u - 1); };
+    int sense = 0;
+    if (u - o == 1) {
+        biarcsense(o, types, x, y, tx, ty, work, ex, ey, h, &sense);
+        if (sense == 0)
+            return end();
+    }
+    const int n = 5 * (u - o);
+    if (n > kQqSamples - 1) {
+        *out.status = RWB_KERNEL_FULL;
+        return false;
+    }
+    biarcsample2(x, y, tx, ty, ex, ey, h, o, u, gSx, gSy, gSc, gSs, gSlen, 4);
+    for (int j = 0; j <= n; ++j)
+        gSorigin[j] = j % 5 ? -1 : o + j / 5 - 1;
+    // A corner that ends the contour is reached with the tangent the run
+    // arrives with.
+    if (u == L && types[L - 1] != 14 && L - 2 >= 1) {
+        gSc[n] = work[L - 3];
+        gSs[n] = work[L - 2];
+    }
+    if (startMark)
+        tangentsnap(&gSc[0], &gSs[0]);
+    if (endMark)
+        tangentsnap(&gSc[n], &gSs[n]);
+    if (gSc[0] == gSc[n] && gSs[0] == gSs[n])
+        return end();
+    const int flag = mode == 2 && (startMark || endMark) ? 1 : 0;
+    betoqq_segments(n, factor, eps, gSx, gSy, gSc, gSs, gSorigin, out.count, out.types, out.x,
+                    out.y, out.origins, mode, flag, out.capacity, out.status);
+    return *out.status == 0;
+}
+
+} // namespace
+
+int zrtoqq_kernel(const int *mode, const int *start, const int *end, const float *factor,
+                  const int16_t *types, const float *x, const float *y, int16_t *otypes, float *ox,
+                  float *oy, const int *capacity, int *count, float *o, float *tx, float *ty,
+                  float *h, float *ex, float *ey, const float *eps, int *status, int *origins)
+{
+    *status = 0;
+    QqOut out{otypes, ox, oy, origins, count, capacity, status};
+    const int F = *start + 1, L = *end + 1, rule = 1;
+    for (int i = F; i <= L; ++i) {
+        if (types[i - 1] != 14 || i == F) {
+            if (!putOnCurve(out, i == F ? types[i - 1] : 13, *factor, x, y, i - 1))
+                return 0;
+            continue;
+        }
+        int rs = i - 1, re = i;
+        while (re < L && types[re - 1] == 14)
+            ++re;
+        if (splinetangents2(rs, re, F, L, types, x, y, tx, ty, o, ex, ey, h)) {
+            *status = RWB_KERNEL_FULL;
+            return 0;
+        }
+        bool startMark = rs == F && re == L;
+        for (int a = rs; a < re;) {
+            int u = re, turned = 0;
+            zrpieceend(&rule, &a, &re, types, tx, ty, o, ex, ey, h, &u, &turned);
+            if (!zrQqPiece(a, u, L, startMark, turned, *mode, factor, eps, types, x, y, o, tx, ty,
+                           h, ex, ey, out))
+                return 0;
+            startMark = turned;
+            a = u;
+        }
+        i = re;
+    }
+    return 0;
+}
+
+int zrtoqq_contours(const int16_t *types, const float *x, const float *y, const int *n,
+                    const int *contours, const int *ends, float *o, float *tx, float *ty, float *h,
+                    float *ex, float *ey, const float *factor, const float *eps, int16_t *otypes,
+                    float *ox, float *oy, int *origins, int *count, const int *capacity,
+                    const int *mode)
+{
+    int status = 0;
+    QqOut out{otypes, ox, oy, origins, count, capacity, &status};
+    return qqContours(types, x, y, *n, *contours, ends, *factor, out, 2, [&](int first, int last) {
+        zrtoqq_kernel(mode, &first, &last, factor, types, x, y, otypes, ox, oy, capacity, count, o,
+                      tx, ty, h, ex, ey, eps, &status, origins);
+    });
+}
+
 int qq_merge_midpoints(int *n, int16_t *types, float *x, float *y)
 {
     bool marked = false;
@@ -389,5 +486,14 @@ int rwb_qq_prepare_hints(RwbCharacter *rec)
         qq_merge_midpoints(&rec->pointCount, rec->types, rec->x, rec->y);
         rwb_update_header(rec, 0, 1);
     }
+    return rec->status;
+}
+
+int rwb_be_mark_tangents(RwbCharacter *rec)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (hasPoints(rec, RWB_FORMAT_BE) && rec->contours)
+        marktangents(rec->types, rec->x, rec->y, rec->contours);
     return rec->status;
 }

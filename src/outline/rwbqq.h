@@ -54,6 +54,25 @@ int betoqq_segments(int n, const float *scale, const float *tolerance, const flo
                     int *count, int16_t *otypes, float *ox, float *oy, int *origins, int mode,
                     int flag, const int *capacity, int *status);
 
+// ZR points 0..n-1 whose contours end at ends[0..contours-1] to QQ points
+// scaled by factor; every contour of two or more points is converted, n <= 0
+// gives one start at (0, 0). Work arrays o, tx, ty, h, ex, ey as the spline
+// tangents use them. Returns the status (0; 17 when a piece needs more than
+// 512 samples or the output is full).
+int zrtoqq_contours(const int16_t *types, const float *x, const float *y, const int *n,
+                    const int *contours, const int *ends, float *o, float *tx, float *ty, float *h,
+                    float *ex, float *ey, const float *factor, const float *eps, int16_t *otypes,
+                    float *ox, float *oy, int *origins, int *count, const int *capacity,
+                    const int *mode);
+
+// One ZR contour start..end, appended to the output: its curve runs cut
+// into pieces that bend one way without an x or y extremum inside, each
+// sampled along its biarcs and covered by quadratic pieces.
+int zrtoqq_kernel(const int *mode, const int *start, const int *end, const float *factor,
+                  const int16_t *types, const float *x, const float *y, int16_t *otypes, float *ox,
+                  float *oy, const int *capacity, int *count, float *o, float *tx, float *ty,
+                  float *h, float *ex, float *ey, const float *eps, int *status, int *origins);
+
 // Drops each on-curve point (13) that lies less than one unit in x and in y
 // from the midpoint of its two off-curve neighbours; n is lowered.
 int qq_merge_midpoints(int *n, int16_t *types, float *x, float *y);
@@ -65,3 +84,6 @@ int rwb_qq_reduce(RwbCharacter *rec);
 
 // QQ record: qq_merge_midpoints, header updated.
 int rwb_qq_prepare_hints(RwbCharacter *rec);
+
+// BE record: smooth joins marked as tangent points (marktangents).
+int rwb_be_mark_tangents(RwbCharacter *rec);
