@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "pointarrays.h"
+
+constexpr double kPi = 3.14159265358979323846;
+
 struct Sample {
     float x, y;
 };
@@ -83,3 +87,24 @@ inline float farthest(const std::vector<Sample> &a, const std::vector<Sample> &b
     return worst;
 }
 
+// n + 1 points on a circle about (cx, cy) from angle a0 to a1 (degrees):
+// ends of the given types, curve points between.
+inline PointArrays arc(float cx, float cy, float r, double a0, double a1, int n, int firstType, int lastType)
+{
+    PointArrays p;
+    for (int k = 0; k <= n; ++k) {
+        const double a = (a0 + (a1 - a0) * k / n) * kPi / 180;
+        p.add(k == 0 ? firstType : k == n ? lastType : 14, float(cx + r * std::cos(a)),
+              float(cy + r * std::sin(a)));
+    }
+    return p;
+}
+
+// A whole circle of curve points, closed on its start.
+inline PointArrays circle(float r, int n)
+{
+    PointArrays p = arc(0, 0, r, 0, 360, n, 12, 14);
+    p.x.back() = p.x.front();
+    p.y.back() = p.y.front();
+    return p;
+}

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -413,4 +414,143 @@ TEST(QqRecord, ImpliedPointsAndMidpoints)
     EXPECT_EQ(rec->header[RWB_H_POINT_COUNT], 6);
     EXPECT_EQ(rwb_qq_reduce(nullptr), 103);
     EXPECT_EQ(rwb_qq_prepare_hints(nullptr), 103);
+}
+
+namespace {
+
+// The ZR to QQ conversion of one outline, each contour ending at its
+// closing point.
+struct ZrToQq {
+    PointArrays zr;
+    std::vector<int> ends;
+    int capacity, count = -9, mode = 2;
+    float factor = 1, eps = 0.5f;
+    std::vector<float> o, tx, ty, h, ex, ey;
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    std::vector<int> origins;
+
+    ZrToQq(const PointArrays &p, std::vector<int> e, int cap)
+        : zr(p), ends(std::move(e)), capacity(cap), types(size_t(cap)), x(size_t(cap)),
+          y(size_t(cap)), origins(size_t(cap))
+    {
+        for (auto *v : {&o, &tx, &ty, &h, &ex, &ey})
+            v->assign(size_t(zr.count() + 2), 0);
+    }
+    int run()
+    {
+        const int n = zr.count(), contours = int(ends.size());
+        return zrtoqq_contours(zr.types.data(), zr.x.data(), zr.y.data(), &n, &contours, ends.data(),
+                               o.data(), tx.data(), ty.data(), h.data(), ex.data(), ey.data(), &factor,
+                               &eps, types.data(), x.data(), y.data(), origins.data(), &count,
+                               &capacity, &mode);
+    }
+    std::vector<int16_t> outTypes() const { return {types.begin(), types.begin() + count}; }
+};
+
+float offCircle(const ZrToQq &k, float r)
+{
+    float worst = 0;
+    for (const Sample &s : sampleOutline(k.types.data(), k.x.data(), k.y.data(), k.count, true, 32))
+        worst = std::max(worst, std::fabs(std::hypot(s.x, s.y) - r));
+    return worst;
+}
+
+} // namespace
+
+TEST(ZrToQq, ContoursOfCornersAndRuns)
+{
+    struct Case {
+        const char *name;
+        PointArrays zr;
+        std::vector<int> ends;
+        std::vector<int16_t> qq;
+        std::vector<int> origins;
+    } cases[] = {
+        {"corners only", PointArrays().square(0, 0, 100), {4}, {12, 15, 15, 15, 15}, {0, 1, 2, 3, 4}},
+        {"run along a straight line",
+         PointArrays().add(12, 0, 0).add(14, 100, 0).add(14, 200, 0).add(13, 300, 0), {3},
+         {12, 15, 15, 15}, {0, 1, 2, 3}},
+        {"two points make a contour", PointArrays().add(12, 0, 0).add(13, 10, 0), {1}, {12, 15}, {0, 1}},
+        {"no points", PointArrays(), {}, {12}, {-1}},
+        {"one point", PointArrays().add(12, 7, 8), {0}, {12}, {0}},
+        {"single points are dropped",
+         PointArrays().add(12, 50, 50).add(12, 0, 0).add(13, 10, 0).add(13, 0, 0), {0, 3},
+         {12, 15, 15}, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrToQq k(c.zr, c.ends, 64);
+        ASSERT_EQ(k.run(), 0);
+        EXPECT_EQ(k.outTypes(), c.qq);
+        EXPECT_EQ(std::vector<int>(k.origins.begin(), k.origins.begin() + k.count), c.origins);
+    }
+}
+
+// Quadratic pieces follow a circle of curve points; the input points keep
+// their place and their origin.
+TEST(ZrToQq, CircleFollows)
+{
+    struct Case {
+        int points;
+        float r, factor, eps;
+        int mode;
+    } cases[] = {{8, 1000, 1, 0.5f, 2}, {12, 1000, 1, 2, 2}, {16, 300, 2, 0.5f, 1}, {8, 5000, 0.5f, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " points, mode " + std::to_string(c.mode));
+        ZrToQq k(circle(c.r, c.points), {c.points}, 400);
+        k.factor = c.factor;
+        k.eps = c.eps;
+        k.mode = c.mode;
+        ASSERT_EQ(k.run(), 0);
+        const std::vector<int16_t> types = k.outTypes();
+        EXPECT_GE(std::count(types.begin(), types.end(), 14), 4);
+        EXPECT_LT(offCircle(k, c.r * c.factor), c.r * c.factor * 0.01f);
+        for (int i = 0; i < k.count; ++i) {
+            const int from = k.origins[size_t(i)];
+            if (from < 0)
+                continue;
+            EXPECT_NE(types[size_t(i)], 14) << i;
+            EXPECT_NEAR(k.x[size_t(i)], c.factor * k.zr.x[size_t(from)], 1e-2) << i;
+            EXPECT_NEAR(k.y[size_t(i)], c.factor * k.zr.y[size_t(from)], 1e-2) << i;
+        }
+    }
+}
+
+TEST(ZrToQq, FullOutputAndLongPieces)
+{
+    ZrToQq all(circle(1000, 8), {8}, 400);
+    ASSERT_EQ(all.run(), 0);
+    for (int capacity = 0; capacity < all.count; ++capacity) {
+        ZrToQq k(circle(1000, 8), {8}, capacity);
+        EXPECT_EQ(k.run(), 17) << capacity;
+        EXPECT_LE(k.count, capacity);
+    }
+    struct Case {
+        int segments, status;
+    } cases[] = {{102, 0}, {103, 17}};
+    for (const Case &c : cases) {
+        ZrToQq k(arc(0, 0, 10000, 2, 88, c.segments, 12, 13), {c.segments}, 4000);
+        EXPECT_EQ(k.run(), c.status) << c.segments;
+    }
+}
+
+TEST(BeMarkTangents, SmoothJoinsOfBeRecordsOnly)
+{
+    PointArrays be;
+    be.add(12, 0, 0).add(14, 0, 50).add(14, 50, 100).add(13, 100, 100).add(14, 150, 100).add(14, 200, 50);
+    be.add(13, 200, 0).add(13, 0, 0);
+    struct Case {
+        int format;
+        int16_t joinType;
+    } cases[] = {{RWB_FORMAT_BE, 15}, {RWB_FORMAT_QQ, 13}, {RWB_FORMAT_ZR, 13}};
+    for (const Case &c : cases) {
+        Record rec = newRecord();
+        rwb_set_flags(rec.get(), c.format);
+        rwb_set_points(rec.get(), be.count(), be.types.data(), be.x.data(), be.y.data());
+        EXPECT_EQ(rwb_be_mark_tangents(rec.get()), 0) << c.format;
+        EXPECT_EQ(rec->types[3], c.joinType) << c.format;
+        EXPECT_EQ(rec->types[6], 13) << c.format;
+    }
+    EXPECT_EQ(rwb_be_mark_tangents(nullptr), 103);
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A ZR outline through the conic-arc form, with every array the
 // conversion needs.
 struct ZrToConic {
@@ -55,28 +53,6 @@ struct ZrToConic {
         return rec;
     }
 };
-
-// n + 1 points on a circle about (cx, cy) from angle a0 to a1 (degrees):
-// ends of the given types, curve points between.
-PointArrays arc(float cx, float cy, float r, double a0, double a1, int n, int firstType, int lastType)
-{
-    PointArrays p;
-    for (int k = 0; k <= n; ++k) {
-        const double a = (a0 + (a1 - a0) * k / n) * kPi / 180;
-        p.add(k == 0 ? firstType : k == n ? lastType : 14, float(cx + r * std::cos(a)),
-              float(cy + r * std::sin(a)));
-    }
-    return p;
-}
-
-// A whole circle of curve points, closed on its start.
-PointArrays circle(float r, int n)
-{
-    PointArrays p = arc(0, 0, r, 0, 360, n, 12, 14);
-    p.x.back() = p.x.front();
-    p.y.back() = p.y.front();
-    return p;
-}
 
 // The largest distance of a BE record's curve from the circle.
 float offCircle(RwbCharacter *rec, float r)
