@@ -1,12 +1,16 @@
 #include "curvesamples.h"
+#include "ftoutlinepath.h"
 #include "outlinerecords.h"
 #include "pointarrays.h"
 #include "rwbheader.h"
+#include "realfonts.h"
 #include "rwbqq.h"
 
 #include "sfnt/zovalloc.h"
 
 #include <gtest/gtest.h>
+
+#include FT_BBOX_H
 
 #include <algorithm>
 #include <cmath>
@@ -553,4 +557,91 @@ TEST(BeMarkTangents, SmoothJoinsOfBeRecordsOnly)
         EXPECT_EQ(rec->types[6], 13) << c.format;
     }
     EXPECT_EQ(rwb_be_mark_tangents(nullptr), 103);
+}
+
+// Real TrueType glyphs through the QQ to BE kernel in their record's own
+// arrays: the cubic outline is the quadratic one segment for segment, and
+// its curve's box is FreeType's exact box of the glyph.
+TEST(QqToBe, RealGlyphsKeepTheirCurve)
+{
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    int checked = 0;
+    for (const char *path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", kLiberationMono}) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(lib, path, 0, &face) != 0)
+            continue;
+        const int glyphs = std::min(int(face->num_glyphs), 400);
+        for (int gid = 0; gid < glyphs; ++gid) {
+            Record rec = newRecord();
+            if (!ftFillRecord(face, FT_UInt(gid), rec.get()) || rec->pointCount < 2)
+                continue;
+            SCOPED_TRACE(std::string(path) + " glyph " + std::to_string(gid));
+            const std::vector<int16_t> qt(rec->types, rec->types + rec->pointCount);
+            const std::vector<float> qx(rec->x, rec->x + rec->pointCount), qy(rec->y, rec->y + rec->pointCount);
+            int n = rec->pointCount, status = -1;
+            const int number = gid;
+            const float width = float(rec->width);
+            ASSERT_EQ(qqtobe_kernel(rec->types, rec->x, rec->y, &n, &number, &width, rec->header, rec->contours,
+                                    &rec->contourCapacity, "be", 1000, 1000, &status, &rec->pointCapacity),
+                      0);
+            const float xmin = *std::min_element(qx.begin(), qx.end());
+            for (int i = 0; i < n; ++i)
+                rec->x[i] += xmin;
+            const std::vector<Sample> want = sampleOutline(qt.data(), qx.data(), qy.data(), int(qt.size()), true);
+            const std::vector<Sample> got = sampleOutline(rec->types, rec->x, rec->y, n, false);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t s = 0; s < got.size(); ++s) {
+                ASSERT_NEAR(got[s].x, want[s].x, 0.05) << s;
+                ASSERT_NEAR(got[s].y, want[s].y, 0.05) << s;
+            }
+            FT_BBox box;
+            FT_Outline_Get_BBox(&face->glyph->outline, &box);
+            std::vector<Sample> dense = sampleOutline(rec->types, rec->x, rec->y, n, false, 32);
+            // A contour of a single point has no segment but counts in the box.
+            for (int i = 0; i < n; ++i)
+                if (rec->types[i] != 14)
+                    dense.push_back({rec->x[i], rec->y[i]});
+            float lo = HUGE_VALF, hi = -HUGE_VALF, bottom = HUGE_VALF, top = -HUGE_VALF;
+            for (const Sample &p : dense) {
+                lo = std::min(lo, p.x);
+                hi = std::max(hi, p.x);
+                bottom = std::min(bottom, p.y);
+                top = std::max(top, p.y);
+            }
+            EXPECT_NEAR(lo, float(box.xMin), 1.0f);
+            EXPECT_NEAR(hi, float(box.xMax), 1.0f);
+            EXPECT_NEAR(bottom, float(box.yMin), 1.0f);
+            EXPECT_NEAR(top, float(box.yMax), 1.0f);
+            ++checked;
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    EXPECT_GT(checked, 300);
+}
+
+TEST(ZrToQq, DegenerateRuns)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        PointArrays zr;
+    } cases[] = {
+        {"coincident curve points", PointArrays().add(12, 5, 5).add(14, 5, 5).add(14, 5, 5).add(13, 5, 5)},
+        {"NaN curve point", PointArrays().add(12, 0, 0).add(14, nan, 50).add(14, 100, 50).add(13, 100, 0)},
+        {"open run of curve points", PointArrays().add(12, 0, 0).add(14, 50, 40).add(14, 100, 50).add(14, 150, 40)},
+        {"closed contour of two curve points", PointArrays().add(12, 0, 0).add(14, 100, 0).add(14, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrToQq k(c.zr, {c.zr.count() - 1}, 64);
+        EXPECT_EQ(k.run(), 0);
+        ASSERT_GT(k.count, 0);
+        EXPECT_EQ(k.types[0], 12);
+        EXPECT_EQ(k.types[size_t(k.count - 1)], 15);
+        EXPECT_EQ(k.origins[size_t(k.count - 1)], c.zr.count() - 1);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,5 +221,30 @@ TEST(ZrToConic, FullOutputAndLongPieces)
     for (const Case &c : cases) {
         ZrToConic k(arc(0, 0, 10000, 2, 88, c.segments, 12, 13), 2000);
         EXPECT_EQ(k.run(), c.status) << c.segments;
+    }
+}
+
+// Broken runs convert without reading or writing outside the arrays; the
+// contour still ends at its last point.
+TEST(ZrToConic, DegenerateRuns)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        PointArrays zr;
+    } cases[] = {
+        {"coincident curve points", PointArrays().add(12, 5, 5).add(14, 5, 5).add(14, 5, 5).add(13, 5, 5)},
+        {"NaN curve point", PointArrays().add(12, 0, 0).add(14, nan, 50).add(14, 100, 50).add(13, 100, 0)},
+        {"open run of curve points", PointArrays().add(12, 0, 0).add(14, 50, 40).add(14, 100, 50).add(14, 150, 40)},
+        {"closed contour of two curve points", PointArrays().add(12, 0, 0).add(14, 100, 0).add(14, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrToConic k(c.zr, 64);
+        EXPECT_EQ(k.run(), 0);
+        ASSERT_GT(k.count, 0);
+        EXPECT_LE(k.count, 64);
+        EXPECT_EQ(k.types[0], 12);
+        EXPECT_EQ(k.types[size_t(k.count - 1)], 15);
     }
 }
