@@ -3,10 +3,15 @@
 // a half-converted, rescaled or emptied outline behind.
 #include "rwbconvert.h"
 
+#include "rwbbetozr.h"
+#include "rwbcontours.h"
 #include "rwbheader.h"
+#include "rwbqq.h"
 #include "rwbtransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -14,17 +19,54 @@ namespace {
 // record that has none.
 constexpr int kBody = 15000;
 
-// A copy of the record taken before a converter touches it.
-struct Saved {
-    RwbCharacter *copy = nullptr;
-    explicit Saved(const RwbCharacter *rec) : copy(rwb_clone(rec))
+// The outline of a record as a converter found it: points, header,
+// contour table, metrics and flags. Cheaper than a whole record, which
+// holds its full capacity.
+struct Snapshot {
+    std::vector<int16_t> types, table;
+    std::vector<float> x, y, header;
+    std::vector<int32_t> selection;
+    int pointCount = 0, unit = 0, number = 0;
+    double width = 0, lsb = 0, height = 0, tsb = 0;
+    uint32_t flags = 0;
+
+    explicit Snapshot(const RwbCharacter *rec)
+        : pointCount(rec->pointCount), unit(rec->unit), number(rec->number), width(rec->width),
+          lsb(rec->lsb), height(rec->height), tsb(rec->tsb), flags(rec->flags)
     {
-        if (copy && rwb_get_status(copy) != RWB_OK)
-            rwb_delete(&copy);
+        const int n = pointCount;
+        types.assign(rec->types, rec->types + n);
+        x.assign(rec->x, rec->x + n);
+        y.assign(rec->y, rec->y + n);
+        header.assign(rec->header, rec->header + RWB_HEADER_SIZE);
+        const int words = std::min(6 * rwbContourTotal(rec->contours) + 2, int(rec->contourCapacity));
+        table.assign(rec->contours, rec->contours + words);
+        if (rec->selection)
+            selection.assign(rec->selection, rec->selection + n);
     }
-    ~Saved() { rwb_delete(&copy); }
-    Saved(const Saved &) = delete;
-    Saved &operator=(const Saved &) = delete;
+
+    // Puts the outline back; the arrays only ever grew meanwhile.
+    void restore(RwbCharacter *rec) const
+    {
+        if (rwb_resize_points(rec, 1, pointCount)
+            || rwb_resize_contours(rec, 1, (int(table.size()) - 2) / 6))
+            return;
+        std::copy(types.begin(), types.end(), rec->types);
+        std::copy(x.begin(), x.end(), rec->x);
+        std::copy(y.begin(), y.end(), rec->y);
+        std::copy(header.begin(), header.end(), rec->header);
+        std::copy(table.begin(), table.end(), rec->contours);
+        if (!selection.empty() && rec->selection)
+            std::copy(selection.begin(), selection.end(), rec->selection);
+        rec->pointCount = pointCount;
+        rec->unit = unit;
+        rec->number = number;
+        rec->width = width;
+        rec->lsb = lsb;
+        rec->height = height;
+        rec->tsb = tsb;
+        rec->flags = flags;
+    }
 };
 
 // Runs a converter body; on failure the record gets its outline back and
@@ -33,17 +75,12 @@ template <class Body> int guarded(RwbCharacter *rec, Body body)
 {
     if (!rec)
         return RWB_NO_RECORD;
-    Saved saved(rec);
-    if (!saved.copy) {
-        rec->status = RWB_NO_MEMORY;
-        return RWB_NO_MEMORY;
-    }
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    const Snapshot saved(rec);
     const int status = body();
     if (status != RWB_OK) {
-        const double ox = rec->originX, oy = rec->originY;
-        rwb_copy(rec, saved.copy);
-        rec->originX = ox;
-        rec->originY = oy;
+        saved.restore(rec);
         rec->status = status;
     }
     return status;
@@ -180,8 +217,105 @@ int rwb_zrtobe(RwbCharacter *rec, int) { return unsupported(rec); }
 int rwb_zrtobe_tol(RwbCharacter *rec, int, int, float, float, float) { return unsupported(rec); }
 int rwb_zrtoqq(RwbCharacter *rec) { return unsupported(rec); }
 int rwb_zrtobe_dyn(RwbCharacter *rec, int, int, float, float, float) { return unsupported(rec); }
-int rwb_betozr(RwbCharacter *rec, int) { return unsupported(rec); }
+
+int rwb_betozr(RwbCharacter *rec, int)
+{
+    return guarded(rec, [rec]() -> int {
+        Snapshot copy(rec);
+        rwb_set_format(rec, RWB_FORMAT_ZR);
+        if (rwb_set_points(rec, 0, nullptr, nullptr, nullptr))
+            return rwb_get_status(rec);
+        const int n = copy.pointCount;
+        if (rwb_resize_points(rec, 1, 10 * n))
+            return rwb_get_status(rec);
+        int contours = 0, last = 0;
+        contourcount(copy.table.data(), &contours, &last);
+        if (n > 0 && contours > 0) {
+            float xmin = 0, xmax = 0;
+            minmax(copy.types.data(), copy.x.data(), &n, &xmin, &xmax);
+            const double ox = xmin - copy.lsb, right = ox + copy.width;
+            const float scale = 1.0f;
+            const int capacity = rec->pointCapacity;
+            int count = 0, status = 0;
+            betozrkernel(copy.table.data(), &scale, copy.types.data(), copy.x.data(), copy.y.data(),
+                         rec->types, rec->x, rec->y, &capacity, &count, &status);
+            if (status)
+                return status;
+            if (rwb_set_points(rec, count, nullptr, nullptr, nullptr))
+                return rwb_get_status(rec);
+            float *h = rec->header;
+            rec->lsb = h[RWB_H_XMIN] - ox;
+            rec->width = right - ox;
+            h[RWB_H_LSB] = float(rec->lsb);
+            h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
+            h[RWB_H_RSB] = float(right - h[RWB_H_XMAX]);
+            h[RWB_H_WIDTH] = h[RWB_H_LSB] + h[RWB_H_XSIZE] + h[RWB_H_RSB];
+        }
+        if (rec->pointCount < RWB_INITIAL_POINTS)
+            rwb_resize_points(rec, 2, RWB_INITIAL_POINTS);
+        rec->status = RWB_OK;
+        return RWB_OK;
+    });
+}
+
 int rwb_betoqq(RwbCharacter *rec, int) { return unsupported(rec); }
-int rwb_qqtobe(RwbCharacter *rec, int) { return unsupported(rec); }
-int rwb_qqtozr(RwbCharacter *rec, int) { return unsupported(rec); }
+
+int rwb_qqtobe(RwbCharacter *rec, int unit)
+{
+    return guarded(rec, [rec, unit]() -> int {
+        const int n = rec->pointCount;
+        int16_t *t = rec->types;
+        const float *x = rec->x, *y = rec->y;
+        // On-curve points become smooth; an unclosed contour's last point
+        // becomes its end.
+        for (int i = 0, first = 0; i < n; ++i) {
+            if (t[i] == RWB_FIRST)
+                first = i;
+            else if (t[i] == RWB_CORNER)
+                t[i] = RWB_TANGENT;
+            const bool last = i + 1 == n || t[i + 1] == RWB_FIRST;
+            if (last && (x[i] != x[first] || y[i] != y[first]))
+                t[i] = RWB_TANGENT;
+        }
+        int count = n;
+        float xmin = 0, xmax = 0;
+        minmax(t, rec->x, &count, &xmin, &xmax);
+        const int number = rwb_get_number(rec);
+        float *h = rec->header;
+        const float width = h[RWB_H_WIDTH];
+        // Equal units make the kernel's scale 1; a unit beyond 16 bits
+        // would turn negative and scale by its defaults instead.
+        const int16_t u = int16_t(unit > 0 && unit <= 32767 ? unit : 2048);
+        const int capacity = rec->pointCapacity;
+        int status = 0;
+        qqtobe_kernel(t, rec->x, rec->y, &count, &number, &width, h, rec->contours, &rec->contourCapacity,
+                      "be", u, u, &status, &capacity);
+        if (status)
+            return status;
+        rec->pointCount = int(h[RWB_H_POINT_COUNT]);
+        rwb_set_format(rec, RWB_FORMAT_BE);
+        // The kernel put the left edge at x = 0; the outline goes back where
+        // it was.
+        const float shift = h[RWB_H_LSB];
+        for (int i = 0; i < rec->pointCount; ++i)
+            rec->x[i] += shift;
+        h[RWB_H_XMIN] += shift;
+        h[RWB_H_XMAX] += shift;
+        h[RWB_H_LSB] = float(rec->lsb - xmin + shift);
+        h[RWB_H_RSB] = h[RWB_H_WIDTH] - h[RWB_H_LSB] - h[RWB_H_XSIZE];
+        rec->lsb = h[RWB_H_LSB];
+        rec->width = h[RWB_H_WIDTH];
+        rec->status = RWB_OK;
+        return RWB_OK;
+    });
+}
+
+int rwb_qqtozr(RwbCharacter *rec, int unit)
+{
+    return guarded(rec, [rec, unit]() -> int {
+        const int status = rwb_qqtobe(rec, unit);
+        return status ? status : rwb_betozr(rec, unit);
+    });
+}
+
 int rwb_detail_digitize(RwbCharacter *rec) { return unsupported(rec); }

@@ -6,8 +6,10 @@
 #include "rwbcontours.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
+#include "rwbkernels.h"
 #include "rwbpath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -49,6 +51,35 @@ std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
         || std::memcmp(a->contours, b->contours, size_t(words) * sizeof(int16_t)))
         return "contour table differs";
     return "";
+}
+
+// A QQ contour as TrueType draws it: a square whose top is one quadratic
+// arc and whose left side holds two off-curve points in a row.
+Record quadraticGlyph(int unit)
+{
+    Record rec = newRecord();
+    rwb_path_begin(rec.get());
+    rwb_set_format(rec.get(), RWB_FORMAT_QQ);
+    rwb_path_moveto(rec.get(), 100, 0);
+    rwb_path_lineto(rec.get(), 600, 0);
+    rwb_path_lineto(rec.get(), 600, 500);
+    rwb_path_offcurve(rec.get(), 350, 750);
+    rwb_path_lineto(rec.get(), 100, 500);
+    rwb_path_offcurve(rec.get(), 50, 350);
+    rwb_path_offcurve(rec.get(), 50, 150);
+    rwb_path_close(rec.get());
+    rwb_path_end(rec.get());
+    rwb_set_metrics(rec.get(), 9, 700, 50, 1000, 0);
+    rwb_set_unit(rec.get(), unit);
+    return rec;
+}
+
+bool allFinite(const RwbCharacter *rec)
+{
+    for (int i = 0; i < rec->pointCount; ++i)
+        if (!std::isfinite(rec->x[i]) || !std::isfinite(rec->y[i]))
+            return false;
+    return true;
 }
 
 TEST(RwbConvert, SameFormatDoublesEveryCoordinateAndMetric)
@@ -110,6 +141,124 @@ TEST(RwbConvert, NullRecordGives103Everywhere)
     };
     for (const auto &call : calls)
         EXPECT_EQ(call.second(), RWB_NO_RECORD) << call.first;
+}
+
+// QQ to BE puts the outline back where it was and keeps its metrics; the
+// unit comes from the record, or from the call when the record has none.
+TEST(RwbConvert, QuadraticToCubicKeepsPlaceMetricsAndUnit)
+{
+    struct Case {
+        const char *name;
+        int recordUnit, newUnit, unitAfter;
+        float factor; // coordinates after / before
+    };
+    const Case cases[] = {
+        {"same unit", 2048, 2048, 2048, 1},
+        {"new unit 0 keeps the record's", 2048, 0, 2048, 1},
+        {"no unit, new unit 0", 0, 0, 0, 1},
+        {"no unit, new unit 1000", 0, 1000, 0, 1},
+        {"unit 1000 to 2000", 1000, 2000, 2000, 2},
+        {"unit beyond 16 bits", 40000, 40000, 40000, 1},
+    };
+    for (const Case &c : cases) {
+        Record rec = quadraticGlyph(c.recordUnit);
+        ASSERT_EQ(rwb_convert(rec.get(), c.newUnit, RWB_FORMAT_BE), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE) << c.name;
+        EXPECT_EQ(rec->unit, c.unitAfter) << c.name;
+        EXPECT_TRUE(allFinite(rec.get())) << c.name;
+        const float *h = rec->header;
+        EXPECT_EQ(h[RWB_H_XMIN], 50 * c.factor) << c.name;
+        EXPECT_EQ(h[RWB_H_XMAX], 600 * c.factor) << c.name;
+        EXPECT_EQ(rwb_get_lsb(rec.get()), 50 * c.factor) << c.name;
+        EXPECT_EQ(rwb_get_width(rec.get()), 700 * c.factor) << c.name;
+        EXPECT_EQ(h[RWB_H_LSB] + h[RWB_H_XSIZE] + h[RWB_H_RSB], h[RWB_H_WIDTH]) << c.name;
+        // The arc's end points stay on the curve; the off-curve point of
+        // the top arc becomes two controls two thirds of the way to it.
+        int controls = 0;
+        for (int i = 0; i < rec->pointCount; ++i)
+            controls += rec->types[i] == RWB_CURVE;
+        EXPECT_EQ(controls, 6) << c.name;
+        bool topControl = false;
+        for (int i = 0; i < rec->pointCount; ++i)
+            topControl |= rec->types[i] == RWB_CURVE && std::abs(rec->x[i] - 433.3333f * c.factor) < 0.01f
+                && std::abs(rec->y[i] - 666.6667f * c.factor) < 0.01f;
+        EXPECT_TRUE(topControl) << c.name;
+    }
+}
+
+// The record's left bearing need not be its left edge: the distance
+// between them survives QQ to BE.
+TEST(RwbConvert, QuadraticToCubicKeepsTheOrigin)
+{
+    Record rec = quadraticGlyph(1000);
+    rwb_set_metrics(rec.get(), 9, 700, 30, 1000, 0);
+    ASSERT_EQ(rwb_qqtobe(rec.get(), 1000), 0);
+    EXPECT_EQ(rwb_get_lsb(rec.get()), 30);
+    EXPECT_EQ(rec->header[RWB_H_LSB], 30);
+    EXPECT_EQ(rec->header[RWB_H_XMIN], 50);
+    EXPECT_EQ(rec->header[RWB_H_LSB] + rec->header[RWB_H_XSIZE] + rec->header[RWB_H_RSB], 700);
+}
+
+// A BE record without contours becomes an empty ZR record.
+TEST(RwbConvert, CubicWithoutContoursBecomesEmptyZr)
+{
+    struct Case {
+        const char *name;
+        std::vector<OutlinePoint> points;
+    };
+    const Case cases[] = {
+        {"no points", {}},
+        {"points but no contour table", {{RWB_FIRST, 0, 0}, {RWB_CORNER, 100, 0}, {RWB_CORNER, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        Record rec = newRecord();
+        rwb_set_format(rec.get(), RWB_FORMAT_BE);
+        putPoints(rec.get(), c.points);
+        putContourTable(rec.get(), {});
+        EXPECT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_ZR), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_ZR) << c.name;
+        EXPECT_EQ(rec->pointCount, 0) << c.name;
+        EXPECT_GE(rec->pointCapacity, RWB_INITIAL_POINTS) << c.name;
+    }
+}
+
+// A quarter circle as one cubic between two corners gets five curve points:
+// at t = 0.12 and 0.88 near the corners, where the tangent has turned by 30
+// and 60 degrees (t about 0.329 and 0.671), and at 0.5 between those.
+TEST(RwbConvert, QuarterCircleGetsFiveCurvePoints)
+{
+    const float r = 1000, k = 0.5523f * r;
+    Record rec = newRecord();
+    rwb_path_begin(rec.get());
+    rwb_set_format(rec.get(), RWB_FORMAT_BE);
+    rwb_path_moveto(rec.get(), r, 0);
+    rwb_path_curveto(rec.get(), r, k, k, r, 0, r);
+    rwb_path_lineto(rec.get(), 0, 0);
+    rwb_path_close(rec.get());
+    rwb_path_end(rec.get());
+    rwb_set_metrics(rec.get(), 1, 1000, 0, 1000, 0);
+    const float cx[4] = {r, r, k, 0}, cy[4] = {0, k, r, r};
+    ASSERT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_ZR), 0);
+    std::vector<float> angles;
+    int corners = 0;
+    for (int i = 0; i < rec->pointCount; ++i) {
+        if (rec->types[i] == RWB_CURVE) {
+            angles.push_back(std::atan2(rec->y[i], rec->x[i]));
+            EXPECT_NEAR(std::hypot(rec->x[i], rec->y[i]), r, 1.0f) << i;
+        } else {
+            corners += rec->types[i] == RWB_CORNER;
+        }
+    }
+    std::sort(angles.begin(), angles.end());
+    const float expected[] = {0.12f, 0.329f, 0.5f, 0.671f, 0.88f};
+    ASSERT_EQ(angles.size(), std::size(expected));
+    for (size_t j = 0; j < angles.size(); ++j) {
+        float px = 0, py = 0;
+        const int first = 1;
+        bezpoint(cx, cy, &first, &expected[j], &px, &py);
+        EXPECT_NEAR(angles[j], std::atan2(py, px), 0.01f) << "t = " << expected[j];
+    }
+    EXPECT_EQ(corners, 3);
 }
 
 // Header 8..11 in, header 8..11 out.
