@@ -1,10 +1,15 @@
 #include "rwbturnpoints.h"
 
+#include "rwbcharacter.h"
+#include "rwbdetail.h"
 #include "rwbgeometry.h"
 #include "rwbkernels.h"
 #include "rwblines.h"
 #include "rwbpointsearch.h"
+#include "rwbqueries.h"
+#include "zovalloc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -110,6 +115,42 @@ int markContours(int n, const int16_t *types, const float *x, const float *y,
     }
 }
 
+// Positions of the detail records that pick says are markers.
+template <typename Pick>
+int markDetails(int n, const int16_t *types, const float *x, const float *y,
+                const int16_t *table, int capacity, float *outx, float *outy, int *count,
+                Pick pick)
+{
+    Markers out(capacity, outx, outy, count);
+    if (!table || !valid(n, types, x, y))
+        return 1;
+    ZrDetail *detail = zrdetail(&n, table, types, x, y);
+    if (!detail)
+        return 1;
+    for (int k = 0; k < n; ++k)
+        if (pick(detail[k]))
+            out.add(detail[k].X, detail[k].Y);
+    freeptr(&detail);
+    return 0;
+}
+
+struct Dir {
+    float x = 0, y = 0;
+};
+
+Dir unitDir(const float *x, const float *y, int a, int b)
+{
+    float len;
+    Dir d;
+    dirlen(&x[a], &y[a], &x[b], &y[b], &len, &d.x, &d.y);
+    return d;
+}
+
+float limited(float v)
+{
+    return std::clamp(v, -1.0f, 1.0f);
+}
+
 } // namespace
 
 int qq_turn_points(int n, const int16_t *types, const float *x, const float *y,
@@ -195,4 +236,91 @@ int be_flat_segments(int n, const int16_t *types, const float *x, const float *y
                 out.addPair(x[i], y[i], x[i + 3], y[i + 3]);
         }
     });
+}
+
+int zr_turn_points(int n, const int16_t *types, const float *x, const float *y,
+                   const int16_t *table, int capacity, float *outx, float *outy, int *count)
+{
+    return markDetails(n, types, x, y, table, capacity, outx, outy, count,
+                       [](const ZrDetail &d) { return d.infl == 1; });
+}
+
+int zr_flat_segments(int n, const int16_t *types, const float *x, const float *y,
+                     const int16_t *table, int capacity, float *outx, float *outy, int *count)
+{
+    return markDetails(n, types, x, y, table, capacity, outx, outy, count,
+                       [](const ZrDetail &d) { return d.islike != 0; });
+}
+
+int zr_contour_export(void *object, int contour, int first, int last, int, int, int sense,
+                      int nesting, const int16_t *types, const float *x, const float *y,
+                      const float *tx, const float *ty, ZrPointCallback callback)
+{
+    if (first < 0 || last < first || !types || !x || !y || !tx || !ty || !callback)
+        return 101;
+    float sign = sense ? float(sense) : 1.0f;
+    if (nesting % 2)
+        sign = -sign;
+    const bool isClosed = first != last && samepoint(x, y, first, last);
+    for (int k = first; k <= last; ++k) {
+        if (k == last)
+            sign = -sign;
+        Dir dir{1, 0}, out{1, 0};
+        if (first != last) {
+            const int prev = isClosed ? nextind(first, last, -1, k) : k - 1;
+            const int next = isClosed ? nextind(first, last, 1, k) : k + 1;
+            const bool hasPrev = isClosed || k > first, hasNext = isClosed || k < last;
+            const Dir in = hasPrev ? unitDir(x, y, prev, k) : Dir();
+            out = hasNext ? unitDir(x, y, k, next) : Dir();
+            const float sx = in.x + out.x, sy = in.y + out.y, len = std::hypot(sx, sy);
+            dir = len > 0 ? Dir{sx / len, sy / len} : Dir{1, 0};
+            // Curve points keep an axis-parallel spline tangent exactly.
+            const bool curve = types[k] == 14
+                || (types[k] == 15
+                    && ((hasPrev && types[prev] == 14) || (hasNext && types[next] == 14)));
+            if (curve && (tx[k] == 0 || ty[k] == 0))
+                dir = out = Dir{tx[k], ty[k]};
+        }
+        callback(object, contour, k, types[k], x[k], y[k], limited(dir.x), limited(dir.y),
+                 limited(out.x), limited(out.y), sign);
+    }
+    return 0;
+}
+
+int zr_points_export(RwbCharacter *record, void *object, ZrPointCallback callback)
+{
+    if (!record || !record->types || !record->x || !record->y)
+        return 100;
+    if (!callback)
+        return 101;
+    const int n = record->pointCount;
+    if (n <= 0)
+        return 0;
+    // Room to spare past the points for the spline's end conditions.
+    const int size = int(sizeof(float)) * (n + 10);
+    float *work[6];
+    bool ok = true;
+    for (float *&w : work) {
+        w = static_cast<float *>(zovmalloc(size));
+        ok = ok && w;
+    }
+    const int contours = rwb_get_contour_count(record);
+    for (int c = 0; ok && c < contours; ++c) {
+        short sense = 0, nesting = 0;
+        unsigned short points = 0;
+        int first = 0;
+        rwb_contour_access(record, c, 0, &sense, &nesting, nullptr, &points, &first);
+        const int last = first + int(points) - 1;
+        // A contour claiming points beyond the record's is left out.
+        if (points == 0 || last >= n)
+            continue;
+        const int f1 = first + 1, l1 = last + 1;
+        fitcontour(&f1, &l1, record->types, record->x, record->y, work[0], work[1], work[2],
+                   work[3], work[4], work[5]);
+        zr_contour_export(object, c, first, last, first, last, sense, nesting, record->types,
+                          record->x, record->y, work[0], work[1], callback);
+    }
+    for (float *&w : work)
+        zovfree(&w);
+    return ok ? 0 : 100;
 }

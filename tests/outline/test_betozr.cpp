@@ -3,6 +3,7 @@
 #include "rwbcontours.h"
 #include "rwbgeometry.h"
 #include "rwbkernels.h"
+#include "rwbsplinetangents.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,32 @@ PointArrays circle(float r)
     p.add(14, -r, -k).add(14, -k, -r).add(15, 0, -r);
     p.add(14, k, -r).add(14, r, -k).add(15, r, 0);
     return p;
+}
+
+// The largest distance from the circle of radius r round the origin of the
+// chord-length cubic spline through the ZR points first..last (1-based), a
+// curve run, sampled at tenths of every segment.
+float splineDeviation(const ZrPoints &z, int first, int last, float r)
+{
+    const size_t n = z.count + 10;
+    std::vector<float> tx(n), ty(n), o(n), ex(n), ey(n), h(n);
+    const int cf = 1, cl = z.count;
+    EXPECT_EQ(splinetangents(&first, &last, &cf, &cl, z.types.data(), z.x.data(), z.y.data(),
+                             tx.data(), ty.data(), o.data(), ex.data(), ey.data(), h.data()),
+              0);
+    float worst = 0;
+    for (int k = first - 1; k < last - 1; ++k) {
+        const float len = std::hypot(z.x[k + 1] - z.x[k], z.y[k + 1] - z.y[k]);
+        for (int step = 0; step <= 10; ++step) {
+            const float s = step / 10.0f, s2 = s * s, s3 = s2 * s;
+            const float a = 2 * s3 - 3 * s2 + 1, b = s3 - 2 * s2 + s, c = -2 * s3 + 3 * s2,
+                        d = s3 - s2;
+            const float px = a * z.x[k] + b * len * tx[k] + c * z.x[k + 1] + d * len * tx[k + 1];
+            const float py = a * z.y[k] + b * len * ty[k] + c * z.y[k + 1] + d * len * ty[k + 1];
+            worst = std::max(worst, std::fabs(std::hypot(px, py) - r));
+        }
+    }
+    return worst;
 }
 
 } // namespace
@@ -187,14 +214,31 @@ TEST(BeToZr, PointTypesOfWholeContours)
     }
 }
 
-TEST(BeToZr, ZeroLengthCubicMovesTheStart)
+TEST(BeToZr, InputIsChangedInPlace)
 {
+    // A control within a unit of its end point collapses onto it; a
+    // straight cubic whose controls stand still gets them at its thirds.
+    struct Case {
+        PointArrays cubic;
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200), 0, 0, 300, 0},
+        {cubicOnly(0, 0, 0.5f, 0, 300, 0.5f, 300, 0), 100, 0, 200, 0},
+    };
+    for (const Case &c : cases) {
+        PointArrays p = betweenCorners(c.cubic);
+        convert(p);
+        EXPECT_FLOAT_EQ(p.x[2], c.x1);
+        EXPECT_FLOAT_EQ(p.y[2], c.y1);
+        EXPECT_FLOAT_EQ(p.x[3], c.x2);
+        EXPECT_FLOAT_EQ(p.y[3], c.y2);
+    }
     PointArrays p;
     p.add(12, 0, 0).add(14, 50, 50).add(14, -50, 50).add(13, 0, 0);
     p.add(13, 100, 0).add(13, 100, 100).add(13, 0, 100).add(13, 0, 0);
     const ZrPoints z = convert(p);
     ASSERT_EQ(z.count, 5);
-    EXPECT_EQ(p.types[3], 12); // the input's start mark moved
+    EXPECT_EQ(p.types[3], 12); // the start mark moved to the cubic's end
     const float xs[] = {0, 100, 100, 0, 0}, ys[] = {0, 0, 100, 100, 0};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(z.x[k], xs[k]) << k;
@@ -229,7 +273,15 @@ TEST(BeToZr, CircleStaysOnTheCurve)
             turned += folded;
         }
         EXPECT_NEAR(turned, ccw ? 6.2831853f : -6.2831853f, 1e-3f);
+        // The ZR spline through them keeps to the circle.
+        EXPECT_LT(splineDeviation(z, 1, z.count, 2 * r), 2 * r * 1e-3f) << ccw;
     }
+    // A quarter circle between corners: the run from corner to corner.
+    const float r = 1000;
+    PointArrays p = betweenCorners(cubicOnly(r, 0, r, kArc * r, kArc * r, r, 0, r));
+    const ZrPoints z = convert(p);
+    ASSERT_EQ(z.count, 10);
+    EXPECT_LT(splineDeviation(z, 2, 8, r), r * 5e-3f);
 }
 
 TEST(BeToZr, InflectionGetsACurvePoint)
