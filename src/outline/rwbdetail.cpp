@@ -14,7 +14,7 @@
 int fitcontour(const int *first, const int *last, const int16_t *types, const float *x,
                const float *y, float *tx, float *ty, float *g, float *cx, float *cy, float *clen)
 {
-    if (*first >= *last)
+    if (*first < 1 || *first >= *last)
         return 0;
     int s = *first;
     while (s < *last) {

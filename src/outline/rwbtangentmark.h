@@ -23,8 +23,11 @@ int movestart(const int *first, const int *last, int16_t *types, float *x, float
 // Scales the contours of a BE outline of n points by sx, sy about (cx, cy)
 // while the stem engine keeps their stems; out1, out2 receive the engine's
 // side bearings, n the point count (unchanged). limit is not read. Status
-// 17 when the outline exceeds the 30000-point work arrays, 100 without
-// memory, else the engine's status; the caller's points change only on 0.
+// 17 when the outline exceeds the 30000-point work arrays, 101 when the
+// table's contours reach beyond n, 100 without memory, else the engine's
+// status. The caller's points change only on 0,
+// apart from handles within a unit of their end point, which the
+// conversion to ZR points moves onto it.
 int stemshift(const int *control, const int16_t *table, int16_t *types, float *x, float *y,
               int *n, const int *limit, float *out1, float *out2, const float *sx,
               const float *sy, const float *cx, const float *cy, const float *unit);

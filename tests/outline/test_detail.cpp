@@ -398,4 +398,37 @@ TEST(PointDetail, RecordAndContourTables)
     EXPECT_EQ(count, 0);
 }
 
+
+TEST(PointDetail, DebugListingMarksInflectionsFlatPointsAndBiarcs)
+{
+    Detail d;
+    detailOf({{12, 0, 0}, {14, 100, 60}, {14, 200, 0}, {14, 300, -60}, {13, 400, 0},
+              {14, 500, 0}, {14, 600, 0}, {13, 700, 0}, {13, 0, 0}},
+             d);
+    testing::internal::CaptureStdout();
+    zrdetail_print(d.records, &d.n);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("ind  ke       X       Y   C      S      G      C0      S0        DS   "
+                        "sein   cein   saus   caus    wrein   wraus   dphideg weg\n",
+                        0),
+              0u);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    int infl = 0, flat = 0, circles = 0;
+    for (const std::string &line : lines) {
+        infl += line.find(" Infl. ") != std::string::npos;
+        flat += line.find(" islike ") != std::string::npos;
+        circles += line.rfind("circles ", 0) == 0;
+    }
+    EXPECT_EQ(infl, 1);
+    EXPECT_EQ(flat, 2); // the straight run's two curve points
+    int withBiarc = 0;
+    for (int k = 1; k <= d.n; ++k)
+        withBiarc += d[k].circles;
+    EXPECT_EQ(circles, withBiarc);
+    EXPECT_GT(circles, 0);
+    EXPECT_EQ(int(lines.size()), 1 + d.n + circles);
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 #include "outlinerecords.h"
 #include "pointarrays.h"
 #include "rwbcontours.h"
+#include "rwbkernels.h"
 #include "rwbtangentmark.h"
 #include "stemservices.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +391,244 @@ TEST(StemRecognition, FindsNoStemsYet)
             EXPECT_EQ(count, -1) << "left as the caller set it";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+struct Shift {
+    PointArrays points;
+    int n = 0, status = -1;
+    float out1 = -1, out2 = -1;
+};
+
+Shift stemShift(const PointArrays &p, float sx, float sy, float cx, float cy)
+{
+    Shift s{p};
+    s.n = p.count();
+    const std::vector<int16_t> table = tableOf(p);
+    const int control = 1, limit = 30000;
+    const float unit = 1000;
+    s.status = stemshift(&control, table.data(), s.points.types.data(), s.points.x.data(),
+                         s.points.y.data(), &s.n, &limit, &s.out1, &s.out2, &sx, &sy, &cx, &cy,
+                         &unit);
+    return s;
+}
+
+void markTangents(PointArrays &p)
+{
+    const std::vector<int16_t> table = tableOf(p);
+    marktangents(p.types.data(), p.x.data(), p.y.data(), table.data());
+}
+
+TEST(StemShift, UnscaledSegmentsComeBackUnchanged)
+{
+    const struct {
+        const char *name;
+        PointArrays points;
+    } cases[] = {
+        {"circle", beCircle(0, 0, 500, 15)},
+        {"stem", PointArrays().square(100, 0, 80)},
+        {"curve from a straight part", bentJoin(3, 15)},
+        {"two contours", [] {
+             PointArrays p = beCircle(0, 0, 300, 15);
+             p.square(1000, 0, 100);
+             return p;
+         }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shift s = stemShift(c.points, 1, 1, 0, 0);
+        EXPECT_EQ(s.status, 0);
+        ASSERT_EQ(s.n, c.points.count());
+        EXPECT_EQ(s.points.x, c.points.x);
+        EXPECT_EQ(s.points.y, c.points.y);
+        // End points come out as corners until the tangents are marked.
+        markTangents(s.points);
+        PointArrays marked = c.points;
+        markTangents(marked);
+        EXPECT_EQ(s.points.types, marked.types);
+    }
+}
+
+TEST(StemShift, ScaledContoursKeepTheirPointCountAndShape)
+{
+    const struct {
+        const char *name;
+        PointArrays points;
+        float sx, sy, cx, cy;
+        float tolerance; // of a refitted midpoint
+    } cases[] = {
+        {"stem doubled in x", PointArrays().square(100, 0, 80), 2, 1, 0, 0, 0},
+        {"circle doubled about its centre", beCircle(300, 200, 500, 15), 2, 2, 300, 200, 4},
+        // The fit's chord-length parameters miss an ellipse's by a few percent.
+        {"circle halved in y", beCircle(0, 0, 500, 15), 1, 0.5f, 0, 0, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shift s = stemShift(c.points, c.sx, c.sy, c.cx, c.cy);
+        ASSERT_EQ(s.status, 0);
+        ASSERT_EQ(s.n, c.points.count());
+        for (int k = 0; k < s.n; ++k) {
+            if (c.points.types[size_t(k)] == 14)
+                continue;
+            // On-curve points land on the scaled positions, rounded.
+            EXPECT_NEAR(s.points.x[size_t(k)], c.cx + c.sx * (c.points.x[size_t(k)] - c.cx), 0.5);
+            EXPECT_NEAR(s.points.y[size_t(k)], c.cy + c.sy * (c.points.y[size_t(k)] - c.cy), 0.5);
+        }
+        // Each refitted cubic's midpoint lies on the scaled original's.
+        for (int b = 1; b + 3 <= s.n; ++b) {
+            if (c.points.types[size_t(b)] != 14)
+                continue;
+            float px, py, qx, qy;
+            const float half = 0.5f;
+            bezpoint(c.points.x.data(), c.points.y.data(), &b, &half, &px, &py);
+            bezpoint(s.points.x.data(), s.points.y.data(), &b, &half, &qx, &qy);
+            EXPECT_NEAR(qx, c.cx + c.sx * (px - c.cx), c.tolerance) << b;
+            EXPECT_NEAR(qy, c.cy + c.sy * (py - c.cy), c.tolerance) << b;
+            b += 2;
+        }
+    }
+}
+
+TEST(StemShift, BadInputGivesAStatus)
+{
+    PointArrays big; // one polygon of 30001 points
+    for (int k = 0; k <= 30000; ++k)
+        big.add(k ? 13 : 12, float(std::cos(k * 2 * kPi / 30000) * 1e5),
+                float(std::sin(k * 2 * kPi / 30000) * 1e5));
+    const struct {
+        const char *name;
+        PointArrays points;
+        int status;
+    } cases[] = {
+        {"beyond the work arrays", big, RWB_KERNEL_FULL},
+        {"no contour", PointArrays(), 0},
+        {"one point", fromPoints({{12, 5, 5}}), 0},
+        {"coincident points", fromPoints({{12, 5, 5}, {14, 5, 5}, {14, 5, 5}, {13, 5, 5}}), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shift s = stemShift(c.points, 2, 2, 0, 0);
+        EXPECT_EQ(s.status, c.status);
+        EXPECT_EQ(s.n, c.points.count());
+        if (c.status)
+            EXPECT_EQ(s.points.x, c.points.x) << "nothing changed";
+    }
+    // A table whose contours reach beyond the point count given.
+    PointArrays square = PointArrays().square(0, 0, 100);
+    const std::vector<int16_t> table = tableOf(square);
+    int n = 4;
+    const int control = 0, limit = 0;
+    float out1, out2;
+    const float two = 2, zero = 0, unit = 1000;
+    EXPECT_EQ(stemshift(&control, table.data(), square.types.data(), square.x.data(),
+                        square.y.data(), &n, &limit, &out1, &out2, &two, &two, &zero, &zero,
+                        &unit),
+              101);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(square.x[1], 100);
+    // No memory for the work arrays, or for the point detail at the end.
+    for (const int failAfter : {0, 5, 10, 13}) {
+        SCOPED_TRACE(failAfter);
+        n = 5;
+        testing::internal::CaptureStdout();
+        zovSetAllocFailAfter(failAfter);
+        const int status = stemshift(&control, table.data(), square.types.data(),
+                                     square.x.data(), square.y.data(), &n, &limit, &out1, &out2,
+                                     &two, &two, &zero, &zero, &unit);
+        zovSetAllocFailAfter(-1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 100);
+        EXPECT_EQ(square.x[1], 100);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Shift s = stemShift(fromPoints({{12, 0, 0}, {14, nan, 5}, {14, 9, 9}, {13, 0, 0}}), 2,
+                              2, 0, 0);
+    EXPECT_EQ(s.n, 4);
+}
+
+TEST(StemShift, OnlyMovedSegmentsAreRefitted)
+{
+    PointArrays be = beCircle(0, 0, 500, 15);
+    const PointArrays original = be;
+    ZrPoints zr = toZr(be, 13);
+    ASSERT_EQ(zr.count, 13);
+    PointArrays shifted;
+    for (int k = 0; k < 13; ++k)
+        shifted.add(zr.types[size_t(k)], zr.x[size_t(k)], zr.y[size_t(k)]);
+    // The curve points of the second quarter (points 4 and 5, from 0) move
+    // up by 0.9 and 5 units.
+    for (const float by : {0.9f, 5.0f}) {
+        SCOPED_TRACE(by);
+        PointArrays moved = shifted;
+        for (int k = 4; k <= 5; ++k)
+            moved.y[size_t(k)] += by;
+        const std::vector<int16_t> table = tableOf(moved);
+        std::vector<int16_t> types(13, -1);
+        std::vector<float> x(13, -1), y(13, -1);
+        EXPECT_EQ(zrdetail_contours(table.data(), moved.types.data(), moved.x.data(),
+                                    moved.y.data(), nullptr, shifted.x.data(), shifted.y.data(),
+                                    nullptr, original.x.data(), original.y.data(), types.data(),
+                                    x.data(), y.data()),
+                  0);
+        EXPECT_EQ(std::vector<int>(types.begin(), types.end()),
+                  (std::vector<int>{12, 14, 14, 13, 14, 14, 13, 14, 14, 13, 14, 14, 13}));
+        for (int k = 0; k < 13; ++k) {
+            SCOPED_TRACE(k);
+            if (by > 1 && (k == 4 || k == 5)) {
+                // Controls of the refitted cubic, pushed up with its points.
+                EXPECT_GT(y[size_t(k)], original.y[size_t(k)]);
+                EXPECT_NEAR(y[size_t(k)], original.y[size_t(k)] + by, 3 * by);
+            } else {
+                EXPECT_FLOAT_EQ(x[size_t(k)], original.x[size_t(k)]);
+                EXPECT_FLOAT_EQ(y[size_t(k)], original.y[size_t(k)]);
+            }
+        }
+    }
+    // Degenerate tables: no points, one point.
+    const int16_t none[2] = {0, 2};
+    int16_t t = -1;
+    float x = -1, y = -1;
+    EXPECT_EQ(zrdetail_contours(none, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, &t, &x, &y),
+              0);
+    EXPECT_EQ(t, -1);
+    PointArrays one = fromPoints({{12, 3, 4}});
+    const std::vector<int16_t> table = tableOf(one);
+    EXPECT_EQ(zrdetail_contours(table.data(), one.types.data(), one.x.data(), one.y.data(),
+                                nullptr, one.x.data(), one.y.data(), nullptr, one.x.data(),
+                                one.y.data(), &t, &x, &y),
+              0);
+    EXPECT_EQ(t, 12);
+    EXPECT_EQ(x, 3);
+}
+
+
+TEST(StemShift, ParallelEndTangentsGetHandlesAlongThem)
+{
+    // A point-symmetric S leaves and arrives in the same direction: no apex.
+    PointArrays zr = fromPoints({{12, 0, 0}, {14, 100, 60}, {14, 200, -60}, {13, 300, 0},
+                                 {13, 300, -200}, {13, 0, 0}});
+    std::vector<float> x0 = zr.x, y0 = zr.y;
+    for (float &v : x0)
+        v -= 10; // every point moved
+    const std::vector<int16_t> table = tableOf(zr);
+    std::vector<int16_t> types(6, -1);
+    std::vector<float> x(6, -1), y(6, -1);
+    ASSERT_EQ(zrdetail_contours(table.data(), zr.types.data(), zr.x.data(), zr.y.data(), nullptr,
+                                x0.data(), y0.data(), nullptr, x0.data(), y0.data(),
+                                types.data(), x.data(), y.data()),
+              0);
+    EXPECT_EQ(std::vector<int>(types.begin(), types.end()), (std::vector<int>{12, 14, 14, 13, 13, 13}));
+    // Both handles a third of the chord long, the first on the start
+    // tangent, the second mirrored through the centre.
+    EXPECT_NEAR(std::hypot(x[1], y[1]), 100, 0.01);
+    EXPECT_NEAR(x[1] + x[2], 300, 0.01);
+    EXPECT_NEAR(y[1] + y[2], 0, 0.01);
+    EXPECT_GT(y[1], 0);
+    EXPECT_EQ(x[3], 300);
 }
 
 } // namespace
