@@ -1,6 +1,13 @@
 #include "stemservices.h"
 
+#include "rwbcontours.h"
+#include "rwbkernels.h"
+#include "rwbround.h"
+#include "rwbtangentmark.h"
+#include "zovalloc.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 int startlist(const int16_t *types, const int *n, const int *capacity, int *count, int *list,
@@ -154,5 +161,225 @@ int stempairdist(const double *x1, const double *y1, const double *x2, const dou
 {
     const float dx = float(*x2) - float(*x1), dy = float(*y2) - float(*y1);
     unitOrNothing(dx, dy, 0.1, dist, ux, uy);
+    return 0;
+}
+
+namespace {
+
+const float kJoinLimit = 0.1745329f; // 10 degrees
+
+// The angle at which the outline passes point k (arriving at k, leaving
+// m); a reversal when it cannot be taken inside the outline's points.
+float passAngle(const int16_t *types, const float *x, const float *y, int k, int m, int npoints)
+{
+    float angle = 3.1415925f;
+    pointanglein(types, x, y, &k, &m, &npoints, &angle);
+    return angle;
+}
+
+struct ZrOutput {
+    const float *scale;
+    int16_t *types;
+    float *x, *y;
+    const int *capacity;
+    int *count;
+    int *status;
+    // false once the output is full.
+    bool put(int type, float px, float py)
+    {
+        appendpoint(capacity, scale, &type, &px, &py, count, types, x, y, status);
+        if (*status == 0)
+            return true;
+        *count = *capacity + 1;
+        return false;
+    }
+};
+
+// One contour first..last; false when the output is full.
+bool bezcontour(int first, int last, int npoints, const int16_t *types, float *x, float *y,
+                ZrOutput &out)
+{
+    const auto T = [&](int k) { return types[k - 1]; };
+    const auto at = [&](int k, int type) { return out.put(type, x[k - 1], y[k - 1]); };
+    int j = first;
+    while (j < last) {
+        // A cubic needs its end point inside the contour; else it is straight.
+        if (T(j + 1) != 14 || j + 3 > last) {
+            if (!at(j, j == first ? 12 : 13))
+                return false;
+            ++j;
+            continue;
+        }
+        beztest(&j, &x[j - 1], &y[j - 1], &x[j], &y[j], &x[j + 1], &y[j + 1], &x[j + 2],
+                &y[j + 2]);
+        int type = 12;
+        if (j != first)
+            type = passAngle(types, x, y, j, j, npoints) > kJoinLimit ? 13 : T(j - 1) == 14 ? 14 : 15;
+        if (!at(j, type))
+            return false;
+        const int e = j + 3;
+        const float endAngle = e < last ? passAngle(types, x, y, e, e, npoints)
+                                        : passAngle(types, x, y, last, first, npoints);
+        for (float t : {1.0f / 3.0f, 2.0f / 3.0f}) {
+            float px, py;
+            bezpoint(x, y, &j, &t, &px, &py);
+            if (!out.put(14, px, py))
+                return false;
+        }
+        j = e;
+        if (j >= last)
+            break;
+        if (T(j + 1) == 14 && j + 3 <= last)
+            continue;
+        if (!at(j, endAngle <= kJoinLimit ? 15 : 13))
+            return false;
+        ++j;
+    }
+    int type = 13;
+    if (last > first) {
+        const bool curvedStart = T(first + 1) == 14, curvedEnd = T(last - 1) == 14;
+        if ((curvedStart || curvedEnd) &&
+            passAngle(types, x, y, last, first, npoints) <= kJoinLimit)
+            type = curvedStart && curvedEnd ? 14 : 15;
+    }
+    return at(last, type);
+}
+
+} // namespace
+
+int bezr121(const int16_t *table, const float *scale, const int16_t *types, float *x, float *y,
+            int16_t *outTypes, float *outX, float *outY, const int *capacity, int *count,
+            int *status)
+{
+    *count = 0;
+    *status = 0;
+    ZrOutput out{scale, outTypes, outX, outY, capacity, count, status};
+    int contours = 0, npoints = 0;
+    contourcount(table, &contours, &npoints);
+    for (int c = 1; c <= contours; ++c) {
+        int sense, nesting, first, last, bad = 0;
+        zr4poi(table, &c, &sense, &nesting, &first, &last, &bad);
+        if (bad || first < 1 || last < first)
+            continue;
+        if (!bezcontour(first, last, npoints, types, x, y, out))
+            return 0;
+    }
+    return 0;
+}
+
+int stemrecog2(const int *, int16_t *, float *x, float *y, const int *n, float *lsb, float *rsb,
+               const int *, const int *, const float *xfactor, const float *yfactor,
+               const float *, float *zoneHeights, const int *zoneCount, const float *xorigin,
+               const float *yorigin, const int *, const int *, const int *advanceMode,
+               int *status, const float *)
+{
+    *status = 0;
+    const int N = *n;
+    if (N <= 0)
+        return 0;
+    float fx = *xfactor, fy = *yfactor;
+    if (fx < 0 || fy < 0 || (fx == 0 && fy == 0)) {
+        *status = 10;
+        return 0;
+    }
+    const auto box = [&](float *xmin, float *xmax, float *ymin, float *ymax) {
+        *xmin = *xmax = x[0];
+        *ymin = *ymax = y[0];
+        for (int i = 1; i < N; ++i) {
+            *xmin = std::min(*xmin, x[i]);
+            *xmax = std::max(*xmax, x[i]);
+            *ymin = std::min(*ymin, y[i]);
+            *ymax = std::max(*ymax, y[i]);
+        }
+    };
+    float xmin, xmax, ymin, ymax;
+    box(&xmin, &xmax, &ymin, &ymax);
+    const float w0 = xmax - xmin, h0 = ymax - ymin;
+    if (fx == 0)
+        fx = 1;
+    if (fy == 0)
+        fy = 1;
+    float W = fx * w0;
+    const float H = fy * h0;
+    const float advance0 = *lsb + w0 + *rsb;
+    float advance = advance0;
+    const int mode = *advanceMode;
+    if (mode == 2) {
+        advance = fx * advance0;
+        W = advance - *lsb - *rsb;
+        fx = w0 != 0 ? W / w0 : 0;
+    }
+    if (W == 0 || fx == 1)
+        fx = 0;
+    if (H == 0 || fy == 1)
+        fy = 0;
+    if (fx == 0 && fy == 0)
+        return 0;
+    if (fx != 0) {
+        if (mode == 0 || mode == 1) {
+            *lsb = rwbRound(*lsb * fx);
+            *rsb = rwbRound(*rsb * fx);
+        }
+        for (int i = 0; i < N; ++i)
+            x[i] = *xorigin + fx * (x[i] - *xorigin);
+    }
+    if (fy != 0) {
+        for (int i = 0; i < N; ++i)
+            y[i] = *yorigin + fy * (y[i] - *yorigin);
+        const int zones = zoneHeights ? std::abs(*zoneCount) : 0;
+        for (int i = 0; i < zones; ++i)
+            zoneHeights[i] = *yorigin + fy * (zoneHeights[i] - *yorigin);
+    }
+    if (mode == 1) {
+        box(&xmin, &xmax, &ymin, &ymax);
+        const float half = rwbRound((advance - (*lsb + (xmax - xmin) + *rsb)) / 2);
+        *lsb += half;
+        *rsb += half;
+        const float now = *lsb + (xmax - xmin) + *rsb;
+        if (now > advance)
+            *rsb -= 1;
+        else if (now < advance)
+            *rsb += 1;
+    }
+    for (int i = 0; i < N; ++i) {
+        x[i] = rwbRound(x[i]);
+        y[i] = rwbRound(y[i]);
+    }
+    return 0;
+}
+
+int stemrecog(int16_t *, int *, int *, int *, int16_t *, float *, float *, int16_t *stemCount,
+              float *, float *, int *, int *, int16_t *, int16_t *status, float *,
+              int *pairCount1, int (*)[2], int *pairCount2, int (*)[2])
+{
+    *status = 0;
+    *stemCount = 0;
+    *pairCount1 = 0;
+    *pairCount2 = 0;
+    return 0;
+}
+
+int stemrecog_prepare(int16_t *curveStems, const int16_t *table, int *pointCount,
+                      int *contourNesting, int *contourWord4, int16_t *types, float *x, float *y,
+                      int16_t *stemCount, float *work, float *stemWidth, int *stemKind,
+                      int *stemPoints, int16_t *maxStems, int16_t *status, float *unit,
+                      int *pairCount1, int pairs1[][2], int *pairCount2, int pairs2[][2])
+{
+    const int capacity = 30000;
+    int16_t *zt = ttCallocArray<int16_t>(capacity);
+    float *zx = ttCallocArray<float>(capacity), *zy = ttCallocArray<float>(capacity);
+    int count = 0, full = 0;
+    const float scale = 1.0f;
+    if (zt && zx && zy && *pointCount <= capacity)
+        bezr121(table, &scale, types, x, y, zt, zx, zy, &capacity, &count, &full);
+    if (!zt || !zx || !zy || *pointCount > capacity || full)
+        *status = 1;
+    else
+        stemrecog(curveStems, pointCount, contourNesting, contourWord4, zt, zx, zy, stemCount,
+                  work, stemWidth, stemKind, stemPoints, maxStems, status, unit, pairCount1,
+                  pairs1, pairCount2, pairs2);
+    zovfree(&zt);
+    zovfree(&zx);
+    zovfree(&zy);
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The geometric services of stem recognition that the curve geometry calls,
-// in the least form the curve kernels need. Kernel style: arguments by
-// address unless said; runs of points numbered from 0.
+// The geometric services of stem recognition that the curve geometry and the
+// outline kernels call, in the least form their callers need. The stem
+// engine keeps no stems yet: recognition finds none and scaling with stem
+// control scales plainly. Kernel style: arguments by address unless said;
+// runs of points numbered from 0.
 #include <cstdint>
 
 // One entry of the stem engine's point table.
@@ -55,3 +57,41 @@ int dlinefit(const double *x1, const double *y1, const double *x2, const double 
 // 0 and (1, 0).
 int stempairdist(const double *x1, const double *y1, const double *x2, const double *y2,
                  double *dist, double *ux, double *uy);
+
+// A cubic (BE) outline as ZR points, one for one: on-curve points typed by
+// the angle the outline passes them at (10 degrees), the two control points
+// of a cubic replaced by its points at 1/3 and 2/3; coordinates times scale,
+// output from position 0. Segments are tidied in place in x and y. Status
+// 17 when the output would exceed capacity (count then capacity + 1).
+int bezr121(const int16_t *table, const float *scale, const int16_t *types, float *x, float *y,
+            int16_t *outTypes, float *outX, float *outY, const int *capacity, int *count,
+            int *status);
+
+// Scales the n points of a ZR or QQ outline in place about the origin by
+// the two factors (0 or 1: that axis stays), the side bearings with x
+// (advance mode 0 or 1; 1 then keeps the advance, 2 scales the advance, 3
+// leaves them); the first |zone count| zone heights go with y; every
+// coordinate ends whole. The point count never changes. Status 10 for a
+// negative factor or both 0.
+int stemrecog2(const int *variant, int16_t *types, float *x, float *y, const int *n, float *lsb,
+               float *rsb, const int *senses, const int *nestings, const float *xfactor,
+               const float *yfactor, const float *zoneDepth, float *zoneHeights,
+               const int *zoneCount, const float *xorigin, const float *yorigin,
+               const int *plain, const int *zoneMode, const int *advanceMode, int *status,
+               const float *unit);
+
+// Stem recognition over ZR points: status 0, no stems, both pair counts 0.
+int stemrecog(int16_t *curveStems, int *pointCount, int *contourNesting, int *contourWord4,
+              int16_t *types, float *x, float *y, int16_t *stemCount, float *work,
+              float *stemWidth, int *stemKind, int *stemPoints, int16_t *maxStems,
+              int16_t *status, float *unit, int *pairCount1, int pairs1[][2], int *pairCount2,
+              int pairs2[][2]);
+
+// The same for a BE outline with its contour table, through bezr121 into
+// work arrays of 30000 points; status 1 when they cannot be had or the
+// outline does not fit them.
+int stemrecog_prepare(int16_t *curveStems, const int16_t *table, int *pointCount,
+                      int *contourNesting, int *contourWord4, int16_t *types, float *x, float *y,
+                      int16_t *stemCount, float *work, float *stemWidth, int *stemKind,
+                      int *stemPoints, int16_t *maxStems, int16_t *status, float *unit,
+                      int *pairCount1, int pairs1[][2], int *pairCount2, int pairs2[][2]);

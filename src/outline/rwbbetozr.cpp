@@ -1,0 +1,331 @@
+#include "rwbbetozr.h"
+
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
+#include "rwbround.h"
+#include "rwbzrprepare.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const float kDegree = 0.0174532905f;
+const float kTen = 10 * kDegree, kThirty = 30 * kDegree;
+const float kFlat = 0.1f;
+// Curve parameters of one cubic: one per 30 degrees of a turn below 2 pi
+// and the extra ones near ends and in gaps stay far below this.
+const int kMaxParams = 96;
+// A bisection that ran to an end of its interval found no root inside.
+const float kAtEnd = 1e-5f;
+
+struct Params {
+    float t[kMaxParams];
+    int n = 0;
+
+    void append(float v)
+    {
+        if (n < kMaxParams)
+            t[n++] = v;
+    }
+    void insert(int at, float v)
+    {
+        if (n >= kMaxParams)
+            return;
+        std::copy_backward(t + at, t + n, t + n + 1);
+        t[at] = v;
+        ++n;
+    }
+};
+
+struct Walk {
+    int16_t *T; // 1-based views of the input
+    float *X, *Y;
+    float *x, *y; // the input as the geometry kernels take it
+    const float *scale;
+    int16_t *outtypes;
+    float *outx, *outy;
+    const int *capacity;
+    int *count;
+    int status = 0;
+    int lastType = 0; // type of the last point output
+    int f = 0, l = 0; // the contour being walked
+
+    bool out(int type, float px, float py)
+    {
+        appendpoint(capacity, scale, &type, &px, &py, count, outtypes, outx, outy, &status);
+        if (status == 0)
+            lastType = type;
+        return status == 0;
+    }
+    bool outPoint(int k, int type) { return out(type, X[k], Y[k]); }
+
+    // A cubic starts at i when its three further points lie in the contour.
+    bool cubicAt(int i) const { return i + 3 <= l && T[i + 1] == 14; }
+
+    // The turn at point k between the segment into k and the one out of m;
+    // undefined (pi) where the neighbours it would read leave the contour.
+    float angleAt(int k, int m) const
+    {
+        if (k - 1 < f || m + 1 > l || (m + 2 > l && T[m + 1] == 14))
+            return 3.1415925f;
+        float a;
+        pointangle(T + 1, x, y, &k, &m, &a);
+        return a;
+    }
+    float closingAngle() const { return angleAt(l, f); }
+
+    int inflection(int i, float *t) const
+    {
+        int found;
+        bezcoeffs(x, y, &i, &found, t);
+        return found;
+    }
+    float totalTurn(int i) const
+    {
+        float turn;
+        bezstartangle(x, y, &i, &turn);
+        return std::isfinite(turn) ? turn : 0.0f;
+    }
+    float tangent(int i, float t) const
+    {
+        float a;
+        beztangent(x, y, &i, &t, &a);
+        return a;
+    }
+    float root(int i, float lo, float hi, float turn, float target) const
+    {
+        float t;
+        bisectroot(x, y, &i, &t, &lo, &hi, &turn, &target);
+        return t;
+    }
+
+    bool cubic(int i, int *next);
+    void parameters(int i, int typeI, int infl, float tinfl, float ainfl, float aout,
+                    int inflNext, Params &P) const;
+    bool contour();
+};
+
+// Steps of 30 degrees in a turn; a cubic turns by less than 2 pi, so
+// anything beyond (non-finite input) counts as none.
+int steps(float turn)
+{
+    const float m = std::fabs(turn) / kThirty;
+    return m <= 24 ? rwbRoundInt(m) : 0;
+}
+
+// Fills the parameters of the cubic at i, in increasing order.
+void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, float aout,
+                      int inflNext, Params &P) const
+{
+    const float a0 = tangent(i, 0), a1 = tangent(i, 1);
+    if (infl && std::fabs(anglediff2(&a1, &a0)) < kFlat
+        && std::fabs(anglediff2(&ainfl, &a0)) < kFlat && std::fabs(anglediff2(&ainfl, &a1)) < kFlat
+        && (typeI == 13 || aout > kTen)) {
+        P.append(tinfl);
+        return;
+    }
+    const int next = i + 3 < l ? i + 3 : f;
+    float turn, tend;
+    if (!infl) {
+        turn = totalTurn(i);
+        tend = 1;
+        // An opposite bend of the next cubic is an inflection at the join.
+        if (!inflNext && cubicAt(next) && totalTurn(next) * turn < 0)
+            inflNext = 1;
+    } else {
+        turn = anglediff2(&ainfl, &a0);
+        tend = tinfl;
+    }
+    int m = steps(turn);
+    if (m > 2) {
+        bool atEnd = false;
+        for (int k = 1; k < m; ++k) {
+            const float t = root(i, 0, tend, turn, a0 + k * turn / m);
+            atEnd = atEnd || t <= kAtEnd || t >= tend - kAtEnd;
+            P.append(t);
+        }
+        if (atEnd) {
+            P.n = 0;
+            for (int k = 1; k < m; ++k)
+                P.append(k * tend / m);
+        }
+    } else {
+        m = 2;
+        P.append(tend / 2);
+    }
+    bool prevOther = false;
+    if (!infl && i != f && T[i - 1] == 14 && typeI == 14 && i - 3 >= f) {
+        float tprev;
+        prevOther = !inflection(i - 3, &tprev) && totalTurn(i - 3) * turn < 0;
+    }
+    if ((typeI == 12 || typeI == 13 || prevOther) && P.t[0] > 0.12f)
+        P.insert(0, std::min(P.t[0] / 2, 0.12f));
+    if (infl) {
+        P.append(tinfl);
+        const float turn2 = anglediff2(&a1, &ainfl);
+        const int m2 = std::max(steps(turn2), 2);
+        for (int k = 1; k < m2; ++k)
+            P.append(root(i, tinfl, 1, turn2, ainfl + k * turn2 / m2));
+    }
+    if ((aout > kTen || inflNext) && P.t[P.n - 1] < 0.88f)
+        P.append(std::max((P.t[P.n - 1] + 1) / 2, 0.88f));
+    // Split every gap wider than d at its half turn; the right piece is
+    // looked at again.
+    const float d = m > 3 ? 1.0f / m : 0.3f;
+    for (int g = 0; g <= P.n && P.n < kMaxParams;) {
+        const float left = g ? P.t[g - 1] : 0, right = g < P.n ? P.t[g] : 1;
+        if (right - left <= d) {
+            ++g;
+            continue;
+        }
+        const float ta = tangent(i, left), tb = tangent(i, right);
+        const float half = anglediff2(&tb, &ta) / 2;
+        float t = root(i, left, right, half, ta + half);
+        // A search that ran to a gap end would split nothing.
+        if (!(t > left + kAtEnd && t < right - kAtEnd))
+            t = (left + right) / 2;
+        P.insert(g, t);
+        ++g;
+    }
+}
+
+// The chain of cubics from point i; next receives the point where the walk
+// of the contour goes on, or l when the contour is to be closed.
+bool Walk::cubic(int i, int *next)
+{
+    for (;;) {
+        beztest(&i, &X[i], &Y[i], &X[i + 1], &Y[i + 1], &X[i + 2], &Y[i + 2], &X[i + 3],
+                &Y[i + 3]);
+        const int j = i + 3;
+        if (X[i] == X[j] && Y[i] == Y[j]) {
+            if (i == f) {
+                T[j] = 12;
+                f = j;
+            }
+            if (j >= l)
+                break;
+            if (cubicAt(j)) {
+                i = j;
+                continue;
+            }
+            if (!outPoint(j, j == f ? 12 : 13))
+                return false;
+            *next = j + 1;
+            return true;
+        }
+        float tinfl, ainfl = 0;
+        const int infl = inflection(i, &tinfl);
+        if (infl)
+            ainfl = tangent(i, tinfl);
+        const float ain = i == f ? closingAngle() : angleAt(i, i);
+        int typeI;
+        if (i == f)
+            typeI = 12;
+        else if ((!infl && ain > kTen) || (infl && ain > 0))
+            typeI = 13;
+        else
+            typeI = lastType == 14 ? 14 : 15;
+        if (!outPoint(i, typeI))
+            return false;
+        float aout, tnext;
+        int inflNext = 0;
+        if (j < l) {
+            aout = angleAt(j, j);
+            if (cubicAt(j))
+                inflNext = inflection(j, &tnext);
+        } else {
+            aout = closingAngle();
+            if (cubicAt(f))
+                inflNext = inflection(f, &tnext);
+        }
+        Params P;
+        parameters(i, typeI, infl, tinfl, ainfl, aout, inflNext, P);
+        for (int k = 0; k < P.n; ++k) {
+            float px, py;
+            bezpoint(x, y, &i, &P.t[k], &px, &py);
+            if (!out(14, px, py))
+                return false;
+        }
+        if (j >= l)
+            break;
+        if (cubicAt(j)) {
+            i = j;
+            continue;
+        }
+        if (!outPoint(j, aout > kTen ? 13 : 15))
+            return false;
+        *next = j + 1;
+        return true;
+    }
+    *next = l;
+    return true;
+}
+
+bool Walk::contour()
+{
+    if (l - f <= 4) {
+        float area;
+        int open;
+        polyarea(x, y, &f, &l, &area, &open);
+        if (!open && area == 0)
+            return true;
+    }
+    const int start = *count;
+    for (int i = f; i < l;) {
+        if (!cubicAt(i)) {
+            if (!outPoint(i, i == f ? 12 : 13))
+                return false;
+            ++i;
+        } else if (!cubic(i, &i)) {
+            return false;
+        }
+    }
+    // Without a point before it the closing point would join the contour
+    // before; zero-length cubics all round leave nothing to keep.
+    if (*count == start)
+        return true;
+    int type = 13;
+    if ((T[f + 1] == 14 || T[l - 1] == 14) && closingAngle() <= kTen)
+        type = T[f + 1] == 14 && T[l - 1] == 14 ? 14 : 15;
+    return outPoint(l, type);
+}
+
+// Restarts every closed output contour at a corner or a distinct point.
+void restartAll(int16_t *types, float *x, float *y, int count)
+{
+    if (count <= 1)
+        return;
+    for (int F = 1; F <= count;) {
+        int L = F;
+        while (L < count && types[L] != 12)
+            ++L;
+        if (types[F - 1] == 12 && L - F >= 2)
+            restartcontour(&F, &L, types, x, y);
+        F = L + 1;
+    }
+}
+
+} // namespace
+
+int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float *x, float *y,
+                 int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,
+                 int *status)
+{
+    *count = 0;
+    if (!table || !types || !x || !y || !outtypes || !outx || !outy) {
+        *status = 101;
+        return 0;
+    }
+    Walk w{types - 1, x - 1, y - 1, x, y, scale, outtypes, outx, outy, capacity, count};
+    for (int c = 1;; ++c) {
+        int sense, nesting, st;
+        zr4poi(table, &c, &sense, &nesting, &w.f, &w.l, &st);
+        if (st != 0 || !w.contour())
+            break;
+    }
+    restartAll(outtypes, outx, outy, *count);
+    *status = w.status;
+    return 0;
+}

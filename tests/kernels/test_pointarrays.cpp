@@ -1,0 +1,141 @@
+#include "pointarrays.h"
+
+#include "rwbcontours.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Points {
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+
+    Points &add(int type, float px, float py)
+    {
+        types.push_back(int16_t(type));
+        x.push_back(px);
+        y.push_back(py);
+        return *this;
+    }
+    int count() const { return int(types.size()); }
+};
+
+// QQ points through the table the conversions give them; returns the status.
+int toBe(const Points &qq, int capacity, Points &be)
+{
+    std::vector<int16_t> table(602);
+    const int n = qq.count(), words = int(table.size());
+    int status = 0;
+    fkhzr_(qq.types.data(), qq.x.data(), qq.y.data(), &n, table.data(), &words, &status);
+    EXPECT_EQ(status, 0);
+    be.types.assign(size_t(capacity), -1);
+    be.x.assign(size_t(capacity), -1);
+    be.y.assign(size_t(capacity), -1);
+    int count = -5;
+    contourorder(table.data(), qq.types.data(), qq.x.data(), qq.y.data(), be.types.data(),
+                 be.x.data(), be.y.data(), &capacity, &count, &status);
+    be.types.resize(size_t(count));
+    be.x.resize(size_t(count));
+    be.y.resize(size_t(count));
+    return status;
+}
+
+} // namespace
+
+TEST(ContourOrder, TypesOfTheCubicForm)
+{
+    struct Case {
+        const char *name;
+        Points qq;
+        std::vector<int16_t> be;
+    } cases[] = {
+        {"corners only", Points().add(12, 0, 0).add(13, 10, 0).add(13, 10, 10).add(13, 0, 0),
+         {12, 13, 13, 13}},
+        {"one off-curve point", Points().add(12, 0, 0).add(14, 5, 10).add(13, 0, 0), {12, 14, 14, 15}},
+        {"corner after a curve is smooth-typed",
+         Points().add(12, 0, 0).add(14, 5, 10).add(13, 10, 0).add(13, 0, 0), {12, 14, 14, 15, 13}},
+        {"two off-curve points imply their midpoint",
+         Points().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0).add(13, 0, 0),
+         {12, 14, 14, 15, 14, 14, 15, 13}},
+        {"open contour ending off-curve closes to its start",
+         Points().add(12, 0, 0).add(13, 10, 0).add(14, 10, 10), {12, 13, 14, 14, 15}},
+        {"two contours",
+         Points().add(12, 0, 0).add(14, 5, 5).add(13, 0, 0).add(12, 20, 0).add(13, 30, 0).add(13, 20, 0),
+         {12, 14, 14, 15, 12, 13, 13}},
+        {"a lone start", Points().add(12, 4, 4).add(12, 8, 8).add(13, 9, 9), {12, 12, 13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Points be;
+        ASSERT_EQ(toBe(c.qq, 64, be), 0);
+        EXPECT_EQ(be.types, c.be);
+    }
+}
+
+// The cubic controls sit two thirds of the way from each end to the
+// quadratic control, the implied point halfway between the two off-curve
+// points, and the closing point lands exactly on the start.
+TEST(ContourOrder, ControlPointsAndImpliedPoint)
+{
+    Points qq;
+    qq.add(12, 0, 0).add(14, 0, 30).add(14, 30, 30).add(13, 0, 0);
+    Points be;
+    ASSERT_EQ(toBe(qq, 64, be), 0);
+    const float want[][2] = {{0, 0}, {0, 20}, {5, 30}, {15, 30}, {25, 30}, {20, 20}, {0, 0}};
+    ASSERT_EQ(be.count(), 7);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_FLOAT_EQ(be.x[size_t(k)], want[k][0]) << k;
+        EXPECT_FLOAT_EQ(be.y[size_t(k)], want[k][1]) << k;
+    }
+}
+
+TEST(ContourOrder, FullOutputStopsWithStatus17)
+{
+    Points qq;
+    qq.add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0).add(13, 0, 0);
+    for (int capacity : {0, 1, 3, 7}) {
+        Points be;
+        EXPECT_EQ(toBe(qq, capacity, be), 17) << capacity;
+        EXPECT_EQ(be.count(), capacity);
+    }
+    Points be;
+    EXPECT_EQ(toBe(qq, 8, be), 0);
+    EXPECT_EQ(be.count(), 8);
+}
+
+TEST(DropDeleted, KeepsTheOthersInOrder)
+{
+    struct Case {
+        std::vector<int16_t> types;
+        std::vector<int16_t> kept;
+    } cases[] = {
+        {{0, 0, 0}, {}},
+        {{12, 13, 14}, {12, 13, 14}},
+        {{0, 12, 0, 0, 14, 13, 0}, {12, 14, 13}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> types = c.types;
+        std::vector<float> x, y;
+        for (size_t k = 0; k < types.size(); ++k) {
+            x.push_back(float(k));
+            y.push_back(-float(k));
+        }
+        int n = int(types.size());
+        EXPECT_EQ(dropdeleted(&n, types.data(), x.data(), y.data()), 0);
+        ASSERT_EQ(n, int(c.kept.size()));
+        types.resize(size_t(n));
+        EXPECT_EQ(types, c.kept);
+        // The coordinates travel with their types.
+        for (int k = 0, from = 0; k < n; ++k, ++from) {
+            while (c.types[size_t(from)] == 0)
+                ++from;
+            EXPECT_EQ(x[size_t(k)], float(from));
+            EXPECT_EQ(y[size_t(k)], -float(from));
+        }
+    }
+}
