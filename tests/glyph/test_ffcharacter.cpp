@@ -231,6 +231,11 @@ TEST_F(GlyphTest, RealGlyphsMatchFreeType)
             EXPECT_EQ(o->format(), c.format);
             EXPECT_EQ(o->unitSize(), font.face->units_per_EM);
             EXPECT_EQ(outlineContours(*o), ftContours(font.face, gid));
+            // Painting reads the cubic copy: the same contours, the same box.
+            EXPECT_EQ(rwb_kxytype(o->bezierCharacter()), RWB_FORMAT_BE);
+            EXPECT_EQ(rwb_get_contour_count(o->bezierCharacter()), o->contourCount());
+            EXPECT_NEAR(rwb_get_xmax(o->bezierCharacter()), o->xMax(), 1.0);
+            EXPECT_NEAR(rwb_get_ymin(o->bezierCharacter()), o->yMin(), 1.0);
             // Unscaled: the em of the font in em pixels.
             EXPECT_EQ(font.last.pixelWidth, font.face->units_per_EM);
             EXPECT_EQ(font.last.xScale, 1.0);

@@ -509,3 +509,44 @@ TEST(OutlineClasses, SetMetricsKeepsTheNumber)
 }
 
 } // namespace
+
+namespace {
+
+bool hasPoint(const QZOVOutline &o, float x, float y)
+{
+    for (int i = 0; i < o.bezierPointCount(); ++i)
+        if (std::fabs(o.bezierXArray()[i] - x) < 0.01f && std::fabs(o.bezierYArray()[i] - y) < 0.01f)
+            return true;
+    return false;
+}
+
+TEST(OutlineClasses, QuadraticOutlineKeepsACubicCopy)
+{
+    // A square whose right side bulges through one quadratic control.
+    const std::vector<Pt> bulge = {{0, 0, 12},     {100, 0, 13}, {160, 50, 14},
+                                   {100, 100, 13}, {0, 100, 13}, {0, 0, 13}};
+    Posted posted;
+    auto o = make<QZOVQSplineOutline>(bulge, 2048);
+    EXPECT_EQ(posted.take(), "");
+    ASSERT_NE(o->bezierCharacter(), o->rwbCharacter());
+    EXPECT_EQ(rwb_kxytype(o->bezierCharacter()), RWB_FORMAT_BE);
+    EXPECT_EQ(rwb_kxytype(o->rwbCharacter()), RWB_FORMAT_QQ);
+    // The cubic controls lie two thirds of the way to the quadratic one.
+    EXPECT_EQ(o->bezierPointCount(), 7);
+    EXPECT_TRUE(hasPoint(*o, 140, 100.0f / 3));
+    EXPECT_TRUE(hasPoint(*o, 140, 200.0f / 3));
+    int first = 0, last = 0;
+    EXPECT_TRUE(o->bezierContourRange(0, &first, &last));
+    EXPECT_EQ(last, 6);
+
+    // Every bracket refreshes the copy.
+    QZOVPaintMapping identity;
+    o->movePoint(3, 100, 130, &identity);
+    EXPECT_TRUE(hasPoint(*o, 100, 130));
+    EXPECT_FALSE(hasPoint(*o, 100, 100));
+    std::unique_ptr<QZOVOutline> c(o->clone());
+    EXPECT_EQ(c->bezierPointCount(), 7);
+    EXPECT_TRUE(hasPoint(*c, 100, 130));
+}
+
+} // namespace
