@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -206,9 +207,12 @@ int QZOVffCharacter::requestedPixels(int requested, double emUnits, double units
 {
     if (requested > 0)
         return requested;
-    if (unitsPerPixel > 0)
-        return int(std::fabs(QZOVPaintMapping::round(emUnits / unitsPerPixel)));
-    return int(m_fontMetrics.unitsPerEm);
+    const double v = unitsPerPixel > 0 ? std::fabs(QZOVPaintMapping::round(emUnits / unitsPerPixel))
+                                       : m_fontMetrics.unitsPerEm;
+    // A degenerate mapping must not overflow the size; NaN asks for nothing.
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    return v > 0 ? int(v) : 0;
 }
 
 void QZOVffCharacter::loadOutline()

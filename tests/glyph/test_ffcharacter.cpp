@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -416,6 +419,31 @@ TEST_F(GlyphTest, ReloadsOnlyWhatSettingsChange)
     EXPECT_EQ(font.last.flags, 4u | 2u | 0x20000u);
     EXPECT_EQ(font.last.pixelWidth, 20);
     EXPECT_EQ(font.last.pixelHeight, 30);
+}
+
+TEST_F(GlyphTest, PixelSizeFollowsThePainter)
+{
+    FtGlyphFont font(kDejaVu);
+    struct Case {
+        double unitScale, zoom;
+        int pixels;
+    } cases[] = {{1, 2, 2}, {1000, 0.5, 500}, {1e300, 1e6, INT_MAX}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unitScale);
+        QZOVffCharacter g;
+        g.setFontInfo(&font, 0);
+        g.setCharInfo(glyphOf(font, 'A'));
+        QImage device(4, 4, QImage::Format_ARGB32);
+        QPainter painter(&device);
+        painter.scale(c.zoom, c.zoom);
+        g.paintMapping().setUnitScale(c.unitScale, c.unitScale);
+        g.paintMapping().setPainter(&painter);
+        g.outline();
+        EXPECT_EQ(font.last.pixelWidth, c.pixels);
+        EXPECT_EQ(font.last.pixelHeight, c.pixels);
+        EXPECT_DOUBLE_EQ(font.last.xScale, 2048.0 / c.pixels);
+        g.paintMapping().setPainter(nullptr);
+    }
 }
 
 TEST_F(GlyphTest, LabelsColoursAndFlags)
