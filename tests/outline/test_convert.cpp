@@ -82,6 +82,30 @@ bool allFinite(const RwbCharacter *rec)
     return true;
 }
 
+// A ZR "D": a start and a corner on the stem, five curve points around a
+// half circle of radius 350 (times scale), and the closing corner.
+Record zrHalfDisc(int unit, float scale = 1)
+{
+    std::vector<OutlinePoint> points = {{RWB_FIRST, 100, 0}, {RWB_CORNER, 100, 700}};
+    for (int deg = 60; deg >= -60; deg -= 30) {
+        const float a = float(deg) * 3.14159265f / 180;
+        points.push_back({RWB_CURVE, 100 + 350 * std::cos(a), 350 + 350 * std::sin(a)});
+    }
+    points.push_back({RWB_CORNER, 100, 0});
+    for (OutlinePoint &p : points) {
+        p.x *= scale;
+        p.y *= scale;
+    }
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    rwb_set_metrics(rec.get(), 4, 600 * scale, 100 * scale, 1000 * scale, 0);
+    rwb_set_points(rec.get(), int(points.size()), nullptr, nullptr, nullptr);
+    putPoints(rec.get(), points);
+    rwb_set_points(rec.get(), int(points.size()), rec->types, rec->x, rec->y);
+    rwb_set_unit(rec.get(), unit);
+    return rec;
+}
+
 TEST(RwbConvert, SameFormatDoublesEveryCoordinateAndMetric)
 {
     Record rec = bulgedSquare(1000);
@@ -259,6 +283,207 @@ TEST(RwbConvert, QuarterCircleGetsFiveCurvePoints)
         EXPECT_NEAR(angles[j], std::atan2(py, px), 0.01f) << "t = " << expected[j];
     }
     EXPECT_EQ(corners, 3);
+}
+
+// Units around a ZR conversion: a record without one converts at the
+// unit asked for (or the body's for 0) and stores none; no coordinate is
+// divided by a unit of 0.
+TEST(RwbConvert, ZrUnitsWithoutDivisionByZero)
+{
+    struct Case {
+        const char *name;
+        int recordUnit, newUnit, format, unitAfter;
+        float xmax; // the half disc reaches x = 450
+    };
+    const Case cases[] = {
+        {"no unit, new unit 1000 to BE", 0, 1000, RWB_FORMAT_BE, 0, 450},
+        {"no unit, new unit 0 to BE", 0, 0, RWB_FORMAT_BE, 0, 450},
+        {"no unit, new unit 0 to QQ", 0, 0, RWB_FORMAT_QQ, 0, 450},
+        {"unit 1000, new unit 0 to QQ", 1000, 0, RWB_FORMAT_QQ, 1000, 450},
+        {"unit 1000 to 2000 and BE", 1000, 2000, RWB_FORMAT_BE, 2000, 900},
+    };
+    for (const Case &c : cases) {
+        Record rec = zrHalfDisc(c.recordUnit);
+        ASSERT_EQ(rwb_convert(rec.get(), c.newUnit, c.format), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), c.format) << c.name;
+        EXPECT_EQ(rec->unit, c.unitAfter) << c.name;
+        EXPECT_TRUE(allFinite(rec.get())) << c.name;
+        EXPECT_NEAR(rec->header[RWB_H_XMAX], c.xmax, c.xmax / 100) << c.name;
+    }
+    // The record converter called directly with unit 0.
+    Record rec = zrHalfDisc(0);
+    ASSERT_EQ(rwb_zrtobe(rec.get(), 0), 0);
+    EXPECT_TRUE(allFinite(rec.get()));
+    EXPECT_NEAR(rec->header[RWB_H_XMAX], 450, 4.5);
+}
+
+TEST(RwbConvert, ZrToCubicRoundsTheMetricsAtTheBody)
+{
+    Record rec = zrHalfDisc(15000, 15);
+    rwb_set_metrics(rec.get(), 4, 9000.4, 1500.3, 15000, 0);
+    ASSERT_EQ(rwb_convert(rec.get(), 15000, RWB_FORMAT_BE), 0);
+    const float *h = rec->header;
+    for (int k = RWB_H_WIDTH; k <= RWB_H_RSB; ++k)
+        EXPECT_EQ(h[k], std::trunc(h[k])) << "header " << k;
+    EXPECT_EQ(h[RWB_H_LSB] + h[RWB_H_XSIZE] + h[RWB_H_RSB], h[RWB_H_WIDTH]);
+    EXPECT_EQ(rwb_get_width(rec.get()), h[RWB_H_WIDTH]);
+    EXPECT_EQ(rwb_get_lsb(rec.get()), h[RWB_H_LSB]);
+}
+
+TEST(RwbConvert, ZrToQuadraticLiesOnTheGrid)
+{
+    for (int unit : {1000, 2048}) {
+        Record rec = zrHalfDisc(unit);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rwb_convert(rec.get(), unit, RWB_FORMAT_QQ), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("rwb_zrtobe_dyn: body " + std::to_string(unit) + " targetgrid " + std::to_string(unit), 0), 0u)
+            << out;
+        EXPECT_EQ(out.find("qqtyp is noe 2"), std::string::npos);
+        ASSERT_GE(rec->pointCount, 5);
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+        for (int i = 0; i < rec->pointCount; ++i) {
+            EXPECT_EQ(rec->x[i], std::trunc(rec->x[i])) << unit << " point " << i;
+            EXPECT_EQ(rec->y[i], std::trunc(rec->y[i])) << unit << " point " << i;
+        }
+    }
+}
+
+TEST(RwbConvert, NegativeEpsFitsQuadraticsInModeTwo)
+{
+    Record rec = zrHalfDisc(1000);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rwb_zrtobe_dyn(rec.get(), 0, 0, 1, 30, -15), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "rwb_zrtobe_dyn: body 1000 targetgrid 0 eps -15.000000 factor 15.000000 tol 30.000000 tdo "
+              "1.000000\nqqtyp is noe 2\n");
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+    // Whole numbers on the grid of 15000, so fifteenths in the record.
+    for (int i = 0; i < rec->pointCount; ++i)
+        EXPECT_NEAR(rec->x[i] * 15, std::round(rec->x[i] * 15), 1e-3) << i;
+}
+
+TEST(RwbConvert, EmptyZrBecomesEmptyQuadratic)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    rwb_set_unit(rec.get(), 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_QQ), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+    EXPECT_EQ(rec->pointCount, 0);
+}
+
+TEST(RwbConvert, DigitizingCornersGivesStraightSegments)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    const std::vector<OutlinePoint> square = closedSquare(100, 50, 400);
+    putPoints(rec.get(), square);
+    rwb_set_metrics(rec.get(), 1, 600, 100, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    ASSERT_EQ(rwb_detail_digitize(rec.get()), 0);
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE);
+    ASSERT_EQ(rec->pointCount, int(square.size()));
+    for (size_t i = 0; i < square.size(); ++i) {
+        EXPECT_EQ(rec->types[i], square[i].type) << i;
+        EXPECT_EQ(rec->x[i], square[i].x) << i;
+        EXPECT_EQ(rec->y[i], square[i].y) << i;
+    }
+    EXPECT_EQ(rwb_get_lsb(rec.get()), 100);
+}
+
+// A closed circle of twelve curve points: the cubics through the biarcs
+// stay on it.
+TEST(RwbConvert, DigitizingCurvePointsFollowsTheirBiarcs)
+{
+    std::vector<OutlinePoint> circle;
+    for (int k = 0; k <= 12; ++k) {
+        const float a = float(k % 12) * 3.14159265f / 6;
+        circle.push_back({int16_t(k ? RWB_CURVE : RWB_FIRST), 500 + 400 * std::cos(a), 500 + 400 * std::sin(a)});
+    }
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    putPoints(rec.get(), circle);
+    rwb_set_metrics(rec.get(), 1, 1000, 100, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    ASSERT_EQ(rwb_detail_digitize(rec.get()), 0);
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE);
+    // Two cubics per biarc: 12 x 2 segments of three points, and the start.
+    EXPECT_EQ(rec->pointCount, 12 * 2 * 3 + 1);
+    for (int i = 0; i < rec->pointCount; ++i) {
+        if (rec->types[i] == RWB_CURVE)
+            continue;
+        EXPECT_NEAR(std::hypot(rec->x[i] - 500, rec->y[i] - 500), 400, 0.5) << i;
+    }
+    // Points along each cubic, not only its ends, lie on the circle.
+    for (int i = 1; i + 3 <= rec->pointCount; i += 3) {
+        const float t = 0.5f;
+        float px = 0, py = 0;
+        bezpoint(rec->x, rec->y, &i, &t, &px, &py);
+        EXPECT_NEAR(std::hypot(px - 500, py - 500), 400, 0.5) << i;
+    }
+}
+
+// A record whose conversion fails is handed back as it came.
+TEST(RwbConvert, FailedConversionKeepsTheRecord)
+{
+    // A quarter circle of 120 curve points bending one way is one piece of
+    // more samples than the arc fitting takes.
+    Record zr = newRecord();
+    std::vector<OutlinePoint> arc = {{RWB_FIRST, 0, 0}, {RWB_CORNER, 1000, 0}};
+    for (int k = 1; k <= 120; ++k) {
+        const float a = float(k) / 121 * 3.14159265f / 2;
+        arc.push_back({RWB_CURVE, 1000 * std::cos(a), 1000 * std::sin(a)});
+    }
+    arc.push_back({RWB_CORNER, 0, 1000});
+    arc.push_back({RWB_CORNER, 0, 0});
+    rwb_set_format(zr.get(), RWB_FORMAT_ZR);
+    putPoints(zr.get(), arc);
+    rwb_set_metrics(zr.get(), 3, 1100, 0, 1000, 0);
+    rwb_set_points(zr.get(), zr->pointCount, zr->types, zr->x, zr->y);
+    rwb_set_unit(zr.get(), 1000);
+    // A BE polygon of 3001 points needs ten times its points in QQ.
+    Record be = newRecord();
+    std::vector<OutlinePoint> polygon;
+    for (int k = 0; k < 3000; ++k) {
+        const float a = float(k) / 3000 * 6.2831853f;
+        polygon.push_back({int16_t(k ? RWB_CORNER : RWB_FIRST), 500 + 400 * std::cos(a), 500 + 400 * std::sin(a)});
+    }
+    polygon.push_back({RWB_CORNER, 900, 500});
+    rwb_set_format(be.get(), RWB_FORMAT_BE);
+    putPoints(be.get(), polygon);
+    rwb_set_metrics(be.get(), 5, 1000, 100, 1000, 0);
+    rwb_set_points(be.get(), be->pointCount, be->types, be->x, be->y);
+    rwb_set_unit(be.get(), 1000);
+    ASSERT_EQ(be->pointCapacity, RWB_INITIAL_POINTS);
+
+    struct Case {
+        const char *name;
+        RwbCharacter *rec;
+        std::function<int(RwbCharacter *)> convert;
+        int status;
+    };
+    const Case cases[] = {
+        {"ZR to BE, piece of too many samples", zr.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); },
+         RWB_KERNEL_FULL},
+        {"rwb_zrtobe_tol itself", zr.get(), [](RwbCharacter *r) { return rwb_zrtobe_tol(r, 1000, 0, 1, 30, 15); },
+         RWB_KERNEL_FULL},
+        {"ZR to QQ, piece of too many samples", zr.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); },
+         RWB_KERNEL_FULL},
+        {"BE to QQ, 3001 points in 30000", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); },
+         RWB_POINT_CAPACITY},
+        {"BE to format 3", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, 3); }, RWB_BAD_CONVERSION},
+    };
+    for (const Case &c : cases) {
+        Record before(rwb_clone(c.rec));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.convert(c.rec), c.status) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rwb_get_status(c.rec), c.status) << c.name;
+        EXPECT_EQ(outlineDifference(c.rec, before.get()), "") << c.name;
+    }
 }
 
 // Header 8..11 in, header 8..11 out.
