@@ -500,7 +500,7 @@ void QZOVOstrelOutline::updateBezierData()
     refreshBezier([](RwbCharacter *r) { return rwb_detail_digitize(r); });
 }
 
-int QZOVOstrelOutline::storePointRecord(void *list, int, int point, int, float, float, float dx, float dy, float ox,
+int QZOVOstrelOutline::storePointRecord(void *list, int, int point, short, float, float, float dx, float dy, float ox,
                                         float oy, float sign)
 {
     auto *records = static_cast<PointRecordList *>(list);

@@ -163,6 +163,6 @@ public:
     PointRecordList pointRecordList() const { return QZOVOutline::pointRecords(); }
     // A point callback of the drawing export: stores the directions and the
     // sign as record `point` of the list when 1 <= point < its size.
-    static int storePointRecord(void *list, int contour, int point, int type, float x, float y, float dx, float dy,
+    static int storePointRecord(void *list, int contour, int point, short type, float x, float y, float dx, float dy,
                                 float ox, float oy, float sign);
 };

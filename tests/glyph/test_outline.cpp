@@ -3,7 +3,9 @@
 
 #include "rwbcharacter.h"
 #include "rwbheader.h"
+#include "rwbqueries.h"
 #include "rwbselect.h"
+#include "rwbturnpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +549,38 @@ TEST(OutlineClasses, QuadraticOutlineKeepsACubicCopy)
     std::unique_ptr<QZOVOutline> c(o->clone());
     EXPECT_EQ(c->bezierPointCount(), 7);
     EXPECT_TRUE(hasPoint(*c, 100, 130));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutlineClasses, ContourOutlineKeepsACubicCopyAndTakesExportedDirections)
+{
+    const std::vector<Pt> square = {{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 100, 13}, {0, 0, 13}};
+    Posted posted;
+    auto o = make<QZOVOstrelOutline>(square, 15000);
+    EXPECT_EQ(posted.take(), "");
+    ASSERT_NE(o->bezierCharacter(), o->rwbCharacter());
+    EXPECT_EQ(rwb_kxytype(o->bezierCharacter()), RWB_FORMAT_BE);
+    EXPECT_EQ(rwb_get_contour_count(o->bezierCharacter()), 1);
+    EXPECT_NEAR(rwb_get_xmax(o->bezierCharacter()), 100, 0.01);
+    EXPECT_NEAR(rwb_get_ymax(o->bezierCharacter()), 100, 0.01);
+
+    // The drawing export fills records 1 and up; record 0 stays zero.
+    auto *zr = static_cast<QZOVOstrelOutline *>(o.get());
+    QZOVOutline::PointRecordList records = zr->pointRecordList();
+    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(zr_points_export(o->rwbCharacter(), &records, &QZOVOstrelOutline::storePointRecord), 0);
+    EXPECT_EQ(records[0], QZOVOutline::PointRecord{});
+    const float h = std::sqrt(0.5f);
+    EXPECT_NEAR(records[1][0], h, 1e-4);
+    EXPECT_NEAR(records[1][1], h, 1e-4);
+    EXPECT_NEAR(records[1][2], 0, 1e-4);
+    EXPECT_NEAR(records[1][3], 1, 1e-4);
+    EXPECT_NE(records[1][4], 0);
+    // The closing point carries the opposite sign.
+    EXPECT_EQ(records[4][4], -records[1][4]);
 }
 
 } // namespace
