@@ -74,6 +74,7 @@ TEST_F(GlyphTest, StatesAndTexts)
     HugeOutlineFont huge(kDejaVu);
     FtGlyphFont bare(kDejaVu);
     bare.withOutlines = false;
+    FtGlyphFont notAFont(kDejaVu, 14); // a file kind without the font interface
     const unsigned glyphs = unsigned(dejavu.face->num_glyphs);
     const unsigned a = glyphOf(dejavu, 'A');
     struct Case {
@@ -87,6 +88,7 @@ TEST_F(GlyphTest, StatesAndTexts)
         QString label;
     } cases[] = {
         {"no font", nullptr, a, 1, 1, false, true, QString::number(a)},
+        {"file that is no font", &notAFont, a, 1, 1, false, true, QString::number(a)},
         {"no glyph", &dejavu, 0xFFFFFFFF, 2, 2, false, true, QString()},
         {"glyph past the font", &dejavu, glyphs, 3, 3, false, true, QString::number(glyphs)},
         {"glyph far past the font", &dejavu, 0x7FFFFFFF, 3, 3, false, true, QStringLiteral("2147483647")},
@@ -103,6 +105,7 @@ TEST_F(GlyphTest, StatesAndTexts)
         g.setCharInfo(c.gid);
         EXPECT_EQ(g.glyphState(), c.state);
         EXPECT_EQ(g.label(), c.label);
+        EXPECT_EQ(g.fontMetrics().unitsPerEm, c.state == 1 ? 1000 : 2048);
         EXPECT_EQ(g.outline() != nullptr, c.outline);
         EXPECT_EQ(g.glyphState(), c.loaded);
         EXPECT_EQ(g.held() != nullptr && g.held()->pointCount() == 142, c.placeholder);
