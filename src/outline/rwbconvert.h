@@ -1,7 +1,8 @@
 #pragma once
 // Conversions of a record between the ZR, BE and QQ formats and between unit
 // sizes. Every function returns a status (0 success, 103 null record) and
-// keeps it as the record's last status.
+// keeps it as the record's last status. A conversion that fails leaves the
+// record's outline as it was.
 #include "rwbcharacter.h"
 
 int rwb_convert(RwbCharacter *rec, int unit, int format);
@@ -14,3 +15,7 @@ int rwb_betoqq(RwbCharacter *rec, int unit);
 int rwb_qqtobe(RwbCharacter *rec, int unit);
 int rwb_qqtozr(RwbCharacter *rec, int unit);
 int rwb_detail_digitize(RwbCharacter *rec);
+
+// Rounds header 8 to 11 (advance, left bearing, box width, right bearing)
+// to whole numbers whose three parts add up to the advance.
+void rwb_round_metrics(float *header);

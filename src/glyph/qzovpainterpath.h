@@ -1,0 +1,24 @@
+#pragma once
+// A glyph outline ready for painting: the closed contours in one path that
+// is stroked and filled, each open contour in a path of its own that is
+// only stroked.
+#include <QList>
+#include <QPainterPath>
+
+class QZOVPainterPath
+{
+public:
+    QZOVPainterPath() = default;
+    ~QZOVPainterPath() = default;
+
+    void setFillRule(Qt::FillRule rule) { m_closed.setFillRule(rule); }
+
+    QPainterPath &closedPath() { return m_closed; }
+    const QPainterPath &closedPath() const { return m_closed; }
+    QList<QPainterPath> &openPaths() { return m_open; }
+    const QList<QPainterPath> &openPaths() const { return m_open; }
+
+private:
+    QPainterPath m_closed;
+    QList<QPainterPath> m_open;
+};

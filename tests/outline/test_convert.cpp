@@ -1,0 +1,550 @@
+// Format and unit conversion of a record: the dispatch, unit scaling, the
+// metric rounding, and that a failed conversion keeps the caller's outline.
+#include <gtest/gtest.h>
+
+#include "outlinerecords.h"
+#include "rwbcontours.h"
+#include "rwbconvert.h"
+#include "rwbheader.h"
+#include "rwbkernels.h"
+#include "rwbpath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A closed BE contour: a square whose top side bulges as one cubic.
+Record bulgedSquare(int unit, int format = RWB_FORMAT_BE)
+{
+    Record rec = newRecord();
+    rwb_path_begin(rec.get());
+    rwb_set_format(rec.get(), format);
+    rwb_path_moveto(rec.get(), 100, 0);
+    rwb_path_lineto(rec.get(), 600, 0);
+    rwb_path_lineto(rec.get(), 600, 500);
+    rwb_path_curveto(rec.get(), 450, 650, 250, 650, 100, 500);
+    rwb_path_close(rec.get());
+    rwb_path_end(rec.get());
+    rwb_set_metrics(rec.get(), 7, 700, 100, 1000, 80);
+    rwb_set_unit(rec.get(), unit);
+    return rec;
+}
+
+// Everything of the outline a caller could see: points, metrics, unit,
+// format, header and contour table.
+std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
+{
+    if (rwb_compare(a, b, 1))
+        return "points, metrics or format differ";
+    if (a->unit != b->unit)
+        return "unit " + std::to_string(a->unit) + " != " + std::to_string(b->unit);
+    if (std::memcmp(a->header, b->header, RWB_HEADER_SIZE * sizeof(float)))
+        return "header differs";
+    const int words = 6 * rwbContourTotal(a->contours) + 2;
+    if (rwbContourTotal(a->contours) != rwbContourTotal(b->contours)
+        || std::memcmp(a->contours, b->contours, size_t(words) * sizeof(int16_t)))
+        return "contour table differs";
+    return "";
+}
+
+// A QQ contour as TrueType draws it: a square whose top is one quadratic
+// arc and whose left side holds two off-curve points in a row.
+Record quadraticGlyph(int unit)
+{
+    Record rec = newRecord();
+    rwb_path_begin(rec.get());
+    rwb_set_format(rec.get(), RWB_FORMAT_QQ);
+    rwb_path_moveto(rec.get(), 100, 0);
+    rwb_path_lineto(rec.get(), 600, 0);
+    rwb_path_lineto(rec.get(), 600, 500);
+    rwb_path_offcurve(rec.get(), 350, 750);
+    rwb_path_lineto(rec.get(), 100, 500);
+    rwb_path_offcurve(rec.get(), 50, 350);
+    rwb_path_offcurve(rec.get(), 50, 150);
+    rwb_path_close(rec.get());
+    rwb_path_end(rec.get());
+    rwb_set_metrics(rec.get(), 9, 700, 50, 1000, 0);
+    rwb_set_unit(rec.get(), unit);
+    return rec;
+}
+
+bool allFinite(const RwbCharacter *rec)
+{
+    for (int i = 0; i < rec->pointCount; ++i)
+        if (!std::isfinite(rec->x[i]) || !std::isfinite(rec->y[i]))
+            return false;
+    return true;
+}
+
+// A ZR "D": a start and a corner on the stem, five curve points around a
+// half circle of radius 350 (times scale), and the closing corner.
+Record zrHalfDisc(int unit, float scale = 1)
+{
+    std::vector<OutlinePoint> points = {{RWB_FIRST, 100, 0}, {RWB_CORNER, 100, 700}};
+    for (int deg = 60; deg >= -60; deg -= 30) {
+        const float a = float(deg) * 3.14159265f / 180;
+        points.push_back({RWB_CURVE, 100 + 350 * std::cos(a), 350 + 350 * std::sin(a)});
+    }
+    points.push_back({RWB_CORNER, 100, 0});
+    for (OutlinePoint &p : points) {
+        p.x *= scale;
+        p.y *= scale;
+    }
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    rwb_set_metrics(rec.get(), 4, 600 * scale, 100 * scale, 1000 * scale, 0);
+    rwb_set_points(rec.get(), int(points.size()), nullptr, nullptr, nullptr);
+    putPoints(rec.get(), points);
+    rwb_set_points(rec.get(), int(points.size()), rec->types, rec->x, rec->y);
+    rwb_set_unit(rec.get(), unit);
+    return rec;
+}
+
+TEST(RwbConvert, SameFormatDoublesEveryCoordinateAndMetric)
+{
+    Record rec = bulgedSquare(1000);
+    Record before(rwb_clone(rec.get()));
+    ASSERT_EQ(rwb_convert(rec.get(), 2000, RWB_FORMAT_BE), 0);
+    EXPECT_EQ(rec->unit, 2000);
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE);
+    ASSERT_EQ(rec->pointCount, before->pointCount);
+    for (int i = 0; i < rec->pointCount; ++i) {
+        EXPECT_EQ(rec->types[i], before->types[i]);
+        EXPECT_EQ(rec->x[i], 2 * before->x[i]) << i;
+        EXPECT_EQ(rec->y[i], 2 * before->y[i]) << i;
+    }
+    EXPECT_EQ(rwb_get_width(rec.get()), 1400);
+    EXPECT_EQ(rwb_get_lsb(rec.get()), 200);
+    EXPECT_EQ(rwb_get_height(rec.get()), 2000);
+    EXPECT_EQ(rwb_get_tsb(rec.get()), 160);
+    EXPECT_EQ(rec->header[RWB_H_XMAX], 1200);
+    EXPECT_EQ(rec->header[RWB_H_YMAX], 2 * before->header[RWB_H_YMAX]);
+}
+
+TEST(RwbConvert, UnsupportedPairsKeepTheRecord)
+{
+    struct Case {
+        const char *name;
+        int recordFormat, unit, target;
+    };
+    const Case cases[] = {
+        {"bitmap record to BE", RWB_FORMAT_BITMAP, 1000, RWB_FORMAT_BE},
+        {"BE to format 3", RWB_FORMAT_BE, 1000, 3},
+        {"BE to format 0", RWB_FORMAT_BE, 1000, 0},
+        {"QQ to bitmap", RWB_FORMAT_QQ, 2048, RWB_FORMAT_BITMAP},
+        {"unset format to QQ", RWB_FORMAT_UNSET, 0, RWB_FORMAT_QQ},
+    };
+    for (const Case &c : cases) {
+        Record rec = bulgedSquare(c.unit, c.recordFormat);
+        Record before(rwb_clone(rec.get()));
+        EXPECT_EQ(rwb_convert(rec.get(), 2000, c.target), RWB_BAD_CONVERSION) << c.name;
+        EXPECT_EQ(rwb_get_status(rec.get()), RWB_BAD_CONVERSION) << c.name;
+        EXPECT_EQ(outlineDifference(rec.get(), before.get()), "") << c.name;
+    }
+}
+
+TEST(RwbConvert, NullRecordGives103Everywhere)
+{
+    const std::vector<std::pair<const char *, std::function<int()>>> calls = {
+        {"rwb_convert", [] { return rwb_convert(nullptr, 1000, RWB_FORMAT_BE); }},
+        {"rwb_zrtobe", [] { return rwb_zrtobe(nullptr, 1000); }},
+        {"rwb_zrtobe_tol", [] { return rwb_zrtobe_tol(nullptr, 1000, 0, 1, 30, 15); }},
+        {"rwb_zrtoqq", [] { return rwb_zrtoqq(nullptr); }},
+        {"rwb_zrtobe_dyn", [] { return rwb_zrtobe_dyn(nullptr, 1000, 0, 1, 30, 15); }},
+        {"rwb_betozr", [] { return rwb_betozr(nullptr, 1000); }},
+        {"rwb_betoqq", [] { return rwb_betoqq(nullptr, 1000); }},
+        {"rwb_qqtobe", [] { return rwb_qqtobe(nullptr, 1000); }},
+        {"rwb_qqtozr", [] { return rwb_qqtozr(nullptr, 1000); }},
+        {"rwb_detail_digitize", [] { return rwb_detail_digitize(nullptr); }},
+    };
+    for (const auto &call : calls)
+        EXPECT_EQ(call.second(), RWB_NO_RECORD) << call.first;
+}
+
+// QQ to BE puts the outline back where it was and keeps its metrics; the
+// unit comes from the record, or from the call when the record has none.
+TEST(RwbConvert, QuadraticToCubicKeepsPlaceMetricsAndUnit)
+{
+    struct Case {
+        const char *name;
+        int recordUnit, newUnit, unitAfter;
+        float factor; // coordinates after / before
+    };
+    const Case cases[] = {
+        {"same unit", 2048, 2048, 2048, 1},
+        {"new unit 0 keeps the record's", 2048, 0, 2048, 1},
+        {"no unit, new unit 0", 0, 0, 0, 1},
+        {"no unit, new unit 1000", 0, 1000, 0, 1},
+        {"unit 1000 to 2000", 1000, 2000, 2000, 2},
+        {"unit beyond 16 bits", 40000, 40000, 40000, 1},
+    };
+    for (const Case &c : cases) {
+        Record rec = quadraticGlyph(c.recordUnit);
+        ASSERT_EQ(rwb_convert(rec.get(), c.newUnit, RWB_FORMAT_BE), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE) << c.name;
+        EXPECT_EQ(rec->unit, c.unitAfter) << c.name;
+        EXPECT_TRUE(allFinite(rec.get())) << c.name;
+        const float *h = rec->header;
+        EXPECT_EQ(h[RWB_H_XMIN], 50 * c.factor) << c.name;
+        EXPECT_EQ(h[RWB_H_XMAX], 600 * c.factor) << c.name;
+        EXPECT_EQ(rwb_get_lsb(rec.get()), 50 * c.factor) << c.name;
+        EXPECT_EQ(rwb_get_width(rec.get()), 700 * c.factor) << c.name;
+        EXPECT_EQ(h[RWB_H_LSB] + h[RWB_H_XSIZE] + h[RWB_H_RSB], h[RWB_H_WIDTH]) << c.name;
+        // The arc's end points stay on the curve; the off-curve point of
+        // the top arc becomes two controls two thirds of the way to it.
+        int controls = 0;
+        for (int i = 0; i < rec->pointCount; ++i)
+            controls += rec->types[i] == RWB_CURVE;
+        EXPECT_EQ(controls, 6) << c.name;
+        bool topControl = false;
+        for (int i = 0; i < rec->pointCount; ++i)
+            topControl |= rec->types[i] == RWB_CURVE && std::abs(rec->x[i] - 433.3333f * c.factor) < 0.01f
+                && std::abs(rec->y[i] - 666.6667f * c.factor) < 0.01f;
+        EXPECT_TRUE(topControl) << c.name;
+    }
+}
+
+// The record's left bearing need not be its left edge: the distance
+// between them survives QQ to BE.
+TEST(RwbConvert, QuadraticToCubicKeepsTheOrigin)
+{
+    Record rec = quadraticGlyph(1000);
+    rwb_set_metrics(rec.get(), 9, 700, 30, 1000, 0);
+    ASSERT_EQ(rwb_qqtobe(rec.get(), 1000), 0);
+    EXPECT_EQ(rwb_get_lsb(rec.get()), 30);
+    EXPECT_EQ(rec->header[RWB_H_LSB], 30);
+    EXPECT_EQ(rec->header[RWB_H_XMIN], 50);
+    EXPECT_EQ(rec->header[RWB_H_LSB] + rec->header[RWB_H_XSIZE] + rec->header[RWB_H_RSB], 700);
+}
+
+// A BE record without contours becomes an empty ZR record.
+TEST(RwbConvert, CubicWithoutContoursBecomesEmptyZr)
+{
+    struct Case {
+        const char *name;
+        std::vector<OutlinePoint> points;
+    };
+    const Case cases[] = {
+        {"no points", {}},
+        {"points but no contour table", {{RWB_FIRST, 0, 0}, {RWB_CORNER, 100, 0}, {RWB_CORNER, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        Record rec = newRecord();
+        rwb_set_format(rec.get(), RWB_FORMAT_BE);
+        putPoints(rec.get(), c.points);
+        putContourTable(rec.get(), {});
+        EXPECT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_ZR), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_ZR) << c.name;
+        EXPECT_EQ(rec->pointCount, 0) << c.name;
+        EXPECT_GE(rec->pointCapacity, RWB_INITIAL_POINTS) << c.name;
+    }
+}
+
+// A quarter circle as one cubic between two corners gets five curve points:
+// at t = 0.12 and 0.88 near the corners, where the tangent has turned by 30
+// and 60 degrees (t about 0.329 and 0.671), and at 0.5 between those.
+TEST(RwbConvert, QuarterCircleGetsFiveCurvePoints)
+{
+    const float r = 1000, k = 0.5523f * r;
+    Record rec = newRecord();
+    rwb_path_begin(rec.get());
+    rwb_set_format(rec.get(), RWB_FORMAT_BE);
+    rwb_path_moveto(rec.get(), r, 0);
+    rwb_path_curveto(rec.get(), r, k, k, r, 0, r);
+    rwb_path_lineto(rec.get(), 0, 0);
+    rwb_path_close(rec.get());
+    rwb_path_end(rec.get());
+    rwb_set_metrics(rec.get(), 1, 1000, 0, 1000, 0);
+    const float cx[4] = {r, r, k, 0}, cy[4] = {0, k, r, r};
+    ASSERT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_ZR), 0);
+    std::vector<float> angles;
+    int corners = 0;
+    for (int i = 0; i < rec->pointCount; ++i) {
+        if (rec->types[i] == RWB_CURVE) {
+            angles.push_back(std::atan2(rec->y[i], rec->x[i]));
+            EXPECT_NEAR(std::hypot(rec->x[i], rec->y[i]), r, 1.0f) << i;
+        } else {
+            corners += rec->types[i] == RWB_CORNER;
+        }
+    }
+    std::sort(angles.begin(), angles.end());
+    const float expected[] = {0.12f, 0.329f, 0.5f, 0.671f, 0.88f};
+    ASSERT_EQ(angles.size(), std::size(expected));
+    for (size_t j = 0; j < angles.size(); ++j) {
+        float px = 0, py = 0;
+        const int first = 1;
+        bezpoint(cx, cy, &first, &expected[j], &px, &py);
+        EXPECT_NEAR(angles[j], std::atan2(py, px), 0.01f) << "t = " << expected[j];
+    }
+    EXPECT_EQ(corners, 3);
+}
+
+// Units around a ZR conversion: a record without one converts at the
+// unit asked for (or the body's for 0) and stores none; no coordinate is
+// divided by a unit of 0.
+TEST(RwbConvert, ZrUnitsWithoutDivisionByZero)
+{
+    struct Case {
+        const char *name;
+        int recordUnit, newUnit, format, unitAfter;
+        float xmax; // the half disc reaches x = 450
+    };
+    const Case cases[] = {
+        {"no unit, new unit 1000 to BE", 0, 1000, RWB_FORMAT_BE, 0, 450},
+        {"no unit, new unit 0 to BE", 0, 0, RWB_FORMAT_BE, 0, 450},
+        {"no unit, new unit 0 to QQ", 0, 0, RWB_FORMAT_QQ, 0, 450},
+        {"unit 1000, new unit 0 to QQ", 1000, 0, RWB_FORMAT_QQ, 1000, 450},
+        {"unit 1000 to 2000 and BE", 1000, 2000, RWB_FORMAT_BE, 2000, 900},
+    };
+    for (const Case &c : cases) {
+        Record rec = zrHalfDisc(c.recordUnit);
+        ASSERT_EQ(rwb_convert(rec.get(), c.newUnit, c.format), 0) << c.name;
+        EXPECT_EQ(rwb_kxytype(rec.get()), c.format) << c.name;
+        EXPECT_EQ(rec->unit, c.unitAfter) << c.name;
+        EXPECT_TRUE(allFinite(rec.get())) << c.name;
+        EXPECT_NEAR(rec->header[RWB_H_XMAX], c.xmax, c.xmax / 100) << c.name;
+    }
+    // The record converter called directly with unit 0.
+    Record rec = zrHalfDisc(0);
+    ASSERT_EQ(rwb_zrtobe(rec.get(), 0), 0);
+    EXPECT_TRUE(allFinite(rec.get()));
+    EXPECT_NEAR(rec->header[RWB_H_XMAX], 450, 4.5);
+}
+
+TEST(RwbConvert, ZrToCubicRoundsTheMetricsAtTheBody)
+{
+    Record rec = zrHalfDisc(15000, 15);
+    rwb_set_metrics(rec.get(), 4, 9000.4, 1500.3, 15000, 0);
+    ASSERT_EQ(rwb_convert(rec.get(), 15000, RWB_FORMAT_BE), 0);
+    const float *h = rec->header;
+    for (int k = RWB_H_WIDTH; k <= RWB_H_RSB; ++k)
+        EXPECT_EQ(h[k], std::trunc(h[k])) << "header " << k;
+    EXPECT_EQ(h[RWB_H_LSB] + h[RWB_H_XSIZE] + h[RWB_H_RSB], h[RWB_H_WIDTH]);
+    EXPECT_EQ(rwb_get_width(rec.get()), h[RWB_H_WIDTH]);
+    EXPECT_EQ(rwb_get_lsb(rec.get()), h[RWB_H_LSB]);
+}
+
+TEST(RwbConvert, ZrToQuadraticLiesOnTheGrid)
+{
+    for (int unit : {1000, 2048}) {
+        Record rec = zrHalfDisc(unit);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rwb_convert(rec.get(), unit, RWB_FORMAT_QQ), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("rwb_zrtobe_dyn: body " + std::to_string(unit) + " targetgrid " + std::to_string(unit), 0), 0u)
+            << out;
+        EXPECT_EQ(out.find("qqtyp is noe 2"), std::string::npos);
+        ASSERT_GE(rec->pointCount, 5);
+        EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+        for (int i = 0; i < rec->pointCount; ++i) {
+            EXPECT_EQ(rec->x[i], std::trunc(rec->x[i])) << unit << " point " << i;
+            EXPECT_EQ(rec->y[i], std::trunc(rec->y[i])) << unit << " point " << i;
+        }
+    }
+}
+
+TEST(RwbConvert, NegativeEpsFitsQuadraticsInModeTwo)
+{
+    Record rec = zrHalfDisc(1000);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rwb_zrtobe_dyn(rec.get(), 0, 0, 1, 30, -15), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "rwb_zrtobe_dyn: body 1000 targetgrid 0 eps -15.000000 factor 15.000000 tol 30.000000 tdo "
+              "1.000000\nqqtyp is noe 2\n");
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+    // Whole numbers on the grid of 15000, so fifteenths in the record.
+    for (int i = 0; i < rec->pointCount; ++i)
+        EXPECT_NEAR(rec->x[i] * 15, std::round(rec->x[i] * 15), 1e-3) << i;
+}
+
+TEST(RwbConvert, EmptyZrBecomesEmptyQuadratic)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    rwb_set_unit(rec.get(), 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(rwb_convert(rec.get(), 1000, RWB_FORMAT_QQ), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_QQ);
+    EXPECT_EQ(rec->pointCount, 0);
+}
+
+TEST(RwbConvert, DigitizingCornersGivesStraightSegments)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    const std::vector<OutlinePoint> square = closedSquare(100, 50, 400);
+    putPoints(rec.get(), square);
+    rwb_set_metrics(rec.get(), 1, 600, 100, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    ASSERT_EQ(rwb_detail_digitize(rec.get()), 0);
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE);
+    ASSERT_EQ(rec->pointCount, int(square.size()));
+    for (size_t i = 0; i < square.size(); ++i) {
+        EXPECT_EQ(rec->types[i], square[i].type) << i;
+        EXPECT_EQ(rec->x[i], square[i].x) << i;
+        EXPECT_EQ(rec->y[i], square[i].y) << i;
+    }
+    EXPECT_EQ(rwb_get_lsb(rec.get()), 100);
+}
+
+// A closed circle of twelve curve points: the cubics through the biarcs
+// stay on it.
+TEST(RwbConvert, DigitizingCurvePointsFollowsTheirBiarcs)
+{
+    std::vector<OutlinePoint> circle;
+    for (int k = 0; k <= 12; ++k) {
+        const float a = float(k % 12) * 3.14159265f / 6;
+        circle.push_back({int16_t(k ? RWB_CURVE : RWB_FIRST), 500 + 400 * std::cos(a), 500 + 400 * std::sin(a)});
+    }
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), RWB_FORMAT_ZR);
+    putPoints(rec.get(), circle);
+    rwb_set_metrics(rec.get(), 1, 1000, 100, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    ASSERT_EQ(rwb_detail_digitize(rec.get()), 0);
+    EXPECT_EQ(rwb_kxytype(rec.get()), RWB_FORMAT_BE);
+    // Two cubics per biarc: 12 x 2 segments of three points, and the start.
+    EXPECT_EQ(rec->pointCount, 12 * 2 * 3 + 1);
+    for (int i = 0; i < rec->pointCount; ++i) {
+        if (rec->types[i] == RWB_CURVE)
+            continue;
+        EXPECT_NEAR(std::hypot(rec->x[i] - 500, rec->y[i] - 500), 400, 0.5) << i;
+    }
+    // Points along each cubic, not only its ends, lie on the circle.
+    for (int i = 1; i + 3 <= rec->pointCount; i += 3) {
+        const float t = 0.5f;
+        float px = 0, py = 0;
+        bezpoint(rec->x, rec->y, &i, &t, &px, &py);
+        EXPECT_NEAR(std::hypot(px - 500, py - 500), 400, 0.5) << i;
+    }
+}
+
+// A record whose conversion fails is handed back as it came.
+TEST(RwbConvert, FailedConversionKeepsTheRecord)
+{
+    // A quarter circle of 120 curve points bending one way is one piece of
+    // more samples than the arc fitting takes.
+    Record zr = newRecord();
+    std::vector<OutlinePoint> arc = {{RWB_FIRST, 0, 0}, {RWB_CORNER, 1000, 0}};
+    for (int k = 1; k <= 120; ++k) {
+        const float a = float(k) / 121 * 3.14159265f / 2;
+        arc.push_back({RWB_CURVE, 1000 * std::cos(a), 1000 * std::sin(a)});
+    }
+    arc.push_back({RWB_CORNER, 0, 1000});
+    arc.push_back({RWB_CORNER, 0, 0});
+    rwb_set_format(zr.get(), RWB_FORMAT_ZR);
+    putPoints(zr.get(), arc);
+    rwb_set_metrics(zr.get(), 3, 1100, 0, 1000, 0);
+    rwb_set_points(zr.get(), zr->pointCount, zr->types, zr->x, zr->y);
+    rwb_set_unit(zr.get(), 1000);
+    // A BE polygon of 3001 points needs ten times its points in QQ.
+    Record be = newRecord();
+    std::vector<OutlinePoint> polygon;
+    for (int k = 0; k < 3000; ++k) {
+        const float a = float(k) / 3000 * 6.2831853f;
+        polygon.push_back({int16_t(k ? RWB_CORNER : RWB_FIRST), 500 + 400 * std::cos(a), 500 + 400 * std::sin(a)});
+    }
+    polygon.push_back({RWB_CORNER, 900, 500});
+    rwb_set_format(be.get(), RWB_FORMAT_BE);
+    putPoints(be.get(), polygon);
+    rwb_set_metrics(be.get(), 5, 1000, 100, 1000, 0);
+    rwb_set_points(be.get(), be->pointCount, be->types, be->x, be->y);
+    rwb_set_unit(be.get(), 1000);
+    ASSERT_EQ(be->pointCapacity, RWB_INITIAL_POINTS);
+
+    struct Case {
+        const char *name;
+        RwbCharacter *rec;
+        std::function<int(RwbCharacter *)> convert;
+        int status;
+    };
+    const Case cases[] = {
+        {"ZR to BE, piece of too many samples", zr.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); },
+         RWB_KERNEL_FULL},
+        {"rwb_zrtobe_tol itself", zr.get(), [](RwbCharacter *r) { return rwb_zrtobe_tol(r, 1000, 0, 1, 30, 15); },
+         RWB_KERNEL_FULL},
+        {"ZR to QQ, piece of too many samples", zr.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); },
+         RWB_KERNEL_FULL},
+        {"BE to QQ, 3001 points in 30000", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); },
+         RWB_POINT_CAPACITY},
+        {"BE to format 3", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, 3); }, RWB_BAD_CONVERSION},
+    };
+    for (const Case &c : cases) {
+        Record before(rwb_clone(c.rec));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.convert(c.rec), c.status) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rwb_get_status(c.rec), c.status) << c.name;
+        EXPECT_EQ(outlineDifference(c.rec, before.get()), "") << c.name;
+    }
+}
+
+// Header 8..11 in, header 8..11 out.
+struct MetricCase {
+    const char *name;
+    float in[4];
+    float out[4];
+};
+
+// Header 8..11 after rounding the given values.
+std::vector<float> roundedMetrics(const float (&in)[4])
+{
+    float h[RWB_HEADER_SIZE] = {};
+    std::memcpy(h + RWB_H_WIDTH, in, sizeof in);
+    rwb_round_metrics(h);
+    return {h + RWB_H_WIDTH, h + RWB_H_WIDTH + 4};
+}
+
+TEST(RwbConvert, MetricRoundingAddsUpToTheAdvance)
+{
+    const MetricCase cases[] = {
+        {"whole values stay", {700, 100, 500, 100}, {700, 100, 500, 100}},
+        // 101 + 500 + 101 against 701: all lost half a unit, the left
+        // bearing gives it back.
+        {"halves away from zero", {700.5f, 100.5f, 499.5f, 100.5f}, {701, 100, 500, 101}},
+        // 100.4 + 500.4 + 100.4 rounds to 700 against an advance of 701:
+        // the left bearing lost as much as the others and takes the unit.
+        {"sum below the advance", {701.2f, 100.4f, 500.4f, 100.4f}, {701, 101, 500, 100}},
+        // 100.6 + 500.6 + 100.6 rounds to 703 against 702: the left bearing
+        // gained no more than the others and gives the unit back.
+        {"sum above the advance", {701.8f, 100.6f, 500.6f, 100.6f}, {702, 100, 501, 101}},
+        // Parts 60 units short of the advance: spread one by one.
+        {"parts short of the advance", {1060, 100, 800, 100}, {1060, 120, 820, 120}},
+        {"parts far from the advance", {5000, 10, 20, 30}, {5000, 10, 20, 4970}},
+        {"right bearing has the largest loss", {701.2f, 100.1f, 500.2f, 100.45f}, {701, 100, 500, 101}},
+        {"negative bearings", {-0.5f, -100.5f, 200.2f, -100.2f}, {-1, -101, 200, -100}},
+    };
+    for (const MetricCase &c : cases)
+        EXPECT_EQ(roundedMetrics(c.in), std::vector<float>(c.out, c.out + 4)) << c.name;
+}
+
+// Values no conversion should produce, but a header may hold: the walk
+// ends with whole parts that add up to a whole advance.
+TEST(RwbConvert, MetricRoundingEndsOnValuesThatAreNotNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char *name;
+        float in[4];
+    } cases[] = {
+        {"NaN advance", {nan, 10, 20, 30}},       {"infinite bearing", {700, inf, 500, 100}},
+        {"all NaN", {nan, nan, nan, nan}},        {"huge advance", {3e38f, 0, 0, 0}},
+        {"huge negative box", {0, 0, -3e38f, 0}}, {"float step above one", {1e9f, 3e8f, 4e8f, 3e8f}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<float> m = roundedMetrics(c.in);
+        for (float v : m)
+            EXPECT_TRUE(std::isfinite(v) && v == std::trunc(v)) << c.name << " " << v;
+        EXPECT_EQ(double(m[1]) + double(m[2]) + double(m[3]), double(m[0])) << c.name;
+    }
+}
+
+} // namespace
