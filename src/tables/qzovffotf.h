@@ -7,6 +7,7 @@
 #include "chatable.h"
 
 #include <QString>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,6 +18,12 @@ struct UGLRepository;
 class QZOVffOTFMainNode;
 class QZOVffXNode;
 class ZOVCodeGidList;
+class QZOVffEBLCNode;
+class QZOVffSelection;
+struct EblcRecord;
+struct EblcStrike;
+struct EblcGlyphEntry;
+struct FT_FaceRec_;
 
 class QZOVffOTF : public QZOVffFile, public QZOVffFont
 {
@@ -136,7 +143,35 @@ public:
     bool newGlyph(int fontIndex) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
+    // glyph images
+    QZOVGlyphImage *image(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, unsigned flags) override;
+    bool setImage(int fontIndex, int charIndex, QZOVGlyphImage *image) override;
+    // FreeType's face of the font as its file on disk holds it; opened when
+    // first asked for and again once the file on disk has changed.
+    FT_FaceRec_ *ftFace(QZOVffOTFMainNode *font);
+    int openFace(QZOVffOTFMainNode *font);
+    void closeFace(QZOVffOTFMainNode *font);
+    QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, bool gray,
+                                bool hinted);
+    // Bitmap table choice: 1 'EBLC' else 'bloc', 3 'EBLC' only, 5 'bloc' only.
+    static QZOVGlyphImage *bitmapImage(QZOVffOTFMainNode *font, int gid, int ppemX, int ppemY, int choice);
+    static bool setBitmapImage(QZOVffOTFMainNode *font, const ZOVGid &gid, const QZOVGlyphImage *image,
+                               int choice);
+    static QZOVffEBLCNode *bitmapLocationNode(QZOVffOTFMainNode *font, int choice, bool store = true);
+    static EblcRecord *bitmapLocationRecord(QZOVffOTFMainNode *font, int choice);
+    static EblcGlyphEntry *findBitmapGlyph(QZOVffOTFMainNode *font, int gid, int ppemX, int ppemY,
+                                           EblcStrike **strike, int choice);
+    static QZOVffEBLCNode *createBitmapTables(QZOVffOTFMainNode *font, int choice, QZOVffSelection *sel);
+    // The choice that setImage writes to, from the file's attributes.
+    int bitmapChoice() const;
+
 private:
+    struct FaceCache;
+    struct FaceCacheFree {
+        void operator()(FaceCache *cache) const;
+    };
+    std::unique_ptr<FaceCache, FaceCacheFree> m_faces;
+
     QString fileKindText() const;
 
     SfntFont *m_sfnt = nullptr;

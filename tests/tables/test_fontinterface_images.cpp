@@ -1,0 +1,259 @@
+#include "fontcopies.h"
+#include "nodefixtures.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovglyphimage.h"
+#include "realfonts.h"
+#include "sfntfile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern FT_Library freeTypeLibrary;
+
+namespace {
+
+const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// The application makes one library at start-up and keeps it: so does the
+// test program, for every font file it opens.
+void useProcessLibrary()
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        FT_Init_FreeType(&l);
+        return l;
+    }();
+    freeTypeLibrary = library;
+}
+
+struct Rendering {
+    unsigned flags;
+    bool gray;
+    bool hinted;
+};
+
+// The interface's request flags and what FreeType is asked for with them.
+const Rendering kRenderings[] = {
+    {0x0, false, false},
+    {0x2, false, true},
+    {0x4, true, false},
+    {0x6, true, true},
+};
+
+// FreeType's own rendering of a glyph, from a face of its own.
+class Reference
+{
+public:
+    Reference(const char *path, int index)
+    {
+        EXPECT_EQ(FT_Init_FreeType(&m_lib), 0);
+        EXPECT_EQ(FT_New_Face(m_lib, path, index, &m_face), 0);
+    }
+    ~Reference()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+        FT_Done_FreeType(m_lib);
+    }
+    FT_Face face() const { return m_face; }
+    // The slot after FT_Render_Glyph; null when FreeType refuses the glyph.
+    FT_GlyphSlot render(int glyph, int w, int h, const Rendering &r)
+    {
+        FT_Int32 load = FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | (r.hinted ? 0 : FT_LOAD_NO_HINTING);
+        if (FT_Set_Pixel_Sizes(m_face, FT_UInt(w), FT_UInt(h)) || FT_Load_Glyph(m_face, FT_UInt(glyph), load)
+            || FT_Render_Glyph(m_face->glyph, r.gray ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO))
+            return nullptr;
+        return m_face->glyph;
+    }
+
+private:
+    FT_Library m_lib = nullptr;
+    FT_Face m_face = nullptr;
+};
+
+// Every pixel, the placement and the advance of the image against the slot.
+void expectSameImage(const QZOVGlyphImage &image, FT_GlyphSlot slot, bool gray, double unitsPerEm, int w, int h,
+                     double shift)
+{
+    const FT_Bitmap &b = slot->bitmap;
+    ASSERT_EQ(image.width(), int(b.width));
+    ASSERT_EQ(image.height(), int(b.rows));
+    for (int y = 0; y < int(b.rows); ++y) {
+        const unsigned char *row = b.buffer + y * b.pitch;
+        for (int x = 0; x < int(b.width); ++x) {
+            const int expected = gray ? row[x] : ((row[x / 8] >> (7 - x % 8)) & 1) * 255;
+            ASSERT_EQ(image.pixel(QPoint(x, y)), expected) << x << "," << y;
+        }
+    }
+    EXPECT_NEAR(image.left(), slot->bitmap_left * unitsPerEm / w + shift, 1e-9);
+    EXPECT_NEAR(image.top(), slot->bitmap_top * unitsPerEm / h, 1e-9);
+    EXPECT_NEAR(image.advance(), double(slot->advance.x) * unitsPerEm / w / 64.0, 1e-9);
+    EXPECT_EQ(image.pixelWidth(), w);
+    EXPECT_EQ(image.pixelHeight(), h);
+}
+
+// Renders a stride of glyphs of font index of the file in every mode at two
+// sizes and compares them with FreeType's; returns the glyphs compared.
+int compareRenderings(QZOVffOTF &file, const char *path, int index, int stride)
+{
+    Reference ref(path, index);
+    if (!ref.face())
+        return 0;
+    const int glyphs = file.glyphCount(index);
+    EXPECT_EQ(glyphs, int(ref.face()->num_glyphs));
+    const double unitsPerEm = ref.face()->units_per_EM;
+    int compared = 0;
+    for (int g = 0; g < glyphs; g += stride) {
+        double lsb = 0, xMin = 0;
+        file.glyphMetrics(index, g, &lsb, nullptr, nullptr, nullptr, &xMin, nullptr, nullptr, nullptr);
+        for (const Rendering &r : kRenderings)
+            for (const auto &[w, h] : {std::pair{17, 17}, std::pair{48, 30}}) {
+                SCOPED_TRACE(testing::Message() << "glyph " << g << " flags " << r.flags << " size " << w << "x" << h);
+                std::unique_ptr<QZOVGlyphImage> image(file.image(index, g, w, h, r.flags));
+                FT_GlyphSlot slot = ref.render(g, w, h, r);
+                if (!slot) {
+                    EXPECT_EQ(image, nullptr);
+                    continue;
+                }
+                if (!image) {
+                    ADD_FAILURE() << "no image";
+                    return compared;
+                }
+                expectSameImage(*image, slot, r.gray, unitsPerEm, w, h, xMin - lsb);
+                if (testing::Test::HasFailure())
+                    return compared;
+            }
+        ++compared;
+    }
+    return compared;
+}
+
+} // namespace
+
+TEST(FontInterfaceImages, RenderingsOfTheRealFontsEqualFreeType)
+{
+    useProcessLibrary();
+    const std::vector<std::string> fonts = realFonts();
+    ASSERT_GE(fonts.size(), 40u);
+    int compared = 0;
+    for (const std::string &path : fonts) {
+        SCOPED_TRACE(path);
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromStdString(path));
+        out.take();
+        compared += compareRenderings(file, path.c_str(), 0, 541);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+TEST(FontInterfaceImages, RenderingsOfEveryCjkMemberEqualFreeType)
+{
+    useProcessLibrary();
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kNotoCjk));
+    out.take();
+    ASSERT_EQ(file.fontCount(), 10);
+    for (int m = 0; m < 10; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_GE(compareRenderings(file, kNotoCjk, m, 6553), 10);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The image sits where the outline does: a left side bearing smaller than
+// xMin moves it right by the difference.
+TEST(FontInterfaceImages, ImageMovesByXMinLessTheLeftSideBearing)
+{
+    useProcessLibrary();
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kLiberationSans));
+    const int glyph = 36; // "A"
+    double lsb = 0, xMin = 0, rsb = 0;
+    ASSERT_TRUE(file.glyphMetrics(0, glyph, &lsb, &rsb, nullptr, nullptr, &xMin, nullptr, nullptr, nullptr));
+    std::unique_ptr<QZOVGlyphImage> before(file.image(0, glyph, 64, 64, 0x4));
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(file.setHorizontalMetrics(0, glyph, lsb - 40, 1366));
+    std::unique_ptr<QZOVGlyphImage> after(file.image(0, glyph, 64, 64, 0x4));
+    ASSERT_NE(after, nullptr);
+    EXPECT_DOUBLE_EQ(after->left(), before->left() + 40);
+    EXPECT_EQ(after->pixels(), before->pixels());
+}
+
+TEST(FontInterfaceImages, BadRequestsGiveNoImageAndNoCrash)
+{
+    useProcessLibrary();
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    out.take();
+    const int glyphs = file.glyphCount(0);
+    const struct {
+        const char *name;
+        int font, glyph, w, h;
+        unsigned flags;
+        const char *message; // on standard output, or null
+    } cases[] = {
+        {"glyph -1", 0, -1, 20, 20, 0, nullptr},
+        {"glyph past the font", 0, glyphs, 20, 20, 0, nullptr},
+        {"far glyph", 0, 1 << 30, 20, 20, 0x6, nullptr},
+        {"font index past the file", 1, 3, 20, 20, 0, nullptr},
+        {"zero size", 0, 36, 0, 20, 0, "[ERROR] Setting FT char size to 0,20 failed with error code 23."},
+        {"negative size", 0, 36, 20, -5, 0x4, "[ERROR] Setting FT char size to 20,-5 failed with error code 23."},
+        {"bitmap asked, none there", 0, 36, 20, 20, 0x10000, nullptr},
+        {"bloc asked, none there", 0, 36, 20, 20, 0x20000, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StdoutCapture one;
+        std::unique_ptr<QZOVGlyphImage> image(file.image(c.font, c.glyph, c.w, c.h, c.flags));
+        EXPECT_EQ(image, nullptr);
+        const std::string text = one.take();
+        if (c.message)
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+    }
+    // Flag 0x1 falls back to rendering when no embedded bitmap exists.
+    std::unique_ptr<QZOVGlyphImage> fallback(file.image(0, 36, 20, 20, 0x10001));
+    EXPECT_NE(fallback, nullptr);
+}
+
+TEST(FontInterfaceImages, FaceFailureIsReportedAndAFileRewrittenOnDiskIsReadAgain)
+{
+    useProcessLibrary();
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    std::unique_ptr<QZOVGlyphImage> a(file.image(0, 36, 30, 30, 0x4));
+    ASSERT_NE(a, nullptr);
+    // Another font under the same path: the face opened before is not used.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kLiberationMono), path));
+    std::unique_ptr<QZOVGlyphImage> b(file.image(0, 36, 30, 30, 0x4));
+    ASSERT_NE(b, nullptr);
+    Reference mono(kLiberationMono, 0);
+    FT_GlyphSlot slot = mono.render(36, 30, 30, kRenderings[2]);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(b->width(), int(slot->bitmap.width));
+    EXPECT_NE(b->pixels(), a->pixels());
+    // A file that FreeType cannot open gives the message and no image.
+    QFile::remove(path);
+    out.take();
+    StdoutCapture one;
+    std::unique_ptr<QZOVGlyphImage> c(file.image(0, 36, 30, 30, 0x4));
+    EXPECT_EQ(c, nullptr);
+    EXPECT_NE(one.take().find("[ERROR] FT_New_Face() failed with error code 1."), std::string::npos) << one.take();
+}
