@@ -299,7 +299,10 @@ bool QZOVffEBLCNode::setGlyphImage(const ZOVGid &gid, const QZOVGlyphImage &imag
             sel.set(nodePath() + "/bitmapSizeTable#" + QByteArray::number(int(strike - m_record->strikes))
                         + "/strike#" + QByteArray::number(int(entry - strike->glyphs)) + "/metrics",
                     -1, -1);
+        // The children show the new entry; loaded again at once, so that
+        // the next store of the font reaches this node.
         markUnloaded();
+        ensureLoaded();
         setChangedFlag(true);
     } else if (strike && number < 0) {
         ok = true; // the strike is there; no glyph to store
