@@ -153,6 +153,14 @@ public:
     void closeFace(QZOVffOTFMainNode *font);
     QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, bool gray,
                                 bool hinted);
+    // The glyph's outline as points scaled to the pixel size (types 12
+    // contour start, 13 on-curve, 14 control point), for TrueType and CFF
+    // fonts. The outputs point into buffers of the font, of maxGlyphPoints
+    // entries, that the next call overwrites.
+    bool glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, double xFactor,
+                     double yFactor, unsigned flags, int *count, const float **x, const float **y,
+                     const int16_t **types, int *mark);
+    static const int maxGlyphPoints = 30000;
     // Bitmap table choice: 1 'EBLC' else 'bloc', 3 'EBLC' only, 5 'bloc' only.
     static QZOVGlyphImage *bitmapImage(QZOVffOTFMainNode *font, int gid, int ppemX, int ppemY, int choice);
     static bool setBitmapImage(QZOVffOTFMainNode *font, const ZOVGid &gid, const QZOVGlyphImage *image,
@@ -166,11 +174,12 @@ public:
     int bitmapChoice() const;
 
 private:
-    struct FaceCache;
-    struct FaceCacheFree {
-        void operator()(FaceCache *cache) const;
+    // FreeType faces and outline point buffers, per font of the file.
+    struct RenderState;
+    struct RenderStateFree {
+        void operator()(RenderState *state) const;
     };
-    std::unique_ptr<FaceCache, FaceCacheFree> m_faces;
+    std::unique_ptr<RenderState, RenderStateFree> m_render;
 
     QString fileKindText() const;
 

@@ -10,6 +10,7 @@
 #include "qzovglyphimage.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
+#include "sfntimplied.h"
 #include "sfntnum.h"
 #include "zovalloc.h"
 
@@ -79,21 +80,30 @@ bool isStrikePpem(int ppem)
 
 } // namespace
 
-// Faces by font index in the file, with the library and the disk state they
-// were opened under.
-struct QZOVffOTF::FaceCache {
-    FT_Library library = nullptr;
-    std::map<int, std::pair<FT_Face, DiskState>> faces;
+// The point arrays of one font, allocated once and reused by every query.
+struct PointBuffers {
+    int count = 0;
+    int16_t types[QZOVffOTF::maxGlyphPoints];
+    float x[QZOVffOTF::maxGlyphPoints];
+    float y[QZOVffOTF::maxGlyphPoints];
 };
 
-void QZOVffOTF::FaceCacheFree::operator()(FaceCache *cache) const
+// Faces by font index in the file, with the library and the disk state they
+// were opened under; point buffers by font index.
+struct QZOVffOTF::RenderState {
+    FT_Library library = nullptr;
+    std::map<int, std::pair<FT_Face, DiskState>> faces;
+    std::map<int, std::unique_ptr<PointBuffers>> points;
+};
+
+void QZOVffOTF::RenderStateFree::operator()(RenderState *state) const
 {
     // Faces die with their library: once that is gone, or replaced, they are
     // not freed again.
-    if (cache && cache->library && cache->library == freeTypeLibrary)
-        for (auto &f : cache->faces)
+    if (state && state->library && state->library == freeTypeLibrary)
+        for (auto &f : state->faces)
             FT_Done_Face(f.second.first);
-    delete cache;
+    delete state;
 }
 
 FT_FaceRec_ *QZOVffOTF::ftFace(QZOVffOTFMainNode *font)
@@ -101,15 +111,15 @@ FT_FaceRec_ *QZOVffOTF::ftFace(QZOVffOTFMainNode *font)
     if (!font)
         return nullptr;
     const int index = fontIndexOfFontNode(font);
-    if (m_faces && m_faces->library == freeTypeLibrary) {
-        auto it = m_faces->faces.find(index);
-        if (it != m_faces->faces.end() && it->second.second == DiskState::of(QFile::encodeName(filePath())))
+    if (m_render && m_render->library == freeTypeLibrary) {
+        auto it = m_render->faces.find(index);
+        if (it != m_render->faces.end() && it->second.second == DiskState::of(QFile::encodeName(filePath())))
             return it->second.first;
     }
     if (openFace(font) != 0)
         return nullptr;
-    auto it = m_faces->faces.find(index);
-    return it == m_faces->faces.end() ? nullptr : it->second.first;
+    auto it = m_render->faces.find(index);
+    return it == m_render->faces.end() ? nullptr : it->second.first;
 }
 
 int QZOVffOTF::openFace(QZOVffOTFMainNode *font)
@@ -117,9 +127,13 @@ int QZOVffOTF::openFace(QZOVffOTFMainNode *font)
     if (!font)
         return FT_Err_Invalid_Argument;
     closeFace(font);
-    if (!m_faces || m_faces->library != freeTypeLibrary) {
-        m_faces.reset(new FaceCache);
-        m_faces->library = freeTypeLibrary;
+    if (!m_render || m_render->library != freeTypeLibrary) {
+        // Point buffers hold no FreeType data: they are kept.
+        RenderState *state = new RenderState;
+        if (m_render)
+            state->points.swap(m_render->points);
+        m_render.reset(state);
+        m_render->library = freeTypeLibrary;
     }
     const QByteArray path = QFile::encodeName(filePath());
     const int index = fontIndexOfFontNode(font);
@@ -130,20 +144,20 @@ int QZOVffOTF::openFace(QZOVffOTFMainNode *font)
         postMessage(tr("[ERROR] FT_New_Face() failed with error code %1.").arg(rc), true);
         return rc;
     }
-    m_faces->faces[index] = {face, DiskState::of(path)};
+    m_render->faces[index] = {face, DiskState::of(path)};
     return 0;
 }
 
 void QZOVffOTF::closeFace(QZOVffOTFMainNode *font)
 {
-    if (!font || !m_faces)
+    if (!font || !m_render)
         return;
-    auto it = m_faces->faces.find(fontIndexOfFontNode(font));
-    if (it == m_faces->faces.end())
+    auto it = m_render->faces.find(fontIndexOfFontNode(font));
+    if (it == m_render->faces.end())
         return;
-    if (m_faces->library == freeTypeLibrary)
+    if (m_render->library == freeTypeLibrary)
         FT_Done_Face(it->second.first);
-    m_faces->faces.erase(it);
+    m_render->faces.erase(it);
 }
 
 QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight,
@@ -187,6 +201,94 @@ QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int gid, int pix
     return new QZOVGlyphImage(unitsPerEm, advance, pixelWidth, pixelHeight, slot->bitmap_left, slot->bitmap_top,
                               int(b.width), int(b.rows), depth, depth, magnitude * 8, pitch < 0 ? -1 : 1, b.buffer,
                               size_t(magnitude) * b.rows);
+}
+
+bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, double xFactor,
+                            double yFactor, unsigned flags, int *count, const float **x, const float **y,
+                            const int16_t **types, int *mark)
+{
+    if (count)
+        *count = 0;
+    if (mark)
+        *mark = 0;
+    if (!font || gid < 0)
+        return false;
+    // Without a glyph repository every glyph comes from the font's table,
+    // which FreeType reads.
+    const uint32_t kind = font->outlineFlags();
+    if (!(kind & 1) && !(kind & 2))
+        return false;
+    FT_Face face = ftFace(font);
+    if (!face)
+        return false;
+    std::unique_ptr<PointBuffers> &slot = m_render->points[fontIndexOfFontNode(font)];
+    if (!slot)
+        slot.reset(new PointBuffers);
+    PointBuffers &p = *slot;
+    p.count = 0;
+    const int w = pixelWidth ? pixelWidth : face->units_per_EM;
+    const int h = pixelHeight ? pixelHeight : w;
+    FT_Error rc = w < 1 || h < 1 ? FT_Err_Invalid_Pixel_Size : FT_Set_Pixel_Sizes(face, FT_UInt(w), FT_UInt(h));
+    if (rc) {
+        printf("[ERROR] Setting FT pixel sizes to %d,%d failed with error code %d.\n", w, h, int(rc));
+        fflush(stdout);
+        return false;
+    }
+    const FT_Int32 load = FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | ((flags & 0x2) ? 0 : FT_LOAD_NO_HINTING);
+    if ((rc = FT_Load_Glyph(face, FT_UInt(gid), load))) {
+        printf("[ERROR] Loading FT glyph index %u failed with error code %d.\n", unsigned(gid), int(rc));
+        fflush(stdout);
+        return false;
+    }
+    const FT_Outline &o = face->glyph->outline;
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || o.n_points < 0 || o.n_contours < 0)
+        return false;
+    // Each contour gets its first point again at its end.
+    const long total = long(o.n_points) + o.n_contours;
+    if (total > maxGlyphPoints - 1) {
+        postMessage(tr("[ERROR] Glyph %1 has %2 outline points, more than the %3 an outline can hold.")
+                        .arg(gid)
+                        .arg(total)
+                        .arg(maxGlyphPoints - 1),
+                    true);
+        return false;
+    }
+    int n = 0;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+        const int last = o.contours[c];
+        if (last < first || last >= o.n_points)
+            return false; // not what FreeType hands out for a loaded glyph
+        for (int i = first; i <= last + 1; ++i) {
+            const int k = i > last ? first : i;
+            p.types[n] = i == first ? 12 : (o.tags[k] & 1) ? 13 : 14;
+            p.x[n] = float(o.points[k].x * xFactor / 64.0);
+            p.y[n] = float(o.points[k].y * yFactor / 64.0);
+            ++n;
+        }
+        first = last + 1;
+    }
+    if (kind & 1) {
+        const int capacity = maxGlyphPoints;
+        const int status = ttInsertImpliedPoints(&n, p.types, p.x, p.y, &capacity);
+        if (status == 2)
+            postMessage(tr("[ERROR] Glyph %1 has more than %2 outline points with its implied on-curve points.")
+                            .arg(gid)
+                            .arg(maxGlyphPoints),
+                        true);
+        if (status || n < 0 || n > 32767)
+            return false;
+    }
+    p.count = n;
+    if (count)
+        *count = n;
+    if (x)
+        *x = p.x;
+    if (y)
+        *y = p.y;
+    if (types)
+        *types = p.types;
+    return true;
 }
 
 QZOVffEBLCNode *QZOVffOTF::bitmapLocationNode(QZOVffOTFMainNode *font, int choice, bool store)

@@ -257,3 +257,179 @@ TEST(FontInterfaceImages, FaceFailureIsReportedAndAFileRewrittenOnDiskIsReadAgai
     EXPECT_EQ(c, nullptr);
     EXPECT_NE(one.take().find("[ERROR] FT_New_Face() failed with error code 1."), std::string::npos) << one.take();
 }
+
+namespace {
+
+struct Point {
+    float x, y;
+    int type;
+};
+
+// FreeType's outline of the glyph as the point list: each contour's first
+// point typed 12, the others 13 on-curve or 14 control, the first point
+// again at the end.
+std::vector<Point> freeTypePoints(FT_Face face, int glyph, int w, int h, double xf, double yf, bool hinted)
+{
+    std::vector<Point> out;
+    if (FT_Set_Pixel_Sizes(face, FT_UInt(w ? w : face->units_per_EM), FT_UInt(h ? h : (w ? w : face->units_per_EM)))
+        || FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | (hinted ? 0 : FT_LOAD_NO_HINTING)))
+        return out;
+    const FT_Outline &o = face->glyph->outline;
+    for (int c = 0, first = 0; c < o.n_contours; first = o.contours[c++] + 1)
+        for (int i = first; i <= o.contours[c] + 1; ++i) {
+            const int k = i > o.contours[c] ? first : i;
+            out.push_back({float(o.points[k].x * xf / 64.0), float(o.points[k].y * yf / 64.0),
+                           i == first ? 12 : (o.tags[k] & 1) ? 13 : 14});
+        }
+    return out;
+}
+
+// Our points are FreeType's with, in TrueType glyphs, the on-curve point
+// halfway between two control points made explicit.
+void expectSamePoints(const std::vector<Point> &ft, int n, const float *x, const float *y, const int16_t *types,
+                      bool implied)
+{
+    size_t j = 0;
+    for (int i = 0; i < n; ++i) {
+        if (j < ft.size() && x[i] == ft[j].x && y[i] == ft[j].y && types[i] == ft[j].type) {
+            ++j;
+            continue;
+        }
+        ASSERT_TRUE(implied && i > 0 && i + 1 < n && types[i] == 13 && types[i + 1] == 14
+                    && (types[i - 1] == 14 || types[i - 1] == 12))
+            << "point " << i << " is not FreeType's point " << j;
+        EXPECT_FLOAT_EQ(x[i], (x[i - 1] + x[i + 1]) / 2);
+        EXPECT_FLOAT_EQ(y[i], (y[i - 1] + y[i + 1]) / 2);
+    }
+    EXPECT_EQ(j, ft.size());
+}
+
+} // namespace
+
+TEST(FontInterfaceImages, OutlinePointsEqualFreeTypesOutline)
+{
+    useProcessLibrary();
+    const struct {
+        const char *font;
+        bool trueType;
+        int w, h;
+        double xf, yf;
+        unsigned flags;
+    } cases[] = {
+        {kLiberationSans, true, 0, 0, 1, 1, 0},
+        {kLiberationSans, true, 40, 30, 2, 0.5, 0x2},
+        {kFreeSerif, false, 0, 0, 1, 1, 0},
+        {kFreeSerif, false, 64, 0, 1.5, 1.5, 0x2},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", true, 0, 0, 1, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font << " " << c.w << "x" << c.h);
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(c.font));
+        out.take();
+        Reference ref(c.font, 0);
+        ASSERT_NE(ref.face(), nullptr);
+        const int glyphs = file.glyphCount(0);
+        int withPoints = 0;
+        for (int g = 0; g < glyphs; g += 29) {
+            SCOPED_TRACE(g);
+            int n = -1, mark = -1;
+            const float *x = nullptr, *y = nullptr;
+            const int16_t *types = nullptr;
+            ASSERT_TRUE(file.glyphPoints(file.fontNode(0), g, c.w, c.h, c.xf, c.yf, c.flags, &n, &x, &y, &types,
+                                         &mark));
+            EXPECT_EQ(mark, 0);
+            const std::vector<Point> ft = freeTypePoints(ref.face(), g, c.w, c.h, c.xf, c.yf, c.flags & 0x2);
+            expectSamePoints(ft, n, x, y, types, c.trueType);
+            if (!c.trueType)
+                EXPECT_EQ(size_t(n), ft.size());
+            withPoints += n > 0;
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(withPoints, 18);
+    }
+}
+
+// A glyph too large for the point buffers is refused with a message: the
+// buffers hold 30000 points, FreeType's points and the closing points
+// 29999.
+TEST(FontInterfaceImages, GlyphsTooLargeForThePointBuffersAreRefused)
+{
+    useProcessLibrary();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.ttf");
+    // Glyphs 1 to 4: one contour of 29998 and 29999 on-curve points, of
+    // 14999 and 15000 control points (2m + 1 points with the implied ones).
+    const std::string script = R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
+from fontTools.ttLib.tables import ttProgram
+def contour(n, on):
+    g = Glyph()
+    g.numberOfContours = 1
+    g.coordinates = GlyphCoordinates([(i % 1000, (i // 1000) * 10) for i in range(n)])
+    g.flags = bytearray([1 if on else 0] * n)
+    g.endPtsOfContours = [n - 1]
+    g.program = ttProgram.Program()
+    g.program.fromBytecode(b'')
+    return g
+glyphs = {'.notdef': contour(3, True), 'fits': contour(29998, True), 'over': contour(29999, True),
+          'impliedfits': contour(14999, False), 'impliedover': contour(15000, False)}
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(list(glyphs))
+fb.setupCharacterMap({0x41: 'fits'})
+fb.setupGlyf(glyphs)
+fb.setupHorizontalMetrics({n: (1000, 0) for n in glyphs})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Big', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+fb.save(sys.argv[1])
+)";
+    const QString scriptPath = dir.filePath("big.py");
+    QFile f(scriptPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script.c_str());
+    f.close();
+    const std::string cmd = "/usr/bin/python3 '" + QFile::encodeName(scriptPath).toStdString() + "' '"
+                            + QFile::encodeName(path).toStdString() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    out.take();
+    const struct {
+        int glyph;
+        bool ok;
+        int count;
+        const char *message;
+    } cases[] = {
+        {1, true, 29999, nullptr},
+        {2, false, 0, "[ERROR] Glyph 2 has 30000 outline points, more than the 29999 an outline can hold."},
+        {3, true, 29999, nullptr},
+        {4, false, 0, "[ERROR] Glyph 4 has more than 30000 outline points with its implied on-curve points."},
+        {5, false, 0, "[ERROR] Loading FT glyph index 5 failed with error code"},
+        {-1, false, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        StdoutCapture one;
+        int n = -1, mark = 0;
+        const float *x = nullptr, *y = nullptr;
+        const int16_t *types = nullptr;
+        const bool ok = file.glyphPoints(file.fontNode(0), c.glyph, 0, 0, 1, 1, 0, &n, &x, &y, &types, &mark);
+        const std::string text = one.take();
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(n, c.count);
+        if (c.message)
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+        if (ok) {
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types[0], 12);
+            EXPECT_EQ(types[n - 1], c.glyph == 1 ? 13 : 14);
+        }
+    }
+}
