@@ -141,6 +141,11 @@ public:
     bool setVerticalMetrics(int fontIndex, int charIndex, double tsb, double advanceHeight) override;
     bool revertGlyph(int fontIndex, int charIndex) override;
     bool newGlyph(int fontIndex) override;
+    // glyph outlines
+    QZOVOutline *outline(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, double xScale, double yScale,
+                         unsigned flags) override;
+    StemArrays *glyphHints(int fontIndex, int charIndex) override;
+    bool setOutline(int fontIndex, int charIndex, QZOVOutline *outline) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
     // glyph images

@@ -1,0 +1,168 @@
+#pragma once
+// The object form of one glyph outline: a character record it owns, in the
+// format of its class, a cubic copy of it for painting, a point selection
+// and the edit brackets that carry the selection into the record and back.
+#include "qzovoutlineselection.h"
+#include "zovselection.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+class QZOVCharSettings;
+class QZOVPaintMapping;
+struct RwbCharacter;
+
+class QZOVOutline
+{
+public:
+    // Direction x, direction y, outgoing x, outgoing y, orientation sign.
+    typedef std::array<float, 5> PointRecord;
+    typedef std::vector<PointRecord> PointRecordList;
+
+    virtual ~QZOVOutline();
+    QZOVOutline(const QZOVOutline &) = delete;
+    QZOVOutline &operator=(const QZOVOutline &) = delete;
+
+    virtual int format() const { return 0; }
+    virtual PointRecordList pointRecords() const;
+    virtual void drawOutline(QPainter *, const QZOVPaintMapping *, const QZOVCharSettings *) {}
+    virtual void drawTurnPoints(QPainter *, const QZOVPaintMapping *, const QZOVCharSettings *) {}
+    virtual void drawFlatSegments(QPainter *, const QZOVPaintMapping *, const QZOVCharSettings *) {}
+    // n is a point index, (x, y) a device position.
+    virtual void movePoint(int n, double x, double y, const QZOVPaintMapping *mapping);
+    virtual QZOVOutline *clone() const = 0;
+    virtual bool isEditable() const { return true; }
+    virtual void updateBezierData() {}
+
+    // A new outline of the class that fits the record's format, or null;
+    // the record stays with the caller.
+    static QZOVOutline *fromRecord(const RwbCharacter *record);
+    // "UnknownOutline", "QuadraticSplineOutline", "BezierOutline" or
+    // "OstrelOutline".
+    static const char *formatName(int format);
+    const char *formatName() const { return formatName(format()); }
+
+    // False when the points could not be taken in (the record is then
+    // empty): a holder must not show or store such an outline as the glyph.
+    bool isValid() const { return m_valid; }
+
+    RwbCharacter *rwbCharacter() const { return m_record; }
+    RwbCharacter *bezierCharacter() const { return m_bezier; }
+    int pointCount() const;
+    int bezierPointCount() const;
+    int contourCount() const;
+    int16_t *pointTypes() const;
+    float *xArray() const;
+    float *yArray() const;
+    int16_t *bezierTypes() const;
+    float *bezierXArray() const;
+    float *bezierYArray() const;
+    void *extraData() const;
+    int unitSize() const;
+    int number() const;
+    double advanceWidth() const;
+    double leftSideBearing() const;
+    double verticalAdvance() const;
+    double topSideBearing() const;
+    float xMin() const;
+    float xMax() const;
+    float yMin() const;
+    float yMax() const;
+    void bounds(double *xmin, double *xmax, double *ymin, double *ymax) const;
+    int contourOfPoint(int n) const;
+    // On failure both outputs are -1.
+    bool contourRange(int c, int *first, int *last) const;
+    bool bezierContourRange(int c, int *first, int *last) const;
+    bool contourRangeOfPoint(int n, int *first, int *last) const;
+
+    QZOVOutlineSelection &selection() { return m_selection; }
+    const QZOVOutlineSelection &selection() const { return m_selection; }
+    // Kept within the points, with the given mode and current index.
+    void setSelection(const QZOVOutlineSelection &s);
+    // Rebuilds the selection from a record's point or contour flags.
+    void takeSelectionFlags(const int *flags, int selectionMode);
+
+    // Contour a lies inside contour b (winding -1 in the cubic record).
+    bool contourInside(int a, int b) const;
+    // The contours and the points that a selection stands for.
+    ZOVIndexSelection contoursOf(const QZOVOutlineSelection &s) const;
+    ZOVIndexSelection pointsOf(const QZOVOutlineSelection &s) const;
+    // One flag per contour / per point of the own selection; null without
+    // contours / points. Valid until the next call.
+    int *selectedContourList();
+    int *selectedPointList();
+
+    // n is the point room the edit needs (negative: no test); mode 16 or 32
+    // hands the selection to the record as flags, another mode >= 0 drops
+    // the flags, a negative mode leaves them.
+    bool beginEdit(int n, int mode, bool updateOrigin);
+    bool beginEdit() { return beginEdit(pointCount()); }
+    bool beginEdit(int n) { return beginEdit(n, -1, false); }
+    bool beginSelectionEdit(int mode) { return beginEdit(-1, mode, false); }
+    void endEdit(int n, int mode, bool updateBearings);
+    void endEdit() { endEdit(0, -1, false); }
+    void endSelectionEdit() { endEdit(-1, 0, false); }
+
+    void translate(float dx, float dy);
+    bool round(int mode);
+    bool setMetrics(double width, double lsb, double height, double tsb);
+    void updateOrigin();
+    void updateBearingsFromOrigin();
+
+protected:
+    QZOVOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
+                double lsb, double height, double tsb, int unit, int recordFormat);
+    // The class's copy of this outline's points, metrics, mark and selection.
+    template <class T> QZOVOutline *cloneAs() const;
+    // Common to the two classes whose cubic record is a record of its own:
+    // a fresh copy of the record, then the conversion.
+    template <class Convert> void refreshBezier(Convert convert);
+    // Point n and, when it is its contour's closing copy, the start too.
+    void setPointAndClosing(int n, int first, int last, double x, double y);
+
+    RwbCharacter *m_record = nullptr;
+    RwbCharacter *m_bezier = nullptr;
+    QZOVOutlineSelection m_selection;
+    std::vector<int32_t> m_contourFlags;
+    std::vector<int32_t> m_pointFlags;
+    bool m_valid = true;
+};
+
+class QZOVQSplineOutline : public QZOVOutline
+{
+public:
+    QZOVQSplineOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
+                       double lsb, double height, double tsb, int unit);
+    int format() const override { return 1; }
+    QZOVOutline *clone() const override;
+    void updateBezierData() override;
+};
+
+class QZOVBezierOutline : public QZOVOutline
+{
+public:
+    QZOVBezierOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
+                      double lsb, double height, double tsb, int unit);
+    int format() const override { return 2; }
+    // Keeps the control handles of the moved point in line.
+    void movePoint(int n, double x, double y, const QZOVPaintMapping *mapping) override;
+    QZOVOutline *clone() const override;
+};
+
+class QZOVOstrelOutline : public QZOVOutline
+{
+public:
+    QZOVOstrelOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
+                      double lsb, double height, double tsb, int unit);
+    int format() const override { return 3; }
+    QZOVOutline *clone() const override;
+    void updateBezierData() override;
+
+    PointRecordList pointRecordList() const { return QZOVOutline::pointRecords(); }
+    // A point callback of the drawing export: stores the directions and the
+    // sign as record `point` of the list when 1 <= point < its size.
+    static int storePointRecord(void *list, int contour, int point, int type, float x, float y, float dx, float dy,
+                                float ox, float oy, float sign);
+};
