@@ -149,6 +149,11 @@ public:
     static uint32_t tagOfTablePath(const QByteArray &path);
 
     // glyph images
+    ZOVGid nextFreeGid(int fontIndex) override;
+    // bodySize scales the values to that body (font units when 0 or less);
+    // the second integer has no use here.
+    bool autohintingGuidelines(int fontIndex, int bodySize, int second, const int codes[11], const int gids[11],
+                               float values[11]) override;
     QZOVGlyphImage *image(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, unsigned flags) override;
     bool setImage(int fontIndex, int charIndex, QZOVGlyphImage *image) override;
     // FreeType's face of the font as its file on disk holds it; opened when
@@ -156,7 +161,8 @@ public:
     FT_FaceRec_ *ftFace(QZOVffOTFMainNode *font);
     int openFace(QZOVffOTFMainNode *font);
     void closeFace(QZOVffOTFMainNode *font);
-    QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, bool gray,
+    // index: the glyph's rendering index, as the glyph repository gives it.
+    QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int index, int pixelWidth, int pixelHeight, bool gray,
                                 bool hinted);
     // The glyph's outline as points scaled to the pixel size (types 12
     // contour start, 13 on-curve, 14 control point), for TrueType and CFF

@@ -1,17 +1,21 @@
 // The image operations of the font interface on an sfnt font file: glyphs
-// rendered by FreeType from the file on disk, embedded bitmaps of the
-// 'EBLC'/'EBDT' or 'bloc'/'bdat' tables, and the write-back of an edited
-// bitmap into those tables.
+// rendered by FreeType from the file on disk, outline points, embedded
+// bitmaps of the 'EBLC'/'EBDT' or 'bloc'/'bdat' tables and the write-back of
+// an edited bitmap into those tables; and the two font-level values the
+// glyph repository measures.
 #include "qzovffotf.h"
 
 #include "qzovffebdtnodes.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffselection.h"
+#include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovmessage.h"
+#include "sfntcmap.h"
 #include "sfntfile.h"
 #include "sfntimplied.h"
 #include "sfntnum.h"
+#include "uglrepository.h"
 #include "zovalloc.h"
 
 #include <ft2build.h>
@@ -70,6 +74,28 @@ void putBE32(uint8_t *p, uint32_t v)
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
+}
+
+// The outline table node that holds the font's glyph repository: 'CFF ',
+// else 'glyf'.
+QZOVffUGLNode *repositoryNode(QZOVffOTFMainNode *font)
+{
+    if (!font)
+        return nullptr;
+    font->ensureLoaded();
+    auto *node = qobject_cast<QZOVffUGLNode *>(font->child("CFF "));
+    return node ? node : qobject_cast<QZOVffUGLNode *>(font->child("glyf"));
+}
+
+// The index FreeType renders the glyph under, -1 when the repository does
+// not hold the glyph.
+int renderIndexOf(QZOVffUGLNode *node, int glyph)
+{
+    UGLRepository *repository = node ? node->repository() : nullptr;
+    int index = -1;
+    if (glyph >= 0 && uglGetGlyph(repository, glyph))
+        uglGetGlyphInfo(repository, glyph, &index);
+    return index;
 }
 
 // A ppem that a strike can hold; anything else matches no strike.
@@ -160,10 +186,10 @@ void QZOVffOTF::closeFace(QZOVffOTFMainNode *font)
     m_render->faces.erase(it);
 }
 
-QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight,
+QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int index, int pixelWidth, int pixelHeight,
                                        bool gray, bool hinted)
 {
-    if (gid < 0 || !font)
+    if (index < 0 || !font)
         return nullptr;
     FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT;
     if (!hinted)
@@ -186,8 +212,8 @@ QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int gid, int pix
                     true);
         return nullptr;
     }
-    if ((rc = FT_Load_Glyph(face, FT_UInt(gid), flags))) {
-        printf("[ERROR] Loading FT glyph index %u failed with error code %d.\n", unsigned(gid), int(rc));
+    if ((rc = FT_Load_Glyph(face, FT_UInt(index), flags))) {
+        printf("[ERROR] Loading FT glyph index %u failed with error code %d.\n", unsigned(index), int(rc));
         fflush(stdout);
         return nullptr;
     }
@@ -211,21 +237,46 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
         *count = 0;
     if (mark)
         *mark = 0;
-    if (!font || gid < 0)
+    QZOVffUGLNode *node = repositoryNode(font);
+    UGLRepository *repository = node ? node->repository() : nullptr;
+    if (!repository || gid < 0)
         return false;
-    // Without a glyph repository every glyph comes from the font's table,
-    // which FreeType reads.
-    const uint32_t kind = font->outlineFlags();
-    if (!(kind & 1) && !(kind & 2))
-        return false;
-    FT_Face face = ftFace(font);
-    if (!face)
-        return false;
+    if (!m_render)
+        m_render.reset(new RenderState);
     std::unique_ptr<PointBuffers> &slot = m_render->points[fontIndexOfFontNode(font)];
     if (!slot)
         slot.reset(new PointBuffers);
     PointBuffers &p = *slot;
     p.count = 0;
+    auto handOut = [&](int n) {
+        p.count = n;
+        if (count)
+            *count = n;
+        if (x)
+            *x = p.x;
+        if (y)
+            *y = p.y;
+        if (types)
+            *types = p.types;
+        return true;
+    };
+    // An edited glyph, or one the font's table has no data for, is the
+    // repository's.
+    if (!uglGlyphFromFontData(repository, gid, (flags & 0x8) ? 2 : 0)) {
+        int n = 0;
+        if (!QZOVffUGLNode::outlinePoints(node, gid, (flags & 0x8) ? 3 : 1, maxGlyphPoints, &n, p.x, p.y, p.types,
+                                          mark))
+            return false;
+        return handOut(n);
+    }
+    // FreeType reads TrueType and CFF outlines only.
+    const uint32_t kind = font->outlineFlags();
+    const int index = renderIndexOf(node, gid);
+    if ((!(kind & 1) && !(kind & 2)) || index < 0)
+        return false;
+    FT_Face face = ftFace(font);
+    if (!face)
+        return false;
     const int w = pixelWidth ? pixelWidth : face->units_per_EM;
     const int h = pixelHeight ? pixelHeight : w;
     FT_Error rc = w < 1 || h < 1 ? FT_Err_Invalid_Pixel_Size : FT_Set_Pixel_Sizes(face, FT_UInt(w), FT_UInt(h));
@@ -235,8 +286,8 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
         return false;
     }
     const FT_Int32 load = FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | ((flags & 0x2) ? 0 : FT_LOAD_NO_HINTING);
-    if ((rc = FT_Load_Glyph(face, FT_UInt(gid), load))) {
-        printf("[ERROR] Loading FT glyph index %u failed with error code %d.\n", unsigned(gid), int(rc));
+    if ((rc = FT_Load_Glyph(face, FT_UInt(index), load))) {
+        printf("[ERROR] Loading FT glyph index %u failed with error code %d.\n", unsigned(index), int(rc));
         fflush(stdout);
         return false;
     }
@@ -279,16 +330,7 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
         if (status || n < 0 || n > 32767)
             return false;
     }
-    p.count = n;
-    if (count)
-        *count = n;
-    if (x)
-        *x = p.x;
-    if (y)
-        *y = p.y;
-    if (types)
-        *types = p.types;
-    return true;
+    return handOut(n);
 }
 
 QZOVffEBLCNode *QZOVffOTF::bitmapLocationNode(QZOVffOTFMainNode *font, int choice, bool store)
@@ -485,10 +527,11 @@ QZOVGlyphImage *QZOVffOTF::image(int fontIndex, int charIndex, int pixelWidth, i
     QZOVGlyphImage *result = nullptr;
     if (choice)
         result = bitmapImage(font, gid, pixelWidth, pixelHeight, choice);
-    // Without a glyph repository every glyph of the font is drawn from the
-    // file, under its own index.
-    if (!result && (choice == 0 || (flags & 0x1)))
-        result = renderGlyph(font, gid, pixelWidth, pixelHeight, flags & 0x4, flags & 0x2);
+    if (!result && (choice == 0 || (flags & 0x1))) {
+        const int index = renderIndexOf(repositoryNode(font), gid);
+        if (index >= 0)
+            result = renderGlyph(font, index, pixelWidth, pixelHeight, flags & 0x4, flags & 0x2);
+    }
     if (result) {
         double lsb = 0, xMin = 0;
         glyphMetrics(fontIndex, charIndex, &lsb, nullptr, nullptr, nullptr, &xMin, nullptr, nullptr, nullptr);
@@ -513,4 +556,34 @@ bool QZOVffOTF::setImage(int fontIndex, int charIndex, QZOVGlyphImage *image)
                         .arg(charIndex),
                     true);
     return ok;
+}
+
+ZOVGid QZOVffOTF::nextFreeGid(int fontIndex)
+{
+    QZOVffUGLNode *node = repositoryNode(fontNode(fontIndex));
+    const int next = node ? uglNextFreeGlyph(node->repository()) : -1;
+    return next < 0 ? ZOVGid() : ZOVGid(uint32_t(next));
+}
+
+bool QZOVffOTF::autohintingGuidelines(int fontIndex, int bodySize, int, const int codes[11], const int gids[11],
+                                      float values[11])
+{
+    if (!values)
+        return true;
+    for (int k = 0; k < 11; ++k)
+        values[k] = 0;
+    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    QZOVffUGLNode *node = repositoryNode(font);
+    if (!node)
+        return true;
+    int32_t glyphs[11];
+    uint32_t wanted[11];
+    for (int k = 0; k < 11; ++k) {
+        glyphs[k] = gids ? gids[k] : -1;
+        wanted[k] = codes ? uint32_t(codes[k]) : 0;
+    }
+    if (CmapTable *cmap = cmapTableOf(font))
+        SfntCmapMapCodes(cmap, wanted, glyphs, 11);
+    uglEvalAutohintingGuidelines(node->repository(), double(bodySize), glyphs, values);
+    return true;
 }

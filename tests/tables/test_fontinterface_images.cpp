@@ -3,11 +3,13 @@
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovglyphimage.h"
+#include "qzovoutline.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -409,7 +411,7 @@ fb.save(sys.argv[1])
         {2, false, 0, "[ERROR] Glyph 2 has 30000 outline points, more than the 29999 an outline can hold."},
         {3, true, 29999, nullptr},
         {4, false, 0, "[ERROR] Glyph 4 has more than 30000 outline points with its implied on-curve points."},
-        {5, false, 0, "[ERROR] Loading FT glyph index 5 failed with error code"},
+        {5, false, 0, nullptr},
         {-1, false, 0, nullptr},
     };
     for (const auto &c : cases) {
@@ -432,4 +434,88 @@ fb.save(sys.argv[1])
             EXPECT_EQ(types[n - 1], c.glyph == 1 ? 13 : 14);
         }
     }
+}
+
+// An edited glyph is drawn from the glyph repository: its points are the
+// edited ones, while its FreeType rendering still shows the file's version.
+TEST(FontInterfaceImages, EditedGlyphPointsComeFromTheRepositoryAndItsRenderingFromTheFile)
+{
+    useProcessLibrary();
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    const int glyph = 36;
+    int n0 = 0, mark = 0;
+    const float *x = nullptr, *y = nullptr;
+    const int16_t *types = nullptr;
+    ASSERT_TRUE(file.glyphPoints(file.fontNode(0), glyph, 0, 0, 1, 1, 0, &n0, &x, &y, &types, &mark));
+    const std::vector<float> before(x, x + n0);
+    std::unique_ptr<QZOVGlyphImage> rendered(file.image(0, glyph, 40, 40, 0x4));
+    ASSERT_NE(rendered, nullptr);
+    std::unique_ptr<QZOVOutline> outline(file.outline(0, glyph, 0, 0, 1, 1, 0));
+    ASSERT_NE(outline, nullptr);
+    outline->translate(100, 0);
+    ASSERT_TRUE(file.setOutline(0, glyph, outline.get()));
+    int n = 0;
+    ASSERT_TRUE(file.glyphPoints(file.fontNode(0), glyph, 0, 0, 1, 1, 0, &n, &x, &y, &types, &mark));
+    out.take();
+    ASSERT_EQ(n, n0);
+    for (int i = 0; i < n; ++i)
+        ASSERT_FLOAT_EQ(x[i], before[size_t(i)] + 100) << i;
+    // The rendering ignores the edit; the image moves only with the metrics
+    // the edit wrote.
+    std::unique_ptr<QZOVGlyphImage> still(file.image(0, glyph, 40, 40, 0x4));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->pixels(), rendered->pixels());
+}
+
+// The two font-level values the glyph repository measures.
+TEST(FontInterfaceImages, NextFreeGlyphAndGuidelinesComeFromTheRepository)
+{
+    useProcessLibrary();
+    StdoutCapture out;
+    QZOVffOTF sans(QString::fromLatin1(kLiberationSans));
+    QZOVffOTF serif(QString::fromLatin1(kFreeSerif));
+    out.take();
+    EXPECT_EQ(sans.nextFreeGid(0).number(), sans.glyphCount(0));
+    EXPECT_EQ(serif.nextFreeGid(0).number(), serif.glyphCount(0));
+    EXPECT_FALSE(sans.nextFreeGid(1).isValid());
+
+    Reference ref(kLiberationSans, 0);
+    ASSERT_NE(ref.face(), nullptr);
+    auto extreme = [&](uint32_t code, bool top) {
+        FT_BBox box{};
+        FT_Load_Glyph(ref.face(), FT_Get_Char_Index(ref.face(), code), FT_LOAD_NO_SCALE);
+        FT_Outline_Get_CBox(&ref.face()->glyph->outline, &box);
+        return float(top ? box.yMax : box.yMin);
+    };
+    const int o = int(FT_Get_Char_Index(ref.face(), 'o'));
+    const struct {
+        const char *name;
+        int bodySize;
+        int codes[11];
+        int gids[11];
+        std::map<int, float> expected; // the others are 0
+    } cases[] = {
+        {"x-height and cap height at 1000", 1000, {0, 0, 0, 0, 'x', 0, 'H'}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {{4, extreme('x', true) * 1000 / 2048}, {6, extreme('H', true) * 1000 / 2048}}},
+        {"font units, a preset glyph wins over its code", 0, {'p', 0, 0, 0, 'x'}, {-1, -1, -1, -1, o, -1, -1, -1, -1, -1, -1},
+         {{0, extreme('p', false)}, {4, extreme('o', true)}}},
+        {"codes the font lacks", 1000, {0, 0, 0, 0, 0x10FFFD}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        float values[11];
+        std::fill(values, values + 11, 12345.0f);
+        EXPECT_TRUE(sans.autohintingGuidelines(0, c.bodySize, 0, c.codes, c.gids, values));
+        for (int k = 0; k < 11; ++k) {
+            auto it = c.expected.find(k);
+            EXPECT_FLOAT_EQ(values[k], it == c.expected.end() ? 0.0f : it->second) << k;
+        }
+    }
+    float values[11];
+    const int none[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_TRUE(sans.autohintingGuidelines(3, 1000, 0, none, none, values));
+    EXPECT_EQ(std::count(values, values + 11, 0.0f), 11);
 }
