@@ -317,6 +317,7 @@ TEST(EbdtImages, BadInputGivesTheStatesAndMessagesAndNoCrash)
         const char *message;
     } cases[] = {
         {"glyph past the font", &file, 0, glyphs, image.get(), false, "charindex=%1,image) failed."},
+        {"glyph past a font without tables", &plain, 0, glyphs + 7, image.get(), false, "image) failed."},
         {"glyph far past the font", &file, 0, 1 << 20, image.get(), false, "charindex=1048576,image) failed."},
         {"font past the file", &file, 1, 13, image.get(), false, "(fontindex=1,charindex=13,image) failed."},
         {"no image", &file, 0, 13, nullptr, false, "(fontindex=0,charindex=13,image) failed."},
@@ -337,6 +338,8 @@ TEST(EbdtImages, BadInputGivesTheStatesAndMessagesAndNoCrash)
         if (c.message)
             EXPECT_NE(text.find(message.toStdString()), std::string::npos) << text;
         EXPECT_EQ(text.find(failed) != std::string::npos, !c.ok) << text;
+        // A refused glyph makes no tables either.
+        EXPECT_EQ(c.file->fontNode(0)->child("EBLC") != nullptr, c.file == &file || c.ok);
     }
     // Nothing was stored for the refused glyphs; the font without strikes
     // now has one for 12 ppem, with no glyph in it.
