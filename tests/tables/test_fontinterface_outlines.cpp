@@ -490,4 +490,39 @@ TEST(FontInterfaceOutlines, EditedCffOutlineIsRefused)
               std::string::npos);
 }
 
+// Glyphs from the font follow the pixel size and factors as a rendering
+// would; an edited outline is handed out as stored, with its mark.
+TEST(FontInterfaceOutlines, OutlineScaleAndMark)
+{
+    QZOVffOTF file(QString::fromLatin1(kLiberationSans));
+    const int g = 41;
+    std::unique_ptr<QZOVOutline> unit(file.outline(0, g, 2048, 2048, 1, 1, 0));
+    ASSERT_TRUE(unit);
+    const struct {
+        int w, h;
+        double xf, yf, sx, sy;
+    } cases[] = {{1024, 1024, 1, 1, 0.5, 0.5}, {0, 0, 1, 1, 1, 1}, {2048, 0, 2, 0.5, 2, 0.5}, {512, 1024, 1, 1, 0.25, 0.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        std::unique_ptr<QZOVOutline> o(file.outline(0, g, c.w, c.h, c.xf, c.yf, 0));
+        ASSERT_TRUE(o);
+        ASSERT_EQ(o->pointCount(), unit->pointCount());
+        for (int i = 0; i < o->pointCount(); ++i) {
+            EXPECT_FLOAT_EQ(o->xArray()[i], float(unit->xArray()[i] * c.sx));
+            EXPECT_FLOAT_EQ(o->yArray()[i], float(unit->yArray()[i] * c.sy));
+        }
+        if (c.h > 0)
+            EXPECT_EQ(o->unitSize(), int(c.h * c.yf));
+    }
+    EXPECT_EQ(file.glyphFlags(0, g), 0x1);
+    QZOVQSplineOutline edited(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+    rwb_set_mark(edited.rwbCharacter(), 1);
+    ASSERT_TRUE(file.setOutline(0, g, &edited));
+    EXPECT_EQ(file.glyphFlags(0, g), 0x7);
+    std::unique_ptr<QZOVOutline> shown(file.outline(0, g, 1024, 1024, 1, 1, 0));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(outlinePoints(*shown), kEdited);
+    EXPECT_TRUE(rwb_get_mark(shown->rwbCharacter()));
+}
+
 } // namespace
