@@ -296,7 +296,7 @@ SfntStatus encodeRecord(const RwbCharacter *rec, uint8_t **out, uint32_t *length
                 return SFNT_INVALID;
             points[k].x = int16_t(dx);
             points[k].y = int16_t(dy);
-            points[k].flags = uint8_t((p.on ? 1 : 0) | 0x08 | axisFlags(dx, 0x02, 0x10) | axisFlags(dy, 0x04, 0x20));
+            points[k].flags = uint8_t((p.on ? 1 : 0) | axisFlags(dx, 0x02, 0x10) | axisFlags(dy, 0x04, 0x20));
             box[0] = std::min(box[0], p.x);
             box[1] = std::min(box[1], p.y);
             box[2] = std::max(box[2], p.x);
@@ -306,6 +306,17 @@ SfntStatus encodeRecord(const RwbCharacter *rec, uint8_t **out, uint32_t *length
             ++k;
         }
         ends[c].last = int16_t(k - 1);
+    }
+    // Runs of equal flags are written once with their count; a lone point
+    // carries no repeat bit, as a repeat count of 0 is refused by readers.
+    for (size_t i = 0; i < total;) {
+        size_t j = i + 1;
+        while (j < total && j - i < 256 && points[j].flags == points[i].flags)
+            ++j;
+        if (j - i >= 2)
+            for (size_t r = i; r < j; ++r)
+                points[r].flags |= 0x08;
+        i = j;
     }
     GlyfSimple simple{uint16_t(contours.size()), ends.data(), uint16_t(total), points.data(), 0, nullptr};
     glyph.xMin = int16_t(box[0]);
