@@ -172,6 +172,11 @@ TEST(EbdtImages, EditedBitmapIsSavedAndFreeTypeShowsItWithEveryOtherGlyphKept)
             const unsigned pair = c.locationTag[0] == 'b' ? 0x20000 : 0x10000;
             std::unique_ptr<QZOVGlyphImage> image(file.image(0, 13, 12, 12, pair));
             ASSERT_NE(image, nullptr);
+            // Either pair finds 'bloc' when there is no 'EBLC'; 'EBLC' only does not.
+            std::unique_ptr<QZOVGlyphImage> any(file.image(0, 13, 12, 12, 0x10000));
+            EXPECT_NE(any, nullptr);
+            std::unique_ptr<QZOVGlyphImage> ebdtOnly(QZOVffOTF::bitmapImage(file.fontNode(0), 13, 12, 12, 3));
+            EXPECT_EQ(ebdtOnly == nullptr, pair == 0x20000);
             image->togglePixel(QPoint(0, 0));
             image->togglePixel(QPoint(2, 0));
             edited = imageText(*image, 0);
