@@ -2,7 +2,9 @@
 
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
+#include "qzovffselection.h"
 #include "qzovffvalue.h"
+#include "qzovglyphimage.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -223,6 +225,91 @@ void QZOVffEBLCNode::dropDataTable()
         return;
     partner->dropRecord();
     setChanged(partner->nodePath());
+}
+
+bool QZOVffEBLCNode::setGlyphImage(const ZOVGid &gid, const QZOVGlyphImage &image, QZOVffSelection &sel)
+{
+    ensureLoaded();
+    if (!m_record)
+        return false;
+    const int ppemX = image.pixelWidth(), ppemY = image.pixelHeight();
+    if (ppemX < 1 || ppemX > 255 || ppemY < 1 || ppemY > 255) {
+        postMessage(tr("[ERROR] Cannot store a glyph bitmap of %1 x %2 pixels per em in '%3': a strike holds 1 to "
+                       "255.")
+                        .arg(ppemX)
+                        .arg(ppemY)
+                        .arg(tagText(tag())),
+                    true);
+        return false;
+    }
+    const int64_t number = gid.number();
+    if (number > 0xFFFF) {
+        postMessage(tr("[ERROR] Cannot store a glyph bitmap for glyph %1 in '%2'.").arg(number).arg(tagText(tag())),
+                    true);
+        return false;
+    }
+    auto *strikes = QZOVff::find<QZOVffEBLCBitmapSizeTable>(this, "bitmapSizeTable");
+    auto handOut = [&](const QZOVffSelection &touched) {
+        setChangedFlag(true);
+        if (!sel.hasNodepath())
+            sel = touched;
+    };
+    EblcStrike *strike = tteblcFindStrike(m_record, uint8_t(ppemX), uint8_t(ppemY));
+    if (!strike && strikes) {
+        // A new strike starts as a copy of strike 0 (at index 1), which then
+        // turns into the new size without glyphs.
+        const uint32_t before = strikes->count();
+        const QZOVffSelection grown(strikes->basePath(), -1, -1);
+        strikes->growSelection(grown, 1, true);
+        if (strikes->count() == before + 1 && strikes->selectItem(0)) {
+            auto *glyphs = QZOVff::find<QZOVffEBLCStrikeList>(strikes, "strike");
+            if (glyphs && glyphs->count())
+                glyphs->removeRange(0, glyphs->count() - 1);
+            strikes->setIntValue("ppemX", ppemX, false);
+            strikes->setIntValue("ppemY", ppemY, false);
+            strikes->touchSelection(grown, 1, true);
+            handOut(grown);
+            strike = tteblcFindStrike(m_record, uint8_t(ppemX), uint8_t(ppemY));
+        }
+    }
+    EblcGlyphEntry *entry = nullptr;
+    if (strike && number >= 0) {
+        const auto glyph = uint16_t(number);
+        const int strikeIndex = int(strike - m_record->strikes);
+        entry = tteblcFindGlyph(strike, glyph);
+        if (!entry && strikes && strikes->selectItem(strikeIndex)) {
+            auto *glyphs = QZOVff::find<QZOVffEBLCStrikeList>(strikes, "strike");
+            const uint32_t before = glyphs ? glyphs->count() : 0;
+            const QZOVffSelection grown(glyphs ? glyphs->basePath() : QByteArray(), -1, -1);
+            if (glyphs && glyphs->growSelection(grown, 1, true) && glyphs->count() == before + 1
+                && glyphs->selectItem(0)) {
+                glyphs->setIntValue("GID", glyph, false);
+                // Sorted, as the writer of a rebuilt strike needs its entries.
+                glyphs->touchSelection(grown, 3, true);
+                handOut(grown);
+                strike = &m_record->strikes[strikeIndex];
+                entry = tteblcFindGlyph(strike, glyph);
+            }
+        }
+    }
+    bool ok = false;
+    if (entry) {
+        ok = image.toBitmapRecord(entry);
+        if (!sel.hasNodepath())
+            sel.set(nodePath() + "/bitmapSizeTable#" + QByteArray::number(int(strike - m_record->strikes))
+                        + "/strike#" + QByteArray::number(int(entry - strike->glyphs)) + "/metrics",
+                    -1, -1);
+        // The children show the new entry; loaded again at once, so that
+        // the next store of the font reaches this node.
+        markUnloaded();
+        ensureLoaded();
+        setChangedFlag(true);
+    } else if (strike && number < 0) {
+        ok = true; // the strike is there; no glyph to store
+    }
+    if (strike)
+        strike->state |= EBLC_STATE_REBUILD;
+    return ok;
 }
 
 QZOVffEBLCHeader::QZOVffEBLCHeader(EblcRecord *record, QZOVffNode *parent, int accessFlags)

@@ -6,6 +6,10 @@
 #include "qzovfffieldstruct.h"
 #include "qzovffotftabnode.h"
 #include "sfntebdt.h"
+#include "zovgid.h"
+
+class QZOVGlyphImage;
+class QZOVffSelection;
 
 class QZOVffEBLCNode : public QZOVffOTFTabNode
 {
@@ -24,6 +28,10 @@ public:
 
     // The data table's tag: 'EBDT' for 'EBLC', 'bdat' for 'bloc'.
     uint32_t partnerTag() const;
+    // Stores the image as the bitmap of the glyph in the strike of the
+    // image's ppem, adding strike and glyph entry when missing. A selection
+    // without path receives the node that views should refresh.
+    bool setGlyphImage(const ZOVGid &gid, const QZOVGlyphImage &image, QZOVffSelection &sel);
 
 private:
     void linkDataTable();

@@ -7,6 +7,7 @@
 #include "chatable.h"
 
 #include <QString>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -17,6 +18,12 @@ struct UGLRepository;
 class QZOVffOTFMainNode;
 class QZOVffXNode;
 class ZOVCodeGidList;
+class QZOVffEBLCNode;
+class QZOVffSelection;
+struct EblcRecord;
+struct EblcStrike;
+struct EblcGlyphEntry;
+struct FT_FaceRec_;
 
 class QZOVffOTF : public QZOVffFile, public QZOVffFont
 {
@@ -134,9 +141,57 @@ public:
     bool setVerticalMetrics(int fontIndex, int charIndex, double tsb, double advanceHeight) override;
     bool revertGlyph(int fontIndex, int charIndex) override;
     bool newGlyph(int fontIndex) override;
+    // glyph outlines
+    QZOVOutline *outline(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, double xScale, double yScale,
+                         unsigned flags) override;
+    StemArrays *glyphHints(int fontIndex, int charIndex) override;
+    bool setOutline(int fontIndex, int charIndex, QZOVOutline *outline) override;
     static uint32_t tagOfTablePath(const QByteArray &path);
 
+    // glyph images
+    ZOVGid nextFreeGid(int fontIndex) override;
+    // bodySize scales the values to that body (font units when 0 or less);
+    // the second integer has no use here.
+    bool autohintingGuidelines(int fontIndex, int bodySize, int second, const int codes[11], const int gids[11],
+                               float values[11]) override;
+    QZOVGlyphImage *image(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, unsigned flags) override;
+    bool setImage(int fontIndex, int charIndex, QZOVGlyphImage *image) override;
+    // FreeType's face of the font as its file on disk holds it; opened when
+    // first asked for and again once the file on disk has changed.
+    FT_FaceRec_ *ftFace(QZOVffOTFMainNode *font);
+    int openFace(QZOVffOTFMainNode *font);
+    void closeFace(QZOVffOTFMainNode *font);
+    // index: the glyph's rendering index, as the glyph repository gives it.
+    QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int index, int pixelWidth, int pixelHeight, bool gray,
+                                bool hinted);
+    // The glyph's outline as points scaled to the pixel size (types 12
+    // contour start, 13 on-curve, 14 control point), for TrueType and CFF
+    // fonts. The outputs point into buffers of the font, of maxGlyphPoints
+    // entries, that the next call overwrites.
+    bool glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, int pixelHeight, double xFactor,
+                     double yFactor, unsigned flags, int *count, const float **x, const float **y,
+                     const int16_t **types, int *mark);
+    static const int maxGlyphPoints = 30000;
+    // Bitmap table choice: 1 'EBLC' else 'bloc', 3 'EBLC' only, 5 'bloc' only.
+    static QZOVGlyphImage *bitmapImage(QZOVffOTFMainNode *font, int gid, int ppemX, int ppemY, int choice);
+    static bool setBitmapImage(QZOVffOTFMainNode *font, const ZOVGid &gid, const QZOVGlyphImage *image,
+                               int choice);
+    static QZOVffEBLCNode *bitmapLocationNode(QZOVffOTFMainNode *font, int choice, bool store = true);
+    static EblcRecord *bitmapLocationRecord(QZOVffOTFMainNode *font, int choice);
+    static EblcGlyphEntry *findBitmapGlyph(QZOVffOTFMainNode *font, int gid, int ppemX, int ppemY,
+                                           EblcStrike **strike, int choice);
+    static QZOVffEBLCNode *createBitmapTables(QZOVffOTFMainNode *font, int choice, QZOVffSelection *sel);
+    // The choice that setImage writes to, from the file's attributes.
+    int bitmapChoice() const;
+
 private:
+    // FreeType faces and outline point buffers, per font of the file.
+    struct RenderState;
+    struct RenderStateFree {
+        void operator()(RenderState *state) const;
+    };
+    std::unique_ptr<RenderState, RenderStateFree> m_render;
+
     QString fileKindText() const;
 
     SfntFont *m_sfnt = nullptr;

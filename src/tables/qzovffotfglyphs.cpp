@@ -1,17 +1,26 @@
 // The glyph operations of the font interface on an sfnt font file: metrics
-// from the 'hmtx'/'vmtx' lists and the outline table's glyph list, metrics
-// write-back, and the version and change queries of the glyph editor.
+// from the 'hmtx'/'vmtx' lists and the outline table's glyph list, outlines
+// from the glyph repository, outline and metrics write-back, revert, and the
+// version and change queries of the glyph editor.
 #include "qzovffotf.h"
 
 #include "qzovclipboard.h"
 #include "qzovfflist.h"
 #include "qzovffselection.h"
+#include "qzovffuglnode.h"
 #include "qzovhelpers.h"
 #include "qzovffotfmainnode.h"
+#include "qzovmessage.h"
+#include "qzovoutline.h"
+#include "rwbcharacter.h"
+#include "sfntfile.h"
+#include "sfntmetrics.h"
+#include "uglrepository.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -61,6 +70,75 @@ void say(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+// The font's glyph repository node: 'CFF ', else 'glyf'.
+QZOVffUGLNode *repositoryNode(QZOVffOTF *file, int fontIndex)
+{
+    QZOVffOTFMainNode *font = file->fontNode(fontIndex);
+    if (!font)
+        return nullptr;
+    font->ensureLoaded();
+    auto *node = qobject_cast<QZOVffUGLNode *>(font->child("CFF "));
+    return node ? node : qobject_cast<QZOVffUGLNode *>(font->child("glyf"));
+}
+
+// The point arrays every outline query fills: one allocation for the
+// process, as large as the biggest outline handed out.
+struct PointBuffer {
+    static constexpr int kCapacity = 30000;
+    std::vector<float> x = std::vector<float>(kCapacity);
+    std::vector<float> y = std::vector<float>(kCapacity);
+    std::vector<int16_t> types = std::vector<int16_t>(kCapacity);
+};
+
+PointBuffer &pointBuffer()
+{
+    static PointBuffer buffer;
+    return buffer;
+}
+
+// The stored metrics of one glyph from the saved 'hmtx', or the saved
+// 'vhea' and 'vmtx'; 0 when there is no such table.
+uint16_t savedMetrics(QZOVffOTFMainNode *font, const SfntFontInfo &info, int glyph, bool vertical, int *advance,
+                      int *bearing, bool *present)
+{
+    const uint32_t tag = vertical ? 0x766D7478 : 0x686D7478;
+    SfntTableEntry *entry = nullptr;
+    *present = font->findTable(tag, &entry) == 0 && entry;
+    if (!*present)
+        return 0;
+    if (!vertical) {
+        HmtxEntry *entries = nullptr;
+        const SfntStatus rc = SfntExtIntHmtx(entry->data, entry->length, info.numGlyphs, info.numberOfHMetrics,
+                                             &entries);
+        if (rc == 0) {
+            *advance = entries[glyph].advanceWidth;
+            *bearing = entries[glyph].leftSideBearing;
+        }
+        SfntFreeHmtx(&entries);
+        return rc;
+    }
+    SfntTableEntry *vhea = nullptr;
+    if (font->findTable(0x76686561, &vhea) || !vhea) {
+        *present = false;
+        return 0;
+    }
+    VheaRecord *header = nullptr;
+    SfntStatus rc = SfntExtIntVhea(vhea->data, vhea->length, &header);
+    VmtxRecord *vmtx = nullptr;
+    if (rc == 0) {
+        const uint16_t longs = header->numberOfLongVerMetrics;
+        rc = SfntExtIntVmtx(entry->data, entry->length, &vmtx, info.numGlyphs, longs);
+        if (rc == 0 && longs > 0) {
+            const int k = glyph < longs ? glyph : longs - 1;
+            *advance = vmtx->advanceHeight[k];
+            *bearing = glyph < longs ? vmtx->topSideBearing[glyph] : vmtx->shortTopSideBearing[glyph - longs];
+        }
+    }
+    SfntFreeVmtx(&vmtx);
+    SfntFreeVhea(&header);
+    return rc;
 }
 
 } // namespace
@@ -115,15 +193,84 @@ int QZOVffOTF::glyphVersionCurrent(int fontIndex, int charIndex)
     return glyphVersionOriginal(fontIndex, charIndex);
 }
 
-int QZOVffOTF::glyphChanged(int, int, int)
+int QZOVffOTF::glyphChanged(int fontIndex, int charIndex, int increment)
 {
-    // Change tracking lives in the glyph repository, which no font has yet.
-    return -1;
+    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    return node ? QZOVffUGLNode::changedGlyph(node, charIndex, increment) : -1;
 }
 
-int QZOVffOTF::glyphFlags(int, int)
+int QZOVffOTF::glyphFlags(int fontIndex, int charIndex)
 {
-    return 0;
+    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    const UGLGlyph *g = node ? uglGetGlyph(node->repository(), int(gidNumber(charIndex, fontIndex))) : nullptr;
+    if (!g)
+        return 0;
+    return 0x1 | (g->outline ? 0x2 : 0) | (rwb_get_mark(g->outline) ? 0x4 : 0);
+}
+
+QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, double xScale,
+                                double yScale, unsigned flags)
+{
+    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    const int64_t glyph = gidNumber(charIndex, fontIndex);
+    if (!font || !node || glyph < 0)
+        return nullptr;
+    double lsb = 0, rsb = 0, tsb = 0, bsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    glyphMetrics(fontIndex, charIndex, &lsb, &rsb, &tsb, &bsb, &x0, &y0, &x1, &y1);
+    const double width = lsb + x1 - x0 + rsb, height = tsb + y1 - y0 + bsb;
+    PointBuffer &b = pointBuffer();
+    int count = 0, mark = 0;
+    UGLRepository *repository = node->repository();
+    const bool fromFont = uglGlyphFromFontData(repository, int(glyph), (flags & 0x8) ? 2 : 0);
+    if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, PointBuffer::kCapacity, &count,
+                                      b.x.data(), b.y.data(), b.types.data(), &mark))
+        return nullptr;
+    // Glyphs read from the font are scaled to the pixel size as a rendering
+    // would; an edited outline is handed out as stored.
+    const double em = repository->unitsPerEm;
+    const int w = pixelWidth ? pixelWidth : int(em), h = pixelHeight ? pixelHeight : w;
+    if (fromFont && (w != em || h != em || xScale != 1.0 || yScale != 1.0)) {
+        const double sx = w * xScale / em, sy = h * yScale / em;
+        for (int i = 0; i < count; ++i) {
+            b.x[i] = float(b.x[i] * sx);
+            b.y[i] = float(b.y[i] * sy);
+        }
+    }
+    const uint32_t kind = font->outlineFlags();
+    const int unit = int(std::trunc(pixelHeight * yScale));
+    QZOVOutline *out = nullptr;
+    if (kind & 2)
+        out = new QZOVBezierOutline(count, b.x.data(), b.y.data(), b.types.data(), nullptr, width, lsb, height, tsb,
+                                    unit);
+    else if (kind & 1)
+        out = new QZOVQSplineOutline(count, b.x.data(), b.y.data(), b.types.data(), nullptr, width, lsb, height, tsb,
+                                     unit);
+    if (out)
+        rwb_set_mark(out->rwbCharacter(), mark);
+    return out;
+}
+
+StemArrays *QZOVffOTF::glyphHints(int fontIndex, int charIndex)
+{
+    QZOVffUGLNode *node = charIndex == -1 ? nullptr : repositoryNode(this, fontIndex);
+    return node ? QZOVffUGLNode::glyphHints(node, int(gidNumber(charIndex, fontIndex))) : nullptr;
+}
+
+bool QZOVffOTF::setOutline(int fontIndex, int charIndex, QZOVOutline *outline)
+{
+    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    const bool ok = node && outline && charIndex >= 0
+        && QZOVffUGLNode::setGlyphOutline(node, charIndex, outline->rwbCharacter());
+    if (ok) {
+        setHorizontalMetrics(fontIndex, charIndex, outline->leftSideBearing(), outline->advanceWidth());
+        setVerticalMetrics(fontIndex, charIndex, outline->topSideBearing(), outline->verticalAdvance());
+    } else {
+        postMessage(tr("[ERROR] QZOVffOTF::setOutline(fontindex=%1,charindex=%2,outline) failed.")
+                        .arg(fontIndex)
+                        .arg(charIndex));
+    }
+    return ok;
 }
 
 bool QZOVffOTF::setHorizontalMetrics(int fontIndex, int charIndex, double lsb, double advanceWidth)
@@ -138,11 +285,44 @@ bool QZOVffOTF::setVerticalMetrics(int fontIndex, int charIndex, double tsb, dou
                           advanceHeight);
 }
 
-bool QZOVffOTF::revertGlyph(int, int)
+bool QZOVffOTF::revertGlyph(int fontIndex, int charIndex)
 {
-    // Reverting starts with the outline in the glyph repository; without one
-    // there is nothing to revert it from, and the metrics stay as they are.
-    return false;
+    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    if (!font || !node || !QZOVffUGLNode::revertGlyph(node, charIndex))
+        return false;
+    const SfntFontInfo *info = font->sfntFont() ? font->sfntFont()->info : nullptr;
+    const int saved = info ? info->numGlyphs : 0;
+    if (charIndex < 0 || charIndex >= saved) {
+        postMessage(tr("[ERROR] Failed to revert metrics entries at GID %1 out of original range 0 - %2.")
+                        .arg(charIndex)
+                        .arg(saved));
+        return false;
+    }
+    bool ok = true;
+    static const struct {
+        bool vertical;
+        const char *list, *advance, *bearing;
+    } tables[] = {
+        {false, "hmtx/List", "advanceWidth", "leftSideBearing"},
+        {true, "vmtx/List", "advanceHeight", "topSideBearing"},
+    };
+    for (const auto &t : tables) {
+        int advance = 0, bearing = 0;
+        bool present = false;
+        if (savedMetrics(font, *info, charIndex, t.vertical, &advance, &bearing, &present)) {
+            ok = false;
+            continue;
+        }
+        if (!present)
+            continue;
+        if (QZOVffList *list = glyphItem(this, fontIndex, t.list, charIndex)) {
+            list->setIntValue(t.advance, advance, true);
+            if ((list = glyphItem(this, fontIndex, t.list, charIndex)))
+                list->setIntValue(t.bearing, bearing, true);
+        }
+    }
+    return ok;
 }
 
 bool QZOVffOTF::newGlyph(int fontIndex)

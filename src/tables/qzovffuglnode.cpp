@@ -7,8 +7,10 @@
 #include "qzovffvalue.h"
 #include "sfntcmap.h"
 #include "sfntnum.h"
+#include "uglrepository.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -69,9 +71,210 @@ bool QZOVffUGLNode::isGlyf() const
 uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
 {
     freeRecord();
-    if (isGlyf())
-        return decodeGlyf(bytes, count);
-    return CffExtIntGlyphNames(bytes, count, &m_names);
+    const uint16_t rc = isGlyf() ? decodeGlyf(bytes, count) : CffExtIntGlyphNames(bytes, count, &m_names);
+    if (!SfntStatus(rc) || SfntIsWarning(rc))
+        makeRepository();
+    return rc;
+}
+
+void QZOVffUGLNode::makeRepository()
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    const int unitsPerEm = font ? font->intValue("head/Struct/unitsPerEm") : 0;
+    SfntStatus rc = 0;
+    if (m_glyf && m_glyf->loca) {
+        m_repository = uglNewGlyf(m_glyf->glyf, m_glyf->length, m_glyf->loca->offsets, m_glyf->loca->count - 1,
+                                  unitsPerEm, &rc);
+    } else if (m_names) {
+        // FreeType reads CFF outlines from the font file as saved.
+        QZOVffOTF *file = QZOVffOTF::fileOf(this);
+        if (!file)
+            return;
+        m_repository = uglNewCff(file->filePath().toLocal8Bit().constData(), QZOVffOTF::fontIndexOfFontNode(font),
+                                 m_names->glyphCount, m_names->isCid, unitsPerEm, &rc);
+    }
+    if (rc)
+        postMessage(tr("[ERROR] Building the glyph repository of node %1 failed with error code %2.")
+                        .arg(QString::fromUtf8(nodePath()))
+                        .arg(rc));
+}
+
+UGLRepository *QZOVffUGLNode::repository()
+{
+    ensureRecord();
+    return m_repository;
+}
+
+void QZOVffUGLNode::markGlyph(int glyph)
+{
+    setChanged(nodePath() + (isGlyf() ? "/List#" : "/GlyphInfo#") + QByteArray::number(glyph));
+}
+
+int QZOVffUGLNode::renderGlyphIndex(QZOVffUGLNode *node, int glyph)
+{
+    UGLRepository *r = node ? node->repository() : nullptr;
+    int index = glyph;
+    if (uglGetTargetType(r) == UGL_TARGET_CID)
+        uglGetGlyphInfo(r, glyph, &index);
+    return index;
+}
+
+bool QZOVffUGLNode::outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
+                                  float *y, int16_t *types, int *mark)
+{
+    if (count)
+        *count = 0;
+    UGLRepository *r = node ? node->repository() : nullptr;
+    if (!r)
+        return false;
+    const SfntStatus rc = uglOutlinePoints(r, glyph, kind, capacity, count, x, y, types, mark);
+    if (rc == UGL_TOO_MANY_POINTS)
+        postMessage(tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
+                        .arg(glyph)
+                        .arg(capacity));
+    else if (rc && uglGetGlyph(r, glyph))
+        postMessage(tr("[ERROR] uglOutlinePoints() failed with error code %1.\nGlyph %2 of node %3.")
+                        .arg(rc)
+                        .arg(glyph)
+                        .arg(QString::fromUtf8(node->nodePath())));
+    return rc == 0;
+}
+
+bool QZOVffUGLNode::setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline)
+{
+    UGLRepository *r = node ? node->repository() : nullptr;
+    const SfntStatus rc = r ? uglIndexSetRwb(r, charIndex, outline) : SfntStatus(SFNT_INVALID);
+    if (rc == 0) {
+        node->markGlyph(charIndex);
+        return true;
+    }
+    if (rc == UGL_CFF_READ_ONLY)
+        postMessage(tr("[ERROR] Edited CFF outlines cannot be written back yet; glyph %1 keeps its outline.")
+                        .arg(charIndex));
+    postMessage(tr("[ERROR] uglIndexSetRwb() failed with error code %1.").arg(rc));
+    return false;
+}
+
+bool QZOVffUGLNode::revertGlyph(QZOVffUGLNode *node, int charIndex)
+{
+    UGLRepository *r = node ? node->repository() : nullptr;
+    if (!r)
+        return false;
+    const int rc = uglRevertGlyph(r, charIndex);
+    if (rc == -2) {
+        postMessage(tr("[ERROR] Failed to revert newly created glyph %1 missing in saved file.").arg(charIndex));
+        return false;
+    }
+    if (rc == 0)
+        node->markGlyph(charIndex);
+    return true;
+}
+
+int QZOVffUGLNode::changedGlyph(QZOVffUGLNode *node, int charIndex, int step)
+{
+    return uglChangedGlyph(node ? node->repository() : nullptr, charIndex, step);
+}
+
+StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *, int)
+{
+    return nullptr;
+}
+
+void QZOVffUGLNode::freeRebuilt()
+{
+    std::free(m_rebuiltGlyf);
+    std::free(m_rebuiltLoca);
+    m_rebuiltGlyf = m_rebuiltLoca = nullptr;
+    m_rebuiltGlyfLength = m_rebuiltLocaLength = 0;
+}
+
+bool QZOVffUGLNode::rebuiltLoca(uint8_t **bytes, uint32_t *count)
+{
+    if (!m_rebuiltLoca)
+        return false;
+    return paddedCopy(m_rebuiltLoca, m_rebuiltLocaLength, bytes, count) == 0;
+}
+
+namespace {
+
+// Stores a table node whose values were just set, so that its bytes are in
+// the directory whether it comes before or after 'glyf'.
+void storeTable(QZOVffOTFMainNode *font, const char *name)
+{
+    if (QZOVffNode *table = font->findNode(name))
+        if (table->isChanged())
+            table->storeChildren();
+}
+
+void raiseValue(QZOVffOTFMainNode *font, const char *path, uint32_t value)
+{
+    bool ok = false;
+    const int old = font->intValue(path, &ok);
+    if (ok && uint32_t(old) < value)
+        font->setIntValue(path, int(std::min<uint32_t>(value, 0xFFFF)), true);
+}
+
+void setValue(QZOVffOTFMainNode *font, const char *path, int value)
+{
+    bool ok = false;
+    if (font->intValue(path, &ok) != value && ok)
+        font->setIntValue(path, value, true);
+}
+
+} // namespace
+
+SfntStatus QZOVffUGLNode::rebuildGlyf()
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    auto *loca = font ? qobject_cast<QZOVffUGLLocaNode *>(font->findNode("loca")) : nullptr;
+    if (!loca)
+        return SFNT_TABLE_NOT_FOUND;
+    uint32_t *offsets = nullptr;
+    SfntStatus rc = uglBuildGlyf(m_repository, &m_rebuiltGlyf, &m_rebuiltGlyfLength, &offsets);
+    if (rc == 0) {
+        // Glyphs are padded to even lengths, so the short format holds every
+        // offset below 0x20000.
+        LocaTable table{m_repository->glyphCount + 1, offsets, int16_t(m_rebuiltGlyfLength >= 0x20000 ? 1 : 0)};
+        rc = SfntIntExtLoca(&table, &m_rebuiltLoca, &m_rebuiltLocaLength);
+        if (rc == 0) {
+            uint32_t maxima[25];
+            int16_t box[4];
+            uglGlyfMaxima(m_rebuiltGlyf, m_rebuiltGlyfLength, offsets, m_repository->glyphCount, maxima, box);
+            setValue(font, "head/Struct/indexToLocFormat", table.format);
+            static const char *const boxNames[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
+                                                    "head/Struct/yMax"};
+            for (int k = 0; k < 4; ++k)
+                setValue(font, boxNames[k], box[k]);
+            static const char *const maxpNames[4] = {"maxp/Struct/maxPoints", "maxp/Struct/maxContours",
+                                                     "maxp/Struct/maxCompositePoints",
+                                                     "maxp/Struct/maxCompositeContours"};
+            for (int k = 0; k < 4; ++k)
+                raiseValue(font, maxpNames[k], maxima[k]);
+            raiseValue(font, "maxp/Struct/maxComponentElements", maxima[11]);
+            loca->setChanged(loca->nodePath());
+            loca->storeChildren();
+            storeTable(font, "head");
+            storeTable(font, "maxp");
+        }
+    }
+    std::free(offsets);
+    return rc;
+}
+
+void QZOVffUGLNode::storeChildren()
+{
+    if (isGlyf() && isChanged() && m_repository && uglHasChangedGlyphs(m_repository)) {
+        if (const SfntStatus rc = rebuildGlyf()) {
+            freeRebuilt();
+            postMessage(tr("[ERROR] Rebuilding the 'glyf' table failed with error code %1.").arg(rc));
+            return;
+        }
+        // The repository is made again from the written table: what was
+        // edited is now the saved data.
+        setStructureState(1);
+    }
+    QZOVffOTFTabNode::storeChildren();
+    freeRebuilt();
 }
 
 uint16_t QZOVffUGLNode::decodeGlyf(const uint8_t *bytes, uint32_t count)
@@ -118,12 +321,16 @@ UglGlyfData *QZOVffUGLNode::glyfData()
 
 uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    // Nothing here edits the table: it goes back byte for byte.
+    if (m_rebuiltGlyf)
+        return paddedCopy(m_rebuiltGlyf, m_rebuiltGlyfLength, bytes, count);
+    // CFF outlines, and a 'glyf' table without edited glyphs, go back byte
+    // for byte.
     return encodeAsRead(bytes, count);
 }
 
 void QZOVffUGLNode::freeRecord()
 {
+    uglFree(&m_repository);
     CffFreeGlyphNames(&m_names);
     freeGlyfData(&m_glyf);
 }
@@ -239,6 +446,15 @@ bool QZOVffCffT1GlyphInfoList::loadItem(uint32_t n)
 QZOVffUGLLocaNode::QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags)
     : QZOVffOTFExtTable(parent, "loca", accessFlags)
 {
+}
+
+uint16_t QZOVffUGLLocaNode::encode(uint8_t **bytes, uint32_t *count)
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    auto *glyf = font ? qobject_cast<QZOVffUGLNode *>(font->findNode("glyf")) : nullptr;
+    if (glyf && glyf->rebuiltLoca(bytes, count))
+        return 0;
+    return QZOVffOTFExtTable::encode(bytes, count);
 }
 
 // ---- glyph list

@@ -1,7 +1,8 @@
 #pragma once
 // The outline table node of a CFF font and its glyph list "GlyphInfo": one
 // item per glyph index with the glyph's name as "id". The table is shown
-// read-only; its bytes are written back as they were read.
+// read-only; its bytes are written back as they were read, except that a
+// 'glyf' table with glyphs edited through the font interface is rebuilt.
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
 
@@ -10,6 +11,9 @@
 
 struct CffGlyphNames;
 struct CmapMapping;
+struct RwbCharacter;
+struct StemArrays;
+struct UGLRepository;
 
 // The record of a 'glyf' node: a copy of the table's bytes and its 'loca'
 // offsets, so that glyphs are cut out of the table as read.
@@ -43,22 +47,51 @@ public:
                                  int *glyphSize);
 
     UglGlyfData *glyfData();
+    // The font's glyph repository: edited outlines and change marks over
+    // the glyph data as saved; null when the table does not read.
+    UGLRepository *repository();
+    void storeChildren() override;
+    // The rebuilt 'loca' bytes while a save of edited glyphs is under way.
+    bool rebuiltLoca(uint8_t **bytes, uint32_t *count);
+
+    static int renderGlyphIndex(QZOVffUGLNode *node, int glyph);
+    // The glyph's outline points in kind 1 (or 3, the stored outline) when
+    // it has at most capacity points; count 0 and false otherwise, with a
+    // message for a glyph too large or damaged.
+    static bool outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x, float *y,
+                              int16_t *types, int *mark);
+    static bool setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline);
+    static bool revertGlyph(QZOVffUGLNode *node, int charIndex);
+    static int changedGlyph(QZOVffUGLNode *node, int charIndex, int step);
+    // Hints are made by the autohinter, which is not there yet: null.
+    static StemArrays *glyphHints(QZOVffUGLNode *node, int glyph);
 
 private:
     bool isGlyf() const;
     uint16_t decodeGlyf(const uint8_t *bytes, uint32_t count);
+    void makeRepository();
+    SfntStatus rebuildGlyf();
+    void markGlyph(int glyph);
+    void freeRebuilt();
 
     CffGlyphNames *m_names = nullptr;
     UglGlyfData *m_glyf = nullptr;
+    UGLRepository *m_repository = nullptr;
+    // The tables a save writes for edited TrueType glyphs.
+    uint8_t *m_rebuiltGlyf = nullptr;
+    uint32_t m_rebuiltGlyfLength = 0;
+    uint8_t *m_rebuiltLoca = nullptr;
+    uint32_t m_rebuiltLocaLength = 0;
 };
 
 // The 'loca' table: its offsets are read through the 'glyf' node; its bytes
-// are written back as they were read.
+// are written back as they were read unless edited glyphs moved them.
 class QZOVffUGLLocaNode : public QZOVffOTFExtTable
 {
     Q_OBJECT
 public:
     explicit QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags = 0);
+    uint16_t encode(uint8_t **bytes, uint32_t *count) override;
 };
 
 // One item per glyph of 'glyf': the item shows the glyph's header and, when

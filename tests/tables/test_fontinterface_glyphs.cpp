@@ -130,7 +130,9 @@ TEST(FontInterfaceGlyphs, MissingFontOrGlyphGivesZeroMetricsAndNoWrite)
     EXPECT_FALSE(file.setVerticalMetrics(0, 5, 1, 2));
     EXPECT_EQ(file.glyphVersionCurrent(0, 5), file.glyphVersionOriginal(0, 5));
     EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
-    EXPECT_FALSE(file.revertGlyph(0, 5));
+    // An unedited glyph reverts to what it is.
+    EXPECT_TRUE(file.revertGlyph(0, 5));
+    EXPECT_FALSE(file.isChanged());
 }
 
 // Bearings are floored and advances rounded; the saved font shows the new

@@ -1,0 +1,327 @@
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "uglrepository.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes &b, int v)
+{
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+    b.push_back(uint8_t(v & 0xFF));
+}
+
+struct Pt {
+    int x, y;
+    bool on;
+};
+
+// A simple glyph, one contour, coordinates as words.
+Bytes simpleGlyph(const std::vector<Pt> &pts)
+{
+    Bytes b;
+    put16(b, 1);
+    for (int k = 0; k < 4; ++k)
+        put16(b, 0);
+    put16(b, int(pts.size()) - 1);
+    put16(b, 0);
+    for (const Pt &p : pts)
+        b.push_back(p.on ? 1 : 0);
+    int last = 0;
+    for (const Pt &p : pts) {
+        put16(b, p.x - last);
+        last = p.x;
+    }
+    last = 0;
+    for (const Pt &p : pts) {
+        put16(b, p.y - last);
+        last = p.y;
+    }
+    return b;
+}
+
+struct Component {
+    int glyph;
+    int flags; // beside ARG_1_AND_2_ARE_WORDS
+    int a1, a2;
+    std::vector<int> scale;
+};
+
+Bytes compositeGlyph(const std::vector<Component> &parts)
+{
+    Bytes b;
+    put16(b, -1);
+    for (int k = 0; k < 4; ++k)
+        put16(b, 0);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Component &c = parts[i];
+        put16(b, c.flags | 0x0001 | (i + 1 < parts.size() ? 0x0020 : 0));
+        put16(b, c.glyph);
+        put16(b, c.a1);
+        put16(b, c.a2);
+        for (int s : c.scale)
+            put16(b, s);
+    }
+    return b;
+}
+
+struct Font {
+    Bytes glyf;
+    std::vector<uint32_t> offsets{0};
+    void add(const Bytes &g)
+    {
+        glyf.insert(glyf.end(), g.begin(), g.end());
+        if (glyf.size() & 1)
+            glyf.push_back(0);
+        offsets.push_back(uint32_t(glyf.size()));
+    }
+    UGLRepository *repository() const
+    {
+        SfntStatus rc = 1;
+        UGLRepository *r = uglNewGlyf(glyf.data(), uint32_t(glyf.size()), offsets.data(),
+                                      uint32_t(offsets.size() - 1), 1000, &rc);
+        EXPECT_EQ(rc, 0);
+        return r;
+    }
+};
+
+struct Outline {
+    SfntStatus rc = 0;
+    int count = -1;
+    std::vector<float> x = std::vector<float>(64), y = std::vector<float>(64);
+    std::vector<int16_t> types = std::vector<int16_t>(64);
+    Outline(UGLRepository *r, int glyph, int capacity = 64)
+    {
+        rc = uglOutlinePoints(r, glyph, 1, capacity, &count, x.data(), y.data(), types.data(), nullptr);
+    }
+    std::vector<Pt> points() const
+    {
+        std::vector<Pt> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back({int(x[i]), int(y[i]), types[i] != 14});
+        return out;
+    }
+};
+
+// A square with its start point repeated at the end.
+const std::vector<Pt> kSquare = {{0, 0, true}, {100, 0, true}, {100, 50, true}, {0, 50, true}};
+
+bool samePoints(const std::vector<Pt> &a, const std::vector<Pt> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].on != b[i].on)
+            return false;
+    return true;
+}
+
+std::vector<Pt> closedSquare(int dx, int dy)
+{
+    std::vector<Pt> out;
+    for (const Pt &p : kSquare)
+        out.push_back({p.x + dx, p.y + dy, true});
+    out.push_back(out.front());
+    return out;
+}
+
+// Components placed as FreeType places them: transform first, then the
+// offset; point matching moves the component's point onto the base point.
+TEST(UglRepository, CompositeGlyphsAreResolved)
+{
+    Font f;
+    f.add(simpleGlyph(kSquare)); // 0
+    const struct {
+        const char *what;
+        std::vector<Component> parts;
+        std::vector<Pt> expected;
+    } cases[] = {
+        {"offset", {{0, 0x0002, 10, -20, {}}}, closedSquare(10, -20)},
+        {"scale one half", {{0, 0x000A, 0, 0, {0x2000}}},
+         {{0, 0, true}, {50, 0, true}, {50, 25, true}, {0, 25, true}, {0, 0, true}}},
+        {"x and y scale, offset not scaled", {{0, 0x0042, 4, 4, {0x8000, 0x4000}}},
+         {{4, 4, true}, {-196, 4, true}, {-196, 54, true}, {4, 54, true}, {4, 4, true}}},
+        {"offset scaled with the component", {{0, 0x080A, 10, 10, {0x2000}}},
+         {{5, 5, true}, {55, 5, true}, {55, 30, true}, {5, 30, true}, {5, 5, true}}},
+        {"two by two swaps the axes", {{0, 0x0082, 0, 0, {0, 0x4000, 0x4000, 0}}},
+         {{0, 0, true}, {0, 100, true}, {50, 100, true}, {50, 0, true}, {0, 0, true}}},
+        {"point matching", {{0, 0x0002, 0, 0, {}}, {0, 0x0000, 2, 0, {}}},
+         [] {
+             auto a = closedSquare(0, 0), b = closedSquare(100, 50);
+             a.insert(a.end(), b.begin(), b.end());
+             return a;
+         }()},
+    };
+    for (const auto &c : cases)
+        f.add(compositeGlyph(c.parts));
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        Outline o(r, int(k) + 1);
+        ASSERT_EQ(o.rc, 0);
+        EXPECT_TRUE(samePoints(o.points(), cases[k].expected));
+        EXPECT_EQ(o.types[0], 12);
+    }
+    EXPECT_TRUE(uglIsComponentOf(r, 1, 0));
+    EXPECT_FALSE(uglIsComponentOf(r, 0, 1));
+    uglFree(&r);
+    EXPECT_EQ(r, nullptr);
+}
+
+// Two control points in a row get their midpoint; a contour that starts off
+// the curve is closed by its control point.
+TEST(UglRepository, ImpliedOnCurvePointsAreExplicit)
+{
+    Font f;
+    f.add(simpleGlyph({{0, 0, true}, {100, 0, false}, {100, 100, false}, {0, 100, true}}));
+    f.add(simpleGlyph({{0, 0, false}, {100, 0, true}, {100, 100, false}}));
+    UGLRepository *r = f.repository();
+    Outline a(r, 0);
+    ASSERT_EQ(a.rc, 0);
+    EXPECT_TRUE(samePoints(a.points(), {{0, 0, true},
+                                        {100, 0, false},
+                                        {100, 50, true},
+                                        {100, 100, false},
+                                        {0, 100, true},
+                                        {0, 0, true}}));
+    Outline b(r, 1);
+    ASSERT_EQ(b.rc, 0);
+    ASSERT_EQ(b.count, 5);
+    EXPECT_EQ(b.types[0], 12);
+    EXPECT_EQ(b.types[3], 13); // between the last control point and the start
+    EXPECT_EQ(b.x[3], 50);
+    EXPECT_EQ(b.y[3], 50);
+    EXPECT_EQ(b.types[4], 14);
+    uglFree(&r);
+}
+
+// Damaged data gives a status and no points, never a read outside the table.
+TEST(UglRepository, DamagedGlyphDataIsRefused)
+{
+    Font f;
+    f.add(simpleGlyph(kSquare)); // 0
+    f.add(compositeGlyph({{7, 0x0002, 0, 0, {}}})); // 1: component past the font
+    f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}})); // 2: refers to itself
+    f.add(compositeGlyph({{0, 0x0002, 0, 0, {}}, {0, 0x0000, 9, 0, {}}})); // 3: point past the base
+    Bytes cut = simpleGlyph(kSquare);
+    cut.resize(cut.size() - 6);
+    f.add(cut); // 4: coordinates cut short
+    f.add(simpleGlyph(kSquare)); // 5: its end offset moved past the table
+    f.offsets.back() = uint32_t(f.glyf.size()) + 40;
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (int g : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(g);
+        Outline o(r, g);
+        EXPECT_EQ(o.rc, SFNT_INVALID);
+        EXPECT_EQ(o.count, 0);
+    }
+    for (int g : {-1, 6, 1 << 20})
+        EXPECT_EQ(Outline(r, g).rc, SFNT_INVALID);
+    EXPECT_EQ(Outline(r, 0).rc, 0);
+    uglFree(&r);
+}
+
+// An outline larger than the caller's buffer is refused before anything is
+// written past it.
+TEST(UglRepository, OutlineBeyondTheCapacityIsRefused)
+{
+    Font f;
+    f.add(simpleGlyph(kSquare));
+    f.add(compositeGlyph({{0, 0x0002, 0, 0, {}}, {0, 0x0002, 200, 0, {}}}));
+    UGLRepository *r = f.repository();
+    const struct {
+        int glyph, capacity;
+        SfntStatus rc;
+        int count;
+    } cases[] = {{0, 5, 0, 5}, {0, 4, UGL_TOO_MANY_POINTS, 0}, {1, 10, 0, 10}, {1, 9, UGL_TOO_MANY_POINTS, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.glyph << "/" << c.capacity);
+        Outline o(r, c.glyph, c.capacity);
+        EXPECT_EQ(o.rc, c.rc);
+        EXPECT_EQ(o.count, c.count);
+        // The guard entry after the capacity stays untouched.
+        EXPECT_EQ(o.types[size_t(c.capacity)], 0);
+    }
+    uglFree(&r);
+}
+
+RwbCharacter *record(const std::vector<Pt> &pts)
+{
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        types.push_back(i == 0 ? 12 : (pts[i].on ? 13 : 14));
+        x.push_back(float(pts[i].x));
+        y.push_back(float(pts[i].y));
+    }
+    RwbCharacter *rec = rwb_new();
+    EXPECT_EQ(rwb_set_points(rec, int(pts.size()), types.data(), x.data(), y.data()), 0);
+    return rec;
+}
+
+// Edits are marked, found by stepping, written into a rebuilt table and
+// reverted to the saved glyph.
+TEST(UglRepository, EditedGlyphsAreMarkedRebuiltAndReverted)
+{
+    Font f;
+    for (int k = 0; k < 4; ++k)
+        f.add(simpleGlyph(kSquare));
+    UGLRepository *r = f.repository();
+    const std::vector<Pt> triangle = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
+    RwbCharacter *rec = record(triangle);
+    EXPECT_EQ(uglIndexSetRwb(r, 1, rec), 0);
+    EXPECT_EQ(uglIndexSetRwb(r, 3, rec), 0);
+    EXPECT_EQ(uglIndexSetRwb(r, 4, rec), SFNT_INVALID);
+    EXPECT_TRUE(uglHasChangedGlyphs(r));
+    const struct {
+        int glyph, step, result;
+    } steps[] = {{1, 0, 1}, {0, 0, -1}, {-1, 1, 1}, {1, 1, 3}, {3, 1, -1}, {-1, -1, 3}, {3, -1, 1}, {1, -1, -1}};
+    for (const auto &s : steps)
+        EXPECT_EQ(uglChangedGlyph(r, s.glyph, s.step), s.result) << s.glyph << "/" << s.step;
+    EXPECT_FALSE(uglGlyphFromFontData(r, 1, 0));
+    EXPECT_TRUE(uglGlyphFromFontData(r, 1, 2));
+    EXPECT_TRUE(samePoints(Outline(r, 1).points(), triangle));
+
+    uint8_t *glyf = nullptr;
+    uint32_t length = 0, *offsets = nullptr;
+    ASSERT_EQ(uglBuildGlyf(r, &glyf, &length, &offsets), 0);
+    UGLRepository *rebuilt = uglNewGlyf(glyf, length, offsets, 4, 1000, nullptr);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(samePoints(Outline(rebuilt, 1).points(), triangle));
+    EXPECT_TRUE(samePoints(Outline(rebuilt, 0).points(), closedSquare(0, 0)));
+    // Unedited glyphs keep their bytes.
+    EXPECT_EQ(0, memcmp(glyf + offsets[2], f.glyf.data() + f.offsets[2], f.offsets[3] - f.offsets[2]));
+    uint32_t maxima[25];
+    int16_t box[4];
+    uglGlyfMaxima(glyf, length, offsets, 4, maxima, box);
+    EXPECT_EQ(maxima[0], 4u);
+    EXPECT_EQ(maxima[1], 1u);
+    EXPECT_EQ(box[0], 0);
+    EXPECT_EQ(box[3], 400);
+    uglFree(&rebuilt);
+    std::free(glyf);
+    std::free(offsets);
+
+    EXPECT_EQ(uglRevertGlyph(r, 1), 0);
+    EXPECT_EQ(uglRevertGlyph(r, 1), -1);
+    EXPECT_EQ(uglRevertGlyph(r, 9), -2);
+    EXPECT_TRUE(samePoints(Outline(r, 1).points(), closedSquare(0, 0)));
+    EXPECT_EQ(uglChangedGlyph(r, -1, 1), 3);
+    // A point outside 16 bits cannot be written.
+    rec->x[1] = 40000.0f;
+    EXPECT_EQ(uglIndexSetRwb(r, 2, rec), 0);
+    EXPECT_EQ(uglBuildGlyf(r, &glyf, &length, &offsets), SFNT_INVALID);
+    rwb_delete(&rec);
+    uglFree(&r);
+}
+
+} // namespace

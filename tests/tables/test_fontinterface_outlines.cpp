@@ -1,0 +1,528 @@
+#include "fontcopies.h"
+#include "nodefixtures.h"
+#include "qzovffotf.h"
+#include "qzovoutline.h"
+#include "realfonts.h"
+#include "rwbcharacter.h"
+#include "sfntglyf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
+#include FT_OUTLINE_H
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+struct Face {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    Face(const QString &path, int index)
+    {
+        EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+        EXPECT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), index, &face), 0);
+    }
+    ~Face()
+    {
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+    bool cff() const { return std::strcmp(FT_Get_Font_Format(face), "CFF") == 0; }
+    long advance(int glyph, bool vertical) const
+    {
+        FT_Fixed a = 0;
+        FT_Get_Advance(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0), &a);
+        return long(a);
+    }
+};
+
+struct P {
+    float x, y;
+    int type;
+    bool operator==(const P &o) const { return x == o.x && y == o.y && type == o.type; }
+};
+
+std::ostream &operator<<(std::ostream &os, const P &p)
+{
+    return os << "(" << p.x << "," << p.y << ":" << p.type << ")";
+}
+
+// FreeType's unscaled outline as the outline objects hold it: each contour
+// starts with type 12 and ends on its first point again (even where its last
+// point already lies there); quadratic contours
+// show the on-curve point between two control points; moved by dx.
+std::vector<P> freeTypePoints(FT_Face face, int glyph, bool quadratic, float dx)
+{
+    std::vector<P> out;
+    if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
+        return out;
+    const FT_Outline &o = face->glyph->outline;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+        const int last = o.contours[c];
+        std::vector<int> seq;
+        for (int i = first; i <= last; ++i)
+            seq.push_back(i);
+        seq.push_back(first);
+        for (size_t k = 0; k < seq.size(); ++k) {
+            const int i = seq[k];
+            const bool on = FT_CURVE_TAG(o.tags[i]) == FT_CURVE_TAG_ON;
+            if (quadratic && k > 0 && !on && FT_CURVE_TAG(o.tags[seq[k - 1]]) != FT_CURVE_TAG_ON) {
+                const FT_Vector &p = o.points[seq[k - 1]];
+                out.push_back({(float(p.x) + float(o.points[i].x)) / 2 + dx, (float(p.y) + float(o.points[i].y)) / 2,
+                               13});
+            }
+            out.push_back({float(o.points[i].x) + dx, float(o.points[i].y), k == 0 ? 12 : (on ? 13 : 14)});
+        }
+        first = last + 1;
+    }
+    return out;
+}
+
+std::vector<P> outlinePoints(const QZOVOutline &o)
+{
+    std::vector<P> out;
+    for (int i = 0; i < o.pointCount(); ++i)
+        out.push_back({o.xArray()[i], o.yArray()[i], o.pointTypes()[i]});
+    return out;
+}
+
+// How far FreeType moves a TrueType glyph off its file coordinates: by its
+// left side bearing minus xMin, or by those of the component whose metrics a
+// composite glyph uses.
+double freeTypeShift(QZOVffOTF &file, int g, int depth = 0)
+{
+    const std::string item = "/OTF/glyf/List#" + std::to_string(g);
+    if (depth < 8 && file.intValue((item + "/numberOfContours").c_str()) < 0) {
+        const int parts = file.intValue((item + "/glyphData/numberOfParts").c_str());
+        for (int k = 0; k < parts; ++k) {
+            const std::string part = item + "/glyphData/Components#" + std::to_string(k);
+            if (file.intValue((part + "/flags").c_str()) & 0x0200)
+                return freeTypeShift(file, file.intValue((part + "/glyphindex").c_str()), depth + 1);
+        }
+    }
+    const int lsb = file.intValue(("/OTF/hmtx/List#" + std::to_string(g) + "/leftSideBearing").c_str());
+    return lsb - file.intValue((item + "/xMin").c_str());
+}
+
+// Counts, names, metrics and outline points of one font against FreeType,
+// every stride-th glyph. Messages of the font file are kept off the test's
+// output; the differences found are reported after.
+void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int fontIndex, int stride)
+{
+    SCOPED_TRACE(path.toStdString() + " member " + std::to_string(member));
+    std::vector<std::string> problems;
+    {
+        StdoutCapture quiet;
+        Face ft(path, member);
+        if (!ft.face)
+            return ADD_FAILURE() << "FreeType cannot open it";
+        const int glyphs = int(ft.face->num_glyphs), em = ft.face->units_per_EM;
+        if (file.glyphCount(fontIndex) != glyphs)
+            problems.push_back("glyph count " + std::to_string(file.glyphCount(fontIndex)));
+        const bool cff = ft.cff(), vertical = FT_HAS_VERTICAL(ft.face);
+        std::vector<int> sample;
+        for (int g = 0; g < glyphs; g += stride)
+            sample.push_back(g);
+        if (sample.back() != glyphs - 1)
+            sample.push_back(glyphs - 1);
+        for (int g : sample) {
+            if (problems.size() >= 8)
+                break;
+            auto check = [&problems, g](bool ok, const std::string &what) {
+                if (!ok)
+                    problems.push_back("glyph " + std::to_string(g) + ": " + what);
+            };
+            double m[8] = {};
+            file.glyphMetrics(fontIndex, g, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7]);
+            std::unique_ptr<QZOVOutline> outline(file.outline(fontIndex, g, em, em, 1.0, 1.0, 0));
+            if (FT_HAS_GLYPH_NAMES(ft.face)) {
+                char name[128] = {};
+                FT_Get_Glyph_Name(ft.face, FT_UInt(g), name, sizeof name);
+                check(file.glyphName(ZOVGid(uint32_t(g)), fontIndex).toStdString() == name, "name");
+            }
+            const long advance = ft.advance(g, false);
+            check(m[0] + m[6] - m[4] + m[1] == advance, "horizontal metrics");
+            check(vertical ? m[2] + m[7] - m[5] + m[3] == ft.advance(g, true) : m[2] == 0 && m[3] == 0,
+                  "vertical metrics");
+            if (!outline) {
+                check(false, "no outline");
+                continue;
+            }
+            check(outline->format() == (cff ? 2 : 1), "outline class");
+            check(outline->advanceWidth() == advance && outline->leftSideBearing() == m[0], "outline metrics");
+            // The outline keeps the file's coordinates.
+            const float dx = cff ? 0.0f : float(-freeTypeShift(file, g));
+            const std::vector<P> expected = freeTypePoints(ft.face, g, !cff, dx), got = outlinePoints(*outline);
+            if (got != expected) {
+                std::ostringstream os;
+                os << "outline of " << got.size() << " points, FreeType " << expected.size();
+                for (size_t k = 0; k < got.size() && k < expected.size(); ++k)
+                    if (!(got[k] == expected[k])) {
+                        os << "; point " << k << " " << got[k] << " against " << expected[k];
+                        break;
+                    }
+                check(false, os.str());
+            }
+            // Composite boxes are the headers' own; simple ones are within the
+            // unit the fonts round them to.
+            const std::string contours = "/OTF/glyf/List#" + std::to_string(g) + "/numberOfContours";
+            if (!cff && ft.face->glyph->outline.n_points > 0 && file.intValue(contours.c_str()) > 0) {
+                FT_BBox b{};
+                FT_Outline_Get_CBox(&ft.face->glyph->outline, &b);
+                check(std::abs(m[4] - (b.xMin + dx)) <= 1 && std::abs(m[5] - b.yMin) <= 1
+                          && std::abs(m[6] - (b.xMax + dx)) <= 1 && std::abs(m[7] - b.yMax) <= 1,
+                      "box");
+            }
+        }
+    }
+    for (const std::string &p : problems)
+        ADD_FAILURE() << p;
+}
+
+// One test per font keeps each within a few seconds.
+class FontInterfaceOutlinesOfFont : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(FontInterfaceOutlinesOfFont, EveryGlyphEqualsFreeType)
+{
+    const QString path = QString::fromStdString(GetParam());
+    std::unique_ptr<QZOVffOTF> file;
+    {
+        StdoutCapture quiet;
+        file = std::make_unique<QZOVffOTF>(path);
+    }
+    compareWithFreeType(*file, path, 0, 0, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFonts, FontInterfaceOutlinesOfFont, testing::ValuesIn(realFonts()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                             for (char &c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(FontInterfaceOutlines, CjkCollectionMembersEqualFreeType)
+{
+    if (!QFile::exists(QString::fromLatin1(kCjk)))
+        GTEST_SKIP() << "no " << kCjk;
+    Face probe(QString::fromLatin1(kCjk), -1);
+    const int members = int(probe.face->num_faces);
+    ASSERT_GT(members, 1);
+    const QString path = QString::fromLatin1(kCjk);
+    std::unique_ptr<QZOVffOTF> file;
+    {
+        StdoutCapture quiet;
+        file = std::make_unique<QZOVffOTF>(path);
+    }
+    ASSERT_EQ(file->fontCount(), members);
+    // Every glyph of ten 65535-glyph members would take minutes under the
+    // sanitizers: a stride of glyphs, the last one always among them.
+    for (int n = 0; n < members; ++n)
+        compareWithFreeType(*file, path, n, n, 997);
+}
+
+} // namespace
+
+namespace {
+
+const uint32_t kGlyf = 0x676C7966, kLoca = 0x6C6F6361, kHead = 0x68656164;
+
+uint32_t u32(const QByteArray &b, int at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8
+        | uint8_t(b[at + 3]);
+}
+
+void setU32(QByteArray &b, int at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = char((v >> (24 - 8 * k)) & 0xFF);
+}
+
+// The font's glyph offsets, whichever 'loca' format it has.
+std::vector<uint32_t> glyphOffsets(const QString &path)
+{
+    const QByteArray head = tableOf(path, kHead), loca = tableOf(path, kLoca);
+    const bool longFormat = head[51] == 1;
+    std::vector<uint32_t> out;
+    for (int at = 0; at + (longFormat ? 4 : 2) <= loca.size(); at += longFormat ? 4 : 2)
+        out.push_back(longFormat ? u32(loca, at) : 2u * (uint32_t(uint8_t(loca[at])) << 8 | uint8_t(loca[at + 1])));
+    return out;
+}
+
+// A copy of source in which glyph g's bytes are replaced (long 'loca').
+QString withGlyph(const QTemporaryDir &dir, const char *source, int g, const QByteArray &bytes)
+{
+    const QString src = QString::fromLatin1(source);
+    const QByteArray glyf = tableOf(src, kGlyf);
+    const std::vector<uint32_t> offsets = glyphOffsets(src);
+    QByteArray newGlyf, loca;
+    for (size_t k = 0; k + 1 < offsets.size(); ++k) {
+        loca.resize(loca.size() + 4);
+        setU32(loca, loca.size() - 4, uint32_t(newGlyf.size()));
+        newGlyf += int(k) == g ? bytes : glyf.mid(int(offsets[k]), int(offsets[k + 1] - offsets[k]));
+        if (newGlyf.size() & 1)
+            newGlyf += '\0';
+    }
+    loca.resize(loca.size() + 4);
+    setU32(loca, loca.size() - 4, uint32_t(newGlyf.size()));
+    QByteArray head = tableOf(src, kHead);
+    head[50] = 0;
+    head[51] = 1;
+    const QString a = fontWithTable(dir, source, "a.ttf", kGlyf, newGlyf);
+    const QString b = fontWithTable(dir, QFile::encodeName(a).constData(), "b.ttf", kLoca, loca);
+    return fontWithTable(dir, QFile::encodeName(b).constData(), "glyph.ttf", kHead, head);
+}
+
+QByteArray glyphBytes(const char *source, int g)
+{
+    const QString src = QString::fromLatin1(source);
+    const std::vector<uint32_t> offsets = glyphOffsets(src);
+    return tableOf(src, kGlyf).mid(int(offsets[g]), int(offsets[g + 1] - offsets[g]));
+}
+
+std::vector<std::vector<P>> freeTypeGlyphs(const QString &path, std::vector<long> *advances)
+{
+    Face ft(path, 0);
+    std::vector<std::vector<P>> out;
+    for (int g = 0; g < int(ft.face->num_glyphs); ++g) {
+        out.push_back(freeTypePoints(ft.face, g, true, 0));
+        advances->push_back(ft.advance(g, false));
+    }
+    return out;
+}
+
+// A triangle with one control point, its first point repeated at the end.
+const float kX[] = {50, 450, 450, 250, 50};
+const float kY[] = {0, 0, 300, 700, 0};
+const short kTypes[] = {12, 13, 14, 13, 13};
+const std::vector<P> kEdited = {{50, 0, 12}, {450, 0, 13}, {450, 300, 14}, {250, 700, 13}, {50, 0, 13}};
+
+// An edited glyph is shown before the save, written into 'glyf' and 'loca'
+// on it (twice, the second time over the rebuilt table), and FreeType then
+// sees the new outline and advance and every other glyph as before.
+TEST(FontInterfaceOutlines, EditedTrueTypeGlyphIsSavedBesideUnchangedGlyphs)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    std::vector<long> advances;
+    const std::vector<std::vector<P>> before = freeTypeGlyphs(path, &advances);
+    // Glyphs that no composite glyph takes as a component.
+    const int edited[] = {41, 62};
+    {
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        for (int g : edited) {
+            QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+            ASSERT_TRUE(file.setOutline(0, g, &o));
+            EXPECT_EQ(file.glyphChanged(0, g, 0), g);
+            EXPECT_EQ(file.glyphVersionCurrent(0, g), -1);
+            EXPECT_EQ(file.glyphFlags(0, g) & 0x3, 0x3);
+            std::unique_ptr<QZOVOutline> shown(file.outline(0, g, 2048, 2048, 1, 1, 0));
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(outlinePoints(*shown), kEdited);
+            EXPECT_EQ(shown->advanceWidth(), 777);
+            // The glyph of the first round is saved data by now.
+            EXPECT_EQ(file.glyphChanged(0, -1, 1), g);
+            EXPECT_EQ(file.glyphChanged(0, -1, -1), g);
+            EXPECT_EQ(file.glyphChanged(0, g, 1), -1);
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0);
+            EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+            EXPECT_EQ(file.glyphVersionCurrent(0, g), file.glyphVersionOriginal(0, g));
+        }
+    }
+    std::vector<long> after;
+    const std::vector<std::vector<P>> saved = freeTypeGlyphs(path, &after);
+    ASSERT_EQ(saved.size(), before.size());
+    for (size_t g = 0; g < saved.size(); ++g) {
+        const bool isEdited = int(g) == edited[0] || int(g) == edited[1];
+        EXPECT_EQ(saved[g], isEdited ? kEdited : before[g]) << g;
+        EXPECT_EQ(after[g], isEdited ? 777 : advances[g]) << g;
+    }
+    EXPECT_TRUE(otsAccepts(path));
+}
+
+// Revert restores outline and metrics from the file as saved; a save then
+// gives FreeType the original glyphs.
+TEST(FontInterfaceOutlines, RevertRestoresTheSavedGlyph)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    std::vector<long> advances;
+    const std::vector<std::vector<P>> before = freeTypeGlyphs(path, &advances);
+    const int g = 36;
+    {
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        std::unique_ptr<QZOVOutline> original(file.outline(0, g, 2048, 2048, 1, 1, 0));
+        ASSERT_TRUE(original);
+        double lsb = 0;
+        file.glyphMetrics(0, g, &lsb, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+        ASSERT_TRUE(file.setOutline(0, g, &o));
+        ASSERT_TRUE(file.revertGlyph(0, g));
+        EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+        EXPECT_EQ(file.glyphFlags(0, g) & 0x2, 0);
+        std::unique_ptr<QZOVOutline> reverted(file.outline(0, g, 2048, 2048, 1, 1, 0));
+        ASSERT_TRUE(reverted);
+        EXPECT_EQ(outlinePoints(*reverted), outlinePoints(*original));
+        EXPECT_EQ(reverted->advanceWidth(), advances[g]);
+        EXPECT_EQ(reverted->leftSideBearing(), lsb);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0);
+    }
+    std::vector<long> after;
+    EXPECT_EQ(freeTypeGlyphs(path, &after), before);
+    EXPECT_EQ(after, advances);
+}
+
+// Glyphs outside the font, a damaged glyph, a glyph beyond the point buffer
+// and a damaged 'loca': no outline, the interface's failure states and an
+// "[ERROR] " line, never a crash.
+TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
+{
+    QTemporaryDir dir;
+    {
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(kLiberationSans));
+        const int glyphs = file.glyphCount(0);
+        QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+        const struct {
+            int fontIndex, glyph;
+        } cases[] = {{0, -1}, {0, glyphs}, {0, 1 << 30}, {1, 5}, {-1, 5}};
+        for (const auto &c : cases) {
+            EXPECT_EQ(file.outline(c.fontIndex, c.glyph, 2048, 2048, 1, 1, 0), nullptr);
+            EXPECT_FALSE(file.setOutline(c.fontIndex, c.glyph, &o));
+            EXPECT_EQ(file.glyphFlags(c.fontIndex, c.glyph), 0);
+            EXPECT_EQ(file.glyphChanged(c.fontIndex, c.glyph, 0), -1);
+            EXPECT_EQ(file.glyphHints(c.fontIndex, c.glyph), nullptr);
+        }
+        EXPECT_FALSE(file.revertGlyph(0, glyphs));
+        EXPECT_FALSE(file.isChanged());
+        const std::string text = out.take();
+        EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=" + std::to_string(glyphs)
+                            + ",outline) failed."),
+                  std::string::npos);
+        EXPECT_NE(text.find("[ERROR] Failed to revert newly created glyph " + std::to_string(glyphs)
+                            + " missing in saved file."),
+                  std::string::npos);
+    }
+
+    // A simple glyph whose point count reaches past its bytes, and a
+    // composite of 3000 copies of glyph 36, beyond the 30000-point buffer.
+    QByteArray damaged = glyphBytes(kLiberationSans, 36);
+    damaged[10] = char(0x13);
+    QByteArray huge(10, '\0');
+    huge[0] = huge[1] = char(0xFF);
+    for (int k = 0; k < 3000; ++k)
+        huge += QByteArray::fromHex(k < 2999 ? "00230024" : "00030024") + QByteArray(4, '\0');
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *message;
+    } glyphCases[] = {
+        {"damaged", damaged, "[ERROR] uglOutlinePoints() failed with error code 7006."},
+        {"too large", huge, "[ERROR] Glyph 40 has more than 30000 outline points; its outline is not taken."},
+    };
+    for (const auto &c : glyphCases) {
+        SCOPED_TRACE(c.what);
+        const QString path = withGlyph(dir, kLiberationSans, 40, c.bytes);
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        EXPECT_EQ(file.outline(0, 40, 2048, 2048, 1, 1, 0), nullptr);
+        std::unique_ptr<QZOVOutline> other(file.outline(0, 36, 2048, 2048, 1, 1, 0));
+        EXPECT_TRUE(other);
+        EXPECT_NE(out.take().find(c.message), std::string::npos);
+    }
+
+    // A 'loca' offset past the end of 'glyf': the table does not read.
+    QByteArray loca = tableOf(QString::fromLatin1(kLiberationSans), kLoca);
+    loca[2 * 41] = char(0x7F);
+    const QString path = fontWithTable(dir, kLiberationSans, "loca.ttf", kLoca, loca);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+    for (int g : {0, 36, 40})
+        EXPECT_EQ(file.outline(0, g, 2048, 2048, 1, 1, 0), nullptr);
+    EXPECT_FALSE(file.setOutline(0, 36, &o));
+    const std::string text = out.take();
+    EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'glyf' table failed"), std::string::npos);
+    EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
+              std::string::npos);
+}
+
+// CFF outlines go back only as read: an edit is refused and nothing changes.
+TEST(FontInterfaceOutlines, EditedCffOutlineIsRefused)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif));
+    std::unique_ptr<QZOVOutline> before(file.outline(0, 36, 1000, 1000, 1, 1, 0));
+    ASSERT_TRUE(before);
+    QZOVBezierOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 1000);
+    EXPECT_FALSE(file.setOutline(0, 36, &o));
+    EXPECT_FALSE(file.isChanged());
+    EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+    std::unique_ptr<QZOVOutline> after(file.outline(0, 36, 1000, 1000, 1, 1, 0));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(outlinePoints(*after), outlinePoints(*before));
+    const std::string text = out.take();
+    EXPECT_NE(text.find("[ERROR] Edited CFF outlines cannot be written back yet; glyph 36 keeps its outline."),
+              std::string::npos);
+    EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
+              std::string::npos);
+}
+
+// Glyphs from the font follow the pixel size and factors as a rendering
+// would; an edited outline is handed out as stored, with its mark.
+TEST(FontInterfaceOutlines, OutlineScaleAndMark)
+{
+    QZOVffOTF file(QString::fromLatin1(kLiberationSans));
+    const int g = 41;
+    std::unique_ptr<QZOVOutline> unit(file.outline(0, g, 2048, 2048, 1, 1, 0));
+    ASSERT_TRUE(unit);
+    const struct {
+        int w, h;
+        double xf, yf, sx, sy;
+    } cases[] = {{1024, 1024, 1, 1, 0.5, 0.5}, {0, 0, 1, 1, 1, 1}, {2048, 0, 2, 0.5, 2, 0.5}, {512, 1024, 1, 1, 0.25, 0.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        std::unique_ptr<QZOVOutline> o(file.outline(0, g, c.w, c.h, c.xf, c.yf, 0));
+        ASSERT_TRUE(o);
+        ASSERT_EQ(o->pointCount(), unit->pointCount());
+        for (int i = 0; i < o->pointCount(); ++i) {
+            EXPECT_FLOAT_EQ(o->xArray()[i], float(unit->xArray()[i] * c.sx));
+            EXPECT_FLOAT_EQ(o->yArray()[i], float(unit->yArray()[i] * c.sy));
+        }
+        if (c.h > 0)
+            EXPECT_EQ(o->unitSize(), int(c.h * c.yf));
+    }
+    EXPECT_EQ(file.glyphFlags(0, g), 0x1);
+    QZOVQSplineOutline edited(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+    rwb_set_mark(edited.rwbCharacter(), 1);
+    ASSERT_TRUE(file.setOutline(0, g, &edited));
+    EXPECT_EQ(file.glyphFlags(0, g), 0x7);
+    std::unique_ptr<QZOVOutline> shown(file.outline(0, g, 1024, 1024, 1, 1, 0));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(outlinePoints(*shown), kEdited);
+    EXPECT_TRUE(rwb_get_mark(shown->rwbCharacter()));
+}
+
+} // namespace
