@@ -313,8 +313,10 @@ static void setMetricsEntries(UGLRepository *repository, uint32_t first, const u
     for (uint32_t k = 0; k < count; ++k) {
         // The array is indexed by glyph number, as the metrics lists hold it.
         const uint32_t g = first + k;
-        if (g >= repository->glyphCount)
-            continue;
+        // A range that wraps past the largest index ends there: the array
+        // holds no entries below first.
+        if (g < first || g >= repository->glyphCount)
+            break;
         UGLGlyph &glyph = repository->glyphs[g];
         std::memcpy(vertical ? glyph.vmtx : glyph.hmtx, entries + 4 * size_t(g), 4);
         (vertical ? glyph.hasVmtx : glyph.hasHmtx) = 1;

@@ -107,6 +107,9 @@ UGLRepository *QZOVffUGLNode::repository()
 
 void QZOVffUGLNode::markGlyph(int glyph)
 {
+    // A save stores only loaded nodes: an edit made before anything showed
+    // the table's children must still reach the file.
+    ensureLoaded();
     setChanged(nodePath() + (isGlyf() ? "/List#" : "/GlyphInfo#") + QByteArray::number(glyph));
 }
 

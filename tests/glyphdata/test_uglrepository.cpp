@@ -324,4 +324,57 @@ TEST(UglRepository, EditedGlyphsAreMarkedRebuiltAndReverted)
     uglFree(&r);
 }
 
+// The glyph-level queries beside the outlines: next free glyph, guideline
+// heights by the bottom or top of each reference glyph, metrics entries
+// indexed by glyph number, and the glyphs without saved data.
+TEST(UglRepository, GlyphQueriesAndEntries)
+{
+    Font f;
+    f.add(simpleGlyph({{0, -200, true}, {300, -200, true}, {300, 700, true}}));
+    f.add({}); // empty
+    f.add(simpleGlyph(kSquare));
+    UGLRepository *r = f.repository();
+    EXPECT_EQ(uglNextFreeGlyph(r), 3);
+    EXPECT_EQ(uglNextFreeGlyph(nullptr), -1);
+    EXPECT_EQ(uglGetTargetType(r), UGL_TARGET_GLYF);
+    const struct {
+        int glyph;
+        bool fromFont;
+    } data[] = {{0, true}, {1, false}, {2, true}, {3, false}, {-1, false}};
+    for (const auto &d : data)
+        EXPECT_EQ(uglGlyphFromFontData(r, d.glyph, 0), d.fromFont) << d.glyph;
+    int render = -1;
+    EXPECT_EQ(uglGetGlyphInfo(r, 2, &render), 0);
+    EXPECT_EQ(render, 2);
+    EXPECT_NE(uglGetGlyphInfo(r, 3, &render), 0);
+
+    // Baseline, its overshoot and the descender take bottoms, the rest tops.
+    const int glyphs[11] = {0, 2, 0, 2, -1, 0, 0, 0, 0, 0, 0};
+    float values[11];
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(uglEvalAutohintingGuidelines(r, 2000, glyphs, values), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("uglEvalAutohintingGuidelines() was called"),
+              std::string::npos);
+    const float expected[11] = {-400, 0, 1400, 100, 0, 1400, 1400, 1400, 1400, 1400, -400};
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(values[k], expected[k]) << k;
+
+    uglSetAutohintParameters(r, 2000, 0x10, 10, 50, 1000);
+    EXPECT_EQ(r->autohintFlags, 0x10);
+    EXPECT_EQ(r->stemTolerance, 20);
+    EXPECT_EQ(r->stemLength, 100);
+    uglSetAutohintParameters(r, 2000, 0, 10, 50, 0.5);
+    EXPECT_EQ(r->stemLength, 50);
+
+    const uint8_t entries[12] = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+    uglSetHmtxEntries(r, 1, entries, 5);
+    EXPECT_FALSE(r->glyphs[0].hasHmtx);
+    EXPECT_TRUE(r->glyphs[1].hasHmtx && r->glyphs[2].hasHmtx);
+    EXPECT_EQ(r->glyphs[2].hmtx[1], 5);
+    uglSetVmtxEntries(r, 0xFFFFFFFFu, entries, 2);
+    EXPECT_FALSE(r->glyphs[0].hasVmtx);
+    uglSetHmtxEntries(nullptr, 0, entries, 3);
+    uglFree(&r);
+}
+
 } // namespace

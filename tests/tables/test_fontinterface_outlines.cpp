@@ -525,4 +525,44 @@ TEST(FontInterfaceOutlines, OutlineScaleAndMark)
     EXPECT_TRUE(rwb_get_mark(shown->rwbCharacter()));
 }
 
+// A point beyond the 16 bits of 'glyf' cannot be written: the save stops
+// with a message, the file on disk stays as it was and the edit is kept.
+TEST(FontInterfaceOutlines, EditBeyondTheGlyphFormatIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    const QByteArray before = tableOf(path, kGlyf);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    const float x[] = {50, 40000, 450, 50};
+    const float y[] = {0, 0, 300, 0};
+    const short types[] = {12, 13, 13, 13};
+    QZOVQSplineOutline o(4, x, y, types, nullptr, 777, 50, 0, 0, 2048);
+    ASSERT_TRUE(file.setOutline(0, 41, &o));
+    file.storeChildren();
+    EXPECT_NE(file.lastSaveStatus(), 0);
+    EXPECT_EQ(tableOf(path, kGlyf), before);
+    EXPECT_EQ(file.glyphChanged(0, -1, 1), 41);
+    const std::string text = out.take();
+    EXPECT_NE(text.find("[ERROR] Rebuilding the 'glyf' table failed with error code 7006."), std::string::npos) << text;
+}
+
+// An edit reaches the file even when nothing read the glyph table before.
+TEST(FontInterfaceOutlines, EditIsSavedWithoutBeingShown)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    {
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+        ASSERT_TRUE(file.setOutline(0, 41, &o));
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0);
+    }
+    Face ft(path, 0);
+    EXPECT_EQ(freeTypePoints(ft.face, 41, true, 0), kEdited);
+    EXPECT_EQ(ft.advance(41, false), 777);
+}
+
 } // namespace
