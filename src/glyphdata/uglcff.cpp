@@ -3,6 +3,7 @@
 #include "uglglyfoutline.h"
 
 #include "rwbcharacter.h"
+#include "rwbtangentmark.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -107,6 +108,8 @@ SfntStatus uglCffPoints(UGLRepository *r, int glyph, int capacity, int *count, f
     const bool ok = FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink) == 0 && closeContour(&sink);
     if (!ok)
         return sink.full ? SfntStatus(UGL_TOO_MANY_POINTS) : SfntStatus(UGL_NO_OUTLINE);
+    // Smooth joins show as tangent points, as in every cubic outline.
+    marktangentpoints(types, x, y, sink.count);
     *count = sink.count;
     return 0;
 }

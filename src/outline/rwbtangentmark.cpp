@@ -61,6 +61,22 @@ int marktangents(int16_t *types, const float *x, const float *y, const int16_t *
     return 0;
 }
 
+int marktangentpoints(int16_t *types, const float *x, const float *y, int n)
+{
+    if (n <= 0)
+        return 0;
+    const int capacity = 10000;
+    auto *table = static_cast<int16_t *>(zovmalloc(capacity * sizeof(int16_t)));
+    if (!table)
+        return 100;
+    int status = 0;
+    fkhzr_(types, x, y, &n, table, &capacity, &status);
+    if (status == 0)
+        marktangents(types, x, y, table);
+    zovfree(&table);
+    return status;
+}
+
 int movestart(const int *first, const int *last, int16_t *types, float *x, float *y)
 {
     const int f = *first, l = *last;

@@ -15,6 +15,11 @@ int pointanglein(const int16_t *types, const float *x, const float *y, const int
 // point (15), every other tangent point a corner (13).
 int marktangents(int16_t *types, const float *x, const float *y, const int16_t *table);
 
+// marktangents over n points (stored from index 0) with a contour table of
+// their own; 17 when the contours do not fit its 10000 words, 100 without
+// memory. Plain values.
+int marktangentpoints(int16_t *types, const float *x, const float *y, int n);
+
 // Moves the start of the closed contour first..last to its first corner,
 // or without one to its first tangent point, when its closing point is not
 // a corner; the shape stays.

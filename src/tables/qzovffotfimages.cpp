@@ -11,6 +11,7 @@
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovmessage.h"
+#include "rwbtangentmark.h"
 #include "sfntcmap.h"
 #include "sfntfile.h"
 #include "sfntimplied.h"
@@ -329,6 +330,8 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
                         true);
         if (status || n < 0 || n > 32767)
             return false;
+    } else if (marktangentpoints(p.types, p.x, p.y, n) == 100) {
+        return false;
     }
     return handOut(n);
 }

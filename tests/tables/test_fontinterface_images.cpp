@@ -6,6 +6,7 @@
 #include "qzovoutline.h"
 #include "realfonts.h"
 #include "sfntfile.h"
+#include "tangentpoints.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -288,9 +289,12 @@ std::vector<Point> freeTypePoints(FT_Face face, int glyph, int w, int h, double 
 
 // Our points are FreeType's with, in TrueType glyphs, the on-curve point
 // halfway between two control points made explicit.
-void expectSamePoints(const std::vector<Point> &ft, int n, const float *x, const float *y, const int16_t *types,
-                      bool implied)
+void expectSamePoints(const std::vector<Point> &ft, int n, const float *x, const float *y, const int16_t *marked,
+                      bool implied, int *tangents)
 {
+    std::vector<int16_t> folded(marked, marked + n);
+    *tangents += foldTangentPoints(folded.data(), n);
+    const int16_t *types = folded.data();
     size_t j = 0;
     for (int i = 0; i < n; ++i) {
         if (j < ft.size() && x[i] == ft[j].x && y[i] == ft[j].y && types[i] == ft[j].type) {
@@ -332,7 +336,7 @@ TEST(FontInterfaceImages, OutlinePointsEqualFreeTypesOutline)
         Reference ref(c.font, 0);
         ASSERT_NE(ref.face(), nullptr);
         const int glyphs = file.glyphCount(0);
-        int withPoints = 0;
+        int withPoints = 0, tangents = 0;
         for (int g = 0; g < glyphs; g += 29) {
             SCOPED_TRACE(g);
             int n = -1, mark = -1;
@@ -342,7 +346,7 @@ TEST(FontInterfaceImages, OutlinePointsEqualFreeTypesOutline)
                                          &mark));
             EXPECT_EQ(mark, 0);
             const std::vector<Point> ft = freeTypePoints(ref.face(), g, c.w, c.h, c.xf, c.yf, c.flags & 0x2);
-            expectSamePoints(ft, n, x, y, types, c.trueType);
+            expectSamePoints(ft, n, x, y, types, c.trueType, &tangents);
             if (!c.trueType)
                 EXPECT_EQ(size_t(n), ft.size());
             withPoints += n > 0;
@@ -350,6 +354,7 @@ TEST(FontInterfaceImages, OutlinePointsEqualFreeTypesOutline)
                 return;
         }
         EXPECT_GT(withPoints, 18);
+        EXPECT_EQ(tangents > 0, !c.trueType);
     }
 }
 

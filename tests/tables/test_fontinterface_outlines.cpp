@@ -4,6 +4,7 @@
 #include "qzovoutline.h"
 #include "realfonts.h"
 #include "rwbcharacter.h"
+#include "tangentpoints.h"
 #include "sfntglyf.h"
 
 #include <ft2build.h>
@@ -92,6 +93,18 @@ std::vector<P> freeTypePoints(FT_Face face, int glyph, bool quadratic, float dx)
     return out;
 }
 
+// Tangent points of a cubic outline compared as FreeType's on-curve points.
+std::vector<P> foldTangents(std::vector<P> points, int *tangents)
+{
+    std::vector<int> types;
+    for (const P &p : points)
+        types.push_back(p.type);
+    *tangents += foldTangentPoints(types.data(), int(types.size()));
+    for (size_t k = 0; k < points.size(); ++k)
+        points[k].type = types[k];
+    return points;
+}
+
 std::vector<P> outlinePoints(const QZOVOutline &o)
 {
     std::vector<P> out;
@@ -134,6 +147,7 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
         if (file.glyphCount(fontIndex) != glyphs)
             problems.push_back("glyph count " + std::to_string(file.glyphCount(fontIndex)));
         const bool cff = ft.cff(), vertical = FT_HAS_VERTICAL(ft.face);
+        int tangents = 0;
         std::vector<int> sample;
         for (int g = 0; g < glyphs; g += stride)
             sample.push_back(g);
@@ -166,7 +180,8 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
             check(outline->advanceWidth() == advance && outline->leftSideBearing() == m[0], "outline metrics");
             // The outline keeps the file's coordinates.
             const float dx = cff ? 0.0f : float(-freeTypeShift(file, g));
-            const std::vector<P> expected = freeTypePoints(ft.face, g, !cff, dx), got = outlinePoints(*outline);
+            const std::vector<P> expected = freeTypePoints(ft.face, g, !cff, dx);
+            const std::vector<P> got = cff ? foldTangents(outlinePoints(*outline), &tangents) : outlinePoints(*outline);
             if (got != expected) {
                 std::ostringstream os;
                 os << "outline of " << got.size() << " points, FreeType " << expected.size();
@@ -188,6 +203,8 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
                       "box");
             }
         }
+        if (cff && sample.size() > 20 && tangents == 0)
+            problems.push_back("no smooth join marked as a tangent point");
     }
     for (const std::string &p : problems)
         ADD_FAILURE() << p;
