@@ -554,10 +554,10 @@ bool QZOVffOTF::isComponentOf(QZOVffOTFMainNode *font, int a, int b)
     return uglIsComponentOf(glyphRepositoryOf(font), a, b);
 }
 
-UGLRepository *QZOVffOTF::glyphRepositoryOf(QZOVffNode *)
+UGLRepository *QZOVffOTF::glyphRepositoryOf(QZOVffNode *fontNode)
 {
-    // The glyph data builder is not there yet: no font has a repository.
-    return nullptr;
+    auto *table = qobject_cast<QZOVffUGLNode *>(outlineTableNodeOf(fontNode));
+    return table ? table->repository() : nullptr;
 }
 
 int QZOVffOTF::layoutColumn(const char *name) const

@@ -502,9 +502,11 @@ bool QZOVffOTF::isCidFont(QZOVffNode *node, int fontIndex)
 
 QZOVffNode *QZOVffOTF::outlineTableNodeOf(QZOVffNode *fontNode)
 {
-    // Only 'CFF ' has its outline node yet; 'glyf' stands as a raw table
-    // with no repository to rebuild.
-    return fontNode ? qobject_cast<QZOVffUGLNode *>(fontNode->child("CFF ")) : nullptr;
+    if (!fontNode)
+        return nullptr;
+    if (auto *cff = qobject_cast<QZOVffUGLNode *>(fontNode->child("CFF ")))
+        return cff;
+    return qobject_cast<QZOVffUGLNode *>(fontNode->child("glyf"));
 }
 
 QByteArray QZOVffOTF::normalizedFontPath(const QByteArray &path)

@@ -1,6 +1,7 @@
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
 #include "qzovoutline.h"
 #include "realfonts.h"
 #include "rwbcharacter.h"
@@ -26,6 +27,7 @@ namespace {
 
 const char *kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char *kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Face {
     FT_Library lib = nullptr;
@@ -580,6 +582,38 @@ TEST(FontInterfaceOutlines, EditIsSavedWithoutBeingShown)
     Face ft(path, 0);
     EXPECT_EQ(freeTypePoints(ft.face, 41, true, 0), kEdited);
     EXPECT_EQ(ft.advance(41, false), 777);
+}
+
+// Component questions reach the font's glyph repository: FreeType's
+// sub-glyphs of each composite are components of it, not the other way.
+TEST(FontInterfaceOutlines, ComponentsAnswerAsFreeTypesSubGlyphs)
+{
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kDejaVuSans));
+    QZOVffOTFMainNode *font = file.fontNode(0);
+    Face ft(QString::fromLatin1(kDejaVuSans), 0);
+    int composites = 0;
+    for (int g = 0; g < int(ft.face->num_glyphs) && composites < 40; ++g) {
+        if (FT_Load_Glyph(ft.face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE)
+            || ft.face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE)
+            continue;
+        ++composites;
+        for (FT_UInt k = 0; k < ft.face->glyph->num_subglyphs; ++k) {
+            FT_Int part = 0, a1 = 0, a2 = 0;
+            FT_UInt flags = 0;
+            FT_Matrix m{};
+            ASSERT_EQ(FT_Get_SubGlyph_Info(ft.face->glyph, k, &part, &flags, &a1, &a2, &m), 0);
+            EXPECT_TRUE(QZOVffOTF::isComponentOf(font, g, part)) << g << " " << part;
+            EXPECT_FALSE(QZOVffOTF::isComponentOf(font, part, g)) << part << " " << g;
+        }
+    }
+    EXPECT_EQ(composites, 40);
+    const int count = file.glyphCount(0);
+    EXPECT_FALSE(QZOVffOTF::isComponentOf(font, count, 0));
+    EXPECT_FALSE(QZOVffOTF::isComponentOf(font, -1, 0));
+    QZOVffOTF cff(QString::fromLatin1(kFreeSerif));
+    EXPECT_NE(QZOVffOTF::glyphRepositoryOf(cff.fontNode(0)), nullptr);
+    EXPECT_FALSE(QZOVffOTF::isComponentOf(cff.fontNode(0), 1, 0));
 }
 
 } // namespace
