@@ -10,9 +10,13 @@
 #include "chatable.h"
 #include "qzovapplication.h"
 #include "qzovfffile.h"
+#include "qzovfffont.h"
 #include "qzovfilefactory.h"
+#include "qzovglyphimage.h"
+#include "qzovoutline.h"
 #include "readtable.h"
 #include "rwbcharacter.h"
+#include "rwbconvert.h"
 #include "rwbserial.h"
 #include "smffile.h"
 
@@ -23,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -68,6 +74,34 @@ void markLoadedChanged(QZOVffNode *node)
         markLoadedChanged(c);
 }
 
+// The first glyphs of each font as the glyph editor takes them: metrics,
+// outline (converted to every other format), image; the first glyph's
+// outline and image are written back unchanged, so the save rebuilds them.
+void fuzzGlyphs(QZOVffFont *font)
+{
+    const int fonts = std::min(font->fontCount(), 2);
+    for (int f = 0; f < fonts; ++f) {
+        const int glyphs = std::min(font->glyphCount(f), 24);
+        for (int g = 0; g < glyphs; ++g) {
+            double m[8];
+            font->glyphMetrics(f, g, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7]);
+            std::unique_ptr<QZOVOutline> outline(font->outline(f, g, 0, 0, 1.0, 1.0, 0));
+            if (outline && outline->rwbCharacter()) {
+                for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
+                    RwbCharacter *copy = rwb_clone(outline->rwbCharacter());
+                    rwb_convert(copy, rwb_get_unit(copy, 1000), format);
+                    rwb_delete(&copy);
+                }
+                if (g == 0)
+                    font->setOutline(f, g, outline.get());
+            }
+            std::unique_ptr<QZOVGlyphImage> image(font->image(f, g, 16, 16, 0));
+            if (image && g == 0)
+                font->setImage(f, g, image.get());
+        }
+    }
+}
+
 } // namespace
 
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
@@ -93,6 +127,8 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
         QTextStream out(&xml);
         file->dumpXml(out, -1);
         out.flush();
+        if (auto *font = dynamic_cast<QZOVffFont *>(file))
+            fuzzGlyphs(font);
         markLoadedChanged(file);
         file->setFilePath(output);
         file->storeChildren();

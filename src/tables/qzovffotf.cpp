@@ -260,6 +260,24 @@ void QZOVffOTF::updateInstructionMaxima()
 }
 
 // Table nodes whose edits did not reach the directory.
+// A font whose table list was reloaded keeps its table nodes, but they are
+// marked unloaded and a save would pass over their edits: such nodes are
+// loaded again (their records are intact) so that the save stores them.
+static void loadChangedTables(QZOVffOTFMainNode *font)
+{
+    if (!font)
+        return;
+    bool pending = false;
+    for (QZOVffNode *c : font->childNodes(QZOVffNode::ChildrenAlways))
+        pending = pending || (qobject_cast<QZOVffOTFTabNode *>(c) && c->isChanged() && !c->isLoaded());
+    if (!pending)
+        return;
+    font->ensureLoaded();
+    for (QZOVffNode *c : font->childNodes(QZOVffNode::ChildrenIfLoaded))
+        if (qobject_cast<QZOVffOTFTabNode *>(c) && c->isChanged())
+            c->ensureLoaded();
+}
+
 static QStringList unsavedTables(QZOVffOTFMainNode *font)
 {
     QStringList out;
@@ -278,9 +296,11 @@ void QZOVffOTF::storeChildren()
     stampModifiedDates();
     autohintOnSave();
     updateInstructionMaxima();
+    const int count = memberCount();
+    for (int n = 0; n < count; ++n)
+        loadChangedTables(fontNode(n));
     QZOVffNode::storeChildren();
     QStringList unsaved;
-    const int count = memberCount();
     for (int n = 0; n < count; ++n)
         unsaved += unsavedTables(fontNode(n));
     if (!unsaved.isEmpty()) {

@@ -475,6 +475,45 @@ TEST(FontInterfaceImages, EditedGlyphPointsComeFromTheRepositoryAndItsRenderingF
     EXPECT_EQ(still->pixels(), rendered->pixels());
 }
 
+// A glyph edit waits in the glyph table while the font's table list changes
+// (new bitmap tables, the whole font marked changed): the save still writes
+// it, beside the new bitmap.
+TEST(FontInterfaceImages, OutlineEditSurvivesAChangeOfTheTableList)
+{
+    useProcessLibrary();
+    const int glyph = 36;
+    for (const bool newTables : {true, false}) {
+        SCOPED_TRACE(newTables ? "new bitmap tables" : "font marked changed");
+        QTemporaryDir dir;
+        const QString path = copyInto(dir, kLiberationSans);
+        float firstY = 0;
+        {
+            StdoutCapture out;
+            QZOVffOTF file(path);
+            std::unique_ptr<QZOVOutline> outline(file.outline(0, glyph, 0, 0, 1, 1, 0));
+            ASSERT_NE(outline, nullptr);
+            outline->translate(0, 100);
+            firstY = outline->yArray()[0];
+            ASSERT_TRUE(file.setOutline(0, glyph, outline.get()));
+            if (newTables) {
+                std::unique_ptr<QZOVGlyphImage> image(file.image(0, glyph, 16, 16, 0));
+                ASSERT_NE(image, nullptr);
+                ASSERT_TRUE(file.setImage(0, glyph, image.get()));
+            } else {
+                file.fontNode(0)->setChanged(file.fontNode(0)->nodePath());
+            }
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+        }
+        Reference ref(QFile::encodeName(path).constData(), 0);
+        ASSERT_NE(ref.face(), nullptr);
+        EXPECT_EQ(ref.face()->num_fixed_sizes > 0, newTables);
+        ASSERT_EQ(FT_Load_Glyph(ref.face(), glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP), 0);
+        ASSERT_GT(ref.face()->glyph->outline.n_points, 0);
+        EXPECT_EQ(float(ref.face()->glyph->outline.points[0].y), firstY);
+    }
+}
+
 // The two font-level values the glyph repository measures.
 TEST(FontInterfaceImages, NextFreeGlyphAndGuidelinesComeFromTheRepository)
 {
