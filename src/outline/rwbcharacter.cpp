@@ -89,9 +89,11 @@ int rwb_allocate(RwbCharacter *rec)
         return RWB_OK;
     rec->header = ttCallocArray<float>(RWB_HEADER_SIZE);
     rec->contours = ttCallocArray<int16_t>(RWB_INITIAL_CONTOUR_WORDS);
-    rec->types = ttCallocArray<int16_t>(RWB_INITIAL_POINTS);
-    rec->x = ttCallocArray<float>(RWB_INITIAL_POINTS);
-    rec->y = ttCallocArray<float>(RWB_INITIAL_POINTS);
+    // Point arrays are left unset: clearing 300 KB for every glyph taken
+    // would cost more than reading the glyph.
+    rec->types = static_cast<int16_t *>(zovrealloc(nullptr, RWB_INITIAL_POINTS * sizeof(int16_t)));
+    rec->x = static_cast<float *>(zovrealloc(nullptr, RWB_INITIAL_POINTS * sizeof(float)));
+    rec->y = static_cast<float *>(zovrealloc(nullptr, RWB_INITIAL_POINTS * sizeof(float)));
     if (!rec->header || !rec->contours || !rec->types || !rec->x || !rec->y) {
         rwb_free_arrays(rec);
         rec->status = RWB_NO_MEMORY;
