@@ -486,6 +486,97 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     }
 }
 
+// Points of one contour for each source format: a curve as the format
+// writes it between a start and a corner.
+std::vector<OutlinePoint> curveContour(int format, float x0, float y0, float size, bool closed)
+{
+    std::vector<OutlinePoint> p = {{RWB_FIRST, x0, y0}, {RWB_CORNER, x0 + size, y0}};
+    if (format == RWB_FORMAT_QQ) {
+        p.push_back({RWB_CURVE, x0 + size, y0 + size});
+    } else {
+        p.push_back({RWB_CURVE, x0 + size, y0 + size / 2});
+        p.push_back({RWB_CURVE, x0 + size / 2, y0 + size});
+    }
+    p.push_back({RWB_CORNER, x0, y0 + size});
+    if (closed)
+        p.push_back({RWB_CORNER, x0, y0});
+    return p;
+}
+
+Record recordOf(int format, const std::vector<OutlinePoint> &points)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), format);
+    putPoints(rec.get(), points);
+    rwb_set_metrics(rec.get(), 2, 1000, 50, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    rwb_set_unit(rec.get(), 1000);
+    return rec;
+}
+
+// Bad input to every conversion: a status, the record kept when it fails,
+// never a crash, a hang or a coordinate that is not a number.
+TEST(RwbConvert, BadInputGivesAStatus)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        std::function<std::vector<OutlinePoint>(int format)> points;
+    };
+    const Case cases[] = {
+        {"empty record", [](int) { return std::vector<OutlinePoint>(); }},
+        {"single point", [](int) { return std::vector<OutlinePoint>{{RWB_FIRST, 10, 10}}; }},
+        {"open contour", [](int f) { return curveContour(f, 0, 0, 500, false); }},
+        {"coincident points", [](int f) { return curveContour(f, 40, 40, 0, true); }},
+        {"NaN coordinate",
+         [nan](int f) {
+             std::vector<OutlinePoint> p = curveContour(f, 0, 0, 500, true);
+             p[1].x = nan;
+             return p;
+         }},
+        // 30 round contours of 1000 points: a few curves in ZR and BE,
+        // every other point off the curve in QQ.
+        {"full point capacity",
+         [](int f) {
+             std::vector<OutlinePoint> p;
+             for (int c = 0; c < 30; ++c)
+                 for (int k = 0; k < 1000; ++k) {
+                     const float a = float(k % 999) / 999 * 6.2831853f;
+                     const bool off = f == RWB_FORMAT_QQ ? k % 2 == 1
+                                                         : k % 100 == 50 || (f == RWB_FORMAT_BE && k % 100 == 51);
+                     p.push_back({int16_t(k == 0 ? RWB_FIRST : off && k < 999 ? RWB_CURVE : RWB_CORNER),
+                                  float(c % 6) * 1000 + 400 * std::cos(a), float(c / 6) * 1000 + 400 * std::sin(a)});
+                 }
+             return p;
+         }},
+    };
+    const int formats[] = {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ};
+    const int allowed[] = {RWB_OK, RWB_KERNEL_FULL, RWB_NO_MEMORY, RWB_BAD_ARGUMENT, RWB_POINT_CAPACITY};
+    for (const Case &c : cases)
+        for (int from : formats)
+            for (int to : formats) {
+                if (from == to)
+                    continue;
+                const std::string name = std::string(c.name) + " " + std::to_string(from) + " to " + std::to_string(to);
+                Record rec = recordOf(from, c.points(from));
+                Record before(rwb_clone(rec.get()));
+                testing::internal::CaptureStdout();
+                const int status = rwb_convert(rec.get(), 1000, to);
+                testing::internal::GetCapturedStdout();
+                EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), status), std::end(allowed))
+                    << name << ": " << status;
+                EXPECT_EQ(rwb_get_status(rec.get()), status) << name;
+                if (status) {
+                    EXPECT_EQ(outlineDifference(rec.get(), before.get()), "") << name;
+                } else {
+                    EXPECT_EQ(rwb_kxytype(rec.get()), to) << name;
+                    EXPECT_TRUE(allFinite(rec.get())) << name;
+                }
+                if (std::string(c.name) == "NaN coordinate")
+                    EXPECT_EQ(status, RWB_BAD_ARGUMENT) << name;
+            }
+}
+
 // Header 8..11 in, header 8..11 out.
 struct MetricCase {
     const char *name;
