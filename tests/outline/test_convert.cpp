@@ -8,6 +8,7 @@
 #include "rwbheader.h"
 #include "rwbkernels.h"
 #include "rwbpath.h"
+#include "sfnt/zovalloc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -483,6 +484,48 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(rwb_get_status(c.rec), c.status) << c.name;
         EXPECT_EQ(outlineDifference(c.rec, before.get()), "") << c.name;
+    }
+}
+
+// Every allocation of a conversion failing in turn: status 100 (or a
+// kernel's own status) and the record as it came, until the conversion
+// has all it needs. BE to ZR and BE to QQ of a small glyph allocate
+// nothing that can fail this way.
+TEST(RwbConvert, OutOfMemoryKeepsTheRecord)
+{
+    struct Case {
+        const char *name;
+        std::function<Record()> make;
+        std::function<int(RwbCharacter *)> convert;
+        bool allocates = true;
+    };
+    const Case cases[] = {
+        {"ZR to BE", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
+        {"ZR to QQ", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }},
+        {"BE to ZR", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_ZR); }, false},
+        {"BE to QQ", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }, false},
+        {"QQ to BE", [] { return quadraticGlyph(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
+        {"QQ to ZR", [] { return quadraticGlyph(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_ZR); }},
+        {"digitizing", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_detail_digitize(r); }},
+    };
+    for (const Case &c : cases) {
+        int failures = 0;
+        for (int allowed = 0; allowed < 100; ++allowed) {
+            Record rec = c.make();
+            Record before(rwb_clone(rec.get()));
+            testing::internal::CaptureStdout();
+            zovSetAllocFailAfter(allowed);
+            const int status = c.convert(rec.get());
+            zovSetAllocFailAfter(-1);
+            testing::internal::GetCapturedStdout();
+            if (status == RWB_OK)
+                break;
+            ++failures;
+            EXPECT_TRUE(status == RWB_NO_MEMORY || status == RWB_KERNEL_FULL) << c.name << " " << allowed << ": " << status;
+            EXPECT_EQ(outlineDifference(rec.get(), before.get()), "") << c.name << " " << allowed;
+        }
+        EXPECT_EQ(failures > 0, c.allocates) << c.name;
+        EXPECT_LT(failures, 100) << c.name;
     }
 }
 
