@@ -1,6 +1,7 @@
-// Conversions of every glyph of two real fonts, measured against the
-// original outline by sampling both curves: the largest distance between
-// them, the signed area, the number and direction of the contours.
+// Conversions of the glyphs of two real fonts (every glyph for the exact
+// path, a fixed stride for the fitting ones), measured against the original
+// outline by sampling both curves: the largest distance between them, the
+// signed area, the number and direction of the contours.
 #include <gtest/gtest.h>
 
 #include "ftoutlinepath.h"
@@ -26,9 +27,9 @@ using Polyline = std::vector<Pt>; // a closed contour, the first point not repea
 
 // Curves are sampled at a fixed number of steps each, so that two outlines
 // of the same pieces pair up sample by sample, or finely by the length of
-// their control polygon, so that the polyline stays within a tenth of a
-// unit of the curve.
-int gSteps = 8;
+// their control polygon, so that the polyline stays within a fraction of
+// a unit of the curve.
+constexpr int kPairedSteps = 8;
 bool gFine = false;
 
 Pt lerp(Pt a, Pt b, double t)
@@ -39,7 +40,7 @@ Pt lerp(Pt a, Pt b, double t)
 int stepsFor(std::initializer_list<Pt> controls)
 {
     if (!gFine)
-        return gSteps;
+        return kPairedSteps;
     double length = 0;
     for (auto p = controls.begin(); p + 1 != controls.end(); ++p)
         length += std::hypot(p[1].x - p[0].x, p[1].y - p[0].y);
