@@ -69,7 +69,8 @@ struct Snapshot {
         std::copy(y.begin(), y.end(), rec->y);
         std::copy(header.begin(), header.end(), rec->header);
         std::copy(table.begin(), table.end(), rec->contours);
-        if (!selection.empty() && rec->selection)
+        // Adopting a converter's arrays frees the selection flags.
+        if (!selection.empty() && (rec->selection || rwb_selection(rec, RWB_SELECTION_CREATE)))
             std::copy(selection.begin(), selection.end(), rec->selection);
         rec->pointCount = pointCount;
         rec->unit = unit;

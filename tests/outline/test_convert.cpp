@@ -8,6 +8,7 @@
 #include "rwbheader.h"
 #include "rwbkernels.h"
 #include "rwbpath.h"
+#include "rwbselect.h"
 #include "sfnt/zovalloc.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ Record bulgedSquare(int unit, int format = RWB_FORMAT_BE)
 }
 
 // Everything of the outline a caller could see: points, metrics, unit,
-// format, header and contour table.
+// format, header, contour table and selection.
 std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
 {
     if (rwb_compare(a, b, 1))
@@ -51,6 +52,10 @@ std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
     if (rwbContourTotal(a->contours) != rwbContourTotal(b->contours)
         || std::memcmp(a->contours, b->contours, size_t(words) * sizeof(int16_t)))
         return "contour table differs";
+    if (!a->selection != !b->selection
+        || (a->selection
+            && std::memcmp(a->selection, b->selection, size_t(rwb_selection_count(a)) * sizeof(int32_t))))
+        return "selection differs";
     return "";
 }
 
@@ -445,6 +450,8 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     rwb_set_metrics(zr.get(), 3, 1100, 0, 1000, 0);
     rwb_set_points(zr.get(), zr->pointCount, zr->types, zr->x, zr->y);
     rwb_set_unit(zr.get(), 1000);
+    rwb_set_selection_mode(zr.get(), RWB_SELECT_POINTS);
+    rwb_selection(zr.get(), RWB_SELECTION_ALL);
     // A BE polygon of 3001 points needs ten times its points in QQ.
     Record be = newRecord();
     std::vector<OutlinePoint> polygon;
@@ -500,7 +507,14 @@ TEST(RwbConvert, OutOfMemoryKeepsTheRecord)
         bool allocates = true;
     };
     const Case cases[] = {
-        {"ZR to BE", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
+        {"ZR to BE",
+         [] {
+             Record rec = zrHalfDisc(1000);
+             rwb_set_selection_mode(rec.get(), RWB_SELECT_POINTS);
+             rwb_selection(rec.get(), RWB_SELECTION_ALL);
+             return rec;
+         },
+         [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
         {"ZR to QQ", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }},
         {"BE to ZR", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_ZR); }, false},
         {"BE to QQ", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }, false},
