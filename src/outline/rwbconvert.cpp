@@ -69,7 +69,8 @@ struct Snapshot {
         std::copy(y.begin(), y.end(), rec->y);
         std::copy(header.begin(), header.end(), rec->header);
         std::copy(table.begin(), table.end(), rec->contours);
-        if (!selection.empty() && rec->selection)
+        // Adopting a converter's arrays frees the selection flags.
+        if (!selection.empty() && (rec->selection || rwb_selection(rec, RWB_SELECTION_CREATE)))
             std::copy(selection.begin(), selection.end(), rec->selection);
         rec->pointCount = pointCount;
         rec->unit = unit;
@@ -152,7 +153,7 @@ double finiteOrZero(double v)
 // Work and output arrays of the ZR converters, all of one length so that
 // the kernels can insert points without reallocating.
 struct ZrWork {
-    std::vector<float> work;
+    float *work[6] = {};
     int16_t *types = nullptr;
     float *x = nullptr, *y = nullptr;
     int size = 0;
@@ -160,18 +161,20 @@ struct ZrWork {
     bool allocate(int n)
     {
         size = n;
-        work.assign(size_t(n) * 6, 0.0f);
+        bool ok = true;
+        for (float *&w : work)
+            ok = (w = ttCallocArray<float>((unsigned long long)n)) && ok;
         types = ttCallocArray<int16_t>((unsigned long long)n);
         x = ttCallocArray<float>((unsigned long long)n);
         y = ttCallocArray<float>((unsigned long long)n);
-        return types && x && y;
+        return ok && types && x && y;
     }
-    float *o() { return work.data(); }
-    float *tx() { return work.data() + size; }
-    float *ty() { return work.data() + 2 * size; }
-    float *h() { return work.data() + 3 * size; }
-    float *ex() { return work.data() + 4 * size; }
-    float *ey() { return work.data() + 5 * size; }
+    float *o() { return work[0]; }
+    float *tx() { return work[1]; }
+    float *ty() { return work[2]; }
+    float *h() { return work[3]; }
+    float *ex() { return work[4]; }
+    float *ey() { return work[5]; }
 
     // The output arrays become the record's point arrays, not copied.
     void adopt(RwbCharacter *rec, int count)
@@ -200,6 +203,8 @@ struct ZrWork {
     ZrWork &operator=(const ZrWork &) = delete;
     ~ZrWork()
     {
+        for (float *&w : work)
+            zovfree(&w);
         zovfree(&types);
         zovfree(&x);
         zovfree(&y);

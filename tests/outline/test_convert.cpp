@@ -8,6 +8,8 @@
 #include "rwbheader.h"
 #include "rwbkernels.h"
 #include "rwbpath.h"
+#include "rwbselect.h"
+#include "sfnt/zovalloc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,7 @@ Record bulgedSquare(int unit, int format = RWB_FORMAT_BE)
 }
 
 // Everything of the outline a caller could see: points, metrics, unit,
-// format, header and contour table.
+// format, header, contour table and selection.
 std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
 {
     if (rwb_compare(a, b, 1))
@@ -50,6 +52,10 @@ std::string outlineDifference(const RwbCharacter *a, const RwbCharacter *b)
     if (rwbContourTotal(a->contours) != rwbContourTotal(b->contours)
         || std::memcmp(a->contours, b->contours, size_t(words) * sizeof(int16_t)))
         return "contour table differs";
+    if (!a->selection != !b->selection
+        || (a->selection
+            && std::memcmp(a->selection, b->selection, size_t(rwb_selection_count(a)) * sizeof(int32_t))))
+        return "selection differs";
     return "";
 }
 
@@ -444,6 +450,8 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     rwb_set_metrics(zr.get(), 3, 1100, 0, 1000, 0);
     rwb_set_points(zr.get(), zr->pointCount, zr->types, zr->x, zr->y);
     rwb_set_unit(zr.get(), 1000);
+    rwb_set_selection_mode(zr.get(), RWB_SELECT_POINTS);
+    rwb_selection(zr.get(), RWB_SELECTION_ALL);
     // A BE polygon of 3001 points needs ten times its points in QQ.
     Record be = newRecord();
     std::vector<OutlinePoint> polygon;
@@ -484,6 +492,146 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
         EXPECT_EQ(rwb_get_status(c.rec), c.status) << c.name;
         EXPECT_EQ(outlineDifference(c.rec, before.get()), "") << c.name;
     }
+}
+
+// Every allocation of a conversion failing in turn: status 100 (or a
+// kernel's own status) and the record as it came, until the conversion
+// has all it needs. BE to ZR and BE to QQ of a small glyph allocate
+// nothing that can fail this way.
+TEST(RwbConvert, OutOfMemoryKeepsTheRecord)
+{
+    struct Case {
+        const char *name;
+        std::function<Record()> make;
+        std::function<int(RwbCharacter *)> convert;
+        bool allocates = true;
+    };
+    const Case cases[] = {
+        {"ZR to BE",
+         [] {
+             Record rec = zrHalfDisc(1000);
+             rwb_set_selection_mode(rec.get(), RWB_SELECT_POINTS);
+             rwb_selection(rec.get(), RWB_SELECTION_ALL);
+             return rec;
+         },
+         [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
+        {"ZR to QQ", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }},
+        {"BE to ZR", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_ZR); }, false},
+        {"BE to QQ", [] { return bulgedSquare(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); }, false},
+        {"QQ to BE", [] { return quadraticGlyph(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); }},
+        {"QQ to ZR", [] { return quadraticGlyph(1000); }, [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_ZR); }},
+        {"digitizing", [] { return zrHalfDisc(1000); }, [](RwbCharacter *r) { return rwb_detail_digitize(r); }},
+    };
+    for (const Case &c : cases) {
+        int failures = 0;
+        for (int allowed = 0; allowed < 100; ++allowed) {
+            Record rec = c.make();
+            Record before(rwb_clone(rec.get()));
+            testing::internal::CaptureStdout();
+            zovSetAllocFailAfter(allowed);
+            const int status = c.convert(rec.get());
+            zovSetAllocFailAfter(-1);
+            testing::internal::GetCapturedStdout();
+            if (status == RWB_OK)
+                break;
+            ++failures;
+            EXPECT_TRUE(status == RWB_NO_MEMORY || status == RWB_KERNEL_FULL) << c.name << " " << allowed << ": " << status;
+            EXPECT_EQ(outlineDifference(rec.get(), before.get()), "") << c.name << " " << allowed;
+        }
+        EXPECT_EQ(failures > 0, c.allocates) << c.name;
+        EXPECT_LT(failures, 100) << c.name;
+    }
+}
+
+// Points of one contour for each source format: a curve as the format
+// writes it between a start and a corner.
+std::vector<OutlinePoint> curveContour(int format, float x0, float y0, float size, bool closed)
+{
+    std::vector<OutlinePoint> p = {{RWB_FIRST, x0, y0}, {RWB_CORNER, x0 + size, y0}};
+    if (format == RWB_FORMAT_QQ) {
+        p.push_back({RWB_CURVE, x0 + size, y0 + size});
+    } else {
+        p.push_back({RWB_CURVE, x0 + size, y0 + size / 2});
+        p.push_back({RWB_CURVE, x0 + size / 2, y0 + size});
+    }
+    p.push_back({RWB_CORNER, x0, y0 + size});
+    if (closed)
+        p.push_back({RWB_CORNER, x0, y0});
+    return p;
+}
+
+Record recordOf(int format, const std::vector<OutlinePoint> &points)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), format);
+    putPoints(rec.get(), points);
+    rwb_set_metrics(rec.get(), 2, 1000, 50, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    rwb_set_unit(rec.get(), 1000);
+    return rec;
+}
+
+// Bad input to every conversion: a status, the record kept when it fails,
+// never a crash, a hang or a coordinate that is not a number.
+TEST(RwbConvert, BadInputGivesAStatus)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        std::function<std::vector<OutlinePoint>(int format)> points;
+    };
+    const Case cases[] = {
+        {"empty record", [](int) { return std::vector<OutlinePoint>(); }},
+        {"single point", [](int) { return std::vector<OutlinePoint>{{RWB_FIRST, 10, 10}}; }},
+        {"open contour", [](int f) { return curveContour(f, 0, 0, 500, false); }},
+        {"coincident points", [](int f) { return curveContour(f, 40, 40, 0, true); }},
+        {"NaN coordinate",
+         [nan](int f) {
+             std::vector<OutlinePoint> p = curveContour(f, 0, 0, 500, true);
+             p[1].x = nan;
+             return p;
+         }},
+        // 30 round contours of 1000 points: a few curves in ZR and BE,
+        // every other point off the curve in QQ.
+        {"full point capacity",
+         [](int f) {
+             std::vector<OutlinePoint> p;
+             for (int c = 0; c < 30; ++c)
+                 for (int k = 0; k < 1000; ++k) {
+                     const float a = float(k % 999) / 999 * 6.2831853f;
+                     const bool off = f == RWB_FORMAT_QQ ? k % 2 == 1
+                                                         : k % 100 == 50 || (f == RWB_FORMAT_BE && k % 100 == 51);
+                     p.push_back({int16_t(k == 0 ? RWB_FIRST : off && k < 999 ? RWB_CURVE : RWB_CORNER),
+                                  float(c % 6) * 1000 + 400 * std::cos(a), float(c / 6) * 1000 + 400 * std::sin(a)});
+                 }
+             return p;
+         }},
+    };
+    const int formats[] = {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ};
+    const int allowed[] = {RWB_OK, RWB_KERNEL_FULL, RWB_NO_MEMORY, RWB_BAD_ARGUMENT, RWB_POINT_CAPACITY};
+    for (const Case &c : cases)
+        for (int from : formats)
+            for (int to : formats) {
+                if (from == to)
+                    continue;
+                const std::string name = std::string(c.name) + " " + std::to_string(from) + " to " + std::to_string(to);
+                Record rec = recordOf(from, c.points(from));
+                Record before(rwb_clone(rec.get()));
+                testing::internal::CaptureStdout();
+                const int status = rwb_convert(rec.get(), 1000, to);
+                testing::internal::GetCapturedStdout();
+                EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), status), std::end(allowed))
+                    << name << ": " << status;
+                EXPECT_EQ(rwb_get_status(rec.get()), status) << name;
+                if (status) {
+                    EXPECT_EQ(outlineDifference(rec.get(), before.get()), "") << name;
+                } else {
+                    EXPECT_EQ(rwb_kxytype(rec.get()), to) << name;
+                    EXPECT_TRUE(allFinite(rec.get())) << name;
+                }
+                if (std::string(c.name) == "NaN coordinate")
+                    EXPECT_EQ(status, RWB_BAD_ARGUMENT) << name;
+            }
 }
 
 // Header 8..11 in, header 8..11 out.

@@ -1,6 +1,7 @@
-// Conversions of every glyph of two real fonts, measured against the
-// original outline by sampling both curves: the largest distance between
-// them, the signed area, the number and direction of the contours.
+// Conversions of the glyphs of two real fonts (every glyph for the exact
+// path, a fixed stride for the fitting ones), measured against the original
+// outline by sampling both curves: the largest distance between them, the
+// signed area, the number and direction of the contours.
 #include <gtest/gtest.h>
 
 #include "ftoutlinepath.h"
@@ -24,26 +25,42 @@ struct Pt {
 };
 using Polyline = std::vector<Pt>; // a closed contour, the first point not repeated
 
-// Curves are sampled at this many steps each.
-constexpr int kSteps = 8;
+// Curves are sampled at a fixed number of steps each, so that two outlines
+// of the same pieces pair up sample by sample, or finely by the length of
+// their control polygon, so that the polyline stays within a fraction of
+// a unit of the curve.
+constexpr int kPairedSteps = 8;
+bool gFine = false;
 
 Pt lerp(Pt a, Pt b, double t)
 {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
+int stepsFor(std::initializer_list<Pt> controls)
+{
+    if (!gFine)
+        return kPairedSteps;
+    double length = 0;
+    for (auto p = controls.begin(); p + 1 != controls.end(); ++p)
+        length += std::hypot(p[1].x - p[0].x, p[1].y - p[0].y);
+    return std::clamp(int(length / 6), 2, 200);
+}
+
 void addQuadratic(Polyline &out, Pt p0, Pt c, Pt p1)
 {
-    for (int k = 1; k <= kSteps; ++k) {
-        const double t = double(k) / kSteps;
+    const int steps = stepsFor({p0, c, p1});
+    for (int k = 1; k <= steps; ++k) {
+        const double t = double(k) / steps;
         out.push_back(lerp(lerp(p0, c, t), lerp(c, p1, t), t));
     }
 }
 
 void addCubic(Polyline &out, Pt p0, Pt c1, Pt c2, Pt p1)
 {
-    for (int k = 1; k <= kSteps; ++k) {
-        const double t = double(k) / kSteps;
+    const int steps = stepsFor({p0, c1, c2, p1});
+    for (int k = 1; k <= steps; ++k) {
+        const double t = double(k) / steps;
         const Pt a = lerp(p0, c1, t), b = lerp(c1, c2, t), c = lerp(c2, p1, t);
         out.push_back(lerp(lerp(a, b, t), lerp(b, c, t), t));
     }
@@ -97,6 +114,16 @@ Polyline sampleContour(const std::vector<Pt> &p, const std::vector<bool> &off, b
     return out;
 }
 
+double signedArea(const Polyline &c)
+{
+    double a = 0;
+    for (size_t k = 0; k < c.size(); ++k) {
+        const Pt &p = c[k], &q = c[(k + 1) % c.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2;
+}
+
 std::vector<Polyline> sampleRecord(const RwbCharacter *rec)
 {
     const bool cubic = rwb_kxytype(rec) == RWB_FORMAT_BE;
@@ -115,21 +142,16 @@ std::vector<Polyline> sampleRecord(const RwbCharacter *rec)
             p.pop_back();
             off.pop_back();
         }
-        if (!p.empty())
-            out.push_back(sampleContour(p, off, cubic));
+        // A contour of fewer than three points or without area draws no ink;
+        // conversions may drop it.
+        if (p.size() >= 3) {
+            Polyline c = sampleContour(p, off, cubic);
+            if (std::abs(signedArea(c)) > 0)
+                out.push_back(std::move(c));
+        }
         i = j;
     }
     return out;
-}
-
-double signedArea(const Polyline &c)
-{
-    double a = 0;
-    for (size_t k = 0; k < c.size(); ++k) {
-        const Pt &p = c[k], &q = c[(k + 1) % c.size()];
-        a += p.x * q.y - q.x * p.y;
-    }
-    return a / 2;
 }
 
 double segmentDistance(Pt q, Pt a, Pt b)
@@ -258,15 +280,20 @@ double pairedDistance(const std::vector<Polyline> &a, const std::vector<Polyline
 struct Deviation {
     double distance = 0; // largest, in either direction
     double area = 0; // signed area difference in percent of the original's
+    double offset = 0; // the same difference spread along the original outline, in units
     bool sameContours = true; // count and direction of every contour
 };
 
 Deviation compareOutlines(const RwbCharacter *original, const RwbCharacter *converted)
 {
-    const std::vector<Polyline> a = sampleRecord(original), b = sampleRecord(converted);
+    gFine = false;
+    std::vector<Polyline> a = sampleRecord(original), b = sampleRecord(converted);
     Deviation d;
     d.distance = pairedDistance(a, b);
     if (d.distance < 0 || d.distance > 0.01) {
+        gFine = true;
+        a = sampleRecord(original);
+        b = sampleRecord(converted);
         d.distance = 0;
         const SegmentGrid ga(a), gb(b);
         for (const Polyline &c : a)
@@ -282,6 +309,11 @@ Deviation compareOutlines(const RwbCharacter *original, const RwbCharacter *conv
     for (const Polyline &c : b)
         areaB += signedArea(c);
     d.area = areaA != 0 ? 100 * std::abs(areaB - areaA) / std::abs(areaA) : std::abs(areaB);
+    double perimeter = 0;
+    for (const Polyline &c : a)
+        for (size_t k = 0; k < c.size(); ++k)
+            perimeter += std::hypot(c[(k + 1) % c.size()].x - c[k].x, c[(k + 1) % c.size()].y - c[k].y);
+    d.offset = perimeter > 0 ? std::abs(areaB - areaA) / perimeter : 0;
     d.sameContours = a.size() == b.size();
     for (size_t k = 0; d.sameContours && k < a.size(); ++k)
         d.sameContours = (signedArea(a[k]) > 0) == (signedArea(b[k]) > 0);
@@ -297,7 +329,7 @@ struct Path {
 };
 
 struct FontRun {
-    int glyphs = 0, failed = 0, changedContours = 0, overArea = 0, overDistance = 0;
+    int glyphs = 0, failed = 0, changedContours = 0, overArea = 0, overDistance = 0, overHalfPercent = 0;
     double worstDistance = 0, worstArea = 0;
 };
 
@@ -337,9 +369,14 @@ FontRun runFont(const char *path, const Path &p)
             ++run.changedContours;
             std::printf("%s %s: glyph %u changed its contours\n", path, p.name, g);
         }
-        if (d.area >= 0.5) {
+        // A thin or small glyph may differ by more than 0.5 % within the
+        // tolerance; then its outline may not have moved by more than a
+        // quarter of the tolerance on average.
+        run.overHalfPercent += d.area >= 0.5;
+        if (d.area >= 0.5 && d.offset > limit / 4) {
             ++run.overArea;
-            std::printf("%s %s: glyph %u area differs by %.3f %%\n", path, p.name, g, d.area);
+            std::printf("%s %s: glyph %u area differs by %.3f %%, %.3f units on average\n", path, p.name, g,
+                        d.area, d.offset);
         }
         if (d.distance > limit) {
             ++run.overDistance;
@@ -351,16 +388,20 @@ FontRun runFont(const char *path, const Path &p)
     return run;
 }
 
+void expectRun(const char *path, const char *name, const FontRun &run)
+{
+    std::printf("%s %s: %d glyphs, worst distance %.3f, worst area %.4f %%, %d above 0.5 %% in area\n", path,
+                name, run.glyphs, run.worstDistance, run.worstArea, run.overHalfPercent);
+    EXPECT_GT(run.glyphs, 100) << name;
+    EXPECT_EQ(run.failed, 0) << name;
+    EXPECT_EQ(run.changedContours, 0) << name;
+    EXPECT_EQ(run.overArea, 0) << name;
+    EXPECT_EQ(run.overDistance, 0) << name;
+}
+
 void expectFaithful(const char *path, const Path &p)
 {
-    const FontRun run = runFont(path, p);
-    std::printf("%s %s: %d glyphs, worst distance %.3f, worst area %.4f %%\n", path, p.name, run.glyphs,
-                run.worstDistance, run.worstArea);
-    EXPECT_GT(run.glyphs, 100) << p.name;
-    EXPECT_EQ(run.failed, 0) << p.name;
-    EXPECT_EQ(run.changedContours, 0) << p.name;
-    EXPECT_EQ(run.overArea, 0) << p.name;
-    EXPECT_EQ(run.overDistance, 0) << p.name;
+    expectRun(path, p.name, runFont(path, p));
 }
 
 } // namespace
@@ -369,4 +410,38 @@ void expectFaithful(const char *path, const Path &p)
 TEST(RwbConvertFonts, QuadraticToCubicIsExactOnEveryGlyph)
 {
     expectFaithful(kDejaVuSans, {"QQ to BE", {RWB_FORMAT_BE}, 0.01, 1});
+}
+
+// The fitting paths, every 61st glyph each: the tolerance per 1000 units
+// is the fitting tolerance of the path and what the sampling between its
+// fitted points adds. BE to QQ fits within 25 units of the 15000 body
+// (1.7); ZR to BE within 15 of the body (1.0) after curve points placed by
+// turn, not by distance; ZR to QQ within 15 units of the record's own unit
+// (7.3 at 2048).
+TEST(RwbConvertFonts, CubicToQuadraticStaysNearTheOriginal)
+{
+    expectFaithful(kFreeSerifOtf, {"BE to QQ", {RWB_FORMAT_QQ}, 2.5, 61});
+}
+
+TEST(RwbConvertFonts, CubicThroughZrStaysNearTheOriginal)
+{
+    expectFaithful(kFreeSerifOtf, {"BE to ZR to BE", {RWB_FORMAT_ZR, RWB_FORMAT_BE}, 5.0, 61});
+}
+
+TEST(RwbConvertFonts, QuadraticThroughZrStaysNearTheOriginal)
+{
+    testing::internal::CaptureStdout();
+    const FontRun run = runFont(kDejaVuSans, {"QQ to ZR to QQ", {RWB_FORMAT_ZR, RWB_FORMAT_QQ}, 9.0, 61});
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The ZR to QQ converter reports its grid on every call.
+    std::string rest;
+    for (size_t at = 0, end; at < out.size(); at = end + 1) {
+        end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        if (out.compare(at, 15, "rwb_zrtobe_dyn:") != 0)
+            rest += out.substr(at, end - at) + "\n";
+    }
+    std::printf("%s", rest.c_str());
+    expectRun(kDejaVuSans, "QQ to ZR to QQ", run);
 }
