@@ -31,9 +31,11 @@ struct BeWork {
 
     bool allocate(int tableWords)
     {
-        types = static_cast<int16_t *>(zovmalloc(kQqToBeWork * int(sizeof(int16_t))));
-        x = static_cast<float *>(zovmalloc(kQqToBeWork * int(sizeof(float))));
-        y = static_cast<float *>(zovmalloc(kQqToBeWork * int(sizeof(float))));
+        // The points are written before they are read: no clearing, which
+        // would take half the time of a conversion.
+        types = static_cast<int16_t *>(zovrealloc(nullptr, kQqToBeWork * sizeof(int16_t)));
+        x = static_cast<float *>(zovrealloc(nullptr, kQqToBeWork * sizeof(float)));
+        y = static_cast<float *>(zovrealloc(nullptr, kQqToBeWork * sizeof(float)));
         table = static_cast<int16_t *>(zovmalloc(tableWords * int(sizeof(int16_t))));
         return types && x && y && table;
     }
