@@ -253,8 +253,10 @@ TEST(FontInterfaceOutlines, CjkCollectionMembersEqualFreeType)
     ASSERT_EQ(file->fontCount(), members);
     // Every glyph of ten 65535-glyph members would take minutes under the
     // sanitizers: a stride of glyphs, the last one always among them.
+    // KYV_EVERY_GLYPH=1 asks for all of them, for a check by hand.
+    const int stride = qEnvironmentVariableIntValue("KYV_EVERY_GLYPH") ? 1 : 997;
     for (int n = 0; n < members; ++n)
-        compareWithFreeType(*file, path, n, n, 997);
+        compareWithFreeType(*file, path, n, n, stride);
 }
 
 } // namespace
