@@ -3,6 +3,7 @@
 // by the kernels.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -33,3 +34,21 @@ struct PointArrays {
     }
     int count() const { return int(types.size()); }
 };
+
+// ZR contours that conversions must get through without reading or writing
+// outside the arrays.
+struct NamedPoints {
+    const char *name;
+    PointArrays points;
+};
+
+inline std::vector<NamedPoints> degenerateZrRuns()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return {
+        {"coincident curve points", PointArrays().add(12, 5, 5).add(14, 5, 5).add(14, 5, 5).add(13, 5, 5)},
+        {"NaN curve point", PointArrays().add(12, 0, 0).add(14, nan, 50).add(14, 100, 50).add(13, 100, 0)},
+        {"open run of curve points", PointArrays().add(12, 0, 0).add(14, 50, 40).add(14, 100, 50).add(14, 150, 40)},
+        {"closed contour of two curve points", PointArrays().add(12, 0, 0).add(14, 100, 0).add(14, 0, 0)},
+    };
+}

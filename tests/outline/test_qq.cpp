@@ -625,23 +625,13 @@ TEST(QqToBe, RealGlyphsKeepTheirCurve)
 
 TEST(ZrToQq, DegenerateRuns)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        const char *name;
-        PointArrays zr;
-    } cases[] = {
-        {"coincident curve points", PointArrays().add(12, 5, 5).add(14, 5, 5).add(14, 5, 5).add(13, 5, 5)},
-        {"NaN curve point", PointArrays().add(12, 0, 0).add(14, nan, 50).add(14, 100, 50).add(13, 100, 0)},
-        {"open run of curve points", PointArrays().add(12, 0, 0).add(14, 50, 40).add(14, 100, 50).add(14, 150, 40)},
-        {"closed contour of two curve points", PointArrays().add(12, 0, 0).add(14, 100, 0).add(14, 0, 0)},
-    };
-    for (const Case &c : cases) {
+    for (const NamedPoints &c : degenerateZrRuns()) {
         SCOPED_TRACE(c.name);
-        ZrToQq k(c.zr, {c.zr.count() - 1}, 64);
+        ZrToQq k(c.points, {c.points.count() - 1}, 64);
         EXPECT_EQ(k.run(), 0);
         ASSERT_GT(k.count, 0);
         EXPECT_EQ(k.types[0], 12);
         EXPECT_EQ(k.types[size_t(k.count - 1)], 15);
-        EXPECT_EQ(k.origins[size_t(k.count - 1)], c.zr.count() - 1);
+        EXPECT_EQ(k.origins[size_t(k.count - 1)], c.points.count() - 1);
     }
 }
