@@ -48,7 +48,19 @@ const uint8_t *glyphBytes(const UGLRepository *r, uint32_t g, uint32_t *length, 
     return ttGlyphData(r->glyf, r->glyfLength, r->offsets, r->glyphCount + 1, g, length);
 }
 
-SfntStatus loadGlyph(const UGLRepository *r, uint32_t g, int depth, uint32_t *chain, Points &out);
+// One top-level load: a component tree shared many times over expands
+// exponentially, so the points stop at the caller's capacity and the glyph
+// loads at a bound.
+struct Load {
+    const UGLRepository *r;
+    size_t capacity;
+    uint32_t calls;
+    uint32_t chain[kMaxDepth];
+};
+
+constexpr uint32_t kMaxLoads = 65535;
+
+SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out);
 
 SfntStatus loadSimple(const GlyfSimple *s, Points &out)
 {
@@ -70,12 +82,14 @@ SfntStatus loadSimple(const GlyfSimple *s, Points &out)
     return 0;
 }
 
-SfntStatus loadComponent(const UGLRepository *r, const GlyfComponent &c, int depth, uint32_t *chain, Points &out)
+// start: the points before the first component of the composite that holds
+// c; matched point numbers count from there, as in FreeType.
+SfntStatus loadComponent(Load &ld, const GlyfComponent &c, int depth, size_t start, Points &out)
 {
-    if (c.glyphIndex >= r->glyphCount)
+    if (c.glyphIndex >= ld.r->glyphCount)
         return SFNT_INVALID;
     const size_t base = out.x.size();
-    if (SfntStatus rc = loadGlyph(r, c.glyphIndex, depth + 1, chain, out))
+    if (SfntStatus rc = loadGlyph(ld, c.glyphIndex, depth + 1, out))
         return rc;
     const size_t n = out.x.size();
     const bool haveScale = c.flags & (GLYF_WE_HAVE_A_SCALE | GLYF_WE_HAVE_AN_X_AND_Y_SCALE | GLYF_WE_HAVE_A_TWO_BY_TWO);
@@ -100,7 +114,7 @@ SfntStatus loadComponent(const UGLRepository *r, const GlyfComponent &c, int dep
     } else {
         // Point matching: a point of the glyph so far meets a point of the
         // component.
-        const uint32_t k = uint16_t(c.argument1), l = uint16_t(c.argument2);
+        const size_t k = start + uint16_t(c.argument1), l = uint16_t(c.argument2);
         if (k >= base || l >= n - base)
             return SFNT_INVALID;
         dx = out.x[k] - out.x[base + l];
@@ -113,17 +127,17 @@ SfntStatus loadComponent(const UGLRepository *r, const GlyfComponent &c, int dep
     return 0;
 }
 
-SfntStatus loadGlyph(const UGLRepository *r, uint32_t g, int depth, uint32_t *chain, Points &out)
+SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 {
-    if (depth >= kMaxDepth)
+    if (depth >= kMaxDepth || ++ld.calls > kMaxLoads)
         return SFNT_INVALID;
     for (int i = 0; i < depth; ++i)
-        if (chain[i] == g)
+        if (ld.chain[i] == g)
             return SFNT_INVALID;
-    chain[depth] = g;
+    ld.chain[depth] = g;
     uint32_t length = 0;
     SfntStatus rc = 0;
-    const uint8_t *bytes = glyphBytes(r, g, &length, &rc);
+    const uint8_t *bytes = glyphBytes(ld.r, g, &length, &rc);
     if (!bytes)
         return rc;
     GlyfGlyph glyph{};
@@ -132,10 +146,14 @@ SfntStatus loadGlyph(const UGLRepository *r, uint32_t g, int depth, uint32_t *ch
     if (const GlyfSimple *s = glyfSimple(&glyph)) {
         rc = loadSimple(s, out);
     } else if (const GlyfComposite *c = glyfComposite(&glyph)) {
+        const size_t start = out.x.size();
         for (uint16_t k = 0; k < c->componentCount && rc == 0; ++k)
-            rc = loadComponent(r, c->components[k], depth, chain, out);
+            rc = loadComponent(ld, c->components[k], depth, start, out);
     }
     SfntFreeGlyf(&glyph);
+    // Each contour closed by its first point again.
+    if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
+        rc = UGL_TOO_MANY_POINTS;
     return rc;
 }
 
@@ -145,12 +163,9 @@ SfntStatus uglGlyfPoints(const UGLRepository *r, int glyph, int capacity, int *c
                          int16_t *types)
 {
     Points p;
-    uint32_t chain[kMaxDepth];
-    if (SfntStatus rc = loadGlyph(r, uint32_t(glyph), 0, chain, p))
+    Load ld{r, size_t(capacity), 0, {}};
+    if (SfntStatus rc = loadGlyph(ld, uint32_t(glyph), 0, p))
         return rc;
-    // Each contour closed by its first point again.
-    if (p.x.size() + p.ends.size() > size_t(capacity))
-        return UGL_TOO_MANY_POINTS;
     int out = 0, first = 0;
     for (int32_t end : p.ends) {
         if (end < first)
@@ -387,6 +402,7 @@ void uglGlyfMaxima(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *off
     bool any = false;
     // The statistics clear each visit mark on their way back.
     std::vector<uint8_t> visits(glyphCount ? glyphCount : 1, 0);
+    std::vector<GlyfTreeTotals> known(glyphCount ? glyphCount : 1);
     for (uint32_t g = 0; g < glyphCount; ++g) {
         uint32_t length = 0;
         const uint8_t *bytes = ttGlyphData(glyf, glyfLength, offsets, glyphCount + 1, g, &length);
@@ -401,7 +417,7 @@ void uglGlyfMaxima(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *off
         any = true;
         uint32_t contours = 0, points = 0, instructions = 0, components = 0, composites = 0;
         int16_t bx[4];
-        ttGlyphStatistics(glyf, glyfLength, offsets, glyphCount + 1, g, visits.data(), &contours, &points,
+        ttGlyphStatistics(glyf, glyfLength, offsets, glyphCount + 1, g, visits.data(), known.data(), &contours, &points,
                           &instructions, &components, &composites, &bx[0], &bx[1], &bx[2], &bx[3]);
         const bool composite = int16_t(ttGetUInt16(bytes)) < 0;
         const int k = composite ? 2 : 0;

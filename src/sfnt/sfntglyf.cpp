@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -738,64 +739,120 @@ void SfntFreeLocaRecord(LocaTable **loca)
 
 namespace {
 
-void statistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
-    uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
-    uint32_t *composites, int16_t *box[4], int depth)
+// A sum that stays at the top: a tree shared many times over can hold more
+// points than 32 bits count.
+void addSaturated(uint32_t *to, uint32_t v)
+{
+    *to = v > UINT32_MAX - *to ? UINT32_MAX : *to + v;
+}
+
+struct Walk {
+    const uint8_t *glyf;
+    uint32_t glyfLength;
+    const uint32_t *offsets;
+    uint32_t count;
+    uint8_t *visits;
+    // One entry per glyph: a subtree shared by many components is walked
+    // once, not once per reference.
+    GlyfTreeTotals *known;
+};
+
+// Glyph n's contours, points and components through its components into
+// sum; g and length are its bytes.
+void treeTotals(const Walk &w, const uint8_t *g, uint32_t length, int depth, GlyfTreeTotals *sum)
+{
+    if (!g)
+        return;
+    const int16_t numberOfContours = int16_t(ttGetUInt16(g));
+    if (numberOfContours > 0) {
+        addSaturated(&sum->contours, uint32_t(numberOfContours));
+        addSaturated(&sum->points, ttGlyphPointCount(g, length));
+        return;
+    }
+    if (numberOfContours == 0)
+        return;
+    const uint16_t parts = ttComponentCount(g, length);
+    for (uint16_t i = 0; i < parts; ++i) {
+        const uint16_t gid = ttComponentGid(ttGlyphComponent(g, length, i));
+        const bool inTable = w.count > 0 && gid < w.count - 1;
+        if (w.visits && inTable && w.visits[gid]) {
+            if (w.visits[gid] < 0xFF)
+                ++w.visits[gid];
+            continue;
+        }
+        if (depth < 64) {
+            GlyfTreeTotals nested{};
+            if (inTable && w.known[gid].walked) {
+                nested = w.known[gid];
+            } else {
+                if (w.visits && inTable)
+                    w.visits[gid] = 1;
+                uint32_t childLength = 0;
+                const uint8_t *child = ttGlyphData(w.glyf, w.glyfLength, w.offsets, w.count, gid, &childLength);
+                treeTotals(w, child, childLength, depth + 1, &nested);
+                if (w.visits && inTable)
+                    w.visits[gid] = 0;
+                if (inTable) {
+                    w.known[gid] = nested;
+                    w.known[gid].walked = 1;
+                }
+            }
+            addSaturated(&sum->contours, nested.contours);
+            addSaturated(&sum->points, nested.points);
+            addSaturated(&sum->components, nested.components);
+        }
+        addSaturated(&sum->components, 1);
+    }
+}
+
+} // namespace
+
+void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
+    uint8_t *visits, GlyfTreeTotals *known, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes,
+    uint32_t *components, uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax)
 {
     const bool marked = visits && count > 0 && n < count - 1;
     if (marked && visits[n] == 0)
         visits[n] = 1;
     uint32_t length = 0;
     const uint8_t *g = ttGlyphData(glyf, glyfLength, offsets, count, n, &length);
-    ttGlyphBBox(g, length, box[0], box[1], box[2], box[3]);
+    ttGlyphBBox(g, length, xMin, yMin, xMax, yMax);
     if (g) {
         uint16_t code = 0;
         ttGlyphInstructions(g, length, &code);
         if (instructionBytes)
             *instructionBytes += code;
-        const int16_t numberOfContours = int16_t(ttGetUInt16(g));
-        if (numberOfContours > 0) {
-            if (contours)
-                *contours += uint32_t(numberOfContours);
-            if (points)
-                *points += ttGlyphPointCount(g, length);
-        } else if (numberOfContours < 0) {
+        GlyfTreeTotals sum{};
+        const bool composite = int16_t(ttGetUInt16(g)) < 0;
+        if (marked && known[n].walked) {
+            sum = known[n];
+        } else {
+            treeTotals(Walk{glyf, glyfLength, offsets, count, visits, known}, g, length, 0, &sum);
+            if (marked) {
+                known[n] = sum;
+                known[n].walked = 1;
+            }
+        }
+        if (contours)
+            addSaturated(contours, sum.contours);
+        if (points)
+            addSaturated(points, sum.points);
+        if (composite) {
             if (components)
-                *components = 0;
+                *components = sum.components;
             if (composites)
                 *composites += 1;
-            const uint16_t parts = ttComponentCount(g, length);
-            for (uint16_t i = 0; i < parts; ++i) {
-                const uint16_t gid = ttComponentGid(ttGlyphComponent(g, length, i));
-                if (visits && gid < count - 1 && visits[gid]) {
-                    if (visits[gid] < 0xFF)
-                        ++visits[gid];
-                    continue;
-                }
-                if (depth < 64) {
-                    int16_t *none[4] = {nullptr, nullptr, nullptr, nullptr};
-                    uint32_t nested = 0;
-                    statistics(glyf, glyfLength, offsets, count, gid, visits, contours, points, nullptr, &nested,
-                        nullptr, none, depth + 1);
-                    if (components)
-                        *components += nested;
-                }
-                if (components)
-                    *components += 1;
-            }
         }
     }
     if (marked)
         visits[n] = 0;
 }
 
-} // namespace
-
 void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
     uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
     uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax)
 {
-    int16_t *box[4] = {xMin, yMin, xMax, yMax};
-    statistics(glyf, glyfLength, offsets, count, n, visits, contours, points, instructionBytes, components, composites,
-        box, 0);
+    std::vector<GlyfTreeTotals> known(count > 0 ? count - 1 : 0);
+    ttGlyphStatistics(glyf, glyfLength, offsets, count, n, visits, known.data(), contours, points, instructionBytes,
+        components, composites, xMin, yMin, xMax, yMax);
 }

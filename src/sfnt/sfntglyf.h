@@ -132,10 +132,26 @@ const uint8_t *ttGlyphData(const uint8_t *glyf, uint32_t glyfLength, const uint3
 // is not counted.
 // Recursion stops 64 levels down, so a chain through many glyphs, or cycles
 // without visit bytes, cannot exhaust the stack. Glyphs ttGlyphData does not
-// give add nothing.
+// give add nothing. A subtree shared by several components is walked once per
+// call.
 void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
     uint8_t *visits, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes, uint32_t *components,
     uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax);
+
+// One glyph's contours, points and components through its components, kept
+// between ttGlyphStatistics calls over one table; walked is 0 until known.
+struct GlyfTreeTotals {
+    uint32_t contours;
+    uint32_t points;
+    uint32_t components;
+    uint8_t walked;
+};
+// The same with known holding count - 1 entries, zero at first, kept between
+// calls: a subtree is walked once, however many glyphs and components share
+// it. Sums stop at UINT32_MAX.
+void ttGlyphStatistics(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t count, uint32_t n,
+    uint8_t *visits, GlyfTreeTotals *known, uint32_t *contours, uint32_t *points, uint32_t *instructionBytes,
+    uint32_t *components, uint32_t *composites, int16_t *xMin, int16_t *yMin, int16_t *xMax, int16_t *yMax);
 
 struct LocaTable {
     uint32_t count; // number of glyphs + 1

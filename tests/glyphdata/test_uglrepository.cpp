@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -250,6 +253,155 @@ TEST(UglRepository, OutlineBeyondTheCapacityIsRefused)
         EXPECT_EQ(o.count, c.count);
         // The guard entry after the capacity stays untouched.
         EXPECT_EQ(o.types[size_t(c.capacity)], 0);
+    }
+    uglFree(&r);
+}
+
+// Component trees shared many times over: each glyph using the one before
+// twice, or thousands of components of one glyph, nested. Loading stops at
+// the capacity or at a bound on glyph loads, and the maxima walk each shared
+// subtree once.
+TEST(UglRepository, SharedComponentTreesEndQuickly)
+{
+    Font f;
+    f.add(simpleGlyph({{0, 0, true}})); // 0: one point
+    f.add({}); // 1: empty
+    for (int leaf : {0, 1}) // 2..31 over glyph 0, 32..61 over glyph 1
+        for (int k = 0; k < 30; ++k) {
+            const int below = k ? int(f.offsets.size()) - 2 : leaf;
+            f.add(compositeGlyph({{below, 0x0002, 0, 0, {}}, {below, 0x0002, 0, 0, {}}}));
+        }
+    for (int k = 0; k < 3; ++k) { // 62..64
+        const int below = k ? int(f.offsets.size()) - 2 : 1;
+        f.add(compositeGlyph(std::vector<Component>(3000, {below, 0x0002, 0, 0, {}})));
+    }
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    const struct {
+        const char *what;
+        int glyph;
+        SfntStatus rc;
+        int count;
+    } cases[] = {
+        {"one doubling", 2, 0, 4},
+        {"doubling over a point", 31, UGL_TOO_MANY_POINTS, 0},
+        {"doubling over an empty glyph", 61, SFNT_INVALID, 0},
+        {"fans over an empty glyph", 64, SFNT_INVALID, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline o(r, c.glyph);
+        EXPECT_EQ(o.rc, c.rc);
+        EXPECT_EQ(o.count, c.count);
+    }
+    uglFree(&r);
+
+    uint32_t maxima[25];
+    int16_t box[4];
+    uglGlyfMaxima(f.glyf.data(), uint32_t(f.glyf.size()), f.offsets.data(), uint32_t(f.offsets.size() - 1), maxima,
+                  box);
+    EXPECT_EQ(maxima[0], 1u);
+    EXPECT_EQ(maxima[1], 1u);
+    EXPECT_EQ(maxima[2], 1u << 30);
+    EXPECT_EQ(maxima[3], 1u << 30);
+    EXPECT_EQ(maxima[11], 3000u);
+}
+
+void append32(Bytes &b, uint32_t v)
+{
+    put16(b, int(v >> 16));
+    put16(b, int(v & 0xFFFF));
+}
+
+// The smallest TrueType font FreeType opens around a 'glyf' table.
+Bytes sfntOf(const Font &f)
+{
+    const int glyphs = int(f.offsets.size() - 1);
+    Bytes head, hhea, maxp, hmtx, loca;
+    append32(head, 0x00010000);
+    append32(head, 0x00010000);
+    append32(head, 0);
+    append32(head, 0x5F0F3CF5);
+    put16(head, 0);
+    put16(head, 1000);
+    head.resize(head.size() + 16, 0);
+    for (int v : {0, 0, 1000, 1000, 0, 8, 2, 1, 0})
+        put16(head, v);
+    append32(hhea, 0x00010000);
+    for (int v : {800, -200, 0, 1000, 0, 0, 1000, 1, 0, 0, 0, 0, 0, 0, 0, glyphs})
+        put16(hhea, v);
+    append32(maxp, 0x00010000);
+    for (int v : {glyphs, 64, 4, 64, 4, 2, 0, 0, 0, 0, 0, 0, 8, 8})
+        put16(maxp, v);
+    for (int g = 0; g < glyphs; ++g) {
+        put16(hmtx, 1000);
+        put16(hmtx, 0);
+    }
+    for (uint32_t o : f.offsets)
+        append32(loca, o);
+    const std::pair<uint32_t, const Bytes *> tables[] = {{0x676C7966, &f.glyf}, {0x68656164, &head},
+                                                         {0x68686561, &hhea}, {0x686D7478, &hmtx},
+                                                         {0x6C6F6361, &loca}, {0x6D617870, &maxp}};
+    Bytes out;
+    append32(out, 0x00010000);
+    for (int v : {6, 64, 2, 32})
+        put16(out, v);
+    Bytes body;
+    for (const auto &[tag, bytes] : tables) {
+        append32(out, tag);
+        append32(out, 0);
+        append32(out, uint32_t(12 + 16 * std::size(tables) + body.size()));
+        append32(out, uint32_t(bytes->size()));
+        body.insert(body.end(), bytes->begin(), bytes->end());
+        body.resize((body.size() + 3) & ~size_t(3), 0);
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// FreeType's unscaled outline, each contour closed by its first point.
+std::vector<Pt> freeTypePoints(const Bytes &font, int glyph)
+{
+    std::vector<Pt> out;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib))
+        return out;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, font.data(), FT_Long(font.size()), 0, &face) == 0) {
+        if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            const FT_Outline &o = face->glyph->outline;
+            for (int c = 0, first = 0; c < o.n_contours; first = o.contours[c++] + 1) {
+                for (int i = first; i <= o.contours[c]; ++i)
+                    out.push_back({int(o.points[i].x), int(o.points[i].y), bool(o.tags[i] & 1)});
+                const Pt start = out[out.size() - size_t(o.contours[c] - first + 1)];
+                out.push_back(start);
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// Matched point numbers count from the first point of the composite that
+// holds the component, also when that composite is itself a later component.
+TEST(UglRepository, PointMatchingCountsWithinItsComposite)
+{
+    Font f;
+    f.add(simpleGlyph(kSquare)); // 0
+    f.add(compositeGlyph({{0, 0x0002, 0, 0, {}}, {0, 0x0000, 2, 0, {}}})); // 1
+    f.add(compositeGlyph({{0, 0x0002, 500, 0, {}}, {1, 0x0002, 0, 300, {}}})); // 2
+    f.add(compositeGlyph({{0, 0x0002, 500, 0, {}}, {0, 0x0002, 0, 100, {}}, {1, 0x0002, 0, 300, {}}})); // 3
+    const Bytes font = sfntOf(f);
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (int g : {1, 2, 3}) {
+        SCOPED_TRACE(g);
+        const std::vector<Pt> expected = freeTypePoints(font, g);
+        ASSERT_FALSE(expected.empty());
+        Outline o(r, g);
+        ASSERT_EQ(o.rc, 0);
+        EXPECT_TRUE(samePoints(o.points(), expected));
     }
     uglFree(&r);
 }
