@@ -34,7 +34,8 @@ int dirlen(const float *x1, const float *y1, const float *x2, const float *y2, f
 {
     const float dx = *x2 - *x1, dy = *y2 - *y1;
     *len = std::sqrt(dx * dx + dy * dy);
-    if (*len < 0.1f) {
+    // Written so that a length that is no number counts as too short.
+    if (!(*len >= 0.1f)) {
         *len = 0;
         *ux = 1;
         *uy = 0;

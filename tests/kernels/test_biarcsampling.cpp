@@ -335,3 +335,32 @@ TEST(BiarcSampling, ConicSegmentsCoverSamples)
     EXPECT_EQ(types[1], 15);
     EXPECT_EQ(xo[1], 200);
 }
+
+TEST(BiarcSampling, ConicSegmentsEndUnderNegativeTolerance)
+{
+    // Two-point arcs fit whatever the tolerance; a negative one once made
+    // the cover shorten its piece forever.
+    struct Case {
+        const char *what;
+        std::vector<float> x, y, tx, ty;
+        float tol;
+        int count;
+    } cases[] = {
+        {"two-point arc", {0, 100}, {0, 0}, {0.6f, 0.6f}, {0.8f, -0.8f}, -1, 4},
+        {"three-point arc", {0, 50, 100}, {0, 20, 0}, {0.6f, 1, 0.6f}, {0.8f, 0, -0.8f}, -0.5f, 7},
+    };
+    for (const Case &c : cases) {
+        const int n = int(c.x.size());
+        const float scale = 1;
+        std::vector<float> xo(3 * n), yo(3 * n);
+        std::vector<int16_t> types(3 * n);
+        int count = 0;
+        EXPECT_EQ(conicsegments(&n, &scale, c.x.data(), c.y.data(), c.tx.data(), c.ty.data(),
+                                &count, types.data(), xo.data(), yo.data(), &c.tol),
+                  0)
+            << c.what;
+        ASSERT_EQ(count, c.count) << c.what;
+        EXPECT_EQ(types[count - 1], 15) << c.what;
+        EXPECT_EQ(xo[count - 1], c.x[n - 1]) << c.what;
+    }
+}

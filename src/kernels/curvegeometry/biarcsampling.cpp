@@ -1,8 +1,6 @@
 #include "biarcsampling.h"
 
 #include "curvetangents.h"
-#include "rwbgeometry.h"
-#include "rwbkernels.h"
 #include "rwbround.h"
 #include "smalloutlineops.h"
 
@@ -30,17 +28,11 @@ void radii(Biarc &b, float len)
         b.sense = 0;
 }
 
-// The biarc of chord i with the outline core's clean-arc test (withDirtest)
-// or the side test, b being the end tangent.
-Biarc chordBiarc(float cx, float cy, float len, float ax, float ay, float bx, float by,
-                 bool withDirtest)
+// The biarc of chord i by the side test, b being the end tangent.
+Biarc chordBiarc(float cx, float cy, float len, float ax, float ay, float bx, float by)
 {
     Biarc b;
-    if (withDirtest) {
-        dirtest(&cx, &cy, &ax, &ay, &bx, &by, &b.s1, &b.s2, &b.c1, &b.c2, &b.sense);
-    } else {
-        b.sense = sidetest(&cx, &cy, &ax, &ay, &bx, &by, &b.s1, &b.s2, &b.c1, &b.c2);
-    }
+    b.sense = sidetest(&cx, &cy, &ax, &ay, &bx, &by, &b.s1, &b.s2, &b.c1, &b.c2);
     radii(b, len);
     return b;
 }
@@ -48,22 +40,21 @@ Biarc chordBiarc(float cx, float cy, float len, float ax, float ay, float bx, fl
 // End tangent of chord i for the biarc tests: a corner that ends the run
 // left its arriving tangent in the work array.
 Biarc storedBiarc(int i, const int16_t *T, const float *TX, const float *TY, const float *W,
-                  const float *CX, const float *CY, const float *L, bool withDirtest)
+                  const float *CX, const float *CY, const float *L)
 {
     float bx = TX[i + 1], by = TY[i + 1];
     if (T[i + 1] != 14 && i - 1 >= 1) {
         bx = W[i - 1];
         by = W[i];
     }
-    return chordBiarc(CX[i], CY[i], L[i], TX[i], TY[i], bx, by, withDirtest);
+    return chordBiarc(CX[i], CY[i], L[i], TX[i], TY[i], bx, by);
 }
 
 // Samples pieces per chord of first..last into entries from base; the
 // point arrays are numbered from 1 (shifted).
 void sampleRun(const float *X, const float *Y, const float *TX, const float *TY,
                const float *CX, const float *CY, const float *L, int first, int last,
-               float *ox, float *oy, float *otx, float *oty, float *olen, int pieces,
-               bool withDirtest)
+               float *ox, float *oy, float *otx, float *oty, float *olen, int pieces)
 {
     int o = 0;
     bool lastStraight = false;
@@ -76,8 +67,7 @@ void sampleRun(const float *X, const float *Y, const float *TX, const float *TY,
         ++o;
     };
     for (int i = first; i < last; ++i) {
-        const Biarc b =
-            chordBiarc(CX[i], CY[i], L[i], TX[i], TY[i], TX[i + 1], TY[i + 1], withDirtest);
+        const Biarc b = chordBiarc(CX[i], CY[i], L[i], TX[i], TY[i], TX[i + 1], TY[i + 1]);
         if (b.sense == 0) {
             const float piece = L[i] / float(pieces);
             put(X[i], Y[i], TX[i], TY[i], piece);
@@ -110,11 +100,7 @@ void sampleRun(const float *X, const float *Y, const float *TX, const float *TY,
                 px = cpx + rp * std::sin(angle);
                 py = cpy - rp * std::cos(angle);
             }
-            float folded;
-            if (withDirtest)
-                anglenorm(&angle, &folded);
-            else
-                angfold2(&angle, &folded);
+            const float folded = angfold(&angle);
             put(px, py, std::cos(folded), std::sin(folded), piece);
         }
     }
@@ -140,7 +126,7 @@ int biarcheight(const int *i, const int16_t *types, const float *x, const float 
     (void)x;
     (void)y;
     const Biarc b = storedBiarc(*i, types - 1, tx - 1, ty - 1, work - 1, cdx - 1, cdy - 1,
-                                clen - 1, true);
+                                clen - 1);
     *sense = b.sense;
     *h = b.sense ? b.rq * (1 - b.c2) : 0;
     return 0;
@@ -152,9 +138,8 @@ int biarcsense(int i, const int16_t *types, const float *x, const float *y, cons
 {
     (void)x;
     (void)y;
-    *sense = storedBiarc(i, types - 1, tx - 1, ty - 1, work - 1, cdx - 1, cdy - 1, clen - 1,
-                         false)
-                 .sense;
+    *sense =
+        storedBiarc(i, types - 1, tx - 1, ty - 1, work - 1, cdx - 1, cdy - 1, clen - 1).sense;
     return 0;
 }
 
@@ -163,7 +148,7 @@ int biarcsample(const float *x, const float *y, const float *tx, const float *ty
                 const int *last, float *ox, float *oy, float *otx, float *oty, float *olen)
 {
     sampleRun(x - 1, y - 1, tx - 1, ty - 1, cdx - 1, cdy - 1, clen - 1, *first, *last, ox, oy,
-              otx, oty, olen, 5, true);
+              otx, oty, olen, 5);
     return 0;
 }
 
@@ -172,7 +157,7 @@ int biarcsample2(const float *x, const float *y, const float *tx, const float *t
                  float *ox, float *oy, float *otx, float *oty, float *olen, int nsub)
 {
     sampleRun(x - 1, y - 1, tx - 1, ty - 1, cdx - 1, cdy - 1, clen - 1, first, last, ox, oy, otx,
-              oty, olen, nsub + 1, false);
+              oty, olen, nsub + 1);
     return 0;
 }
 
@@ -310,7 +295,9 @@ int conicsegments(const int *n, const float *scale, const float *x, const float 
         else
             conicrun(&m, &x[f], &y[f], &tx[f], &ty[f], &tx[l], &ty[l], &cx, &cy, &rho, &dev);
         if (kind == 15) {
-            if (!(dev <= *tol)) {
+            // A two-point conic always fits: refusing it under a negative
+            // tolerance would shorten the piece forever.
+            if (m != 2 && !(dev <= *tol)) {
                 ++k;
                 if (k >= last)
                     last = last - 1;

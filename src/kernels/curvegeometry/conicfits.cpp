@@ -7,9 +7,6 @@
 
 namespace {
 
-// The halves of a run split at its conic's shoulder.
-float gHalfX[kConicSplitCapacity], gHalfY[kConicSplitCapacity];
-
 bool finiteRun(int n, const float *x, const float *y)
 {
     for (int i = 0; i <= n; ++i)
@@ -253,29 +250,25 @@ int conicsplit2(const int *n, const float *x, const float *y, const float *cx, c
             break;
         ++J;
     }
+    // The halves of the run split at its conic's shoulder.
+    float halfX[kConicSplitCapacity], halfY[kConicSplitCapacity];
     for (int j = 0; j < J; ++j) {
-        gHalfX[j] = x[j];
-        gHalfY[j] = y[j];
+        halfX[j] = x[j];
+        halfY[j] = y[j];
     }
-    gHalfX[J] = x[0] + Sx;
-    gHalfY[J] = y[0] + Sy;
-    parabdev(&J, gHalfX, gHalfY, &K1x, &K1y, dev);
+    halfX[J] = x[0] + Sx;
+    halfY[J] = y[0] + Sy;
+    parabdev(&J, halfX, halfY, &K1x, &K1y, dev);
     if (!(*dev <= *tol))
         return 0;
     const int second = N - J;
-    gHalfX[0] = x[0] + Sx;
-    gHalfY[0] = y[0] + Sy;
+    halfX[0] = x[0] + Sx;
+    halfY[0] = y[0] + Sy;
     for (int j = 1; j <= second; ++j) {
-        gHalfX[j] = x[J + j];
-        gHalfY[j] = y[J + j];
+        halfX[j] = x[J + j];
+        halfY[j] = y[J + j];
     }
-    parabdev(&second, gHalfX, gHalfY, &K2x, &K2y, dev);
-    if (*dev <= *tol) {
-        *k1x = x[0] + K1x;
-        *k1y = y[0] + K1y;
-        *k2x = x[0] + Sx + K2x;
-        *k2y = y[0] + Sy + K2y;
-    }
+    parabdev(&second, halfX, halfY, &K2x, &K2y, dev);
     return 0;
 }
 

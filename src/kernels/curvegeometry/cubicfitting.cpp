@@ -39,9 +39,7 @@ int bezresidual(const float *x0, const float *x1, const float *x2, const float *
 
 namespace {
 
-// The solver's work area: one parameter per point of the run, current and
-// refined, and the text of the last failure.
-float gParam[kBezierCapacity + 1], gRefined[kBezierCapacity + 1];
+// The text of the last failure.
 char gFailure[33] = "                                ";
 
 bool finite(float v)
@@ -125,7 +123,8 @@ int bezier(const int *n, const float *x, const float *y, const float *d, const f
     const float Ax = *ax, Ay = *ay, Bx = *bx, By = *by;
     const float p0x = X[1], p0y = Y[1], p3x = X[N], p3y = Y[N];
     const float c = Ax * Bx + Ay * By, s = Ax * By - Ay * Bx;
-    float *t = gParam, *tr = gRefined;
+    // One parameter per point of the run, current and refined.
+    float t[kBezierCapacity + 1], tr[kBezierCapacity + 1];
     t[1] = 0;
     for (int i = 1; i < N; ++i)
         t[i + 1] = t[i] + D[i];

@@ -1,5 +1,7 @@
 #include "curvetangents.h"
 
+#include "rwbgeometry.h"
+
 #include <cmath>
 
 namespace {
@@ -24,8 +26,8 @@ double gDiag[kClosedTangentCapacity], gUpper[kClosedTangentCapacity];
 double gYx[kClosedTangentCapacity], gYy[kClosedTangentCapacity], gZ[kClosedTangentCapacity];
 double gLower[kClosedTangentCapacity];
 
-// Solves the tridiagonal rows lower(i) t(i-1) + diag(i) t(i) + upper(i)
-// t(i+1) = r(i), i = 0..n-1, for up to three right-hand sides in place.
+} // namespace
+
 void tridiagonal(int n, const double *lower, double *diag, double *upper, double *r1, double *r2,
                  double *r3)
 {
@@ -47,6 +49,8 @@ void tridiagonal(int n, const double *lower, double *diag, double *upper, double
         r3[i] /= diag[i];
     }
 }
+
+namespace {
 
 // The tangent that arrives at point q of the run: a corner that ends the run
 // keeps it in the work array just before it.
@@ -170,17 +174,7 @@ int chords2(const int *first, const int *last, const int *cfirst, const int *cla
 int dirlen2(const float *x1, const float *y1, const float *x2, const float *y2, float *len,
             float *dx, float *dy)
 {
-    const float ex = *x2 - *x1, ey = *y2 - *y1;
-    *len = std::sqrt(ex * ex + ey * ey);
-    if (!(*len >= 0.1f)) {
-        *len = 0;
-        *dx = 1;
-        *dy = 0;
-    } else {
-        *dx = ex / *len;
-        *dy = ey / *len;
-    }
-    return 0;
+    return dirlen(x1, y1, x2, y2, len, dx, dy);
 }
 
 int sidetest(const float *cx, const float *cy, const float *ax, const float *ay, const float *bx,

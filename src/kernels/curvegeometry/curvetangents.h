@@ -58,6 +58,12 @@ int turndir(const int *s, const float *m, const float *o, const float *a, const 
 int turndir2(int s, const float *m, const float *o, const float *a, const float *b, float *ux,
              float *uy);
 
+// Solves the tridiagonal rows lower(i) t(i-1) + diag(i) t(i) + upper(i)
+// t(i+1) = r(i), i = 0..n-1, for three right-hand sides in place; arrays
+// from index 0, diag overwritten.
+void tridiagonal(int n, const double *lower, double *diag, double *upper, double *r1, double *r2,
+                 double *r3);
+
 // Distance and unit direction from point 1 to point 2; under 0.1 apart:
 // length 0, direction (1, 0).
 int dirlen2(const float *x1, const float *y1, const float *x2, const float *y2, float *len,

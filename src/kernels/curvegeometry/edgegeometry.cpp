@@ -1,5 +1,6 @@
 #include "edgegeometry.h"
 
+#include "curvetangents.h"
 #include "rungeometry.h"
 
 #include <cmath>
@@ -39,26 +40,6 @@ bool normalise(double &x, double &y)
 // Cyclic solver storage, one entry per chord of a closed contour.
 double gLower[kClosedCapacity], gDiag[kClosedCapacity], gUpper[kClosedCapacity];
 double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
-
-// Solves lower(i) v(i-1) + diag(i) v(i) + upper(i) v(i+1) = r(i) for
-// i = 0..n-1, for three right-hand sides in place.
-void solveTridiagonal(int n)
-{
-    for (int i = 1; i < n; ++i) {
-        const double f = gLower[i] / gDiag[i - 1];
-        gDiag[i] -= f * gUpper[i - 1];
-        gRx[i] -= f * gRx[i - 1];
-        gRy[i] -= f * gRy[i - 1];
-        gZ[i] -= f * gZ[i - 1];
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        const double u = i + 1 < n ? gUpper[i] : 0.0;
-        const int j = i + 1 < n ? i + 1 : i;
-        gRx[i] = (gRx[i] - u * gRx[j]) / gDiag[i];
-        gRy[i] = (gRy[i] - u * gRy[j]) / gDiag[i];
-        gZ[i] = (gZ[i] - u * gZ[j]) / gDiag[i];
-    }
-}
 
 // One smoothing pass over the chords p -> p + 1 of entries first..last
 // (read through at(p) as a point index), turning and straightening the
@@ -123,9 +104,6 @@ void smoothPass(const StemPoints *table, int first, int last, At at, double *tx,
     }
 }
 
-// Cumulative fractions of an edge's chord lengths, F(m) = 1.
-float gFractions[kEdgeChords];
-
 // The samples of one edge from point from to point to into ox, oy.
 void resampleEdge(const int16_t *types, const float *x, const float *y, const float *tx,
                   const float *ty, const float *work, const float *cdx, const float *cdy,
@@ -151,21 +129,23 @@ void resampleEdge(const int16_t *types, const float *x, const float *y, const fl
     // An edge without length (or with lengths that are no numbers) is
     // spread evenly over its chords rather than divided by zero.
     const bool even = !(total > 0) || !std::isfinite(total);
+    // Cumulative fractions of the chord lengths, the last one 1.
+    float fractions[kEdgeChords];
     float sum = 0;
     for (int j = 0; j < chords; ++j) {
         sum += even ? 1 : len[j];
-        gFractions[j] = even ? float(j + 1) / float(chords) : sum / total;
+        fractions[j] = even ? float(j + 1) / float(chords) : sum / total;
     }
-    gFractions[chords - 1] = 1;
+    fractions[chords - 1] = 1;
     const float step = 1.0f / float(nsub + 1);
     float f = 0;
     for (int k = 1; k <= nsub; ++k) {
         f += step;
         int j = 0;
-        while (j < chords - 1 && !(gFractions[j] >= f))
+        while (j < chords - 1 && !(fractions[j] >= f))
             ++j;
         const float share = even ? 1.0f / float(chords) : len[j] / total;
-        const float t = 1 - (gFractions[j] - f) / share;
+        const float t = 1 - (fractions[j] - f) / share;
         const int chord = low + j;
         const int slot = from < to ? k : nsub + 1 - k;
         float px, py, ptx, pty;
@@ -254,7 +234,7 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
             gZ[k] = 0;
         gZ[0] = gamma;
         gZ[n - 1] = cLast;
-        solveTridiagonal(n);
+        tridiagonal(n, gLower, gDiag, gUpper, gRx, gRy, gZ);
         const double vz = gZ[0] + corner / gamma * gZ[n - 1];
         const double vx = gRx[0] + corner / gamma * gRx[n - 1];
         const double vy = gRy[0] + corner / gamma * gRy[n - 1];

@@ -303,10 +303,7 @@ int peakangle(const int *i, const int *first, const int *last, const int16_t *ty
 
 int kxy_labelcount(const int *n, const int16_t *table, int *first, int *last)
 {
-    if (*n < 1 || *n > rwbContourTotal(table))
-        return 1;
-    const int16_t *record = table + 2 + 6 * (*n - 1);
-    *first = (rwbJoinWords(record) - 1) / 2;
-    *last = *first + uint16_t(record[5]) - 1;
-    return 0;
+    int sense, nesting, status;
+    zr4poi(table, n, &sense, &nesting, first, last, &status);
+    return status;
 }

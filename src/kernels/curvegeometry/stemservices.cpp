@@ -1,5 +1,6 @@
 #include "stemservices.h"
 
+#include "rwbcharacter.h"
 #include "rwbcontours.h"
 #include "rwbkernels.h"
 #include "rwbround.h"
@@ -365,7 +366,7 @@ int stemrecog_prepare(int16_t *curveStems, const int16_t *table, int *pointCount
                       int *stemPoints, int16_t *maxStems, int16_t *status, float *unit,
                       int *pairCount1, int pairs1[][2], int *pairCount2, int pairs2[][2])
 {
-    const int capacity = 30000;
+    const int capacity = RWB_INITIAL_POINTS;
     int16_t *zt = ttCallocArray<int16_t>(capacity);
     float *zx = ttCallocArray<float>(capacity), *zy = ttCallocArray<float>(capacity);
     int count = 0, full = 0;
