@@ -21,15 +21,6 @@ float headerAt(const RwbCharacter *rec, int i)
     return rec && rec->header ? rec->header[i] : 0.0f;
 }
 
-// The bitmap views always alias the point storage.
-void pointBitmapViews(RwbCharacter *rec)
-{
-    rec->bitmapRuns = reinterpret_cast<uint16_t *>(rec->x);
-    rec->bitmapRunCapacity = 2 * rec->pointCapacity;
-    rec->bitmapTable = reinterpret_cast<int32_t *>(rec->y);
-    rec->bitmapTableCapacity = rec->pointCapacity;
-}
-
 // A new array of count elements holding the first keep of old; null when
 // it cannot be had.
 template <class T> T *resizedCopy(const T *old, int keep, int count)
@@ -41,6 +32,15 @@ template <class T> T *resizedCopy(const T *old, int keep, int count)
 }
 
 } // namespace
+
+// The bitmap views always alias the point storage.
+void pointBitmapViews(RwbCharacter *rec)
+{
+    rec->bitmapRuns = reinterpret_cast<uint16_t *>(rec->x);
+    rec->bitmapRunCapacity = 2 * rec->pointCapacity;
+    rec->bitmapTable = reinterpret_cast<int32_t *>(rec->y);
+    rec->bitmapTableCapacity = rec->pointCapacity;
+}
 
 RwbCharacter *rwb_new()
 {

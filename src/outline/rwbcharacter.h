@@ -113,6 +113,9 @@ int rwb_allocate(RwbCharacter *rec);
 int rwb_resize_points(RwbCharacter *rec, int mode, int n);
 int rwb_resize_contours(RwbCharacter *rec, int mode, int n);
 int rwb_used_slots(const RwbCharacter *rec);
+// Points the bitmap views at the point storage and its capacity, after the
+// arrays or pointCapacity change.
+void pointBitmapViews(RwbCharacter *rec);
 
 // Status.
 int rwb_get_status(const RwbCharacter *rec);

@@ -189,11 +189,7 @@ struct ZrWork {
         types = nullptr;
         x = y = nullptr;
         rec->pointCapacity = size;
-        // The bitmap views alias the point storage.
-        rec->bitmapRuns = reinterpret_cast<uint16_t *>(rec->x);
-        rec->bitmapRunCapacity = 2 * size;
-        rec->bitmapTable = reinterpret_cast<int32_t *>(rec->y);
-        rec->bitmapTableCapacity = size;
+        pointBitmapViews(rec);
         rec->pointCount = count;
         rec->header[RWB_H_POINT_COUNT] = float(count);
     }
@@ -400,11 +396,10 @@ int rwb_zrtobe_dyn(RwbCharacter *rec, int grid, int, float tdo, float tol, float
             return status;
         const std::vector<int> ends = contourEnds(rec->contours);
         int contours = int(ends.size());
-        std::vector<int> origins(static_cast<size_t>(work.size));
         int n = rec->pointCount, count = 0;
         status = zrtoqq_contours(rec->types, rec->x, rec->y, &n, &contours, ends.data(), work.o(), work.tx(),
                                  work.ty(), work.h(), work.ex(), work.ey(), &factor, &eps, work.types,
-                                 work.x, work.y, origins.data(), &count, &work.size, &mode);
+                                 work.x, work.y, nullptr, &count, &work.size, &mode);
         if (status)
             return status;
         work.adopt(rec, count);
@@ -482,13 +477,12 @@ int rwb_betoqq(RwbCharacter *rec, int unit)
         const int contours = int(ends.size());
         if (n == 0 || contours == 0)
             return RWB_OK;
-        std::vector<int> origins(static_cast<size_t>(10 * n));
         const float scale = U / float(kBody), tolerance = 25.0f;
         const int mode = 2, capacity = rec->pointCapacity;
         int count = 0;
         const int status = betoqq_kernel(copy.types.data(), copy.x.data(), copy.y.data(), &n, &contours,
                                          ends.data(), &scale, &tolerance, rec->types, rec->x, rec->y,
-                                         origins.data(), &count, &capacity, &mode);
+                                         nullptr, &count, &capacity, &mode);
         if (status)
             return status;
         for (int i = 0; i < count; ++i)

@@ -277,14 +277,6 @@ ZrDetail *zrdetail(const int *n, const int16_t *table, const int16_t *types, con
     return out;
 }
 
-void freeptr(void **p)
-{
-    if (!p || !*p)
-        return;
-    std::free(*p);
-    *p = nullptr;
-}
-
 namespace {
 
 const ZrDetail *recordAt(const ZrDetail *table, const int *n, const int *k, int *status)

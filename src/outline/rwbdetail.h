@@ -3,6 +3,8 @@
 // incoming and outgoing direction, turn, inflection, flat-curve behaviour
 // and the biarc to the next point. Kernel style: every argument by address,
 // points numbered from 1 in the arguments and from 0 in the table.
+#include "sfnt/zovalloc.h"
+
 #include <cstdint>
 
 struct RwbCharacter;
@@ -43,14 +45,13 @@ ZrDetail *zrdetail(const int *n, const int16_t *table, const int16_t *types, con
                    const float *y);
 
 // Frees the block *p holds, if any, and nulls the pointer.
-void freeptr(void **p);
+inline void freeptr(void **p)
+{
+    zovfree(p);
+}
 template <class T> void freeptr(T **p)
 {
-    if (!p)
-        return;
-    void *block = *p;
-    freeptr(&block);
-    *p = nullptr;
+    zovfree(p);
 }
 
 // Readers of one record, k from 1; status 1 with nothing written when k is

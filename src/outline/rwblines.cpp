@@ -3,6 +3,7 @@
 #include "rwbgeometry.h"
 #include "smalloutlineops.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,28 +32,13 @@ bool degenerate(float xa, float ya, float xb, float yb)
     return xb - xa == 0 && yb - ya == 0;
 }
 
-// Rotation cycle by cycle: each cycle walks the positions it fills, with
-// one saved element, so the extra storage stays constant.
+// Point n becomes the first of first..last; nothing moves unless n lies
+// after first within the range.
 template <typename T> void rotateRange(int first, int last, int n, T *a)
 {
     if (!(first < n && n <= last))
         return;
-    const int len = last - first + 1, shift = n - first;
-    int moved = 0;
-    for (int start = 0; moved < len; ++start) {
-        const T saved = a[first + start];
-        int i = start;
-        for (;;) {
-            const int from = (i + shift) % len;
-            ++moved;
-            if (from == start) {
-                a[first + i] = saved;
-                break;
-            }
-            a[first + i] = a[first + from];
-            i = from;
-        }
-    }
+    std::rotate(a + first, a + n, a + last + 1);
 }
 
 bool near(float v, float end, float tol)

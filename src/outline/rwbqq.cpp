@@ -29,13 +29,14 @@ struct BeWork {
     float *x = nullptr, *y = nullptr;
     int16_t *table = nullptr;
 
-    bool allocate(int tableWords)
+    bool allocate(int points, int tableWords)
     {
         // The points are written before they are read: no clearing, which
         // would take half the time of a conversion.
-        types = static_cast<int16_t *>(zovrealloc(nullptr, kQqToBeWork * sizeof(int16_t)));
-        x = static_cast<float *>(zovrealloc(nullptr, kQqToBeWork * sizeof(float)));
-        y = static_cast<float *>(zovrealloc(nullptr, kQqToBeWork * sizeof(float)));
+        const size_t room = size_t(std::max(points, 1));
+        types = static_cast<int16_t *>(zovrealloc(nullptr, room * sizeof(int16_t)));
+        x = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
+        y = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
         table = static_cast<int16_t *>(zovmalloc(tableWords * int(sizeof(int16_t))));
         return types && x && y && table;
     }
@@ -168,8 +169,11 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
 {
     if (!target || std::strcmp(target, "be") != 0)
         return finish(status, RWB_BAD_ARGUMENT);
+    // The cubic form has more points than the quadratic one; the caller's
+    // arrays must hold them all, so no more work than they take is needed.
+    const int room = std::min(*capacity, kQqToBeWork);
     BeWork work;
-    if (!work.allocate(std::max(*tableCapacity, 1)))
+    if (!work.allocate(room, std::max(*tableCapacity, 1)))
         return finish(status, RWB_NO_MEMORY);
     const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
     fkhzr_(types, x, y, n, table, tableCapacity, status);
@@ -182,17 +186,13 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
         }
     } else {
         int count = 0;
-        contourorder(table, types, x, y, work.types, work.x, work.y, &kQqToBeWork, &count, status);
+        contourorder(table, types, x, y, work.types, work.x, work.y, &room, &count, status);
         if (*status)
             return *status;
-        // The cubic form has more points than the quadratic one; the
-        // caller's arrays must hold them all.
-        if (count > *capacity)
-            return finish(status, RWB_KERNEL_FULL);
         fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
         if (*status)
             return *status;
-        std::copy(work.table, work.table + *tableCapacity, table);
+        std::copy(work.table, work.table + rwbJoinWords(work.table), table);
         for (int k = 0; k < count; ++k) {
             types[k] = work.types[k];
             x[k] = work.x[k] * scale;

@@ -7,12 +7,6 @@ namespace {
 
 enum { ENTRY_WORDS = 6, SENSE = 2, NESTING = 3, RESERVED = 4, POINTS = 5 };
 
-int tableLength(const RwbCharacter *rec)
-{
-    const auto word = [rec](int i) { return int(uint16_t(rec->contours[i])); };
-    return word(0) * 2048 + word(1);
-}
-
 int pointsOf(const int16_t *entry)
 {
     return uint16_t(entry[POINTS]);
@@ -49,7 +43,7 @@ int rwb_get_contour_count(const RwbCharacter *rec)
 {
     if (!rec || !rec->contours || rec->contourCapacity <= 1 || rwb_kxytype(rec) == RWB_FORMAT_BITMAP)
         return 0;
-    const int length = tableLength(rec);
+    const int length = rwbJoinWords(rec->contours);
     if (length < 2)
         return 0;
     // A table from elsewhere may claim more entries than it holds.
@@ -67,10 +61,12 @@ int16_t *rwb_contour_entry(const RwbCharacter *rec, int k, int *first, int *coun
         *first = 0;
     if (k < 0 || k >= contours)
         return nullptr;
-    int16_t *entry = rec->contours + 2;
-    int start = 0;
-    for (int c = 0; c < k; ++c, entry += ENTRY_WORDS)
-        start += pointsOf(entry);
+    int16_t *entry = rec->contours + 2 + ENTRY_WORDS * k;
+    // The address word, as zr4poi0 reads it: points before the first
+    // contour belong to none, so a sum of counts would start it too early.
+    const int start = (rwbJoinWords(entry) - 1) / 2 - 1;
+    if (start < 0) // an address before point 0: no usable contour
+        return nullptr;
     if (first)
         *first = start;
     return entry;
@@ -118,16 +114,13 @@ int rwb_get_contour_range(const RwbCharacter *rec, int k, int *first, int *last,
 
 int rwb_contour_of_point(const RwbCharacter *rec, int n)
 {
+    // Not pointcontour: that reads the table without the capacity clamp.
     const int contours = rwb_get_contour_count(rec);
-    if (n < 0)
-        return -1;
-    const int16_t *entry = contours > 0 ? rec->contours + 2 : nullptr;
-    long long start = 0;
-    for (int c = 0; c < contours; ++c, entry += ENTRY_WORDS) {
-        const int points = pointsOf(entry);
-        if (n >= start && n < start + points)
+    for (int c = 0; n >= 0 && c < contours; ++c) {
+        int start = 0;
+        int points = 0;
+        if (contourSpan(rec, c, &start, &points) && n >= start && n - start < points)
             return c;
-        start += points;
     }
     return -1;
 }

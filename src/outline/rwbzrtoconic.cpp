@@ -197,8 +197,10 @@ int zrtoconic(const float *header, int16_t *table, const float *scale, int16_t *
         return 0;
     }
     // Restarting keeps every contour's points in place, so the table keeps
-    // its length when it is rebuilt.
+    // its length, and the later contours their spans, until it is rebuilt
+    // once at the end.
     const int words = rwbJoinWords(table);
+    bool restarted = false;
     for (int c = 1;; ++c) {
         int sense, nesting, first, last, found;
         zr4poi(table, &c, &sense, &nesting, &first, &last, &found);
@@ -207,14 +209,14 @@ int zrtoconic(const float *header, int16_t *table, const float *scale, int16_t *
         if (last < first)
             continue;
         restartcontour(&first, &last, types, x, y);
+        restarted = true;
         zrtoconic_contour(nullptr, &first, &last, scale, types, x, y, otypes, ox, oy, capacity,
                           count, o, tx, ty, h, ex, ey, eps, status);
         if (*status)
             return 0;
-        contourtable(types, &n, table, &words, status);
-        if (*status)
-            return 0;
     }
+    if (restarted)
+        contourtable(types, &n, table, &words, status);
     return 0;
 }
 

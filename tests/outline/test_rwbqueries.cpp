@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "outlinerecords.h"
+#include "rwbheader.h"
 #include "rwbqueries.h"
 
 #include "sfnt/zovalloc.h"
@@ -63,6 +64,52 @@ TEST(RwbQueries, ContourOfPoint)
     for (const auto &c : expected)
         EXPECT_EQ(rwb_contour_of_point(rec.get(), c[0]), c[1]) << c[0];
     EXPECT_EQ(rwb_contour_of_point(nullptr, 0), -1);
+}
+
+TEST(RwbQueries, PointsBeforeTheFirstContourBelongToNone)
+{
+    // Two stray points, then the square and the open run; the rebuilt table
+    // starts its first contour at point 2.
+    Record rec = squareAndOpenRun();
+    std::vector<OutlinePoint> points = {{RWB_CORNER, 900, 900}, {RWB_CORNER, 950, 900}};
+    for (int i = 0; i < rec->pointCount; ++i)
+        points.push_back({rec->types[i], rec->x[i], rec->y[i]});
+    putPoints(rec.get(), points);
+    ASSERT_EQ(rwb_rebuild_contours(rec.get()), 0);
+    ASSERT_EQ(rwb_get_contour_count(rec.get()), 2);
+    struct Case {
+        int k;
+        int first;
+        int last;
+        int closed;
+        float xmin;
+        float xmax;
+    };
+    const Case cases[] = {{0, 2, 6, 1, 0, 100}, {1, 7, 10, 0, 200, 350}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.k);
+        int from = -5, to = -5, closed = -5;
+        EXPECT_EQ(rwb_get_contour_range(rec.get(), c.k, &from, &to, &closed), 0);
+        EXPECT_EQ(from, c.first);
+        EXPECT_EQ(to, c.last);
+        EXPECT_EQ(closed, c.closed);
+        float box[4] = {};
+        EXPECT_EQ(rwb_contour_bbox(rec.get(), c.k, &box[0], &box[1], &box[2], &box[3]), c.last - c.first + 1);
+        EXPECT_EQ(box[0], c.xmin);
+        EXPECT_EQ(box[1], c.xmax);
+        int first = -5;
+        EXPECT_NE(rwb_contour_access(rec.get(), c.k, 0, nullptr, nullptr, nullptr, nullptr, &first), nullptr);
+        EXPECT_EQ(first, c.first);
+    }
+    const int owners[][2] = {{0, -1}, {1, -1}, {2, 0}, {6, 0}, {7, 1}, {10, 1}, {11, -1}};
+    for (const auto &o : owners)
+        EXPECT_EQ(rwb_contour_of_point(rec.get(), o[0]), o[1]) << o[0];
+    EXPECT_EQ(rwb_contour_inside(rec.get(), 1, 0), 1); // the run's first point lies outside the square
+    // An address word before point 0 gives no contour to read.
+    rec->contours[2] = 0;
+    rec->contours[3] = 1;
+    EXPECT_EQ(rwb_get_contour_range(rec.get(), 0, nullptr, nullptr, nullptr), 101);
+    EXPECT_EQ(rwb_contour_bbox(rec.get(), 0, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 TEST(RwbQueries, ContourCountNeedsAUsableTable)
