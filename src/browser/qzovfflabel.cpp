@@ -3,6 +3,7 @@
 #include "nodepath.h"
 #include "qzovclipboard.h"
 #include "qzovfffile.h"
+#include "qzovfflist.h"
 #include "qzovffnode.h"
 #include "qzovffwidget.h"
 #include "qzovffwidgetmetrics.h"
@@ -173,6 +174,10 @@ void QZOVffLabel::showExpander(const char *name)
     const QByteArray w = widgetPath();
     setPath(name && name[0] == '#' ? w + name : childPath(w, name));
     QZOVffNode *owner = m_nodeWidget ? m_nodeWidget->currentXNode().owner() : nullptr;
+    // The probes select along their paths and may leave the shown list on
+    // no item; the cells placed after this one still read its row.
+    QZOVffList *shown = m_nodeWidget ? m_nodeWidget->currentXNode().listNode() : nullptr;
+    const int row = shown ? shown->currentIndex() : -1;
     QZOVffNode *target = owner ? owner->findNode(m_path.constData(), 3) : nullptr;
     const QZOVffSelection sel(m_path);
     QZOVClipboard clip;
@@ -181,6 +186,11 @@ void QZOVffLabel::showExpander(const char *name)
         open = target->canCopySelection(&clip, sel) && target->canRemoveSelection(&clip, sel);
     else if (owner)
         open = QZOVffXNode(owner).canGrowSelection(sel);
+    if (row >= 0) {
+        shown = m_nodeWidget->currentXNode().listNode();
+        if (shown && shown->currentIndex() != row)
+            shown->selectItem(row);
+    }
     const QString mark = QLatin1String(open ? "*" : target ? "+" : "-");
     setKind(Expander);
     setLabelText(mark);

@@ -567,10 +567,6 @@ void QZOVffWidget::placeWidgets()
             if (!list->selectItem(row.index))
                 continue;
             for (const Column &col : std::as_const(m_columns)) {
-                // An expander's look-up may leave the list without a current
-                // item; the cells after it must still show this row.
-                if (!list->selectItem(row.index))
-                    break;
                 const QByteArray name = col.entry.toLatin1();
                 if (name == "#i#") {
                     if (auto *l = static_cast<QZOVffLabel *>(placeWidget(CellKind, col.position, row.y, col.size, -1)))

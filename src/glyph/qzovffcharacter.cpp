@@ -132,9 +132,26 @@ QZOVffCharacter::~QZOVffCharacter()
     deleteOutline();
 }
 
+void QZOVffCharacter::setStatusTexts(const QString &noFont, const QString &noGlyph, const QString &notInFont,
+                                     const QString &loadFailed)
+{
+    m_statusTexts[0] = noFont;
+    m_statusTexts[1] = noGlyph;
+    m_statusTexts[2] = notInFont;
+    m_statusTexts[3] = loadFailed;
+}
+
 QString QZOVffCharacter::statusText(int state) const
 {
     return state >= 1 && state <= 4 ? m_statusTexts[state - 1] : QString();
+}
+
+void QZOVffCharacter::setCellGeometry(double xShift, double yShift, double rightExtra, double bottomExtra)
+{
+    m_cellXShift = xShift;
+    m_cellYShift = yShift;
+    m_cellRightExtra = rightExtra;
+    m_cellBottomExtra = bottomExtra;
 }
 
 bool QZOVffCharacter::setGlyphFlag(int bit, bool on)

@@ -17,11 +17,15 @@ namespace {
 
 const int kColumnLines = 21;
 
-QVector<QRgb> invertedGrey()
+// Built once: every new or normalized grid takes it.
+const QVector<QRgb> &invertedGrey()
 {
-    QVector<QRgb> table(256);
-    for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(255 - i, 255 - i, 255 - i);
+    static const QVector<QRgb> table = [] {
+        QVector<QRgb> t(256);
+        for (int i = 0; i < 256; ++i)
+            t[i] = qRgb(255 - i, 255 - i, 255 - i);
+        return t;
+    }();
     return table;
 }
 
@@ -339,6 +343,7 @@ void QZOVGlyphImage::togglePixel(const QPoint &position)
 void QZOVGlyphImage::resetBox()
 {
     m_pixels = QImage();
+    m_colorImage.reset();
     m_left = m_right = m_top = m_bottom = 0;
 }
 
@@ -367,6 +372,7 @@ void QZOVGlyphImage::setPixel(const QPoint &position, int value)
         return;
     }
     m_pixels.scanLine(y)[x] = uchar(value);
+    m_colorImage.reset();
     const QRect ink = inkBox(m_pixels);
     if (ink.size() == m_pixels.size())
         return;
@@ -386,6 +392,7 @@ void QZOVGlyphImage::crop(const QPoint &p, const QSize &s)
     copyPixels(grid, m_pixels, QPoint(std::max(0, -p.x()), std::max(0, -p.y())),
                QPoint(std::max(0, p.x()), std::max(0, p.y())), s);
     m_pixels = grid;
+    m_colorImage.reset();
     const double ux = unitsPerPixelX(), uy = unitsPerPixelY();
     m_left += p.x() * ux;
     m_top -= p.y() * uy;
@@ -418,7 +425,10 @@ void QZOVGlyphImage::draw(QPainter *painter, const QZOVPaintMapping &mapping, co
     QRectF device = world.mapRect(target);
     device.setSize(QSizeF(std::floor(device.width() + 0.5), std::floor(device.height() + 0.5)));
     target = world.inverted().mapRect(device);
-    makeColorImage(colour, a.x() > b.x(), a.y() > b.y());
+    const bool mirrorX = a.x() > b.x(), mirrorY = a.y() > b.y();
+    if (!m_colorImage || m_colorImageColour != colour || m_colorImageMirrorX != mirrorX ||
+        m_colorImageMirrorY != mirrorY)
+        makeColorImage(colour, mirrorX, mirrorY);
     if (m_colorImage)
         painter->drawImage(target, *m_colorImage, QRectF(m_colorImage->rect()));
 }
@@ -442,6 +452,9 @@ void QZOVGlyphImage::makeColorImage(const QColor &colour, bool mirrorX, bool mir
         }
     }
     m_colorImage = std::move(image);
+    m_colorImageColour = colour;
+    m_colorImageMirrorX = mirrorX;
+    m_colorImageMirrorY = mirrorY;
 }
 
 void makeGray8(QImage &image, const QSize &size)

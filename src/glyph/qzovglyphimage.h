@@ -90,6 +90,10 @@ private:
 
     QImage m_pixels;
     std::unique_ptr<QImage> m_colorImage;
+    // What m_colorImage was made with; draw() remakes it only when they differ.
+    QColor m_colorImageColour;
+    bool m_colorImageMirrorX = false;
+    bool m_colorImageMirrorY = false;
     double m_emSize = 0;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;

@@ -267,19 +267,28 @@ void QZOVOutline::takeSelectionFlags(const int *flags, int selectionMode)
     m_selection.reset();
     if (!flags)
         return;
+    // Runs are gathered and added at once: each add sorts the whole list.
+    ZOVIndexSelection::RangeList runs;
     if (selectionMode & RWB_SELECT_CONTOURS) {
         const int contours = contourCount();
         for (int c = 0; c < contours; ++c) {
             int first = 0, last = 0;
             if (flags[c] && contourRange(c, &first, &last))
-                m_selection.addRange(uint32_t(first), uint32_t(last));
+                runs.emplace_back(uint32_t(first), uint32_t(last));
         }
     } else {
         const int n = pointCount();
-        for (int i = 0; i < n; ++i)
-            if (flags[i])
-                m_selection.add(uint32_t(i));
+        for (int i = 0; i < n; ++i) {
+            if (!flags[i])
+                continue;
+            int j = i;
+            while (j + 1 < n && flags[j + 1])
+                ++j;
+            runs.emplace_back(uint32_t(i), uint32_t(j));
+            i = j;
+        }
     }
+    m_selection.addRanges(runs);
 }
 
 bool QZOVOutline::contourInside(int a, int b) const
@@ -299,7 +308,7 @@ ZOVIndexSelection QZOVOutline::contoursOf(const QZOVOutlineSelection &s) const
     } else {
         int first = 0, last = 0;
         for (int c = 0; contourRange(c, &first, &last); ++c)
-            if (ZOVIndexSelection::intersected(s, ZOVIndexSelection(uint32_t(first), uint32_t(last))).hasItems())
+            if (s.intersects(uint32_t(first), uint32_t(last)))
                 set.add(uint32_t(c));
     }
     if (s.mode() == QZOVOutlineSelection::Groups) {

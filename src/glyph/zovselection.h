@@ -44,6 +44,8 @@ public:
     T rangeLast(int n) const { return m_ranges[size_t(n)].last; }
     T upperBound() const { return m_upper; }
     bool contains(T i) const;
+    // Whether any index of first..last is in the selection.
+    bool intersects(T first, T last) const;
     bool isEqual(const zovselection &o) const { return m_ranges == o.m_ranges; }
     bool operator!=(const zovselection &o) const { return !isEqual(o); }
 
@@ -107,6 +109,14 @@ template <class T> bool zovselection<T>::contains(T i) const
     auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), key,
                                [](const Range &a, const Range &b) { return a.before(b); });
     return it != m_ranges.end() && !key.before(*it);
+}
+
+template <class T> bool zovselection<T>::intersects(T first, T last) const
+{
+    const Range key(first, last);
+    auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), key,
+                               [](const Range &a, const Range &b) { return a.before(b); });
+    return it != m_ranges.end() && it->first <= key.last;
 }
 
 template <class T> void zovselection<T>::normalize()
