@@ -244,16 +244,9 @@ void QZOVffGPOSMarkArray::storeItem()
     if (QZOVffValue *v = findValueChild("Class"))
         entry.classValue = uint16_t(v->intValue());
     storeAnchorItems(this, entry.anchor);
-}
-
-void QZOVffGPOSMarkArray::storeChildren()
-{
-    QZOVffOTFTabList::storeChildren();
-    if (!m_record || !m_record->markArray.markRecords)
-        return;
-    const uint32_t n = std::min<uint32_t>(entryCount(m_list), m_record->markArray.MarkCount);
-    for (uint32_t i = 0; i < n; ++i)
-        copyAnchor(m_record->markArray.markRecords[i].markAnchor, m_list->entries[i].anchor);
+    // Only this entry can have changed since it was loaded.
+    if (m_record && m_record->markArray.markRecords && uint32_t(n) < m_record->markArray.MarkCount)
+        copyAnchor(m_record->markArray.markRecords[n].markAnchor, entry.anchor);
 }
 
 // ---- base or mark2 array
@@ -319,23 +312,16 @@ void QZOVffGPOSBaseOrMark2Array::storeItem()
         m_list->entries[n].glyph = uint16_t(v->intValue());
     if (QZOVffGPOSAnchorList *list = anchors())
         list->storeChildren();
-}
-
-void QZOVffGPOSBaseOrMark2Array::storeChildren()
-{
-    QZOVffOTFTabList::storeChildren();
-    if (!m_record || !m_record->baseArray.baseRecords)
+    // Only this entry can have changed since it was loaded.
+    if (!m_record || !m_record->baseArray.baseRecords || uint32_t(n) >= m_record->baseArray.BaseCount)
         return;
-    const uint32_t bases = std::min<uint32_t>(entryCount(m_list), m_record->baseArray.BaseCount);
-    for (uint32_t i = 0; i < bases; ++i) {
-        BaseAnchorRecord *records = m_record->baseArray.baseRecords[i];
-        const ClassAnchorList &shown = m_list->entries[i].anchors;
-        if (!records)
-            continue;
-        for (uint32_t j = 0; j < entryCount(&shown); ++j)
-            if (shown.entries[j].classValue < m_record->classCount)
-                copyAnchor(records[shown.entries[j].classValue].anchor, shown.entries[j].anchor);
-    }
+    BaseAnchorRecord *records = m_record->baseArray.baseRecords[n];
+    const ClassAnchorList &shown = m_list->entries[n].anchors;
+    if (!records)
+        return;
+    for (uint32_t j = 0; j < entryCount(&shown); ++j)
+        if (shown.entries[j].classValue < m_record->classCount)
+            copyAnchor(records[shown.entries[j].classValue].anchor, shown.entries[j].anchor);
 }
 
 // ---- ligature array
@@ -392,31 +378,24 @@ void QZOVffGPOSLigatureArray::storeItem()
         m_list->entries[n].glyph = uint16_t(v->intValue());
     if (QZOVffNode *components = child("Component"))
         components->storeChildren();
-}
-
-void QZOVffGPOSLigatureArray::storeChildren()
-{
-    QZOVffOTFTabList::storeChildren();
+    // Only this entry can have changed since it was loaded.
     const LigatureArrayTable *model = m_record ? &m_record->ligatureArray : nullptr;
-    if (!model || !model->ligatureAttaches)
+    if (!model || !model->ligatureAttaches || uint32_t(n) >= model->LigCount)
         return;
-    const uint32_t ligatures = std::min<uint32_t>(entryCount(m_list), model->LigCount);
-    for (uint32_t i = 0; i < ligatures; ++i) {
-        const GPOSLigArrayEntry &shown = m_list->entries[i];
-        const LigatureAttachTable &attach = model->ligatureAttaches[i];
-        if (!shown.components || !attach.componentRecords)
+    const GPOSLigArrayEntry &shown = m_list->entries[n];
+    const LigatureAttachTable &attach = model->ligatureAttaches[n];
+    if (!shown.components || !attach.componentRecords)
+        return;
+    const uint32_t components = std::min<uint32_t>(shown.componentCount, attach.componentCount);
+    for (uint32_t j = 0; j < components; ++j) {
+        AnchorTable *anchors = attach.componentRecords[j].ligatureAnchors;
+        const ClassAnchorList &present = shown.components[j];
+        if (!anchors)
             continue;
-        const uint32_t components = std::min<uint32_t>(shown.componentCount, attach.componentCount);
-        for (uint32_t j = 0; j < components; ++j) {
-            AnchorTable *anchors = attach.componentRecords[j].ligatureAnchors;
-            const ClassAnchorList &present = shown.components[j];
-            if (!anchors)
-                continue;
-            // The list holds the present anchors only: Class names the model's.
-            for (uint32_t k = 0; k < entryCount(&present); ++k)
-                if (present.entries[k].classValue < m_record->classCount)
-                    copyAnchor(anchors[present.entries[k].classValue], present.entries[k].anchor);
-        }
+        // The list holds the present anchors only: Class names the model's.
+        for (uint32_t k = 0; k < entryCount(&present); ++k)
+            if (present.entries[k].classValue < m_record->classCount)
+                copyAnchor(anchors[present.entries[k].classValue], present.entries[k].anchor);
     }
 }
 

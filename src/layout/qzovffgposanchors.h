@@ -9,12 +9,13 @@
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
 
-// The present node when it is a T, else a new T in its place; handed record
-// either way, so a kept node shows the latest one.
-template <class T, class R>
-T *gposNodeWithRecord(QZOVffNode *present, QZOVffNode *parent, R *record)
+// The present node when it is a T, else a new T in its place (name: the
+// constructor's, for classes that take one); handed record either way, so a
+// kept node shows the latest one. Every subtable node is made this way.
+template <class T, class R, class... Name>
+T *gposNodeWithRecord(QZOVffNode *present, QZOVffNode *parent, R *record, Name... name)
 {
-    T *node = QZOVff::create<T>(present, parent);
+    T *node = QZOVff::create<T>(present, parent, name...);
     node->setRecord(record);
     return node;
 }
@@ -61,7 +62,6 @@ public:
     QZOVffGPOSMarkArray(MarkBasePosSubtable *record, QZOVffNode *parent, const char *name, int accessFlags = 0);
     ~QZOVffGPOSMarkArray() override;
 
-    void storeChildren() override;
     void createListItems() override;
     bool loadItem(uint32_t n) override;
     void storeItem() override;
@@ -83,7 +83,6 @@ public:
                                int accessFlags = 0);
     ~QZOVffGPOSBaseOrMark2Array() override;
 
-    void storeChildren() override;
     void createListItems() override;
     bool loadItem(uint32_t n) override;
     void storeItem() override;
@@ -104,7 +103,6 @@ public:
     QZOVffGPOSLigatureArray(MarkLigPosSubtable *record, QZOVffNode *parent, int accessFlags = 0);
     ~QZOVffGPOSLigatureArray() override;
 
-    void storeChildren() override;
     void createListItems() override;
     bool loadItem(uint32_t n) override;
     void storeItem() override;

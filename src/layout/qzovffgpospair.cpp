@@ -1,13 +1,12 @@
 #include "qzovffgpospair.h"
 
 #include "layoutwalkers.h"
+#include "qzovfflayoutcontextlookups.h"
 #include "qzovfflayoutlists.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
-#include "tables/qzovffotf.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -79,11 +78,6 @@ void forEachModelPair(void *record, uint16_t format, Visit visit)
                 visit(r ? r->value1 : nullptr, r ? r->value2 : nullptr);
             }
     }
-}
-
-uint16_t glyphCountOf(QZOVffNode *node)
-{
-    return uint16_t(std::clamp(QZOVffOTF::numGlyphsOf(node, nullptr, 0), 0, 65535));
 }
 
 } // namespace
@@ -320,12 +314,6 @@ void QZOVffGPOSLut2Fmt2Struct::setRecord(void *record)
             postBuildFailure("[ERROR] CoverageIndexListAlloc() failed with error code %1 %2.", crc);
     }
     refreshChildren();
-    // A class list hands its inner list one of its arrays only at an item
-    // load; the array it holds now went with the old lists.
-    for (const char *name : {"ClassDef1", "ClassDef2"})
-        if (auto *classes = QZOVff::find<QZOVffLayoutIndexListList>(this, name))
-            if (QZOVffLayoutIndexList *inner = classes->inner())
-                inner->setRecord(nullptr);
 }
 
 void QZOVffGPOSLut2Fmt2Struct::loadChildren()
@@ -370,19 +358,4 @@ void QZOVffGPOSLut2Fmt2Struct::storeChildren()
     if (auto *pairs = QZOVff::find<QZOVffGPOSLut2Fmt2PairList>(this, "ClassPairValues"))
         pairs->storeIfLoaded();
     packPairs();
-}
-
-QZOVffNode *makeGposPairNode(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &subtable)
-{
-    if (subtable.SubstFormat == 1) {
-        auto *node = QZOVff::create<QZOVffGPOSLut2Fmt1Struct>(present, parent);
-        node->setRecord(subtable.subtable);
-        return node;
-    }
-    if (subtable.SubstFormat == 2) {
-        auto *node = QZOVff::create<QZOVffGPOSLut2Fmt2Struct>(present, parent);
-        node->setRecord(subtable.subtable);
-        return node;
-    }
-    return nullptr;
 }

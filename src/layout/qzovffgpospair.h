@@ -106,7 +106,3 @@ private:
     CoverageIndexListList m_classes2{0, nullptr};
     CoverageIndexList m_coverage{0, nullptr};
 };
-
-// The struct of subtable's format, present kept when it is of that class and
-// handed the subtable's format record.
-QZOVffNode *makeGposPairNode(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &subtable);

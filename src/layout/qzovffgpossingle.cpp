@@ -242,20 +242,13 @@ void QZOVffGPOSLut3List::storeItem()
     for (const char *name : kAnchorNames)
         if (QZOVffNode *anchor = child(name))
             anchor->storeChildren();
-}
-
-void QZOVffGPOSLut3List::storeChildren()
-{
-    QZOVffOTFTabList::storeChildren();
-    if (!m_record || !m_record->entryExitRecords || !m_list || !m_list->entries)
+    // Only this entry can have changed since it was loaded.
+    if (!m_record || !m_record->entryExitRecords || n >= m_record->entryExitCount)
         return;
-    const uint32_t n = std::min<uint32_t>(m_list->count, m_record->entryExitCount);
-    for (uint32_t i = 0; i < n; ++i) {
-        EntryExitRecord &model = m_record->entryExitRecords[i];
-        const GPOSLut3Entry &shown = m_list->entries[i];
-        model.entryAnchor.xCoordinate = shown.entryAnchor.xCoordinate;
-        model.entryAnchor.yCoordinate = shown.entryAnchor.yCoordinate;
-        model.exitAnchor.xCoordinate = shown.exitAnchor.xCoordinate;
-        model.exitAnchor.yCoordinate = shown.exitAnchor.yCoordinate;
-    }
+    EntryExitRecord &model = m_record->entryExitRecords[n];
+    const GPOSLut3Entry &shown = m_list->entries[n];
+    model.entryAnchor.xCoordinate = shown.entryAnchor.xCoordinate;
+    model.entryAnchor.yCoordinate = shown.entryAnchor.yCoordinate;
+    model.exitAnchor.xCoordinate = shown.exitAnchor.xCoordinate;
+    model.exitAnchor.yCoordinate = shown.exitAnchor.yCoordinate;
 }

@@ -56,7 +56,6 @@ public:
     QZOVffGPOSLut3List(CursivePosSubtable *record, QZOVffNode *parent, int accessFlags = 0);
     ~QZOVffGPOSLut3List() override;
 
-    void storeChildren() override;
     void createListItems() override;
     bool loadItem(uint32_t n) override;
     void storeItem() override;

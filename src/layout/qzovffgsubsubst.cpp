@@ -64,8 +64,6 @@ LigatureTable *ligatureAt(LigatureSubstSubtable *subtable, uint32_t n, uint32_t 
     return nullptr;
 }
 
-template <class T> T *recordOf(SubTableStruct &sub) { return static_cast<T *>(sub.subtable); }
-
 } // namespace
 
 // ---- single substitution
@@ -81,14 +79,6 @@ QZOVffGSUBLut1GIDSUBList::QZOVffGSUBLut1GIDSUBList(SubTableStruct *record, QZOVf
 QZOVffGSUBLut1GIDSUBList::~QZOVffGSUBLut1GIDSUBList()
 {
     GSUBLut1GIDSUBListFree(&m_list);
-}
-
-QZOVffGSUBLut1GIDSUBList *QZOVffGSUBLut1GIDSUBList::make(QZOVffNode *present, QZOVffNode *parent,
-                                                         SubTableStruct &sub)
-{
-    auto *list = QZOVff::create<QZOVffGSUBLut1GIDSUBList>(present, parent);
-    list->setRecord(&sub);
-    return list;
 }
 
 void QZOVffGSUBLut1GIDSUBList::setRecord(SubTableStruct *record)
@@ -266,14 +256,6 @@ QZOVffGSUBLut2GIDMULList::QZOVffGSUBLut2GIDMULList(MultipleSubstSubtable *record
     setRecord(record);
 }
 
-QZOVffGSUBLut2GIDMULList *QZOVffGSUBLut2GIDMULList::make(QZOVffNode *present, QZOVffNode *parent,
-                                                         SubTableStruct &sub)
-{
-    auto *list = QZOVff::create<QZOVffGSUBLut2GIDMULList>(present, parent);
-    list->setRecord(recordOf<MultipleSubstSubtable>(sub));
-    return list;
-}
-
 void QZOVffGSUBLut2GIDMULList::setRecord(MultipleSubstSubtable *record)
 {
     m_record = record;
@@ -295,14 +277,6 @@ QZOVffGSUBLut3GIDALTList::QZOVffGSUBLut3GIDALTList(AlternateSubstSubtable *recor
     : QZOVffGSUBCoverageSetList(parent, "Alternate", accessFlags)
 {
     setRecord(record);
-}
-
-QZOVffGSUBLut3GIDALTList *QZOVffGSUBLut3GIDALTList::make(QZOVffNode *present, QZOVffNode *parent,
-                                                         SubTableStruct &sub)
-{
-    auto *list = QZOVff::create<QZOVffGSUBLut3GIDALTList>(present, parent);
-    list->setRecord(recordOf<AlternateSubstSubtable>(sub));
-    return list;
 }
 
 void QZOVffGSUBLut3GIDALTList::setRecord(AlternateSubstSubtable *record)
@@ -335,14 +309,6 @@ QZOVffGSUBLut4LigatureList::QZOVffGSUBLut4LigatureList(LigatureSubstSubtable *re
 QZOVffGSUBLut4LigatureList::~QZOVffGSUBLut4LigatureList()
 {
     GSUBLut4LigatureListFree(&m_list);
-}
-
-QZOVffGSUBLut4LigatureList *QZOVffGSUBLut4LigatureList::make(QZOVffNode *present, QZOVffNode *parent,
-                                                             SubTableStruct &sub)
-{
-    auto *list = QZOVff::create<QZOVffGSUBLut4LigatureList>(present, parent);
-    list->setRecord(recordOf<LigatureSubstSubtable>(sub));
-    return list;
 }
 
 void QZOVffGSUBLut4LigatureList::setRecord(LigatureSubstSubtable *record)

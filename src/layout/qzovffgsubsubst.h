@@ -19,8 +19,6 @@ class QZOVffGSUBLut1GIDSUBList : public QZOVffOTFTabList
 public:
     QZOVffGSUBLut1GIDSUBList(SubTableStruct *record, QZOVffNode *parent, int accessFlags = 0);
     ~QZOVffGSUBLut1GIDSUBList() override;
-    // The list kept from present or made in its place, showing sub.
-    static QZOVffGSUBLut1GIDSUBList *make(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &sub);
 
     void createListItems() override;
     bool loadItem(uint32_t n) override;
@@ -71,7 +69,6 @@ class QZOVffGSUBLut2GIDMULList : public QZOVffGSUBCoverageSetList
     Q_OBJECT
 public:
     QZOVffGSUBLut2GIDMULList(MultipleSubstSubtable *record, QZOVffNode *parent, int accessFlags = 0);
-    static QZOVffGSUBLut2GIDMULList *make(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &sub);
 
     bool loadItem(uint32_t n) override;
     void setRecord(MultipleSubstSubtable *record);
@@ -88,7 +85,6 @@ class QZOVffGSUBLut3GIDALTList : public QZOVffGSUBCoverageSetList
     Q_OBJECT
 public:
     QZOVffGSUBLut3GIDALTList(AlternateSubstSubtable *record, QZOVffNode *parent, int accessFlags = 0);
-    static QZOVffGSUBLut3GIDALTList *make(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &sub);
 
     bool loadItem(uint32_t n) override;
     void setRecord(AlternateSubstSubtable *record);
@@ -104,7 +100,6 @@ class QZOVffGSUBLut4LigatureList : public QZOVffOTFTabList
 public:
     QZOVffGSUBLut4LigatureList(LigatureSubstSubtable *record, QZOVffNode *parent, int accessFlags = 0);
     ~QZOVffGSUBLut4LigatureList() override;
-    static QZOVffGSUBLut4LigatureList *make(QZOVffNode *present, QZOVffNode *parent, SubTableStruct &sub);
 
     void createListItems() override;
     bool loadItem(uint32_t n) override;

@@ -38,15 +38,6 @@ template <class T> auto *typedRecord(void *record)
     return static_cast<std::remove_pointer_t<decltype(std::declval<T>().record())> *>(record);
 }
 
-// The inner list still points into the arrays of the old record until an
-// item is selected again; it lets go of them now.
-void detachInner(QZOVffNode *node)
-{
-    if (auto *lists = qobject_cast<QZOVffLayoutIndexListList *>(node))
-        if (QZOVffLayoutIndexList *inner = lists->inner())
-            inner->setRecord(nullptr);
-}
-
 } // namespace
 
 // ---- sequence-lookup records
@@ -106,25 +97,22 @@ QZOVffLayoutContextStruct::QZOVffLayoutContextStruct(QZOVffNode *parent, const c
 
 QZOVffNode *QZOVffLayoutContextStruct::keepShown(const Shown &shown)
 {
-    QZOVffNode *kept = withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
+    return withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
         using T = typename decltype(kind)::Node;
         return keepNamedRecordChild<T>(shown.name, typedRecord<T>(shown.record));
     });
-    detachInner(kept);
-    return kept;
 }
 
 void QZOVffLayoutContextStruct::attachShown()
 {
     for (const Shown &shown : shownRecords()) {
-        QZOVffNode *node = withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
+        withShownClass(shown.kind, [&](auto kind) -> QZOVffNode * {
             using T = typename decltype(kind)::Node;
             T *present = QZOVff::find<T>(this, shown.name);
             if (present)
                 present->setRecord(typedRecord<T>(shown.record));
             return present;
         });
-        detachInner(node);
     }
 }
 

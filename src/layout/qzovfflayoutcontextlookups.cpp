@@ -39,12 +39,12 @@ struct Failures {
     }
 };
 
+} // namespace
+
 uint16_t glyphCountOf(QZOVffNode *node)
 {
     return uint16_t(std::clamp(QZOVffOTF::numGlyphsOf(node, nullptr, 0), 0, 65535));
 }
-
-} // namespace
 
 // ---- class-based context
 

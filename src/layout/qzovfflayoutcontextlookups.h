@@ -6,6 +6,10 @@
 // sequence-lookup record go back into the subtable when the node is stored.
 #include "qzovfflayoutcontext.h"
 
+// The glyph count of the font above node, as the class list builders take it
+// (0 outside a font).
+uint16_t glyphCountOf(QZOVffNode *node);
+
 class QZOVffLayoutClassContextStruct : public QZOVffLayoutContextStruct
 {
     Q_OBJECT
@@ -113,13 +117,3 @@ private:
     // The lookup records of m_lists as the lookup list shows them.
     LookupRecordList m_lookups{};
 };
-
-// The subtable node of class T in place of present, handed the format record
-// of subtable; a kept node gets the new record too.
-template <class T, class... Name>
-T *makeContextNode(QZOVffNode *present, QZOVffNode *parent, const SubTableStruct &subtable, Name... name)
-{
-    T *node = QZOVff::create<T>(present, parent, name...);
-    node->setRecord(subtable.subtable);
-    return node;
-}

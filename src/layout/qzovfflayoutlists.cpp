@@ -99,6 +99,10 @@ QZOVffLayoutIndexListList::QZOVffLayoutIndexListList(CoverageIndexListList *reco
 void QZOVffLayoutIndexListList::setRecord(CoverageIndexListList *record)
 {
     m_record = record;
+    // The inner list gets an array only at an item load; the one it holds
+    // may have gone with the old record.
+    if (auto *l = inner())
+        l->setRecord(nullptr);
     setCount(record && record->lists ? record->count : 0);
     createListItems();
 }

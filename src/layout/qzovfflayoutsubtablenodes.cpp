@@ -17,8 +17,8 @@
 
 QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint16_t type, SubTableStruct &subtable)
 {
-    (void)present;
-    (void)subtable;
+    // The format record; each node class takes it as its own type.
+    void *record = subtable.subtable;
     if (m_gpos) {
         switch (type) {
         // single adjustment, cursive and mark attachment
@@ -26,28 +26,32 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
             return gposNodeWithRecord<QZOVffGPOSLut1Struct>(present, this, &subtable);
         case 3:
             return gposNodeWithRecord<QZOVffGPOSLut3List>(present, this,
-                                                          static_cast<CursivePosSubtable *>(subtable.subtable));
+                                                          static_cast<CursivePosSubtable *>(record));
         case 4:
             return gposNodeWithRecord<QZOVffGPOSLut4Struct>(present, this,
-                                                            static_cast<MarkBasePosSubtable *>(subtable.subtable));
+                                                            static_cast<MarkBasePosSubtable *>(record));
         case 5:
             return gposNodeWithRecord<QZOVffGPOSLut5Struct>(present, this,
-                                                            static_cast<MarkLigPosSubtable *>(subtable.subtable));
+                                                            static_cast<MarkLigPosSubtable *>(record));
         case 6:
             return gposNodeWithRecord<QZOVffGPOSLut6Struct>(present, this,
-                                                            static_cast<MarkBasePosSubtable *>(subtable.subtable));
+                                                            static_cast<MarkBasePosSubtable *>(record));
 
         // pair adjustment
         case 2:
-            return makeGposPairNode(present, this, subtable);
+            if (subtable.SubstFormat == 1)
+                return gposNodeWithRecord<QZOVffGPOSLut2Fmt1Struct>(present, this, record);
+            if (subtable.SubstFormat == 2)
+                return gposNodeWithRecord<QZOVffGPOSLut2Fmt2Struct>(present, this, record);
+            break;
 
         // context and chained context positioning
         case 7:
-            return makeContextNode<QZOVffGPOSLut7Fmt2Struct>(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGPOSLut7Fmt2Struct>(present, this, record);
         case 8:
             if (subtable.SubstFormat == 3)
-                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Positioning");
-            return makeContextNode<QZOVffGPOSLut8Fmt2Struct>(present, this, subtable);
+                return gposNodeWithRecord<QZOVffLayoutChainContextFmt3Struct>(present, this, record, "Positioning");
+            return gposNodeWithRecord<QZOVffGPOSLut8Fmt2Struct>(present, this, record);
 
         default:
             break;
@@ -56,21 +60,24 @@ QZOVffNode *QZOVffLayoutSubtableList::makeSubtableNode(QZOVffNode *present, uint
         switch (type) {
         // single, multiple, alternate and ligature substitution
         case 1:
-            return QZOVffGSUBLut1GIDSUBList::make(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGSUBLut1GIDSUBList>(present, this, &subtable);
         case 2:
-            return QZOVffGSUBLut2GIDMULList::make(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGSUBLut2GIDMULList>(present, this,
+                                                                static_cast<MultipleSubstSubtable *>(record));
         case 3:
-            return QZOVffGSUBLut3GIDALTList::make(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGSUBLut3GIDALTList>(present, this,
+                                                                static_cast<AlternateSubstSubtable *>(record));
         case 4:
-            return QZOVffGSUBLut4LigatureList::make(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGSUBLut4LigatureList>(present, this,
+                                                                  static_cast<LigatureSubstSubtable *>(record));
 
         // context and chained context substitution
         case 5:
-            return makeContextNode<QZOVffGSUBLut5Fmt2Struct>(present, this, subtable);
+            return gposNodeWithRecord<QZOVffGSUBLut5Fmt2Struct>(present, this, record);
         case 6:
             if (subtable.SubstFormat == 3)
-                return makeContextNode<QZOVffLayoutChainContextFmt3Struct>(present, this, subtable, "Substitution");
-            return makeContextNode<QZOVffGSUBLut6Fmt2Struct>(present, this, subtable);
+                return gposNodeWithRecord<QZOVffLayoutChainContextFmt3Struct>(present, this, record, "Substitution");
+            return gposNodeWithRecord<QZOVffGSUBLut6Fmt2Struct>(present, this, record);
 
         default:
             break;
