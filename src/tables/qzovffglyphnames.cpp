@@ -42,8 +42,8 @@ char *copyText(const QByteArray &text)
 bool QZOVffOTFMainNode::hasLayoutGlyphNames() const
 {
     const QZOVffOTF *file = fontFile();
-    return file && file->layoutColumn("PSName") > 0
-        && (file->layoutColumn("GlyInd") > 0 || file->layoutColumn("UNINum") > 0);
+    return file && file->layoutNameColumn() > 0
+        && (file->layoutGlyphColumn() > 0 || file->layoutUnicodeColumn() > 0);
 }
 
 void QZOVffOTFMainNode::freeGlyphNameCache()
@@ -163,14 +163,14 @@ const char *QZOVffOTFMainNode::cachedGlyphName(int gid)
 const char *QZOVffOTFMainNode::layoutGlyphName(int gid)
 {
     const QZOVffOTF *file = fontFile();
-    const int nameColumn = file ? file->layoutColumn("PSName") : -1;
+    const int nameColumn = file ? file->layoutNameColumn() : -1;
     if (nameColumn <= 0)
         return nullptr;
-    int keyColumn = file->layoutColumn("GlyInd");
+    int keyColumn = file->layoutGlyphColumn();
     ChaValue key{};
     key.i32 = gid;
     if (keyColumn <= 0) {
-        keyColumn = file->layoutColumn("UNINum");
+        keyColumn = file->layoutUnicodeColumn();
         key.i32 = unicodeOfGlyph(gid);
     }
     if (keyColumn <= 0)

@@ -95,6 +95,10 @@ public:
     bool attachCharacterLayout(const QString &path) override;
     void detachCharacterLayout() override;
     const ChaTable *characterLayout() const { return &m_layout; }
+    // Ids of the "GlyInd", "UNINum" and "PSName" columns, looked up once on attach.
+    int layoutGlyphColumn() const { return m_layoutGlyphColumn; }
+    int layoutUnicodeColumn() const { return m_layoutUnicodeColumn; }
+    int layoutNameColumn() const { return m_layoutNameColumn; }
 
     // Font interface: font-level operations.
     int fontCount() override;

@@ -10,6 +10,7 @@
 #include "qzovffuglnode.h"
 #include "qzovhelpers.h"
 #include "qzovffotfmainnode.h"
+#include "qzovffpointbuffer.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
 #include "rwbcharacter.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -83,18 +83,10 @@ QZOVffUGLNode *repositoryNode(QZOVffOTF *file, int fontIndex)
     return node ? node : qobject_cast<QZOVffUGLNode *>(font->child("glyf"));
 }
 
-// The point arrays every outline query fills: one allocation for the
-// process, as large as the biggest outline handed out.
-struct PointBuffer {
-    static constexpr int kCapacity = 30000;
-    std::vector<float> x = std::vector<float>(kCapacity);
-    std::vector<float> y = std::vector<float>(kCapacity);
-    std::vector<int16_t> types = std::vector<int16_t>(kCapacity);
-};
-
-PointBuffer &pointBuffer()
+// The points every outline query fills: one buffer for the process.
+QZOVffPointBuffer &pointBuffer()
 {
-    static PointBuffer buffer;
+    static QZOVffPointBuffer buffer;
     return buffer;
 }
 
@@ -219,12 +211,12 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     double lsb = 0, rsb = 0, tsb = 0, bsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     glyphMetrics(fontIndex, charIndex, &lsb, &rsb, &tsb, &bsb, &x0, &y0, &x1, &y1);
     const double width = lsb + x1 - x0 + rsb, height = tsb + y1 - y0 + bsb;
-    PointBuffer &b = pointBuffer();
+    QZOVffPointBuffer &b = pointBuffer();
     int count = 0, mark = 0;
     UGLRepository *repository = node->repository();
     const bool fromFont = uglGlyphFromFontData(repository, int(glyph), (flags & 0x8) ? 2 : 0);
-    if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, PointBuffer::kCapacity, &count,
-                                      b.x.data(), b.y.data(), b.types.data(), &mark))
+    if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
+                                      &count, b.x, b.y, b.types, &mark))
         return nullptr;
     // Glyphs read from the font are scaled to the pixel size as a rendering
     // would; an edited outline is handed out as stored.
@@ -241,11 +233,9 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     const int unit = int(std::trunc(pixelHeight * yScale));
     QZOVOutline *out = nullptr;
     if (kind & 2)
-        out = new QZOVBezierOutline(count, b.x.data(), b.y.data(), b.types.data(), nullptr, width, lsb, height, tsb,
-                                    unit);
+        out = new QZOVBezierOutline(count, b.x, b.y, b.types, nullptr, width, lsb, height, tsb, unit);
     else if (kind & 1)
-        out = new QZOVQSplineOutline(count, b.x.data(), b.y.data(), b.types.data(), nullptr, width, lsb, height, tsb,
-                                     unit);
+        out = new QZOVQSplineOutline(count, b.x, b.y, b.types, nullptr, width, lsb, height, tsb, unit);
     if (out)
         rwb_set_mark(out->rwbCharacter(), mark);
     return out;

@@ -7,12 +7,14 @@
 
 #include "qzovffebdtnodes.h"
 #include "qzovffotfmainnode.h"
+#include "qzovffpointbuffer.h"
 #include "qzovffselection.h"
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovmessage.h"
 #include "rwbtangentmark.h"
 #include "sfntcmap.h"
+#include "sfntcursor.h"
 #include "sfntfile.h"
 #include "sfntimplied.h"
 #include "sfntnum.h"
@@ -69,14 +71,6 @@ uint32_t tag(const char *text)
     return SfntStringToTag(text);
 }
 
-void putBE32(uint8_t *p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
 // The outline table node that holds the font's glyph repository: 'CFF ',
 // else 'glyf'.
 QZOVffUGLNode *repositoryNode(QZOVffOTFMainNode *font)
@@ -107,20 +101,13 @@ bool isStrikePpem(int ppem)
 
 } // namespace
 
-// The point arrays of one font, allocated once and reused by every query.
-struct PointBuffers {
-    int count = 0;
-    int16_t types[QZOVffOTF::maxGlyphPoints];
-    float x[QZOVffOTF::maxGlyphPoints];
-    float y[QZOVffOTF::maxGlyphPoints];
-};
-
 // Faces by font index in the file, with the library and the disk state they
-// were opened under; point buffers by font index.
+// were opened under; point buffers by font index, each allocated once and
+// reused by every query.
 struct QZOVffOTF::RenderState {
     FT_Library library = nullptr;
     std::map<int, std::pair<FT_Face, DiskState>> faces;
-    std::map<int, std::unique_ptr<PointBuffers>> points;
+    std::map<int, std::unique_ptr<QZOVffPointBuffer>> points;
 };
 
 void QZOVffOTF::RenderStateFree::operator()(RenderState *state) const
@@ -244,13 +231,11 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
         return false;
     if (!m_render)
         m_render.reset(new RenderState);
-    std::unique_ptr<PointBuffers> &slot = m_render->points[fontIndexOfFontNode(font)];
+    std::unique_ptr<QZOVffPointBuffer> &slot = m_render->points[fontIndexOfFontNode(font)];
     if (!slot)
-        slot.reset(new PointBuffers);
-    PointBuffers &p = *slot;
-    p.count = 0;
+        slot.reset(new QZOVffPointBuffer);
+    QZOVffPointBuffer &p = *slot;
     auto handOut = [&](int n) {
-        p.count = n;
         if (count)
             *count = n;
         if (x)
@@ -454,9 +439,11 @@ QZOVffEBLCNode *QZOVffOTF::createBitmapTables(QZOVffOTFMainNode *font, int choic
     if (!data || !location) {
         rc = SFNT_NO_MEMORY;
     } else {
-        putBE32(data, 0x00020000);
-        putBE32(location, 0x00020000);
-        putBE32(location + 4, 0);
+        SfntWriter dataOut = sfntWriter(data, 4);
+        sfntPutU32(&dataOut, 0x00020000);
+        SfntWriter locationOut = sfntWriter(location, 8);
+        sfntPutU32(&locationOut, 0x00020000);
+        sfntPutU32(&locationOut, 0);
         font->removeTable(locationTag);
         font->removeTable(dataTag);
         SfntTableEntry entry{};
