@@ -436,6 +436,10 @@ int makeRoom(QjFontFile *f, uint32_t needed)
     }
     while (uint64_t(dt.offset) + entryOffset(f, first) < needed) {
         const uint32_t off = entryOffset(f, first), len = entryLength(f, first);
+        // A record shorter than its header part would be moved without the
+        // chunk growing, pass after pass.
+        if (len < uint32_t(f->headerPartSize))
+            return QJ_BAD_TABLE;
         if (uint64_t(dt.length) + len > 0xFFFFFFFFu - dt.offset)
             return QJ_SHORT_WRITE;
         if (int rc = copyBytes(f->file, uint64_t(dt.offset) + off, f->file, uint64_t(dt.offset) + dt.length, len))

@@ -550,6 +550,42 @@ TEST(ChunkFile, DirectoryEntriesPastTheRecordsAreNeitherFollowedNorWrittenOver)
     }
 }
 
+TEST(ChunkFile, DirectoryEntryShorterThanAHeaderPartStopsTheMoveOfRecords)
+{
+    struct Case {
+        const char *name;
+        uint32_t keyWidth;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"length 0", 4, 0},
+        {"length 0, two byte numbers", 2, 0},
+        {"one byte short of a header part", 4, 27},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("short.qj");
+        auto chunks = handFont(true, c.keyWidth);
+        chunks[1].bytes[128] = 1; // one directory entry
+        OrderedBytes zrdr;
+        if (c.keyWidth == 2)
+            zrdr.u16(1);
+        else
+            zrdr.u32(1);
+        zrdr.u32(0);
+        zrdr.u32(c.length);
+        zrdr.zeros(12 - zrdr.b.size());
+        chunks[6].bytes = zrdr.b;
+        writeFileBytes(path, handFile(chunks));
+        int status = -1;
+        QjFontFile *f = openQj(1, path, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(saveSquare(f, 3), QJ_BAD_TABLE);
+        closeQj(&f);
+    }
+}
+
 TEST(ChunkFile, MutatedFilesNeverCrash)
 {
     ScratchDir dir;
