@@ -305,8 +305,10 @@ int parseInfo(QjFontFile *f)
     for (uint32_t pos = 0; pos + 4 <= c.length;) {
         const int id = qj_rd16(f, c.data + pos);
         const uint32_t len = qj_rd16(f, c.data + pos + 2);
-        // A length that does not step forward or leaves the chunk ends the list.
-        if (len < 4 || len > c.length - pos)
+        // A length that does not step forward or leaves the chunk ends the list;
+        // so does one whose padded length would not fit its 16 bits when
+        // written again.
+        if (len < 4 || len > c.length - pos || len > 65532)
             break;
         if (id > 0) {
             if (int rc = sizeItems(f, id))

@@ -393,7 +393,14 @@ int hint_glyph_to_qj(HintGlyph *g, QjFontFile *f)
                 x += slotBytes(slots[i]) + 4;
     }
     const uint32_t contourPart = 4 + 12 * g->contourCount, pointPart = 4 + 4 * g->pointCount;
-    int rc = qj_parts_reserve(&wp, 3, x);
+    // A block's length word has 16 bits: a longer block would be read back
+    // as another length.
+    int rc = 0;
+    for (int i = 0; x > 4 && i < QJ_INSTR_CODES; ++i)
+        if (slots[i].usNumOfInstr && slotBytes(slots[i]) + (f->version >= 259 ? 4 : 0) > 0xFFFF)
+            rc = QJ_RECORD_LENGTH;
+    if (rc == 0)
+        rc = qj_parts_reserve(&wp, 3, x);
     if (rc == 0)
         rc = qj_parts_reserve(&wp, 1, contourPart);
     if (rc == 0)

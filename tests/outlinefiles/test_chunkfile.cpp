@@ -421,6 +421,55 @@ TEST(ChunkFile, InfoItemsRoundTripAndIdZeroIsIgnored)
     closeQj(&f);
 }
 
+TEST(ChunkFile, InfoItemTooLongToWriteAgainEndsTheListOnOpen)
+{
+    struct Case {
+        const char *name;
+        uint32_t length; // of the second item
+        bool kept;       // the second and third item are read
+    };
+    const Case cases[] = {
+        {"longest written length", 65532, true},
+        {"padded to 65536", 65533, false},
+        {"longest length word", 65535, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("long.qj");
+        auto chunks = handFont();
+        OrderedBytes finf;
+        finf.u16(16); // a number item
+        finf.u16(8);
+        finf.u32(123456);
+        finf.u16(2); // a long byte string
+        finf.u16(c.length);
+        finf.zeros(c.length - 4);
+        finf.u16(3);
+        finf.u16(8);
+        finf.text("abcd", 4);
+        chunks[3].bytes = finf.b;
+        writeFileBytes(path, handFile(chunks));
+        int status = -1;
+        QjFontFile *f = openQj(1, path, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(f->itemCount, 16);
+        EXPECT_EQ(f->items[15].number, 123456u);
+        EXPECT_EQ(f->items[2].payloadLength, c.kept ? 4 : 0);
+        ASSERT_EQ(qjfile_control(3, &f, nullptr, nullptr, &status), 0);
+        closeQj(&f);
+        // What was read is what is written: nothing more is lost.
+        f = openQj(4, path, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(f->itemCount, 16);
+        EXPECT_EQ(f->items[15].number, 123456u);
+        EXPECT_EQ(f->items[1].payloadLength, c.kept ? c.length - 4 : 0);
+        EXPECT_EQ(f->items[2].payloadLength, c.kept ? 4 : 0);
+        EXPECT_EQ(f->chunk[QJ_FINF].length, c.kept ? 8 + c.length + 8 : 8u);
+        closeQj(&f);
+    }
+}
+
 TEST(ChunkFile, SetHeaderIsWrittenAtWriteBack)
 {
     ScratchDir dir;
