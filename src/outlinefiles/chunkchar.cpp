@@ -39,8 +39,9 @@ int qj_to_record(QjFontFile *f, float *h, int16_t *c, int32_t contourCapacity, f
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t *e = rp.part[1] + 4 + 12 * i;
         const uint32_t first = qj_rd32(f, e);
-        const int count = int16_t(qj_rd16(f, e + 10));
-        if (count < 0 || first > p || uint32_t(count) > p - first)
+        // Point counts are unsigned: a contour may hold up to 65535 points.
+        const uint32_t count = qj_rd16(f, e + 10);
+        if (first > p || count > p - first)
             return QJ_RECORD_LENGTH;
         const uint32_t address = 2 * first + 3;
         int16_t *w = c + 2 + 6 * i;
@@ -115,7 +116,7 @@ int zrtoqj_contours(const int16_t *c, uint32_t *partSize, QjFontFile *f)
         f->put16(&p, uint16_t(w[3]));
         f->put16(&p, uint16_t(w[4]));
         f->put16(&p, uint16_t(w[5]));
-        first += uint32_t(w[5] < 0 ? 0 : w[5]);
+        first += uint16_t(w[5]);
     }
     f->writeParts.length[1] = size;
     *partSize = size;
