@@ -287,12 +287,15 @@ int outlineIo(Packing p, bool packs, bool unpacks, bool checkOnly, const char *m
         *status = ZR_TOO_SMALL;
         return *status;
     }
-    std::vector<float> hcopy(h, h + ZR_HEADER_FLOATS);
-    std::vector<int16_t> acopy(a, a + *acap);
+    // The copies outlive the branch: the write below reads them.
+    std::vector<float> hcopy;
+    std::vector<int16_t> acopy;
     float *hh = h;
     int16_t *aa = a;
     int aaCap = *acap;
     if (packs && p != PACK_NONE) {
+        hcopy.assign(h, h + ZR_HEADER_FLOATS);
+        acopy.assign(a, a + *acap);
         Header hd{hcopy.data(), 0, 0};
         if (!parts(hcopy.data(), &hd.p1, &hd.p2)) {
             *status = ZR_READ_FAILED;
