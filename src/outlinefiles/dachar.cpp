@@ -4,8 +4,11 @@
 #include "outfileio.h"
 #include "rwbcontours.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -334,16 +337,15 @@ int compact(Call &c)
 {
     const int n = c.lay.count;
     int16_t *entries = c.header + c.lay.index + 3;
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int k = 0; k + 1 < n; ++k) {
-            int16_t *e = entries + 3 * k;
-            if (e[0] > e[3]) {
-                for (int i = 0; i < 3; ++i)
-                    std::swap(e[i], e[i + 3]);
-                swapped = true;
-            }
-        }
+    // Entries by number; a stable sort keeps equal numbers of a damaged
+    // index in their order.
+    if (n > 1) {
+        using Entry = std::array<int16_t, 3>;
+        static_assert(sizeof(Entry) == 3 * sizeof(int16_t));
+        std::vector<Entry> sorted(static_cast<size_t>(n));
+        std::memcpy(sorted.data(), entries, sorted.size() * sizeof(Entry));
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry &l, const Entry &r) { return l[0] < r[0]; });
+        std::memcpy(entries, sorted.data(), sorted.size() * sizeof(Entry));
     }
     int number = 0, record = 0, word = 0;
     if (index(5, &number, &record, &word, c.header) != 0)
