@@ -1,20 +1,12 @@
 #include "chunkchar.h"
 
 #include "dachar.h"
+#include "rwbcontours.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-namespace {
-
-int32_t tableWords(const int16_t *contours)
-{
-    return int32_t(contours[0]) * 2048 + contours[1];
-}
-
-} // namespace
 
 int qj_to_record(QjFontFile *f, float *h, int16_t *c, int32_t contourCapacity, float *x, float *y, int16_t *types,
                  int32_t pointCapacity)
@@ -34,18 +26,20 @@ int qj_to_record(QjFontFile *f, float *h, int16_t *c, int32_t contourCapacity, f
     if (stored > p)
         return QJ_RECORD_LENGTH;
     const uint32_t words = 6 * n + 2;
+    // Quotient and remainder rather than the shared split, which gives 0 and
+    // 2048 for 2048: a multiple of 2048 keeps the words it always had.
     c[0] = int16_t(words / 2048);
     c[1] = int16_t(words % 2048);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t *e = rp.part[1] + 4 + 12 * i;
         const uint32_t first = qj_rd32(f, e);
-        const int count = int16_t(qj_rd16(f, e + 10));
-        if (count < 0 || first > p || uint32_t(count) > p - first)
+        // Point counts are unsigned: a contour may hold up to 65535 points.
+        const uint32_t count = qj_rd16(f, e + 10);
+        if (first > p || count > p - first)
             return QJ_RECORD_LENGTH;
         const uint32_t address = 2 * first + 3;
         int16_t *w = c + 2 + 6 * i;
-        w[0] = int16_t(address / 2048);
-        w[1] = int16_t(address % 2048);
+        rwbSplitWords(int(address), w);
         w[2] = int16_t(qj_rd16(f, e + 4));
         w[3] = int16_t(qj_rd16(f, e + 6));
         w[4] = int16_t(qj_rd16(f, e + 8));
@@ -61,6 +55,7 @@ int qj_to_record(QjFontFile *f, float *h, int16_t *c, int32_t contourCapacity, f
         y[i] = float(std::abs(py) + yMin - 1) * s;
     }
     const uint32_t length = words + 2 * (p + 1) + 17;
+    // Split as the contour table's length above.
     h[0] = float(length / 2048);
     h[1] = float(length % 2048);
     h[2] = ZR_PART1;
@@ -99,7 +94,7 @@ void zrtoqj_scale(const float *h, int *scale)
 
 int zrtoqj_contours(const int16_t *c, uint32_t *partSize, QjFontFile *f)
 {
-    const int32_t words = tableWords(c);
+    const int32_t words = rwbJoinWords(c);
     if (words < 2 || (words - 2) % 6 != 0)
         return QJ_SMALL_ARRAYS;
     const uint32_t n = uint32_t(words - 2) / 6, size = 12 * n + 4;
@@ -115,7 +110,7 @@ int zrtoqj_contours(const int16_t *c, uint32_t *partSize, QjFontFile *f)
         f->put16(&p, uint16_t(w[3]));
         f->put16(&p, uint16_t(w[4]));
         f->put16(&p, uint16_t(w[5]));
-        first += uint32_t(w[5] < 0 ? 0 : w[5]);
+        first += uint16_t(w[5]);
     }
     f->writeParts.length[1] = size;
     *partSize = size;

@@ -305,8 +305,10 @@ int parseInfo(QjFontFile *f)
     for (uint32_t pos = 0; pos + 4 <= c.length;) {
         const int id = qj_rd16(f, c.data + pos);
         const uint32_t len = qj_rd16(f, c.data + pos + 2);
-        // A length that does not step forward or leaves the chunk ends the list.
-        if (len < 4 || len > c.length - pos)
+        // A length that does not step forward or leaves the chunk ends the list;
+        // so does one whose padded length would not fit its 16 bits when
+        // written again.
+        if (len < 4 || len > c.length - pos || len > 65532)
             break;
         if (id > 0) {
             if (int rc = sizeItems(f, id))
@@ -436,6 +438,10 @@ int makeRoom(QjFontFile *f, uint32_t needed)
     }
     while (uint64_t(dt.offset) + entryOffset(f, first) < needed) {
         const uint32_t off = entryOffset(f, first), len = entryLength(f, first);
+        // A record shorter than its header part would be moved without the
+        // chunk growing, pass after pass.
+        if (len < uint32_t(f->headerPartSize))
+            return QJ_BAD_TABLE;
         if (uint64_t(dt.length) + len > 0xFFFFFFFFu - dt.offset)
             return QJ_SHORT_WRITE;
         if (int rc = copyBytes(f->file, uint64_t(dt.offset) + off, f->file, uint64_t(dt.offset) + dt.length, len))

@@ -2,9 +2,13 @@
 
 #include "dafile.h"
 #include "outfileio.h"
+#include "rwbcontours.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -38,11 +42,6 @@ void toPosition(int64_t at, int *record, int *word)
     *word = int((at - 1) % ZR_RECORD_WORDS + 1);
 }
 
-int joinWords(const int16_t *w)
-{
-    return 2048 * u16(w[0]) + u16(w[1]);
-}
-
 int index(int mode, int *number, int *record, int *word, int16_t *header, int delta = 0)
 {
     int st = 0;
@@ -69,10 +68,10 @@ bool runShape(const int16_t *run, int64_t length, RunShape *shape)
     const int hw = p1 + p2 + 2;
     if (p2 < ZR_PART2 || hw > ZR_HEADER_FLOATS || hw + 2 > length)
         return false;
-    const int la = joinWords(run + hw);
+    const int la = rwbJoinWords(run + hw);
     if (la < 2 || hw + la + 2 > length)
         return false;
-    const int lb = joinWords(run + hw + la);
+    const int lb = rwbJoinWords(run + hw + la);
     if (lb < 2 || int64_t(hw) + la + lb != length)
         return false;
     *shape = RunShape{hw, la, lb};
@@ -122,7 +121,7 @@ int fetchRun(Call &c, int record, int word, int16_t **run, int64_t *length)
         if (start <= c.lay.total || start + 1 > end || end > c.capacity)
             return ZR_READ_FAILED;
         *run = c.header + start - 1;
-        *length = joinWords(*run);
+        *length = rwbJoinWords(*run);
         if (start - 1 + *length > end)
             return ZR_READ_FAILED;
         return ZR_OK;
@@ -139,7 +138,7 @@ int fetchRun(Call &c, int record, int word, int16_t **run, int64_t *length)
         second = g_next[0];
     }
     const int16_t lengths[2] = {g_record[word - 1], second};
-    const int64_t length_ = joinWords(lengths);
+    const int64_t length_ = rwbJoinWords(lengths);
     if (c.lay.total + length_ > c.capacity)
         return ZR_TOO_SMALL;
     int16_t *area = c.header + c.lay.total;
@@ -205,8 +204,7 @@ bool headerWords(const float *h, int number, int la, int lb, int16_t *out, int *
         number -= 65535;
     out[3] = int16_t(number);
     const int length = hw + la + lb;
-    out[0] = int16_t((length - 1) / 2048);
-    out[1] = int16_t(length - 2048 * ((length - 1) / 2048));
+    rwbSplitWords(length, out);
     *count = hw;
     return true;
 }
@@ -224,7 +222,7 @@ bool unchanged(Call &c, int number, const float *h, const int16_t *a, int acap, 
         && g_work.number == held.number
         && g_work.record == record && g_work.word == word) {
         run = c.header + c.lay.total;
-        length = joinWords(run);
+        length = rwbJoinWords(run);
         if (c.lay.total + length > c.capacity)
             return false;
     } else {
@@ -237,7 +235,7 @@ bool unchanged(Call &c, int number, const float *h, const int16_t *a, int acap, 
     RunShape shape;
     if (!runShape(run, length, &shape) || shape.la > acap || shape.lb > bcap)
         return false;
-    if (joinWords(a) != shape.la || joinWords(b) != shape.lb)
+    if (rwbJoinWords(a) != shape.la || rwbJoinWords(b) != shape.lb)
         return false;
     int16_t words[ZR_HEADER_FLOATS];
     int hw = 0;
@@ -339,16 +337,15 @@ int compact(Call &c)
 {
     const int n = c.lay.count;
     int16_t *entries = c.header + c.lay.index + 3;
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int k = 0; k + 1 < n; ++k) {
-            int16_t *e = entries + 3 * k;
-            if (e[0] > e[3]) {
-                for (int i = 0; i < 3; ++i)
-                    std::swap(e[i], e[i + 3]);
-                swapped = true;
-            }
-        }
+    // Entries by number; a stable sort keeps equal numbers of a damaged
+    // index in their order.
+    if (n > 1) {
+        using Entry = std::array<int16_t, 3>;
+        static_assert(sizeof(Entry) == 3 * sizeof(int16_t));
+        std::vector<Entry> sorted(static_cast<size_t>(n));
+        std::memcpy(sorted.data(), entries, sorted.size() * sizeof(Entry));
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Entry &l, const Entry &r) { return l[0] < r[0]; });
+        std::memcpy(entries, sorted.data(), sorted.size() * sizeof(Entry));
     }
     int number = 0, record = 0, word = 0;
     if (index(5, &number, &record, &word, c.header) != 0)
@@ -362,7 +359,7 @@ int compact(Call &c)
     for (;;) {
         if (start + 1 > end)
             return ZR_READ_FAILED;
-        const int64_t length = joinWords(c.header + start - 1);
+        const int64_t length = rwbJoinWords(c.header + start - 1);
         if (length < 2 || start - 1 + length > end)
             return ZR_READ_FAILED;
         if (start > target) {
@@ -390,8 +387,8 @@ int compact(Call &c)
 int writePath(Call &c, int number, bool isNew, const float *h, const int16_t *a, int acap,
               const int16_t *b, int bcap)
 {
-    const int la = joinWords(a);
-    const int lb = joinWords(b);
+    const int la = rwbJoinWords(a);
+    const int lb = rwbJoinWords(b);
     if (la < 2 || la > acap || lb < 2 || lb > bcap)
         return ZR_TOO_SMALL;
     int16_t words[ZR_HEADER_FLOATS];

@@ -243,28 +243,18 @@ int writeBack(Slot *s, int slot, int16_t *h, int capacity, const char *kind)
     }
     const int last = (image + ZR_RECORD_WORDS - 1) / ZR_RECORD_WORDS;
 
-    // Records behind the end of the file as it stands go first, so that a
-    // failure leaves the records that hold data as they were.
-    int first = 1;
+    // A file without a first record is one this write back creates.
     int st = 0;
     const int one = 1, whole = ZR_RECORD_WORDS;
     zr_read_record(s->stream, &one, &whole, g_scratch, kind, &st);
     const bool created = st != 0;
-    if (!created) {
-        const int at = indexWord(g_scratch, ZR_RECORD_WORDS);
-        if (at >= 0) {
-            first = u16(g_scratch[at + 1]) + 1;
-            if (first > last)
-                first = 1;
-        }
-    }
+    // The records go to a copy of the file, which replaces it only when all
+    // were written: they can go in order.
     if (zr_begin_rewrite(slot) != ZR_OK)
         return ZR_WRITE_FAILED;
     int result = ZR_OK;
-    for (int i = 0; i < last && result == ZR_OK; ++i) {
-        const int r = first + i <= last ? first + i : first + i - last;
+    for (int r = 1; r <= last && result == ZR_OK; ++r)
         result = writeImageRecord(s->stream, r, last, image, h, kind);
-    }
     const int ended = zr_end_rewrite(slot, result == ZR_OK);
     if (result == ZR_OK)
         result = ended;

@@ -21,16 +21,6 @@ int u16(int16_t w)
     return int(uint16_t(w));
 }
 
-int joinWords(const int16_t *w)
-{
-    return 2048 * u16(w[0]) + u16(w[1]);
-}
-
-void splitWords(int value, int16_t *w)
-{
-    rwbSplitWords(value, w);
-}
-
 double nint(double v)
 {
     return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
@@ -81,8 +71,10 @@ void divideMetrics(Header &hd, int s)
 
 void putLength(float *h, int length)
 {
-    h[0] = float((length - 1) / 2048);
-    h[1] = float(length - 2048 * ((length - 1) / 2048));
+    int16_t w[2];
+    rwbSplitWords(length, w);
+    h[0] = float(uint16_t(w[0]));
+    h[1] = float(w[1]);
 }
 
 // Sign coding of a point type.
@@ -151,15 +143,15 @@ int packPoints(Packing p, const Outline &o, Header &hh, std::vector<int16_t> &aa
             return st;
     } else if (p == PACK_SB) {
         aa.assign(2, 0);
-        splitWords(2, aa.data());
+        rwbSplitWords(2, aa.data());
     }
-    const int la = joinWords(aa.data());
+    const int la = rwbJoinWords(aa.data());
     if (la < 2 || la > int(aa.size()))
         return ZR_TOO_SMALL;
     const int64_t lb = 2 * int64_t(n) + 2;
     if (lb > bcap)
         return ZR_TOO_SMALL;
-    splitWords(int(lb), b);
+    rwbSplitWords(int(lb), b);
     putLength(hh.h, int(lb) + hh.p1 + hh.p2 + 2 + la);
 
     const double storedYmin = p == PACK_BE ? ymin : double(hh.at(12));
@@ -206,7 +198,7 @@ int packPoints(Packing p, const Outline &o, Header &hh, std::vector<int16_t> &aa
             if (c >= (acap - 2) / 6 || c >= contours)
                 return ZR_TOO_SMALL;
             int16_t *e = aa.data() + 2 + 6 * c;
-            splitWords(2 * (i + 1) + 1, e);
+            rwbSplitWords(2 * (i + 1) + 1, e);
             e[5] = int16_t(last - i);
             ++c;
         }
@@ -229,8 +221,8 @@ int unpackPoints(Packing p, float *h, const int16_t *a, int acap, const int16_t 
         return ZR_READ_FAILED;
     const int s = int(sF);
     const double xs = hd.at(10), ys = hd.at(12);
-    const int la = joinWords(a);
-    const int lb = joinWords(b);
+    const int la = rwbJoinWords(a);
+    const int lb = rwbJoinWords(b);
     if (la < 2 || la > acap || (la - 2) % 6 != 0 || lb < 2 || lb > bcap)
         return ZR_READ_FAILED;
     int64_t count = 0;
@@ -295,12 +287,15 @@ int outlineIo(Packing p, bool packs, bool unpacks, bool checkOnly, const char *m
         *status = ZR_TOO_SMALL;
         return *status;
     }
-    std::vector<float> hcopy(h, h + ZR_HEADER_FLOATS);
-    std::vector<int16_t> acopy(a, a + *acap);
+    // The copies outlive the branch: the write below reads them.
+    std::vector<float> hcopy;
+    std::vector<int16_t> acopy;
     float *hh = h;
     int16_t *aa = a;
     int aaCap = *acap;
     if (packs && p != PACK_NONE) {
+        hcopy.assign(h, h + ZR_HEADER_FLOATS);
+        acopy.assign(a, a + *acap);
         Header hd{hcopy.data(), 0, 0};
         if (!parts(hcopy.data(), &hd.p1, &hd.p2)) {
             *status = ZR_READ_FAILED;
@@ -416,7 +411,7 @@ int packBitmap(bool fold, Header &hd, const uint16_t *r, int rcap, const int32_t
         l += 1 + repeat;
     }
     *lb = out.words();
-    splitWords(*lb, b);
+    rwbSplitWords(*lb, b);
     return ZR_OK;
 }
 
@@ -428,7 +423,7 @@ int unpackBitmap(float *h, const int16_t *b, int bcap, uint16_t *r, int rcap, in
     Header hd{h, p1, p2};
     if (hd.at(14) >= 2)
         return ZR_BITMAP_SCALED;
-    const int lb = joinWords(b);
+    const int lb = rwbJoinWords(b);
     if (lb < 2 || lb > bcap)
         return ZR_READ_FAILED;
     if (scap < 2)

@@ -320,10 +320,11 @@ int qj_to_hint_glyph(QjFontFile *f, HintGlyph *g)
     for (uint32_t i = 0; i < contours; ++i) {
         const uint8_t *c = rp.part[1] + 4 + 12 * i;
         const uint32_t first = qj_rd32(f, c);
-        const int count = int16_t(qj_rd16(f, c + 10));
-        if (count < 0 || first > points || uint32_t(count) > points - first)
+        // Point counts are unsigned: a contour may hold up to 65535 points.
+        const uint32_t count = qj_rd16(f, c + 10);
+        if (first > points || count > points - first)
             return QJ_RECORD_LENGTH;
-        g->contours[i] = HintContour{int32_t(first + uint32_t(count)) - 1, int16_t(qj_rd16(f, c + 4)),
+        g->contours[i] = HintContour{int32_t(first + count) - 1, int16_t(qj_rd16(f, c + 4)),
                                      int16_t(qj_rd16(f, c + 6)), int16_t(qj_rd16(f, c + 8))};
     }
     g->contourCount = contours;
@@ -393,7 +394,14 @@ int hint_glyph_to_qj(HintGlyph *g, QjFontFile *f)
                 x += slotBytes(slots[i]) + 4;
     }
     const uint32_t contourPart = 4 + 12 * g->contourCount, pointPart = 4 + 4 * g->pointCount;
-    int rc = qj_parts_reserve(&wp, 3, x);
+    // A block's length word has 16 bits: a longer block would be read back
+    // as another length.
+    int rc = 0;
+    for (int i = 0; x > 4 && i < QJ_INSTR_CODES; ++i)
+        if (slots[i].usNumOfInstr && slotBytes(slots[i]) + (f->version >= 259 ? 4 : 0) > 0xFFFF)
+            rc = QJ_RECORD_LENGTH;
+    if (rc == 0)
+        rc = qj_parts_reserve(&wp, 3, x);
     if (rc == 0)
         rc = qj_parts_reserve(&wp, 1, contourPart);
     if (rc == 0)

@@ -22,8 +22,17 @@ struct Arrays {
     float *h = header.data(), *x = xs.data(), *y = ys.data();
     int16_t *c = table.data(), *types = kinds.data();
 
-    explicit Arrays(const std::vector<std::vector<TestPoint>> &contours = {}, float width = 600)
+    explicit Arrays(const std::vector<std::vector<TestPoint>> &contours = {}, float width = 600,
+                    size_t points = kPoints)
     {
+        if (points != kPoints) {
+            xs.resize(points);
+            ys.resize(points);
+            kinds.resize(points);
+            x = xs.data();
+            y = ys.data();
+            types = kinds.data();
+        }
         int n = 0;
         float box[4] = {1e9f, -1e9f, 1e9f, -1e9f};
         for (size_t k = 0; k < contours.size(); ++k) {
@@ -157,6 +166,88 @@ TEST(ChunkChar, CharactersReadBackEqual)
             EXPECT_EQ(out.types[i], in.types[i]) << i;
             EXPECT_NEAR(out.x[i], in.x[i], 2) << i; // in.x was moved so that Xmin is 0
             EXPECT_NEAR(out.y[i], in.y[i], 2) << i;
+        }
+        closeQj(&f);
+    }
+}
+
+// Contour point counts are unsigned 16-bit values: a contour of more than
+// 32767 points keeps its count, and the next contour its first point.
+TEST(ChunkChar, ContoursOfMoreThan32767PointsReadBackEqual)
+{
+    constexpr int kLong = 40000;
+    std::vector<TestPoint> longContour;
+    for (int i = 0; i < kLong; ++i)
+        longContour.push_back({14, float(100 + i % 1000), float(100 + i / 1000)});
+    const std::vector<std::vector<TestPoint>> contours = {longContour, kSquare};
+    const size_t total = kLong + kSquare.size();
+    struct Case {
+        const char *name;
+        bool writeRecord, readRecord; // as record arrays, else as a hinted glyph
+    };
+    const Case cases[] = {
+        {"record arrays", true, true},
+        {"record arrays read as a hinted glyph", true, false},
+        {"hinted glyph", false, false},
+        {"hinted glyph read as record arrays", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        int status = -1;
+        QjFontFile *f = openQj(2, dir.file("long.qj"), &status);
+        ASSERT_EQ(status, 0);
+        uint32_t number = 7;
+        if (c.writeRecord) {
+            Arrays in(contours, 600, total);
+            ASSERT_EQ(in.io(3, f, &number, 6 * kContours + 2, int32_t(total)), 0);
+        } else {
+            HintGlyph *g = hint_glyph_new(2, uint32_t(total));
+            g->lists = f->lists;
+            g->pointCount = uint32_t(total);
+            g->contourCount = 2;
+            g->contours[0] = HintContour{kLong - 1, 1, 0, 0};
+            g->contours[1] = HintContour{int32_t(total) - 1, -1, 1, 0};
+            g->xMin = g->yMin = 1e9f;
+            g->xMax = g->yMax = -1e9f;
+            size_t i = 0;
+            for (const auto &contour : contours)
+                for (const TestPoint &p : contour) {
+                    g->points[i++] = HintPoint{p.type, p.x, p.y};
+                    g->xMin = std::min(g->xMin, p.x);
+                    g->xMax = std::max(g->xMax, p.x);
+                    g->yMin = std::min(g->yMin, p.y);
+                    g->yMax = std::max(g->yMax, p.y);
+                }
+            g->width = 600;
+            g->lsb = g->xMin;
+            ASSERT_EQ(qj_hint_glyph_io(3, f, g, &number), 0);
+            deleteGlyph(g);
+        }
+        if (c.readRecord) {
+            Arrays out({}, 600, total);
+            ASSERT_EQ(out.io(1, f, &number, 6 * kContours + 2, int32_t(total)), 0);
+            ASSERT_EQ(out.h[7], float(total));
+            ASSERT_EQ(out.c[1], 14);
+            EXPECT_EQ(uint16_t(out.c[2 + 5]), kLong);
+            EXPECT_EQ(out.c[2 + 6] * 2048 + out.c[2 + 7], 2 * kLong + 3);
+            EXPECT_EQ(out.c[2 + 6 + 5], 4);
+            for (size_t i = 0; i < kSquare.size(); ++i) {
+                EXPECT_EQ(out.types[kLong + i], kSquare[i].type) << i;
+                EXPECT_NEAR(out.y[kLong + i], kSquare[i].y, 2) << i;
+            }
+        } else {
+            HintGlyph *back = hint_glyph_new(0, 0);
+            ASSERT_EQ(qj_hint_glyph_io(1, f, back, &number), 0);
+            ASSERT_EQ(back->contourCount, 2u);
+            EXPECT_EQ(back->contours[0].last, kLong - 1);
+            EXPECT_EQ(back->contours[1].last, int32_t(total) - 1);
+            ASSERT_EQ(back->pointCount, total);
+            for (size_t i = 0; i < kSquare.size(); ++i) {
+                EXPECT_EQ(back->points[kLong + i].type, kSquare[i].type) << i;
+                EXPECT_NEAR(back->points[kLong + i].y, kSquare[i].y, 2) << i;
+            }
+            deleteGlyph(back);
         }
         closeQj(&f);
     }

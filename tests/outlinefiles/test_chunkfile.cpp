@@ -421,6 +421,55 @@ TEST(ChunkFile, InfoItemsRoundTripAndIdZeroIsIgnored)
     closeQj(&f);
 }
 
+TEST(ChunkFile, InfoItemTooLongToWriteAgainEndsTheListOnOpen)
+{
+    struct Case {
+        const char *name;
+        uint32_t length; // of the second item
+        bool kept;       // the second and third item are read
+    };
+    const Case cases[] = {
+        {"longest written length", 65532, true},
+        {"padded to 65536", 65533, false},
+        {"longest length word", 65535, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("long.qj");
+        auto chunks = handFont();
+        OrderedBytes finf;
+        finf.u16(16); // a number item
+        finf.u16(8);
+        finf.u32(123456);
+        finf.u16(2); // a long byte string
+        finf.u16(c.length);
+        finf.zeros(c.length - 4);
+        finf.u16(3);
+        finf.u16(8);
+        finf.text("abcd", 4);
+        chunks[3].bytes = finf.b;
+        writeFileBytes(path, handFile(chunks));
+        int status = -1;
+        QjFontFile *f = openQj(1, path, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(f->itemCount, 16);
+        EXPECT_EQ(f->items[15].number, 123456u);
+        EXPECT_EQ(f->items[2].payloadLength, c.kept ? 4 : 0);
+        ASSERT_EQ(qjfile_control(3, &f, nullptr, nullptr, &status), 0);
+        closeQj(&f);
+        // What was read is what is written: nothing more is lost.
+        f = openQj(4, path, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(f->itemCount, 16);
+        EXPECT_EQ(f->items[15].number, 123456u);
+        EXPECT_EQ(f->items[1].payloadLength, c.kept ? c.length - 4 : 0);
+        EXPECT_EQ(f->items[2].payloadLength, c.kept ? 4 : 0);
+        EXPECT_EQ(f->chunk[QJ_FINF].length, c.kept ? 8 + c.length + 8 : 8u);
+        closeQj(&f);
+    }
+}
+
 TEST(ChunkFile, SetHeaderIsWrittenAtWriteBack)
 {
     ScratchDir dir;
@@ -546,6 +595,42 @@ TEST(ChunkFile, DirectoryEntriesPastTheRecordsAreNeitherFollowedNorWrittenOver)
         EXPECT_EQ(GetQJChar(f, &loc), 0);
         ASSERT_EQ(GetActQJChar(f, 2, &loc), 0);
         EXPECT_EQ(GetQJChar(f, &loc), QJ_NO_CHAR);
+        closeQj(&f);
+    }
+}
+
+TEST(ChunkFile, DirectoryEntryShorterThanAHeaderPartStopsTheMoveOfRecords)
+{
+    struct Case {
+        const char *name;
+        uint32_t keyWidth;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"length 0", 4, 0},
+        {"length 0, two byte numbers", 2, 0},
+        {"one byte short of a header part", 4, 27},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("short.qj");
+        auto chunks = handFont(true, c.keyWidth);
+        chunks[1].bytes[128] = 1; // one directory entry
+        OrderedBytes zrdr;
+        if (c.keyWidth == 2)
+            zrdr.u16(1);
+        else
+            zrdr.u32(1);
+        zrdr.u32(0);
+        zrdr.u32(c.length);
+        zrdr.zeros(12 - zrdr.b.size());
+        chunks[6].bytes = zrdr.b;
+        writeFileBytes(path, handFile(chunks));
+        int status = -1;
+        QjFontFile *f = openQj(1, path, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(saveSquare(f, 3), QJ_BAD_TABLE);
         closeQj(&f);
     }
 }

@@ -213,6 +213,46 @@ TEST(HintGlyph, BlocksRoundTripThroughAFileInEveryVersion)
     }
 }
 
+TEST(HintGlyph, BlocksTooLongForTheirLengthWordAreRefused)
+{
+    struct Case {
+        const char *name;
+        int version;
+        uint16_t count; // two byte elements of code 1
+        int status;
+    };
+    const Case cases[] = {
+        {"longest block", 259, 32765, 0},
+        {"length word would wrap to 0", 259, 32766, QJ_RECORD_LENGTH},
+        {"length word would wrap far", 259, 65535, QJ_RECORD_LENGTH},
+        {"without the 4 bytes of the length word", 258, 32767, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        int status = -1;
+        QjFontFile *f = openQj(2, dir.file("long.qj"), &status);
+        ASSERT_EQ(status, 0);
+        f->version = c.version;
+        HintGlyph *g = makeGlyph(kSquare);
+        g->lists = f->lists;
+        QjInstrBlock &slot = g->blocks[0];
+        slot.data = static_cast<uint16_t *>(std::calloc(c.count, 2));
+        slot.capacity = slot.usNumOfInstr = c.count;
+        uint32_t number = 1;
+        EXPECT_EQ(qj_hint_glyph_io(3, f, g, &number), c.status);
+        if (c.status == 0) {
+            HintGlyph *back = hint_glyph_new(0, 0);
+            ASSERT_EQ(qj_hint_glyph_io(1, f, back, &number), 0);
+            EXPECT_EQ(back->blocks[0].usNumOfInstr, c.count);
+            deleteGlyph(back);
+        }
+        deleteGlyph(g);
+        f->version = 259;
+        closeQj(&f);
+    }
+}
+
 TEST(HintGlyph, TableIndicesAreRemappedIntoTheFileLists)
 {
     ScratchDir dir;
