@@ -94,7 +94,8 @@ void zrtoqj_scale(const float *h, int *scale)
 
 int zrtoqj_contours(const int16_t *c, uint32_t *partSize, QjFontFile *f)
 {
-    const int32_t words = rwbJoinWords(c);
+    // A negative length word is a damaged table, not a large one.
+    const int32_t words = c[0] < 0 || c[1] < 0 ? -1 : rwbJoinWords(c);
     if (words < 2 || (words - 2) % 6 != 0)
         return QJ_SMALL_ARRAYS;
     const uint32_t n = uint32_t(words - 2) / 6, size = 12 * n + 4;
