@@ -61,7 +61,7 @@ struct IndexHeader {
 struct EntrySink {
     EblcGlyphEntry *entries;
     uint32_t count;
-    uint32_t capacity;
+    uint32_t capacity; // the room left in the record, or when filling the entries counted
     uint32_t flags;
     const IndexHeader *header;
 };
@@ -72,7 +72,7 @@ SfntStatus emit(EntrySink *sink, uint32_t glyph, uint64_t fileOffset, uint32_t s
 {
     if (fileOffset < 4 || fileOffset - 4 > UINT32_MAX || glyph > 0xFFFF)
         return SFNT_INVALID;
-    if (sink->count >= (sink->entries ? sink->capacity : kMaxEntries))
+    if (sink->count >= sink->capacity)
         return SFNT_INVALID;
     if (sink->entries) {
         EblcGlyphEntry &e = sink->entries[sink->count];
@@ -209,7 +209,8 @@ const IndexFormat *findIndexFormat(int format)
     return nullptr;
 }
 
-SfntStatus readSubtable(const uint8_t *bytes, uint32_t length, uint64_t offset, IndexHeader *h, EntrySink *sink)
+SfntStatus readSubtable(const uint8_t *bytes, uint32_t length, uint64_t offset, int8_t strikeFlags, IndexHeader *h,
+                        EntrySink *sink)
 {
     SfntCursor c = sfntCursor(bytes, length);
     if (!sfntRangeFits(&c, offset, 8))
@@ -219,6 +220,7 @@ SfntStatus readSubtable(const uint8_t *bytes, uint32_t length, uint64_t offset, 
     h->imageFormat = sfntU16(&c);
     h->imageDataOffset = sfntU32(&c);
     sink->header = h;
+    sink->flags = uint32_t(tteblcImageMetricsKind(h->imageFormat, strikeFlags)) | EBLC_RANGE_START;
     if (const IndexFormat *f = findIndexFormat(h->indexFormat))
         return f->read(&c, sink);
     // Bodies of other formats are not read: the range shows as two empty
@@ -243,23 +245,18 @@ SfntStatus visitSubtables(const uint8_t *bytes, uint32_t length, uint32_t arrayO
         const uint32_t additional = sfntU32(&c);
         if (c.failed || h.last < h.first)
             return SFNT_INVALID;
-        // The header is read first: the kind depends on its image format.
-        SfntCursor peek = sfntCursor(bytes, length);
-        const uint64_t offset = uint64_t(arrayOffset) + additional;
-        if (!sfntRangeFits(&peek, offset, 8))
-            return SFNT_INVALID;
-        sfntSeek(&peek, size_t(offset) + 2);
-        sink->flags = uint32_t(tteblcImageMetricsKind(sfntU16(&peek), strikeFlags)) | EBLC_RANGE_START;
-        if (SfntStatus st = readSubtable(bytes, length, offset, &h, sink))
+        if (SfntStatus st = readSubtable(bytes, length, uint64_t(arrayOffset) + additional, strikeFlags, &h, sink))
             return st;
     }
     return SFNT_OK;
 }
 
 SfntStatus tteblcBuildGlyphList(const uint8_t *bytes, uint32_t length, uint32_t arrayOffset, uint32_t count,
-                                EblcStrike *strike)
+                                EblcStrike *strike, uint32_t room)
 {
-    EntrySink sink{};
+    // The cap holds across strikes, so that strikes sharing one large
+    // subtable are refused before their entries are made.
+    EntrySink sink{nullptr, 0, room, 0, nullptr};
     if (SfntStatus st = visitSubtables(bytes, length, arrayOffset, count, strike->flags, &sink))
         return st;
     if (sink.count == 0)
@@ -296,7 +293,8 @@ SfntStatus readStrike(const uint8_t *bytes, uint32_t length, uint32_t index, Ebl
     strike->flags = int8_t(sfntU8(&c));
     if (c.failed)
         return SFNT_INVALID;
-    if (SfntStatus st = tteblcBuildGlyphList(bytes, length, arrayOffset, subtables, strike))
+    if (SfntStatus st = tteblcBuildGlyphList(bytes, length, arrayOffset, subtables, strike,
+                                             uint32_t(kMaxEntries - std::min<uint64_t>(*total, kMaxEntries))))
         return st;
     *total += strike->glyphCount;
     return *total > kMaxEntries ? SfntStatus(SFNT_INVALID) : SfntStatus(SFNT_OK);
@@ -522,6 +520,9 @@ SfntStatus SfntEblcFullTableUpdateData(EblcRecord *record, const EbdtRecord *dat
     if (!record)
         return SFNT_INVALID;
     record->linked = data;
+    // One bad entry does not keep the others from their bytes: they would
+    // be written without image.
+    SfntStatus status = SFNT_OK;
     for (uint32_t s = 0; s < record->strikeCount && record->strikes; ++s) {
         EblcStrike &strike = record->strikes[s];
         for (uint32_t g = 0; g < strike.glyphCount && strike.glyphs; ++g) {
@@ -531,8 +532,11 @@ SfntStatus SfntEblcFullTableUpdateData(EblcRecord *record, const EbdtRecord *dat
                 continue;
             }
             if (e.dataSize < uint32_t(tteblcMetricsSize(e.flags)) || !data || !data->data
-                || e.dataOffset > data->size || e.dataSize > data->size - e.dataOffset)
-                return SFNT_INVALID;
+                || e.dataOffset > data->size || e.dataSize > data->size - e.dataOffset) {
+                e.data = nullptr; // not left pointing into bytes linked before
+                status = SFNT_INVALID;
+                continue;
+            }
             e.data = data->data + e.dataOffset;
             const uint8_t *p = e.data;
             BigGlyphMetrics &m = e.metrics;
@@ -553,7 +557,7 @@ SfntStatus SfntEblcFullTableUpdateData(EblcRecord *record, const EbdtRecord *dat
             }
         }
     }
-    return SFNT_OK;
+    return status;
 }
 
 // ---- lookups
@@ -716,22 +720,33 @@ void tteblcUpdateLineMetrics(EblcStrike *strike)
 
 namespace {
 
-// Bit-aligned rows follow each other; byte-aligned rows start on a byte.
-uint32_t bitIndex(int code, int width, int x, int y)
+// Bits of one pixel of the strike; a depth of 0 is taken as one bit.
+int strikeDepth(const EblcStrike *strike)
 {
-    return code == 1 ? uint32_t(y) * width + x : uint32_t(y) * ((width + 7) / 8) * 8 + x;
+    return std::max(1, int(strike->bitDepth));
 }
 
-void tteblcConvertBits(const uint8_t *from, int fromCode, uint8_t *to, int toCode, int width, int height)
+// Bit-aligned rows follow each other; byte-aligned rows start on a byte.
+uint32_t bitIndex(int code, int rowBits, int x, int y)
+{
+    return code == 1 ? uint32_t(y) * rowBits + x : uint32_t(y) * ((rowBits + 7) / 8) * 8 + x;
+}
+
+// Pixels of fromDepth bits (toDepth or 1) into pixels of toDepth bits: a
+// one-bit pixel, as in an edited bitmap, sets every bit of a deeper one.
+void tteblcConvertBits(const uint8_t *from, int fromCode, int fromDepth, uint8_t *to, int toCode, int toDepth,
+                       int width, int height)
 {
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t i = bitIndex(fromCode, width, x, y);
-            if (from[i / 8] & (0x80 >> (i % 8))) {
-                const uint32_t o = bitIndex(toCode, width, x, y);
-                to[o / 8] |= uint8_t(0x80 >> (o % 8));
+        for (int x = 0; x < width; ++x)
+            for (int b = 0; b < toDepth; ++b) {
+                const int bit = fromDepth == toDepth ? b : 0;
+                const uint32_t i = bitIndex(fromCode, width * fromDepth, x * fromDepth + bit, y);
+                if (from[i / 8] & (0x80 >> (i % 8))) {
+                    const uint32_t o = bitIndex(toCode, width * toDepth, x * toDepth + b, y);
+                    to[o / 8] |= uint8_t(0x80 >> (o % 8));
+                }
             }
-        }
 }
 
 // The entry's glyph record when it is linked to the bytes the record was
@@ -775,11 +790,14 @@ SfntStatus tteblcWriteGlyphData(EblcWriter *w, const EblcGlyphEntry *e, int imag
     const uint8_t *source = linkedData(w->record, e);
     uint32_t available = 0;
     int sourceCode = 8;
+    const int depth = strikeDepth(w->strike);
+    int sourceDepth = 1;
     if (source) {
         const uint32_t stored = uint32_t(tteblcMetricsSize(e->flags));
         source += stored;
         available = e->dataSize - stored;
         sourceCode = tteblcImageFormatMetricsSize(e->imageFormat);
+        sourceDepth = depth;
     } else if (e->bitmap) {
         source = e->bitmap;
         available = e->bitmapSize;
@@ -796,16 +814,16 @@ SfntStatus tteblcWriteGlyphData(EblcWriter *w, const EblcGlyphEntry *e, int imag
     }
     const int width = e->metrics.width;
     const int height = e->metrics.height;
-    if (available < tteblcImageDataSize(width, height, sourceCode))
+    if (available < tteblcImageDataSize(width * sourceDepth, height, sourceCode))
         return SFNT_INVALID;
-    const uint32_t n = tteblcImageDataSize(width, height, targetCode);
-    if (sourceCode == targetCode) {
+    const uint32_t n = tteblcImageDataSize(width * depth, height, targetCode);
+    if (sourceCode == targetCode && sourceDepth == depth) {
         ttOutBufferPutBytes(w->data, 1, source, n);
         return SFNT_OK;
     }
     if (uint8_t *to = ttOutBufferReserve(w->data, 1, n)) {
         memset(to, 0, n);
-        tteblcConvertBits(source, sourceCode, to, targetCode, width, height);
+        tteblcConvertBits(source, sourceCode, sourceDepth, to, targetCode, depth, width, height);
         ttOutBufferCommit(w->data, 1, n);
     }
     return ttOutBufferStatus(w->data);
@@ -857,7 +875,8 @@ SfntStatus writeSharedMetrics(EblcWriter *w, int32_t segment, EblcGlyphEntry *fi
         if (!ordered || memcmp(&e->metrics, &first->metrics, sizeof(BigGlyphMetrics)) != 0)
             return SFNT_INVALID;
     }
-    ttOutBufferPutULong(w->location, segment, tteblcImageDataSize(first->metrics.width, first->metrics.height, 1));
+    const int rowBits = first->metrics.width * strikeDepth(w->strike);
+    ttOutBufferPutULong(w->location, segment, tteblcImageDataSize(rowBits, first->metrics.height, 1));
     return writeMetrics(w->location, segment, first->metrics, 8, EBLC_KIND_BIG);
 }
 

@@ -29,7 +29,8 @@ int ttInsertImpliedPoints(int *count, int16_t *types, float *x, float *y, const 
             *count = 0;
         return 0;
     }
-    if (!types || !x || !y || n > 0x3FFFFFFF)
+    // Twice n floats must stay within an int of bytes.
+    if (!types || !x || !y || n > 0x0FFFFFFF)
         return 1;
     int16_t *outTypes = static_cast<int16_t *>(zovmalloc(int(2 * n * sizeof(int16_t))));
     float *outX = static_cast<float *>(zovmalloc(int(2 * n * sizeof(float))));

@@ -1,10 +1,14 @@
 #include "ebdtbytes.h"
 #include "sfntebdt.h"
+#include "zovalloc.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +87,121 @@ std::string pixelsOf(const EblcGlyphEntry &e)
     }
     return out;
 }
+
+// Gray levels of a linked entry of a depth-bit strike, as "l,l,l/" rows.
+std::string levelsOf(const EblcGlyphEntry &e, int depth)
+{
+    static const int stored[] = {0, 5, 5, 0, 0, 0, 8, 8};
+    const uint32_t skip = uint32_t(e.imageFormat < 8 ? stored[e.imageFormat] : 0);
+    const bool bitAligned = e.imageFormat == 2 || e.imageFormat == 5 || e.imageFormat == 7;
+    const int w = e.metrics.width, h = e.metrics.height, rowBits = w * depth;
+    const uint32_t bytes = bitAligned ? uint32_t(rowBits * h + 7) / 8 : uint32_t((rowBits + 7) / 8 * h);
+    if (!e.data || e.dataSize < skip + bytes)
+        return "short record";
+    const uint8_t *bits = e.data + skip;
+    std::string out;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int at = (bitAligned ? y * rowBits : y * ((rowBits + 7) / 8) * 8) + x * depth;
+            uint32_t v = 0;
+            for (int b = 0; b < depth; ++b)
+                v = v << 1 | ((bits[(at + b) / 8] >> (7 - (at + b) % 8)) & 1);
+            out += std::to_string(v) + (x + 1 < w ? "," : "");
+        }
+        out += '/';
+    }
+    return out;
+}
+
+// The gray fixture's levels of a glyph, in the same form.
+std::string expectedLevels(int glyph, int width, int height, int depth)
+{
+    std::string out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            out += std::to_string(ebdtGrayLevel(glyph, x, y, depth)) + (x + 1 < width ? "," : "");
+        out += '/';
+    }
+    return out;
+}
+
+// A font of numGlyphs empty glyphs around the pair, for FreeType.
+Bytes fontAround(const EbdtPair &pair, uint16_t numGlyphs)
+{
+    Bytes head(54, 0), hhea(36, 0), hmtx(4, 0), maxp;
+    put32(head, 0, 0x10000);
+    put32(head, 12, 0x5F0F3CF5);
+    put16(head, 18, 1000);
+    put16(hhea, 34, 1);
+    append32(maxp, 0x5000);
+    append16(maxp, numGlyphs);
+    hmtx.resize(4 + 2 * (numGlyphs - 1), 0);
+    const std::vector<std::pair<const char *, const Bytes *>> tables = {
+        {"EBDT", &pair.data}, {"EBLC", &pair.location}, {"head", &head},
+        {"hhea", &hhea},      {"hmtx", &hmtx},          {"maxp", &maxp},
+    };
+    Bytes out;
+    append32(out, 0x10000);
+    append16(out, uint32_t(tables.size()));
+    append16(out, 0);
+    append16(out, 0);
+    append16(out, 0);
+    uint32_t offset = 12 + 16 * uint32_t(tables.size());
+    for (const auto &[tag, bytes] : tables) {
+        out.insert(out.end(), tag, tag + 4);
+        append32(out, 0);
+        append32(out, offset);
+        append32(out, uint32_t(bytes->size()));
+        offset += padded(uint32_t(bytes->size()));
+    }
+    for (const auto &[tag, bytes] : tables) {
+        out.insert(out.end(), bytes->begin(), bytes->end());
+        out.resize(padded(uint32_t(out.size())), 0);
+    }
+    return out;
+}
+
+// FreeType's gray levels of the glyphs at ppem 12, "none" for a glyph it
+// cannot load as a bitmap of that depth.
+std::map<int, std::string> freeTypeLevels(const Bytes &font, const std::vector<int> &glyphs, int depth)
+{
+    std::map<int, std::string> out;
+    FT_Library lib = nullptr;
+    FT_Face f = nullptr;
+    if (FT_Init_FreeType(&lib) == 0 && FT_New_Memory_Face(lib, font.data(), FT_Long(font.size()), 0, &f) == 0) {
+        for (int i = 0; i < f->num_fixed_sizes; ++i)
+            if (f->available_sizes[i].x_ppem == 12 << 6 && FT_Select_Size(f, i) == 0)
+                for (int g : glyphs) {
+                    if (FT_Load_Glyph(f, FT_UInt(g), FT_LOAD_DEFAULT) != 0
+                        || f->glyph->format != FT_GLYPH_FORMAT_BITMAP
+                        || f->glyph->bitmap.num_grays != (1 << depth)) {
+                        out[g] = "none";
+                        continue;
+                    }
+                    const FT_Bitmap &b = f->glyph->bitmap;
+                    std::string text;
+                    for (unsigned y = 0; y < b.rows; ++y) {
+                        for (unsigned x = 0; x < b.width; ++x) {
+                            const unsigned at = x * unsigned(depth);
+                            const uint8_t byte = b.buffer[int(y) * b.pitch + int(at / 8)];
+                            const unsigned v = (byte >> (8 - depth - at % 8)) & ((1u << depth) - 1);
+                            text += std::to_string(v) + (x + 1 < b.width ? "," : "");
+                        }
+                        text += '/';
+                    }
+                    out[g] = text;
+                }
+        FT_Done_Face(f);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// The gray fixture's glyphs with their width and height.
+const struct {
+    int glyph, width, height;
+} kGrayGlyphs[] = {{10, 5, 2}, {11, 5, 3}, {15, 6, 2}, {20, 3, 4}, {21, 7, 1},
+                   {30, 6, 3}, {31, 6, 3}, {40, 6, 3}, {42, 6, 3}, {50, 9, 2}};
 
 std::string metricsOf(const BigGlyphMetrics &m)
 {
@@ -454,4 +573,144 @@ TEST(Ebdt, DataTableKeepsItsBytes)
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(SfntExtIntEbdt(bytes.data(), &r, 3), SFNT_INVALID);
     EXPECT_EQ(SfntIntExtEblc(nullptr, 0, nullptr, nullptr, nullptr, nullptr), SFNT_INVALID);
+}
+
+TEST(Ebdt, GrayStrikeIsWrittenBackByteForByte)
+{
+    for (uint8_t depth : {2, 4, 8}) {
+        SCOPED_TRACE(int(depth));
+        const EbdtPair original = buildEbdtPair({ebdtGrayStrike(depth)});
+        Decoded t(original);
+        ASSERT_EQ(t.linkStatus, 0);
+        for (const auto &g : kGrayGlyphs) {
+            const EblcGlyphEntry *e = tteblcFindGlyph(&t.strike(0), uint16_t(g.glyph));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(levelsOf(*e, depth), expectedLevels(g.glyph, g.width, g.height, depth)) << g.glyph;
+        }
+        const Encoded e = encode(t.location);
+        ASSERT_EQ(e.status, 0);
+        EXPECT_EQ(e.tables.location, original.location);
+        EXPECT_EQ(e.tables.data, original.data);
+    }
+}
+
+TEST(Ebdt, RebuiltGrayStrikeKeepsItsLevels)
+{
+    std::vector<int> glyphs;
+    for (const auto &g : kGrayGlyphs)
+        glyphs.push_back(g.glyph);
+    for (uint8_t depth : {2, 4, 8}) {
+        SCOPED_TRACE(int(depth));
+        const EbdtPair original = buildEbdtPair({ebdtGrayStrike(depth)});
+        std::map<int, std::string> expected;
+        for (const auto &g : kGrayGlyphs)
+            expected[g.glyph] = expectedLevels(g.glyph, g.width, g.height, depth);
+        ASSERT_EQ(freeTypeLevels(fontAround(original, 64), glyphs, depth), expected) << "the fixture itself";
+        Decoded t(original);
+        ASSERT_EQ(t.linkStatus, 0);
+        t.strike(0).state |= EBLC_STATE_REBUILD;
+        const Encoded e = encode(t.location);
+        ASSERT_EQ(e.status, 0);
+        Decoded back(e.tables);
+        ASSERT_EQ(back.linkStatus, 0);
+        ASSERT_EQ(glyphsOf(back.strike(0)), glyphs);
+        EXPECT_EQ(back.strike(0).bitDepth, depth);
+        for (const auto &g : kGrayGlyphs) {
+            const EblcGlyphEntry *r = tteblcFindGlyph(&back.strike(0), uint16_t(g.glyph));
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->imageFormat, 7);
+            EXPECT_EQ(levelsOf(*r, depth), expected[g.glyph]) << g.glyph;
+        }
+        EXPECT_EQ(freeTypeLevels(fontAround(e.tables, 64), glyphs, depth), expected);
+    }
+}
+
+TEST(Ebdt, EditedBitmapInAGrayStrikeIsWrittenAtFullLevel)
+{
+    const struct {
+        int indexFormat; // of the range the glyph is written in
+        int glyph;
+    } cases[] = {{1, 50}, {3, 21}, {1, 10}};
+    for (uint8_t depth : {2, 8})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << int(depth) << " glyph " << c.glyph);
+            Decoded t(buildEbdtPair({ebdtGrayStrike(depth)}));
+            EblcGlyphEntry *e = tteblcFindGlyph(&t.strike(0), uint16_t(c.glyph));
+            ASSERT_NE(e, nullptr);
+            ASSERT_EQ(ttBitmapAlloc(e, 3, 2), 0);
+            e->bitmap[0] = 0x60; // .##
+            e->bitmap[1] = 0x80; // #..
+            const Encoded enc = encode(t.location);
+            ASSERT_EQ(enc.status, 0);
+            Decoded back(enc.tables);
+            ASSERT_EQ(back.linkStatus, 0);
+            const EblcGlyphEntry *b = tteblcFindGlyph(&back.strike(0), uint16_t(c.glyph));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->indexFormat, c.indexFormat);
+            const std::string full = std::to_string((1 << depth) - 1);
+            EXPECT_EQ(levelsOf(*b, depth), "0," + full + "," + full + "/" + full + ",0,0/");
+        }
+}
+
+TEST(Ebdt, LinkingGoesOnPastAnEntryOutsideTheData)
+{
+    // The first subtable's images are moved past the data table; every
+    // other entry of both strikes still gets its bytes.
+    EbdtPair bad = buildEbdtPair(ebdtFixtureStrikes(true));
+    const size_t array0 = be32(bad.location, 8);
+    put32(bad.location, array0 + be32(bad.location, array0 + 4) + 4, 0x7FFFFFFF);
+    Decoded t(bad);
+    ASSERT_EQ(t.decodeStatus, 0);
+    EXPECT_EQ(t.linkStatus, SFNT_INVALID);
+    for (uint32_t s = 0; s < 2; ++s)
+        for (uint32_t i = 0; i < t.strike(s).glyphCount; ++i) {
+            const EblcGlyphEntry &e = t.strike(s).glyphs[i];
+            const bool outside = s == 0 && e.indexFormat == 1 && e.imageFormat == 1;
+            EXPECT_EQ(e.data != nullptr, !outside) << s << " " << e.glyph;
+        }
+    const EblcGlyphEntry *last = tteblcFindGlyph(&t.strike(1), 61);
+    ASSERT_NE(last, nullptr);
+    const std::string pixels = pixelsOf(*last);
+    const Encoded e = encode(t.location);
+    ASSERT_EQ(e.status, 0);
+    Decoded back(e.tables);
+    const EblcGlyphEntry *b = tteblcFindGlyph(&back.strike(1), 61);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->data, nullptr);
+    EXPECT_EQ(pixelsOf(*b), pixels);
+}
+
+TEST(Ebdt, EntryCapCountsAcrossStrikes)
+{
+    // Strike 0 has one entry; strike 1 has 32 ranges that all point at one
+    // format 2 subtable of 65536 glyphs, one entry past the cap in all.
+    const EbdtSubtable one{2, 5, 0, 0, {}, {0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1}};
+    EbdtSubtable all = one;
+    all.last = 0xFFFF;
+    EbdtPair pair = buildEbdtPair({EbdtStrike{9, 9, 0x01, {one}}, EbdtStrike{10, 10, 0x01, {all}}});
+    const size_t array1 = be32(pair.location, 8 + 48);
+    Bytes ranges;
+    for (uint32_t k = 0; k < 32; ++k) {
+        append16(ranges, 0);
+        append16(ranges, 0xFFFF);
+        append32(ranges, 32 * 8); // the subtable right after the ranges
+    }
+    pair.location.erase(pair.location.begin() + long(array1), pair.location.begin() + long(array1 + 8));
+    pair.location.insert(pair.location.begin() + long(array1), ranges.begin(), ranges.end());
+    put32(pair.location, 8 + 48 + 8, 32);
+    ASSERT_LT(pair.location.size(), 500u);
+    // Record, strike list and strike 0's entries may be allocated; strike 1
+    // is refused while it is counted, before its entries are asked for.
+    EblcRecord *r = nullptr;
+    zovSetAllocFailAfter(3);
+    const SfntStatus st = SfntExtIntEblc(pair.location.data(), &r, uint32_t(pair.location.size()));
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(st, SFNT_INVALID);
+    EXPECT_EQ(r, nullptr);
+    SfntFreeEblc(&r);
+    // With two of the ranges the same table is read.
+    put32(pair.location, 8 + 48 + 8, 2);
+    ASSERT_EQ(SfntExtIntEblc(pair.location.data(), &r, uint32_t(pair.location.size())), 0);
+    EXPECT_EQ(r->strikes[0].glyphCount + r->strikes[1].glyphCount, 2u * 65536 + 1);
+    SfntFreeEblc(&r);
 }

@@ -112,3 +112,21 @@ TEST(ImpliedPoints, EmptyListAndByReferenceForm)
 }
 
 } // namespace
+
+// A count whose doubled points would not fit an int of bytes is refused
+// before anything is allocated.
+TEST(ImpliedPoints, CountTooLargeForTheWorkArraysAsksForNoMemory)
+{
+    Points p = pointsOf({12, 14, 14, 13}, 4);
+    int count = 0x10000000;
+    const int capacity = 4;
+    zovSetAllocFailAfter(1);
+    const int status = ttInsertImpliedPoints(&count, p.types.data(), p.x.data(), p.y.data(), &capacity);
+    // The one allocation allowed is still there.
+    void *probe = zovmalloc(1);
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(count, 0x10000000);
+    EXPECT_NE(probe, nullptr);
+    zovfree(&probe);
+}

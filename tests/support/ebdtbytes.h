@@ -29,6 +29,7 @@ struct EbdtStrike {
     std::vector<EbdtSubtable> subtables;
     Bytes hori = Bytes(12, 0);
     Bytes vert = Bytes(12, 0);
+    uint8_t bitDepth = 1;
 };
 
 struct EbdtPair {
@@ -110,7 +111,7 @@ inline EbdtPair buildEbdtPair(const std::vector<EbdtStrike> &strikes)
         append16(t.location, s.subtables.empty() ? 0 : end);
         t.location.push_back(s.ppemX);
         t.location.push_back(s.ppemY);
-        t.location.push_back(1);
+        t.location.push_back(s.bitDepth);
         t.location.push_back(uint8_t(s.flags));
         tail.insert(tail.end(), array.begin(), array.end());
         tail.insert(tail.end(), bodies.begin(), bodies.end());
@@ -161,4 +162,58 @@ inline std::vector<EbdtStrike> ebdtFixtureStrikes(bool sortedOrder = false)
     if (sortedOrder)
         return {horizontal, vertical};
     return {vertical, horizontal};
+}
+
+// Gray level of pixel (x, y) of a glyph in the gray fixture.
+inline uint32_t ebdtGrayLevel(int glyph, int x, int y, int depth)
+{
+    return uint32_t(x * 5 + y * 3 + glyph * 7 + 1) & ((1u << depth) - 1);
+}
+
+// The gray fixture's pixels of a glyph, depth bits each, rows one after the
+// other (bit-aligned) or each starting on a byte.
+inline Bytes ebdtGrayBits(int glyph, int width, int height, int depth, bool bitAligned)
+{
+    const uint32_t rowBits = uint32_t(width * depth);
+    const uint32_t rowBytes = (rowBits + 7) / 8;
+    Bytes out(bitAligned ? (rowBits * height + 7) / 8 : rowBytes * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = ebdtGrayLevel(glyph, x, y, depth);
+            const uint32_t at = (bitAligned ? y * rowBits : y * rowBytes * 8) + uint32_t(x * depth);
+            for (int b = 0; b < depth; ++b)
+                if (v & (1u << (depth - 1 - b)))
+                    out[(at + b) / 8] |= uint8_t(0x80 >> ((at + b) % 8));
+        }
+    return out;
+}
+
+// A horizontal strike of ppem 12 with depth-bit pixels, in the bitmap image
+// formats 1, 2, 5, 6 and 7 and every index format the codec writes. No
+// glyph's bit-aligned pixels take as many bytes as one-bit byte-aligned rows
+// of its size would: FreeType takes such a record for byte-aligned.
+inline EbdtStrike ebdtGrayStrike(uint8_t depth)
+{
+    auto small = [&](int g, uint8_t w, uint8_t h, bool bitAligned) {
+        return cat({{h, w, 0, h, uint8_t(w + 1)}, ebdtGrayBits(g, w, h, depth, bitAligned)});
+    };
+    auto big = [&](int g, uint8_t w, uint8_t h, bool bitAligned) {
+        return cat({{h, w, 0, h, uint8_t(w + 1), uint8_t(-w / 2), 0, uint8_t(h + 1)},
+                    ebdtGrayBits(g, w, h, depth, bitAligned)});
+    };
+    EbdtSubtable f1{1, 1, 10, 11, {{10, small(10, 5, 2, false)}, {11, small(11, 5, 3, false)}}, {}};
+    EbdtSubtable f2{1, 2, 15, 15, {{15, small(15, 6, 2, true)}}, {}};
+    EbdtSubtable f3{3, 6, 20, 21, {{20, big(20, 3, 4, false)}, {21, big(21, 7, 1, false)}}, {}};
+    // imageSize, then big metrics 3 high and 6 wide.
+    auto shape = [&](int g) { return ebdtGrayBits(g, 6, 3, depth, true); };
+    Bytes shared;
+    append32(shared, uint32_t(shape(0).size()));
+    shared.insert(shared.end(), {3, 6, 0, 3, 7, uint8_t(-3), 0, 4});
+    EbdtSubtable f4{2, 5, 30, 31, {{30, shape(30)}, {31, shape(31)}}, shared};
+    EbdtSubtable f5{5, 5, 40, 42, {{40, shape(40)}, {42, shape(42)}}, shared};
+    EbdtSubtable f7{1, 7, 50, 50, {{50, big(50, 9, 2, true)}}, {}};
+    EbdtStrike s{12, 12, 0x01, {f1, f2, f3, f4, f5, f7}};
+    s.hori = lineMetrics(10, -2);
+    s.bitDepth = depth;
+    return s;
 }
