@@ -3,7 +3,7 @@
 #include "rwbextra.h"
 #include "rwbround.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <cstdio>
 #include <cstdlib>

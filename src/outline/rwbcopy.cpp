@@ -6,7 +6,7 @@
 #include "rwbqueries.h"
 #include "rwbselect.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <cstring>
 

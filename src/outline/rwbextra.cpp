@@ -1,6 +1,6 @@
 #include "rwbextra.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "kernels/curvegeometry/conicfits.h"
 #include "kernels/curvegeometry/curvetangents.h"
 #include "sfnt/sfntimplied.h"
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <algorithm>
 #include <cmath>

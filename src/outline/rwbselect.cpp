@@ -2,7 +2,7 @@
 
 #include "rwbqueries.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "nodefixtures.h"
 #include "qzovff.h"
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <cstdint>
 #include <cstdlib>

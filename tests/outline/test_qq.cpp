@@ -6,7 +6,7 @@
 #include "realfonts.h"
 #include "rwbqq.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "rwbcharacter.h"
 #include "rwbextra.h"
 
-#include "sfnt/zovalloc.h"
+#include "sfnt/core/zovalloc.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 // Decoding of one TrueType instruction into its mnemonic and pushed values.
-#include "sfnt/sfntstatus.h"
+#include "sfnt/core/sfntstatus.h"
 
 #include <cstdint>
 
