@@ -28,6 +28,11 @@ int tangentcross(const float *x1, const float *y1, const float *t1x, const float
 int pointangle(const int16_t *types, const float *x, const float *y, const int *k, const int *m,
                float *angle);
 
+// pointangle(k, m) when every point it may read lies in 1..npoints: 0, else
+// 1 with the angle untouched.
+int pointanglein(const int16_t *types, const float *x, const float *y, const int *k,
+                 const int *m, const int *npoints, float *angle);
+
 // Signed distance of P from the line A -> B (positive to its left) and the
 // line's unit direction.
 int sidedist(const float *px, const float *py, const float *ax, const float *ay, const float *bx,

@@ -1,8 +1,8 @@
 #include "rwbkernels.h"
 
+#include "anglefold.h"
 #include "rwbcontours.h"
 #include "rwbgeometry.h"
-#include "smalloutlineops.h"
 
 #include <algorithm>
 #include <cmath>

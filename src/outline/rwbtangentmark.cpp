@@ -12,18 +12,6 @@
 #include <cstring>
 #include <vector>
 
-int pointanglein(const int16_t *types, const float *x, const float *y, const int *k,
-                 const int *m, const int *npoints, float *angle)
-{
-    // pointangle reads k - 1 (k - 2 only from point 3 on), m + 1, and m + 2
-    // when m + 1 is a control point.
-    const int K = *k, M = *m, N = *npoints;
-    if (K < 2 || K > N || M < 1 || M + 1 > N || (M + 2 > N && types[M] == 14))
-        return 1;
-    pointangle(types, x, y, k, m, angle);
-    return 0;
-}
-
 namespace {
 
 // The contours of a table whose points lie in 1..npoints, 1-based.

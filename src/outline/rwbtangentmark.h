@@ -5,11 +5,6 @@
 // numbered from 1 unless said.
 #include <cstdint>
 
-// pointangle(k, m) when every point it may read lies in 1..npoints: 0, else
-// 1 with the angle untouched.
-int pointanglein(const int16_t *types, const float *x, const float *y, const int *k,
-                 const int *m, const int *npoints, float *angle);
-
 // Re-types the on-curve points of every contour: a corner next to a
 // control point whose join bends by less than 5 degrees becomes a tangent
 // point (15), every other tangent point a corner (13).

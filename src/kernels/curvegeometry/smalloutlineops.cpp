@@ -6,16 +6,6 @@
 
 #include <cmath>
 
-float angfold(const float *a)
-{
-    const float pi = 3.14159f, twopi = 6.28318f;
-    if (*a + pi < 0)
-        return *a + twopi;
-    if (*a - pi > 0)
-        return *a - twopi;
-    return *a;
-}
-
 int sortbox(const float *x1, const float *y1, const float *x2, const float *y2, float *xmin,
             float *ymin, float *xmax, float *ymax)
 {

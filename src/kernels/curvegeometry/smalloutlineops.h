@@ -4,11 +4,9 @@
 // outline kernel they take their arguments by address, number points from 1
 // and take arrays by their first element (point i at index i - 1), unless
 // said; each returns 0 unless said.
-#include <cstdint>
+#include "anglefold.h"
 
-// a folded once into -pi..pi, with the single-precision constants of the
-// kernels: a + 2pi below -pi, a - 2pi above pi, else a.
-float angfold(const float *a);
+#include <cstdint>
 
 // The box of two corners.
 int sortbox(const float *x1, const float *y1, const float *x2, const float *y2, float *xmin,

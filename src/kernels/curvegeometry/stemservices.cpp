@@ -2,9 +2,9 @@
 
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
+#include "rwbgeometry.h"
 #include "rwbkernels.h"
 #include "rwbround.h"
-#include "rwbtangentmark.h"
 #include "zovalloc.h"
 
 #include <algorithm>
