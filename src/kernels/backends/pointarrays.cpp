@@ -1,7 +1,7 @@
 #include "pointarrays.h"
 
-#include "outline/rwbcontours.h"
-#include "outline/rwbkernels.h"
+#include "outline/records/rwbcontours.h"
+#include "outline/records/rwbkernels.h"
 
 namespace {
 
