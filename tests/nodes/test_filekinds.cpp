@@ -1,5 +1,5 @@
-#include "dictionary/qzovffnodedictionary.h"
-#include "glyph/qzovfffont.h"
+#include "nodes/qzovffnodedictionary.h"
+#include "nodes/qzovfffont.h"
 #include "nodefixtures.h"
 #include "qzovff.h"
 #include "qzovfffile.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "qzovapplication.h"
 #include "qzovhelpers.h"
 #include "qzovmessage.h"
 
