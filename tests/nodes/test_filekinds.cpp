@@ -1,5 +1,5 @@
-#include "nodes/qzovffnodedictionary.h"
-#include "nodes/qzovfffont.h"
+#include "qzovffnodedictionary.h"
+#include "qzovfffont.h"
 #include "nodefixtures.h"
 #include "qzovff.h"
 #include "qzovfffile.h"
