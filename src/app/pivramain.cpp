@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-FT_Library freeTypeLibrary = nullptr;
+// The tables' glyph images render with it; main makes it at start-up.
+extern FT_Library freeTypeLibrary;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "qzovclipdisplay.h"
 
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 #include "qzovapplication.h"
 #include "qzovclipboard.h"
 #include "qzovclipring.h"

@@ -1,6 +1,6 @@
 #include "qzovfflayoutcontextlookups.h"
 
-#include "qzovffotf.h"
+#include "qzovffotftabnode.h"
 #include "qzovmessage.h"
 
 #include <QStringList>
@@ -43,7 +43,8 @@ struct Failures {
 
 uint16_t glyphCountOf(QZOVffNode *node)
 {
-    return uint16_t(std::clamp(QZOVffOTF::numGlyphsOf(node, nullptr, 0), 0, 65535));
+    QZOVffTableDirectory *font = tableDirectoryOf(node);
+    return uint16_t(std::clamp(font ? font->numGlyphs(nullptr) : 0, 0, 65535));
 }
 
 // ---- class-based context

@@ -1,6 +1,6 @@
 #include "qzovff.h"
 
-#include "glyph/qzovfffont.h"
+#include "qzovfffont.h"
 #include "qzovfffile.h"
 #include "qzovfflist.h"
 #include "qzovffvalue.h"

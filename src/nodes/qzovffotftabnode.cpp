@@ -1,8 +1,6 @@
 #include "qzovffotftabnode.h"
 
 #include "qzovclipboard.h"
-#include "qzovffotf.h"
-#include "qzovffotfmainnode.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -19,6 +17,20 @@ QZOVffOTFTabNode::QZOVffOTFTabNode(QZOVffNode *parent, const char *name, int acc
     setEditFlags(editFlags() | EditCopy);
 }
 
+namespace {
+QZOVffTableDirectory *(*s_directoryLookup)(QZOVffNode *) = nullptr;
+}
+
+QZOVffTableDirectory *tableDirectoryOf(QZOVffNode *node)
+{
+    return s_directoryLookup ? s_directoryLookup(node) : nullptr;
+}
+
+void setTableDirectoryLookup(QZOVffTableDirectory *(*lookup)(QZOVffNode *node))
+{
+    s_directoryLookup = lookup;
+}
+
 static QString tagText(uint32_t tag)
 {
     char buf[5];
@@ -29,7 +41,7 @@ uint16_t QZOVffOTFTabNode::externalTableData(uint32_t tag, const uint8_t **bytes
 {
     *bytes = nullptr;
     *count = 0;
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    QZOVffTableDirectory *font = tableDirectoryOf(this);
     SfntTableEntry *entry = nullptr;
     uint16_t rc = font ? font->findTable(tag, &entry) : uint16_t(SFNT_TABLE_NOT_FOUND);
     if (rc == 0 && entry) {
@@ -88,7 +100,7 @@ void QZOVffOTFTabNode::freeEncodedTableData(uint8_t **bytes)
     if (!*bytes)
         return;
     const uint8_t *ext = nullptr;
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    QZOVffTableDirectory *font = tableDirectoryOf(this);
     SfntTableEntry *entry = nullptr;
     // The directory's own bytes are never freed here.
     if (font && font->findTable(m_tag, &entry) == 0 && entry)
@@ -100,7 +112,7 @@ void QZOVffOTFTabNode::freeEncodedTableData(uint8_t **bytes)
 
 uint16_t QZOVffOTFTabNode::setExternalTable(uint32_t tag, uint8_t *bytes, uint32_t count)
 {
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    QZOVffTableDirectory *font = tableDirectoryOf(this);
     uint16_t rc = SFNT_INVALID;
     if (font && bytes && count) {
         font->removeTable(tag);
@@ -254,7 +266,8 @@ uint16_t QZOVffOTFTabNode::dumpTable(SfntFont *font, const char *fileName)
 
 void QZOVffOTFTabNode::dumpText(const QString &fileName)
 {
-    SfntFont *font = QZOVffOTF::sfntFontOf(this, 0);
+    QZOVffTableDirectory *directory = tableDirectoryOf(this);
+    SfntFont *font = directory ? directory->sfntFont() : nullptr;
     uint16_t rc = SFNT_INVALID;
     const QByteArray local = QFile::encodeName(fileName);
     if (font) {

@@ -8,6 +8,26 @@
 #include <cstdint>
 
 struct SfntFont;
+struct SfntTableEntry;
+
+// The table directory of the font that holds a table node. The font nodes
+// sit above the table node families and implement it; the font file class
+// registers how a node finds its font when it is first made.
+class QZOVffTableDirectory
+{
+public:
+    virtual ~QZOVffTableDirectory() = default;
+    virtual SfntFont *sfntFont() const = 0;
+    virtual uint16_t findTable(uint32_t tag, SfntTableEntry **entry) = 0;
+    virtual uint16_t addTable(const SfntTableEntry *entry) = 0;
+    virtual void removeTable(uint32_t tag) = 0;
+    virtual int numGlyphs(bool *ok) = 0;
+};
+
+// The font that holds node, else the first font of its file; null while no
+// lookup is registered, as no font file node exists then.
+QZOVffTableDirectory *tableDirectoryOf(QZOVffNode *node);
+void setTableDirectoryLookup(QZOVffTableDirectory *(*lookup)(QZOVffNode *node));
 
 class QZOVffOTFTabNode : public QZOVffNode
 {

@@ -1,13 +1,25 @@
 #include "qzovmessage.h"
 
-#include "qzovapplication.h"
-
 #include <cstdio>
+
+namespace {
+QZOVMessageSink *s_sink = nullptr;
+}
+
+void setMessageSink(QZOVMessageSink *sink)
+{
+    s_sink = sink;
+}
+
+QZOVMessageSink *messageSink()
+{
+    return s_sink;
+}
 
 void postMessage(const QString &text, bool newline)
 {
-    if (QZOVApplication *app = QZOVApplication::instance()) {
-        app->message(text, newline);
+    if (QZOVMessageSink *sink = s_sink) {
+        sink->message(text, newline);
         return;
     }
     QByteArray bytes = text.toLocal8Bit();
@@ -28,20 +40,20 @@ int postCMessage(const char *text, bool newline)
 
 void quietMessages()
 {
-    if (QZOVApplication *app = QZOVApplication::instance())
-        app->setMessageLevel(1);
+    if (s_sink)
+        s_sink->setMessageLevel(1);
 }
 
 void normalMessages()
 {
-    if (QZOVApplication *app = QZOVApplication::instance())
-        app->setMessageLevel(2);
+    if (s_sink)
+        s_sink->setMessageLevel(2);
 }
 
 void reopenMessageSinks()
 {
-    if (QZOVApplication *app = QZOVApplication::instance())
-        app->reopenLogs();
+    if (s_sink)
+        s_sink->reopenLogs();
 }
 
 static const uint32_t kUnixEpochIn1904 = 2082844800u;

@@ -4,6 +4,21 @@
 #include <QString>
 #include <cstdint>
 
+// Where postMessage hands its lines and the level controls. The application
+// attaches itself at start-up; without a sink lines go to standard output and
+// the controls do nothing.
+class QZOVMessageSink
+{
+public:
+    virtual ~QZOVMessageSink() = default;
+    virtual void message(const QString &text, bool newline) = 0;
+    virtual void setMessageLevel(int level) = 0;
+    virtual void reopenLogs() = 0;
+};
+
+void setMessageSink(QZOVMessageSink *sink);
+QZOVMessageSink *messageSink();
+
 void postMessage(const QString &text, bool newline = true);
 int postCMessage(const char *text, bool newline);
 void quietMessages();

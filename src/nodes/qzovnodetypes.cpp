@@ -1,6 +1,6 @@
 #include "qzovnodetypes.h"
 
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 #include "qzovfffile.h"
 #include "qzovfflist.h"
 #include "qzovffvalue.h"

@@ -27,6 +27,9 @@
 
 QZOVffOTF::QZOVffOTF(const QString &path, int accessFlags) : QZOVffFile(path, accessFlags)
 {
+    // Table nodes find their font only inside a font file, so the lookup is
+    // registered by the first one, before its tables are read.
+    setTableDirectoryLookup([](QZOVffNode *node) -> QZOVffTableDirectory * { return fontNodeOf(node, 0); });
     readFile();
 }
 

@@ -30,8 +30,8 @@
 #include <map>
 #include <sys/stat.h>
 
-// The process-wide FreeType library, made at start-up.
-extern FT_Library freeTypeLibrary;
+// The process-wide FreeType library; the program makes it at start-up.
+FT_Library freeTypeLibrary = nullptr;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The node of one font: its table directory, then one node per table.
 #include "qzovfflist.h"
 #include "qzovffnode.h"
+#include "qzovffotftabnode.h"
 #include "qzovffstruct.h"
 #include "zovgid.h"
 
@@ -14,7 +15,7 @@ struct SfntTableEntry;
 struct CmapMapping;
 class QZOVffOTF;
 
-class QZOVffOTFMainNode : public QZOVffNode
+class QZOVffOTFMainNode : public QZOVffNode, public QZOVffTableDirectory
 {
     Q_OBJECT
 public:
@@ -31,10 +32,11 @@ public:
     void fixup(int mode) override;
 
     void setSfntFont(SfntFont *font);
-    SfntFont *sfntFont() const { return m_font; }
-    uint16_t findTable(uint32_t tag, SfntTableEntry **entry);
-    uint16_t addTable(const SfntTableEntry *entry);
-    void removeTable(uint32_t tag);
+    SfntFont *sfntFont() const override { return m_font; }
+    uint16_t findTable(uint32_t tag, SfntTableEntry **entry) override;
+    uint16_t addTable(const SfntTableEntry *entry) override;
+    void removeTable(uint32_t tag) override;
+    int numGlyphs(bool *ok) override { return intValue("maxp/Struct/numGlyphs", ok); }
     void updateDirectory();
     void invalidateCaches()
     {

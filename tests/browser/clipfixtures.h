@@ -11,7 +11,7 @@
 #include "qzovfftableeditor.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

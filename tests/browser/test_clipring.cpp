@@ -15,7 +15,7 @@
 #include "qzovfftreeeditor.h"
 #include "qzovsettings.h"
 #include "qzovshortcuts.h"
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 #include "realfonts.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "qzovfftableeditor.h"
 #include "qzovffvalue.h"
 #include "qzovnodetypes.h"
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 #include "realfonts.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "qzovfftableeditor.h"
 #include "qzovfftreeeditor.h"
 #include "qzovnodetypes.h"
-#include "dictionary/qzovffnodedictionary.h"
+#include "qzovffnodedictionary.h"
 #include "realfonts.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "dictionary/qzovffnodedictionary.h"
-#include "glyph/qzovfffont.h"
+#include "qzovffnodedictionary.h"
+#include "qzovfffont.h"
 #include "nodefixtures.h"
 #include "qzovff.h"
 #include "qzovfffile.h"

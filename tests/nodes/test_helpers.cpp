@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "qzovapplication.h"
 #include "qzovhelpers.h"
 #include "qzovmessage.h"
 
@@ -12,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 #include <vector>
 
 TEST(Messages, LongDateTimeConversionsClamp)
@@ -64,6 +65,33 @@ TEST(Messages, WithoutApplicationTextGoesToStandardOutput)
     quietMessages();
     normalMessages();
     reopenMessageSinks();
+}
+
+TEST(Messages, AnAttachedSinkTakesTheLinesAndTheLevelControls)
+{
+    struct Sink : QZOVMessageSink {
+        std::vector<std::pair<QString, bool>> lines;
+        std::vector<int> levels;
+        int reopened = 0;
+        void message(const QString &text, bool newline) override { lines.emplace_back(text, newline); }
+        void setMessageLevel(int level) override { levels.push_back(level); }
+        void reopenLogs() override { ++reopened; }
+    } sink;
+    QZOVMessageSink *before = messageSink();
+    setMessageSink(&sink);
+    testing::internal::CaptureStdout();
+    postMessage(QStringLiteral("[NOTE] one"), true);
+    postCMessage("two\n", true);
+    quietMessages();
+    normalMessages();
+    reopenMessageSinks();
+    setMessageSink(before);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::vector<std::pair<QString, bool>> lines = {{QStringLiteral("[NOTE] one"), true},
+                                                         {QStringLiteral("two"), true}};
+    EXPECT_EQ(sink.lines, lines);
+    EXPECT_EQ(sink.levels, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sink.reopened, 1);
 }
 
 TEST(Messages, NonAsciiTextIsWrittenInTheLocal8BitEncoding)

@@ -1,7 +1,9 @@
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
 #include "qzovffotftablist.h"
+#include "qzovffotftabnode.h"
 #include "qzovffselection.h"
+#include "sfntstatus.h"
 #include "zovalloc.h"
 
 #include <cstring>
@@ -290,4 +292,20 @@ TEST(TabListItems, ItemsPasteIntoTheSameListOfAnyFont)
     QZOVClipboard empty;
     EXPECT_FALSE(list.canPasteClipboard(&empty, sel));
     EXPECT_FALSE(list.canPasteClipboard(nullptr, sel));
+}
+
+TEST(TableNodes, WithoutAFontATableNodeHasNoTableData)
+{
+    // No font file node was ever made here, so no font can be found.
+    TestRoot root;
+    QZOVffOTFExtTable table(&root, "abcd");
+    EXPECT_EQ(tableDirectoryOf(&table), nullptr);
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>("x");
+    uint32_t count = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(table.externalTableData(&bytes, &count), SFNT_TABLE_NOT_FOUND);
+    EXPECT_EQ(table.setExternalTable(table.tag(), nullptr, 0), SFNT_INVALID);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(count, 0u);
 }

@@ -13,12 +13,6 @@ class QSplitter;
 class QTabBar;
 class QTabWidget;
 class QWidget;
-class QZOVAutohintSettings;
-class QZOVCharProfiles;
-class QZOVCharSettings;
-class QZOVFileSettings;
-class QZOVGlyphEditorUiSettings;
-class QZOVShortcutTable;
 
 class QZOVSettings
 {
@@ -49,12 +43,14 @@ public:
     static void exchange(const QString &key, QTabWidget *tabWidget, bool write);
     static void exchange(const QString &key, QTabBar *tabBar, bool write);
 
-    static void exchange(const QString &key, QZOVFileSettings &settings, bool write);
-    static void exchange(const QString &key, QZOVAutohintSettings &settings, bool write);
-    static void exchange(const QString &key, QZOVShortcutTable &table, bool write);
-    static void exchange(const QString &key, QZOVCharProfiles &profiles, bool write);
-    static void exchange(const QString &key, QZOVCharSettings &settings, bool write);
-    static void exchange(const QString &key, QZOVGlyphEditorUiSettings &settings, bool write);
+    // A settings record stores and loads itself; the records belong to the
+    // floors that use them, so the store takes any of them.
+    template <class Record>
+        requires requires(Record &record, const QString &key, bool write) { record.exchange(key, write); }
+    static void exchange(const QString &key, Record &record, bool write)
+    {
+        record.exchange(key, write);
+    }
 
     ~QZOVSettings();
 

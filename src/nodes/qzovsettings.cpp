@@ -1,11 +1,6 @@
 #include "qzovsettings.h"
 
-#include "qzovautohintsettings.h"
-#include "qzovcharsettings.h"
-#include "qzovfilesettings.h"
-#include "qzovglypheditoruisettings.h"
 #include "qzovmessage.h"
-#include "qzovshortcuts.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -178,34 +173,4 @@ void QZOVSettings::exchange(const QString &key, QTabBar *tabBar, bool write)
         setValue(key, tabBar->currentIndex());
     else
         tabBar->setCurrentIndex(value(key, tabBar->currentIndex()).toInt());
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVFileSettings &settings, bool write)
-{
-    settings.exchange(key, write);
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVAutohintSettings &settings, bool write)
-{
-    settings.exchange(key, write);
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVShortcutTable &table, bool write)
-{
-    table.exchange(key, write);
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVCharProfiles &profiles, bool write)
-{
-    profiles.exchange(key, write);
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVCharSettings &settings, bool write)
-{
-    settings.exchange(key, write);
-}
-
-void QZOVSettings::exchange(const QString &key, QZOVGlyphEditorUiSettings &settings, bool write)
-{
-    settings.exchange(key, write);
 }

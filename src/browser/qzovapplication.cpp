@@ -23,6 +23,7 @@ QZOVApplication::QZOVApplication(int &argc, char **argv)
     setlocale(LC_NUMERIC, "C");
     connect(&m_ring, &QZOVClipRing::clipboardCurrentChanged, this, &QZOVApplication::clipboardChanged);
     connect(&m_ring, &QZOVClipRing::clipboardDataChanged, this, &QZOVApplication::clipboardChanged);
+    setMessageSink(this);
 }
 
 QZOVApplication::~QZOVApplication()
@@ -34,6 +35,9 @@ QZOVApplication::~QZOVApplication()
     m_translator = nullptr;
     delete m_messengerWindow;
     m_messengerWindow = nullptr;
+    // Lines posted while the base application goes down reach standard output.
+    if (messageSink() == this)
+        setMessageSink(nullptr);
 }
 
 QZOVClipboard &QZOVApplication::writableClipboard(int flags)

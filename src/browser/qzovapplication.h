@@ -1,6 +1,7 @@
 #pragma once
 // The program's application object: identity, message level and message sinks.
 #include "qzovclipring.h"
+#include "qzovmessage.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -15,7 +16,7 @@ class QTextEdit;
 class QTranslator;
 class QZOVMessenger;
 
-class QZOVApplication : public QApplication
+class QZOVApplication : public QApplication, public QZOVMessageSink
 {
     Q_OBJECT
 public:
@@ -35,8 +36,8 @@ public:
     void setVersionNote(const QString &s) { m_versionNote = s; }
 
     // Routes one message to every attached sink that the level admits.
-    void message(const QString &text, bool newline);
-    void setMessageLevel(int level) { m_messageLevel = level; }
+    void message(const QString &text, bool newline) override;
+    void setMessageLevel(int level) override { m_messageLevel = level; }
     int messageLevel() const { return m_messageLevel; }
 
     void setLogFile(const QString &fileName);
@@ -48,7 +49,7 @@ public:
     void removeLogStatusBar(QStatusBar *bar);
     void removeLogTextEdit(QTextEdit *edit);
     void closeLogs();
-    void reopenLogs();
+    void reopenLogs() override;
 
     QString openLogNote() const;
     QString closeLogNote() const;
