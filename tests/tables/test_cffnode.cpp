@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "cfffixtures.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
@@ -75,7 +76,7 @@ TEST(CffNode, GlyphInfoIdsAreFreeTypesGlyphNames)
         ASSERT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0);
         ASSERT_TRUE(FT_HAS_GLYPH_NAMES(face));
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         const std::vector<std::string> ids = idsOf(file);
         ASSERT_EQ(long(ids.size()), face->num_glyphs) << path;
         for (FT_Long g = 0; g < face->num_glyphs; ++g) {

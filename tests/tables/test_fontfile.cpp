@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontbytes.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
@@ -64,7 +65,7 @@ TEST(FontFile, EveryRealFontBecomesANodeTreeWithItsValues)
     ASSERT_GE(fonts.size(), 20u);
     for (const std::string &path : fonts) {
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         QZOVffNode *otf = file.findNode("/OTF");
         ASSERT_NE(otf, nullptr) << path;
         SfntFont *sfnt = file.sfntFont();

@@ -5,6 +5,7 @@
 #include "qzovglyphimage.h"
 #include "qzovoutline.h"
 #include "realfonts.h"
+#include "sharedfontfiles.h"
 #include "sfntfile.h"
 #include "tangentpoints.h"
 
@@ -150,7 +151,7 @@ TEST(FontInterfaceImages, RenderingsOfTheRealFontsEqualFreeType)
     for (const std::string &path : fonts) {
         SCOPED_TRACE(path);
         StdoutCapture out;
-        QZOVffOTF file(QString::fromStdString(path));
+        QZOVffOTF &file = sharedFontFile(path, 0);
         out.take();
         compared += compareRenderings(file, path.c_str(), 0, 541);
         if (HasFailure())

@@ -4,6 +4,7 @@
 #include "qzovffotfmainnode.h"
 #include "qzovoutline.h"
 #include "realfonts.h"
+#include "sharedfontfiles.h"
 #include "rwbcharacter.h"
 #include "tangentpoints.h"
 #include "sfntglyf.h"
@@ -220,10 +221,10 @@ class FontInterfaceOutlinesOfFont : public testing::TestWithParam<std::string>
 TEST_P(FontInterfaceOutlinesOfFont, EveryGlyphEqualsFreeType)
 {
     const QString path = QString::fromStdString(GetParam());
-    std::unique_ptr<QZOVffOTF> file;
+    QZOVffOTF *file;
     {
         StdoutCapture quiet;
-        file = std::make_unique<QZOVffOTF>(path);
+        file = &sharedFontFile(GetParam(), 0);
     }
     compareWithFreeType(*file, path, 0, 0, 1);
 }

@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
@@ -143,7 +144,7 @@ TEST(GlyfNodes, GlyphItemsShowFreeTypesContoursPointsAndComponents)
             continue;
         SCOPED_TRACE(path);
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
         quiet.take();
         ASSERT_NE(list, nullptr);

@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffmetricsnodes.h"
@@ -70,7 +71,7 @@ TEST(MetricsNodes, HmtxListShowsFreeTypesAdvancesInRealFonts)
     for (const std::string &path : realFonts()) {
         SCOPED_TRACE(path);
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         auto *list = qobject_cast<QZOVffHmtxEntryList *>(file.findNode("/OTF/hmtx/List"));
         ASSERT_NE(list, nullptr);
         FT_Face face;

@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
@@ -147,7 +148,7 @@ TEST(NameNode, RealFontsShowFreeTypesRecords)
 {
     for (const std::string &path : realFonts()) {
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         expectFreeTypesRecords(file, "/OTF", QString::fromStdString(path), 0);
     }
     const struct {

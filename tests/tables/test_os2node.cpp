@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffos2nodes.h"
@@ -92,7 +93,7 @@ TEST(OS2Node, RealFontsShowFreeTypesValues)
     for (const auto &[path, index] : faces) {
         SCOPED_TRACE(path);
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         const QByteArray base =
             index < 0 ? QByteArray("/OTF/OS2/Struct/") : "/TTC/OTF" + QByteArray::number(index + 1) + "/OS2/Struct/";
         FT_Face face;

@@ -1,3 +1,4 @@
+#include "sharedfontfiles.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovclipboard.h"
@@ -119,7 +120,7 @@ TEST(PostNode, RealFontsShowFreeTypesHeaderAndGlyphNames)
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     for (const std::string &path : realFonts()) {
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromStdString(path), 1);
+        QZOVffOTF &file = sharedFontFile(path);
         FT_Face face;
         ASSERT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0) << path;
         auto *post = static_cast<TT_Postscript *>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
