@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Compiler launcher. Every compilation goes through ccache except a
 # precompiled header: clang writes the absolute paths of the clone into it, so
 # a header cached by another clone would name that clone's files. Beside each
@@ -9,15 +9,29 @@
 top="$1"
 ccache="$2"
 shift 2
-case " $* " in
-*" -emit-pch "*) ;;
-*) exec "$ccache" "$@" ;;
-esac
-"$@" || exit $?
+args=()
+pch=0
+prev=""
+for arg in "$@"; do
+  case "$arg" in
+  -emit-pch) pch=1 ;;
+  esac
+  # ccache makes the paths of the tree relative in the options it knows, but
+  # not in the header that clang is handed behind -Xclang -include.
+  if [ "$prev" = "-Xclang" ] && [ "${arg#"$top"/}" != "$arg" ] && [ "${arg%cmake_pch.hxx}" != "$arg" ]; then
+    arg="$(realpath -m --relative-to=. "$arg")"
+  fi
+  args+=("$arg")
+  prev="$arg"
+done
+if [ "$pch" = 0 ]; then
+  exec "$ccache" "${args[@]}"
+fi
+"${args[@]}" || exit $?
 out=""
 dep=""
 prev=""
-for arg in "$@"; do
+for arg in "${args[@]}"; do
   case "$prev" in
   -o) out="$arg" ;;
   -MF) dep="$arg" ;;
@@ -26,7 +40,7 @@ for arg in "$@"; do
 done
 [ -n "$out" ] && [ -n "$dep" ] && [ -f "$dep" ] || exit 0
 {
-  printf '%s\n' "$@" | sed "s|$top||g"
+  printf '%s\n' "${args[@]}" | sed "s|$top||g"
   # The depfile names the target first, then every file read.
   sed -e 's/\\$//' -e 's/^[^:]*://' "$dep" | tr ' ' '\n' | grep -v '^$' | sort -u | while read -r f; do
     printf '%s\n' "${f#"$top"}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds the test build under AddressSanitizer and UndefinedBehaviorSanitizer
 # in its own folder, and runs every test with ctest. Line tables (-g1) are all
-# that sanitizer reports need, and compile faster than full debug information.
+# that sanitizer reports need, and compile faster than full debug information;
+# -O1 keeps the reports exact and runs the code under test several times
+# faster than -O0 (the tests' own sources stay unoptimised, tests/CMakeLists.txt).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -16,7 +18,7 @@ build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DKYV_SANITIZE=ON -DKYV_TESTS=ON -DKYV_BENCH=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1"
 configured=$(date +%s)
 if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 cmake --build "$build" --parallel "$(nproc)"
