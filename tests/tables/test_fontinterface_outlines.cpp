@@ -1,3 +1,4 @@
+#include "fontbytes.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
@@ -116,22 +117,81 @@ std::vector<P> outlinePoints(const QZOVOutline &o)
     return out;
 }
 
+// The glyph headers and left side bearings of a single TrueType font, read
+// straight from its bytes: walking the node tree for them glyph by glyph
+// cost more than the comparison itself.
+class GlyfHeaders
+{
+public:
+    explicit GlyfHeaders(const QString &path)
+    {
+        auto tables = tablesOf(readAll(path));
+        m_glyf = tables[tag("glyf")];
+        m_loca = tables[tag("loca")];
+        m_hmtx = tables[tag("hmtx")];
+        const QByteArray head = tables[tag("head")], hhea = tables[tag("hhea")];
+        m_longLoca = head.size() >= 54 && be16(head, 50) == 1;
+        m_hMetrics = hhea.size() >= 36 ? be16(hhea, 34) : 0;
+    }
+    // The glyph's data, empty for an empty glyph or one outside the font.
+    QByteArray glyph(int g) const
+    {
+        const qsizetype step = m_longLoca ? 4 : 2;
+        if (g < 0 || (g + 2) * step > m_loca.size())
+            return {};
+        const auto at = [&](int i) { return m_longLoca ? qsizetype(be32(m_loca, i * 4)) : qsizetype(be16(m_loca, i * 2)) * 2; };
+        const qsizetype from = at(g), to = at(g + 1);
+        return to > from && to <= m_glyf.size() ? m_glyf.mid(from, to - from) : QByteArray();
+    }
+    int contours(int g) const
+    {
+        const QByteArray data = glyph(g);
+        return data.size() >= 10 ? int16_t(be16(data, 0)) : 0;
+    }
+    int xMin(int g) const
+    {
+        const QByteArray data = glyph(g);
+        return data.size() >= 10 ? int16_t(be16(data, 2)) : 0;
+    }
+    int leftSideBearing(int g) const
+    {
+        const qsizetype at = g < m_hMetrics ? 4 * qsizetype(g) + 2 : 4 * qsizetype(m_hMetrics) + 2 * qsizetype(g - m_hMetrics);
+        return at + 2 <= m_hmtx.size() ? int16_t(be16(m_hmtx, at)) : 0;
+    }
+    // The component whose metrics composite g takes (USE_MY_METRICS), or -1.
+    int metricsComponent(int g) const
+    {
+        const QByteArray data = glyph(g);
+        qsizetype at = 10;
+        while (at + 4 <= data.size()) {
+            const uint16_t flags = be16(data, at), index = be16(data, at + 2);
+            if (flags & 0x0200)
+                return index;
+            at += 4 + ((flags & 0x0001) ? 4 : 2) + ((flags & 0x0008) ? 2 : (flags & 0x0040) ? 4 : (flags & 0x0080) ? 8 : 0);
+            if (!(flags & 0x0020))
+                break;
+        }
+        return -1;
+    }
+
+private:
+    static uint32_t tag(const char *t) { return uint32_t(uint8_t(t[0])) << 24 | uint8_t(t[1]) << 16 | uint8_t(t[2]) << 8 | uint8_t(t[3]); }
+    QByteArray m_glyf, m_loca, m_hmtx;
+    bool m_longLoca = false;
+    int m_hMetrics = 0;
+};
+
 // How far FreeType moves a TrueType glyph off its file coordinates: by its
 // left side bearing minus xMin, or by those of the component whose metrics a
 // composite glyph uses.
-double freeTypeShift(QZOVffOTF &file, int g, int depth = 0)
+double freeTypeShift(const GlyfHeaders &glyf, int g, int depth = 0)
 {
-    const std::string item = "/OTF/glyf/List#" + std::to_string(g);
-    if (depth < 8 && file.intValue((item + "/numberOfContours").c_str()) < 0) {
-        const int parts = file.intValue((item + "/glyphData/numberOfParts").c_str());
-        for (int k = 0; k < parts; ++k) {
-            const std::string part = item + "/glyphData/Components#" + std::to_string(k);
-            if (file.intValue((part + "/flags").c_str()) & 0x0200)
-                return freeTypeShift(file, file.intValue((part + "/glyphindex").c_str()), depth + 1);
-        }
+    if (depth < 8 && glyf.contours(g) < 0) {
+        const int part = glyf.metricsComponent(g);
+        if (part >= 0)
+            return freeTypeShift(glyf, part, depth + 1);
     }
-    const int lsb = file.intValue(("/OTF/hmtx/List#" + std::to_string(g) + "/leftSideBearing").c_str());
-    return lsb - file.intValue((item + "/xMin").c_str());
+    return glyf.leftSideBearing(g) - glyf.xMin(g);
 }
 
 // Counts, names, metrics and outline points of one font against FreeType,
@@ -150,6 +210,7 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
         if (file.glyphCount(fontIndex) != glyphs)
             problems.push_back("glyph count " + std::to_string(file.glyphCount(fontIndex)));
         const bool cff = ft.cff(), vertical = FT_HAS_VERTICAL(ft.face);
+        const GlyfHeaders glyf(cff ? QString() : path);
         int tangents = 0;
         std::vector<int> sample;
         for (int g = 0; g < glyphs; g += stride)
@@ -182,7 +243,7 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
             check(outline->format() == (cff ? 2 : 1), "outline class");
             check(outline->advanceWidth() == advance && outline->leftSideBearing() == m[0], "outline metrics");
             // The outline keeps the file's coordinates.
-            const float dx = cff ? 0.0f : float(-freeTypeShift(file, g));
+            const float dx = cff ? 0.0f : float(-freeTypeShift(glyf, g));
             const std::vector<P> expected = freeTypePoints(ft.face, g, !cff, dx);
             const std::vector<P> got = cff ? foldTangents(outlinePoints(*outline), &tangents) : outlinePoints(*outline);
             if (got != expected) {
@@ -197,8 +258,7 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
             }
             // Composite boxes are the headers' own; simple ones are within the
             // unit the fonts round them to.
-            const std::string contours = "/OTF/glyf/List#" + std::to_string(g) + "/numberOfContours";
-            if (!cff && ft.face->glyph->outline.n_points > 0 && file.intValue(contours.c_str()) > 0) {
+            if (!cff && ft.face->glyph->outline.n_points > 0 && glyf.contours(g) > 0) {
                 FT_BBox b{};
                 FT_Outline_Get_CBox(&ft.face->glyph->outline, &b);
                 check(std::abs(m[4] - (b.xMin + dx)) <= 1 && std::abs(m[5] - b.yMin) <= 1
