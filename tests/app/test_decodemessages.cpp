@@ -1,0 +1,201 @@
+// What the message window says when a table is read from a damaged font:
+// the decoder's own cause beside the failed call, and the warnings of
+// tables that are kept although something in them leads nowhere.
+#include "fontbytes.h"
+#include "fontcopies.h"
+#include "layoutfixture.h"
+#include "scripteddialogs.h"
+#include "qzovfffile.h"
+#include "qzovffnode.h"
+#include "sfntnum.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+QByteArray asQt(const Bytes &b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+}
+
+void word(Bytes &b, uint16_t v)
+{
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+void dword(Bytes &b, uint32_t v)
+{
+    word(b, uint16_t(v >> 16));
+    word(b, uint16_t(v));
+}
+
+// One format 12 subtable of 18 groups, each mapping 65,535 codes from 0 on:
+// together more codes than Unicode has.
+Bytes overlappingCmap()
+{
+    const uint32_t groups = 18;
+    Bytes b;
+    word(b, 0);
+    word(b, 1);
+    word(b, 3);
+    word(b, 10);
+    dword(b, 12);
+    word(b, 12);
+    word(b, 0);
+    dword(b, 16 + 12 * groups);
+    dword(b, 0);
+    dword(b, groups);
+    for (uint32_t g = 0; g < groups; ++g) {
+        dword(b, 0);
+        dword(b, 0xFFFE);
+        dword(b, 0);
+    }
+    return b;
+}
+
+// One record whose 10-byte string starts 4 bytes into 8 bytes of storage.
+Bytes nameRunningPastTheEnd()
+{
+    Bytes b;
+    for (uint16_t v : {0, 1, 18, 3, 1, 0x409, 1, 10, 4})
+        word(b, v);
+    b.resize(b.size() + 8, 'a');
+    return b;
+}
+
+// Version 2 with three glyphs, two names of its own and an index for a third.
+Bytes postIndexPastTheNames()
+{
+    Bytes b;
+    dword(b, 0x00020000);
+    for (int i = 0; i < 7; ++i)
+        dword(b, 0);
+    for (uint16_t v : {3, 0, 258, 262})
+        word(b, v);
+    for (const char *name : {"a", "b"}) {
+        b.push_back(1);
+        b.push_back(uint8_t(*name));
+    }
+    return b;
+}
+
+// A collection of two members whose table directories start at the given
+// offsets, each a copy of the font file's directory, with the tables behind
+// both.
+QString collectionOf(const QTemporaryDir &dir, const char *name, uint32_t first, uint32_t second)
+{
+    const QByteArray font = readAll(QString::fromLatin1(kDejaVu));
+    const uint16_t tables = be16(font, 4);
+    const uint32_t directory = 12 + 16 * tables;
+    const uint32_t shift = std::max(first, second) + directory;
+    Bytes b;
+    dword(b, SfntStringToTag("ttcf"));
+    dword(b, 0x00010000);
+    dword(b, 2);
+    dword(b, first);
+    dword(b, second);
+    b.resize(shift + (font.size() - directory), 0);
+    for (uint32_t at : {first, second}) {
+        // An offset into the header points at the header's own bytes.
+        if (at < 20)
+            continue;
+        std::copy(font.begin(), font.begin() + directory, b.begin() + at);
+        for (uint16_t k = 0; k < tables; ++k)
+            put32(b, at + 12 + 16 * k + 8, be32(font, 12 + 16 * k + 8) - directory + shift);
+    }
+    std::copy(font.begin() + directory, font.end(), b.begin() + shift);
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(asQt(b));
+    return path;
+}
+
+struct DecodeMessages : PivraAppTest {
+    QTemporaryDir dir;
+
+    // Everything posted while the file is opened and the table at path read.
+    std::string readTable(const QString &file, const char *path)
+    {
+        takeMessages();
+        std::unique_ptr<QZOVffFile> node(app->createFileNode(file));
+        if (node)
+            if (QZOVffNode *table = node->findNode(path))
+                table->childCount();
+        return takeMessages();
+    }
+};
+
+} // namespace
+
+TEST_F(DecodeMessages, TheDecodersCauseFollowsTheFailedCall)
+{
+    const struct {
+        const char *name;
+        std::function<QString(const QTemporaryDir &)> font;
+        const char *table;
+        std::string failure, cause;
+    } cases[] = {
+        {"lookup reaching itself",
+         [](const QTemporaryDir &d) {
+             return fontWithTable(d, kDejaVu, "gsub.ttf", SfntStringToTag("GSUB"),
+                                  asQt(layoutTable({{6, 0, {chainContext2(0)}}}).bytes()));
+         },
+         "/OTF/GSUB", "[ERROR] Extern to intern conversion of 'GSUB' table failed with error code 7006.",
+         "[ERROR] Lookup 0 of the 'GSUB' table reaches itself through its lookup records."},
+        {"cmap groups overlapping",
+         [](const QTemporaryDir &d) {
+             return fontWithTable(d, kDejaVu, "cmap.ttf", SfntStringToTag("cmap"), asQt(overlappingCmap()));
+         },
+         "/OTF/cmap", "[ERROR] Extern to intern conversion of 'cmap' table failed with error code 7006.",
+         "[ERROR] The groups of a format 12 'cmap' subtable overlap: from group 17 on they map more than the "
+         "1114112 Unicode code points."},
+        {"name string past the end",
+         [](const QTemporaryDir &d) {
+             return fontWithTable(d, kDejaVu, "name.ttf", SfntStringToTag("name"), asQt(nameRunningPastTheEnd()));
+         },
+         "/OTF/name", "[ERROR] Extern to intern conversion of 'name' table failed with error code 7006.",
+         "[ERROR] The string of name record 0 (name ID 1) at offset 22, 10 bytes long, runs past the end of the "
+         "'name' table (26 bytes)."},
+        {"post name index past the names",
+         [](const QTemporaryDir &d) {
+             return fontWithTable(d, kDejaVu, "post.ttf", SfntStringToTag("post"), asQt(postIndexPastTheNames()));
+         },
+         "/OTF/post", "[ERROR] Extern to intern conversion of 'post' table failed with error code 7006.",
+         "[ERROR] Glyph 2 of the 'post' table has the name index 262, past the 260 names there are (258 standard "
+         "and 2 in the table)."},
+        {"collection members overlapping",
+         [](const QTemporaryDir &d) { return collectionOf(d, "overlap.ttc", 20, 36); }, "/TTC",
+         "[ERROR] TTCRead() or TTCUnShare() failed with error code 7006.",
+         "[ERROR] The table directory of collection member 1 at offset 36 overlaps that of member 0 at offset 20."},
+        {"collection member in the header",
+         [](const QTemporaryDir &d) { return collectionOf(d, "header.ttc", 4, 20); }, "/TTC",
+         "[ERROR] TTCRead() or TTCUnShare() failed with error code 7006.",
+         "[ERROR] The table directory of collection member 0 at offset 4 lies inside the collection header (20 "
+         "bytes)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string posted = readTable(c.font(dir), c.table);
+        EXPECT_NE(posted.find(c.failure + "\n" + c.cause + "\n"), std::string::npos) << posted;
+        // Said once, not again by a later step of the same opening.
+        EXPECT_EQ(posted.find(c.cause), posted.rfind(c.cause)) << posted;
+    }
+    // A collection whose members are apart opens.
+    const std::string apart = readTable(collectionOf(dir, "apart.ttc", 20, 20 + 12 + 16 * 40), "/TTC/OTF2/head");
+    EXPECT_EQ(apart.find("[ERROR] "), std::string::npos) << apart;
+}
+
