@@ -199,3 +199,72 @@ TEST_F(DecodeMessages, TheDecodersCauseFollowsTheFailedCall)
     EXPECT_EQ(apart.find("[ERROR] "), std::string::npos) << apart;
 }
 
+namespace {
+
+// The glyf table of the font with the first component of composite glyph
+// from[i] made to name glyph to[i].
+QByteArray glyfWithComponents(const std::vector<int> &from, const std::vector<int> &to, std::vector<int> *composites)
+{
+    const std::map<uint32_t, QByteArray> tables = tablesOf(readAll(QString::fromLatin1(kDejaVu)));
+    const QByteArray &head = tables.at(SfntStringToTag("head")), &loca = tables.at(SfntStringToTag("loca"));
+    QByteArray glyf = tables.at(SfntStringToTag("glyf"));
+    const bool longOffsets = be16(head, 50) == 1;
+    const auto start = [&](int g) { return longOffsets ? be32(loca, 4 * g) : 2u * be16(loca, 2 * g); };
+    const int glyphs = int(loca.size() / (longOffsets ? 4 : 2)) - 1;
+    composites->clear();
+    for (int g = 0; g < glyphs; ++g)
+        if (start(g + 1) > start(g) && int16_t(be16(glyf, start(g))) < 0)
+            composites->push_back(g);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const uint32_t component = start(composites->at(size_t(from[i]))) + 10 + 2;
+        const int target = composites->at(size_t(to[i]));
+        glyf[component] = char(target >> 8);
+        glyf[component + 1] = char(target);
+    }
+    return glyf;
+}
+
+} // namespace
+
+TEST_F(DecodeMessages, TablesKeptWithCallsThatLeadNowhereSayWhere)
+{
+    std::vector<int> composites;
+    glyfWithComponents({}, {}, &composites);
+    ASSERT_GE(composites.size(), 2u);
+    const std::string first = std::to_string(composites[0]);
+    const struct {
+        const char *name;
+        uint32_t tag;
+        QByteArray table;
+        std::string warning;
+    } cases[] = {
+        {"a composite of itself", SfntStringToTag("glyf"), glyfWithComponents({0}, {0}, &composites),
+         "[WARNING] Glyph " + first + " of the 'glyf' table contains itself through its components."},
+        {"two composites of each other", SfntStringToTag("glyf"), glyfWithComponents({0, 1}, {1, 0}, &composites),
+         "[WARNING] 2 glyphs of the 'glyf' table contain themselves through their components; the first is glyph " +
+             first + "."},
+        {"one call past the lookups", SfntStringToTag("GSUB"), asQt(layoutTable({{6, 0, {chainContext2(5)}}}).bytes()),
+         "[WARNING] Lookup 0 of the 'GSUB' table calls lookup 5, past the end of its lookup list (the last is "
+         "lookup 0)."},
+        {"three calls past the lookups", SfntStringToTag("GPOS"),
+         asQt(layoutTable({{8, 0, {chainContext2(7), chainContext2(1)}}, {8, 0, {chainContext2(9), chainContext2(8)}}})
+                  .bytes()),
+         "[WARNING] 3 lookup records of the 'GPOS' table call lookups past the end of their lookup list (the last is "
+         "lookup 1); the first is in lookup 0 and calls lookup 7."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString font = fontWithTable(dir, kDejaVu, "warned.ttf", c.tag, c.table);
+        char tag[5] = {};
+        const std::string posted = readTable(font, ("/OTF/" + std::string(SfntTagToString(c.tag, tag))).c_str());
+        const size_t at = posted.find(c.warning + "\n");
+        EXPECT_NE(at, std::string::npos) << posted;
+        EXPECT_EQ(at, posted.rfind(c.warning)) << posted;
+        EXPECT_EQ(posted.find("[ERROR] "), std::string::npos) << posted;
+    }
+    // The tables as installed say nothing of the kind.
+    for (const char *table : {"/OTF/glyf", "/OTF/GSUB", "/OTF/GPOS"}) {
+        const std::string posted = readTable(QString::fromLatin1(kDejaVu), table);
+        EXPECT_EQ(posted.find("[WARNING] "), std::string::npos) << table << ": " << posted;
+    }
+}
