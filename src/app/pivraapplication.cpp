@@ -36,6 +36,23 @@ QString currentDirectory()
     return QDir::current().absolutePath();
 }
 
+// A save dialog gives the proposed name the first suffix of the selected
+// filter ("All fonts" would turn every .ttf and .ttc into .otf): the first
+// filter that keeps the name's own suffix is preselected.
+QString saveFilterFor(const QString &filters, const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    const QStringList list = filters.split(QStringLiteral(";;"));
+    for (const QString &filter : list) {
+        const qsizetype open = filter.indexOf(QLatin1Char('('));
+        const QString patterns = filter.mid(open + 1).chopped(filter.endsWith(QLatin1Char(')')) ? 1 : 0);
+        const QString first = QFileInfo(patterns.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)).suffix();
+        if (suffix.isEmpty() || first.isEmpty() || first == suffix)
+            return filter;
+    }
+    return list.value(0);
+}
+
 // The file node of the selection reads the layout; a failure is the
 // caller's to report.
 bool importCharacterLayout(QZOVffNode *target, const QString &path)
@@ -136,9 +153,10 @@ QStringList PivraApplication::getOpenFileNames()
 
 QString PivraApplication::getSaveFileName(QZOVffFile *file)
 {
-    QString selected = tr("All fonts (*.otf *.ttf *.ttc)");
-    const QString name = m_fileDialogs->getSaveFileName(activeWindow(), tr("Enter file name to save under"),
-                                                        file ? file->filePath() : QString(), openFilter(), &selected);
+    const QString path = file ? file->filePath() : QString();
+    QString selected = saveFilterFor(openFilter(), path);
+    const QString name = m_fileDialogs->getSaveFileName(activeWindow(), tr("Enter file name to save under"), path,
+                                                        openFilter(), &selected);
     if (name.isEmpty())
         postMessage(tr("[NOTE] Save as canceled by user."), true);
     return name;

@@ -2,6 +2,7 @@
 
 #include "layoutdecode.h"
 #include "layoutencode.h"
+#include "layoutformats.h"
 #include "layoutrelease.h"
 #include "qzovfflayoutfeatures.h"
 #include "qzovfflayoutheader.h"
@@ -16,6 +17,41 @@ namespace {
 
 // Room for the largest tables; the encoder grows its block beyond it.
 constexpr uint32_t kEncodeCapacity = 10000000;
+
+// Lookup records of context rules that call a lookup past the list.
+struct StrayCalls {
+    uint16_t lookupCount;
+    uint16_t caller; // the lookup being walked
+    uint64_t count;
+    uint16_t firstCaller, firstCalled;
+};
+
+void noteStrayCall(void *context, const SequenceLookupRecord *record)
+{
+    auto *calls = static_cast<StrayCalls *>(context);
+    if (record->lookupListIndex < calls->lookupCount)
+        return;
+    if (calls->count++ == 0) {
+        calls->firstCaller = calls->caller;
+        calls->firstCalled = record->lookupListIndex;
+    }
+}
+
+StrayCalls strayCalls(uint16_t table, const LookupListTable &list)
+{
+    StrayCalls calls{list.lookups ? list.lookupCount : uint16_t(0), 0, 0, 0, 0};
+    for (uint16_t i = 0; i < calls.lookupCount; ++i) {
+        const LookupTable &lookup = list.lookups[i];
+        calls.caller = i;
+        for (uint16_t j = 0; lookup.subTables && j < lookup.subTableCount; ++j) {
+            const SubTableStruct &sub = lookup.subTables[j];
+            const LayoutFormat *row = sub.subtable ? LayoutFindFormat(table, lookup.lookupType, sub.SubstFormat) : nullptr;
+            if (row && row->lookupRecords)
+                row->lookupRecords(&sub, noteStrayCall, &calls);
+        }
+    }
+    return calls;
+}
 
 } // namespace
 
@@ -57,8 +93,28 @@ uint16_t QZOVffLayoutTableNode::decode(const uint8_t *bytes, uint32_t count)
         rc = m_gpos ? SfntExtIntGpos(bytes, count, &m_table) : SfntExtIntGsub(bytes, count, &m_table);
     if (rc == 0)
         rc = LayoutResolveExtensionLookups(&m_table->lookupList, m_gpos ? 9 : 7);
-    if (rc)
+    if (rc) {
         freeRecord();
+        return rc;
+    }
+    // Kept as read: a call past the list leads nowhere, but is worth a word.
+    const StrayCalls calls = strayCalls(m_gpos ? LAYOUT_GPOS : LAYOUT_GSUB, m_table->lookupList);
+    const QString tag = QLatin1String(m_gpos ? "GPOS" : "GSUB");
+    if (calls.count == 1)
+        postMessage(tr("[WARNING] Lookup %1 of the '%2' table calls lookup %3, past the end of its lookup list (the "
+                       "last is lookup %4).")
+                        .arg(calls.firstCaller)
+                        .arg(tag)
+                        .arg(calls.firstCalled)
+                        .arg(calls.lookupCount - 1));
+    else if (calls.count > 1)
+        postMessage(tr("[WARNING] %1 lookup records of the '%2' table call lookups past the end of their lookup list "
+                       "(the last is lookup %3); the first is in lookup %4 and calls lookup %5.")
+                        .arg(calls.count)
+                        .arg(tag)
+                        .arg(calls.lookupCount - 1)
+                        .arg(calls.firstCaller)
+                        .arg(calls.firstCalled));
     return rc;
 }
 

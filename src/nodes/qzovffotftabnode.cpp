@@ -2,6 +2,7 @@
 
 #include "qzovclipboard.h"
 #include "qzovmessage.h"
+#include "sfntcause.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdump.h"
@@ -155,12 +156,14 @@ void QZOVffOTFTabNode::externToIntern()
     const uint8_t *bytes = nullptr;
     uint32_t count = 0;
     if (externalTableData(&bytes, &count) == 0) {
+        SfntClearCause();
         uint16_t rc = decode(bytes, count);
         if (rc) {
             postMessage(tr("[ERROR] Extern to intern conversion of '%1' table failed with error code %2.")
                             .arg(QString::fromLatin1(name()))
                             .arg(rc),
                         true);
+            postCause();
             setStatus(2);
         } else {
             postMessage(tr("[NOTE] Extern to intern conversion of '%1' table successfully done.")

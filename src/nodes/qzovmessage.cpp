@@ -1,5 +1,8 @@
 #include "qzovmessage.h"
 
+#include "sfntcause.h"
+
+#include <QCoreApplication>
 #include <cstdio>
 
 namespace {
@@ -27,6 +30,14 @@ void postMessage(const QString &text, bool newline)
     if (newline)
         fputc('\n', stdout);
     fflush(stdout);
+}
+
+void postCause()
+{
+    if (const char *cause = SfntCause(); *cause)
+        postMessage(QCoreApplication::translate("QZOVMessage", "[ERROR] %1").arg(QString::fromLatin1(cause)));
+    // Said once: a later failure without a cause of its own must not repeat it.
+    SfntClearCause();
 }
 
 int postCMessage(const char *text, bool newline)

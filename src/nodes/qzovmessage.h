@@ -20,6 +20,9 @@ void setMessageSink(QZOVMessageSink *sink);
 QZOVMessageSink *messageSink();
 
 void postMessage(const QString &text, bool newline = true);
+// After a failure of the C libraries has been reported: the cause the
+// decoder left (sfntcause.h), as an error line of its own, if it left one.
+void postCause();
 int postCMessage(const char *text, bool newline);
 void quietMessages();
 void normalMessages();

@@ -1,5 +1,6 @@
 #include "sfntcmap.h"
 
+#include "sfntcause.h"
 #include "sfntcursor.h"
 #include "ttoutbuffer.h"
 #include "zovalloc.h"
@@ -191,8 +192,12 @@ SfntStatus walkFormat12(SfntCursor *c, Emit *e)
             e->partial = true;
         }
         total += n;
-        if (total > kMaxMappings)
+        if (total > kMaxMappings) {
+            SfntSetCause("The groups of a format 12 'cmap' subtable overlap: from group %u on they map more than the "
+                         "%u Unicode code points.",
+                         g, kMaxCode + 1);
             return SFNT_INVALID;
+        }
         for (uint64_t i = 0; i < n; ++i)
             emit(e, uint32_t(start + i), kCmapPlainSelector, uint32_t(glyph + i));
     }

@@ -1,5 +1,6 @@
 #include "sfntname.h"
 
+#include "sfntcause.h"
 #include "sfntcursor.h"
 #include "zovalloc.h"
 
@@ -50,6 +51,9 @@ SfntStatus SfntExtIntName(const uint8_t *bytes, uint32_t length, NameTable **out
         r.length = sfntU16(&c);
         const uint32_t at = uint32_t(stringOffset) + sfntU16(&c);
         if (!sfntRangeFits(&c, at, r.length)) {
+            SfntSetCause("The string of name record %u (name ID %u) at offset %u, %u bytes long, runs past the end of "
+                         "the 'name' table (%u bytes).",
+                         unsigned(i), unsigned(r.nameID), at, unsigned(r.length), length);
             rc = SFNT_INVALID;
             break;
         }

@@ -1,5 +1,6 @@
 #include "sfntpost.h"
 
+#include "sfntcause.h"
 #include "sidtable.h"
 #include "zovalloc.h"
 
@@ -168,11 +169,13 @@ SfntStatus PostDecodeNames(PostGlyphNames *names, const uint8_t *bytes, uint32_t
     decoded.glyphNameIndex = allocArray<uint16_t>(numGlyphs);
     if (!decoded.glyphNameIndex)
         return SFNT_NO_MEMORY;
-    uint32_t maxIndex = 0;
+    uint32_t maxIndex = 0, maxGlyph = 0;
     for (uint16_t i = 0; i < numGlyphs; ++i) {
         decoded.glyphNameIndex[i] = sfntU16(&cursor);
-        if (decoded.glyphNameIndex[i] > maxIndex)
+        if (decoded.glyphNameIndex[i] > maxIndex) {
             maxIndex = decoded.glyphNameIndex[i];
+            maxGlyph = i;
+        }
     }
     const SfntStatus rc = PostDecodeNamePool(cursor.data + cursor.pos, uint32_t(cursor.length - cursor.pos),
                                              &decoded.names, &decoded.nameCount);
@@ -183,6 +186,10 @@ SfntStatus PostDecodeNames(PostGlyphNames *names, const uint8_t *bytes, uint32_t
     // An index past the names (the pool is cut short, or the index is plain
     // wrong) would silently turn into a different name on the next save.
     if (maxIndex >= uint32_t(POST_STANDARD_NAME_COUNT) + decoded.nameCount) {
+        SfntSetCause("Glyph %u of the 'post' table has the name index %u, past the %u names there are (%u standard "
+                     "and %u in the table).",
+                     maxGlyph, maxIndex, unsigned(POST_STANDARD_NAME_COUNT + decoded.nameCount),
+                     unsigned(POST_STANDARD_NAME_COUNT), unsigned(decoded.nameCount));
         PostFreeGlyphNames(&decoded);
         return SFNT_INVALID;
     }

@@ -1,5 +1,6 @@
 #include "ttcfile.h"
 
+#include "sfntcause.h"
 #include "sfntcursor.h"
 #include "sfntfileio.h"
 #include "zovalloc.h"
@@ -156,6 +157,45 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
     return sfntReadInfo(font);
 }
 
+// A member whose directory lies in the header or partly over another's
+// would take foreign bytes for its records. Two members at one offset are
+// the same font listed twice and read alike.
+SfntStatus checkMembersApart(FILE *file, const TTCHeaderRecord *h, uint64_t fileSize)
+{
+    uint64_t begin[TTC_MAX_FONTS], end[TTC_MAX_FONTS];
+    for (uint32_t i = 0; i < h->numFonts; ++i) {
+        begin[i] = h->offsets[i];
+        uint8_t table[OFFSET_TABLE_SIZE];
+        // A directory past the end is the member reader's to refuse.
+        if (begin[i] + OFFSET_TABLE_SIZE > fileSize)
+            return SFNT_OK;
+        if (fseeko(file, off_t(begin[i]), SEEK_SET) != 0 || ttReadExact(file, table, int(OFFSET_TABLE_SIZE)))
+            return SFNT_READ_FAILED;
+        const uint32_t numTables = uint32_t(table[4]) << 8 | table[5];
+        end[i] = begin[i] + OFFSET_TABLE_SIZE + SFNT_RECORD_SIZE * uint64_t(numTables);
+        if (end[i] > fileSize)
+            return SFNT_OK;
+        // The signature fields of a version 2 header are missing in some
+        // files, whose first directory follows the offsets.
+        const size_t header = TTC_HEADER_SIZE + 4 * size_t(h->numFonts);
+        if (begin[i] < header) {
+            SfntSetCause("The table directory of collection member %u at offset %u lies inside the collection "
+                         "header (%u bytes).",
+                         unsigned(i), unsigned(begin[i]), unsigned(header));
+            return SFNT_INVALID;
+        }
+        for (uint32_t j = 0; j < i; ++j) {
+            if (begin[j] != begin[i] && begin[i] < end[j] && begin[j] < end[i]) {
+                SfntSetCause("The table directory of collection member %u at offset %u overlaps that of member %u "
+                             "at offset %u.",
+                             unsigned(i), unsigned(begin[i]), unsigned(j), unsigned(begin[j]));
+                return SFNT_INVALID;
+            }
+        }
+    }
+    return SFNT_OK;
+}
+
 SfntStatus readCollection(TTCFont *ttc, const char *path)
 {
     ttc->header = static_cast<TTCHeaderRecord *>(zovmalloc(sizeof(TTCHeaderRecord)));
@@ -195,6 +235,8 @@ SfntStatus readCollection(TTCFont *ttc, const char *path)
     for (uint32_t i = 0; i < numFonts; ++i)
         h->offsets[i] = sfntU32(&c);
     h->numFonts = numFonts;
+    if (SfntStatus status = checkMembersApart(ttc->file, h, fileSize))
+        return status;
 
     for (uint32_t i = 0; i < numFonts; ++i) {
         if (uint64_t(h->offsets[i]) + OFFSET_TABLE_SIZE > fileSize ||

@@ -12,6 +12,7 @@
 #include "qzovffttcnodes.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
+#include "sfntcause.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttcfile.h"
@@ -53,20 +54,24 @@ uint16_t QZOVffOTF::readFile()
     const int kind = fileKindOf(filePath());
     uint16_t rc = 0;
     if (kind == FK_TTC || (isSfntKind(kind) && startsAsCollection(filePath()))) {
+        SfntClearCause();
         rc = TTCRead(&m_ttc, localFilePath().constData());
         if (rc == 0)
             rc = TTCUnShare(m_ttc);
         if (rc) {
             postMessage(tr("[ERROR] TTCRead() or TTCUnShare() failed with error code %1.").arg(rc), true);
+            postCause();
             postMessage(tr("[ERROR] Failed to read TTC font file \"%1\".").arg(filePath()), true);
             // Members that still share a block must not be edited one by one.
             TTCFreeFonts(m_ttc);
             TTCClose(&m_ttc);
         }
     } else if (isSfntKind(kind)) {
+        SfntClearCause();
         rc = SfntRead(&m_sfnt, localFilePath().constData());
         if (rc) {
             postMessage(tr("[ERROR] SfntRead() failed with error code %1.").arg(rc), true);
+            postCause();
             postMessage(tr("[ERROR] Failed to read sfnt font file \"%1\".").arg(filePath()), true);
         }
     } else {

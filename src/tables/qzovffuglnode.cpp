@@ -15,6 +15,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
+#include <vector>
 
 QZOVffUGLNode::QZOVffUGLNode(QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffOTFTabNode(parent, name, accessFlags)
@@ -50,6 +51,75 @@ void freeGlyfData(UglGlyfData **data)
     std::free((*data)->glyf);
     std::free(*data);
     *data = nullptr;
+}
+
+// Glyphs that reach themselves through their components, in glyph order:
+// those of a strongly connected part of more than one glyph, or with a
+// component of their own. Tarjan's walk without recursion, so that a long
+// chain of composites cannot exhaust the stack.
+std::vector<uint32_t> selfContainingGlyphs(const UglGlyfData *data)
+{
+    const uint32_t n = data->loca->count - 1;
+    std::vector<uint32_t> start(size_t(n) + 1), edges;
+    for (uint32_t g = 0; g < n; ++g) {
+        start[g] = uint32_t(edges.size());
+        uint32_t length = 0;
+        const uint8_t *glyph = ttGlyphData(data->glyf, data->length, data->loca->offsets, data->loca->count, g, &length);
+        for (const uint8_t *c = ttGlyphComponent(glyph, length, 0); c; c = ttNextComponent(glyph, length, c))
+            if (ttComponentGid(c) < n)
+                edges.push_back(ttComponentGid(c));
+    }
+    start[n] = uint32_t(edges.size());
+
+    constexpr uint32_t unseen = UINT32_MAX;
+    std::vector<uint32_t> index(n, unseen), low(n), open;
+    std::vector<uint8_t> onOpen(n), cyclic(n);
+    struct Frame {
+        uint32_t glyph, edge;
+    };
+    std::vector<Frame> frames;
+    uint32_t counter = 0;
+    auto enter = [&](uint32_t g) {
+        index[g] = low[g] = counter++;
+        open.push_back(g);
+        onOpen[g] = 1;
+        frames.push_back({g, start[g]});
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+        if (index[root] != unseen)
+            continue;
+        enter(root);
+        while (!frames.empty()) {
+            const uint32_t v = frames.back().glyph;
+            if (frames.back().edge < start[v + 1]) {
+                const uint32_t w = edges[frames.back().edge++];
+                if (w == v)
+                    cyclic[v] = 1;
+                if (index[w] == unseen)
+                    enter(w);
+                else if (onOpen[w])
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            frames.pop_back();
+            if (!frames.empty())
+                low[frames.back().glyph] = std::min(low[frames.back().glyph], low[v]);
+            if (low[v] != index[v])
+                continue;
+            const size_t first = size_t(std::find(open.rbegin(), open.rend(), v).base() - open.begin()) - 1;
+            for (size_t k = first; k < open.size(); ++k) {
+                onOpen[open[k]] = 0;
+                if (open.size() - first > 1)
+                    cyclic[open[k]] = 1;
+            }
+            open.resize(first);
+        }
+    }
+    std::vector<uint32_t> glyphs;
+    for (uint32_t g = 0; g < n; ++g)
+        if (cyclic[g])
+            glyphs.push_back(g);
+    return glyphs;
 }
 
 // The instruction view of a glyph: its bytes as the glyph holds them, with
@@ -313,6 +383,16 @@ uint16_t QZOVffUGLNode::decodeGlyf(const uint8_t *bytes, uint32_t count)
         memcpy(data->glyf, bytes, count);
     data->length = count;
     m_glyf = data;
+    // Accepted as read, but worth a word: such a glyph has no finite outline.
+    const std::vector<uint32_t> looped = selfContainingGlyphs(data);
+    if (looped.size() == 1)
+        postMessage(tr("[WARNING] Glyph %1 of the 'glyf' table contains itself through its components.")
+                        .arg(looped.front()));
+    else if (looped.size() > 1)
+        postMessage(tr("[WARNING] %1 glyphs of the 'glyf' table contain themselves through their components; the "
+                       "first is glyph %2.")
+                        .arg(looped.size())
+                        .arg(looped.front()));
     return rc;
 }
 

@@ -6,6 +6,7 @@
 #include "qzovffbrowsermainwindow.h"
 #include "qzovffeditor.h"
 #include "qzovffotf.h"
+#include "qzovfffile.h"
 #include "qzovsettings.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,46 @@ TEST_F(FileServices, SaveAsStartsAtTheFileAndNotesACancel)
     EXPECT_EQ(dialogs->calls.last().directory, QString());
     EXPECT_EQ(takeMessages(), "[NOTE] Save as canceled by user.\n");
     EXPECT_FALSE(QZOVSettings::contains(QStringLiteral("/directory/font")));
+}
+
+// Builds the toolkit's own save dialog from what the application asks, as
+// QFileDialog::getSaveFileName does, and answers with the name it proposes.
+class ProposingDialogs : public ScriptedDialogs
+{
+public:
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory, const QString &filter,
+                            QString *selected, QFileDialog::Options options) override
+    {
+        ScriptedDialogs::getSaveFileName(parent, caption, directory, filter, selected, options);
+        QFileDialog dialog(parent, caption, directory, filter);
+        dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (selected && !selected->isEmpty())
+            dialog.selectNameFilter(*selected);
+        return dialog.selectedFiles().value(0);
+    }
+};
+
+TEST_F(FileServices, SaveAsProposesTheFilesOwnNameAndSuffix)
+{
+    auto proposing = std::make_unique<ProposingDialogs>();
+    ProposingDialogs *asked = proposing.get();
+    app->setFileDialogs(std::move(proposing));
+    QTemporaryDir dir;
+    const char *const names[] = {"DejaVuSans.ttf", "SourceSerif.otf", "uming.ttc", "Fontfile", "glyphs.bin"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        QZOVffFile file(path);
+        EXPECT_EQ(app->getSaveFileName(&file).toStdString(), path.toStdString());
+        EXPECT_EQ(asked->calls.last().directory.toStdString(), path.toStdString());
+        // The preselected filter is one the dialog offers.
+        EXPECT_TRUE(PivraApplication::openFilter().split(QStringLiteral(";;")).contains(asked->calls.last().preselected));
+    }
+    // A font keeps the filter that shows all fonts.
+    EXPECT_EQ(asked->calls[1].preselected, QStringLiteral("All fonts (*.otf *.ttf *.ttc)"));
+    EXPECT_EQ(takeMessages(), "");
 }
 
 TEST_F(FileServices, TheSelectedFilterNotTheSuffixChoosesTheImport)

@@ -57,22 +57,7 @@ SubtableWriter ligature(uint16_t componentCount)
     };
 }
 
-// A chained context format 2 subtable with one rule that calls lookup
-// target, or a format of another number with nothing behind it.
-SubtableWriter chainContext2(uint16_t target, uint16_t inputCount = 1)
-{
-    return [target, inputCount](LayoutAsm &a, const std::string &s) {
-        a.w({2}).off(s + "c", s).off("", s).off(s + "i", s).off("", s).w({1}).off(s + "r", s);
-        coverage1(a, s + "c", {30});
-        a.label(s + "i").w({1, 30, 1, 1});
-        a.label(s + "r").w({1}).off(s + "r0", s + "r");
-        a.label(s + "r0").w({0, inputCount});
-        for (uint16_t i = 1; i < inputCount; ++i)
-            a.w({1});
-        a.w({0, 1, 0, target});
-    };
-}
-
+// A subtable of the given format with nothing behind it.
 SubtableWriter formatOnly(uint16_t format)
 {
     return [format](LayoutAsm &a, const std::string &) { a.w({format, 0, 0, 0}); };

@@ -375,6 +375,8 @@ TEST(TTCFile, DamagedCollectionsAreRefusedAndFreed)
         {"member offset huge", patched(12, 0xFFFFFFF8u), 7004, ""},
         {"truncated directory", Bytes(good.begin(), good.begin() + font0 + 12 + 16 * 2), 7004, ""},
         {"numTables past the end", [&] { Bytes b = good; put16(b, font0 + 4, 0xFFFF); return b; }(), 7004, ""},
+        {"member directory in the header", patched(12, 4), 7006, ""},
+        {"member directories overlapping", patched(16, font0 + 16), 7006, ""},
         {"table past the end", patched(hheaRecord + 8, uint32_t(good.size()) - 8), 7004, ""},
         {"table length past the end", patched(hheaRecord + 12, 0x7FFFFFFFu), 7004, ""},
         {"offset and length wrap 32 bits", [&] {

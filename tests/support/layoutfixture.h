@@ -126,6 +126,22 @@ inline void coverage1(LayoutAsm &a, const std::string &name, std::initializer_li
     a.label(name).w({1, uint16_t(glyphs.size())}).w(glyphs);
 }
 
+// A chained context format 2 subtable with one rule of inputCount glyphs
+// that calls lookup target.
+inline SubtableWriter chainContext2(uint16_t target, uint16_t inputCount = 1)
+{
+    return [target, inputCount](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).off("", s).off(s + "i", s).off("", s).w({1}).off(s + "r", s);
+        coverage1(a, s + "c", {30});
+        a.label(s + "i").w({1, 30, 1, 1});
+        a.label(s + "r").w({1}).off(s + "r0", s + "r");
+        a.label(s + "r0").w({0, inputCount});
+        for (uint16_t i = 1; i < inputCount; ++i)
+            a.w({1});
+        a.w({0, 1, 0, target});
+    };
+}
+
 // A table decoded (its printed lines captured), optionally with its
 // extension lookups resolved as the table node does, released at the end.
 struct LayoutDecoded {

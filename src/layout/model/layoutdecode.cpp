@@ -5,6 +5,7 @@
 #include "layoutdecodeparts.h"
 #include "layoutrelease.h"
 #include "layoutsubtables.h"
+#include "sfntcause.h"
 #include "sfntcursor.h"
 
 #include <algorithm>
@@ -493,6 +494,8 @@ SfntStatus checkLookupGraph(uint16_t table, const LookupListTable *list)
                     continue;
                 if (colour[w] == 1) {
                     printf("<LayoutDecode> lookup %d reaches itself through lookup records\n", w);
+                    SfntSetCause("Lookup %d of the '%s' table reaches itself through its lookup records.", w,
+                                 table == LAYOUT_GPOS ? "GPOS" : "GSUB");
                     status = SFNT_INVALID;
                     break;
                 }
