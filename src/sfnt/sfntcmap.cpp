@@ -1305,6 +1305,17 @@ int uclCmapFill(uclList *list, const CmapMappingList *mappings, uint16_t format)
     return 0;
 }
 
+uclList *uclCmapList(const CmapMappingList *mappings, uint16_t format, int *status)
+{
+    uclList *list = uclAlloc();
+    int rc = list ? uclCmapFill(list, mappings, format) : 1;
+    if (rc)
+        uclFree(&list);
+    if (status)
+        *status = rc;
+    return list;
+}
+
 SfntStatus SfntExtIntCmapSubtables(const uint8_t *bytes, uint32_t length, CmapRawTable **out)
 {
     if (!out)

@@ -142,3 +142,6 @@ SfntStatus ttcmapUvsAllocCodeGidList(const char *path, const uclList *cids, cons
 // 0; 3 without list or mappings, 1 when the list cannot be resized, 2 when
 // an entry cannot be reached.
 int uclCmapFill(uclList *list, const CmapMappingList *mappings, uint16_t format);
+// A new code list (uclFree) filled by uclCmapFill; null on failure, with
+// *status 1 when no list could be had, else the status of the fill.
+uclList *uclCmapList(const CmapMappingList *mappings, uint16_t format, int *status);

@@ -155,6 +155,9 @@ SfntStatus readCaretValue(GdefSource &table, size_t caret, GdefCaretValueTable *
 {
     SfntCursor c = sfntCursor(table.data, table.length, caret);
     v->format = sfntU16(&c);
+    if (c.failed)
+        return SFNT_INVALID;
+    printf("    <fillCaretValueTable> format is %d\n", v->format);
     switch (v->format) {
     case 1:
         v->coordinate = sfntS16(&c);
@@ -167,8 +170,7 @@ SfntStatus readCaretValue(GdefSource &table, size_t caret, GdefCaretValueTable *
         v->deviceOffset = sfntU16(&c);
         break;
     default:
-        if (!c.failed)
-            printf("unknown caret value format: %d\n", v->format);
+        printf("unknown caret value format: %d\n", v->format);
         break;
     }
     if (c.failed)
@@ -180,11 +182,16 @@ SfntStatus fillLigGlyph(GdefSource &table, size_t glyph, GdefLigGlyphTable *g)
 {
     SfntCursor c = sfntCursor(table.data, table.length, glyph);
     g->caretCount = sfntU16(&c);
-    if (c.failed || !table.spend(g->caretCount))
+    if (c.failed)
+        return SFNT_INVALID;
+    printf("<fillLigGlyph>CaretCount %d\n", g->caretCount);
+    if (!table.spend(g->caretCount))
         return SFNT_INVALID;
     SfntStatus rc = readWords(table, c.pos, g->caretCount, &g->caretValueOffsets);
     if (rc)
         return rc;
+    for (uint16_t i = 0; i < g->caretCount; ++i)
+        printf("Offset CaretValueOff # %d is %d\n", i, g->caretValueOffsets[i]);
     if (g->caretCount) {
         g->caretValues = layoutArray<GdefCaretValueTable>(g->caretCount);
         if (!g->caretValues)

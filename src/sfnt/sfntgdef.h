@@ -12,7 +12,9 @@
 // decode with 7006. An unknown class definition, coverage, caret or delta
 // format is printed (a variation index is not) and that part left empty. A
 // coverage holding fewer glyphs than its attachment or ligature glyph count
-// gives the surplus entries the glyph id 0xFFFF.
+// gives the surplus entries the glyph id 0xFFFF. Reading the ligature caret
+// list traces each glyph's caret count, caret offsets and caret formats on
+// standard output.
 #include "layoutlists.h"
 #include "layoutmodel.h"
 #include "sfntstatus.h"

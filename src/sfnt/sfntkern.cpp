@@ -389,19 +389,23 @@ int SfntKernPairCompare(const void *a, const void *b)
     return byLeft ? byLeft : compareUnsigned(x->right, y->right);
 }
 
-int SfntKernSubtableCompareV0(const void *a, const void *b)
+int SfntKernPairCompareLow(const void *a, const void *b)
 {
     const auto *x = static_cast<const KernSubtable *>(a), *y = static_cast<const KernSubtable *>(b);
     const int byFlags = compareUnsigned(x->coverage & 0xFF, y->coverage & 0xFF);
     return byFlags ? byFlags : compareUnsigned(x->format, y->format);
 }
 
-int SfntKernSubtableCompareV1(const void *a, const void *b)
+int SfntKernPairCompareHigh(const void *a, const void *b)
 {
     const auto *x = static_cast<const KernSubtable *>(a), *y = static_cast<const KernSubtable *>(b);
     const int byFlags = compareUnsigned(x->coverage >> 8, y->coverage >> 8);
     return byFlags ? byFlags : compareUnsigned(x->format, y->format);
 }
+
+int SfntKernSubtableCompareV0(const void *a, const void *b) { return SfntKernPairCompareLow(a, b); }
+
+int SfntKernSubtableCompareV1(const void *a, const void *b) { return SfntKernPairCompareHigh(a, b); }
 
 bool SfntKernSubtablesEqual(const KernSubtable *a, const KernSubtable *b, uint16_t tableVersion)
 {

@@ -85,6 +85,11 @@ void SfntFreeKern(KernTable **table);
 int SfntKernPairCompare(const void *a, const void *b);
 int SfntKernSubtableCompareV0(const void *a, const void *b);
 int SfntKernSubtableCompareV1(const void *a, const void *b);
+// The same orders under the names the subtable sort knows them by: the
+// class word is a subtable's coverage and the word stored before it is its
+// format; Low orders by the coverage low byte (V0), High by its high byte (V1).
+int SfntKernPairCompareLow(const void *a, const void *b);
+int SfntKernPairCompareHigh(const void *a, const void *b);
 
 // Whether two subtables compare equal and also hold the same tuple index and
 // the same body bytes.

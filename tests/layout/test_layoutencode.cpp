@@ -1,11 +1,20 @@
 // The GSUB/GPOS encoders on models built here, byte by byte.
+#include "fontcopies.h"
+#include "fonttoolsxml.h"
 #include "sfntbytes.h"
 #include <gtest/gtest.h>
 
+#include "layoutdecode.h"
 #include "layoutencode.h"
 #include "layoutencodeparts.h"
 #include "layoutformats.h"
+#include "layoutlists.h"
+#include "layoutrelease.h"
+#include "sfntnum.h"
 #include "zovalloc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -637,4 +646,128 @@ TEST(LayoutEncodeTable, OverflowInsideOneSubtableFailsInMode1Too)
     a.lookups(t, {a.lookup(1, {{0, 2, s}})});
     EXPECT_EQ(encode(false, t, 0).status, 7023);
     EXPECT_EQ(encode(false, t, 1).status, 7023);
+}
+
+// Class definitions of every class value up to 65535 are legal and too long
+// for anything behind them to be reached by a 16-bit offset: they go behind
+// the other parts of their subtable, and the table reads back as written.
+TEST(LayoutEncodeTable, ClassDefinitionsOfSixtyFiveThousandClassesAreWritten)
+{
+    Arena a;
+    std::vector<ClassRangeRecord> ranges(65535);
+    std::vector<uint16_t> values(65535);
+    for (uint32_t g = 0; g < 65535; ++g) {
+        ranges[g] = {uint16_t(g), uint16_t(g), uint16_t(g + 1)};
+        values[g] = uint16_t(g + 1);
+    }
+    auto *byRange = a.make<ClassDefFormat2>();
+    *byRange = ClassDefFormat2{};
+    byRange->format = 2;
+    byRange->classRangeCount = uint16_t(ranges.size());
+    byRange->classRangeRecords = ranges.data();
+    auto *byGlyph = a.make<ClassDefFormat1>();
+    byGlyph->format = 1;
+    byGlyph->startGlyphId = 0;
+    byGlyph->glyphCount = uint16_t(values.size());
+    byGlyph->classValueArray = values.data();
+
+    auto *context = a.make<ContextFormat2Subtable>();
+    context->format = 2;
+    context->coverage = a.coveragePtr({4});
+    context->classDefFormat = 2;
+    context->classDef = byRange;
+    context->classSetCount = 3;
+    context->classSetOffsets = a.of<uint16_t>({0, 1, 0});
+    context->classSets = a.make<ContextClassSet>(3);
+    context->classSets[1] = {1, a.make<uint16_t>(1),
+                             a.of<ContextClassRule>({{1, 1, nullptr, a.of<SequenceLookupRecord>({{0, 0}})}})};
+    auto *chain = a.make<ChainContextFormat2Subtable>();
+    chain->format = 2;
+    chain->coverage = a.coveragePtr({4});
+    chain->backtrackClassDefFormat = 1;
+    chain->backtrackClassDef = byGlyph;
+    chain->inputClassDefFormat = 2;
+    chain->inputClassDef = a.classDef2(4, 4, 1);
+    chain->lookaheadClassDefFormat = 1;
+    chain->lookaheadClassDef = a.classDef1(7, {2});
+    auto *pair = a.make<PairPosFormat2Subtable>();
+    pair->format = 2;
+    pair->coverage = a.coveragePtr({5});
+    pair->valueFormat1 = 4;
+    pair->class1Count = 1;
+    pair->class2Count = 1;
+    pair->class1Records = a.of<Class2Record *>({a.make<Class2Record>(1)});
+    pair->class1Records[0][0].value1 = a.of<int16_t>({-40});
+    pair->classDef1Format = 2;
+    pair->classDef1 = byRange;
+    pair->classDef2Format = 1;
+    pair->classDef2 = a.classDef1(5, {0});
+
+    const struct {
+        const char *name;
+        bool gpos;
+        uint16_t type;
+        SubTableStruct sub;
+        size_t classEntries; // of class 1 and up, as fontTools lists them
+    } cases[] = {
+        {"context format 2", false, 5, {0, 2, context}, 65535},
+        {"chained context format 2, by glyph", false, 6, {0, 2, chain}, 65537},
+        {"pair adjustment format 2", true, 2, {0, 2, pair}, 65535},
+    };
+    const char *host = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutTable t{};
+        t.version = 0x00010000;
+        // The rule of the context calls lookup 0, which comes first.
+        if (c.gpos)
+            a.lookups(t, {a.lookup(c.type, {c.sub})});
+        else
+            a.lookups(t, {a.lookup(1, {a.singleSubst(4, 1)}), a.lookup(c.type, {c.sub})});
+        const Encoded first = encode(c.gpos, t, 0);
+        ASSERT_EQ(first.status, 0);
+        LayoutTable *read = nullptr;
+        ASSERT_EQ(c.gpos ? SfntExtIntGpos(first.bytes.data(), first.bytes.size(), &read)
+                         : SfntExtIntGsub(first.bytes.data(), first.bytes.size(), &read),
+                  0);
+        const Encoded again = encode(c.gpos, *read, 0);
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.bytes, first.bytes);
+        // The class lists of the decoded definition: one per class value.
+        const SubTableStruct &sub = read->lookupList.lookups[c.gpos ? 0 : 1].subTables[0];
+        const ClassDefTable *big = nullptr;
+        uint16_t format = 0;
+        if (c.type == 5) {
+            big = static_cast<ContextFormat2Subtable *>(sub.subtable)->classDef;
+            format = static_cast<ContextFormat2Subtable *>(sub.subtable)->classDefFormat;
+        } else if (c.type == 6) {
+            big = static_cast<ChainContextFormat2Subtable *>(sub.subtable)->backtrackClassDef;
+            format = static_cast<ChainContextFormat2Subtable *>(sub.subtable)->backtrackClassDefFormat;
+        } else {
+            big = static_cast<PairPosFormat2Subtable *>(sub.subtable)->classDef1;
+            format = static_cast<PairPosFormat2Subtable *>(sub.subtable)->classDef1Format;
+        }
+        CoverageIndexListList lists{};
+        ASSERT_EQ(GlyphClassDefinitionLayoutIndexListListAlloc(big, format, 65535, &lists), 0);
+        ASSERT_EQ(lists.count, 65536u);
+        EXPECT_EQ(lists.lists[0].count, 0);
+        ASSERT_EQ(lists.lists[65535].count, 1);
+        EXPECT_EQ(lists.lists[65535].glyphs[0], 65534);
+        GlyphClassDefinitionLayoutIndexListListFree(&lists);
+        c.gpos ? freeGposTable(&read) : freeGsubTable(&read);
+        // An outside reader finds every class entry.
+        if (!QFile::exists(QString::fromLatin1(host)))
+            continue;
+        QTemporaryDir dir;
+        const char *tag = c.gpos ? "GPOS" : "GSUB";
+        const QString path = fontWithTable(dir, host, "big.ttf", SfntStringToTag(tag),
+                                           QByteArray(reinterpret_cast<const char *>(first.bytes.data()),
+                                                      qsizetype(first.bytes.size())));
+        const std::string xml = fontToolsTableXml(QFile::encodeName(path).toStdString(), tag);
+        ASSERT_FALSE(xml.empty());
+        size_t entries = 0;
+        for (size_t at = xml.find("<ClassDef glyph="); at != std::string::npos; at = xml.find("<ClassDef glyph=", at + 1))
+            ++entries;
+        EXPECT_EQ(entries, c.classEntries);
+    }
 }

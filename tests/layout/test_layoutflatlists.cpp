@@ -96,16 +96,25 @@ TEST(LayoutFlatLists, ClassListListPutsUnnamedGlyphsOfTheFontInClassZero)
         EXPECT_EQ(out.count, 0);
     }
 
-    // The highest class value leaves no 16-bit count for its lists; a class
-    // range up to it is refused rather than walked once per class.
-    ClassRangeRecord top[] = {{1, 1, 65535}};
+    // The highest class value gets its list, the 65536th, and the classes
+    // below it empty ones.
+    ClassRangeRecord top[] = {{1, 1, 65535}, {3, 4, 65534}};
     ClassDefFormat2 f2{};
     f2.format = 2;
-    f2.classRangeCount = 1;
+    f2.classRangeCount = 2;
     f2.classRangeRecords = top;
     CoverageIndexListList out{};
-    EXPECT_EQ(GlyphClassDefinitionLayoutIndexListListAlloc(&f2, 2, 10, &out), SFNT_INVALID);
-    EXPECT_EQ(out.count, 0);
+    ASSERT_EQ(GlyphClassDefinitionLayoutIndexListListAlloc(&f2, 2, 6, &out), 0);
+    ASSERT_EQ(out.count, 65536u);
+    EXPECT_EQ(glyphsOf(out.lists[0]), (std::vector<int>{0, 2, 5}));
+    EXPECT_EQ(glyphsOf(out.lists[65534]), (std::vector<int>{3, 4}));
+    EXPECT_EQ(glyphsOf(out.lists[65535]), (std::vector<int>{1}));
+    uint32_t empty = 0;
+    for (uint32_t c = 1; c < 65534; ++c)
+        empty += out.lists[c].count == 0;
+    EXPECT_EQ(empty, 65533u);
+    GlyphClassDefinitionLayoutIndexListListFree(&out);
+    EXPECT_EQ(out.count, 0u);
     EXPECT_EQ(out.lists, nullptr);
 
     // A class per glyph is one walk to count and one to place, not one walk
@@ -118,7 +127,7 @@ TEST(LayoutFlatLists, ClassListListPutsUnnamedGlyphsOfTheFontInClassZero)
     each.glyphCount = uint16_t(many.size());
     each.classValueArray = many.data();
     ASSERT_EQ(GlyphClassDefinitionLayoutIndexListListAlloc(&each, 1, 30001, &out), 0);
-    ASSERT_EQ(out.count, 30001);
+    ASSERT_EQ(out.count, 30001u);
     EXPECT_EQ(glyphsOf(out.lists[0]), (std::vector<int>{30000}));
     EXPECT_EQ(glyphsOf(out.lists[30000]), (std::vector<int>{29999}));
     GlyphClassDefinitionLayoutIndexListListFree(&out);

@@ -285,11 +285,12 @@ TEST(LayoutWalkers, ListListAccessorReachesTheGlyphArrays)
     EXPECT_EQ(inner.elementSize, 2u);
     EXPECT_EQ(inner.accessor, nullptr);
 
+    // One list per class value of 0 to 65535 fits the owner's count.
     dynArray big = d;
-    big.count = 70000;
-    EXPECT_EQ(layoutArray8Enum(&owner, 0, &big, DYNARRAY_WRITE), nullptr);
-    EXPECT_EQ(owner.count, 2);
+    big.count = 65536;
+    EXPECT_NE(layoutArray8Enum(&owner, 0, &big, DYNARRAY_WRITE), nullptr);
+    EXPECT_EQ(owner.count, 65536u);
     d.count = 1;
     ASSERT_NE(layoutArray8Enum(&owner, 0, &d, DYNARRAY_WRITE), nullptr);
-    EXPECT_EQ(owner.count, 1);
+    EXPECT_EQ(owner.count, 1u);
 }

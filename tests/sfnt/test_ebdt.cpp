@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -678,6 +679,61 @@ TEST(Ebdt, LinkingGoesOnPastAnEntryOutsideTheData)
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b->data, nullptr);
     EXPECT_EQ(pixelsOf(*b), pixels);
+}
+
+// Subtables whose range ends at glyph 0xFFFF are legal and go back as read;
+// FreeType finds the bitmaps of the re-encoded pair.
+TEST(Ebdt, RangesEndingAtTheLastGlyphIdAreWrittenBack)
+{
+    const Bytes small{1, 1, 0, 1, 1, 0x80}; // 1 x 1, small metrics, one row
+    const Bytes shared{0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 1}; // imageSize 1, big metrics
+    const struct {
+        const char *name;
+        uint16_t indexFormat, imageFormat, first;
+        std::vector<uint16_t> glyphs; // with a record; every glyph for format 2
+    } cases[] = {
+        {"format 1, a few glyphs", 1, 1, 0xFFF0, {0xFFF0, 0xFFF7, 0xFFFF}},
+        {"format 3, a few glyphs", 3, 1, 0xFFF0, {0xFFF0, 0xFFF2, 0xFFFF}},
+        {"format 1, every glyph id", 1, 1, 0, {0, 0x8000, 0xFFFE, 0xFFFF}},
+        {"format 3, every glyph id", 3, 1, 0, {0, 0xFFFF}},
+        {"format 2, 65536 images", 2, 5, 0, {}},
+        {"format 1, 65536 images", 1, 1, 0, {}},
+        {"format 5, 65536 images", 5, 5, 0, {}},
+        {"format 5", 5, 5, 1, {1, 0xFFFE, 0xFFFF}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EbdtSubtable sub{c.indexFormat, c.imageFormat, c.first, 0xFFFF, {}, {}};
+        std::vector<uint16_t> glyphs = c.glyphs;
+        if (glyphs.empty())
+            for (uint32_t g = 0; g <= 0xFFFF; ++g)
+                glyphs.push_back(uint16_t(g));
+        if (c.imageFormat == 5)
+            sub.shared = shared;
+        for (uint16_t g : glyphs)
+            sub.records[g] = c.imageFormat == 5 ? Bytes{0x80} : small;
+        const EbdtPair original = buildEbdtPair({EbdtStrike{12, 12, 0x01, {sub}}});
+        Decoded t(original);
+        ASSERT_EQ(t.decodeStatus, 0);
+        ASSERT_EQ(t.linkStatus, 0);
+        EXPECT_EQ(t.strike(0).glyphs[t.strike(0).glyphCount - 1].glyph, 0xFFFF);
+        const Encoded e = encode(t.location);
+        ASSERT_EQ(e.status, 0);
+        EXPECT_EQ(e.tables.location, original.location);
+        EXPECT_EQ(e.tables.data, original.data);
+        // Glyph 0xFFFF lies beyond any font; the one before it does not.
+        const std::map<int, std::string> levels = freeTypeLevels(fontAround(e.tables, 0xFFFF), {0xFFFE}, 1);
+        const bool has = std::count(glyphs.begin(), glyphs.end(), 0xFFFE);
+        const auto found = levels.find(0xFFFE);
+        EXPECT_EQ(found == levels.end() ? "no strike" : found->second, has ? "1/" : "none");
+        // Rebuilt into one range of its own formats, the strike keeps every glyph.
+        t.strike(0).state |= EBLC_STATE_REBUILD;
+        const Encoded rebuilt = encode(t.location);
+        ASSERT_EQ(rebuilt.status, 0);
+        Decoded back(rebuilt.tables);
+        ASSERT_EQ(back.linkStatus, 0);
+        EXPECT_EQ(glyphsOf(back.strike(0)), glyphsOf(t.strike(0)));
+    }
 }
 
 TEST(Ebdt, EntryCapCountsAcrossStrikes)

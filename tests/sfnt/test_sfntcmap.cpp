@@ -552,6 +552,84 @@ TEST(CmapCodec, CodeListAndLookups)
     EXPECT_EQ(ttcmapUvsFindCodeGid(0x42, 37, 2, e), 1);
 }
 
+// Everything a reader of a code list can see, entry by entry.
+std::vector<std::string> codeListView(const uclList *l)
+{
+    std::vector<std::string> out;
+    char line[128];
+    snprintf(line, sizeof line, "types %d %d sizes %u %u %u flags %u", uclCodeType(l), uclGidType(l),
+             uclCodeSize(l), uclVarSize(l), uclGidSize(l), uclTestFlags(l, 0xFFFFFFFF));
+    out.push_back(line);
+    for (uint32_t i = 0; i < uclCount(l); ++i) {
+        snprintf(line, sizeof line, "%u %u -> %lld", uclValueNumber(uclEntryCodeAt(l, i)),
+                 uclValueSelector(uclEntryCodeAt(l, i)), (long long)uclGidNumber(uclEntryGidAt(l, i)));
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(CmapCodec, NewCodeListIsFilledLikeAnExistingOne)
+{
+    const struct {
+        const char *name;
+        uint16_t format;
+        Maps maps;
+    } cases[] = {
+        {"byte encoding", 0, plain({{0x20, 3}, {0x41, 36}})},
+        {"format 4", 4, plain({{0x41, 36}, {0x42, 37}, {0xFFFD, 2}})},
+        {"format 12 beyond the BMP", 12, plain({{0x41, 36}, {0x1F600, 900}})},
+        {"variation sequences", 14, {{0x41, 0xFE00, 40}, {0x4E00, 0xE0100, P}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built b({{c.format, c.maps}});
+        uclList filled;
+        uclInit(&filled);
+        ASSERT_EQ(uclCmapFill(&filled, &b.t.subtables[0].mappings, c.format), 0);
+        int status = -1;
+        uclList *made = uclCmapList(&b.t.subtables[0].mappings, c.format, &status);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(codeListView(made), codeListView(&filled));
+        EXPECT_EQ(uclCount(made), uint32_t(c.maps.size()));
+        uclFree(&made);
+        uclClear(&filled);
+    }
+}
+
+// A list that could not be had or filled is freed (the leak checker watches)
+// and the status tells which step failed.
+TEST(CmapCodec, NewCodeListFailuresGiveNullAndTheStatus)
+{
+    Built b({{4, plain({{0x41, 36}, {0x42, 37}})}});
+    CmapMappingList empty{};
+    const struct {
+        const char *name;
+        const CmapMappingList *mappings;
+        int allocations; // allowed before failing, -1 for all
+        int status;
+    } cases[] = {
+        {"no list", &b.t.subtables[0].mappings, 0, 1},
+        {"no room for the entries", &b.t.subtables[0].mappings, 1, 1},
+        {"no mappings", &empty, -1, 3},
+        {"null mappings", nullptr, -1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        testing::internal::CaptureStderr();
+        zovSetAllocFailAfter(c.allocations);
+        uclList *made = uclCmapList(c.mappings, 4, &status);
+        zovSetAllocFailAfter(-1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(status, c.status);
+        uclFree(&made);
+    }
+    // The status out is optional.
+    EXPECT_EQ(uclCmapList(&empty, 4, nullptr), nullptr);
+}
+
 TEST(CmapCodec, VariationSequenceFile)
 {
     uclList cids, names;

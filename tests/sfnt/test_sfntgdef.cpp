@@ -39,6 +39,20 @@ struct Decoded {
     ~Decoded() { SfntFreeGdef(&table); }
 };
 
+// What reading the caret list of gdefBytes() prints: glyph 50, then glyph 51
+// up to its format 3 caret, then its unknown format 4 caret.
+const std::string kCaretsOf50 = "<fillLigGlyph>CaretCount 1\n"
+                                "Offset CaretValueOff # 0 is 4\n"
+                                "    <fillCaretValueTable> format is 1\n";
+const std::string kCaretsOf51 = "<fillLigGlyph>CaretCount 3\n"
+                                "Offset CaretValueOff # 0 is 8\n"
+                                "Offset CaretValueOff # 1 is 12\n"
+                                "Offset CaretValueOff # 2 is 18\n"
+                                "    <fillCaretValueTable> format is 2\n"
+                                "    <fillCaretValueTable> format is 3\n";
+const std::string kUnknownCaret = "    <fillCaretValueTable> format is 4\n"
+                                  "unknown caret value format: 4\n";
+
 } // namespace
 
 TEST(SfntGdef, FullTableGivesEveryDisplayList)
@@ -90,8 +104,7 @@ TEST(SfntGdef, CaretFormatsShowCoordinatePointAndDeltas)
             deltas.emplace_back(v.deviceDeltas.entries[i].size, v.deviceDeltas.entries[i].delta);
         EXPECT_EQ(deltas, c.deltas);
     }
-    // Only the data error is printed, never a line per caret.
-    EXPECT_EQ(d.printed, "unknown caret value format: 4\n");
+    EXPECT_EQ(d.printed, kCaretsOf50 + kCaretsOf51 + kUnknownCaret);
 }
 
 TEST(SfntGdef, HeaderVersionDecidesWhetherMarkGlyphSetsAreRead)
@@ -232,8 +245,8 @@ TEST(SfntGdef, UnknownDeltaFormatsLeaveTheCaretWithoutDeltas)
         uint16_t format;
         const char *printed;
     } cases[] = {
-        {0x8000, "unknown caret value format: 4\n"},
-        {5, "<ExtIntDeviceTable> unexpected DeltaFormat: 5\nunknown caret value format: 4\n"},
+        {0x8000, ""},
+        {5, "<ExtIntDeviceTable> unexpected DeltaFormat: 5\n"},
     };
     for (const auto &c : cases) {
         Bytes b = gdefBytes();
@@ -247,7 +260,57 @@ TEST(SfntGdef, UnknownDeltaFormatsLeaveTheCaretWithoutDeltas)
         EXPECT_EQ(v.format, 3);
         EXPECT_EQ(v.coordinate, -20);
         EXPECT_EQ(v.deviceDeltas.count, 0);
+        EXPECT_EQ(d.printed, kCaretsOf50 + kCaretsOf51 + c.printed + kUnknownCaret);
+    }
+}
+
+// The trace of a damaged caret list stops where the reading stops; an
+// unknown caret format is kept and the decode goes on.
+TEST(SfntGdef, DamagedCaretListsTraceWhatWasRead)
+{
+    const Bytes good = gdefBytes();
+    const size_t ligList = be16(good, GdefLigCaretAt);
+    const size_t glyph50 = ligList + be16(good, ligList + 4);
+    const size_t glyph51 = ligList + be16(good, ligList + 6);
+    const std::string offsetsOf51 = "<fillLigGlyph>CaretCount 3\n"
+                                    "Offset CaretValueOff # 0 is 8\n"
+                                    "Offset CaretValueOff # 1 is 12\n";
+    const std::string firstCaretsOf51 = "    <fillCaretValueTable> format is 2\n"
+                                        "    <fillCaretValueTable> format is 3\n";
+    const uint16_t atEnd = uint16_t(good.size() - glyph51);
+    const struct {
+        const char *name;
+        size_t at;
+        uint16_t value;
+        SfntStatus rc;
+        std::string printed;
+    } cases[] = {
+        {"unknown format of a caret", glyph51 + 8, 9, 0,
+         kCaretsOf50 + offsetsOf51 + "Offset CaretValueOff # 2 is 18\n" +
+             "    <fillCaretValueTable> format is 9\nunknown caret value format: 9\n" +
+             "    <fillCaretValueTable> format is 3\n" + kUnknownCaret},
+        {"caret offset past the table", glyph51 + 6, 0xFFF0, SFNT_INVALID,
+         kCaretsOf50 + offsetsOf51 + "Offset CaretValueOff # 2 is 65520\n" + firstCaretsOf51},
+        {"caret at the end of the table", glyph51 + 6, atEnd, SFNT_INVALID,
+         kCaretsOf50 + offsetsOf51 + "Offset CaretValueOff # 2 is " + std::to_string(atEnd) + "\n" +
+             firstCaretsOf51},
+        {"caret count past the table", glyph50, 0x7FFF, SFNT_INVALID, "<fillLigGlyph>CaretCount 32767\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = good;
+        put16(b, c.at, c.value);
+        Decoded d(b);
+        EXPECT_EQ(d.rc, c.rc);
         EXPECT_EQ(d.printed, c.printed);
+        if (c.rc) {
+            EXPECT_EQ(d.table, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.table, nullptr);
+        const GdefCaretValue &v = d.table->ligCaretGlyphs.entries[1].carets.entries[0];
+        EXPECT_EQ(v.format, 9);
+        EXPECT_EQ(v.pointIndex, 0xFFFF);
     }
 }
 

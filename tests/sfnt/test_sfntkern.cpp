@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -384,6 +385,57 @@ TEST(KernCodec, ComparatorsOrderPairsAndSubtables)
         EXPECT_EQ(SfntKernSubtableCompareV0(&x, &y), k.v0) << k.ca << " " << k.cb;
         EXPECT_EQ(SfntKernSubtableCompareV1(&x, &y), k.v1) << k.ca << " " << k.cb;
     }
+}
+
+// (coverage, format) of two subtables and their order by the coverage low
+// byte and by its high byte, ties broken by the format; both directions.
+TEST(KernCodec, ClassWordComparatorsOrderByOneByteThenTheWordBefore)
+{
+    const struct {
+        const char *name;
+        uint16_t ca, fa, cb, fb;
+        int low, high;
+    } cases[] = {
+        {"low byte differs, equal high bytes", 0x0103, 9, 0x0104, 0, -1, 1},
+        {"high byte differs, equal low bytes", 0x0205, 0, 0x0105, 9, -1, 1},
+        {"both bytes differ", 0x0201, 0, 0x0102, 0, -1, 1},
+        {"equal bytes, format decides", 0x0102, 1, 0x0102, 2, -1, -1},
+        {"equal in both", 0x0A0B, 3, 0x0A0B, 3, 0, 0},
+        {"bytes of 0x80 and up are unsigned", 0x80FF, 0, 0x7F7F, 0, 1, 1},
+        {"format of 0x8000 and up is unsigned", 0x0001, 0x8000, 0x0001, 0x7FFF, 1, 1},
+        {"largest words", 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFE, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KernSubtable x{}, y{};
+        x.coverage = c.ca;
+        x.format = c.fa;
+        y.coverage = c.cb;
+        y.format = c.fb;
+        EXPECT_EQ(SfntKernPairCompareLow(&x, &y), c.low);
+        EXPECT_EQ(SfntKernPairCompareLow(&y, &x), -c.low);
+        EXPECT_EQ(SfntKernPairCompareHigh(&x, &y), c.high);
+        EXPECT_EQ(SfntKernPairCompareHigh(&y, &x), -c.high);
+    }
+    // As qsort comparators they give the order the subtable list keeps.
+    KernSubtable s[5]{};
+    const uint16_t words[][2] = {{0x8001, 2}, {0x0101, 1}, {0x7F00, 0xFFFF}, {0x0101, 0}, {0x0002, 5}};
+    for (int i = 0; i < 5; ++i) {
+        s[i].coverage = words[i][0];
+        s[i].format = words[i][1];
+    }
+    std::qsort(s, 5, sizeof *s, SfntKernPairCompareLow);
+    std::vector<std::pair<int, int>> seen;
+    for (const KernSubtable &k : s)
+        seen.emplace_back(k.coverage, k.format);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0x7F00, 0xFFFF}, {0x0101, 0}, {0x0101, 1}, {0x8001, 2},
+                                                       {0x0002, 5}}));
+    std::qsort(s, 5, sizeof *s, SfntKernPairCompareHigh);
+    seen.clear();
+    for (const KernSubtable &k : s)
+        seen.emplace_back(k.coverage, k.format);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0x0002, 5}, {0x0101, 0}, {0x0101, 1}, {0x7F00, 0xFFFF},
+                                                       {0x8001, 2}}));
 }
 
 TEST(KernCodec, SubtablesAreEqualOnlyWithEqualPairs)

@@ -738,11 +738,11 @@ TEST(ContextNodes, BuilderFailuresAreReportedAndLeaveThatListEmpty)
         }
     }
     EXPECT_EQ(seen.size(), 4u);
-    // Another status leaves the note empty: a class value of 65535 has more
-    // lists than a count holds. Failing in the backtrack class definition,
-    // it leaves all three class lists empty and the rest built.
+    // Another status leaves the note empty: a class of all 65536 glyph ids
+    // has more glyphs than a list holds. Failing in the backtrack class
+    // definition, it leaves all three class lists empty and the rest built.
     auto *s = static_cast<ChainContextFormat2Subtable *>(chain.record());
-    static_cast<ClassDefFormat2 *>(s->inputClassDef)->classRangeRecords[2].classValue = 65535;
+    static_cast<ClassDefFormat2 *>(s->inputClassDef)->classRangeRecords[2] = {0, 65535, 1};
     std::swap(s->backtrackClassDef, s->inputClassDef);
     std::swap(s->backtrackClassDefFormat, s->inputClassDefFormat);
     StdoutCapture out;

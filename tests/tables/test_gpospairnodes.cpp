@@ -391,8 +391,9 @@ TEST(GposPairStruct, EveryOneOfNinetyThousandClassPairsIsPackedIntoItsRecord)
 
 TEST(GposPairStruct, FailedListsArePostedAndLeaveTheOthers)
 {
-    ClassPairs highClass = kClassPairs;
-    highClass.classDef1 = {{30, 30, 65535}};
+    // A class of all 65536 glyph ids has more glyphs than a list holds.
+    ClassPairs crowdedClass = kClassPairs;
+    crowdedClass.classDef1 = {{0, 65535, 1}};
     ClassPairs wideCoverage = kClassPairs;
     wideCoverage.coverage = {{0, 65535, 0}};
     const struct {
@@ -400,7 +401,7 @@ TEST(GposPairStruct, FailedListsArePostedAndLeaveTheOthers)
         const char *message;
         uint32_t coverage, classes1, classes2;
     } cases[] = {
-        {highClass,
+        {crowdedClass,
          "[ERROR] GlyphClassDefinitionLayoutIndexListListAlloc() failed with error code 7006 .\n", 2, 0, 0},
         {wideCoverage, "[ERROR] CoverageIndexListAlloc() failed with error code 7006 .\n", 0, 2, 3},
     };

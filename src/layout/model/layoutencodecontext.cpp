@@ -113,12 +113,16 @@ uint32_t layoutEncodeContextFormat2(LayoutWriter *w, uint32_t pos, ContextFormat
     layoutPutU16(w, pos + 6, s->classSetCount);
     pos += 8 + 2 * uint32_t(s->classSetCount);
     pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
-    if (!*status)
+    const bool late = layoutClassDefGoesLast(start, pos, s->classDefFormat, s->classDef);
+    if (!*status && !late)
         pos = layoutPlaceClassDef(w, start + 4, start, pos, s->classDefFormat, s->classDef, &s->classDefOffset,
                                   status);
     if (!*status)
         pos = classSets(w, start, start + 8, pos, s->classSetCount, s->classSetOffsets, s->classSets, contextRule,
                         status);
+    if (!*status && late)
+        pos = layoutPlaceClassDef(w, start + 4, start, pos, s->classDefFormat, s->classDef, &s->classDefOffset,
+                                  status);
     return pos;
 }
 
@@ -137,17 +141,24 @@ uint32_t layoutEncodeChainContextFormat2(LayoutWriter *w, uint32_t pos, ChainCon
     } defs[] = {{s->backtrackClassDefFormat, s->backtrackClassDef, &s->backtrackClassDefOffset},
                 {s->inputClassDefFormat, s->inputClassDef, &s->inputClassDefOffset},
                 {s->lookaheadClassDefFormat, s->lookaheadClassDef, &s->lookaheadClassDefOffset}};
+    bool late[3] = {};
     for (int i = 0; i < 3 && !*status; ++i) {
         if (!defs[i].format) {
             *defs[i].offset = 0;
             continue;
         }
-        pos = layoutPlaceClassDef(w, start + 4 + 2 * i, start, pos, defs[i].format, defs[i].table, defs[i].offset,
-                                  status);
+        late[i] = layoutClassDefGoesLast(start, pos, defs[i].format, defs[i].table);
+        if (!late[i])
+            pos = layoutPlaceClassDef(w, start + 4 + 2 * i, start, pos, defs[i].format, defs[i].table,
+                                      defs[i].offset, status);
     }
     if (!*status)
         pos = classSets(w, start, start + 12, pos, s->chainClassSetCount, s->chainClassSetOffsets,
                         s->chainClassSets, chainRule, status);
+    for (int i = 0; i < 3 && !*status; ++i)
+        if (late[i])
+            pos = layoutPlaceClassDef(w, start + 4 + 2 * i, start, pos, defs[i].format, defs[i].table,
+                                      defs[i].offset, status);
     return pos;
 }
 

@@ -58,11 +58,15 @@ uint32_t pairFormat2(LayoutWriter *w, uint32_t pos, PairPosFormat2Subtable *s, S
         }
     }
     pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
-    if (!*status)
+    const bool late = layoutClassDefGoesLast(start, pos, s->classDef1Format, s->classDef1);
+    if (!*status && !late)
         pos = layoutPlaceClassDef(w, start + 8, start, pos, s->classDef1Format, s->classDef1, &s->classDef1Offset,
                                   status);
     if (!*status)
         pos = layoutPlaceClassDef(w, start + 10, start, pos, s->classDef2Format, s->classDef2, &s->classDef2Offset,
+                                  status);
+    if (!*status && late)
+        pos = layoutPlaceClassDef(w, start + 8, start, pos, s->classDef1Format, s->classDef1, &s->classDef1Offset,
                                   status);
     return pos;
 }

@@ -42,6 +42,12 @@ uint32_t layoutPlaceCoverage(LayoutWriter *w, uint32_t fieldPos, uint32_t base, 
 uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, uint32_t pos, uint16_t recordedFormat,
                              const ClassDefTable *classDef, uint16_t *model, SfntStatus *status);
 
+// Whether a class definition placed at pos would reach past a 16-bit offset
+// from base, leaving what follows it out of reach: such a one is written
+// behind the other parts of its subtable instead. Tables that fit keep the
+// usual order.
+bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef);
+
 // The end of a part: the block's own failure when the part has none.
 inline uint32_t layoutFinishPart(const LayoutWriter *w, uint32_t pos, SfntStatus *status)
 {

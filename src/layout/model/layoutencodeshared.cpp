@@ -298,3 +298,15 @@ uint32_t layoutPlaceClassDef(LayoutWriter *w, uint32_t fieldPos, uint32_t base, 
         return pos;
     return IntExtClassDefTab(w, pos, recordedFormat, classDef, status);
 }
+
+bool layoutClassDefGoesLast(uint32_t base, uint32_t pos, uint16_t recordedFormat, const ClassDefTable *classDef)
+{
+    if (!classDef || classDef->format != recordedFormat || pos < base)
+        return false;
+    uint64_t size = 0;
+    if (recordedFormat == 1)
+        size = 6 + 2 * uint64_t(static_cast<const ClassDefFormat1 *>(classDef)->glyphCount);
+    else if (recordedFormat == 2)
+        size = 4 + 6 * uint64_t(static_cast<const ClassDefFormat2 *>(classDef)->classRangeCount);
+    return uint64_t(pos - base) + size > 0xFFFF;
+}

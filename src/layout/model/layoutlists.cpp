@@ -72,7 +72,7 @@ void GlyphClassDefinitionLayoutIndexListListFree(CoverageIndexListList *list)
 {
     if (!list)
         return;
-    for (uint16_t i = 0; list->lists && i < list->count; ++i)
+    for (uint32_t i = 0; list->lists && i < list->count; ++i)
         CoverageIndexListFree(&list->lists[i]);
     zovfree(&list->lists);
     list->count = 0;
@@ -211,15 +211,13 @@ SfntStatus GlyphClassDefinitionLayoutIndexListListAlloc(const ClassDefTable *cla
         if (c > p->highest)
             p->highest = c;
     });
-    if (g.highest == 0xFFFF)
-        return SFNT_INVALID;
     const uint32_t lists = uint32_t(g.highest) + 1;
     out->lists = layoutArray<CoverageIndexList>(lists);
     g.perClass = layoutArray<uint32_t>(lists);
     uint8_t *named = glyphCount ? layoutArray<uint8_t>(glyphCount) : nullptr;
     SfntStatus rc = out->lists && g.perClass && (named || !glyphCount) ? SFNT_OK : SFNT_NO_MEMORY;
     if (!rc) {
-        out->count = uint16_t(lists);
+        out->count = lists;
         LayoutWalkClassDef(classDef, format, 1, 0xFFFF, &g, [](void *t, uint16_t, uint16_t c) {
             ++static_cast<ClassGlyphLists *>(t)->perClass[c];
         });

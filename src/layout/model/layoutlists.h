@@ -16,8 +16,10 @@ struct CoverageIndexList {
     uint16_t *glyphs;
 };
 
+// 32-bit count: the class lists of a class definition that uses class 65535
+// are 65536, one per class value.
 struct CoverageIndexListList {
-    uint16_t count;
+    uint32_t count;
     CoverageIndexList *lists;
 };
 
@@ -54,8 +56,7 @@ int32_t CoverageIndexListFind(const CoverageIndexList *list, uint16_t glyph);
 SfntStatus CoverageIndexListListAlloc(uint16_t count, const CoverageTable *coverages, CoverageIndexListList *out);
 // One glyph list per class value 0 .. highest, each in class definition
 // order; list 0 holds the glyphs below glyphCount that no class names,
-// ascending (empty when glyphCount is 0). 7006 when the highest class is
-// 65535, whose 65536 lists no 16-bit count holds.
+// ascending (empty when glyphCount is 0).
 SfntStatus GlyphClassDefinitionLayoutIndexListListAlloc(const ClassDefTable *classDef, uint16_t format,
                                                         uint16_t glyphCount, CoverageIndexListList *out);
 // Frees every contained list and the array.

@@ -390,9 +390,7 @@ dynArray *layoutArray8Enum(void *owner, int index, dynArray *d, int mode)
     if (!l || index != 0 || !d)
         return nullptr;
     if (mode & DYNARRAY_WRITE) {
-        if (d->count > 0xFFFF)
-            return nullptr;
-        l->count = uint16_t(d->count);
+        l->count = d->count;
         l->lists = static_cast<CoverageIndexList *>(d->data);
         return d;
     }
