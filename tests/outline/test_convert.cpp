@@ -696,3 +696,120 @@ TEST(RwbConvert, MetricRoundingEndsOnValuesThatAreNotNumbers)
 }
 
 } // namespace
+
+namespace {
+
+struct Cubic {
+    float x0, y0, x1, y1, x2, y2, x3, y3;
+    auto key() const { return std::vector<long>{lround(x0 * 1000), lround(y0 * 1000), lround(x1 * 1000), lround(y1 * 1000), lround(x2 * 1000), lround(y2 * 1000), lround(x3 * 1000), lround(y3 * 1000)}; }
+};
+
+// The pieces of a BE outline, lines as cubics with their controls on the
+// ends, sorted: two outlines of the same curves from different starts give
+// the same list.
+std::vector<std::vector<long>> cubicPieces(const RwbCharacter *rec)
+{
+    std::vector<std::vector<long>> pieces;
+    for (int i = 0; i + 1 < rec->pointCount; ++i) {
+        if (rec->types[i + 1] == RWB_FIRST)
+            continue;
+        if (rec->types[i] == RWB_CURVE)
+            continue;
+        const int16_t *t = rec->types;
+        if (t[i + 1] == RWB_CURVE && i + 3 < rec->pointCount) {
+            pieces.push_back(Cubic{rec->x[i], rec->y[i], rec->x[i + 1], rec->y[i + 1], rec->x[i + 2], rec->y[i + 2],
+                                   rec->x[i + 3], rec->y[i + 3]}
+                                 .key());
+        } else {
+            pieces.push_back(
+                Cubic{rec->x[i], rec->y[i], rec->x[i], rec->y[i], rec->x[i + 1], rec->y[i + 1], rec->x[i + 1], rec->y[i + 1]}
+                    .key());
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    return pieces;
+}
+
+// The signed area of a BE outline, its cubics sampled finely.
+double sampledArea(const RwbCharacter *rec)
+{
+    double area = 0;
+    const auto add = [&area](double x0, double y0, double x1, double y1) { area += (x0 * y1 - x1 * y0) / 2; };
+    for (int i = 0; i + 1 < rec->pointCount; ++i) {
+        const int16_t *t = rec->types;
+        if (t[i + 1] == RWB_FIRST || t[i] == RWB_CURVE)
+            continue;
+        if (t[i + 1] != RWB_CURVE || i + 3 >= rec->pointCount) {
+            add(rec->x[i], rec->y[i], rec->x[i + 1], rec->y[i + 1]);
+            continue;
+        }
+        const float *x = rec->x + i, *y = rec->y + i;
+        double px = x[0], py = y[0];
+        for (int k = 1; k <= 64; ++k) {
+            const double u = k / 64.0, v = 1 - u;
+            const double qx = v * v * v * x[0] + 3 * v * v * u * x[1] + 3 * v * u * u * x[2] + u * u * u * x[3];
+            const double qy = v * v * v * y[0] + 3 * v * v * u * y[1] + 3 * v * u * u * y[2] + u * u * u * y[3];
+            add(px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+    }
+    return area;
+}
+
+} // namespace
+
+// A TrueType contour may start at an off-curve point; the record keeps the
+// file's order and marks the case by a control point as the closing repeat.
+// Its cubic form has the curves of the same contour started on the curve.
+TEST(RwbConvert, QuadraticContourStartingOffTheCurve)
+{
+    const int16_t S = RWB_FIRST, N = RWB_CORNER, C = RWB_CURVE;
+    struct Case {
+        const char *name;
+        std::vector<OutlinePoint> offStart, onStart; // the same contour from two starts
+    };
+    const Case cases[] = {
+        {"counter-clockwise, on-curve point before the start",
+         {{S, 0, 0}, {N, 100, 0}, {C, 200, 0}, {N, 200, 100}, {C, 200, 200}, {N, 100, 200}, {C, 0, 200}, {N, 0, 100}, {C, 0, 0}},
+         {{S, 100, 0}, {C, 200, 0}, {N, 200, 100}, {C, 200, 200}, {N, 100, 200}, {C, 0, 200}, {N, 0, 100}, {C, 0, 0}, {N, 100, 0}}},
+        {"clockwise, on-curve point before the start",
+         {{S, 0, 0}, {N, 0, 100}, {C, 0, 200}, {N, 100, 200}, {C, 200, 200}, {N, 200, 100}, {C, 200, 0}, {N, 100, 0}, {C, 0, 0}},
+         {{S, 0, 100}, {C, 0, 200}, {N, 100, 200}, {C, 200, 200}, {N, 200, 100}, {C, 200, 0}, {N, 100, 0}, {C, 0, 0}, {N, 0, 100}}},
+        {"off-curve points only, the start implied between the last and the first",
+         {{S, 0, 0}, {C, 200, 0}, {C, 200, 200}, {C, 0, 200}, {C, 0, 0}},
+         {{S, 0, 100}, {C, 0, 0}, {C, 200, 0}, {C, 200, 200}, {C, 0, 200}, {N, 0, 100}}},
+        {"off-curve start between off-curve points, a straight side after them",
+         {{S, 50, 0}, {C, 200, 0}, {N, 200, 200}, {N, 0, 200}, {C, 0, 0}, {C, 50, 0}},
+         {{S, 200, 200}, {N, 0, 200}, {C, 0, 0}, {C, 50, 0}, {C, 200, 0}, {N, 200, 200}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<long>> converted[2];
+        double area[2] = {0, 0};
+        int k = 0;
+        for (const auto *points : {&c.offStart, &c.onStart}) {
+            Record rec = newRecord();
+            rwb_set_format(rec.get(), RWB_FORMAT_QQ);
+            ASSERT_EQ(rwb_set_points(rec.get(), 0, nullptr, nullptr, nullptr), 0);
+            std::vector<int16_t> t;
+            std::vector<float> x, y;
+            for (const OutlinePoint &p : *points) {
+                t.push_back(p.type);
+                x.push_back(p.x);
+                y.push_back(p.y);
+            }
+            ASSERT_EQ(rwb_set_points(rec.get(), int(t.size()), t.data(), x.data(), y.data()), 0) << c.name;
+            Record round = newRecord();
+            rwb_copy(round.get(), rec.get());
+            ASSERT_EQ(rwb_qqtobe(rec.get(), 1000), 0) << c.name;
+            converted[k] = cubicPieces(rec.get());
+            // Through ZR and back the contour keeps its ink.
+            ASSERT_EQ(rwb_convert(round.get(), 1000, RWB_FORMAT_ZR), 0) << c.name;
+            ASSERT_EQ(rwb_convert(round.get(), 1000, RWB_FORMAT_BE), 0) << c.name;
+            area[k] = sampledArea(round.get());
+            ++k;
+        }
+        EXPECT_EQ(converted[0], converted[1]) << c.name;
+        EXPECT_NEAR(area[0], area[1], std::abs(area[1]) * 0.01) << c.name;
+    }
+}

@@ -72,7 +72,17 @@ Polyline sampleContour(const std::vector<Pt> &p, const std::vector<bool> &off, b
 {
     const int m = int(p.size());
     Polyline out;
-    int s = 0;
+    // A contour starting off the curve is walked from where the curve
+    // through its first point begins, as FreeType and the conversions
+    // start it: the point before it, or their implied midpoint.
+    if (m > 1 && off[0] && off[m - 1]) {
+        std::vector<Pt> q{lerp(p[m - 1], p[0], 0.5)};
+        std::vector<bool> qoff{false};
+        q.insert(q.end(), p.begin(), p.end());
+        qoff.insert(qoff.end(), off.begin(), off.end());
+        return sampleContour(q, qoff, cubic);
+    }
+    int s = m > 1 && off[0] ? m - 1 : 0;
     while (s < m && off[s])
         ++s;
     if (s == m) {
@@ -138,7 +148,11 @@ std::vector<Polyline> sampleRecord(const RwbCharacter *rec)
             p.push_back({rec->x[k], rec->y[k]});
             off.push_back(rec->types[k] == RWB_CURVE);
         }
+        // The closing repeat of a quadratic contour tells whether it starts
+        // off the curve.
         if (p.size() > 1 && p.back().x == p.front().x && p.back().y == p.front().y) {
+            if (!cubic)
+                off.front() = off.back();
             p.pop_back();
             off.pop_back();
         }

@@ -18,12 +18,7 @@ struct FreeTypeMeasure {
     std::vector<double> areas; // signed area of each contour's point polygon
 };
 
-bool samePoint(const FT_Vector &a, const FT_Vector &b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-
-FreeTypeMeasure measure(const FT_Outline &o, bool cubic)
+FreeTypeMeasure measure(const FT_Outline &o)
 {
     FreeTypeMeasure m;
     m.contours = o.n_contours;
@@ -32,19 +27,14 @@ FreeTypeMeasure measure(const FT_Outline &o, bool cubic)
     for (int c = 0; c < o.n_contours; ++c) {
         const int last = o.contours[c], n = last - first + 1;
         double area = 0;
-        int start = -1;
         for (int k = first; k <= last; ++k) {
             const int next = k == last ? first : k + 1;
             area += double(o.points[k].x) * o.points[next].y - double(o.points[next].x) * o.points[k].y;
-            if (start < 0 && FT_CURVE_TAG(o.tags[k]) == FT_CURVE_TAG_ON)
-                start = k;
         }
-        if (cubic) // every segment drawn, the closing one too
-            m.points += n + 1;
-        else if (start < 0) // started and closed at an implied midpoint
-            m.points += n + 2;
-        else // closed unless the point before the start repeats it
-            m.points += n + !samePoint(o.points[start], o.points[start == first ? last : start - 1]);
+        // Every contour repeats its first point as its closing point: the
+        // cubic one as the end of its closing segment, the quadratic one in
+        // the file's order.
+        m.points += n + 1;
         m.areas.push_back(area / 2);
         first = last + 1;
     }
@@ -80,7 +70,7 @@ void checkEveryGlyph(const FontCase &font)
         SCOPED_TRACE(g);
         const bool filled = ftFillRecord(face, g, rec.get());
         EXPECT_TRUE(filled);
-        const FreeTypeMeasure m = measure(face->glyph->outline, font.format == RWB_FORMAT_BE);
+        const FreeTypeMeasure m = measure(face->glyph->outline);
         int contours = -1, covered = -1;
         contourcount(rec->contours, &contours, &covered);
         EXPECT_EQ(contours, m.contours);

@@ -2,6 +2,7 @@
 // A glyph's unscaled FreeType outline drawn into a character record through
 // the path builder: QQ for a quadratic outline, BE for a cubic one. For the
 // tests and benchmarks of the outline library.
+#include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbpath.h"
 
@@ -11,6 +12,7 @@
 #include FT_OUTLINE_H
 
 #include <cstring>
+#include <vector>
 
 namespace ftoutlinepath {
 
@@ -47,37 +49,27 @@ inline int ftRecordFormat(FT_Face face)
     return format && std::strcmp(format, "CFF") == 0 ? RWB_FORMAT_BE : RWB_FORMAT_QQ;
 }
 
-// A quadratic outline keeps its points as they stand, consecutive off-curve
-// points implying their midpoints; each contour starts at an on-curve point
-// (or the implied midpoint of a contour without one).
+// A quadratic outline keeps its points in the file's order, as the font
+// interface reads them: consecutive off-curve points imply their midpoints,
+// and each contour repeats its first point as its closing point, typed as a
+// control point when the contour starts off the curve.
 inline void ftDrawQuadratic(const FT_Outline &o, RwbCharacter *rec)
 {
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
     int first = 0;
     for (int c = 0; c < o.n_contours; ++c) {
-        const int last = o.contours[c], n = last - first + 1;
-        int start = first;
-        while (start <= last && FT_CURVE_TAG(o.tags[start]) != FT_CURVE_TAG_ON)
-            ++start;
-        int from = 0;
-        if (start > last) {
-            rwb_path_moveto(rec, (float(o.points[last].x) + float(o.points[first].x)) / 2,
-                            (float(o.points[last].y) + float(o.points[first].y)) / 2);
-            start = first;
-        } else {
-            rwb_path_moveto(rec, float(o.points[start].x), float(o.points[start].y));
-            from = 1;
+        const int last = o.contours[c];
+        for (int i = first; i <= last + 1; ++i) {
+            const int k = i <= last ? i : first;
+            const bool on = FT_CURVE_TAG(o.tags[k]) == FT_CURVE_TAG_ON;
+            types.push_back(i == first ? int16_t(RWB_FIRST) : on ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE));
+            x.push_back(float(o.points[k].x));
+            y.push_back(float(o.points[k].y));
         }
-        for (int k = from; k < n; ++k) {
-            const int i = first + (start - first + k) % n;
-            const float x = float(o.points[i].x), y = float(o.points[i].y);
-            if (FT_CURVE_TAG(o.tags[i]) == FT_CURVE_TAG_ON)
-                rwb_path_lineto(rec, x, y);
-            else
-                rwb_path_offcurve(rec, x, y);
-        }
-        rwb_path_close(rec);
         first = last + 1;
     }
+    rwb_set_points(rec, int(types.size()), types.data(), x.data(), y.data());
 }
 
 // Loads glyph g unscaled and draws it into rec with its number and advance;
@@ -90,11 +82,14 @@ inline bool ftFillRecord(FT_Face face, FT_UInt g, RwbCharacter *rec)
     const FT_Glyph_Metrics &m = face->glyph->metrics;
     rwb_set_number_and_widths(rec, int(g), double(m.horiAdvance), double(m.horiBearingX));
     const int format = ftRecordFormat(face);
+    if (format == RWB_FORMAT_QQ) {
+        rwb_set_format(rec, format);
+        ftDrawQuadratic(face->glyph->outline, rec);
+        return rwb_get_status(rec) == 0;
+    }
     rwb_path_begin(rec);
     rwb_set_format(rec, format);
-    if (format == RWB_FORMAT_QQ) {
-        ftDrawQuadratic(face->glyph->outline, rec);
-    } else {
+    {
         // FreeType's decomposition hands a cubic outline over segment by
         // segment, as a drawing interface would.
         FT_Outline_Funcs funcs{};

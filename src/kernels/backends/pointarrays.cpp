@@ -3,6 +3,9 @@
 #include "outline/records/rwbcontours.h"
 #include "outline/records/rwbkernels.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 constexpr int kStart = 12, kOn = 13, kOff = 14, kSmooth = 15;
@@ -72,6 +75,46 @@ bool contourToBe(Output &out, const int16_t *types, const float *x, const float 
     return true;
 }
 
+// A closed quadratic contour whose closing repeat is a control point
+// starts off the curve: its cubic form starts where the curve through that
+// control begins, at the point before it or at their implied midpoint.
+bool offCurveStartToBe(Output &out, const int16_t *types, const float *x, const float *y, int first,
+                       int last)
+{
+    const int m = last - first; // the points without the closing repeat
+    std::vector<int16_t> t;
+    std::vector<float> px, py;
+    t.reserve(size_t(m) + 2);
+    px.reserve(size_t(m) + 2);
+    py.reserve(size_t(m) + 2);
+    const int before = last - 1;
+    int end = last; // the points first .. end - 1 follow the new start
+    if (m > 1 && types[before] != kOff) {
+        t.push_back(kStart);
+        px.push_back(x[before]);
+        py.push_back(y[before]);
+        end = before;
+    } else {
+        t.push_back(kStart);
+        px.push_back((x[before] + x[first]) / 2);
+        py.push_back((y[before] + y[first]) / 2);
+    }
+    for (int i = first; i < end; ++i) {
+        t.push_back(i == first ? int16_t(kOff) : types[i]);
+        px.push_back(x[i]);
+        py.push_back(y[i]);
+    }
+    t.push_back(kOn);
+    px.push_back(px.front());
+    py.push_back(py.front());
+    return contourToBe(out, t.data(), px.data(), py.data(), 0, int(t.size()) - 1);
+}
+
+bool startsOffCurve(const int16_t *types, const float *x, const float *y, int first, int last)
+{
+    return last > first && types[last] == kOff && x[last] == x[first] && y[last] == y[first];
+}
+
 } // namespace
 
 int contourorder(const int16_t *table, const int16_t *types, const float *x, const float *y,
@@ -88,7 +131,10 @@ int contourorder(const int16_t *table, const int16_t *types, const float *x, con
             break;
         if (last < first)
             continue;
-        if (!contourToBe(out, types, x, y, first - 1, last - 1))
+        const bool converted = startsOffCurve(types, x, y, first - 1, last - 1)
+            ? offCurveStartToBe(out, types, x, y, first - 1, last - 1)
+            : contourToBe(out, types, x, y, first - 1, last - 1);
+        if (!converted)
             break;
     }
     return 0;
