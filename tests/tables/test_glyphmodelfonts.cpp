@@ -4,6 +4,8 @@
 #include "nodefixtures.h"
 #include "qzovffcharset.h"
 #include "qzovffotf.h"
+#include "qzovoutline.h"
+#include "qzovpaintmapping.h"
 #include "realfonts.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -137,6 +140,47 @@ TEST(GlyphModelFonts, CharsetOverFilesWithoutFonts)
         EXPECT_TRUE(set.selectedGlyphText().isEmpty());
         set.setCodeSelection(ZOVIndexSelection(0, 100));
         EXPECT_EQ(set.entryCount(), 0u);
+    }
+}
+
+// A click on each on-curve point of a glyph selects that point, or the
+// later point that lies exactly on it.
+TEST(GlyphModelFonts, HitTestFindsEveryOnCurvePoint)
+{
+    for (const char *path : {kDejaVu, kFreeSerif}) {
+        SCOPED_TRACE(path);
+        QZOVffOTF file(QString::fromLatin1(path), 1);
+        const int em = int(file.unitsPerEm(0));
+        QZOVPaintMapping m;
+        m.setUnitScale(0.4, -0.4);
+        m.setUnitOffset(100, 900);
+        int tested = 0;
+        for (uint32_t code : {uint32_t('g'), uint32_t('&'), uint32_t('@'), uint32_t('B'), 0xE6u, 0x416u}) {
+            SCOPED_TRACE(code);
+            const int charIndex = file.charIndex(file.gidOfUnicode(code, 0), 0);
+            ASSERT_GE(charIndex, 0);
+            std::unique_ptr<QZOVOutline> o(file.outline(0, charIndex, em, em, 1, 1, 0));
+            ASSERT_NE(o, nullptr);
+            ASSERT_GT(o->pointCount(), 0);
+            const float *x = o->xArray(), *y = o->yArray();
+            for (int i = 0; i < o->pointCount(); ++i) {
+                if (o->pointTypes()[i] == 14)
+                    continue;
+                const QPointF p = m.toDevice(QPointF(x[i], y[i]));
+                QZOVOutlineSelection result;
+                const QZOVOutlineSelection none;
+                int flags = 0x48;
+                EXPECT_TRUE(o->hitTest(&result, &flags, &none, &p, nullptr, 3, &m)) << i;
+                EXPECT_EQ(flags, 0x348) << i;
+                ASSERT_TRUE(result.hasItems()) << i;
+                const uint32_t got = result.current();
+                const bool same = result.contains(uint32_t(i))
+                    || (got < uint32_t(o->pointCount()) && x[got] == x[i] && y[got] == y[i]);
+                EXPECT_TRUE(same) << i << " picked " << got;
+                ++tested;
+            }
+        }
+        EXPECT_GT(tested, 100);
     }
 }
 
