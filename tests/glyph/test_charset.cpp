@@ -46,7 +46,8 @@ void fillList(ZOVCodeGidList *list, const std::vector<CodeEntry> &entries, bool 
 class ListFont : public QZOVffFile, public QZOVffFont
 {
 public:
-    explicit ListFont(int glyphs, uint32_t base = 0) : QZOVffFile(QStringLiteral("/fonts/list.otf")), count(glyphs), base(base)
+    explicit ListFont(int glyphs, uint32_t base = 0)
+        : QZOVffFile(QStringLiteral("/fonts/list.otf")), count(glyphs), base(base)
     {
         setFileKind(11);
     }
