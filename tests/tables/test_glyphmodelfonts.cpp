@@ -78,36 +78,44 @@ CodePairs charsetPairs(const QZOVffCharset &set)
     return out;
 }
 
-TEST(GlyphModelFonts, CharsetByCmapEqualsFontTools)
+// Every 'cmap' key of the font, and a code filter over the last one.
+void expectCharsetsOfFontTools(const char *path)
 {
-    for (const char *path : {kDejaVu, kFreeSerif}) {
-        SCOPED_TRACE(path);
-        const std::vector<CodePairs> expected = fontToolsCmaps(path);
-        ASSERT_FALSE(expected.empty());
-        QZOVffOTF file(QString::fromLatin1(path), 1);
-        QZOVffCharset set;
-        set.setFontInfo(&file, 0);
-        ASSERT_EQ(set.entryCount(), unsigned(file.glyphCount(0)));
-        ASSERT_GE(file.keyCount(0), int(expected.size()));
-        for (size_t k = 0; k < expected.size(); ++k) {
-            SCOPED_TRACE(k);
-            set.setFontEncoding(int(k));
-            ASSERT_EQ(set.fontEncoding(), int(k));
-            CodePairs want = expected[k];
-            std::sort(want.begin(), want.end());
-            EXPECT_EQ(charsetPairs(set), want);
-        }
-        // A Latin block filter keeps exactly the pairs of its codes.
-        set.setFontEncoding(int(expected.size()) - 1);
-        set.setCodeSelection(ZOVIndexSelection(0x41, 0x5A));
-        CodePairs latin;
-        for (const auto &p : expected.back())
-            if (p.first >= 0x41 && p.first <= 0x5A)
-                latin.push_back(p);
-        std::sort(latin.begin(), latin.end());
-        EXPECT_EQ(charsetPairs(set), latin);
-        EXPECT_EQ(latin.size(), 26u);
+    const std::vector<CodePairs> expected = fontToolsCmaps(path);
+    ASSERT_FALSE(expected.empty());
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    QZOVffCharset set;
+    set.setFontInfo(&file, 0);
+    ASSERT_EQ(set.entryCount(), unsigned(file.glyphCount(0)));
+    ASSERT_GE(file.keyCount(0), int(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        set.setFontEncoding(int(k));
+        ASSERT_EQ(set.fontEncoding(), int(k));
+        CodePairs want = expected[k];
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(charsetPairs(set), want);
     }
+    // A Latin block filter keeps exactly the pairs of its codes.
+    set.setFontEncoding(int(expected.size()) - 1);
+    set.setCodeSelection(ZOVIndexSelection(0x41, 0x5A));
+    CodePairs latin;
+    for (const auto &p : expected.back())
+        if (p.first >= 0x41 && p.first <= 0x5A)
+            latin.push_back(p);
+    std::sort(latin.begin(), latin.end());
+    EXPECT_EQ(charsetPairs(set), latin);
+    EXPECT_EQ(latin.size(), 26u);
+}
+
+TEST(GlyphModelFonts, TrueTypeCharsetsByCmapEqualFontTools)
+{
+    expectCharsetsOfFontTools(kDejaVu);
+}
+
+TEST(GlyphModelFonts, CffCharsetsByCmapEqualFontTools)
+{
+    expectCharsetsOfFontTools(kFreeSerif);
 }
 
 TEST(GlyphModelFonts, CharsetOverFilesWithoutFonts)
