@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPen>
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -98,7 +99,79 @@ public:
     void setStatusTexts(const QString &noFont, const QString &noGlyph, const QString &notInFont,
                         const QString &loadFailed);
     void setCellGeometry(double xShift, double yShift, double rightExtra, double bottomExtra);
+
+    // The glyph's lines and cell in font units, with the cell geometry of
+    // the line the glyph is laid out in.
+    double leftExtent() const { return m_glyphMetrics.lsb + m_cellXShift; }
+    double rightExtent() const { return m_glyphMetrics.rsb + m_cellRightExtra - m_cellXShift; }
+    double topExtent() const { return m_glyphMetrics.tsb - m_cellYShift; }
+    double bottomExtent() const { return m_glyphMetrics.bsb + m_cellBottomExtra + m_cellYShift; }
+    double originX() const { return m_glyphMetrics.xMin - leftExtent(); }
+    double leftEdgeX() const { return originX(); }
+    double advanceX() const { return m_glyphMetrics.xMax + rightExtent(); }
+    double topY() const { return m_glyphMetrics.yMax + topExtent(); }
+    double bottomY() const { return m_glyphMetrics.yMin - bottomExtent(); }
+    double baselineY() const { return -m_cellYShift; }
+    double ascenderY() const { return m_fontMetrics.ascender - m_cellYShift; }
+    double descenderY() const { return m_fontMetrics.descender - m_cellYShift; }
+    double typoAscenderY() const { return m_fontMetrics.typoAscender - m_cellYShift; }
+    double typoDescenderY() const { return m_fontMetrics.typoDescender - m_cellYShift; }
+    double winAscentY() const { return m_fontMetrics.winAscent - m_cellYShift; }
+    // A depth: the line lies at its negative.
+    double winDescentDepth() const { return m_fontMetrics.winDescent + m_cellYShift; }
+    double fontTopY() const { return m_fontMetrics.yMax - m_cellYShift; }
+    double fontBottomY() const { return m_fontMetrics.yMin - m_cellYShift; }
+    double cellWidth() const
+    {
+        const GlyphMetrics &g = m_glyphMetrics;
+        return g.lsb + g.xMax - g.xMin + g.rsb + m_cellRightExtra;
+    }
+    double cellHeight() const
+    {
+        const GlyphMetrics &g = m_glyphMetrics;
+        return g.tsb + g.yMax - g.yMin + g.bsb + m_cellBottomExtra;
+    }
+    double cellWidthOnDevice() const { return m_paintMapping.dxToDevice(cellWidth()); }
+    double cellHeightOnDevice() const { return m_paintMapping.dyToDevice(-cellHeight()); }
+
+    // Mode 2 places the advance point on the baseline at (x, y), mode 3 the
+    // middle of the em's top, any other the origin.
+    void updateMapping(double x, double y, double scaleX, double scaleY, int mode);
+    // The em box fits the rectangle less a margin of percent, centred on
+    // the glyph's extent and the font box.
+    void fitToRect(const QRectF &rect, int percent);
+    void metricsChanged();
+    QRectF imageRect() const;
+    // Empty when there is no selection box.
+    QRectF selectionRect();
+
     const std::vector<AnchorPoint> &anchorPointList() const { return m_anchorPoints; }
+    void addAnchorPoint(int32_t x, int32_t y, int32_t label, int32_t data)
+    {
+        m_anchorPoints.push_back({x, y, label, data});
+    }
+    void appendAnchorPoint(const AnchorPoint &a) { m_anchorPoints.push_back(a); }
+    // At outline point n, coordinates truncated; nothing for a point the
+    // outline does not have.
+    void addAnchorPointAtPoint(int n, int32_t label, int32_t data);
+    void clearAnchorPoints() { m_anchorPoints.clear(); }
+    void setAnchorPoints(const std::vector<AnchorPoint> &list) { m_anchorPoints = list; }
+    // The first and second anchors, or defaults on the glyph's lines by type.
+    AnchorPoint firstAnchorPoint(int type) const;
+    AnchorPoint secondAnchorPoint(int type) const;
+    void setAnchorPoint(const AnchorPoint &a);
+    void setAnchorPointFields(int32_t x, int32_t y, int32_t label, int32_t data)
+    {
+        setAnchorPoint({x, y, label, data});
+    }
+    void setSecondAnchorPoint(const AnchorPoint &a);
+    void setSecondAnchorPointFields(int32_t x, int32_t y, int32_t label, int32_t data)
+    {
+        setSecondAnchorPoint({x, y, label, data});
+    }
+    // Between positions relative to the glyph box and to the origin.
+    AnchorPoint anchorFromGlyph(const AnchorPoint &a) const;
+    AnchorPoint anchorToGlyph(const AnchorPoint &a) const;
 
     void setOutlinePending() { m_flags |= FlagOutlinePending; }
     void setImagePending() { m_flags |= FlagImagePending; }

@@ -10,6 +10,8 @@
 #include <vector>
 
 class QPainter;
+class QPointF;
+class QRectF;
 class QZOVCharSettings;
 class QZOVPaintMapping;
 struct RwbCharacter;
@@ -93,6 +95,55 @@ public:
     // contours / points. Valid until the next call.
     int *selectedContourList();
     int *selectedPointList();
+
+    // Hit-test flag word: the level in the low bits (4: the level of the
+    // current selection's mode), the modifiers and the kind of hit going
+    // in, what the click met coming out.
+    enum HitFlags : int {
+        HitLevelMask = 0x07,
+        HitLevelOfMode = 4,
+        HitReplace = 0x08,
+        HitToggle = 0x10,
+        HitExtend = 0x20,
+        HitClick = 0x40,
+        HitRectangle = 0x80,
+        HitPointFound = 0x100,
+        HitPointSelected = 0x200,
+    };
+    static int hitLevelOfMode(int mode);
+
+    ZOVIndexSelection selectedContours() const { return contoursOf(m_selection); }
+    ZOVIndexSelection selectedPoints() const { return pointsOf(m_selection); }
+    // Partly selected contours become whole (above point level).
+    void expandToContours(QZOVOutlineSelection *s) const;
+    void expandSelection() { expandToContours(&m_selection); }
+    void changeContours(const ZOVIndexSelection &contours, QZOVOutlineSelection *s, bool add, bool expand) const;
+    // The group root of contour c within the set, or -1.
+    int outermostContour(int c, const ZOVIndexSelection &set) const;
+    // (x, y) is a device position, radius in device pixels; ties go to the
+    // later point, so a contour's closing copy wins over its start.
+    int pointAt(double x, double y, const QZOVPaintMapping *mapping, double radius) const;
+    void selectPoint(int n, QZOVOutlineSelection *s) const;
+    void selectPointAt(const QPointF &p, const QZOVPaintMapping *mapping, QZOVOutlineSelection *s,
+                       double radius) const;
+    void selectContourAt(const QPointF &p, const QZOVPaintMapping *mapping, QZOVOutlineSelection *s,
+                         double radius) const;
+    void selectContourPoints(int n, QZOVOutlineSelection *s) const;
+    void selectPointsInRect(const QRectF &rect, const QZOVPaintMapping *mapping, QZOVOutlineSelection *s,
+                            double radius) const;
+    // The selection that a click at p or a rectangle from p to q makes of
+    // current; true when it differs from current.
+    bool hitTest(QZOVOutlineSelection *result, int *flags, const QZOVOutlineSelection *current, const QPointF *p,
+                 const QPointF *q, double radius, const QZOVPaintMapping *mapping) const;
+    bool selectAt(QZOVOutlineSelection *result, int *flags, const QPointF *p, const QPointF *q, double radius,
+                  const QZOVPaintMapping *mapping) const
+    {
+        return hitTest(result, flags, &m_selection, p, q, radius, mapping);
+    }
+    bool isAllSelected() const;
+    // Glyph units; at character level the box takes in the side bearings.
+    // The record keeps the selection as point flags afterwards.
+    void selectionBounds(double *xmin, double *xmax, double *ymin, double *ymax);
 
     // n is the point room the edit needs (negative: no test); mode 16 or 32
     // hands the selection to the record as flags, another mode >= 0 drops
