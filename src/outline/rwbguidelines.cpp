@@ -118,14 +118,17 @@ SfntStatus guidelines_copy(ZovGuidelines *dest, const ZovGuidelines *src)
 {
     if (!dest || dest == src)
         return DYNARRAY_OK;
+    dynArray to;
+    dynArrayInitEmpty(&to);
+    if (src && src->list.count) {
+        // Copied before dest's list goes: src may point into it.
+        dynArray from;
+        listView(src, &from);
+        SfntStatus st = dynArrayCopy(&to, &from, DYNARRAY_WHOLE);
+        if (st != DYNARRAY_OK)
+            return st;
+    }
     guidelines_clear(dest);
-    if (!src)
-        return DYNARRAY_OK;
-    dynArray from, to;
-    listView(src, &from);
-    SfntStatus st = dynArrayCopy(&to, &from, DYNARRAY_WHOLE);
-    if (st != DYNARRAY_OK)
-        return st;
     guidelines_list_access(&dest->list, 0, &to, DYNARRAY_WRITE);
     return DYNARRAY_OK;
 }
