@@ -128,6 +128,7 @@ QZOVffCharacter::QZOVffCharacter()
 
 QZOVffCharacter::~QZOVffCharacter()
 {
+    acquireSupData(true);
     deleteImage();
     deleteOutline();
 }

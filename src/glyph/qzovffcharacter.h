@@ -23,8 +23,13 @@ class QColor;
 class QWidget;
 class QZOVffFont;
 class QZOVffNode;
+class QZOVffCharset;
 class QZOVGlyphImage;
+class QZOVGlyphUndoStore;
 class QZOVOutline;
+class QZOVOutlineSelection;
+struct QZOVMarkerPoints;
+struct ZovGuideline;
 
 class QZOVffCharacter : public QZOVff
 {
@@ -200,6 +205,25 @@ public:
     bool setGlyphOpacity(int alpha);
     void setPixelSize(int width, int height);
 
+    // Undo versions: the current outline as the newest snapshot of the
+    // glyph, and the newest snapshot back into the glyph and the font. A
+    // snapshot of another format or a damaged one changes nothing.
+    virtual bool writeVersion(QZOVGlyphUndoStore *store, const QString &label);
+    virtual bool restoreVersion(QZOVGlyphUndoStore *store);
+
+    // Supplementary data (qzovffsupdata.h), made on first use; the
+    // accessors fall back to one program-wide block when it cannot be.
+    struct SupData;
+    bool acquireSupData(bool release);
+    SupData *supGuidelines();
+    QZOVMarkerPoints *pointBuffer();
+    QZOVffCharset *charset();
+    std::vector<QZOVOutlineSelection *> *highlightList();
+    void setGridData(const int32_t words[7]);
+    bool setHorizontalLines(const int32_t words[8]);
+    bool setGuidelines(const int32_t words[20]);
+    bool setGuideLineList(uint32_t count, const ZovGuideline *entries);
+
 protected:
     bool setGlyphFlag(int bit, bool on);
     // The char index of the glyph in its font, -1 when there is none.
@@ -230,6 +254,7 @@ protected:
     double m_cellXShift = 0, m_cellYShift = 0, m_cellRightExtra = 0, m_cellBottomExtra = 0;
     int m_state = NoFont;
     QString m_statusTexts[4];
+    SupData *m_supData = nullptr;
 };
 
 // Automatic background filling in white for the active and inactive groups.

@@ -13,6 +13,7 @@ class QPainter;
 class QPointF;
 class QRectF;
 class QZOVCharSettings;
+class QZOVClipboard;
 class QZOVPaintMapping;
 struct RwbCharacter;
 
@@ -155,6 +156,22 @@ public:
     void endEdit(int n, int mode, bool updateBearings);
     void endEdit() { endEdit(0, -1, false); }
     void endSelectionEdit() { endEdit(-1, 0, false); }
+
+    // The outline as one data block: the record serialised with its extra
+    // data, then the selection. Without a buffer *size gets the block's
+    // size; otherwise *size is the room in and the bytes written or read
+    // out, 0 when nothing usable was. A block is read whole or not at all,
+    // and only into an outline of its record's format; the outline keeps
+    // its unit size.
+    void writeData(char *buffer, unsigned *size) const;
+    void readData(const char *buffer, unsigned *size);
+    static QZOVOutline *fromData(const char *buffer, unsigned *size);
+    static QZOVOutline *fromClipboard(const QZOVClipboard *item);
+    // A failed copy leaves the item empty.
+    void copyToClipboard(QZOVClipboard *item) const;
+    bool matchesFormatName(const char *name) const;
+    static void writeSelectionData(const QZOVOutlineSelection &s, char *buffer, unsigned *size);
+    static void readSelectionData(QZOVOutlineSelection *s, const char *buffer, unsigned *size);
 
     void translate(float dx, float dy);
     bool round(int mode);
