@@ -171,8 +171,9 @@ void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, floa
     }
     if ((aout > kTen || inflNext) && P.t[P.n - 1] < 0.88f)
         P.append(std::max((P.t[P.n - 1] + 1) / 2, 0.88f));
-    // Split every gap wider than d at its half turn; the right piece is
-    // looked at again.
+    // Split every gap wider than d at its half turn until no piece is wider:
+    // where the tangent turns mostly near one end of a gap, the half turn
+    // lies there too and leaves the other piece wide.
     const float d = m > 3 ? 1.0f / m : 0.3f;
     for (int g = 0; g <= P.n && P.n < kMaxParams;) {
         const float left = g ? P.t[g - 1] : 0, right = g < P.n ? P.t[g] : 1;
@@ -187,7 +188,6 @@ void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, floa
         if (!(t > left + kAtEnd && t < right - kAtEnd))
             t = (left + right) / 2;
         P.insert(g, t);
-        ++g;
     }
 }
 

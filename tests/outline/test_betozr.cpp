@@ -138,6 +138,11 @@ TEST(BeToZr, CurvePointParameters)
         {"straight", cubicOnly(0, 0, 100, 0, 200, 0, 300, 0), {0.12f, 0.31f, 0.5f, 0.69f, 0.88f},
          1e-6f},
         {"flat S", cubicOnly(0, 0, 100, 5, 190, -5, 300, 0), {-1}, 1e-6f},
+        // A glyph's stroke that turns mostly near its ends: the half turn of
+        // the gap between 30 and 60 degrees lies near the end, and the wide
+        // piece it leaves is split again, twice.
+        {"long diagonal", cubicOnly(445, 15, 445, 40, 624, 342, 684, 342),
+         {0.12f, 0.2812f, 0.493f, 0.6578f, 0.8052f, 0.9199f}, 0.001f},
     };
     for (Case &c : cases) {
         PointArrays p = betweenCorners(c.cubic);
