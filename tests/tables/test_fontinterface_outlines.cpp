@@ -1,12 +1,14 @@
 #include "fontbytes.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
+#include "outlinesampling.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovoutline.h"
 #include "realfonts.h"
 #include "sharedfontfiles.h"
 #include "rwbcharacter.h"
+#include "rwbconvert.h"
 #include "tangentpoints.h"
 #include "sfntglyf.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -296,6 +299,165 @@ INSTANTIATE_TEST_SUITE_P(RealFonts, FontInterfaceOutlinesOfFont, testing::Values
                                  if (!isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              return name;
+                         });
+
+// What the viewers paint and the tools convert, held against the curves
+// FreeType draws for the same glyph: the outline, the cubic painting copy of
+// a quadratic one, and the conversions, each within the largest distance
+// per 1000 units that its path allows. The first glyph past its limit
+// fails its case.
+//
+// The figures: both fits measure a sample's deviation to first order (the
+// curve's implicit equation over its gradient), which on the outer side of
+// a bend tighter than the distance counts little more than half of it, so
+// a fitted piece lies within twice its tolerance. BE to QQ fits 16 samples
+// of each cubic within 25 units of the 15000 body (1.7, so 3.3). ZR to BE
+// fits within 15 units of the body (1.0, so 2.0) to the spline through the
+// curve points that BE to ZR places by turn, not by distance; that spline
+// strays most where a long, nearly straight S bend gets its one curve point
+// at the inflection (6.5 on FreeSerif's glyph 5172). ZR to QQ fits within
+// 15 units of the record's own unit (7.3 at 2048); through the ZR curve
+// points every glyph of DejaVu Sans stays within 9.
+struct ConversionPath {
+    const char *name;
+    std::vector<int> formats; // converted through, after the font's own
+    double per1000;
+};
+
+const char *const kPaintingCopy = "painting copy";
+
+struct ConversionCase {
+    const char *font;
+    int member;
+    int stride; // every stride-th glyph, the last one always among them
+    int block; // of the glyphs taken, those whose ordinal modulo kConversionBlocks is block
+};
+
+// Each font runs as a few blocks of glyphs spread over the whole font, so
+// that the test shards share the work.
+constexpr int kConversionBlocks = 4;
+
+class FontInterfaceConversions : public testing::TestWithParam<ConversionCase>
+{
+};
+
+TEST_P(FontInterfaceConversions, PaintingCopyAndConversionsFollowFreeType)
+{
+    using namespace outlinesampling;
+    const ConversionCase font = GetParam();
+    const QString path = QString::fromLatin1(font.font);
+    QZOVffOTF *file;
+    {
+        StdoutCapture quiet;
+        file = &sharedFontFile(font.font, 0);
+    }
+    Face ft(path, font.member);
+    ASSERT_TRUE(ft.face);
+    const bool cff = ft.cff();
+    const int glyphs = int(ft.face->num_glyphs), em = ft.face->units_per_EM;
+    const GlyfHeaders glyf(cff ? QString() : path);
+    const std::vector<ConversionPath> paths = cff
+        ? std::vector<ConversionPath>{{"outline", {}, 0.01}, {"BE to QQ", {RWB_FORMAT_QQ}, 2 * 25.0 / 15},
+                                      {"BE to ZR to BE", {RWB_FORMAT_ZR, RWB_FORMAT_BE}, 7.0}}
+        : std::vector<ConversionPath>{{"outline", {}, 0.01}, {kPaintingCopy, {}, 0.01},
+                                      {"QQ to BE", {RWB_FORMAT_BE}, 0.01},
+                                      {"QQ to ZR to QQ", {RWB_FORMAT_ZR, RWB_FORMAT_QQ}, 9.0}};
+    // The CJK member's 65535 glyphs take minutes under the sanitizers: a
+    // stride of them in the run, KYV_EVERY_GLYPH=1 asks for all, for a
+    // check by hand.
+    const int stride = qEnvironmentVariableIntValue("KYV_EVERY_GLYPH") ? 1 : font.stride;
+    RwbCharacter *work = rwb_new();
+    Workspace space;
+    std::vector<double> worst(paths.size(), 0.0);
+    int compared = 0, taken = 0;
+    std::string failure;
+    // The font file's messages and the ZR to QQ converter's report of its
+    // grid on every call stay off the test's output.
+    auto quiet = std::make_unique<StdoutCapture>();
+    for (int g = 0; g < glyphs && failure.empty(); ++g) {
+        if (g % stride != 0 && g != glyphs - 1)
+            continue;
+        if (taken++ % kConversionBlocks != font.block)
+            continue;
+        if (FT_Load_Glyph(ft.face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
+            continue;
+        const FT_Outline &drawn = ft.face->glyph->outline;
+        const double dx = cff ? 0.0 : -freeTypeShift(glyf, g);
+        std::unique_ptr<QZOVOutline> outline(file->outline(font.member, g, em, em, 1.0, 1.0, 0));
+        if (!outline) {
+            failure = "glyph " + std::to_string(g) + ": no outline";
+            break;
+        }
+        ++compared;
+        for (size_t k = 0; k < paths.size() && failure.empty(); ++k) {
+            const ConversionPath &c = paths[k];
+            const RwbCharacter *rec = outline->rwbCharacter();
+            if (c.name == kPaintingCopy) {
+                rec = outline->bezierCharacter();
+            } else if (!c.formats.empty()) {
+                rwb_copy(work, outline->rwbCharacter());
+                int status = 0;
+                for (int f : c.formats)
+                    if (!status)
+                        status = rwb_convert(work, em, f);
+                if (status) {
+                    failure = "glyph " + std::to_string(g) + ": " + c.name + " failed with status " + std::to_string(status);
+                    break;
+                }
+                rec = work;
+            }
+            if (!rec) {
+                failure = "glyph " + std::to_string(g) + ": no " + c.name;
+                break;
+            }
+            const Deviation d = compareSamples([&](Outline &o) { sampleFreeType(drawn, dx, cff, o); },
+                                               [rec](Outline &o) { sampleRecord(rec, o); }, space);
+            const double limit = c.per1000 * em / 1000.0;
+            worst[k] = std::max(worst[k], d.distance);
+            std::ostringstream os;
+            os << "glyph " << g << ": " << c.name;
+            // A thin or small glyph may differ by more than 0.5 % within the
+            // tolerance; then its outline may not have moved by more than a
+            // quarter of the tolerance on average.
+            if (!d.sameContours)
+                os << " changed its contours";
+            else if (d.distance > limit)
+                os << " lies " << d.distance << " units off (limit " << limit << ")";
+            else if (d.area >= 0.5 && d.offset > limit / 4)
+                os << " differs in area by " << d.area << " %, " << d.offset << " units on average";
+            else
+                continue;
+            failure = os.str();
+        }
+    }
+    rwb_delete(&work);
+    quiet.reset();
+    std::printf("%s member %d, block %d: %d glyphs", font.font, font.member, font.block, compared);
+    for (size_t k = 0; k < paths.size(); ++k)
+        std::printf(", %s worst %.3f", paths[k].name, worst[k]);
+    std::printf("\n");
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 500);
+}
+
+std::vector<ConversionCase> conversionCases()
+{
+    std::vector<ConversionCase> cases;
+    for (int block = 0; block < kConversionBlocks; ++block) {
+        cases.push_back({kDejaVuSans, 0, 1, block});
+        cases.push_back({"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 0, 1, block});
+        cases.push_back({kCjk, 0, 16, block});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFonts, FontInterfaceConversions, testing::ValuesIn(conversionCases()),
+                         [](const testing::TestParamInfo<ConversionCase> &info) {
+                             const std::string p = info.param.font;
+                             const std::string font = p.find("DejaVu") != std::string::npos ? "DejaVuSans"
+                                 : p.find("FreeSerif") != std::string::npos                 ? "FreeSerif"
+                                                                                            : "NotoSansCjkMember0";
+                             return font + "Block" + std::to_string(info.param.block);
                          });
 
 TEST(FontInterfaceOutlines, CjkCollectionMembersEqualFreeType)

@@ -1,47 +1,18 @@
-// Conversions of every glyph of two real fonts, measured against the
-// original outline by sampling both curves: the largest distance between
-// them, the signed area, the number and direction of the contours.
-#include <gtest/gtest.h>
+#include "outlinesampling.h"
 
-#include "ftoutlinepath.h"
-#include "outlinerecords.h"
 #include "rwbconvert.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <iterator>
-#include <string>
-#include <vector>
+#include <initializer_list>
+
+namespace outlinesampling {
+
+bool gFine = false;
 
 namespace {
 
-const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char *kFreeSerifOtf = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
-
-struct Pt {
-    double x, y;
-};
-
-// Closed contours one after another, the first point of each not repeated:
-// contour c holds the points from ends[c - 1] (0 for the first) to ends[c].
-// Kept from glyph to glyph, so that sampling a font allocates next to
-// nothing.
-struct Outline {
-    std::vector<Pt> points;
-    std::vector<size_t> ends;
-
-    size_t contours() const { return ends.size(); }
-    size_t begin(size_t c) const { return c ? ends[c - 1] : 0; }
-    size_t end(size_t c) const { return ends[c]; }
-};
-
-// Curves are sampled at a fixed number of steps each, so that two outlines
-// of the same pieces pair up sample by sample, or finely by the length of
-// their control polygon, so that the polyline stays within a fraction of
-// a unit of the curve.
-constexpr int kPairedSteps = 8;
-bool gFine = false;
+constexpr int kPairedSteps = 8; // steps of each curve sampled alike
 
 Pt lerp(Pt a, Pt b, double t)
 {
@@ -150,6 +121,22 @@ double signedArea(const Outline &o, size_t c)
     return signedArea(o.points.data() + o.begin(c), o.end(c) - o.begin(c));
 }
 
+// A contour of fewer than three points or without area draws no ink;
+// conversions may drop it.
+void addContour(const std::vector<Pt> &p, const std::vector<bool> &off, bool cubic, Outline &out)
+{
+    if (p.size() < 3)
+        return;
+    const size_t first = out.points.size();
+    sampleContour(p, off, cubic, out.points);
+    if (std::abs(signedArea(out.points.data() + first, out.points.size() - first)) > 0)
+        out.ends.push_back(out.points.size());
+    else
+        out.points.resize(first);
+}
+
+} // namespace
+
 void sampleRecord(const RwbCharacter *rec, Outline &out)
 {
     const bool cubic = rwb_kxytype(rec) == RWB_FORMAT_BE;
@@ -175,16 +162,7 @@ void sampleRecord(const RwbCharacter *rec, Outline &out)
             p.pop_back();
             off.pop_back();
         }
-        // A contour of fewer than three points or without area draws no ink;
-        // conversions may drop it.
-        if (p.size() >= 3) {
-            const size_t first = out.points.size();
-            sampleContour(p, off, cubic, out.points);
-            if (std::abs(signedArea(out.points.data() + first, out.points.size() - first)) > 0)
-                out.ends.push_back(out.points.size());
-            else
-                out.points.resize(first);
-        }
+        addContour(p, off, cubic, out);
         i = j;
     }
 }
@@ -192,6 +170,8 @@ void sampleRecord(const RwbCharacter *rec, Outline &out)
 // The segments of an outline listed by the square cells of a coarse grid
 // over its box, so that the distance of a point to the outline looks at
 // its neighbourhood only.
+namespace {
+
 class SegmentGrid {
 public:
     static constexpr int kRings = 4; // exact up to (kRings - 1) cells
@@ -331,6 +311,17 @@ private:
     int cols_ = 0, rows_ = 0;
 };
 
+} // namespace
+
+struct Workspace::Grids {
+    SegmentGrid a, b;
+};
+
+Workspace::Workspace() : grids(std::make_unique<Grids>()) {}
+Workspace::~Workspace() = default;
+
+namespace {
+
 // The largest distance of the samples of one outline from the other: a
 // sample is measured exactly only where the walk along the other outline
 // finds it farther off than the largest distance so far.
@@ -357,35 +348,23 @@ double pairedDistance(const Outline &a, const Outline &b)
     return worst;
 }
 
-// How far a converted outline lies from the original one.
-struct Deviation {
-    double distance = 0; // largest, in either direction
-    double area = 0; // signed area difference in percent of the original's
-    double offset = 0; // the same difference spread along the original outline, in units
-    bool sameContours = true; // count and direction of every contour
-};
+} // namespace
 
-// The samples and grids of one comparison, kept from glyph to glyph.
-struct Workspace {
-    Outline a, b;
-    SegmentGrid ga, gb;
-};
-
-Deviation compareOutlines(const RwbCharacter *original, const RwbCharacter *converted, Workspace &w)
+Deviation compareSamples(const Sampler &original, const Sampler &converted, Workspace &w)
 {
     Outline &a = w.a, &b = w.b;
     gFine = false;
-    sampleRecord(original, a);
-    sampleRecord(converted, b);
+    original(a);
+    converted(b);
     Deviation d;
     d.distance = pairedDistance(a, b);
     if (d.distance < 0 || d.distance > 0.01) {
         gFine = true;
-        sampleRecord(original, a);
-        sampleRecord(converted, b);
-        w.ga.build(a);
-        w.gb.build(b);
-        d.distance = std::max(farthest(a, w.gb), farthest(b, w.ga));
+        original(a);
+        converted(b);
+        w.grids->a.build(a);
+        w.grids->b.build(b);
+        d.distance = std::max(farthest(a, w.grids->b), farthest(b, w.grids->a));
     }
     double areaA = 0, areaB = 0;
     for (size_t c = 0; c < a.contours(); ++c)
@@ -406,158 +385,36 @@ Deviation compareOutlines(const RwbCharacter *original, const RwbCharacter *conv
     return d;
 }
 
-// What a conversion path may lose, in font units for a body of 1000.
-struct Path {
-    const char *name;
-    const char *font;
-    std::vector<int> formats; // the formats passed through, after the font's own
-    double distance; // largest distance per 1000 units
-};
-
-struct FontRun {
-    int glyphs = 0, failed = 0, changedContours = 0, overArea = 0, overDistance = 0, overHalfPercent = 0;
-    double worstDistance = 0, worstArea = 0;
-};
-
-// Glyphs block, block + blocks, block + 2 blocks, ... of the font, so that
-// the glyphs of a block spread over the whole font.
-FontRun runFont(const Path &p, int block = 0, int blocks = 1)
+// FreeType's contours walked from where FreeType starts them.
+void sampleFreeType(const FT_Outline &o, double dx, bool cubic, Outline &out)
 {
-    FontRun run;
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, p.font, 0, &face)) {
-        ADD_FAILURE() << p.font << " cannot be opened";
-        if (lib)
-            FT_Done_FreeType(lib);
-        return run;
+    out.points.clear();
+    out.ends.clear();
+    static std::vector<Pt> p;
+    static std::vector<bool> off;
+    int first = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+        const int last = o.contours[c];
+        p.clear();
+        off.clear();
+        for (int k = first; k <= last; ++k) {
+            p.push_back({double(o.points[k].x) + dx, double(o.points[k].y)});
+            off.push_back(FT_CURVE_TAG(o.tags[k]) != FT_CURVE_TAG_ON);
+        }
+        first = last + 1;
+        // A last point repeating the first draws nothing.
+        while (p.size() > 1 && !off.back() && !off.front() && p.back().x == p.front().x && p.back().y == p.front().y) {
+            p.pop_back();
+            off.pop_back();
+        }
+        addContour(p, off, cubic, out);
     }
-    const int unit = face->units_per_EM;
-    const double limit = p.distance * unit / 1000.0;
-    Record original = newRecord(), rec = newRecord();
-    Workspace w;
-    for (FT_UInt g = FT_UInt(block); g < FT_UInt(face->num_glyphs); g += FT_UInt(blocks)) {
-        if (!ftFillRecord(face, g, original.get()))
-            continue;
-        rwb_set_unit(original.get(), unit);
-        rwb_copy(rec.get(), original.get());
-        ++run.glyphs;
-        int status = 0;
-        for (int f : p.formats)
-            if (!status)
-                status = rwb_convert(rec.get(), unit, f);
-        if (status) {
-            ++run.failed;
-            std::printf("%s %s: glyph %u failed with status %d\n", p.font, p.name, g, status);
-            continue;
-        }
-        const Deviation d = compareOutlines(original.get(), rec.get(), w);
-        run.worstDistance = std::max(run.worstDistance, d.distance);
-        run.worstArea = std::max(run.worstArea, d.area);
-        if (!d.sameContours) {
-            ++run.changedContours;
-            std::printf("%s %s: glyph %u changed its contours\n", p.font, p.name, g);
-        }
-        // A thin or small glyph may differ by more than 0.5 % within the
-        // tolerance; then its outline may not have moved by more than a
-        // quarter of the tolerance on average.
-        run.overHalfPercent += d.area >= 0.5;
-        if (d.area >= 0.5 && d.offset > limit / 4) {
-            ++run.overArea;
-            std::printf("%s %s: glyph %u area differs by %.3f %%, %.3f units on average\n", p.font, p.name, g,
-                        d.area, d.offset);
-        }
-        if (d.distance > limit) {
-            ++run.overDistance;
-            std::printf("%s %s: glyph %u lies %.3f units off\n", p.font, p.name, g, d.distance);
-        }
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    return run;
 }
 
-void expectRun(const Path &p, const FontRun &run)
+Deviation compareOutlines(const RwbCharacter *original, const RwbCharacter *converted, Workspace &w)
 {
-    std::printf("%s %s: %d glyphs, worst distance %.3f, worst area %.4f %%, %d above 0.5 %% in area\n", p.font,
-                p.name, run.glyphs, run.worstDistance, run.worstArea, run.overHalfPercent);
-    EXPECT_GT(run.glyphs, 100) << p.name;
-    EXPECT_EQ(run.failed, 0) << p.name;
-    EXPECT_EQ(run.changedContours, 0) << p.name;
-    EXPECT_EQ(run.overArea, 0) << p.name;
-    EXPECT_EQ(run.overDistance, 0) << p.name;
+    return compareSamples([original](Outline &o) { sampleRecord(original, o); },
+                          [converted](Outline &o) { sampleRecord(converted, o); }, w);
 }
 
-// The fitting paths, every glyph, with the largest distance per 1000 units
-// that their fitting tolerances allow. Both fits measure a sample's
-// deviation to first order (the curve's implicit equation over its
-// gradient), which on the outer side of a bend tighter than the distance
-// counts little more than half of it: a fitted piece lies within twice its
-// tolerance. BE to QQ fits 16 samples of each cubic within 25 units of the
-// 15000 body (1.7, so 3.3). ZR to BE fits within 15 units of the body
-// (1.0, so 2.0) to the spline through curve points that BE to ZR places
-// by turn, not by distance; that spline strays most where a long, nearly
-// straight S bend gets its one curve point at the inflection (6.5 on
-// FreeSerif's glyph 5172). ZR to QQ fits within 15 units of the record's
-// own unit (7.3 at 2048); through the ZR curve points every glyph of
-// DejaVu Sans stays within 9.
-const Path kFittingPaths[] = {
-    {"BE to QQ", kFreeSerifOtf, {RWB_FORMAT_QQ}, 2 * 25.0 / 15},
-    {"BE to ZR to BE", kFreeSerifOtf, {RWB_FORMAT_ZR, RWB_FORMAT_BE}, 7.0},
-    {"QQ to ZR to QQ", kDejaVuSans, {RWB_FORMAT_ZR, RWB_FORMAT_QQ}, 9.0},
-};
-
-// Each path runs as a few blocks of glyphs, so that the test shards share
-// the work.
-constexpr int kBlocks = 4;
-
-struct FittingCase {
-    int path, block;
-};
-
-class RwbConvertFontsFitting : public testing::TestWithParam<FittingCase> {};
-
-std::vector<FittingCase> fittingCases()
-{
-    std::vector<FittingCase> cases;
-    for (int block = 0; block < kBlocks; ++block)
-        for (int path = 0; path < int(std::size(kFittingPaths)); ++path)
-            cases.push_back({path, block});
-    return cases;
-}
-
-std::string fittingName(const testing::TestParamInfo<FittingCase> &info)
-{
-    static const char *const names[] = {"CubicToQuadratic", "CubicThroughZr", "QuadraticThroughZr"};
-    return std::string(names[info.param.path]) + "Block" + std::to_string(info.param.block);
-}
-
-} // namespace
-
-// Raising a quadratic to a cubic loses nothing: every glyph.
-TEST(RwbConvertFonts, QuadraticToCubicIsExactOnEveryGlyph)
-{
-    const Path p{"QQ to BE", kDejaVuSans, {RWB_FORMAT_BE}, 0.01};
-    expectRun(p, runFont(p));
-}
-
-TEST_P(RwbConvertFontsFitting, StaysNearTheOriginal)
-{
-    const Path &p = kFittingPaths[GetParam().path];
-    testing::internal::CaptureStdout();
-    const FontRun run = runFont(p, GetParam().block, kBlocks);
-    const std::string out = testing::internal::GetCapturedStdout();
-    // The ZR to QQ converter reports its grid on every call.
-    std::string rest;
-    for (size_t at = 0, end; at < out.size(); at = end + 1) {
-        end = out.find('\n', at);
-        if (end == std::string::npos)
-            end = out.size();
-        if (out.compare(at, 15, "rwb_zrtobe_dyn:") != 0)
-            rest += out.substr(at, end - at) + "\n";
-    }
-    std::printf("%s", rest.c_str());
-    expectRun(p, run);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryGlyph, RwbConvertFontsFitting, testing::ValuesIn(fittingCases()), fittingName);
+} // namespace outlinesampling
