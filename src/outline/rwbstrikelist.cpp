@@ -5,23 +5,6 @@
 
 namespace {
 
-template <class T>
-dynArray *accessMember(uint32_t *count, T **items, dynArray *d, int mode, DynArrayAccessor child,
-                       DynArrayCompare compare, DynArrayElementHook hook)
-{
-    if (!d)
-        return nullptr;
-    if (mode & DYNARRAY_WRITE) {
-        *count = d->count;
-        *items = static_cast<T *>(d->data);
-        return d;
-    }
-    // Right before a rebuild from a block the owner's fields are the block's
-    // bytes, not arrays of this process: they are not followed.
-    const bool load = mode == DYNARRAY_READ_FOR_LOAD;
-    return dynArrayInit(load ? 0 : *count, load ? nullptr : *items, sizeof(T), child, compare, hook, d);
-}
-
 // The shape of one level of a serialised block: element size, the offsets
 // of the element's pointer fields, and the level of its one member array.
 struct Level {
@@ -78,7 +61,7 @@ dynArray *tteblcBitmapSizeTableAccessor(void *table, int index, dynArray *d, int
     auto *t = static_cast<EblcRecord *>(table);
     if (!t || index != 0)
         return nullptr;
-    return accessMember(&t->strikeCount, &t->strikes, d, mode, tteblcBitmapSizeChildAccessor,
+    return dynArrayMember(&t->strikeCount, &t->strikes, d, mode, tteblcBitmapSizeChildAccessor,
                         tteblcCompareStrikeSize, tteblcBitmapSizeInit);
 }
 
@@ -88,7 +71,7 @@ dynArray *tteblcBitmapSizeChildAccessor(void *strike, int index, dynArray *d, in
     if (!s || index != 0)
         return nullptr;
     // The strike's embedded list: its glyph count and glyphs; its flags stay.
-    return accessMember(&s->glyphCount, &s->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
+    return dynArrayMember(&s->glyphCount, &s->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
                         nullptr);
 }
 
@@ -97,7 +80,7 @@ dynArray *tteblcStrikeListAccessor(void *list, int index, dynArray *d, int mode)
     auto *l = static_cast<EblcStrikeList *>(list);
     if (!l || index != 0)
         return nullptr;
-    return accessMember(&l->glyphCount, &l->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
+    return dynArrayMember(&l->glyphCount, &l->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
                         nullptr);
 }
 

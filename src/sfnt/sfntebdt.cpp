@@ -302,21 +302,6 @@ SfntStatus readStrike(const uint8_t *bytes, uint32_t length, uint32_t index, Ebl
 
 // ---- member arrays
 
-template <class T>
-dynArray *accessArray(uint32_t *count, T **items, dynArray *d, int mode, DynArrayAccessor child,
-                      DynArrayCompare compare, DynArrayElementHook hook)
-{
-    if (!d)
-        return nullptr;
-    if (mode & DYNARRAY_WRITE) {
-        *count = d->count;
-        *items = static_cast<T *>(d->data);
-        return d;
-    }
-    const bool load = mode == DYNARRAY_READ_FOR_LOAD;
-    return dynArrayInit(load ? 0 : *count, load ? nullptr : *items, sizeof(T), child, compare, hook, d);
-}
-
 void strikeInit(void *element, int mode)
 {
     if (mode != DYNARRAY_INIT)
@@ -334,7 +319,7 @@ dynArray *tteblcStrikeArrayAccessor(void *record, int index, dynArray *d, int mo
     auto *r = static_cast<EblcRecord *>(record);
     if (!r || index != 0)
         return nullptr;
-    return accessArray(&r->strikeCount, &r->strikes, d, mode, tteblcStrikeAccessor, tteblcCompareStrikeSize,
+    return dynArrayMember(&r->strikeCount, &r->strikes, d, mode, tteblcStrikeAccessor, tteblcCompareStrikeSize,
                        strikeInit);
 }
 
@@ -343,7 +328,7 @@ dynArray *tteblcStrikeAccessor(void *strike, int index, dynArray *d, int mode)
     auto *s = static_cast<EblcStrike *>(strike);
     if (!s || index != 0)
         return nullptr;
-    return accessArray(&s->glyphCount, &s->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
+    return dynArrayMember(&s->glyphCount, &s->glyphs, d, mode, tteblcGlyphBitmapAccessor, tteblcCompareGlyphIndex,
                        nullptr);
 }
 
@@ -352,7 +337,7 @@ dynArray *tteblcGlyphBitmapAccessor(void *entry, int index, dynArray *d, int mod
     auto *e = static_cast<EblcGlyphEntry *>(entry);
     if (!e || index != 0)
         return nullptr;
-    return accessArray(&e->bitmapSize, &e->bitmap, d, mode, nullptr, nullptr, nullptr);
+    return dynArrayMember(&e->bitmapSize, &e->bitmap, d, mode, nullptr, nullptr, nullptr);
 }
 
 int tteblcCompareGlyphIndex(const void *a, const void *b)

@@ -132,3 +132,23 @@ dynArray *dynArrayStringAccessor(void *owner, int index, dynArray *d, int mode);
 void dynArrayBlankChar(void *element, int mode);
 // Null sorts before any string.
 int dynArrayCompareStrings(const char *a, const char *b);
+
+// An owner's member array (its count and element pointer) behind the
+// accessor protocol: a write hands the descriptor's storage to the owner,
+// a read describes the member. Right before a rebuild from a block the
+// owner's fields are the block's bytes, not arrays of this process, so a
+// read for loading describes an empty array of the member's shape.
+template <class T>
+dynArray *dynArrayMember(uint32_t *count, T **items, dynArray *d, int mode, DynArrayAccessor child,
+                         DynArrayCompare compare, DynArrayElementHook hook)
+{
+    if (!d)
+        return nullptr;
+    if (mode & DYNARRAY_WRITE) {
+        *count = d->count;
+        *items = static_cast<T *>(d->data);
+        return d;
+    }
+    const bool load = mode == DYNARRAY_READ_FOR_LOAD;
+    return dynArrayInit(load ? 0 : *count, load ? nullptr : *items, sizeof(T), child, compare, hook, d);
+}
