@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -124,4 +125,122 @@ TEST(HlCutLineArc, NoMeeting)
     };
     for (const Case &c : cases)
         EXPECT_EQ(lineArc(c.x0, c.y0, c.x1, c.y1, right).count, 0) << c.name;
+}
+
+namespace {
+
+HlCutResult arcArc(const Arc &a, const Arc &b)
+{
+    HlCutResult r;
+    r.count = -1;
+    hl_cut_arc_arc(&a.sx, &a.sy, &a.ex, &a.ey, &a.cx, &a.cy, &a.r, &b.sx, &b.sy, &b.ex, &b.ey,
+                   &b.cx, &b.cy, &b.r, &r);
+    return r;
+}
+
+double angleOf(const HlCutResult &r, int s, int k, const Arc &a)
+{
+    return std::atan2(r.y[s][k] - a.cy, r.x[s][k] - a.cx) / kDeg;
+}
+
+} // namespace
+
+TEST(HlCutArcArc, Figures)
+{
+    // Two circles crossing at a good angle, both crossings on both arcs.
+    const Arc big = arcOf(0, 0, 10, -90, 90), small = {12, 5, 12, -5, 12, 0, 5};
+    const HlCutResult r = arcArc(big, small);
+    EXPECT_EQ(codes(r), (std::vector<int>{10, 1, 11, 10, 1, 11}));
+    EXPECT_EQ(zones(r), (std::vector<int>{1, 2, 1, 3, 4, 3}));
+    if (r.count == 6) {
+        EXPECT_NEAR(r.x[1][2], 9.125f, 1e-3f);
+        EXPECT_NEAR(r.y[1][2], 4.091f, 1e-3f);
+        EXPECT_NEAR(r.x[1][1], 9.166f, 1e-3f);
+        EXPECT_NEAR(r.y[1][1], 3.997f, 1e-3f);
+        EXPECT_EQ(r.kind[1][1], 1);
+        EXPECT_NEAR(r.x[1][3], 9.083f, 1e-3f);
+        EXPECT_NEAR(r.y[1][3], 4.183f, 1e-3f);
+        EXPECT_EQ(r.kind[1][3], 2);
+        EXPECT_NEAR(r.x[1][5], 9.125f, 1e-3f);
+        EXPECT_NEAR(r.y[1][5], -4.091f, 1e-3f);
+        EXPECT_FLOAT_EQ(r.x[2][2], r.x[1][2]);
+    }
+    // Only the upper half of the small circle: one zone.
+    const HlCutResult one = arcArc(big, {12, 5, 7, 0, 12, 0, 5});
+    EXPECT_EQ(codes(one), (std::vector<int>{10, 1, 11}));
+
+    // Two arcs of one circle: a touch zone over their common part, lengthened
+    // by 0.1 at the free ends.
+    const Arc a1 = arcOf(0, 0, 10, 0, 60), a2 = arcOf(0, 0, 10, 30, 90);
+    const HlCutResult same = arcArc(a1, a2);
+    ASSERT_EQ(codes(same), (std::vector<int>{15, 16}));
+    EXPECT_NEAR(angleOf(same, 1, 1, a1), 29.43, 0.01);
+    EXPECT_EQ(same.kind[1][1], 3);
+    EXPECT_EQ(same.kind[1][2], 24);
+    EXPECT_FLOAT_EQ(same.x[1][2], a1.ex);
+    EXPECT_EQ(same.kind[2][1], 13);
+    EXPECT_FLOAT_EQ(same.pos[2][1], 0);
+    EXPECT_NEAR(angleOf(same, 2, 2, a2), 60.57, 0.01);
+    EXPECT_EQ(same.kind[2][2], 4);
+
+    // Circles touching from outside within 0.1: one touch zone, no crossing.
+    const HlCutResult touch = arcArc(arcOf(0, 0, 10, -30, 30), arcOf(15.05f, 0, 5, 150, 210));
+    EXPECT_EQ(codes(touch), (std::vector<int>{15, 16}));
+    // A clockwise arc gives the same zones.
+    const HlCutResult cw = arcArc(big, {12, -5, 12, 5, 12, 0, -5});
+    EXPECT_EQ(codes(cw), (std::vector<int>{10, 1, 11, 10, 1, 11}));
+
+    // An arc reduced to a point within 0.1 of the other's circle (its
+    // centre, as a biarc leaves it, within reach).
+    const float px = 10.05f * float(std::cos(10 * kDeg)), py = 10.05f * float(std::sin(10 * kDeg));
+    const HlCutResult pt =
+        arcArc(arcOf(0, 0, 10, -30, 30), {px, py, px, py, px / 2, py / 2, 5.025f});
+    ASSERT_EQ(codes(pt), (std::vector<int>{15, 16}));
+    EXPECT_EQ(pt.kind[2][1], 11);
+    EXPECT_EQ(pt.kind[2][2], 22);
+    EXPECT_LT(std::hypot(pt.x[1][2] - pt.x[1][1], pt.y[1][2] - pt.y[1][1]), 0.2f);
+}
+
+TEST(HlCutArcArc, NoMeeting)
+{
+    const Arc a = arcOf(0, 0, 10, -30, 30);
+    struct Case {
+        const char *name;
+        Arc b;
+    } cases[] = {
+        {"concentric, radii 0.1 apart", arcOf(0, 0, 10.1f, -30, 30)},
+        {"circles 0.1 apart", arcOf(15.1f, 0, 5, 150, 210)},
+        {"nested with room", arcOf(2, 0, 5, -30, 30)},
+        {"circle crossings off the arcs", arcOf(0, 18, 10, 200, 260)},
+        {"a point off the widened ends", {8.19f, 5.74f, 8.19f, 5.74f, 4, 3, 5}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(arcArc(a, c.b).count, 0) << c.name;
+}
+
+// Coincident, zero-length, degenerate and non-finite pieces: every kernel
+// gives a result record of 0 to 6 results and nothing else.
+TEST(HlCutKernels, DegenerateInput)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
+    const float v[] = {0, 1, 10, -10, 1e-7f, 1e30f, nan, inf};
+    int calls = 0;
+    for (float a : v)
+        for (float b : v) {
+            const Arc arcs[] = {{a, 0, b, 0, 0, 0, a}, {0, a, 0, a, b, b, 10}, {a, b, a, b, a, b, 0},
+                                {10, 0, 0, 10, 0, 0, b}};
+            for (const Arc &p : arcs)
+                for (const Arc &q : arcs) {
+                    const HlCutResult rs[] = {lineArc(p.sx, p.sy, p.ex, p.ey, q), arcArc(p, q)};
+                    HlCutResult ll;
+                    hl_cut_line_line(&p.sx, &p.sy, &p.ex, &p.ey, &q.sx, &q.sy, &q.ex, &q.ey, &ll);
+                    for (const HlCutResult &r : {rs[0], rs[1], ll}) {
+                        ASSERT_GE(r.count, 0);
+                        ASSERT_LE(r.count, 6);
+                    }
+                    calls += 3;
+                }
+        }
+    EXPECT_EQ(calls, 3 * 64 * 16);
 }
