@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -225,4 +226,46 @@ TEST(HlCutLineLine, NoMeeting)
         const HlCutResult r = lineLine(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4);
         EXPECT_EQ(r.count, 0) << c.name;
     }
+}
+
+// Two loaded circles of curve points cut through the combination's steps:
+// two clean crossings where the circles cross; the steps after the cut are
+// not there yet, so the combination itself is refused.
+TEST(HlCutPass, LoadedCirclesThroughTheCombination)
+{
+    ASSERT_EQ(hlLoad(ZrOutline().circle(0, 0, 1000, 16), ZrOutline().circle(1000, 0, 1000, 16, false))
+                  .status2,
+              0);
+    HlWork &w = hl_work();
+    w.BOOLMODE = 3;
+    w.PERIOD = 1;
+    const int placement = 0, post = 1, capacity = kHlPoints;
+    const float gap = 0;
+    float advance = 0, frame[6] = {};
+    int count = 0, st = -1;
+    std::vector<int16_t> t(size_t(kHlPoints), 0);
+    std::vector<float> x(size_t(kHlPoints), 0.0f), y(size_t(kHlPoints), 0.0f);
+    hl_cut(&placement, &post, &gap, &capacity, &count, frame, t.data(), x.data(), y.data(), &advance,
+           &st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(w.OPEMPTY, 0);
+    std::vector<std::pair<float, float>> crossings;
+    for (int j = 1; j <= w.NCUT; ++j)
+        if (w.CCODE[1][j] == 1)
+            crossings.push_back({w.CX[1][j], w.CY[1][j]});
+    ASSERT_EQ(crossings.size(), 2u);
+    std::sort(crossings.begin(), crossings.end(),
+              [](auto &a, auto &b) { return a.second < b.second; });
+    EXPECT_NEAR(crossings[0].first, 500, 2);
+    EXPECT_NEAR(crossings[0].second, -866.03f, 2);
+    EXPECT_NEAR(crossings[1].first, 500, 2);
+    EXPECT_NEAR(crossings[1].second, 866.03f, 2);
+    EXPECT_GT(w.CAREA[1], 0);
+    EXPECT_LT(w.CAREA[2], 0);
+
+    // Loads that leave an operand empty skip the cut.
+    ASSERT_EQ(hlLoad(ZrOutline().circle(0, 0, 1000, 16)).status2, 0);
+    hl_merge(&post, &capacity, &count, frame, t.data(), x.data(), y.data(), &st);
+    EXPECT_EQ(w.OPEMPTY, 2);
+    EXPECT_EQ(w.NCUT, 0);
 }
