@@ -201,3 +201,119 @@ TEST(DeletePointList, Cases)
     EXPECT_EQ(deletepointlist(p.t.data(), p.x.data(), p.y.data(), &p.count, &nc, starts, &none, nullptr), 0);
     EXPECT_EQ(p.count, 12);
 }
+
+TEST(Redistribute, TargetAngles)
+{
+    const double d = kTestPi / 180;
+    struct Case {
+        const char *name;
+        double start, end;
+        int sense;
+        std::vector<double> want;
+    } cases[] = {
+        {"quarter turn left", 0, 90, 1, {0, 30, 60, 90}},
+        {"quarter turn right", 90, 0, -1, {90, 60, 30, 0}},
+        {"over 180 degrees", 170, -170, 1, {170, 180, -170}},
+        {"40 degrees to an extreme and on", 50, 135, 1, {50, 70, 90, 112.5, 135}},
+        {"full turn left", 0, 0, 1, {0, 30, 60, 90, 120, 150, 180, -150, -120, -90, -60, -30, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        float list[40], s = float(c.start * d), e = float(c.end * d);
+        int n = 0, cap = 40;
+        ASSERT_EQ(targetangles(&s, &e, &c.sense, list, &n, &cap), 0);
+        ASSERT_EQ(n, int(c.want.size()));
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(list[k] / d, c.want[size_t(k)], 1e-3) << k;
+    }
+    float list[3], s = 0, e = float(kTestPi / 2);
+    int n = 0, cap = 3, sense = 1;
+    EXPECT_EQ(targetangles(&s, &e, &sense, list, &n, &cap), 17);
+    EXPECT_EQ(n, 3);
+}
+
+namespace {
+
+// A closed circle of curve points from the bottom (tangent angle 0),
+// counterclockwise, with its tangents.
+Points bottomCircle(int points, int capacity, double R)
+{
+    Points p(capacity);
+    for (int k = 0; k <= points; ++k) {
+        const double a = -kTestPi / 2 + 2 * kTestPi * k / points;
+        p.add(k == 0 ? 12 : 14, R * std::cos(a), R * std::sin(a));
+    }
+    p.x[size_t(points)] = p.x[0];
+    p.y[size_t(points)] = p.y[0];
+    splinetangents2(1, points + 1, 1, points + 1, p.t.data(), p.x.data(), p.y.data(), p.tx.data(),
+                    p.ty.data(), p.work.data(), p.cdx.data(), p.cdy.data(), p.clen.data());
+    return p;
+}
+
+int redistribute(Points &p, int capacity, float tau, int a, int b)
+{
+    int first = 1, last = p.count, runstart = a, runend = b, sigma = 1, st = -1;
+    const float K = 10, rho = 20;
+    arcredistribute(&first, &last, &p.count, &capacity, &a, &b, &runstart, &runend, &sigma,
+                    p.t.data(), p.x.data(), p.y.data(), p.tx.data(), p.ty.data(), p.work.data(),
+                    p.cdx.data(), p.cdy.data(), p.clen.data(), &tau, &K, &rho, &st);
+    return st;
+}
+
+} // namespace
+
+TEST(Redistribute, FullCircleGetsItsExtremes)
+{
+    const double R = 1000;
+    Points p = bottomCircle(8, 40, R);
+    ASSERT_EQ(redistribute(p, 40, 100, 1, 9), 0);
+    // 0, 90, 180 and 270 degrees with two points between each pair.
+    ASSERT_EQ(p.count, 13);
+    const double want[4][2] = {{0, -R}, {R, 0}, {0, R}, {-R, 0}};
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_NEAR(p.X(1 + 3 * q), want[q][0], 0.01 * R) << q;
+        EXPECT_NEAR(p.Y(1 + 3 * q), want[q][1], 0.01 * R) << q;
+        const double angle = std::atan2(p.ty[size_t(3 * q)], p.tx[size_t(3 * q)]) * 180 / kTestPi;
+        EXPECT_NEAR(std::remainder(angle - 90 * q, 360), 0, 0.5) << q;
+    }
+    for (int k = 2; k <= 12; ++k)
+        EXPECT_EQ(p.T(k), 14) << k;
+    EXPECT_EQ(p.X(13), p.X(1));
+
+    // No room for the new points: nothing changes.
+    Points q = bottomCircle(8, 40, R);
+    const std::vector<float> before = q.x;
+    EXPECT_EQ(redistribute(q, 10, 100, 1, 9), 2);
+    EXPECT_EQ(q.count, 9);
+    EXPECT_EQ(q.x, before);
+
+    // A tight tolerance puts old points back or restores the arc.
+    Points t = bottomCircle(8, 40, R);
+    const std::vector<float> tb = t.x;
+    const int st = redistribute(t, 40, 0.0001f, 1, 9);
+    if (st == 1) {
+        EXPECT_EQ(t.count, 9);
+        EXPECT_EQ(t.x, tb);
+    } else {
+        EXPECT_EQ(st, 0);
+        EXPECT_GT(t.count, 13);
+    }
+}
+
+TEST(Redistribute, ShortFlatArcIsLeftAlone)
+{
+    // Three points whose tangent turns by about 20 degrees, ending at a
+    // corner.
+    Points p(10);
+    const double R = 1000, d = kTestPi / 180;
+    p.add(12, 0, 3000);
+    for (double a : {-100.0, -90.0, -80.0})
+        p.add(a == -90.0 ? 14 : 13, R * std::cos(a * d), R * std::sin(a * d));
+    p.add(13, 0, 3000);
+    splinetangents2(2, 4, 1, 5, p.t.data(), p.x.data(), p.y.data(), p.tx.data(), p.ty.data(),
+                    p.work.data(), p.cdx.data(), p.cdy.data(), p.clen.data());
+    const std::vector<float> before = p.x;
+    EXPECT_EQ(redistribute(p, 10, 1, 2, 4), 0);
+    EXPECT_EQ(p.count, 5);
+    EXPECT_EQ(p.x, before);
+}
