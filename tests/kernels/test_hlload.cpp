@@ -143,6 +143,24 @@ TEST(HlSpine, FullTablesFailBeforeTheyAreWritten)
     for (int k = 0; k < 8; ++k)
         arcs = concat({arcs, ZrOutline().circle(0, 3000 * k, 1000, 1000)});
     EXPECT_EQ(hlLoad(arcs).status1, 1);
+    // A failed load gives the caller its points back as they were: the
+    // first type and the closing points that the walk had moved.
+    arcs.types[0] = 13;
+    ZrOutline kept = arcs;
+    {
+        std::vector<float> t[6];
+        for (auto &v : t)
+            v.assign(size_t(arcs.count()), 0);
+        const float frame[6] = {};
+        int role = 1, n = arcs.count(), st2 = -1;
+        hl_load_operand(&role, &n, frame, kept.types.data(), kept.x.data(), kept.y.data(),
+                        t[0].data(), t[1].data(), t[2].data(), t[3].data(), t[4].data(),
+                        t[5].data(), &st2);
+        EXPECT_EQ(st2, 1);
+        EXPECT_EQ(kept.types, arcs.types);
+        EXPECT_EQ(kept.x, arcs.x);
+        EXPECT_EQ(kept.y, arcs.y);
+    }
     ZrOutline tooLong;
     for (int k = 0; k <= kHlPoints; ++k)
         tooLong.add(k == 0 ? 12 : 13, k, 0);

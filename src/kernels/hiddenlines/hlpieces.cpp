@@ -35,10 +35,41 @@ struct TangentSource {
     float *tx, *ty, *tw, *cdx, *cdy, *clen, *scratch;
 };
 
+// What the walk wrote into its input, so that a failed load can give the
+// caller its points back: the first type and each moved closing point.
+struct InputEdits {
+    int16_t firstType;
+    bool typed;
+    int moved;
+    int index[kHlPoints + 1];
+    float ox[kHlPoints + 1], oy[kHlPoints + 1];
+};
+InputEdits g_edits;
+
+int walkPointsOnce(int n, int16_t *types, float *x, float *y, const TangentSource &src,
+                   int closing, int *d, int *e);
+
 // The walk of both conversions (one function, so both keep the same
-// contours): 0, or 1 on a full table or a failed run.
+// contours): 0, or 1 on a full table or a failed run, the input as it was.
 int walkPoints(int n, int16_t *types, float *x, float *y, const TangentSource &src, int closing,
                int *d, int *e)
+{
+    g_edits.typed = false;
+    g_edits.moved = 0;
+    const int st = walkPointsOnce(n, types, x, y, src, closing, d, e);
+    if (st != 0) {
+        for (int k = g_edits.moved - 1; k >= 0; --k) {
+            x[g_edits.index[k] - 1] = g_edits.ox[k];
+            y[g_edits.index[k] - 1] = g_edits.oy[k];
+        }
+        if (g_edits.typed)
+            types[0] = g_edits.firstType;
+    }
+    return st;
+}
+
+int walkPointsOnce(int n, int16_t *types, float *x, float *y, const TangentSource &src,
+                   int closing, int *d, int *e)
 {
     HlWork &w = hl_work();
     if (n < 0 || n > kHlPoints || *d < 0 || *d > kHlSegments || *e < 0 || *e > kHlContours)
@@ -64,8 +95,11 @@ int walkPoints(int n, int16_t *types, float *x, float *y, const TangentSource &s
     };
     int j0 = 1;
     for (int i = 1; i <= n; ++i) {
-        if (*d == 0 && i == 1)
+        if (*d == 0 && i == 1 && T[1] != 12) {
+            g_edits.typed = true;
+            g_edits.firstType = T[1];
             T[1] = 12;
+        }
         const int t = T[i];
         if (t == 12 || i == 1) {
             const int previous = j0;
@@ -94,6 +128,12 @@ int walkPoints(int n, int16_t *types, float *x, float *y, const TangentSource &s
             const int b = i;
             if (atStart || (b == n && closing)) {
                 const int f = firstSegment();
+                if (g_edits.moved <= kHlPoints) {
+                    g_edits.index[g_edits.moved] = b;
+                    g_edits.ox[g_edits.moved] = X[b];
+                    g_edits.oy[g_edits.moved] = Y[b];
+                    ++g_edits.moved;
+                }
                 X[b] = w.SX[f];
                 Y[b] = w.SY[f];
             }
