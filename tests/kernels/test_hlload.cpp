@@ -336,3 +336,39 @@ TEST(HlLoad, EveryDejaVuGlyphLoadsAsClosedChains)
     EXPECT_GT(glyphs, 3000);
     EXPECT_GT(arcs, 10000);
 }
+
+// Outlines with coordinates that are no numbers go through loading, boxes,
+// nesting, the cut and containment without a crash or a hang.
+TEST(HlLoad, NonFiniteCoordinatesEndWithAStatus)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    int ran = 0;
+    for (float bad : {nan, inf, -inf, 1e38f}) {
+        ZrOutline a = concat({square(0, 0, 100), ZrOutline().circle(50, 50, 30, 6)});
+        a.x[2] = bad;
+        a.y[9] = bad;
+        ZrOutline b = ZrOutline().circle(100, 100, 60, 7);
+        b.x[3] = bad;
+        const HlLoad l = hlLoad(a, b);
+        if (l.status1 != 0 || l.status2 != 0)
+            continue;
+        HlWork &w = hl_work();
+        w.PERIOD = 1;
+        w.BOOLMODE = 3;
+        w.OPEMPTY = 0;
+        hl_boxes();
+        hl_areas();
+        int st = -1;
+        hl_nesting(&st);
+        EXPECT_TRUE(st == 0 || st == 1);
+        hl_cut_pairs(&st);
+        EXPECT_TRUE(st == 0 || st == 1);
+        EXPECT_LE(w.NCUT, kHlCuts);
+        float px = bad, py = 5;
+        int c = 1, r = 7;
+        hl_point_in_contour(&px, &py, &c, &r);
+        EXPECT_TRUE(r == -1 || r == 0 || r == 1);
+        ++ran;
+    }
+    EXPECT_GT(ran, 0);
+}
