@@ -1,0 +1,398 @@
+// The work structure of the hidden-lines core, the save, group and load
+// steps around it, the combination's spine and both driver modes.
+#include "hiddenlines.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+HlWork g_work;
+
+// Running counts of the current load: role 1 starts them again.
+int g_loadSegments = 0, g_loadContours = 0;
+
+// The truncated point count of a header value; -1 for one that is no count.
+int headerCount(float v)
+{
+    if (!(v > -1.0f) || !(v < 1e9f))
+        return -1;
+    return int(v);
+}
+
+} // namespace
+
+HlWork &hl_work()
+{
+    return g_work;
+}
+
+int hl_frame_from_header(const float *header, int *count, float *frame)
+{
+    *count = headerCount(header[7]);
+    const float xmin = header[12], xmax = header[13];
+    frame[0] = xmin;
+    frame[1] = xmax;
+    frame[2] = xmin - header[9];
+    frame[3] = xmax + header[11];
+    frame[4] = 0;
+    frame[5] = 0;
+    return 0;
+}
+
+int hl_counts_as_contour(const int16_t *types, int first, int last)
+{
+    // The start always counts; the rest by type, so that a contour of
+    // temporary marks is not mistaken for a shape.
+    int a = 1;
+    for (int i = first + 1; i <= last && a <= 3; ++i)
+        if (types[i - 1] >= 12 && types[i - 1] <= 15)
+            ++a;
+    return a > 3;
+}
+
+int hl_save_outline(int *status)
+{
+    HlWork &w = g_work;
+    *status = 0;
+    w.SNC = 0;
+    std::memcpy(w.SAVTYPES, w.WTYPES, sizeof w.WTYPES);
+    std::memcpy(w.SAVX, w.WX, sizeof w.WX);
+    std::memcpy(w.SAVY, w.WY, sizeof w.WY);
+    std::memcpy(w.SAVFRAME, w.WFRAME, sizeof w.WFRAME);
+    w.SAVN = w.WN;
+    if (w.WN <= 1)
+        return 0;
+    if (w.WN > kHlPoints) {
+        *status = 1;
+        return 0;
+    }
+    const int16_t *T = w.WTYPES + 1;
+    int start = 1;
+    auto record = [&](int first, int last) {
+        if (!hl_counts_as_contour(T, first, last))
+            return true;
+        if (w.SNC >= kHlContours)
+            return false;
+        ++w.SNC;
+        w.SCFIRST[w.SNC] = first;
+        w.SCLAST[w.SNC] = last;
+        return true;
+    };
+    for (int i = 2; i <= w.WN; ++i)
+        if (T[i - 1] == 12) {
+            if (!record(start, i - 1)) {
+                *status = 1;
+                return 0;
+            }
+            start = i;
+        }
+    if (!record(start, w.WN))
+        *status = 1;
+    return 0;
+}
+
+int hl_plan_groups(int *status)
+{
+    HlWork &w = g_work;
+    *status = 0;
+    w.NGROUPS = 0;
+    if (w.SNC <= 0)
+        return 0;
+    for (int k = 1; k <= w.SNC; ++k)
+        w.GORDER[k] = k;
+    w.GEND[0] = 0;
+    w.GEND[1] = w.SNC;
+    w.NGROUPS = 1;
+    return 0;
+}
+
+int hl_take_group(const int *g, int *status)
+{
+    HlWork &w = g_work;
+    *status = 0;
+    if (*g < 1 || *g > w.NGROUPS) {
+        *status = 1;
+        return 0;
+    }
+    const int from = *g == 1 ? 1 : w.GEND[*g - 1] + 1, to = w.GEND[*g];
+    int n = 0;
+    for (int p = from; p <= to; ++p) {
+        const int k = w.GORDER[p];
+        if (k < 1 || k > w.SNC) {
+            *status = 1;
+            return 0;
+        }
+        n += w.SCLAST[k] - w.SCFIRST[k] + 1;
+    }
+    if (n > kHlPoints) {
+        *status = 1;
+        return 0;
+    }
+    w.WN = 0;
+    for (int p = from; p <= to; ++p) {
+        const int k = w.GORDER[p];
+        for (int i = w.SCFIRST[k]; i <= w.SCLAST[k]; ++i) {
+            ++w.WN;
+            w.WTYPES[w.WN] = w.SAVTYPES[i];
+            w.WX[w.WN] = w.SAVX[i];
+            w.WY[w.WN] = w.SAVY[i];
+        }
+    }
+    std::memcpy(w.WFRAME, w.SAVFRAME, sizeof w.WFRAME);
+    return 0;
+}
+
+int hl_load_operand(int *role, const int *n, const float *frame, int16_t *types, float *x,
+                    float *y, float *tx, float *ty, float *tw, float *cdx, float *cdy, float *clen,
+                    int *status)
+{
+    HlWork &w = g_work;
+    *status = 0;
+    if (*role < 1)
+        *role = 1;
+    if (*role > 2)
+        *role = 2;
+    const int r = *role;
+    if (r == 1) {
+        g_loadSegments = 0;
+        g_loadContours = 0;
+        w.NC[1] = w.NC[2] = 0;
+    }
+    w.OPLEFT[r] = frame[2];
+    w.OPRIGHT[r] = frame[3];
+    w.OPFR5[r] = frame[4];
+    w.OPFR6[r] = frame[5];
+    if (*n < 0 || *n > kHlPoints) {
+        *status = 1;
+        return 0;
+    }
+    const int closing = 1;
+    int st = 0;
+    hl_load_zr(n, types, x, y, tx, ty, tw, cdx, cdy, clen, &closing, &g_loadSegments,
+               &g_loadContours, &st);
+    if (st != 0) {
+        *status = 1;
+        return 0;
+    }
+    w.NC[r] = g_loadContours;
+    if (r == 1)
+        w.NC[2] = g_loadContours;
+    return 0;
+}
+
+namespace {
+
+// Adds d to the x of every segment start and arc centre of operand r.
+void shiftOperand(int r, float d)
+{
+    HlWork &w = g_work;
+    const int c0 = r == 1 ? 0 : w.NC[1], c1 = w.NC[r];
+    if (c1 <= c0)
+        return;
+    for (int i = w.KEND[c0] + 1; i <= w.KEND[c1]; ++i) {
+        w.SX[i] += d;
+        if (w.STYP[i] != 0 && w.STYP[i] != 10)
+            w.SCX[i] += d;
+    }
+}
+
+// Steps 1 and 3 to 6 of a combination; placement comes between 1 and 3.
+int combineSteps(int placement, float gap, float *advance, float *shift)
+{
+    HlWork &w = g_work;
+    if (w.NC[1] < 0 || w.NC[1] > kHlContours || w.NC[2] < w.NC[1] || w.NC[2] > kHlContours)
+        return 1;
+    w.OPEMPTY = 0;
+    if (w.NC[1] <= 0)
+        w.OPEMPTY += 1;
+    if (w.NC[2] <= w.NC[1])
+        w.OPEMPTY += 2;
+    float d = 0;
+    if (advance) {
+        d = placement == 1 ? w.OPRIGHT[1] - w.OPLEFT[2] - gap + *advance : -gap;
+        *advance = *advance + w.OPRIGHT[2] - w.OPLEFT[2] - gap;
+        if (w.BOOLMODE == 2) {
+            if (!(w.OPEMPTY & 1))
+                shiftOperand(1, -d);
+        } else if (!(w.OPEMPTY & 2)) {
+            shiftOperand(2, d);
+        }
+    }
+    *shift = d;
+    hl_boxes();
+    if (w.OPEMPTY == 0)
+        hl_areas();
+    int st = 0;
+    hl_nesting(&st);
+    if (st != 0)
+        return 1;
+    hl_cut_pairs(&st);
+    if (st != 0)
+        return 1;
+    // The classification, tracing and writing of result contours come
+    // next; without them no combination can give a result.
+    return 1;
+}
+
+} // namespace
+
+int hl_combine(const int *placement, const int *post, const float *gap, const int *capacity,
+               int *count, float *frame, int16_t *types, float *x, float *y, float *advance,
+               int *status)
+{
+    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
+    float shift = 0;
+    *status = combineSteps(*placement, *gap, advance, &shift);
+    return 0;
+}
+
+int hl_merge(const int *post, const int *capacity, int *count, float *frame, int16_t *types,
+             float *x, float *y, int *status)
+{
+    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
+    float shift = 0;
+    *status = combineSteps(0, 0, nullptr, &shift);
+    return 0;
+}
+
+namespace {
+
+// Loads the working outline as operand role.
+int loadWorking(int role, float *s1, float *s2, float *s3)
+{
+    HlWork &w = g_work;
+    int st = 0;
+    hl_load_operand(&role, &w.WN, w.WFRAME + 1, w.WTYPES + 1, w.WX + 1, w.WY + 1, w.WAUX1 + 1,
+                    w.WAUX2 + 1, w.WAUX3 + 1, s1, s2, s3, &st);
+    return st;
+}
+
+int combineWorking()
+{
+    HlWork &w = g_work;
+    const int placement = 0, post = 1, capacity = kHlPoints;
+    const float gap = 0;
+    float advance = 0;
+    int count = 0, st = 0;
+    hl_combine(&placement, &post, &gap, &capacity, &count, w.WFRAME + 1, w.WTYPES + 1, w.WX + 1,
+               w.WY + 1, &advance, &st);
+    if (st == 0)
+        w.WN = count;
+    return st;
+}
+
+// The caller's outline (the header's count of points) as working outline.
+int takeCallerOutline(const int16_t *types, const float *x, const float *y, const float *header)
+{
+    HlWork &w = g_work;
+    int n = 0;
+    float frame[6];
+    hl_frame_from_header(header, &n, frame);
+    if (n < 0 || n > kHlPoints)
+        return 1;
+    std::memcpy(w.WTYPES + 1, types, sizeof(int16_t) * size_t(n));
+    std::memcpy(w.WX + 1, x, sizeof(float) * size_t(n));
+    std::memcpy(w.WY + 1, y, sizeof(float) * size_t(n));
+    w.WN = n;
+    std::memcpy(w.WFRAME + 1, frame, sizeof frame);
+    return 0;
+}
+
+void giveCallerOutline(int16_t *types, float *x, float *y)
+{
+    HlWork &w = g_work;
+    std::memcpy(types, w.WTYPES + 1, sizeof(int16_t) * size_t(w.WN));
+    std::memcpy(x, w.WX + 1, sizeof(float) * size_t(w.WN));
+    std::memcpy(y, w.WY + 1, sizeof(float) * size_t(w.WN));
+}
+
+// The scratch arrays the driver is given hold a whole outline.
+float g_chordx[kHlPoints + 1], g_chordy[kHlPoints + 1], g_chordl[kHlPoints + 1];
+
+} // namespace
+
+int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *types, float *x,
+              float *y, float *s1, float *s2, float *s3, float *header, int *status)
+{
+    HlWork &w = g_work;
+    *status = 0;
+    w.BOOLMODE = *boolmode;
+    w.PERIOD = 1;
+    // The caller's scratch arrays hold its outline's points, which may be
+    // fewer than a working outline needs; the module's own always suffice.
+    (void)s1, (void)s2, (void)s3;
+    float *c1 = g_chordx + 1, *c2 = g_chordy + 1, *c3 = g_chordl + 1;
+    if (*mode == 1) {
+        if (takeCallerOutline(types, x, y, header) != 0) {
+            *status = 1;
+            return 0;
+        }
+        int st = 0;
+        hl_save_outline(&st);
+        if (st != 0) {
+            *status = 1;
+            return 0;
+        }
+        hl_plan_groups(&st);
+        if (st != 0) {
+            w.NGROUPS = 0;
+            *status = 1;
+            return 0;
+        }
+        if (w.NGROUPS > 1) {
+            int g = 1;
+            hl_take_group(&g, &st);
+            for (g = 2; g <= w.NGROUPS && st == 0; ++g) {
+                st = loadWorking(1, c1, c2, c3);
+                if (st == 0)
+                    hl_take_group(&g, &st);
+                if (st == 0)
+                    st = loadWorking(2, c1, c2, c3);
+                if (st == 0)
+                    st = combineWorking();
+            }
+            if (st != 0) {
+                *status = st;
+                return 0;
+            }
+        }
+        const int kept = w.BOOLMODE;
+        w.BOOLMODE = 1;
+        st = loadWorking(1, c1, c2, c3);
+        if (st == 0) {
+            const int saved = w.WN;
+            w.WN = 0;
+            st = loadWorking(2, c1, c2, c3);
+            w.WN = saved;
+        }
+        if (st == 0)
+            st = combineWorking();
+        w.BOOLMODE = kept;
+        if (st != 0) {
+            *status = st;
+            return 0;
+        }
+        header[7] = float(w.WN);
+        giveCallerOutline(types, x, y);
+        return 0;
+    }
+    if (*mode == 2) {
+        if (*step == 1 || *step == 2) {
+            if (takeCallerOutline(types, x, y, header) != 0 || loadWorking(*step, c1, c2, c3) != 0)
+                *status = 1;
+            return 0;
+        }
+        if (*step == 3) {
+            if (combineWorking() != 0) {
+                *status = 1;
+                return 0;
+            }
+            header[7] = float(w.WN);
+            giveCallerOutline(types, x, y);
+            return 0;
+        }
+    }
+    *status = 1;
+    return 0;
+}
