@@ -131,6 +131,21 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
                    const int *ncontours)
 {
     const int n = *ncontours;
+    // The exact height range of each contour's points (for the first
+    // contours, on the stack): a sample outside it meets no edge of that
+    // contour, so its winding test can be skipped.
+    enum { kRanged = 256 };
+    float low[kRanged], high[kRanged];
+    {
+        int first = *offset;
+        for (int c = 1; c <= n && c <= kRanged; ++c) {
+            const int count = uint16_t(record(table, c)[P_COUNT]);
+            const auto [lo, hi] = std::minmax_element(y + first, y + first + count);
+            low[c - 1] = count > 0 ? *lo : 0;
+            high[c - 1] = count > 0 ? *hi : 0;
+            first += count;
+        }
+    }
     int first = *offset + 1;
     for (int c = 1; c <= n; ++c) {
         int16_t *rc = record(table, c);
@@ -150,9 +165,16 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             jfirst += jcount;
             if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
                 continue;
+            const bool ranged = j <= kRanged && jcount > 0;
             int inside = 0;
             for (int s = 1; s <= samples; ++s) {
+                // Decided either way: the remaining samples cannot change it.
+                if (inside > samples / 2 || inside + (samples - s + 1) <= samples / 2)
+                    break;
                 const int k = cfirst + int(std::lround(double(s - 1) * m / samples));
+                const float py = y[k - 1];
+                if (ranged && (py < low[j - 1] || py > high[j - 1]))
+                    continue;
                 int w = 1;
                 windcount(x, y, &jf, &jl, &x[k - 1], &y[k - 1], &w);
                 inside += w == -1;
