@@ -166,6 +166,39 @@ void beside(benchmark::State &state, const char *path, int fontIndex)
     state.counters["points"] = double(a.points) / rounds;
 }
 
+// The cubic painting copy of every quadratic glyph, built when a viewer
+// first asks for it, against taking the outline itself: the reported time is
+// the copies', "outline_ms" the outlines' and "ratio" copies over outlines.
+void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
+{
+    if (!QFile::exists(QString::fromLatin1(kDejaVuFont))) {
+        state.SkipWithError("font missing");
+        return;
+    }
+    QuietStdout quiet;
+    auto file = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuFont));
+    const int glyphs = file->glyphCount(0);
+    const int em = int(file->unitsPerEm(0));
+    double outlines = 0, copies = 0;
+    int64_t points = 0;
+    for (auto _ : state) {
+        for (int g = 0; g < glyphs; ++g) {
+            Clock::time_point start = Clock::now();
+            std::unique_ptr<QZOVOutline> o(file->outline(0, g, em, em, 1.0, 1.0, 0));
+            outlines += secondsSince(start);
+            if (!o)
+                continue;
+            start = Clock::now();
+            points += o->bezierPointCount();
+            copies += secondsSince(start);
+        }
+    }
+    state.SetIterationTime(copies / double(state.iterations()));
+    state.counters["outline_ms"] = 1000.0 * outlines / double(state.iterations());
+    state.counters["ratio"] = outlines > 0 ? copies / outlines : 0;
+    state.counters["points"] = double(points) / double(state.iterations());
+}
+
 void BM_FontOutlinesBesideFreeTypeDejaVuSans(benchmark::State &state)
 {
     beside(state, kDejaVuFont, 0);
@@ -187,3 +220,4 @@ void BM_FontOutlinesBesideFreeTypeNotoSansCjk0(benchmark::State &state)
 BENCHMARK(BM_FontOutlinesBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FontOutlinesPaintingCopyDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
