@@ -156,6 +156,10 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             continue;
         const int m = count - 1;
         const int samples = std::min(5, m);
+        // The sample points of c, the same for every other contour.
+        int picks[5];
+        for (int s = 1; s <= samples; ++s)
+            picks[s - 1] = cfirst + int(std::lround(double(s - 1) * m / samples));
         int enclosing = 0;
         int jfirst = *offset + 1;
         for (int j = 1; j <= n; ++j) {
@@ -171,7 +175,7 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
                 // Decided either way: the remaining samples cannot change it.
                 if (inside > samples / 2 || inside + (samples - s + 1) <= samples / 2)
                     break;
-                const int k = cfirst + int(std::lround(double(s - 1) * m / samples));
+                const int k = picks[s - 1];
                 const float py = y[k - 1];
                 if (ranged && (py < low[j - 1] || py > high[j - 1]))
                     continue;
@@ -190,8 +194,11 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
     return 0;
 }
 
-int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
-           const int *capacity, int *status)
+namespace {
+
+// analyse false: the table's contour ranges alone, sense and nesting words 0.
+int buildTable(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+               const int *capacity, int *status, bool analyse, const float *range = nullptr)
 {
     *status = 0;
     const int points = *n;
@@ -209,12 +216,22 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         std::copy(one, one + 8, table);
         return 0;
     }
-    float xmin, xmax, ymin, ymax;
-    minmax(types, x, n, &xmin, &xmax);
-    minmax(types, y, n, &ymin, &ymax);
-    float s = std::max({xmax, std::fabs(xmin), ymax, std::fabs(ymin)}) / 30000.0f;
-    if (s <= 1)
-        s = 1;
+    float s = 1;
+    if (analyse) {
+        float xmin, xmax, ymin, ymax;
+        if (range) {
+            xmin = range[0];
+            xmax = range[1];
+            ymin = range[2];
+            ymax = range[3];
+        } else {
+            minmax(types, x, n, &xmin, &xmax);
+            minmax(types, y, n, &ymin, &ymax);
+        }
+        s = std::max({xmax, std::fabs(xmin), ymax, std::fabs(ymin)}) / 30000.0f;
+        if (s <= 1)
+            s = 1;
+    }
 
     int start = 0;
     while (start < points && types[start] != 12)
@@ -234,19 +251,24 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
             *status = RWB_KERNEL_FULL;
             return 0;
         }
-        const auto [x0, x1] = std::minmax_element(x + a, x + b);
-        const auto [y0, y1] = std::minmax_element(y + a, y + b);
         int16_t *rc = record(table, contours);
         rc[P_COUNT] = int16_t(b - a);
-        rc[P_XMIN] = scaled(*x0, s);
-        rc[P_XMAX] = scaled(*x1, s);
-        rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
-        rc[P_YMIN] = scaled(*y0, s);
-        rc[P_YMAX] = scaled(*y1, s);
+        if (analyse) {
+            const auto [x0, x1] = std::minmax_element(x + a, x + b);
+            const auto [y0, y1] = std::minmax_element(y + a, y + b);
+            rc[P_XMIN] = scaled(*x0, s);
+            rc[P_XMAX] = scaled(*x1, s);
+            rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
+            rc[P_YMIN] = scaled(*y0, s);
+            rc[P_YMAX] = scaled(*y1, s);
+        } else {
+            rc[P_CLOSED] = 0;
+        }
         a = b;
     }
     rwbSplitWords(6 * contours + 2, table);
-    contournesting(x, y, &offset, table, &contours);
+    if (analyse)
+        contournesting(x, y, &offset, table, &contours);
 
     int first = offset + 1;
     for (int c = 1; c <= contours; ++c) {
@@ -254,8 +276,9 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         const int count = uint16_t(rc[P_COUNT]);
         const int last = first + count - 1;
         float sense = 0;
-        int senseStatus = 0;
-        contoursense(types, x, y, &first, &last, &sense, &senseStatus);
+        int senseStatus = 1;
+        if (analyse)
+            contoursense(types, x, y, &first, &last, &sense, &senseStatus);
         rwbSplitWords(2 * first + 1, rc + W_ADDRESS);
         rc[W_SENSE] = senseStatus ? 0 : int16_t(sense);
         rc[W_ZERO] = 0;
@@ -263,6 +286,26 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         first = last + 1;
     }
     return 0;
+}
+
+} // namespace
+
+int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+           const int *capacity, int *status)
+{
+    return buildTable(types, x, y, n, table, capacity, status, true);
+}
+
+int fkhzrInRange(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                 const int *capacity, int *status, const float range[4])
+{
+    return buildTable(types, x, y, n, table, capacity, status, true, range);
+}
+
+int contourranges(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                  const int *capacity, int *status)
+{
+    return buildTable(types, x, y, n, table, capacity, status, false);
 }
 
 int zr4poi(const int16_t *table, const int *c, int *sense, int *nesting, int *first, int *last,
