@@ -131,11 +131,13 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
                    const int *ncontours)
 {
     const int n = *ncontours;
-    // The exact height range of each contour's points (for the first
-    // contours, on the stack): a sample outside it meets no edge of that
-    // contour, so its winding test can be skipped.
+    // The exact height range and right end of each contour's points (for
+    // the first contours, on the stack). A sample outside the height meets no
+    // edge; one right of every point sees the whole line through it cross the
+    // closed contour an even number of times. Either way its winding test
+    // gives "outside" and is skipped.
     enum { kRanged = 256 };
-    float low[kRanged], high[kRanged];
+    float low[kRanged], high[kRanged], right[kRanged];
     {
         int first = *offset;
         for (int c = 1; c <= n && c <= kRanged; ++c) {
@@ -143,6 +145,11 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             const auto [lo, hi] = std::minmax_element(y + first, y + first + count);
             low[c - 1] = count > 0 ? *lo : 0;
             high[c - 1] = count > 0 ? *hi : 0;
+            // A NaN anywhere breaks the even count: no skipping then.
+            float r = count > 0 ? x[first] : 0;
+            for (int k = first; k < first + count; ++k)
+                r = std::isnan(x[k]) || std::isnan(r) ? NAN : std::max(r, x[k]);
+            right[c - 1] = r;
             first += count;
         }
     }
@@ -176,8 +183,8 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
                 if (inside > samples / 2 || inside + (samples - s + 1) <= samples / 2)
                     break;
                 const int k = picks[s - 1];
-                const float py = y[k - 1];
-                if (ranged && (py < low[j - 1] || py > high[j - 1]))
+                const float px = x[k - 1], py = y[k - 1];
+                if (ranged && (py < low[j - 1] || py > high[j - 1] || px > right[j - 1]))
                     continue;
                 int w = 1;
                 windcount(x, y, &jf, &jl, &x[k - 1], &y[k - 1], &w);
