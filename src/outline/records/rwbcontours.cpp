@@ -34,6 +34,45 @@ bool boxesOverlap(const int16_t *a, const int16_t *b)
         && a[P_YMAX] >= b[P_YMIN];
 }
 
+// The range of a contour's points; nan when any coordinate is NaN, which
+// leaves the range unusable for the skips of the nesting test below.
+struct Extent {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool nan = false;
+};
+
+// Minima are the first smallest and maxima the last largest value, as
+// std::minmax_element takes them.
+Extent extentOf(const float *x, const float *y, int first, int end)
+{
+    Extent e;
+    if (end <= first)
+        return e;
+    e.xmin = e.xmax = x[first];
+    e.ymin = e.ymax = y[first];
+    bool nan = std::isnan(x[first]) || std::isnan(y[first]);
+    for (int k = first + 1; k < end; ++k) {
+        const float px = x[k], py = y[k];
+        nan = nan || std::isnan(px) || std::isnan(py);
+        if (px < e.xmin)
+            e.xmin = px;
+        if (!(px < e.xmax))
+            e.xmax = px;
+        if (py < e.ymin)
+            e.ymin = py;
+        if (!(py < e.ymax))
+            e.ymax = py;
+    }
+    e.nan = nan;
+    return e;
+}
+
+// The contours whose extents are kept on the stack for the nesting test.
+enum { kRanged = 256 };
+
+int nestContours(const float *x, const float *y, const int *offset, int16_t *table, const int *ncontours,
+                 const Extent *extents);
+
 } // namespace
 
 void rwbSplitWords(int value, int16_t *words)
@@ -130,29 +169,26 @@ int contoursense(const int16_t *types, const float *x, const float *y, const int
 int contournesting(const float *x, const float *y, const int *offset, int16_t *table,
                    const int *ncontours)
 {
-    const int n = *ncontours;
-    // The exact height range and right end of each contour's points (for
-    // the first contours, on the stack). A sample outside the height meets no
-    // edge; one right of every point sees the whole line through it cross the
-    // closed contour an even number of times. Either way its winding test
-    // gives "outside" and is skipped.
-    enum { kRanged = 256 };
-    float low[kRanged], high[kRanged], right[kRanged];
-    {
-        int first = *offset;
-        for (int c = 1; c <= n && c <= kRanged; ++c) {
-            const int count = uint16_t(record(table, c)[P_COUNT]);
-            const auto [lo, hi] = std::minmax_element(y + first, y + first + count);
-            low[c - 1] = count > 0 ? *lo : 0;
-            high[c - 1] = count > 0 ? *hi : 0;
-            // A NaN anywhere breaks the even count: no skipping then.
-            float r = count > 0 ? x[first] : 0;
-            for (int k = first; k < first + count; ++k)
-                r = std::isnan(x[k]) || std::isnan(r) ? NAN : std::max(r, x[k]);
-            right[c - 1] = r;
-            first += count;
-        }
+    Extent extents[kRanged];
+    int first = *offset;
+    for (int c = 1; c <= *ncontours && c <= kRanged; ++c) {
+        const int count = uint16_t(record(table, c)[P_COUNT]);
+        extents[c - 1] = extentOf(x, y, first, first + count);
+        first += count;
     }
+    return nestContours(x, y, offset, table, ncontours, extents);
+}
+
+namespace {
+
+// extents: those of the first kRanged contours. A sample outside a
+// contour's height meets none of its edges; one right of all its points
+// sees the whole line through it cross the closed contour an even number of
+// times. Either way the winding test gives "outside" and is skipped.
+int nestContours(const float *x, const float *y, const int *offset, int16_t *table, const int *ncontours,
+                 const Extent *extents)
+{
+    const int n = *ncontours;
     int first = *offset + 1;
     for (int c = 1; c <= n; ++c) {
         int16_t *rc = record(table, c);
@@ -176,7 +212,7 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             jfirst += jcount;
             if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
                 continue;
-            const bool ranged = j <= kRanged && jcount > 0;
+            const bool ranged = j <= kRanged && jcount > 0 && !extents[j - 1].nan;
             int inside = 0;
             for (int s = 1; s <= samples; ++s) {
                 // Decided either way: the remaining samples cannot change it.
@@ -184,7 +220,8 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
                     break;
                 const int k = picks[s - 1];
                 const float px = x[k - 1], py = y[k - 1];
-                if (ranged && (py < low[j - 1] || py > high[j - 1] || px > right[j - 1]))
+                if (ranged
+                    && (py < extents[j - 1].ymin || py > extents[j - 1].ymax || px > extents[j - 1].xmax))
                     continue;
                 int w = 1;
                 windcount(x, y, &jf, &jl, &x[k - 1], &y[k - 1], &w);
@@ -200,8 +237,6 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             record(table, c)[P_CLOSED] = 0;
     return 0;
 }
-
-namespace {
 
 // analyse false: the table's contour ranges alone, sense and nesting words 0.
 int buildTable(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
@@ -248,6 +283,7 @@ int buildTable(const int16_t *types, const float *x, const float *y, const int *
         return 0;
     }
     const int offset = start;
+    Extent extents[kRanged];
     int contours = 0;
     for (int a = start; a < points;) {
         int b = a + 1;
@@ -261,13 +297,19 @@ int buildTable(const int16_t *types, const float *x, const float *y, const int *
         int16_t *rc = record(table, contours);
         rc[P_COUNT] = int16_t(b - a);
         if (analyse) {
-            const auto [x0, x1] = std::minmax_element(x + a, x + b);
-            const auto [y0, y1] = std::minmax_element(y + a, y + b);
-            rc[P_XMIN] = scaled(*x0, s);
-            rc[P_XMAX] = scaled(*x1, s);
+            Extent e = extentOf(x, y, a, b);
+            if (e.nan) {
+                const auto [x0, x1] = std::minmax_element(x + a, x + b);
+                const auto [y0, y1] = std::minmax_element(y + a, y + b);
+                e = {*x0, *x1, *y0, *y1, true};
+            }
+            if (contours <= kRanged)
+                extents[contours - 1] = e;
+            rc[P_XMIN] = scaled(e.xmin, s);
+            rc[P_XMAX] = scaled(e.xmax, s);
             rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
-            rc[P_YMIN] = scaled(*y0, s);
-            rc[P_YMAX] = scaled(*y1, s);
+            rc[P_YMIN] = scaled(e.ymin, s);
+            rc[P_YMAX] = scaled(e.ymax, s);
         } else {
             rc[P_CLOSED] = 0;
         }
@@ -275,7 +317,7 @@ int buildTable(const int16_t *types, const float *x, const float *y, const int *
     }
     rwbSplitWords(6 * contours + 2, table);
     if (analyse)
-        contournesting(x, y, &offset, table, &contours);
+        nestContours(x, y, &offset, table, &contours, extents);
 
     int first = offset + 1;
     for (int c = 1; c <= contours; ++c) {
