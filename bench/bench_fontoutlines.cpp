@@ -4,7 +4,7 @@
 #include "qzovoutline.h"
 
 #include <QFile>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -19,11 +19,21 @@ const char *kDejaVuFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *kFreeSerifFont = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *kCjkCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: on a machine shared with other builds, wall
+// time also counts the time the thread waits for a processor.
+struct Clock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+};
 
 double secondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return Clock::now() - start;
 }
 
 // What a pass hands on per glyph, summed so that nothing is optimised away
@@ -182,6 +192,7 @@ void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
     double outlines = 0, copies = 0;
     int64_t points = 0;
     for (auto _ : state) {
+        double round = 0;
         for (int g = 0; g < glyphs; ++g) {
             Clock::time_point start = Clock::now();
             std::unique_ptr<QZOVOutline> o(file->outline(0, g, em, em, 1.0, 1.0, 0));
@@ -190,10 +201,11 @@ void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
                 continue;
             start = Clock::now();
             points += o->bezierPointCount();
-            copies += secondsSince(start);
+            round += secondsSince(start);
         }
+        state.SetIterationTime(round);
+        copies += round;
     }
-    state.SetIterationTime(copies / double(state.iterations()));
     state.counters["outline_ms"] = 1000.0 * outlines / double(state.iterations());
     state.counters["ratio"] = outlines > 0 ? copies / outlines : 0;
     state.counters["points"] = double(points) / double(state.iterations());
