@@ -104,7 +104,7 @@ int QZOVOutline::pointCount() const
 
 int QZOVOutline::bezierPointCount() const
 {
-    return rwb_get_point_count(m_bezier);
+    return rwb_get_point_count(bezier());
 }
 
 int QZOVOutline::contourCount() const
@@ -129,17 +129,17 @@ float *QZOVOutline::yArray() const
 
 int16_t *QZOVOutline::bezierTypes() const
 {
-    return rwb_get_types(m_bezier);
+    return rwb_get_types(bezier());
 }
 
 float *QZOVOutline::bezierXArray() const
 {
-    return rwb_get_x(m_bezier);
+    return rwb_get_x(bezier());
 }
 
 float *QZOVOutline::bezierYArray() const
 {
-    return rwb_get_y(m_bezier);
+    return rwb_get_y(bezier());
 }
 
 void *QZOVOutline::extraData() const
@@ -242,7 +242,7 @@ bool QZOVOutline::contourRange(int c, int *first, int *last) const
 
 bool QZOVOutline::bezierContourRange(int c, int *first, int *last) const
 {
-    return rangeOf(m_bezier, c, first, last);
+    return rangeOf(bezier(), c, first, last);
 }
 
 bool QZOVOutline::contourRangeOfPoint(int n, int *first, int *last) const
@@ -293,7 +293,7 @@ void QZOVOutline::takeSelectionFlags(const int *flags, int selectionMode)
 
 bool QZOVOutline::contourInside(int a, int b) const
 {
-    return rwb_contour_inside(m_bezier, a, b) == -1;
+    return rwb_contour_inside(bezier(), a, b) == -1;
 }
 
 ZOVIndexSelection QZOVOutline::contoursOf(const QZOVOutlineSelection &s) const
@@ -357,7 +357,7 @@ bool QZOVOutline::beginEdit(int n, int mode, bool updateOrigin)
     if (!isEditable())
         return false;
     if (n >= 0 && rwb_get_point_capacity(m_record) < n) {
-        updateBezierData();
+        bezierChanged();
         return false;
     }
     if (mode >= 0) {
@@ -371,7 +371,7 @@ bool QZOVOutline::beginEdit(int n, int mode, bool updateOrigin)
             rwb_set_selection_mode(m_record, 0);
         }
         if (status != 0) {
-            updateBezierData();
+            bezierChanged();
             return false;
         }
     }
@@ -391,7 +391,7 @@ void QZOVOutline::endEdit(int n, int mode, bool updateBearings)
     if (updateBearings)
         updateBearingsFromOrigin();
     rwb_set_extra(m_record, nullptr);
-    updateBezierData();
+    bezierChanged();
 }
 
 void QZOVOutline::translate(float dx, float dy)
@@ -462,8 +462,18 @@ template <class T> QZOVOutline *QZOVOutline::cloneAs() const
     return o;
 }
 
+RwbCharacter *QZOVOutline::bezier() const
+{
+    if (m_bezierStale) {
+        m_bezierStale = false;
+        const_cast<QZOVOutline *>(this)->updateBezierData();
+    }
+    return m_bezier;
+}
+
 template <class Convert> void QZOVOutline::refreshBezier(Convert convert)
 {
+    m_bezierStale = false;
     if (!m_bezier)
         m_bezier = rwb_new();
     int status = m_bezier ? rwb_copy(m_bezier, m_record) : RWB_NO_MEMORY;
@@ -478,7 +488,7 @@ QZOVQSplineOutline::QZOVQSplineOutline(int n, const float *x, const float *y, co
                                        int unit)
     : QZOVOutline(n, x, y, types, extra, width, lsb, height, tsb, unit, RWB_FORMAT_QQ)
 {
-    QZOVQSplineOutline::updateBezierData();
+    bezierChanged();
 }
 
 QZOVOutline *QZOVQSplineOutline::clone() const
@@ -496,7 +506,7 @@ QZOVOstrelOutline::QZOVOstrelOutline(int n, const float *x, const float *y, cons
                                      double width, double lsb, double height, double tsb, int unit)
     : QZOVOutline(n, x, y, types, extra, width, lsb, height, tsb, unit, RWB_FORMAT_ZR)
 {
-    QZOVOstrelOutline::updateBezierData();
+    bezierChanged();
 }
 
 QZOVOutline *QZOVOstrelOutline::clone() const

@@ -37,6 +37,8 @@ public:
     virtual void movePoint(int n, double x, double y, const QZOVPaintMapping *mapping);
     virtual QZOVOutline *clone() const = 0;
     virtual bool isEditable() const { return true; }
+    // Rebuilds the cubic copy now; the outline otherwise builds it when it
+    // is first asked for after a change.
     virtual void updateBezierData() {}
 
     // A new outline of the class that fits the record's format, or null;
@@ -52,7 +54,7 @@ public:
     bool isValid() const { return m_valid; }
 
     RwbCharacter *rwbCharacter() const { return m_record; }
-    RwbCharacter *bezierCharacter() const { return m_bezier; }
+    RwbCharacter *bezierCharacter() const { return bezier(); }
     int pointCount() const;
     int bezierPointCount() const;
     int contourCount() const;
@@ -189,9 +191,17 @@ protected:
     template <class Convert> void refreshBezier(Convert convert);
     // Point n and, when it is its contour's closing copy, the start too.
     void setPointAndClosing(int n, int first, int last, double x, double y);
+    // The record changed: the cubic copy is rebuilt when next asked for.
+    void bezierChanged() { m_bezierStale = m_bezier != m_record || !m_bezier; }
+    // The cubic copy, brought up to date first. Most outlines are read,
+    // scaled or stored and never painted, and the conversion costs more than
+    // taking the glyph.
+    RwbCharacter *bezier() const;
 
     RwbCharacter *m_record = nullptr;
-    RwbCharacter *m_bezier = nullptr;
+    // mutable: built on the first const request.
+    mutable RwbCharacter *m_bezier = nullptr;
+    mutable bool m_bezierStale = false;
     QZOVOutlineSelection m_selection;
     std::vector<int32_t> m_contourFlags;
     std::vector<int32_t> m_pointFlags;

@@ -77,6 +77,26 @@ void roundToGrid16(RwbCharacter *rec)
     }
 }
 
+// box: x min, x max, y min, y max of the points as minmax takes them, or
+// null to take them here.
+int rebuildContours(RwbCharacter *rec, const float *box)
+{
+    // A single point still makes one contour of its own.
+    const int starts = rwb_count_contour_starts(rec);
+    if (rwb_resize_contours(rec, 1, starts > 0 ? starts : 1))
+        return rwb_get_status(rec);
+    int n = rec->pointCount;
+    int status = 0;
+    if (box) {
+        const float range[4] = {box[0], box[1], box[2], box[3]};
+        fkhzrInRange(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status, range);
+    } else {
+        fkhzr_(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status);
+    }
+    rec->status = status;
+    return status;
+}
+
 } // namespace
 
 int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
@@ -111,7 +131,11 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
     }
     if (bitmap)
         return rec->status;
+    // The box just taken is the one the contour table starts from, unless
+    // the points move.
+    bool boxed = true;
     if (shift && h[RWB_H_XMIN] != 0.0f) {
+        boxed = false;
         const float dx = h[RWB_H_XMIN];
         for (int i = 0; i < rec->pointCount; ++i)
             rec->x[i] -= dx;
@@ -119,7 +143,7 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
         h[RWB_H_XMIN] = 0.0f;
     }
     if (rebuild)
-        rwb_rebuild_contours(rec);
+        rebuildContours(rec, boxed ? &h[RWB_H_XMIN] : nullptr);
     return rec->status;
 }
 
@@ -135,15 +159,7 @@ int rwb_count_contour_starts(const RwbCharacter *rec)
 
 int rwb_rebuild_contours(RwbCharacter *rec)
 {
-    // A single point still makes one contour of its own.
-    const int starts = rwb_count_contour_starts(rec);
-    if (rwb_resize_contours(rec, 1, starts > 0 ? starts : 1))
-        return rwb_get_status(rec);
-    int n = rec->pointCount;
-    int status = 0;
-    fkhzr_(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status);
-    rec->status = status;
-    return status;
+    return rebuildContours(rec, nullptr);
 }
 
 int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *x, const float *y)

@@ -23,7 +23,49 @@
 namespace {
 
 // The QQ to BE work: the cubic points and a table built beside the
-// caller's until both are known to fit.
+// caller's until both are known to fit. The arrays stay with the thread for
+// the next conversion: taking them from the heap for every glyph, at the
+// size of a whole record, costs more than the conversion.
+struct BeArrays {
+    int16_t *types = nullptr;
+    float *x = nullptr, *y = nullptr;
+    int16_t *table = nullptr;
+    size_t points = 0;
+    size_t tableWords = 0;
+
+    void release()
+    {
+        zovfree(&types);
+        zovfree(&x);
+        zovfree(&y);
+        zovfree(&table);
+        points = tableWords = 0;
+    }
+    bool reserve(size_t room, size_t words)
+    {
+        if (types && x && y && table && points >= room && tableWords >= words)
+            return true;
+        release();
+        // The points are written before they are read: no clearing, which
+        // would take half the time of a conversion.
+        types = static_cast<int16_t *>(zovrealloc(nullptr, room * sizeof(int16_t)));
+        x = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
+        y = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
+        table = static_cast<int16_t *>(zovmalloc(int(words) * int(sizeof(int16_t))));
+        if (!types || !x || !y || !table) {
+            release();
+            return false;
+        }
+        points = room;
+        tableWords = words;
+        return true;
+    }
+    BeArrays() = default;
+    BeArrays(const BeArrays &) = delete;
+    BeArrays &operator=(const BeArrays &) = delete;
+    ~BeArrays() { release(); }
+};
+
 struct BeWork {
     int16_t *types = nullptr;
     float *x = nullptr, *y = nullptr;
@@ -31,22 +73,23 @@ struct BeWork {
 
     bool allocate(int points, int tableWords)
     {
-        // The points are written before they are read: no clearing, which
-        // would take half the time of a conversion.
+        static thread_local BeArrays kept;
         const size_t room = size_t(std::max(points, 1));
-        types = static_cast<int16_t *>(zovrealloc(nullptr, room * sizeof(int16_t)));
-        x = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
-        y = static_cast<float *>(zovrealloc(nullptr, room * sizeof(float)));
-        table = static_cast<int16_t *>(zovmalloc(tableWords * int(sizeof(int16_t))));
-        return types && x && y && table;
+        const size_t words = size_t(std::max(tableWords, 1));
+        // While the allocation failure hook counts, every conversion
+        // allocates as it always did.
+        BeArrays &a = zovAllocFailArmed() ? m_own : kept;
+        if (!a.reserve(room, words))
+            return false;
+        types = a.types;
+        x = a.x;
+        y = a.y;
+        table = a.table;
+        return true;
     }
-    ~BeWork()
-    {
-        zovfree(&types);
-        zovfree(&x);
-        zovfree(&y);
-        zovfree(&table);
-    }
+
+private:
+    BeArrays m_own;
 };
 
 void fillBeHeader(float *header, int number, float width, const int16_t *types, float *x,

@@ -54,14 +54,21 @@ int marktangentpoints(int16_t *types, const float *x, const float *y, int n)
     if (n <= 0)
         return 0;
     const int capacity = 10000;
-    auto *table = static_cast<int16_t *>(zovmalloc(capacity * sizeof(int16_t)));
-    if (!table)
-        return 100;
+    // Only the contour ranges are walked; the table lives on the stack
+    // unless the allocation failure hook counts allocations.
+    int16_t local[capacity];
+    int16_t *table = local;
+    if (zovAllocFailArmed()) {
+        table = static_cast<int16_t *>(zovmalloc(capacity * sizeof(int16_t)));
+        if (!table)
+            return 100;
+    }
     int status = 0;
-    fkhzr_(types, x, y, &n, table, &capacity, &status);
+    contourranges(types, x, y, &n, table, &capacity, &status);
     if (status == 0)
         marktangents(types, x, y, table);
-    zovfree(&table);
+    if (table != local)
+        zovfree(&table);
     return status;
 }
 

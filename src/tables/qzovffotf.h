@@ -16,6 +16,7 @@ struct CmapTable;
 struct TTCFont;
 struct UGLRepository;
 class QZOVffOTFMainNode;
+class QZOVffUGLNode;
 class QZOVffXNode;
 class ZOVCodeGidList;
 class QZOVffEBLCNode;
@@ -189,6 +190,19 @@ public:
     int bitmapChoice() const;
 
 private:
+    // The nodes every glyph query reads, per font of the file, found once.
+    struct GlyphNodes;
+    struct GlyphNodesFree {
+        void operator()(GlyphNodes *nodes) const;
+    };
+    std::unique_ptr<GlyphNodes, GlyphNodesFree> m_glyphNodes;
+    GlyphNodes *glyphNodes(int fontIndex);
+    // The font's glyph repository node: 'CFF ', else 'glyf'.
+    QZOVffUGLNode *glyphRepositoryNode(int fontIndex);
+    // boxFromHeader: the glyph's data is known to read, so that its header
+    // alone gives the box.
+    bool readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader = false);
+
     // FreeType faces and outline point buffers, per font of the file.
     struct RenderState;
     struct RenderStateFree {

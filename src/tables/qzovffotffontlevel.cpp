@@ -63,12 +63,6 @@ int QZOVffOTF::fontCount()
     return m_ttc ? memberCount() : -1;
 }
 
-int QZOVffOTF::glyphCount(int fontIndex)
-{
-    QZOVffOTFMainNode *font = fontNode(fontIndex);
-    return font ? font->intValue("maxp/Struct/numGlyphs") : 0;
-}
-
 int QZOVffOTF::fontFlags(int fontIndex)
 {
     QZOVffOTFMainNode *font = fontNode(fontIndex);

@@ -5,6 +5,8 @@
 #include "qzovffotf.h"
 
 #include "qzovclipboard.h"
+#include "qzovffmetricsnodes.h"
+#include "qzovffvalue.h"
 #include "qzovfflist.h"
 #include "qzovffselection.h"
 #include "qzovffuglnode.h"
@@ -18,9 +20,12 @@
 #include "sfntmetrics.h"
 #include "uglrepository.h"
 
+#include <QPointer>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -70,17 +75,6 @@ void say(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
-}
-
-// The font's glyph repository node: 'CFF ', else 'glyf'.
-QZOVffUGLNode *repositoryNode(QZOVffOTF *file, int fontIndex)
-{
-    QZOVffOTFMainNode *font = file->fontNode(fontIndex);
-    if (!font)
-        return nullptr;
-    font->ensureLoaded();
-    auto *node = qobject_cast<QZOVffUGLNode *>(font->child("CFF "));
-    return node ? node : qobject_cast<QZOVffUGLNode *>(font->child("glyf"));
 }
 
 // The points every outline query fills: one buffer for the process.
@@ -135,37 +129,171 @@ uint16_t savedMetrics(QZOVffOTFMainNode *font, const SfntFontInfo &info, int gly
 
 } // namespace
 
+// The nodes found by path once and then kept while they live and the
+// tables above them stay loaded: a path walk per glyph costs more than the
+// glyph. A missing table is asked for again, so that one added later is
+// found.
+struct QZOVffOTF::GlyphNodes {
+    QPointer<QZOVffOTFMainNode> font;
+    QPointer<QZOVffValue> numGlyphs;
+    QPointer<QZOVffUGLNode> repository;
+    QPointer<QZOVffUGLGlyfList> glyf;
+    QPointer<QZOVffMetricsEntryList> hmtx;
+    QPointer<QZOVffMetricsEntryList> vmtx;
+    // The entries of the other fonts of a collection, from font 1 on.
+    std::vector<GlyphNodes> members;
+};
+
+void QZOVffOTF::GlyphNodesFree::operator()(GlyphNodes *nodes) const
+{
+    delete nodes;
+}
+
+namespace {
+
+// Whether the node still stands where it was found: alive, and every node
+// between it and the font loaded (an unloaded table rebuilds its children
+// when next walked).
+template <class T> bool standing(const QPointer<T> &node, const QZOVffNode *font)
+{
+    if (!node)
+        return false;
+    for (QZOVffNode *p = node->parentNode(); p != font; p = p->parentNode())
+        if (!p || !p->isLoaded())
+            return false;
+    return true;
+}
+
+template <class T> T *kept(QPointer<T> &slot, QZOVffOTFMainNode *font, const char *table, const char *path)
+{
+    if (standing(slot, font))
+        return slot.data();
+    slot.clear();
+    if (!font->child(table))
+        return nullptr;
+    slot = qobject_cast<T *>(font->findNode(path));
+    return slot.data();
+}
+
+} // namespace
+
+QZOVffOTF::GlyphNodes *QZOVffOTF::glyphNodes(int fontIndex)
+{
+    if (fontIndex < 0 || (!m_ttc && fontIndex != 0) || (m_ttc && fontIndex >= memberCount()))
+        return nullptr;
+    if (!m_glyphNodes)
+        m_glyphNodes.reset(new GlyphNodes);
+    GlyphNodes *g = m_glyphNodes.get();
+    if (fontIndex > 0) {
+        if (g->members.size() < size_t(fontIndex))
+            g->members.resize(size_t(fontIndex));
+        g = &g->members[size_t(fontIndex - 1)];
+    }
+    // A font node is the file's child or the collection's grandchild.
+    if (!g->font || !g->font->parentNode() || !g->font->parentNode()->isLoaded()) {
+        *g = GlyphNodes{};
+        g->font = fontNode(fontIndex);
+        if (!g->font)
+            return nullptr;
+    }
+    g->font->ensureLoaded();
+    return g;
+}
+
+QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(int fontIndex)
+{
+    GlyphNodes *g = glyphNodes(fontIndex);
+    if (!g)
+        return nullptr;
+    if (standing(g->repository, g->font))
+        return g->repository;
+    auto *node = qobject_cast<QZOVffUGLNode *>(g->font->child("CFF "));
+    g->repository = node ? node : qobject_cast<QZOVffUGLNode *>(g->font->child("glyf"));
+    return g->repository;
+}
+
+int QZOVffOTF::glyphCount(int fontIndex)
+{
+    GlyphNodes *g = glyphNodes(fontIndex);
+    if (!g)
+        return 0;
+    QZOVffValue *v = kept(g->numGlyphs, g->font, "maxp", "maxp/Struct/numGlyphs");
+    return isIntValueNode(v) ? v->intValue() : 0;
+}
+
+// The glyph list's box is the saved glyph's header, as the list item shows
+// it (all 0 when the glyph data cannot be read); CFF glyphs have no box here.
+bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader)
+{
+    GlyphNodes *g = glyphNodes(fontIndex);
+    if (!g || charIndex < 0)
+        return false;
+    QZOVffOTFMainNode *font = g->font;
+    double &x0 = m[4], &y0 = m[5], &x1 = m[6], &y1 = m[7];
+    if (QZOVffUGLGlyfList *list = kept(g->glyf, font, "glyf", "glyf/List")) {
+        const UglGlyfData *data = list->record();
+        const uint32_t n = uint32_t(charIndex);
+        if (data && data->loca && n < list->count()) {
+            const uint32_t *offsets = data->loca->offsets;
+            if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= data->length && boxFromHeader
+                && offsets[n + 1] - offsets[n] >= 10) {
+                const uint8_t *h = data->glyf + offsets[n];
+                const auto word = [h](int k) { return int16_t(uint16_t(h[2 * k] << 8 | h[2 * k + 1])); };
+                x0 = word(1);
+                y0 = word(2);
+                x1 = word(3);
+                y1 = word(4);
+            } else if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= data->length) {
+                GlyfGlyph glyph{};
+                if (const SfntStatus rc = SfntExtIntGlyf(&glyph, data->glyf + offsets[n], offsets[n + 1] - offsets[n]))
+                    postMessage(tr("[ERROR] SfntExtIntGlyf() failed with error code %1.\nGlyph %2 of node %3.")
+                                    .arg(rc)
+                                    .arg(n)
+                                    .arg(QString::fromUtf8(list->nodePath())));
+                x0 = glyph.xMin;
+                y0 = glyph.yMin;
+                x1 = glyph.xMax;
+                y1 = glyph.yMax;
+                SfntFreeGlyf(&glyph);
+            }
+        }
+    }
+    const struct {
+        QPointer<QZOVffMetricsEntryList> *slot;
+        const char *table, *path;
+        double *bearing, *other;
+        double low, high;
+    } metrics[] = {
+        {&g->hmtx, "hmtx", "hmtx/List", &m[0], &m[1], x0, x1},
+        {&g->vmtx, "vmtx", "vmtx/List", &m[2], &m[3], y0, y1},
+    };
+    for (const auto &t : metrics) {
+        QZOVffMetricsEntryList *list = kept(*t.slot, font, t.table, t.path);
+        if (!list || uint32_t(charIndex) >= list->count())
+            continue;
+        int advance = 0, bearing = 0;
+        // The item the list shows may hold values not yet stored.
+        if (list->currentIndex() == charIndex) {
+            const std::vector<std::string> &names = list->columnNames();
+            advance = list->intValue(names[0].c_str());
+            bearing = list->intValue(names[1].c_str());
+        } else if (HmtxEntry **entries = list->record(); entries && *entries) {
+            advance = (*entries)[charIndex].advanceWidth;
+            bearing = (*entries)[charIndex].leftSideBearing;
+        } else {
+            continue;
+        }
+        *t.bearing = bearing;
+        *t.other = advance - bearing - t.high + t.low;
+    }
+    return true;
+}
+
 bool QZOVffOTF::glyphMetrics(int fontIndex, int charIndex, double *lsb, double *rsb, double *tsb, double *bsb,
                              double *xMin, double *yMin, double *xMax, double *yMax)
 {
     double m[8] = {};
-    if (fontNode(fontIndex)) {
-        double &x0 = m[4], &y0 = m[5], &x1 = m[6], &y1 = m[7];
-        static const struct {
-            const char *list;
-            const char *names[4];
-        } boxes[] = {
-            {"glyf/List", {"xMin", "yMin", "xMax", "yMax"}},
-            {"CFF /GlyphInfo", {"left", "bottom", "right", "top"}},
-        };
-        for (const auto &b : boxes) {
-            if (QZOVffList *list = glyphItem(this, fontIndex, b.list, charIndex)) {
-                x0 = list->intValue(b.names[0]);
-                y0 = list->intValue(b.names[1]);
-                x1 = list->intValue(b.names[2]);
-                y1 = list->intValue(b.names[3]);
-                break;
-            }
-        }
-        if (QZOVffList *list = glyphItem(this, fontIndex, "hmtx/List", charIndex)) {
-            m[0] = list->intValue("leftSideBearing");
-            m[1] = list->intValue("advanceWidth") - m[0] - x1 + x0;
-        }
-        if (QZOVffList *list = glyphItem(this, fontIndex, "vmtx/List", charIndex)) {
-            m[2] = list->intValue("topSideBearing");
-            m[3] = list->intValue("advanceHeight") - m[2] - y1 + y0;
-        }
-    }
+    readGlyphMetrics(fontIndex, charIndex, m);
     double *out[8] = {lsb, rsb, tsb, bsb, xMin, yMin, xMax, yMax};
     for (int k = 0; k < 8; ++k)
         if (out[k])
@@ -187,13 +315,13 @@ int QZOVffOTF::glyphVersionCurrent(int fontIndex, int charIndex)
 
 int QZOVffOTF::glyphChanged(int fontIndex, int charIndex, int increment)
 {
-    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     return node ? QZOVffUGLNode::changedGlyph(node, charIndex, increment) : -1;
 }
 
 int QZOVffOTF::glyphFlags(int fontIndex, int charIndex)
 {
-    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     const UGLGlyph *g = node ? uglGetGlyph(node->repository(), int(gidNumber(charIndex, fontIndex))) : nullptr;
     if (!g)
         return 0;
@@ -203,14 +331,12 @@ int QZOVffOTF::glyphFlags(int fontIndex, int charIndex)
 QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, double xScale,
                                 double yScale, unsigned flags)
 {
-    QZOVffOTFMainNode *font = fontNode(fontIndex);
-    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    GlyphNodes *nodes = glyphNodes(fontIndex);
+    QZOVffOTFMainNode *font = nodes ? nodes->font.data() : nullptr;
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     const int64_t glyph = gidNumber(charIndex, fontIndex);
     if (!font || !node || glyph < 0)
         return nullptr;
-    double lsb = 0, rsb = 0, tsb = 0, bsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    glyphMetrics(fontIndex, charIndex, &lsb, &rsb, &tsb, &bsb, &x0, &y0, &x1, &y1);
-    const double width = lsb + x1 - x0 + rsb, height = tsb + y1 - y0 + bsb;
     QZOVffPointBuffer &b = pointBuffer();
     int count = 0, mark = 0;
     UGLRepository *repository = node->repository();
@@ -218,6 +344,11 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
                                       &count, b.x, b.y, b.types, &mark))
         return nullptr;
+    // The saved glyph just read: its header is the box the glyph list shows.
+    double m[8] = {};
+    readGlyphMetrics(fontIndex, charIndex, m, uglGlyphFromFontData(repository, int(glyph), 0));
+    const double lsb = m[0], tsb = m[2];
+    const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
     // Glyphs read from the font are scaled to the pixel size as a rendering
     // would; an edited outline is handed out as stored.
     const double em = repository->unitsPerEm;
@@ -243,13 +374,13 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
 
 StemArrays *QZOVffOTF::glyphHints(int fontIndex, int charIndex)
 {
-    QZOVffUGLNode *node = charIndex == -1 ? nullptr : repositoryNode(this, fontIndex);
+    QZOVffUGLNode *node = charIndex == -1 ? nullptr : glyphRepositoryNode(fontIndex);
     return node ? QZOVffUGLNode::glyphHints(node, int(gidNumber(charIndex, fontIndex))) : nullptr;
 }
 
 bool QZOVffOTF::setOutline(int fontIndex, int charIndex, QZOVOutline *outline)
 {
-    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     const bool ok = node && outline && charIndex >= 0
         && QZOVffUGLNode::setGlyphOutline(node, charIndex, outline->rwbCharacter());
     if (ok) {
@@ -278,7 +409,7 @@ bool QZOVffOTF::setVerticalMetrics(int fontIndex, int charIndex, double tsb, dou
 bool QZOVffOTF::revertGlyph(int fontIndex, int charIndex)
 {
     QZOVffOTFMainNode *font = fontNode(fontIndex);
-    QZOVffUGLNode *node = repositoryNode(this, fontIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     if (!font || !node || !QZOVffUGLNode::revertGlyph(node, charIndex))
         return false;
     const SfntFontInfo *info = font->sfntFont() ? font->sfntFont()->info : nullptr;

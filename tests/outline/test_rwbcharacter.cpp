@@ -3,6 +3,8 @@
 #include "outlinerecords.h"
 #include "rwbcharacter.h"
 #include "rwbextra.h"
+#include "rwbheader.h"
+#include "rwbqueries.h"
 
 #include "sfnt/core/zovalloc.h"
 
@@ -33,6 +35,50 @@ TEST(RwbCharacter, FreshRecordIsEmptyUntilFirstUse)
     EXPECT_EQ(static_cast<void *>(rwb_get_bitmap_row_index(rec.get())), static_cast<void *>(rec->y + 2));
     for (int i = 0; i < RWB_HEADER_SIZE; ++i)
         EXPECT_EQ(rec->header[i], 0.0f) << i;
+}
+
+// Arrays of a dropped record serve the next one: it must start as empty as a
+// record on fresh storage, whatever the one before held.
+TEST(RwbCharacter, RecordAfterADroppedOneStartsEmpty)
+{
+    const int16_t types[] = {12, 13, 13, 13, 12, 13, 13, 13};
+    const float x[] = {0, 100, 100, 0, 20, 80, 80, 20}, y[] = {0, 0, 100, 0, 20, 20, 80, 20};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Record full = newRecord();
+            ASSERT_EQ(rwb_set_points(full.get(), 8, types, x, y), 0);
+            ASSERT_EQ(rwb_set_metrics(full.get(), 7, 500, 10, 900, 5), 0);
+            ASSERT_EQ(rwb_get_contour_count(full.get()), 2);
+        }
+        Record rec = newRecord();
+        EXPECT_EQ(rwb_get_point_capacity(rec.get()), 30000);
+        ASSERT_NE(rec->header, nullptr);
+        for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+            EXPECT_EQ(rec->header[i], 0.0f) << i;
+        for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+            ASSERT_EQ(rec->contours[i], 0) << i;
+        EXPECT_EQ(rwb_get_point_count(rec.get()), 0);
+        EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
+        EXPECT_EQ(rwb_get_number(rec.get()), -1);
+        EXPECT_EQ(rec->selection, nullptr);
+    }
+}
+
+// While the failure hook counts, kept arrays are not handed out: the
+// allocation it is set to refuse is still refused.
+TEST(RwbCharacter, FailureHookReachesARecordAfterADroppedOne)
+{
+    {
+        Record full = newRecord();
+        ASSERT_EQ(rwb_get_point_capacity(full.get()), 30000);
+    }
+    Record rec = newRecord();
+    zovSetAllocFailAfter(0);
+    const int status = rwb_allocate(rec.get());
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(rec->header, nullptr);
 }
 
 TEST(RwbCharacter, NullRecordGivesNeutralValues)

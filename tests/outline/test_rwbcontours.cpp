@@ -333,3 +333,56 @@ TEST(ContourAnalysis, RangeOverPointsOfNonNegativeType)
         EXPECT_EQ(hi, c.xmax);
     }
 }
+
+// The ranges-only table and the table given its box agree with the full
+// table: the same ranges and status, no sense or nesting in the first, every
+// word in the second.
+TEST(ContourTable, RangesAndBoxGivenTablesMatchTheFullOne)
+{
+    PointArrays nested;
+    nested.square(0, 0, 100).square(10, 10, 80, false).square(20, 20, 60);
+    PointArrays leading;
+    leading.add(13, 500, 500).add(14, 600, 600);
+    leading.square(0, 0, 100).square(10, 10, 20, false);
+    PointArrays open;
+    open.add(12, 0, 0).add(13, 100, 0).add(13, 100, 100);
+    open.square(10, 10, 10);
+    PointArrays one;
+    one.add(12, 5, 5);
+    const struct {
+        const char *what;
+        PointArrays points;
+        int capacity;
+    } cases[] = {
+        {"nested", nested, 6000}, {"leading points", leading, 6000}, {"open", open, 6000},
+        {"one point", one, 6000}, {"no room", manySquares(3), 14},   {"empty", PointArrays{}, 6000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Built full = build(c.points, c.capacity);
+        const int n = c.points.count();
+        float box[4] = {};
+        minmax(c.points.types.data(), c.points.x.data(), &n, &box[0], &box[1]);
+        minmax(c.points.types.data(), c.points.y.data(), &n, &box[2], &box[3]);
+        Built ranged, boxed;
+        for (Built *b : {&ranged, &boxed}) {
+            int capacity = c.capacity;
+            b->table.assign(size_t(std::max(capacity, 2)), int16_t(0x5555));
+            if (b == &ranged)
+                contourranges(c.points.types.data(), c.points.x.data(), c.points.y.data(), &n, b->table.data(),
+                              &capacity, &b->status);
+            else
+                fkhzrInRange(c.points.types.data(), c.points.x.data(), c.points.y.data(), &n, b->table.data(),
+                             &capacity, &b->status, box);
+        }
+        EXPECT_EQ(boxed.status, full.status);
+        EXPECT_EQ(ranged.status, full.status);
+        if (full.status != 0)
+            continue;
+        EXPECT_EQ(boxed.table, full.table);
+        std::vector<Contour> expected = contoursOf(full.table);
+        for (Contour &k : expected)
+            k.sense = k.nesting = 0;
+        EXPECT_EQ(contoursOf(ranged.table), expected);
+    }
+}

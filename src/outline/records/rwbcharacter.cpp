@@ -5,11 +5,105 @@
 
 #include "sfnt/core/zovalloc.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The arrays of records of the initial capacities, kept for the next record
+// of this thread: a glyph taken and dropped would otherwise have the heap
+// handed back to the system and fetched again, which costs more than the
+// glyph itself.
+struct SpareArrays {
+    float *header;
+    int16_t *contours;
+    int16_t *types;
+    float *x;
+    float *y;
+};
+
+// Unused arrays are poisoned, so that the sanitizers still see a use after
+// the record let them go.
+void poison(const SpareArrays &a, bool on)
+{
+    void *const blocks[] = {a.header, a.contours, a.types, a.x, a.y};
+    const size_t sizes[] = {RWB_HEADER_SIZE * sizeof(float), RWB_INITIAL_CONTOUR_WORDS * sizeof(int16_t),
+                            RWB_INITIAL_POINTS * sizeof(int16_t), RWB_INITIAL_POINTS * sizeof(float),
+                            RWB_INITIAL_POINTS * sizeof(float)};
+    for (int i = 0; i < 5; ++i) {
+        if (on)
+            ASAN_POISON_MEMORY_REGION(blocks[i], sizes[i]);
+        else
+            ASAN_UNPOISON_MEMORY_REGION(blocks[i], sizes[i]);
+    }
+}
+
+struct SparePool {
+    enum { kSize = 4 };
+    SpareArrays sets[kSize];
+    int count = 0;
+    SparePool() = default;
+    SparePool(const SparePool &) = delete;
+    SparePool &operator=(const SparePool &) = delete;
+    ~SparePool()
+    {
+        while (count > 0) {
+            SpareArrays &a = sets[--count];
+            poison(a, false);
+            std::free(a.header);
+            std::free(a.contours);
+            std::free(a.types);
+            std::free(a.x);
+            std::free(a.y);
+        }
+    }
+};
+
+SparePool &sparePool()
+{
+    static thread_local SparePool pool;
+    return pool;
+}
+
+// Takes the record's arrays when they have the initial capacities and
+// there is room; false leaves them with the record.
+bool keepArrays(RwbCharacter *rec)
+{
+    SparePool &pool = sparePool();
+    if (pool.count >= SparePool::kSize || !rec->header || !rec->contours || !rec->types || !rec->x || !rec->y
+        || rec->pointCapacity != RWB_INITIAL_POINTS || rec->contourCapacity != RWB_INITIAL_CONTOUR_WORDS)
+        return false;
+    SpareArrays &a = pool.sets[pool.count++];
+    a = {rec->header, rec->contours, rec->types, rec->x, rec->y};
+    poison(a, true);
+    rec->header = nullptr;
+    rec->contours = nullptr;
+    rec->types = nullptr;
+    rec->x = rec->y = nullptr;
+    return true;
+}
+
+// Kept arrays for a record, cleared as fresh ones would be: the header and
+// the contour table zeroed, the point arrays left unset.
+bool takeArrays(RwbCharacter *rec)
+{
+    SparePool &pool = sparePool();
+    if (pool.count == 0 || zovAllocFailArmed())
+        return false;
+    SpareArrays &a = pool.sets[--pool.count];
+    poison(a, false);
+    std::memset(a.header, 0, RWB_HEADER_SIZE * sizeof(float));
+    std::memset(a.contours, 0, RWB_INITIAL_CONTOUR_WORDS * sizeof(int16_t));
+    rec->header = a.header;
+    rec->contours = a.contours;
+    rec->types = a.types;
+    rec->x = a.x;
+    rec->y = a.y;
+    return true;
+}
 
 bool isBitmap(const RwbCharacter *rec)
 {
@@ -70,6 +164,7 @@ void rwb_free_arrays(RwbCharacter *rec)
 {
     if (!rec)
         return;
+    keepArrays(rec);
     zovfree(&rec->header);
     zovfree(&rec->contours);
     zovfree(&rec->types);
@@ -87,6 +182,13 @@ int rwb_allocate(RwbCharacter *rec)
     rec->status = RWB_OK;
     if (rec->header)
         return RWB_OK;
+    if (takeArrays(rec)) {
+        rec->contourCapacity = RWB_INITIAL_CONTOUR_WORDS;
+        rec->pointCapacity = RWB_INITIAL_POINTS;
+        pointBitmapViews(rec);
+        rec->pointCount = 0;
+        return RWB_OK;
+    }
     rec->header = ttCallocArray<float>(RWB_HEADER_SIZE);
     rec->contours = ttCallocArray<int16_t>(RWB_INITIAL_CONTOUR_WORDS);
     // Point arrays are left unset: clearing 300 KB for every glyph taken

@@ -34,6 +34,45 @@ bool boxesOverlap(const int16_t *a, const int16_t *b)
         && a[P_YMAX] >= b[P_YMIN];
 }
 
+// The range of a contour's points; nan when any coordinate is NaN, which
+// leaves the range unusable for the skips of the nesting test below.
+struct Extent {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool nan = false;
+};
+
+// Minima are the first smallest and maxima the last largest value, as
+// std::minmax_element takes them.
+Extent extentOf(const float *x, const float *y, int first, int end)
+{
+    Extent e;
+    if (end <= first)
+        return e;
+    e.xmin = e.xmax = x[first];
+    e.ymin = e.ymax = y[first];
+    bool nan = std::isnan(x[first]) || std::isnan(y[first]);
+    for (int k = first + 1; k < end; ++k) {
+        const float px = x[k], py = y[k];
+        nan = nan || std::isnan(px) || std::isnan(py);
+        if (px < e.xmin)
+            e.xmin = px;
+        if (!(px < e.xmax))
+            e.xmax = px;
+        if (py < e.ymin)
+            e.ymin = py;
+        if (!(py < e.ymax))
+            e.ymax = py;
+    }
+    e.nan = nan;
+    return e;
+}
+
+// The contours whose extents are kept on the stack for the nesting test.
+enum { kRanged = 256 };
+
+int nestContours(const float *x, const float *y, const int *offset, int16_t *table, const int *ncontours,
+                 const Extent *extents);
+
 } // namespace
 
 void rwbSplitWords(int value, int16_t *words)
@@ -130,6 +169,25 @@ int contoursense(const int16_t *types, const float *x, const float *y, const int
 int contournesting(const float *x, const float *y, const int *offset, int16_t *table,
                    const int *ncontours)
 {
+    Extent extents[kRanged];
+    int first = *offset;
+    for (int c = 1; c <= *ncontours && c <= kRanged; ++c) {
+        const int count = uint16_t(record(table, c)[P_COUNT]);
+        extents[c - 1] = extentOf(x, y, first, first + count);
+        first += count;
+    }
+    return nestContours(x, y, offset, table, ncontours, extents);
+}
+
+namespace {
+
+// extents: those of the first kRanged contours. A sample outside a
+// contour's height meets none of its edges; one right of all its points
+// sees the whole line through it cross the closed contour an even number of
+// times. Either way the winding test gives "outside" and is skipped.
+int nestContours(const float *x, const float *y, const int *offset, int16_t *table, const int *ncontours,
+                 const Extent *extents)
+{
     const int n = *ncontours;
     int first = *offset + 1;
     for (int c = 1; c <= n; ++c) {
@@ -141,6 +199,10 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             continue;
         const int m = count - 1;
         const int samples = std::min(5, m);
+        // The sample points of c, the same for every other contour.
+        int picks[5];
+        for (int s = 1; s <= samples; ++s)
+            picks[s - 1] = cfirst + int(std::lround(double(s - 1) * m / samples));
         int enclosing = 0;
         int jfirst = *offset + 1;
         for (int j = 1; j <= n; ++j) {
@@ -150,9 +212,17 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
             jfirst += jcount;
             if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
                 continue;
+            const bool ranged = j <= kRanged && jcount > 0 && !extents[j - 1].nan;
             int inside = 0;
             for (int s = 1; s <= samples; ++s) {
-                const int k = cfirst + int(std::lround(double(s - 1) * m / samples));
+                // Decided either way: the remaining samples cannot change it.
+                if (inside > samples / 2 || inside + (samples - s + 1) <= samples / 2)
+                    break;
+                const int k = picks[s - 1];
+                const float px = x[k - 1], py = y[k - 1];
+                if (ranged
+                    && (py < extents[j - 1].ymin || py > extents[j - 1].ymax || px > extents[j - 1].xmax))
+                    continue;
                 int w = 1;
                 windcount(x, y, &jf, &jl, &x[k - 1], &y[k - 1], &w);
                 inside += w == -1;
@@ -168,8 +238,9 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
     return 0;
 }
 
-int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
-           const int *capacity, int *status)
+// analyse false: the table's contour ranges alone, sense and nesting words 0.
+int buildTable(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+               const int *capacity, int *status, bool analyse, const float *range = nullptr)
 {
     *status = 0;
     const int points = *n;
@@ -187,12 +258,22 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         std::copy(one, one + 8, table);
         return 0;
     }
-    float xmin, xmax, ymin, ymax;
-    minmax(types, x, n, &xmin, &xmax);
-    minmax(types, y, n, &ymin, &ymax);
-    float s = std::max({xmax, std::fabs(xmin), ymax, std::fabs(ymin)}) / 30000.0f;
-    if (s <= 1)
-        s = 1;
+    float s = 1;
+    if (analyse) {
+        float xmin, xmax, ymin, ymax;
+        if (range) {
+            xmin = range[0];
+            xmax = range[1];
+            ymin = range[2];
+            ymax = range[3];
+        } else {
+            minmax(types, x, n, &xmin, &xmax);
+            minmax(types, y, n, &ymin, &ymax);
+        }
+        s = std::max({xmax, std::fabs(xmin), ymax, std::fabs(ymin)}) / 30000.0f;
+        if (s <= 1)
+            s = 1;
+    }
 
     int start = 0;
     while (start < points && types[start] != 12)
@@ -202,6 +283,7 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         return 0;
     }
     const int offset = start;
+    Extent extents[kRanged];
     int contours = 0;
     for (int a = start; a < points;) {
         int b = a + 1;
@@ -212,19 +294,30 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
             *status = RWB_KERNEL_FULL;
             return 0;
         }
-        const auto [x0, x1] = std::minmax_element(x + a, x + b);
-        const auto [y0, y1] = std::minmax_element(y + a, y + b);
         int16_t *rc = record(table, contours);
         rc[P_COUNT] = int16_t(b - a);
-        rc[P_XMIN] = scaled(*x0, s);
-        rc[P_XMAX] = scaled(*x1, s);
-        rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
-        rc[P_YMIN] = scaled(*y0, s);
-        rc[P_YMAX] = scaled(*y1, s);
+        if (analyse) {
+            Extent e = extentOf(x, y, a, b);
+            if (e.nan) {
+                const auto [x0, x1] = std::minmax_element(x + a, x + b);
+                const auto [y0, y1] = std::minmax_element(y + a, y + b);
+                e = {*x0, *x1, *y0, *y1, true};
+            }
+            if (contours <= kRanged)
+                extents[contours - 1] = e;
+            rc[P_XMIN] = scaled(e.xmin, s);
+            rc[P_XMAX] = scaled(e.xmax, s);
+            rc[P_CLOSED] = x[a] == x[b - 1] && y[a] == y[b - 1] ? kClosed : kOpen;
+            rc[P_YMIN] = scaled(e.ymin, s);
+            rc[P_YMAX] = scaled(e.ymax, s);
+        } else {
+            rc[P_CLOSED] = 0;
+        }
         a = b;
     }
     rwbSplitWords(6 * contours + 2, table);
-    contournesting(x, y, &offset, table, &contours);
+    if (analyse)
+        nestContours(x, y, &offset, table, &contours, extents);
 
     int first = offset + 1;
     for (int c = 1; c <= contours; ++c) {
@@ -232,8 +325,9 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         const int count = uint16_t(rc[P_COUNT]);
         const int last = first + count - 1;
         float sense = 0;
-        int senseStatus = 0;
-        contoursense(types, x, y, &first, &last, &sense, &senseStatus);
+        int senseStatus = 1;
+        if (analyse)
+            contoursense(types, x, y, &first, &last, &sense, &senseStatus);
         rwbSplitWords(2 * first + 1, rc + W_ADDRESS);
         rc[W_SENSE] = senseStatus ? 0 : int16_t(sense);
         rc[W_ZERO] = 0;
@@ -241,6 +335,26 @@ int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, i
         first = last + 1;
     }
     return 0;
+}
+
+} // namespace
+
+int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+           const int *capacity, int *status)
+{
+    return buildTable(types, x, y, n, table, capacity, status, true);
+}
+
+int fkhzrInRange(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                 const int *capacity, int *status, const float range[4])
+{
+    return buildTable(types, x, y, n, table, capacity, status, true, range);
+}
+
+int contourranges(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                  const int *capacity, int *status)
+{
+    return buildTable(types, x, y, n, table, capacity, status, false);
 }
 
 int zr4poi(const int16_t *table, const int *c, int *sense, int *nesting, int *first, int *last,

@@ -18,6 +18,14 @@ const int kMaxContourPoints = 65535;
 // capacity words or one has more points than its count word holds.
 int fkhzr_(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
            const int *capacity, int *status);
+// fkhzr_ given what minmax gives over the n points: x min, x max, y min,
+// y max, for callers that have just taken them.
+int fkhzrInRange(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                 const int *capacity, int *status, const float range[4]);
+// The same table with only the contour ranges: sense and nesting words 0,
+// for callers that walk the contours and ask nothing of their shape.
+int contourranges(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+                  const int *capacity, int *status);
 
 // Sense, nesting, first and last point of contour c; status 1, outputs
 // untouched, when c is out of range.

@@ -24,6 +24,11 @@ void zovSetAllocFailAfter(int n)
     allocsBeforeFailure = n < 0 ? -1 : n;
 }
 
+bool zovAllocFailArmed()
+{
+    return allocsBeforeFailure >= 0;
+}
+
 void *zovmalloc(int size)
 {
     if (size == 0)

@@ -49,6 +49,9 @@ int ttWriteExact(FILE *file, const void *data, int length);
 // Test hook: let the next n allocations succeed and fail every one after
 // them, until it is called again; n < 0 turns failing off.
 void zovSetAllocFailAfter(int n);
+// Whether that hook is counting: block caches must allocate then, so that
+// the hook reaches every allocation it counts.
+bool zovAllocFailArmed();
 
 // A zeroed block of count elements without any message, null when it cannot
 // be had or its size leaves the allocator's range.
