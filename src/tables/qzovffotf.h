@@ -201,7 +201,8 @@ private:
     QZOVffUGLNode *glyphRepositoryNode(int fontIndex);
     // boxFromHeader: the glyph's data is known to read, so that its header
     // alone gives the box.
-    bool readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader = false);
+    bool readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader = false,
+                          bool boxFromOutline = true);
 
     // FreeType faces and outline point buffers, per font of the file.
     struct RenderState;

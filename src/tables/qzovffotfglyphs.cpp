@@ -22,9 +22,11 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -223,14 +225,40 @@ int QZOVffOTF::glyphCount(int fontIndex)
 
 // The glyph list's box is the saved glyph's header, as the list item shows
 // it (all 0 when the glyph data cannot be read); CFF glyphs have no box here.
-bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader)
+bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader, bool boxFromOutline)
 {
     GlyphNodes *g = glyphNodes(fontIndex);
     if (!g || charIndex < 0)
         return false;
     QZOVffOTFMainNode *font = g->font;
     double &x0 = m[4], &y0 = m[5], &x1 = m[6], &y1 = m[7];
-    if (QZOVffUGLGlyfList *list = kept(g->glyf, font, "glyf", "glyf/List")) {
+    QZOVffUGLGlyfList *glyfList = kept(g->glyf, font, "glyf", "glyf/List");
+    if (!glyfList && boxFromOutline) {
+        // A CFF glyph has no header: its box is its outline's, read into a
+        // buffer apart from the one outline() hands out.
+        QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
+        const int64_t glyph = gidNumber(charIndex, fontIndex);
+        static thread_local std::unique_ptr<QZOVffPointBuffer> points;
+        if (!points)
+            points = std::make_unique<QZOVffPointBuffer>();
+        int count = 0, mark = 0;
+        if (node && glyph >= 0
+            && QZOVffUGLNode::outlinePoints(node, int(glyph), 1, QZOVffPointBuffer::kCapacity, &count, points->x,
+                                            points->y, points->types, &mark)) {
+            bool any = false;
+            for (int i = 0; i < count; ++i) {
+                if (points->types[i] < 0)
+                    continue;
+                const double px = points->x[i], py = points->y[i];
+                x0 = any ? std::min(x0, px) : px;
+                x1 = any ? std::max(x1, px) : px;
+                y0 = any ? std::min(y0, py) : py;
+                y1 = any ? std::max(y1, py) : py;
+                any = true;
+            }
+        }
+    }
+    if (QZOVffUGLGlyfList *list = glyfList) {
         const UglGlyfData *data = list->record();
         const uint32_t n = uint32_t(charIndex);
         if (data && data->loca && n < list->count()) {
@@ -346,7 +374,8 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
         return nullptr;
     // The saved glyph just read: its header is the box the glyph list shows.
     double m[8] = {};
-    readGlyphMetrics(fontIndex, charIndex, m, uglGlyphFromFontData(repository, int(glyph), 0));
+    // Only the advances matter here: a CFF glyph's box is not read again.
+    readGlyphMetrics(fontIndex, charIndex, m, uglGlyphFromFontData(repository, int(glyph), 0), false);
     const double lsb = m[0], tsb = m[2];
     const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
     // Glyphs read from the font are scaled to the pixel size as a rendering

@@ -260,8 +260,8 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
                 check(false, os.str());
             }
             // Composite boxes are the headers' own; simple ones are within the
-            // unit the fonts round them to.
-            if (!cff && ft.face->glyph->outline.n_points > 0 && glyf.contours(g) > 0) {
+            // unit the fonts round them to. A CFF glyph's box is its outline's.
+            if (ft.face->glyph->outline.n_points > 0 && (cff || glyf.contours(g) > 0)) {
                 FT_BBox b{};
                 FT_Outline_Get_CBox(&ft.face->glyph->outline, &b);
                 check(std::abs(m[4] - (b.xMin + dx)) <= 1 && std::abs(m[5] - b.yMin) <= 1
