@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ inline std::string describe(const std::vector<OutlinePoint> &points)
 {
     std::string s;
     for (const OutlinePoint &p : points)
-        s += std::to_string(p.type) + "(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ") ";
+        s += std::to_string(p.type) + "(" + std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)) + ") ";
     return s;
 }
 
