@@ -122,6 +122,13 @@ TEST(OutlineEdits, ShiftsAndRemovalsFollowTheSelection)
     EXPECT_FLOAT_EQ(o->xArray()[12], 550);
     EXPECT_DOUBLE_EQ(o->xMin() - o->leftSideBearing(), origin);
 
+    // A selection reaching past the last point removes what there is.
+    auto tail = make<QZOVBezierOutline>(kGroups);
+    tail->setSelection(QZOVOutlineSelection(10, 500, QZOVOutlineSelection::Contours));
+    tail->removeSelected();
+    EXPECT_EQ(tail->pointCount(), 10);
+    EXPECT_EQ(tail->contourCount(), 2);
+
     // Groups: the square with its hole goes, the triangle stays.
     auto g = make<QZOVBezierOutline>(kGroups);
     g->setSelection(QZOVOutlineSelection(0, 9, QZOVOutlineSelection::Groups));

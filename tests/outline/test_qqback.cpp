@@ -153,6 +153,15 @@ TEST(QqBackConversion, ChangedCurvesGetTheirControlWhereTheTangentsMeet)
         EXPECT_EQ(backToQq(c.fresh, qq, be, out), 0) << c.name;
         EXPECT_EQ(out.text(), c.want.text()) << c.name;
     }
+    // A contour starting off the curve comes back from its first on-curve
+    // point, closed there.
+    const Points off = Points().add(12, 0, 0).add(13, 100, 0).add(14, 100, 100).add(13, 0, 100).add(14, 0, 0);
+    Points offBe, offBack;
+    ASSERT_EQ(toBe(off, offBe), 0);
+    EXPECT_EQ(backToQq(offBe, off, offBe, offBack), 0);
+    EXPECT_EQ(offBack.text(),
+              Points().add(12, 100, 0).add(14, 100, 100).add(13, 0, 100).add(14, 0, 0).add(13, 100, 0).text());
+
     Points out;
     const int room = 2, bad = -1;
     int count = 0, nn = be.count(), qn = qq.count();
