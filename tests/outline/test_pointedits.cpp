@@ -174,6 +174,8 @@ TEST(PointEdits, BadInputAndFullRecordsChangeNothing)
         {"ZR insert in a full record", RWB_FORMAT_ZR, square, 120, -9, 1, 1},
         {"QQ insert whose implied points do not fit", RWB_FORMAT_QQ,
          {{S, 0, 0}, {Q, 100, 100}, {Q, 200, 100}, {C, 300, 0}, {C, 0, 0}}, 150, 90, 0, 1},
+        {"BE toggle of a curve that lacks its second control", RWB_FORMAT_BE,
+         {{S, 0, 0}, {Q, 50, 50}, {C, 100, 0}, {C, 0, 0}}, 56.25f, 18.75f, 1, 1},
         {"unknown format", 3, square, 120, -9, 0, 1},
     };
     for (const Case &c : cases) {
