@@ -551,6 +551,8 @@ int rwb_delete_point(RwbCharacter *rec, float x, float y)
         return RWB_NO_RECORD;
     if (!editable(rec))
         return 1;
+    int table = 0;
+    fkhzr_(rec->types, rec->x, rec->y, &rec->pointCount, rec->contours, &rec->contourCapacity, &table);
     float d = 0;
     const int k = nearestpoint(rec->pointCount, rec->types, rec->x, rec->y, x, y, &d);
     if (k < 0)
