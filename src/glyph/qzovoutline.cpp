@@ -405,7 +405,7 @@ void QZOVOutline::translate(float dx, float dy)
 bool QZOVOutline::round(int mode)
 {
     if (!beginEdit())
-        return true;
+        return false;
     const int status = rwb_round(m_record, mode);
     endEdit();
     return status == 0;

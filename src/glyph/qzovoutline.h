@@ -12,6 +12,7 @@
 class QPainter;
 class QPointF;
 class QRectF;
+class QTransform;
 class QZOVCharSettings;
 class QZOVClipboard;
 class QZOVPaintMapping;
@@ -180,6 +181,27 @@ public:
     bool setMetrics(double width, double lsb, double height, double tsb);
     void updateOrigin();
     void updateBearingsFromOrigin();
+
+    // The editing operations of the point tools and the transform tool
+    // (qzovoutlineedit.cpp). shiftSelected flags: 0x01 a shift lets the
+    // neighbours follow, 0x02 a scale keeps the stems, 0x04 curve stem
+    // control, 0x08 a shift along tangent and handle lines, 0x10 a shift of
+    // control points along their tangents.
+    enum ShiftFlags : int {
+        ShiftNeighbours = 0x01,
+        ShiftStemScale = 0x02,
+        ShiftCurveStems = 0x04,
+        ShiftConstrained = 0x08,
+        ShiftAlongTangent = 0x10,
+    };
+    void shiftSelected(const QTransform &transform, int flags);
+    void removeSelected();
+    void appendSelected(QZOVOutline *other);
+    // False when the edit bracket refuses or the library reports a status.
+    bool shiftPoint(const QPointF &position, int mode);
+    bool insertPoint(const QPointF &position, int mode);
+    bool deletePoint(const QPointF &position);
+    bool changePointLabel(const QPointF &position);
 
 protected:
     QZOVOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,

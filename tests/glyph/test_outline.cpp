@@ -418,7 +418,7 @@ TEST(OutlineClasses, RefusedBracketChangesNothing)
     auto o = make<LockedOutline>(halves);
     EXPECT_FALSE(o->beginEdit());
     o->translate(10, 10);
-    EXPECT_TRUE(o->round(1));
+    EXPECT_FALSE(o->round(1)); // refused: nothing was rounded
     QZOVPaintMapping identity;
     o->movePoint(1, 7, 7, &identity);
     EXPECT_EQ(changed(halves, pointsOf(*o)), std::vector<int>{});

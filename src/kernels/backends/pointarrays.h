@@ -18,3 +18,43 @@ int contourorder(const int16_t *table, const int16_t *types, const float *x, con
 // Removes every point of type 0, keeping the order of the others; n becomes
 // their number.
 int dropdeleted(int *n, int16_t *types, float *x, float *y);
+
+// Copies n points into the target arrays (numbered from 0) and sets count
+// to n; 101, nothing copied, for a negative n or a missing array.
+int copypoints(int n, const int16_t *types, const float *x, const float *y, int *count,
+               int16_t *ttypes, float *tx, float *ty);
+
+// Reverses points first..last (numbered from 1) in place; the types at both
+// ends stay where they are, so the range keeps its start at its first
+// position. Nothing for first >= last or first < 1.
+int reversecontour(const int *first, const int *last, int16_t *types, float *x, float *y);
+
+// The two cubic controls of the quadratic p0, c, p1: two thirds of the way
+// from each end to c, or both at the middle of p0 and p1 when the three
+// points lie on one line.
+int quadtocubic(const float *x0, const float *y0, const float *cx, const float *cy,
+                const float *x1, const float *y1, float *c1x, float *c1y, float *c2x, float *c2y);
+
+// QQ points 0..n-1 (implied on-curve points explicit) as BE points from
+// output point 0: each quadratic curve a cubic (14, 14, 13), each line its
+// end (13), each contour's start 12. A closed contour whose closing repeat
+// is a control point starts off the curve; it is written from its first
+// on-curve point. A control with no on-curve point after it curves to the
+// contour's start. Status 17 when the output's capacity is reached (count
+// holds the points written), 101 for a negative n.
+int qqtobe_points(const int16_t *types, const float *x, const float *y, const int *n,
+                  int16_t *otypes, float *ox, float *oy, int *count, const int *capacity);
+
+// A BE outline (ncount points) that a kernel made from the cubic form
+// (ccount points, from qqtobe_points) of the QQ outline (qcount points)
+// back as QQ points: every cubic segment found unchanged in the cubic form,
+// forwards or backwards within 1 unit, takes its quadratic segment back;
+// any other curve gets the control where its end tangents meet (their
+// middle when they are parallel). Contours end where the cubic ones do and
+// close exactly on their start. 17 when the output's capacity is reached,
+// 101 for a negative count, 100 without memory; out count holds the points
+// written.
+int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const float *ny,
+             const int *qcount, const int16_t *qtypes, const float *qx, const float *qy,
+             const int *ccount, const int16_t *ctypes, const float *cx, const float *cy,
+             int *ocount, int16_t *otypes, float *ox, float *oy, const int *capacity);
