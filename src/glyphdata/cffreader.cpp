@@ -948,12 +948,16 @@ void sendStems(Run *r, const uint8_t *mask, int flags)
 
 // Before the first drawing operator: every declared stem, when no hint mask
 // chose among them.
-void beforeDrawing(Run *r)
+bool beforeDrawing(Run *r)
 {
+    // A path without a move first still reports its width first.
+    if (!r->widthDone)
+        sendWidth(r, false);
     if (!r->hintsSent && !r->maskSeen && r->nStems > 0) {
         sendStems(r, nullptr, 0);
         r->hintsSent = true;
     }
+    return !r->ended;
 }
 
 void moveTo(Run *r, float x, float y)
@@ -1191,7 +1195,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 5: // rlineto
             if (n < 2 || n % 2)
                 return n < 2 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             for (int i = 0; i < n; i += 2)
                 lineTo(r, r->x + s[i], r->y + s[i + 1]);
             r->sp = 0;
@@ -1200,7 +1205,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 7: // vlineto
             if (n < 1)
                 return cffErrStackUnderflow;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             for (int i = 0; i < n; ++i) {
                 if ((i % 2 == 0) == (b == 6))
                     lineTo(r, r->x + s[i], r->y);
@@ -1212,7 +1218,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 8: // rrcurveto
             if (n < 6 || n % 6)
                 return n < 6 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             for (int i = 0; i < n; i += 6) {
                 const float x1 = r->x + s[i], y1 = r->y + s[i + 1], x2 = x1 + s[i + 2], y2 = y1 + s[i + 3];
                 curveTo(r, x1, y1, x2, y2, x2 + s[i + 4], y2 + s[i + 5]);
@@ -1222,7 +1229,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 24: // rcurveline
             if (n < 8 || (n - 2) % 6)
                 return n < 8 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             for (int i = 0; i < n - 2; i += 6) {
                 const float x1 = r->x + s[i], y1 = r->y + s[i + 1], x2 = x1 + s[i + 2], y2 = y1 + s[i + 3];
                 curveTo(r, x1, y1, x2, y2, x2 + s[i + 4], y2 + s[i + 5]);
@@ -1233,7 +1241,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 25: { // rlinecurve
             if (n < 8 || (n - 6) % 2)
                 return n < 8 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             int i = 0;
             for (; i < n - 6; i += 2)
                 lineTo(r, r->x + s[i], r->y + s[i + 1]);
@@ -1246,7 +1255,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 27: { // hhcurveto
             if (n < 4 || (n % 4 != 0 && n % 4 != 1))
                 return n < 4 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             int i = 0;
             float first = 0;
             if (n % 4 == 1)
@@ -1274,7 +1284,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
         case 31: { // hvcurveto
             if (n < 4 || (n % 4 != 0 && n % 4 != 1))
                 return n < 4 ? cffErrStackUnderflow : cffErrBadCharstring;
-            beforeDrawing(r);
+            if (!beforeDrawing(r))
+                break;
             bool horizontal = b == 31;
             for (int i = 0; i + 4 <= n; i += 4) {
                 const bool last = i + 4 == n - 1;
@@ -1331,7 +1342,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
             case 35: { // flex
                 if (n != 13)
                     return n < 13 ? cffErrStackUnderflow : cffErrBadCharstring;
-                beforeDrawing(r);
+                if (!beforeDrawing(r))
+                    break;
                 float pts[12];
                 float x = r->x, y = r->y;
                 for (int i = 0; i < 12; i += 2) {
@@ -1347,7 +1359,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
             case 34: { // hflex
                 if (n != 7)
                     return n < 7 ? cffErrStackUnderflow : cffErrBadCharstring;
-                beforeDrawing(r);
+                if (!beforeDrawing(r))
+                    break;
                 const float x0 = r->x, y0 = r->y;
                 float pts[12];
                 pts[0] = x0 + s[0];
@@ -1369,7 +1382,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
             case 36: { // hflex1
                 if (n != 9)
                     return n < 9 ? cffErrStackUnderflow : cffErrBadCharstring;
-                beforeDrawing(r);
+                if (!beforeDrawing(r))
+                    break;
                 const float x0 = r->x, y0 = r->y;
                 float pts[12];
                 pts[0] = x0 + s[0];
@@ -1391,7 +1405,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
             case 37: { // flex1
                 if (n != 11)
                     return n < 11 ? cffErrStackUnderflow : cffErrBadCharstring;
-                beforeDrawing(r);
+                if (!beforeDrawing(r))
+                    break;
                 const float x0 = r->x, y0 = r->y;
                 float pts[12];
                 float x = x0, y = y0;
