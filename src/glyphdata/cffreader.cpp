@@ -21,6 +21,9 @@ constexpr int kTransientSize = 32;
 // Operators one glyph may run, subroutines included: a few thousand for
 // real glyphs; a hostile font that fans out calls ten levels deep is cut off.
 constexpr long kMaxGlyphOps = 1L << 20;
+constexpr float kMaxArithmetic = 1e7f;
+// DICT operands beyond this are no font's values.
+constexpr double kMaxDictValue = 1e30;
 
 // An INDEX whose offsets were all checked when the font began: element i
 // spans [data + off(i), data + off(i + 1)) inside the font.
@@ -240,7 +243,7 @@ template <class Visit> bool walkDict(const uint8_t *p, uint32_t length, Visit vi
         } else {
             return false; // 22-27, 31 and 255 are reserved
         }
-        if (op.count >= kMaxDictOperands)
+        if (op.count >= kMaxDictOperands || !(std::fabs(v) <= kMaxDictValue))
             return false;
         op.values[op.count++] = v;
     }
@@ -1074,6 +1077,10 @@ int endChar(Run *r)
         const float *a = r->stack + (r->sp - 4);
         if (r->component)
             return cffErrBadSeac; // an accent of an accent
+        // Standard Encoding codes, checked before they become integers.
+        for (int k = 2; k < 4; ++k)
+            if (!(a[k] >= 0 && a[k] <= 255) || a[k] != std::floor(a[k]))
+                return cffErrBadSeac;
         const int bchar = int(a[2]), achar = int(a[3]);
         if (r->cb->seac) {
             r->cb->seac(r->cb, a[0], a[1], bchar, achar);
@@ -1456,7 +1463,8 @@ int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
                     v = a * c;
                 else
                     v = a == c ? 1.f : 0.f;
-                if (!std::isfinite(v))
+                // Far beyond any coordinate: the sums that follow stay finite.
+                if (!(std::fabs(v) <= kMaxArithmetic))
                     return cffErrBadCharstring;
                 s[r->sp - 2] = v;
                 --r->sp;
@@ -1620,7 +1628,9 @@ int readGlyph(CffReader *h, uint32_t tag, CffGlyphCallbacks *cb)
     r.local = &h->locals[info.iFD];
     r.priv = &h->fds[info.iFD].Private;
     r.widthOnly = answer == CFF_GLYPH_WIDTH;
-    r.seed = uint32_t(tag) * 2654435761u ^ uint32_t(r.priv->initialRandomSeed);
+    uint32_t seedBits;
+    std::memcpy(&seedBits, &r.priv->initialRandomSeed, sizeof seedBits);
+    r.seed = uint32_t(tag) * 2654435761u ^ seedBits;
     const int status = runCharstring(&r, p, len, 0);
     if (status)
         return status;

@@ -155,6 +155,9 @@ TEST(CffReader, BadCharstringsGiveTheirStatus)
         {"reserved operator", "x:02", {}, {}, cffErrBadCharstring},
         {"escape at the end", "x:0c", {}, {}, cffErrBadCharstring},
         {"division by zero", "1 0 div endchar", {}, {}, cffErrBadCharstring},
+        {"a product beyond any coordinate", "30000 30000 mul endchar", {}, {}, cffErrBadCharstring},
+        {"seac code beyond 255", "0 0 300 194 endchar", {}, {}, cffErrBadSeac},
+        {"fractional seac code", "0 0 65.5 194 endchar", {}, {}, cffErrBadSeac},
         {"more than 96 stems",
          [] {
              std::string t;
