@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -23,9 +24,21 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct FontToolsTimes {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // fontTools' median milliseconds for the same round, measured by the script
 // named in bench/README.md; 0 when it cannot run.
-double fontToolsMs(const char *font, const QString &out)
+FontToolsTimes fontToolsMs(const char *font, const QString &out)
 {
     const char *python = getenv("KYV_PYTHON");
     const QByteArray command = QByteArray(python && *python ? python : "/usr/bin/python3") + " " +
@@ -33,18 +46,20 @@ double fontToolsMs(const char *font, const QString &out)
                                QFile::encodeName(out) + "' 5";
     FILE *pipe = popen(command.constData(), "r");
     if (!pipe)
-        return 0;
-    double ms = 0;
-    if (fscanf(pipe, "%lf", &ms) != 1)
-        ms = 0;
-    return pclose(pipe) == 0 ? ms : 0;
+        return {};
+    FontToolsTimes ms;
+    if (fscanf(pipe, "%lf %lf", &ms.wall, &ms.cpu) != 2)
+        ms = {};
+    return pclose(pipe) == 0 ? ms : FontToolsTimes{};
 }
 
 // What a user does to fix one field: open the file, set head.fontRevision
 // of every member font, save. The counters split the round into its three
 // steps and give the write of the bytes alone, done again after the save
 // from the same handle, so that the share of the save that is the write
-// shows; fonttools_ms and ratio put fontTools' lazy path beside it.
+// shows; fonttools_ms and ratio put fontTools' lazy path beside it, and the
+// _cpu counters do the same in processor time, which other work on the
+// machine disturbs less.
 void BM_OpenEditSave(benchmark::State &state, const char *font)
 {
     if (!QFile::exists(QString::fromLatin1(font))) {
@@ -62,8 +77,9 @@ void BM_OpenEditSave(benchmark::State &state, const char *font)
         // allocator warm for both sides.
         QZOVffOTF warm(QString::fromLatin1(font), 0);
     }
-    double open = 0, edit = 0, save = 0, write = 0;
+    double open = 0, edit = 0, save = 0, write = 0, cpu = 0;
     for (auto _ : state) {
+        const double cpuStart = cpuMs();
         Clock::time_point t = Clock::now();
         QZOVffOTF file(QString::fromLatin1(font), 0);
         const int fonts = file.collection() ? file.fontCount() : 1;
@@ -80,6 +96,7 @@ void BM_OpenEditSave(benchmark::State &state, const char *font)
         file.setFilePath(out);
         file.storeChildren();
         save += msSince(t);
+        cpu += cpuMs() - cpuStart;
         if (!edited || file.lastSaveStatus() != 0) {
             state.SkipWithError("open, edit or save failed");
             break;
@@ -106,14 +123,17 @@ void BM_OpenEditSave(benchmark::State &state, const char *font)
     }
     const double rounds = double(state.iterations() ? state.iterations() : 1);
     const double kyv = (open + edit + save) / rounds;
-    const double fontTools = fontToolsMs(font, dir.filePath(QStringLiteral("fonttools.font")));
+    const FontToolsTimes fontTools = fontToolsMs(font, dir.filePath(QStringLiteral("fonttools.font")));
     state.counters["open_ms"] = open / rounds;
     state.counters["edit_ms"] = edit / rounds;
     state.counters["save_ms"] = save / rounds;
     state.counters["write_ms"] = write / rounds;
     state.counters["write_share"] = save > 0 ? write / save : 0;
-    state.counters["fonttools_ms"] = fontTools;
-    state.counters["ratio"] = kyv > 0 ? fontTools / kyv : 0;
+    state.counters["fonttools_ms"] = fontTools.wall;
+    state.counters["ratio"] = kyv > 0 ? fontTools.wall / kyv : 0;
+    state.counters["cpu_ms"] = cpu / rounds;
+    state.counters["fonttools_cpu_ms"] = fontTools.cpu;
+    state.counters["ratio_cpu"] = cpu > 0 ? fontTools.cpu / (cpu / rounds) : 0;
 }
 
 } // namespace

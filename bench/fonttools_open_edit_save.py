@@ -5,7 +5,8 @@ Usage: fonttools_open_edit_save.py FONT OUT [REPEATS]
 
 Opens FONT lazily (a collection through TTCollection), sets head.fontRevision
 of every member font, saves to OUT, and prints the median milliseconds of one
-such round over REPEATS rounds (after one warm-up round). Bounding boxes are
+such round over REPEATS rounds (after one warm-up round): wall-clock time,
+then processor time. Bounding boxes are
 not recomputed on save (KYV does not recompute them either); the modified
 date is stamped, as KYV does.
 """
@@ -38,12 +39,13 @@ def main():
     src, dst = sys.argv[1], sys.argv[2]
     repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     round_trip(src, dst, 2.0)
-    times = []
+    wall, cpu = [], []
     for n in range(max(repeats, 1)):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         round_trip(src, dst, 2.0 + n / 1000.0)
-        times.append((time.perf_counter() - start) * 1000.0)
-    print("%.3f" % statistics.median(times))
+        wall.append((time.perf_counter() - start) * 1000.0)
+        cpu.append((time.process_time() - start_cpu) * 1000.0)
+    print("%.3f %.3f" % (statistics.median(wall), statistics.median(cpu)))
 
 
 if __name__ == "__main__":

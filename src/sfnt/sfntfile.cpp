@@ -502,6 +502,11 @@ void SfntClose(SfntFont **font)
     zovfree(font);
 }
 
+SfntStatus SfntReadInfo(SfntFont *font)
+{
+    return font && font->info ? sfntReadInfo(font) : SFNT_INVALID;
+}
+
 int SfntIsFileBlock(const SfntFont *font, const uint8_t *data)
 {
     if (!font || !font->image || !data)

@@ -76,6 +76,12 @@ SfntStatus SfntRead(SfntFont **font, const char *path);
 // Fonts of 4096 tables and more get searchRange and rangeShift cut to 16 bits.
 SfntStatus SfntWrite(SfntFont *font, const char *path);
 
+// The info record's fields again from the current bytes of 'head', 'hhea'
+// and 'maxp', as SfntRead takes them: 7010, 7011 or 7014 for a table that is
+// missing or too short, whose field and those after it keep their values;
+// 7006 without font or info record.
+SfntStatus SfntReadInfo(SfntFont *font);
+
 // Frees everything the handle owns and the handle; *font becomes null.
 void SfntClose(SfntFont **font);
 

@@ -33,10 +33,9 @@
 QZOVffOTFMainNode::QZOVffOTFMainNode(SfntFont *font, QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffNode(parent, name, accessFlags)
 {
+    // The glyph name and Unicode caches are built by their first lookup: a
+    // font nobody asks for names decodes neither its names nor its 'cmap'.
     setSfntFont(font);
-    // Both caches are built once up front, by a first lookup of glyph 0.
-    glyphName(0);
-    unicodeOfGlyph(0);
 }
 
 QZOVffOTFMainNode::~QZOVffOTFMainNode()
