@@ -388,11 +388,16 @@ void SfntSetWriteFailAfter(long bytes)
 
 uint32_t SfntTableChecksum(const uint8_t *data, uint32_t length)
 {
+    if (!data)
+        return 0;
+    // Every byte of a save passes here: a plain loop the compiler vectorizes,
+    // its bounds those of the padded length the caller vouches for.
     const uint64_t words = sfntPadded(length) / 4;
-    SfntCursor c = sfntCursor(data, size_t(words * 4));
     uint32_t sum = 0;
-    for (uint64_t i = 0; i < words; ++i)
-        sum += sfntU32(&c);
+    for (uint64_t i = 0; i < words; ++i) {
+        const uint8_t *p = data + 4 * i;
+        sum += (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    }
     return sum;
 }
 
