@@ -33,9 +33,12 @@
 QZOVffOTFMainNode::QZOVffOTFMainNode(SfntFont *font, QZOVffNode *parent, const char *name, int accessFlags)
     : QZOVffNode(parent, name, accessFlags)
 {
-    // The glyph name and Unicode caches are built by their first lookup: a
-    // font nobody asks for names decodes neither its names nor its 'cmap'.
     setSfntFont(font);
+    // The table nodes are there from the start, for everyone who asks a child
+    // by name, but nothing is decoded: the glyph name and Unicode caches are
+    // built by their first lookup, so a font nobody asks for names decodes
+    // neither its names nor its 'cmap'.
+    ensureLoaded();
 }
 
 QZOVffOTFMainNode::~QZOVffOTFMainNode()
