@@ -78,7 +78,7 @@ bool strictlyAscending(const SfntDirectory *dir)
 
 // Lookups need ascending tags; a malformed file may not have them. Of equal
 // tags the first one in the file wins.
-void sortEntries(SfntDirectory *dir)
+void sortEntries(SfntFont *font, SfntDirectory *dir)
 {
     if (strictlyAscending(dir))
         return;
@@ -88,7 +88,7 @@ void sortEntries(SfntDirectory *dir)
     uint32_t kept = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (kept > 0 && e[kept - 1].tag == e[i].tag)
-            zovfree(&e[i].data);
+            SfntFreeTableData(font, &e[i].data);
         else
             e[kept++] = e[i];
     }
@@ -135,6 +135,50 @@ long long sfntFileSize(FILE *file)
     if (!file || fstat(fileno(file), &st) != 0 || st.st_size < 0)
         return -1;
     return (long long)st.st_size;
+}
+
+bool sfntPatchedOnWrite(uint32_t tag)
+{
+    return tag == TAG_HEAD || tag == TAG_HHEA || tag == TAG_MAXP;
+}
+
+SfntStatus sfntReadImage(FILE *file, uint64_t fileSize, uint8_t **image, uint64_t *imageSize)
+{
+    *image = nullptr;
+    *imageSize = 0;
+    // Room for the zero padding of a table that ends the file unaligned.
+    const uint64_t size = sfntPadded(uint32_t(std::min<uint64_t>(fileSize, UINT32_MAX))) + 4;
+    if (fileSize > UINT32_MAX || size > uint64_t(INT_MAX))
+        return SFNT_READ_FAILED;
+    auto *bytes = static_cast<uint8_t *>(zovmalloc(int(size)));
+    if (!bytes)
+        return SFNT_READ_FAILED;
+    if (fseeko(file, 0, SEEK_SET) != 0 || ttReadExact(file, bytes, int(fileSize))) {
+        free(bytes);
+        return SFNT_READ_FAILED;
+    }
+    *image = bytes;
+    *imageSize = size;
+    return SFNT_OK;
+}
+
+SfntStatus sfntPlaceTable(SfntFont *font, SfntTableEntry *e)
+{
+    // The caller has checked that offset + length lies in the file.
+    const uint8_t *from = font->image + e->offset;
+    const uint64_t padded = sfntPadded(e->length);
+    bool zeroPadding = e->offset + padded <= font->imageSize;
+    for (uint64_t k = e->length; zeroPadding && k < padded; ++k)
+        zeroPadding = from[k] == 0;
+    if (zeroPadding && !sfntPatchedOnWrite(e->tag)) {
+        e->data = font->image + e->offset;
+        return SFNT_OK;
+    }
+    e->data = static_cast<uint8_t *>(zovmalloc(int(padded)));
+    if (!e->data)
+        return SFNT_READ_FAILED;
+    memcpy(e->data, from, e->length);
+    return SFNT_OK;
 }
 
 namespace {
@@ -187,22 +231,23 @@ SfntStatus readTables(SfntFont *font, FILE *file)
     free(records);
     if (status != SFNT_OK)
         return status;
-    // numTables counts the entries whose buffers exist, so that SfntClose frees
-    // exactly those when a later table fails.
     for (uint16_t i = 0; i < numTables; ++i) {
-        SfntTableEntry *e = &dir->entries[i];
+        const SfntTableEntry *e = &dir->entries[i];
         if (uint64_t(e->offset) + e->length > fileSize || sfntPadded(e->length) > uint64_t(INT_MAX))
             return SFNT_READ_FAILED;
-        e->data = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(e->length))));
-        if (!e->data)
-            return SFNT_READ_FAILED;
-        dir->numTables = uint16_t(i + 1);
-        if (e->length == 0)
-            continue;
-        if (fseeko(file, off_t(e->offset), SEEK_SET) != 0 || ttReadExact(file, e->data, int(e->length)))
-            return SFNT_READ_FAILED;
     }
-    sortEntries(dir);
+    status = sfntReadImage(file, fileSize, &font->image, &font->imageSize);
+    if (status != SFNT_OK)
+        return status;
+    font->ownsImage = 1;
+    // numTables counts the entries whose data is set, so that SfntClose frees
+    // exactly those when a later table fails.
+    for (uint16_t i = 0; i < numTables; ++i) {
+        if ((status = sfntPlaceTable(font, &dir->entries[i])) != SFNT_OK)
+            return status;
+        dir->numTables = uint16_t(i + 1);
+    }
+    sortEntries(font, dir);
     return SFNT_OK;
 }
 
@@ -343,11 +388,16 @@ void SfntSetWriteFailAfter(long bytes)
 
 uint32_t SfntTableChecksum(const uint8_t *data, uint32_t length)
 {
+    if (!data)
+        return 0;
+    // Every byte of a save passes here: a plain loop the compiler vectorizes,
+    // its bounds those of the padded length the caller vouches for.
     const uint64_t words = sfntPadded(length) / 4;
-    SfntCursor c = sfntCursor(data, size_t(words * 4));
     uint32_t sum = 0;
-    for (uint64_t i = 0; i < words; ++i)
-        sum += sfntU32(&c);
+    for (uint64_t i = 0; i < words; ++i) {
+        const uint8_t *p = data + 4 * i;
+        sum += (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    }
     return sum;
 }
 
@@ -445,14 +495,39 @@ void SfntClose(SfntFont **font)
     if (f->directory) {
         if (f->directory->entries) {
             for (uint32_t i = 0; i < f->directory->numTables; ++i)
-                zovfree(&f->directory->entries[i].data);
+                SfntFreeTableData(f, &f->directory->entries[i].data);
             zovfree(&f->directory->entries);
         }
         zovfree(&f->directory);
     }
+    if (f->ownsImage)
+        zovfree(&f->image);
     zovfree(&f->info);
     zovfree(&f->path);
     zovfree(font);
+}
+
+SfntStatus SfntReadInfo(SfntFont *font)
+{
+    return font && font->info ? sfntReadInfo(font) : SFNT_INVALID;
+}
+
+int SfntIsFileBlock(const SfntFont *font, const uint8_t *data)
+{
+    if (!font || !font->image || !data)
+        return 0;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(font->image);
+    return at >= begin && at - begin < font->imageSize;
+}
+
+void SfntFreeTableData(const SfntFont *font, uint8_t **data)
+{
+    if (!data || !*data)
+        return;
+    if (!SfntIsFileBlock(font, *data))
+        free(*data);
+    *data = nullptr;
 }
 
 int SfntFindTable(SfntFont *font, uint32_t tag, SfntTableEntry **entry)
@@ -533,7 +608,7 @@ void SfntRemoveTable(SfntFont *font, uint32_t tag)
         return;
     uint8_t *data = e->data;
     SfntDetachTable(font, tag);
-    free(data);
+    SfntFreeTableData(font, &data);
 }
 
 void SfntPrintDirectory(const char *label, SfntFont *font)

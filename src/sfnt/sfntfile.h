@@ -8,6 +8,9 @@
 
 struct SfntTableEntry {
     // Holds length rounded up to a multiple of 4; the padding bytes are zero.
+    // Either a block of the font's file image (SfntIsFileBlock), which is
+    // read-only and may stand for several entries, or a heap block that this
+    // entry alone owns. A table is changed by replacing its block.
     uint8_t *data;
     uint32_t tag;
     uint32_t checkSum;
@@ -37,6 +40,12 @@ struct SfntFont {
     FILE *file; // only while SfntRead or SfntWrite runs
     SfntDirectory *directory;
     SfntFontInfo *info;
+    // The file's bytes as read, zero-padded; tables that lie in it with zero
+    // padding are not copied. Null for a font built in memory. A member of a
+    // collection borrows the collection's image (ownsImage 0).
+    uint8_t *image;
+    uint64_t imageSize;
+    int ownsImage;
 };
 
 // Reads the font at path into a new handle stored in *font.
@@ -49,6 +58,9 @@ struct SfntFont {
 // kept with every table, and the info fields from that table on stay 0.
 // A directory that is not in ascending tag order is sorted (stably); of
 // several entries with the same tag only the first in the file is kept.
+// The file is read whole into the handle's image; every table points into it,
+// except 'head', 'hhea' and 'maxp' (which SfntWrite patches) and tables whose
+// padding in the file is not zero, which get blocks of their own.
 SfntStatus SfntRead(SfntFont **font, const char *path);
 
 // Writes the whole font to path with a fresh directory, checksums and 'head'
@@ -64,12 +76,25 @@ SfntStatus SfntRead(SfntFont **font, const char *path);
 // Fonts of 4096 tables and more get searchRange and rangeShift cut to 16 bits.
 SfntStatus SfntWrite(SfntFont *font, const char *path);
 
+// The info record's fields again from the current bytes of 'head', 'hhea'
+// and 'maxp', as SfntRead takes them: 7010, 7011 or 7014 for a table that is
+// missing or too short, whose field and those after it keep their values;
+// 7006 without font or info record.
+SfntStatus SfntReadInfo(SfntFont *font);
+
 // Frees everything the handle owns and the handle; *font becomes null.
 void SfntClose(SfntFont **font);
 
+// 1 when data lies in the font's file image: such a block is never freed or
+// written through an entry.
+int SfntIsFileBlock(const SfntFont *font, const uint8_t *data);
+// Frees *data unless it is a file block; *data becomes null.
+void SfntFreeTableData(const SfntFont *font, uint8_t **data);
+
 // 1 with *entry at the table; else 0 with *entry at the insertion point.
 int SfntFindTable(SfntFont *font, uint32_t tag, SfntTableEntry **entry);
-// Inserts a copy of *entry in tag order and takes over entry->data.
+// Inserts a copy of *entry in tag order and takes over entry->data (a heap
+// block, or a block of the font's image).
 // 7001: tag present (nothing changes). 7002: no memory. 7006: no font or
 // directory, or the directory already holds 65535 tables.
 SfntStatus SfntAddTable(SfntFont *font, const SfntTableEntry *entry);

@@ -30,6 +30,20 @@ char *sfntCopyString(const char *s);
 // and 7014 for a table that is missing or too short; font->info must exist.
 SfntStatus sfntReadInfo(SfntFont *font);
 
+// 'head', 'hhea' and 'maxp': the writers patch their bytes in place, so they
+// never stand in a file image.
+bool sfntPatchedOnWrite(uint32_t tag);
+
+// The first fileSize bytes of file into a new zeroed block of *imageSize
+// bytes, with room for the zero padding of a last table. 7004 when the file
+// is too large for one block, the block cannot be had or the read fails.
+SfntStatus sfntReadImage(FILE *file, uint64_t fileSize, uint8_t **image, uint64_t *imageSize);
+
+// e->data for a table whose offset and length lie inside font->image: the
+// image's block when its padding there is zero and no writer patches it, else
+// a copy of its own. 7004 without memory for the copy.
+SfntStatus sfntPlaceTable(SfntFont *font, SfntTableEntry *e);
+
 // searchRange, entrySelector and rangeShift for the directory's table count.
 void sfntComputeSearchFields(SfntDirectory *dir);
 

@@ -85,6 +85,8 @@ uint8_t *blockReadBefore(TTCHeaderRecord *header, int i, const SfntTableEntry *e
     return nullptr;
 }
 
+// The member's tables come from the image when there is one, else from the
+// stream.
 SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stream)
 {
     const long long size = sfntFileSize(stream);
@@ -139,6 +141,11 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
         sortRecords(dir);
         for (uint32_t k = 0; k < dir->numTables; ++k) {
             SfntTableEntry *e = &dir->entries[k];
+            if (font->image) {
+                if (SfntStatus status = sfntPlaceTable(font, e))
+                    return status;
+                continue;
+            }
             if ((e->data = blockReadBefore(header, i, e)))
                 continue;
             e->data = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(e->length))));
@@ -155,6 +162,33 @@ SfntStatus readMember(TTCHeaderRecord *header, int i, SfntFont *font, FILE *stre
     if (!font->info)
         return SFNT_NO_MEMORY;
     return sfntReadInfo(font);
+}
+
+SfntStatus newMember(SfntFont **font, const char *path, FILE *stream)
+{
+    *font = static_cast<SfntFont *>(zovmalloc(sizeof(SfntFont)));
+    if (!*font)
+        return SFNT_NO_MEMORY;
+    if (path && !((*font)->path = sfntCopyString(path)))
+        return SFNT_NO_MEMORY;
+    (*font)->file = stream;
+    return SFNT_OK;
+}
+
+// Member i at the file's current position, its tables in the image.
+SfntStatus readFontOf(TTCFont *ttc, int i, const char *path)
+{
+    SfntFont **font = &ttc->header->fonts[i];
+    SfntStatus status = newMember(font, path, ttc->file);
+    if (status != SFNT_OK)
+        return status;
+    SfntFont *f = *font;
+    f->image = ttc->image;
+    f->imageSize = ttc->imageSize;
+    f->ownsImage = 0;
+    status = readMember(ttc->header, i, f, ttc->file);
+    f->file = nullptr;
+    return status;
 }
 
 // A member whose directory lies in the header or partly over another's
@@ -237,12 +271,14 @@ SfntStatus readCollection(TTCFont *ttc, const char *path)
     h->numFonts = numFonts;
     if (SfntStatus status = checkMembersApart(ttc->file, h, fileSize))
         return status;
+    if (SfntStatus status = sfntReadImage(ttc->file, fileSize, &ttc->image, &ttc->imageSize))
+        return status;
 
     for (uint32_t i = 0; i < numFonts; ++i) {
         if (uint64_t(h->offsets[i]) + OFFSET_TABLE_SIZE > fileSize ||
             fseeko(ttc->file, off_t(h->offsets[i]), SEEK_SET) != 0)
             return SFNT_READ_FAILED;
-        SfntStatus status = TTCReadFont(h, int(i), &h->fonts[i], path, ttc->file);
+        SfntStatus status = readFontOf(ttc, int(i), path);
         if (status != SFNT_OK)
             return status;
     }
@@ -316,14 +352,11 @@ SfntStatus TTCReadFont(TTCHeaderRecord *header, int i, SfntFont **font, const ch
 {
     if (!header || !font || i < 0 || uint32_t(i) >= TTC_MAX_FONTS || !stream)
         return SFNT_INVALID;
-    *font = static_cast<SfntFont *>(zovmalloc(sizeof(SfntFont)));
-    if (!*font)
-        return SFNT_NO_MEMORY;
+    SfntStatus status = newMember(font, path, stream);
+    if (status != SFNT_OK)
+        return status;
     SfntFont *f = *font;
-    if (path && !(f->path = sfntCopyString(path)))
-        return SFNT_NO_MEMORY;
-    f->file = stream;
-    SfntStatus status = readMember(header, i, f, stream);
+    status = readMember(header, i, f, stream);
     f->file = nullptr;
     return status;
 }
@@ -375,7 +408,8 @@ SfntStatus TTCUnShare(TTCFont *ttc)
                     continue;
                 for (uint32_t kb = 0; kb < b->directory->numTables; ++kb) {
                     SfntTableEntry *eb = &b->directory->entries[kb];
-                    if (eb->data != ea->data || eb->tag != ea->tag || eb->length != ea->length)
+                    if (eb->data != ea->data || eb->tag != ea->tag || eb->length != ea->length ||
+                        SfntIsFileBlock(b, eb->data))
                         continue;
                     auto *copy = static_cast<uint8_t *>(zovmalloc(int(sfntPadded(eb->length))));
                     if (!copy) {
@@ -417,7 +451,7 @@ SfntStatus TTCShare(TTCFont *ttc)
                     // A block that already stood for several members may go
                     // only once none of them points to it.
                     repoint(ttc, old, ea->data, ea);
-                    free(old);
+                    SfntFreeTableData(b, &old);
                 }
             }
         }
@@ -561,7 +595,7 @@ void TTCFreeFonts(TTCFont *ttc)
                         *o = SfntTableEntry{nullptr, o->tag, 0, 0, 0};
                 }
             }
-            free(e->data);
+            SfntFreeTableData(font, &e->data);
             *e = SfntTableEntry{nullptr, e->tag, 0, 0, 0};
         }
     }
@@ -588,6 +622,7 @@ void TTCClose(TTCFont **ttc)
         }
         zovfree(&t->header);
     }
+    zovfree(&t->image);
     zovfree(&t->path);
     zovfree(ttc);
 }

@@ -1,7 +1,11 @@
 #pragma once
-// A TrueType collection held in memory: one SfntFont per member font. While
-// held, every member owns its table data; byte-identical tables share one
-// block only from TTCShare until TTCUnShare, around a write.
+// A TrueType collection held in memory: one SfntFont per member font. The
+// file is read whole into one image that the members borrow; a table stored
+// once in the file is one read-only block of it for every member that lists
+// it. Every other block (the patched 'head', 'hhea' and 'maxp', tables with
+// padding that is not zero, replaced tables) belongs to one member; such
+// byte-identical blocks share one block only from TTCShare until TTCUnShare,
+// around a write.
 #include "sfntfile.h"
 
 #include <cstdint>
@@ -23,10 +27,13 @@ struct TTCFont {
     char *path;
     FILE *file; // only while TTCRead or TTCWrite runs
     TTCHeaderRecord *header;
+    // The file's bytes as read, zero-padded; the members' image.
+    uint8_t *image;
+    uint64_t imageSize;
 };
 
 // Reads the collection at path into a new handle stored in *ttc; the members
-// share the blocks of tables stored once (same tag, offset and length).
+// share the file blocks of tables stored once (same tag, offset and length).
 // 7003: the file cannot be opened. 7006: no 'ttcf' tag, no member font or
 // more than 10 (with a line on stdout). 7004: the header, an offset table, a
 // directory or a table lies past the end of the file, or a read fails.
@@ -34,11 +41,13 @@ struct TTCFont {
 // On every failure the whole collection is freed and *ttc is null.
 SfntStatus TTCRead(TTCFont **ttc, const char *path);
 
-// Reads member i at the stream's current position into *font (stored first).
+// Reads member i at the stream's current position into *font (stored first),
+// with blocks of its own, shared with the earlier members read so.
 SfntStatus TTCReadFont(TTCHeaderRecord *header, int i, SfntFont **font, const char *path, FILE *stream);
 
-// Gives every member its own copy of each block it shares with an earlier
-// one. 7002 when a copy cannot be had; that entry keeps sharing.
+// Gives every member its own copy of each block other than a file block that
+// it shares with an earlier one. 7002 when a copy cannot be had; that entry
+// keeps sharing.
 SfntStatus TTCUnShare(TTCFont *ttc);
 
 // Lets byte-identical tables (same tag and length) of different members share
@@ -59,7 +68,8 @@ SfntStatus TTCWriteTables(TTCHeaderRecord *header, int i, SfntFont *font, FILE *
 // block, with that entry's offset in *offset; else true.
 bool TTCSharedOffset(TTCFont *ttc, int i, const SfntTableEntry *entry, uint32_t *offset);
 
-// Frees the table data of every member, each shared block once.
+// Frees the table data of every member, each shared block once, file blocks
+// never (TTCClose frees the image).
 void TTCFreeFonts(TTCFont *ttc);
 
 // Frees the members, the header, the path and the handle (and any table data

@@ -622,6 +622,9 @@ bool QZOVffOTF::fillCmapCodeGidList(int fontIndex, int k, ZOVCodeGidList *list)
 
 CmapTable *QZOVffOTF::cmapTableOf(QZOVffNode *fontNode)
 {
+    // The caches ask first, often before anything loaded the font's tables.
+    if (fontNode)
+        fontNode->ensureLoaded();
     auto *cmap = fontNode ? qobject_cast<QZOVffCmapNode *>(fontNode->child("cmap")) : nullptr;
     if (!cmap || cmap->childCount() == 0)
         return nullptr;

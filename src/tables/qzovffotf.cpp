@@ -236,13 +236,25 @@ void QZOVffOTF::applyFileSettings()
         addAttribute("uglautohint");
 }
 
+// The table node of that name when it holds a converted record, else null.
+static QZOVffOTFTabNode *convertedTable(QZOVffOTFMainNode *font, const char *name)
+{
+    auto *table = font ? qobject_cast<QZOVffOTFTabNode *>(font->child(name)) : nullptr;
+    return table && table->record() ? table : nullptr;
+}
+
 void QZOVffOTF::stampModifiedDates()
 {
     const uint32_t now = unixToLongDateTime(uint32_t(QDateTime::currentSecsSinceEpoch()));
+    m_saveStamp = now;
     const int count = memberCount();
     for (int n = 0; n < count; ++n) {
         QZOVffOTFMainNode *font = fontNode(n);
         if (!font || font->modifiedEdited())
+            continue;
+        // A 'head' that no node shows is not converted for the date: the
+        // writer puts the stamp into its bytes (takeInfo).
+        if (!convertedTable(font, "head"))
             continue;
         font->setIntValue("head/Struct/modified", int(now), true);
         font->setModifiedEdited(false);
@@ -321,6 +333,7 @@ void QZOVffOTF::storeChildren()
         return;
     }
     m_lastSaveStatus = writeFile();
+    m_saveStamp = 0;
     if (m_lastSaveStatus == 0) {
         showWrittenHead();
         clearChanged();
@@ -367,29 +380,25 @@ uint16_t QZOVffOTF::writeFile()
     return rc;
 }
 
-// The three values the writer puts into the font, as the nodes hold them.
-static void takeInfoFromNodes(QZOVffOTFMainNode *font, SfntFontInfo *info)
+// The three values the writer puts into 'hhea', 'maxp' and 'head': the
+// stored tables' bytes hold every edit of them, so they are read there and no
+// table is converted for them; a 'head' that no node shows takes the date of
+// this save.
+void QZOVffOTF::takeInfo(QZOVffOTFMainNode *font, SfntFont *sfnt)
 {
-    if (!font || !info)
+    if (!sfnt || !sfnt->info)
         return;
-    bool ok = false;
-    // Only values the nodes really hold replace what the file had.
-    int v = font->intValue("hhea/Struct/numberLongMetrics", &ok);
-    if (ok)
-        info->numberOfHMetrics = uint16_t(v);
-    v = font->intValue("maxp/Struct/numGlyphs", &ok);
-    if (ok)
-        info->numGlyphs = uint16_t(v);
-    v = font->intValue("head/Struct/modified", &ok);
-    if (ok)
-        info->modified = uint32_t(v);
+    // A missing or short table leaves its field; the writer refuses the font.
+    SfntReadInfo(sfnt);
+    if (m_saveStamp && !convertedTable(font, "head"))
+        sfnt->info->modified = m_saveStamp;
 }
 
 uint16_t QZOVffOTF::writeSfnt()
 {
     if (!m_sfnt || !m_sfnt->path)
         return SFNT_INVALID;
-    takeInfoFromNodes(fontNode(0), m_sfnt->info);
+    takeInfo(fontNode(0), m_sfnt);
     uint16_t rc = SfntWrite(m_sfnt, m_sfnt->path);
     if (rc) {
         postMessage(tr("[ERROR] SfntWrite() failed with error code %1.").arg(rc), true);
@@ -405,7 +414,7 @@ uint16_t QZOVffOTF::writeCollection()
     const int count = memberCount();
     for (int n = 0; n < count; ++n)
         if (SfntFont *member = m_ttc->header->fonts[n])
-            takeInfoFromNodes(fontNode(n), member->info);
+            takeInfo(fontNode(n), member);
     uint16_t rc = TTCShare(m_ttc);
     if (rc == 0)
         rc = TTCWrite(m_ttc, m_ttc->path);

@@ -212,12 +212,16 @@ private:
     std::unique_ptr<RenderState, RenderStateFree> m_render;
 
     QString fileKindText() const;
+    void takeInfo(QZOVffOTFMainNode *font, SfntFont *sfnt);
 
     SfntFont *m_sfnt = nullptr;
     TTCFont *m_ttc = nullptr;
     std::set<std::string> *m_deferred = nullptr;
     long long m_glyphStamp = 0;
     uint16_t m_lastSaveStatus = 0;
+    // The modified date of the save under way (LONGDATETIME low half), 0
+    // outside a save.
+    uint32_t m_saveStamp = 0;
     ChaTable m_layout{};
     // Column ids of "GlyInd", "UNINum" and "PSName", -1 while none is attached.
     int m_layoutGlyphColumn = -1;

@@ -34,9 +34,11 @@ QZOVffOTFMainNode::QZOVffOTFMainNode(SfntFont *font, QZOVffNode *parent, const c
     : QZOVffNode(parent, name, accessFlags)
 {
     setSfntFont(font);
-    // Both caches are built once up front, by a first lookup of glyph 0.
-    glyphName(0);
-    unicodeOfGlyph(0);
+    // The table nodes are there from the start, for everyone who asks a child
+    // by name, but nothing is decoded: the glyph name and Unicode caches are
+    // built by their first lookup, so a font nobody asks for names decodes
+    // neither its names nor its 'cmap'.
+    ensureLoaded();
 }
 
 QZOVffOTFMainNode::~QZOVffOTFMainNode()

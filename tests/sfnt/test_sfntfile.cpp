@@ -469,6 +469,49 @@ TEST(SfntFile, OddLengthTablesArePaddedWithZeros)
     EXPECT_EQ(out.records.at(i + 1).length, 1u);
 }
 
+TEST(SfntFile, TablesStayInTheFileImageUnlessPatchedOrPaddedWithOtherBytes)
+{
+    TempDir dir;
+    Bytes file = minimalFont({{tag("abc1"), Bytes{1, 2, 3, 4, 5}}, {tag("abc2"), Bytes{6, 7, 8, 9}}});
+    // Bytes where abc1's padding should be, as in a packed or careless file.
+    const RawFont raw(file);
+    const uint32_t pad = raw.find(tag("abc1"))->offset + 5;
+    file[pad] = 0xEE;
+    file[pad + 2] = 0xEF;
+    writeBytes(dir.file("in"), file);
+    Font font;
+    ASSERT_EQ(font.read(dir.file("in")), SFNT_OK);
+    const struct {
+        const char *tag;
+        bool fileBlock;
+    } cases[] = {{"abc1", false}, {"abc2", true}, {"head", false}, {"hhea", false}, {"maxp", false}};
+    for (const auto &c : cases) {
+        SfntTableEntry *e = nullptr;
+        ASSERT_TRUE(SfntFindTable(font.f, tag(c.tag), &e)) << c.tag;
+        EXPECT_EQ(SfntIsFileBlock(font.f, e->data), c.fileBlock) << c.tag;
+        for (uint64_t k = e->length; k < padded(e->length); ++k)
+            EXPECT_EQ(e->data[k], 0) << c.tag << " padding byte " << k;
+    }
+    EXPECT_EQ(font.table(tag("abc1")), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(SfntIsFileBlock(nullptr, font.f->image));
+    EXPECT_FALSE(SfntIsFileBlock(font.f, nullptr));
+
+    // A file block is dropped, never freed, by removal; a replacement is the
+    // entry's own; the write takes the bytes of both kinds.
+    SfntRemoveTable(font.f, tag("abc2"));
+    SfntTableEntry replaced{static_cast<uint8_t *>(zovmalloc(4)), tag("abc3"), 0, 0, 3};
+    memcpy(replaced.data, "new", 3);
+    ASSERT_EQ(SfntAddTable(font.f, &replaced), SFNT_OK);
+    ASSERT_EQ(SfntWrite(font.f, dir.file("out").c_str()), SFNT_OK);
+    const RawFont out(readBytes(dir.file("out")));
+    expectWrittenLayout(out);
+    EXPECT_EQ(out.table(tag("abc1")), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(out.table(tag("abc3")), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(out.find(tag("abc2")), nullptr);
+    // The image still reads as the file did: the write patched only copies.
+    EXPECT_EQ(Bytes(font.f->image, font.f->image + file.size()), file);
+}
+
 TEST(SfntFile, MissingOrShortRequiredTablesKeepTheHandle)
 {
     struct {

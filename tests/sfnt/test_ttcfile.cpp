@@ -172,7 +172,7 @@ struct Closer {
 
 } // namespace
 
-TEST(TTCFile, SharedTablesReadAsPrivateCopiesAndAreWrittenOnce)
+TEST(TTCFile, SharedTablesStayOneFileBlockAndAreWrittenOnce)
 {
     TempFile tmp;
     const Bytes original = collection({member(11, 3), member(22, 3)});
@@ -186,22 +186,31 @@ TEST(TTCFile, SharedTablesReadAsPrivateCopiesAndAreWrittenOnce)
     EXPECT_EQ(ttc->file, nullptr);
     EXPECT_EQ(ttc->header->fonts[1]->info->modified, 22u);
     EXPECT_EQ(ttc->header->fonts[1]->info->numGlyphs, 3u);
-    // Read once; the second member takes the first one's block.
+    // Read once into the image: both members point at the file's block; the
+    // tables the writer patches are each member's own.
     EXPECT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
     EXPECT_NE(entryOf(ttc, 0, "head")->data, entryOf(ttc, 1, "head")->data);
-
-    ASSERT_EQ(TTCUnShare(ttc), 0);
+    SfntFont *first = ttc->header->fonts[0], *second = ttc->header->fonts[1];
     for (const char *t : {"glyf", "loca"}) {
-        SfntTableEntry *a = entryOf(ttc, 0, t), *b = entryOf(ttc, 1, t);
-        EXPECT_NE(a->data, b->data) << t;
-        EXPECT_EQ(memcmp(a->data, b->data, a->length), 0) << t;
+        EXPECT_TRUE(SfntIsFileBlock(first, entryOf(ttc, 0, t)->data)) << t;
+        EXPECT_TRUE(SfntIsFileBlock(second, entryOf(ttc, 1, t)->data)) << t;
     }
-    // Editing one member's copy leaves the other one's.
-    entryOf(ttc, 1, "glyf")->data[0] = 'X';
-    EXPECT_EQ(entryOf(ttc, 0, "glyf")->data[0], 'o');
-    entryOf(ttc, 1, "glyf")->data[0] = 'o';
+    for (const char *t : {"head", "hhea", "maxp"})
+        EXPECT_FALSE(SfntIsFileBlock(first, entryOf(ttc, 0, t)->data)) << t;
 
+    // Nothing to copy: a file block is never written through an entry.
+    ASSERT_EQ(TTCUnShare(ttc), 0);
+    EXPECT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
+    // Replacing one member's table leaves the other one's.
+    SfntRemoveTable(second, tag("glyf"));
+    SfntTableEntry replaced{static_cast<uint8_t *>(zovmalloc(16)), tag("glyf"), 0, 0, 13};
+    memcpy(replaced.data, "outline-bytes", 13);
+    ASSERT_EQ(SfntAddTable(second, &replaced), 0);
+    EXPECT_EQ(Bytes(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 0, "glyf")->data + 13), bytesOf("outline-bytes"));
+
+    // The replacement holds the same bytes: the write shares it again.
     ASSERT_EQ(TTCShare(ttc), 0);
+    EXPECT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
     EXPECT_EQ(entryOf(ttc, 0, "loca")->data, entryOf(ttc, 1, "loca")->data);
     const std::string out = tmp.path("out.ttc");
     ASSERT_EQ(TTCWrite(ttc, out.c_str()), 0);
@@ -228,7 +237,8 @@ TEST(TTCFile, SharedTablesReadAsPrivateCopiesAndAreWrittenOnce)
     EXPECT_TRUE(TTCSharedOffset(ttc, 1, entryOf(ttc, 1, "head"), &offset));
     EXPECT_TRUE(TTCSharedOffset(ttc, 0, entryOf(ttc, 0, "glyf"), &offset));
     ASSERT_EQ(TTCUnShare(ttc), 0);
-    EXPECT_NE(entryOf(ttc, 0, "loca")->data, entryOf(ttc, 1, "loca")->data);
+    EXPECT_EQ(entryOf(ttc, 0, "loca")->data, entryOf(ttc, 1, "loca")->data);
+    EXPECT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
 }
 
 TEST(TTCFile, WrittenLayoutAndChecksumAdjustments)
@@ -436,18 +446,24 @@ TEST(TTCFile, SharingFollowsTagOffsetAndLength)
 
 TEST(TTCFile, ShareOverBlocksAlreadySharedFreesEachBlockOnce)
 {
-    // Fonts 1 and 2 share their 'glyf' from reading; font 0 holds the same
-    // bytes in a block of its own. Sharing must leave no member pointing to a
-    // freed block (the sanitizer build catches a second free or a stale read).
-    Bytes b = collection({member(1, 2, "same"), member(2, 2, "same"), member(3, 2, "same")});
+    // Fonts 1 and 2 share one replaced 'glyf' block, as a failed unshare
+    // would leave them; font 0 holds the same bytes in a block of its own.
+    // Sharing must leave no member pointing to a freed block (the sanitizer
+    // build catches a second free or a stale read).
+    Bytes b = collection({member(1, 2), member(2, 2), member(3, 2)});
     TempFile tmp;
     TTCFont *ttc = nullptr;
     Closer closer{ttc};
     ASSERT_EQ(TTCRead(&ttc, tmp.write(b).c_str()), 0);
-    ASSERT_EQ(TTCUnShare(ttc), 0);
-    // Let 1 and 2 share again by hand, as a failed unshare would leave them.
-    free(entryOf(ttc, 2, "glyf")->data);
-    entryOf(ttc, 2, "glyf")->data = entryOf(ttc, 1, "glyf")->data;
+    auto *own = static_cast<uint8_t *>(zovmalloc(4));
+    auto *shared = static_cast<uint8_t *>(zovmalloc(4));
+    memcpy(own, "same", 4);
+    memcpy(shared, "same", 4);
+    for (int i = 0; i < 3; ++i) {
+        SfntRemoveTable(ttc->header->fonts[i], tag("glyf"));
+        SfntTableEntry e{i == 0 ? own : shared, tag("glyf"), 0, 0, 4};
+        ASSERT_EQ(SfntAddTable(ttc->header->fonts[i], &e), 0);
+    }
     ASSERT_EQ(TTCShare(ttc), 0);
     EXPECT_EQ(entryOf(ttc, 1, "glyf")->data, entryOf(ttc, 0, "glyf")->data);
     EXPECT_EQ(entryOf(ttc, 2, "glyf")->data, entryOf(ttc, 0, "glyf")->data);
@@ -506,10 +522,23 @@ TEST(TTCFile, AllocationFailuresLeaveNoHandle)
         EXPECT_EQ(ttc, nullptr) << n;
     }
     EXPECT_GT(first, 5);
-    // A copy that cannot be had keeps the entry sharing, and says so.
+    // A copy that cannot be had keeps the entry sharing, and says so. Blocks
+    // of the file need none; identical blocks of their own share after
+    // TTCShare.
     TTCFont *ttc = nullptr;
     Closer closer{ttc};
     ASSERT_EQ(TTCRead(&ttc, path.c_str()), 0);
+    zovSetAllocFailAfter(0);
+    EXPECT_EQ(TTCUnShare(ttc), 0);
+    zovSetAllocFailAfter(-1);
+    for (int i = 0; i < 2; ++i) {
+        SfntRemoveTable(ttc->header->fonts[i], tag("glyf"));
+        SfntTableEntry e{static_cast<uint8_t *>(zovmalloc(4)), tag("glyf"), 0, 0, 4};
+        memcpy(e.data, "same", 4);
+        ASSERT_EQ(SfntAddTable(ttc->header->fonts[i], &e), 0);
+    }
+    ASSERT_EQ(TTCShare(ttc), 0);
+    ASSERT_EQ(entryOf(ttc, 0, "glyf")->data, entryOf(ttc, 1, "glyf")->data);
     zovSetAllocFailAfter(0);
     EXPECT_EQ(TTCUnShare(ttc), 7002);
     zovSetAllocFailAfter(-1);

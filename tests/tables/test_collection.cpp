@@ -1,5 +1,7 @@
 #include "fontbytes.h"
 #include "nodefixtures.h"
+#include "qzovclipboard.h"
+#include "qzovffselection.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffttcnodes.h"
@@ -86,6 +88,29 @@ QByteArray headWithoutStamp(QByteArray head)
         head.replace(28, 8, QByteArray(8, 0));
     }
     return head;
+}
+
+// Both fonts' 'gasp' replaced by the first font's bytes: blocks of their own
+// with the same bytes, which a write shares and the unshare after it must copy
+// apart again.
+void pasteFirstGaspIntoBoth(QZOVffOTF &file)
+{
+    QZOVClipboard clip;
+    ASSERT_TRUE(file.copySelection(&clip, QZOVffSelection("/TTC/OTF1/gasp")));
+    for (const char *font : {"/TTC/OTF1", "/TTC/OTF2"})
+        ASSERT_TRUE(file.pasteClipboard(&clip, QZOVffSelection(font), 1, true)) << font;
+}
+
+// Only blocks of the file stand for more than one font's table.
+void expectOnlyFileBlocksShared(TTCFont *ttc)
+{
+    TTCHeaderRecord *h = ttc->header;
+    for (uint32_t k = 0; k < h->fonts[0]->directory->numTables; ++k) {
+        const SfntTableEntry &a = h->fonts[0]->directory->entries[k];
+        SfntTableEntry *b = nullptr;
+        if (SfntFindTable(h->fonts[1], a.tag, &b) && a.data == b->data)
+            EXPECT_TRUE(SfntIsFileBlock(h->fonts[1], b->data)) << "table " << a.tag;
+    }
 }
 
 struct Face {
@@ -199,7 +224,7 @@ TEST_P(RealCollectionTest, SaveWithoutEditsKeepsEveryTableAndStoresSharedOnesOnc
         file.storeChildren();
         ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
         EXPECT_FALSE(file.isChanged());
-        // The members own their blocks again after the write.
+        // The members own their patched blocks again after the write.
         TTCHeaderRecord *h = file.collection()->header;
         SfntTableEntry *a = nullptr, *b = nullptr;
         ASSERT_TRUE(SfntFindTable(h->fonts[0], SfntStringToTag("hhea"), &a));
@@ -355,6 +380,7 @@ TEST(Collection, AFailedWriteKeepsTheFileAndTheFontsApart)
     StdoutCapture out;
     QZOVffOTF file(path);
     file.setIntValue("/TTC/OTF1/hhea/Struct/ascender", 1234, true);
+    pasteFirstGaspIntoBoth(file);
     SfntSetWriteFailAfter(100);
     file.storeChildren();
     SfntSetWriteFailAfter(-1);
@@ -364,11 +390,12 @@ TEST(Collection, AFailedWriteKeepsTheFileAndTheFontsApart)
     EXPECT_NE(posted.find("[ERROR] Failed to write TrueType font collection file"), std::string::npos);
     EXPECT_EQ(file.lastSaveStatus(), 7005);
     EXPECT_EQ(readAll(path), before);
-    // The failed write shared blocks between the fonts; they are apart again.
-    TTCHeaderRecord *h = file.collection()->header;
+    // The failed write shared the pasted blocks between the fonts; they are
+    // apart again.
+    expectOnlyFileBlocksShared(file.collection());
     SfntTableEntry *a = nullptr, *b = nullptr;
-    ASSERT_TRUE(SfntFindTable(h->fonts[0], SfntStringToTag("GSUB"), &a));
-    ASSERT_TRUE(SfntFindTable(h->fonts[1], SfntStringToTag("GSUB"), &b));
+    ASSERT_TRUE(SfntFindTable(file.collection()->header->fonts[0], SfntStringToTag("gasp"), &a));
+    ASSERT_TRUE(SfntFindTable(file.collection()->header->fonts[1], SfntStringToTag("gasp"), &b));
     EXPECT_NE(a->data, b->data);
     StdoutCapture out2;
     file.storeChildren();
@@ -447,6 +474,7 @@ TEST(Collection, AllocationFailuresDuringASaveNeverLeaveFontsSharingBlocks)
         StdoutCapture out;
         QZOVffOTF file(path);
         file.setIntValue("/TTC/OTF2/hhea/Struct/ascender", 1500, true);
+        pasteFirstGaspIntoBoth(file);
         zovSetAllocFailAfter(n);
         file.storeChildren();
         zovSetAllocFailAfter(-1);
@@ -469,6 +497,7 @@ TEST(Collection, AllocationFailuresDuringASaveNeverLeaveFontsSharingBlocks)
             again.take();
         } else {
             // Nothing was written, and the edit is still there for a retry.
+            expectOnlyFileBlocksShared(file.collection());
             EXPECT_EQ(readAll(path), before) << n << ": " << posted;
             EXPECT_EQ(file.intValue("/TTC/OTF2/hhea/Struct/ascender"), 1500) << n;
         }
@@ -489,11 +518,16 @@ TEST(Collection, AllocationFailuresDuringAnOpenLeaveNoHalfReadCollection)
         const std::string posted = out.take();
         if (file.collection()) {
             opened = n;
-            // Every font owns its blocks.
+            // A table stored once is one block of the file for both fonts,
+            // and 'hhea', which the writer patches, is each font's own.
             TTCHeaderRecord *h = file.collection()->header;
             SfntTableEntry *a = nullptr, *b = nullptr;
             ASSERT_TRUE(SfntFindTable(h->fonts[0], SfntStringToTag("GSUB"), &a));
             ASSERT_TRUE(SfntFindTable(h->fonts[1], SfntStringToTag("GSUB"), &b));
+            EXPECT_EQ(a->data, b->data);
+            EXPECT_TRUE(SfntIsFileBlock(h->fonts[1], b->data));
+            ASSERT_TRUE(SfntFindTable(h->fonts[0], SfntStringToTag("hhea"), &a));
+            ASSERT_TRUE(SfntFindTable(h->fonts[1], SfntStringToTag("hhea"), &b));
             EXPECT_NE(a->data, b->data);
             break;
         }
@@ -503,7 +537,7 @@ TEST(Collection, AllocationFailuresDuringAnOpenLeaveNoHalfReadCollection)
         lastFailure = posted;
     }
     EXPECT_GT(opened, 5);
-    // The last allocations of an open are the copies of the shared tables.
+    // The last allocation of an open is the info record of the last font.
     EXPECT_NE(lastFailure.find("failed with error code 7002."), std::string::npos) << lastFailure;
 }
 

@@ -6,9 +6,11 @@
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovffotftabnode.h"
+#include "qzovmessage.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "testpaths.h"
 #include "zovalloc.h"
 
 #include <ft2build.h>
@@ -16,6 +18,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -256,6 +259,50 @@ TEST(FontFile, DatesTheUserDidNotEditSurviveASave)
     }
     head = tablesOf(readAll(path))[SfntStringToTag("head")];
     EXPECT_EQ(be32(head, 32), 981173106u + 2082844800u);
+}
+
+TEST(FontFile, AnEditConvertsOnlyItsTableFromOpenToSave)
+{
+    // A table nobody looked at is neither decoded for the glyph name and
+    // Unicode caches, nor for the values the writer patches, nor for the
+    // save's date, which goes into an unconverted 'head' all the same.
+    const QString seed = QStringLiteral(KYV_FUZZ_INPUTS "/seeds/liberation-sans.ttc");
+    const struct {
+        QString font;
+        const char *edit;
+        std::vector<std::string> converted;
+    } cases[] = {
+        {QString::fromLatin1(kLiberationMono), "/OTF/head/Struct/fontRevision", {"head"}},
+        {QString::fromLatin1(kFreeSerif), "/OTF/head/Struct/fontRevision", {"head"}},
+        {QString::fromLatin1(kLiberationMono), "/OTF/OS2/Struct/usWeightClass", {"OS2"}},
+        {seed, "/TTC/OTF2/head/Struct/fontRevision", {"head"}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = copyInto(dir, QFile::encodeName(c.font).constData());
+        const uint32_t start = unixToLongDateTime(uint32_t(QDateTime::currentSecsSinceEpoch()));
+        StdoutCapture out;
+        {
+            QZOVffOTF file(path);
+            ASSERT_TRUE(file.setIntValue(c.edit, 600, true)) << c.edit;
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+        }
+        const std::string posted = out.take();
+        for (const char *way : {"Extern to intern", "Intern to extern"}) {
+            std::vector<std::string> tables;
+            const std::string prefix = std::string("[NOTE] ") + way + " conversion of '";
+            for (size_t at = posted.find(prefix); at != std::string::npos; at = posted.find(prefix, at + 1)) {
+                const size_t begin = at + prefix.size();
+                tables.push_back(posted.substr(begin, posted.find('\'', begin) - begin));
+            }
+            EXPECT_EQ(tables, c.converted) << way << " " << c.edit << "\n" << posted;
+        }
+        const QByteArray saved = readAll(path);
+        const QByteArray head = saved.startsWith("ttcf") ? QByteArray() : tablesOf(saved)[SfntStringToTag("head")];
+        if (!head.isEmpty())
+            EXPECT_GE(be32(head, 32), start) << "the modified date of " << c.edit;
+    }
 }
 
 TEST(FontFile, AFailedEncodeKeepsTheEditAndTheFileUntouched)
