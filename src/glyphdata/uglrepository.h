@@ -241,6 +241,12 @@ int uglGetPredefEncoding(UGLRepository *repository);
 // whose names the glyphs carry in order (all three for no glyphs).
 int uglGetPredefCharset(UGLRepository *repository);
 
+// The 'maxp' maxima of a 'glyf' target's glyphs by entry (0 maxPoints, 1
+// maxContours, 2 maxCompositePoints, 3 maxCompositeContours, 10
+// maxSizeOfInstructions, 11 maxComponentElements), each with the glyph that
+// holds it in sources (-1 none). Mode 2 measures the glyphs as written with
+// "uglautohint", mode 0 as stored.
+SfntStatus uglEvalGlyphMetrics(UGLRepository *repository, int mode, uint32_t maxima[25], int32_t sources[25]);
 // Maxima of a 'glyf' table: entries 0 to 3 maxPoints, maxContours,
 // maxCompositePoints, maxCompositeContours, 11 and 12 maxComponentElements
 // and maxComponentDepth; the bounding box of all glyphs in box.
