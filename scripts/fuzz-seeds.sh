@@ -50,4 +50,14 @@ c = TTCollection()
 c.fonts = [TTFont(sys.argv[1]), TTFont(sys.argv[2])]
 c.save(sys.argv[3], shareTables=True)
 PY
-ls -l "$out"
+# The CFF reader's seeds: the 'CFF ' tables of the two CFF seeds. The
+# operators*.cff seeds beside them were built once with the tests' CFF
+# builder (tests/support/cffcharstrings.h) and are kept as they are.
+/usr/bin/python3 - "$out" "$top/tests/fuzz/cff/seeds" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+for name in ("freeserif", "noto-sans-cjk"):
+    f = TTFont("%s/%s.otf" % (sys.argv[1], name))
+    open("%s/%s.cff" % (sys.argv[2], name), "wb").write(f.reader["CFF "])
+PY
+ls -l "$out" "$top/tests/fuzz/cff/seeds"

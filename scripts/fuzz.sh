@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Builds the font file fuzzer with clang's libFuzzer, AddressSanitizer and
+# Builds a fuzzer with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder and runs it for SECONDS
-# (default 600) over the kept inputs. A crash stops the run and leaves its
-# input in build/fuzz/crashes: keep it in tests/fuzz/regressions once fixed.
+# (default 600) over the kept inputs. FUZZER is "fontfile" (the default: the
+# font file node, inputs in tests/fuzz) or "cffreader" (the CFF reader,
+# inputs in tests/fuzz/cff). A crash stops the run and leaves its input in
+# build/fuzz/crashes (crashes-cffreader): keep it in the regressions folder
+# beside the seeds once fixed.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
-case "$seconds" in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
+fuzzer="${2:-fontfile}"
+usage() { echo "usage: $0 [SECONDS] [fontfile|cffreader]" >&2; exit 2; }
+case "$seconds" in ''|*[!0-9]*) usage ;; esac
+case "$fuzzer" in
+  fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
+  cffreader) inputs="$top/tests/fuzz/cff"; suffix="-cffreader" ;;
+  *) usage ;;
+esac
 
 "$top/scripts/setup.sh"
 
 build="$top/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_FUZZ=ON -DKYV_TESTS=OFF -DKYV_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target kyv_fontfile_fuzzer
+cmake --build "$build" --parallel "$(nproc)" --target "kyv_${fuzzer}_fuzzer"
 
 # The corpus grows in the build folder; the kept inputs seed it every time.
-corpus="$build/corpus"
-crashes="$build/crashes"
+corpus="$build/corpus$suffix"
+crashes="$build/crashes$suffix"
 mkdir -p "$corpus" "$crashes"
-cp -n "$top"/tests/fuzz/seeds/* "$corpus"/ 2>/dev/null || true
-if compgen -G "$top/tests/fuzz/regressions/*" >/dev/null; then
-  cp -n "$top"/tests/fuzz/regressions/* "$corpus"/
+cp -n "$inputs"/seeds/* "$corpus"/ 2>/dev/null || true
+if compgen -G "$inputs/regressions/*" >/dev/null; then
+  cp -n "$inputs"/regressions/* "$corpus"/
 fi
 
 export QT_QPA_PLATFORM=offscreen
@@ -31,5 +41,5 @@ export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export XDG_CONFIG_HOME="$build/config"
 mkdir -p "$XDG_CONFIG_HOME"
 
-"$build/fuzz/kyv_fontfile_fuzzer" "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+"$build/fuzz/kyv_${fuzzer}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -rss_limit_mb=4096 -artifact_prefix="$crashes/" -print_final_stats=1
