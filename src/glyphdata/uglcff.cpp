@@ -1,111 +1,18 @@
-// CFF sources of the repository: the charset read by the project's own
-// reader, outlines and metrics through FreeType, which opens the table's
-// bytes as a bare CFF font.
+// CFF sources of the repository: outlines, metrics and FD indices through
+// the project's CFF reader, glyph names, CIDs and codes from the charset and
+// encoding the glyph name reader decodes.
 #include "uglglyfoutline.h"
 
+#include "cffbuild.h"
 #include "cffnames.h"
+#include "cffoutline.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
+#include "rwbpath.h"
 #include "rwbtangentmark.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_BBOX_H
-
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
-#include <vector>
-
-namespace {
-
-struct Sink {
-    std::vector<float> x, y;
-    std::vector<int16_t> types;
-    int start = -1; // first point of the open contour
-};
-
-void put(Sink *s, const FT_Vector *v, int16_t type)
-{
-    s->x.push_back(float(v->x));
-    s->y.push_back(float(v->y));
-    s->types.push_back(type);
-}
-
-// A contour ends on its first point, as a drawing closes it.
-void closeContour(Sink *s)
-{
-    if (s->start < 0)
-        return;
-    const size_t last = s->x.size() - 1, first = size_t(s->start);
-    if (s->x[last] == s->x[first] && s->y[last] == s->y[first])
-        return;
-    s->x.push_back(s->x[first]);
-    s->y.push_back(s->y[first]);
-    s->types.push_back(RWB_CORNER);
-}
-
-int moveTo(const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    closeContour(s);
-    s->start = int(s->x.size());
-    put(s, to, RWB_FIRST);
-    return 0;
-}
-
-int lineTo(const FT_Vector *to, void *user)
-{
-    put(static_cast<Sink *>(user), to, RWB_CORNER);
-    return 0;
-}
-
-int conicTo(const FT_Vector *control, const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    put(s, control, RWB_CURVE);
-    put(s, to, RWB_CORNER);
-    return 0;
-}
-
-int cubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    put(s, c1, RWB_CURVE);
-    put(s, c2, RWB_CURVE);
-    put(s, to, RWB_CORNER);
-    return 0;
-}
-
-FT_Face faceOf(UGLCffSource *s)
-{
-    if (s->ftFace)
-        return static_cast<FT_Face>(s->ftFace);
-    if (!s->ftLibrary) {
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library))
-            return nullptr;
-        s->ftLibrary = library;
-    }
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(static_cast<FT_Library>(s->ftLibrary), s->bytes, FT_Long(s->length), 0, &face))
-        return nullptr;
-    s->ftFace = face;
-    return face;
-}
-
-// FreeType takes a bare CID-keyed font's glyph by its CID.
-bool loadGlyph(UGLCffSource *s, uint32_t gid)
-{
-    FT_Face face = faceOf(s);
-    if (!face || gid >= s->names->glyphCount)
-        return false;
-    const FT_UInt index = s->names->isCid && gid ? FT_UInt(s->names->ids[gid]) : FT_UInt(gid);
-    return FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
-           && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
-}
-
-} // namespace
 
 SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out)
 {
@@ -121,12 +28,17 @@ SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource *
     s->bytes = const_cast<uint8_t *>(bytes);
     s->length = length;
     SfntStatus rc = CffExtIntGlyphNames(bytes, length, &s->names);
-    FT_Face face = rc == 0 ? faceOf(s) : nullptr;
-    if (!face) {
+    if (rc == 0 && cffBuildOpen(s->bytes, length, &s->context) != 0)
+        rc = SFNT_BAD_FORMAT;
+    // Both readers must see the same glyphs.
+    if (rc == 0 && uint32_t(cffBuildGlyphCount(s->context)) != s->names->glyphCount)
+        rc = SFNT_BAD_FORMAT;
+    if (rc) {
         uglCffSourceFree(&s);
-        return rc ? rc : SfntStatus(SFNT_BAD_FORMAT);
+        return rc;
     }
-    s->unitsPerEm = face->units_per_EM;
+    const double unit = cffBuildUnitsPerEm(s->context, 0);
+    s->unitsPerEm = unit >= 1 && unit <= 65535 ? int(unit) : 1000;
     *out = s;
     return 0;
 }
@@ -136,10 +48,7 @@ void uglCffSourceFree(UGLCffSource **source)
     if (!source || !*source)
         return;
     UGLCffSource *s = *source;
-    if (s->ftFace)
-        FT_Done_Face(static_cast<FT_Face>(s->ftFace));
-    if (s->ftLibrary)
-        FT_Done_FreeType(static_cast<FT_Library>(s->ftLibrary));
+    cffBuildClose(&s->context);
     CffFreeGlyphNames(&s->names);
     std::free(s->bytes);
     std::free(s);
@@ -148,28 +57,38 @@ void uglCffSourceFree(UGLCffSource **source)
 
 SfntStatus uglCffDrawGlyph(UGLCffSource *s, uint32_t gid, RwbCharacter *outline)
 {
-    if (!s || !outline)
+    if (!s || !outline || gid >= s->names->glyphCount)
         return SFNT_INVALID;
-    if (!loadGlyph(s, gid))
+    rwb_path_begin(outline);
+    rwb_set_format(outline, RWB_FORMAT_BE);
+    rwb_set_unit(outline, s->unitsPerEm);
+    const int rc = cffReadGlyphToRwb(s->context, int(gid), outline);
+    rwb_path_end(outline);
+    if (rc)
         return SFNT_INVALID;
-    FT_Face face = static_cast<FT_Face>(s->ftFace);
-    Sink sink;
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = moveTo;
-    funcs.line_to = lineTo;
-    funcs.conic_to = conicTo;
-    funcs.cubic_to = cubicTo;
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink))
-        return SFNT_INVALID;
-    closeContour(&sink);
-    const int n = int(sink.x.size());
+    // A move straight after a move leaves a contour of one point, and a line
+    // to where the pen stands a point twice; no renderer draws either, and
+    // both go.
+    int kept = 0;
+    const int n = outline->pointCount;
+    for (int i = 0; i < n; ++i) {
+        const int16_t t = outline->types[i];
+        const bool alone = t == RWB_FIRST && (i + 1 == n || outline->types[i + 1] == RWB_FIRST);
+        const bool still = t == RWB_CORNER && kept > 0 && outline->types[kept - 1] != RWB_CURVE
+                           && outline->x[kept - 1] == outline->x[i] && outline->y[kept - 1] == outline->y[i];
+        if (alone || still)
+            continue;
+        outline->types[kept] = outline->types[i];
+        outline->x[kept] = outline->x[i];
+        outline->y[kept] = outline->y[i];
+        ++kept;
+    }
+    if (kept != n) {
+        rwb_set_point_count(outline, kept);
+        rwb_update_header(outline, 0, 1);
+    }
     // Smooth joins show as tangent points, as in every cubic outline.
-    marktangentpoints(sink.types.data(), sink.x.data(), sink.y.data(), n);
-    rwb_set_flags(outline, RWB_FORMAT_BE);
-    rwb_set_unit(outline, s->unitsPerEm > 0 ? s->unitsPerEm : 1000);
-    if (rwb_set_points(outline, n, sink.types.data(), sink.x.data(), sink.y.data()))
-        return SFNT_NO_MEMORY;
-    rwb_update_header(outline, 0, 1);
+    marktangentpoints(outline->types, outline->x, outline->y, outline->pointCount);
     return 0;
 }
 
@@ -188,28 +107,22 @@ int uglCffGlyphCid(const UGLCffSource *s, uint32_t gid)
     return s->names->ids[gid];
 }
 
-int uglCffGlyphFd(const UGLCffSource *, uint32_t)
+int uglCffGlyphFd(const UGLCffSource *s, uint32_t gid)
 {
-    return 0;
-}
-
-int32_t uglCffGlyphCode(const UGLCffSource *, uint32_t)
-{
-    return -1;
+    if (!s || gid >= s->names->glyphCount || cffBuildLoadGlyph(s->context, int(gid)) != 0)
+        return 0;
+    return cffBuildGlyphFd(s->context);
 }
 
 SfntStatus uglCffGlyphMetrics(UGLCffSource *s, uint32_t gid, double metrics[5])
 {
-    if (!s || !loadGlyph(s, gid))
+    if (!s || gid >= s->names->glyphCount || cffBuildLoadGlyph(s->context, int(gid)) != 0)
         return 1;
-    FT_Face face = static_cast<FT_Face>(s->ftFace);
-    FT_BBox box;
-    if (FT_Outline_Get_BBox(&face->glyph->outline, &box))
-        return 1;
-    metrics[0] = double(box.xMin);
-    metrics[1] = double(box.yMin);
-    metrics[2] = double(box.xMax);
-    metrics[3] = double(box.yMax);
-    metrics[4] = double(face->glyph->metrics.horiAdvance);
+    const CffGlyphMetrics *m = cffBuildGlyphMetrics(s->context);
+    metrics[0] = m->left;
+    metrics[1] = m->bottom;
+    metrics[2] = m->right;
+    metrics[3] = m->top;
+    metrics[4] = m->hAdv;
     return 0;
 }

@@ -9,11 +9,10 @@ SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, ui
 
 // CFF glyph gid: its outline drawn into a record (BE, the font's unit), its
 // name (static buffer, valid until the next call), CID (-1 name-keyed), FD,
-// first code of the encoding (-1 none), and metrics: left, bottom, right,
-// top and advance (0, or 1 when the glyph cannot be loaded).
+// and metrics: left, bottom, right, top and advance (0, or 1 when the glyph
+// cannot be read).
 SfntStatus uglCffDrawGlyph(UGLCffSource *source, uint32_t gid, RwbCharacter *outline);
 const char *uglCffGlyphName(UGLCffSource *source, uint32_t gid);
 int uglCffGlyphCid(const UGLCffSource *source, uint32_t gid);
 int uglCffGlyphFd(const UGLCffSource *source, uint32_t gid);
-int32_t uglCffGlyphCode(const UGLCffSource *source, uint32_t gid);
 SfntStatus uglCffGlyphMetrics(UGLCffSource *source, uint32_t gid, double metrics[5]);

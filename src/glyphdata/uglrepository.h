@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct RwbCharacter;
+struct CffBuildContext;
 struct CffGlyphNames;
 
 // Source kinds; a repository's target type is the kind of its source 0.
@@ -56,15 +57,15 @@ struct UGLGlyfSource {
     uint32_t glyfLength;
 };
 
-// A CFF source, read through FreeType until the project's own CFF reader
-// takes over: the table bytes as a bare CFF font, and its charset.
+// A CFF source: its own copy of the table bytes, the build context of the
+// CFF reader over them (outlines, metrics, FD indices, units), and the
+// charset and encoding as the glyph name reader gives them.
 struct UGLCffSource {
     uint8_t *bytes;
     uint32_t length;
+    CffBuildContext *context;
     CffGlyphNames *names;
     int unitsPerEm;
-    void *ftLibrary;
-    void *ftFace;
 };
 
 struct UGLGlyph {
