@@ -8,6 +8,7 @@
 #include "qzovffnode.h"
 #include "qzovffvalue.h"
 #include "qzovnodetypes.h"
+#include "uglrepository.h"
 #include "qzovvalidator.h"
 #include "sfntnum.h"
 
@@ -49,16 +50,16 @@ QString pointText(int twips)
 }
 
 // The glyph repository of a CFF font tells which predefined charsets and
-// encodings its glyph names match. Fonts have no repository yet, so none is
-// recognised.
-int predefinedCharsetKind(QZOVffOTFMainNode *)
+// encodings its glyph names match.
+int predefinedCharsetKind(QZOVffOTFMainNode *font)
 {
-    return 0;
+    UGLRepository *r = QZOVffOTF::glyphRepositoryOf(font);
+    return r ? uglGetPredefCharset(r) : 0;
 }
 
-int predefinedEncodingKind(QZOVffOTFMainNode *)
+int predefinedEncodingKind(QZOVffOTFMainNode *font)
 {
-    return 0;
+    return uglGetPredefEncoding(QZOVffOTF::glyphRepositoryOf(font));
 }
 
 QString charsetSuffix(int kind)

@@ -13,38 +13,12 @@
 
 namespace {
 
-// Adobe's StandardEncoding and the CFF predefined Expert Encoding, as CFF
-// standard string ids by code (0: no name). Runs of consecutive ids are
-// written as their first code, their first id and their length.
-struct EncodingRun {
-    uint8_t code;
-    uint16_t sid;
-    uint8_t count;
-};
-
-constexpr EncodingRun kStandardEncoding[] = {
-    {32, 1, 95},    {161, 96, 15},  {177, 111, 4},  {182, 115, 8},  {191, 123, 1},  {193, 124, 8},
-    {202, 132, 2},  {205, 134, 4},  {225, 138, 1},  {227, 139, 1},  {232, 140, 4},  {241, 144, 1},
-    {245, 145, 1},  {248, 146, 4},
-};
-
-constexpr EncodingRun kExpertEncoding[] = {
-    {32, 1, 1},     {33, 229, 2},   {36, 231, 8},   {44, 13, 3},    {47, 99, 1},    {48, 239, 10},
-    {58, 27, 2},    {60, 249, 4},   {65, 253, 5},   {73, 258, 1},   {76, 259, 4},   {82, 263, 3},
-    {86, 266, 1},   {87, 109, 2},   {89, 267, 3},   {93, 270, 34},  {161, 304, 3},  {166, 307, 5},
-    {172, 312, 1},  {175, 313, 1},  {178, 314, 2},  {182, 316, 3},  {188, 158, 1},  {189, 155, 1},
-    {190, 163, 1},  {191, 319, 7},  {200, 326, 1},  {201, 150, 1},  {202, 164, 1},  {203, 169, 1},
-    {204, 327, 52},
-};
-
-template <size_t N>
-QString encodedName(const EncodingRun (&runs)[N], uint32_t code)
+// The name at a code of a predefined encoding (0 Standard, 1 Expert).
+QString encodedName(uint32_t encoding, uint32_t code)
 {
-    for (const EncodingRun &run : runs)
-        if (code >= run.code && code < uint32_t(run.code) + run.count)
-            if (const char *name = CffStandardString(run.sid + (code - run.code)))
-                return QString::fromLatin1(name);
-    return QStringLiteral(".notdef");
+    const int32_t sid = CffPredefinedEncodingSid(encoding, code);
+    const char *name = sid ? CffStandardString(uint32_t(sid)) : nullptr;
+    return name ? QString::fromLatin1(name) : QStringLiteral(".notdef");
 }
 
 int intField(QZOVffNode *node, const char *name)
@@ -241,8 +215,8 @@ void QZOVffOTFNodeDict::appendFontWideComment(QString &text, const CommentPlan &
     case 14:
         if (list && list->currentIndex() != -1) {
             const uint32_t code = uint32_t(list->currentIndex());
-            const QString standard = encodedName(kStandardEncoding, code);
-            const QString expert = encodedName(kExpertEncoding, code);
+            const QString standard = encodedName(0, code);
+            const QString expert = encodedName(1, code);
             const QString name = list->valueText("id");
             if (name == standard && name == expert)
                 text = tr("Standard or Expert Encoding.");

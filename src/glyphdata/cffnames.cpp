@@ -73,6 +73,7 @@ struct TopDict {
     bool hasRos = false;
     int64_t charStrings = 0;
     int64_t charset = 0;
+    int64_t encoding = 0;
 };
 
 // The few top dictionary operators that glyph naming needs; every other
@@ -98,6 +99,8 @@ bool readTopDict(const uint8_t *p, size_t length, TopDict *dict)
                 dict->charStrings = operands[count - 1];
             } else if (op == 15 && count >= 1) {
                 dict->charset = operands[count - 1];
+            } else if (op == 16 && count >= 1) {
+                dict->encoding = operands[count - 1];
             } else if (op == 0x0C1E) {
                 dict->hasRos = true;
             }
@@ -179,6 +182,62 @@ SfntStatus readCharset(SfntCursor *c, uint32_t offset, CffGlyphNames *rec)
     return c->failed ? SFNT_BAD_FORMAT : 0;
 }
 
+// Code by code the glyph the encoding assigns, as the glyphs come (a later
+// glyph of the same code wins). The predefined encodings name glyphs by
+// their string ids, which the charset gives.
+SfntStatus readEncoding(SfntCursor *c, uint32_t offset, CffGlyphNames *rec)
+{
+    for (int32_t &g : rec->codes)
+        g = -1;
+    const uint32_t n = rec->glyphCount;
+    auto assignSid = [rec, n](uint32_t code, uint32_t sid) {
+        for (uint32_t g = 1; g < n && sid; ++g)
+            if (rec->ids[g] == sid) {
+                rec->codes[code] = int32_t(g);
+                return;
+            }
+    };
+    if (rec->isCid)
+        return 0;
+    if (offset <= 1) {
+        for (uint32_t code = 0; code < 256; ++code)
+            assignSid(code, uint32_t(CffPredefinedEncodingSid(offset, code)));
+        return 0;
+    }
+    if (!sfntSeek(c, offset))
+        return SFNT_BAD_FORMAT;
+    const uint8_t format = sfntU8(c);
+    if ((format & 0x7F) == 0) {
+        const uint32_t count = sfntU8(c);
+        for (uint32_t k = 0; k < count && !c->failed; ++k) {
+            const uint8_t code = sfntU8(c);
+            if (!c->failed && k + 1 < n)
+                rec->codes[code] = int32_t(k + 1);
+        }
+    } else if ((format & 0x7F) == 1) {
+        const uint32_t ranges = sfntU8(c);
+        uint32_t g = 1;
+        for (uint32_t k = 0; k < ranges && !c->failed; ++k) {
+            const uint32_t first = sfntU8(c), left = sfntU8(c);
+            for (uint32_t i = 0; i <= left && !c->failed; ++i, ++g)
+                if (first + i < 256 && g < n)
+                    rec->codes[first + i] = int32_t(g);
+        }
+    } else {
+        return SFNT_BAD_FORMAT;
+    }
+    if (format & 0x80) {
+        const uint32_t count = sfntU8(c);
+        for (uint32_t k = 0; k < count && !c->failed; ++k) {
+            const uint8_t code = sfntU8(c);
+            const uint16_t sid = sfntU16(c);
+            if (!c->failed)
+                assignSid(code, sid);
+        }
+    }
+    return c->failed ? SFNT_BAD_FORMAT : 0;
+}
+
 SfntStatus copyStrings(const SfntCursor *c, const CffIndex *strings, CffGlyphNames *rec)
 {
     rec->stringCount = strings->count;
@@ -234,6 +293,11 @@ SfntStatus decode(const uint8_t *bytes, uint32_t length, CffGlyphNames *rec)
     if (!rec->ids)
         return SFNT_NO_MEMORY;
     if (SfntStatus rc = readCharset(&c, rec->charsetOffset, rec))
+        return rc;
+    if (dict.encoding < 0 || dict.encoding >= int64_t(length))
+        return SFNT_BAD_FORMAT;
+    rec->encodingOffset = uint32_t(dict.encoding);
+    if (SfntStatus rc = readEncoding(&c, rec->encodingOffset, rec))
         return rc;
     return copyStrings(&c, &strings, rec);
 }

@@ -14,6 +14,8 @@ struct CffGlyphNames {
     int isCid;              // the top dictionary has ROS
     uint32_t charsetOffset; // 0, 1, 2: the predefined charsets
     uint16_t *ids;          // per glyph: string id, or CID when isCid
+    uint32_t encodingOffset; // 0, 1: the predefined encodings
+    int32_t codes[256];      // glyph of each code by the encoding; -1 none
     // The font's own strings (string ids from 391 on), each zero-terminated.
     uint32_t stringCount;
     uint32_t *stringStarts; // stringCount entries into stringPool
@@ -28,6 +30,9 @@ void CffFreeGlyphNames(CffGlyphNames **names);
 
 // The standard string of a string id below 391, else null.
 const char *CffStandardString(uint32_t sid);
+// The standard string id at a code of encoding 0 (Standard), 1 (the CFF
+// Expert Encoding) or 2 (the MacExpert encoding of PDF); 0 for none.
+int32_t CffPredefinedEncodingSid(uint32_t encoding, uint32_t code);
 // The string of any string id of the font, null when it names none.
 const char *CffSidString(const CffGlyphNames *names, uint32_t sid);
 // The string id of glyph gid in predefined charset 0, 1 or 2; -1 beyond it.

@@ -1,125 +1,128 @@
-// CFF outlines of the repository: FreeType's unscaled, unhinted outline of
-// the glyph, taken segment by segment as a cubic outline.
+// CFF sources of the repository: outlines, metrics and FD indices through
+// the project's CFF reader, glyph names, CIDs and codes from the charset and
+// encoding the glyph name reader decodes.
 #include "uglglyfoutline.h"
 
+#include "cffbuild.h"
+#include "cffnames.h"
+#include "cffoutline.h"
 #include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
 #include "rwbtangentmark.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
+#include <cmath>
+#include <cstdlib>
 
-namespace {
-
-struct Sink {
-    int capacity;
-    int count;
-    int start; // first point of the open contour, -1 before the first
-    float *x;
-    float *y;
-    int16_t *types;
-    bool full;
-};
-
-bool put(Sink *s, const FT_Vector *v, int16_t type)
+SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out)
 {
-    if (s->count >= s->capacity) {
-        s->full = true;
-        return false;
-    }
-    s->x[s->count] = float(v->x);
-    s->y[s->count] = float(v->y);
-    s->types[s->count] = type;
-    ++s->count;
-    return true;
-}
-
-// A contour ends on its first point, as a drawing closes it.
-bool closeContour(Sink *s)
-{
-    if (s->start < 0)
-        return true;
-    const int last = s->count - 1;
-    if (s->x[last] == s->x[s->start] && s->y[last] == s->y[s->start])
-        return true;
-    const FT_Vector first{FT_Pos(s->x[s->start]), FT_Pos(s->y[s->start])};
-    return put(s, &first, RWB_CORNER);
-}
-
-int moveTo(const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    if (!closeContour(s))
+    if (!out)
         return 1;
-    s->start = s->count;
-    return put(s, to, RWB_FIRST) ? 0 : 1;
-}
-
-int lineTo(const FT_Vector *to, void *user)
-{
-    return put(static_cast<Sink *>(user), to, RWB_CORNER) ? 0 : 1;
-}
-
-int conicTo(const FT_Vector *control, const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    return put(s, control, RWB_CURVE) && put(s, to, RWB_CORNER) ? 0 : 1;
-}
-
-int cubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user)
-{
-    auto *s = static_cast<Sink *>(user);
-    return put(s, c1, RWB_CURVE) && put(s, c2, RWB_CURVE) && put(s, to, RWB_CORNER) ? 0 : 1;
-}
-
-FT_Face openFace(UGLRepository *r)
-{
-    if (r->ftFace)
-        return static_cast<FT_Face>(r->ftFace);
-    if (!r->ftLibrary) {
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library))
-            return nullptr;
-        r->ftLibrary = library;
+    *out = nullptr;
+    auto *s = static_cast<UGLCffSource *>(std::calloc(1, sizeof(UGLCffSource)));
+    if (!s) {
+        std::free(const_cast<uint8_t *>(bytes));
+        return 1;
     }
-    FT_Face face = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(r->ftLibrary), r->path, r->faceIndex < 0 ? 0 : r->faceIndex, &face))
-        return nullptr;
-    r->ftFace = face;
-    return face;
-}
-
-} // namespace
-
-SfntStatus uglCffPoints(UGLRepository *r, int glyph, int capacity, int *count, float *x, float *y, int16_t *types)
-{
-    FT_Face face = openFace(r);
-    if (!face)
-        return SFNT_OPEN_FAILED;
-    if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)
-        || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-        return UGL_NO_OUTLINE;
-    Sink sink{capacity, 0, -1, x, y, types, false};
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = moveTo;
-    funcs.line_to = lineTo;
-    funcs.conic_to = conicTo;
-    funcs.cubic_to = cubicTo;
-    const bool ok = FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink) == 0 && closeContour(&sink);
-    if (!ok)
-        return sink.full ? SfntStatus(UGL_TOO_MANY_POINTS) : SfntStatus(UGL_NO_OUTLINE);
-    // Smooth joins show as tangent points, as in every cubic outline.
-    marktangentpoints(types, x, y, sink.count);
-    *count = sink.count;
+    // The source owns the bytes from here.
+    s->bytes = const_cast<uint8_t *>(bytes);
+    s->length = length;
+    SfntStatus rc = CffExtIntGlyphNames(bytes, length, &s->names);
+    if (rc == 0 && cffBuildOpen(s->bytes, length, &s->context) != 0)
+        rc = SFNT_BAD_FORMAT;
+    // Both readers must see the same glyphs.
+    if (rc == 0 && uint32_t(cffBuildGlyphCount(s->context)) != s->names->glyphCount)
+        rc = SFNT_BAD_FORMAT;
+    if (rc) {
+        uglCffSourceFree(&s);
+        return rc;
+    }
+    const double unit = cffBuildUnitsPerEm(s->context, 0);
+    s->unitsPerEm = unit >= 1 && unit <= 65535 ? int(unit) : 1000;
+    *out = s;
     return 0;
 }
 
-void uglCloseFace(UGLRepository *r)
+void uglCffSourceFree(UGLCffSource **source)
 {
-    if (r->ftFace)
-        FT_Done_Face(static_cast<FT_Face>(r->ftFace));
-    if (r->ftLibrary)
-        FT_Done_FreeType(static_cast<FT_Library>(r->ftLibrary));
-    r->ftFace = nullptr;
-    r->ftLibrary = nullptr;
+    if (!source || !*source)
+        return;
+    UGLCffSource *s = *source;
+    cffBuildClose(&s->context);
+    CffFreeGlyphNames(&s->names);
+    std::free(s->bytes);
+    std::free(s);
+    *source = nullptr;
+}
+
+SfntStatus uglCffDrawGlyph(UGLCffSource *s, uint32_t gid, RwbCharacter *outline)
+{
+    if (!s || !outline || gid >= s->names->glyphCount)
+        return SFNT_INVALID;
+    rwb_path_begin(outline);
+    rwb_set_format(outline, RWB_FORMAT_BE);
+    rwb_set_unit(outline, s->unitsPerEm);
+    const int rc = cffReadGlyphToRwb(s->context, int(gid), outline);
+    rwb_path_end(outline);
+    if (rc)
+        return SFNT_INVALID;
+    // A move straight after a move leaves a contour of one point, and a line
+    // to where the pen stands a point twice; no renderer draws either, and
+    // both go.
+    int kept = 0;
+    const int n = outline->pointCount;
+    for (int i = 0; i < n; ++i) {
+        const int16_t t = outline->types[i];
+        const bool alone = t == RWB_FIRST && (i + 1 == n || outline->types[i + 1] == RWB_FIRST);
+        const bool still = t == RWB_CORNER && kept > 0 && outline->types[kept - 1] != RWB_CURVE
+                           && outline->x[kept - 1] == outline->x[i] && outline->y[kept - 1] == outline->y[i];
+        if (alone || still)
+            continue;
+        outline->types[kept] = outline->types[i];
+        outline->x[kept] = outline->x[i];
+        outline->y[kept] = outline->y[i];
+        ++kept;
+    }
+    if (kept != n) {
+        rwb_set_point_count(outline, kept);
+        rwb_update_header(outline, 0, 1);
+    }
+    // Smooth joins show as tangent points, as in every cubic outline.
+    marktangentpoints(outline->types, outline->x, outline->y, outline->pointCount);
+    return 0;
+}
+
+const char *uglCffGlyphName(UGLCffSource *s, uint32_t gid)
+{
+    static char name[128];
+    if (!s || CffGlyphNameText(s->names, gid, name, sizeof name) < 0)
+        return "null";
+    return name;
+}
+
+int uglCffGlyphCid(const UGLCffSource *s, uint32_t gid)
+{
+    if (!s || !s->names->isCid || gid >= s->names->glyphCount)
+        return -1;
+    return s->names->ids[gid];
+}
+
+int uglCffGlyphFd(const UGLCffSource *s, uint32_t gid)
+{
+    if (!s || gid >= s->names->glyphCount || cffBuildLoadGlyph(s->context, int(gid)) != 0)
+        return 0;
+    return cffBuildGlyphFd(s->context);
+}
+
+SfntStatus uglCffGlyphMetrics(UGLCffSource *s, uint32_t gid, double metrics[5])
+{
+    if (!s || gid >= s->names->glyphCount || cffBuildLoadGlyph(s->context, int(gid)) != 0)
+        return 1;
+    const CffGlyphMetrics *m = cffBuildGlyphMetrics(s->context);
+    metrics[0] = m->left;
+    metrics[1] = m->bottom;
+    metrics[2] = m->right;
+    metrics[3] = m->top;
+    metrics[4] = m->hAdv;
+    return 0;
 }

@@ -1,21 +1,99 @@
-// 'glyf' outlines of the repository: reading a glyph with its components
-// resolved the way FreeType resolves them for an unscaled load, and writing
-// edited glyphs back into a rebuilt table.
+// TrueType glyph data of the repository: the 'glyf' sources, drawing a
+// stored glyph with its components resolved the way FreeType resolves them
+// for an unscaled load, the description handed out per glyph (stored bytes,
+// or an outline encoded as a simple glyph), the 'glyf' and 'loca' writer,
+// and the component walks of statistics and references.
 #include "uglglyfoutline.h"
 
 #include "rwbcharacter.h"
-#include "sfntglyf.h"
+#include "rwbconvert.h"
+#include "rwbheader.h"
 #include "sfntimplied.h"
+#include "zovalloc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
+                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out)
+{
+    if (!out)
+        return 1;
+    *out = nullptr;
+    if (!loca || !locaLength || (!glyf && glyfLength))
+        return 1;
+    auto *s = static_cast<UGLGlyfSource *>(zovmalloc(int(sizeof(UGLGlyfSource))));
+    if (!s)
+        return 1;
+    // Offsets past the table or out of order are refused per glyph when it
+    // is used, so that one damaged glyph does not lose the font. A single
+    // entry holds no glyph.
+    const bool single = locaLength == (indexToLocFormat ? 4u : 2u);
+    const SfntStatus rc = single ? SfntExtIntLoca(&s->loca, nullptr, 0, int16_t(indexToLocFormat))
+                                 : SfntExtIntLoca(&s->loca, loca, locaLength, int16_t(indexToLocFormat));
+    if (rc) {
+        SfntFreeLoca(&s->loca);
+        std::free(s);
+        return rc;
+    }
+    s->glyf = static_cast<uint8_t *>(std::malloc(glyfLength ? glyfLength : 1));
+    if (!s->glyf) {
+        SfntFreeLoca(&s->loca);
+        std::free(s);
+        return SFNT_NO_MEMORY;
+    }
+    if (glyfLength)
+        std::memcpy(s->glyf, glyf, glyfLength);
+    s->glyfLength = glyfLength;
+    s->unitsPerEm = uint16_t(unitsPerEm > 0 && unitsPerEm <= 0xFFFF ? unitsPerEm : 2048);
+    *out = s;
+    return 0;
+}
+
+uint32_t uglGlyfSourceCount(const UGLGlyfSource *s)
+{
+    return s && s->loca.count ? s->loca.count - 1 : 0;
+}
+
+SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *s, uint32_t n, const uint8_t **bytes, uint32_t *length,
+                              uint32_t *offset)
+{
+    if (bytes)
+        *bytes = nullptr;
+    if (length)
+        *length = 0;
+    if (offset)
+        *offset = 0;
+    if (n >= uglGlyfSourceCount(s))
+        return 1;
+    const uint32_t start = s->loca.offsets[n], end = s->loca.offsets[n + 1];
+    if (end < start || end > s->glyfLength)
+        return SFNT_INVALID;
+    if (bytes)
+        *bytes = s->glyf + start;
+    if (length)
+        *length = end - start;
+    if (offset)
+        *offset = start;
+    return 0;
+}
+
+void uglGlyfSourceFree(UGLGlyfSource **s)
+{
+    if (!s || !*s)
+        return;
+    SfntFreeLoca(&(*s)->loca);
+    std::free((*s)->glyf);
+    std::free(*s);
+    *s = nullptr;
+}
+
 namespace {
 
-// FreeType gives up on deeper component trees as well.
 constexpr int kMaxDepth = 32;
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 constexpr int kMaxWrittenPoints = 0x7FFF;
@@ -34,31 +112,42 @@ int32_t mulFix(int64_t a, int64_t b)
     return int32_t(negative ? -c : c);
 }
 
-// Glyph g's bytes; null with status 0 for an empty glyph, null with 7006
-// when its offsets do not lie inside the table.
-const uint8_t *glyphBytes(const UGLRepository *r, uint32_t g, uint32_t *length, SfntStatus *status)
-{
-    *status = 0;
-    *length = 0;
-    const uint32_t start = r->offsets[g], end = r->offsets[g + 1];
-    if (end < start || end > r->glyfLength) {
-        *status = SFNT_INVALID;
-        return nullptr;
-    }
-    return ttGlyphData(r->glyf, r->glyfLength, r->offsets, r->glyphCount + 1, g, length);
-}
-
-// One top-level load: a component tree shared many times over expands
-// exponentially, so the points stop at the caller's capacity and the glyph
-// loads at a bound.
+// One top-level load. Components of a glyph of the target are the target's
+// glyphs as they stand (an edited component is drawn edited); those of an
+// inserted font are glyphs of that font. A component tree shared many times
+// over expands exponentially, so the loads stop at a bound.
 struct Load {
-    const UGLRepository *r;
+    UGLRepository *r;
+    const UGLGlyfSource *top; // the drawn glyph's own source
+    const UGLGlyfSource *source; // of the components; null: the repository's glyphs
     size_t capacity;
     uint32_t calls;
     uint32_t chain[kMaxDepth];
 };
 
 constexpr uint32_t kMaxLoads = 65535;
+
+SfntStatus glyphOf(Load &ld, uint32_t g, int depth, GlyfGlyph *glyph)
+{
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0, offset = 0;
+    SfntStatus rc = 0;
+    if (depth == 0) {
+        rc = uglGlyfSourceGlyph(ld.top, g, &bytes, &length, &offset);
+    } else if (ld.source) {
+        rc = uglGlyfSourceGlyph(ld.source, g, &bytes, &length, &offset);
+    } else {
+        if (g >= ld.r->glyphCount)
+            return SFNT_INVALID;
+        rc = uglIndexGlyfData(ld.r, int(g), 0, &bytes, &length, &offset);
+    }
+    if (rc)
+        return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    // Ten bytes or fewer hold no outline, as FreeType reads them.
+    if (length <= 10)
+        return 0;
+    return SfntExtIntGlyf(glyph, bytes, length);
+}
 
 SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out);
 
@@ -86,8 +175,6 @@ SfntStatus loadSimple(const GlyfSimple *s, Points &out)
 // c; matched point numbers count from there, as in FreeType.
 SfntStatus loadComponent(Load &ld, const GlyfComponent &c, int depth, size_t start, Points &out)
 {
-    if (c.glyphIndex >= ld.r->glyphCount)
-        return SFNT_INVALID;
     const size_t base = out.x.size();
     if (SfntStatus rc = loadGlyph(ld, c.glyphIndex, depth + 1, out))
         return rc;
@@ -135,13 +222,9 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
         if (ld.chain[i] == g)
             return SFNT_INVALID;
     ld.chain[depth] = g;
-    uint32_t length = 0;
-    SfntStatus rc = 0;
-    const uint8_t *bytes = glyphBytes(ld.r, g, &length, &rc);
-    if (!bytes)
-        return rc;
     GlyfGlyph glyph{};
-    if ((rc = SfntExtIntGlyf(&glyph, bytes, length)))
+    SfntStatus rc = glyphOf(ld, g, depth, &glyph);
+    if (rc)
         return rc;
     if (const GlyfSimple *s = glyfSimple(&glyph)) {
         rc = loadSimple(s, out);
@@ -157,15 +240,14 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
     return rc;
 }
 
-} // namespace
 
-SfntStatus uglGlyfPoints(const UGLRepository *r, int glyph, int capacity, int *count, float *x, float *y,
-                         int16_t *types)
+// The loaded points as record points: contours start with type 12, each is
+// closed by its first point again, implied on-curve points are explicit.
+SfntStatus toRecord(Points &p, RwbCharacter *rec, int capacity)
 {
-    Points p;
-    Load ld{r, size_t(capacity), 0, {}};
-    if (SfntStatus rc = loadGlyph(ld, uint32_t(glyph), 0, p))
-        return rc;
+    const size_t room = p.x.size() + p.ends.size();
+    std::vector<float> x(room), y(room);
+    std::vector<int16_t> types(room);
     int out = 0, first = 0;
     for (int32_t end : p.ends) {
         if (end < first)
@@ -181,34 +263,437 @@ SfntStatus uglGlyfPoints(const UGLRepository *r, int glyph, int capacity, int *c
         ++out;
         first = end + 1;
     }
-    const int rc = ttInsertImpliedPoints(&out, types, x, y, &capacity);
+    // Implied points can double the count; the arrays grow to the bound.
+    int bound = std::min<int>(capacity, int(std::min<size_t>(2 * room + 1, 0x7FFFFFF)));
+    x.resize(size_t(bound));
+    y.resize(size_t(bound));
+    types.resize(size_t(bound));
+    const int rc = ttInsertImpliedPoints(&out, types.data(), x.data(), y.data(), &bound);
     if (rc)
         return rc == 2 ? SfntStatus(UGL_TOO_MANY_POINTS) : SfntStatus(SFNT_NO_MEMORY);
-    *count = out;
+    if (rwb_set_points(rec, out, types.data(), x.data(), y.data()))
+        return SFNT_NO_MEMORY;
     return 0;
 }
 
-bool uglGlyfReaches(const UGLRepository *r, int a, int b)
+} // namespace
+
+SfntStatus uglRwbDrawGlyfDataGlyph(UGLRepository *r, int n, RwbCharacter *outline)
 {
-    // A breadth-first walk over the component references, each glyph once.
-    std::vector<uint8_t> seen(r->glyphCount, 0);
-    std::vector<uint32_t> queue{uint32_t(a)};
-    seen[a] = 1;
-    for (size_t q = 0; q < queue.size(); ++q) {
-        uint32_t length = 0;
-        SfntStatus rc = 0;
-        const uint8_t *bytes = glyphBytes(r, queue[q], &length, &rc);
-        for (const uint8_t *c = bytes ? ttGlyphComponent(bytes, length, 0) : nullptr; c;
-             c = ttNextComponent(bytes, length, c)) {
-            const uint16_t g = ttComponentGid(c);
-            if (g == b)
-                return true;
-            if (g < r->glyphCount && !seen[g]) {
-                seen[g] = 1;
-                queue.push_back(g);
-            }
+    return uglDrawGlyfGlyph(r, n, outline, 0x7FFFFFF);
+}
+
+SfntStatus uglDrawGlyfGlyph(UGLRepository *r, int n, RwbCharacter *outline, int capacity)
+{
+    UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || !outline || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0)
+        return SFNT_INVALID;
+    const auto *source = static_cast<const UGLGlyfSource *>(g->source->handle);
+    const bool target = g->source == &r->sources[0];
+    Load ld{r, source, target ? nullptr : source, size_t(capacity), 0, {}};
+    Points p;
+    SfntStatus rc = loadGlyph(ld, uint32_t(g->index), 0, p);
+    if (rc)
+        return rc;
+    rwb_set_flags(outline, RWB_FORMAT_QQ);
+    rwb_set_unit(outline, uglGetGlyphUnit(r, n));
+    if ((rc = toRecord(p, outline, capacity)))
+        return rc;
+    rwb_update_header(outline, 0, 1);
+    return 0;
+}
+
+namespace {
+
+void setScratch(UGLRepository *r, uint8_t *bytes, uint32_t length)
+{
+    std::free(r->scratch);
+    r->scratch = bytes;
+    r->scratchLength = length;
+}
+
+bool isTargetGlyfGlyph(const UGLRepository *r, const UGLGlyph &g)
+{
+    return g.source && g.source->kind == UGL_TARGET_GLYF && r->sourceCount && g.source->kind == r->sources[0].kind;
+}
+
+// The outline a glyph is rebuilt from, or null when its stored description
+// is used. The autohinter is not there yet: a rebuilt glyph gets no
+// instructions.
+SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter **out)
+{
+    *out = nullptr;
+    UGLGlyph &g = r->glyphs[n];
+    if (g.outline)
+        allowHints = 1;
+    if (!allowHints)
+        return 0;
+    const bool need = uglGetTargetFormat(r) == RWB_FORMAT_QQ && uglGlyphNeedsAutohint(r, n);
+    const bool keep = !g.outline && isTargetGlyfGlyph(r, g) && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
+                      && !((r->operationFlags & UGL_OP_NO_COMPOSITE) && uglGlyfIsComposite(&g));
+    if (!g.outline && keep)
+        return 0;
+    RwbCharacter *outline = g.outline ? rwb_clone(g.outline) : uglGetOutline(r, n, UGL_OUTLINE_PREPARED);
+    if (need)
+        std::printf(g.outline ? "single glyph or font autohinting for glyph %u, iktot = %ld\n"
+                              : "font autohinting for glyph %u, iktot = %ld\n",
+                    unsigned(n), long(rwb_get_point_count(outline)));
+    if (!outline)
+        return 1;
+    if (rwb_set_lsb(outline, std::floor(rwb_get_lsb(outline)))) {
+        rwb_delete(&outline);
+        return 2;
+    }
+    if (rwb_convert(outline, uglGetTargetUnit(r), RWB_FORMAT_QQ)) {
+        rwb_delete(&outline);
+        return 3;
+    }
+    *out = outline;
+    return 0;
+}
+
+} // namespace
+
+SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8_t **data, uint32_t *length,
+                            uint32_t *offset)
+{
+    if (data)
+        *data = nullptr;
+    if (length)
+        *length = 0;
+    if (offset)
+        *offset = 0;
+    UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g)
+        return 1;
+    RwbCharacter *outline = nullptr;
+    SfntStatus rc = rebuildOutline(r, n, allowHints, &outline);
+    if (rc)
+        return rc;
+    if (outline) {
+        uint8_t *bytes = nullptr;
+        uint32_t size = 0;
+        rc = uglEncodeSimpleGlyph(outline, &bytes, &size);
+        rwb_delete(&outline);
+        if (rc)
+            return rc;
+        setScratch(r, bytes, size);
+        if (data)
+            *data = r->scratch;
+        if (length)
+            *length = size;
+        return 0;
+    }
+    if (!g->source || g->source->kind != UGL_TARGET_GLYF)
+        return 0;
+    const uint8_t *bytes = nullptr;
+    uint32_t size = 0, at = 0;
+    if ((rc = uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &bytes,
+                                 &size, &at)))
+        return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    if ((r->operationFlags & UGL_OP_NO_HINTS) && size) {
+        // The stripper may pad to even length: one byte of room.
+        auto *copy = static_cast<uint8_t *>(std::malloc(size_t(size) + 1));
+        if (!copy)
+            return SFNT_NO_MEMORY;
+        std::memcpy(copy, bytes, size);
+        if (ttStripInstructions(copy, &size) == 0) {
+            setScratch(r, copy, size);
+            bytes = r->scratch;
+            at = 0;
+        } else {
+            std::free(copy);
         }
     }
+    if (data)
+        *data = bytes;
+    if (length)
+        *length = size;
+    if (offset)
+        *offset = at;
+    return 0;
+}
+
+SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *list, uint32_t flags, uint8_t **glyf,
+                            uint32_t *glyfLength, uint8_t **loca, uint32_t *locaLength, int *indexToLocFormat,
+                            int *unitsPerEm)
+{
+    if (glyf)
+        *glyf = nullptr;
+    if (glyfLength)
+        *glyfLength = 0;
+    if (loca)
+        *loca = nullptr;
+    if (locaLength)
+        *locaLength = 0;
+    if (indexToLocFormat)
+        *indexToLocFormat = -1;
+    if (unitsPerEm)
+        *unitsPerEm = 0;
+    if (!r || !glyf || !glyfLength || !loca || !locaLength)
+        return 1;
+    if (!list)
+        count = r->glyphCount;
+    if (count > 0xFFFF)
+        return SFNT_INVALID;
+    LocaTable table{0, nullptr, int16_t((flags & UGL_OP_LONG_LOCA) ? 1 : 0)};
+    r->operationFlags = flags;
+    auto glyphAt = [list](uint32_t i) { return int(list ? list[i] : i); };
+    SfntStatus rc = 0;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count && rc == 0; ++i) {
+        uint32_t length = 0;
+        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, nullptr, &length, nullptr)))
+            std::printf("evaluate glyph data size : uglIndexGlyfData(pugl,%u,...) failed with error code %d\n",
+                        unsigned(glyphAt(i)), int(rc));
+        total += length;
+    }
+    if (rc == 0 && total > 0xFFFFFFF0u)
+        rc = SFNT_OFFSET_OVERFLOW;
+    uint8_t *bytes = nullptr;
+    if (rc == 0 && !(bytes = static_cast<uint8_t *>(std::malloc(total ? size_t(total) : 1))))
+        rc = 2;
+    if (rc == 0 && !(table.offsets = static_cast<uint32_t *>(std::calloc(size_t(count) + 1, sizeof(uint32_t)))))
+        rc = 3;
+    for (uint32_t i = 0; i < count && rc == 0; ++i) {
+        const uint8_t *data = nullptr;
+        uint32_t length = 0;
+        if ((rc = uglIndexGlyfData(r, glyphAt(i), 1, &data, &length, nullptr))) {
+            std::printf("write 'glyf' and 'loca' : uglIndexGlyfData(pugl,%u,...) failed with error code %d\n",
+                        unsigned(glyphAt(i)), int(rc));
+            break;
+        }
+        // Both passes build the same glyphs; a glyph that grew would not fit.
+        if (uint64_t(table.offsets[i]) + length > total) {
+            rc = SFNT_INVALID;
+            break;
+        }
+        if (length)
+            std::memcpy(bytes + table.offsets[i], data, length);
+        table.offsets[i + 1] = table.offsets[i] + length;
+    }
+    if (rc == 0 && table.offsets[count] != total)
+        rc = SFNT_INVALID;
+    uint8_t *locaBytes = nullptr;
+    uint32_t locaSize = 0;
+    if (rc == 0) {
+        table.count = count + 1;
+        rc = SfntIntExtLoca(&table, &locaBytes, &locaSize);
+    }
+    if (rc == 0) {
+        *glyf = bytes;
+        *glyfLength = uint32_t(total);
+        *loca = locaBytes;
+        *locaLength = locaSize;
+        if (indexToLocFormat)
+            *indexToLocFormat = table.format;
+        if (unitsPerEm)
+            *unitsPerEm = uglGetTargetUnit(r);
+    } else {
+        std::free(bytes);
+        std::free(locaBytes);
+    }
+    SfntFreeLoca(&table);
+    r->operationFlags = 0;
+    return rc;
+}
+
+SfntStatus uglIntExtGlyfData(UGLRepository *r, uint32_t flags, uint8_t **glyf, uint32_t *glyfLength, uint8_t **loca,
+                             uint32_t *locaLength, int *indexToLocFormat, int *unitsPerEm)
+{
+    return uglWriteGlyfLoca(r, r ? r->glyphCount : 0, nullptr, flags, glyf, glyfLength, loca, locaLength,
+                            indexToLocFormat, unitsPerEm);
+}
+
+SfntStatus uglGetGlyfLocation(UGLRepository *r, int n, uint32_t *offset, uint32_t *length)
+{
+    return uglIndexGlyfData(r, n, 1, nullptr, length, offset);
+}
+
+SfntStatus uglDecodeGlyfData(UGLRepository *r, int n, GlyfGlyph *glyph)
+{
+    if (!glyph)
+        return 1;
+    const uint8_t *data = nullptr;
+    uint32_t length = 0;
+    SfntStatus rc = uglIndexGlyfData(r, n, 1, &data, &length, nullptr);
+    if (rc == 0)
+        rc = SfntExtIntGlyf(glyph, data, length);
+    return rc;
+}
+
+int uglGlyfIsComposite(const UGLGlyph *g)
+{
+    if (!g || g->outline || !g->source || g->source->kind != UGL_TARGET_GLYF)
+        return 0;
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    if (uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &bytes,
+                           &length, nullptr)
+        || length < 10)
+        return 0;
+    return int16_t(ttGetUInt16(bytes)) < 0;
+}
+
+namespace {
+
+// The walk behind the instruction test: visits marks the glyphs on the
+// current path, so a component cycle ends there.
+int hasInstructions(UGLRepository *r, int n, std::vector<uint8_t> &visits)
+{
+    const UGLGlyph &g = r->glyphs[n];
+    if (g.outline || !g.source || g.source->kind != UGL_TARGET_GLYF)
+        return 0;
+    const auto *source = static_cast<const UGLGlyfSource *>(g.source->handle);
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    if (uglGlyfSourceGlyph(source, uint32_t(g.index), &bytes, &length, nullptr) || length <= 10)
+        return 0;
+    uint16_t count = 0;
+    if (ttGlyphInstructions(bytes, length, &count) && count)
+        return 1;
+    if (int16_t(ttGetUInt16(bytes)) >= 0)
+        return 0;
+    visits[size_t(n)] = 1;
+    int found = 0;
+    for (const uint8_t *c = ttGlyphComponent(bytes, length, 0); c && !found; c = ttNextComponent(bytes, length, c)) {
+        const uint16_t k = ttComponentGid(c);
+        if (k < r->glyphCount && !visits[k])
+            found = hasInstructions(r, k, visits);
+    }
+    visits[size_t(n)] = 0;
+    return found;
+}
+
+} // namespace
+
+int uglGlyphHasInstructions(UGLRepository *r, int n)
+{
+    if (!uglGetGlyph(r, n))
+        return 0;
+    std::vector<uint8_t> visits(r->glyphCount, 0);
+    return hasInstructions(r, n, visits);
+}
+
+namespace {
+
+SfntStatus glyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contours, uint32_t *points,
+                      uint32_t *instructionSize, uint32_t *components, uint32_t *composites, int *xMin, int *yMin,
+                      int *xMax, int *yMax)
+{
+    const uint8_t *data = nullptr;
+    uint32_t length = 0;
+    SfntStatus rc = uglIndexGlyfData(r, n, 1, &data, &length, nullptr);
+    if (rc)
+        return rc;
+    if (length == 0)
+        return 0;
+    if (length <= 11)
+        return SFNT_INVALID;
+    // The component walks below replace the scratch buffer.
+    std::vector<uint8_t> bytes(data, data + length);
+    ++visits[n];
+    int16_t box[4];
+    ttGlyphBBox(bytes.data(), length, &box[0], &box[1], &box[2], &box[3]);
+    int *boxOut[4] = {xMin, yMin, xMax, yMax};
+    for (int k = 0; k < 4; ++k)
+        if (boxOut[k])
+            *boxOut[k] = box[k];
+    if (instructionSize) {
+        uint16_t count = 0;
+        ttGlyphInstructions(bytes.data(), length, &count);
+        *instructionSize += count;
+    }
+    const int16_t c = int16_t(ttGetUInt16(bytes.data()));
+    if (c > 0) {
+        if (contours)
+            *contours += uint32_t(c);
+        if (points)
+            *points += ttGlyphPointCount(bytes.data(), length);
+    } else if (c < 0) {
+        if (components)
+            *components = 0;
+        if (composites)
+            ++*composites;
+        for (const uint8_t *p = ttGlyphComponent(bytes.data(), length, 0); p;
+             p = ttNextComponent(bytes.data(), length, p)) {
+            const uint16_t g = ttComponentGid(p);
+            if (g >= r->glyphCount)
+                continue;
+            if (visits[g]) {
+                // g is on the current path: a cycle.
+                ++visits[g];
+                continue;
+            }
+            glyphStats(r, g, visits, contours, points, nullptr, nullptr, composites, nullptr, nullptr, nullptr,
+                       nullptr);
+            if (components)
+                ++*components;
+        }
+    }
+    --visits[n];
+    return 0;
+}
+
+} // namespace
+
+SfntStatus uglGlyphStats(UGLRepository *r, int n, uint8_t *visits, uint32_t *contours, uint32_t *points,
+                         uint32_t *instructionSize, uint32_t *components, uint32_t *composites, int *xMin, int *yMin,
+                         int *xMax, int *yMax)
+{
+    if (!r || r->glyphCount == 0 || !uglGetGlyph(r, n))
+        return SFNT_INVALID;
+    // Every walk has a visit table, so that a cycle ends.
+    std::vector<uint8_t> own;
+    if (!visits) {
+        own.assign(r->glyphCount, 0);
+        visits = own.data();
+    }
+    return glyphStats(r, n, visits, contours, points, instructionSize, components, composites, xMin, yMin, xMax,
+                      yMax);
+}
+
+bool uglGlyphReferences(UGLRepository *r, int a, int b)
+{
+    if (uglGetTargetType(r) != UGL_TARGET_GLYF || !uglGetGlyph(r, a) || !uglGetGlyph(r, b))
+        return false;
+    if (a == b)
+        return true;
+    std::vector<uint8_t> visits(r->glyphCount, 0);
+    visits[size_t(b)] = 1;
+    uglGlyphStats(r, a, visits.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr);
+    return visits[size_t(b)] > 1;
+}
+
+bool uglGlyphHasHints(UGLRepository *r, int n)
+{
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || g->outline || !g->source || !r->sourceCount)
+        return false;
+    if (g->source->kind != r->sources[0].kind || uglGetGlyphFormat(r, n) != uglGetTargetFormat(r)
+        || uglGetGlyphUnit(r, n) != uglGetTargetUnit(r))
+        return false;
+    if (g->source->kind == UGL_TARGET_GLYF)
+        return uglGlyphHasInstructions(r, n) != 0;
+    return false;
+}
+
+bool uglGlyphNeedsAutohint(UGLRepository *r, int n)
+{
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || (r->operationFlags & UGL_OP_NO_HINTS))
+        return false;
+    if (g->outline && rwb_get_mark(g->outline))
+        return true;
+    return (r->operationFlags & UGL_OP_AUTOHINT) && !uglGlyphHasHints(r, n);
+}
+
+bool uglAnyGlyphMarked(UGLRepository *r)
+{
+    for (uint32_t g = 0; r && g < r->glyphCount; ++g)
+        if (r->glyphs[g].outline && rwb_get_mark(r->glyphs[g].outline))
+            return true;
     return false;
 }
 
@@ -281,8 +766,11 @@ uint8_t axisFlags(int32_t d, uint8_t shortBit, uint8_t sameBit)
     return 0;
 }
 
-// An edited record as the bytes of a simple glyph without instructions.
-SfntStatus encodeRecord(const RwbCharacter *rec, uint8_t **out, uint32_t *length)
+} // namespace
+
+// A record as the bytes of a simple glyph without instructions, padded to
+// an even length so that the short 'loca' format can still hold it.
+SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t *length)
 {
     *out = nullptr;
     *length = 0;
@@ -339,59 +827,54 @@ SfntStatus encodeRecord(const RwbCharacter *rec, uint8_t **out, uint32_t *length
     glyph.xMax = int16_t(box[2]);
     glyph.yMax = int16_t(box[3]);
     glyph.data = &simple;
-    return SfntIntExtGlyf(&glyph, out, length);
+    SfntStatus rc = SfntIntExtGlyf(&glyph, out, length);
+    if (rc == 0 && (*length & 1)) {
+        auto *padded = static_cast<uint8_t *>(std::realloc(*out, size_t(*length) + 1));
+        if (!padded) {
+            std::free(*out);
+            *out = nullptr;
+            *length = 0;
+            return SFNT_NO_MEMORY;
+        }
+        padded[(*length)++] = 0;
+        *out = padded;
+    }
+    return rc;
 }
 
-} // namespace
 
-SfntStatus uglBuildGlyf(const UGLRepository *r, uint8_t **glyf, uint32_t *glyfLength, uint32_t **offsets)
+SfntStatus uglEvalGlyphMetrics(UGLRepository *r, int mode, uint32_t maxima[25], int32_t sources[25])
 {
-    if (!r || r->target != UGL_TARGET_GLYF || !glyf || !glyfLength || !offsets)
-        return SFNT_INVALID;
-    *glyf = nullptr;
-    *glyfLength = 0;
-    *offsets = nullptr;
-    std::vector<uint8_t> table;
-    table.reserve(r->glyfLength + 64);
-    auto *out = static_cast<uint32_t *>(std::malloc((size_t(r->glyphCount) + 1) * sizeof(uint32_t)));
-    if (!out)
-        return SFNT_NO_MEMORY;
+    if (!maxima || !sources)
+        return 1;
+    for (int k = 0; k < 25; ++k) {
+        maxima[k] = 0;
+        sources[k] = -1;
+    }
+    if (!r || uglGetTargetType(r) != UGL_TARGET_GLYF)
+        return r ? 0 : 1;
+    r->operationFlags = mode == 2 ? UGL_OP_AUTOHINT : 0;
+    std::vector<uint8_t> visits(r->glyphCount, 0);
+    auto raise = [maxima, sources](int k, uint32_t value, uint32_t glyph) {
+        if (value > maxima[k] || (value && sources[k] < 0)) {
+            maxima[k] = value;
+            sources[k] = int32_t(glyph);
+        }
+    };
     SfntStatus rc = 0;
     for (uint32_t g = 0; g < r->glyphCount && rc == 0; ++g) {
-        out[g] = uint32_t(table.size());
-        if (const RwbCharacter *rec = r->glyphs[g].outline) {
-            uint8_t *bytes = nullptr;
-            uint32_t length = 0;
-            if ((rc = encodeRecord(rec, &bytes, &length)) == 0 && bytes)
-                table.insert(table.end(), bytes, bytes + length);
-            std::free(bytes);
-        } else {
-            // A glyph whose offsets lie outside the saved table stays empty.
-            const uint32_t start = r->offsets[g], end = r->offsets[g + 1];
-            if (end > start && end <= r->glyfLength)
-                table.insert(table.end(), r->glyf + start, r->glyf + end);
-        }
-        if (table.size() & 1)
-            table.push_back(0);
-        if (table.size() > 0xFFFFFFF0u)
-            rc = SFNT_OFFSET_OVERFLOW;
+        uint32_t contours = 0, points = 0, instructions = 0, components = 0, composites = 0;
+        rc = glyphStats(r, int(g), visits.data(), &contours, &points, &instructions, &components, &composites,
+                        nullptr, nullptr, nullptr, nullptr);
+        const int k = composites ? 2 : 0;
+        raise(k, points, g);
+        raise(k + 1, contours, g);
+        raise(10, instructions, g);
+        if (composites)
+            raise(11, components, g);
     }
-    if (rc) {
-        std::free(out);
-        return rc;
-    }
-    out[r->glyphCount] = uint32_t(table.size());
-    auto *bytes = static_cast<uint8_t *>(std::malloc(table.size() ? table.size() : 1));
-    if (!bytes) {
-        std::free(out);
-        return SFNT_NO_MEMORY;
-    }
-    if (!table.empty())
-        std::memcpy(bytes, table.data(), table.size());
-    *glyf = bytes;
-    *glyfLength = uint32_t(table.size());
-    *offsets = out;
-    return 0;
+    r->operationFlags = 0;
+    return rc;
 }
 
 void uglGlyfMaxima(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t glyphCount,

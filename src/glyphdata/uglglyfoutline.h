@@ -1,12 +1,18 @@
 #pragma once
-// The outline readers behind the repository: 'glyf' glyphs with their
-// components resolved, CFF glyphs through FreeType.
+// What the repository's modules share: the simple-glyph encoder and the CFF
+// source's glyph access.
 #include "uglrepository.h"
 
-SfntStatus uglGlyfPoints(const UGLRepository *repository, int glyph, int capacity, int *count, float *x, float *y,
-                         int16_t *types);
-SfntStatus uglCffPoints(UGLRepository *repository, int glyph, int capacity, int *count, float *x, float *y,
-                        int16_t *types);
-void uglCloseFace(UGLRepository *repository);
-// Whether the component tree of glyph a reaches glyph b.
-bool uglGlyfReaches(const UGLRepository *repository, int a, int b);
+// uglRwbDrawGlyfDataGlyph, stopping at capacity points (UGL_TOO_MANY_POINTS).
+SfntStatus uglDrawGlyfGlyph(UGLRepository *repository, int n, RwbCharacter *outline, int capacity);
+SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, uint32_t *length);
+
+// CFF glyph gid: its outline drawn into a record (BE, the font's unit), its
+// name (static buffer, valid until the next call), CID (-1 name-keyed), FD,
+// and metrics: left, bottom, right, top and advance (0, or 1 when the glyph
+// cannot be read).
+SfntStatus uglCffDrawGlyph(UGLCffSource *source, uint32_t gid, RwbCharacter *outline);
+const char *uglCffGlyphName(UGLCffSource *source, uint32_t gid);
+int uglCffGlyphCid(const UGLCffSource *source, uint32_t gid);
+int uglCffGlyphFd(const UGLCffSource *source, uint32_t gid);
+SfntStatus uglCffGlyphMetrics(UGLCffSource *source, uint32_t gid, double metrics[5]);

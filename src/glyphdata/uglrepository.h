@@ -1,99 +1,232 @@
 #pragma once
-// The glyph repository of a font's outline table: per glyph an edited
-// outline record and a change mark over the saved glyph data, outlines read
-// from 'glyf' (composites resolved as FreeType resolves them) or from a CFF
-// font through FreeType, and the 'glyf'/'loca' rebuild of edited TrueType
-// glyphs. Plain C style; statuses, no messages.
+// The glyph repository: every glyph of an open font as a glyph record that
+// says where its data lives (a source: the font's own 'glyf' or CFF data,
+// glyph data inserted from another font) or holds an edited outline that
+// replaces the source data. Source 0 is the target: its kind decides the
+// format and unit in which outlines are handed out and glyphs written back.
+// Plain C style: a handle, statuses, frees that clear the owner's pointer.
+#include "sfntglyf.h"
 #include "sfntstatus.h"
 
 #include <cstdint>
 
 struct RwbCharacter;
+struct CffBuildContext;
+struct CffGlyphNames;
 
-enum : int {
+// Source kinds; a repository's target type is the kind of its source 0.
+enum : uint32_t {
+    UGL_SOURCE_NONE = 0,
+    UGL_SOURCE_FONTFILE = 1,
+    UGL_SOURCE_RECORDS = 2,
     UGL_TARGET_GLYF = 3,
     UGL_TARGET_CFF = 4,
     UGL_TARGET_CID = 5,
 };
 
-// Statuses beside SfntStatus: an outline beyond the caller's capacity, and
-// an edit the repository cannot write back.
-enum : SfntStatus {
-    UGL_TOO_MANY_POINTS = 7030,
-    UGL_CFF_READ_ONLY = 7031,
-    UGL_NO_OUTLINE = 7032,
+// Operation flags, held for the length of one write or scan.
+enum : uint32_t {
+    UGL_OP_NO_HINTS = 0x01,
+    UGL_OP_AUTOHINT = 0x02,
+    UGL_OP_NO_COMPOSITE = 0x04,
+    UGL_OP_NEW_CFF = 0x08,
+    UGL_OP_CID_OUTPUT = 0x10,
+    UGL_OP_LONG_LOCA = 0x20,
+    UGL_OP_SUBROUTINIZE = 0x40,
+};
+
+// Options of uglGetOutline.
+enum : int {
+    UGL_OUTLINE_PREPARED = 0x1, // reduced (QQ) and tangent-marked (BE)
+    UGL_OUTLINE_FROM_SOURCE = 0x2, // the source's outline even when edited
+};
+
+// The outline is larger than the caller's arrays.
+enum : SfntStatus { UGL_TOO_MANY_POINTS = 7030 };
+
+struct UGLSource {
+    uint32_t kind;
+    void *handle; // owned
+};
+
+// A 'glyf' source: glyph i is bytes loca[i] to loca[i+1] of the copy.
+struct UGLGlyfSource {
+    uint16_t unitsPerEm;
+    LocaTable loca;
+    uint8_t *glyf;
+    uint32_t glyfLength;
+};
+
+// A CFF source: its own copy of the table bytes, the build context of the
+// CFF reader over them (outlines, metrics, FD indices, units), and the
+// charset and encoding as the glyph name reader gives them.
+struct UGLCffSource {
+    uint8_t *bytes;
+    uint32_t length;
+    CffBuildContext *context;
+    CffGlyphNames *names;
+    int unitsPerEm;
 };
 
 struct UGLGlyph {
-    RwbCharacter *outline; // the edited outline; null while the glyph is as saved
-    uint8_t changed; // differs from the saved data
-    uint8_t hasHmtx;
-    uint8_t hasVmtx;
-    uint8_t hmtx[4]; // advance and bearing as the metrics nodes hold them
-    uint8_t vmtx[4];
+    char *name; // owned; null: the source's name applies
+    int32_t charNumber; // -1 none
+    RwbCharacter *outline; // owned edited outline; null: the source data apply
+    int32_t index; // glyph id (or character number) in the source, -1 none
+    UGLSource *source;
+    int32_t fd; // FD index override, -1: the source's
+    uint16_t advanceWidth;
+    int16_t lsb;
+    uint16_t advanceHeight;
+    int16_t tsb;
+    uint8_t cffInfo[32];
+};
+
+struct UGLAutohintParams {
+    int32_t flags;
+    float stemTolerance;
+    float stemLength;
+    float bodySize;
+    float guidelines[11];
 };
 
 struct UGLRepository {
-    int target;
+    int32_t currentGlyph;
+    uint32_t operationFlags;
+    uint32_t orderState; // 0x1 ascending character numbers, 0x2 strictly
+    int32_t codeTable[256];
+    uint32_t sourceCount;
+    UGLSource *sources;
     uint32_t glyphCount;
     UGLGlyph *glyphs;
-    // TrueType: the glyph data as saved, glyphCount + 1 offsets.
-    uint8_t *glyf;
-    uint32_t glyfLength;
-    uint32_t *offsets;
-    // CFF: the face FreeType reads the saved file through.
-    char *path;
-    int faceIndex;
-    void *ftLibrary;
-    void *ftFace;
-    int unitsPerEm;
-    int autohintFlags;
-    double autohintUnit;
-    double stemTolerance;
-    double stemLength;
+    uint8_t *scratch;
+    uint32_t scratchLength;
+    UGLAutohintParams autohint;
 };
 
-// A repository over a copy of 'glyf' and its offsets (glyphCount + 1 of
-// them, each checked against the table length). Null with a status.
-UGLRepository *uglNewGlyf(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t glyphCount,
-                          int unitsPerEm, SfntStatus *status);
-// A CFF repository whose outlines FreeType reads from the font file on disk.
-UGLRepository *uglNewCff(const char *path, int faceIndex, uint32_t glyphCount, bool cid, int unitsPerEm,
-                         SfntStatus *status);
-void uglFree(UGLRepository **repository);
+// Creation and destruction.
+UGLRepository *uglNew();
+// n+1 'loca' entries give n glyph records over a new 'glyf' source. 1 when
+// the repository cannot be made; else the source's status, and *out keeps
+// the partly built repository for its owner to free.
+SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
+                             int indexToLocFormat, int unitsPerEm, UGLRepository **out);
+// A repository over a copy of a 'CFF ' table: 1 missing argument, 2 the
+// copy or the font cannot be read; *out stays null on failure.
+SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out);
+void uglDelete(UGLRepository **repository);
+void uglDeleteCff(UGLRepository **repository);
 
+// Sources.
+SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
+                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out);
+// Glyph n's bytes, checked against the 'glyf' length and for ascending
+// offsets: 1 beyond the glyph count, 7006 for offsets that do not fit.
+SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *source, uint32_t n, const uint8_t **bytes, uint32_t *length,
+                              uint32_t *offset);
+uint32_t uglGlyfSourceCount(const UGLGlyfSource *source);
+void uglGlyfSourceFree(UGLGlyfSource **source);
+SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out);
+void uglCffSourceFree(UGLCffSource **source);
+SfntStatus uglAddSource(UGLRepository *repository, void *handle, uint32_t kind);
+SfntStatus uglSpliceGlyphs(UGLRepository *repository, uint32_t position, int32_t count);
+
+// Glyphs from further sources at position (-1 appends); their metrics
+// records (stride sizeof(UGLGlyph)) are scaled by target unit / source unit.
+SfntStatus uglInsertGlyfData(UGLRepository *repository, int position, const uint8_t *glyf, uint32_t glyfLength,
+                             const uint8_t *loca, uint32_t locaLength, int indexToLocFormat, int unitsPerEm,
+                             const UGLGlyph *metrics, uint32_t metricsCount);
+// The source's glyph 0 (".notdef") is not inserted.
+SfntStatus uglInsertCff(UGLRepository *repository, int position, const uint8_t *bytes, uint32_t length,
+                        const UGLGlyph *metrics, uint32_t metricsCount);
+double uglSourceScale(const UGLRepository *repository, const UGLSource *source);
+// Advances rounded to nearest, bearings rounded down.
+void uglScaleGlyphMetrics(UGLGlyph *glyph, const UGLGlyph *from, double scale);
+
+// Glyph records; all accept a null handle.
+uint32_t uglGetGlyphCount(const UGLRepository *repository);
+UGLGlyph *uglGetGlyph(UGLRepository *repository, int n);
+uint32_t uglGetRecordSize();
+UGLSource *uglGetSource(UGLRepository *repository, int n);
 int uglGetTargetType(const UGLRepository *repository);
-// Null for a glyph outside the repository.
-UGLGlyph *uglGetGlyph(UGLRepository *repository, int glyph);
-// The index under which the glyph is rendered: the glyph itself here.
-int uglGetGlyphInfo(const UGLRepository *repository, int glyph, int *renderIndex);
-// 1 standard, 2 expert encoding names; CFF names are not kept here: 0.
-int uglGetPredefEncoding(const UGLRepository *repository);
-bool uglIsComponentOf(const UGLRepository *repository, int a, int b);
-bool uglHasChangedGlyphs(const UGLRepository *repository);
-// False for an edited glyph (mode 2 does not ask) or one without saved data.
-bool uglGlyphFromFontData(const UGLRepository *repository, int glyph, int mode);
-int uglNextFreeGlyph(const UGLRepository *repository);
+int uglGetTargetFormat(const UGLRepository *repository);
+int uglGetTargetUnit(const UGLRepository *repository);
+const int32_t *uglGetCodeTable(const UGLRepository *repository);
+RwbCharacter *uglGetEditedOutline(UGLRepository *repository, int n);
+int uglGetSourceFormat(const UGLSource *source);
+int uglGetSourceUnit(const UGLSource *source);
+int uglGetGlyphUnit(const UGLRepository *repository, int n);
+int uglGetGlyphFormat(const UGLRepository *repository, int n);
+int uglFindInSource(const UGLSource *source, int id);
+// N for a name "ZOV%ld" with N > 0, else dflt.
+long uglParseCharName(const char *name, long dflt);
+int uglGetCharNumber(const UGLRepository *repository, int n);
+void uglUpdateOrderState(UGLRepository *repository);
+void uglSetGlyphNameAndFD(UGLRepository *repository, int n, const char *name, int fd);
+// pairs holds count 4-byte pairs for glyphs first.. (advance and bearing as
+// the metrics lists keep them); the index after the last one set.
+uint32_t uglSetAdvanceWidths(UGLRepository *repository, uint32_t first, const void *pairs, uint32_t count);
+uint32_t uglSetAdvanceHeights(UGLRepository *repository, uint32_t first, const void *pairs, uint32_t count);
+SfntStatus uglGetAdvanceWidths(const UGLRepository *repository, uint8_t **pairs, uint32_t *count);
+SfntStatus uglGetAdvanceHeights(const UGLRepository *repository, uint8_t **pairs, uint32_t *count);
+SfntStatus uglSetPackedMetrics(UGLRepository *repository, const uint8_t *hmtx, uint32_t hmtxLength,
+                               const uint8_t *vmtx, uint32_t vmtxLength);
+int uglFreeGlyphNames(UGLRepository *repository, int first, int last);
+SfntStatus uglRemoveGlyphs(UGLRepository *repository, int first, int last);
+int uglClampRange(uint32_t count, int *first, int *last);
+// The position after the last glyph, -1 when no glyph id is left.
+int uglNextFreeGid(const UGLRepository *repository);
 
-// The glyph's outline into the caller's arrays: contours start with type
-// 12, further points 13 on-curve and 14 control, each closed by its first
-// point again; TrueType implied on-curve points are explicit. Kind 1 or 3
-// (the stored outline) read alike here. UGL_TOO_MANY_POINTS when capacity
-// does not hold it (count 0), 7006 for damaged glyph data, UGL_NO_OUTLINE
-// when FreeType gives none. mark receives the record's mark flag.
-SfntStatus uglOutlinePoints(UGLRepository *repository, int glyph, int kind, int capacity, int *count, float *x,
+// Outlines. uglGetOutline never gives null unless memory is short: a glyph
+// whose data cannot be read comes out empty in the target's format and unit.
+RwbCharacter *uglGetOutline(UGLRepository *repository, int n, int options);
+void uglReleaseOutline(UGLRepository *repository, int n, RwbCharacter **outline);
+SfntStatus uglLoadOutline(UGLRepository *repository, int n, RwbCharacter *outline);
+void uglResetOutline(UGLRepository *repository, int n, RwbCharacter *outline);
+// 0 stored, -1 nothing changed, 1 no glyph n, 2 no memory.
+int uglIndexSetRwb(UGLRepository *repository, int n, const RwbCharacter *outline, int keepNumber);
+// 0 reverted, -1 nothing to revert, -2 a glyph the target lacks, 1 otherwise.
+int uglIndexRevertGlyph(UGLRepository *repository, int n);
+// Direction 0 tests glyph n; > 0 the next differing glyph after n (from 0
+// for -1); < 0 the previous one (from the end for -1); -1 for none.
+int uglNextChangedGlyph(const UGLRepository *repository, int n, int direction);
+bool uglGlyphIsUnchanged(const UGLRepository *repository, int n, int option);
+void uglApplyGlyphMetrics(RwbCharacter *outline, const UGLGlyph *glyph);
+// Every output optional; defaults index -1, source null, name null, CID -1,
+// FD -1, advance 0, zero box. Names from static buffers live until the next
+// call.
+void uglGetGlyphInfo(UGLRepository *repository, int n, int *index, UGLSource **source, const char **name, int *cid,
+                     int *fd, int *advance, int *xMin, int *yMin, int *xMax, int *yMax);
+// The glyph's outline points into the caller's arrays: contours start with
+// type 12, further points 13 on-curve, 14 control and 15 the smooth joins
+// of a cubic source outline, each closed by its first point again. UGL_TOO_MANY_POINTS (count 0) beyond capacity; the
+// load's status for glyph data that cannot be read.
+SfntStatus uglOutlinePoints(UGLRepository *repository, int n, int options, int capacity, int *count, float *x,
                             float *y, int16_t *types, int *mark);
 
-// Stores a copy of the record as the glyph's edited outline and marks it
-// changed: 0; UGL_CFF_READ_ONLY for a CFF repository, 7006 for a glyph
-// outside the repository or a record without points arrays.
-SfntStatus uglIndexSetRwb(UGLRepository *repository, int glyph, const RwbCharacter *outline);
-// 0 reverted, -1 nothing to revert, -2 a glyph the saved data lacks.
-int uglRevertGlyph(UGLRepository *repository, int glyph);
-// Step 0: glyph when changed, else -1; step > 0 the next changed glyph after
-// it, step < 0 the previous one (from the end for glyph -1); -1 for none.
-int uglChangedGlyph(const UGLRepository *repository, int glyph, int step);
+// TrueType glyph data.
+SfntStatus uglIndexGlyfData(UGLRepository *repository, int n, int allowHints, const uint8_t **data, uint32_t *length,
+                            uint32_t *offset);
+SfntStatus uglWriteGlyfLoca(UGLRepository *repository, uint32_t count, const uint32_t *list, uint32_t flags,
+                            uint8_t **glyf, uint32_t *glyfLength, uint8_t **loca, uint32_t *locaLength,
+                            int *indexToLocFormat, int *unitsPerEm);
+SfntStatus uglIntExtGlyfData(UGLRepository *repository, uint32_t flags, uint8_t **glyf, uint32_t *glyfLength,
+                             uint8_t **loca, uint32_t *locaLength, int *indexToLocFormat, int *unitsPerEm);
+SfntStatus uglGetGlyfLocation(UGLRepository *repository, int n, uint32_t *offset, uint32_t *length);
+SfntStatus uglDecodeGlyfData(UGLRepository *repository, int n, GlyfGlyph *glyph);
+SfntStatus uglRwbDrawGlyfDataGlyph(UGLRepository *repository, int n, RwbCharacter *outline);
+// Components are followed with a visit table: a cycle ends the walk.
+int uglGlyphHasInstructions(UGLRepository *repository, int n);
+int uglGlyfIsComposite(const UGLGlyph *glyph);
+SfntStatus uglGlyphStats(UGLRepository *repository, int n, uint8_t *visits, uint32_t *contours, uint32_t *points,
+                         uint32_t *instructionSize, uint32_t *components, uint32_t *composites, int *xMin, int *yMin,
+                         int *xMax, int *yMax);
+bool uglGlyphReferences(UGLRepository *repository, int a, int b);
+bool uglGlyphHasHints(UGLRepository *repository, int n);
+bool uglGlyphNeedsAutohint(UGLRepository *repository, int n);
+bool uglAnyGlyphMarked(UGLRepository *repository);
 
+// Autohinting parameters and the reference heights they are computed from.
 void uglSetAutohintParameters(UGLRepository *repository, double unit, int flags, double stemTolerance,
                               double stemLength, double bodySize);
 // For each of the 11 reference glyphs the bottom (baseline and its
@@ -101,15 +234,20 @@ void uglSetAutohintParameters(UGLRepository *repository, double unit, int flags,
 // per em when body size > 0; 0 for a negative glyph number. Counts its calls.
 SfntStatus uglEvalAutohintingGuidelines(UGLRepository *repository, double bodySize, const int glyphs[11],
                                         float values[11]);
-void uglSetHmtxEntries(UGLRepository *repository, uint32_t first, const uint8_t *entries, uint32_t count);
-void uglSetVmtxEntries(UGLRepository *repository, uint32_t first, const uint8_t *entries, uint32_t count);
+// 1 when the name the repository gives the glyph of every code 0 to 255 by
+// its encoding (".notdef" for none) is Adobe's StandardEncoding name there,
+// else 2 when it is the MacExpert encoding's, else 0.
+int uglGetPredefEncoding(UGLRepository *repository);
+// Bits 0x1 ISOAdobe, 0x2 Expert, 0x4 Expert Subset: the predefined charsets
+// whose names the glyphs carry in order (all three for no glyphs).
+int uglGetPredefCharset(UGLRepository *repository);
 
-// The rebuilt TrueType table: every glyph as saved except the edited ones,
-// which are written from their records (no instructions), each padded to
-// an even length. offsets gets glyphCount + 1 entries; the buffers are
-// freed with std::free. 7006 for an edited point outside 16 bits or a
-// contour table the glyph format cannot hold.
-SfntStatus uglBuildGlyf(const UGLRepository *repository, uint8_t **glyf, uint32_t *glyfLength, uint32_t **offsets);
+// The 'maxp' maxima of a 'glyf' target's glyphs by entry (0 maxPoints, 1
+// maxContours, 2 maxCompositePoints, 3 maxCompositeContours, 10
+// maxSizeOfInstructions, 11 maxComponentElements), each with the glyph that
+// holds it in sources (-1 none). Mode 2 measures the glyphs as written with
+// "uglautohint", mode 0 as stored.
+SfntStatus uglEvalGlyphMetrics(UGLRepository *repository, int mode, uint32_t maxima[25], int32_t sources[25]);
 // Maxima of a 'glyf' table: entries 0 to 3 maxPoints, maxContours,
 // maxCompositePoints, maxCompositeContours, 11 and 12 maxComponentElements
 // and maxComponentDepth; the bounding box of all glyphs in box.

@@ -551,7 +551,7 @@ QString QZOVffOTF::fontInfoText(QZOVffOTFMainNode *font, int kind, const QString
 
 bool QZOVffOTF::isComponentOf(QZOVffOTFMainNode *font, int a, int b)
 {
-    return uglIsComponentOf(glyphRepositoryOf(font), a, b);
+    return uglGlyphReferences(glyphRepositoryOf(font), a, b);
 }
 
 UGLRepository *QZOVffOTF::glyphRepositoryOf(QZOVffNode *fontNode)

@@ -16,6 +16,7 @@
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttcfile.h"
+#include "uglrepository.h"
 #include "zovalloc.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 QZOVffOTF::QZOVffOTF(const QString &path, int accessFlags) : QZOVffFile(path, accessFlags)
 {
@@ -275,8 +277,40 @@ void QZOVffOTF::autohintOnSave()
 
 void QZOVffOTF::updateInstructionMaxima()
 {
-    // Instruction maxima come from the glyph data builder's repository; a
-    // font without one keeps its 'maxp' values.
+    const bool autohint = hasAttribute("uglautohint");
+    const int count = memberCount();
+    for (int n = 0; n < count; ++n) {
+        QZOVffOTFMainNode *font = fontNode(n);
+        QZOVffNode *table = outlineTableNodeOf(font);
+        // Only an edit of the outline table can change glyphs.
+        if (!font || !table || (!autohint && !table->isChanged()))
+            continue;
+        UGLRepository *r = glyphRepositoryOf(font);
+        if (!r || (!autohint && uglNextChangedGlyph(r, -1, 1) < 0))
+            continue;
+        uint32_t maxima[25];
+        int32_t sources[25];
+        if (uglEvalGlyphMetrics(r, autohint ? 2 : 0, maxima, sources))
+            continue;
+        // The programs of 'fpgm' and 'prep' count beside the glyphs.
+        for (const auto &[tag, source] : {std::pair{"fpgm", -2}, std::pair{"prep", -3}}) {
+            SfntTableEntry *entry = nullptr;
+            if (font->findTable(SfntStringToTag(tag), &entry) == 0 && entry && entry->length > maxima[10]) {
+                maxima[10] = entry->length;
+                sources[10] = source;
+            }
+        }
+        if (!font->findNode("maxp/Struct"))
+            continue;
+        if (sources[0] >= 0)
+            font->setIntValue("maxp/Struct/maxPoints", int(std::min<uint32_t>(maxima[0], 0xFFFF)), true);
+        if (sources[10] >= 0) {
+            const int size = int(std::min<uint32_t>(maxima[10], 0xFFFF));
+            font->setIntValue("maxp/Struct/maxSizeOfInstructions", size, true);
+            if (font->intValue("maxp/Struct/maxStackElements") < size)
+                font->setIntValue("maxp/Struct/maxStackElements", size, true);
+        }
+    }
 }
 
 // Table nodes whose edits did not reach the directory.

@@ -368,7 +368,7 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     QZOVffPointBuffer &b = pointBuffer();
     int count = 0, mark = 0;
     UGLRepository *repository = node->repository();
-    const bool fromFont = uglGlyphFromFontData(repository, int(glyph), (flags & 0x8) ? 2 : 0);
+    const bool fromFont = uglGlyphIsUnchanged(repository, int(glyph), (flags & 0x8) ? 2 : 0);
     if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
                                       &count, b.x, b.y, b.types, &mark))
         return nullptr;
@@ -380,7 +380,7 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
     // Glyphs read from the font are scaled to the pixel size as a rendering
     // would; an edited outline is handed out as stored.
-    const double em = repository->unitsPerEm;
+    const double em = uglGetTargetUnit(repository);
     const int w = pixelWidth ? pixelWidth : int(em), h = pixelHeight ? pixelHeight : w;
     if (fromFont && (w != em || h != em || xScale != 1.0 || yScale != 1.0)) {
         const double sx = w * xScale / em, sy = h * yScale / em;

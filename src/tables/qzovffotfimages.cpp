@@ -89,7 +89,8 @@ int renderIndexOf(QZOVffUGLNode *node, int glyph)
     UGLRepository *repository = node ? node->repository() : nullptr;
     int index = -1;
     if (glyph >= 0 && uglGetGlyph(repository, glyph))
-        uglGetGlyphInfo(repository, glyph, &index);
+        uglGetGlyphInfo(repository, glyph, &index, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
     return index;
 }
 
@@ -248,7 +249,7 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
     };
     // An edited glyph, or one the font's table has no data for, is the
     // repository's.
-    if (!uglGlyphFromFontData(repository, gid, (flags & 0x8) ? 2 : 0)) {
+    if (!uglGlyphIsUnchanged(repository, gid, (flags & 0x8) ? 2 : 0)) {
         int n = 0;
         if (!QZOVffUGLNode::outlinePoints(node, gid, (flags & 0x8) ? 3 : 1, maxGlyphPoints, &n, p.x, p.y, p.types,
                                           mark))
@@ -551,7 +552,7 @@ bool QZOVffOTF::setImage(int fontIndex, int charIndex, QZOVGlyphImage *image)
 ZOVGid QZOVffOTF::nextFreeGid(int fontIndex)
 {
     QZOVffUGLNode *node = repositoryNode(fontNode(fontIndex));
-    const int next = node ? uglNextFreeGlyph(node->repository()) : -1;
+    const int next = node ? uglNextFreeGid(node->repository()) : -1;
     return next < 0 ? ZOVGid() : ZOVGid(uint32_t(next));
 }
 

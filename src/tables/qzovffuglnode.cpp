@@ -6,6 +6,7 @@
 #include "qzovmessage.h"
 #include "qzovffvalue.h"
 #include "sfntcmap.h"
+#include "sfntfile.h"
 #include "sfntnum.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
@@ -143,25 +144,37 @@ uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
     freeRecord();
     const uint16_t rc = isGlyf() ? decodeGlyf(bytes, count) : CffExtIntGlyphNames(bytes, count, &m_names);
     if (!SfntStatus(rc) || SfntIsWarning(rc))
-        makeRepository();
+        makeRepository(bytes, count);
     return rc;
 }
 
-void QZOVffUGLNode::makeRepository()
+void QZOVffUGLNode::makeRepository(const uint8_t *bytes, uint32_t count)
 {
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
     const int unitsPerEm = font ? font->intValue("head/Struct/unitsPerEm") : 0;
     SfntStatus rc = 0;
     if (m_glyf && m_glyf->loca) {
-        m_repository = uglNewGlyf(m_glyf->glyf, m_glyf->length, m_glyf->loca->offsets, m_glyf->loca->count - 1,
-                                  unitsPerEm, &rc);
+        // The glyphs of 'maxp', as the 'loca' record was cut to them.
+        const uint8_t *loca = nullptr;
+        uint32_t locaLength = 0;
+        externalTableData(kTagLoca, &loca, &locaLength);
+        const uint32_t entry = m_glyf->loca->format ? 4 : 2;
+        locaLength = std::min<uint32_t>(locaLength, m_glyf->loca->count * entry);
+        rc = uglExtIntGlyfData(m_glyf->glyf, m_glyf->length, loca, locaLength, m_glyf->loca->format, unitsPerEm,
+                               &m_repository);
+        if (rc)
+            uglDelete(&m_repository);
     } else if (m_names) {
-        // FreeType reads CFF outlines from the font file as saved.
-        QZOVffOTF *file = QZOVffOTF::fileOf(this);
-        if (!file)
-            return;
-        m_repository = uglNewCff(file->filePath().toLocal8Bit().constData(), QZOVffOTF::fontIndexOfFontNode(font),
-                                 m_names->glyphCount, m_names->isCid, unitsPerEm, &rc);
+        rc = uglExtIntCff(bytes, count, &m_repository);
+    }
+    if (m_repository && font) {
+        // Fonts without vertical metrics, or with metrics that do not fit
+        // the glyph count, keep zero metrics in the repository.
+        SfntTableEntry *hmtx = nullptr, *vmtx = nullptr;
+        if (font->findTable(SfntStringToTag("hmtx"), &hmtx) == 0 && hmtx)
+            uglSetPackedMetrics(m_repository, hmtx->data, hmtx->length, nullptr, 0);
+        if (font->findTable(SfntStringToTag("vmtx"), &vmtx) == 0 && vmtx)
+            uglSetPackedMetrics(m_repository, nullptr, 0, vmtx->data, vmtx->length);
     }
     if (rc)
         postMessage(tr("[ERROR] Building the glyph repository of node %1 failed with error code %2.")
@@ -186,9 +199,9 @@ void QZOVffUGLNode::markGlyph(int glyph)
 int QZOVffUGLNode::renderGlyphIndex(QZOVffUGLNode *node, int glyph)
 {
     UGLRepository *r = node ? node->repository() : nullptr;
-    int index = glyph;
-    if (uglGetTargetType(r) == UGL_TARGET_CID)
-        uglGetGlyphInfo(r, glyph, &index);
+    int index = -1;
+    uglGetGlyphInfo(r, glyph, &index, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
     return index;
 }
 
@@ -200,7 +213,8 @@ bool QZOVffUGLNode::outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int 
     UGLRepository *r = node ? node->repository() : nullptr;
     if (!r)
         return false;
-    const SfntStatus rc = uglOutlinePoints(r, glyph, kind, capacity, count, x, y, types, mark);
+    const SfntStatus rc = uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y,
+                                           types, mark);
     if (rc == UGL_TOO_MANY_POINTS)
         postMessage(tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
                         .arg(glyph)
@@ -216,14 +230,17 @@ bool QZOVffUGLNode::outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int 
 bool QZOVffUGLNode::setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline)
 {
     UGLRepository *r = node ? node->repository() : nullptr;
-    const SfntStatus rc = r ? uglIndexSetRwb(r, charIndex, outline) : SfntStatus(SFNT_INVALID);
-    if (rc == 0) {
-        node->markGlyph(charIndex);
-        return true;
-    }
-    if (rc == UGL_CFF_READ_ONLY)
+    if (r && uglGetTargetType(r) != UGL_TARGET_GLYF) {
+        // The CFF writer is not there yet: an edit would be lost at save.
         postMessage(tr("[ERROR] Edited CFF outlines cannot be written back yet; glyph %1 keeps its outline.")
                         .arg(charIndex));
+        return false;
+    }
+    const int rc = r && outline ? uglIndexSetRwb(r, charIndex, outline, 1) : 1;
+    if (rc == 0)
+        node->markGlyph(charIndex);
+    if (rc == 0 || rc == -1)
+        return true;
     postMessage(tr("[ERROR] uglIndexSetRwb() failed with error code %1.").arg(rc));
     return false;
 }
@@ -233,9 +250,14 @@ bool QZOVffUGLNode::revertGlyph(QZOVffUGLNode *node, int charIndex)
     UGLRepository *r = node ? node->repository() : nullptr;
     if (!r)
         return false;
-    const int rc = uglRevertGlyph(r, charIndex);
+    // A glyph beyond the repository is missing in the saved file as well.
+    const int rc = uglGetGlyph(r, charIndex) ? uglIndexRevertGlyph(r, charIndex) : -2;
     if (rc == -2) {
         postMessage(tr("[ERROR] Failed to revert newly created glyph %1 missing in saved file.").arg(charIndex));
+        return false;
+    }
+    if (rc != 0 && rc != -1) {
+        postMessage(tr("[ERROR] uglIndexRevertGlyph() failed with error code %1.").arg(rc));
         return false;
     }
     if (rc == 0)
@@ -245,7 +267,7 @@ bool QZOVffUGLNode::revertGlyph(QZOVffUGLNode *node, int charIndex)
 
 int QZOVffUGLNode::changedGlyph(QZOVffUGLNode *node, int charIndex, int step)
 {
-    return uglChangedGlyph(node ? node->repository() : nullptr, charIndex, step);
+    return uglNextChangedGlyph(node ? node->repository() : nullptr, charIndex, step);
 }
 
 StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *, int)
@@ -300,43 +322,51 @@ SfntStatus QZOVffUGLNode::rebuildGlyf()
 {
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
     auto *loca = font ? qobject_cast<QZOVffUGLLocaNode *>(font->findNode("loca")) : nullptr;
-    if (!loca)
+    QZOVffOTF *file = QZOVffOTF::fileOf(this);
+    if (!loca || !file)
         return SFNT_TABLE_NOT_FOUND;
-    uint32_t *offsets = nullptr;
-    SfntStatus rc = uglBuildGlyf(m_repository, &m_rebuiltGlyf, &m_rebuiltGlyfLength, &offsets);
-    if (rc == 0) {
-        // Glyphs are padded to even lengths, so the short format holds every
-        // offset below 0x20000.
-        LocaTable table{m_repository->glyphCount + 1, offsets, int16_t(m_rebuiltGlyfLength >= 0x20000 ? 1 : 0)};
-        rc = SfntIntExtLoca(&table, &m_rebuiltLoca, &m_rebuiltLocaLength);
-        if (rc == 0) {
-            uint32_t maxima[25];
-            int16_t box[4];
-            uglGlyfMaxima(m_rebuiltGlyf, m_rebuiltGlyfLength, offsets, m_repository->glyphCount, maxima, box);
-            setValue(font, "head/Struct/indexToLocFormat", table.format);
-            static const char *const boxNames[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
-                                                    "head/Struct/yMax"};
-            for (int k = 0; k < 4; ++k)
-                setValue(font, boxNames[k], box[k]);
-            static const char *const maxpNames[4] = {"maxp/Struct/maxPoints", "maxp/Struct/maxContours",
-                                                     "maxp/Struct/maxCompositePoints",
-                                                     "maxp/Struct/maxCompositeContours"};
-            for (int k = 0; k < 4; ++k)
-                raiseValue(font, maxpNames[k], maxima[k]);
-            raiseValue(font, "maxp/Struct/maxComponentElements", maxima[11]);
-            loca->setChanged(loca->nodePath());
-            loca->storeChildren();
-            storeTable(font, "head");
-            storeTable(font, "maxp");
-        }
-    }
-    std::free(offsets);
-    return rc;
+    uint32_t flags = 0;
+    if (file->hasAttribute("uglautohint"))
+        flags |= UGL_OP_AUTOHINT;
+    if (file->hasAttribute("cff_subrize"))
+        flags |= UGL_OP_SUBROUTINIZE;
+    int format = -1, unitsPerEm = 0;
+    SfntStatus rc = uglIntExtGlyfData(m_repository, flags, &m_rebuiltGlyf, &m_rebuiltGlyfLength, &m_rebuiltLoca,
+                                      &m_rebuiltLocaLength, &format, &unitsPerEm);
+    if (rc)
+        return rc;
+    LocaTable table{};
+    if ((rc = SfntExtIntLoca(&table, m_rebuiltLoca, m_rebuiltLocaLength, int16_t(format), m_rebuiltGlyfLength)))
+        return rc;
+    uint32_t maxima[25];
+    int16_t box[4];
+    uglGlyfMaxima(m_rebuiltGlyf, m_rebuiltGlyfLength, table.offsets, table.count - 1, maxima, box);
+    SfntFreeLoca(&table);
+    setValue(font, "head/Struct/indexToLocFormat", format);
+    static const char *const boxNames[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
+                                            "head/Struct/yMax"};
+    for (int k = 0; k < 4; ++k)
+        setValue(font, boxNames[k], box[k]);
+    static const char *const maxpNames[4] = {"maxp/Struct/maxPoints", "maxp/Struct/maxContours",
+                                             "maxp/Struct/maxCompositePoints", "maxp/Struct/maxCompositeContours"};
+    for (int k = 0; k < 4; ++k)
+        raiseValue(font, maxpNames[k], maxima[k]);
+    raiseValue(font, "maxp/Struct/maxComponentElements", maxima[11]);
+    loca->setChanged(loca->nodePath());
+    loca->storeChildren();
+    storeTable(font, "head");
+    storeTable(font, "maxp");
+    return 0;
 }
 
 void QZOVffUGLNode::storeChildren()
 {
-    if (isGlyf() && isChanged() && m_repository && uglHasChangedGlyphs(m_repository)) {
+    QZOVffOTF *file = QZOVffOTF::fileOf(this);
+    if (isGlyf() && isChanged() && file && file->hasAttribute("uglautohint"))
+        postMessage(tr("[NOTE] The glyphs of node %1 are written without new instructions: TrueType autohinting is "
+                       "not available yet.")
+                        .arg(QString::fromUtf8(nodePath())));
+    if (isGlyf() && isChanged() && m_repository && uglNextChangedGlyph(m_repository, -1, 1) >= 0) {
         if (const SfntStatus rc = rebuildGlyf()) {
             freeRebuilt();
             postMessage(tr("[ERROR] Rebuilding the 'glyf' table failed with error code %1.").arg(rc));
@@ -413,7 +443,7 @@ uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 
 void QZOVffUGLNode::freeRecord()
 {
-    uglFree(&m_repository);
+    uglDelete(&m_repository);
     CffFreeGlyphNames(&m_names);
     freeGlyfData(&m_glyf);
 }

@@ -69,7 +69,7 @@ public:
 private:
     bool isGlyf() const;
     uint16_t decodeGlyf(const uint8_t *bytes, uint32_t count);
-    void makeRepository();
+    void makeRepository(const uint8_t *bytes, uint32_t count);
     SfntStatus rebuildGlyf();
     void markGlyph(int glyph);
     void freeRebuilt();

@@ -1,5 +1,8 @@
+#include "cffnames.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
 #include "uglrepository.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +10,27 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// A directory of its own for files fontTools reads, removed with its files.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/uglrepositoryXXXXXX";
+        path = mkdtemp(pattern) ? pattern : "/tmp";
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string file(const char *name) const { return path + "/" + name; }
+};
 
 void put16(Bytes &b, int v)
 {
@@ -85,12 +102,23 @@ struct Font {
             glyf.push_back(0);
         offsets.push_back(uint32_t(glyf.size()));
     }
-    UGLRepository *repository() const
+    // Long 'loca' entries of the offsets.
+    Bytes loca() const
     {
-        SfntStatus rc = 1;
-        UGLRepository *r = uglNewGlyf(glyf.data(), uint32_t(glyf.size()), offsets.data(),
-                                      uint32_t(offsets.size() - 1), 1000, &rc);
-        EXPECT_EQ(rc, 0);
+        Bytes b;
+        for (uint32_t o : offsets) {
+            put16(b, int(o >> 16));
+            put16(b, int(o & 0xFFFF));
+        }
+        return b;
+    }
+    UGLRepository *repository(int unitsPerEm = 1000) const
+    {
+        UGLRepository *r = nullptr;
+        const Bytes l = loca();
+        EXPECT_EQ(uglExtIntGlyfData(glyf.data(), uint32_t(glyf.size()), l.data(), uint32_t(l.size()), 1, unitsPerEm,
+                                    &r),
+                  0);
         return r;
     }
 };
@@ -102,7 +130,7 @@ struct Outline {
     std::vector<int16_t> types = std::vector<int16_t>(64);
     Outline(UGLRepository *r, int glyph, int capacity = 64)
     {
-        rc = uglOutlinePoints(r, glyph, 1, capacity, &count, x.data(), y.data(), types.data(), nullptr);
+        rc = uglOutlinePoints(r, glyph, 0, capacity, &count, x.data(), y.data(), types.data(), nullptr);
     }
     std::vector<Pt> points() const
     {
@@ -173,9 +201,9 @@ TEST(UglRepository, CompositeGlyphsAreResolved)
         EXPECT_TRUE(samePoints(o.points(), cases[k].expected));
         EXPECT_EQ(o.types[0], 12);
     }
-    EXPECT_TRUE(uglIsComponentOf(r, 1, 0));
-    EXPECT_FALSE(uglIsComponentOf(r, 0, 1));
-    uglFree(&r);
+    EXPECT_TRUE(uglGlyphReferences(r, 1, 0));
+    EXPECT_FALSE(uglGlyphReferences(r, 0, 1));
+    uglDelete(&r);
     EXPECT_EQ(r, nullptr);
 }
 
@@ -203,7 +231,7 @@ TEST(UglRepository, ImpliedOnCurvePointsAreExplicit)
     EXPECT_EQ(b.x[3], 50);
     EXPECT_EQ(b.y[3], 50);
     EXPECT_EQ(b.types[4], 14);
-    uglFree(&r);
+    uglDelete(&r);
 }
 
 // Damaged data gives a status and no points, never a read outside the table.
@@ -230,7 +258,7 @@ TEST(UglRepository, DamagedGlyphDataIsRefused)
     for (int g : {-1, 6, 1 << 20})
         EXPECT_EQ(Outline(r, g).rc, SFNT_INVALID);
     EXPECT_EQ(Outline(r, 0).rc, 0);
-    uglFree(&r);
+    uglDelete(&r);
 }
 
 // An outline larger than the caller's buffer is refused before anything is
@@ -254,7 +282,7 @@ TEST(UglRepository, OutlineBeyondTheCapacityIsRefused)
         // The guard entry after the capacity stays untouched.
         EXPECT_EQ(o.types[size_t(c.capacity)], 0);
     }
-    uglFree(&r);
+    uglDelete(&r);
 }
 
 // Component trees shared many times over: each glyph using the one before
@@ -294,7 +322,7 @@ TEST(UglRepository, SharedComponentTreesEndQuickly)
         EXPECT_EQ(o.rc, c.rc);
         EXPECT_EQ(o.count, c.count);
     }
-    uglFree(&r);
+    uglDelete(&r);
 
     uint32_t maxima[25];
     int16_t box[4];
@@ -403,7 +431,7 @@ TEST(UglRepository, PointMatchingCountsWithinItsComposite)
         ASSERT_EQ(o.rc, 0);
         EXPECT_TRUE(samePoints(o.points(), expected));
     }
-    uglFree(&r);
+    uglDelete(&r);
 }
 
 RwbCharacter *record(const std::vector<Pt> &pts)
@@ -417,89 +445,642 @@ RwbCharacter *record(const std::vector<Pt> &pts)
     }
     RwbCharacter *rec = rwb_new();
     EXPECT_EQ(rwb_set_points(rec, int(pts.size()), types.data(), x.data(), y.data()), 0);
+    rwb_set_format(rec, 4);
+    rwb_set_unit(rec, 1000);
+    rwb_update_header(rec, 0, 1);
     return rec;
 }
 
-// Edits are marked, found by stepping, written into a rebuilt table and
-// reverted to the saved glyph.
-TEST(UglRepository, EditedGlyphsAreMarkedRebuiltAndReverted)
+Bytes withInstructions(const std::vector<Pt> &pts, int count)
 {
+    Bytes b = simpleGlyph(pts);
+    // The instruction length follows the one end point.
+    b[12] = uint8_t(count >> 8);
+    b[13] = uint8_t(count);
+    b.insert(b.begin() + 14, size_t(count), uint8_t(0x4B)); // MPPEM
+    return b;
+}
+
+Bytes index(const std::vector<Bytes> &items)
+{
+    Bytes b;
+    put16(b, int(items.size()));
+    if (items.empty())
+        return b;
+    b.push_back(2);
+    int offset = 1;
+    put16(b, offset);
+    for (const Bytes &i : items)
+        put16(b, offset += int(i.size()));
+    for (const Bytes &i : items)
+        b.insert(b.end(), i.begin(), i.end());
+    return b;
+}
+
+void putOperand(Bytes &b, int32_t v)
+{
+    b.push_back(29);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(v >> shift));
+}
+
+// A bare name-keyed CFF font: glyph 0 ".notdef", then one glyph per string
+// id of sids (glyph 1 a triangle of 100 units, the others empty); encoding
+// is a predefined encoding's number or, when bytes are given, the custom
+// encoding's bytes.
+Bytes cffFontOf(const std::vector<int> &sids, int encoding = 0, const Bytes &encodingBytes = {})
+{
+    std::vector<Bytes> strings;
+    for (size_t g = 0; g <= sids.size(); ++g)
+        strings.push_back(g == 1 ? Bytes{139, 139, 21, 239, 139, 5, 139, 239, 5, 14} : Bytes{14});
+    Bytes charset{0};
+    for (int sid : sids)
+        put16(charset, sid);
+    const Bytes names = index({{'T'}}), charStrings = index(strings), priv{139, 20};
+    const size_t topSize = index({Bytes(29)}).size();
+    const uint32_t charsetAt = uint32_t(4 + names.size() + topSize + 2 + 2);
+    const uint32_t encodingAt = charsetAt + uint32_t(charset.size());
+    const uint32_t stringsAt = encodingAt + uint32_t(encodingBytes.size());
+    const uint32_t privateAt = stringsAt + uint32_t(charStrings.size());
+    Bytes top;
+    putOperand(top, int32_t(charsetAt));
+    top.push_back(15);
+    putOperand(top, encodingBytes.empty() ? encoding : int32_t(encodingAt));
+    top.push_back(16);
+    putOperand(top, int32_t(stringsAt));
+    top.push_back(17);
+    putOperand(top, int32_t(priv.size()));
+    putOperand(top, int32_t(privateAt));
+    top.push_back(18);
+    Bytes b{1, 0, 4, 2};
+    for (const Bytes &part : {names, index({top}), index({}), index({}), charset, encodingBytes, charStrings, priv})
+        b.insert(b.end(), part.begin(), part.end());
+    return b;
+}
+
+Bytes cffFont(int n)
+{
+    std::vector<int> sids;
+    for (int g = 1; g < n; ++g)
+        sids.push_back(g);
+    return cffFontOf(sids);
+}
+
+struct Written {
+    SfntStatus rc = 1;
+    Bytes glyf, loca;
+    int format = -1, unitsPerEm = 0;
+    Written(UGLRepository *r, uint32_t flags)
+    {
+        uint8_t *g = nullptr, *l = nullptr;
+        uint32_t gl = 0, ll = 0;
+        rc = uglIntExtGlyfData(r, flags, &g, &gl, &l, &ll, &format, &unitsPerEm);
+        if (g)
+            glyf.assign(g, g + gl);
+        if (l)
+            loca.assign(l, l + ll);
+        std::free(g);
+        std::free(l);
+    }
+};
+
+// n+1 'loca' entries in either format give n glyph records, each its own
+// position in source 0.
+TEST(UglRepository, LocaEntriesGiveOneGlyphFewer)
+{
+    const struct {
+        int entries, format, unitsPerEm;
+        uint32_t glyphs;
+        int unit;
+    } cases[] = {{1, 0, 1000, 0, 1000}, {2, 1, 1000, 1, 1000}, {5, 0, 0, 4, 2048}, {5, 1, 2048, 4, 2048}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entries << " entries, format " << c.format);
+        Bytes loca;
+        for (int k = 0; k < c.entries; ++k) {
+            if (c.format)
+                put16(loca, 0);
+            put16(loca, 0);
+        }
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(nullptr, 0, loca.data(), uint32_t(loca.size()), c.format, c.unitsPerEm, &r), 0);
+        EXPECT_EQ(uglGetGlyphCount(r), c.glyphs);
+        EXPECT_EQ(uglGetTargetType(r), int(UGL_TARGET_GLYF));
+        EXPECT_EQ(uglGetTargetFormat(r), 4);
+        EXPECT_EQ(uglGetTargetUnit(r), c.unit);
+        for (uint32_t g = 0; g < c.glyphs; ++g) {
+            const UGLGlyph *glyph = uglGetGlyph(r, int(g));
+            ASSERT_TRUE(glyph);
+            EXPECT_EQ(glyph->source, &r->sources[0]);
+            EXPECT_EQ(glyph->index, int(g));
+            EXPECT_EQ(glyph->fd, -1);
+            EXPECT_EQ(glyph->charNumber, -1);
+        }
+        EXPECT_FALSE(uglGetGlyph(r, int(c.glyphs)));
+        EXPECT_FALSE(uglGetGlyph(r, -1));
+        uglDelete(&r);
+        EXPECT_FALSE(r);
+    }
+    UGLRepository *r = nullptr;
+    EXPECT_EQ(uglExtIntGlyfData(nullptr, 0, nullptr, 0, 0, 1000, &r), 1);
+    uglDelete(&r);
+}
+
+// Glyphs of another font go in at a position (beyond the end or -1
+// appends), keep their own source and index there, and bring their metrics
+// scaled to the target's units.
+TEST(UglRepository, InsertedGlyphsTakeTheirPlaceSourceAndScaledMetrics)
+{
+    Font f;
+    for (int k = 0; k < 5; ++k)
+        f.add(simpleGlyph(kSquare));
+    const Bytes cff = cffFont(10);
+    const struct {
+        int position;
+        int first; // position of the first inserted glyph
+    } cases[] = {{3, 3}, {0, 0}, {5, 5}, {99, 5}, {-1, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position);
+        UGLRepository *r = f.repository(2048);
+        std::vector<UGLGlyph> metrics(9);
+        metrics[0].advanceWidth = 500;
+        metrics[0].lsb = -3;
+        metrics[0].advanceHeight = 1000;
+        metrics[0].tsb = 3;
+        ASSERT_EQ(uglInsertCff(r, c.position, cff.data(), uint32_t(cff.size()), metrics.data(), 1), 0);
+        ASSERT_EQ(uglGetGlyphCount(r), 14u);
+        ASSERT_EQ(r->sourceCount, 2u);
+        for (int g = 0; g < 14; ++g) {
+            const UGLGlyph *glyph = uglGetGlyph(r, g);
+            const bool inserted = g >= c.first && g < c.first + 9;
+            EXPECT_EQ(glyph->source, &r->sources[inserted ? 1 : 0]) << g;
+            EXPECT_EQ(glyph->index, inserted ? g - c.first + 1 : (g < c.first ? g : g - 9)) << g;
+        }
+        const UGLGlyph *first = uglGetGlyph(r, c.first);
+        EXPECT_EQ(first->advanceWidth, 1024);
+        EXPECT_EQ(first->lsb, -7);
+        EXPECT_EQ(first->advanceHeight, 2048);
+        EXPECT_EQ(first->tsb, 6);
+        EXPECT_EQ(uglGetGlyph(r, c.first + 1)->advanceWidth, 0);
+        // The triangle of the inserted font's glyph 1, as FreeType draws it.
+        RwbCharacter *rec = rwb_new();
+        ASSERT_EQ(uglLoadOutline(r, c.first, rec), 0);
+        EXPECT_EQ((rwb_get_flags(rec) & 0xF), 2);
+        EXPECT_EQ(rwb_get_unit(rec, 0), 1000);
+        EXPECT_EQ(rwb_get_point_count(rec), 4);
+        EXPECT_EQ(rwb_get_xmax(rec), 100);
+        rwb_delete(&rec);
+        // Inserted glyphs over positions of the target differ from it.
+        EXPECT_EQ(uglNextChangedGlyph(r, -1, 1), c.first < 5 ? c.first : -1);
+        uglDelete(&r);
+    }
+    // Direct scaling: advances to nearest, bearings down.
+    const struct {
+        double scale;
+        int advance, bearing, advanceOut, bearingOut;
+    } scales[] = {{2.048, 500, -3, 1024, -7}, {2.048, 1, 1, 2, 2}, {0.5, 3, -3, 2, -2}, {1.0, 7, -7, 7, -7}};
+    for (const auto &s : scales) {
+        UGLGlyph from{}, to{};
+        from.advanceWidth = uint16_t(s.advance);
+        from.lsb = int16_t(s.bearing);
+        uglScaleGlyphMetrics(&to, &from, s.scale);
+        EXPECT_EQ(to.advanceWidth, s.advanceOut) << s.scale << " " << s.advance;
+        EXPECT_EQ(to.lsb, s.bearingOut) << s.scale << " " << s.bearing;
+    }
+    // Glyph data of a 'glyf' font inserted the same way.
+    UGLRepository *r = f.repository();
+    const Bytes loca = f.loca();
+    ASSERT_EQ(uglInsertGlyfData(r, 2, f.glyf.data(), uint32_t(f.glyf.size()), loca.data(), uint32_t(loca.size()), 1,
+                                1000, nullptr, 0),
+              0);
+    EXPECT_EQ(uglGetGlyphCount(r), 10u);
+    EXPECT_EQ(uglGetGlyph(r, 2)->index, 0);
+    EXPECT_EQ(uglGetGlyph(r, 7)->index, 2);
+    Outline inserted(r, 3);
+    EXPECT_TRUE(samePoints(inserted.points(), closedSquare(0, 0)));
+    // Nothing to insert is no failure.
+    EXPECT_EQ(uglInsertCff(r, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(uglInsertCff(r, 0, cff.data(), 7, nullptr, 0), 2);
+    EXPECT_EQ(uglGetGlyphCount(r), 10u);
+    uglDelete(&r);
+}
+
+TEST(UglRepository, ZovNamesGiveCharacterNumbers)
+{
+    const struct {
+        const char *name;
+        long number;
+    } cases[] = {{"ZOV12", 12}, {"ZOV1", 1}, {"ZOV0", -5}, {"ZOV-3", -5}, {"ZOV", -5}, {"ZOVx", -5},
+                 {"zov12", -5}, {"A", -5},   {nullptr, -5}};
+    for (const auto &c : cases)
+        EXPECT_EQ(uglParseCharName(c.name, -5), c.number) << (c.name ? c.name : "null");
+}
+
+// Storing, stepping through and reverting edits, with the statuses the
+// glyph list reports.
+TEST(UglRepository, EditsAreStoredSteppedThroughAndReverted)
+{
+    Font f;
+    for (int k = 0; k < 10; ++k)
+        f.add(simpleGlyph(kSquare));
+    UGLRepository *r = f.repository();
+    const Bytes loca = f.loca();
+    // One glyph appended beyond the target's glyphs.
+    ASSERT_EQ(uglInsertGlyfData(r, -1, f.glyf.data(), uint32_t(f.glyf.size()), loca.data(), 8, 1, 1000, nullptr, 0),
+              0);
+    ASSERT_EQ(uglGetGlyphCount(r), 11u);
+    const std::vector<Pt> triangle = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
+    RwbCharacter *rec = record(triangle);
+    const struct {
+        int glyph, rc;
+    } stores[] = {{4, 0}, {4, -1}, {9, 0}, {10, 0}, {11, 1}, {-1, 1}};
+    testing::internal::CaptureStdout();
+    for (const auto &s : stores)
+        EXPECT_EQ(uglIndexSetRwb(r, s.glyph, rec, 1), s.rc) << s.glyph;
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Internal error pglyph == 0"), std::string::npos);
+    const struct {
+        int glyph, direction, result;
+    } steps[] = {{-1, 1, 4}, {4, 1, 9}, {9, 1, 10}, {10, 1, -1}, {-1, -1, 10}, {10, -1, 9}, {4, -1, -1},
+                 {0, -1, -1}, {4, 0, 4},  {5, 0, -1}};
+    for (const auto &s : steps)
+        EXPECT_EQ(uglNextChangedGlyph(r, s.glyph, s.direction), s.result) << s.glyph << "/" << s.direction;
+    EXPECT_FALSE(uglGlyphIsUnchanged(r, 4, 0));
+    EXPECT_TRUE(uglGlyphIsUnchanged(r, 4, 2));
+    EXPECT_FALSE(uglGlyphIsUnchanged(r, 10, 2));
+    EXPECT_TRUE(samePoints(Outline(r, 4).points(), triangle));
+    EXPECT_EQ(uglGetOutline(r, 4, 0), uglGetEditedOutline(r, 4));
+    RwbCharacter *source = uglGetOutline(r, 4, UGL_OUTLINE_FROM_SOURCE);
+    ASSERT_TRUE(source);
+    EXPECT_NE(source, uglGetEditedOutline(r, 4));
+    EXPECT_EQ(rwb_get_point_count(source), 5);
+    uglReleaseOutline(r, 4, &source);
+    EXPECT_FALSE(source);
+    const struct {
+        int glyph, rc;
+    } reverts[] = {{0, -1}, {4, 0}, {4, -1}, {10, -2}, {-1, 1}, {11, -1}};
+    for (const auto &v : reverts)
+        EXPECT_EQ(uglIndexRevertGlyph(r, v.glyph), v.rc) << v.glyph;
+    EXPECT_TRUE(samePoints(Outline(r, 4).points(), closedSquare(0, 0)));
+    EXPECT_EQ(uglNextChangedGlyph(r, -1, 1), 9);
+    rwb_delete(&rec);
+    uglDelete(&r);
+    EXPECT_EQ(uglNextChangedGlyph(nullptr, -1, 1), -1);
+}
+
+// Glyph information: names by the source, defaults beyond the glyphs, the
+// advance to nearest and the box outward.
+TEST(UglRepository, GlyphInfoNamesDefaultsAndRounding)
+{
+    Font f;
+    for (int k = 0; k < 3; ++k) {
+        Bytes g = simpleGlyph(kSquare);
+        g[7] = 100; // the header's box, which the glyph info reads
+        g[9] = 50;
+        f.add(g);
+    }
+    UGLRepository *r = f.repository();
+    const uint8_t pairs[4] = {0x2C, 0x01, 0x05, 0x00}; // 300 and 5, as the metrics lists keep them
+    EXPECT_EQ(uglSetAdvanceWidths(r, 2, pairs, 1), 3u);
+    int index = 0, cid = 0, fd = 0, advance = 0, box[4] = {1, 1, 1, 1};
+    const char *name = nullptr;
+    UGLSource *source = nullptr;
+    uglGetGlyphInfo(r, 2, &index, &source, &name, &cid, &fd, &advance, &box[0], &box[1], &box[2], &box[3]);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(source, &r->sources[0]);
+    EXPECT_STREQ(name, "GID2");
+    EXPECT_EQ(cid, -1);
+    EXPECT_EQ(fd, 0);
+    EXPECT_EQ(advance, 300);
+    const int square[4] = {0, 0, 100, 50};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(box[k], square[k]) << k;
+    for (int n : {3, -1}) {
+        uglGetGlyphInfo(r, n, &index, &source, &name, &cid, &fd, &advance, &box[0], &box[1], &box[2], &box[3]);
+        EXPECT_EQ(index, -1);
+        EXPECT_FALSE(source);
+        EXPECT_FALSE(name);
+        EXPECT_EQ(cid, -1);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(advance, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(box[k], 0) << n << " " << k;
+    }
+    // An edited outline: advance 499.5 and a box of 10.2 to 20.7.
+    RwbCharacter *rec = rwb_new();
+    const int16_t types[4] = {12, 13, 13, 13};
+    const float x[4] = {10.2f, 20.7f, 20.7f, 10.2f}, y[4] = {10.2f, 10.2f, 20.7f, 10.2f};
+    ASSERT_EQ(rwb_set_points(rec, 4, types, x, y), 0);
+    rwb_update_header(rec, 0, 1);
+    rwb_set_metrics(rec, -1, 499.5, 10.2, 0, 0);
+    ASSERT_EQ(uglIndexSetRwb(r, 1, rec, 1), 0);
+    uglGetGlyphInfo(r, 1, nullptr, nullptr, &name, nullptr, nullptr, &advance, &box[0], &box[1], &box[2], &box[3]);
+    EXPECT_STREQ(name, "GID1");
+    EXPECT_EQ(advance, 500);
+    const int rounded[4] = {10, 10, 21, 21};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(box[k], rounded[k]) << k;
+    rwb_delete(&rec);
+    uglDelete(&r);
+
+    // A CFF target names its glyphs from the charset.
+    const Bytes cff = cffFont(4);
+    ASSERT_EQ(uglExtIntCff(cff.data(), uint32_t(cff.size()), &r), 0);
+    EXPECT_EQ(uglGetTargetType(r), int(UGL_TARGET_CFF));
+    EXPECT_EQ(uglGetTargetFormat(r), 2);
+    EXPECT_EQ(uglGetTargetUnit(r), 1000);
+    EXPECT_EQ(uglGetGlyphCount(r), 4u);
+    const char *names[4] = {".notdef", "space", "exclam", "quotedbl"};
+    for (int g = 0; g < 4; ++g) {
+        uglGetGlyphInfo(r, g, nullptr, nullptr, &name, &cid, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_STREQ(name, names[g]);
+        EXPECT_EQ(cid, -1);
+    }
+    uglGetGlyphInfo(r, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &advance, &box[0], &box[1], &box[2], &box[3]);
+    const int triangle[4] = {0, 0, 100, 100};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(box[k], triangle[k]) << k;
+    uglDelete(&r);
+    EXPECT_EQ(uglExtIntCff(cff.data(), 9, &r), 2);
+    EXPECT_FALSE(r);
+}
+
+// Metrics arrays are read from their first glyph on and never past their
+// count; packed table bytes give the long and the short metrics.
+TEST(UglRepository, MetricsArraysAndPackedMetrics)
+{
+    Font f;
+    for (int k = 0; k < 3; ++k)
+        f.add(simpleGlyph(kSquare));
+    UGLRepository *r = f.repository();
+    const uint16_t pairs[4] = {100, 1, 200, 2};
+    const struct {
+        uint32_t first, count, end;
+        int width[3];
+    } cases[] = {{1, 5, 3, {0, 100, 200}}, {0, 1, 1, {100, 100, 200}}, {2, 2, 3, {100, 100, 100}},
+                 {3, 2, 3, {100, 100, 100}}, {0xFFFFFFFFu, 2, 0xFFFFFFFFu, {100, 100, 100}}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(uglSetAdvanceWidths(r, c.first, pairs, c.count), c.end) << c.first;
+        for (int g = 0; g < 3; ++g)
+            EXPECT_EQ(uglGetGlyph(r, g)->advanceWidth, c.width[g]) << c.first << " " << g;
+    }
+    EXPECT_EQ(uglSetAdvanceHeights(r, 0, pairs, 2), 2u);
+    EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, 200);
+    EXPECT_EQ(uglGetGlyph(r, 1)->tsb, 2);
+    uint8_t *out = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(uglGetAdvanceHeights(r, &out, &count), 0);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(0, memcmp(out, pairs, 8));
+    std::free(out);
+
+    const struct {
+        Bytes table;
+        SfntStatus rc;
+        int advance[3], bearing[3];
+    } packed[] = {
+        {{0, 10, 0, 1, 0, 20, 0, 2, 0, 3}, 0, {10, 20, 20}, {1, 2, 3}},
+        {{0, 10, 0, 1, 0, 20, 0, 2, 0, 30, 0, 3}, 0, {10, 20, 30}, {1, 2, 3}},
+        {{0, 10, 0, 1, 0, 2}, 2, {}, {}},          // fewer bearings than glyphs
+        {Bytes(14, 0), 2, {}, {}},                 // more long metrics than glyphs
+        {{0, 10, 0, 1, 0, 2, 0, 3, 0}, 1, {}, {}}, // odd length
+    };
+    for (const auto &p : packed) {
+        SCOPED_TRACE(p.table.size());
+        ASSERT_EQ(uglSetPackedMetrics(r, p.table.data(), uint32_t(p.table.size()), nullptr, 0), p.rc);
+        if (p.rc)
+            continue;
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_EQ(uglGetGlyph(r, g)->advanceWidth, p.advance[g]) << g;
+            EXPECT_EQ(uglGetGlyph(r, g)->lsb, p.bearing[g]) << g;
+        }
+    }
+    uglDelete(&r);
+}
+
+TEST(UglRepository, RangesAreClampedAndRemovalClosesTheGap)
+{
+    const struct {
+        uint32_t count;
+        int first, last, n, firstOut, lastOut;
+    } cases[] = {{4, 1, 2, 2, 1, 2}, {4, 2, 9, 2, 2, 3}, {4, 4, 5, 0, -1, 0},
+                 {4, 2, 1, 0, -1, 0}, {0, 0, 0, 0, -1, 0}, {4, -1, 2, 0, -1, 0}};
+    for (const auto &c : cases) {
+        int first = c.first, last = c.last;
+        EXPECT_EQ(uglClampRange(c.count, &first, &last), c.n) << c.first << ".." << c.last;
+        EXPECT_EQ(first, c.firstOut);
+        EXPECT_EQ(last, c.lastOut);
+    }
     Font f;
     for (int k = 0; k < 4; ++k)
         f.add(simpleGlyph(kSquare));
     UGLRepository *r = f.repository();
-    const std::vector<Pt> triangle = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
-    RwbCharacter *rec = record(triangle);
-    EXPECT_EQ(uglIndexSetRwb(r, 1, rec), 0);
-    EXPECT_EQ(uglIndexSetRwb(r, 3, rec), 0);
-    EXPECT_EQ(uglIndexSetRwb(r, 4, rec), SFNT_INVALID);
-    EXPECT_TRUE(uglHasChangedGlyphs(r));
-    const struct {
-        int glyph, step, result;
-    } steps[] = {{1, 0, 1}, {0, 0, -1}, {-1, 1, 1}, {1, 1, 3}, {3, 1, -1}, {-1, -1, 3}, {3, -1, 1}, {1, -1, -1}};
-    for (const auto &s : steps)
-        EXPECT_EQ(uglChangedGlyph(r, s.glyph, s.step), s.result) << s.glyph << "/" << s.step;
-    EXPECT_FALSE(uglGlyphFromFontData(r, 1, 0));
-    EXPECT_TRUE(uglGlyphFromFontData(r, 1, 2));
-    EXPECT_TRUE(samePoints(Outline(r, 1).points(), triangle));
-
-    uint8_t *glyf = nullptr;
-    uint32_t length = 0, *offsets = nullptr;
-    ASSERT_EQ(uglBuildGlyf(r, &glyf, &length, &offsets), 0);
-    UGLRepository *rebuilt = uglNewGlyf(glyf, length, offsets, 4, 1000, nullptr);
-    ASSERT_TRUE(rebuilt);
-    EXPECT_TRUE(samePoints(Outline(rebuilt, 1).points(), triangle));
-    EXPECT_TRUE(samePoints(Outline(rebuilt, 0).points(), closedSquare(0, 0)));
-    // Unedited glyphs keep their bytes.
-    EXPECT_EQ(0, memcmp(glyf + offsets[2], f.glyf.data() + f.offsets[2], f.offsets[3] - f.offsets[2]));
-    uint32_t maxima[25];
-    int16_t box[4];
-    uglGlyfMaxima(glyf, length, offsets, 4, maxima, box);
-    EXPECT_EQ(maxima[0], 4u);
-    EXPECT_EQ(maxima[1], 1u);
-    EXPECT_EQ(box[0], 0);
-    EXPECT_EQ(box[3], 400);
-    uglFree(&rebuilt);
-    std::free(glyf);
-    std::free(offsets);
-
-    EXPECT_EQ(uglRevertGlyph(r, 1), 0);
-    EXPECT_EQ(uglRevertGlyph(r, 1), -1);
-    EXPECT_EQ(uglRevertGlyph(r, 9), -2);
-    EXPECT_TRUE(samePoints(Outline(r, 1).points(), closedSquare(0, 0)));
-    EXPECT_EQ(uglChangedGlyph(r, -1, 1), 3);
-    // A point outside 16 bits cannot be written.
-    rec->x[1] = 40000.0f;
-    EXPECT_EQ(uglIndexSetRwb(r, 2, rec), 0);
-    EXPECT_EQ(uglBuildGlyf(r, &glyf, &length, &offsets), SFNT_INVALID);
+    RwbCharacter *rec = record(kSquare);
+    ASSERT_EQ(uglIndexSetRwb(r, 2, rec, 1), 0);
+    uglSetGlyphNameAndFD(r, 1, "ZOV7", -1);
+    EXPECT_EQ(uglGetCharNumber(r, 1), 7);
+    EXPECT_EQ(uglRemoveGlyphs(r, 1, 2), 0);
+    EXPECT_EQ(uglGetGlyphCount(r), 2u);
+    EXPECT_EQ(uglGetGlyph(r, 1)->index, 3);
+    EXPECT_EQ(uglRemoveGlyphs(r, 5, 9), 0);
+    EXPECT_EQ(uglGetGlyphCount(r), 2u);
     rwb_delete(&rec);
-    uglFree(&r);
+    uglDelete(&r);
 }
 
-// The glyph-level queries beside the outlines: next free glyph, guideline
-// heights by the bottom or top of each reference glyph, metrics entries
-// indexed by glyph number, and the glyphs without saved data.
-TEST(UglRepository, GlyphQueriesAndEntries)
+// The 'glyf' and 'loca' writer: stored descriptions byte for byte, without
+// instructions when asked, the 'loca' format by the offsets or the flag,
+// and composites rebuilt as simple glyphs when asked.
+TEST(UglRepository, GlyfAndLocaAreWrittenAsTheFlagsAsk)
+{
+    enum Kind { Plain, Instructed, Odd, Empty, Composite };
+    auto font = [](Kind kind) {
+        Font f;
+        Bytes odd = simpleGlyph(kSquare);
+        odd.push_back(0); // 35 bytes
+        switch (kind) {
+        case Plain:
+            f.add(simpleGlyph(kSquare));
+            f.add(simpleGlyph(closedSquare(5, 5)));
+            break;
+        case Instructed:
+            f.add(withInstructions(kSquare, 20));
+            break;
+        case Odd:
+            f.glyf = odd;
+            f.offsets.push_back(uint32_t(odd.size()));
+            f.add(simpleGlyph(kSquare));
+            break;
+        case Empty:
+            for (int k = 0; k < 3; ++k)
+                f.add({});
+            break;
+        case Composite:
+            f.add(simpleGlyph(kSquare));
+            f.add(compositeGlyph({{0, 0x0002, 0, 0, {}}, {0, 0x0002, 200, 0, {}}}));
+            break;
+        }
+        return f;
+    };
+    const struct {
+        Kind kind;
+        uint32_t flags;
+        int format;
+        size_t glyfSize; // 0: as stored
+        size_t locaSize;
+    } cases[] = {{Plain, 0, 0, 0, 6},      {Plain, UGL_OP_LONG_LOCA, 1, 0, 12}, {Instructed, 0, 0, 0, 4},
+                 {Instructed, UGL_OP_NO_HINTS, 0, 34, 4}, {Odd, 0, 1, 0, 12}, {Empty, 0, 0, 0, 8},
+                 {Composite, 0, 0, 0, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " flags " << c.flags);
+        const Font f = font(c.kind);
+        UGLRepository *r = f.repository();
+        const Written w(r, c.flags);
+        ASSERT_EQ(w.rc, 0);
+        EXPECT_EQ(w.format, c.format);
+        EXPECT_EQ(w.unitsPerEm, 1000);
+        EXPECT_EQ(w.loca.size(), c.locaSize);
+        if (c.glyfSize == 0)
+            EXPECT_EQ(w.glyf, f.glyf);
+        else
+            EXPECT_EQ(w.glyf.size(), c.glyfSize);
+        // What was written reads back to the same outlines.
+        UGLRepository *back = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
+                                    w.format, 1000, &back),
+                  0);
+        ASSERT_EQ(uglGetGlyphCount(back), uglGetGlyphCount(r));
+        for (int g = 0; g < int(uglGetGlyphCount(r)); ++g)
+            EXPECT_TRUE(samePoints(Outline(back, g).points(), Outline(r, g).points())) << g;
+        EXPECT_EQ(uglGlyphHasInstructions(back, 0), c.kind == Instructed && !(c.flags & UGL_OP_NO_HINTS));
+        uglDelete(&back);
+        uglDelete(&r);
+    }
+    // Without components: the composite comes out simple, its points moved.
+    const Font f = font(Composite);
+    UGLRepository *r = f.repository();
+    EXPECT_TRUE(uglGlyfIsComposite(uglGetGlyph(r, 1)));
+    const Written w(r, UGL_OP_NO_COMPOSITE);
+    ASSERT_EQ(w.rc, 0);
+    UGLRepository *back = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
+                                w.format, 1000, &back),
+              0);
+    EXPECT_FALSE(uglGlyfIsComposite(uglGetGlyph(back, 1)));
+    std::vector<Pt> both = closedSquare(0, 0), second = closedSquare(200, 0);
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_TRUE(samePoints(Outline(back, 1).points(), both));
+    uglDelete(&back);
+    uglDelete(&r);
+}
+
+// Edited glyphs are encoded from their records (no instructions, even
+// length), the rest kept byte for byte; an edit beyond 16 bits stops the
+// writer with its line, and an autohint request traces each pass.
+TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
+{
+    Font f;
+    for (int k = 0; k < 4; ++k)
+        f.add(withInstructions(kSquare, 4));
+    UGLRepository *r = f.repository();
+    const std::vector<Pt> triangle = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
+    RwbCharacter *rec = record(triangle);
+    ASSERT_EQ(uglIndexSetRwb(r, 1, rec, 1), 0);
+    testing::internal::CaptureStdout();
+    const Written w(r, UGL_OP_AUTOHINT);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(w.rc, 0);
+    const std::string line = "single glyph or font autohinting for glyph 1, iktot = 4\n";
+    const size_t first = trace.find(line);
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_NE(trace.find(line, first + 1), std::string::npos) << "once per pass";
+    UGLRepository *back = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(w.glyf.data(), uint32_t(w.glyf.size()), w.loca.data(), uint32_t(w.loca.size()),
+                                w.format, 1000, &back),
+              0);
+    EXPECT_TRUE(samePoints(Outline(back, 1).points(), triangle));
+    for (int g : {0, 2, 3}) {
+        uint32_t offset = 0, length = 0, oldOffset = 0, oldLength = 0;
+        ASSERT_EQ(uglGetGlyfLocation(back, g, &offset, &length), 0);
+        ASSERT_EQ(uglGetGlyfLocation(r, g, &oldOffset, &oldLength), 0);
+        ASSERT_EQ(length, oldLength);
+        EXPECT_EQ(0, memcmp(w.glyf.data() + offset, f.glyf.data() + oldOffset, length)) << g;
+    }
+    uint32_t offset = 0, length = 0;
+    ASSERT_EQ(uglGetGlyfLocation(back, 1, &offset, &length), 0);
+    EXPECT_EQ(length % 2, 0u);
+    EXPECT_FALSE(uglGlyphHasInstructions(back, 1));
+    uglDelete(&back);
+
+    rec->x[1] = 40000.0f;
+    ASSERT_EQ(uglIndexSetRwb(r, 2, rec, 1), 0);
+    testing::internal::CaptureStdout();
+    const Written bad(r, 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "evaluate glyph data size : uglIndexGlyfData(pugl,2,...) failed with error code 7006"),
+              std::string::npos);
+    EXPECT_EQ(bad.rc, SFNT_INVALID);
+    EXPECT_TRUE(bad.glyf.empty() && bad.loca.empty());
+    EXPECT_EQ(bad.format, -1);
+    rwb_delete(&rec);
+    uglDelete(&r);
+}
+
+// Component cycles end every walk over components with a status or at the
+// repeated glyph: drawing, the instruction test, statistics and references.
+TEST(UglRepository, ComponentCyclesEndEveryWalk)
+{
+    Font f;
+    f.add(withInstructions(kSquare, 2)); // 0
+    f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}})); // 1 -> 2
+    f.add(compositeGlyph({{1, 0x0002, 0, 0, {}}, {0, 0x0002, 0, 0, {}}})); // 2 -> 1, 0
+    f.add(compositeGlyph({{3, 0x0002, 0, 0, {}}})); // 3 -> 3
+    f.add(compositeGlyph({{0, 0x0002, 0, 0, {}}, {0, 0x0002, 9, 0, {}}})); // 4 -> 0, 0
+    UGLRepository *r = f.repository();
+    const struct {
+        int glyph;
+        SfntStatus draw;
+        int instructions;
+        uint32_t contours, composites;
+    } cases[] = {{0, 0, 1, 1, 0}, {1, SFNT_INVALID, 1, 1, 2}, {2, SFNT_INVALID, 1, 1, 2}, {3, SFNT_INVALID, 0, 0, 1},
+                 {4, 0, 1, 2, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        EXPECT_EQ(Outline(r, c.glyph).rc, c.draw);
+        EXPECT_EQ(uglGlyphHasInstructions(r, c.glyph), c.instructions);
+        uint32_t contours = 0, composites = 0;
+        EXPECT_EQ(uglGlyphStats(r, c.glyph, nullptr, &contours, nullptr, nullptr, nullptr, &composites, nullptr,
+                                nullptr, nullptr, nullptr),
+                  0);
+        EXPECT_EQ(contours, c.contours);
+        EXPECT_EQ(composites, c.composites);
+        EXPECT_TRUE(uglGlyphReferences(r, c.glyph, c.glyph));
+        // A damaged glyph still comes out as an outline of the target.
+        RwbCharacter *o = uglGetOutline(r, c.glyph, 0);
+        ASSERT_TRUE(o);
+        EXPECT_EQ((rwb_get_flags(o) & 0xF), 4);
+        EXPECT_EQ(rwb_get_unit(o, 0), 1000);
+        EXPECT_EQ(rwb_get_point_count(o) == 0, c.draw != 0);
+        uglReleaseOutline(r, c.glyph, &o);
+    }
+    const struct {
+        int a, b;
+        bool uses;
+    } refs[] = {{1, 2, true}, {2, 1, true}, {1, 0, true}, {0, 1, false}, {4, 0, true}, {3, 0, false}, {5, 0, false}};
+    for (const auto &ref : refs)
+        EXPECT_EQ(uglGlyphReferences(r, ref.a, ref.b), ref.uses) << ref.a << " " << ref.b;
+    uglDelete(&r);
+}
+
+// The glyph-level queries beside the outlines: next free glyph and the
+// guideline heights by the bottom or top of each reference glyph.
+TEST(UglRepository, GuidelinesAndAutohintParameters)
 {
     Font f;
     f.add(simpleGlyph({{0, -200, true}, {300, -200, true}, {300, 700, true}}));
     f.add({}); // empty
     f.add(simpleGlyph(kSquare));
     UGLRepository *r = f.repository();
-    EXPECT_EQ(uglNextFreeGlyph(r), 3);
-    EXPECT_EQ(uglNextFreeGlyph(nullptr), -1);
-    EXPECT_EQ(uglGetTargetType(r), UGL_TARGET_GLYF);
-    const struct {
-        int glyph;
-        bool fromFont;
-    } data[] = {{0, true}, {1, false}, {2, true}, {3, false}, {-1, false}};
-    for (const auto &d : data)
-        EXPECT_EQ(uglGlyphFromFontData(r, d.glyph, 0), d.fromFont) << d.glyph;
-    int render = -1;
-    EXPECT_EQ(uglGetGlyphInfo(r, 2, &render), 0);
-    EXPECT_EQ(render, 2);
-    EXPECT_NE(uglGetGlyphInfo(r, 3, &render), 0);
-
+    EXPECT_EQ(uglNextFreeGid(r), 3);
+    EXPECT_EQ(uglNextFreeGid(nullptr), -1);
     // Baseline, its overshoot and the descender take bottoms, the rest tops.
     const int glyphs[11] = {0, 2, 0, 2, -1, 0, 0, 0, 0, 0, 0};
     float values[11];
@@ -510,23 +1091,231 @@ TEST(UglRepository, GlyphQueriesAndEntries)
     const float expected[11] = {-400, 0, 1400, 100, 0, 1400, 1400, 1400, 1400, 1400, -400};
     for (int k = 0; k < 11; ++k)
         EXPECT_EQ(values[k], expected[k]) << k;
-
     uglSetAutohintParameters(r, 2000, 0x10, 10, 50, 1000);
-    EXPECT_EQ(r->autohintFlags, 0x10);
-    EXPECT_EQ(r->stemTolerance, 20);
-    EXPECT_EQ(r->stemLength, 100);
+    EXPECT_EQ(r->autohint.flags, 0x10);
+    EXPECT_EQ(r->autohint.stemTolerance, 20);
+    EXPECT_EQ(r->autohint.stemLength, 100);
     uglSetAutohintParameters(r, 2000, 0, 10, 50, 0.5);
-    EXPECT_EQ(r->stemLength, 50);
+    EXPECT_EQ(r->autohint.stemLength, 50);
+    uglDelete(&r);
+}
 
-    const uint8_t entries[12] = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
-    uglSetHmtxEntries(r, 1, entries, 5);
-    EXPECT_FALSE(r->glyphs[0].hasHmtx);
-    EXPECT_TRUE(r->glyphs[1].hasHmtx && r->glyphs[2].hasHmtx);
-    EXPECT_EQ(r->glyphs[2].hmtx[1], 5);
-    uglSetVmtxEntries(r, 0xFFFFFFFFu, entries, 2);
-    EXPECT_FALSE(r->glyphs[0].hasVmtx);
-    uglSetHmtxEntries(nullptr, 0, entries, 3);
-    uglFree(&r);
+// DejaVuSans saved without edits gives its own 'glyf' and 'loca' back.
+TEST(UglRepositoryRealFonts, UnchangedDejaVuSansIsWrittenByteForByte)
+{
+    SfntFont *font = nullptr;
+    ASSERT_EQ(SfntRead(&font, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr, *maxp = nullptr;
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("glyf"), &glyf));
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("loca"), &loca));
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("head"), &head));
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("maxp"), &maxp));
+    const int format = (head->data[50] << 8) | head->data[51];
+    const uint32_t glyphs = uint32_t((maxp->data[4] << 8) | maxp->data[5]);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length, format, 2048, &r), 0);
+    EXPECT_EQ(uglGetGlyphCount(r), glyphs);
+    const Written w(r, 0);
+    ASSERT_EQ(w.rc, 0);
+    EXPECT_EQ(w.format, format);
+    EXPECT_TRUE(w.glyf == Bytes(glyf->data, glyf->data + glyf->length));
+    EXPECT_TRUE(w.loca == Bytes(loca->data, loca->data + loca->length));
+    uglDelete(&r);
+    SfntClose(&font);
+}
+
+// fontTools' reading of the encoding of the first font of a CFF table (in
+// an .otf file, or a bare CFF file): the glyph name at each code, ".notdef"
+// for none; the predefined Standard encoding names only glyphs the charset
+// has. Nothing for the predefined Expert encoding, which it does not list.
+std::vector<std::string> fontToolsEncoding(const std::string &path)
+{
+    const std::string cmd = "/usr/bin/python3 -c \"import sys\n"
+                            "from fontTools.cffLib import CFFFontSet\n"
+                            "from fontTools.encodings.StandardEncoding import StandardEncoding\n"
+                            "from fontTools.ttLib import TTFont\n"
+                            "p = sys.argv[1]\n"
+                            "if p.endswith('.otf'):\n"
+                            "    cff = TTFont(p)['CFF '].cff\n"
+                            "else:\n"
+                            "    cff = CFFFontSet()\n"
+                            "    cff.decompile(open(p, 'rb'), None)\n"
+                            "top = cff.topDictIndex[0]\n"
+                            "enc = top.Encoding\n"
+                            "if enc == 'StandardEncoding':\n"
+                            "    enc = [n if n in set(top.charset) else '.notdef' for n in StandardEncoding]\n"
+                            "elif isinstance(enc, str):\n"
+                            "    enc = []\n"
+                            "print(' '.join(enc))\" '"
+                            + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t end = out.find_first_of(" \n", at);
+        if (end > at)
+            names.push_back(out.substr(at, end - at));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> ourEncoding(UGLRepository *r)
+{
+    std::vector<std::string> names;
+    for (int code = 0; code < 256; ++code) {
+        const char *name = nullptr;
+        const int g = uglGetCodeTable(r)[code];
+        if (g >= 0)
+            uglGetGlyphInfo(r, g, nullptr, nullptr, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr);
+        names.push_back(name ? name : ".notdef");
+    }
+    return names;
+}
+
+// The string ids at the codes of predefined encoding e, as (code, id).
+std::vector<std::pair<int, int>> encodingCodes(int e)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int code = 0; code < 256; ++code)
+        if (const int sid = CffPredefinedEncodingSid(uint32_t(e), uint32_t(code)))
+            out.push_back({code, sid});
+    return out;
+}
+
+// Encodings read code by code as fontTools reads them, and the predefined
+// encoding a font's names follow: Standard by the predefined encoding or by
+// a custom one that says the same, MacExpert by a custom encoding, none
+// when one code differs or a name is missing.
+TEST(UglRepositoryEncodings, CodesNameWhatFontToolsReadsAndTheKindFollows)
+{
+    const auto standard = encodingCodes(0), macExpert = encodingCodes(2);
+    std::vector<int> standardSids, macExpertSids;
+    for (const auto &c : standard)
+        standardSids.push_back(c.second);
+    for (const auto &c : macExpert)
+        macExpertSids.push_back(c.second);
+    // Format 0: one code per glyph; format 1: ranges; 0x80: supplements.
+    auto format0 = [](const std::vector<std::pair<int, int>> &codes, int skip) {
+        Bytes b{0, uint8_t(codes.size())};
+        for (size_t k = 0; k < codes.size(); ++k)
+            b.push_back(uint8_t(int(k) == skip ? 1 : codes[k].first));
+        return b;
+    };
+    Bytes ranges{1, 0};
+    for (size_t k = 0; k < macExpert.size();) {
+        size_t e = k;
+        while (e + 1 < macExpert.size() && macExpert[e + 1].first == macExpert[e].first + 1)
+            ++e;
+        ranges.push_back(uint8_t(macExpert[k].first));
+        ranges.push_back(uint8_t(e - k));
+        ++ranges[1];
+        k = e + 1;
+    }
+    std::vector<int> withoutA = standardSids;
+    withoutA.erase(withoutA.begin() + 33); // "A", code 65
+    Bytes supplement = format0(std::vector<std::pair<int, int>>(standard.begin(), standard.begin() + 33), -1);
+    supplement[0] |= 0x80;
+    std::vector<int> supplemented(standardSids.begin(), standardSids.begin() + 33);
+    supplemented.push_back(34); // "A" carried by the supplement
+    supplement.insert(supplement.end(), {1, 65, 0, 34});
+    const struct {
+        const char *what;
+        Bytes cff;
+        int kind;
+        bool listed; // fontTools lists the codes (not the Expert encoding, nor supplements)
+    } cases[] = {
+        {"predefined Standard", cffFontOf(standardSids), 1, true},
+        {"custom, the Standard codes", cffFontOf(standardSids, 0, format0(standard, -1)), 1, true},
+        {"custom, one code moved", cffFontOf(standardSids, 0, format0(standard, 10)), 0, true},
+        {"predefined Standard, a name missing", cffFontOf(withoutA), 0, true},
+        {"custom ranges, the MacExpert codes", cffFontOf(macExpertSids, 0, ranges), 2, true},
+        {"predefined Expert over MacExpert names", cffFontOf(macExpertSids, 1), 0, false},
+        {"a supplement", cffFontOf(supplemented, 0, supplement), 0, false},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(c.cff.data(), uint32_t(c.cff.size()), &r), 0);
+        const std::string path = dir.file("font.cff");
+        FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(c.cff.data(), 1, c.cff.size(), f);
+        std::fclose(f);
+        const std::vector<std::string> expected = fontToolsEncoding(path);
+        if (c.listed)
+            EXPECT_EQ(ourEncoding(r), expected);
+        EXPECT_EQ(uglGetPredefEncoding(r), c.kind);
+        uglDelete(&r);
+    }
+    // The supplement gives "A" its code beside the 33 codes before it.
+    UGLRepository *r = nullptr;
+    const Bytes font = cffFontOf(supplemented, 0, supplement);
+    ASSERT_EQ(uglExtIntCff(font.data(), uint32_t(font.size()), &r), 0);
+    const std::vector<std::string> codes = ourEncoding(r);
+    EXPECT_EQ(codes[64], "at");
+    EXPECT_EQ(codes[65], "A");
+    EXPECT_EQ(codes[66], ".notdef");
+    uglDelete(&r);
+    // The real name-keyed fonts, as fontTools reads them.
+    for (const char *name : {"FreeSerif", "FreeMonoOblique"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("/usr/share/fonts/opentype/freefont/") + name + ".otf";
+        SfntFont *font = nullptr;
+        ASSERT_EQ(SfntRead(&font, path.c_str()), 0);
+        SfntTableEntry *cff = nullptr;
+        ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("CFF "), &cff));
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &r), 0);
+        const std::vector<std::string> expected = fontToolsEncoding(path);
+        ASSERT_EQ(expected.size(), 256u);
+        EXPECT_EQ(ourEncoding(r), expected);
+        uglDelete(&r);
+        SfntClose(&font);
+    }
+}
+
+// The predefined charsets whose names a repository's glyphs carry in order.
+TEST(UglRepositoryEncodings, PredefinedCharsetsFollowTheGlyphNames)
+{
+    const struct {
+        const char *what;
+        std::vector<int> sids;
+        int kinds;
+    } cases[] = {
+        {".notdef and space begin all three", {1}, 7},
+        {"ISOAdobe", {1, 2, 3, 4}, 1},
+        {"Expert", {1, 229, 230}, 2},
+        {"Expert Subset", {1, 231, 232}, 4},
+        {"none", {2, 1}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes cff = cffFontOf(c.sids);
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(cff.data(), uint32_t(cff.size()), &r), 0);
+        EXPECT_EQ(uglGetPredefCharset(r), c.kinds);
+        uglDelete(&r);
+    }
+    // 'glyf' glyphs are named by position, which no charset has.
+    Font f;
+    f.add(simpleGlyph(kSquare));
+    UGLRepository *r = f.repository();
+    EXPECT_EQ(uglGetPredefCharset(r), 0);
+    EXPECT_EQ(uglGetPredefEncoding(r), 0);
+    uglDelete(&r);
+    r = uglNew();
+    EXPECT_EQ(uglGetPredefCharset(r), 7);
+    uglDelete(&r);
 }
 
 } // namespace

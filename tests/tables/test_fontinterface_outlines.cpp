@@ -842,3 +842,118 @@ TEST(FontInterfaceOutlines, ComponentsAnswerAsFreeTypesSubGlyphs)
 }
 
 } // namespace
+
+namespace {
+
+// A font of four simple glyphs (3, 4, 5 and 6 points; glyphs 1 and 2 with
+// 10 and 30 instruction bytes), a 'prep' of the given size, and 'maxp'
+// maxima that are wrong: maxPoints 1, maxSizeOfInstructions 1,
+// maxStackElements 2.
+QString instructedFont(const QTemporaryDir &dir, int prep)
+{
+    const char *script = R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib import newTable
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
+from fontTools.ttLib.tables import ttProgram
+def glyph(n, instructions):
+    g = Glyph()
+    g.numberOfContours = 1
+    g.coordinates = GlyphCoordinates([(i * 10, (i % 2) * 100) for i in range(n)])
+    g.flags = bytearray([1] * n)
+    g.endPtsOfContours = [n - 1]
+    g.program = ttProgram.Program()
+    g.program.fromBytecode(bytes([0x4B] * instructions))
+    return g
+glyphs = {'.notdef': glyph(3, 0), 'a': glyph(4, 10), 'b': glyph(5, 30), 'c': glyph(6, 0)}
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(list(glyphs))
+fb.setupCharacterMap({0x61: 'a', 0x62: 'b', 0x63: 'c'})
+fb.setupGlyf(glyphs)
+fb.setupHorizontalMetrics({n: (500, 0) for n in glyphs})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Maxima', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+fb.setupMaxp()
+if int(sys.argv[2]):
+    fb.font['prep'] = newTable('prep')
+    fb.font['prep'].program = ttProgram.Program()
+    fb.font['prep'].program.fromBytecode(bytes([0x4B] * int(sys.argv[2])))
+m = fb.font['maxp']
+m.maxPoints, m.maxSizeOfInstructions, m.maxStackElements = 1, 1, 2
+fb.font.recalcBBoxes = False
+fb.save(sys.argv[1])
+)";
+    const QString scriptPath = dir.filePath("maxima.py"), path = dir.filePath("maxima.ttf");
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(script);
+    f.close();
+    const std::string cmd = "/usr/bin/python3 '" + QFile::encodeName(scriptPath).toStdString() + "' '"
+                            + QFile::encodeName(path).toStdString() + "' " + std::to_string(prep);
+    return std::system(cmd.c_str()) == 0 ? path : QString();
+}
+
+// fontTools' reading of a font: maxp's maxPoints, maxSizeOfInstructions and
+// maxStackElements, then the largest glyph point count and instruction size.
+std::vector<int> fontToolsMaxima(const QString &path)
+{
+    const std::string cmd = "/usr/bin/python3 -c \"import sys\n"
+                            "from fontTools.ttLib import TTFont\n"
+                            "f = TTFont(sys.argv[1])\n"
+                            "m, g = f['maxp'], f['glyf']\n"
+                            "gs = [g[n] for n in f.getGlyphOrder()]\n"
+                            "p = max(len(x.coordinates) for x in gs if x.numberOfContours > 0)\n"
+                            "i = max(len(x.program.getBytecode()) for x in gs if hasattr(x, 'program'))\n"
+                            "print(m.maxPoints, m.maxSizeOfInstructions, m.maxStackElements, p, i)\" '"
+                            + QFile::encodeName(path).toStdString() + "' 2>/dev/null";
+    std::vector<int> out;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        int v = 0;
+        while (std::fscanf(pipe, "%d", &v) == 1)
+            out.push_back(v);
+        pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+// A save with edited glyphs sets maxPoints and, when a glyph holds the most
+// instructions, maxSizeOfInstructions (and maxStackElements below it) to
+// what the glyphs written have; a larger 'prep' leaves the instruction
+// maxima alone; a save without edits leaves all three.
+TEST(FontInterfaceOutlines, SavedGlyphsSetTheMaximaFontToolsReads)
+{
+    const struct {
+        const char *what;
+        int prep, edited;
+        std::vector<int> maxima; // maxPoints, maxSizeOfInstructions, maxStackElements, then the glyphs' own
+    } cases[] = {
+        {"the largest program edited away", 0, 2, {6, 10, 10, 6, 10}},
+        {"the most points edited away", 0, 3, {5, 30, 30, 5, 30}},
+        {"'prep' larger than every glyph program", 100, 3, {5, 1, 2, 5, 30}},
+        {"no edit", 0, -1, {1, 1, 2, 6, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = instructedFont(dir, c.prep);
+        ASSERT_FALSE(path.isEmpty());
+        {
+            StdoutCapture quiet;
+            QZOVffOTF file(path);
+            if (c.edited >= 0) {
+                QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 500, 50, 0, 0, 1000);
+                ASSERT_TRUE(file.setOutline(0, c.edited, &o));
+            }
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0);
+        }
+        EXPECT_EQ(fontToolsMaxima(path), c.maxima);
+        EXPECT_TRUE(otsAccepts(path));
+    }
+}
