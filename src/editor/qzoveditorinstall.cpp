@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
+#include <QToolButton>
 
 int QZOVEditorFunction::s_menuBaseline = -1;
 int QZOVEditorFunction::s_toolBarBaseline = -1;
@@ -61,8 +62,16 @@ bool QZOVEditorFunction::isEmptyMenu(QMenu *menu)
 
 bool QZOVEditorFunction::isEmptyToolBar(QToolBar *toolBar)
 {
-    return toolBar && s_toolBarBaseline >= 0 && toolBar->actions().isEmpty() &&
-           descendantCount(toolBar) <= s_toolBarBaseline;
+    if (!toolBar || s_toolBarBaseline < 0 || !toolBar->actions().isEmpty())
+        return false;
+    // A tool bar deletes the button of a removed action later: with no
+    // action left, every button but its extension button is such a one.
+    int count = 0;
+    for (QObject *child : toolBar->findChildren<QObject *>()) {
+        if (!qobject_cast<QToolButton *>(child) || child->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            ++count;
+    }
+    return count <= s_toolBarBaseline;
 }
 
 // --- menus -----------------------------------------------------------------
@@ -111,8 +120,9 @@ QMenu *QZOVEditorFunction::createMenu(QWidget *window, const QStringList &path, 
             found->setObjectName(key);
             created = true;
         } else if (found && remove && isEmptyMenu(found)) {
+            // The menus above may have held only this one.
             delete found;
-            found = nullptr;
+            return pruneMenu(current);
         }
         if (level == 0 && s_menuBaseline < 0 && found) {
             // Measured on a menu that holds nothing of ours yet.
@@ -232,7 +242,8 @@ QLineEdit *QZOVEditorFunction::toolBarLineEdit(QToolBar *toolBar, const QString 
     if (remove) {
         if (edit) {
             // The tool bar's action for the widget goes too, or the bar
-            // would never count as empty again.
+            // would never count as empty again; it may take the widget.
+            QPointer<QLineEdit> guard = edit;
             for (QAction *action : toolBar->actions()) {
                 if (toolBar->widgetForAction(action) == edit) {
                     toolBar->removeAction(action);
@@ -240,7 +251,7 @@ QLineEdit *QZOVEditorFunction::toolBarLineEdit(QToolBar *toolBar, const QString 
                     break;
                 }
             }
-            delete edit;
+            delete guard.data();
         }
         return nullptr;
     }
