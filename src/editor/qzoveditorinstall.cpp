@@ -19,9 +19,20 @@ int QZOVEditorFunction::s_toolBarBaseline = -1;
 
 namespace {
 
+// What a menu or tool bar holds: its widgets and actions. Helpers of the
+// style (animations and the like) come and go and do not count, nor do tool
+// buttons that a tool bar deletes later for actions it no longer has.
 int descendantCount(QObject *object)
 {
-    return int(object->findChildren<QObject *>().size());
+    int count = 0;
+    for (QObject *child : object->findChildren<QObject *>()) {
+        if (!child->isWidgetType() && !qobject_cast<QAction *>(child))
+            continue;
+        if (qobject_cast<QToolButton *>(child) && child->objectName() != QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 QMainWindow *mainWindowOf(QWidget *window)
@@ -62,16 +73,8 @@ bool QZOVEditorFunction::isEmptyMenu(QMenu *menu)
 
 bool QZOVEditorFunction::isEmptyToolBar(QToolBar *toolBar)
 {
-    if (!toolBar || s_toolBarBaseline < 0 || !toolBar->actions().isEmpty())
-        return false;
-    // A tool bar deletes the button of a removed action later: with no
-    // action left, every button but its extension button is such a one.
-    int count = 0;
-    for (QObject *child : toolBar->findChildren<QObject *>()) {
-        if (!qobject_cast<QToolButton *>(child) || child->objectName() == QLatin1String("qt_toolbar_ext_button"))
-            ++count;
-    }
-    return count <= s_toolBarBaseline;
+    return toolBar && s_toolBarBaseline >= 0 && toolBar->actions().isEmpty() &&
+           descendantCount(toolBar) <= s_toolBarBaseline;
 }
 
 // --- menus -----------------------------------------------------------------
