@@ -112,6 +112,7 @@ public:
     // state saved under one language restores under another. An empty name
     // or title gives null and creates nothing.
     static QStringList &dockMenuPath();
+    static QStringList &dockWidgetMenuPath() { return dockMenuPath(); }
     static QStringList &toolBarMenuPath();
     // Fills both paths as the glyph editor window does: "&View" then
     // "Dock Widgets" and "Tool Bars", translated in the context "FN".
