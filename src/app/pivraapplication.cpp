@@ -2,6 +2,7 @@
 
 #include "fontexchange.h"
 #include "otffontdisplay.h"
+#include "pivraeditorservices.h"
 #include "pivrafiledialogs.h"
 #include "pivrapreferencesdialog.h"
 #include "qzovautohintsettings.h"
@@ -88,6 +89,8 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     setVersionSuffix(QString());
     setVersionNote(QString());
     setLogStream(stdout);
+    static PivraEditorServices editorServices;
+    QZOVEditorServices::setInstance(&editorServices);
     createMessenger(nullptr);
     loadTranslation();
     nodeDictionary = new QZOVffOTFNodeDict(this);
@@ -110,6 +113,7 @@ PivraApplication::PivraApplication(int &argc, char **argv)
 
 PivraApplication::~PivraApplication()
 {
+    QZOVEditorServices::setInstance(nullptr);
     m_preferencesDialog.reset();
     delete m_clipboardWindow.data();
     if (nodeDictionary && nodeDictionary->parent() == this)

@@ -22,6 +22,15 @@ public:
     QWidget *toolWidget(QAction *action) const;
     bool isEmpty() const;
 
+    // A new panel of class W registered for the action; never null.
+    template <class W>
+    W *createToolWidget(QAction *action)
+    {
+        auto *panel = new W(nullptr, Qt::WindowFlags());
+        setToolWidget(action, panel);
+        return panel;
+    }
+
 public slots:
     void updateWidget();
     void makeToolboxVisible(bool visible);
@@ -32,6 +41,7 @@ protected:
 private:
     void removeToolWidget(QAction *action);
     void rebuildButtons();
+    void raiseDock();
 
     // Guarded: a panel deleted from outside leaves no dangling page.
     QMap<QAction *, QPointer<QWidget>> m_toolWidgets;

@@ -1,9 +1,8 @@
 #include "qzovtoolbox.h"
 
-#include "qzovdisplay.h"
-
 #include <QAction>
 #include <QActionEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QToolButton>
 
@@ -76,7 +75,16 @@ void QZOVToolBox::updateWidget()
 void QZOVToolBox::makeToolboxVisible(bool visible)
 {
     if (visible)
-        raiseOwnerWindow(this);
+        raiseDock();
+}
+
+void QZOVToolBox::raiseDock()
+{
+    auto *dock = qobject_cast<QDockWidget *>(parent());
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
 }
 
 void QZOVToolBox::actionEvent(QActionEvent *event)
