@@ -271,7 +271,7 @@ void QZOVffCharacter::draw(QPainter *painter, const QPalette &palette, const QRe
     case NoGlyphSelected:
     case NotInFont:
     case LoadFailed:
-        drawStatusText(painter, statusText(m_state));
+        drawStatusText(painter, m_state >= NotInFont ? statusText(m_state).arg(m_gid) : statusText(m_state));
         break;
     default:
         break;

@@ -100,7 +100,12 @@ struct Recorder : QPaintEngine {
     }
     void drawPath(const QPainterPath &) override { ++paths; }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++paths; }
-    void drawTextItem(const QPointF &, const QTextItem &) override { ++texts; }
+    QStringList textList;
+    void drawTextItem(const QPointF &, const QTextItem &t) override
+    {
+        ++texts;
+        textList << t.text();
+    }
     Type type() const override { return QPaintEngine::User; }
 };
 
@@ -365,15 +370,16 @@ TEST_F(PaintTest, StatusTextsAndPlaceholderColours)
         bool withFont;
         int state;
         QColor text, fill;
+        const char *words;
     };
     QZOVCharSettings s(0);
     const QColor warn = s.color(19), err = s.color(20);
     const Case cases[] = {
-        {0x10, 65000, true, 3, warn, QColor()},
-        {0x80010, 65000, true, 3, Qt::black, QColor()},
-        {0x800010, 65000, true, 3, warn, warn},
-        {0x10, QZOVffCharacter::NoGlyph, true, 2, warn, QColor()},
-        {0x10, 5, false, 1, warn, QColor()},
+        {0x10, 65000, true, 3, warn, QColor(), "glyph 65000 not in font"},
+        {0x80010, 65000, true, 3, Qt::black, QColor(), "glyph 65000 not in font"},
+        {0x800010, 65000, true, 3, warn, warn, "glyph 65000 not in font"},
+        {0x10, QZOVffCharacter::NoGlyph, true, 2, warn, QColor(), "no glyph selected"},
+        {0x10, 5, false, 1, warn, QColor(), "no font selected"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.show);
@@ -387,7 +393,7 @@ TEST_F(PaintTest, StatusTextsAndPlaceholderColours)
         QPainter painter(&dev);
         g.draw(&painter, QPalette());
         painter.end();
-        EXPECT_EQ(dev.engine.texts, 1);
+        EXPECT_EQ(dev.engine.textList.join(QLatin1Char(' ')), QString::fromLatin1(c.words));
         bool textColour = false, fill = false;
         for (const QPen &p : dev.engine.pens)
             textColour |= p.color() == c.text;
@@ -537,3 +543,144 @@ TEST_F(PaintTest, PointNumbersSkipClosingCopies)
 }
 
 } // namespace
+
+namespace {
+
+struct Rendered {
+    QImage coverage; // Grayscale8, 255 = ink
+    int left = 0, top = 0;
+};
+
+Rendered freetypeRendering(const char *path, unsigned gid, int ppem, const QString &dir)
+{
+    Rendered r;
+    const QString out = dir + QStringLiteral("/ft.pgm");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(KYV_SOURCE_DIR "/tests/glyph/paint/ftrender.py"), QString::fromLatin1(path),
+             QStringLiteral("0"), QString::number(gid), QString::number(ppem), out});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return r;
+    const QStringList bearings = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    r.left = bearings.value(0).toInt();
+    r.top = bearings.value(1).trimmed().toInt();
+    r.coverage = QImage(out);
+    return r;
+}
+
+} // namespace
+
+TEST_F(PaintTest, FilledOutlinesMatchFreeTypeBesideTheEdges)
+{
+    struct Case {
+        const char *path;
+        unsigned code;
+    } cases[] = {{kDejaVu, 'a'}, {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0x6C38}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        FtGlyphFont font(c.path);
+        ASSERT_TRUE(font.isOpen());
+        const unsigned gid = FT_Get_Char_Index(font.face, c.code);
+        ASSERT_NE(gid, 0u);
+        const int ppem = 200, ox = 50, oy = 250;
+        const Rendered ft = freetypeRendering(c.path, gid, ppem, dir.path());
+        ASSERT_FALSE(ft.coverage.isNull()) << "python3-freetype is a test tool (scripts/setup.sh)";
+        const QImage ftc = ft.coverage.convertToFormat(QImage::Format_Grayscale8);
+
+        QZOVffCharacter g;
+        g.setFontInfo(&font, 0);
+        g.setCharInfo(gid);
+        ASSERT_EQ(g.glyphState(), 0);
+        QZOVCharSettings s = g.charSettings();
+        s.setColor(1, Qt::black);
+        s.setShowFlags(0x20000 | 0x01 | 0x40000);
+        s.setGuideFlags(0);
+        g.setCharSettings(s);
+        g.updateMapping(ox, oy, ppem, ppem, 0);
+        QImage img(350, 350, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        g.draw(&painter, QPalette());
+        painter.end();
+
+        auto ftAt = [&](int x, int y) {
+            const int bx = x - (ox + ft.left), by = y - (oy - ft.top);
+            return bx >= 0 && by >= 0 && bx < ftc.width() && by < ftc.height() ? int(ftc.constScanLine(by)[bx]) : 0;
+        };
+        int ink = 0, differing = 0, inner = 0;
+        for (int y = 1; y < img.height() - 1; ++y)
+            for (int x = 1; x < img.width() - 1; ++x) {
+                const int ours = 255 - qGray(img.pixel(x, y)), theirs = ftAt(x, y);
+                ink += theirs > 127 ? 1 : 0;
+                if (std::abs(ours - theirs) <= 48)
+                    continue;
+                ++differing;
+                // An edge pixel is partly covered or touches one that differs in coverage.
+                bool edge = theirs > 0 && theirs < 255;
+                for (int dy = -1; dy <= 1 && !edge; ++dy)
+                    for (int dx = -1; dx <= 1 && !edge; ++dx)
+                        edge = (ftAt(x + dx, y + dy) > 127) != (theirs > 127);
+                inner += edge ? 0 : 1;
+            }
+        EXPECT_GT(ink, 2000);
+        EXPECT_EQ(inner, 0);
+        EXPECT_LT(differing, ink / 50) << differing << " of " << ink;
+    }
+}
+
+TEST_F(PaintTest, GoldenPaintings)
+{
+    // Small paintings held against stored PNGs with ImageMagick's compare
+    // (a test tool, scripts/setup.sh), within a few differing pixels.
+    FtGlyphFont font(kDejaVu);
+    const unsigned gidA = FT_Get_Char_Index(font.face, 'o');
+    struct Case {
+        const char *name;
+        unsigned gid;
+        int show;
+        bool select;
+    } cases[] = {
+        {"status", 65000, 0x10, false},
+        {"charbox", gidA, 0x10 | 0x4000000 | 0x4000 | 0x100 | 0x200 | 0x20000 | 0x01, false},
+        {"markers", gidA, 0x02 | 0x04, false},
+        {"selection", gidA, 0x02, true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QZOVffCharacter g;
+        g.setFontInfo(&font, 0);
+        g.setCharInfo(c.gid);
+        QZOVCharSettings s(1);
+        s.setShowFlags(c.show);
+        s.setGuideFlags(0);
+        g.setCharSettings(s);
+        g.fitToRect(QRectF(0, 0, 96, 96), 10);
+        if (c.select && g.outline())
+            g.outline()->setSelection(QZOVOutlineSelection(0, 5, QZOVOutlineSelection::Points));
+        QImage img(96, 96, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        g.draw(&painter, QPalette());
+        painter.end();
+        const QString out = dir.path() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".png");
+        ASSERT_TRUE(img.save(out));
+        const QString golden = QStringLiteral(KYV_SOURCE_DIR "/tests/glyph/paint/") + QLatin1String(c.name)
+            + QStringLiteral(".png");
+        QProcess p;
+        p.start(QStringLiteral("compare"), {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"),
+                                            QStringLiteral("10%"), out, golden, QStringLiteral("null:")});
+        ASSERT_TRUE(p.waitForFinished(-1));
+        // compare writes the count of differing pixels on standard error.
+        const QString count = QString::fromLatin1(p.readAllStandardError()).trimmed();
+        bool ok = false;
+        const double differing = count.toDouble(&ok);
+        ASSERT_TRUE(ok) << count.toStdString();
+        EXPECT_LE(differing, 12) << out.toStdString();
+        if (differing > 12)
+            img.save(QStringLiteral("/tmp/") + QLatin1String(c.name) + QStringLiteral("-painted.png"));
+    }
+}
