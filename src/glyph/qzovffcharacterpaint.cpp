@@ -6,6 +6,7 @@
 #include "qzovffsupdata.h"
 #include "qzovfffont.h"
 #include "qzovglyphimage.h"
+#include "qzovguidesdisplay.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
 #include "qzovoutlinedraw.h"
@@ -729,8 +730,29 @@ void QZOVffCharacter::drawSelection(QPainter *painter)
     }
 }
 
-void QZOVffCharacter::drawGuides(QPainter *)
+void QZOVffCharacter::drawGuides(QPainter *painter)
 {
+    const int32_t guides = m_charSettings.guideFlags();
+    if (!painter || !m_supData || !(guides & 0xF))
+        return;
+    const ZovGuidelines *set = &m_supData->guidelines;
+    const GlyphMetrics &gm = m_glyphMetrics;
+    const GuideGlyphValues g{m_fontMetrics.unitsPerEm, baselineY(), descenderY(), ascenderY(), gm.xMin,
+                             gm.xMax, originX(), advanceX(), gm.yMin, gm.yMax, topY(), bottomY()};
+    const struct {
+        int32_t flag;
+        int element;
+        void (*draw)(const ZovGuidelines *, QPainter *, const QZOVPaintMapping *, const GuideGlyphValues &);
+    } layers[] = {{0x4, 21, drawGuideGrid},
+                  {0x1, 22, drawHorizontalGuides},
+                  {0x2, 23, drawVerticalGuides},
+                  {0x8, 24, drawGuideLines}};
+    for (const auto &l : layers) {
+        if (!(guides & l.flag))
+            continue;
+        painter->setPen(paintPen(l.element));
+        l.draw(set, painter, &m_paintMapping, g);
+    }
 }
 
 void QZOVffCharacter::drawTargetOutline(QPainter *, bool)
