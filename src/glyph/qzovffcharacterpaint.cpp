@@ -10,9 +10,11 @@
 #include "qzovmessage.h"
 #include "qzovoutline.h"
 #include "qzovoutlinedraw.h"
+#include "qzovsettings.h"
 #include "qzovstemdisplay.h"
 
 #include "rwbcharacter.h"
+#include "rwbtargetgrid.h"
 #include "stemarrays.h"
 
 #include <QGuiApplication>
@@ -755,6 +757,78 @@ void QZOVffCharacter::drawGuides(QPainter *painter)
     }
 }
 
-void QZOVffCharacter::drawTargetOutline(QPainter *, bool)
+namespace {
+
+// The glyph editor's target outline settings, read where this floor can:
+// straight from the store, with the editor's defaults and limits.
+struct TargetSettings {
+    int format = 12;
+    int grid = 1000;
+    float tolerance = 15.0f;
+    int showFlags = 2;
+
+    void read(const QString &prefix)
+    {
+        const QString base = prefix + QStringLiteral("/targetoutline/");
+        format = QZOVSettings::intValue(base + QStringLiteral("format"), format);
+        const int g = QZOVSettings::intValue(base + QStringLiteral("grid"), grid);
+        if (g >= 1 && g <= (1 << 20))
+            grid = g;
+        bool ok = false;
+        const double t = QZOVSettings::value(base + QStringLiteral("tolerance"), double(tolerance)).toDouble(&ok);
+        if (ok && t >= 0 && t <= 1.0e6)
+            tolerance = float(t);
+        showFlags = QZOVSettings::intValue(base + QStringLiteral("showflags"), showFlags);
+    }
+};
+
+int convertToTarget(RwbCharacter *copy, const TargetSettings &t)
 {
+    if (t.format < 12 || t.format > 19)
+        return 101;
+    const bool quadratic = t.format >= 13 && t.format <= 15;
+    switch (rwb_kxytype(copy)) {
+    case RWB_FORMAT_ZR:
+        return quadratic ? rwb_zrtoqq_grid(copy, t.grid, 0, t.tolerance) : rwb_zrtobe_grid(copy, t.grid, 0, t.tolerance);
+    case RWB_FORMAT_BE:
+        return quadratic ? rwb_grid_betoqq(copy, t.grid) : rwb_grid_be(copy, t.grid);
+    case RWB_FORMAT_QQ:
+        return quadratic ? rwb_grid_qq(copy, t.grid) : rwb_grid_qqtobe(copy, t.grid);
+    default:
+        return 101;
+    }
+}
+
+} // namespace
+
+void QZOVffCharacter::drawTargetOutline(QPainter *painter, bool antialias)
+{
+    QZOVOutline *o = m_state == Loaded ? m_outline : nullptr;
+    if (!painter || !o)
+        return;
+    RwbCharacter *copy = rwb_clone(o->rwbCharacter());
+    if (!copy)
+        return;
+    TargetSettings t;
+    t.read(QStringLiteral("/tool/gedt/func"));
+    const int guides = m_charSettings.guideFlags();
+    QZOVOutline *target = convertToTarget(copy, t) == 0 ? QZOVOutline::fromRecord(copy) : nullptr;
+    if (target) {
+        QZOVPainterPath path;
+        target->buildPainterPath(&path, &m_paintMapping);
+        const QBrush brush = (guides & 0x400) ? paintBrush(29) : QBrush(Qt::NoBrush);
+        const QPen pen = (guides & 0x800) ? paintPen(29) : QPen(Qt::NoPen);
+        painter->setBrush(brush);
+        painter->setPen(pen);
+        setAntialias(painter, antialias);
+        path.draw(painter, pen, brush);
+        setAntialias(painter, false);
+        if ((guides & 0x800) && (t.showFlags & 0x04)) {
+            QZOVCharSettings background(2);
+            background.exchange(QStringLiteral("/tool/gedt/bkg"), false);
+            target->drawOutline(painter, &m_paintMapping, &background);
+        }
+        delete target;
+    }
+    rwb_delete(&copy);
 }

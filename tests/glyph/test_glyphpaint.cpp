@@ -684,3 +684,38 @@ TEST_F(PaintTest, GoldenPaintings)
             img.save(QStringLiteral("/tmp/") + QLatin1String(c.name) + QStringLiteral("-painted.png"));
     }
 }
+
+TEST_F(PaintTest, TargetOutlineFollowsItsSettings)
+{
+    FtGlyphFont font(kDejaVu);
+    const unsigned gid = FT_Get_Char_Index(font.face, 'o');
+    struct Case {
+        int format, guides;
+        bool filled, stroked;
+    } cases[] = {
+        {12, 0x400, true, false}, {12, 0x800, false, true}, {14, 0xC00, true, true},
+        {20, 0xC00, false, false}, {11, 0xC00, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.guides));
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/targetoutline/format"), c.format);
+        QZOVffCharacter g;
+        g.setFontInfo(&font, 0);
+        g.setCharInfo(gid);
+        QZOVCharSettings s(1);
+        s.setShowFlags(0);
+        s.setGuideFlags(c.guides);
+        g.setCharSettings(s);
+        g.fitToRect(QRectF(0, 0, 200, 200), 0);
+        RecordDevice dev;
+        QPainter painter(&dev);
+        g.draw(&painter, QPalette());
+        painter.end();
+        EXPECT_EQ(dev.engine.paths > 0, c.filled || c.stroked);
+        bool fillPen = false, strokePen = false;
+        for (const QPen &p : dev.engine.pens)
+            strokePen |= p.style() != Qt::NoPen && p.color() == s.color(31);
+        (void)fillPen;
+        EXPECT_EQ(strokePen, c.stroked);
+    }
+}
