@@ -20,6 +20,7 @@
 #include <vector>
 
 class QColor;
+class QPainter;
 class QWidget;
 class QZOVffFont;
 class QZOVffNode;
@@ -223,6 +224,45 @@ public:
     bool setHorizontalLines(const int32_t words[8]);
     bool setGuidelines(const int32_t words[20]);
     bool setGuideLineList(uint32_t count, const ZovGuideline *entries);
+
+    // Painting (every display of a glyph goes through draw). The exposed
+    // area does not limit what is painted.
+    void draw(QPainter *painter, const QPalette &palette, const QRectF *exposed = nullptr);
+    // Paint elements 0 to 30; a reference valid until the next request of
+    // the same kind.
+    const QPen &paintPen(int element);
+    const QBrush &paintBrush(int element);
+    const QFont &paintFont(int element);
+    double markerSize() const { return 10 * m_paintMapping.penWidth(); }
+    QZOVGlyphImage *displayImage();
+    QZOVPainterPath &painterPath(bool winding);
+    void drawImage(QPainter *painter);
+    void drawFilledOutline(QPainter *painter);
+    void drawStatusText(QPainter *painter, const QString &text);
+    void drawLabel(QPainter *painter);
+    void DrawCharBox(QPainter *painter);
+    void drawHints(QPainter *painter);
+    void drawGuides(QPainter *painter);
+    void drawBezierOutline(QPainter *painter);
+    void drawPointNumbers(QPainter *painter);
+    void drawContourNumbers(QPainter *painter);
+    void drawAnchorMarks(QPainter *painter);
+    void drawAnchorLabels(QPainter *painter);
+    void drawNumberAt(double x, double y, int n);
+    void drawSelection(QPainter *painter);
+    void drawTargetOutline(QPainter *painter, bool antialias);
+    // Painter coordinates.
+    QRectF charBoxRect() const;
+    QRectF glyphBoxRect() const;
+    QRectF metricsRect() const;
+    QRectF anchorRect() const;
+    QRectF displayRect() const { return charBoxRect(); }
+    QRectF glyphRect() const { return glyphBoxRect(); }
+    QRectF boundingRect() const;
+    // One switch for the whole program: while on, painting never turns
+    // antialiasing on.
+    static void setFastDisplayMode(bool on);
+    static bool fastDisplayMode();
 
 protected:
     bool setGlyphFlag(int bit, bool on);

@@ -16,6 +16,8 @@ class QTransform;
 class QZOVCharSettings;
 class QZOVClipboard;
 class QZOVPaintMapping;
+class QZOVPainterPath;
+class QPainterPath;
 struct RwbCharacter;
 
 class QZOVOutline
@@ -176,6 +178,21 @@ public:
     static void writeSelectionData(const QZOVOutlineSelection &s, char *buffer, unsigned *size);
     static void readSelectionData(QZOVOutlineSelection *s, const char *buffer, unsigned *size);
 
+    // Painting from the cubic record. A contour is appended to the path as
+    // far as its point sequence is valid; true when it closed.
+    bool addContourToPath(QPainterPath *path, int contour, const QZOVPaintMapping *mapping) const;
+    // Contours whose flag is 0 are left out; closed ones are clipped to clip.
+    void buildPainterPath(QZOVPainterPath *path, const QZOVPaintMapping *mapping, const int *contourFlags = nullptr,
+                          const QRectF *clip = nullptr) const;
+    void drawSelection(const QZOVOutlineSelection &s, QPainter *painter, const QZOVPaintMapping *mapping) const;
+    void drawSelection(QPainter *painter, const QZOVPaintMapping *mapping) const
+    {
+        drawSelection(m_selection, painter, mapping);
+    }
+    // Warnings about a faulty outline are posted once per outline: true the
+    // first time it is asked.
+    bool takeDrawWarning() const;
+
     void translate(float dx, float dy);
     bool round(int mode);
     bool setMetrics(double width, double lsb, double height, double tsb);
@@ -228,6 +245,7 @@ protected:
     std::vector<int32_t> m_contourFlags;
     std::vector<int32_t> m_pointFlags;
     bool m_valid = true;
+    mutable bool m_drawWarned = false;
 };
 
 class QZOVQSplineOutline : public QZOVOutline
@@ -236,6 +254,9 @@ public:
     QZOVQSplineOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                        double lsb, double height, double tsb, int unit);
     int format() const override { return 1; }
+    void drawOutline(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *settings) override;
+    void drawTurnPoints(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
+    void drawFlatSegments(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
     QZOVOutline *clone() const override;
     void updateBezierData() override;
 };
@@ -246,6 +267,9 @@ public:
     QZOVBezierOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                       double lsb, double height, double tsb, int unit);
     int format() const override { return 2; }
+    void drawOutline(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *settings) override;
+    void drawTurnPoints(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
+    void drawFlatSegments(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
     // Keeps the control handles of the moved point in line.
     void movePoint(int n, double x, double y, const QZOVPaintMapping *mapping) override;
     QZOVOutline *clone() const override;
@@ -257,6 +281,9 @@ public:
     QZOVOstrelOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                       double lsb, double height, double tsb, int unit);
     int format() const override { return 3; }
+    void drawOutline(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *settings) override;
+    void drawTurnPoints(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
+    void drawFlatSegments(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
     QZOVOutline *clone() const override;
     void updateBezierData() override;
 

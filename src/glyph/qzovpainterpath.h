@@ -5,6 +5,10 @@
 #include <QList>
 #include <QPainterPath>
 
+class QBrush;
+class QPainter;
+class QPen;
+
 class QZOVPainterPath
 {
 public:
@@ -12,6 +16,12 @@ public:
     ~QZOVPainterPath() = default;
 
     void setFillRule(Qt::FillRule rule) { m_closed.setFillRule(rule); }
+    // The closed path keeps its fill rule.
+    void clear();
+    void addContourPath(const QPainterPath &path, bool closed);
+    // Closed contours with the pen and brush, open ones with the pen only;
+    // the painter is left with a default pen and no brush.
+    void draw(QPainter *painter, const QPen &pen, const QBrush &brush) const;
 
     QPainterPath &closedPath() { return m_closed; }
     const QPainterPath &closedPath() const { return m_closed; }

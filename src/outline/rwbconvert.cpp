@@ -367,6 +367,35 @@ int rwb_zrtobe_tol(RwbCharacter *rec, int unit, int, float tdo, float tol, float
     });
 }
 
+int rwb_zrtobe_ongrid(RwbCharacter *rec, int grid, int, float tdo, float tol, float eps)
+{
+    return guarded(rec, [=]() -> int {
+        // The fitting works in grid units; tdo stays in record units.
+        const int body = rwb_get_unit(rec, kBody);
+        const float factor = float(grid > 0 ? grid : kBody) / float(body);
+        ZrWork work;
+        int status = prepareZr(rec, work, tdo, tol, 1.0f);
+        if (status)
+            return status;
+        const int mode = 2;
+        int count = 0;
+        zrtoconic(rec->header, rec->contours, &factor, rec->types, rec->x, rec->y, work.types, work.x,
+                  work.y, &work.size, &count, work.o(), work.tx(), work.ty(), work.h(), work.ex(),
+                  work.ey(), &eps, &mode, &status);
+        if (status)
+            return status;
+        work.adopt(rec, count);
+        rwb_cntobe(rec);
+        for (int i = 0; i < rec->pointCount; ++i) {
+            rec->x[i] = rwbRound(rec->x[i]) / factor;
+            rec->y[i] = rwbRound(rec->y[i]) / factor;
+        }
+        rec->lsb = rec->header[RWB_H_LSB];
+        rec->width = rec->header[RWB_H_WIDTH];
+        return rwb_rebuild_contours(rec);
+    });
+}
+
 int rwb_zrtoqq(RwbCharacter *rec)
 {
     return rwb_zrtobe_dyn(rec, rwb_get_unit(rec, kBody), 0, kTdo, kTol, kEps);

@@ -9,6 +9,9 @@ int rwb_convert(RwbCharacter *rec, int unit, int format);
 int rwb_zrtobe(RwbCharacter *rec, int unit);
 int rwb_zrtobe_tol(RwbCharacter *rec, int unit, int reserved, float tdo, float tol, float eps);
 int rwb_zrtoqq(RwbCharacter *rec);
+// ZR to BE fitted and rounded on a target grid of that many units per body
+// (0 or less: 15000); tdo in record units.
+int rwb_zrtobe_ongrid(RwbCharacter *rec, int grid, int reserved, float tdo, float tol, float eps);
 int rwb_zrtobe_dyn(RwbCharacter *rec, int grid, int reserved, float tdo, float tol, float eps);
 int rwb_betozr(RwbCharacter *rec, int unit);
 int rwb_betoqq(RwbCharacter *rec, int unit);
