@@ -195,8 +195,9 @@ TEST(CffReaderFonts, FreeSerifEqualsFontTools)
     EXPECT_EQ(compareFont(cff, expected, false), std::vector<std::string>{});
 }
 
-// The members share one 'CFF ' table: fontTools reads it once and every
-// member's table, read by our reader, must give the same glyphs.
+// The members share one 'CFF ' table: fontTools reads it once, every
+// member's table must be those bytes, and our reader reading them must give
+// the same glyphs (the reader is deterministic, so once is every member).
 TEST(CffReaderFonts, EveryNotoSansCjkMemberEqualsFontTools)
 {
     const Bytes file = readFileBytes(kNotoCjk);
@@ -204,11 +205,9 @@ TEST(CffReaderFonts, EveryNotoSansCjkMemberEqualsFontTools)
     const uint32_t members = fileU32(file, 8);
     ASSERT_GT(members, 1u);
     const Bytes first = cffTableOf(file, 0);
+    for (uint32_t m = 1; m < members; ++m)
+        ASSERT_EQ(cffTableOf(file, m), first) << "member " << m;
     const std::vector<Expected> expected = fontToolsGlyphs(kNotoCjk, 0);
     ASSERT_EQ(expected.size(), 65535u);
-    for (uint32_t m = 0; m < members; ++m) {
-        const Bytes cff = m == 0 ? first : cffTableOf(file, m);
-        ASSERT_EQ(cff, first) << "member " << m;
-        EXPECT_EQ(compareFont(cff, expected, true), std::vector<std::string>{}) << "member " << m;
-    }
+    EXPECT_EQ(compareFont(first, expected, true), std::vector<std::string>{});
 }
