@@ -243,6 +243,36 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 
 // The loaded points as record points: contours start with type 12, each is
 // closed by its first point again, implied on-curve points are explicit.
+// The points of a loaded glyph as a QQ record holds them (each contour
+// closed by its first point again, implied on-curve points explicit) in the
+// caller's arrays of bound entries; out receives their count.
+SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, int16_t *types)
+{
+    const size_t room = p.x.size() + p.ends.size();
+    if (room > size_t(bound))
+        return UGL_TOO_MANY_POINTS;
+    int n = 0, first = 0;
+    for (int32_t end : p.ends) {
+        if (end < first)
+            return SFNT_INVALID;
+        for (int i = first; i <= end; ++i, ++n) {
+            types[n] = i == first ? int16_t(RWB_FIRST) : int16_t(p.on[i] ? RWB_CORNER : RWB_CURVE);
+            x[n] = float(p.x[i]);
+            y[n] = float(p.y[i]);
+        }
+        types[n] = p.on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
+        x[n] = float(p.x[first]);
+        y[n] = float(p.y[first]);
+        ++n;
+        first = end + 1;
+    }
+    const int rc = ttInsertImpliedPoints(&n, types, x, y, &bound);
+    if (rc)
+        return rc == 2 ? SfntStatus(UGL_TOO_MANY_POINTS) : SfntStatus(SFNT_NO_MEMORY);
+    *out = n;
+    return 0;
+}
+
 SfntStatus toRecord(Points &p, RwbCharacter *rec, int capacity)
 {
     const size_t room = p.x.size() + p.ends.size();
@@ -281,6 +311,21 @@ SfntStatus toRecord(Points &p, RwbCharacter *rec, int capacity)
 SfntStatus uglRwbDrawGlyfDataGlyph(UGLRepository *r, int n, RwbCharacter *outline)
 {
     return uglDrawGlyfGlyph(r, n, outline, 0x7FFFFFF);
+}
+
+SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count, float *x, float *y, int16_t *types)
+{
+    *count = 0;
+    UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0 || capacity < 0)
+        return SFNT_INVALID;
+    const auto *source = static_cast<const UGLGlyfSource *>(g->source->handle);
+    const bool target = g->source == &r->sources[0];
+    Load ld{r, source, target ? nullptr : source, size_t(capacity), 0, {}};
+    Points p;
+    if (SfntStatus rc = loadGlyph(ld, uint32_t(g->index), 0, p))
+        return rc;
+    return toPoints(p, capacity, count, x, y, types);
 }
 
 SfntStatus uglDrawGlyfGlyph(UGLRepository *r, int n, RwbCharacter *outline, int capacity)

@@ -16,3 +16,8 @@ const char *uglCffGlyphName(UGLCffSource *source, uint32_t gid);
 int uglCffGlyphCid(const UGLCffSource *source, uint32_t gid);
 int uglCffGlyphFd(const UGLCffSource *source, uint32_t gid);
 SfntStatus uglCffGlyphMetrics(UGLCffSource *source, uint32_t gid, double metrics[5]);
+// The same glyph's points straight into the caller's arrays of capacity
+// entries, as the record would hold them, without a record, its header or
+// contour table.
+SfntStatus uglGlyfGlyphPoints(UGLRepository *repository, int n, int capacity, int *count, float *x, float *y,
+                              int16_t *types);

@@ -947,6 +947,14 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
             *mark = rwb_get_mark(g->outline);
         return rc;
     }
+    // A stored TrueType glyph goes straight into the caller's arrays: a
+    // record would build a header and contour table nobody reads here.
+    if (g->source && g->source->kind == UGL_TARGET_GLYF) {
+        const SfntStatus rc = uglGlyfGlyphPoints(r, n, capacity, count, x, y, types);
+        if (rc)
+            *count = 0;
+        return rc;
+    }
     // The load's status matters here: the glyph model says why an outline
     // is missing, where uglGetOutline hands out an empty one.
     RwbCharacter *outline = rwb_new();

@@ -321,7 +321,8 @@ bool QZOVffOTF::glyphMetrics(int fontIndex, int charIndex, double *lsb, double *
                              double *xMin, double *yMin, double *xMax, double *yMax)
 {
     double m[8] = {};
-    readGlyphMetrics(fontIndex, charIndex, m);
+    // The stored glyph's header holds the box its decoding would report.
+    readGlyphMetrics(fontIndex, charIndex, m, true);
     double *out[8] = {lsb, rsb, tsb, bsb, xMin, yMin, xMax, yMax};
     for (int k = 0; k < 8; ++k)
         if (out[k])
