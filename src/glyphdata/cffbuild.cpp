@@ -214,6 +214,7 @@ struct BoxState {
     CffGlyphMetrics *m;
     float x, y;
     bool any;
+    bool pending; // x, y is a move's point that no segment has left yet
 };
 
 void boxPoint(CffGlyphMetrics *m, bool *any, float x, float y)
@@ -263,9 +264,20 @@ BoxState *boxOf(CffGlyphCallbacks *cb)
     return static_cast<BoxState *>(cb->indirect_ctx);
 }
 
+// A move's point counts once a segment leaves it: a lone move, or one
+// followed only by lines of no length, draws nothing (the outline drops such
+// a contour, as FreeType does).
+void boxStart(BoxState *b)
+{
+    if (b->pending)
+        boxPoint(b->m, &b->any, b->x, b->y);
+    b->pending = false;
+}
+
 void boxCurve(CffGlyphCallbacks *cb, float x1, float y1, float x2, float y2, float x3, float y3)
 {
     BoxState *b = boxOf(cb);
+    boxStart(b);
     boxPoint(b->m, &b->any, x3, y3);
     // Control points outside the box so far can widen it.
     cubicExtremes(b->x, x1, x2, x3, &b->m->left, &b->m->right);
@@ -283,11 +295,19 @@ CffGlyphCallbacks boxCallbacks(CffBuildContext *c, BoxState *state)
     cb.width = [](CffGlyphCallbacks *cb, float w) { boxOf(cb)->m->hAdv = w; };
     cb.move = [](CffGlyphCallbacks *cb, float x, float y) {
         BoxState *b = boxOf(cb);
+        b->x = x;
+        b->y = y;
+        b->pending = true;
+    };
+    cb.line = [](CffGlyphCallbacks *cb, float x, float y) {
+        BoxState *b = boxOf(cb);
+        if (x == b->x && y == b->y)
+            return;
+        boxStart(b);
         boxPoint(b->m, &b->any, x, y);
         b->x = x;
         b->y = y;
     };
-    cb.line = cb.move;
     cb.curve = boxCurve;
     return cb;
 }
@@ -538,7 +558,7 @@ int cffBuildLoadGlyph(CffBuildContext *c, int tag)
         return cffErrBadTag;
     }
     c->metrics = CffGlyphMetrics{};
-    BoxState state{&c->metrics, 0, 0, false};
+    BoxState state{&c->metrics, 0, 0, false, false};
     c->glyphCallbacks = boxCallbacks(c, &state);
     const int status = cffReaderGetGlyphByTag(c->reader, uint16_t(tag), &c->glyphCallbacks);
     // The state lives on this stack: nothing may reach it later.

@@ -234,28 +234,18 @@ bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool
     double &x0 = m[4], &y0 = m[5], &x1 = m[6], &y1 = m[7];
     QZOVffUGLGlyfList *glyfList = kept(g->glyf, font, "glyf", "glyf/List");
     if (!glyfList && boxFromOutline) {
-        // A CFF glyph has no header: its box is its outline's, read into a
-        // buffer apart from the one outline() hands out.
+        // A CFF glyph has no header: the repository gives its outline's box
+        // (the charstring's extremes, or an edited outline's box).
         QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
         const int64_t glyph = gidNumber(charIndex, fontIndex);
-        static thread_local std::unique_ptr<QZOVffPointBuffer> points;
-        if (!points)
-            points = std::make_unique<QZOVffPointBuffer>();
-        int count = 0, mark = 0;
-        if (node && glyph >= 0
-            && QZOVffUGLNode::outlinePoints(node, int(glyph), 1, QZOVffPointBuffer::kCapacity, &count, points->x,
-                                            points->y, points->types, &mark)) {
-            bool any = false;
-            for (int i = 0; i < count; ++i) {
-                if (points->types[i] < 0)
-                    continue;
-                const double px = points->x[i], py = points->y[i];
-                x0 = any ? std::min(x0, px) : px;
-                x1 = any ? std::max(x1, px) : px;
-                y0 = any ? std::min(y0, py) : py;
-                y1 = any ? std::max(y1, py) : py;
-                any = true;
-            }
+        if (node && glyph >= 0) {
+            int box[4] = {0, 0, 0, 0};
+            uglGetGlyphInfo(node->repository(), int(glyph), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            &box[0], &box[1], &box[2], &box[3]);
+            x0 = box[0];
+            y0 = box[1];
+            x1 = box[2];
+            y1 = box[3];
         }
     }
     if (QZOVffUGLGlyfList *list = glyfList) {

@@ -17,6 +17,7 @@
 #include FT_ADVANCES_H
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -260,10 +261,14 @@ void compareWithFreeType(QZOVffOTF &file, const QString &path, int member, int f
                 check(false, os.str());
             }
             // Composite boxes are the headers' own; simple ones are within the
-            // unit the fonts round them to. A CFF glyph's box is its outline's.
+            // unit the fonts round them to. A CFF glyph's box is its curves'
+            // extremes, out to whole units.
             if (ft.face->glyph->outline.n_points > 0 && (cff || glyf.contours(g) > 0)) {
                 FT_BBox b{};
-                FT_Outline_Get_CBox(&ft.face->glyph->outline, &b);
+                if (cff)
+                    FT_Outline_Get_BBox(&ft.face->glyph->outline, &b);
+                else
+                    FT_Outline_Get_CBox(&ft.face->glyph->outline, &b);
                 check(std::abs(m[4] - (b.xMin + dx)) <= 1 && std::abs(m[5] - b.yMin) <= 1
                           && std::abs(m[6] - (b.xMax + dx)) <= 1 && std::abs(m[7] - b.yMax) <= 1,
                       "box");
