@@ -1,5 +1,6 @@
 #include "chunkfile.h"
 #include "dafile.h"
+#include "hintchar.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwsfontfile.h"
@@ -440,6 +441,38 @@ TEST(RwsFontFile, CopyHeaderKeepsTheDestinationType)
                nullptr, nullptr);
     EXPECT_STREQ(name, "Src");
     EXPECT_STREQ(type, "be");
+}
+
+TEST(RwsFontFile, CopyHeaderOfChunkedFilesCarriesThePairLists)
+{
+    TempDir dir;
+    Handle a, b;
+    ASSERT_EQ(rws_open(a.f, dir.file("a.qj").c_str(), nullptr, 1), 0);
+    ASSERT_EQ(rws_open(b.f, dir.file("b.xq").c_str(), nullptr, 1), 0);
+    QjLists *src = rws_get_chunked_file(a.f)->lists;
+    QjLists *dst = rws_get_chunked_file(b.f)->lists;
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(qjlists_grow(&src->list[k], 40), 0);
+        src->list[k].count = 40;
+        for (int i = 0; i < 40; ++i) {
+            src->list[k].first[i] = int16_t(i + k);
+            src->list[k].second[i] = int16_t(100 - i);
+        }
+        dst->list[k].count = 0;
+    }
+    int unit = 1000;
+    rws_header(a.f, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &unit,
+               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, nullptr);
+    EXPECT_EQ(rws_copy_header(b.f, a.f), 0);
+    EXPECT_EQ(rws_get_unit(b.f), 1000);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(dst->list[k].count, 40);
+        EXPECT_EQ(dst->list[k].first[39], 39 + k);
+        EXPECT_EQ(dst->list[k].second[39], 61);
+    }
 }
 
 // Damaged files: every cut and every overwritten stretch gives a status or a

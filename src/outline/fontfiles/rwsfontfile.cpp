@@ -174,6 +174,27 @@ void defaultHeader(int16_t *h)
     h[66] = 12;
 }
 
+// The point-index pair lists that a chunked file shares among its
+// characters, entry by entry; the destination grows when it is shorter.
+int copyPairLists(QjLists *dst, const QjLists *src)
+{
+    for (int k = 0; k < 2; ++k) {
+        const QjPairList &s = src->list[k];
+        QjPairList &d = dst->list[k];
+        const int n = s.count <= (s.capacity > 0 ? s.capacity : 0) ? s.count : 0;
+        if (n > 0 && (!s.first || !s.second))
+            return RWB_BAD_DATA;
+        if (d.capacity < n && qjlists_grow(&d, n))
+            return RWB_NO_MEMORY;
+        for (int i = 0; i < n; ++i) {
+            d.first[i] = s.first[i];
+            d.second[i] = s.second[i];
+        }
+        d.count = uint16_t(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 void rws_init(RwsFontFile *f, int slot)
@@ -365,7 +386,8 @@ int rws_read_character(RwsFontFile *f, RwbCharacter *rec, int number, int next)
     rwb_set_format(rec, format);
     rec->number = rec->status ? -1 : read;
     const int points = int(h[RWB_H_POINT_COUNT]);
-    if (rec->status || points < 0 || points > rec->pointCapacity) {
+    const int room = format == RWB_FORMAT_BITMAP ? rec->bitmapRunCapacity : rec->pointCapacity;
+    if (rec->status || points < 0 || points > room) {
         if (rec->status == 0)
             rec->status = RWB_BAD_DATA; // a count the arrays cannot hold
         rec->pointCount = 0;
@@ -624,9 +646,12 @@ int rws_copy_header(RwsFontFile *dst, RwsFontFile *src)
     double angle;
     rws_header(src, 0, &number, name, text, type, created, date, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6],
                &w[7], &angle, &w[8], &w[9], &w[10], &w[11], &w[12], &w[13], &w[14], &w[15], &w[16]);
-    return dst->status = rws_header(dst, 1, &number, name, text, type, created, date, &w[0], &w[1], &w[2], &w[3],
-                                    &w[4], &w[5], &w[6], &w[7], &angle, &w[8], &w[9], &w[10], &w[11], &w[12],
-                                    &w[13], &w[14], &w[15], &w[16]);
+    int status = rws_header(dst, 1, &number, name, text, type, created, date, &w[0], &w[1], &w[2], &w[3], &w[4],
+                            &w[5], &w[6], &w[7], &angle, &w[8], &w[9], &w[10], &w[11], &w[12], &w[13], &w[14],
+                            &w[15], &w[16]);
+    if (status == 0 && isChunkedOpen(dst) && isChunkedOpen(src) && dst->chunked->lists && src->chunked->lists)
+        status = copyPairLists(dst->chunked->lists, src->chunked->lists);
+    return dst->status = status;
 }
 
 int rws_get_character_count(RwsFontFile *f)
