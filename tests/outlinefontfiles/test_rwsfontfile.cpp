@@ -498,7 +498,7 @@ TEST(RwsFontFile, DamagedFilesGiveStatuses)
                 d[at + k] = char(0xFF);
             damaged.push_back(d);
         }
-        int index = 0;
+        int index = 0, opened = 0;
         for (const std::vector<char> &d : damaged) {
             const std::string bad = dir.file((std::to_string(index++) + "bad." + std::string(file + 2)).c_str());
             {
@@ -510,6 +510,7 @@ TEST(RwsFontFile, DamagedFilesGiveStatuses)
                 EXPECT_EQ(rws_is_open(h.f), 0);
                 continue;
             }
+            ++opened;
             RwbCharacter *rec = rwb_new();
             int n = -1, reads = 0;
             while (rws_read_character(h.f, rec, n, 1) == 0 && reads++ < 10)
@@ -524,6 +525,7 @@ TEST(RwsFontFile, DamagedFilesGiveStatuses)
                        nullptr, nullptr, nullptr, nullptr, nullptr);
             rwb_delete(&rec);
         }
+        EXPECT_GT(opened, 0) << file; // the damage must reach the readers too
     }
 }
 

@@ -388,8 +388,12 @@ int rws_read_character(RwsFontFile *f, RwbCharacter *rec, int number, int next)
     const int points = int(h[RWB_H_POINT_COUNT]);
     const int room = format == RWB_FORMAT_BITMAP ? rec->bitmapRunCapacity : rec->pointCapacity;
     if (rec->status || points < 0 || points > room) {
-        if (rec->status == 0)
-            rec->status = RWB_BAD_DATA; // a count the arrays cannot hold
+        if (rec->status == 0) {
+            std::printf("[ERROR] rws_read_character() : character %ld of \"%s\" claims %d points, more than the "
+                        "record holds.\n",
+                        long(read), f->name, points);
+            rec->status = RWB_BAD_DATA;
+        }
         rec->pointCount = 0;
         rec->width = 0;
         rec->lsb = 0;
