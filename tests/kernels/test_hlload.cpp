@@ -99,7 +99,8 @@ TEST(HlSpine, SavingAndConversionKeepTheSameContours)
         EXPECT_EQ(convertedContours(c.z), c.contours);
         hl_evaluate(&st);
         EXPECT_EQ(st, 0);
-        EXPECT_EQ(hl_work().NGROUPS, c.contours > 0 ? 1 : 0);
+        // Contours apart from each other merge nothing, or form one group.
+        EXPECT_EQ(hl_work().NGROUPS, c.contours > 1 ? 1 : 0);
     }
     // The second saved contour of the mixed case is the second square.
     setWorking(concat({square(0, 0, 100), three, square(300, 0, 100)}));
@@ -180,7 +181,6 @@ TEST(HlSpine, DriverLeavesTheOutlineOnFailure)
         int mode, step;
         float count;
     } cases[] = {
-        {"whole outline", 1, 0, float(z.count())},
         {"too many points", 1, 0, float(kHlPoints + 1)},
         {"negative count", 1, 0, -5},
         {"fold step 3 before loading", 2, 3, float(z.count())},

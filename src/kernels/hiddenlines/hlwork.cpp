@@ -2,8 +2,10 @@
 // steps around it, the combination's spine and both driver modes.
 #include "hiddenlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,21 +91,6 @@ int hl_save_outline(int *status)
         }
     if (!record(start, w.WN))
         *status = 1;
-    return 0;
-}
-
-int hl_plan_groups(int *status)
-{
-    HlWork &w = g_work;
-    *status = 0;
-    w.NGROUPS = 0;
-    if (w.SNC <= 0)
-        return 0;
-    for (int k = 1; k <= w.SNC; ++k)
-        w.GORDER[k] = k;
-    w.GEND[0] = 0;
-    w.GEND[1] = w.SNC;
-    w.NGROUPS = 1;
     return 0;
 }
 
@@ -230,9 +217,89 @@ int combineSteps(int placement, float gap, float *advance, float *shift)
     hl_cut_pairs(&st);
     if (st != 0)
         return 1;
-    // The classification, tracing and writing of result contours come
-    // next; without them no combination can give a result.
-    return 1;
+    hl_link_step(&st);
+    return st != 0 ? 1 : 0;
+}
+
+// The written result, held aside until the whole combination succeeded.
+std::vector<int16_t> g_outTypes;
+std::vector<float> g_outX, g_outY;
+
+// Steps 7 to 12: order, frame and writing; the caller's arrays and frame
+// change only when every step succeeded.
+int finishCombination(int post, int capacity, float d, int *count, float *frame, int16_t *types,
+                      float *x, float *y)
+{
+    HlWork &w = g_work;
+    if (capacity < 0)
+        return 1;
+    if (w.NOUT > 0) {
+        if (post > 0) {
+            hl_result_boxes();
+            int st = 0;
+            hl_output_order(&st);
+            if (st != 0)
+                return 1;
+        } else {
+            for (int k = 1; k <= w.NOUT; ++k) {
+                w.ROUT[k] = k;
+                w.RNEST[k] = 0;
+            }
+        }
+    }
+    float fr[6];
+    for (int i = 0; i < 6; ++i)
+        fr[i] = frame[i];
+    const int r = w.BOOLMODE == 2 ? 2 : 1;
+    fr[4] = w.OPFR5[r];
+    fr[5] = w.OPFR6[r];
+    if (w.BOOLMODE == 2) {
+        fr[2] = w.OPLEFT[2];
+        fr[3] = w.OPRIGHT[2];
+    } else if (w.BOOLMODE == 3) {
+        fr[2] = std::min(w.OPLEFT[2] + d, w.OPLEFT[1]);
+        fr[3] = std::max(w.OPRIGHT[2] + d, w.OPRIGHT[1]);
+    } else {
+        fr[2] = w.OPLEFT[1];
+        fr[3] = w.OPRIGHT[1];
+    }
+    if (w.NOUT <= 0) {
+        fr[0] = fr[1] = 0;
+        *count = 0;
+        for (int i = 0; i < 6; ++i)
+            frame[i] = fr[i];
+        return 0;
+    }
+    // Room for the result beside the caller's arrays; a result never needs
+    // more than a few points per segment and cut.
+    const int room = std::min(capacity, 4 * (kHlSegments + kHlCuts));
+    if (int(g_outTypes.size()) < room + 1) {
+        g_outTypes.resize(size_t(room) + 1);
+        g_outX.resize(size_t(room) + 1);
+        g_outY.resize(size_t(room) + 1);
+    }
+    int n = 0, st = 0;
+    hl_write_result(&room, &n, g_outTypes.data(), g_outX.data(), g_outY.data(), &st);
+    if (st != 0 || n > capacity)
+        return 1;
+    if (post >= 1)
+        hl_drop_flat(&n, g_outTypes.data(), g_outX.data(), g_outY.data());
+    if (post >= 2) {
+        float lo = 1e20f, hi = -1e20f;
+        for (int k = 1; k <= w.NOUT; ++k) {
+            lo = std::min(lo, w.RBXMIN[k]);
+            hi = std::max(hi, w.RBXMAX[k]);
+        }
+        fr[0] = lo;
+        fr[1] = hi;
+    }
+    std::memcpy(types, g_outTypes.data(), sizeof(int16_t) * size_t(n));
+    std::memcpy(x, g_outX.data(), sizeof(float) * size_t(n));
+    std::memcpy(y, g_outY.data(), sizeof(float) * size_t(n));
+    *count = n;
+    for (int i = 0; i < 6; ++i)
+        frame[i] = fr[i];
+    return 0;
 }
 
 } // namespace
@@ -241,18 +308,23 @@ int hl_combine(const int *placement, const int *post, const float *gap, const in
                int *count, float *frame, int16_t *types, float *x, float *y, float *advance,
                int *status)
 {
-    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
     float shift = 0;
+    const float advance0 = *advance;
     *status = combineSteps(*placement, *gap, advance, &shift);
+    if (*status == 0)
+        *status = finishCombination(*post, *capacity, shift, count, frame, types, x, y);
+    if (*status != 0)
+        *advance = advance0;
     return 0;
 }
 
 int hl_merge(const int *post, const int *capacity, int *count, float *frame, int16_t *types,
              float *x, float *y, int *status)
 {
-    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
     float shift = 0;
     *status = combineSteps(0, 0, nullptr, &shift);
+    if (*status == 0)
+        *status = finishCombination(*post, *capacity, 0, count, frame, types, x, y);
     return 0;
 }
 
