@@ -43,6 +43,50 @@ bool touches(int i, int j)
     return r == 1;
 }
 
+// perm(1 .. e): every contour after the one that encloses it, else in
+// outline order; the outline's order when the nesting cannot be found.
+void makeOrder(int e, int *perm)
+{
+    HlWork &w = hl_work();
+    int st = 0;
+    hl_nesting(&st);
+    int n = 0;
+    static bool seen[kHlContours + 1];
+    for (int c = 1; c <= e; ++c)
+        seen[c] = false;
+    // A contour that the one around it crosses keeps its place: it is no
+    // counter, and the nests see the two meet.
+    static int parent[kHlContours + 1];
+    for (int c = 1; c <= e; ++c) {
+        parent[c] = st == 0 ? w.CPARENT[c] : 0;
+        if (parent[c] > 0 && touches(c, parent[c]))
+            parent[c] = 0;
+    }
+    if (st == 0) {
+        static int stack[kHlContours + 1];
+        for (int top = 1; top <= e; ++top) {
+            if (parent[top] != 0)
+                continue;
+            int sp = 0;
+            stack[sp++] = top;
+            while (sp > 0) {
+                const int c = stack[--sp];
+                if (seen[c])
+                    continue;
+                seen[c] = true;
+                perm[++n] = c;
+                // Children pushed last to first, so they come out in order.
+                for (int d = e; d >= 1; --d)
+                    if (parent[d] == c && !seen[d] && sp < kHlContours)
+                        stack[sp++] = d;
+            }
+        }
+    }
+    for (int c = 1; c <= e; ++c)
+        if (!seen[c])
+            perm[++n] = c;
+}
+
 } // namespace
 
 int hl_plan_groups(int *status)
@@ -69,6 +113,13 @@ int hl_plan_groups(int *status)
     w.NC[1] = w.NC[2] = e;
     w.OPEMPTY = 2;
     hl_boxes();
+    // Nests are runs of contours with the outer one first. An outline may
+    // list a counter before its outer contour; in a group of its own the
+    // counter would count as filled and a union would drop it. So the
+    // contours are taken outer before inner, each followed by the ones it
+    // encloses (the outline's order where it already is so).
+    static int perm[kHlContours + 1];
+    makeOrder(e, perm);
     int nn = 1, o = 1;
     w.NFIRST[1] = w.NLAST[1] = 1;
     w.NFOLLOW[1] = 0;
@@ -79,22 +130,25 @@ int hl_plan_groups(int *status)
         o = i;
     };
     for (int i = 2; i <= e; ++i) {
-        const Box bi = boxOf(i), bo = boxOf(o);
-        if (!within(bi, bo) || touches(i, o)) {
+        const Box bi = boxOf(perm[i]), bo = boxOf(perm[o]);
+        if (!within(bi, bo) || touches(perm[i], perm[o])) {
             open(i, 0);
-        } else if (!inside(i, o)) {
-            open(i, within(bo, bi) && inside(o, i) ? 0 : 1);
+        } else if (!inside(perm[i], perm[o])) {
+            open(i, within(bo, bi) && inside(perm[o], perm[i]) ? 0 : 1);
         } else {
             int decided = -1;
             for (int j = o + 1; j <= i - 1 && decided < 0; ++j) {
-                const Box bj = boxOf(j);
+                const Box bj = boxOf(perm[j]);
                 if (!overlap(bj, bi))
                     continue;
-                if (touches(i, j))
+                // A contour inside a counter of the nest stays in the nest:
+                // as a nest of its own it would meet the counter's outer
+                // contour without the counter, and every further one would
+                // open a nest beside it, the counter held back alone and
+                // taken for filled. So only touching and enclosing decide.
+                if (touches(perm[i], perm[j]))
                     decided = 0;
-                else if (within(bi, bj) && inside(i, j))
-                    decided = 1;
-                else if (within(bj, bi) && inside(j, i))
+                else if (within(bj, bi) && inside(perm[j], perm[i]))
                     decided = 0;
             }
             if (decided >= 0)
@@ -110,12 +164,12 @@ int hl_plan_groups(int *status)
         for (int k = 1; k < nn; ++k) {
             if (w.NFIRST[k] < 0)
                 continue;
-            Box wide = boxOf(w.NFIRST[k]);
+            Box wide = boxOf(perm[w.NFIRST[k]]);
             wide = {wide.xmin - 1, wide.xmax + 1, wide.ymin - 1, wide.ymax + 1};
             for (int l = k + 1; l <= nn; ++l) {
                 if (w.NFIRST[l] < 0)
                     continue;
-                if (!overlap(boxOf(w.NFIRST[l]), wide))
+                if (!overlap(boxOf(perm[w.NFIRST[l]]), wide))
                     continue;
                 if (w.NFIRST[l] == w.NLAST[k] + 1 && w.NFOLLOW[l] == 1)
                     continue;
@@ -126,7 +180,7 @@ int hl_plan_groups(int *status)
         for (int k = 1; k <= nn; ++k) {
             if (w.NFIRST[k] > 0) {
                 for (int c = w.NFIRST[k]; c <= w.NLAST[k]; ++c)
-                    w.GORDER[++len] = c;
+                    w.GORDER[++len] = perm[c];
             } else {
                 ++held;
                 w.NFIRST[held] = -w.NFIRST[k];

@@ -379,6 +379,10 @@ void giveCallerOutline(int16_t *types, float *x, float *y)
     std::memcpy(y, w.WY + 1, sizeof(float) * size_t(w.WN));
 }
 
+// Which fold steps loaded their operand since the last combination: step 3
+// combines only operands that steps 1 and 2 loaded, never stale tables.
+int g_foldLoads = 0;
+
 // The scratch arrays the driver is given hold a whole outline.
 float g_chordx[kHlPoints + 1], g_chordy[kHlPoints + 1], g_chordl[kHlPoints + 1];
 
@@ -396,6 +400,7 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
     (void)s1, (void)s2, (void)s3;
     float *c1 = g_chordx + 1, *c2 = g_chordy + 1, *c3 = g_chordl + 1;
     if (*mode == 1) {
+        g_foldLoads = 0;
         if (takeCallerOutline(types, x, y, header) != 0) {
             *status = 1;
             return 0;
@@ -451,12 +456,21 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
     }
     if (*mode == 2) {
         if (*step == 1 || *step == 2) {
-            if (takeCallerOutline(types, x, y, header) != 0 || loadWorking(*step, c1, c2, c3) != 0)
+            if (*step == 1)
+                g_foldLoads = 0;
+            if (takeCallerOutline(types, x, y, header) != 0 || loadWorking(*step, c1, c2, c3) != 0) {
+                g_foldLoads = 0;
                 *status = 1;
+                return 0;
+            }
+            if (*step == 1 || g_foldLoads == 1)
+                g_foldLoads |= *step;
             return 0;
         }
         if (*step == 3) {
-            if (combineWorking() != 0) {
+            const bool loaded = g_foldLoads == 3;
+            g_foldLoads = 0;
+            if (!loaded || combineWorking() != 0) {
                 *status = 1;
                 return 0;
             }
