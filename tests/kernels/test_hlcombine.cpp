@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,5 +47,164 @@ TEST(HlCombine, TwoSquaresInEveryMode)
         SCOPED_TRACE(dump(r.z));
         EXPECT_EQ(int(zrContours(r.z).size()), c.contours);
         EXPECT_NEAR(std::fabs(totalArea2(r.z)), c.area2, 1);
+    }
+}
+
+namespace {
+
+int countType(const ZrOutline &z, int t)
+{
+    int n = 0;
+    for (int16_t v : z.types)
+        n += v == t;
+    return n;
+}
+
+bool integral(const ZrOutline &z)
+{
+    for (int i = 0; i < z.count(); ++i)
+        if (z.x[size_t(i)] != std::round(z.x[size_t(i)]) || z.y[size_t(i)] != std::round(z.y[size_t(i)]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The link step's figures: its keep rule, crossings that trace one
+// contour, touch links, and contours kept or dropped whole.
+TEST(HlCombine, LinkStepFigures)
+{
+    HlWork &w = hl_work();
+    // Apart: no cut records; the union keeps both whole, the intersection
+    // nothing, with a frame of 0.
+    HlResult apart = hlCombine(hlSquare(0, 0, 100), hlSquare(300, 0, 100), 3);
+    ASSERT_EQ(apart.status, 0);
+    EXPECT_EQ(w.NCUT, 0);
+    EXPECT_EQ(w.NRC, 0);
+    EXPECT_EQ(w.NOUT, 2);
+    EXPECT_EQ(apart.z.count(), 10);
+    apart = hlCombine(hlSquare(0, 0, 100), hlSquare(300, 0, 100), 0, 2);
+    ASSERT_EQ(apart.status, 0);
+    EXPECT_EQ(apart.z.count(), 0);
+    EXPECT_EQ(apart.frame[0], 0);
+    EXPECT_EQ(apart.frame[1], 0);
+
+    struct Mode {
+        int mode, keep1, keep2;
+    } modes[] = {{-1, -1, -1}, {0, -1, -1}, {1, 1, -1}, {2, -1, 1}, {3, 1, 1}, {7, 1, 1}};
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(m.mode);
+        ASSERT_EQ(hlCombine(hlSquare(0, 0, 100), hlSquare(50, 50, 100), m.mode).status, 0);
+        EXPECT_EQ(w.KEEPSIDE[1], m.keep1);
+        EXPECT_EQ(w.KEEPSIDE[2], m.keep2);
+    }
+
+    // Two squares crossing twice: two crossing links, one traced contour
+    // of two records, starting at a crossing and closing on it.
+    const HlResult u = hlCombine(hlSquare(0, 0, 100), hlSquare(50, 50, 100), 3);
+    ASSERT_EQ(u.status, 0);
+    EXPECT_EQ(w.NRC, 1);
+    EXPECT_EQ(w.REND[1], 2);
+    EXPECT_EQ(w.CLINKS[1], 2);
+    EXPECT_EQ(w.CLINKS[2], 2);
+    EXPECT_EQ(w.ROUT[1], 1);
+    EXPECT_EQ(w.RNEST[1], 0);
+    for (int j = 1; j <= w.NCUT; ++j)
+        if (std::abs(w.CCODE[1][j]) >= 20)
+            EXPECT_EQ(std::abs(w.CCODE[1][j]), 30);
+    // The start at a crossing, six corners, the other crossing and the
+    // closing corner at the start.
+    ASSERT_EQ(u.z.count(), 9);
+    EXPECT_EQ(u.z.types[0], 12);
+    EXPECT_EQ(u.z.x[0], u.z.x[8]);
+    EXPECT_EQ(u.z.y[0], u.z.y[8]);
+    EXPECT_EQ(countType(u.z, 13), 8);
+
+    // Squares touching along part of an edge from outside: one zone whose
+    // ends link both contours (22 and 23, or 21 and 24), kept on both sides.
+    for (const ZrOutline &b : {hlSquare(100, 30, 100), hlSquare(100, 30, 50), hlSquare(100, -20, 100)}) {
+        const HlResult t = hlCombine(hlSquare(0, 0, 100), b, 3);
+        ASSERT_EQ(t.status, 0);
+        EXPECT_EQ(w.CLINKS[1], 2);
+        EXPECT_EQ(w.CLINKS[2], 2);
+        std::vector<int> links;
+        for (int j = 1; j <= w.NCUT; ++j)
+            if (std::abs(w.CCODE[1][j]) >= 20)
+                links.push_back(std::abs(w.CCODE[1][j]) % 10);
+        std::sort(links.begin(), links.end());
+        EXPECT_TRUE(links == std::vector<int>({2, 3}) || links == std::vector<int>({1, 4}));
+        EXPECT_EQ(zrContours(t.z).size(), 1u);
+        const double both = 2 * (10000.0 + std::fabs(polygonArea2(b, {0, b.count() - 1})) / 2);
+        EXPECT_NEAR(totalArea2(t.z), both, 1);
+    }
+
+    // A square inside a filled square: dropped by the union, kept with the
+    // enclosing square as its reference by the intersection.
+    HlResult in = hlCombine(hlSquare(40, 40, 20), hlSquare(0, 0, 100), 3);
+    ASSERT_EQ(in.status, 0);
+    EXPECT_EQ(w.NOUT, 1);
+    EXPECT_EQ(w.REND[1], 2);
+    EXPECT_NEAR(totalArea2(in.z), 20000, 1);
+    in = hlCombine(hlSquare(40, 40, 20), hlSquare(0, 0, 100), 0);
+    ASSERT_EQ(in.status, 0);
+    EXPECT_EQ(w.NOUT, 1);
+    EXPECT_EQ(w.REND[1], 1);
+    EXPECT_EQ(w.CREF[1], 2);
+    EXPECT_NEAR(totalArea2(in.z), 800, 1);
+    // Inside a hole of the other operand: the union keeps it.
+    const ZrOutline ring = hlConcat({hlSquare(0, 0, 100), hlSquare(20, 20, 60, false)});
+    in = hlCombine(hlSquare(40, 40, 20), ring, 3);
+    ASSERT_EQ(in.status, 0);
+    EXPECT_EQ(w.CREF[1], 3);
+    EXPECT_EQ(w.NOUT, 3);
+    EXPECT_NEAR(totalArea2(in.z), 2 * (10000 - 3600 + 400), 1);
+    // The writing order: outer contour first, then its hole, the island
+    // inside the hole before them.
+    EXPECT_EQ(w.ROUT[1], 1);
+    EXPECT_EQ(w.ROUT[2], 2);
+    EXPECT_EQ(w.ROUT[3], 3);
+}
+
+// Curve points of an arc piece between two cut points: none for a chord
+// of 40, the arc's middle for 120, two points 50 from the ends for 300;
+// every written coordinate a whole number.
+TEST(HlCombine, CurvePointsOfArcPieces)
+{
+    struct Case {
+        double chord;
+        int curvePoints;
+    } cases[] = {{40, 0}, {120, 1}, {300, 2}};
+    const double pi = 3.14159265358979323846;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chord);
+        // The chord spans a third of one arc of the circle's biarcs, the
+        // arc's middle at the top.
+        const double R = c.chord / (2 * std::sin(2 * pi / 180));
+        const double a0 = (90 - 5.625) * pi / 180;
+        const ZrOutline circle = ZrOutline().circle(0, 0, R, 16, true, a0);
+        const double sag = R - std::sqrt(R * R - c.chord * c.chord / 4);
+        const double y = R - sag;
+        const ZrOutline cap = ZrOutline().polygon({{-R, y}, {R, y}, {R, R + 100}, {-R, R + 100}});
+        const HlResult r = hlCombine(circle, cap, 0);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(countType(r.z, 14), c.curvePoints);
+        EXPECT_EQ(countType(r.z, 12), 1);
+        EXPECT_TRUE(integral(r.z));
+        for (int i = 0; i < r.z.count(); ++i) {
+            const double d = std::hypot(r.z.x[size_t(i)], r.z.y[size_t(i)]);
+            if (r.z.types[size_t(i)] == 14)
+                EXPECT_NEAR(d, R, 1.5);
+        }
+        // Two curve points lie 50 (chord) from their ends of the arc.
+        for (int i = 0; i < r.z.count() && c.curvePoints == 2; ++i) {
+            if (r.z.types[size_t(i)] != 14)
+                continue;
+            double nearest = 1e9;
+            for (int j = 0; j < r.z.count(); ++j)
+                if (r.z.types[size_t(j)] != 14)
+                    nearest = std::min(nearest, (double)std::hypot(r.z.x[size_t(i)] - r.z.x[size_t(j)],
+                                                           r.z.y[size_t(i)] - r.z.y[size_t(j)]));
+            EXPECT_NEAR(nearest, 50, 1.5);
+        }
     }
 }
