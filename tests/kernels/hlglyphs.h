@@ -137,6 +137,30 @@ template <class Visit> bool forEachGlyphZr(const char *path, int stride, Visit v
     });
 }
 
+// The glyph of character code as ZR points; empty when it has none.
+inline ZrOutline zrOfChar(const char *path, unsigned long code)
+{
+    ZrOutline z;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return z;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        const FT_UInt gid = FT_Get_Char_Index(face, code);
+        if (gid && FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            const FT_Outline_Funcs funcs = {ZrBuilder::move, ZrBuilder::line, ZrBuilder::conic,
+                                            ZrBuilder::cubic, 0, 0};
+            ZrBuilder b;
+            b.scale = 15000.0 / face->units_per_EM;
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &b);
+            z = b.zr();
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return z;
+}
+
 // Hidden Lines over a whole outline (driver mode 1) in mode boolmode.
 inline int hlHiddenLines(ZrOutline &z, int boolmode = 3)
 {

@@ -208,3 +208,149 @@ TEST(HlCombine, CurvePointsOfArcPieces)
         }
     }
 }
+
+namespace {
+
+// A combination into arrays filled with a sentinel; true when a failed
+// combination left them, the count and the frame as they were.
+struct Guarded {
+    int status = -1, count = -7;
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    float frame[6] = {1, 2, 3, 4, 5, 6};
+    bool untouched() const
+    {
+        const bool arrays = std::all_of(t.begin(), t.end(), [](int16_t v) { return v == 99; })
+                            && std::all_of(x.begin(), x.end(), [](float v) { return v == -3; });
+        return arrays && count == -7 && frame[0] == 1 && frame[5] == 6;
+    }
+};
+
+Guarded guardedCombine(const ZrOutline &a, const ZrOutline &b, int mode, int capacity)
+{
+    hlLoad(a, b);
+    HlWork &w = hl_work();
+    w.BOOLMODE = mode;
+    w.PERIOD = 1;
+    Guarded g;
+    g.t.assign(size_t(kHlPoints), 99);
+    g.x.assign(size_t(kHlPoints), -3);
+    g.y.assign(size_t(kHlPoints), -3);
+    const int placement = 0, post = 1;
+    const float gap = 0;
+    float advance = 0;
+    hl_combine(&placement, &post, &gap, &capacity, &g.count, g.frame, g.t.data(), g.x.data(),
+               g.y.data(), &advance, &g.status);
+    return g;
+}
+
+// A comb of n teeth whose tips cross the line y = 0.
+ZrOutline comb(int n)
+{
+    ZrOutline z;
+    z.add(12, 0, -100);
+    for (int k = 0; k < n; ++k) {
+        z.add(13, k * 20.0 + 5, 50);
+        z.add(13, k * 20.0 + 10, -100);
+    }
+    z.add(13, n * 20.0, -200);
+    z.add(13, 0, -200);
+    return z.add(13, 0, -100);
+}
+
+} // namespace
+
+// Outlines a combination must take without a crash or a hang: a status,
+// and for status 0 a sound result.
+TEST(HlCombine, BadInputEndsWithAStatus)
+{
+    const ZrOutline sq = hlSquare(0, 0, 100), circle = ZrOutline().circle(50, 50, 60, 8);
+    const ZrOutline spike =
+        ZrOutline().polygon({{50, 50}, {150, 50}, {150, 80}, {300, 80}, {150, 80}, {150, 150}, {50, 150}});
+    struct Case {
+        const char *name;
+        ZrOutline a, b;
+        double unionArea2; // 0: only a status is asked for
+    } cases[] = {
+        {"identical squares", sq, sq, 20000},
+        {"identical circles", circle, circle, 0},
+        {"a square and its reverse", sq, hlSquare(0, 0, 100, false), 0},
+        {"shared edge", sq, hlSquare(100, 0, 100), 40000},
+        {"shared corner", sq, hlSquare(100, 100, 100), 40000},
+        {"edge along a part", sq, hlSquare(100, 20, 50), 25000},
+        {"inner shared edge", sq, hlSquare(0, 0, 50), 20000},
+        {"a spike", spike, sq, 0},
+        {"spike against a spike", spike, spike, 0},
+        {"degenerate sliver", ZrOutline().polygon({{0, 0}, {100, 0.01}, {200, 0}}), sq, 0},
+        {"empty first", ZrOutline(), sq, 20000},
+        {"both empty", ZrOutline(), ZrOutline(), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(mode);
+            const HlResult r = hlCombine(c.a, c.b, mode);
+            EXPECT_TRUE(r.status == 0 || r.status == 1);
+            if (r.status == 0 && mode == 3 && c.unionArea2 > 0)
+                EXPECT_NEAR(std::fabs(totalArea2(r.z)), c.unionArea2, 1);
+        }
+    }
+    // Coinciding squares: each is the other's; the union keeps one.
+    ASSERT_EQ(hlCombine(sq, sq, 3).status, 0);
+    EXPECT_EQ(hl_work().NOUT, 1);
+    EXPECT_EQ(hl_work().CLINKS[1], -1);
+    EXPECT_EQ(hl_work().CREF[1], 2);
+}
+
+// Every full table and a result that does not fit end with status 1 and
+// leave the caller's arrays, count and frame as they were.
+TEST(HlCombine, FullTablesLeaveTheCallerAlone)
+{
+    const ZrOutline band = ZrOutline().polygon({{-50, -10}, {30000, -10}, {30000, 10}, {-50, 10}});
+    // Each tooth crosses the band twice: 3 records per crossing.
+    Guarded g = guardedCombine(comb(100), band, 3, kHlPoints);
+    EXPECT_EQ(g.status, 0);
+    EXPECT_FALSE(g.untouched());
+    g = guardedCombine(comb(400), band, 3, kHlPoints);
+    EXPECT_EQ(g.status, 1);
+    EXPECT_EQ(hl_work().NCUT, kHlCuts);
+    EXPECT_TRUE(g.untouched());
+
+    // A capacity one point short of the result.
+    const HlResult fits = hlCombine(hlSquare(0, 0, 100), hlSquare(50, 50, 100), 3);
+    ASSERT_EQ(fits.status, 0);
+    g = guardedCombine(hlSquare(0, 0, 100), hlSquare(50, 50, 100), 3, fits.z.count() - 1);
+    EXPECT_EQ(g.status, 1);
+    EXPECT_TRUE(g.untouched());
+    g = guardedCombine(hlSquare(0, 0, 100), hlSquare(50, 50, 100), 3, fits.z.count());
+    EXPECT_EQ(g.status, 0);
+    EXPECT_EQ(g.count, fits.z.count());
+}
+
+// Output contours whose nesting the writing order cannot follow are still
+// written, each once, after the ones it placed.
+TEST(HlCombine, UnplacedOutputContoursAreWritten)
+{
+    hlSetSquares({{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{300, 0}, {400, 0}, {400, 100}, {300, 100}},
+                  {{600, 0}, {700, 0}, {700, 100}, {600, 100}}},
+                 {});
+    HlWork &w = hl_work();
+    hl_boxes();
+    w.NRC = 0;
+    w.NOUT = 3;
+    for (int k = 1; k <= 3; ++k) {
+        w.REND[k] = k;
+        w.CREF[k] = 0;
+    }
+    // Contours 1 and 2 name each other as their parent: neither is top
+    // level, so no family reaches them.
+    w.CPARENT[1] = 2;
+    w.CPARENT[2] = 1;
+    w.CPARENT[3] = 0;
+    hl_result_boxes();
+    int st = -1;
+    hl_output_order(&st);
+    ASSERT_EQ(st, 0);
+    std::vector<int> order(w.ROUT + 1, w.ROUT + 4);
+    EXPECT_EQ(order, std::vector<int>({3, 1, 2}));
+}
