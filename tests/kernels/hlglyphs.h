@@ -325,3 +325,56 @@ inline std::vector<unsigned char> hlRender(FT_Library lib, const std::vector<HlP
     FT_Outline_Get_Bitmap(lib, &o, &bm);
     return buf;
 }
+
+// GEOS measures of two-operand combinations ("G id mode", then "A" and "B"
+// operand lines and "R" result lines): "id expected-area result-area
+// valid" per case, the expected area from the faces of both operands' rings
+// by the Boolean mode (0 both, 1 first only, 2 second only, 3 either).
+inline const char *kHlShapelyPairScript = R"PY(
+import sys
+from shapely.geometry import LineString, LinearRing, Polygon
+from shapely.ops import unary_union, polygonize
+def wind(x, y, ring):
+    w = 0
+    n = len(ring)
+    for i in range(n):
+        x1, y1 = ring[i]; x2, y2 = ring[(i + 1) % n]
+        if y1 <= y < y2 and (x2 - x1) * (y - y1) - (x - x1) * (y2 - y1) > 0: w += 1
+        elif y2 <= y < y1 and (x2 - x1) * (y - y1) - (x - x1) * (y2 - y1) < 0: w -= 1
+    return w
+def faces(rings):
+    return list(polygonize(unary_union([LineString(r + [r[0]]) for r in rings])))
+def flush(g, mode, a, b, res):
+    if g is None: return
+    want = 0.0
+    for f in faces(a + b):
+        p = f.representative_point()
+        ia = sum(wind(p.x, p.y, r) for r in a) != 0
+        ib = sum(wind(p.x, p.y, r) for r in b) != 0
+        keep = [ia and ib, ia and not ib, ib and not ia, ia or ib][mode]
+        if keep: want += f.area
+    got = 0.0
+    if res:
+        for f in faces(res):
+            p = f.representative_point()
+            if sum(wind(p.x, p.y, r) for r in res) % 2 == 1: got += f.area
+    valid = 1
+    rr = [LinearRing(r) for r in res]
+    for r in rr:
+        if not Polygon(r).is_valid: valid = 0
+    for i in range(len(rr)):
+        for j in range(i + 1, len(rr)):
+            if rr[i].crosses(rr[j]): valid = 0
+    print(g, want, got, valid)
+g = None; mode = 0; a = []; b = []; res = []
+for line in sys.stdin:
+    t = line.split()
+    if not t: continue
+    if t[0] == "G":
+        flush(g, mode, a, b, res); g = t[1]; mode = int(t[2]); a = []; b = []; res = []
+    else:
+        v = list(map(float, t[1:]))
+        pts = list(zip(v[0::2], v[1::2]))
+        if len(pts) >= 3: {"A": a, "B": b, "R": res}[t[0]].append(pts)
+flush(g, mode, a, b, res)
+)PY";

@@ -354,3 +354,36 @@ TEST(HlCombine, UnplacedOutputContoursAreWritten)
     std::vector<int> order(w.ROUT + 1, w.ROUT + 4);
     EXPECT_EQ(order, std::vector<int>({3, 1, 2}));
 }
+
+// Random small polygons on a coarse grid, so that vertices, edges and
+// crossings coincide often: every combination ends with a status, and a
+// result of status 0 holds whole closed contours.
+TEST(HlCombine, RandomGridPolygonsEndWithAStatus)
+{
+    unsigned seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % 7);
+    };
+    auto polygon = [&](int n) {
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < n; ++i)
+            p.push_back({next() * 100.0, next() * 100.0});
+        return ZrOutline().polygon(p);
+    };
+    int ok = 0;
+    for (int round = 0; round < 150; ++round) {
+        const ZrOutline a = polygon(3 + round % 5), b = polygon(3 + (round / 5) % 5);
+        const HlResult r = hlCombine(a, b, round % 4);
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << round;
+        if (r.status != 0)
+            continue;
+        ++ok;
+        for (auto c : zrContours(r.z)) {
+            EXPECT_EQ(r.z.types[size_t(c.first)], 12);
+            EXPECT_EQ(r.z.x[size_t(c.first)], r.z.x[size_t(c.second)]) << round;
+            EXPECT_EQ(r.z.y[size_t(c.first)], r.z.y[size_t(c.second)]) << round;
+        }
+    }
+    EXPECT_GT(ok, 75);
+}

@@ -124,10 +124,12 @@ TEST_P(HlGlyphs, OverlapRemovalAgainstGeosAndFreeType)
         x0 -= 500;
         y0 -= 500;
         const auto a = hlRender(lib, r.in, false, scale, x0, y0, size);
+        // The result's contours turn consistently: both rules fill it alike.
         const auto b = hlRender(lib, r.out, true, scale, x0, y0, size);
+        const auto c = hlRender(lib, r.out, false, scale, x0, y0, size);
         int diff = 0;
         for (size_t i = 0; i < a.size(); ++i)
-            diff += std::abs(int(a[i]) - int(b[i])) > 127;
+            diff += std::abs(int(a[i]) - int(b[i])) > 127 || std::abs(int(a[i]) - int(c[i])) > 127;
         const double boundary = perimeter(r.in) * scale;
         if (diff > 0.05 * boundary + 4) {
             ++bad;
@@ -143,3 +145,72 @@ INSTANTIATE_TEST_SUITE_P(Fonts, HlGlyphs,
                          ::testing::Values(FontCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 97},
                                            FontCase{"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 233},
                                            FontCase{"/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", 53}));
+
+// Two glyphs overlapping each other in all four modes, against the GEOS
+// areas of the same Boolean operation.
+TEST(HlGlyphPairs, AllModesAgainstGeos)
+{
+    const char *dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char *serif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+    const char *inter = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+    struct Pair {
+        const char *font;
+        unsigned long a, b;
+        double dx, dy;
+    } pairs[] = {
+        {dejavu, 'O', 'X', 2500, 800}, {dejavu, 'B', 'o', 3000, 2000}, {dejavu, 'e', 'a', 1500, 700},
+        {serif, 'g', 'S', 2000, 1500}, {serif, '&', '@', 3000, 0},     {inter, 'K', 'Q', 3000, 1000},
+    };
+    std::ostringstream in;
+    in.precision(9);
+    struct Run {
+        double perimeter, resultPerimeter;
+        int status;
+    };
+    std::vector<Run> runs;
+    for (const Pair &p : pairs) {
+        ZrOutline a = zrOfChar(p.font, p.a), b = zrOfChar(p.font, p.b);
+        ASSERT_GT(a.count(), 0);
+        ASSERT_GT(b.count(), 0);
+        // Each operand free of overlaps first, as Hidden Lines leaves it.
+        ASSERT_EQ(hlHiddenLines(a), 0);
+        ASSERT_EQ(hlHiddenLines(b), 0);
+        for (float &x : b.x)
+            x = float(std::round(x + p.dx));
+        for (float &y : b.y)
+            y = float(std::round(y + p.dy));
+        const auto pa = hlLoadedPolygons(a), pb = hlLoadedPolygons(b);
+        for (int mode = 0; mode <= 3; ++mode) {
+            const HlResult r = hlCombine(a, b, mode);
+            EXPECT_EQ(r.status, 0) << char(p.a) << char(p.b) << " mode " << mode;
+            in << "G " << runs.size() << ' ' << mode << '\n';
+            writePolygons(in, "A", pa);
+            writePolygons(in, "B", pb);
+            const auto pr = r.status == 0 ? hlLoadedPolygons(r.z) : std::vector<HlPolygon>();
+            writePolygons(in, "R", pr);
+            runs.push_back({perimeter(pa) + perimeter(pb), perimeter(pr), r.status});
+        }
+    }
+    const std::string out = shapelyRun(kHlShapelyPairScript, in.str());
+    ASSERT_FALSE(out.empty()) << "python3-shapely";
+    std::istringstream lines(out);
+    size_t id = 0;
+    int valid = 0, measured = 0;
+    double want = 0, got = 0, worst = 0;
+    while (lines >> id >> want >> got >> valid) {
+        ++measured;
+        ASSERT_LT(id, runs.size());
+        if (runs[id].status != 0)
+            continue;
+        // Curve runs that end at a cut point are fitted again from the
+        // written points, which moves them by up to about 15 units where a
+        // long run meets a cut: more than the rounding of a whole glyph.
+        EXPECT_NEAR(got, want, 0.1 * runs[id].perimeter + 1.5 * runs[id].resultPerimeter)
+            << "case " << id;
+        worst = std::max(worst, std::fabs(got - want) / runs[id].perimeter);
+        EXPECT_GT(want, 0) << "case " << id;
+        EXPECT_EQ(valid, 1) << "case " << id;
+    }
+    EXPECT_EQ(measured, int(runs.size()));
+    printf("glyph pairs: worst area difference %.3f x perimeter\n", worst);
+}

@@ -225,6 +225,54 @@ int combineSteps(int placement, float gap, float *advance, float *shift)
 std::vector<int16_t> g_outTypes;
 std::vector<float> g_outX, g_outY;
 
+// +1 when the loaded contour c turns counter-clockwise, by its segment
+// starts (arcs' bulges do not change the sense of a real contour).
+int contourTurn(int c)
+{
+    const HlWork &w = g_work;
+    const int f = c == 1 ? 1 : w.KEND[c - 1] + 1, l = w.KEND[c];
+    double a = 0;
+    for (int i = f; i <= l; ++i) {
+        const int j = i < l ? i + 1 : f;
+        a += double(w.SX[i]) * w.SY[j] - double(w.SX[j]) * w.SY[i];
+    }
+    return a < 0 ? -1 : 1;
+}
+
+// Written contours turn as the operands' outer contours do, holes the other
+// way: built contours follow the kept side and kept ones their own turn,
+// which would mix the two and fill counters under the non-zero rule.
+void orientContours(int n, int16_t *T, float *X, float *Y)
+{
+    HlWork &w = g_work;
+    int outer = 0;
+    for (int c = 1; c <= w.NC[2] && !outer; ++c)
+        if (w.CNEST[c] == 0)
+            outer = contourTurn(c);
+    if (!outer)
+        return;
+    int k = 0;
+    for (int a = 0; a < n;) {
+        int b = a + 1;
+        while (b < n && T[b] != 12)
+            ++b;
+        // Points a .. b - 1: the start, the points between, the closing one.
+        ++k;
+        if (k <= w.NOUT && b - a >= 3) {
+            double area = 0;
+            for (int i = a; i < b - 1; ++i)
+                area += double(X[i]) * Y[i + 1] - double(X[i + 1]) * Y[i];
+            const int want = w.RNEST[w.ROUT[k]] % 2 == 0 ? outer : -outer;
+            if ((area < 0 ? -1 : 1) != want && area != 0) {
+                std::reverse(T + a + 1, T + b - 1);
+                std::reverse(X + a + 1, X + b - 1);
+                std::reverse(Y + a + 1, Y + b - 1);
+            }
+        }
+        a = b;
+    }
+}
+
 // Steps 7 to 12: order, frame and writing; the caller's arrays and frame
 // change only when every step succeeded.
 int finishCombination(int post, int capacity, float d, int *count, float *frame, int16_t *types,
@@ -282,6 +330,8 @@ int finishCombination(int post, int capacity, float d, int *count, float *frame,
     hl_write_result(&room, &n, g_outTypes.data(), g_outX.data(), g_outY.data(), &st);
     if (st != 0 || n > capacity)
         return 1;
+    if (post > 0)
+        orientContours(n, g_outTypes.data() + 0, g_outX.data(), g_outY.data());
     if (post >= 1)
         hl_drop_flat(&n, g_outTypes.data(), g_outX.data(), g_outY.data());
     if (post >= 2) {
