@@ -11,6 +11,7 @@
 namespace {
 
 constexpr float kMergeTolerance = 0.05f;
+constexpr double kNoLength = 0.1;
 
 struct Outline {
     int *n;
@@ -175,7 +176,7 @@ int splitAgainst(Outline &target, int tfirst, const float *rx, const float *ry, 
     float lengths[3] = {0, 0, 0}, total = 0;
     for (int p = 0; p < pieces; ++p)
         total += lengths[p] = cubicLength(rx, ry, rfirst + 3 * p);
-    if (!(total > 0))
+    if (!(total >= kNoLength))
         return 0;
     if (*target.n + 3 * (pieces - 1) > target.capacity) {
         *status = 17;
@@ -218,7 +219,9 @@ int bezfractions(const float *x, const float *y, const int *b, const int *e, flo
         list[k - 1] = float(sum);
     }
     *total = float(sum);
-    *count = sum > 0 ? pieces : 0;
+    // Rounding leaves a point-sized cubic a trace of length; like an edge
+    // under 0.1 it has none.
+    *count = sum >= kNoLength ? pieces : 0;
     for (int k = 0; k < *count; ++k)
         list[k] = k + 1 == *count ? 1.0f : float(list[k] / sum);
     return 0;
@@ -237,7 +240,7 @@ int linefractions(const float *x, const float *y, const int *b, const int *e, fl
         list[k - 1] = float(sum);
     }
     *total = float(sum);
-    *count = sum > 0 ? edges : 0;
+    *count = sum >= kNoLength ? edges : 0;
     for (int k = 0; k < *count; ++k)
         list[k] = k + 1 == *count ? 1.0f : float(list[k] / sum);
     return 0;

@@ -15,7 +15,7 @@ int bezlength(const float *x, const float *y, const int *k, float *length);
 
 // Relative cumulative lengths of the pieces of a cubic run b..e (or of the
 // edges of a line run, edges under 0.1 counting 0): count entries, the last
-// 1. total receives the run's length; count 0 when it is none.
+// 1. total receives the run's length; count 0 when it is under 0.1.
 int bezfractions(const float *x, const float *y, const int *b, const int *e, float *list,
                  int *count, float *total);
 int linefractions(const float *x, const float *y, const int *b, const int *e, float *list,
