@@ -154,15 +154,15 @@ TEST(ContourNesting, TablesWithNestingCounts)
     addBox(open, 400, 400, 600, 600);
     EXPECT_EQ(tableOf(open).nesting(2), 0);
 
-    // Points before the first start are ignored; a one-point contour counts
-    // every closed contour whose box overlaps its own.
+    // Points before the first start are ignored; a one-point contour has no
+    // sample to lie inside anything.
     CurveRun lead;
     lead.add(13, 1, 1).add(13, 2, 2);
     addBox(lead, 0, 0, 1000, 1000);
     lead.add(12, 500, 500);
     const Table tl = tableOf(lead);
     ASSERT_EQ(tl.contours(), 2);
-    EXPECT_EQ(tl.nesting(2), 1);
+    EXPECT_EQ(tl.nesting(2), 0);
 
     CurveRun none;
     none.add(13, 0, 0).add(13, 5, 5);
@@ -254,6 +254,10 @@ TEST(ContourNesting, ContainmentAgreesWithGeos)
     EXPECT_EQ(inside, 1);
     contourinside(&f, &l, &f, &l2, r.types.data(), r.x.data(), r.y.data(), &inside);
     EXPECT_EQ(inside, 0);
+    r.add(12, 5000, 5000);
+    const int lone = r.count();
+    contourinside(&f, &l, &lone, &lone, r.types.data(), r.x.data(), r.y.data(), &inside);
+    EXPECT_EQ(inside, 0) << "a single point lies inside nothing";
 }
 
 TEST(ContourNesting, ExtentRelations)

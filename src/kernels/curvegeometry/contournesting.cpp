@@ -183,6 +183,10 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
         const int cfirst = firsts[c - 1];
         const int m = uint16_t(ec[B_COUNT]) - 1;
         const int k = std::min(m, int(kNestSamples));
+        // Without a sample nothing shows a contour inside another: a single
+        // point would count every box it touches as enclosing it.
+        if (k < 1)
+            continue;
         int enclosing = 0;
         for (int d = 1; d <= n; ++d) {
             const int16_t *ed = entry(table, d);
@@ -352,6 +356,8 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
     const int f = denseLast[0] + 1, l = denseLast[1];
     const int m = l - f;
     const int k = std::min(m, int(kInsideSamples));
+    if (k < 1)
+        return 0;
     for (int i = 1; i <= k; ++i) {
         const int p = f + roundHalfAway(double(i - 1) * m / k);
         int wind = 1;

@@ -28,7 +28,8 @@ int nestingtable(const int16_t *types, const float *x, const float *y, const int
 
 // Nesting counts of the closed contours of a table of box entries (count,
 // x min, x max, closed -1 or open -2, y min, y max); offset is the point
-// before the first contour. nesting[c - 1] receives contour c's count.
+// before the first contour. nesting[c - 1] receives contour c's count; a
+// contour of one point lies inside nothing.
 int nestcount(const float *x, const float *y, const int *offset, const int16_t *table,
               const int *ncontours, int16_t *nesting);
 
