@@ -297,7 +297,8 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
 {
     *result = 0;
     const int fa = *firsta, la = *lasta, fb = *firstb, lb = *lastb;
-    if (fa == fb || la == lb || la < fa || lb < fb || fa < 1 || fb < 1)
+    // A single point (lb == fb) lies inside nothing.
+    if (fa == fb || la == lb || la < fa || lb <= fb || fa < 1 || fb < 1)
         return 0;
     auto box = [&](int f, int l, float b[4]) {
         b[0] = b[2] = x[f - 1];
