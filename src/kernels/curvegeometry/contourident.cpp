@@ -12,8 +12,10 @@
 #include <vector>
 
 int afOutlineKind = 1;
-float afWeights[6][2] = {{3.0f, 3.0f}, {0.5f, 0.0f}, {1.0f, 1.0f},
-                         {2.5f, 3.0f}, {0.5f, 0.0f}, {2.5f, 3.0f}};
+float afWeights[7][4] = {{0.1f, 0.1f, 0.1f, 0.1f}, {3.0f, 3.0f, 0.5f, 0.5f},
+                         {0.5f, 0.0f, 1.5f, 4.0f}, {1.0f, 1.0f, 1.5f, 3.0f},
+                         {2.5f, 3.0f, 1.5f, 1.0f}, {0.5f, 0.0f, 2.0f, 1.0f},
+                         {2.5f, 3.0f, 3.0f, 0.5f}};
 
 namespace {
 
@@ -309,7 +311,7 @@ int afclass(const AfFeatures *f1, const AfFeatures *f2, const AfRanges *r1, cons
         float w[8] = {0, 0};
         float sum = 0;
         for (int k = 2; k <= 7; ++k) {
-            w[k] = afWeights[k - 2][column];
+            w[k] = afWeights[k - 1][column];
             if (k == 5)
                 w[k] *= 1 - qi;
             sum += w[k];
