@@ -14,7 +14,12 @@ struct HlResult {
 inline HlResult hlCombine(const ZrOutline &a, const ZrOutline &b, int mode, int post = 1,
                           int capacity = kHlPoints)
 {
-    hlLoad(a, b);
+    HlResult r;
+    const HlLoad l = hlLoad(a, b);
+    if (l.status1 != 0 || l.status2 != 0) {
+        r.status = 1;
+        return r;
+    }
     HlWork &w = hl_work();
     w.BOOLMODE = mode;
     w.PERIOD = 1;
@@ -22,7 +27,6 @@ inline HlResult hlCombine(const ZrOutline &a, const ZrOutline &b, int mode, int 
     const float gap = 0;
     float advance = 0;
     int count = 0;
-    HlResult r;
     std::vector<int16_t> t(size_t(kHlPoints) + 1, 0);
     std::vector<float> x(size_t(kHlPoints) + 1, 0.0f), y(size_t(kHlPoints) + 1, 0.0f);
     hl_combine(&placement, &post, &gap, &capacity, &count, r.frame, t.data(), x.data(), y.data(),
@@ -69,4 +73,25 @@ inline ZrOutline hlConcat(std::initializer_list<ZrOutline> parts)
         for (int i = 0; i < p.count(); ++i)
             z.add(p.types[size_t(i)], p.x[size_t(i)], p.y[size_t(i)]);
     return z;
+}
+
+// Hidden Lines over a whole outline (driver mode 1) in mode boolmode.
+inline int hlHiddenLines(ZrOutline &z, int boolmode = 3)
+{
+    float header[100] = {};
+    header[7] = float(z.count());
+    std::vector<float> s(size_t(z.count()) + 1, 0.0f);
+    // The result may hold more points than the input.
+    z.types.resize(size_t(kHlPoints));
+    z.x.resize(size_t(kHlPoints));
+    z.y.resize(size_t(kHlPoints));
+    const int mode = 1, step = 0;
+    int st = -1;
+    hl_driver(&mode, &step, &boolmode, z.types.data(), z.x.data(), z.y.data(), s.data(), s.data(),
+              s.data(), header, &st);
+    const size_t n = st == 0 ? size_t(header[7]) : size_t(header[7] > 0 ? header[7] : 0);
+    z.types.resize(n);
+    z.x.resize(n);
+    z.y.resize(n);
+    return st;
 }

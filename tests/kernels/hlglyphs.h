@@ -161,27 +161,6 @@ inline ZrOutline zrOfChar(const char *path, unsigned long code)
     return z;
 }
 
-// Hidden Lines over a whole outline (driver mode 1) in mode boolmode.
-inline int hlHiddenLines(ZrOutline &z, int boolmode = 3)
-{
-    float header[100] = {};
-    header[7] = float(z.count());
-    std::vector<float> s(size_t(z.count()) + 1, 0.0f);
-    // The result may hold more points than the input.
-    z.types.resize(size_t(kHlPoints));
-    z.x.resize(size_t(kHlPoints));
-    z.y.resize(size_t(kHlPoints));
-    const int mode = 1, step = 0;
-    int st = -1;
-    hl_driver(&mode, &step, &boolmode, z.types.data(), z.x.data(), z.y.data(), s.data(), s.data(),
-              s.data(), header, &st);
-    const size_t n = st == 0 ? size_t(header[7]) : size_t(header[7] > 0 ? header[7] : 0);
-    z.types.resize(n);
-    z.x.resize(n);
-    z.y.resize(n);
-    return st;
-}
-
 // The loaded contours of operand 1, arcs sampled every few degrees.
 inline std::vector<HlPolygon> hlLoadedPolygons(const ZrOutline &z)
 {

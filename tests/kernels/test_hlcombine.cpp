@@ -295,6 +295,30 @@ TEST(HlCombine, BadInputEndsWithAStatus)
                 EXPECT_NEAR(std::fabs(totalArea2(r.z)), c.unionArea2, 1);
         }
     }
+    // Huge coordinates: sound up to the core's limit, refused beyond it
+    // with the input as it was; never a point outside int range.
+    struct Huge {
+        double size;
+        int status;
+    } huge[] = {{1e5, 0}, {4e5, 0}, {2e6, 1}, {1e15, 1}, {3e38, 1}};
+    for (const Huge &h : huge) {
+        SCOPED_TRACE(h.size);
+        const double s = h.size;
+        const ZrOutline a = hlSquare(0, 0, s), b = hlSquare(s / 2, s / 4, s);
+        for (int mode = 0; mode <= 3; ++mode) {
+            const HlResult r = hlCombine(a, b, mode);
+            EXPECT_EQ(r.status, h.status) << mode;
+            if (r.status == 0 && mode == 3)
+                EXPECT_NEAR(std::fabs(totalArea2(r.z)) / (s * s), 2 * 1.625, 1e-4);
+        }
+        ZrOutline z = hlConcat({a, b});
+        const ZrOutline before = z;
+        EXPECT_EQ(hlHiddenLines(z), h.status);
+        if (h.status != 0) {
+            EXPECT_EQ(z.x, before.x);
+            EXPECT_EQ(z.types, before.types);
+        }
+    }
     // Coinciding squares: each is the other's; the union keeps one.
     ASSERT_EQ(hlCombine(sq, sq, 3).status, 0);
     EXPECT_EQ(hl_work().NOUT, 1);

@@ -16,6 +16,10 @@ inline constexpr int kHlCuts = 2000;
 inline constexpr int kHlEnclosers = 30;
 inline constexpr int kHlZones = 1500;
 inline constexpr int kHlZoneList = 1000;
+// Coordinates beyond this magnitude (or not finite) are refused: there a
+// float no longer resolves the core's 0.1-unit tolerances, and written
+// points must stay whole numbers of int range.
+inline constexpr float kHlCoordinateLimit = 1e6f;
 
 // Index 0 of every 1-based table is unused (KEND(0) is 0), so the names read
 // as the tables' own numbering.

@@ -551,6 +551,13 @@ int hl_put_point(const int *capacity, int *count, int16_t *types, float *x, floa
         return 0;
     }
     const float rx = std::round(*px), ry = std::round(*py);
+    // A point the geometry threw far off (a near-straight arc's centre
+    // side) fails the writing rather than the conversion to int.
+    if (!(std::fabs(rx) <= 2 * kHlCoordinateLimit && std::fabs(ry) <= 2 * kHlCoordinateLimit)) {
+        --*count;
+        *status = 1;
+        return 0;
+    }
     types[*count - 1] = int16_t(*type);
     x[*count - 1] = rx;
     y[*count - 1] = ry;
