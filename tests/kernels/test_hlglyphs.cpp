@@ -202,9 +202,11 @@ TEST(HlGlyphPairs, AllModesAgainstGeos)
         ASSERT_LT(id, runs.size());
         if (runs[id].status != 0)
             continue;
-        // Curve runs that end at a cut point are fitted again from the
-        // written points, which moves them by up to about 15 units where a
-        // long run meets a cut: more than the rounding of a whole glyph.
+        // A curve run that ends at a cut point keeps only its own curve
+        // points and one written 50 from the cut; the interpolation through
+        // them bends the long span before the cut anew, by up to about 60
+        // units (FreeSerif's S spine cut by g): more than the rounding of
+        // a whole glyph.
         EXPECT_NEAR(got, want, 0.1 * runs[id].perimeter + 1.5 * runs[id].resultPerimeter)
             << "case " << id;
         worst = std::max(worst, std::fabs(got - want) / runs[id].perimeter);
