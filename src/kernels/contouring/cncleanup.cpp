@@ -195,12 +195,19 @@ int cutLoop(CnPts *p, int first, int *last, const Crossing &x)
 {
     int at;
     if (x.d <= x.e) {
-        p->T(x.d) = 13;
+        // At the contour's start the crossing becomes the new start, and
+        // the closing point follows it.
+        p->T(x.d) = int16_t(x.d == first ? 12 : 13);
         p->X(x.d) = x.x;
         p->Y(x.d) = x.y;
         const int k = x.e - x.d;
         cn_delete_points(p, &x.d, &k);
         *last -= k;
+        if (x.d == first) {
+            p->T(*last) = 13;
+            p->X(*last) = x.x;
+            p->Y(*last) = x.y;
+        }
         at = x.d;
     } else {
         // The loop runs over the contour's start: turn the contour so that

@@ -168,8 +168,11 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
             if (T[i] == 15 && (a == 15 || a == 13) && (b == 15 || b == 13))
                 T[i] = 13;
         }
-        // Points on a straight line between their neighbours go.
-        if (l - f > 2) {
+        // Points on a straight line between their neighbours go. An open
+        // contour keeps its points: closing it onto its last point would
+        // move its start.
+        const bool closed = X[f] == X[l] && Y[f] == Y[l];
+        if (l - f > 2 && closed) {
             const float limit = cn_common().straight;
             for (int i = f + 1; i < l && l - f > 2;) {
                 const int a = i - 1, b = i + 1;
