@@ -399,3 +399,46 @@ TEST(Contouring, NestingByDenseResampling)
     cn_table_nesting(t.data(), x.data(), y.data(), &n, table.data(), &small, &st);
     EXPECT_EQ(st, 17);
 }
+
+TEST(Contouring, ALoopCutWithoutRoomKeepsTheContourAndItsStatus)
+{
+    // A V notch with curved sides: grown, its inner corner splits into two
+    // points and a loop whose cut puts curve points beside the crossing.
+    ZrOutline z;
+    z.add(12, 0, 0).add(13, 0, 2000).add(13, 200, 2000).add(14, 150, 825).add(13, 500, 500);
+    z.add(14, 850, 825).add(13, 800, 2000).add(13, 1000, 2000).add(13, 1000, 0).add(13, 0, 0);
+    struct Case {
+        int room; // points the arrays hold beyond the offset contour
+        int status;
+    } cases[] = {{50, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        const int cap = 64;
+        std::vector<int16_t> t(cap);
+        std::vector<float> a[8];
+        for (auto &v : a)
+            v.assign(cap, 0);
+        std::copy(z.types.begin(), z.types.end(), t.begin());
+        std::copy(z.x.begin(), z.x.end(), a[0].begin());
+        std::copy(z.y.begin(), z.y.end(), a[1].begin());
+        CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+                a[5].data(), a[6].data(), a[7].data(), cap, z.count()};
+        cn_set_pass(100, 100, 1);
+        int f = 1, l = z.count(), st = 0;
+        const int sense = -1, parity = 1;
+        cn_offset_one(&p, &f, &l, &sense, &parity, &st);
+        ASSERT_EQ(st, 0);
+        ASSERT_TRUE(std::count(t.begin(), t.begin() + l, int16_t(1013)) == 1);
+        const std::vector<float> bx(a[0].begin(), a[0].begin() + l);
+        const int before = l;
+        p.cap = p.n + c.room;
+        cn_remove_loops(&p, &sense, &parity, &f, &l, &st);
+        EXPECT_EQ(st, c.status) << "room " << c.room;
+        if (c.status == 0) {
+            EXPECT_EQ(l, before + 1) << "the loop's two points became a crossing between two "
+                                        "curve points";
+        } else {
+            EXPECT_EQ(l, before);
+            EXPECT_EQ(std::vector<float>(a[0].begin(), a[0].begin() + l), bx);
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "contouring.h"
 
 #include "rungeometry.h"
+#include "rwbgeometry.h"
 #include "zovalloc.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ struct Crossing {
     float x, y;
 };
 
-bool findCrossing(CnPts *p, const int16_t *plain, int i, int first, int last, float side,
+bool cn_find_crossing(CnPts *p, const int16_t *plain, int i, int first, int last, float side,
                   Crossing *out)
 {
     const bool split = p->T(i) == 1013;
@@ -190,48 +191,132 @@ bool findCrossing(CnPts *p, const int16_t *plain, int i, int first, int last, fl
     return false;
 }
 
-// Replaces the loop d..e by the crossing; returns the crossing's index.
-int cutLoop(CnPts *p, int first, int *last, const Crossing &x)
+struct NewPoint {
+    int type;
+    float x, y, tx, ty;
+};
+
+// The point where the tangent of the curved segment a -> b (plain types)
+// has turned by half its turn up to X, when that half exceeds 5 degrees
+// and stays below the angle between a's tangent and the chord; from the
+// end b backwards when fromEnd. The tangent at X goes to tx, ty.
+bool arcPoint(const CnPts *p, const int16_t *plain, int a, int b, float px, float py, bool fromEnd,
+              NewPoint *out, float *tx, float *ty)
 {
-    int at;
-    if (x.d <= x.e) {
-        // At the contour's start the crossing becomes the new start, and
-        // the closing point follows it.
-        p->T(x.d) = int16_t(x.d == first ? 12 : 13);
-        p->X(x.d) = x.x;
-        p->Y(x.d) = x.y;
-        const int k = x.e - x.d;
-        cn_delete_points(p, &x.d, &k);
-        *last -= k;
-        if (x.d == first) {
-            p->T(*last) = 13;
-            p->X(*last) = x.x;
-            p->Y(*last) = x.y;
+    if (plain[a - 1] != 14 && plain[b - 1] != 14)
+        return false;
+    float ax = p->X(a), ay = p->Y(a), bx = p->X(b), by = p->Y(b);
+    float t0x = p->TX(a), t0y = p->TY(a), t1x = p->TX(b), t1y = p->TY(b);
+    if (plain[b - 1] == 13 && b >= 3) {
+        t1x = p->TW(b - 2);
+        t1y = p->TW(b - 1);
+    }
+    float jx, jy, r1, c1x, c1y, r2, c2x, c2y;
+    int fail = 1;
+    tangentcross(&ax, &ay, &t0x, &t0y, &bx, &by, &t1x, &t1y, &jx, &jy, &r1, &c1x, &c1y, &r2, &c2x,
+                 &c2y, &fail);
+    if (fail != 0)
+        return false;
+    const float chx = bx - ax, chy = by - ay;
+    const bool second = (px - jx) * chx + (py - jy) * chy > 0;
+    const float ox = second ? c2x : c1x, oy = second ? c2y : c1y;
+    const float r = second ? r2 : r1, s = r < 0 ? -1.0f : 1.0f;
+    const float rl = std::hypot(px - ox, py - oy);
+    if (!(rl > 0))
+        return false;
+    *tx = -(py - oy) / rl * s;
+    *ty = (px - ox) / rl * s;
+    // The turn from the far end to X, taken from the end it is measured at.
+    const float ex = fromEnd ? t1x : t0x, ey = fromEnd ? t1y : t0y;
+    const float turn = std::atan2(ex * *ty - ey * *tx, ex * *tx + ey * *ty);
+    const float half = std::fabs(turn) / 2;
+    const float cl = std::hypot(chx, chy);
+    if (!(cl > 0))
+        return false;
+    const float chord = std::acos(std::clamp((ex * chx + ey * chy) / cl, -1.0f, 1.0f));
+    if (!(half > 0.08726646f) || !(half < chord))
+        return false;
+    // On X's arc, half the turn back towards the end it is measured from.
+    const float phi = (fromEnd ? 1.0f : -1.0f) * s * half;
+    const float vx = px - ox, vy = py - oy;
+    const float qx = ox + vx * std::cos(phi) - vy * std::sin(phi);
+    const float qy = oy + vx * std::sin(phi) + vy * std::cos(phi);
+    const float ql = std::hypot(qx - ox, qy - oy);
+    *out = {14, qx, qy, -(qy - oy) / ql * s, (qx - ox) / ql * s};
+    return true;
+}
+
+// Replaces the loop d..e by the crossing, with a curve point before and
+// after it where a curved segment needs one. Returns the crossing's index;
+// status 1 and the contour as it was when there is no room.
+int cn_cut_loop(CnPts *p, const int16_t *plain, int first, int *last, const Crossing &x,
+                int *status)
+{
+    NewPoint pts[3];
+    int m = 0;
+    NewPoint before, after;
+    float xtx = 0, xty = 0, ytx, yty;
+    const bool hasBefore = arcPoint(p, plain, x.c, x.d, x.x, x.y, false, &before, &xtx, &xty);
+    const bool hasAfter = arcPoint(p, plain, x.e, x.f, x.x, x.y, true, &after, &ytx, &yty);
+    if (hasBefore)
+        pts[m++] = before;
+    pts[m++] = {13, x.x, x.y, xtx, xty};
+    if (hasAfter)
+        pts[m++] = after;
+    const int len = *last - first;
+    const int loop = x.d <= x.e ? x.e - x.d + 1 : len - (x.d - x.e) + 1;
+    // Room first: nothing changes when it is not there.
+    if (m > loop) {
+        if (p->n + (m - loop) >= p->cap) {
+            *status = 1;
+            return x.d;
         }
-        at = x.d;
-    } else {
+    }
+    int at = x.d;
+    if (x.d > x.e) {
         // The loop runs over the contour's start: turn the contour so that
-        // it starts with the loop, which the crossing then replaces.
-        const int len = *last - first, shift = x.d - first;
-        auto turn = [&](auto *a) { std::rotate(a + first - 1, a + first - 1 + shift, a + first - 1 + len); };
+        // it starts with the loop.
+        const int shift = x.d - first;
+        auto turn = [&](auto *a) {
+            std::rotate(a + first - 1, a + first - 1 + shift, a + first - 1 + len);
+        };
         turn(p->t);
         for (float *a : {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen})
             turn(a);
-        const int k = wrap(x.e - x.d, 0, len) ;
-        p->T(first) = 12;
-        p->X(first) = x.x;
-        p->Y(first) = x.y;
-        cn_delete_points(p, &first, &k);
-        *last -= k;
-        p->T(*last) = 13;
-        p->X(*last) = x.x;
-        p->Y(*last) = x.y;
         at = first;
     }
-    const int after = at + 1;
-    if (after <= *last && p->T(after) > 1000)
-        p->T(after) = int16_t(p->T(after) - 1000);
-    return at;
+    // The loop's points give way to the new ones.
+    if (m > loop) {
+        const int pos = at + loop - 1, k = m - loop;
+        cn_insert_run(p, &pos, &k, status);
+        if (*status != 0)
+            return at;
+    } else if (m < loop) {
+        const int pos = at + m - 1, k = loop - m;
+        cn_delete_points(p, &pos, &k);
+    }
+    *last += m - loop;
+    for (int j = 0; j < m; ++j) {
+        const int i = at + j;
+        p->T(i) = int16_t(pts[j].type);
+        p->X(i) = pts[j].x;
+        p->Y(i) = pts[j].y;
+        p->TX(i) = pts[j].tx;
+        p->TY(i) = pts[j].ty;
+    }
+    if (at == first) {
+        // The contour starts on the first new point; the closing point
+        // follows it.
+        const int t = p->T(first);
+        p->T(first) = 12;
+        p->T(*last) = int16_t(t == 14 ? 14 : 13);
+        p->X(*last) = p->X(first);
+        p->Y(*last) = p->Y(first);
+    }
+    const int next = at + m;
+    if (next <= *last && p->T(next) > 1000 && p->T(next) < 10000)
+        p->T(next) = int16_t(p->T(next) - 1000);
+    return at + (hasBefore ? 1 : 0);
 }
 
 } // namespace
@@ -243,7 +328,8 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
     const CnCommon &cc = cn_common();
     if (cc.merge > 1 || *last - *first < 3)
         return 0;
-    auto *plain = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (*last + 1)));
+    // Sized for the arrays, as cuts may add points.
+    auto *plain = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (p->cap + 1)));
     if (!plain)
         return 0;
     auto strip = [&] {
@@ -259,9 +345,11 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
         if (p->T(i) <= 1000)
             continue;
         Crossing x;
-        if (!findCrossing(p, plain, i, *first, *last, side, &x))
+        if (!cn_find_crossing(p, plain, i, *first, *last, side, &x))
             continue;
-        i = cutLoop(p, *first, last, x);
+        i = cn_cut_loop(p, plain, *first, last, x, status);
+        if (*status != 0)
+            break;
         // The tangents and stripped types follow the points after a cut.
         strip();
         cn_run_tangents(p, first, last);

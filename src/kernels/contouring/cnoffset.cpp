@@ -80,7 +80,7 @@ struct Corner {
 // The offset line of segment a -> b against the line L1 -> L2: hit H with
 // the segment's direction D there. Points at or after ci are not offset
 // yet and are moved first.
-bool segmentHit(CnPts *p, int a, int b, int ci, float side, V in, V l1, V l2, V *h, V *d)
+bool cn_segment_hit(CnPts *p, int a, int b, int ci, float side, V in, V l1, V l2, V *h, V *d)
 {
     V ds = isCurve(p->T(a)) ? V{p->TX(a), p->TY(a)} : unit(p->X(a), p->Y(a), p->X(b), p->Y(b));
     V de;
@@ -151,11 +151,11 @@ bool segmentHit(CnPts *p, int a, int b, int ci, float side, V in, V l1, V l2, V 
 // The incoming offset line against the next segments: the points up to the
 // hit collapse onto it. Segments that would wrap past the contour's end
 // are not tried.
-bool clipForward(CnPts *p, Corner &c, V p1, V q1, int *status)
+bool cn_clip_forward(CnPts *p, Corner &c, V p1, V q1, int *status)
 {
     for (int k = 0, v = c.i; k < 4 && v + 1 <= c.last; ++k, ++v) {
         V h, d;
-        if (!segmentHit(p, v, v + 1, c.i, c.side, c.in, p1, q1, &h, &d))
+        if (!cn_segment_hit(p, v, v + 1, c.i, c.side, c.in, p1, q1, &h, &d))
             continue;
         const V stop{h.x - 5 * d.x, h.y - 5 * d.y};
         int from = c.i;
@@ -191,12 +191,12 @@ bool clipForward(CnPts *p, Corner &c, V p1, V q1, int *status)
 // The outgoing offset line against the earlier segments: the points from
 // the hit on collapse onto it. Segments before the contour's start are not
 // tried.
-bool clipBackward(CnPts *p, Corner &c, V p2, V q2, int *status)
+bool cn_clip_backward(CnPts *p, Corner &c, V p2, V q2, int *status)
 {
     const int tries = std::min(10, (c.last - c.first + 1) / 3);
     for (int k = 0, u = c.i; k < tries && u - 1 >= c.first; ++k, --u) {
         V h, d;
-        if (!segmentHit(p, u - 1, u, c.i, c.side, c.in, p2, q2, &h, &d))
+        if (!cn_segment_hit(p, u - 1, u, c.i, c.side, c.in, p2, q2, &h, &d))
             continue;
         for (int j = u; j <= c.i; ++j) {
             if (j != c.first)
@@ -227,7 +227,19 @@ bool clipBackward(CnPts *p, Corner &c, V p2, V q2, int *status)
     return false;
 }
 
-void cornerCut(CnPts *p, Corner &c, int miter, V x, float rin, float rout, int *status)
+// Inner corner: two points, and a small loop that the clean-up cuts away.
+void cn_corner_split(CnPts *p, Corner &c, int *status)
+{
+    const V a = moved(c.o.x, c.o.y, c.in, c.side), b = moved(c.o.x, c.o.y, c.out, c.side);
+    p->X(c.i) = a.x;
+    p->Y(c.i) = a.y;
+    if (insertAfter(p, c.i, 1013, b, c.out, p->TW(c.i), status)) {
+        ++c.i;
+        ++c.last;
+    }
+}
+
+void cn_corner_cut(CnPts *p, Corner &c, int miter, V x, float rin, float rout, int *status)
 {
     const float r = std::max(rin, rout);
     V b;
@@ -252,7 +264,7 @@ void cornerCut(CnPts *p, Corner &c, int miter, V x, float rin, float rout, int *
     ++c.last;
 }
 
-void cornerMiter(CnPts *p, Corner &c, int *status)
+void cn_corner_miter(CnPts *p, Corner &c, int *status)
 {
     const CnCommon &cc = cn_common();
     const V p1 = moved(c.o.x, c.o.y, c.in, c.side), q1{p1.x + 10 * c.in.x, p1.y + 10 * c.in.y};
@@ -273,11 +285,11 @@ void cornerMiter(CnPts *p, Corner &c, int *status)
     if (cc.offx * cc.offy != 0) {
         const bool behind = c.in.x * (x.x - p1.x) + c.in.y * (x.y - p1.y) < 0;
         const bool nearP1 = std::hypot(x.x - p1.x, x.y - p1.y) <= 2.0f;
-        if (behind && !nearP1 && clipBackward(p, c, p2, q2, status))
+        if (behind && !nearP1 && cn_clip_backward(p, c, p2, q2, status))
             return;
         const bool beyond = c.out.x * (x.x - p2.x) + c.out.y * (x.y - p2.y) > 0;
         const bool nearP2 = std::hypot(x.x - p2.x, x.y - p2.y) <= 2.0f;
-        if (beyond && !nearP2 && clipForward(p, c, p1, q1, status))
+        if (beyond && !nearP2 && cn_clip_forward(p, c, p1, q1, status))
             return;
     }
     int miter = c.i;
@@ -298,7 +310,7 @@ void cornerMiter(CnPts *p, Corner &c, int *status)
     if (cc.corner == 2 && c.in.x * c.out.x + c.in.y * c.out.y < -0.7071f) {
         const float rin = cc.offx + (cc.offy - cc.offx) * c.in.x * c.in.x;
         const float rout = cc.offx + (cc.offy - cc.offx) * c.out.x * c.out.x;
-        cornerCut(p, c, miter, x, rin, rout, status);
+        cn_corner_cut(p, c, miter, x, rin, rout, status);
         if (*status != 0)
             return;
     }
@@ -310,7 +322,7 @@ void cornerMiter(CnPts *p, Corner &c, int *status)
     }
 }
 
-void cornerRound(CnPts *p, Corner &c, int *status)
+void cn_corner_round(CnPts *p, Corner &c, int *status)
 {
     // Both ends come from the offset of their own direction, so that the
     // arc meets the edges when the x and y distances differ.
@@ -529,19 +541,11 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
         prev = c.o;
         const float cross = c.in.x * c.out.y - c.in.y * c.out.x;
         if (cross * side > 0) {
-            // Inner corner: two points, and a small loop that the clean-up
-            // cuts away.
-            const V a = moved(c.o.x, c.o.y, c.in, side), b = moved(c.o.x, c.o.y, c.out, side);
-            p->X(i) = a.x;
-            p->Y(i) = a.y;
-            if (insertAfter(p, i, 1013, b, c.out, p->TW(i), status)) {
-                ++c.i;
-                ++c.last;
-            }
+            cn_corner_split(p, c, status);
         } else if (cc.corner == 0) {
-            cornerRound(p, c, status);
+            cn_corner_round(p, c, status);
         } else {
-            cornerMiter(p, c, status);
+            cn_corner_miter(p, c, status);
         }
         i = c.i;
         *last = c.last;

@@ -103,7 +103,7 @@ bool near(float ax, float ay, float bx, float by, float d)
     return std::fabs(ax - bx) <= d && std::fabs(ay - by) <= d;
 }
 
-bool buildList(CnPts *p, int first, int last, SoList *s)
+bool cn_so_biarcs(CnPts *p, int first, int last, SoList *s)
 {
     if (!s->add(16 * kStart + 12, p->X(first), p->Y(first)))
         return false;
@@ -145,7 +145,7 @@ bool buildList(CnPts *p, int first, int last, SoList *s)
 }
 
 // The crossing of segment B (entry b - 1 to b) with segment A (a - 1 to a).
-bool crossSegments(const SoList &s, int b, int a, float lastx, float lasty, float *ox, float *oy)
+bool cn_so_cross(const SoList &s, int b, int a, float lastx, float lasty, float *ox, float *oy)
 {
     const float *x = s.x, *y = s.y;
     bool arcB = s.arc(b), arcA = s.arc(a);
@@ -206,7 +206,7 @@ void cutEntry(const SoList &s, int e, float px, float py, float fromx, float fro
 // Splits the piece h..l at the crossing X of B (b - 1 -> b) and A (a - 1 ->
 // a): the main piece keeps h..b - 1, X, a..l; the loop X, b..a - 1, X goes
 // to the end of the list.
-bool splitLoop(SoList &s, int h, int *l, int b, int a, float px, float py)
+bool cn_so_split_loop(SoList &s, int h, int *l, int b, int a, float px, float py)
 {
     const int loopCount = a - b; // entries b .. a - 1
     const int total = loopCount + 2;
@@ -255,7 +255,7 @@ bool splitLoop(SoList &s, int h, int *l, int b, int a, float px, float py)
     return true;
 }
 
-bool scanPiece(SoList &s, int h, int *l, int *status)
+bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
 {
     float lastx = 0, lasty = 0;
     int a = h + 2, splits = 0;
@@ -266,7 +266,7 @@ bool scanPiece(SoList &s, int h, int *l, int *status)
         const int b0 = a + 1 == *l ? h + 2 : h + 1;
         for (int b = b0; b <= a - 1 && !split; ++b) {
             float px, py;
-            if (!crossSegments(s, b, a + 1, lastx, lasty, &px, &py))
+            if (!cn_so_cross(s, b, a + 1, lastx, lasty, &px, &py))
                 continue;
             if (b == a - 1 && near(s.x[b], s.y[b], s.x[a], s.y[a], 1.5f))
                 continue;
@@ -276,7 +276,7 @@ bool scanPiece(SoList &s, int h, int *l, int *status)
                 continue;
             lastx = px;
             lasty = py;
-            if (!splitLoop(s, h, l, b, a + 1, px, py)) {
+            if (!cn_so_split_loop(s, h, l, b, a + 1, px, py)) {
                 *status = 1;
                 return false;
             }
@@ -299,7 +299,7 @@ double signedArea(const SoList &s, int h, int l)
     return sum / 2;
 }
 
-void selectPieces(SoList &s, int sense, int parity)
+void cn_so_select(SoList &s, int sense, int parity)
 {
     const bool shrinking = cn_common().sign * float(parity) <= 0;
     int keepGrown = 0;
@@ -359,14 +359,14 @@ int cn_self_overlap(CnPts *p, const int *first, int *last, const int *sense, con
         return 0;
     }
     cn_run_tangents(p, first, last);
-    if (!buildList(p, f, *last, &s)) {
+    if (!cn_so_biarcs(p, f, *last, &s)) {
         s.release();
         *status = 1;
         return 0;
     }
     for (int h = 1; h <= s.n; h = s.pieceEnd(h) + 1) {
         int l = s.pieceEnd(h);
-        if (!scanPiece(s, h, &l, status)) {
+        if (!cn_so_scan_contour(s, h, &l, status)) {
             s.release();
             return 0;
         }
@@ -381,7 +381,7 @@ int cn_self_overlap(CnPts *p, const int *first, int *last, const int *sense, con
         *status = 2;
         return 0;
     }
-    selectPieces(s, *sense, *parity);
+    cn_so_select(s, *sense, *parity);
     int points = 0;
     for (int i = 1; i <= s.n; ++i)
         points += s.type(i) > 0;
