@@ -370,6 +370,13 @@ TEST(Contouring, NestingByDenseResampling)
         // Overlapping outer squares: neither holds more than half the other.
         {join(polygon(kSquare), polygon({{600, 0}, {600, 1000}, {1600, 1000}, {1600, 0}})),
          {0, 0}},
+        // An open contour inside a square counts as nested in nothing.
+        {join(polygon(kSquare), [] {
+             ZrOutline o;
+             o.add(12, 200, 200).add(13, 200, 800).add(13, 800, 800);
+             return o;
+         }()),
+         {0, 0}},
         // Three nested squares.
         {join(join(polygon(kSquare), polygon({{100, 100}, {900, 100}, {900, 900}, {100, 900}})),
               polygon({{200, 200}, {200, 800}, {800, 800}, {800, 200}})),

@@ -91,12 +91,13 @@ int cn_hl_merge_pair(const int *mode, CnPts *p, const int *first, const int *spl
     return 0;
 }
 
-int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *starts, int *status)
+int cn_merge_outward(CnPts *p, const int *ncontours, const int *nesting, const int *starts,
+                     int *status)
 {
     *status = 0;
     const int nc = std::min(*ncontours, kListCapacity);
-    const int mode = cn_common().sign > 0 ? 3 : 1;
-    if (mode == 3) {
+    const int mode = 3;
+    {
         // From the last outer contour back: each one, with the holes that
         // follow it, is united with the union of everything after it.
         int remembered = 0;
@@ -114,10 +115,17 @@ int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *star
                 return 0;
             remembered = s;
         }
-        return 0;
     }
-    // Shrinking: each outer contour minus the union of its holes, worked on
-    // at the end of the arrays.
+    return 0;
+}
+
+int cn_merge_inward(CnPts *p, const int *ncontours, const int *nesting, const int *starts,
+                    int *status)
+{
+    *status = 0;
+    const int nc = std::min(*ncontours, kListCapacity);
+    // Each outer contour minus the union of its holes, worked on at the end
+    // of the arrays.
     for (int k = nc; k >= 1; --k) {
         const int s = starts[k - 1];
         if (s <= 0 || nesting[k - 1] % 2 != 0)
@@ -150,6 +158,13 @@ int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *star
             return 0;
     }
     return 0;
+}
+
+int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *starts, int *status)
+{
+    if (cn_common().sign > 0)
+        return cn_merge_outward(p, ncontours, nesting, starts, status);
+    return cn_merge_inward(p, ncontours, nesting, starts, status);
 }
 
 int cn_finish(int *n, int16_t *types, float *x, float *y)

@@ -176,6 +176,10 @@ int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status);
 // Unions the grown outer contours (with their holes) through the
 // hidden-lines core, or subtracts the union of the holes from a shrunk one.
 int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *starts, int *status);
+int cn_merge_outward(CnPts *p, const int *ncontours, const int *nesting, const int *starts,
+                     int *status);
+int cn_merge_inward(CnPts *p, const int *ncontours, const int *nesting, const int *starts,
+                    int *status);
 int cn_hl_merge_pair(const int *mode, CnPts *p, const int *first, const int *split, int *status);
 // Tangent types, straight points and small contours after a pass.
 int cn_finish(int *n, int16_t *types, float *x, float *y);
