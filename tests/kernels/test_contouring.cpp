@@ -449,3 +449,130 @@ TEST(Contouring, ALoopCutWithoutRoomKeepsTheContourAndItsStatus)
         }
     }
 }
+
+namespace {
+
+struct SoRun {
+    ZrOutline out;
+    int pieces = -1, status = -1;
+};
+
+// Self-overlap removal of the one contour of z in a pass of sign d.
+SoRun selfOverlap(const ZrOutline &z, float d)
+{
+    const int cap = 4 * z.count() + 200;
+    std::vector<int16_t> t(static_cast<size_t>(cap));
+    std::vector<float> a[8];
+    for (auto &v : a)
+        v.assign(size_t(cap), 0);
+    std::copy(z.types.begin(), z.types.end(), t.begin());
+    std::copy(z.x.begin(), z.x.end(), a[0].begin());
+    std::copy(z.y.begin(), z.y.end(), a[1].begin());
+    CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+            a[5].data(), a[6].data(), a[7].data(), cap, z.count()};
+    cn_set_pass(d, d, 1);
+    int f = 1, l = z.count(), st = 0;
+    float fs = 1;
+    contoursense(t.data(), a[0].data(), a[1].data(), &f, &l, &fs, &st);
+    const int sense = fs < 0 ? -1 : 1, parity = 1;
+    SoRun r;
+    cn_self_overlap(&p, &f, &l, &sense, &parity, &r.pieces, &r.status);
+    for (int i = 1; i <= p.n; ++i)
+        r.out.add(p.T(i), p.X(i), p.Y(i));
+    return r;
+}
+
+} // namespace
+
+TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
+{
+    // The square's right side makes a fish tail (a loop of the other
+    // sense, crossing at 1100,400) or a curl of its own sense (area 64,
+    // crossing at 1000,358).
+    const Pts fish = {{0, 0},      {0, 1000},   {1000, 1000}, {1000, 500},
+                      {1200, 300}, {1200, 500}, {1000, 300},  {1000, 0}};
+    const Pts curl = {{0, 0},     {0, 1000},  {1000, 1000}, {1000, 350},
+                      {992, 350}, {992, 358}, {1010, 358},  {1010, 0}};
+    using Corners = std::set<std::pair<long, long>>;
+    struct Case {
+        const char *what;
+        Pts pts;
+        float d;
+        int pieces;
+        Corners has, hasNot;
+    } cases[] = {
+        {"a square grown", kSquare, 20, 1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {}},
+        {"a fish tail grown", fish, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
+        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}}, {{1200, 300}, {1200, 500}}},
+        {"a curl shrunk", curl, -20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
+        {"a curl grown", curl, 20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoRun r = selfOverlap(polygon(c.pts), c.d);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.pieces, c.pieces);
+        EXPECT_EQ(contours(r.out), c.pieces);
+        const Corners got = cornerSet(r.out);
+        for (const auto &q : c.has)
+            EXPECT_TRUE(got.count(q)) << q.first << "," << q.second;
+        for (const auto &q : c.hasNot)
+            EXPECT_FALSE(got.count(q)) << q.first << "," << q.second;
+        // Every piece is closed.
+        for (int i = 0; i < r.out.count(); ++i)
+            if (r.out.types[size_t(i)] == 12) {
+                int j = i + 1;
+                while (j < r.out.count() && r.out.types[size_t(j)] != 12)
+                    ++j;
+                EXPECT_EQ(r.out.x[size_t(j - 1)], r.out.x[size_t(i)]);
+                EXPECT_EQ(r.out.y[size_t(j - 1)], r.out.y[size_t(i)]);
+            }
+    }
+}
+
+TEST(Contouring, SelfOverlapCutsCurvesAtTheirCrossing)
+{
+    // A limacon r = 500 + 1000 cos t crosses itself at the origin (where
+    // no earlier crossing may be taken for this one); grown, the inner
+    // loop (of the same sense, narrower) goes and the outer curve stays,
+    // with a corner at the crossing and its curve points on the curve.
+    const double pi = 3.14159265358979323846;
+    auto at = [&](double t) {
+        const double r = 500 + 1000 * std::cos(t);
+        return std::make_pair(r * std::cos(t), r * std::sin(t));
+    };
+    ZrOutline z;
+    const int n = 64; // no curve point on the crossing
+    for (int k = 0; k <= n; ++k) {
+        const auto q = at(2 * pi * k / n);
+        z.add(k == 0 ? 12 : 14, q.first, q.second);
+    }
+    z.x.back() = z.x.front();
+    z.y.back() = z.y.front();
+    const SoRun r = selfOverlap(z, 20);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.pieces, 1);
+    std::vector<std::pair<double, double>> dense;
+    for (int k = 0; k < 20000; ++k)
+        dense.push_back(at(2 * pi * k / 20000));
+    bool corner = false;
+    for (int i = 0; i < r.out.count(); ++i) {
+        const double x = r.out.x[size_t(i)], y = r.out.y[size_t(i)];
+        double best = 1e9;
+        for (const auto &q : dense)
+            best = std::min(best, std::hypot(q.first - x, q.second - y));
+        EXPECT_LT(best, 3.0) << x << "," << y << " type " << r.out.types[size_t(i)];
+        if (r.out.types[size_t(i)] == 13 && std::hypot(x, y) < 2)
+            corner = true;
+    }
+    EXPECT_TRUE(corner) << "the crossing is a corner";
+    // The inner loop reaches x = 500 at y = 0, where the outer curve is not.
+    for (int i = 0; i < r.out.count(); ++i)
+        EXPECT_FALSE(r.out.x[size_t(i)] > 100 && r.out.x[size_t(i)] < 1000
+                     && std::fabs(r.out.y[size_t(i)]) < 300)
+            << "a point of the inner loop at " << r.out.x[size_t(i)];
+    // The old start of the smooth curve stays smooth.
+    for (int i = 0; i < r.out.count(); ++i)
+        if (std::fabs(r.out.x[size_t(i)] - 1500) < 0.01f)
+            EXPECT_EQ(r.out.types[size_t(i)], 14);
+}

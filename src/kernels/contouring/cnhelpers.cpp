@@ -128,7 +128,9 @@ int cn_restart(const int *first, const int *last, int16_t *types, float *x, floa
     int16_t *tt = types + f - 1;
     float *xx = x + f - 1, *yy = y + f - 1;
     auto rotate = [&](auto *a) { std::rotate(a, a + shift, a + len); };
-    tt[0] = 13;
+    // The old start keeps the type its closing point gave it: a smooth
+    // start must not turn into a corner.
+    tt[0] = types[l - 1];
     rotate(tt);
     rotate(xx);
     rotate(yy);

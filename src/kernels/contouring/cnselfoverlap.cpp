@@ -145,12 +145,13 @@ bool cn_so_biarcs(CnPts *p, int first, int last, SoList *s)
 }
 
 // The crossing of segment B (entry b - 1 to b) with segment A (a - 1 to a).
-bool cn_so_cross(const SoList &s, int b, int a, float lastx, float lasty, float *ox, float *oy)
+bool cn_so_cross(const SoList &s, int b, int a, bool haveLast, float lastx, float lasty,
+                 float *ox, float *oy)
 {
     const float *x = s.x, *y = s.y;
     bool arcB = s.arc(b), arcA = s.arc(a);
     for (int e : {b - 1, b, a - 1, a})
-        if (x[e] == lastx && y[e] == lasty)
+        if (haveLast && x[e] == lastx && y[e] == lasty)
             arcB = arcA = false;
     float px = 0, py = 0, qx = 0, qy = 0;
     int flag = 1;
@@ -187,8 +188,8 @@ bool cn_so_cross(const SoList &s, int b, int a, float lastx, float lasty, float 
 
 // The entry that ends at X on the segment ending at entry e: the same kind
 // (same centre and radius), point type 13.
-void cutEntry(const SoList &s, int e, float px, float py, float fromx, float fromy, int16_t *code,
-              float *rx, float *ry, float *r)
+void cutEntry(const SoList &s, int e, float fromx, float fromy, int16_t *code, float *rx,
+              float *ry, float *r)
 {
     *code = int16_t(16 * s.kind(e) + 13);
     *rx = *ry = *r = 0;
@@ -199,8 +200,40 @@ void cutEntry(const SoList &s, int e, float px, float py, float fromx, float fro
         *ry = fromy - cy;
         *r = s.rad[e];
     }
-    (void)px;
-    (void)py;
+}
+
+// The arc that entry e ends, now leaving X (centre c): when X lies more than
+// 5 degrees from its end, a curve point 2.5 degrees along it from X keeps
+// the curve's tangent at the cut. Writes that entry at w + 1 when it is
+// needed; the arc's start (X or the new point) comes back in sx, sy.
+bool arcFromX(SoList &s, int e, float cx, float cy, float px, float py, int w, float *sx,
+              float *sy)
+{
+    *sx = px;
+    *sy = py;
+    const double ux = px - cx, uy = py - cy, vx = s.x[e] - cx, vy = s.y[e] - cy;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu <= 0 || lv <= 0 || (ux * vx + uy * vy) / (lu * lv) >= 0.9962)
+        return false;
+    const double t = s.kind(e) == kArcCw ? -0.04360266 : 0.04360266;
+    const float qx = float(cx + ux * std::cos(t) - uy * std::sin(t));
+    const float qy = float(cy + ux * std::sin(t) + uy * std::cos(t));
+    s.set(w + 1, 16 * s.kind(e) + 14, qx, qy, px - cx, py - cy, s.rad[e]);
+    *sx = qx;
+    *sy = qy;
+    return true;
+}
+
+// Deletes entry i of a piece; an arc after it keeps its centre.
+void removeEntry(SoList &s, int i)
+{
+    if (i + 1 <= s.n && s.arc(i + 1)) {
+        float cx, cy;
+        s.centre(i + 1, &cx, &cy);
+        s.rx[i + 1] = s.x[i - 1] - cx;
+        s.ry[i + 1] = s.y[i - 1] - cy;
+    }
+    s.remove(i - 1, 1);
 }
 
 // Splits the piece h..l at the crossing X of B (b - 1 -> b) and A (a - 1 ->
@@ -209,47 +242,80 @@ void cutEntry(const SoList &s, int e, float px, float py, float fromx, float fro
 bool cn_so_split_loop(SoList &s, int h, int *l, int b, int a, float px, float py)
 {
     const int loopCount = a - b; // entries b .. a - 1
-    const int total = loopCount + 2;
-    const int oldN = s.n;
-    if (s.n + total + 2 >= s.cap)
+    if (s.n + loopCount + 8 >= s.cap)
         return false;
+    float cbx = 0, cby = 0, cax = 0, cay = 0;
+    if (s.arc(b))
+        s.centre(b, &cbx, &cby);
+    if (s.arc(a))
+        s.centre(a, &cax, &cay);
     // The loop, written past the end first.
-    int w = oldN;
+    const int loopStart = s.n + 1;
+    int w = s.n;
     s.set(++w, 16 * kStart + 12, px, py, 0, 0, 0);
-    for (int i = b; i <= a - 1; ++i) {
-        s.copy(++w, i);
-        if (i == b && s.arc(b)) {
-            float cx, cy;
-            s.centre(b, &cx, &cy);
-            s.rx[w] = px - cx;
-            s.ry[w] = py - cy;
-        }
+    float sx = px, sy = py;
+    const bool extraB = s.arc(b) && arcFromX(s, b, cbx, cby, px, py, w, &sx, &sy);
+    w += extraB;
+    s.copy(++w, b);
+    if (s.arc(b)) {
+        s.rx[w] = sx - cbx;
+        s.ry[w] = sy - cby;
+        if (!extraB && s.type(w) == 0)
+            s.code[w] = int16_t(16 * s.kind(w) + 14);
     }
+    for (int i = b + 1; i <= a - 1; ++i)
+        s.copy(++w, i);
     int16_t code;
     float rx, ry, r;
-    cutEntry(s, a, px, py, s.x[a - 1], s.y[a - 1], &code, &rx, &ry, &r);
+    cutEntry(s, a, s.x[a - 1], s.y[a - 1], &code, &rx, &ry, &r);
     s.set(++w, code, px, py, rx, ry, r);
-    // The main piece: X replaces b .. a - 1, and A now starts at X.
+    // The arc of A from X, then the main piece: X and that arc replace
+    // b .. a - 1.
+    const bool extraA = s.arc(a) && arcFromX(s, a, cax, cay, px, py, w, &sx, &sy);
+    const float ax = sx, ay = sy;
+    const float qx = s.x[w + 1], qy = s.y[w + 1], qrx = s.rx[w + 1], qry = s.ry[w + 1];
+    const int16_t qcode = s.code[w + 1];
+    const float qr = s.rad[w + 1];
     int16_t xcode;
     float xrx, xry, xr;
-    cutEntry(s, b, px, py, s.x[b - 1], s.y[b - 1], &xcode, &xrx, &xry, &xr);
-    if (s.arc(a)) {
-        float cx, cy;
-        s.centre(a, &cx, &cy);
-        s.rx[a] = px - cx;
-        s.ry[a] = py - cy;
-    }
+    cutEntry(s, b, s.x[b - 1], s.y[b - 1], &xcode, &xrx, &xry, &xr);
     s.n = w;
+    const int keep = 1 + extraA;
+    int loopAt = loopStart;
+    if (keep > loopCount) {
+        if (!s.open(a - 1, keep - loopCount))
+            return false;
+        loopAt += keep - loopCount;
+    } else if (keep < loopCount) {
+        s.remove(b + keep - 1, loopCount - keep);
+        loopAt -= loopCount - keep;
+    }
+    *l += keep - loopCount;
     s.set(b, xcode, px, py, xrx, xry, xr);
-    if (loopCount > 1)
-        s.remove(b, loopCount - 1);
-    *l -= loopCount - 1;
-    // Entries that X duplicates go.
+    if (extraA)
+        s.set(b + 1, qcode, qx, qy, qrx, qry, qr);
+    const int e = b + keep; // A's end entry
+    if (s.arc(e)) {
+        s.rx[e] = ax - cax;
+        s.ry[e] = ay - cay;
+        if (!extraA && s.type(e) == 0)
+            s.code[e] = int16_t(16 * s.kind(e) + 14);
+    }
+    // Entries that X duplicates go, in the loop first (it lies after the
+    // main piece, whose numbering stays).
+    const int loopEnd = s.n;
+    if (loopEnd - loopAt + 1 > 3 && near(s.x[loopEnd - 1], s.y[loopEnd - 1], px, py, 1.0f))
+        removeEntry(s, loopEnd - 1);
+    if (s.n - loopAt + 1 > 3 && near(s.x[loopAt + 1], s.y[loopAt + 1], px, py, 0.01f))
+        removeEntry(s, loopAt + 1);
     if (near(s.x[b - 1], s.y[b - 1], px, py, 0.01f)) {
-        s.remove(b - 1, 1);
+        // B's start is the crossing: it stays, as a corner.
+        if (b - 1 > h && s.type(b - 1) == 0)
+            s.code[b - 1] = int16_t(16 * s.kind(b - 1) + 13);
+        removeEntry(s, b);
         --*l;
-    } else if (b + 1 <= *l && near(s.x[b + 1], s.y[b + 1], px, py, 0.01f)) {
-        s.remove(b, 1);
+    } else if (e < *l && near(s.x[e], s.y[e], px, py, 0.01f)) {
+        removeEntry(s, e);
         --*l;
     }
     return true;
@@ -257,6 +323,8 @@ bool cn_so_split_loop(SoList &s, int h, int *l, int b, int a, float px, float py
 
 bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
 {
+    // No crossing yet: one near the origin is as real as any other.
+    bool haveLast = false;
     float lastx = 0, lasty = 0;
     int a = h + 2, splits = 0;
     // Each split is bounded: crossings that keep coming back stop the scan.
@@ -266,14 +334,15 @@ bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
         const int b0 = a + 1 == *l ? h + 2 : h + 1;
         for (int b = b0; b <= a - 1 && !split; ++b) {
             float px, py;
-            if (!cn_so_cross(s, b, a + 1, lastx, lasty, &px, &py))
+            if (!cn_so_cross(s, b, a + 1, haveLast, lastx, lasty, &px, &py))
                 continue;
             if (b == a - 1 && near(s.x[b], s.y[b], s.x[a], s.y[a], 1.5f))
                 continue;
             if (a + 1 == *l && b == h + 1 && near(s.x[h], s.y[h], s.x[h + 1], s.y[h + 1], 1.5f))
                 continue;
-            if (near(px, py, lastx, lasty, 1.0f))
+            if (haveLast && near(px, py, lastx, lasty, 1.0f))
                 continue;
+            haveLast = true;
             lastx = px;
             lasty = py;
             if (!cn_so_split_loop(s, h, l, b, a + 1, px, py)) {
