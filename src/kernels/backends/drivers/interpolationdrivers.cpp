@@ -4,6 +4,8 @@
 #include "../../interpolation/contouridentify.h"
 #include "../../interpolation/segmentlists.h"
 #include "../../interpolation/segmentmatch.h"
+#include "../../interpolation/zrequalize.h"
+#include "../pointarrays.h"
 #include "../../../outline/records/rwbcharacter.h"
 #include "../../../outline/records/rwbcontours.h"
 #include "../../../outline/rwbbetozr.h"
@@ -285,6 +287,115 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
     return 0;
 }
 
+int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, KxyOutline *b,
+              const int *columns, const int *rows, const float *tolerance, int *status)
+{
+    *status = 0;
+    // What the outlines were, for a failure halfway.
+    struct Saved {
+        std::vector<int16_t> table, types;
+        std::vector<float> x, y;
+        int count;
+        float points;
+    };
+    auto save = [](const KxyOutline *o, const float *h) {
+        return Saved{std::vector<int16_t>(o->table, o->table + o->tableCapacity),
+                     std::vector<int16_t>(o->types, o->types + *o->count),
+                     std::vector<float>(o->x, o->x + *o->count),
+                     std::vector<float>(o->y, o->y + *o->count), *o->count, h ? h[7] : 0};
+    };
+    auto restore = [](KxyOutline *o, float *h, const Saved &s) {
+        std::copy(s.table.begin(), s.table.end(), o->table);
+        std::copy(s.types.begin(), s.types.end(), o->types);
+        std::copy(s.x.begin(), s.x.end(), o->x);
+        std::copy(s.y.begin(), s.y.end(), o->y);
+        *o->count = s.count;
+        if (h)
+            h[7] = s.points;
+    };
+    const Saved savedA = save(a, header1), savedB = save(b, header2);
+    auto fail = [&](int st) {
+        restore(a, header1, savedA);
+        restore(b, header2, savedB);
+        *status = st;
+        return 0;
+    };
+    if (*code != 55) {
+        int st = 0;
+        sorcon(a->table, a->types, a->x, a->y, &a->tableCapacity, b->table, b->types, b->x, b->y,
+               &b->tableCapacity, &st);
+        if (st != 0)
+            return fail(st);
+    }
+    const int n = rwbContourTotal(a->table);
+    if (n != rwbContourTotal(b->table))
+        return fail(1);
+    struct Fit {
+        std::vector<float> tx, ty, work, cdx, cdy, clen;
+    } fit[2];
+    for (Fit *f : {&fit[0], &fit[1]}) {
+        const int cap = f == &fit[0] ? a->capacity : b->capacity;
+        for (auto *v : {&f->tx, &f->ty, &f->work, &f->cdx, &f->cdy, &f->clen})
+            v->assign(size_t(std::max(cap, 1)), 0.0f);
+    }
+    for (int k = 1; k <= n; ++k) {
+        int s1 = 0, n1 = 0, fa = 0, la = 0, s2 = 0, n2 = 0, fb = 0, lb = 0, st = 0;
+        zr4poi(a->table, &k, &s1, &n1, &fa, &la, &st);
+        if (st == 0)
+            zr4poi(b->table, &k, &s2, &n2, &fb, &lb, &st);
+        if (st != 0 || fa < 1 || la > *a->count || fb < 1 || lb > *b->count || fa >= la || fb >= lb)
+            return fail(4);
+        if (s1 == 0 || s2 == 0)
+            return fail(3);
+        if (s1 != s2) {
+            reversecontour(&fb, &lb, b->types, b->x, b->y);
+            b->table[2 + 6 * (k - 1) + 2] = int16_t(s1);
+        }
+        Fit &A = fit[0], &B = fit[1];
+        fitcontour(&fa, &la, a->types, a->x, a->y, A.tx.data(), A.ty.data(), A.work.data(),
+                   A.cdx.data(), A.cdy.data(), A.clen.data());
+        fitcontour(&fb, &lb, b->types, b->x, b->y, B.tx.data(), B.ty.data(), B.work.data(),
+                   B.cdx.data(), B.cdy.data(), B.clen.data());
+        seglist_clear();
+        int one = 1, e1 = 0, f2 = 0, e2 = 0, mode = 3, cols = *columns, rws = *rows;
+        float d1 = 0, d2 = 0;
+        seglist_build_zr(&fa, &la, a->types, a->x, a->y, A.tx.data(), A.ty.data(), A.work.data(),
+                         A.cdx.data(), A.cdy.data(), A.clen.data(), &one, &e1, &st);
+        if (st == 0) {
+            f2 = e1 + 1;
+            seglist_build_zr(&fb, &lb, b->types, b->x, b->y, B.tx.data(), B.ty.data(),
+                             B.work.data(), B.cdx.data(), B.cdy.data(), B.clen.data(), &f2, &e2,
+                             &st);
+        }
+        if (st == 0)
+            seglist_merge(&one, &e1, &f2, &e2, &mode, tolerance, &st);
+        if (st != 0 || e1 < 1 || e2 < f2)
+            return fail(4);
+        seglist_length(&fa, &la, a->x, a->y, &one, &e1, &cols, &rws, &d1);
+        seglist_length(&fb, &lb, b->x, b->y, &f2, &e2, &cols, &rws, &d2);
+        seglist_print(&k, &one, &e1, &f2, &e2);
+        int p1 = 0, p2 = 0;
+        seglist_pair(&p1, &p2, &one, &e1, &f2, &e2, &d1, &d2, a->x, a->y, b->x, b->y);
+        if (p1 == 0 || p2 == 0) {
+            p1 = one;
+            p2 = f2;
+        }
+        ZrSide za{a->types, a->x, a->y, A.tx.data(), A.ty.data(), A.work.data(), A.cdx.data(),
+                  A.cdy.data(), A.clen.data(), a->count, a->capacity, &fa, &la};
+        ZrSide zb{b->types, b->x, b->y, B.tx.data(), B.ty.data(), B.work.data(), B.cdx.data(),
+                  B.cdy.data(), B.clen.data(), b->count, b->capacity, &fb, &lb};
+        seglist_startrotate(&p1, &p2, &za, &zb, &one, &e1, &f2, &e2);
+        seglist_level3(&one, &e1, &f2, &e2, &d1, &d2);
+        seglist_equalize(&za, &zb, &one, &e1, &f2, &e2, &st);
+        // A failed walk may have inserted points already.
+        if (st != 0)
+            return fail(st);
+        khead_setcount(&k, &n, &fa, &la, a->count, header1, a->table);
+        khead_setcount(&k, &n, &fb, &lb, b->count, header2, b->table);
+    }
+    return 0;
+}
+
 int rwb_interpol_compatible(const RwbCharacter *a, const RwbCharacter *b)
 {
     if (!a || !b || !a->types || !b->types)
@@ -315,11 +426,11 @@ int rwb_interpol_prepare(RwbCharacter *a, RwbCharacter *b)
     if (ok && (!a->types || !b->types || !a->contours || !b->contours))
         ok = false;
     if (ok && (fa == RWB_FORMAT_BE || fa == RWB_FORMAT_ZR)) {
-        auto smooth = [](RwbCharacter *r, int n) {
-            if (rwb_get_flags(r) & RWB_FORMAT_MASK) // BE only: ZR keeps its tangent points
-                for (int i = 0; i < n && (rwb_get_flags(r) & RWB_FORMAT_MASK) == RWB_FORMAT_BE; ++i)
-                    if (r->types[i] == 15)
-                        r->types[i] = 13;
+        // Smooth BE points count as corners here; ZR keeps its tangent points.
+        auto smooth = [fa](RwbCharacter *r, int n) {
+            for (int i = 0; i < n && fa == RWB_FORMAT_BE; ++i)
+                if (r->types[i] == 15)
+                    r->types[i] = 13;
         };
         smooth(a, na);
         smooth(b, nb);
@@ -327,10 +438,21 @@ int rwb_interpol_prepare(RwbCharacter *a, RwbCharacter *b)
         segmap(a->types, a->x, a->y, &na, a->contours, &ca, &st);
         if (st == 0)
             segmap(b->types, b->x, b->y, &nb, b->contours, &cb, &st);
-        if (st == 0)
+        if (st == 0 && fa == RWB_FORMAT_BE)
             sorcon(a->contours, a->types, a->x, a->y, &ca, b->contours, b->types, b->x, b->y, &cb,
                    &st);
-        if (st != 0) {
+        if (st == 0 && fa == RWB_FORMAT_ZR) {
+            int ca2 = na, cb2 = nb, cols = 5, rows = 5, code = 0;
+            const float tolerance = 0;
+            KxyOutline ka{a->contours, ca, a->types, a->x, a->y, &ca2, a->pointCapacity};
+            KxyOutline kb{b->contours, cb, b->types, b->x, b->y, &cb2, b->pointCapacity};
+            kxycor_zr(&code, rwb_get_header(a), &ka, rwb_get_header(b), &kb, &cols, &rows,
+                      &tolerance, &st);
+            if (st != 0)
+                std::printf("<rwb_interpol_prepare> status kxycor_zr %ld\n", long(st));
+            rwb_set_point_count(a, ca2);
+            rwb_set_point_count(b, cb2);
+        } else if (st != 0) {
             std::printf("<rwb_interpol_prepare> bad status sorcon %ld\n", long(st));
         } else if (fa == RWB_FORMAT_BE) {
             int ca2 = na, cb2 = nb;

@@ -21,6 +21,15 @@ int sorcon(int16_t *table1, int16_t *types1, float *x1, float *y1, const int *ca
 // that cannot be built, 10 for different contour counts.
 int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *status);
 
+// ZR start-point correction and point equalisation: contours paired (unless
+// code is 55), turned to the same sense, fitted, matched segment by segment
+// and given equal points; both tables and header entries 7 follow. Status 0;
+// the sorcon status; 3 for an open contour; 4 for a segment list that
+// cannot be built; 6 when the equalisation fails. On any failure both
+// outlines are restored as they came.
+int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, KxyOutline *b,
+              const int *columns, const int *rows, const float *tolerance, int *status);
+
 // 1 when both records have the same format, point count (> 0) and types.
 int rwb_interpol_compatible(const RwbCharacter *a, const RwbCharacter *b);
 
