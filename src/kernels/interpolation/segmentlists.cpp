@@ -14,8 +14,9 @@ SegRecord seg;
 namespace {
 
 int listing = 0;
-const float kPi = 3.141592f;
-const float kCornerTurn = 15.0f * kPi / 180.0f;
+// More than 15 degrees makes a corner; the margin keeps a turn of exactly
+// 15 degrees, as float arithmetic computes it, from counting as more.
+const float kCornerTurn = 15.0f * 3.14159265f / 180.0f + 1e-6f;
 
 const char *kindName(int art)
 {
