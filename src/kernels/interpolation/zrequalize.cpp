@@ -35,9 +35,16 @@ bool openAfter(ZrSide *z, int pos, int k, int lf, int ll, int fromseg)
     if (*z->count + k > z->capacity || pos < 1 || pos > *z->count)
         return false;
     const int from = pos + 1, n = *z->count - pos, to = pos + 1 + k;
+    // The arrival tangent of a corner at pos + 1 sits in the two work
+    // entries before it, which the shift leaves behind.
+    const float w0 = pos >= 2 ? z->work[pos - 2] : 0, w1 = z->work[pos - 1];
     if (n > 0)
         shiftrun(z->types, z->x, z->y, z->tx, z->ty, z->work, z->cdx, z->cdy, z->clen, &from, &n,
                  &to);
+    if (n > 0) {
+        z->work[pos + k - 2] = w0;
+        z->work[pos + k - 1] = w1;
+    }
     *z->count += k;
     *z->last += k;
     for (int s = lf; s <= ll; ++s) {
