@@ -117,13 +117,12 @@ int segmap(const int16_t *types, const float *x, const float *y, const int *n, i
         return 0;
     const int length = rwbJoinWords(table);
     int nest = 0;
-    std::vector<float> wx(x, x + *n), wy(y, y + *n);
-    sorcon_nesting(table, &length, types, wx.data(), wy.data(), &nest);
+    sorcon_nesting(table, &length, types, x, y, &nest);
     return 0;
 }
 
-int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, float *x, float *y,
-                   int *status)
+int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, const float *x,
+                   const float *y, int *status)
 {
     (void)length;
     *status = 0;

@@ -26,8 +26,8 @@ int segmap(const int16_t *types, const float *x, const float *y, const int *n, i
 // Recomputes every nesting count of the table from a polygon of the
 // outline. Status 1, nesting left as it was, when the polygon outgrows its
 // work area or the outline has no positive extent to scale by.
-int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, float *x, float *y,
-                   int *status);
+int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, const float *x,
+                   const float *y, int *status);
 
 // Status 0 when both outlines have as many contours on every nesting level;
 // count the contours that take part (surplus one-point contours left out).
