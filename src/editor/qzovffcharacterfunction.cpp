@@ -274,8 +274,17 @@ void QZOVffCharacterFunction::commitEditOutline(QZOVOutline *o)
         return;
     if (o) {
         m_item->setOutline(o);
-        m_item->storeOutline();
-        dropRedo(true);
+        if (m_item->storeOutline() || charIndex() < 0) {
+            dropRedo(true);
+        } else {
+            // The font refused the outline (it said why): showing it would
+            // promise an edit that is not in the font, so the glyph comes
+            // back from the font and the step is no step.
+            m_item->setCharInfo(m_item->gid());
+            if (m_undoPushed)
+                dropUndo(false);
+            m_undoPushed = false;
+        }
     } else if (m_undoPushed) {
         dropUndo(false);
         m_undoPushed = false;
