@@ -312,3 +312,19 @@ TEST_F(CharFunctionTest, ItemChangesReportTheEmOnce)
     EXPECT_EQ(signals_, 2);
     EXPECT_EQ(probe->updates, 2);
 }
+
+// The font refuses the outline (edited CFF outlines are not written back):
+// the glyph stays as the font has it and the run is no step.
+TEST_F(CharFunctionTest, AnOutlineTheFontRefusesIsNoStep)
+{
+    load(kFreeSerif, 'g');
+    ASSERT_TRUE(item->outline());
+    RecordCopy original(record());
+    tool->edit = [](QZOVOutline *o) { return moved(o, 30); };
+    tool->execute();
+    EXPECT_TRUE(sameAs(original));
+    EXPECT_EQ(undos(), 0);
+    EXPECT_FALSE(tool->isModified());
+    EXPECT_GE(messages.errors(), 1);
+    EXPECT_NE(item->outline(), nullptr);
+}
