@@ -292,6 +292,26 @@ void QZOVffCharacterFunction::commitEditOutline(QZOVOutline *o)
     m_item->finishUpdate();
 }
 
+bool QZOVffCharacterFunction::bitmapForEdit(QZOVGlyphImage **image)
+{
+    if (!m_item || !image)
+        return false;
+    m_item->beginUpdate();
+    *image = m_item->image();
+    return true;
+}
+
+void QZOVffCharacterFunction::setBitmap(QZOVGlyphImage *image)
+{
+    if (!m_item)
+        return;
+    if (image) {
+        m_item->setImage(image);
+        m_item->storeImage();
+    }
+    m_item->finishUpdate();
+}
+
 void QZOVffCharacterFunction::execute()
 {
     executeEditOutline();

@@ -14,6 +14,7 @@ class QZOVffCharacterItem;
 class QZOVffCharset;
 class QZOVffFont;
 class QZOVffNode;
+class QZOVGlyphImage;
 class QZOVOutline;
 class QZOVOutlineSelection;
 
@@ -66,6 +67,12 @@ public:
     QZOVOutline *setOutline(QZOVOutline *outline);
     void commitEditOutline(QZOVOutline *outline);
     bool undoPushed() const { return m_undoPushed; }
+
+    // The bitmap twin of the protocol, without versions: the glyph's image
+    // handed out inside an open item update, then the new one (taken over)
+    // set and written to the font, or none, and the update finished.
+    bool bitmapForEdit(QZOVGlyphImage **image);
+    void setBitmap(QZOVGlyphImage *image);
 
     int selectionMode() const;
     bool setSelectionMode(int mode, bool finish);

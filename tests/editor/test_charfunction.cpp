@@ -1,6 +1,7 @@
 // The character function over a real glyph: version lifetimes, undo labels,
 // the point edits as single steps, selection modes and picking.
 #include "glyphfixtures.h"
+#include "qzovglyphimage.h"
 #include "qzovglyphundostore.h"
 
 #include <gtest/gtest.h>
@@ -327,4 +328,22 @@ TEST_F(CharFunctionTest, AnOutlineTheFontRefusesIsNoStep)
     EXPECT_FALSE(tool->isModified());
     EXPECT_GE(messages.errors(), 1);
     EXPECT_NE(item->outline(), nullptr);
+}
+
+TEST_F(CharFunctionTest, BitmapEditsBracketOneUpdate)
+{
+    struct AreaProbe : QZOVGraphicsEditorFunction {
+        using QZOVGraphicsEditorFunction::QZOVGraphicsEditorFunction;
+        int changes = 0;
+        void itemChanged(QGraphicsItem *, const QRectF &) override { ++changes; }
+    };
+    load(kDejaVuSans, 'g');
+    auto *probe = new AreaProbe(scene.get());
+    EXPECT_FALSE(tool->bitmapForEdit(nullptr));
+    QZOVGlyphImage *image = nullptr;
+    ASSERT_TRUE(tool->bitmapForEdit(&image));
+    EXPECT_EQ(probe->changes, 0);
+    tool->setBitmap(nullptr);
+    EXPECT_EQ(probe->changes, 1);
+    EXPECT_EQ(undos(), 0);
 }
