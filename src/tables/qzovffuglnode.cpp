@@ -1,6 +1,7 @@
 #include "qzovffuglnode.h"
 
 #include "cffnames.h"
+#include "qzovffcffnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovmessage.h"
@@ -443,6 +444,7 @@ uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 
 void QZOVffUGLNode::freeRecord()
 {
+    cffAttachTableChildren(this, nullptr);
     uglDelete(&m_repository);
     CffFreeGlyphNames(&m_names);
     freeGlyfData(&m_glyf);
@@ -505,6 +507,8 @@ void QZOVffUGLNode::loadChildren()
         list->setRecord(m_names);
         addChild(list);
     }
+    if (m_names)
+        cffAttachTableChildren(this, m_repository);
     endChildUpdate();
 }
 

@@ -1,0 +1,416 @@
+// The CFF dictionary nodes below "CFF /FontInfo": their children in a
+// name-keyed and a CID-keyed font, the values they show (as fontTools reads
+// them), edits stored into the repository's copy of the top dictionary, bad
+// values refused, and fonts whose dictionaries are empty or damaged.
+#include "cffcharstrings.h"
+#include "cffbuild.h"
+#include "nodefixtures.h"
+#include "qzovffcffnodes.h"
+#include "qzovffotf.h"
+#include "qzovffuglnode.h"
+#include "qzovffvalue.h"
+#include "realfonts.h"
+#include "sharedfontfiles.h"
+#include "uglrepository.h"
+
+#include <QFile>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const char *kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+std::vector<std::string> childNames(QZOVffNode *node)
+{
+    std::vector<std::string> names;
+    if (!node)
+        return names;
+    for (QZOVffNode *c : node->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded))
+        names.push_back(c->name().toStdString());
+    return names;
+}
+
+// A font opened for writing, with the path of its 'CFF ' node.
+struct OpenFont {
+    std::unique_ptr<QZOVffOTF> file;
+    QByteArray cff;
+
+    OpenFont(const char *path, int member)
+    {
+        StdoutCapture quiet;
+        file = std::make_unique<QZOVffOTF>(QString::fromLatin1(path), 3);
+        // Collection members are "/TTC/OTF1" on, a single font "/OTF".
+        cff = QByteArray(path).endsWith(".ttc") ? "/TTC/OTF" + QByteArray::number(member + 1) + "/CFF "
+                                                : QByteArray("/OTF/CFF ");
+        quiet.take();
+    }
+    QZOVffNode *node(const char *relative) { return file->findNode(cff + "/" + relative); }
+    UGLRepository *repository() { return qobject_cast<QZOVffUGLNode *>(file->findNode(cff))->repository(); }
+    CffTopDict *info() { return cffFontInfoOfRepository(repository()); }
+};
+
+bool haveCjk()
+{
+    return QFile::exists(QString::fromLatin1(kCjk));
+}
+
+// Checks a shown value: numbers as numbers (a real is compared at single
+// precision), everything else as text.
+void expectShown(QZOVffNode *node, const std::string &expected, const std::string &where)
+{
+    auto *value = qobject_cast<QZOVffValue *>(node);
+    ASSERT_NE(value, nullptr) << where;
+    if (value->valueType() == 18)
+        EXPECT_EQ(float(value->floatValue()), std::strtof(expected.c_str(), nullptr)) << where;
+    else
+        EXPECT_EQ(value->text().toStdString(), expected) << where;
+}
+
+} // namespace
+
+TEST(CffDictNodes, FontInfoChildrenFollowTheKindOfFont)
+{
+    const std::vector<std::string> t1 = {"version",       "Notice",          "Copyright",      "FontName",
+                                         "FullName",      "FamilyName",      "Weight",         "isFixedPitch",
+                                         "ItalicAngle",   "UnderlinePosition", "UnderlineThickness", "UniqueID",
+                                         "FontBBox.left", "FontBBox.bottom", "FontBBox.right", "FontBBox.top",
+                                         "StrokeWidth",   "FSType",          "PaintType",      "XUID",
+                                         "FontMatrix",    "Private"};
+    const std::vector<std::string> cid = {
+        "version",        "Notice",         "Copyright",          "CIDFontName",   "FullName",
+        "FamilyName",     "Weight",         "isFixedPitch",       "ItalicAngle",   "UnderlinePosition",
+        "UnderlineThickness", "UniqueID",   "FontBBox.left",      "FontBBox.bottom", "FontBBox.right",
+        "FontBBox.top",   "StrokeWidth",    "FSType",             "Registry",      "Ordering",
+        "Supplement",     "CIDFontVersion", "CIDFontRevision",    "CIDCount",      "UIDBase",
+        "XUID",           "FDArray"};
+    const std::vector<std::string> priv = {"BlueValues", "OtherBlues", "FamilyBlues", "FamilyOtherBlues",
+                                           "BlueScale",  "BlueShift",  "BlueFuzz",    "StdHW",
+                                           "StdVW",      "StemSnapH",  "StemSnapV",   "ForceBold",
+                                           "LanguageGroup", "ExpansionFactor", "initialRandomSeed"};
+    ASSERT_EQ(t1.size(), 22u);
+    ASSERT_EQ(cid.size(), 27u);
+    struct Case {
+        const char *font;
+        int member;
+        bool isCid;
+        const std::vector<std::string> *children;
+        const char *privatePath;
+    };
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, false, &t1, "FontInfo/Private"},
+        {kCjk, 1, true, &cid, "FontInfo/FDArray#17/Private"},
+    };
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        OpenFont f(c.font, c.member);
+        QZOVffNode *info = f.node("FontInfo");
+        ASSERT_NE(info, nullptr) << c.font;
+        EXPECT_EQ(qobject_cast<QZOVffCffCIDFontInfoStruct *>(info) != nullptr, c.isCid) << c.font;
+        EXPECT_EQ(qobject_cast<QZOVffCffT1FontInfoStruct *>(info) != nullptr, !c.isCid) << c.font;
+        EXPECT_EQ(childNames(info), *c.children) << c.font;
+        EXPECT_EQ(childNames(f.node(c.privatePath)), priv) << c.font;
+        if (c.isCid) {
+            auto *fds = qobject_cast<QZOVffCffFDArray *>(f.node("FontInfo/FDArray"));
+            ASSERT_NE(fds, nullptr);
+            EXPECT_EQ(fds->count(), 18u);
+            EXPECT_EQ(childNames(f.node("FontInfo/FDArray#0")),
+                      (std::vector<std::string>{"FontName", "PaintType", "FontMatrix", "Private"}));
+            EXPECT_TRUE(f.node("FontInfo/CIDCount")->isReadOnly());
+            EXPECT_FALSE(f.node("FontInfo/UIDBase")->isReadOnly());
+        }
+        // The arrays keep their number of elements; neither font has a
+        // matrix of its own (the default applies), so neither shows one.
+        auto *matrix = qobject_cast<QZOVffList *>(f.node(c.isCid ? "FontInfo/FDArray#0/FontMatrix" : "FontInfo/FontMatrix"));
+        ASSERT_NE(matrix, nullptr);
+        EXPECT_EQ(matrix->count(), 0u);
+        EXPECT_EQ(matrix->editFlags(), 0);
+        auto *blues = qobject_cast<QZOVffList *>(f.node((std::string(c.privatePath) + "/BlueValues").c_str()));
+        ASSERT_NE(blues, nullptr);
+        EXPECT_EQ(blues->count(), c.isCid ? 4u : 6u);
+        EXPECT_EQ(blues->editFlags(), 0);
+        EXPECT_FALSE(blues->findValueChild("Value")->isReadOnly());
+    }
+}
+
+TEST(CffDictNodes, ValuesAreThoseFontToolsReads)
+{
+    struct Case {
+        const char *font;
+        int member;
+        const char *path;
+        std::string shown;
+    };
+    // fontTools 4.38: TTFont(...)['CFF '].cff, its fontNames, top DICT,
+    // FDArray and Private DICTs.
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, "FontInfo/version", "0412.2263"},
+        {kFreeSerif, 0, "FontInfo/FullName", "FreeSerif"},
+        {kFreeSerif, 0, "FontInfo/Weight", "Book"},
+        {kFreeSerif, 0, "FontInfo/FontName", "FreeSerif"},
+        {kFreeSerif, 0, "FontInfo/Copyright", ""},
+        {kFreeSerif, 0, "FontInfo/FontBBox.left", "-879"},
+        {kFreeSerif, 0, "FontInfo/FontBBox.top", "936"},
+        {kFreeSerif, 0, "FontInfo/UnderlinePosition", "-100"},
+        {kFreeSerif, 0, "FontInfo/FSType", "0"},
+        {kFreeSerif, 0, "FontInfo/Private/BlueScale", "0.039625"},
+        {kFreeSerif, 0, "FontInfo/Private/StdVW", "102"},
+        {kFreeSerif, 0, "FontInfo/Private/BlueValues#5/Value", "674"},
+        {kFreeSerif, 0, "FontInfo/Private/OtherBlues#0/Value", "-218"},
+        {kFreeSerif, 0, "FontInfo/Private/StemSnapV#2/Value", "92"},
+        {kCjk, 1, "FontInfo/CIDFontName", "NotoSansCJKjp-Regular"},
+        {kCjk, 1, "FontInfo/FullName", "Noto Sans CJK JP Regular"},
+        {kCjk, 1, "FontInfo/Registry", "Adobe"},
+        {kCjk, 1, "FontInfo/Ordering", "Identity"},
+        {kCjk, 1, "FontInfo/Supplement", "0"},
+        {kCjk, 1, "FontInfo/CIDCount", "65535"},
+        {kCjk, 1, "FontInfo/CIDFontVersion", "2.00399995"},
+        {kCjk, 1, "FontInfo/UnderlinePosition", "-150"},
+        {kCjk, 1, "FontInfo/FontBBox.right", "2928"},
+        {kCjk, 1, "FontInfo/FDArray#3/FontName", "NotoSansCJKjp-Regular-Dingbats"},
+        {kCjk, 1, "FontInfo/FDArray#3/Private/BlueValues#2/Value", "1900"},
+        {kCjk, 1, "FontInfo/FDArray#3/Private/StemSnapH#1/Value", "40"},
+        {kCjk, 1, "FontInfo/FDArray#3/Private/LanguageGroup", "1"},
+        {kCjk, 1, "FontInfo/FDArray#0/Private/StdVW", "85"},
+    };
+    std::map<std::pair<std::string, int>, std::unique_ptr<OpenFont>> fonts;
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        auto &f = fonts[{c.font, c.member}];
+        if (!f)
+            f = std::make_unique<OpenFont>(c.font, c.member);
+        expectShown(f->node(c.path), c.shown, c.path);
+    }
+    // Absent arrays have no elements, and selecting one leaves no current item.
+    OpenFont serif(kFreeSerif, 0);
+    auto *xuid = qobject_cast<QZOVffList *>(serif.node("FontInfo/XUID"));
+    ASSERT_NE(xuid, nullptr);
+    EXPECT_EQ(xuid->count(), 0u);
+    EXPECT_FALSE(xuid->selectItem(0));
+    EXPECT_EQ(xuid->currentIndex(), -1);
+}
+
+TEST(CffDictNodes, EditsReachTheTopDictionaryCopy)
+{
+    struct Case {
+        const char *font;
+        int member;
+        const char *path;
+        const char *text;
+        std::function<bool(CffTopDict *)> reached;
+    };
+    auto fd = [](CffTopDict *d, int n) { return static_cast<CffFontDict *>(cffArrayItems(&d->FDArray.cnt, 1)) + n; };
+    auto same = [](const char *s, const char *t) { return s && std::strcmp(s, t) == 0; };
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, "FontInfo/FullName", "Free Serif Edited",
+         [&](CffTopDict *d) { return same(d->FullName.ptr, "Free Serif Edited"); }},
+        {kFreeSerif, 0, "FontInfo/FontName", "FreeSerifEdited",
+         [&](CffTopDict *d) { return same(fd(d, 0)->FontName.ptr, "FreeSerifEdited"); }},
+        {kFreeSerif, 0, "FontInfo/PaintType", "2", [&](CffTopDict *d) { return fd(d, 0)->PaintType == 2; }},
+        {kFreeSerif, 0, "FontInfo/isFixedPitch", "1", [](CffTopDict *d) { return d->isFixedPitch == 1; }},
+        {kFreeSerif, 0, "FontInfo/UniqueID", "-2000000000", [](CffTopDict *d) { return d->UniqueID == -2000000000; }},
+        {kFreeSerif, 0, "FontInfo/FontBBox.bottom", "-600.5", [](CffTopDict *d) { return d->FontBBox[1] == -600.5f; }},
+        {kFreeSerif, 0, "FontInfo/ItalicAngle", "-12.25", [](CffTopDict *d) { return d->ItalicAngle == -12.25f; }},
+        // A real is held as a double and narrowed when stored.
+        {kFreeSerif, 0, "FontInfo/Private/BlueScale", "0.0396251",
+         [&](CffTopDict *d) { return fd(d, 0)->Private.BlueScale == 0.0396251f; }},
+        {kFreeSerif, 0, "FontInfo/Private/BlueValues#2/Value", "448",
+         [&](CffTopDict *d) { return fd(d, 0)->Private.BlueValues.array[2] == 448.0f; }},
+        {kFreeSerif, 0, "FontInfo/Private/ForceBold", "1", [&](CffTopDict *d) { return fd(d, 0)->Private.ForceBold == 1; }},
+        // FSType lives in the PostScript string.
+        {kFreeSerif, 0, "FontInfo/FSType", "4",
+         [](CffTopDict *d) { return d->PostScript.ptr && std::strstr(d->PostScript.ptr, "/FSType 4 def"); }},
+        {kCjk, 1, "FontInfo/CIDFontName", "NotoSansCJKjp-Edited",
+         [&](CffTopDict *d) { return same(d->cid.CIDFontName.ptr, "NotoSansCJKjp-Edited"); }},
+        {kCjk, 1, "FontInfo/Supplement", "6", [](CffTopDict *d) { return d->cid.Supplement == 6; }},
+        {kCjk, 1, "FontInfo/CIDFontVersion", "2.5", [](CffTopDict *d) { return d->cid.CIDFontVersion == 2.5f; }},
+        {kCjk, 1, "FontInfo/FDArray#3/FontName", "Dingbats-Edited",
+         [&](CffTopDict *d) { return same(fd(d, 3)->FontName.ptr, "Dingbats-Edited") && !same(fd(d, 2)->FontName.ptr, "Dingbats-Edited"); }},
+        {kCjk, 1, "FontInfo/FDArray#4/Private/BlueValues#1/Value", "-7",
+         [&](CffTopDict *d) { return fd(d, 4)->Private.BlueValues.array[1] == -7.0f && fd(d, 3)->Private.BlueValues.array[1] != -7.0f; }},
+        {kCjk, 1, "FontInfo/FDArray#5/Private/StdHW", "70.5",
+         [&](CffTopDict *d) { return fd(d, 5)->Private.StdHW == 70.5f; }},
+    };
+    // Each case edits fields of its own, so one open font serves them all.
+    std::map<std::string, std::unique_ptr<OpenFont>> fonts;
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        auto &open = fonts[c.font];
+        if (!open)
+            open = std::make_unique<OpenFont>(c.font, c.member);
+        OpenFont &f = *open;
+        StdoutCapture out;
+        f.file->setValueText((f.cff + "/" + c.path).constData(), QString::fromLatin1(c.text), true);
+        f.node("FontInfo")->storeChildren();
+        const std::string posted = out.take();
+        EXPECT_EQ(posted.find("[ERROR]"), std::string::npos) << c.path << posted;
+        EXPECT_TRUE(c.reached(f.info())) << c.path << " = " << c.text;
+    }
+    OpenFont serif(kFreeSerif, 0);
+    serif.file->setValueText((serif.cff + "/FontInfo/Private/BlueScale").constData(), QStringLiteral("0.039625"), true);
+    serif.node("FontInfo")->storeChildren();
+    EXPECT_EQ(fd(serif.info(), 0)->Private.BlueScale, 0.039625f);
+}
+
+TEST(CffDictNodes, SelectingAnotherFontDictStoresTheCurrentOne)
+{
+    if (!haveCjk())
+        GTEST_SKIP() << kCjk;
+    OpenFont f(kCjk, 1);
+    StdoutCapture out;
+    f.file->setValueText((f.cff + "/FontInfo/FDArray#1/FontName").constData(), QStringLiteral("One"), true);
+    f.file->setValueText((f.cff + "/FontInfo/FDArray#1/Private/BlueValues#0/Value").constData(), QStringLiteral("-20"),
+                         true);
+    // Item 2 is selected without any store of the table.
+    ASSERT_NE(f.node("FontInfo/FDArray#2/Private/StdVW"), nullptr);
+    auto *fds = static_cast<CffFontDict *>(cffArrayItems(&f.info()->FDArray.cnt, 1));
+    EXPECT_STREQ(fds[1].FontName.ptr, "One");
+    EXPECT_EQ(fds[1].Private.BlueValues.array[0], -20.0f);
+    EXPECT_STREQ(fds[2].FontName.ptr, "NotoSansCJKjp-Regular-Bopomofo");
+    // Item 2's Private DICT shows font dictionary 2 again, not 1.
+    expectShown(f.node("FontInfo/FDArray#2/Private/BlueValues#0/Value"),
+                std::to_string(int(fds[2].Private.BlueValues.array[0])), "FD 2 BlueValues");
+    EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos);
+}
+
+TEST(CffDictNodes, BadValuesAreRefusedAndKeepTheirValue)
+{
+    struct Case {
+        const char *path;
+        const char *text;
+        const char *message; // with %1 for the node's path
+    };
+    const std::vector<Case> cases = {
+        {"FontInfo/isFixedPitch", "yes", "[ERROR] Node \"%1\" invalid integer number format \"yes\"."},
+        {"FontInfo/UniqueID", "2147483648", "[ERROR] Node \"%1\" value 2147483648 out of range (-2147483648 - 2147483647)."},
+        {"FontInfo/ItalicAngle", "steep", "[ERROR] Node \"%1\" invalid floating point number format \"steep\"."},
+        {"FontInfo/Private/BlueScale", "1e39", "[ERROR] Node \"%1\" floating point value 1e+39 out of range."},
+        {"FontInfo/Private/BlueValues#1/Value", "0x", "[ERROR] Node \"%1\" invalid floating point number format \"0x\"."},
+        {"FontInfo/Private/StemSnapH#0/Value", "", "[ERROR] Node \"%1\" invalid floating point number format \"\"."},
+    };
+    OpenFont f(kFreeSerif, 0);
+    for (const Case &c : cases) {
+        auto *value = qobject_cast<QZOVffValue *>(f.node(c.path));
+        ASSERT_NE(value, nullptr) << c.path;
+        const QString before = value->text();
+        StdoutCapture out;
+        f.file->setValueText((f.cff + "/" + c.path).constData(), QString::fromLatin1(c.text), true);
+        const std::string expected =
+            QString::fromLatin1(c.message).arg(QString::fromLatin1(value->nodePath())).toStdString();
+        EXPECT_NE(out.take().find(expected), std::string::npos) << c.path << "\n" << out.take() << "\nwanted " << expected;
+        EXPECT_EQ(value->text(), before) << c.path;
+    }
+    // Nothing refused reaches the copy.
+    f.node("FontInfo")->storeChildren();
+    CffTopDict *d = f.info();
+    auto *fd0 = static_cast<CffFontDict *>(cffArrayItems(&d->FDArray.cnt, 1));
+    EXPECT_EQ(d->isFixedPitch, 0);
+    EXPECT_EQ(fd0->Private.BlueScale, 0.039625f);
+    EXPECT_EQ(fd0->Private.StemSnapH.array[0], 30.0f);
+}
+
+namespace {
+
+// A repository over CFF bytes built here, and "FontInfo" over it below a
+// stand-in file node.
+struct FixtureFont {
+    UGLRepository *repository = nullptr;
+    SfntStatus status = 0;
+    TestRoot root;
+    QZOVffOTFTabStruct *info = nullptr;
+
+    explicit FixtureFont(const Bytes &bytes, bool cid)
+    {
+        status = uglExtIntCff(bytes.data(), uint32_t(bytes.size()), &repository);
+        if (cid)
+            info = new QZOVffCffCIDFontInfoStruct(repository, &root, 0);
+        else
+            info = new QZOVffCffT1FontInfoStruct(repository, &root, 0);
+    }
+    ~FixtureFont()
+    {
+        delete info;
+        uglDeleteCff(&repository);
+    }
+};
+
+} // namespace
+
+TEST(CffDictNodes, StringsAbsentFromTheFontShowEmptyAndAreStoredEmpty)
+{
+    cfftest::FontSpec spec;
+    FixtureFont f(cfftest::buildFont(spec).bytes, false);
+    ASSERT_EQ(f.status, 0);
+    CffTopDict *d = cffFontInfoOfRepository(f.repository);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->Notice.ptr, nullptr);
+    // A PostScript string with FSType among other entries.
+    d->PostScript.ptr = static_cast<char *>(std::malloc(64));
+    std::strcpy(d->PostScript.ptr, "/FSType 8 def /OrigFontType /TrueType def");
+    expectShown(f.info->findNode("Notice"), "", "Notice");
+    expectShown(f.info->findNode("FSType"), "8", "FSType");
+    EXPECT_EQ(f.info->findNode("XUID")->childCount(), 1);
+    StdoutCapture out;
+    f.info->setValueText("FSType", QStringLiteral("0"), true);
+    f.info->storeChildren();
+    EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos);
+    ASSERT_NE(d->Notice.ptr, nullptr);
+    EXPECT_STREQ(d->Notice.ptr, "");
+    EXPECT_STREQ(d->PostScript.ptr, "/FSType 0 def /OrigFontType /TrueType def");
+}
+
+TEST(CffDictNodes, DamagedOrMissingDictionariesGiveNoChildren)
+{
+    using cfftest::Built;
+    using cfftest::FontSpec;
+    FontSpec plain;
+    plain.glyphs = {"endchar", "endchar"};
+    FontSpec cid = plain;
+    cid.cid = true;
+    cid.fdCount = 2;
+    struct Case {
+        const char *what;
+        FontSpec spec;
+        std::function<void(Built &)> damage;
+        size_t children;
+    };
+    const std::vector<Case> cases = {
+        {"sound name-keyed font", plain, [](Built &) {}, 22},
+        {"sound CID-keyed font", cid, [](Built &) {}, 27},
+        {"reserved DICT byte", plain, [](Built &b) { b.bytes[b.topDictAt] = 255; }, 0},
+        {"Private DICT past the end", plain,
+         [](Built &b) { patch32(b.bytes, b.topDictAt + 18, uint32_t(b.bytes.size())); }, 0},
+        {"top DICT cut short", plain, [](Built &b) { b.bytes.resize(b.topDictAt + 3); }, 0},
+        {"FDSelect naming a missing FD", cid, [](Built &b) { b.bytes[b.fdSelectAt + 2] = 2; }, 0},
+    };
+    for (const Case &c : cases) {
+        Built b = cfftest::buildFont(c.spec);
+        c.damage(b);
+        FixtureFont f(b.bytes, c.spec.cid);
+        EXPECT_EQ(f.status != 0, c.children == 0) << c.what;
+        EXPECT_EQ(childNames(f.info).size(), c.children) << c.what;
+        EXPECT_EQ(f.info->record() != nullptr, c.children != 0) << c.what;
+        // Storing a node without a record does nothing.
+        f.info->storeChildren();
+        if (c.spec.cid && c.children) {
+            auto *fds = qobject_cast<QZOVffCffFDArray *>(f.info->findNode("FDArray"));
+            ASSERT_NE(fds, nullptr);
+            EXPECT_EQ(fds->count(), 2u) << c.what;
+        }
+    }
+    // A repository whose target is not a CFF font.
+    const uint8_t loca[4] = {0, 0, 0, 0};
+    UGLRepository *glyf = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(nullptr, 0, loca, 4, 0, 1000, &glyf), 0);
+    TestRoot root;
+    auto *info = new QZOVffCffT1FontInfoStruct(glyf, &root, 0);
+    EXPECT_TRUE(childNames(info).empty());
+    EXPECT_EQ(info->record(), nullptr);
+    delete info;
+    uglDelete(&glyf);
+}
