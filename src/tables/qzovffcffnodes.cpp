@@ -1,6 +1,7 @@
 #include "qzovffcffnodes.h"
 
 #include "cffbuild.h"
+#include "qzovffcffglyphlists.h"
 #include "qzovffstruct.h"
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
@@ -571,25 +572,45 @@ void QZOVffCffCIDFontInfoStruct::storeChildren()
 
 // ---- the table node's children
 
+namespace {
+
+// Keeps the child of the name when it is a T, else puts a new T there, and
+// gives it the repository.
+template <class T> void keepTableChild(QZOVffNode *table, const char *name, UGLRepository *repository)
+{
+    QZOVffNode *current = table->child(name);
+    if (current && !qobject_cast<T *>(current)) {
+        delete current;
+        current = nullptr;
+    }
+    T *node = current ? static_cast<T *>(current) : new T(nullptr, table, 0);
+    node->setRecord(repository);
+    table->addChild(node);
+}
+
+} // namespace
+
 void cffAttachTableChildren(QZOVffNode *table, UGLRepository *repository)
 {
     if (!table)
         return;
-    QZOVffNode *current = table->child("FontInfo");
     if (!repository) {
-        if (auto *info = qobject_cast<QZOVffOTFTabStruct *>(current))
+        if (auto *info = qobject_cast<QZOVffOTFTabStruct *>(table->child("FontInfo")))
             info->setRecord(nullptr);
+        if (auto *glyphs = qobject_cast<QZOVffCffGlyphInfoList *>(table->child("GlyphInfo")))
+            glyphs->setRecord(nullptr);
+        if (auto *encoding = qobject_cast<QZOVffCffEncodingList *>(table->child("Encoding")))
+            encoding->setRecord(nullptr);
         return;
     }
-    const bool cid = uglGetTargetType(repository) == UGL_TARGET_CID;
-    // The class follows the kind of font the table holds now.
-    if (cid) {
-        auto *info = QZOVff::create<QZOVffCffCIDFontInfoStruct>(current, table);
-        info->setRecord(repository);
-        table->addChild(info);
+    // The classes follow the kind of font the table holds now; a CID-keyed
+    // font has no encoding, and the child update drops a former one.
+    if (uglGetTargetType(repository) == UGL_TARGET_CID) {
+        keepTableChild<QZOVffCffCIDFontInfoStruct>(table, "FontInfo", repository);
+        keepTableChild<QZOVffCffCIDGlyphInfoList>(table, "GlyphInfo", repository);
     } else {
-        auto *info = QZOVff::create<QZOVffCffT1FontInfoStruct>(current, table);
-        info->setRecord(repository);
-        table->addChild(info);
+        keepTableChild<QZOVffCffT1FontInfoStruct>(table, "FontInfo", repository);
+        keepTableChild<QZOVffCffT1GlyphInfoList>(table, "GlyphInfo", repository);
+        keepTableChild<QZOVffCffEncodingList>(table, "Encoding", repository);
     }
 }

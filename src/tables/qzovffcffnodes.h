@@ -130,8 +130,9 @@ private:
 };
 
 // The 'CFF ' table node's hook for the dictionary and glyph nodes below it:
-// inside the table node's child update, keeps or makes "FontInfo" of the
-// class the repository's target needs and gives it the repository; with a
-// null repository (the table node freeing its record) the kept nodes let go
-// of it, so that none shows a freed dictionary.
+// inside the table node's child update, keeps or makes "FontInfo",
+// "GlyphInfo" and (name-keyed) "Encoding" of the classes the repository's
+// target needs and gives them the repository; with a null repository (the
+// table node freeing its record) the kept nodes let go of it, so that none
+// shows a freed repository.
 void cffAttachTableChildren(QZOVffNode *table, UGLRepository *repository);

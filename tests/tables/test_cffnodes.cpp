@@ -5,7 +5,10 @@
 #include "cffcharstrings.h"
 #include "cffbuild.h"
 #include "nodefixtures.h"
+#include "qzovclipboard.h"
+#include "qzovffcffglyphlists.h"
 #include "qzovffcffnodes.h"
+#include "qzovffotfmainnode.h"
 #include "qzovffotf.h"
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
@@ -413,4 +416,303 @@ TEST(CffDictNodes, DamagedOrMissingDictionariesGiveNoChildren)
     EXPECT_EQ(info->record(), nullptr);
     delete info;
     uglDelete(&glyf);
+}
+
+// ---- glyph and encoding lists
+
+namespace {
+
+std::vector<std::string> itemChildren(QZOVffList *list)
+{
+    std::vector<std::string> names;
+    for (QZOVffNode *c : list->childNodes(QZOVffNode::ChildrenAlways))
+        names.push_back(c->name().toStdString());
+    return names;
+}
+
+} // namespace
+
+TEST(CffGlyphLists, GlyphItemsShowNameFdAdvanceAndBox)
+{
+    struct Case {
+        const char *font;
+        int member;
+        int glyph;
+        const char *id;
+        int fd; // -1: a name-keyed font, no "iFD"
+        int advance, left, bottom, right, top;
+    };
+    // fontTools 4.38: glyph order, hmtx, FDSelect and BoundsPen over the
+    // glyph set.
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, 0, ".notdef", -1, 600, 34, -71, 566, 750},
+        {kFreeSerif, 0, 5, "numbersign", -1, 500, 5, 0, 496, 662},
+        {kFreeSerif, 0, 36, "B", -1, 631, 15, 0, 591, 662},
+        {kFreeSerif, 0, 500, "uni0233", -1, 471, 5, -218, 466, 584},
+        {kCjk, 1, 0, "CID0", 5, 1000, 100, -120, 900, 880},
+        {kCjk, 1, 100, "CID100", 14, 555, 26, 0, 529, 713},
+        {kCjk, 1, 30000, "CID30000", 12, 1000, 51, -75, 946, 846},
+    };
+    std::map<std::string, std::unique_ptr<OpenFont>> fonts;
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        auto &f = fonts[c.font];
+        if (!f)
+            f = std::make_unique<OpenFont>(c.font, c.member);
+        auto *list = qobject_cast<QZOVffCffGlyphInfoList *>(f->node("GlyphInfo"));
+        ASSERT_NE(list, nullptr) << c.font;
+        EXPECT_EQ(list->isCid(), c.fd >= 0);
+        EXPECT_EQ(list->count(), uglGetGlyphCount(f->repository()));
+        EXPECT_EQ(int(list->count()), f->file->intValue((f->cff.left(f->cff.size() - 4) + "maxp/Struct/numGlyphs").constData()));
+        ASSERT_TRUE(list->selectItem(c.glyph)) << c.glyph;
+        const std::vector<std::string> t1 = {"id", "hAdv", "left", "bottom", "right", "top"};
+        const std::vector<std::string> cid = {"id", "iFD", "hAdv", "left", "bottom", "right", "top"};
+        EXPECT_EQ(itemChildren(list), c.fd >= 0 ? cid : t1);
+        const std::string where = std::string(c.font) + " glyph " + std::to_string(c.glyph);
+        EXPECT_EQ(list->valueText("id").toStdString(), c.id) << where;
+        if (c.fd >= 0)
+            EXPECT_EQ(list->intValue("iFD"), c.fd) << where;
+        const int numbers[5] = {c.advance, c.left, c.bottom, c.right, c.top};
+        const char *names[5] = {"hAdv", "left", "bottom", "right", "top"};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(list->intValue(names[k]), numbers[k]) << where << " " << names[k];
+            EXPECT_TRUE(list->findValueChild(names[k])->isReadOnly()) << names[k];
+        }
+        EXPECT_FALSE(list->findValueChild("id")->isReadOnly());
+        // The encoding is a name-keyed font's only.
+        EXPECT_EQ(f->node("Encoding") != nullptr, c.fd < 0) << c.font;
+    }
+}
+
+TEST(CffGlyphLists, EncodingHas256ItemsNamingTheGlyphOfEachCode)
+{
+    OpenFont f(kFreeSerif, 0);
+    auto *encoding = qobject_cast<QZOVffCffEncodingList *>(f.node("Encoding"));
+    ASSERT_NE(encoding, nullptr);
+    EXPECT_EQ(encoding->count(), 256u);
+    EXPECT_EQ(encoding->editFlags(), 0);
+    // FreeSerif's encoding is StandardEncoding (fontTools).
+    const std::vector<std::pair<int, const char *>> codes = {
+        {0, ".notdef"}, {31, ".notdef"}, {32, "space"}, {65, "A"}, {97, "a"}, {200, "dieresis"}, {255, ".notdef"}};
+    for (const auto &[code, name] : codes) {
+        ASSERT_TRUE(encoding->selectItem(code));
+        EXPECT_EQ(encoding->valueText("id").toStdString(), name) << code;
+        EXPECT_TRUE(encoding->findValueChild("id")->isReadOnly());
+    }
+    EXPECT_FALSE(encoding->selectItem(256));
+}
+
+TEST(CffGlyphLists, GlyphNameEditReachesTheRepositoryAndIsReportedAtEncodingFirst)
+{
+    OpenFont f(kFreeSerif, 0);
+    QZOVffOTFMainNode *font = f.file->fontNode(0);
+    ASSERT_STREQ(font->glyphName(36), "B");
+    StdoutCapture out;
+    f.file->setValueText((f.cff + "/GlyphInfo#36/id").constData(), QStringLiteral("Bee"), true);
+    const std::string posted = out.take();
+    // No store or reselection needed: the name is in the repository now.
+    const char *name = nullptr;
+    uglGetGlyphInfo(f.repository(), 36, nullptr, nullptr, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    EXPECT_STREQ(name, "Bee");
+    EXPECT_STREQ(font->glyphName(36), "Bee");
+    // The encoding shows the new name at code 66.
+    EXPECT_EQ(f.file->valueText((f.cff + "/Encoding#66/id").constData()), QStringLiteral("Bee"));
+    const size_t atEncoding = posted.find("has been changed at \"/OTF/CFF /Encoding\"");
+    const size_t atId = posted.find("has been changed at \"/OTF/CFF /GlyphInfo#36/id\"");
+    ASSERT_NE(atEncoding, std::string::npos) << posted;
+    ASSERT_NE(atId, std::string::npos) << posted;
+    EXPECT_LT(atEncoding, atId);
+}
+
+TEST(CffGlyphLists, BadNamesAndFdIndicesAreRefused)
+{
+    struct Case {
+        const char *font;
+        int member;
+        int glyph;
+        const char *child;
+        const char *text;
+        const char *message; // %1 the child's path
+        const char *kept;
+    };
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, 36, "id", "numbersign", "[ERROR] Node \"%1\" glyph name \"numbersign\" is already used by glyph 5.", "B"},
+        {kFreeSerif, 0, 36, "id", ".notdef", "[ERROR] Node \"%1\" glyph name \".notdef\" is already used by glyph 0.", "B"},
+        {kCjk, 1, 100, "id", "CID7", "[ERROR] Node \"%1\" glyph name \"CID7\" is already used by glyph 7.", "CID100"},
+        {kCjk, 1, 100, "iFD", "256", "[ERROR] Node \"%1\" value 256 out of range (0 - 255).", "14"},
+        {kCjk, 1, 100, "iFD", "-1", "[ERROR] Node \"%1\" invalid integer number format \"-1\".", "14"},
+        {kCjk, 1, 100, "iFD", "two", "[ERROR] Node \"%1\" invalid integer number format \"two\".", "14"},
+        // The font has 18 font dictionaries.
+        {kCjk, 1, 100, "iFD", "18", "[ERROR] Node \"%1\" value 18 out of range (0 - 17).", "14"},
+    };
+    std::map<std::string, std::unique_ptr<OpenFont>> fonts;
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        auto &f = fonts[c.font];
+        if (!f)
+            f = std::make_unique<OpenFont>(c.font, c.member);
+        const QByteArray path = f->cff + "/GlyphInfo#" + QByteArray::number(c.glyph) + "/" + c.child;
+        StdoutCapture out;
+        f->file->setValueText(path.constData(), QString::fromLatin1(c.text), true);
+        const std::string posted = out.take();
+        const std::string expected = QString::fromLatin1(c.message).arg(QString::fromLatin1(path)).toStdString();
+        EXPECT_NE(posted.find(expected), std::string::npos) << posted << "\nwanted " << expected;
+        EXPECT_EQ(f->file->valueText(path.constData()).toStdString(), c.kept) << path.constData();
+        const char *name = nullptr;
+        int fd = -1;
+        uglGetGlyphInfo(f->repository(), c.glyph, nullptr, nullptr, &name, nullptr, &fd, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
+        EXPECT_STREQ(name, c.child == std::string("id") ? c.kept : name);
+        if (c.child == std::string("iFD"))
+            EXPECT_EQ(fd, 14);
+    }
+}
+
+TEST(CffGlyphLists, FdIndexEditReachesTheRepository)
+{
+    if (!haveCjk())
+        GTEST_SKIP() << kCjk;
+    OpenFont f(kCjk, 1);
+    StdoutCapture out;
+    f.file->setValueText((f.cff + "/GlyphInfo#100/iFD").constData(), QStringLiteral("3"), true);
+    EXPECT_EQ(out.take().find("[ERROR] Node"), std::string::npos) << out.take();
+    const UGLGlyph *g = uglGetGlyph(f.repository(), 100);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fd, 3);
+    int fd = -1;
+    uglGetGlyphInfo(f.repository(), 100, nullptr, nullptr, nullptr, nullptr, &fd, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    EXPECT_EQ(fd, 3);
+    // Shown again after another glyph was current.
+    EXPECT_EQ(f.file->intValue((f.cff + "/GlyphInfo#101/iFD").constData()), 14);
+    EXPECT_EQ(f.file->intValue((f.cff + "/GlyphInfo#100/iFD").constData()), 3);
+}
+
+TEST(CffGlyphLists, PasteAcceptsGlyphListsOfBothKinds)
+{
+    struct Case {
+        const char *lastName;
+        bool writable;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"/OTF/CFF /GlyphInfo", true, true},
+        {"/TTC/OTF2/CFF /GlyphInfo", true, true},
+        {"/OTF/glyf/List", true, true},
+        {"/OTF/glyf/List", false, false},
+        {"/OTF/glyf/List#3", true, false},
+        {"/OTF/hmtx/List", true, false},
+        {"/OTF/CFF /Encoding", true, false},
+        {"", true, false},
+    };
+    for (const Case &c : cases) {
+        OpenFont f(kFreeSerif, 0);
+        auto *list = qobject_cast<QZOVffCffGlyphInfoList *>(f.node("GlyphInfo"));
+        ASSERT_NE(list, nullptr);
+        if (!c.writable)
+            list->setAccessFlags(QZOVffNode::AccessRead);
+        QZOVClipboard clip;
+        if (*c.lastName)
+            clip.setBlock("x", 1, c.lastName, 0);
+        EXPECT_EQ(list->canPasteClipboard(&clip, QZOVffSelection()), c.accepted) << c.lastName;
+    }
+}
+
+TEST(CffGlyphLists, FixupTakesTheRepositorysCountAndEmptyListsDoNotGrow)
+{
+    cfftest::FontSpec spec;
+    spec.glyphs.assign(10, "endchar");
+    UGLRepository *r = nullptr;
+    const Bytes bytes = cfftest::buildFont(spec).bytes;
+    ASSERT_EQ(uglExtIntCff(bytes.data(), uint32_t(bytes.size()), &r), 0);
+    TestRoot root;
+    auto *list = new QZOVffCffT1GlyphInfoList(r, &root, 0);
+    EXPECT_EQ(list->count(), 10u);
+    ASSERT_TRUE(list->selectItem(5));
+    ASSERT_EQ(uglRemoveGlyphs(r, 3, 4), 0);
+    list->fixup(0);
+    EXPECT_EQ(list->count(), 10u);
+    list->fixup(1);
+    EXPECT_EQ(list->count(), 8u);
+    EXPECT_EQ(list->currentIndex(), -1);
+    // Without a repository there are no items, and growing adds none.
+    TestRoot other;
+    auto *empty = new QZOVffCffT1GlyphInfoList(nullptr, &other, 0);
+    EXPECT_EQ(empty->count(), 0u);
+    StdoutCapture quiet;
+    empty->growSelection(QZOVffSelection(), 1, true);
+    EXPECT_EQ(empty->count(), 0u);
+    auto *encoding = new QZOVffCffEncodingList(nullptr, &other, 0);
+    EXPECT_EQ(encoding->count(), 0u);
+    delete list;
+    delete empty;
+    delete encoding;
+    uglDeleteCff(&r);
+}
+
+namespace {
+
+// The table node's side, written down call by call.
+std::vector<std::string> tableCalls;
+
+const QZOVffCffGlyphTableOps recordingOps = {
+    [](QZOVffNode *) {
+        tableCalls.push_back("metrics");
+        return true;
+    },
+    [](QZOVffNode *, int first, int last) {
+        tableCalls.push_back("remove " + std::to_string(first) + "-" + std::to_string(last));
+        return true;
+    },
+    [](QZOVffNode *, QZOVClipboard *, int first, int last) {
+        tableCalls.push_back("copy " + std::to_string(first) + "-" + std::to_string(last));
+        return true;
+    },
+    [](QZOVffNode *, QZOVClipboard *, const QZOVffSelection &sel) {
+        tableCalls.push_back("paste at " + std::to_string(sel.first()));
+        return true;
+    },
+    [](QZOVffNode *) {
+        tableCalls.push_back("create");
+        return true;
+    },
+    [](QZOVffNode *, int n) {
+        tableCalls.push_back("fixup " + std::to_string(n));
+        return true;
+    },
+};
+
+} // namespace
+
+TEST(CffGlyphLists, RangeEditsGoToTheTableNode)
+{
+    cffSetGlyphTableOps(&recordingOps);
+    tableCalls.clear();
+    {
+        OpenFont f(kFreeSerif, 0);
+        auto *list = qobject_cast<QZOVffCffGlyphInfoList *>(f.node("GlyphInfo"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->editFlags(), QZOVffNode::EditRemove | QZOVffNode::EditCopy | QZOVffNode::EditGrow);
+        EXPECT_EQ(tableCalls, std::vector<std::string>{"metrics"});
+        tableCalls.clear();
+        const QByteArray path = list->basePath();
+        StdoutCapture quiet;
+        QZOVClipboard clip;
+        const bool copied = f.file->copySelection(&clip, QZOVffSelection(path, 3, 4));
+        f.file->removeSelection(QZOVffSelection(path, 3, 4), 1, true);
+        clip.setBlock("x", 1, "/OTF/glyf/List", 0);
+        f.file->pasteClipboard(&clip, QZOVffSelection(path, 7, -1), 1, true);
+        const std::string posted = quiet.take();
+        EXPECT_TRUE(copied) << posted;
+        // A paste over a selected item removes that item first.
+        const std::vector<std::string> expected = {"copy 3-4", "remove 3-4", "fixup 1", "remove 7-7",
+                                                   "fixup 0",  "paste at 7", "fixup 1"};
+        EXPECT_EQ(tableCalls, expected) << posted;
+        // The count follows the repository, which the recording side left alone.
+        EXPECT_EQ(list->count(), uglGetGlyphCount(f.repository()));
+    }
+    cffSetGlyphTableOps(nullptr);
 }
