@@ -184,6 +184,11 @@ void QZOVffCffGlyphInfoList::storeItem()
             fdValue->setInt(currentFd);
         }
     }
+    // Walking the list stores every item it leaves; an item left as it was
+    // gets no name or FD of its own, which would cost a pass over all glyphs
+    // each time.
+    if (name == currentName && (!m_cid || fd == currentFd))
+        return;
     // An emptied name gives the glyph the name its source has.
     uglSetGlyphNameAndFD(m_repository, n, name.isEmpty() ? nullptr : name.constData(), fd);
 }

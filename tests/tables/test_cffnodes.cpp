@@ -591,6 +591,33 @@ TEST(CffGlyphLists, FdIndexEditReachesTheRepository)
     EXPECT_EQ(f.file->intValue((f.cff + "/GlyphInfo#100/iFD").constData()), 3);
 }
 
+TEST(CffGlyphLists, ItemsLeftUnchangedGiveTheGlyphsNothingOfTheirOwn)
+{
+    // Selecting an item stores the one before; a glyph nobody edited keeps
+    // taking its name and FD from its source, so a walk over a CJK font's
+    // items stays linear.
+    for (const auto &[font, member] : std::vector<std::pair<const char *, int>>{{kFreeSerif, 0}, {kCjk, 1}}) {
+        if (!QFile::exists(QString::fromLatin1(font)))
+            continue;
+        OpenFont f(font, member);
+        auto *list = qobject_cast<QZOVffCffGlyphInfoList *>(f.node("GlyphInfo"));
+        ASSERT_NE(list, nullptr);
+        for (int g = 0; g < 40; ++g)
+            ASSERT_TRUE(list->selectItem(g)) << g;
+        list->storeIfLoaded();
+        for (int g = 0; g < 40; ++g) {
+            const UGLGlyph *glyph = uglGetGlyph(f.repository(), g);
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_EQ(glyph->name, nullptr) << font << " glyph " << g;
+            EXPECT_EQ(glyph->fd, -1) << font << " glyph " << g;
+        }
+        // An edit still gives its glyph a name of its own.
+        StdoutCapture quiet;
+        f.file->setValueText((f.cff + "/GlyphInfo#39/id").constData(), QStringLiteral("edited39"), true);
+        EXPECT_STREQ(uglGetGlyph(f.repository(), 39)->name, "edited39") << quiet.take();
+    }
+}
+
 TEST(CffGlyphLists, PasteAcceptsGlyphListsOfBothKinds)
 {
     struct Case {
