@@ -249,7 +249,8 @@ TEST(CffDictNodes, EditsReachTheTopDictionaryCopy)
         OpenFont &f = *open;
         StdoutCapture out;
         f.file->setValueText((f.cff + "/" + c.path).constData(), QString::fromLatin1(c.text), true);
-        f.node("FontInfo")->storeChildren();
+        // The table's store, as a save runs it, reaches the dictionaries.
+        f.file->findNode(f.cff)->storeChildren();
         const std::string posted = out.take();
         EXPECT_EQ(posted.find("[ERROR]"), std::string::npos) << c.path << posted;
         EXPECT_TRUE(c.reached(f.info())) << c.path << " = " << c.text;
