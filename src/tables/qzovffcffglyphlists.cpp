@@ -143,6 +143,19 @@ int QZOVffCffGlyphInfoList::glyphNamed(const QByteArray &name, int n) const
     return -1;
 }
 
+namespace {
+
+// "CID" and a decimal number 0 to 65535 without leading zeros, as the
+// repository writes a CID's name.
+bool isCidName(const QByteArray &name)
+{
+    static const QRegularExpression form(QStringLiteral("^CID(0|[1-9][0-9]{0,4})$"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(name));
+    return m.hasMatch() && m.captured(1).toInt() <= 65535;
+}
+
+} // namespace
+
 void QZOVffCffGlyphInfoList::storeItem()
 {
     const int n = currentIndex();
@@ -159,6 +172,14 @@ void QZOVffCffGlyphInfoList::storeItem()
     name = QByteArray(name.constData());
     // Two glyphs of one name would make a charset that names one of them
     // twice: the edit is refused and the glyph keeps its name.
+    // A CID-keyed glyph's name is its CID; the writer would keep the old
+    // CID for a name that carries none and save what the list does not show.
+    if (m_cid && id && name != currentName && !name.isEmpty() && !isCidName(name)) {
+        postMessage(tr("[ERROR] Node \"%1\" glyph name \"%2\" of a CID-keyed font is not CID0 to CID65535.")
+                        .arg(QString::fromLatin1(id->nodePath()), QString::fromLatin1(name)));
+        name = currentName;
+        id->parseText(QString::fromLatin1(currentName));
+    }
     const int other = name != currentName && !name.isEmpty() ? glyphNamed(name, n) : -1;
     if (other >= 0) {
         postMessage(tr("[ERROR] Node \"%1\" glyph name \"%2\" is already used by glyph %3.")

@@ -527,6 +527,41 @@ TEST(CffGlyphLists, GlyphNameEditReachesTheRepositoryAndIsReportedAtEncodingFirs
     EXPECT_LT(atEncoding, atId);
 }
 
+TEST(CffGlyphLists, NameEditsOfBothKindsOfFontReachTheRepository)
+{
+    struct Case {
+        const char *font;
+        int member;
+        int glyph;
+        const char *name;
+        int cid; // what the repository reads from the new name, -1 none
+    };
+    // A CID-keyed glyph's name carries its CID: a new name is a new CID.
+    const std::vector<Case> cases = {
+        {kFreeSerif, 0, 36, "Bee", -1},
+        {kFreeSerif, 0, 0, "notdef.alt", -1},
+        // Noto's CIDs run 0 to 65534.
+        {kCjk, 1, 100, "CID65535", 65535},
+    };
+    for (const Case &c : cases) {
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        OpenFont f(c.font, c.member);
+        const QByteArray path = f.cff + "/GlyphInfo#" + QByteArray::number(c.glyph) + "/id";
+        StdoutCapture out;
+        f.file->setValueText(path.constData(), QString::fromLatin1(c.name), true);
+        const std::string posted = out.take();
+        EXPECT_EQ(posted.find("[ERROR]"), std::string::npos) << path.constData() << posted;
+        const char *name = nullptr;
+        int cid = -2;
+        uglGetGlyphInfo(f.repository(), c.glyph, nullptr, nullptr, &name, &cid, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
+        EXPECT_STREQ(name, c.name) << path.constData();
+        EXPECT_EQ(cid, c.cid) << path.constData();
+        EXPECT_STREQ(f.file->fontNode(c.member)->glyphName(c.glyph), c.name) << path.constData();
+    }
+}
+
 TEST(CffGlyphLists, BadNamesAndFdIndicesAreRefused)
 {
     struct Case {
@@ -542,6 +577,10 @@ TEST(CffGlyphLists, BadNamesAndFdIndicesAreRefused)
         {kFreeSerif, 0, 36, "id", "numbersign", "[ERROR] Node \"%1\" glyph name \"numbersign\" is already used by glyph 5.", "B"},
         {kFreeSerif, 0, 36, "id", ".notdef", "[ERROR] Node \"%1\" glyph name \".notdef\" is already used by glyph 0.", "B"},
         {kCjk, 1, 100, "id", "CID7", "[ERROR] Node \"%1\" glyph name \"CID7\" is already used by glyph 7.", "CID100"},
+        // A CID-keyed glyph's name must carry its CID.
+        {kCjk, 1, 100, "id", "uni4E00", "[ERROR] Node \"%1\" glyph name \"uni4E00\" of a CID-keyed font is not CID0 to CID65535.", "CID100"},
+        {kCjk, 1, 100, "id", "CID65536", "[ERROR] Node \"%1\" glyph name \"CID65536\" of a CID-keyed font is not CID0 to CID65535.", "CID100"},
+        {kCjk, 1, 100, "id", "CID012", "[ERROR] Node \"%1\" glyph name \"CID012\" of a CID-keyed font is not CID0 to CID65535.", "CID100"},
         {kCjk, 1, 100, "iFD", "256", "[ERROR] Node \"%1\" value 256 out of range (0 - 255).", "14"},
         {kCjk, 1, 100, "iFD", "-1", "[ERROR] Node \"%1\" invalid integer number format \"-1\".", "14"},
         {kCjk, 1, 100, "iFD", "two", "[ERROR] Node \"%1\" invalid integer number format \"two\".", "14"},
@@ -597,7 +636,12 @@ TEST(CffGlyphLists, ItemsLeftUnchangedGiveTheGlyphsNothingOfTheirOwn)
     // Selecting an item stores the one before; a glyph nobody edited keeps
     // taking its name and FD from its source, so a walk over a CJK font's
     // items stays linear.
-    for (const auto &[font, member] : std::vector<std::pair<const char *, int>>{{kFreeSerif, 0}, {kCjk, 1}}) {
+    struct Case {
+        const char *font;
+        int member;
+        const char *newName;
+    };
+    for (const auto &[font, member, newName] : std::vector<Case>{{kFreeSerif, 0, "edited39"}, {kCjk, 1, "CID65535"}}) {
         if (!QFile::exists(QString::fromLatin1(font)))
             continue;
         OpenFont f(font, member);
@@ -614,8 +658,8 @@ TEST(CffGlyphLists, ItemsLeftUnchangedGiveTheGlyphsNothingOfTheirOwn)
         }
         // An edit still gives its glyph a name of its own.
         StdoutCapture quiet;
-        f.file->setValueText((f.cff + "/GlyphInfo#39/id").constData(), QStringLiteral("edited39"), true);
-        EXPECT_STREQ(uglGetGlyph(f.repository(), 39)->name, "edited39") << quiet.take();
+        f.file->setValueText((f.cff + "/GlyphInfo#39/id").constData(), QString::fromLatin1(newName), true);
+        EXPECT_STREQ(uglGetGlyph(f.repository(), 39)->name, newName) << quiet.take();
     }
 }
 
