@@ -1,6 +1,7 @@
 #include "qzovffuglnode.h"
 
 #include "cffnames.h"
+#include "qzovffcffnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovmessage.h"
@@ -443,6 +444,7 @@ uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 
 void QZOVffUGLNode::freeRecord()
 {
+    cffAttachTableChildren(this, nullptr);
     uglDelete(&m_repository);
     CffFreeGlyphNames(&m_names);
     freeGlyfData(&m_glyf);
@@ -489,71 +491,9 @@ void QZOVffUGLNode::loadChildren()
     beginChildUpdate();
     if (m_glyf)
         keepRecordChild<QZOVffUGLGlyfList>("List", m_glyf);
-    if (m_names) {
-        // The list class follows the kind of font the table holds now.
-        QZOVffNode *current = child("GlyphInfo");
-        const bool hasCidList = qobject_cast<QZOVffCffCIDGlyphInfoList *>(current) != nullptr;
-        if (current && hasCidList != bool(m_names->isCid)) {
-            delete current;
-            current = nullptr;
-        }
-        QZOVffCffT1GlyphInfoList *list = nullptr;
-        if (m_names->isCid)
-            list = QZOVff::create<QZOVffCffCIDGlyphInfoList>(current, this);
-        else
-            list = QZOVff::create<QZOVffCffT1GlyphInfoList>(current, this);
-        list->setRecord(m_names);
-        addChild(list);
-    }
+    if (m_names)
+        cffAttachTableChildren(this, m_repository);
     endChildUpdate();
-}
-
-QZOVffCffT1GlyphInfoList::QZOVffCffT1GlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags)
-    : QZOVffOTFTabList(parent, "GlyphInfo", accessFlags ? accessFlags : 1)
-{
-    // Glyphs are neither removed, copied nor added here.
-    setEditFlags(0);
-    m_columnNames = {"id"};
-    setRecord(names);
-}
-
-QZOVffCffCIDGlyphInfoList::QZOVffCffCIDGlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags)
-    : QZOVffCffT1GlyphInfoList(names, parent, accessFlags)
-{
-}
-
-void QZOVffCffT1GlyphInfoList::setRecord(CffGlyphNames *names)
-{
-    m_names = names;
-    setCount(names ? names->glyphCount : 0);
-    createListItems();
-}
-
-void QZOVffCffT1GlyphInfoList::createListItems()
-{
-}
-
-bool QZOVffCffT1GlyphInfoList::loadItem(uint32_t n)
-{
-    if (!m_names || n >= m_names->glyphCount)
-        return false;
-    // A glyph without a name shows an empty text.
-    QByteArray name(256, '\0');
-    const int length = CffGlyphNameText(m_names, n, name.data(), size_t(name.size()));
-    if (length >= name.size()) {
-        name.resize(length + 1);
-        CffGlyphNameText(m_names, n, name.data(), size_t(name.size()));
-    }
-    const QString text = QString::fromLatin1(name.constData());
-    beginChildUpdate();
-    if (QZOVffValue *v = findValueChild("id")) {
-        v->parseText(text);
-        addChild(v);
-    } else {
-        new QZOVffValue(this, text, "id", 1);
-    }
-    endChildUpdate();
-    return true;
 }
 
 QZOVffUGLLocaNode::QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags)
