@@ -576,3 +576,16 @@ TEST(Contouring, SelfOverlapCutsCurvesAtTheirCrossing)
         if (std::fabs(r.out.x[size_t(i)] - 1500) < 0.01f)
             EXPECT_EQ(r.out.types[size_t(i)], 14);
 }
+
+TEST(Contouring, HolesOfAVanishedOuterContourGoWithIt)
+{
+    // Shrunk by 200, the small square (400 wide) vanishes; its hole must not
+    // stay behind as a contour of its own, inverted ink outside any outer.
+    const ZrOutline in = join(join(polygon(kSquare), polygon({{2000, 0}, {2000, 400}, {2400, 400},
+                                                             {2400, 0}})),
+                              polygon({{2100, 100}, {2300, 100}, {2300, 300}, {2100, 300}}));
+    const CnRun r = cnPass(in, -200, -200, 1, 0);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(cornerSet(r.out), (std::set<std::pair<long, long>>{
+                                    {200, 200}, {200, 800}, {800, 800}, {800, 200}}));
+}

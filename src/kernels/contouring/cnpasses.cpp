@@ -16,14 +16,6 @@ namespace {
 
 constexpr int kListCapacity = 1000;
 
-int contourCount(const int16_t *types, int n)
-{
-    int c = 0;
-    for (int i = 0; i < n; ++i)
-        c += types[i] == 12;
-    return c;
-}
-
 } // namespace
 
 int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status)
@@ -222,6 +214,107 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
     return 0;
 }
 
+int cn_drop_small_ranges(CnPts *p, CnRange *ranges, int *nr, float limit)
+{
+    // From the last range back, so that only ranges already done move.
+    for (int r = *nr - 1; r >= 0; --r) {
+        CnRange &g = ranges[r];
+        int pos = g.first - 1;
+        for (;;) {
+            int first, last;
+            const int end = g.last;
+            cn_next_contour(&pos, &end, p->t, &first, &last);
+            if (first == 0)
+                break;
+            float area;
+            int open;
+            polyarea(p->x, p->y, &first, &last, &area, &open);
+            if (open == 0 && std::fabs(area) < limit) {
+                const int at = first - 1, k = last - first + 1;
+                cn_delete_points(p, &at, &k);
+                g.last -= k;
+                for (int q = r + 1; q < *nr; ++q) {
+                    ranges[q].first -= k;
+                    ranges[q].last -= k;
+                }
+                pos = first - 1;
+                continue;
+            }
+            pos = last;
+        }
+    }
+    return 0;
+}
+
+int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *starts, int *m)
+{
+    auto moveRun = [&](int to, int from, int end) {
+        // Points from .. end come to position to (to < from).
+        auto rot = [&](auto *a) { std::rotate(a + to - 1, a + from - 1, a + end); };
+        rot(p->t);
+        for (float *a : {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen})
+            rot(a);
+    };
+    auto drop = [&](int r) {
+        const int at = ranges[r].first - 1, k = ranges[r].last - ranges[r].first + 1;
+        if (k > 0)
+            cn_delete_points(p, &at, &k);
+        for (int q = r + 1; q < *nr; ++q) {
+            ranges[q].first -= k;
+            ranges[q].last -= k;
+        }
+        for (int q = r; q + 1 < *nr; ++q)
+            ranges[q] = ranges[q + 1];
+        --*nr;
+    };
+    // When the ink shrinks, the holes of an outer contour that vanished
+    // have nothing left to cut: they go with it.
+    if (cn_common().sign < 0)
+        for (int r = 0; r < *nr;) {
+            const bool outerGone = ranges[r].nesting % 2 == 0 && ranges[r].last < ranges[r].first;
+            if (outerGone)
+                while (r + 1 < *nr && ranges[r + 1].nesting % 2 != 0)
+                    drop(r + 1);
+            if (ranges[r].last < ranges[r].first)
+                drop(r);
+            else
+                ++r;
+        }
+    for (int r = 0; r < *nr;) {
+        if (ranges[r].last < ranges[r].first)
+            drop(r);
+        else
+            ++r;
+    }
+    // Contours that stay as they were go to the front, out of the merge.
+    int w = 1;
+    for (int r = 0; r < *nr; ++r) {
+        CnRange &g = ranges[r];
+        if (g.merge)
+            continue;
+        const int len = g.last - g.first + 1;
+        if (g.first > w) {
+            moveRun(w, g.first, g.last);
+            for (int q = 0; q < r; ++q)
+                if (ranges[q].merge && ranges[q].first >= w) {
+                    ranges[q].first += len;
+                    ranges[q].last += len;
+                }
+            g.first = w;
+            g.last = w + len - 1;
+        }
+        w += len;
+    }
+    *m = 0;
+    for (int r = 0; r < *nr; ++r)
+        if (ranges[r].merge) {
+            nesting[*m] = ranges[r].nesting;
+            starts[*m] = ranges[r].first;
+            ++*m;
+        }
+    return 0;
+}
+
 int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx, float *ty,
                   float *tw, float *cdx, float *cdy, float *clen, int16_t *table,
                   const int *tablecap, float *header, const int *nomerge, int *status)
@@ -251,30 +344,24 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
     cn_offset_contours(&p, &nc, table, tablecap, nesting, starts, status);
     if (*status != 0)
         return 0;
-    if (cc.offx < 10 && cc.offy < 10) {
-        const float kept = cc.arealimit;
-        cc.arealimit = 100;
-        int st;
-        cn_drop_small(types, x, y, &p.n, &st);
-        cc.arealimit = kept;
+    // The range each contour's offset took, in the order of the points.
+    static CnRange ranges[kListCapacity];
+    // A contour of which nothing is left has an empty range.
+    int nr = nc, next = p.n + 1;
+    for (int k = nc; k >= 1; --k) {
+        const int s = starts[k - 1];
+        const int first = s != 0 ? std::abs(s) : next;
+        ranges[k - 1] = {first, next - 1, nesting[k - 1], s >= 0};
+        next = first;
     }
+    if (cc.offx < 10 && cc.offy < 10)
+        cn_drop_small_ranges(&p, ranges, &nr, 100);
     if (cc.merge == 1 || cc.merge > 3) {
         *status = 0;
         if (*nomerge == 0) {
-            // Nesting and starts of the contours as the offsets left them.
-            cn_table_nesting(types, x, y, &p.n, table, tablecap, status);
             int m = 0;
-            if (*status == 0)
-                contourcount(table, &m, &np);
-            if (m > kListCapacity)
-                *status = 17;
-            for (int k = 1; k <= m && *status == 0; ++k) {
-                int s, f, l, st;
-                zr4poi(table, &k, &s, &nesting[k - 1], &f, &l, &st);
-                starts[k - 1] = f;
-            }
-            if (*status == 0)
-                cn_merge(&p, &m, nesting, starts, status);
+            cn_merge_ranges(&p, ranges, &nr, nesting, starts, &m);
+            cn_merge(&p, &m, nesting, starts, status);
         }
         if (*status != 0 || p.n == 0) {
             header[7] = float(p.n);
