@@ -1,7 +1,7 @@
 // Offsets of real glyphs against GEOS buffers (python3-shapely): the offset
-// contour of a DejaVu Sans glyph grown by 20 font units lies where the
-// buffer's boundary lies, has no self-crossings, and widens every stem by
-// 40 units.
+// contour of a DejaVu Sans glyph grown by 20 font units (merged through the
+// hidden-lines core or not) lies where the buffer's boundary lies, has no
+// self-crossings, and widens every stem by 40 units.
 #include "cnfixtures.h"
 #include "colrfixtures.h"
 
@@ -31,7 +31,7 @@ for line in sys.stdin:
     d = float(d); y = float(y)
     go, gr = geom(o), geom(r)
     valid = all(Polygon(pts).is_valid for pts in rings(r))
-    ref = go.buffer(d, join_style=(2 if join == "m" else 1), mitre_limit=10, resolution=32)
+    ref = go.buffer(d, join_style=(1 if join == "r" else 2), mitre_limit=10, resolution=32)
     h = ref.boundary.hausdorff_distance(gr.boundary)
     cut = LineString([(-1e7, y), (1e7, y)])
     grow = gr.intersection(cut).length - go.intersection(cut).length
@@ -70,10 +70,13 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
             y1 = std::max(y1, v);
         }
         const double ymid = y0 + c.height * (y1 - y0);
-        for (int corner : {1, 0}) {
-            CnRun r = cnPass(zr, d, d, corner);
-            ASSERT_EQ(r.status, 0) << char(c.ch) << " corner " << corner;
-            input += std::string(1, char(c.ch)) + "\t" + (corner == 1 ? "m" : "r") + "\t"
+        // Mitre and round joins, and mitre joins merged through the
+        // hidden-lines core.
+        for (int variant : {1, 0, 2}) {
+            const int corner = variant == 0 ? 0 : 1;
+            CnRun r = cnPass(zr, d, d, corner, variant == 2 ? 0 : 1);
+            ASSERT_EQ(r.status, 0) << char(c.ch) << " variant " << variant;
+            input += std::string(1, char(c.ch)) + "\t" + (variant == 1 ? "m" : variant == 0 ? "r" : "u") + "\t"
                      + std::to_string(d) + "\t" + std::to_string(ymid) + "\t" + bePolygons(be)
                      + "\t" + cnPolygons(r.out) + "\n";
         }
@@ -97,5 +100,5 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
         if (c->stems > 0)
             EXPECT_NEAR(grow / scale / c->stems, 40.0, 1.0);
     }
-    EXPECT_EQ(seen, 2 * int(std::size(cases)));
+    EXPECT_EQ(seen, 3 * int(std::size(cases)));
 }
