@@ -503,7 +503,8 @@ TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
     } cases[] = {
         {"a square grown", kSquare, 20, 1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {}},
         {"a fish tail grown", fish, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
-        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}}, {{1200, 300}, {1200, 500}}},
+        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}},
+         {{1200, 300}, {1200, 500}}},
         {"a curl shrunk", curl, -20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
         {"a curl grown", curl, 20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
     };
@@ -613,6 +614,11 @@ TEST(Contouring, MergeUnitesGrownContoursAndKeepsHoles)
          {-1200.0 * 1200, 200.0 * 200}},
         {"a square with a hole, shrunk", join(polygon(kSquare), polygon(hole)), -100, 0,
          {-800.0 * 800, 600.0 * 600}},
+        // The hole of the right square listed between the two squares.
+        {"a hole listed before its outer contour",
+         join(join(polygon(kSquare), polygon({{1400, 300}, {1800, 300}, {1800, 700}, {1400, 700}})),
+              polygon(right)),
+         100, 0, {-2300.0 * 1200, 200.0 * 200}},
         // The open contour stays as it is (the sum over its open polyline
         // is 2000000), out of the union.
         {"an open contour beside them", join(join(polygon(kSquare), open), polygon(right)), 100,

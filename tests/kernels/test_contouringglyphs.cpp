@@ -52,7 +52,8 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
     // 0 where it crosses slanted strokes, which grow by more.
     const GlyphCase cases[] = {{'l', 0.5, 1}, {'I', 0.5, 1}, {'H', 0.25, 2}, {'o', 0.5, 2},
                                {'n', 0.3, 2}, {'m', 0.3, 3}, {'T', 0.3, 1}, {'O', 0.5, 2},
-                               {'e', 0.3, 0}, {'s', 0.5, 0}, {'D', 0.5, 2}, {'a', 0.5, 0}};
+                               {'e', 0.3, 0}, {'s', 0.5, 0}, {'D', 0.5, 2}, {'a', 0.5, 0},
+                               {'%', 0.5, 0}};
     std::string input;
     double scale = 1;
     for (const GlyphCase &c : cases) {
@@ -76,7 +77,8 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
             const int corner = variant == 0 ? 0 : 1;
             CnRun r = cnPass(zr, d, d, corner, variant == 2 ? 0 : 1);
             ASSERT_EQ(r.status, 0) << char(c.ch) << " variant " << variant;
-            input += std::string(1, char(c.ch)) + "\t" + (variant == 1 ? "m" : variant == 0 ? "r" : "u") + "\t"
+            const char *join = variant == 1 ? "m" : variant == 0 ? "r" : "u";
+            input += std::string(1, char(c.ch)) + "\t" + join + "\t"
                      + std::to_string(d) + "\t" + std::to_string(ymid) + "\t" + bePolygons(be)
                      + "\t" + cnPolygons(r.out) + "\n";
         }

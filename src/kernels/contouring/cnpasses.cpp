@@ -246,72 +246,146 @@ int cn_drop_small_ranges(CnPts *p, CnRange *ranges, int *nr, float limit)
     return 0;
 }
 
+int cn_hole_parents(const int16_t *table, const float *x, const float *y, const int *nc,
+                    const int *nesting, int *parent)
+{
+    const int n = *nc;
+    for (int k = 1; k <= n; ++k) {
+        parent[k - 1] = -1;
+        if (nesting[k - 1] % 2 == 0)
+            continue;
+        int s, ne, f, l, st;
+        zr4poi(table, &k, &s, &ne, &f, &l, &st);
+        if (st != 0 || l - f < 2)
+            continue;
+        const int points = l - f, samples = std::min(20, points);
+        const double stride = double(points - 1) / std::max(1, samples - 1);
+        int best = 0;
+        for (int j = 1; j <= n; ++j) {
+            if (j == k || nesting[j - 1] != nesting[k - 1] - 1)
+                continue;
+            int sj, nj, fj, lj;
+            zr4poi(table, &j, &sj, &nj, &fj, &lj, &st);
+            if (st != 0 || lj - fj < 2 || x[fj - 1] != x[lj - 1] || y[fj - 1] != y[lj - 1])
+                continue;
+            int inside = 0;
+            for (int v = 0; v < samples; ++v) {
+                const int at = f + int(std::lround(v * stride));
+                int r = 1;
+                windcount(x, y, &fj, &lj, &x[at - 1], &y[at - 1], &r);
+                inside += r != 1;
+            }
+            if (inside > samples / 2 && inside > best) {
+                best = inside;
+                parent[k - 1] = j - 1;
+            }
+        }
+    }
+    return 0;
+}
+
 int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *starts, int *m)
 {
-    auto moveRun = [&](int to, int from, int end) {
-        // Points from .. end come to position to (to < from).
-        auto rot = [&](auto *a) { std::rotate(a + to - 1, a + from - 1, a + end); };
-        rot(p->t);
-        for (float *a : {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen})
-            rot(a);
+    *m = 0;
+    auto present = [&](int id) {
+        for (int q = 0; q < *nr; ++q)
+            if (ranges[q].id == id)
+                return q;
+        return -1;
     };
-    auto drop = [&](int r) {
-        const int at = ranges[r].first - 1, k = ranges[r].last - ranges[r].first + 1;
+    auto empty = [](const CnRange &g) { return g.last < g.first; };
+    // When the ink shrinks, the holes of an outer contour that vanished
+    // have nothing left to cut: they go with it.
+    const bool shrinking = cn_common().sign < 0;
+    for (int r = *nr - 1; r >= 0; --r) {
+        CnRange &g = ranges[r];
+        bool drop = empty(g);
+        if (!drop && shrinking && g.merge && g.parent >= 0) {
+            const int q = present(g.parent);
+            drop = q >= 0 && empty(ranges[q]);
+        }
+        if (!drop)
+            continue;
+        const int at = g.first - 1, k = g.last - g.first + 1;
         if (k > 0)
             cn_delete_points(p, &at, &k);
         for (int q = r + 1; q < *nr; ++q) {
             ranges[q].first -= k;
             ranges[q].last -= k;
         }
-        for (int q = r; q + 1 < *nr; ++q)
-            ranges[q] = ranges[q + 1];
-        --*nr;
-    };
-    // When the ink shrinks, the holes of an outer contour that vanished
-    // have nothing left to cut: they go with it.
-    if (cn_common().sign < 0)
-        for (int r = 0; r < *nr;) {
-            const bool outerGone = ranges[r].nesting % 2 == 0 && ranges[r].last < ranges[r].first;
-            if (outerGone)
-                while (r + 1 < *nr && ranges[r + 1].nesting % 2 != 0)
-                    drop(r + 1);
-            if (ranges[r].last < ranges[r].first)
-                drop(r);
-            else
-                ++r;
-        }
-    for (int r = 0; r < *nr;) {
-        if (ranges[r].last < ranges[r].first)
-            drop(r);
-        else
-            ++r;
+        // Kept as an empty range until the walk is done: a hole before
+        // its parent still finds it.
+        g.last = g.first - 1;
     }
-    // Contours that stay as they were go to the front, out of the merge.
-    int w = 1;
+    int kept = 0;
+    for (int r = 0; r < *nr; ++r)
+        if (!empty(ranges[r]))
+            ranges[kept++] = ranges[r];
+    *nr = kept;
+    if (*nr == 0)
+        return 0;
+    // The new order: contours that stay as they were first, out of the
+    // merge; then every outer contour followed by its holes, wherever the
+    // outline had put them.
+    auto *order = static_cast<int *>(zovmalloc(int(sizeof(int)) * *nr));
+    if (!order)
+        return 1;
+    int no = 0;
+    for (int r = 0; r < *nr; ++r)
+        if (!ranges[r].merge)
+            order[no++] = r;
     for (int r = 0; r < *nr; ++r) {
-        CnRange &g = ranges[r];
-        if (g.merge)
+        const CnRange &g = ranges[r];
+        if (!g.merge)
             continue;
+        const int q = g.parent >= 0 ? present(g.parent) : -1;
+        if (q >= 0 && ranges[q].merge && ranges[q].nesting % 2 == 0)
+            continue; // placed with its parent
+        order[no++] = r;
+        if (g.nesting % 2 != 0)
+            continue;
+        for (int h = 0; h < *nr; ++h)
+            if (ranges[h].merge && ranges[h].parent == g.id)
+                order[no++] = h;
+    }
+    const int total = p->n;
+    const int bytes = total * int(sizeof(int16_t) + 8 * sizeof(float));
+    auto *tmp = static_cast<char *>(zovmalloc(std::max(bytes, 1)));
+    if (!tmp) {
+        zovfree(&order);
+        return 1;
+    }
+    auto *tt = reinterpret_cast<float *>(tmp);
+    float *arrays[8] = {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen};
+    auto *types = reinterpret_cast<int16_t *>(tt + 8 * total);
+    int w = 0;
+    static CnRange moved[kListCapacity];
+    for (int o = 0; o < no; ++o) {
+        const CnRange &g = ranges[order[o]];
         const int len = g.last - g.first + 1;
-        if (g.first > w) {
-            moveRun(w, g.first, g.last);
-            for (int q = 0; q < r; ++q)
-                if (ranges[q].merge && ranges[q].first >= w) {
-                    ranges[q].first += len;
-                    ranges[q].last += len;
-                }
-            g.first = w;
-            g.last = w + len - 1;
-        }
+        for (int a = 0; a < 8; ++a)
+            std::memcpy(tt + a * total + w, arrays[a] + g.first - 1, sizeof(float) * size_t(len));
+        std::memcpy(types + w, p->t + g.first - 1, sizeof(int16_t) * size_t(len));
+        moved[o] = g;
+        moved[o].first = w + 1;
+        moved[o].last = w + len;
         w += len;
     }
-    *m = 0;
-    for (int r = 0; r < *nr; ++r)
-        if (ranges[r].merge) {
-            nesting[*m] = ranges[r].nesting;
-            starts[*m] = ranges[r].first;
+    for (int a = 0; a < 8; ++a)
+        std::memcpy(arrays[a], tt + a * total, sizeof(float) * size_t(w));
+    std::memcpy(p->t, types, sizeof(int16_t) * size_t(w));
+    p->n = w;
+    for (int o = 0; o < no; ++o) {
+        ranges[o] = moved[o];
+        if (ranges[o].merge) {
+            nesting[*m] = ranges[o].nesting;
+            starts[*m] = ranges[o].first;
             ++*m;
         }
+    }
+    *nr = no;
+    zovfree(&tmp);
+    zovfree(&order);
     return 0;
 }
 
@@ -340,6 +414,9 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
         nesting[k - 1] = ne;
         starts[k - 1] = 0;
     }
+    // Which outer contour holds each hole, while the contours are as given.
+    static int parent[kListCapacity];
+    cn_hole_parents(table, x, y, &nc, nesting, parent);
     CnCommon &cc = cn_common();
     cn_offset_contours(&p, &nc, table, tablecap, nesting, starts, status);
     if (*status != 0)
@@ -351,7 +428,7 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
     for (int k = nc; k >= 1; --k) {
         const int s = starts[k - 1];
         const int first = s != 0 ? std::abs(s) : next;
-        ranges[k - 1] = {first, next - 1, nesting[k - 1], s >= 0};
+        ranges[k - 1] = {first, next - 1, nesting[k - 1], s >= 0, k - 1, parent[k - 1]};
         next = first;
     }
     if (cc.offx < 10 && cc.offy < 10)
@@ -360,8 +437,10 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
         *status = 0;
         if (*nomerge == 0) {
             int m = 0;
-            cn_merge_ranges(&p, ranges, &nr, nesting, starts, &m);
-            cn_merge(&p, &m, nesting, starts, status);
+            if (cn_merge_ranges(&p, ranges, &nr, nesting, starts, &m) != 0)
+                *status = 100;
+            else
+                cn_merge(&p, &m, nesting, starts, status);
         }
         if (*status != 0 || p.n == 0) {
             header[7] = float(p.n);

@@ -175,18 +175,26 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
 // Deletes every closed contour under the area limit; status 1 for an open
 // contour (it stays).
 int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status);
-// The points one contour's offset took, its nesting count, and whether it
-// takes part in the merge (an open or too short contour stays as it was).
+// The points one contour's offset took, its nesting count, whether it
+// takes part in the merge (an open or too short contour stays as it was),
+// its number in the table (from 0) and that of the outer contour holding
+// it (-1 for none).
 struct CnRange {
     int first, last, nesting;
     bool merge;
+    int id, parent;
 };
 // Deletes the closed contours under limit (square units) inside the ranges;
 // the ranges follow.
 int cn_drop_small_ranges(CnPts *p, CnRange *ranges, int *nr, float limit);
+// For each hole of the table (odd nesting), the contour one level out that
+// holds most of its points (from 0; -1 when none does).
+int cn_hole_parents(const int16_t *table, const float *x, const float *y, const int *nc,
+                    const int *nesting, int *parent);
 // Drops empty ranges (and, when the ink shrinks, the holes of an outer
-// contour that vanished), moves the ranges out of the merge to the front,
-// and lists the nesting counts and starts of the others (m of them).
+// contour that vanished), puts the ranges out of the merge first and every
+// outer contour before its holes, and lists the nesting counts and starts
+// of the merged ones (m of them). Returns 1 when no memory was to be had.
 int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *starts, int *m);
 // Unions the grown outer contours (with their holes) through the
 // hidden-lines core, or subtracts the union of the holes from a shrunk one.
