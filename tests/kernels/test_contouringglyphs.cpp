@@ -1,9 +1,10 @@
 // Offsets of real glyphs against GEOS buffers (python3-shapely): the offset
-// contour of a DejaVu Sans glyph grown by 20 font units (merged through the
-// hidden-lines core or not) lies where the buffer's boundary lies, has no
-// self-crossings, and widens every stem by 40 units.
+// contour of a DejaVu Sans or FreeSerif glyph grown by 20 font units (merged
+// through the hidden-lines core or not) lies where the buffer's boundary
+// lies, has no self-crossings, and widens every stem by 40 units.
 #include "cnfixtures.h"
 #include "colrfixtures.h"
+#include "realfonts.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -39,6 +40,7 @@ for line in sys.stdin:
 )PY";
 
 struct GlyphCase {
+    const char *font;
     unsigned ch;
     double height; // where the stems are measured, as a share of the glyph's height
     int stems;     // stem crossings of the line there
@@ -50,17 +52,24 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
 {
     // Stems: vertical stems that a horizontal line at that height crosses;
     // 0 where it crosses slanted strokes, which grow by more.
-    const GlyphCase cases[] = {{'l', 0.5, 1}, {'I', 0.5, 1}, {'H', 0.25, 2}, {'o', 0.5, 2},
-                               {'n', 0.3, 2}, {'m', 0.3, 3}, {'T', 0.3, 1}, {'O', 0.5, 2},
-                               {'e', 0.3, 0}, {'s', 0.5, 0}, {'D', 0.5, 2}, {'a', 0.5, 0},
-                               {'%', 0.5, 0}};
+    const char *dv = kDejaVuSans, *fs = kFreeSerif;
+    const GlyphCase cases[] = {
+        {dv, 'l', 0.5, 1}, {dv, 'I', 0.5, 1}, {dv, 'H', 0.25, 2}, {dv, 'o', 0.5, 2},
+        {dv, 'n', 0.3, 2}, {dv, 'm', 0.3, 3}, {dv, 'T', 0.3, 1}, {dv, 'O', 0.5, 2},
+        {dv, 'e', 0.3, 0}, {dv, 's', 0.5, 0}, {dv, 'D', 0.5, 2}, {dv, 'a', 0.5, 0},
+        {dv, '%', 0.5, 0},
+        // Serifs: tight curves at inner corners, whose loops are cut.
+        {fs, 'v', 0.5, 0}, {fs, 'l', 0.5, 1}, {fs, 'n', 0.3, 2}, {fs, 'o', 0.5, 0},
+        {fs, 'e', 0.3, 0}};
     std::string input;
-    double scale = 1;
+    std::vector<double> scales;
     for (const GlyphCase &c : cases) {
         int upem = 0;
-        const BeOutline be = beGlyph(kDejaVuSans, c.ch, &upem);
+        const BeOutline be = beGlyph(c.font, c.ch, &upem);
         ASSERT_GT(be.count(), 0) << char(c.ch);
-        scale = 15000.0 / upem;
+        const double scale = 15000.0 / upem;
+        const std::string key = std::to_string(scales.size());
+        scales.push_back(scale);
         int st = -1;
         const ZrOutline zr = beToZr(be, &st);
         ASSERT_EQ(st, 0);
@@ -78,7 +87,7 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
             CnRun r = cnPass(zr, d, d, corner, variant == 2 ? 0 : 1);
             ASSERT_EQ(r.status, 0) << char(c.ch) << " variant " << variant;
             const char *join = variant == 1 ? "m" : variant == 0 ? "r" : "u";
-            input += std::string(1, char(c.ch)) + "\t" + join + "\t"
+            input += key + "\t" + join + "\t"
                      + std::to_string(d) + "\t" + std::to_string(ymid) + "\t" + bePolygons(be)
                      + "\t" + cnPolygons(r.out) + "\n";
         }
@@ -91,12 +100,11 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
     int valid, seen = 0;
     while (lines >> name >> join >> hausdorff >> valid >> grow) {
         ++seen;
-        const GlyphCase *c = nullptr;
-        for (const GlyphCase &k : cases)
-            if (char(k.ch) == name[0])
-                c = &k;
-        ASSERT_NE(c, nullptr);
-        SCOPED_TRACE(name + " " + join);
+        const size_t k = std::stoul(name);
+        ASSERT_LT(k, scales.size());
+        const GlyphCase *c = &cases[k];
+        const double scale = scales[k];
+        SCOPED_TRACE(std::string(c->font) + " " + char(c->ch) + " " + join);
         EXPECT_EQ(valid, 1);
         EXPECT_LT(hausdorff / scale, 1.5);
         if (c->stems > 0)
