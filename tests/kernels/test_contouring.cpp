@@ -503,7 +503,8 @@ TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
     } cases[] = {
         {"a square grown", kSquare, 20, 1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {}},
         {"a fish tail grown", fish, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
-        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}}, {{1200, 300}, {1200, 500}}},
+        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}},
+         {{1200, 300}, {1200, 500}}},
         {"a curl shrunk", curl, -20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
         {"a curl grown", curl, 20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
     };
@@ -575,4 +576,69 @@ TEST(Contouring, SelfOverlapCutsCurvesAtTheirCrossing)
     for (int i = 0; i < r.out.count(); ++i)
         if (std::fabs(r.out.x[size_t(i)] - 1500) < 0.01f)
             EXPECT_EQ(r.out.types[size_t(i)], 14);
+}
+
+TEST(Contouring, HolesOfAVanishedOuterContourGoWithIt)
+{
+    // Shrunk by 200, the small square (400 wide) vanishes; its hole must not
+    // stay behind as a contour of its own, inverted ink outside any outer.
+    const ZrOutline in = join(join(polygon(kSquare), polygon({{2000, 0}, {2000, 400}, {2400, 400},
+                                                             {2400, 0}})),
+                              polygon({{2100, 100}, {2300, 100}, {2300, 300}, {2100, 300}}));
+    const CnRun r = cnPass(in, -200, -200, 1, 0);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(cornerSet(r.out), (std::set<std::pair<long, long>>{
+                                    {200, 200}, {200, 800}, {800, 800}, {800, 200}}));
+}
+
+TEST(Contouring, MergeUnitesGrownContoursAndKeepsHoles)
+{
+    const Pts right = {{1100, 0}, {1100, 1000}, {2100, 1000}, {2100, 0}};
+    const Pts hole = {{300, 300}, {700, 300}, {700, 700}, {300, 700}};
+    const Pts wideHole = {{150, 150}, {850, 150}, {850, 850}, {150, 850}};
+    ZrOutline open;
+    open.add(12, 5000, 0).add(13, 5000, 1000).add(13, 6000, 1000);
+    struct Case {
+        const char *what;
+        ZrOutline in;
+        float d;
+        int status;
+        std::vector<double> areas; // sorted
+        std::set<std::pair<long, long>> has = {};
+    } cases[] = {
+        {"two squares whose offsets overlap", join(polygon(kSquare), polygon(right)), 100, 0,
+         {-2300.0 * 1200}},
+        {"two squares apart", join(polygon(kSquare), polygon(right)), 40, 0,
+         {-1080.0 * 1080, -1080.0 * 1080}},
+        {"a square with a hole, grown", join(polygon(kSquare), polygon(hole)), 100, 0,
+         {-1200.0 * 1200, 200.0 * 200}},
+        {"a square with a hole, shrunk", join(polygon(kSquare), polygon(hole)), -100, 0,
+         {-800.0 * 800, 600.0 * 600}},
+        // The hole of the right square listed between the two squares.
+        {"a hole listed before its outer contour",
+         join(join(polygon(kSquare), polygon({{1400, 300}, {1800, 300}, {1800, 700}, {1400, 700}})),
+              polygon(right)),
+         100, 0, {-2300.0 * 1200, 200.0 * 200}},
+        // The open contour stays as it is (the sum over its open polyline
+        // is 2000000), out of the union.
+        {"an open contour beside them", join(join(polygon(kSquare), open), polygon(right)), 100,
+         0, {-2300.0 * 1200, 2000000}, {{5000, 0}, {5000, 1000}, {6000, 1000}}},
+        {"a hole that outgrows its shrunk square", join(polygon(kSquare), polygon(wideHole)),
+         -100, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CnRun r = cnPass(c.in, c.d, c.d, 1, 0);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status != 0)
+            continue;
+        std::vector<double> a = areas(r.out);
+        std::sort(a.begin(), a.end());
+        ASSERT_EQ(a.size(), c.areas.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], c.areas[i], 1e-3 * std::fabs(c.areas[i]));
+        const auto got = cornerSet(r.out);
+        for (const auto &q : c.has)
+            EXPECT_TRUE(got.count(q)) << q.first << "," << q.second;
+    }
 }

@@ -174,12 +174,16 @@ bool cn_find_crossing(CnPts *p, const int16_t *plain, int i, int first, int last
                     return false;
                 float x, y;
                 int flag;
-                cn_join(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &d, &e, &f, &x, &y, &flag);
+                // A segment that ends on the start ends on the closing
+                // point, which holds the end tangent of the run before it.
+                const int dEnd = d == first ? last : d, fEnd = f == first ? last : f;
+                cn_join(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &dEnd, &e, &fEnd, &x, &y,
+                        &flag);
                 if (flag != 0)
                     continue;
                 float ax, ay, bx, by;
-                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &d, &x, &y, &ax, &ay);
-                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &e, &f, &x, &y, &bx, &by);
+                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &dEnd, &x, &y, &ax, &ay);
+                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &e, &fEnd, &x, &y, &bx, &by);
                 if ((ax * by - ay * bx) * side > 0) {
                     *out = {c, d, e, f, x, y};
                     return true;
@@ -195,6 +199,63 @@ struct NewPoint {
     int type;
     float x, y, tx, ty;
 };
+
+// The angle from P to Q about O, turning the way of sign s (in [0, 2 pi)).
+float arcAngle(float ox, float oy, float px, float py, float qx, float qy, float s)
+{
+    const float ux = px - ox, uy = py - oy, vx = qx - ox, vy = qy - oy;
+    float a = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * s;
+    if (a < 0)
+        a += 6.28318531f;
+    return a;
+}
+
+// From X (on arc 2 when second, else arc 1) along the biarc a -> J -> b by
+// the tangent turn amount: forwards towards b when forwards, else back
+// towards a. The point, its arc's centre and sign; false when the walk
+// would leave the biarc.
+bool walkBiarc(bool second, bool forwards, float px, float py, float ax, float ay, float bx,
+               float by, float jx, float jy, float c1x, float c1y, float r1, float c2x, float c2y,
+               float r2, float amount, float *qx, float *qy, float *ox, float *oy, float *s)
+{
+    const float s1 = r1 < 0 ? -1.0f : 1.0f, s2 = r2 < 0 ? -1.0f : 1.0f;
+    auto rotate = [](float cx, float cy, float x, float y, float phi, float *rx, float *ry) {
+        const float vx = x - cx, vy = y - cy;
+        *rx = cx + vx * std::cos(phi) - vy * std::sin(phi);
+        *ry = cy + vx * std::sin(phi) + vy * std::cos(phi);
+    };
+    // The arcs of the walk in order, each from where the walk enters it to
+    // where it leaves it.
+    struct Leg {
+        float cx, cy, s, fx, fy, tx, ty;
+    } legs[2];
+    int n = 0;
+    if (forwards) {
+        if (!second)
+            legs[n++] = {c1x, c1y, s1, px, py, jx, jy};
+        legs[n++] = {c2x, c2y, s2, second ? px : jx, second ? py : jy, bx, by};
+    } else {
+        if (second)
+            legs[n++] = {c2x, c2y, s2, px, py, jx, jy};
+        legs[n++] = {c1x, c1y, s1, second ? jx : px, second ? jy : py, ax, ay};
+    }
+    float left = amount;
+    for (int k = 0; k < n; ++k) {
+        const Leg &g = legs[k];
+        // Forwards an arc turns the way of its sign, backwards the other way.
+        const float way = forwards ? g.s : -g.s;
+        const float span = arcAngle(g.cx, g.cy, g.fx, g.fy, g.tx, g.ty, way);
+        if (left <= span || (k == n - 1 && left <= span + 1e-4f)) {
+            rotate(g.cx, g.cy, g.fx, g.fy, way * std::min(left, span), qx, qy);
+            *ox = g.cx;
+            *oy = g.cy;
+            *s = g.s;
+            return true;
+        }
+        left -= span;
+    }
+    return false;
+}
 
 // The point where the tangent of the curved segment a -> b (plain types)
 // has turned by half its turn up to X, when that half exceeds 5 degrees
@@ -236,13 +297,16 @@ bool arcPoint(const CnPts *p, const int16_t *plain, int a, int b, float px, floa
     const float chord = std::acos(std::clamp((ex * chx + ey * chy) / cl, -1.0f, 1.0f));
     if (!(half > 0.08726646f) || !(half < chord))
         return false;
-    // On X's arc, half the turn back towards the end it is measured from.
-    const float phi = (fromEnd ? 1.0f : -1.0f) * s * half;
-    const float vx = px - ox, vy = py - oy;
-    const float qx = ox + vx * std::cos(phi) - vy * std::sin(phi);
-    const float qy = oy + vx * std::sin(phi) + vy * std::cos(phi);
-    const float ql = std::hypot(qx - ox, qy - oy);
-    *out = {14, qx, qy, -(qy - oy) / ql * s, (qx - ox) / ql * s};
+    // Half the turn back towards the end it is measured from, along the
+    // biarc: past the junction on the other arc, never beyond that end.
+    float qx, qy, qox, qoy, qs;
+    if (!walkBiarc(second, fromEnd, px, py, ax, ay, bx, by, jx, jy, c1x, c1y, r1, c2x, c2y, r2,
+                   half, &qx, &qy, &qox, &qoy, &qs))
+        return false;
+    const float ql = std::hypot(qx - qox, qy - qoy);
+    if (!(ql > 0))
+        return false;
+    *out = {14, qx, qy, -(qy - qoy) / ql * qs, (qx - qox) / ql * qs};
     return true;
 }
 
@@ -256,8 +320,9 @@ int cn_cut_loop(CnPts *p, const int16_t *plain, int first, int *last, const Cros
     int m = 0;
     NewPoint before, after;
     float xtx = 0, xty = 0, ytx, yty;
-    const bool hasBefore = arcPoint(p, plain, x.c, x.d, x.x, x.y, false, &before, &xtx, &xty);
-    const bool hasAfter = arcPoint(p, plain, x.e, x.f, x.x, x.y, true, &after, &ytx, &yty);
+    const int dEnd = x.d == first ? *last : x.d, fEnd = x.f == first ? *last : x.f;
+    const bool hasBefore = arcPoint(p, plain, x.c, dEnd, x.x, x.y, false, &before, &xtx, &xty);
+    const bool hasAfter = arcPoint(p, plain, x.e, fEnd, x.x, x.y, true, &after, &ytx, &yty);
     if (hasBefore)
         pts[m++] = before;
     pts[m++] = {13, x.x, x.y, xtx, xty};

@@ -572,7 +572,11 @@ int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int
             *status = 1;
             return 0;
         }
-        if (last - first > 2 && p->X(first) == p->X(last) && p->Y(first) == p->Y(last)) {
+        const bool closed = p->X(first) == p->X(last) && p->Y(first) == p->Y(last);
+        if (last - first <= 2 || !closed) {
+            // Kept as it is and out of the merge.
+            starts[k - 1] = -first;
+        } else {
             const int parity = nesting[k - 1] % 2 == 0 ? 1 : -1;
             if (cc.sign * float(parity) < 0)
                 cn_drop_collapsing(p, &first, &last);

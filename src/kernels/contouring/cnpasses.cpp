@@ -16,14 +16,6 @@ namespace {
 
 constexpr int kListCapacity = 1000;
 
-int contourCount(const int16_t *types, int n)
-{
-    int c = 0;
-    for (int i = 0; i < n; ++i)
-        c += types[i] == 12;
-    return c;
-}
-
 } // namespace
 
 int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status)
@@ -222,6 +214,181 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
     return 0;
 }
 
+int cn_drop_small_ranges(CnPts *p, CnRange *ranges, int *nr, float limit)
+{
+    // From the last range back, so that only ranges already done move.
+    for (int r = *nr - 1; r >= 0; --r) {
+        CnRange &g = ranges[r];
+        int pos = g.first - 1;
+        for (;;) {
+            int first, last;
+            const int end = g.last;
+            cn_next_contour(&pos, &end, p->t, &first, &last);
+            if (first == 0)
+                break;
+            float area;
+            int open;
+            polyarea(p->x, p->y, &first, &last, &area, &open);
+            if (open == 0 && std::fabs(area) < limit) {
+                const int at = first - 1, k = last - first + 1;
+                cn_delete_points(p, &at, &k);
+                g.last -= k;
+                for (int q = r + 1; q < *nr; ++q) {
+                    ranges[q].first -= k;
+                    ranges[q].last -= k;
+                }
+                pos = first - 1;
+                continue;
+            }
+            pos = last;
+        }
+    }
+    return 0;
+}
+
+int cn_hole_parents(const int16_t *table, const float *x, const float *y, const int *nc,
+                    const int *nesting, int *parent)
+{
+    const int n = *nc;
+    for (int k = 1; k <= n; ++k) {
+        parent[k - 1] = -1;
+        if (nesting[k - 1] % 2 == 0)
+            continue;
+        int s, ne, f, l, st;
+        zr4poi(table, &k, &s, &ne, &f, &l, &st);
+        if (st != 0 || l - f < 2)
+            continue;
+        const int points = l - f, samples = std::min(20, points);
+        const double stride = double(points - 1) / std::max(1, samples - 1);
+        int best = 0;
+        for (int j = 1; j <= n; ++j) {
+            if (j == k || nesting[j - 1] != nesting[k - 1] - 1)
+                continue;
+            int sj, nj, fj, lj;
+            zr4poi(table, &j, &sj, &nj, &fj, &lj, &st);
+            if (st != 0 || lj - fj < 2 || x[fj - 1] != x[lj - 1] || y[fj - 1] != y[lj - 1])
+                continue;
+            int inside = 0;
+            for (int v = 0; v < samples; ++v) {
+                const int at = f + int(std::lround(v * stride));
+                int r = 1;
+                windcount(x, y, &fj, &lj, &x[at - 1], &y[at - 1], &r);
+                inside += r != 1;
+            }
+            if (inside > samples / 2 && inside > best) {
+                best = inside;
+                parent[k - 1] = j - 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *starts, int *m)
+{
+    *m = 0;
+    auto present = [&](int id) {
+        for (int q = 0; q < *nr; ++q)
+            if (ranges[q].id == id)
+                return q;
+        return -1;
+    };
+    auto empty = [](const CnRange &g) { return g.last < g.first; };
+    // When the ink shrinks, the holes of an outer contour that vanished
+    // have nothing left to cut: they go with it.
+    const bool shrinking = cn_common().sign < 0;
+    for (int r = *nr - 1; r >= 0; --r) {
+        CnRange &g = ranges[r];
+        bool drop = empty(g);
+        if (!drop && shrinking && g.merge && g.parent >= 0) {
+            const int q = present(g.parent);
+            drop = q >= 0 && empty(ranges[q]);
+        }
+        if (!drop)
+            continue;
+        const int at = g.first - 1, k = g.last - g.first + 1;
+        if (k > 0)
+            cn_delete_points(p, &at, &k);
+        for (int q = r + 1; q < *nr; ++q) {
+            ranges[q].first -= k;
+            ranges[q].last -= k;
+        }
+        // Kept as an empty range until the walk is done: a hole before
+        // its parent still finds it.
+        g.last = g.first - 1;
+    }
+    int kept = 0;
+    for (int r = 0; r < *nr; ++r)
+        if (!empty(ranges[r]))
+            ranges[kept++] = ranges[r];
+    *nr = kept;
+    if (*nr == 0)
+        return 0;
+    // The new order: contours that stay as they were first, out of the
+    // merge; then every outer contour followed by its holes, wherever the
+    // outline had put them.
+    auto *order = static_cast<int *>(zovmalloc(int(sizeof(int)) * *nr));
+    if (!order)
+        return 1;
+    int no = 0;
+    for (int r = 0; r < *nr; ++r)
+        if (!ranges[r].merge)
+            order[no++] = r;
+    for (int r = 0; r < *nr; ++r) {
+        const CnRange &g = ranges[r];
+        if (!g.merge)
+            continue;
+        const int q = g.parent >= 0 ? present(g.parent) : -1;
+        if (q >= 0 && ranges[q].merge && ranges[q].nesting % 2 == 0)
+            continue; // placed with its parent
+        order[no++] = r;
+        if (g.nesting % 2 != 0)
+            continue;
+        for (int h = 0; h < *nr; ++h)
+            if (ranges[h].merge && ranges[h].parent == g.id)
+                order[no++] = h;
+    }
+    const int total = p->n;
+    const int bytes = total * int(sizeof(int16_t) + 8 * sizeof(float));
+    auto *tmp = static_cast<char *>(zovmalloc(std::max(bytes, 1)));
+    if (!tmp) {
+        zovfree(&order);
+        return 1;
+    }
+    auto *tt = reinterpret_cast<float *>(tmp);
+    float *arrays[8] = {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen};
+    auto *types = reinterpret_cast<int16_t *>(tt + 8 * total);
+    int w = 0;
+    static CnRange moved[kListCapacity];
+    for (int o = 0; o < no; ++o) {
+        const CnRange &g = ranges[order[o]];
+        const int len = g.last - g.first + 1;
+        for (int a = 0; a < 8; ++a)
+            std::memcpy(tt + a * total + w, arrays[a] + g.first - 1, sizeof(float) * size_t(len));
+        std::memcpy(types + w, p->t + g.first - 1, sizeof(int16_t) * size_t(len));
+        moved[o] = g;
+        moved[o].first = w + 1;
+        moved[o].last = w + len;
+        w += len;
+    }
+    for (int a = 0; a < 8; ++a)
+        std::memcpy(arrays[a], tt + a * total, sizeof(float) * size_t(w));
+    std::memcpy(p->t, types, sizeof(int16_t) * size_t(w));
+    p->n = w;
+    for (int o = 0; o < no; ++o) {
+        ranges[o] = moved[o];
+        if (ranges[o].merge) {
+            nesting[*m] = ranges[o].nesting;
+            starts[*m] = ranges[o].first;
+            ++*m;
+        }
+    }
+    *nr = no;
+    zovfree(&tmp);
+    zovfree(&order);
+    return 0;
+}
+
 int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx, float *ty,
                   float *tw, float *cdx, float *cdy, float *clen, int16_t *table,
                   const int *tablecap, float *header, const int *nomerge, int *status)
@@ -247,33 +414,32 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
         nesting[k - 1] = ne;
         starts[k - 1] = 0;
     }
+    // Which outer contour holds each hole, while the contours are as given.
+    static int parent[kListCapacity];
+    cn_hole_parents(table, x, y, &nc, nesting, parent);
     CnCommon &cc = cn_common();
     cn_offset_contours(&p, &nc, table, tablecap, nesting, starts, status);
     if (*status != 0)
         return 0;
-    if (cc.offx < 10 && cc.offy < 10) {
-        const float kept = cc.arealimit;
-        cc.arealimit = 100;
-        int st;
-        cn_drop_small(types, x, y, &p.n, &st);
-        cc.arealimit = kept;
+    // The range each contour's offset took, in the order of the points.
+    static CnRange ranges[kListCapacity];
+    // A contour of which nothing is left has an empty range.
+    int nr = nc, next = p.n + 1;
+    for (int k = nc; k >= 1; --k) {
+        const int s = starts[k - 1];
+        const int first = s != 0 ? std::abs(s) : next;
+        ranges[k - 1] = {first, next - 1, nesting[k - 1], s >= 0, k - 1, parent[k - 1]};
+        next = first;
     }
+    if (cc.offx < 10 && cc.offy < 10)
+        cn_drop_small_ranges(&p, ranges, &nr, 100);
     if (cc.merge == 1 || cc.merge > 3) {
         *status = 0;
         if (*nomerge == 0) {
-            // Nesting and starts of the contours as the offsets left them.
-            cn_table_nesting(types, x, y, &p.n, table, tablecap, status);
             int m = 0;
-            if (*status == 0)
-                contourcount(table, &m, &np);
-            if (m > kListCapacity)
-                *status = 17;
-            for (int k = 1; k <= m && *status == 0; ++k) {
-                int s, f, l, st;
-                zr4poi(table, &k, &s, &nesting[k - 1], &f, &l, &st);
-                starts[k - 1] = f;
-            }
-            if (*status == 0)
+            if (cn_merge_ranges(&p, ranges, &nr, nesting, starts, &m) != 0)
+                *status = 100;
+            else
                 cn_merge(&p, &m, nesting, starts, status);
         }
         if (*status != 0 || p.n == 0) {

@@ -123,7 +123,12 @@ bool cn_so_biarcs(CnPts *p, int first, int last, SoList *s)
             if (sense != 0 && len > 0) {
                 const float m = (1 - c1) / (1 - c0);
                 float r2 = len / (m * s0 + s1), r1 = m * r2;
-                if (r1 >= 0 && r2 >= 0 && r1 <= 5e15f && r2 <= 5e15f) {
+                // Arcs flatter than a twentieth of a unit are written as the
+                // chord: circles of near-infinite radius lose their
+                // crossings to rounding.
+                const float flat = len * len / 8;
+                const bool straight = flat < 0.05f * r1 && flat < 0.05f * r2;
+                if (r1 >= 0 && r2 >= 0 && r1 <= 5e15f && r2 <= 5e15f && !straight) {
                     r1 *= float(sense);
                     r2 *= float(sense);
                     const float c1x = p->X(q) - r1 * t0y, c1y = p->Y(q) + r1 * t0x;

@@ -68,7 +68,9 @@ int cn_insert_run(CnPts *p, const int *pos, const int *k, int *status);
 
 // Offsets every closed contour of the table (ncontours) in place, each
 // followed by its clean-up; nesting(k) is contour k's nesting count and
-// starts(k) receives the first point of its clean result.
+// starts(k) receives the first point of its clean result (0 when nothing is
+// left of it, minus its first point when it is open or too short to be
+// offset and stays as it was).
 int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int *tablecap,
                        const int *nesting, int *starts, int *status);
 // Deletes the contour first..last when the shrinking pass is wider than its
@@ -173,6 +175,27 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
 // Deletes every closed contour under the area limit; status 1 for an open
 // contour (it stays).
 int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status);
+// The points one contour's offset took, its nesting count, whether it
+// takes part in the merge (an open or too short contour stays as it was),
+// its number in the table (from 0) and that of the outer contour holding
+// it (-1 for none).
+struct CnRange {
+    int first, last, nesting;
+    bool merge;
+    int id, parent;
+};
+// Deletes the closed contours under limit (square units) inside the ranges;
+// the ranges follow.
+int cn_drop_small_ranges(CnPts *p, CnRange *ranges, int *nr, float limit);
+// For each hole of the table (odd nesting), the contour one level out that
+// holds most of its points (from 0; -1 when none does).
+int cn_hole_parents(const int16_t *table, const float *x, const float *y, const int *nc,
+                    const int *nesting, int *parent);
+// Drops empty ranges (and, when the ink shrinks, the holes of an outer
+// contour that vanished), puts the ranges out of the merge first and every
+// outer contour before its holes, and lists the nesting counts and starts
+// of the merged ones (m of them). Returns 1 when no memory was to be had.
+int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *starts, int *m);
 // Unions the grown outer contours (with their holes) through the
 // hidden-lines core, or subtracts the union of the holes from a shrunk one.
 int cn_merge(CnPts *p, const int *ncontours, const int *nesting, const int *starts, int *status);

@@ -197,7 +197,15 @@ Piece makePiece(const int16_t *types, const float *x, const float *y, const floa
     int fail = 1;
     tangentcross(&p.ax, &p.ay, &tx[i - 1], &ty[i - 1], &p.bx, &p.by, &etx, &ety, &p.jx, &p.jy,
                  &p.r1, &p.c1x, &p.c1y, &p.r2, &p.c2x, &p.c2y, &fail);
-    p.curved = fail == 0;
+    // Arcs flatter than a twentieth of a unit are taken as the chord: the
+    // crossing of two circles of near-infinite radius is lost to rounding.
+    auto sag = [](float ax, float ay, float bx, float by, float r) {
+        const float c2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+        return c2 / (8 * std::fabs(r));
+    };
+    p.curved = fail == 0
+               && !(sag(p.ax, p.ay, p.jx, p.jy, p.r1) < 0.05f
+                    && sag(p.jx, p.jy, p.bx, p.by, p.r2) < 0.05f);
     return p;
 }
 
