@@ -169,6 +169,7 @@ void uglDelete(UGLRepository **repository)
     if (!repository || !*repository)
         return;
     UGLRepository *r = *repository;
+    uglCffWriteStateFree(r);
     for (uint32_t s = 0; s < r->sourceCount; ++s)
         freeSource(&r->sources[s]);
     std::free(r->sources);

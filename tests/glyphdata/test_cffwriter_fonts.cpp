@@ -1,0 +1,322 @@
+// Real CFF fonts written whole through the repository's CFF writer and put
+// back into the font in place of their 'CFF ' table: fontTools reads the
+// same charset, encoding, FDSelect, DICT values, outlines and widths,
+// ots-sanitize passes, and FreeType draws every glyph as before. An edited
+// glyph reaches both with its new outline while every other stays.
+#include "cfffixtures.h"
+#include "testpaths.h"
+
+#include "cffbuild.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttcfile.h"
+#include "uglrepository.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// Compares the 'CFF ' tables of two fonts: argv orig, face, new, glyph step,
+// and glyphs whose outline may differ (comma list, "-" none). One line per
+// difference, then "done".
+const char *const kCompare = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+a = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+b = TTFont(sys.argv[3], lazy=True)
+step = int(sys.argv[4])
+changed = set(int(x) for x in sys.argv[5].split(',')) if sys.argv[5] != '-' else set()
+out = []
+ta = a['CFF '].cff.topDictIndex[0]
+tb = b['CFF '].cff.topDictIndex[0]
+if a['CFF '].cff.fontNames != b['CFF '].cff.fontNames:
+    out.append('font names %r %r' % (a['CFF '].cff.fontNames, b['CFF '].cff.fontNames))
+skip = {'charset', 'Encoding', 'CharStrings', 'Private', 'FDArray', 'FDSelect', 'FontMatrix'}
+for k in sorted(set(ta.rawDict) | set(tb.rawDict)):
+    if k not in skip and getattr(ta, k, None) != getattr(tb, k, None):
+        out.append('top %s %r %r' % (k, getattr(ta, k, None), getattr(tb, k, None)))
+if list(ta.FontMatrix) != list(tb.FontMatrix):
+    out.append('FontMatrix %r %r' % (ta.FontMatrix, tb.FontMatrix))
+if ta.charset != tb.charset:
+    out.append('charset differs')
+if not hasattr(ta, 'ROS'):
+    ea, eb = ta.Encoding, tb.Encoding
+    if ea != eb:
+        out.append('encoding %r %r' % (ea if isinstance(ea, str) else 'custom', eb if isinstance(eb, str) else 'custom'))
+def privs(t):
+    if hasattr(t, 'FDArray'):
+        return [(getattr(fd, 'FontName', None), fd.Private, getattr(fd, 'FontMatrix', [0.001, 0, 0, 0.001, 0, 0])) for fd in t.FDArray]
+    return [(None, t.Private, None)]
+pa, pb = privs(ta), privs(tb)
+if len(pa) != len(pb):
+    out.append('FD count %d %d' % (len(pa), len(pb)))
+for i, (x, y) in enumerate(zip(pa, pb)):
+    if x[0] != y[0] or list(x[2] or []) != list(y[2] or []):
+        out.append('FD %d name or matrix %r %r' % (i, x, y))
+    for k in sorted(set(x[1].rawDict) | set(y[1].rawDict)):
+        if k in ('Subrs', 'defaultWidthX', 'nominalWidthX'):
+            continue
+        if getattr(x[1], k, None) != getattr(y[1], k, None):
+            out.append('FD %d %s %r %r' % (i, k, getattr(x[1], k, None), getattr(y[1], k, None)))
+ca, cb = ta.CharStrings, tb.CharStrings
+order = ta.charset
+if hasattr(ta, 'ROS'):
+    fa = [ca.getItemAndSelector(n)[1] for n in order]
+    fb = [cb.getItemAndSelector(n)[1] for n in tb.charset]
+    if fa != fb:
+        out.append('FDSelect differs')
+def drawn(cs, name):
+    p = RecordingPen()
+    g = cs[name]
+    g.draw(p)
+    return g.width, p.value
+for gid in list(range(0, len(order), step)) + sorted(changed):
+    if gid >= len(order) or gid >= len(tb.charset):
+        continue
+    wa, va = drawn(ca, order[gid])
+    wb, vb = drawn(cb, tb.charset[gid])
+    same = abs(wa - wb) <= 0.5 and len(va) == len(vb)
+    for (oa, xa), (ob, xb) in zip(va, vb):
+        if not same:
+            break
+        same = oa == ob and len(xa) == len(xb) and all(abs(p[0] - q[0]) <= 0.5 and abs(p[1] - q[1]) <= 0.5 for p, q in zip(xa, xb))
+    if same == (gid in changed):
+        out.append('glyph %d %s %s' % (gid, order[gid], 'unchanged' if same else 'differs'))
+    if len(out) > 20:
+        break
+out.append('done')
+sys.stdout.write('\n'.join(out) + '\n')
+)PY";
+
+std::vector<std::string> runLines(const std::string &cmd)
+{
+    std::vector<std::string> lines;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return {"cannot run"};
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    const int rc = pclose(pipe);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    if (rc != 0)
+        lines.push_back("exit status " + std::to_string(rc));
+    return lines;
+}
+
+std::vector<std::string> fontToolsDifferences(const std::string &orig, int face, const std::string &written,
+                                              int step, const std::string &changed)
+{
+    setenv("KYV_COMPARE", kCompare, 1);
+    std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_COMPARE\" '" + orig + "' "
+                                              + std::to_string(face) + " '" + written + "' " + std::to_string(step)
+                                              + " " + changed + " 2>&1");
+    if (!lines.empty() && lines.back() == "done")
+        lines.pop_back();
+    else
+        lines.push_back("no verdict");
+    return lines;
+}
+
+// The font file of one face, read by the sfnt library; the member of a
+// collection is written out as a single font.
+struct Face {
+    TTCFont *ttc = nullptr;
+    SfntFont *single = nullptr;
+    SfntFont *font = nullptr;
+
+    Face(const char *path, int member)
+    {
+        if (std::strstr(path, ".ttc")) {
+            if (TTCRead(&ttc, path) == 0 && uint32_t(member) < ttc->header->numFonts)
+                font = ttc->header->fonts[member];
+        } else if (SfntRead(&single, path) == 0) {
+            font = single;
+        }
+    }
+    ~Face()
+    {
+        SfntClose(&single);
+        TTCClose(&ttc);
+    }
+
+    SfntTableEntry *cff()
+    {
+        SfntTableEntry *e = nullptr;
+        return font && SfntFindTable(font, SfntStringToTag("CFF "), &e) ? e : nullptr;
+    }
+
+    // Writes the font with these bytes (padded to 4) as its 'CFF ' table.
+    bool writeWith(const uint8_t *bytes, uint32_t length, const std::string &path)
+    {
+        SfntTableEntry *e = cff();
+        if (!e || length % 4)
+            return false;
+        auto *copy = static_cast<uint8_t *>(std::malloc(length));
+        std::memcpy(copy, bytes, length);
+        SfntFreeTableData(font, &e->data);
+        e->data = copy;
+        e->length = length;
+        return SfntWrite(font, path.c_str()) == 0;
+    }
+};
+
+std::string tempPath(const char *name)
+{
+    return std::string(KYV_TEST_CONFIG) + "/" + name + "-" + std::to_string(getpid()) + ".otf";
+}
+
+// Every glyph of two fonts as FreeType loads them unscaled: the glyphs
+// whose outline or advance differs, at most a few, and how many glyphs.
+struct FtDiff {
+    long glyphs = -1;
+    std::vector<int> differing;
+};
+
+FtDiff freeTypeDifferences(const char *a, int faceA, const std::string &b)
+{
+    FtDiff d;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return d;
+    FT_Face fa = nullptr, fb = nullptr;
+    if (FT_New_Face(lib, a, faceA, &fa) == 0 && FT_New_Face(lib, b.c_str(), 0, &fb) == 0
+        && fa->num_glyphs == fb->num_glyphs) {
+        d.glyphs = fa->num_glyphs;
+        for (long g = 0; g < fa->num_glyphs && d.differing.size() < 8; ++g) {
+            const int ra = FT_Load_Glyph(fa, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            const int rb = FT_Load_Glyph(fb, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            bool same = ra == rb;
+            if (same && ra == 0) {
+                const FT_Outline &oa = fa->glyph->outline, &ob = fb->glyph->outline;
+                same = oa.n_points == ob.n_points && oa.n_contours == ob.n_contours
+                       && fa->glyph->metrics.horiAdvance == fb->glyph->metrics.horiAdvance;
+                for (int k = 0; same && k < oa.n_points; ++k)
+                    same = std::labs(oa.points[k].x - ob.points[k].x) <= 1 && std::labs(oa.points[k].y - ob.points[k].y) <= 1
+                           && oa.tags[k] == ob.tags[k];
+                for (int k = 0; same && k < oa.n_contours; ++k)
+                    same = oa.contours[k] == ob.contours[k];
+            }
+            if (!same)
+                d.differing.push_back(int(g));
+        }
+    }
+    if (fa)
+        FT_Done_Face(fa);
+    if (fb)
+        FT_Done_Face(fb);
+    FT_Done_FreeType(lib);
+    return d;
+}
+
+bool otsPasses(const std::string &path)
+{
+    return std::system(("ots-sanitize '" + path + "' /dev/null >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Case {
+    const char *path;
+    int face;
+    int fontToolsStep; // every glyph for 1; a sample of a large font otherwise
+};
+
+class CffWriterFonts : public testing::TestWithParam<Case> {};
+
+// Written unchanged: every reader sees the font it saw before.
+TEST_P(CffWriterFonts, UnchangedFontReadsTheSame)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+    EXPECT_EQ(length % 4, 0u);
+    const std::string out = tempPath("cffwriter-unchanged");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+    uglDelete(&r);
+
+    EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep, "-"), std::vector<std::string>{});
+    EXPECT_TRUE(otsPasses(out));
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out);
+    EXPECT_GT(ft.glyphs, 1000);
+    EXPECT_EQ(ft.differing, std::vector<int>{});
+    std::remove(out.c_str());
+}
+
+// One glyph edited: its new outline reaches both readers, every other
+// glyph stays as it was.
+TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    const int gid = int(uglGetGlyphCount(r) / 3);
+    RwbCharacter *outline = uglGetOutline(r, gid, 0);
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GT(rwb_get_point_count(outline), 3);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, gid, &outline);
+    // Every point 40 units up: a new outline, the same width.
+    for (int i = 0; i < edited->pointCount; ++i)
+        edited->y[i] += 40;
+    rwb_update_header(edited, 0, 0);
+    ASSERT_EQ(uglIndexSetRwb(r, gid, edited, 1), 0);
+    rwb_delete(&edited);
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+    const std::string out = tempPath("cffwriter-edited");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+    uglDelete(&r);
+
+    EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep * 7, std::to_string(gid)),
+              std::vector<std::string>{});
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out);
+    EXPECT_EQ(ft.differing, std::vector<int>{gid});
+    std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CffWriterFonts,
+                         testing::Values(Case{kFreeSerif, 0, 1}, Case{kNotoCjk, 0, 41}),
+                         [](const testing::TestParamInfo<Case> &i) {
+                             return std::string(i.param.face == 0 && std::strstr(i.param.path, "CJK") ? "NotoCjk"
+                                                                                                      : "FreeSerif");
+                         });
+
+} // namespace
