@@ -24,6 +24,8 @@ struct CffWriteState {
     int parked;
     char names[2][128];   // the names handed to the writer, alternately
     int nameSlot;
+    int fdFromReader; // the current glyph's FD comes with the charstring copied
+    int fdMax;
 };
 
 CffWriteState *stateOf(UGLRepository *r)
@@ -96,7 +98,7 @@ const char *keepName(CffWriteState *s, const char *name)
 }
 
 // The information of the glyph about to be written.
-bool fillGlyphInfo(UGLRepository *r, int n)
+bool fillGlyphInfo(UGLRepository *r, int n, bool copied)
 {
     CffWriteState *s = stateOf(r);
     UGLGlyph *g = uglGetGlyph(r, n);
@@ -120,7 +122,13 @@ bool fillGlyphInfo(UGLRepository *r, int n)
         int fdMax = cffBuildFontDictCount(t) - 1;
         if (fdMax < 0)
             fdMax = 0;
-        int fd = g->fd >= 0 && g->fd <= 255 ? g->fd : haveSi ? uglCffGlyphFd(src, uint32_t(g->index)) : 0;
+        s->fdMax = fdMax;
+        // A copied glyph brings its FD along: reading it twice costs a
+        // whole charstring run per glyph.
+        s->fdFromReader = g->fd < 0 && haveSi && copied;
+        int fd = g->fd >= 0 && g->fd <= 255 ? g->fd
+                 : haveSi && !s->fdFromReader ? uglCffGlyphFd(src, uint32_t(g->index))
+                                              : 0;
         if (fd > fdMax)
             fd = fdMax;
         info->flags = CFF_GLYPH_CID;
@@ -154,21 +162,23 @@ bool fillGlyphInfo(UGLRepository *r, int n)
 
 // The writer's own begin, with the repository's information of the
 // current glyph in place of the reader's.
-int glyphBegin(CffGlyphCallbacks *cb, CffGlyphInfo *)
+int glyphBegin(CffGlyphCallbacks *cb, CffGlyphInfo *offered)
 {
     auto *r = static_cast<UGLRepository *>(cb->indirect_ctx);
     CffWriteState *s = stateOf(r);
     CffGlyphCallbacks *own = cffWriterGlyphCallbacks(static_cast<CffWriter *>(cb->direct_ctx));
     if (!s || !own || r->currentGlyph < 0)
         return CFF_GLYPH_FAIL;
+    if (s->fdFromReader && offered)
+        s->infos[r->currentGlyph].iFD = uint8_t(offered->iFD > s->fdMax ? s->fdMax : offered->iFD);
     return own->beg(cb, &s->infos[r->currentGlyph]);
 }
 
-bool selectGlyph(UGLRepository *r, int n)
+bool selectGlyph(UGLRepository *r, int n, bool copied)
 {
     CffBuildContext *t = uglGetCffContext(r);
     r->currentGlyph = n;
-    if (!fillGlyphInfo(r, n)) {
+    if (!fillGlyphInfo(r, n, copied)) {
         r->currentGlyph = -1;
         return false;
     }
@@ -360,7 +370,7 @@ SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
     }
     SfntStatus status = 0;
     CffWriter *w = cffBuildWriter(t);
-    if (!selectGlyph(r, n)) {
+    if (!selectGlyph(r, n, !outline)) {
         status = 1;
     } else if (outline) {
         if (uglCffDrawOutline(outline, hints, &stateOf(r)->infos[n], cffBuildGlyphCallbacks(t)))

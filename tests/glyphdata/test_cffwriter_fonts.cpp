@@ -37,6 +37,7 @@ const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular
 // and glyphs whose outline may differ (comma list, "-" none). One line per
 // difference, then "done".
 const char *const kCompare = R"PY(
+import struct
 import sys
 from fontTools.ttLib import TTFont
 from fontTools.pens.recordingPen import RecordingPen
@@ -45,15 +46,22 @@ b = TTFont(sys.argv[3], lazy=True)
 step = int(sys.argv[4])
 changed = set(int(x) for x in sys.argv[5].split(',')) if sys.argv[5] != '-' else set()
 out = []
+# DICT reals are kept in single precision: compare them so.
+def f32(v):
+    if isinstance(v, float):
+        return struct.unpack('f', struct.pack('f', v))[0]
+    if isinstance(v, (list, tuple)):
+        return [f32(x) for x in v]
+    return v
 ta = a['CFF '].cff.topDictIndex[0]
 tb = b['CFF '].cff.topDictIndex[0]
 if a['CFF '].cff.fontNames != b['CFF '].cff.fontNames:
     out.append('font names %r %r' % (a['CFF '].cff.fontNames, b['CFF '].cff.fontNames))
 skip = {'charset', 'Encoding', 'CharStrings', 'Private', 'FDArray', 'FDSelect', 'FontMatrix'}
 for k in sorted(set(ta.rawDict) | set(tb.rawDict)):
-    if k not in skip and getattr(ta, k, None) != getattr(tb, k, None):
+    if k not in skip and f32(getattr(ta, k, None)) != f32(getattr(tb, k, None)):
         out.append('top %s %r %r' % (k, getattr(ta, k, None), getattr(tb, k, None)))
-if list(ta.FontMatrix) != list(tb.FontMatrix):
+if f32(list(ta.FontMatrix)) != f32(list(tb.FontMatrix)):
     out.append('FontMatrix %r %r' % (ta.FontMatrix, tb.FontMatrix))
 if ta.charset != tb.charset:
     out.append('charset differs')
@@ -69,20 +77,17 @@ pa, pb = privs(ta), privs(tb)
 if len(pa) != len(pb):
     out.append('FD count %d %d' % (len(pa), len(pb)))
 for i, (x, y) in enumerate(zip(pa, pb)):
-    if x[0] != y[0] or list(x[2] or []) != list(y[2] or []):
+    if x[0] != y[0] or f32(list(x[2] or [])) != f32(list(y[2] or [])):
         out.append('FD %d name or matrix %r %r' % (i, x, y))
     for k in sorted(set(x[1].rawDict) | set(y[1].rawDict)):
         if k in ('Subrs', 'defaultWidthX', 'nominalWidthX'):
             continue
-        if getattr(x[1], k, None) != getattr(y[1], k, None):
+        if f32(getattr(x[1], k, None)) != f32(getattr(y[1], k, None)):
             out.append('FD %d %s %r %r' % (i, k, getattr(x[1], k, None), getattr(y[1], k, None)))
 ca, cb = ta.CharStrings, tb.CharStrings
 order = ta.charset
-if hasattr(ta, 'ROS'):
-    fa = [ca.getItemAndSelector(n)[1] for n in order]
-    fb = [cb.getItemAndSelector(n)[1] for n in tb.charset]
-    if fa != fb:
-        out.append('FDSelect differs')
+if hasattr(ta, 'ROS') and list(ta.FDSelect.gidArray) != list(tb.FDSelect.gidArray):
+    out.append('FDSelect differs')
 def drawn(cs, name):
     p = RecordingPen()
     g = cs[name]
@@ -200,7 +205,7 @@ struct FtDiff {
     std::vector<int> differing;
 };
 
-FtDiff freeTypeDifferences(const char *a, int faceA, const std::string &b)
+FtDiff freeTypeDifferences(const char *a, int faceA, const std::string &b, int step = 1, int also = -1)
 {
     FtDiff d;
     FT_Library lib = nullptr;
@@ -210,7 +215,9 @@ FtDiff freeTypeDifferences(const char *a, int faceA, const std::string &b)
     if (FT_New_Face(lib, a, faceA, &fa) == 0 && FT_New_Face(lib, b.c_str(), 0, &fb) == 0
         && fa->num_glyphs == fb->num_glyphs) {
         d.glyphs = fa->num_glyphs;
-        for (long g = 0; g < fa->num_glyphs && d.differing.size() < 8; ++g) {
+        // Every step-th glyph, and glyph also on the way.
+        for (long g = 0, next = 0; g < fa->num_glyphs && d.differing.size() < 8; g = next) {
+            next = g < also && g + step > also ? also : g + step;
             const int ra = FT_Load_Glyph(fa, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
             const int rb = FT_Load_Glyph(fb, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
             bool same = ra == rb;
@@ -307,7 +314,8 @@ TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
 
     EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep * 7, std::to_string(gid)),
               std::vector<std::string>{});
-    const FtDiff ft = freeTypeDifferences(c.path, c.face, out);
+    // The whole font was compared unchanged; here a sample and the glyph.
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out, c.fontToolsStep, gid);
     EXPECT_EQ(ft.differing, std::vector<int>{gid});
     std::remove(out.c_str());
 }
