@@ -4,6 +4,10 @@
 #include "cffnames.h"
 #include "cffreaderprobe.h"
 #include "cffwriter.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
+#include "uglrepository.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +462,188 @@ TEST(CffWriter, TopAndPrivateValuesReadBack)
     EXPECT_EQ(fd.Private.StdVW, 88);
     EXPECT_EQ(fd.Private.ForceBold, 1);
     EXPECT_EQ(fd.Private.defaultWidthX, 500);
+}
+
+} // namespace
+
+// ---- the repository's CFF write
+
+namespace {
+
+struct RepoWrite {
+    SfntStatus rc = 1;
+    std::vector<uint8_t> bytes;
+    RepoWrite(UGLRepository *r, uint32_t flags, std::vector<uint32_t> list = {}, bool all = true)
+    {
+        uint8_t *b = nullptr;
+        uint32_t n = 0;
+        rc = all && list.empty() ? uglIntExtCff(r, flags, &b, &n)
+                                 : uglWriteCffGlyphs(r, uint32_t(list.size()), list.data(), flags, &b, &n);
+        if (b)
+            bytes.assign(b, b + n);
+        std::free(b);
+    }
+};
+
+// A small name-keyed font: glyphs with stems, a flex, widths and codes.
+std::vector<uint8_t> smallFont()
+{
+    Rig rig;
+    rig.glyph(".notdef", 500);
+    for (int g = 1; g < 9; ++g) {
+        const std::string name = "g" + std::to_string(g);
+        rig.begin(name.c_str(), 0, 0, {64 + g});
+        rig.cb->width(rig.cb, float(500 + 10 * g));
+        rig.cb->stem(rig.cb, 0, 0, 40);
+        rig.cb->stem(rig.cb, CFF_STEM_VERT, 20, 60);
+        rig.cb->move(rig.cb, 20, 0);
+        rig.cb->flex(rig.cb, 50, 40, 0, 60, 10, 80, 10, 100, 10, 120, 0, 140, 0);
+        rig.cb->line(rig.cb, 20, float(100 + g));
+        rig.cb->end(rig.cb);
+    }
+    EXPECT_EQ(rig.finish(), 0);
+    return rig.out;
+}
+
+std::vector<std::string> allGlyphs(const std::vector<uint8_t> &cff)
+{
+    CffProbe probe(cff);
+    std::vector<std::string> out;
+    if (probe.status != 0)
+        return {"status " + std::to_string(probe.status)};
+    for (long g = 0; g < probe.top->sup.nGlyphs; ++g) {
+        CffGlyphInfo info{};
+        const std::string text = probe.glyph(unsigned(g), nullptr, true, false, &info);
+        out.push_back(std::string(info.gname.ptr ? info.gname.ptr : "CID" + std::to_string(info.cid)) + ": " + text);
+    }
+    return out;
+}
+
+// Unchanged, the font comes back glyph for glyph; subroutinizing is
+// accepted and writes the same bytes; "uglnohints" drops stems and flex.
+TEST(UglCffWrite, UnchangedFontComesBackAndTheFlagsAct)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    const RepoWrite plain(r, 0), subrized(r, UGL_OP_SUBROUTINIZE), bare(r, UGL_OP_NO_HINTS);
+    ASSERT_EQ(plain.rc, 0);
+    EXPECT_EQ(plain.bytes.size() % 4, 0u);
+    EXPECT_EQ(allGlyphs(plain.bytes), allGlyphs(source));
+    EXPECT_EQ(subrized.bytes, plain.bytes);
+    ASSERT_EQ(bare.rc, 0);
+    const std::vector<std::string> glyphs = allGlyphs(bare.bytes);
+    ASSERT_EQ(glyphs.size(), 9u);
+    EXPECT_EQ(glyphs[3], "g3: W 530 M 20 0 C 40 0 60 10 80 10 C 100 10 120 0 140 0 L 20 103 E");
+    Names n(plain.bytes);
+    for (int g = 1; g < 9; ++g)
+        EXPECT_EQ(n.n->codes[64 + g], g);
+    uglDelete(&r);
+}
+
+// A new font of a glyph list: a synthetic ".notdef" of width 1000 first;
+// glyph 0 of the list is written as ".not.notdef" and has its own name
+// again afterwards.
+TEST(UglCffWrite, NewFontOfAGlyphList)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    struct Case {
+        std::vector<uint32_t> list;
+        std::vector<std::string> names;
+    } cases[] = {{{5, 7}, {".notdef", "g5", "g7"}}, {{0, 5}, {".notdef", ".not.notdef", "g5"}}};
+    for (const Case &c : cases) {
+        const RepoWrite w(r, UGL_OP_NEW_CFF, c.list, false);
+        ASSERT_EQ(w.rc, 0);
+        const std::vector<std::string> glyphs = allGlyphs(w.bytes);
+        ASSERT_EQ(glyphs.size(), c.names.size());
+        EXPECT_EQ(glyphs[0], ".notdef: W 1000 E");
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(glyphs[i].substr(0, glyphs[i].find(':')), c.names[i]);
+        CffProbe probe(w.bytes);
+        EXPECT_STREQ(probe.top->FDArray.array[0].FontName.ptr, "UGLGlyphRepository");
+        EXPECT_EQ(uglGetGlyph(r, 0)->name, nullptr);
+    }
+    uglDelete(&r);
+}
+
+// Names, CIDs and FDs the repository gives: a glyph named "CID100" gets CID
+// 100, an FD override beyond the FD array the last FD, a glyph without name
+// in a name-keyed font "GID%d" for good; two codes of one glyph both reach
+// the encoding; a CID-keyed glyph without CID is refused.
+TEST(UglCffWrite, NamesCidsFdsAndCodesOfTheRepository)
+{
+    Rig cid(3, true);
+    for (int g = 0; g < 4; ++g)
+        cid.glyph(nullptr, 500, g * 10, g % 3);
+    ASSERT_EQ(cid.finish(), 0);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(cid.out.data(), uint32_t(cid.out.size()), &r), 0);
+    uglSetGlyphNameAndFD(r, 1, "CID100", 7);
+    RepoWrite w(r, 0);
+    ASSERT_EQ(w.rc, 0);
+    CffProbe probe(w.bytes);
+    CffGlyphInfo info{};
+    probe.glyph(1, nullptr, true, false, &info);
+    EXPECT_EQ(info.cid, 100);
+    EXPECT_EQ(info.iFD, 2);
+    probe.glyph(2, nullptr, true, false, &info);
+    EXPECT_EQ(info.cid, 20);
+    EXPECT_EQ(info.iFD, 2);
+    // Glyphs of a 'glyf' source have no name or CID of their own.
+    const uint8_t glyf[] = {0, 0};
+    const uint8_t loca[] = {0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(uglInsertGlyfData(r, 4, glyf, 0, loca, sizeof loca, 1, 1000, nullptr, 0), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RepoWrite(r, 0).rc, 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("uglWriteCffGlyph(pugl,4) failed with error code 1"),
+              std::string::npos);
+    uglDelete(&r);
+
+    const std::vector<uint8_t> named = smallFont();
+    ASSERT_EQ(uglExtIntCff(named.data(), uint32_t(named.size()), &r), 0);
+    ASSERT_EQ(uglInsertGlyfData(r, 9, glyf, 0, loca, sizeof loca, 1, 1000, nullptr, 0), 0);
+    r->codeTable[200] = 4;
+    w = RepoWrite(r, 0);
+    ASSERT_EQ(w.rc, 0);
+    const std::vector<std::string> glyphs = allGlyphs(w.bytes);
+    ASSERT_EQ(glyphs.size(), 10u);
+    EXPECT_EQ(glyphs[9].substr(0, glyphs[9].find(':')), "GID9");
+    EXPECT_STREQ(uglGetGlyph(r, 9)->name, "GID9");
+    Names n(w.bytes);
+    EXPECT_EQ(n.n->codes[68], 4);
+    EXPECT_EQ(n.n->codes[200], 4);
+    uglDelete(&r);
+}
+
+// Drawing an outline with Type 1 hint groups: the first group's stems
+// before the first point, each later group's with the new-hints flag where
+// its points begin; vertical edges move with the side bearing.
+TEST(UglCffWrite, OutlineHintGroupsBecomeStemsAndMasks)
+{
+    RwbCharacter *rec = rwb_new();
+    rwb_path_begin(rec);
+    rwb_set_format(rec, RWB_FORMAT_BE);
+    rwb_set_unit(rec, 1000);
+    rwb_path_moveto(rec, 0, 0);
+    rwb_path_lineto(rec, 100, 0);
+    rwb_path_lineto(rec, 100, 100);
+    rwb_path_moveto(rec, 200, 0);
+    rwb_path_lineto(rec, 300, 0);
+    rwb_path_lineto(rec, 300, 100);
+    rwb_path_end(rec);
+    rwb_set_metrics(rec, -1, 400, 10, 0, 0);
+    T1Hint hints[] = {{0, 1, 0, 20}, {0, 2, 0, 30}, {1, 2, 200, 230}};
+    T1HintGroup groups[] = {{0, 4}, {4, 8}};
+    T1Hints block{3, 2, hints, groups};
+    CffProbeGlyph g;
+    CffGlyphCallbacks cb = cffProbeCallbacks(&g);
+    CffGlyphInfo info{};
+    EXPECT_EQ(uglCffDrawOutline(rec, &block, &info, &cb), 0);
+    EXPECT_EQ(g.text, "W 400 S 0 0 20 S 1 10 40 M 10 0 L 110 0 L 110 100 L 10 0 S 9 210 240 M 210 0 L 310 0 L 310 100 "
+                      "L 210 0 E");
+    rwb_delete(&rec);
 }
 
 } // namespace
