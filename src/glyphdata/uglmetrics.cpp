@@ -4,6 +4,7 @@
 #include "cffbuild.h"
 #include "rwbcharacter.h"
 #include "rwbqueries.h"
+#include "sfntglyf.h"
 
 #include <climits>
 #include <cstdio>
@@ -47,6 +48,41 @@ const StatRow kRows[UGL_STAT_ROWS] = {
 int32_t clamp32(int64_t v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v);
+}
+
+// The levels of a composite's component tree, 1 when its components are
+// all simple, as 'maxp' counts maxComponentDepth: the count of composites
+// met in the walk would count a composite of two composites three times.
+// depths: per glyph -1 unknown, -2 on the current path (a cycle stops).
+int componentDepth(UGLRepository *r, int n, int16_t *depths)
+{
+    if (!uglGetGlyph(r, n) || depths[n] == -2)
+        return 0;
+    if (depths[n] >= 0)
+        return depths[n];
+    GlyfGlyph g{};
+    if (uglDecodeGlyfData(r, n, &g) != 0)
+        return depths[n] = 0;
+    const GlyfComposite *c = glyfComposite(&g);
+    if (!c) {
+        SfntFreeGlyf(&g);
+        return depths[n] = 0;
+    }
+    const uint32_t count = c->componentCount;
+    auto *kids = static_cast<uint16_t *>(std::malloc(count ? count * sizeof(uint16_t) : 1));
+    for (uint32_t k = 0; kids && k < count; ++k)
+        kids[k] = c->components[k].glyphIndex;
+    SfntFreeGlyf(&g);
+    if (!kids)
+        return depths[n] = 1;
+    depths[n] = -2;
+    int deepest = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const int d = componentDepth(r, kids[k], depths);
+        deepest = d > deepest ? d : deepest;
+    }
+    std::free(kids);
+    return depths[n] = int16_t(deepest < 0x7FFE ? deepest + 1 : 0x7FFF);
 }
 
 } // namespace
@@ -123,8 +159,14 @@ SfntStatus uglEvalGlyphMetrics(UGLRepository *r, uint32_t flags, int32_t values[
     maxp_stats_reset(values, gids);
     const uint32_t count = uglGetGlyphCount(r);
     auto *visits = static_cast<uint8_t *>(std::calloc(count ? count : 1, 1));
-    if (!visits)
+    auto *depths = static_cast<int16_t *>(std::malloc((count ? count : 1) * sizeof(int16_t)));
+    if (!visits || !depths) {
+        std::free(visits);
+        std::free(depths);
         return 1;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        depths[i] = -1;
     r->operationFlags = flags;
     const int target = uglGetTargetType(r);
     for (uint32_t i = 0; i < count; ++i) {
@@ -141,7 +183,8 @@ SfntStatus uglEvalGlyphMetrics(UGLRepository *r, uint32_t flags, int32_t values[
             maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPOSITE_CONTOURS, clamp32(contours), g);
             maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPOSITE_POINTS, clamp32(points), g);
             maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPONENTS, clamp32(components), g);
-            maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPONENT_RECURSION, clamp32(composites), g);
+            maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPONENT_RECURSION,
+                             target == UGL_TARGET_GLYF ? componentDepth(r, g, depths) : clamp32(composites), g);
         } else {
             maxp_stats_raise(values, gids, UGL_STAT_MAX_CONTOURS, clamp32(contours), g);
             maxp_stats_raise(values, gids, UGL_STAT_MAX_POINTS, clamp32(points), g);
@@ -164,6 +207,7 @@ SfntStatus uglEvalGlyphMetrics(UGLRepository *r, uint32_t flags, int32_t values[
     }
     r->operationFlags = 0;
     std::free(visits);
+    std::free(depths);
     return 0;
 }
 

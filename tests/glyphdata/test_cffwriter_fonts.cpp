@@ -328,3 +328,136 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CffWriterFonts,
                          });
 
 } // namespace
+
+namespace {
+
+// fontTools' recalculation of a written font: maxp's maxima and head's box
+// for 'glyf' fonts, the charstrings' box for CFF fonts.
+const char *const kRecalc = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+if 'glyf' in f:
+    f['maxp'].recalc(f)
+    m, h = f['maxp'], f['head']
+    print(m.maxPoints, m.maxContours, m.maxCompositePoints, m.maxCompositeContours, m.maxComponentElements,
+          m.maxComponentDepth, h.xMin, h.yMin, h.xMax, h.yMax)
+else:
+    t = f['CFF '].cff.topDictIndex[0]
+    t.recalcFontBBox()
+    print(*t.FontBBox)
+)PY";
+
+std::vector<long> recalc(const std::string &path)
+{
+    setenv("KYV_RECALC", kRecalc, 1);
+    const std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_RECALC\" '" + path + "'");
+    std::vector<long> out;
+    if (lines.size() != 1)
+        return out;
+    char *p = const_cast<char *>(lines[0].c_str());
+    for (char *end = p;; p = end) {
+        const long v = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Glyph g's outline twice over, the copy moved by (dx, dy): new maxima and
+// a new box.
+void doubleGlyph(UGLRepository *r, int g, float dx, float dy)
+{
+    RwbCharacter *outline = uglGetOutline(r, g, 0);
+    const int n = rwb_get_point_count(outline);
+    std::vector<int16_t> types(outline->types, outline->types + n);
+    std::vector<float> x(outline->x, outline->x + n), y(outline->y, outline->y + n);
+    for (int i = 0; i < n; ++i) {
+        types.push_back(outline->types[i]);
+        x.push_back(outline->x[i] + dx);
+        y.push_back(outline->y[i] + dy);
+    }
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, g, &outline);
+    rwb_set_points(edited, 2 * n, types.data(), x.data(), y.data());
+    rwb_update_header(edited, 0, 1);
+    EXPECT_EQ(uglIndexSetRwb(r, g, edited, 1), 0);
+    rwb_delete(&edited);
+}
+
+} // namespace
+
+// After an edit the scan's maxima and box are what fontTools recalculates
+// from the written font.
+TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
+{
+    {
+        Face face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
+        SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr;
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("glyf"), &glyf));
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
+                                    (head->data[50] << 8) | head->data[51], 2048, &r),
+                  0);
+        doubleGlyph(r, 36, 2500, 300);
+        uint8_t *g = nullptr, *l = nullptr;
+        uint32_t gl = 0, ll = 0;
+        int format = -1, unit = 0;
+        ASSERT_EQ(uglIntExtGlyfData(r, 0, &g, &gl, &l, &ll, &format, &unit), 0);
+        int32_t values[25], gids[25];
+        ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+        uglDelete(&r);
+        // 'glyf' comes back unpadded; the table blocks hold their padding.
+        auto padded = [](uint8_t *bytes, uint32_t length) {
+            auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
+            std::memcpy(p, bytes, length);
+            std::free(bytes);
+            return p;
+        };
+        SfntFreeTableData(face.font, &glyf->data);
+        glyf->data = padded(g, gl);
+        glyf->length = gl;
+        SfntFreeTableData(face.font, &loca->data);
+        loca->data = padded(l, ll);
+        loca->length = ll;
+        head->data[50] = 0;
+        head->data[51] = uint8_t(format);
+        const std::string out = tempPath("statistics-glyf");
+        ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
+        const std::vector<long> want = recalc(out);
+        ASSERT_EQ(want.size(), 10u);
+        const int rows[] = {UGL_STAT_MAX_POINTS, UGL_STAT_MAX_CONTOURS, UGL_STAT_MAX_COMPOSITE_POINTS,
+                            UGL_STAT_MAX_COMPOSITE_CONTOURS, UGL_STAT_MAX_COMPONENTS,
+                            UGL_STAT_MAX_COMPONENT_RECURSION, UGL_STAT_XMIN, UGL_STAT_YMIN, UGL_STAT_XMAX,
+                            UGL_STAT_YMAX};
+        for (size_t k = 0; k < std::size(rows); ++k)
+            EXPECT_EQ(values[rows[k]], want[k]) << maxp_stats_name(rows[k]);
+        EXPECT_EQ(gids[UGL_STAT_XMAX], 36);
+        std::remove(out.c_str());
+    }
+    {
+        Face face(kFreeSerif, 0);
+        SfntTableEntry *e = face.cff();
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+        doubleGlyph(r, 40, 1800, 1500);
+        uint8_t *bytes = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+        int32_t values[25], gids[25];
+        ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+        uglDelete(&r);
+        const std::string out = tempPath("statistics-cff");
+        ASSERT_TRUE(face.writeWith(bytes, length, out));
+        std::free(bytes);
+        const std::vector<long> want = recalc(out);
+        ASSERT_EQ(want.size(), 4u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(values[UGL_STAT_XMIN + k], want[size_t(k)]) << maxp_stats_name(UGL_STAT_XMIN + k);
+        EXPECT_EQ(gids[UGL_STAT_YMAX], 40);
+        std::remove(out.c_str());
+    }
+}

@@ -1439,8 +1439,8 @@ TEST(UglStatistics, RowsStartAndTiesKeepTheFirstGlyph)
 }
 
 // Simple and composite glyphs count into their own rows; a composite of
-// composites counts every composite met; side bearings and extents come
-// from the advance, bearing and box.
+// composites is two levels deep, however many composites its tree holds;
+// side bearings and extents come from the advance, bearing and box.
 TEST(UglStatistics, GlyfGlyphsFillTheirRows)
 {
     Font f;
@@ -1449,9 +1449,10 @@ TEST(UglStatistics, GlyfGlyphsFillTheirRows)
     f.add(compositeGlyph({{1, 0x0002, 0, 0, {}}, {1, 0x0002, 300, 0, {}}})); // 2: of two 1s
     f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}, {1, 0x0002, 0, 500, {}}})); // 3: of 2 and 1
     f.add(contoursGlyph({tenPoints(50, 0), tenPoints(100, 200)}));       // 4: ties glyph 1
+    f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}, {2, 0x0002, 0, 500, {}}})); // 5: of two 2s
     UGLRepository *r = f.repository();
     ASSERT_TRUE(r);
-    for (int g = 0; g < 5; ++g) {
+    for (int g = 0; g < 6; ++g) {
         uglGetGlyph(r, g)->advanceWidth = uint16_t(g == 1 ? 600 : 500);
         uglGetGlyph(r, g)->lsb = 50;
     }
@@ -1461,10 +1462,10 @@ TEST(UglStatistics, GlyfGlyphsFillTheirRows)
     } rows[] = {
         {UGL_STAT_MAX_POINTS, 20, 1},
         {UGL_STAT_MAX_CONTOURS, 2, 1},
-        {UGL_STAT_MAX_COMPOSITE_POINTS, 60, 3},
-        {UGL_STAT_MAX_COMPOSITE_CONTOURS, 6, 3},
+        {UGL_STAT_MAX_COMPOSITE_POINTS, 80, 5},
+        {UGL_STAT_MAX_COMPOSITE_CONTOURS, 8, 5},
         {UGL_STAT_MAX_COMPONENTS, 2, 2},
-        {UGL_STAT_MAX_COMPONENT_RECURSION, 2, 3},
+        {UGL_STAT_MAX_COMPONENT_RECURSION, 2, 3}, // glyph 5 meets three composites: still 2
         {UGL_STAT_XMIN, 0, 0}, // the empty glyph's zero box
         {UGL_STAT_YMAX, 300, 1},
         {UGL_STAT_ADVANCE_WIDTH_MAX, 600, 1},
