@@ -1401,6 +1401,11 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         return cffwErrNoMemory;
     l->charstringsData = 0;
     for (uint32_t i = 0; i < h->glyphCount; ++i) {
+        // The width operand is a 16.16 number off the nominal width.
+        const FdWidths &w = items<FdWidths>(l->widths)[g[i].fd];
+        const double delta = double(widthQ(g[i].width)) - double(widthQ(w.nominal));
+        if (g[i].hasWidth && !(std::fabs(delta) <= 2147483647.0))
+            return cffwErrBadValue;
         l->prefixes.p[i] = uint8_t(prefixLength(l, g[i]));
         l->charstringsData += l->prefixes.p[i] + uint64_t(g[i].csLength);
     }
@@ -1451,7 +1456,8 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         topLen = l->topDict.len;
         fdLen = newFd;
     }
-    if (l->total > 0xFFFFFFF0u)
+    // Offsets are DICT integers: 32 bits, signed.
+    if (l->total > 0x7FFFFFF0u)
         return cffwErrTooLarge;
 
     // Size pass, then the data pass into exactly the bytes measured.
@@ -1555,6 +1561,14 @@ CffGlyphCallbacks *cffWriterGlyphCallbacks(CffWriter *h)
 int cffWriterGlyphStatus(const CffWriter *h)
 {
     return h ? h->glyphStatus : cffwErrState;
+}
+
+void cffWriterAbandonGlyph(CffWriter *h)
+{
+    if (h && h->inGlyph) {
+        h->inGlyph = 0;
+        h->ops.len = h->stems.len = h->groups.len = 0;
+    }
 }
 
 int cffWriterEndFont(CffWriter *h, const CffTopDict *top)

@@ -52,6 +52,9 @@ int cffWriterBeginFont(CffWriter *h);
 CffGlyphCallbacks *cffWriterGlyphCallbacks(CffWriter *h);
 // The status of the last glyph ended, 0 when it was taken.
 int cffWriterGlyphStatus(const CffWriter *h);
+// Drops a glyph begun and never ended (its reader failed half way), so
+// that the font goes on without it.
+void cffWriterAbandonGlyph(CffWriter *h);
 // Builds the font from the glyphs fed so far; a null top dictionary drops
 // them and ends the font without one.
 int cffWriterEndFont(CffWriter *h, const CffTopDict *top);

@@ -387,6 +387,7 @@ SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
         if (rc) {
             std::printf("[ERROR] %s\n", cffReaderErrStr(rc));
             std::fflush(stdout);
+            cffWriterAbandonGlyph(w);
             status = 3;
         } else if (const int ws = cffWriterGlyphStatus(w)) {
             printWriterError(ws);

@@ -347,6 +347,12 @@ TEST(CffWriter, BadGlyphsGiveStatuses)
     Rig badFd(2, true);
     badFd.glyph(nullptr, 500, 0, 5);
     EXPECT_EQ(badFd.finish(), cffwErrBadFD);
+    // Widths far apart: one of them cannot be an operand off the other.
+    Rig wide;
+    wide.glyph(".notdef", 0);
+    wide.glyph("a", 0);
+    wide.glyph("b", 900000);
+    EXPECT_EQ(wide.finish(), cffwErrBadValue);
 }
 
 // More points and stems than one operator's 48 operands: split over
@@ -644,6 +650,37 @@ TEST(UglCffWrite, OutlineHintGroupsBecomeStemsAndMasks)
     EXPECT_EQ(g.text, "W 400 S 0 0 20 S 1 10 40 M 10 0 L 110 0 L 110 100 L 10 0 S 9 210 240 M 210 0 L 310 0 L 310 100 "
                       "L 210 0 E");
     rwb_delete(&rec);
+}
+
+} // namespace
+
+namespace {
+
+// A source charstring that fails half way: that glyph's status, the font
+// not handed out, and the writer ready for the next write.
+TEST(UglCffWrite, SourceGlyphFailingHalfWay)
+{
+    std::vector<uint8_t> source = smallFont();
+    {
+        CffProbe probe(source);
+        CffGlyphInfo info{};
+        probe.glyph(8, nullptr, true, false, &info);
+        ASSERT_GT(info.sup.end, info.sup.begin);
+        source[size_t(info.sup.end - 1)] = 2; // a reserved operator for endchar
+    }
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    testing::internal::CaptureStdout();
+    const RepoWrite failed(r, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed.rc, 3);
+    EXPECT_TRUE(failed.bytes.empty());
+    EXPECT_NE(printed.find("uglWriteCffGlyph(pugl,8) failed with error code 3"), std::string::npos);
+    EXPECT_EQ(printed.find("out of order"), std::string::npos) << printed;
+    const RepoWrite some(r, UGL_OP_NEW_CFF, {1, 2}, false);
+    EXPECT_EQ(some.rc, 0);
+    EXPECT_EQ(allGlyphs(some.bytes).size(), 3u);
+    uglDelete(&r);
 }
 
 } // namespace
