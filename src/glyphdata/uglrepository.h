@@ -252,12 +252,18 @@ bool uglGlyphNeedsAutohint(UGLRepository *repository, int n);
 bool uglAnyGlyphMarked(UGLRepository *repository);
 
 // Autohinting parameters and the reference heights they are computed from.
+// Stem tolerance and length are scaled from body size to the working body,
+// which becomes the parameters' body size.
+void uglSetAutohintParams(UGLRepository *repository, double workingBody, int flags, double stemTolerance,
+                          double stemLength, double bodySize);
+// The former name of uglSetAutohintParams.
 void uglSetAutohintParameters(UGLRepository *repository, double unit, int flags, double stemTolerance,
                               double stemLength, double bodySize);
 // For each of the 11 reference glyphs the bottom (baseline and its
-// overshoot, descender) or top of its outline, scaled by body size / units
-// per em when body size > 0; 0 for a negative glyph number. Counts its calls.
-SfntStatus uglEvalAutohintingGuidelines(UGLRepository *repository, double bodySize, const int glyphs[11],
+// overshoot, descender) or top of its outline, scaled to unit when unit > 0,
+// stored as the repository's guideline; 0 for a negative glyph number, whose
+// guideline keeps its value. Counts its calls.
+SfntStatus uglEvalAutohintingGuidelines(UGLRepository *repository, double unit, const int glyphs[11],
                                         float values[11]);
 // 1 when the name the repository gives the glyph of every code 0 to 255 by
 // its encoding (".notdef" for none) is Adobe's StandardEncoding name there,

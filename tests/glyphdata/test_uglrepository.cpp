@@ -1087,6 +1087,7 @@ TEST(UglRepository, GuidelinesAndAutohintParameters)
     // Baseline, its overshoot and the descender take bottoms, the rest tops.
     const int glyphs[11] = {0, 2, 0, 2, -1, 0, 0, 0, 0, 0, 0};
     float values[11];
+    r->autohint.guidelines[4] = 77;
     testing::internal::CaptureStdout();
     EXPECT_EQ(uglEvalAutohintingGuidelines(r, 2000, glyphs, values), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("uglEvalAutohintingGuidelines() was called"),
@@ -1094,11 +1095,15 @@ TEST(UglRepository, GuidelinesAndAutohintParameters)
     const float expected[11] = {-400, 0, 1400, 100, 0, 1400, 1400, 1400, 1400, 1400, -400};
     for (int k = 0; k < 11; ++k)
         EXPECT_EQ(values[k], expected[k]) << k;
-    uglSetAutohintParameters(r, 2000, 0x10, 10, 50, 1000);
+    // No reference glyph: reported 0, the guideline measured before stays.
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(r->autohint.guidelines[k], k == 4 ? 77 : expected[k]) << k;
+    uglSetAutohintParams(r, 2000, 0x10, 10, 50, 1000);
     EXPECT_EQ(r->autohint.flags, 0x10);
     EXPECT_EQ(r->autohint.stemTolerance, 20);
     EXPECT_EQ(r->autohint.stemLength, 100);
-    uglSetAutohintParameters(r, 2000, 0, 10, 50, 0.5);
+    EXPECT_EQ(r->autohint.bodySize, 2000);
+    uglSetAutohintParams(r, 2000, 0, 10, 50, 0.5);
     EXPECT_EQ(r->autohint.stemLength, 50);
     uglDelete(&r);
 }
