@@ -2,6 +2,7 @@
 // project's CFF reader and glyph name reader: charsets, encodings, FDs,
 // widths, stems and hint masks, flex, and the statuses of bad glyphs.
 #include "cffnames.h"
+#include "cffoutline.h"
 #include "cffreaderprobe.h"
 #include "cffwriter.h"
 #include "rwbcharacter.h"
@@ -680,6 +681,42 @@ TEST(UglCffWrite, SourceGlyphFailingHalfWay)
     const RepoWrite some(r, UGL_OP_NEW_CFF, {1, 2}, false);
     EXPECT_EQ(some.rc, 0);
     EXPECT_EQ(allGlyphs(some.bytes).size(), 3u);
+    uglDelete(&r);
+}
+
+} // namespace
+
+namespace {
+
+// The stems the glyph display shows: those the source charstring declares,
+// none once the outline is edited (new hints need the autohinter), and a
+// status for a glyph that is not there.
+TEST(UglCffWrite, GlyphHintsForTheDisplay)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    StemArrays *stems = nullptr;
+    ASSERT_EQ(uglGetGlyphHints(r, 3, &stems), 0);
+    ASSERT_NE(stems, nullptr);
+    ASSERT_EQ(StemArraysHCount(stems), 2u);
+    ASSERT_EQ(StemArraysVCount(stems), 2u);
+    EXPECT_EQ(StemArraysH(stems)[0], 0);
+    EXPECT_EQ(StemArraysH(stems)[1], 40);
+    EXPECT_EQ(StemArraysV(stems)[0], 20);
+    EXPECT_EQ(StemArraysV(stems)[1], 60);
+    StemArraysFree(&stems);
+
+    RwbCharacter *outline = uglGetOutline(r, 3, 0);
+    ASSERT_NE(outline, nullptr);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, 3, &outline);
+    ASSERT_EQ(uglIndexSetRwb(r, 3, edited, 1), 0);
+    rwb_delete(&edited);
+    EXPECT_EQ(uglGetGlyphHints(r, 3, &stems), 0);
+    EXPECT_EQ(stems, nullptr);
+    EXPECT_EQ(uglGetGlyphHints(r, 99, &stems), 1);
+    EXPECT_EQ(stems, nullptr);
     uglDelete(&r);
 }
 
