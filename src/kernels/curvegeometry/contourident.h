@@ -37,9 +37,11 @@ struct AfScores {
 // 1 for most outlines, 2 for outlines of exactly two contours; chooses the
 // weights and the tolerances of the assignment. The caller sets it.
 extern int afOutlineKind;
-// Weights of criteria 2..7 (rows) per outline kind (columns); the
-// interpolation preparation may change the minor-axes row.
-extern float afWeights[6][2];
+// Criterion weights, afWeights[criterion - 1][column - 1]: row 1 holds 0.1
+// throughout, rows 2..7 weight the criteria; outline kind 1 reads column 1,
+// kind 2 column 2. The interpolation preparation resets parts of column 2
+// and swaps the minor-axes row (all four columns) for a second attempt.
+extern float afWeights[7][4];
 
 // The module's own work areas, for callers that keep none of their own.
 struct AfWorkArea {
