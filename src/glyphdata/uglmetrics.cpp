@@ -7,6 +7,7 @@
 #include "sfntglyf.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -231,7 +232,9 @@ uint32_t uglSetDefaultMetrics(UGLRepository *r, int which)
             }
             if (which & 0x2) {
                 const float d = dict->FontMatrix.cnt > 3 ? dict->FontMatrix.array[3] : 0;
-                const double h = d > 0 ? 1.0 / d : 1000.0;
+                // Rounded: the matrix is single precision, and 1 / 0.001f
+                // falls just short of 1000.
+                const double h = d > 0 ? std::floor(1.0 / d + 0.5) : 1000.0;
                 g->advanceHeight = uint16_t(h > 65535 ? 65535 : int(h));
                 g->tsb = int16_t(int(info->FontBBox[3] - float(y1)));
             }

@@ -1536,5 +1536,17 @@ TEST(UglStatistics, DefaultMetrics)
     EXPECT_EQ(uglGetGlyph(r, 1)->lsb, x0);
     EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, 1000);
     EXPECT_EQ(uglGetGlyph(r, 1)->tsb, 900 - y1);
+    // The advance height is the FD matrix's unit, whole.
+    const struct {
+        float scale;
+        int height;
+    } matrices[] = {{0.001f, 1000}, {0.0005f, 2000}, {1.0f / 2048, 2048}, {0, 1000}};
+    for (const auto &m : matrices) {
+        CffFontDict *fd = cffBuildFontDict(uglGetCffContext(r), 0);
+        ASSERT_NE(fd, nullptr);
+        fd->FontMatrix = CffFontMatrix{6, {m.scale, 0, 0, m.scale, 0, 0}};
+        uglSetDefaultMetrics(r, 0x2);
+        EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, m.height) << m.scale;
+    }
     uglDelete(&r);
 }
