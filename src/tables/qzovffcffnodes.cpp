@@ -288,7 +288,12 @@ void storeRows(QZOVffNode *node, const Row *rows, size_t count, void *const owne
             storeLong(static_cast<long *>(field), value);
             break;
         case Kind::FsType:
-            storeFsType(static_cast<CffString *>(field), value);
+            if (storeFsType(static_cast<CffString *>(field), value)) {
+                // The writer puts the top dictionary's FSType into the PostScript
+                // string: it must say the same as the edited text.
+                auto *top = reinterpret_cast<CffTopDict *>(static_cast<char *>(field) - offsetof(CffTopDict, PostScript));
+                top->FSType = fsTypeOf(static_cast<CffString *>(field));
+            }
             break;
         case Kind::Float:
             if (value)
