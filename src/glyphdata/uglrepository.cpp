@@ -960,6 +960,8 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
     RwbCharacter *outline = rwb_new();
     if (!outline)
         return SFNT_NO_MEMORY;
+    // Only the points are copied out of the record.
+    rwb_change_flags(outline, RWB_RANGES_ONLY, 1);
     SfntStatus rc = g->source && g->source->kind == UGL_TARGET_GLYF ? uglDrawGlyfGlyph(r, n, outline, capacity)
                                                                      : uglLoadOutline(r, n, outline);
     if (rc == 0)
