@@ -5,6 +5,8 @@
 // and the component walks of statistics and references.
 #include "uglglyfoutline.h"
 
+#include "uglbytes.h"
+
 #include "rwbcharacter.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
@@ -40,14 +42,12 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
         std::free(s);
         return rc;
     }
-    s->glyf = static_cast<uint8_t *>(std::malloc(glyfLength ? glyfLength : 1));
+    s->glyf = uglCopyBytes(glyf, glyfLength);
     if (!s->glyf) {
         SfntFreeLoca(&s->loca);
         std::free(s);
         return SFNT_NO_MEMORY;
     }
-    if (glyfLength)
-        std::memcpy(s->glyf, glyf, glyfLength);
     s->glyfLength = glyfLength;
     s->unitsPerEm = uint16_t(unitsPerEm > 0 && unitsPerEm <= 0xFFFF ? unitsPerEm : 2048);
     *out = s;

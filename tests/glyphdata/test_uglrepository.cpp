@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,11 @@ struct Outline {
     std::vector<int16_t> types = std::vector<int16_t>(64);
     Outline(UGLRepository *r, int glyph, int capacity = 64)
     {
+        if (capacity > 64) {
+            x.resize(size_t(capacity));
+            y.resize(size_t(capacity));
+            types.resize(size_t(capacity));
+        }
         rc = uglOutlinePoints(r, glyph, 0, capacity, &count, x.data(), y.data(), types.data(), nullptr);
     }
     std::vector<Pt> points() const
@@ -1401,3 +1407,39 @@ TEST(UglRepositoryEncodings, PredefinedCharsetsFollowTheGlyphNames)
 }
 
 } // namespace
+
+// CFF glyphs are drawn through a record kept from glyph to glyph: a glyph's
+// points do not depend on what was drawn before it, nor on a draw that
+// failed for want of room.
+TEST(UglRepository, CffGlyphPointsDoNotDependOnTheGlyphsBefore)
+{
+    SfntFont *font = nullptr;
+    ASSERT_EQ(SfntRead(&font, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"), 0);
+    SfntTableEntry *cff = nullptr;
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("CFF "), &cff));
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &r), 0);
+    const int glyphs = int(std::min<uint32_t>(400, uglGetGlyphCount(r)));
+    const auto take = [r](int g, int capacity) {
+        Outline o(r, g, capacity);
+        EXPECT_EQ(o.rc, 0) << "glyph " << g;
+        return o.points();
+    };
+    std::vector<std::vector<Pt>> forwards(static_cast<size_t>(glyphs));
+    for (int g = 0; g < glyphs; ++g)
+        forwards[size_t(g)] = take(g, 4096);
+    size_t drawn = 0;
+    for (int g = glyphs - 1; g >= 0; --g) {
+        SCOPED_TRACE(g);
+        // A draw cut short by its room comes first.
+        Outline cut(r, g, 2);
+        if (forwards[size_t(g)].size() > 2)
+            EXPECT_EQ(cut.rc, UGL_TOO_MANY_POINTS);
+        const std::vector<Pt> again = take(g, 4096);
+        EXPECT_TRUE(samePoints(again, forwards[size_t(g)]));
+        drawn += !again.empty();
+    }
+    EXPECT_GT(drawn, size_t(glyphs / 2));
+    uglDelete(&r);
+    SfntClose(&font);
+}
