@@ -234,6 +234,12 @@ void boxPoint(CffGlyphMetrics *m, bool *any, float x, float y)
 // The extremes of one coordinate of a cubic between its ends.
 void cubicExtremes(float p0, float p1, float p2, float p3, float *lo, float *hi)
 {
+    // The curve stays within its points' range: with all four inside the
+    // box, no extreme can widen it (the float of a point of the curve
+    // cannot pass the largest or smallest of them).
+    const float l = *lo, h = *hi;
+    if (p0 >= l && p0 <= h && p1 >= l && p1 <= h && p2 >= l && p2 <= h && p3 >= l && p3 <= h)
+        return;
     const double a = -p0 + 3.0 * p1 - 3.0 * p2 + p3, b = 2.0 * (p0 - 2.0 * p1 + p2), c = p1 - p0;
     double roots[2];
     int n = 0;

@@ -5,6 +5,8 @@
 // and the component walks of statistics and references.
 #include "uglglyfoutline.h"
 
+#include "uglbytes.h"
+
 #include "rwbcharacter.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
@@ -40,14 +42,12 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
         std::free(s);
         return rc;
     }
-    s->glyf = static_cast<uint8_t *>(std::malloc(glyfLength ? glyfLength : 1));
+    s->glyf = uglCopyBytes(glyf, glyfLength);
     if (!s->glyf) {
         SfntFreeLoca(&s->loca);
         std::free(s);
         return SFNT_NO_MEMORY;
     }
-    if (glyfLength)
-        std::memcpy(s->glyf, glyf, glyfLength);
     s->glyfLength = glyfLength;
     s->unitsPerEm = uint16_t(unitsPerEm > 0 && unitsPerEm <= 0xFFFF ? unitsPerEm : 2048);
     *out = s;
@@ -127,22 +127,23 @@ struct Load {
 
 constexpr uint32_t kMaxLoads = 65535;
 
-SfntStatus glyphOf(Load &ld, uint32_t g, int depth, GlyfGlyph *glyph)
+// The stored bytes of glyph g as the load reads them; rc as uglGlyfSourceGlyph
+// or uglIndexGlyfData give it.
+SfntStatus glyphBytes(Load &ld, uint32_t g, int depth, const uint8_t **bytes, uint32_t *length)
 {
-    const uint8_t *bytes = nullptr;
-    uint32_t length = 0, offset = 0;
-    SfntStatus rc = 0;
-    if (depth == 0) {
-        rc = uglGlyfSourceGlyph(ld.top, g, &bytes, &length, &offset);
-    } else if (ld.source) {
-        rc = uglGlyfSourceGlyph(ld.source, g, &bytes, &length, &offset);
-    } else {
-        if (g >= ld.r->glyphCount)
-            return SFNT_INVALID;
-        rc = uglIndexGlyfData(ld.r, int(g), 0, &bytes, &length, &offset);
-    }
-    if (rc)
-        return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    uint32_t offset = 0;
+    if (depth == 0)
+        return uglGlyfSourceGlyph(ld.top, g, bytes, length, &offset);
+    if (ld.source)
+        return uglGlyfSourceGlyph(ld.source, g, bytes, length, &offset);
+    if (g >= ld.r->glyphCount)
+        return SFNT_INVALID;
+    return uglIndexGlyfData(ld.r, int(g), 0, bytes, length, &offset);
+}
+
+// The decoded glyph of the load's bytes.
+SfntStatus glyphOf(const uint8_t *bytes, uint32_t length, GlyfGlyph *glyph)
+{
     // Ten bytes or fewer hold no outline, as FreeType reads them.
     if (length <= 10)
         return 0;
@@ -151,23 +152,72 @@ SfntStatus glyphOf(Load &ld, uint32_t g, int depth, GlyfGlyph *glyph)
 
 SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out);
 
-SfntStatus loadSimple(const GlyfSimple *s, Points &out)
+// A simple glyph's points straight from its bytes (more than 10, a positive
+// contour count), without the decoded record and its allocations: what
+// SfntExtIntGlyf refuses, or loadSimple after it, is refused here with the
+// same status, and what they accept gives the same points.
+SfntStatus appendSimple(const uint8_t *bytes, uint32_t length, Points &out)
 {
+    const auto word = [bytes](uint32_t at) { return uint32_t(bytes[at] << 8 | bytes[at + 1]); };
+    const uint32_t contours = word(0);
+    uint32_t pos = 10;
+    if (length - pos < 2 * contours + 2)
+        return SFNT_INVALID;
     const size_t base = out.x.size();
-    int32_t x = 0, y = 0;
-    for (uint16_t i = 0; i < s->pointCount; ++i) {
-        x += s->points[i].x;
-        y += s->points[i].y;
-        out.x.push_back(x);
-        out.y.push_back(y);
-        out.on.push_back(s->points[i].flags & 1);
-    }
-    for (uint16_t c = 0; c < s->contourCount; ++c) {
-        const int last = s->contours[c].last;
-        if (last < 0 || last >= s->pointCount)
+    int32_t previous = -1;
+    for (uint32_t c = 0; c < contours; ++c, pos += 2) {
+        const int32_t end = int32_t(word(pos));
+        // The record holds the ends as signed words; a negative one is no
+        // point of the glyph.
+        if (end <= previous || end > 0x7FFF)
             return SFNT_INVALID;
-        out.ends.push_back(int32_t(base) + last);
+        out.ends.push_back(int32_t(base) + end);
+        previous = end;
     }
+    const uint32_t points = uint32_t(previous + 1);
+    pos += 2 + word(pos);
+    if (pos > length || length - pos < points)
+        return SFNT_INVALID;
+    out.on.resize(base + points);
+    uint8_t *flags = out.on.data() + base;
+    for (uint32_t i = 0; i < points;) {
+        if (pos >= length)
+            return SFNT_INVALID;
+        const uint8_t flag = bytes[pos++];
+        uint32_t repeat = 0;
+        if (flag & 0x08) {
+            if (pos >= length)
+                return SFNT_INVALID;
+            repeat = bytes[pos++];
+        }
+        flags[i++] = flag;
+        for (; repeat > 0 && i < points; --repeat)
+            flags[i++] = flag;
+    }
+    out.x.resize(base + points);
+    out.y.resize(base + points);
+    for (int axis = 0; axis < 2; ++axis) {
+        const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+        int32_t *v = (axis ? out.y.data() : out.x.data()) + base;
+        int32_t sum = 0;
+        for (uint32_t i = 0; i < points; ++i) {
+            const uint8_t f = flags[i];
+            if (f & shortBit) {
+                if (pos >= length)
+                    return SFNT_INVALID;
+                const int32_t b = bytes[pos++];
+                sum += (f & sameBit) ? b : -b;
+            } else if (!(f & sameBit)) {
+                if (length - pos < 2)
+                    return SFNT_INVALID;
+                sum += int16_t(word(pos));
+                pos += 2;
+            }
+            v[i] = sum;
+        }
+    }
+    for (uint32_t i = 0; i < points; ++i)
+        flags[i] &= 1;
     return 0;
 }
 
@@ -222,13 +272,23 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
         if (ld.chain[i] == g)
             return SFNT_INVALID;
     ld.chain[depth] = g;
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    SfntStatus rc = glyphBytes(ld, g, depth, &bytes, &length);
+    if (rc)
+        return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    if (length > 10 && int16_t(ttGetUInt16(bytes)) > 0) {
+        rc = appendSimple(bytes, length, out);
+        if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
+            rc = UGL_TOO_MANY_POINTS;
+        return rc;
+    }
     GlyfGlyph glyph{};
-    SfntStatus rc = glyphOf(ld, g, depth, &glyph);
+    rc = glyphOf(bytes, length, &glyph);
     if (rc)
         return rc;
-    if (const GlyfSimple *s = glyfSimple(&glyph)) {
-        rc = loadSimple(s, out);
-    } else if (const GlyfComposite *c = glyfComposite(&glyph)) {
+    // Simple glyphs were read above.
+    if (const GlyfComposite *c = glyfComposite(&glyph)) {
         const size_t start = out.x.size();
         for (uint16_t k = 0; k < c->componentCount && rc == 0; ++k)
             rc = loadComponent(ld, c->components[k], depth, start, out);
@@ -241,34 +301,56 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 }
 
 
-// The loaded points as record points: contours start with type 12, each is
-// closed by its first point again, implied on-curve points are explicit.
-// The points of a loaded glyph as a QQ record holds them (each contour
-// closed by its first point again, implied on-curve points explicit) in the
-// caller's arrays of bound entries; out receives their count.
+// The points of a loaded glyph as a QQ record holds them (contours start
+// with type 12, each is closed by its first point again, implied on-curve
+// points are explicit) in the caller's arrays of bound entries; out receives
+// their count. The implied points are those ttInsertImpliedPoints adds to
+// the closed contours, written here in the same pass.
 SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, int16_t *types)
 {
     const size_t room = p.x.size() + p.ends.size();
     if (room > size_t(bound))
         return UGL_TOO_MANY_POINTS;
-    int n = 0, first = 0;
+    int first = 0;
     for (int32_t end : p.ends) {
         if (end < first)
             return SFNT_INVALID;
-        for (int i = first; i <= end; ++i, ++n) {
-            types[n] = i == first ? int16_t(RWB_FIRST) : int16_t(p.on[i] ? RWB_CORNER : RWB_CURVE);
-            x[n] = float(p.x[i]);
-            y[n] = float(p.y[i]);
-        }
-        types[n] = p.on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
-        x[n] = float(p.x[first]);
-        y[n] = float(p.y[first]);
-        ++n;
         first = end + 1;
     }
-    const int rc = ttInsertImpliedPoints(&n, types, x, y, &bound);
-    if (rc)
-        return rc == 2 ? SfntStatus(UGL_TOO_MANY_POINTS) : SfntStatus(SFNT_NO_MEMORY);
+    int n = 0;
+    const auto put = [&](int16_t type, float px, float py) {
+        if (n >= bound)
+            return false;
+        types[n] = type;
+        x[n] = px;
+        y[n] = py;
+        ++n;
+        return true;
+    };
+    first = 0;
+    for (int32_t end : p.ends) {
+        // The contour's points, the closing repeat of the first one last.
+        const int last = end + 1;
+        const auto at = [&](int i) { return i == last ? first : i; };
+        const auto control = [&](int i) { return !p.on[size_t(at(i))]; };
+        const bool closingControl = control(last);
+        for (int i = first; i <= last; ++i) {
+            const int k = at(i);
+            const float px = float(p.x[size_t(k)]), py = float(p.y[size_t(k)]);
+            if (!put(i == first ? int16_t(RWB_FIRST) : control(i) ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER), px, py))
+                return UGL_TOO_MANY_POINTS;
+            if (i == last)
+                break;
+            const bool twoControls = i != first && control(i) && control(i + 1);
+            const bool closingControls = i == first && control(i + 1) && closingControl;
+            if (twoControls || closingControls) {
+                const int l = at(i + 1);
+                if (!put(int16_t(RWB_CORNER), (float(p.x[size_t(l)]) + px) / 2.0f, (float(p.y[size_t(l)]) + py) / 2.0f))
+                    return UGL_TOO_MANY_POINTS;
+            }
+        }
+        first = end + 1;
+    }
     *out = n;
     return 0;
 }
@@ -322,10 +404,29 @@ SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count,
     const auto *source = static_cast<const UGLGlyfSource *>(g->source->handle);
     const bool target = g->source == &r->sources[0];
     Load ld{r, source, target ? nullptr : source, size_t(capacity), 0, {}};
-    Points p;
-    if (SfntStatus rc = loadGlyph(ld, uint32_t(g->index), 0, p))
-        return rc;
-    return toPoints(p, capacity, count, x, y, types);
+    // The point lists of the thread's last glyph keep their room: a viewer
+    // takes glyph after glyph, and fresh lists would cost more than the
+    // glyph.
+    static thread_local Points spare;
+    static thread_local bool spareInUse = false;
+    Points own;
+    Points &p = spareInUse ? own : spare;
+    const bool took = !spareInUse;
+    spareInUse = true;
+    p.x.clear();
+    p.y.clear();
+    p.on.clear();
+    p.ends.clear();
+    SfntStatus rc = loadGlyph(ld, uint32_t(g->index), 0, p);
+    if (rc == 0)
+        rc = toPoints(p, capacity, count, x, y, types);
+    if (took) {
+        // A glyph of many thousand points keeps no room after it.
+        if (p.x.capacity() > 8192)
+            p = Points{};
+        spareInUse = false;
+    }
+    return rc;
 }
 
 SfntStatus uglDrawGlyfGlyph(UGLRepository *r, int n, RwbCharacter *outline, int capacity)

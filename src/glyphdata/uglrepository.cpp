@@ -1,5 +1,7 @@
 #include "uglrepository.h"
 
+#include "uglbytes.h"
+
 #include "cffnames.h"
 #include "rwbcharacter.h"
 #include "rwbconvert.h"
@@ -153,10 +155,9 @@ SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **o
     if (!bytes || !length || !out)
         return 1;
     *out = nullptr;
-    auto *copy = static_cast<uint8_t *>(std::malloc(length));
+    uint8_t *copy = uglCopyBytes(bytes, length);
     if (!copy)
         return 2;
-    std::memcpy(copy, bytes, length);
     // The source owns the copy from here, also when it fails.
     const SfntStatus rc = newFromCff(out, copy, length);
     if (rc == 0)
@@ -928,6 +929,92 @@ SfntStatus recordPoints(const RwbCharacter *rec, int capacity, int *count, float
     return 0;
 }
 
+// The record a drawn glyph's points pass through, kept with its arrays for
+// the thread's next glyph: a fresh record clears a contour table of 12 KB
+// first, which costs more than drawing a small glyph. Each use starts from
+// a fresh record's fields; the drawing then writes the points, the header
+// and the contour table (ranges only) anew, and only the points are read
+// back. With the allocation failure hook armed, or while in use, a record
+// of its own is taken, as before.
+class DrawRecord
+{
+public:
+    DrawRecord()
+    {
+        Slot *shared = zovAllocFailArmed() ? nullptr : &slot();
+        if (shared && !shared->inUse) {
+            Slot &s = *shared;
+            // Extra data or a selection would outlive a reset: such a record
+            // goes.
+            if (s.rec && (s.rec->extra || s.rec->selection))
+                rwb_delete(&s.rec);
+            if (!s.rec)
+                s.rec = rwb_new();
+            if (s.rec && s.rec->header) {
+                const RwbCharacter arrays = *s.rec;
+                rwb_init(s.rec);
+                s.rec->header = arrays.header;
+                s.rec->contours = arrays.contours;
+                s.rec->contourCapacity = arrays.contourCapacity;
+                s.rec->types = arrays.types;
+                s.rec->x = arrays.x;
+                s.rec->y = arrays.y;
+                s.rec->pointCapacity = arrays.pointCapacity;
+                pointBitmapViews(s.rec);
+                std::memset(s.rec->header, 0, RWB_HEADER_SIZE * sizeof(float));
+            }
+            if (s.rec) {
+                m_rec = s.rec;
+                m_shared = true;
+                s.inUse = true;
+            }
+        }
+        if (!m_rec)
+            m_rec = rwb_new();
+        if (m_rec)
+            rwb_change_flags(m_rec, RWB_RANGES_ONLY, 1);
+    }
+    ~DrawRecord()
+    {
+        if (!m_shared) {
+            rwb_delete(&m_rec);
+            return;
+        }
+        Slot &s = slot();
+        s.inUse = false;
+        // A glyph of many points keeps no room after it.
+        if (m_rec->pointCapacity > RWB_INITIAL_POINTS || m_rec->contourCapacity > RWB_INITIAL_CONTOUR_WORDS)
+            rwb_delete(&s.rec);
+    }
+    DrawRecord(const DrawRecord &) = delete;
+    DrawRecord &operator=(const DrawRecord &) = delete;
+    RwbCharacter *get() const { return m_rec; }
+
+private:
+    struct Slot {
+        RwbCharacter *rec = nullptr;
+        bool inUse = false;
+        // The record's arrays made here, so that the thread's pool of kept
+        // arrays is there before this slot and still there when it goes.
+        Slot()
+        {
+            rec = rwb_new();
+            if (rec && rwb_allocate(rec))
+                rwb_delete(&rec);
+        }
+        ~Slot() { rwb_delete(&rec); }
+        Slot(const Slot &) = delete;
+        Slot &operator=(const Slot &) = delete;
+    };
+    static Slot &slot()
+    {
+        static thread_local Slot s;
+        return s;
+    }
+    RwbCharacter *m_rec = nullptr;
+    bool m_shared = false;
+};
+
 } // namespace
 
 SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, int *count, float *x, float *y,
@@ -958,7 +1045,9 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
     }
     // The load's status matters here: the glyph model says why an outline
     // is missing, where uglGetOutline hands out an empty one.
-    RwbCharacter *outline = rwb_new();
+    // Only the points are copied out of the record.
+    DrawRecord drawn;
+    RwbCharacter *outline = drawn.get();
     if (!outline)
         return SFNT_NO_MEMORY;
     SfntStatus rc = g->source && g->source->kind == UGL_TARGET_GLYF ? uglDrawGlyfGlyph(r, n, outline, capacity)
@@ -967,7 +1056,6 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
         rc = recordPoints(outline, capacity, count, x, y, types, true);
     if (rc)
         *count = 0;
-    rwb_delete(&outline);
     return rc;
 }
 

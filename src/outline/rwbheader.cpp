@@ -5,6 +5,7 @@
 
 #include "rwbcontours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -77,6 +78,30 @@ void roundToGrid16(RwbCharacter *rec)
     }
 }
 
+// The points' box into the header, both axes in one pass, each as minmax
+// takes it (points of negative type skipped; the first point, or 0 when it
+// is skipped, to start from).
+void boxOf(const int16_t *types, const float *x, const float *y, int n, float *h)
+{
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (n > 0 && types[0] >= 0) {
+        x0 = x1 = x[0];
+        y0 = y1 = y[0];
+    }
+    for (int k = 1; k < n; ++k) {
+        if (types[k] < 0)
+            continue;
+        x0 = std::min(x0, x[k]);
+        x1 = std::max(x1, x[k]);
+        y0 = std::min(y0, y[k]);
+        y1 = std::max(y1, y[k]);
+    }
+    h[RWB_H_XMIN] = x0;
+    h[RWB_H_XMAX] = x1;
+    h[RWB_H_YMIN] = y0;
+    h[RWB_H_YMAX] = y1;
+}
+
 // box: x min, x max, y min, y max of the points as minmax takes them, or
 // null to take them here.
 int rebuildContours(RwbCharacter *rec, const float *box)
@@ -87,7 +112,9 @@ int rebuildContours(RwbCharacter *rec, const float *box)
         return rwb_get_status(rec);
     int n = rec->pointCount;
     int status = 0;
-    if (box) {
+    if (rec->flags & RWB_RANGES_ONLY) {
+        contourranges(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status);
+    } else if (box) {
         const float range[4] = {box[0], box[1], box[2], box[3]};
         fkhzrInRange(rec->types, rec->x, rec->y, &n, rec->contours, &rec->contourCapacity, &status, range);
     } else {
@@ -119,9 +146,7 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
             rec->contours[1] = 2;
         }
     } else {
-        int n = rec->pointCount;
-        minmax(rec->types, rec->x, &n, &h[RWB_H_XMIN], &h[RWB_H_XMAX]);
-        minmax(rec->types, rec->y, &n, &h[RWB_H_YMIN], &h[RWB_H_YMAX]);
+        boxOf(rec->types, rec->x, rec->y, rec->pointCount, h);
         h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
     }
     updateRightBearing(h);

@@ -3,6 +3,7 @@
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "sfntfile.h"
+#include "sfntglyf.h"
 #include "sfntnum.h"
 #include "uglrepository.h"
 
@@ -133,6 +134,11 @@ struct Outline {
     std::vector<int16_t> types = std::vector<int16_t>(64);
     Outline(UGLRepository *r, int glyph, int capacity = 64)
     {
+        if (capacity > 64) {
+            x.resize(size_t(capacity));
+            y.resize(size_t(capacity));
+            types.resize(size_t(capacity));
+        }
         rc = uglOutlinePoints(r, glyph, 0, capacity, &count, x.data(), y.data(), types.data(), nullptr);
     }
     std::vector<Pt> points() const
@@ -261,6 +267,87 @@ TEST(UglRepository, DamagedGlyphDataIsRefused)
     for (int g : {-1, 6, 1 << 20})
         EXPECT_EQ(Outline(r, g).rc, SFNT_INVALID);
     EXPECT_EQ(Outline(r, 0).rc, 0);
+    uglDelete(&r);
+}
+
+// A simple glyph in every flag form (short deltas of both signs, repeated
+// and unchanged coordinates, words, instructions), one contour starting off
+// the curve and one of a single control point.
+Bytes mixedGlyph()
+{
+    return {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, // contours, box
+            0, 4, 0, 5,                   // contour ends
+            0, 3, 0xB0, 0x01, 0x00,       // instructions
+            0x3A, 0x01, 0x35, 0x22, 0x14, 0x00, // flags, the first repeated once
+            100, 100, 100, 0x00, 0xC8,    // x: +100 +100 (same) -100 (same) +200
+            100, 50, 0x00, 0xFA};         // y: (same) (same) +100 (same) -50 +250
+}
+
+// The points are taken from the glyph's bytes as the glyph record decodes
+// them: a glyph cut short anywhere, or whose contour ends do not rise or
+// reach past the signed range, is refused as the decoded record is, and the
+// whole glyph gives the record's points with the implied on-curve points
+// between controls.
+TEST(UglRepository, SimpleGlyphBytesGiveTheDecodedPoints)
+{
+    const Bytes whole = mixedGlyph();
+    Font f;
+    f.add(whole);
+    std::vector<Bytes> damaged;
+    for (size_t cut = 11; cut < whole.size(); ++cut)
+        damaged.emplace_back(whole.begin(), whole.begin() + long(cut));
+    const struct {
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } edits[] = {
+        {10, {0, 5, 0, 5}},       // ends not rising
+        {10, {0, 5, 0, 4}},       // falling
+        {10, {0, 4, 0x80, 0x00}}, // past the signed range
+        {10, {0, 4, 0xFF, 0xFF}}, // a 65536th point
+        {14, {0, 40}},            // instructions past the glyph
+    };
+    for (const auto &e : edits) {
+        Bytes b = whole;
+        std::copy(e.bytes.begin(), e.bytes.end(), b.begin() + long(e.at));
+        damaged.push_back(b);
+    }
+    for (const Bytes &b : damaged)
+        f.add(b);
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (size_t k = 0; k < damaged.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "damaged glyph " << k << ", " << damaged[k].size() << " bytes");
+        // As stored: padded to an even length.
+        const uint32_t at = f.offsets[k + 1], length = f.offsets[k + 2] - at;
+        GlyfGlyph record{};
+        const SfntStatus decoded = SfntExtIntGlyf(&record, f.glyf.data() + at, length);
+        SfntFreeGlyf(&record);
+        Outline o(r, int(k) + 1);
+        EXPECT_EQ(o.rc, decoded ? SFNT_INVALID : 0);
+        EXPECT_EQ(o.count > 0, decoded == 0);
+    }
+    Outline o(r, 0);
+    ASSERT_EQ(o.rc, 0);
+    const std::vector<int16_t> types = {12, 13, 14, 13, 14, 13, 14, 13, 14, 12, 13, 14};
+    const std::vector<Pt> points = {{100, 0, false}, {150, 0, true},  {200, 0, false},  {200, 100, true},
+                                    {100, 100, false}, {100, 75, true}, {100, 50, false}, {100, 25, true},
+                                    {100, 0, false},  {300, 300, false}, {300, 300, true}, {300, 300, false}};
+    EXPECT_EQ(std::vector<int16_t>(o.types.begin(), o.types.begin() + o.count), types);
+    ASSERT_EQ(o.count, int(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(o.x[i], float(points[i].x)) << i;
+        EXPECT_EQ(o.y[i], float(points[i].y)) << i;
+    }
+    // The record the repository draws for the same glyph holds the same points.
+    RwbCharacter *rec = rwb_new();
+    ASSERT_EQ(uglRwbDrawGlyfDataGlyph(r, 0, rec), 0);
+    ASSERT_EQ(rwb_get_point_count(rec), o.count);
+    for (int i = 0; i < o.count; ++i) {
+        EXPECT_EQ(rwb_get_types(rec)[i], o.types[size_t(i)]) << i;
+        EXPECT_EQ(rwb_get_x(rec)[i], o.x[size_t(i)]) << i;
+        EXPECT_EQ(rwb_get_y(rec)[i], o.y[size_t(i)]) << i;
+    }
+    rwb_delete(&rec);
     uglDelete(&r);
 }
 
@@ -1549,4 +1636,38 @@ TEST(UglStatistics, DefaultMetrics)
         EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, m.height) << m.scale;
     }
     uglDelete(&r);
+// CFF glyphs are drawn through a record kept from glyph to glyph: a glyph's
+// points do not depend on what was drawn before it, nor on a draw that
+// failed for want of room.
+TEST(UglRepository, CffGlyphPointsDoNotDependOnTheGlyphsBefore)
+{
+    SfntFont *font = nullptr;
+    ASSERT_EQ(SfntRead(&font, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"), 0);
+    SfntTableEntry *cff = nullptr;
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("CFF "), &cff));
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &r), 0);
+    const int glyphs = int(std::min<uint32_t>(400, uglGetGlyphCount(r)));
+    const auto take = [r](int g, int capacity) {
+        Outline o(r, g, capacity);
+        EXPECT_EQ(o.rc, 0) << "glyph " << g;
+        return o.points();
+    };
+    std::vector<std::vector<Pt>> forwards(static_cast<size_t>(glyphs));
+    for (int g = 0; g < glyphs; ++g)
+        forwards[size_t(g)] = take(g, 4096);
+    size_t drawn = 0;
+    for (int g = glyphs - 1; g >= 0; --g) {
+        SCOPED_TRACE(g);
+        // A draw cut short by its room comes first.
+        Outline cut(r, g, 2);
+        if (forwards[size_t(g)].size() > 2)
+            EXPECT_EQ(cut.rc, UGL_TOO_MANY_POINTS);
+        const std::vector<Pt> again = take(g, 4096);
+        EXPECT_TRUE(samePoints(again, forwards[size_t(g)]));
+        drawn += !again.empty();
+    }
+    EXPECT_GT(drawn, size_t(glyphs / 2));
+    uglDelete(&r);
+    SfntClose(&font);
 }

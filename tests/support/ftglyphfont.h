@@ -121,6 +121,9 @@ public:
             return nullptr;
         RwbCharacter *rec = rwb_new();
         QZOVOutline *o = nullptr;
+        // Only the points go on to the outline, as from the glyph
+        // repository: the passing record's contour table needs no analysis.
+        rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
         if (ftFillRecord(face, FT_UInt(charIndex), rec)) {
             rwb_set_unit(rec, int(face->units_per_EM));
             o = QZOVOutline::fromRecord(rec);

@@ -42,6 +42,10 @@ constexpr int RWB_CONTOUR_OPEN = 0x0200;
 constexpr int RWB_AUTO_CLOSE = 0x0400;
 constexpr int RWB_PATH_BLOCKED = 0x0800;
 constexpr int RWB_MARK = 0x1000;
+// The contour table holds the contours' ranges only, without their boxes,
+// directions and nesting: for a record whose points are copied out and
+// whose table nobody reads. The statuses are those of the whole table.
+constexpr int RWB_RANGES_ONLY = 0x2000;
 
 constexpr int RWB_FORMAT_UNSET = 0;
 constexpr int RWB_FORMAT_ZR = 1;

@@ -35,17 +35,19 @@ bool boxesOverlap(const int16_t *a, const int16_t *b)
 }
 
 // The range of a contour's points; nan when any coordinate is NaN, which
-// leaves the range unusable for the skips of the nesting test below.
+// leaves the range unusable for the skips of the nesting test below. No
+// member initialisers: the tables of them on the stack are written before
+// they are read, and clearing them cost more than small glyphs' analysis.
 struct Extent {
-    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    bool nan = false;
+    float xmin, xmax, ymin, ymax;
+    bool nan;
 };
 
 // Minima are the first smallest and maxima the last largest value, as
 // std::minmax_element takes them.
 Extent extentOf(const float *x, const float *y, int first, int end)
 {
-    Extent e;
+    Extent e{0, 0, 0, 0, false};
     if (end <= first)
         return e;
     e.xmin = e.xmax = x[first];
@@ -199,10 +201,10 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
             continue;
         const int m = count - 1;
         const int samples = std::min(5, m);
-        // The sample points of c, the same for every other contour.
+        // The sample points of c, the same for every other contour: (s - 1)
+        // m / samples rounded half up, taken when a contour first needs them.
         int picks[5];
-        for (int s = 1; s <= samples; ++s)
-            picks[s - 1] = cfirst + int(std::lround(double(s - 1) * m / samples));
+        bool picked = false;
         int enclosing = 0;
         int jfirst = *offset + 1;
         for (int j = 1; j <= n; ++j) {
@@ -213,6 +215,11 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
             if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
                 continue;
             const bool ranged = j <= kRanged && jcount > 0 && !extents[j - 1].nan;
+            if (!picked) {
+                for (int s = 1; s <= samples; ++s)
+                    picks[s - 1] = cfirst + (2 * (s - 1) * m + samples) / (2 * samples);
+                picked = true;
+            }
             int inside = 0;
             for (int s = 1; s <= samples; ++s) {
                 // Decided either way: the remaining samples cannot change it.
