@@ -2,6 +2,9 @@
 
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
+#include "qzovffapplication.h"
+
+#include <QCoreApplication>
 
 QObject *PivraEditorServices::shortcutRegistry()
 {
@@ -16,4 +19,27 @@ int PivraEditorServices::pointSnapDistance()
 int PivraEditorServices::zoomRate()
 {
     return QZOVGlyphEditorUiSettingsObject::instance()->settings().zoomRate();
+}
+
+QList<QZOVffFile *> PivraViewerServices::openFiles()
+{
+    auto *app = qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
+    return app ? app->openFileNodes() : QList<QZOVffFile *>();
+}
+
+QObject *PivraViewerServices::fileListNotifier()
+{
+    return qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
+}
+
+QAction *PivraViewerServices::openAction()
+{
+    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
+    return app ? app->openAction() : nullptr;
+}
+
+QString PivraViewerServices::applicationName()
+{
+    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
+    return app ? app->fullName() : QCoreApplication::applicationName();
 }

@@ -1,0 +1,2 @@
+// The Q_OBJECT classes of viewerfixtures.h get their moc output from here.
+#include "viewerfixtures.h"
