@@ -9,6 +9,12 @@
 #include <QObject>
 
 class QZOVffFile;
+struct FT_LibraryRec_;
+extern struct FT_LibraryRec_ *freeTypeLibrary;
+
+// The application makes one FreeType library at start-up and keeps it; so
+// does the test program, for the glyph images of every font it opens.
+struct FT_LibraryRec_ *processFreeTypeLibrary();
 
 class FileListNotifier : public QObject
 {
@@ -43,6 +49,7 @@ struct ViewerTest : WidgetTest {
     void SetUp() override
     {
         WidgetTest::SetUp();
+        freeTypeLibrary = processFreeTypeLibrary();
         QZOVViewerServices::setInstance(&services);
     }
     void TearDown() override
