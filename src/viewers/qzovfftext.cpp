@@ -360,6 +360,9 @@ void QZOVffTextScrollArea::setZoomFactor(int percent)
 
 void QZOVffTextScrollArea::resizeEvent(QResizeEvent *event)
 {
+    // Taken first: the base's own range update may scroll and so store a
+    // centre of its making.
+    const QPoint c = m_text->viewCentre();
     m_text->QZOVffText::setMinimumSize(maximumViewportArea());
     QScrollArea::resizeEvent(event);
     const double mw = m_text->QZOVffText::minimumSize().width(), mh = m_text->QZOVffText::minimumSize().height();
@@ -370,7 +373,6 @@ void QZOVffTextScrollArea::resizeEvent(QResizeEvent *event)
         hbar->setMaximum(toInt(m_text->width() - mw + e));
     if (vbar && mh < m_text->height())
         vbar->setMaximum(toInt(m_text->height() - mh + e));
-    const QPoint c = m_text->viewCentre();
     // A centre past the end stays at the end rather than jumping back to
     // the start.
     if (hbar)
