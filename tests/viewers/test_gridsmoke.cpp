@@ -109,7 +109,9 @@ TEST_F(GridSmoke, TheCapitalsOfTheUnicodeCmapMatchFreeType)
         QProcess::execute(import, {QStringLiteral("-window"), QStringLiteral("root"), shots + QStringLiteral("/screen.png")});
 
     // The glyph image alone, so that the cell holds nothing FreeType lacks.
-    grid.setShowFlags(QZOVCharSettings(0x200001));
+    QZOVCharSettings imageOnly;
+    imageOnly.setShowFlags(0x200001);
+    grid.setShowFlags(imageOnly);
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(processFreeTypeLibrary(), kDejaVuSans, 0, &face), 0);
     for (int k = 0; k < 26; ++k) {
