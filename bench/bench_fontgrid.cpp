@@ -88,6 +88,7 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         grid->forgetFileNode();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -126,14 +127,21 @@ void BM_FontGridPageScroll(benchmark::State &state)
         total += ms;
         worst = std::max(worst, ms);
         ++pages;
+        // The hidden and shown cells post events that the event loop would
+        // take between two scrolls; left in the queue they pile up.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["page_ms"] = total / pages;
     state.counters["worst_page_ms"] = worst;
 }
 BENCHMARK(BM_FontGridPageScroll)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// Every row once, a page at a time: the resident memory after the first
-// screen and after the last.
+// Every row, a page at a time, twice: the resident memory after the first
+// screen, half-way, after the first pass and after the second. The first
+// pass also loads what the font keeps of each glyph; the second shows what
+// the grid itself keeps.
 void BM_FontGridScrollAllRows(benchmark::State &state)
 {
     widgetApplication();
@@ -146,26 +154,31 @@ void BM_FontGridScrollAllRows(benchmark::State &state)
     grid->setFontInfo(font, 0);
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = grid->scrollBar();
-    long before = 0, middle = 0, after = 0;
+    long before = 0, middle = 0, first = 0, second = 0;
     int pages = 0;
     for (auto _ : state) {
         bar->setValue(0);
         grid->render(&screen);
+        QCoreApplication::processEvents();
         before = residentKb();
-        for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
-            bar->setValue(v);
-            grid->render(&screen);
-            ++pages;
-            if (v >= bar->maximum() / 2 && !middle)
-                middle = residentKb();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+                bar->setValue(v);
+                grid->render(&screen);
+                QCoreApplication::processEvents();
+                ++pages;
+                if (pass == 0 && v >= bar->maximum() / 2 && !middle)
+                    middle = residentKb();
+            }
+            (pass == 0 ? first : second) = residentKb();
         }
-        after = residentKb();
     }
     state.counters["pages"] = pages;
     state.counters["rss_start_kb"] = double(before);
     state.counters["rss_half_kb"] = double(middle);
-    state.counters["rss_end_kb"] = double(after);
-    state.counters["rss_growth_kb"] = double(after - before);
+    state.counters["rss_pass1_kb"] = double(first);
+    state.counters["rss_pass2_kb"] = double(second);
+    state.counters["rss_pass2_growth_kb"] = double(second - first);
 }
 BENCHMARK(BM_FontGridScrollAllRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
