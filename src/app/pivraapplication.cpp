@@ -91,6 +91,8 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     setLogStream(stdout);
     static PivraEditorServices editorServices;
     QZOVEditorServices::setInstance(&editorServices);
+    static PivraViewerServices viewerServices;
+    QZOVViewerServices::setInstance(&viewerServices);
     createMessenger(nullptr);
     loadTranslation();
     nodeDictionary = new QZOVffOTFNodeDict(this);
@@ -114,6 +116,7 @@ PivraApplication::PivraApplication(int &argc, char **argv)
 PivraApplication::~PivraApplication()
 {
     QZOVEditorServices::setInstance(nullptr);
+    QZOVViewerServices::setInstance(nullptr);
     m_preferencesDialog.reset();
     delete m_clipboardWindow.data();
     if (nodeDictionary && nodeDictionary->parent() == this)

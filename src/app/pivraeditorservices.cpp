@@ -2,6 +2,9 @@
 
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
+#include "qzovffapplication.h"
+
+#include <QCoreApplication>
 
 QObject *PivraEditorServices::shortcutRegistry()
 {
@@ -21,4 +24,27 @@ int PivraEditorServices::zoomRate()
 QString PivraEditorServices::applyShortcutText(QAction *action, int n)
 {
     return QZOVShortcutObject::instance()->applyShortcutText(action, n);
+}
+
+QList<QZOVffFile *> PivraViewerServices::openFiles()
+{
+    auto *app = qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
+    return app ? app->openFileNodes() : QList<QZOVffFile *>();
+}
+
+QObject *PivraViewerServices::fileListNotifier()
+{
+    return qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
+}
+
+QAction *PivraViewerServices::openAction()
+{
+    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
+    return app ? app->openAction() : nullptr;
+}
+
+QString PivraViewerServices::applicationName()
+{
+    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
+    return app ? app->fullName() : QCoreApplication::applicationName();
 }

@@ -2,6 +2,7 @@
 // The application's side of what the editor floor asks of it: the shortcut
 // registry and the glyph editor's user-interface settings.
 #include "qzoveditorservices.h"
+#include "qzovviewerservices.h"
 
 class PivraEditorServices : public QZOVEditorServices
 {
@@ -10,4 +11,15 @@ public:
     int pointSnapDistance() override;
     int zoomRate() override;
     QString applyShortcutText(QAction *action, int n) override;
+};
+
+// The application's side of what the viewer floor asks of it: the open
+// files and their list's change signal, the open action and the name.
+class PivraViewerServices : public QZOVViewerServices
+{
+public:
+    QList<QZOVffFile *> openFiles() override;
+    QObject *fileListNotifier() override;
+    QAction *openAction() override;
+    QString applicationName() override;
 };

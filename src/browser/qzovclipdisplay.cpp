@@ -36,7 +36,7 @@ QZOVClipDisplay::QZOVClipDisplay(QWidget *parent, Qt::WindowFlags flags)
     : QZOVDisplay(parent, flags), m_lastWindow(QApplication::activeWindow())
 {
     setupUi(this);
-    m_charwidget->setStatusTexts({tr("outline contents not available"), QString(), QString(), QString()});
+    m_charwidget->setStatusTexts(tr("outline contents not available"), QString(), QString(), QString());
     m_charwidget->setAutozoomEnabled(true);
 
     pasteButton()->setText(tr("Paste"));

@@ -283,7 +283,7 @@ TEST_F(ClipDisplay, TheComboListsTheUsedEntriesByTitle)
     EXPECT_EQ(display.pasteButton()->text(), QStringLiteral("Paste"));
     EXPECT_EQ(display.clearButton()->text(), QStringLiteral("Clear"));
     EXPECT_EQ(display.deleteButton()->text(), QStringLiteral("Delete"));
-    EXPECT_EQ(display.m_charwidget->statusTexts().first(), QStringLiteral("outline contents not available"));
+    EXPECT_EQ(display.m_charwidget->statusText(1), QStringLiteral("outline contents not available"));
     EXPECT_TRUE(display.m_charwidget->isAutozoomEnabled());
     EXPECT_EQ(display.m_charwidget->outline(), nullptr);
     EXPECT_EQ(display.pasteButton()->shortcut(),
