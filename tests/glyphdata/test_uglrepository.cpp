@@ -1636,6 +1636,8 @@ TEST(UglStatistics, DefaultMetrics)
         EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, m.height) << m.scale;
     }
     uglDelete(&r);
+}
+
 // CFF glyphs are drawn through a record kept from glyph to glyph: a glyph's
 // points do not depend on what was drawn before it, nor on a draw that
 // failed for want of room.
