@@ -1,0 +1,417 @@
+#include "contournesting.h"
+
+#include "rwbcontours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+enum { kWorkCapacity = 100000, kNestSamples = 200, kInsideSamples = 100 };
+enum { B_COUNT = 0, B_XMIN = 1, B_XMAX = 2, B_CLOSED = 3, B_YMIN = 4, B_YMAX = 5 };
+constexpr int16_t kClosed = -1, kOpen = -2;
+
+int roundHalfAway(double v)
+{
+    return int(std::lround(v));
+}
+
+const int16_t *entry(const int16_t *table, int c)
+{
+    return table + 2 + 6 * (c - 1);
+}
+int16_t *entry(int16_t *table, int c)
+{
+    return table + 2 + 6 * (c - 1);
+}
+
+bool isOnCurve(int16_t t)
+{
+    return t >= 13 && t <= 15;
+}
+
+// Work arrays of the containment test, kept between calls.
+std::vector<int16_t> copyTypes;
+std::vector<float> copyX, copyY, flatX, flatY, denseX, denseY;
+
+} // namespace
+
+int flattenbe(const int *npoints, const int16_t *types, const float *x, const float *y,
+              int32_t *last, int *ncontours, float *px, float *py, const int *capacity,
+              int *status)
+{
+    *status = 0;
+    *ncontours = 0;
+    const int n = *npoints, cap = *capacity;
+    if (n <= 0)
+        return 0;
+    int count = 0;
+    auto append = [&](float ax, float ay) {
+        if (count >= cap)
+            return false;
+        px[count] = ax;
+        py[count] = ay;
+        ++count;
+        return true;
+    };
+    if (!append(x[0], y[0])) {
+        *status = 1;
+        return 0;
+    }
+    int k = 2;
+    while (k <= n) {
+        const int16_t t = types[k - 1];
+        if (t == 12) {
+            last[(*ncontours)++] = count;
+            if (!append(x[k - 1], y[k - 1])) {
+                *status = 1;
+                return 0;
+            }
+            ++k;
+            continue;
+        }
+        if (t != 14) {
+            if (!append(x[k - 1], y[k - 1])) {
+                *status = 1;
+                return 0;
+            }
+            ++k;
+            continue;
+        }
+        const int s = k - 1;
+        int e = k;
+        while (e + 1 <= n && types[e] == 14)
+            ++e;
+        const bool endsOnCurve = e + 1 <= n && isOnCurve(types[e]);
+        const int end = endsOnCurve ? e + 1 : e;
+        if (endsOnCurve && e - k + 1 == 2) {
+            const float x0 = x[s - 1], y0 = y[s - 1], x1 = x[k - 1], y1 = y[k - 1];
+            const float x2 = x[k], y2 = y[k], x3 = x[end - 1], y3 = y[end - 1];
+            for (int step = 1; step <= 32; ++step) {
+                const float u = step / 32.0f, v = 1 - u;
+                const float bx = step == 32 ? x3
+                                            : v * v * v * x0 + 3 * v * v * u * x1 +
+                                                  3 * v * u * u * x2 + u * u * u * x3;
+                const float by = step == 32 ? y3
+                                            : v * v * v * y0 + 3 * v * v * u * y1 +
+                                                  3 * v * u * u * y2 + u * u * u * y3;
+                if (!append(bx, by)) {
+                    *status = 1;
+                    return 0;
+                }
+            }
+        } else if (!append(x[end - 1], y[end - 1])) {
+            *status = 1;
+            return 0;
+        }
+        k = end + 1;
+    }
+    last[(*ncontours)++] = count;
+    return 0;
+}
+
+int densify(const int *ncontours, const int32_t *lastin, const float *xin, const float *yin,
+            int32_t *lastout, float *xout, float *yout, const int *capacity, int *status)
+{
+    *status = 0;
+    const int cap = *capacity;
+    int count = 0;
+    int first = 1;
+    for (int c = 1; c <= *ncontours; ++c) {
+        const int lastc = lastin[c - 1];
+        if (lastc < first) {
+            lastout[c - 1] = count;
+            continue;
+        }
+        auto append = [&](float ax, float ay) {
+            if (count >= cap)
+                return false;
+            xout[count] = ax;
+            yout[count] = ay;
+            ++count;
+            return true;
+        };
+        if (!append(xin[first - 1], yin[first - 1])) {
+            *status = 1;
+            return 0;
+        }
+        for (int k = first; k < lastc; ++k) {
+            const float dx = xin[k] - xin[k - 1], dy = yin[k] - yin[k - 1];
+            const double length = std::hypot(double(dx), double(dy));
+            // A huge edge would ask for more pieces than any capacity.
+            if (length + 1 > double(cap - count)) {
+                *status = 1;
+                return 0;
+            }
+            const int s = int(std::floor(length)) + 1;
+            for (int i = 1; i <= s; ++i) {
+                const float ax = i == s ? xin[k] : xin[k - 1] + i * dx / s;
+                const float ay = i == s ? yin[k] : yin[k - 1] + i * dy / s;
+                if (!append(ax, ay)) {
+                    *status = 1;
+                    return 0;
+                }
+            }
+        }
+        if (xin[first - 1] == xin[lastc - 1] && yin[first - 1] == yin[lastc - 1] &&
+            !append(xin[lastc - 1], yin[lastc - 1])) {
+            *status = 1;
+            return 0;
+        }
+        lastout[c - 1] = count;
+        first = lastc + 1;
+    }
+    return 0;
+}
+
+int nestcount(const float *x, const float *y, const int *offset, const int16_t *table,
+              const int *ncontours, int16_t *nesting)
+{
+    const int n = *ncontours;
+    std::vector<int> firsts(size_t(std::max(n, 0)) + 1);
+    int first = *offset + 1;
+    for (int c = 1; c <= n; ++c) {
+        firsts[c - 1] = first;
+        first += uint16_t(entry(table, c)[B_COUNT]);
+    }
+    for (int c = 1; c <= n; ++c) {
+        const int16_t *ec = entry(table, c);
+        nesting[c - 1] = 0;
+        if (ec[B_CLOSED] == kOpen)
+            continue;
+        const int cfirst = firsts[c - 1];
+        const int m = uint16_t(ec[B_COUNT]) - 1;
+        const int k = std::min(m, int(kNestSamples));
+        // Without a sample nothing shows a contour inside another: a single
+        // point would count every box it touches as enclosing it.
+        if (k < 1)
+            continue;
+        int enclosing = 0;
+        for (int d = 1; d <= n; ++d) {
+            const int16_t *ed = entry(table, d);
+            if (d == c || ed[B_CLOSED] == kOpen)
+                continue;
+            if (ec[B_XMAX] < ed[B_XMIN] || ed[B_XMAX] < ec[B_XMIN] || ec[B_YMAX] < ed[B_YMIN] ||
+                ed[B_YMAX] < ec[B_YMIN])
+                continue;
+            const int dfirst = firsts[d - 1];
+            const int dlast = dfirst + uint16_t(ed[B_COUNT]) - 1;
+            bool inside = true;
+            for (int l = 1; l <= k && inside; ++l) {
+                const int p = cfirst + roundHalfAway(double(l - 1) * m / k);
+                int result = 1;
+                windcount(x, y, &dfirst, &dlast, &x[p - 1], &y[p - 1], &result);
+                inside = result == -1;
+            }
+            enclosing += inside;
+        }
+        nesting[c - 1] = int16_t(enclosing);
+    }
+    return 0;
+}
+
+int nestingtable(const int16_t *types, const float *x, const float *y, const int *npoints,
+                 int16_t *table, const int *capacity, int *status)
+{
+    *status = 0;
+    const int n = *npoints;
+    const int maxContours = (*capacity - 2) / 6;
+    if (*capacity < 2) {
+        *status = 17;
+        return 0;
+    }
+    rwbSplitWords(2, table);
+    if (n <= 0)
+        return 0;
+    if (n == 1) {
+        if (maxContours < 1) {
+            *status = 17;
+            return 0;
+        }
+        rwbSplitWords(8, table);
+        int16_t *e = entry(table, 1);
+        rwbSplitWords(3, e);
+        e[2] = 0, e[3] = 0, e[4] = 0, e[5] = 1;
+        return 0;
+    }
+    float scale = 0;
+    for (int p = 0; p < n; ++p) {
+        if (types[p] < 0)
+            continue;
+        scale = std::max({scale, std::fabs(x[p]), std::fabs(y[p])});
+    }
+    scale = std::max(scale / 30000, 1.0f);
+    int start = 1;
+    while (start <= n && types[start - 1] != 12)
+        ++start;
+    if (start > n)
+        return 0;
+    std::vector<int> firsts;
+    for (int p = start; p <= n; ++p)
+        if (types[p - 1] == 12)
+            firsts.push_back(p);
+    const int contours = int(firsts.size());
+    if (contours > maxContours) {
+        *status = 17;
+        return 0;
+    }
+    for (int c = 1; c <= contours; ++c) {
+        const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
+        float xmin = x[f - 1], xmax = xmin, ymin = y[f - 1], ymax = ymin;
+        for (int p = f; p <= l; ++p) {
+            xmin = std::min(xmin, x[p - 1]);
+            xmax = std::max(xmax, x[p - 1]);
+            ymin = std::min(ymin, y[p - 1]);
+            ymax = std::max(ymax, y[p - 1]);
+        }
+        int16_t *e = entry(table, c);
+        e[B_COUNT] = int16_t(l - f + 1);
+        e[B_XMIN] = int16_t(roundHalfAway(xmin / scale));
+        e[B_XMAX] = int16_t(roundHalfAway(xmax / scale));
+        e[B_CLOSED] = x[f - 1] == x[l - 1] && y[f - 1] == y[l - 1] ? kClosed : kOpen;
+        e[B_YMIN] = int16_t(roundHalfAway(ymin / scale));
+        e[B_YMAX] = int16_t(roundHalfAway(ymax / scale));
+    }
+    rwbSplitWords(6 * contours + 2, table);
+    const int offset = start - 1;
+    std::vector<int16_t> nesting(static_cast<size_t>(contours));
+    nestcount(x, y, &offset, table, &contours, nesting.data());
+    for (int c = 1; c <= contours; ++c) {
+        const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
+        int16_t *e = entry(table, c);
+        float sense = 0;
+        int senseStatus = 0;
+        contoursense(types, x, y, &f, &l, &sense, &senseStatus);
+        rwbSplitWords(2 * f + 1, e);
+        e[2] = senseStatus == 0 ? int16_t(sense) : 0;
+        e[3] = nesting[c - 1];
+        e[4] = 0;
+        e[5] = int16_t(l - f + 1);
+    }
+    return 0;
+}
+
+int contourinside(const int *firsta, const int *lasta, const int *firstb, const int *lastb,
+                  const int16_t *types, const float *x, const float *y, int *result)
+{
+    *result = 0;
+    const int fa = *firsta, la = *lasta, fb = *firstb, lb = *lastb;
+    // A single point (lb == fb) lies inside nothing.
+    if (fa == fb || la == lb || la < fa || lb <= fb || fa < 1 || fb < 1)
+        return 0;
+    auto box = [&](int f, int l, float b[4]) {
+        b[0] = b[2] = x[f - 1];
+        b[1] = b[3] = y[f - 1];
+        for (int p = f; p <= l; ++p) {
+            b[0] = std::min(b[0], x[p - 1]);
+            b[2] = std::max(b[2], x[p - 1]);
+            b[1] = std::min(b[1], y[p - 1]);
+            b[3] = std::max(b[3], y[p - 1]);
+        }
+    };
+    float ba[4], bb[4];
+    box(fa, la, ba);
+    box(fb, lb, bb);
+    if (ba[2] < bb[0] || bb[2] < ba[0] || ba[3] < bb[1] || bb[3] < ba[1])
+        return 0;
+    const int na = la - fa + 1, nb = lb - fb + 1, n = na + nb;
+    if (n > kWorkCapacity)
+        return 0;
+    copyTypes.resize(size_t(n));
+    copyX.resize(size_t(n));
+    copyY.resize(size_t(n));
+    std::copy(types + fa - 1, types + la, copyTypes.begin());
+    std::copy(types + fb - 1, types + lb, copyTypes.begin() + na);
+    std::copy(x + fa - 1, x + la, copyX.begin());
+    std::copy(x + fb - 1, x + lb, copyX.begin() + na);
+    std::copy(y + fa - 1, y + la, copyY.begin());
+    std::copy(y + fb - 1, y + lb, copyY.begin() + na);
+    // Each copy starts a contour of its own, whatever its first type.
+    copyTypes[0] = 12;
+    copyTypes[size_t(na)] = 12;
+    const float largest = std::max(std::max(ba[2], bb[2]), std::max(ba[3], bb[3]));
+    if (largest > 0) {
+        const float scale = 1000 / largest;
+        for (int p = 0; p < n; ++p) {
+            copyX[size_t(p)] *= scale;
+            copyY[size_t(p)] *= scale;
+        }
+    }
+    const int capacity = kWorkCapacity;
+    flatX.resize(kWorkCapacity);
+    flatY.resize(kWorkCapacity);
+    denseX.resize(kWorkCapacity);
+    denseY.resize(kWorkCapacity);
+    int32_t flatLast[2] = {0, 0}, denseLast[2] = {0, 0};
+    int contours = 0, status = 0;
+    flattenbe(&n, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
+              flatY.data(), &capacity, &status);
+    if (status != 0 || contours != 2)
+        return 0;
+    densify(&contours, flatLast, flatX.data(), flatY.data(), denseLast, denseX.data(),
+            denseY.data(), &capacity, &status);
+    if (status != 0)
+        return 0;
+    const int af = 1, al = denseLast[0];
+    const int f = denseLast[0] + 1, l = denseLast[1];
+    const int m = l - f;
+    const int k = std::min(m, int(kInsideSamples));
+    if (k < 1)
+        return 0;
+    for (int i = 1; i <= k; ++i) {
+        const int p = f + roundHalfAway(double(i - 1) * m / k);
+        int wind = 1;
+        windcount(denseX.data(), denseY.data(), &af, &al, &denseX[size_t(p - 1)],
+                  &denseY[size_t(p - 1)], &wind);
+        if (wind != -1)
+            return 0;
+    }
+    *result = 1;
+    return 0;
+}
+
+int extentrelation(const int *a, const int *b, const int16_t *table, const int16_t *types,
+                   const float *x, const float *y, int *vertical, int *horizontal)
+{
+    (void)types;
+    int sense, nesting, first[2], last[2], status = 0;
+    zr4poi(table, a, &sense, &nesting, &first[0], &last[0], &status);
+    if (status != 0)
+        return 0;
+    zr4poi(table, b, &sense, &nesting, &first[1], &last[1], &status);
+    if (status != 0)
+        return 0;
+    float lo[2][2], hi[2][2]; // [contour][0 y, 1 x]
+    for (int c = 0; c < 2; ++c) {
+        lo[c][0] = lo[c][1] = 60000;
+        hi[c][0] = hi[c][1] = -20000;
+        for (int p = first[c]; p <= last[c]; ++p) {
+            lo[c][0] = std::min(lo[c][0], y[p - 1]);
+            hi[c][0] = std::max(hi[c][0], y[p - 1]);
+            lo[c][1] = std::min(lo[c][1], x[p - 1]);
+            hi[c][1] = std::max(hi[c][1], x[p - 1]);
+        }
+    }
+    int codes[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+        const float minA = lo[0][d], maxA = hi[0][d], minB = lo[1][d], maxB = hi[1][d];
+        int code = 0;
+        if (maxA >= maxB && minA >= minB)
+            code = 1;
+        if (maxB >= maxA && minB >= minA)
+            code = 2;
+        if (maxA == maxB && minA == minB)
+            code = 0;
+        if ((maxA > maxB && minB > minA) || (maxB > maxA && minA > minB))
+            code = 3;
+        if (minA > maxB)
+            code = 5;
+        if (minB > maxA)
+            code = 6;
+        codes[d] = code;
+    }
+    *vertical = codes[0];
+    *horizontal = codes[1];
+    return 0;
+}

@@ -1,0 +1,283 @@
+// Polygons of BE outlines, nesting tables, containment against GEOS
+// (python3-shapely) and extent relations.
+#include "contournesting.h"
+
+#include "curvefixtures.h"
+#include "hlfixtures.h"
+#include "rwbcontours.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// A BE circle of four cubics about (cx, cy), counter-clockwise unless told.
+void addCircle(CurveRun &r, double cx, double cy, double radius, bool clockwise = false)
+{
+    const double k = 0.5522847498 * radius, s = clockwise ? -1 : 1;
+    const double pts[13][2] = {{radius, 0},  {radius, k * s},  {k, radius * s},  {0, radius * s},
+                               {-k, radius * s}, {-radius, k * s}, {-radius, 0},
+                               {-radius, -k * s}, {-k, -radius * s}, {0, -radius * s},
+                               {k, -radius * s}, {radius, -k * s}, {radius, 0}};
+    for (int i = 0; i < 13; ++i)
+        r.add(i == 0 ? 12 : i % 3 == 0 ? 15 : 14, cx + pts[i][0], cy + pts[i][1]);
+}
+
+void addBox(CurveRun &r, double x0, double y0, double x1, double y1)
+{
+    r.add(12, x0, y0).add(13, x1, y0).add(13, x1, y1).add(13, x0, y1).add(13, x0, y0);
+}
+
+struct Table {
+    std::vector<int16_t> words;
+    int contours() const { return rwbContourTotal(words.data()); }
+    int nesting(int c) const { return words[size_t(2 + 6 * (c - 1) + 3)]; }
+    int sense(int c) const { return words[size_t(2 + 6 * (c - 1) + 2)]; }
+};
+
+Table tableOf(const CurveRun &r, int capacity = 200, int *status = nullptr)
+{
+    Table t;
+    t.words.assign(size_t(capacity), 0);
+    const int n = r.count();
+    int s = -1;
+    nestingtable(r.types.data(), r.x.data(), r.y.data(), &n, t.words.data(), &capacity, &s);
+    if (status)
+        *status = s;
+    return t;
+}
+
+} // namespace
+
+TEST(ContourNesting, FlattenAndDensify)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, std::pair<float, float>>> points;
+        int polygonPoints;
+    } cases[] = {
+        {"one cubic", {{12, {0, 0}}, {14, {0, 50}}, {14, {100, 50}}, {13, {100, 0}}}, 33},
+        {"one control", {{12, {0, 0}}, {14, {50, 50}}, {13, {100, 0}}}, 2},
+        {"three controls", {{12, {0, 0}}, {14, {0, 50}}, {14, {50, 80}}, {14, {100, 50}}, {13, {100, 0}}}, 2},
+        {"controls ending the outline", {{12, {0, 0}}, {13, {10, 0}}, {14, {20, 5}}, {14, {30, 5}}}, 3},
+    };
+    for (const Case &c : cases) {
+        CurveRun r;
+        for (const auto &[type, p] : c.points)
+            r.add(type, p.first, p.second);
+        const int n = r.count(), capacity = 100;
+        std::vector<float> px(100), py(100);
+        int32_t last[4] = {0, 0, 0, 0};
+        int contours = 0, status = -1;
+        flattenbe(&n, r.types.data(), r.x.data(), r.y.data(), last, &contours, px.data(),
+                  py.data(), &capacity, &status);
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(contours, 1) << c.what;
+        EXPECT_EQ(last[0], c.polygonPoints) << c.what;
+        EXPECT_EQ(px[size_t(last[0] - 1)], r.x.back()) << c.what;
+        const int tight = c.polygonPoints - 1;
+        flattenbe(&n, r.types.data(), r.x.data(), r.y.data(), last, &contours, px.data(),
+                  py.data(), &tight, &status);
+        EXPECT_EQ(status, 1) << c.what << ": one point short";
+    }
+    // The quarter-way sample of the cubic lies on it.
+    CurveRun cubic;
+    cubic.add(12, 0, 0).add(14, 0, 64).add(14, 64, 64).add(13, 64, 0);
+    const int n = cubic.count(), capacity = 100;
+    std::vector<float> px(100), py(100);
+    int32_t last[1];
+    int contours = 0, status = 0;
+    flattenbe(&n, cubic.types.data(), cubic.x.data(), cubic.y.data(), last, &contours, px.data(),
+              py.data(), &capacity, &status);
+    EXPECT_NEAR(px[8], 64 * (3 * 0.75 * 0.25 * 0.25 + 0.25 * 0.25 * 0.25), 1e-3);
+    EXPECT_NEAR(py[8], 64 * (3 * 0.75 * 0.75 * 0.25 + 3 * 0.75 * 0.25 * 0.25), 1e-3);
+
+    struct Edge {
+        float length;
+        int pieces;
+    } edges[] = {{3.5f, 4}, {0, 1}, {0.99f, 1}, {1, 2}, {10, 11}};
+    for (const Edge &e : edges) {
+        const float xin[2] = {5, 5 + e.length}, yin[2] = {7, 7};
+        const int32_t lastin[1] = {2};
+        int32_t lastout[1] = {0};
+        std::vector<float> xo(64), yo(64);
+        const int one = 1, cap = 64;
+        int s = -1;
+        densify(&one, lastin, xin, yin, lastout, xo.data(), yo.data(), &cap, &s);
+        EXPECT_EQ(s, 0);
+        // Two equal points make a closed contour, whose last point comes
+        // once more.
+        EXPECT_EQ(lastout[0], 1 + e.pieces + (e.length == 0)) << e.length;
+        EXPECT_EQ(xo[size_t(lastout[0] - 1)], xin[1]) << e.length;
+    }
+    // A huge edge asks for more than the room there is: a status, not an
+    // overrun.
+    const float hx[2] = {0, 1.0e9f}, hy[2] = {0, 0};
+    const int32_t hlast[1] = {2};
+    int32_t hout[1] = {0};
+    std::vector<float> xo(1000), yo(1000);
+    const int one = 1, cap = 1000;
+    int s = 0;
+    densify(&one, hlast, hx, hy, hout, xo.data(), yo.data(), &cap, &s);
+    EXPECT_EQ(s, 1);
+}
+
+TEST(ContourNesting, TablesWithNestingCounts)
+{
+    CurveRun o;
+    addCircle(o, 5000, 5000, 3000);
+    addCircle(o, 5000, 5000, 2000, true);
+    addBox(o, 4500, 4500, 5500, 5500);
+    o.add(12, 20000, 0).add(13, 21000, 0).add(13, 21000, 1000); // open, beyond 16-bit boxes
+    const Table t = tableOf(o);
+    ASSERT_EQ(t.contours(), 4);
+    EXPECT_EQ(t.nesting(1), 0);
+    EXPECT_EQ(t.nesting(2), 1);
+    EXPECT_EQ(t.nesting(3), 2);
+    EXPECT_EQ(t.nesting(4), 0) << "an open contour";
+    EXPECT_EQ(t.sense(1), 1);
+    EXPECT_EQ(t.sense(2), -1);
+    EXPECT_EQ(t.sense(4), 0) << "no sense for an open contour";
+    int sense, nesting, first, last, status;
+    const int c3 = 3;
+    zr4poi(t.words.data(), &c3, &sense, &nesting, &first, &last, &status);
+    EXPECT_EQ(first, 27);
+    EXPECT_EQ(last, 31);
+
+    // A square inside an open contour's area is enclosed by nothing.
+    CurveRun open;
+    open.add(12, 0, 0).add(13, 1000, 0).add(13, 1000, 1000).add(13, 0, 1000);
+    addBox(open, 400, 400, 600, 600);
+    EXPECT_EQ(tableOf(open).nesting(2), 0);
+
+    // Points before the first start are ignored; a one-point contour has no
+    // sample to lie inside anything.
+    CurveRun lead;
+    lead.add(13, 1, 1).add(13, 2, 2);
+    addBox(lead, 0, 0, 1000, 1000);
+    lead.add(12, 500, 500);
+    const Table tl = tableOf(lead);
+    ASSERT_EQ(tl.contours(), 2);
+    EXPECT_EQ(tl.nesting(2), 0);
+
+    CurveRun none;
+    none.add(13, 0, 0).add(13, 5, 5);
+    EXPECT_EQ(tableOf(none).contours(), 0);
+    CurveRun empty;
+    EXPECT_EQ(tableOf(empty).contours(), 0);
+    CurveRun single;
+    single.add(13, 3, 4);
+    const Table ts = tableOf(single);
+    ASSERT_EQ(ts.contours(), 1);
+    EXPECT_EQ(ts.words[2 + 1], 3) << "address of point 1";
+    EXPECT_EQ(ts.words[2 + 5], 1);
+    int full = -1;
+    tableOf(o, 2 + 6 * 3, &full);
+    EXPECT_EQ(full, 17);
+}
+
+TEST(ContourNesting, ContainmentAgreesWithGeos)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> centre(2000, 12000), radius(300, 4000);
+    std::ostringstream input;
+    std::vector<int> ours;
+    for (int k = 0; k < 60; ++k) {
+        CurveRun r;
+        const double ax = centre(random), ay = centre(random), ar = radius(random);
+        double bx = centre(random), by = centre(random), br = radius(random);
+        if (k % 3 == 0)
+            bx = ax + 0.3 * ar, by = ay - 0.2 * ar, br = 0.5 * ar; // mostly inside
+        addCircle(r, ax, ay, ar);
+        if (k % 4 == 1)
+            addBox(r, bx - br, by - br, bx + br, by + br);
+        else
+            addCircle(r, bx, by, br, k % 2 == 0);
+        const int fa = 1, la = 13, fb = 14, lb = r.count();
+        int inside = -1;
+        contourinside(&fa, &la, &fb, &lb, r.types.data(), r.x.data(), r.y.data(), &inside);
+        ours.push_back(inside);
+        // Both contours as GEOS sees them: the circles densely sampled.
+        auto emit = [&](int f, int l) {
+            for (int p = f; p < l; ++p) {
+                if (r.types[size_t(p)] == 14) {
+                    for (int s = 1; s <= 64; ++s) {
+                        const double t = s / 64.0, u = 1 - t;
+                        const double x = u * u * u * r.X(p) + 3 * u * u * t * r.X(p + 1) +
+                                         3 * u * t * t * r.X(p + 2) + t * t * t * r.X(p + 3);
+                        const double y = u * u * u * r.Y(p) + 3 * u * u * t * r.Y(p + 1) +
+                                         3 * u * t * t * r.Y(p + 2) + t * t * t * r.Y(p + 3);
+                        input << x << ',' << y << ' ';
+                    }
+                    p += 2;
+                } else {
+                    input << r.X(p + 1) << ',' << r.Y(p + 1) << ' ';
+                }
+            }
+            input << r.X(f) << ',' << r.Y(f) << ';';
+        };
+        emit(fa, la);
+        emit(fb, lb);
+        input << '\n';
+    }
+    const std::string out = shapelyRun(
+        "import sys\n"
+        "from shapely.geometry import Polygon\n"
+        "for line in sys.stdin:\n"
+        "    parts = [p for p in line.strip().split(\";\") if p]\n"
+        "    polys = [Polygon([tuple(map(float, q.split(\",\"))) for q in p.split()]) for p in parts]\n"
+        "    print(1 if polys[0].contains(polys[1]) else 0)\n",
+        input.str());
+    ASSERT_FALSE(out.empty()) << "python3-shapely is needed (scripts/setup.sh)";
+    std::istringstream lines(out);
+    int geos = 0, k = 0, insides = 0;
+    while (lines >> geos) {
+        ASSERT_LT(k, int(ours.size()));
+        EXPECT_EQ(ours[size_t(k)], geos) << "pair " << k;
+        insides += geos;
+        ++k;
+    }
+    EXPECT_EQ(k, int(ours.size()));
+    EXPECT_GT(insides, 10) << "the sample holds enough contained pairs";
+
+    // Contours that share their first point are never inside each other.
+    CurveRun r;
+    addCircle(r, 5000, 5000, 3000);
+    addCircle(r, 5000, 5000, 1000);
+    const int f = 1, l = 13, f2 = 14, l2 = 26;
+    int inside = -1;
+    contourinside(&f, &l, &f2, &l2, r.types.data(), r.x.data(), r.y.data(), &inside);
+    EXPECT_EQ(inside, 1);
+    contourinside(&f, &l, &f, &l2, r.types.data(), r.x.data(), r.y.data(), &inside);
+    EXPECT_EQ(inside, 0);
+    r.add(12, 5000, 5000);
+    const int lone = r.count();
+    contourinside(&f, &l, &lone, &lone, r.types.data(), r.x.data(), r.y.data(), &inside);
+    EXPECT_EQ(inside, 0) << "a single point lies inside nothing";
+}
+
+TEST(ContourNesting, ExtentRelations)
+{
+    struct Case {
+        float a0, a1, b0, b1;
+        int code;
+    } cases[] = {{0, 100, 0, 100, 0},   {10, 110, 0, 100, 1}, {0, 100, 10, 110, 2},
+                 {0, 100, 10, 90, 3},   {10, 90, 0, 100, 3},  {200, 300, 0, 100, 5},
+                 {0, 100, 200, 300, 6}, {0, 100, 0, 90, 1},   {0, 90, 0, 100, 2}};
+    for (const Case &c : cases) {
+        CurveRun r;
+        addBox(r, c.a0, 1000 + c.a0, c.a1, 1000 + c.a1);
+        addBox(r, c.b0, 1000 + c.b0, c.b1, 1000 + c.b1);
+        const Table t = tableOf(r);
+        const int a = 1, b = 2;
+        int vertical = -1, horizontal = -1;
+        extentrelation(&a, &b, t.words.data(), r.types.data(), r.x.data(), r.y.data(), &vertical,
+                       &horizontal);
+        EXPECT_EQ(vertical, c.code) << c.a0 << ".." << c.a1 << " against " << c.b0 << ".." << c.b1;
+        EXPECT_EQ(horizontal, c.code);
+    }
+}

@@ -1,0 +1,173 @@
+// Equal point counts on paired cubic and line runs.
+#include "segmentequalize.h"
+
+#include "curvefixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A straight cubic run along x with evenly spaced controls, so that its
+// pieces' lengths are their chords.
+CurveRun straightCubics(std::vector<float> stops, float y = 0)
+{
+    CurveRun r;
+    r.add(12, stops[0], y);
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const float a = stops[k - 1], b = stops[k];
+        r.add(14, a + (b - a) / 3, y).add(14, a + 2 * (b - a) / 3, y).add(13, b, y);
+    }
+    return r;
+}
+
+CurveRun lineRun(std::vector<float> stops)
+{
+    CurveRun r;
+    for (size_t k = 0; k < stops.size(); ++k)
+        r.add(k == 0 ? 12 : 13, stops[k], 0);
+    return r;
+}
+
+struct Pair {
+    CurveRun a, b;
+    int na, nb, capa, capb, ea, eb;
+    Pair(CurveRun first, CurveRun second, int room = 64) : a(first), b(second)
+    {
+        na = a.count(), nb = b.count(), ea = na, eb = nb;
+        capa = capb = room;
+        for (CurveRun *r : {&a, &b}) {
+            r->types.resize(size_t(room));
+            r->x.resize(size_t(room));
+            r->y.resize(size_t(room));
+        }
+    }
+    int run(bool cubic)
+    {
+        const int b1 = 1, b2 = 1;
+        int status = -1;
+        (cubic ? curvepair_equalize : linepair_equalize)(&na, a.types.data(), a.x.data(),
+                                                         a.y.data(), &capa, &nb, b.types.data(),
+                                                         b.x.data(), b.y.data(), &capb, &b1, &ea,
+                                                         &b2, &eb, &status);
+        return status;
+    }
+    std::vector<float> onCurveX(const CurveRun &r, int n) const
+    {
+        std::vector<float> out;
+        for (int k = 0; k < n; ++k)
+            if (r.types[size_t(k)] != 14)
+                out.push_back(r.x[size_t(k)]);
+        return out;
+    }
+};
+
+void expectNear(const std::vector<float> &got, const std::vector<float> &want, const char *what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], want[k], 0.05) << what << " point " << k;
+}
+
+} // namespace
+
+TEST(SegmentEqualize, CubicRuns)
+{
+    struct Case {
+        const char *what;
+        std::vector<float> first, second;
+        std::vector<float> firstAfter, secondAfter;
+    } cases[] = {
+        {"one cubic against 30 + 10 splits at 0.75", {0, 400}, {0, 30, 40}, {0, 300, 400}, {0, 30, 40}},
+        {"two against one", {0, 30, 40}, {0, 400}, {0, 30, 40}, {0, 300, 400}},
+        {"one against three", {0, 600}, {0, 10, 20, 60}, {0, 100, 200, 600}, {0, 10, 20, 60}},
+        {"agreeing runs stay", {0, 50, 100}, {0, 502, 1000}, {0, 50, 100}, {0, 502, 1000}},
+        {"two against two, merged", {0, 25, 100}, {0, 500, 1000}, {0, 25, 50, 100}, {0, 250, 500, 1000}},
+    };
+    for (const Case &c : cases) {
+        Pair p(straightCubics(c.first), straightCubics(c.second));
+        EXPECT_EQ(p.run(true), 0) << c.what;
+        expectNear(p.onCurveX(p.a, p.na), c.firstAfter, c.what);
+        expectNear(p.onCurveX(p.b, p.nb), c.secondAfter, c.what);
+        EXPECT_EQ(p.ea, p.na) << c.what;
+        EXPECT_EQ(p.eb, p.nb) << c.what;
+        EXPECT_EQ((p.na - 1) % 3, 0) << c.what;
+        EXPECT_EQ(p.na, p.nb) << c.what << ": equal point counts";
+        // The split point of a cubic is a corner between two controls.
+        for (int k = 1; k < p.na - 1; ++k)
+            EXPECT_EQ(p.a.types[size_t(k)], k % 3 == 0 ? 13 : 14) << c.what;
+    }
+}
+
+TEST(SegmentEqualize, LineRunsAndBreakpoints)
+{
+    Pair p(lineRun({0, 90}), lineRun({0, 10, 20, 30}));
+    EXPECT_EQ(p.run(false), 0);
+    expectNear(std::vector<float>(p.a.x.begin(), p.a.x.begin() + p.na), {0, 30, 60, 90}, "one edge");
+    EXPECT_EQ(p.nb, 4);
+    EXPECT_EQ(p.a.types[1], 13);
+
+    struct Insert {
+        std::vector<float> list;
+        float v;
+        std::vector<float> after;
+    } inserts[] = {{{}, 0.5f, {0.5f}},
+                   {{0.2f, 0.6f, 1}, 0.4f, {0.2f, 0.4f, 0.6f, 1}},
+                   {{0.2f, 0.6f, 1}, 0.62f, {0.2f, 0.6f, 1}},
+                   {{0.2f, 0.6f, 1}, 0.57f, {0.2f, 0.6f, 1}},
+                   {{0.2f, 0.6f}, 0.9f, {0.2f, 0.6f, 0.9f}},
+                   {{0.2f, 0.6f}, 0.64f, {0.2f, 0.6f}}};
+    for (const Insert &c : inserts) {
+        std::vector<float> list = c.list;
+        list.resize(8);
+        int length = int(c.list.size()), status = -1;
+        const float tol = 0.05f;
+        const int capacity = 8;
+        breakpoint_insert(&c.v, list.data(), &tol, &length, &capacity, &status);
+        list.resize(size_t(length));
+        EXPECT_EQ(list, c.after) << c.v;
+    }
+    std::vector<float> full = {0.1f, 0.2f};
+    int length = 2, status = 0;
+    const float v = 0.5f, tol = 0.05f;
+    const int capacity = 2;
+    breakpoint_insert(&v, full.data(), &tol, &length, &capacity, &status);
+    EXPECT_EQ(status, 17);
+    EXPECT_EQ(length, 2);
+}
+
+TEST(SegmentEqualize, NoRoomAndNoLengthChangeNothing)
+{
+    struct Case {
+        const char *what;
+        CurveRun first, second;
+        bool cubic;
+        int room;
+        int status;
+    } cases[] = {
+        {"cubic split without room", straightCubics({0, 400}), straightCubics({0, 30, 40}), true, 6, 17},
+        {"merge without room", straightCubics({0, 25, 100}), straightCubics({0, 500, 1000}), true, 9, 17},
+        {"line points without room", lineRun({0, 90}), lineRun({0, 10, 20, 30}), false, 3, 17},
+        {"a run of no length", straightCubics({5, 5, 5}), straightCubics({0, 10, 20, 30}), true, 64, 0},
+        {"a line run of no length", lineRun({5, 5.05f}), lineRun({0, 10, 20, 30}), false, 64, 0},
+        {"line run past the breakpoint lists",
+         lineRun({0, 1}), lineRun({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}),
+         false, 64, 17},
+    };
+    for (const Case &c : cases) {
+        Pair p(c.first, c.second, std::max(c.room, std::max(c.first.count(), c.second.count())));
+        p.capa = c.room;
+        p.capb = std::max(c.room, c.second.count());
+        const CurveRun a = p.a, b = p.b;
+        const int na = p.na, nb = p.nb;
+        EXPECT_EQ(p.run(c.cubic), c.status) << c.what;
+        if (c.status == 17 || c.what[0] == 'a') {
+            EXPECT_EQ(p.na, na) << c.what;
+            EXPECT_EQ(p.nb, nb) << c.what;
+            EXPECT_EQ(p.a.x, a.x) << c.what;
+            EXPECT_EQ(p.b.x, b.x) << c.what;
+        }
+    }
+}
