@@ -960,7 +960,12 @@ void QZOVffUGLLocaNode::externToIntern()
 {
     freeRecord();
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
-    if (auto *owner = font ? qobject_cast<QZOVffUGLNode *>(QZOVffOTF::outlineTableNodeOf(font)) : nullptr) {
+    // The table 'loca' indexes comes first, also in a font that has 'CFF '
+    // beside it.
+    auto *owner = font ? qobject_cast<QZOVffUGLNode *>(font->child("glyf")) : nullptr;
+    if (!owner && font)
+        owner = qobject_cast<QZOVffUGLNode *>(QZOVffOTF::outlineTableNodeOf(font));
+    if (owner) {
         m_repository = QZOVffUGLNode::glyphRepository(owner);
         m_owner = owner;
     }

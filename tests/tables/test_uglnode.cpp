@@ -1,6 +1,7 @@
 // The repository table node: conversion and writing of 'glyf' and 'loca',
 // the glyph list and 'loca' views over the repository, and glyph ranges
 // removed, copied, pasted and grown through the node model.
+#include "cfffixtures.h"
 #include "fontbytes.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
@@ -13,6 +14,7 @@
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "qzovoutline.h"
+#include "sfntcmap.h"
 #include "realfonts.h"
 #include "sfntglyf.h"
 #include "uglrepository.h"
@@ -115,29 +117,50 @@ const short kTypes[] = {12, 13, 14, 13, 13};
 
 TEST(UGLNode, ChildrenRenderIndexAndCidListFollowTheTarget)
 {
+    QTemporaryDir dir;
+    const Bytes cid = buildCff({4, {"Adobe", "Identity"}, {2, 0, 100, 0, 1, 0, 7, 0, 0}, -1, true, true}).bytes;
+    const QString cidFont = fontWithTable(dir, kFreeSerif, "cid.otf", 0x43464620,
+                                          QByteArray(reinterpret_cast<const char *>(cid.data()), qsizetype(cid.size())));
+    const QByteArray cidPath = QFile::encodeName(cidFont);
     struct Case {
         const char *font, *table, *child;
         int target;
     } cases[] = {
         {kDejaVu, "glyf", "List", 3},
         {kFreeSerif, "CFF ", "GlyphInfo", 4},
+        {cidPath.constData(), "CFF ", "GlyphInfo", 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.font);
         StdoutCapture quiet;
-        QZOVffOTF file(QString::fromLatin1(c.font), 1);
+        QZOVffOTF file(QString::fromLocal8Bit(c.font), 1);
         auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode(QByteArray("/OTF/") + c.table));
         ASSERT_NE(node, nullptr);
         node->ensureLoaded();
         EXPECT_EQ(node->targetType(), c.target);
         ASSERT_EQ(node->childCount(), 1);
         EXPECT_NE(node->child(c.child), nullptr);
-        const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        // The CID-keyed fixture keeps FreeSerif's 'maxp' beside its own 4 glyphs.
+        const int glyphs = c.target == 5 ? 4 : file.intValue("/OTF/maxp/Struct/numGlyphs");
         EXPECT_EQ(int(uglGetGlyphCount(QZOVffUGLNode::glyphRepository(node))), glyphs);
-        EXPECT_EQ(QZOVffUGLNode::renderGlyphIndex(node, 17), 17);
         uint32_t count = 7;
         CmapMapping *records = nullptr;
-        EXPECT_FALSE(QZOVffUGLNode::collectGlyphInfo(node, &count, &records, nullptr, nullptr));
+        const bool made = QZOVffUGLNode::collectGlyphInfo(node, &count, &records, nullptr, nullptr);
+        if (c.target == 5) {
+            // FreeType renders a CID-keyed glyph under its CID.
+            EXPECT_EQ(QZOVffUGLNode::renderGlyphIndex(node, 1), 100);
+            ASSERT_TRUE(made);
+            ASSERT_EQ(count, 4u);
+            const uint32_t cids[] = {0, 100, 101, 7};
+            for (uint32_t g = 0; g < 4; ++g) {
+                EXPECT_EQ(records[g].code, cids[g]);
+                EXPECT_EQ(records[g].glyph, g);
+            }
+            std::free(records);
+            continue;
+        }
+        EXPECT_EQ(QZOVffUGLNode::renderGlyphIndex(node, 17), 17);
+        EXPECT_FALSE(made);
         EXPECT_EQ(count, 0u);
         EXPECT_EQ(records, nullptr);
         if (c.target == 3) {
@@ -531,4 +554,22 @@ TEST(UGLNode, ViewsTakeTheCurrentRepositoryAfterStoreAndReload)
     EXPECT_NE(text.find("[ERROR] Failed to revert newly created glyph " + std::to_string(last)
                                 + " missing in saved file."),
               std::string::npos);
+}
+
+// In a font with both 'glyf' and 'CFF ', the 'loca' view shows the glyph
+// places of the 'glyf' table it indexes.
+TEST(UGLNode, LocaViewBesideCffShowsTheGlyfPlaces)
+{
+    QTemporaryDir dir;
+    const QString path = fontWithTable(dir, kDejaVu, "both.ttf", 0x43464620, tableOf(QString::fromLatin1(kFreeSerif),
+                                                                                    0x43464620));
+    const std::vector<uint32_t> stored = offsetsOf(path);
+    StdoutCapture quiet;
+    QZOVffOTF file(path, 1);
+    auto *view = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(int(view->count()), file.intValue("/OTF/maxp/Struct/numGlyphs"));
+    view->selectListItem(37, "Offset");
+    EXPECT_EQ(uint32_t(view->findValueChild("Offset")->intValue()), stored[37]);
+    EXPECT_EQ(uint32_t(view->findValueChild("Length")->intValue()), stored[38] - stored[37]);
 }
