@@ -573,3 +573,52 @@ TEST(UGLNode, LocaViewBesideCffShowsTheGlyfPlaces)
     EXPECT_EQ(uint32_t(view->findValueChild("Offset")->intValue()), stored[37]);
     EXPECT_EQ(uint32_t(view->findValueChild("Length")->intValue()), stored[38] - stored[37]);
 }
+
+// The "glyphData" child follows the selected glyph: re-pointed for one of
+// the same kind, replaced for the other kind, gone for an empty glyph.
+TEST(UGLGlyfList, GlyphDataChildFollowsTheGlyphKind)
+{
+    const QString path = QString::fromLatin1(kDejaVu);
+    const std::vector<QByteArray> stored = glyphsOf(path);
+    int composite = -1;
+    for (size_t g = 4; g < stored.size() && composite < 0; ++g)
+        if (stored[g].size() >= 2 && int16_t(be16(stored[g], 0)) < 0)
+            composite = int(g);
+    ASSERT_GT(composite, 0);
+    StdoutCapture quiet;
+    QZOVffOTF file(path, 1);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(int(list->count()), int(stored.size()));
+    struct Case {
+        int glyph;
+        const char *kind; // class of "glyphData", null for none
+        bool sameChild;   // the child of the glyph before stays
+    } cases[] = {
+        {36, "QZOVffGlyfSimpleStruct", false},
+        {37, "QZOVffGlyfSimpleStruct", true},
+        {composite, "QZOVffGlyfCompositeStruct", false},
+        {2, nullptr, false},
+    };
+    QZOVffNode *before = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        list->selectListItem(c.glyph, "numberOfContours");
+        QZOVffNode *data = list->child("glyphData");
+        const int contours = list->findValueChild("numberOfContours")->intValue();
+        if (!c.kind) {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(contours, 0);
+            for (const char *v : {"xMin", "yMin", "xMax", "yMax"})
+                EXPECT_EQ(list->findValueChild(v)->intValue(), 0) << v;
+            continue;
+        }
+        ASSERT_NE(data, nullptr);
+        EXPECT_STREQ(data->metaObject()->className(), c.kind);
+        EXPECT_EQ(contours, int16_t(be16(stored[size_t(c.glyph)], 0)));
+        EXPECT_EQ(list->findValueChild("yMax")->intValue(), int16_t(be16(stored[size_t(c.glyph)], 8)));
+        if (c.sameChild)
+            EXPECT_EQ(data, before);
+        before = data;
+    }
+}
