@@ -537,6 +537,8 @@ uint32_t uglOptionFlags(QZOVffNode *node, int n)
     QZOVffOTF *file = node ? QZOVffOTF::fileOf(node) : nullptr;
     if (!file || n != -1)
         return 0;
+    // The settings may have changed since the file was opened.
+    file->applyFileSettings();
     uint32_t flags = 0;
     if (file->hasAttribute("uglautohint"))
         flags |= UGL_OP_AUTOHINT;

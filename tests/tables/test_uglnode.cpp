@@ -622,3 +622,34 @@ TEST(UGLGlyfList, GlyphDataChildFollowsTheGlyphKind)
         before = data;
     }
 }
+
+#include "qzovsettings.h"
+
+#include <QSettings>
+
+// The write flags follow the settings as they are when asked, not as they
+// were when the file was opened; a glyph index asks for none.
+TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+    ASSERT_NE(node, nullptr);
+    struct Case {
+        int fileFlags, autohintFlags;
+        uint32_t flags;
+    } cases[] = {{0, 0, 0}, {1, 0, 0x40}, {0, 0x10, 0x02}, {1, 0x13, 0x42}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        QZOVSettings::setValue(QStringLiteral("/file/flags"), c.fileFlags);
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), c.autohintFlags);
+        EXPECT_EQ(uglOptionFlags(node, -1), c.flags);
+        EXPECT_EQ(uglOptionFlags(node, 5), 0u);
+    }
+    EXPECT_EQ(uglOptionFlags(nullptr, -1), 0u);
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
