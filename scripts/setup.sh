@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev zlib1g-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
-  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming opentype-sanitizer
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
   # Test tools and oracles; the program never calls them.
   python3-fonttools libharfbuzz-bin python3-shapely python3-freetype imagemagick
   # scripts/fuzz.sh: libFuzzer comes with clang's runtime.

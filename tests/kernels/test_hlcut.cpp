@@ -247,11 +247,12 @@ TEST(HlCutPass, LoadedCirclesThroughTheCombination)
     std::vector<float> x(size_t(kHlPoints), 0.0f), y(size_t(kHlPoints), 0.0f);
     hl_cut(&placement, &post, &gap, &capacity, &count, frame, t.data(), x.data(), y.data(), &advance,
            &st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(st, 0);
     EXPECT_EQ(w.OPEMPTY, 0);
+    // The crossings became the traced contour's link points.
     std::vector<std::pair<float, float>> crossings;
     for (int j = 1; j <= w.NCUT; ++j)
-        if (w.CCODE[1][j] == 1)
+        if (std::abs(w.CCODE[1][j]) == 30)
             crossings.push_back({w.CX[1][j], w.CY[1][j]});
     ASSERT_EQ(crossings.size(), 2u);
     std::sort(crossings.begin(), crossings.end(),

@@ -99,7 +99,8 @@ TEST(HlSpine, SavingAndConversionKeepTheSameContours)
         EXPECT_EQ(convertedContours(c.z), c.contours);
         hl_evaluate(&st);
         EXPECT_EQ(st, 0);
-        EXPECT_EQ(hl_work().NGROUPS, c.contours > 0 ? 1 : 0);
+        // Contours apart from each other merge nothing, or form one group.
+        EXPECT_EQ(hl_work().NGROUPS, c.contours > 1 ? 1 : 0);
     }
     // The second saved contour of the mixed case is the second square.
     setWorking(concat({square(0, 0, 100), three, square(300, 0, 100)}));
@@ -180,7 +181,6 @@ TEST(HlSpine, DriverLeavesTheOutlineOnFailure)
         int mode, step;
         float count;
     } cases[] = {
-        {"whole outline", 1, 0, float(z.count())},
         {"too many points", 1, 0, float(kHlPoints + 1)},
         {"negative count", 1, 0, -5},
         {"fold step 3 before loading", 2, 3, float(z.count())},
@@ -337,22 +337,34 @@ TEST(HlLoad, EveryDejaVuGlyphLoadsAsClosedChains)
     EXPECT_GT(arcs, 10000);
 }
 
-// Outlines with coordinates that are no numbers go through loading, boxes,
-// nesting, the cut and containment without a crash or a hang.
+// Coordinates that are no numbers, or too large for the core's tolerances,
+// are refused by the loader with the input as it was; written into the
+// segment table past the loader, they still go through boxes, nesting, the
+// cut and containment without a crash or a hang.
 TEST(HlLoad, NonFiniteCoordinatesEndWithAStatus)
 {
     const float nan = std::nanf(""), inf = INFINITY;
-    int ran = 0;
-    for (float bad : {nan, inf, -inf, 1e38f}) {
+    for (float bad : {nan, inf, -inf, 1e38f, 2 * kHlCoordinateLimit}) {
+        SCOPED_TRACE(bad);
         ZrOutline a = concat({square(0, 0, 100), ZrOutline().circle(50, 50, 30, 6)});
-        a.x[2] = bad;
-        a.y[9] = bad;
         ZrOutline b = ZrOutline().circle(100, 100, 60, 7);
-        b.x[3] = bad;
+        ZrOutline badA = a, badB = b;
+        badA.y[9] = bad;
+        badB.x[3] = bad;
+        const ZrOutline keptA = badA, keptB = badB;
+        const HlLoad refused = hlLoad(badA, b), refused2 = hlLoad(a, badB);
+        EXPECT_EQ(refused.status1, 1);
+        EXPECT_EQ(refused2.status2, 1);
+        EXPECT_EQ(badA.types, keptA.types);
+        EXPECT_EQ(badB.types, keptB.types);
+
         const HlLoad l = hlLoad(a, b);
-        if (l.status1 != 0 || l.status2 != 0)
-            continue;
+        ASSERT_EQ(l.status1, 0);
+        ASSERT_EQ(l.status2, 0);
         HlWork &w = hl_work();
+        w.SX[3] = bad;
+        w.SY[10] = bad;
+        w.SX[w.KEND[w.NC[1]] + 4] = bad;
         w.PERIOD = 1;
         w.BOOLMODE = 3;
         w.OPEMPTY = 0;
@@ -368,7 +380,5 @@ TEST(HlLoad, NonFiniteCoordinatesEndWithAStatus)
         int c = 1, r = 7;
         hl_point_in_contour(&px, &py, &c, &r);
         EXPECT_TRUE(r == -1 || r == 0 || r == 1);
-        ++ran;
     }
-    EXPECT_GT(ran, 0);
 }

@@ -87,6 +87,21 @@ float momentRatio(const AfFeatures *f, int c)
     return larger != 0 ? feature(f, c, 6) / larger : 0;
 }
 
+// The candidate with the largest total above 0, the smaller on equal
+// totals; 0 when none is left.
+int bestCandidate(AfScores *scores, int i, int nb, float *bestTotal)
+{
+    int best = 0;
+    *bestTotal = 0;
+    for (int j = 1; j <= nb; ++j) {
+        if (score(scores, 1, j, i) > *bestTotal) {
+            *bestTotal = score(scores, 1, j, i);
+            best = j;
+        }
+    }
+    return best;
+}
+
 // Of two contours that hold the same partner the one with the lower total
 // gives it up, the earlier one on equal totals.
 void resolveDuplicates(int n, int32_t *w, AfScores *scores)
@@ -263,28 +278,20 @@ int af_features(const int16_t *types, const float *x, const float *y, const int3
     for (int i = 1; i <= n; ++i) {
         // Each contour's sums start afresh; carried over they would weigh
         // a contour's position by the contours numbered before it.
-        double below = 0, above = 0, left = 0, right = 0;
+        // sums: below, above or level, left, right or level, as the kinds.
+        double sums[4] = {0, 0, 0, 0};
         int counts[4] = {0, 0, 0, 0};
-        const float cx = feature(features, i, 2), cy = feature(features, i, 3);
+        const float ci[2] = {feature(features, i, 3), feature(features, i, 2)};
         for (int j = 1; j <= n; ++j) {
-            const float jx = feature(features, j, 2), jy = feature(features, j, 3);
-            const int vertical = cy > jy ? 0 : 1;
-            relations->list[i - 1][vertical][counts[vertical]++] = int16_t(j);
-            if (vertical == 0)
-                below += cy - jy;
-            else
-                above += jy - cy;
-            const int horizontal = cx > jx ? 2 : 3;
-            relations->list[i - 1][horizontal][counts[horizontal]++] = int16_t(j);
-            if (horizontal == 2)
-                left += cx - jx;
-            else
-                right += jx - cx;
+            const float cj[2] = {feature(features, j, 3), feature(features, j, 2)};
+            for (int axis = 0; axis < 2; ++axis) {
+                const int kind = 2 * axis + (ci[axis] > cj[axis] ? 0 : 1);
+                relations->list[i - 1][kind][counts[kind]++] = int16_t(j);
+                sums[kind] += std::fabs(ci[axis] - cj[axis]);
+            }
         }
-        feature(features, i, 11) = float(below);
-        feature(features, i, 12) = float(above);
-        feature(features, i, 13) = float(left);
-        feature(features, i, 14) = float(right);
+        for (int kind = 0; kind < 4; ++kind)
+            feature(features, i, 11 + kind) = float(sums[kind]);
     }
     return 0;
 }
@@ -349,14 +356,8 @@ int afclass(const AfFeatures *f1, const AfFeatures *f2, const AfRanges *r1, cons
                 total += w[k] * score(scores, k, j, i);
             score(scores, 1, j, i) = sum > 0 ? total / sum : 0;
         }
-        int best = 0;
         float bestTotal = 0;
-        for (int j = 1; j <= nb; ++j) {
-            if (score(scores, 1, j, i) > bestTotal) {
-                bestTotal = score(scores, 1, j, i);
-                best = j;
-            }
-        }
+        const int best = bestCandidate(scores, i, nb, &bestTotal);
         if (kTrace) {
             static const char *const lines[] = {
                 "Abstand zur Kontur %d in Prozent: %f \n",
@@ -459,14 +460,8 @@ int afassign(AfFeatures *f1, AfFeatures *f2, const int32_t *n1, const int32_t *n
                 continue;
             if (assignment[i - 1] >= 1 && assignment[i - 1] <= nb)
                 score(scores, 1, assignment[i - 1], i) = 0;
-            int best = 0;
             float bestTotal = 0;
-            for (int j = 1; j <= nb; ++j) {
-                if (score(scores, 1, j, i) > bestTotal) {
-                    bestTotal = score(scores, 1, j, i);
-                    best = j;
-                }
-            }
+            const int best = bestCandidate(scores, i, nb, &bestTotal);
             assignment[i - 1] = best;
             w[i - 1] = best;
             exhausted = best == 0;

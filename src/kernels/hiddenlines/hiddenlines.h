@@ -14,6 +14,12 @@ inline constexpr int kHlSegments = 15000;
 inline constexpr int kHlContours = 500;
 inline constexpr int kHlCuts = 2000;
 inline constexpr int kHlEnclosers = 30;
+inline constexpr int kHlZones = 1500;
+inline constexpr int kHlZoneList = 1000;
+// Coordinates beyond this magnitude (or not finite) are refused: there a
+// float no longer resolves the core's 0.1-unit tolerances, and written
+// points must stay whole numbers of int range.
+inline constexpr float kHlCoordinateLimit = 1e6f;
 
 // Index 0 of every 1-based table is unused (KEND(0) is 0), so the names read
 // as the tables' own numbering.
@@ -62,10 +68,32 @@ struct HlWork {
     int CCODE[3][kHlCuts + 1], CZONE[3][kHlCuts + 1], CSIT[3][kHlCuts + 1];
     int CSEG[3][kHlCuts + 1], CCONT[3][kHlCuts + 1];
 
+    // Link step: order of the records per side, zone positions (row 1
+    // entry or crossing, row 2 exit), contour ranges of the order.
+    int CORD[3][kHlCuts + 1];
+    int POS[3][3][kHlZones + 1];
+    int FPOS[kHlContours + 1], LPOS[kHlContours + 1];
+    // Zone lists per side (during the touch-zone chaining the per-pair
+    // tables of one contour pair).
+    int PL[3][kHlZoneList + 1], FA[3][kHlZoneList + 1], FB[3][kHlZoneList + 1];
+    int NIDL;
+    int IDL[kHlZoneList + 1], GRP[kHlZoneList + 1];
+    int NOVL[3];
+    int ZSTAT[kHlZones + 1];
+    int ZFIRST[kHlContours + 1], ZLAST[kHlContours + 1];
+    int CLINKS[kHlContours + 1], CREF[kHlContours + 1];
+    int RLIST[kHlCuts + 1], REND[kHlContours + 1];
+
     // Output contours; ROUT also holds the cutting pass's candidate list.
     int NRC, NOUT;
+    float RBXMAX[kHlContours + 1], RBXMIN[kHlContours + 1], RBYMAX[kHlContours + 1],
+        RBYMIN[kHlContours + 1];
     int ROUT[kHlContours + 1];
     int RNEST[kHlContours + 1];
+    int RPARENT[kHlContours + 1];
+
+    // Nests of the merge-group planning.
+    int NFIRST[kHlContours + 1], NLAST[kHlContours + 1], NFOLLOW[kHlContours + 1];
 };
 
 // The module's one work structure.
@@ -98,8 +126,9 @@ inline int hl_init(int *status) { return hl_save_outline(status); }
 // that saving and every conversion share.
 int hl_counts_as_contour(const int16_t *types, int first, int last);
 
-// Merge groups of the saved contours. Until the planning by overlap exists,
-// all saved contours form one group.
+// Merge groups of the saved contours: nests of contours that do not touch,
+// spread over groups whose nests' boxes do not overlap. NGROUPS 0 when
+// nothing needs merging.
 int hl_plan_groups(int *status);
 inline int hl_evaluate(int *status) { return hl_plan_groups(status); }
 
@@ -120,9 +149,9 @@ inline int hl_load_contour(int *role, const int *n, const float *frame, int16_t 
     return hl_load_operand(role, n, frame, types, x, y, tx, ty, tw, cdx, cdy, clen, status);
 }
 
-// Combines the loaded operands into types, x, y (capacity points). The
-// steps after the cutting pass are not built yet: a combination that gets
-// that far answers status 1 and writes nothing.
+// Combines the loaded operands into types, x, y (capacity points); on any
+// status but 0 the arrays, count and frame are left as they were. hl_merge
+// is the same without placing operand 2 (the Contouring merge).
 int hl_combine(const int *placement, const int *post, const float *gap, const int *capacity,
                int *count, float *frame, int16_t *types, float *x, float *y, float *advance,
                int *status);
@@ -193,3 +222,52 @@ int hl_cut_arc_arc(const float *sx1, const float *sy1, const float *fx1, const f
                    const float *cx1, const float *cy1, const float *r1, const float *sx2,
                    const float *sy2, const float *fx2, const float *fy2, const float *cx2,
                    const float *cy2, const float *r2, HlCutResult *r);
+
+// --- Link step: ordering, touch zones, zone lists, directions -----------
+
+int hl_link_step(int *status);
+int hl_sort_cuts(const int *s);
+int hl_chain_touch_zones(const int *c, const int *d, int *status);
+int hl_zone_adjacent(const int *epi, const int *xpi, const int *epj, const int *xpj,
+                     const int *segi, const float *posEi, const float *posXi, const int *snapEi,
+                     const int *snapXi, const int *s, const int *firstseg, const int *lastseg,
+                     int *chain, int *istart, int *iend);
+int hl_cut_distance(const int *p1, const int *p2, const int *s, float *dist);
+int hl_list_zones(int *status);
+int hl_vertex_directions(const int *c, const int *v, float *dx, float *dy, int *err);
+int hl_zone_directions();
+int hl_touch_directions(int *status);
+int hl_side_before_zone(const int *s, const int *k, int *D);
+int hl_zone_status();
+
+// --- Overlapping zone pairs, links, tracing, whole contours ---------------
+
+int hl_contour_ancestry(const int *a, const int *b, int *rel);
+int hl_zone_gap(const int *za, const int *zb, const int *s, const int *mode, int *out);
+int hl_set_zone_codes(const int *z, const int *code, const int *clear);
+int hl_reorder_overlap(const int *s, const int *k, const int *choice);
+int hl_drop_overlaps();
+int hl_order_overlaps();
+int hl_make_links();
+int hl_trace_results(int *status);
+int hl_keep_whole_contours(int *status);
+
+// --- Output contours, their order, writing, flat points -----------------
+
+int hl_result_boxes();
+int hl_output_order(int *status);
+int hl_result_testpoint(const int *k, float *x, float *y);
+int hl_inside_result(const float *x, const float *y, const int *k, int *answer);
+int hl_segment_angle(const float *x1, const float *y1, const float *x2, const float *y2,
+                     const float *radius, const float *cx, const float *cy, const int *kind,
+                     const float *px, const float *py, float *angle);
+int hl_cut_order(const int *a, const int *b, const int *s, const int *mode, int *result);
+int hl_pair_order(const int *z1, const int *z2, const int *s, int *result);
+int hl_write_result(const int *capacity, int *count, int16_t *types, float *x, float *y,
+                    int *status);
+int hl_put_point(const int *capacity, int *count, int16_t *types, float *x, float *y,
+                 const int *type, const float *px, const float *py, int *ix, int *iy,
+                 int *status);
+int hl_arc_point(const float *px, const float *py, const float *radius, const float *cx,
+                 const float *cy, const float *distance, float *qx, float *qy);
+int hl_drop_flat(int *count, int16_t *types, float *x, float *y);

@@ -76,6 +76,9 @@ int walkPointsOnce(int n, int16_t *types, float *x, float *y, const TangentSourc
         return 1;
     if (n == 0)
         return 0;
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(x[i]) <= kHlCoordinateLimit && std::fabs(y[i]) <= kHlCoordinateLimit))
+            return 1;
     int16_t *T = types - 1;
     float *X = x - 1, *Y = y - 1;
     auto firstSegment = [&]() { return *e == 0 ? 1 : w.KEND[*e] + 1; };

@@ -2,8 +2,10 @@
 // steps around it, the combination's spine and both driver modes.
 #include "hiddenlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,21 +91,6 @@ int hl_save_outline(int *status)
         }
     if (!record(start, w.WN))
         *status = 1;
-    return 0;
-}
-
-int hl_plan_groups(int *status)
-{
-    HlWork &w = g_work;
-    *status = 0;
-    w.NGROUPS = 0;
-    if (w.SNC <= 0)
-        return 0;
-    for (int k = 1; k <= w.SNC; ++k)
-        w.GORDER[k] = k;
-    w.GEND[0] = 0;
-    w.GEND[1] = w.SNC;
-    w.NGROUPS = 1;
     return 0;
 }
 
@@ -230,9 +217,139 @@ int combineSteps(int placement, float gap, float *advance, float *shift)
     hl_cut_pairs(&st);
     if (st != 0)
         return 1;
-    // The classification, tracing and writing of result contours come
-    // next; without them no combination can give a result.
-    return 1;
+    hl_link_step(&st);
+    return st != 0 ? 1 : 0;
+}
+
+// The written result, held aside until the whole combination succeeded.
+std::vector<int16_t> g_outTypes;
+std::vector<float> g_outX, g_outY;
+
+// +1 when the loaded contour c turns counter-clockwise, by its segment
+// starts (arcs' bulges do not change the sense of a real contour).
+int contourTurn(int c)
+{
+    const HlWork &w = g_work;
+    const int f = c == 1 ? 1 : w.KEND[c - 1] + 1, l = w.KEND[c];
+    double a = 0;
+    for (int i = f; i <= l; ++i) {
+        const int j = i < l ? i + 1 : f;
+        a += double(w.SX[i]) * w.SY[j] - double(w.SX[j]) * w.SY[i];
+    }
+    return a < 0 ? -1 : 1;
+}
+
+// Written contours turn as the operands' outer contours do, holes the other
+// way: built contours follow the kept side and kept ones their own turn,
+// which would mix the two and fill counters under the non-zero rule.
+void orientContours(int n, int16_t *T, float *X, float *Y)
+{
+    HlWork &w = g_work;
+    int outer = 0;
+    for (int c = 1; c <= w.NC[2] && !outer; ++c)
+        if (w.CNEST[c] == 0)
+            outer = contourTurn(c);
+    if (!outer)
+        return;
+    int k = 0;
+    for (int a = 0; a < n;) {
+        int b = a + 1;
+        while (b < n && T[b] != 12)
+            ++b;
+        // Points a .. b - 1: the start, the points between, the closing one.
+        ++k;
+        if (k <= w.NOUT && b - a >= 3) {
+            double area = 0;
+            for (int i = a; i < b - 1; ++i)
+                area += double(X[i]) * Y[i + 1] - double(X[i + 1]) * Y[i];
+            const int want = w.RNEST[w.ROUT[k]] % 2 == 0 ? outer : -outer;
+            if ((area < 0 ? -1 : 1) != want && area != 0) {
+                std::reverse(T + a + 1, T + b - 1);
+                std::reverse(X + a + 1, X + b - 1);
+                std::reverse(Y + a + 1, Y + b - 1);
+            }
+        }
+        a = b;
+    }
+}
+
+// Steps 7 to 12: order, frame and writing; the caller's arrays and frame
+// change only when every step succeeded.
+int finishCombination(int post, int capacity, float d, int *count, float *frame, int16_t *types,
+                      float *x, float *y)
+{
+    HlWork &w = g_work;
+    if (capacity < 0)
+        return 1;
+    if (w.NOUT > 0) {
+        if (post > 0) {
+            hl_result_boxes();
+            int st = 0;
+            hl_output_order(&st);
+            if (st != 0)
+                return 1;
+        } else {
+            for (int k = 1; k <= w.NOUT; ++k) {
+                w.ROUT[k] = k;
+                w.RNEST[k] = 0;
+            }
+        }
+    }
+    float fr[6];
+    for (int i = 0; i < 6; ++i)
+        fr[i] = frame[i];
+    const int r = w.BOOLMODE == 2 ? 2 : 1;
+    fr[4] = w.OPFR5[r];
+    fr[5] = w.OPFR6[r];
+    if (w.BOOLMODE == 2) {
+        fr[2] = w.OPLEFT[2];
+        fr[3] = w.OPRIGHT[2];
+    } else if (w.BOOLMODE == 3) {
+        fr[2] = std::min(w.OPLEFT[2] + d, w.OPLEFT[1]);
+        fr[3] = std::max(w.OPRIGHT[2] + d, w.OPRIGHT[1]);
+    } else {
+        fr[2] = w.OPLEFT[1];
+        fr[3] = w.OPRIGHT[1];
+    }
+    if (w.NOUT <= 0) {
+        fr[0] = fr[1] = 0;
+        *count = 0;
+        for (int i = 0; i < 6; ++i)
+            frame[i] = fr[i];
+        return 0;
+    }
+    // Room for the result beside the caller's arrays; a result never needs
+    // more than a few points per segment and cut.
+    const int room = std::min(capacity, 4 * (kHlSegments + kHlCuts));
+    if (int(g_outTypes.size()) < room + 1) {
+        g_outTypes.resize(size_t(room) + 1);
+        g_outX.resize(size_t(room) + 1);
+        g_outY.resize(size_t(room) + 1);
+    }
+    int n = 0, st = 0;
+    hl_write_result(&room, &n, g_outTypes.data(), g_outX.data(), g_outY.data(), &st);
+    if (st != 0 || n > capacity)
+        return 1;
+    if (post > 0)
+        orientContours(n, g_outTypes.data() + 0, g_outX.data(), g_outY.data());
+    if (post >= 1)
+        hl_drop_flat(&n, g_outTypes.data(), g_outX.data(), g_outY.data());
+    if (post >= 2) {
+        float lo = 1e20f, hi = -1e20f;
+        for (int k = 1; k <= w.NOUT; ++k) {
+            lo = std::min(lo, w.RBXMIN[k]);
+            hi = std::max(hi, w.RBXMAX[k]);
+        }
+        fr[0] = lo;
+        fr[1] = hi;
+    }
+    std::memcpy(types, g_outTypes.data(), sizeof(int16_t) * size_t(n));
+    std::memcpy(x, g_outX.data(), sizeof(float) * size_t(n));
+    std::memcpy(y, g_outY.data(), sizeof(float) * size_t(n));
+    *count = n;
+    for (int i = 0; i < 6; ++i)
+        frame[i] = fr[i];
+    return 0;
 }
 
 } // namespace
@@ -241,18 +358,23 @@ int hl_combine(const int *placement, const int *post, const float *gap, const in
                int *count, float *frame, int16_t *types, float *x, float *y, float *advance,
                int *status)
 {
-    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
     float shift = 0;
+    const float advance0 = *advance;
     *status = combineSteps(*placement, *gap, advance, &shift);
+    if (*status == 0)
+        *status = finishCombination(*post, *capacity, shift, count, frame, types, x, y);
+    if (*status != 0)
+        *advance = advance0;
     return 0;
 }
 
 int hl_merge(const int *post, const int *capacity, int *count, float *frame, int16_t *types,
              float *x, float *y, int *status)
 {
-    (void)post, (void)capacity, (void)count, (void)frame, (void)types, (void)x, (void)y;
     float shift = 0;
     *status = combineSteps(0, 0, nullptr, &shift);
+    if (*status == 0)
+        *status = finishCombination(*post, *capacity, 0, count, frame, types, x, y);
     return 0;
 }
 
@@ -307,6 +429,10 @@ void giveCallerOutline(int16_t *types, float *x, float *y)
     std::memcpy(y, w.WY + 1, sizeof(float) * size_t(w.WN));
 }
 
+// Which fold steps loaded their operand since the last combination: step 3
+// combines only operands that steps 1 and 2 loaded, never stale tables.
+int g_foldLoads = 0;
+
 // The scratch arrays the driver is given hold a whole outline.
 float g_chordx[kHlPoints + 1], g_chordy[kHlPoints + 1], g_chordl[kHlPoints + 1];
 
@@ -324,6 +450,7 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
     (void)s1, (void)s2, (void)s3;
     float *c1 = g_chordx + 1, *c2 = g_chordy + 1, *c3 = g_chordl + 1;
     if (*mode == 1) {
+        g_foldLoads = 0;
         if (takeCallerOutline(types, x, y, header) != 0) {
             *status = 1;
             return 0;
@@ -379,12 +506,21 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
     }
     if (*mode == 2) {
         if (*step == 1 || *step == 2) {
-            if (takeCallerOutline(types, x, y, header) != 0 || loadWorking(*step, c1, c2, c3) != 0)
+            if (*step == 1)
+                g_foldLoads = 0;
+            if (takeCallerOutline(types, x, y, header) != 0 || loadWorking(*step, c1, c2, c3) != 0) {
+                g_foldLoads = 0;
                 *status = 1;
+                return 0;
+            }
+            if (*step == 1 || g_foldLoads == 1)
+                g_foldLoads |= *step;
             return 0;
         }
         if (*step == 3) {
-            if (combineWorking() != 0) {
+            const bool loaded = g_foldLoads == 3;
+            g_foldLoads = 0;
+            if (!loaded || combineWorking() != 0) {
                 *status = 1;
                 return 0;
             }

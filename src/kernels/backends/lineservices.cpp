@@ -1,0 +1,123 @@
+#include "lineservices.h"
+
+#include "cutgeometry.h"
+#include "rwbgeometry.h"
+#include "smalloutlineops.h"
+
+#include <cmath>
+
+int arrminmax(const float *v, const int *n, float *min, float *max)
+{
+    *min = 0;
+    *max = 0;
+    if (*n <= 0)
+        return 0;
+    *min = *max = v[0];
+    for (int i = 1; i < *n; ++i) {
+        if (v[i] > *max)
+            *max = v[i];
+        if (v[i] < *min)
+            *min = v[i];
+    }
+    return 0;
+}
+
+int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
+                    const float *f2, const float *f3, const int *first, const int *last,
+                    const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                    float *xs, float *ys, const int *room, int *found, int *status)
+{
+    *found = 0;
+    *status = 0;
+    if (*last - *first <= 0) {
+        *status = 1;
+        return 0;
+    }
+    int16_t *T = types - 1;
+    const float *X = x - 1, *Y = y - 1, *F1 = f1 - 1, *F2 = f2 - 1, *F3 = f3 - 1;
+    const int16_t kept = T[*first];
+    // The first segment is typed like the last, which ends on the same point.
+    if (kept == 12)
+        T[*first] = T[*last];
+    auto hit = [&](int i, float hx, float hy) {
+        if (*found >= *room) {
+            *status = 2;
+            return false;
+        }
+        ids[*found] = i;
+        xs[*found] = hx;
+        ys[*found] = hy;
+        ++*found;
+        return true;
+    };
+    bool full = false;
+    for (int i = *first; i < *last && !full; ++i) {
+        const int j = i + 1;
+        bool straight = true;
+        if (T[i] == 14 || T[j] == 14) {
+            float ex = F1[j], ey = F2[j];
+            if (T[j] == 13) {
+                ex = F3[i - 1];
+                ey = F3[i];
+            }
+            float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
+            int fail = 1;
+            tangentcross(&X[i], &Y[i], &F1[i], &F2[i], &X[j], &Y[j], &ex, &ey, &cx, &cy, &r1,
+                         &m1x, &m1y, &r2, &m2x, &m2y, &fail);
+            if (fail == 0) {
+                straight = false;
+                struct Arc {
+                    float mx, my, r, ax, ay, bx, by;
+                } arcs[2] = {{m1x, m1y, r1, X[i], Y[i], cx, cy}, {m2x, m2y, r2, cx, cy, X[j], Y[j]}};
+                for (const Arc &a : arcs) {
+                    float px, py, qx, qy;
+                    int st;
+                    circlecut(&a.mx, &a.my, &a.r, x1, y1, x2, y2, &px, &py, &qx, &qy, &st);
+                    if (st != 1)
+                        continue;
+                    for (int k = 0; k < 2 && !full; ++k) {
+                        const float hx = k == 0 ? px : qx, hy = k == 0 ? py : qy;
+                        int out;
+                        inbox(&a.ax, &a.ay, &a.bx, &a.by, &hx, &hy, &out);
+                        if (out == 0)
+                            full = !hit(i, hx, hy);
+                    }
+                }
+            }
+        }
+        if (straight) {
+            float hx, hy;
+            int st;
+            linecut(&X[i], &Y[i], &X[j], &Y[j], x1, y1, x2, y2, &hx, &hy, &st);
+            int out = 1;
+            if (st == 0)
+                inbox(&X[i], &Y[i], &X[j], &Y[j], &hx, &hy, &out);
+            if (st == 0 && out == 0)
+                full = !hit(i, hx, hy);
+        }
+    }
+    if (!full && *found > 1) {
+        for (int k = 0; k + 1 < *found;) {
+            float d;
+            pointdist(&xs[k], &ys[k], &xs[k + 1], &ys[k + 1], &d);
+            if (ids[k + 1] - ids[k] == 1 && d < 1.0f) {
+                ids[k] = ids[k + 1];
+                for (int m = k + 1; m + 1 < *found; ++m) {
+                    ids[m] = ids[m + 1];
+                    xs[m] = xs[m + 1];
+                    ys[m] = ys[m + 1];
+                }
+                --*found;
+                continue;
+            }
+            ++k;
+        }
+        const int l = *found - 1;
+        float d;
+        pointdist(&xs[0], &ys[0], &xs[l], &ys[l], &d);
+        if (l > 0 && ids[0] == *first && ids[l] == *last - 1 && d < 1.0f)
+            --*found;
+    }
+    T[*first] = kept;
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Services of the glyph function back-ends that the outline kernels call:
+// the range of an array and the cuts of a ZR contour with a line.
+// Arguments by address, arrays 1-based and passed by their first element.
+#include <cstdint>
+
+// Smallest and largest of v(1..n); both 0 for n <= 0.
+int arrminmax(const float *v, const int *n, float *min, float *max);
+
+// Cuts of the ZR contour first..last (last the closing point) with the
+// infinite line through (x1, y1) and (x2, y2). f1, f2 are the points' unit
+// tangents and f3 the work array whose entries i - 1, i hold the arrival
+// tangent of a corner at i + 1. Each hit goes to ids (the segment's first
+// point), xs, ys, up to room hits; hits closer than 1 unit on neighbouring
+// segments are merged. Status 1 when last - first <= 0, 2 when there were
+// more hits than room.
+int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
+                    const float *f2, const float *f3, const int *first, const int *last,
+                    const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                    float *xs, float *ys, const int *room, int *found, int *status);

@@ -1,0 +1,259 @@
+// Nesting counts of a ZR outline from a dense polyline along its curves, so
+// that a curve bulging past its points still encloses what it encloses.
+#include "contouring.h"
+
+#include "contourfromtypes.h"
+#include "curvetangents.h"
+#include "rwbcontours.h"
+#include "zovalloc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isCurve(int type)
+{
+    return type % 1000 == 14;
+}
+
+struct Dense {
+    int16_t *t;
+    float *x, *y;
+    int *n;
+    int cap;
+    bool add(int type, float px, float py)
+    {
+        if (*n >= cap)
+            return false;
+        t[*n] = int16_t(type);
+        x[*n] = px;
+        y[*n] = py;
+        ++*n;
+        return true;
+    }
+};
+
+bool sampleLine(Dense &d, float ax, float ay, float bx, float by, float step)
+{
+    const float len = std::hypot(bx - ax, by - ay);
+    const int v = int(std::lround(len / step));
+    for (int w = 1; w <= v && float(w) * step < len; ++w)
+        if (!d.add(13, ax + (bx - ax) * float(w) / float(v), ay + (by - ay) * float(w) / float(v)))
+            return false;
+    return true;
+}
+
+// The interval j -> j + 1 along its biarc, or straight when it has none.
+bool sampleInterval(Dense &d, const CnPts &p, int j, float step)
+{
+    const float ax = p.X(j), ay = p.Y(j), bx = p.X(j + 1), by = p.Y(j + 1);
+    const float t0x = p.TX(j), t0y = p.TY(j);
+    float t1x = p.TX(j + 1), t1y = p.TY(j + 1);
+    if (p.T(j + 1) % 1000 == 13 && j >= 2) {
+        t1x = p.TW(j - 1);
+        t1y = p.TW(j);
+    }
+    float len, cx, cy;
+    dirlen2(&ax, &ay, &bx, &by, &len, &cx, &cy);
+    float s0, s1, c0, c1;
+    const int s = len > 0 ? sidetest(&cx, &cy, &t0x, &t0y, &t1x, &t1y, &s0, &s1, &c0, &c1) : 0;
+    if (s != 0) {
+        const float m = (1 - c1) / (1 - c0);
+        const float r2 = len / (m * s0 + s1), r1 = m * r2;
+        if (r1 > 0 && r2 > 0 && std::isfinite(r1) && std::isfinite(r2)) {
+            const float sr1 = r1 * float(s), sr2 = r2 * float(s);
+            const float o1x = ax - sr1 * t0y, o1y = ay + sr1 * t0x;
+            const float o2x = bx - sr2 * t1y, o2y = by + sr2 * t1x;
+            const float a1 = std::atan2(s0, c0), a2 = std::atan2(s1, c1);
+            const float l1 = r1 * a1, l2 = r2 * a2, total = l1 + l2;
+            const int count = int(std::lround(total / step));
+            for (int w = 1; w <= count; ++w) {
+                const float at = step * float(w);
+                float px, py;
+                if (at <= l1) {
+                    const float phi = float(s) * a1 * at / l1;
+                    const float vx = ax - o1x, vy = ay - o1y;
+                    px = o1x + vx * std::cos(phi) - vy * std::sin(phi);
+                    py = o1y + vx * std::sin(phi) + vy * std::cos(phi);
+                } else if (at < total) {
+                    // Back from the end by what is left of the second arc.
+                    const float phi = -float(s) * a2 * (total - at) / l2;
+                    const float vx = bx - o2x, vy = by - o2y;
+                    px = o2x + vx * std::cos(phi) - vy * std::sin(phi);
+                    py = o2y + vx * std::sin(phi) + vy * std::cos(phi);
+                } else {
+                    break;
+                }
+                if (!d.add(13, px, py))
+                    return false;
+            }
+            return true;
+        }
+    }
+    return sampleLine(d, ax, ay, bx, by, step);
+}
+
+} // namespace
+
+int cn_sample_contour(const int16_t *types, const float *x, const float *y, float *tx,
+                      float *ty, float *tw, float *cdx, float *cdy, float *clen,
+                      const int *first, const int *last, int16_t *dtypes, float *dx, float *dy,
+                      int *dn, const int *dcap, const float *step, int *status)
+{
+    *status = 0;
+    CnPts p{const_cast<int16_t *>(types), const_cast<float *>(x), const_cast<float *>(y),
+            tx, ty, tw, cdx, cdy, clen, *last + 1, *last};
+    Dense d{dtypes, dx, dy, dn, *dcap};
+    const int f = *first, l = *last;
+    if (l > f)
+        cn_run_tangents(&p, first, last);
+    for (int j = f; j < l; ++j) {
+        if (!d.add(j == f ? types[j - 1] : 13, x[j - 1], y[j - 1])) {
+            *status = 1;
+            return 0;
+        }
+        const bool curved = isCurve(types[j - 1]) || (isCurve(types[j]) && j + 1 < l);
+        const bool ok = curved ? sampleInterval(d, p, j, *step)
+                               : sampleLine(d, x[j - 1], y[j - 1], x[j], y[j], *step);
+        if (!ok) {
+            *status = 1;
+            return 0;
+        }
+    }
+    if (!d.add(l == f ? types[l - 1] : 13, x[l - 1], y[l - 1]))
+        *status = 1;
+    return 0;
+}
+
+int cn_dense_table(const int16_t *types, const float *x, const float *y, const int *n,
+                   int16_t *table, const int *cap, int *status)
+{
+    contourranges(types, x, y, n, table, cap, status);
+    if (*status != 0)
+        return 0;
+    int nc = 0, np = 0;
+    contourcount(table, &nc, &np);
+    struct Box {
+        float x0, x1, y0, y1;
+        bool closed;
+        int first, last;
+    };
+    auto *boxes = static_cast<Box *>(zovmalloc(int(sizeof(Box)) * (nc + 1)));
+    if (!boxes) {
+        *status = 100;
+        return 0;
+    }
+    for (int k = 1; k <= nc; ++k) {
+        int s, ne, f, l, st;
+        zr4poi(table, &k, &s, &ne, &f, &l, &st);
+        Box &b = boxes[k - 1];
+        b = {x[f - 1], x[f - 1], y[f - 1], y[f - 1], false, f, l};
+        for (int i = f; i <= l; ++i) {
+            b.x0 = std::min(b.x0, x[i - 1]);
+            b.x1 = std::max(b.x1, x[i - 1]);
+            b.y0 = std::min(b.y0, y[i - 1]);
+            b.y1 = std::max(b.y1, y[i - 1]);
+        }
+        b.closed = l > f && std::fabs(x[f - 1] - x[l - 1]) <= 0.01f
+                   && std::fabs(y[f - 1] - y[l - 1]) <= 0.01f;
+        float sense = 0;
+        contoursense(types, x, y, &f, &l, &sense, &st);
+        table[2 + 6 * (k - 1) + 2] = int16_t(st != 0 ? 0 : sense < 0 ? -1 : 1);
+        table[2 + 6 * (k - 1) + 3] = 0;
+    }
+    for (int i = 1; i <= nc; ++i) {
+        const Box &bi = boxes[i - 1];
+        if (!bi.closed)
+            continue;
+        const int points = bi.last - bi.first + 1;
+        const int f = std::min(20, points - 1);
+        int nest = 0;
+        for (int j = 1; j <= nc; ++j) {
+            const Box &bj = boxes[j - 1];
+            if (j == i || !bj.closed || bj.x1 < bi.x0 || bi.x1 < bj.x0 || bj.y1 < bi.y0
+                || bi.y1 < bj.y0)
+                continue;
+            int inside = 0;
+            for (int v = 1; v <= f; ++v) {
+                const int at = bi.first + int(std::lround(double(v - 1) * (points - 1) / f));
+                int r = 1;
+                windcount(x, y, &bj.first, &bj.last, &x[at - 1], &y[at - 1], &r);
+                inside += r != 1;
+            }
+            nest += inside > f / 2;
+        }
+        table[2 + 6 * (i - 1) + 3] = int16_t(nest);
+    }
+    zovfree(&boxes);
+    return 0;
+}
+
+int cn_table_nesting(const int16_t *types, const float *x, const float *y, const int *n,
+                     int16_t *table, const int *cap, int *status)
+{
+    buildcontours2(types, x, y, n, table, cap, status);
+    if (*status != 0 || *n < 2)
+        return 0;
+    int nc = 0, np = 0;
+    contourcount(table, &nc, &np);
+    const int count = *n, room = count + 10;
+    const int dcap = count > 300000 ? 30000000 : 100 * count;
+    const int tcap = 6 * nc + 12;
+    auto *ct = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * room));
+    auto *fa = static_cast<float *>(zovmalloc(int(sizeof(float)) * room * 8));
+    auto *dt = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * dcap));
+    auto *dxy = static_cast<float *>(zovmalloc(int(sizeof(float)) * dcap * 2));
+    auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
+    auto release = [&] {
+        zovfree(&ct);
+        zovfree(&fa);
+        zovfree(&dt);
+        zovfree(&dxy);
+        zovfree(&t2);
+    };
+    if (!ct || !fa || !dt || !dxy || !t2) {
+        release();
+        return 0;
+    }
+    std::copy(types, types + count, ct);
+    std::copy(x, x + count, fa);
+    std::copy(y, y + count, fa + room);
+    float *cx = fa, *cy = fa + room, *w[6];
+    for (int k = 0; k < 6; ++k)
+        w[k] = fa + (2 + k) * room;
+    const float x0 = *std::min_element(cx, cx + count), x1 = *std::max_element(cx, cx + count);
+    const float y0 = *std::min_element(cy, cy + count), y1 = *std::max_element(cy, cy + count);
+    const float size = std::max(x1 - x0, y1 - y0);
+    if (!(size >= 10)) {
+        release();
+        return 0;
+    }
+    const float step = size / 100;
+    int dn = 0;
+    for (int k = 1; k <= nc; ++k) {
+        int s, ne, f, l, st;
+        zr4poi(table, &k, &s, &ne, &f, &l, &st);
+        if (st != 0) {
+            *status = st;
+            release();
+            return 0;
+        }
+        cn_sample_contour(ct, cx, cy, w[0], w[1], w[2], w[3], w[4], w[5], &f, &l, dt, dxy,
+                          dxy + dcap, &dn, &dcap, &step, &st);
+        if (st != 0) {
+            *status = st;
+            release();
+            return 0;
+        }
+    }
+    int st = 0;
+    cn_dense_table(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st);
+    int dnc = 0;
+    contourcount(t2, &dnc, &np);
+    if (st == 0 && dnc == nc)
+        for (int k = 1; k <= nc; ++k)
+            table[2 + 6 * (k - 1) + 3] = t2[2 + 6 * (k - 1) + 3];
+    release();
+    return 0;
+}

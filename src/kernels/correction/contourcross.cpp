@@ -1,0 +1,334 @@
+#include "contourcross.h"
+
+#include "collinear.h"
+#include "contouring.h"
+#include "cutgeometry.h"
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwblines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr float kPieceTolerance = 0.1f;
+constexpr float kBoxTolerance = 0.1f;
+constexpr float kSlopeTolerance = 0.00001f;
+constexpr float kLineTolerance = 0.1f;
+constexpr float kNearPoint = 1.0f;
+
+struct Biarc {
+    bool curved = false;
+    float jx = 0, jy = 0;
+    float r[2] = {0, 0}, cx[2] = {0, 0}, cy[2] = {0, 0};
+};
+
+// A segment's biarc from its end tangents; a corner end takes the tangent
+// that arrives at it.
+Biarc biarcOf(const int16_t *types, const float *x, const float *y, const float *tx,
+              const float *ty, const float *work, int s, int e)
+{
+    Biarc b;
+    if (types[s - 1] != 14 && types[e - 1] != 14)
+        return b;
+    float t0x = tx[s - 1], t0y = ty[s - 1], t1x = tx[e - 1], t1y = ty[e - 1];
+    if (types[e - 1] == 13 && e >= 3) {
+        t1x = work[e - 3];
+        t1y = work[e - 2];
+    }
+    int fail = 1;
+    tangentcross(&x[s - 1], &y[s - 1], &t0x, &t0y, &x[e - 1], &y[e - 1], &t1x, &t1y, &b.jx, &b.jy,
+                 &b.r[0], &b.cx[0], &b.cy[0], &b.r[1], &b.cx[1], &b.cy[1], &fail);
+    b.curved = fail == 0 && std::isfinite(b.jx) && std::isfinite(b.jy);
+    return b;
+}
+
+bool sameRounded(float ax, float ay, float bx, float by)
+{
+    return std::lround(ax) == std::lround(bx) && std::lround(ay) == std::lround(by);
+}
+
+// One more entry of the crossing lists.
+void appendCrossing(int32_t *firsts, int32_t *seconds, float *hx, float *hy, int *count, int first,
+                    int second, float px, float py)
+{
+    firsts[*count] = first;
+    seconds[*count] = second;
+    hx[*count] = px;
+    hy[*count] = py;
+    ++*count;
+}
+
+void contourBox(const float *x, const float *y, int first, int last, float box[4])
+{
+    box[0] = box[2] = x[first - 1];
+    box[1] = box[3] = y[first - 1];
+    for (int p = first; p <= last; ++p) {
+        box[0] = std::min(box[0], x[p - 1]);
+        box[2] = std::max(box[2], x[p - 1]);
+        box[1] = std::min(box[1], y[p - 1]);
+        box[3] = std::max(box[3], y[p - 1]);
+    }
+}
+
+} // namespace
+
+int piececheck(const float *a1x, const float *a1y, const float *a2x, const float *a2y,
+               const float *b1x, const float *b1y, const float *b2x, const float *b2y,
+               const float *p1x, const float *p1y, const float *p2x, const float *p2y,
+               const float *tolerance, float *ox, float *oy, int *status)
+{
+    *status = 1;
+    auto onPiece = [&](float px, float py, float sx, float sy, float ex, float ey) {
+        const double reach = std::hypot(double(ex - sx), double(ey - sy)) + *tolerance;
+        const double r2 = reach * reach;
+        const double ds = double(px - sx) * (px - sx) + double(py - sy) * (py - sy);
+        const double de = double(px - ex) * (px - ex) + double(py - ey) * (py - ey);
+        return ds <= r2 && de <= r2;
+    };
+    const float cx[2] = {*p1x, *p2x}, cy[2] = {*p1y, *p2y};
+    for (int k = 0; k < 2; ++k) {
+        if (onPiece(cx[k], cy[k], *a1x, *a1y, *a2x, *a2y) &&
+            onPiece(cx[k], cy[k], *b1x, *b1y, *b2x, *b2y)) {
+            *ox = cx[k];
+            *oy = cy[k];
+            *status = 0;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int segmentcross(const int16_t *types, const float *x, const float *y, const float *tx,
+                 const float *ty, const float *work, const int *s1, const int *e1, const int *s2,
+                 const int *e2, const float *piecetol, const float *boxtol, const float *eps,
+                 const float *linetol, float *cx, float *cy, int *status)
+{
+    *status = 1;
+    const int a = *s1, b = *e1, c = *s2, d = *e2;
+    const Biarc one = biarcOf(types, x, y, tx, ty, work, a, b);
+    const Biarc two = biarcOf(types, x, y, tx, ty, work, c, d);
+    const float *X = x - 1, *Y = y - 1;
+    if (!one.curved && !two.curved) {
+        int code = 0;
+        float hx = 0, hy = 0;
+        segintersect(&X[a], &Y[a], &X[b], &Y[b], &X[c], &Y[c], &X[d], &Y[d], eps, linetol, boxtol,
+                     &hx, &hy, &code);
+        if (code > 1) {
+            *cx = hx;
+            *cy = hy;
+            *status = 0;
+        }
+        return 0;
+    }
+    // Where the two segments meet, the first crossing of a line with an arc
+    // is that shared point itself; the other one is the question.
+    auto sharedPoint = [&](float *sx, float *sy) {
+        if (b == c) {
+            *sx = X[b], *sy = Y[b];
+            return true;
+        }
+        if (d == a) {
+            *sx = X[a], *sy = Y[a];
+            return true;
+        }
+        if (types[a - 1] == 12 && X[a] == X[d] && Y[a] == Y[d]) {
+            *sx = X[a], *sy = Y[a];
+            return true;
+        }
+        if (types[c - 1] == 12 && X[c] == X[b] && Y[c] == Y[b]) {
+            *sx = X[c], *sy = Y[c];
+            return true;
+        }
+        return false;
+    };
+    if (one.curved != two.curved) {
+        const Biarc &arc = one.curved ? one : two;
+        const int as = one.curved ? a : c, ae = one.curved ? b : d;
+        const int ls = one.curved ? c : a, le = one.curved ? d : b;
+        for (int k = 0; k < 2; ++k) {
+            float ax = 0, ay = 0, bx = 0, by = 0;
+            int cut = 0;
+            circlecut(&arc.cx[k], &arc.cy[k], &arc.r[k], &X[ls], &Y[ls], &X[le], &Y[le], &ax, &ay, &bx,
+                      &by, &cut);
+            if (cut != 1)
+                continue;
+            float sx = 0, sy = 0;
+            if (sharedPoint(&sx, &sy) && sameRounded(ax, ay, sx, sy))
+                ax = bx, ay = by;
+            const float ps = k == 0 ? X[as] : arc.jx, pys = k == 0 ? Y[as] : arc.jy;
+            const float pe = k == 0 ? arc.jx : X[ae], pye = k == 0 ? arc.jy : Y[ae];
+            int found = 1;
+            piececheck(&ps, &pys, &pe, &pye, &X[ls], &Y[ls], &X[le], &Y[le], &ax, &ay, &bx, &by,
+                       piecetol, cx, cy, &found);
+            if (found == 0) {
+                *status = 0;
+                return 0;
+            }
+        }
+        return 0;
+    }
+    // Both curved: second with second, first with second, second with
+    // first, first with first.
+    static const int order[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+    for (const auto &pair : order) {
+        const int i = pair[0], j = pair[1];
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        int kind = 0;
+        const int sense = 0;
+        circlecircle(&one.cx[i], &one.cy[i], &one.r[i], &sense, &two.cx[j], &two.cy[j], &two.r[j],
+                     &ax, &ay, &bx, &by, &kind);
+        if (kind != 2)
+            continue;
+        const float p1s = i == 0 ? X[a] : one.jx, p1sy = i == 0 ? Y[a] : one.jy;
+        const float p1e = i == 0 ? one.jx : X[b], p1ey = i == 0 ? one.jy : Y[b];
+        const float p2s = j == 0 ? X[c] : two.jx, p2sy = j == 0 ? Y[c] : two.jy;
+        const float p2e = j == 0 ? two.jx : X[d], p2ey = j == 0 ? two.jy : Y[d];
+        int found = 1;
+        piececheck(&p1s, &p1sy, &p1e, &p1ey, &p2s, &p2sy, &p2e, &p2ey, &ax, &ay, &bx, &by,
+                   piecetol, cx, cy, &found);
+        if (found == 0) {
+            *status = 0;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                 const float *tx, const float *ty, const float *work, const int *ncontours,
+                 int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
+                 int *count, int *status)
+{
+    *status = 0;
+    const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
+                linetol = kLineTolerance;
+    for (int c1 = 1; c1 <= *ncontours; ++c1) {
+        int sense, nesting, f1, l1, st = 0;
+        zr4poi(table, &c1, &sense, &nesting, &f1, &l1, &st);
+        if (st)
+            continue;
+        float b1[4];
+        contourBox(x, y, f1, l1, b1);
+        for (int c2 = c1 + 1; c2 <= *ncontours; ++c2) {
+            int f2, l2;
+            zr4poi(table, &c2, &sense, &nesting, &f2, &l2, &st);
+            if (st)
+                continue;
+            float b2[4];
+            contourBox(x, y, f2, l2, b2);
+            if (b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1])
+                continue;
+            for (int i = f1; i < l1; ++i) {
+                for (int j = f2; j < l2; ++j) {
+                    const int ie = i + 1, je = j + 1;
+                    float px = 0, py = 0;
+                    int found = 1;
+                    segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol,
+                                 &eps, &linetol, &px, &py, &found);
+                    if (found != 0)
+                        continue;
+                    if (*count >= *capacity) {
+                        *status = -1;
+                        return 0;
+                    }
+                    appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int selfcross_contour(const int16_t *types, const float *x, const float *y, const int *first,
+                      const int *last, const float *tx, const float *ty, const float *work,
+                      int32_t *firsts, int32_t *seconds, float *hx, float *hy, int *count,
+                      int *status)
+{
+    *status = 0;
+    const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
+                linetol = kLineTolerance;
+    const int f = *first, l = *last;
+    for (int i = f; i <= l - 2; ++i) {
+        for (int j = i + 1; j <= l - 1; ++j) {
+            const int ie = i + 1, je = j + 1;
+            float px = 0, py = 0;
+            int found = 1;
+            segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol, &eps,
+                         &linetol, &px, &py, &found);
+            if (found != 0)
+                continue;
+            auto near = [&](int p) {
+                return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
+            };
+            if (j == i + 1 && near(i + 1))
+                continue;
+            if (i == f && j == l - 1 && near(f))
+                continue;
+            if (*count >= kSelfCrossingsPerContour) {
+                *status = -1;
+                return 0;
+            }
+            appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+        }
+    }
+    return 0;
+}
+
+int selfcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
+              const float *tx, const float *ty, const float *work, const int *ncontours,
+              int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
+              int *count, int *status)
+{
+    *status = 0;
+    int32_t cf[kSelfCrossingsPerContour], cs[kSelfCrossingsPerContour];
+    float cx[kSelfCrossingsPerContour], cy[kSelfCrossingsPerContour];
+    for (int c = 1; c <= *ncontours; ++c) {
+        int sense, nesting, f, l, st = 0;
+        zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
+        if (st)
+            continue;
+        int n = 0, s = 0;
+        selfcross_contour(types, x, y, &f, &l, tx, ty, work, cf, cs, cx, cy, &n, &s);
+        for (int k = 0; k < n; ++k) {
+            if (*count >= *capacity) {
+                *status = 1;
+                return 0;
+            }
+            appendCrossing(firsts, seconds, hx, hy, count, cf[k], cs[k], cx[k], cy[k]);
+        }
+        if (s != 0) {
+            *status = 1;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int dropcollinear_all(int *n, int16_t *types, float *x, float *y)
+{
+    int first = 1;
+    while (first <= *n) {
+        while (first <= *n && types[first - 1] != 12)
+            ++first;
+        if (first > *n)
+            break;
+        int last = first + 1;
+        while (last <= *n && types[last - 1] != 12)
+            ++last;
+        --last;
+        if (last > first)
+            dropcollinear(n, &first, &last, types, x, y);
+        first = last + 1;
+    }
+    return 0;
+}
+
+int printtext(const char *text)
+{
+    if (text)
+        fputs(text, stdout);
+    return 0;
+}

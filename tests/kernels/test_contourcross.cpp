@@ -1,0 +1,276 @@
+// Crossings between and within contours, against GEOS (python3-shapely) for
+// straight contours and against the circles' own crossings for curved ones;
+// the collinear clean-up before the self-overlap check.
+#include "contourcross.h"
+
+#include "collinear.h"
+#include "curvefixtures.h"
+#include "hlfixtures.h"
+#include "rwbcontours.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Outline {
+    CurveRun r;
+    std::vector<int16_t> table;
+    int contours = 0;
+    // Closed polygon contours of corner points.
+    void polygon(const std::vector<std::pair<float, float>> &pts)
+    {
+        for (size_t k = 0; k < pts.size(); ++k)
+            r.add(k == 0 ? 12 : 13, pts[k].first, pts[k].second);
+        r.add(13, pts[0].first, pts[0].second);
+    }
+    // A circle of curve points with its exact tangents.
+    void circle(float cx, float cy, float radius, int n)
+    {
+        const int start = r.count();
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2 * kTestPi * k / n;
+            r.add(k == 0 ? 12 : 14, cx + radius * std::cos(a), cy + radius * std::sin(a));
+            r.tx.back() = float(-std::sin(a));
+            r.ty.back() = float(std::cos(a));
+        }
+        (void)start;
+    }
+    void finish()
+    {
+        table.assign(size_t(2 + 6 * 64), 0);
+        const int n = r.count(), capacity = int(table.size());
+        int status = 0;
+        fkhzr_(r.types.data(), r.x.data(), r.y.data(), &n, table.data(), &capacity, &status);
+        contours = rwbContourTotal(table.data());
+    }
+};
+
+struct Found {
+    std::vector<int32_t> a, b;
+    std::vector<float> x, y;
+    int count = 0, status = 0;
+    explicit Found(int capacity) : a(size_t(capacity)), b(size_t(capacity)), x(size_t(capacity)), y(size_t(capacity)) {}
+};
+
+Found between(Outline &o, int capacity = 1000)
+{
+    Found f(capacity);
+    contourcross(o.r.types.data(), o.r.x.data(), o.r.y.data(), o.table.data(), o.r.tx.data(),
+                 o.r.ty.data(), o.r.work.data(), &o.contours, f.a.data(), f.b.data(), f.x.data(),
+                 f.y.data(), &capacity, &f.count, &f.status);
+    return f;
+}
+
+Found within(Outline &o, int capacity = 1000)
+{
+    Found f(capacity);
+    selfcross(o.r.types.data(), o.r.x.data(), o.r.y.data(), o.table.data(), o.r.tx.data(),
+              o.r.ty.data(), o.r.work.data(), &o.contours, f.a.data(), f.b.data(), f.x.data(),
+              f.y.data(), &capacity, &f.count, &f.status);
+    return f;
+}
+
+} // namespace
+
+TEST(ContourCross, PieceCheck)
+{
+    const float a1x = 0, a1y = 0, a2x = 100, a2y = 0, b1x = 50, b1y = -50, b2x = 50, b2y = 50;
+    struct Case {
+        float px, py;
+        int status;
+    } cases[] = {{50, 0, 0}, {100.05f, 0, 0}, {100.2f, 0, 1}, {-0.05f, 0, 0}, {-0.2f, 0, 1}};
+    for (const Case &c : cases) {
+        // The second piece runs along the first here, so that only the
+        // first piece's ends decide.
+        const float bx2 = 200;
+        float ox = -1, oy = -1;
+        int status = -1;
+        const float tol = 0.1f, far = 5000;
+        piececheck(&a1x, &a1y, &a2x, &a2y, &a1x, &a1y, &a2x, &a2y, &far, &far, &c.px, &c.py, &tol,
+                   &ox, &oy, &status);
+        EXPECT_EQ(status, c.status) << c.px;
+        (void)b1x, (void)b1y, (void)b2x, (void)b2y, (void)bx2;
+    }
+}
+
+TEST(ContourCross, StraightContoursAgreeWithGeos)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> at(1000, 9000);
+    std::ostringstream input;
+    std::vector<std::vector<std::pair<float, float>>> ours;
+    for (int k = 0; k < 25; ++k) {
+        Outline o;
+        std::vector<std::pair<float, float>> p1, p2;
+        for (int i = 0; i < 5; ++i)
+            p1.push_back({at(random), at(random)});
+        for (int i = 0; i < 4; ++i)
+            p2.push_back({at(random), at(random)});
+        o.polygon(p1);
+        o.polygon(p2);
+        o.finish();
+        const Found f = between(o);
+        EXPECT_EQ(f.status, 0);
+        std::vector<std::pair<float, float>> pts;
+        for (int i = 0; i < f.count; ++i)
+            pts.push_back({f.x[size_t(i)], f.y[size_t(i)]});
+        ours.push_back(pts);
+        for (const auto &p : {p1, p2}) {
+            for (const auto &q : p)
+                input << q.first << ',' << q.second << ' ';
+            input << p[0].first << ',' << p[0].second << ';';
+        }
+        input << '\n';
+    }
+    const std::string out = shapelyRun(
+        "import sys\n"
+        "from shapely.geometry import LineString\n"
+        "for line in sys.stdin:\n"
+        "    parts = [p for p in line.strip().split(\";\") if p]\n"
+        "    a, b = [LineString([tuple(map(float, q.split(\",\"))) for q in p.split()]) for p in parts]\n"
+        "    g = a.intersection(b)\n"
+        "    pts = [g] if g.geom_type == \"Point\" else list(getattr(g, \"geoms\", []))\n"
+        "    print(len(pts), \" \".join(\"%f %f\" % (p.x, p.y) for p in pts if p.geom_type == \"Point\"))\n",
+        input.str());
+    ASSERT_FALSE(out.empty()) << "python3-shapely is needed (scripts/setup.sh)";
+    std::istringstream lines(out);
+    std::string line;
+    size_t k = 0;
+    int total = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_LT(k, ours.size());
+        std::istringstream fields(line);
+        int n = 0;
+        fields >> n;
+        EXPECT_EQ(int(ours[k].size()), n) << "pair " << k;
+        total += n;
+        for (int i = 0; i < n; ++i) {
+            float gx = 0, gy = 0;
+            fields >> gx >> gy;
+            const bool matched = std::any_of(ours[k].begin(), ours[k].end(), [&](auto p) {
+                // Float crossings of nearly parallel sides move along them by a few hundredths.
+                return std::fabs(p.first - gx) < 0.1f && std::fabs(p.second - gy) < 0.1f;
+            });
+            std::ostringstream mine;
+            for (auto p : ours[k])
+                mine << p.first << "," << p.second << " ";
+            EXPECT_TRUE(matched) << "pair " << k << " crossing " << gx << "," << gy << " ours " << mine.str();
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, ours.size());
+    EXPECT_GT(total, 20);
+}
+
+TEST(ContourCross, CurvedContoursCrossWhereTheirCirclesDo)
+{
+    struct Case {
+        float d;
+        int crossings;
+    } cases[] = {{3000, 2}, {1500, 2}, {4500, 0}, {500, 0}};
+    for (const Case &c : cases) {
+        Outline o;
+        o.circle(5000, 5000, 2000, 24);
+        o.circle(5000 + c.d, 5000, 1500, 24);
+        o.finish();
+        const Found f = between(o);
+        ASSERT_EQ(f.count, c.crossings) << c.d;
+        // The circles' own crossings.
+        const double a = (c.d * c.d + 2000.0 * 2000 - 1500.0 * 1500) / (2 * c.d);
+        const double h = std::sqrt(std::max(0.0, 2000.0 * 2000 - a * a));
+        for (int i = 0; i < f.count; ++i) {
+            EXPECT_NEAR(f.x[size_t(i)], 5000 + a, 3) << c.d;
+            EXPECT_NEAR(std::fabs(f.y[size_t(i)] - 5000), h, 3) << c.d;
+        }
+    }
+    // A straight box through a circle: four crossings.
+    Outline o;
+    o.circle(5000, 5000, 2000, 24);
+    // Its sides meet the circle between the circle's points (a crossing
+    // on a point is found by both segments that share it).
+    o.polygon({{4100, 2000}, {5900, 2000}, {5900, 8000}, {4100, 8000}});
+    o.finish();
+    const Found f = between(o);
+    EXPECT_EQ(f.count, 4);
+    for (int i = 0; i < f.count; ++i)
+        EXPECT_NEAR(std::hypot(f.x[size_t(i)] - 5000, f.y[size_t(i)] - 5000), 2000, 3);
+}
+
+TEST(ContourCross, SelfCrossingsAndFullLists)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<float, float>> pts;
+        int crossings;
+    } cases[] = {
+        {"square", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, 0},
+        {"figure eight", {{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}}, 1},
+        {"star", {{500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}}, 5},
+    };
+    for (const Case &c : cases) {
+        Outline o;
+        o.polygon(c.pts);
+        o.finish();
+        const Found f = within(o);
+        EXPECT_EQ(f.status, 0) << c.what;
+        EXPECT_EQ(f.count, c.crossings) << c.what;
+    }
+    Outline star;
+    star.polygon({{500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}});
+    star.finish();
+    const Found full = within(star, 3);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.count, 3) << "the crossings found so far are kept";
+
+    // Boxes apart are never compared; a full list ends with -1.
+    Outline apart;
+    apart.polygon({{0, 0}, {100, 0}, {100, 100}});
+    apart.polygon({{500, 500}, {600, 500}, {600, 600}});
+    apart.finish();
+    EXPECT_EQ(between(apart).count, 0);
+    Outline grid;
+    grid.polygon({{0, 0}, {1000, 0}, {1000, 100}, {0, 100}});
+    grid.polygon({{100, -50}, {200, -50}, {200, 150}, {100, 150}});
+    grid.finish();
+    const Found two = between(grid, 2);
+    EXPECT_EQ(two.status, -1);
+    EXPECT_EQ(two.count, 2);
+}
+
+TEST(ContourCross, CollinearPointsGo)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<float, float>> pts; // closed by a repeat of the first
+        int left;
+    } cases[] = {
+        {"extra corner mid-side", {{0, 0}, {100, 0}, {200, 0}, {200, 100}, {0, 100}}, 5},
+        {"0.2 off the line", {{0, 0}, {100, 0.2f}, {200, 0}, {200, 100}, {0, 100}}, 5},
+        {"2 off the line", {{0, 0}, {100, 2}, {200, 0}, {200, 100}, {0, 100}}, 6},
+        {"a point on top of its neighbour", {{0, 0}, {200, 0}, {200, 0}, {200, 100}, {0, 100}}, 5},
+        {"closing point on a straight side", {{100, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}}, 5},
+    };
+    for (const Case &c : cases) {
+        CurveRun r;
+        for (size_t k = 0; k < c.pts.size(); ++k)
+            r.add(k == 0 ? 12 : 13, c.pts[k].first, c.pts[k].second);
+        r.add(13, c.pts[0].first, c.pts[0].second);
+        int n = r.count();
+        dropcollinear_all(&n, r.types.data(), r.x.data(), r.y.data());
+        EXPECT_EQ(n, c.left) << c.what;
+        EXPECT_EQ(r.x[0], r.x[size_t(n - 1)]) << c.what << ": still closed";
+        EXPECT_EQ(r.y[0], r.y[size_t(n - 1)]) << c.what;
+    }
+    // A curve point and its neighbours stay.
+    CurveRun curve;
+    curve.add(12, 0, 0).add(13, 100, 0).add(14, 200, 0).add(13, 300, 0).add(13, 300, 100).add(13, 0, 0);
+    int n = curve.count();
+    dropcollinear_all(&n, curve.types.data(), curve.x.data(), curve.y.data());
+    EXPECT_EQ(n, 6);
+}

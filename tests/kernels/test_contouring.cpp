@@ -1,0 +1,578 @@
+// Contouring passes over ZR contours built in the test: joins, shrinking,
+// loops at inner corners, self-overlaps, bad input and nesting counts.
+#include "cnfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace {
+
+using Pts = std::vector<std::pair<double, double>>;
+
+// Clockwise polygons (outer contours of a glyph run clockwise).
+const Pts kSquare = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+const Pts kL = {{0, 0}, {0, 1000}, {300, 1000}, {300, 300}, {1000, 300}, {1000, 0}};
+
+ZrOutline polygon(const Pts &p)
+{
+    ZrOutline z;
+    z.polygon(p);
+    return z;
+}
+
+// A closed circle of n curve points, exactly closed.
+ZrOutline circle(double cx, double cy, double r, int n, bool ccw)
+{
+    ZrOutline z;
+    z.circle(cx, cy, r, n, ccw);
+    z.x.back() = z.x.front();
+    z.y.back() = z.y.front();
+    return z;
+}
+
+ZrOutline join(ZrOutline a, const ZrOutline &b)
+{
+    for (int i = 0; i < b.count(); ++i)
+        a.add(b.types[size_t(i)], b.x[size_t(i)], b.y[size_t(i)]);
+    return a;
+}
+
+std::set<std::pair<long, long>> cornerSet(const ZrOutline &o)
+{
+    std::set<std::pair<long, long>> s;
+    for (int i = 0; i < o.count(); ++i)
+        s.insert({std::lround(o.x[size_t(i)]), std::lround(o.y[size_t(i)])});
+    return s;
+}
+
+int contours(const ZrOutline &o)
+{
+    return int(std::count(o.types.begin(), o.types.end(), int16_t(12)));
+}
+
+// Signed shoelace areas of the contours.
+std::vector<double> areas(const ZrOutline &o)
+{
+    std::vector<double> a;
+    for (int i = 0; i < o.count(); ++i) {
+        if (o.types[size_t(i)] == 12)
+            a.push_back(0);
+        const int j = i + 1 < o.count() && o.types[size_t(i + 1)] != 12 ? i + 1 : -1;
+        if (j > 0)
+            a.back() += 0.5 * (double(o.x[size_t(i)]) * o.y[size_t(j)]
+                               - double(o.x[size_t(j)]) * o.y[size_t(i)]);
+    }
+    return a;
+}
+
+} // namespace
+
+TEST(Contouring, SquareJoins)
+{
+    struct Case {
+        int corner;
+        float ox, oy;
+        std::set<std::pair<long, long>> corners; // what the result must hold
+        int points;
+    } cases[] = {
+        {1, 300, 300, {{-300, -300}, {-300, 1300}, {1300, 1300}, {1300, -300}}, 5},
+        {2, 300, 300, {{-300, -300}, {-300, 1300}, {1300, 1300}, {1300, -300}}, 5},
+        // Vertical sides move by x, horizontal ones by y.
+        {1, 300, 0, {{-300, 0}, {-300, 1000}, {1300, 1000}, {1300, 0}}, 5},
+        {1, 100, 250, {{-100, -250}, {-100, 1250}, {1100, 1250}, {1100, -250}}, 5},
+        // Round: each corner the moved corner, the arc points (90 degrees
+        // come to 3.0000001 steps of 30 in single precision: three) and the end.
+        {0, 300, 300, {{-300, 0}, {0, 1300}, {1300, 1000}, {1000, -300}}, 21},
+        // Below 80 units the corners of the pass are mitered.
+        {0, 50, 50, {{-50, -50}, {-50, 1050}, {1050, 1050}, {1050, -50}}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.corner << " offset " << c.ox << ","
+                                        << c.oy);
+        const CnRun r = cnPass(polygon(kSquare), c.ox, c.oy, c.corner);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.count(), c.points);
+        EXPECT_EQ(contours(r.out), 1);
+        const auto got = cornerSet(r.out);
+        for (const auto &p : c.corners)
+            EXPECT_TRUE(got.count(p)) << p.first << "," << p.second;
+        if (c.corner == 0 && c.ox >= 80)
+            for (int i = 0; i < r.out.count(); ++i) {
+                // Every point lies 300 from the square.
+                const double x = r.out.x[size_t(i)], y = r.out.y[size_t(i)];
+                const double dx = std::max({0.0 - x, 0.0, x - 1000}),
+                             dy = std::max({0.0 - y, 0.0, y - 1000});
+                EXPECT_NEAR(std::hypot(dx, dy), 300, 0.5) << x << "," << y;
+            }
+    }
+}
+
+TEST(Contouring, RoundCornersMeetTheirEdgesWhenTheDistancesDiffer)
+{
+    // Distances 300 in x and 150 in y: the arcs must end on the edges at
+    // x = -300, 1300 and y = -150, 1150, where the straight sides run.
+    const CnRun r = cnPass(polygon(kSquare), 300, 150, 0);
+    ASSERT_EQ(r.status, 0);
+    for (int i = 0; i < r.out.count(); ++i) {
+        const float x = r.out.x[size_t(i)], y = r.out.y[size_t(i)];
+        // Between the two distances from the square everywhere.
+        const double dx = std::max({0.0 - x, 0.0, x - 1000.0}),
+                     dy = std::max({0.0 - y, 0.0, y - 1000.0});
+        EXPECT_GE(std::hypot(dx, dy), 149.5) << x << "," << y;
+        EXPECT_LE(std::hypot(dx, dy), 300.5) << x << "," << y;
+        if (r.out.types[size_t(i)] != 14) {
+            const bool onSide = std::fabs(x + 300) < 0.5f || std::fabs(x - 1300) < 0.5f;
+            const bool onBar = std::fabs(y + 150) < 0.5f || std::fabs(y - 1150) < 0.5f;
+            EXPECT_TRUE(onSide || onBar) << "an arc end off its edge at " << x << "," << y;
+        }
+    }
+}
+
+TEST(Contouring, SharpCornersGetAChamferWithCut)
+{
+    // A thin spike turning by far more than 135 degrees at its tip.
+    const Pts spike = {{0, 0}, {500, 3000}, {1000, 0}};
+    const CnRun miter = cnPass(polygon(spike), 100, 100, 1);
+    const CnRun cut = cnPass(polygon(spike), 100, 100, 2);
+    ASSERT_EQ(miter.status, 0);
+    ASSERT_EQ(cut.status, 0);
+    float mtop = -1e9f, ctop = -1e9f;
+    for (float y : miter.out.y)
+        mtop = std::max(mtop, y);
+    for (float y : cut.out.y)
+        ctop = std::max(ctop, y);
+    EXPECT_GT(mtop, 3000 + 500) << "the miter runs out far beyond the tip";
+    EXPECT_LT(ctop, mtop - 100);
+    EXPECT_GE(ctop, 3000 + 99) << "the chamfer keeps the distance at the tip";
+    EXPECT_EQ(cut.out.count(), miter.out.count() + 1);
+}
+
+TEST(Contouring, InnerCornersAndClosedCounters)
+{
+    // The L grown by 100: the inner corner's loop is cut away, leaving the
+    // six corners of the grown L.
+    const CnRun l = cnPass(polygon(kL), 100, 100, 1);
+    ASSERT_EQ(l.status, 0);
+    EXPECT_EQ(cornerSet(l.out), (std::set<std::pair<long, long>>{
+                                    {-100, -100}, {-100, 1100}, {400, 1100}, {400, 400},
+                                    {1100, 400}, {1100, -100}}));
+    // A ring whose counter opens by a gap of 100: grown by 100 the gap
+    // closes, the counter stays as a hole of the other sense.
+    const Pts ring = {{0, 0},     {0, 1000},   {1000, 1000}, {1000, 550}, {800, 550}, {800, 800},
+                      {200, 800}, {200, 200},  {800, 200},   {800, 450},  {1000, 450}, {1000, 0}};
+    const CnRun r = cnPass(polygon(ring), 100, 100, 1);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(contours(r.out), 2);
+    std::vector<double> a = areas(r.out);
+    std::sort(a.begin(), a.end());
+    EXPECT_NEAR(a[0], -1200.0 * 1200, 1);
+    EXPECT_NEAR(a[1], 400.0 * 400, 1);
+}
+
+TEST(Contouring, ShrinkingAndCurves)
+{
+    // A circle of radius 1000 shrunk or grown by 200 stays a circle.
+    for (float d : {200.0f, -200.0f}) {
+        const CnRun r = cnPass(circle(0, 0, 1000, 24, false), d, d, 0);
+        ASSERT_EQ(r.status, 0);
+        for (int i = 0; i < r.out.count(); ++i)
+            EXPECT_NEAR(std::hypot(r.out.x[size_t(i)], r.out.y[size_t(i)]), 1000 + d, 2) << d;
+    }
+    // A contour narrower than twice the shrinking distance disappears; with
+    // nothing left the pass fails.
+    EXPECT_EQ(cnPass(polygon(kSquare), -500, -500, 1).status, 1);
+    const ZrOutline two = join(polygon(kSquare), polygon({{2000, 0}, {2000, 200}, {5000, 200},
+                                                         {5000, 0}}));
+    const CnRun r = cnPass(two, -150, -150, 1);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(cornerSet(r.out), (std::set<std::pair<long, long>>{
+                                    {150, 150}, {150, 850}, {850, 850}, {850, 150}}));
+}
+
+TEST(Contouring, BadInputGivesStatusesNeverACrash)
+{
+    const float nan = std::nanf("");
+    ZrOutline withNan = polygon(kSquare);
+    withNan.x[2] = nan;
+    ZrOutline open;
+    open.add(12, 0, 0).add(13, 0, 1000).add(13, 1000, 1000).add(13, 1000, 0);
+    ZrOutline tiny = polygon({{0, 0}, {0, 30}, {30, 30}, {30, 0}});
+    ZrOutline three;
+    three.add(12, 0, 0).add(13, 0, 100).add(13, 0, 0);
+    struct Case {
+        const char *what;
+        ZrOutline in;
+        float d;
+        bool ok; // status 0 expected
+    } cases[] = {
+        {"zero distances", polygon(kSquare), 0, true},
+        {"a distance larger than the glyph", polygon(kSquare), 20000, true},
+        {"shrunk by more than the glyph", polygon(kSquare), -20000, false},
+        {"a coordinate that is no number", withNan, 100, true},
+        {"an open contour", open, 100, true},
+        {"a tiny contour grown large", tiny, 100, true},
+        {"a contour of three points", three, 100, false},
+        {"a tiny grown contour", tiny, 5, false},
+    };
+    for (const Case &c : cases) {
+        const CnRun r = cnPass(c.in, c.d, c.d, 1);
+        if (c.ok)
+            EXPECT_EQ(r.status, 0) << c.what;
+        else
+            EXPECT_NE(r.status, 0) << c.what;
+    }
+    // Zero distances leave the square as it is.
+    const CnRun same = cnPass(polygon(kSquare), 0, 0, 1);
+    EXPECT_EQ(cornerSet(same.out), cornerSet(polygon(kSquare)));
+    // The open contour stays as it was.
+    const CnRun o = cnPass(open, 100, 100, 1);
+    EXPECT_EQ(cornerSet(o.out), cornerSet(open));
+    // Grown beyond the glyph's size the square is still one clean square.
+    const CnRun big = cnPass(polygon(kSquare), 20000, 20000, 1);
+    EXPECT_EQ(cornerSet(big.out), (std::set<std::pair<long, long>>{
+                                      {-20000, -20000}, {-20000, 21000}, {21000, 21000},
+                                      {21000, -20000}}));
+}
+
+TEST(Contouring, PassRefusesMorePointsThanItsRoom)
+{
+    ZrOutline sq = polygon(kSquare);
+    std::vector<int16_t> t(sq.types), table(64);
+    std::vector<float> x(sq.x), y(sq.y), w(5, 0);
+    const int cap = 8, tcap = 64; // half of 8 is less than the 5 points
+    int n = 5, st = 0;
+    fkhzr_(t.data(), x.data(), y.data(), &n, table.data(), &tcap, &st);
+    float header[100] = {};
+    header[7] = 5;
+    const int nomerge = 1;
+    cn_set_pass(100, 100, 1);
+    t.resize(8);
+    x.resize(8);
+    y.resize(8);
+    w.resize(8);
+    std::vector<float> w2(w), w3(w), w4(w), w5(w), w6(w);
+    cn_offset_all(t.data(), x.data(), y.data(), &cap, w.data(), w2.data(), w3.data(), w4.data(),
+                  w5.data(), w6.data(), table.data(), &tcap, header, &nomerge, &st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(x[0], 0) << "nothing moved";
+}
+
+TEST(Contouring, AContourTheTableDoesNotHoldStopsThePass)
+{
+    // Two squares, and one contour more asked for than the table holds:
+    // the pass stops with a status instead of offsetting the second square
+    // again under the missing contour's number.
+    const ZrOutline two =
+        join(polygon(kSquare), polygon({{3000, 0}, {3000, 1000}, {4000, 1000}, {4000, 0}}));
+    const int cap = 400;
+    std::vector<int16_t> t(cap), table(64);
+    std::vector<float> a[8];
+    for (auto &v : a)
+        v.assign(cap, 0);
+    std::copy(two.types.begin(), two.types.end(), t.begin());
+    std::copy(two.x.begin(), two.x.end(), a[0].begin());
+    std::copy(two.y.begin(), two.y.end(), a[1].begin());
+    const int tcap = 64;
+    int n = two.count(), st = 0;
+    fkhzr_(t.data(), a[0].data(), a[1].data(), &n, table.data(), &tcap, &st);
+    CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+            a[5].data(), a[6].data(), a[7].data(), cap, n};
+    cn_set_pass(100, 100, 1);
+    const int nc = 3;
+    int nesting[3] = {0, 0, 0}, starts[3] = {0, 0, 0};
+    cn_offset_contours(&p, &nc, table.data(), &tcap, nesting, starts, &st);
+    EXPECT_EQ(st, 1);
+    ZrOutline out;
+    for (int i = 1; i <= p.n; ++i)
+        out.add(p.T(i), p.X(i), p.Y(i));
+    EXPECT_TRUE(cornerSet(out).count({2900, -100})) << "the second square offset once";
+    EXPECT_FALSE(cornerSet(out).count({2800, -200}));
+}
+
+TEST(Contouring, NearPointsMerge)
+{
+    struct Case {
+        Pts pts;
+        int points; // after the merge
+    } cases[] = {
+        // Two corners 1.5 apart where the contour turns the same way: kept.
+        {{{0, 0}, {0, 1000}, {1000, 1000}, {1001.5f, 998.5f}, {1000, 0}}, 6},
+        // A tiny zigzag: merged pair by pair until it is gone.
+        {{{0, 0}, {0, 1000}, {500, 1000}, {501, 1001}, {502, 1000}, {1000, 1000}, {1000, 0}}, 6},
+        // Points on one position: merged.
+        {{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 1000}, {1000, 0}}, 5},
+    };
+    for (const Case &c : cases) {
+        ZrOutline z = polygon(c.pts);
+        const int cap = 64;
+        std::vector<int16_t> t(cap);
+        std::vector<float> a[8];
+        for (auto &v : a)
+            v.assign(cap, 0);
+        std::copy(z.types.begin(), z.types.end(), t.begin());
+        std::copy(z.x.begin(), z.x.end(), a[0].begin());
+        std::copy(z.y.begin(), z.y.end(), a[1].begin());
+        CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+                a[5].data(), a[6].data(), a[7].data(), cap, z.count()};
+        int f = 1, l = z.count();
+        const float d = 2;
+        cn_merge_near_points(&p, &f, &l, &d, &d);
+        EXPECT_EQ(l, c.points) << c.pts.size();
+    }
+    // A contour that comes down to two points goes entirely.
+    ZrOutline z;
+    z.add(12, 0, 0).add(13, 0, 0.2f).add(13, 0, 0);
+    const int cap = 8;
+    std::vector<int16_t> t(z.types);
+    t.resize(cap);
+    std::vector<float> a[8];
+    for (auto &v : a)
+        v.assign(cap, 0);
+    std::copy(z.x.begin(), z.x.end(), a[0].begin());
+    std::copy(z.y.begin(), z.y.end(), a[1].begin());
+    CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+            a[5].data(), a[6].data(), a[7].data(), cap, 3};
+    int f = 1, l = 3;
+    const float d = 2;
+    cn_merge_near_points(&p, &f, &l, &d, &d);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(p.n, 0);
+}
+
+TEST(Contouring, FinishDropsStraightPointsAndTinyContours)
+{
+    ZrOutline z = polygon({{0, 0}, {0, 500}, {0, 1000}, {500, 1002}, {1000, 1000}, {1000, 0}});
+    z = join(z, polygon({{3000, 0}, {3000, 20}, {3020, 20}, {3020, 0}}));
+    int n = z.count();
+    cn_set_pass(0, 0, 1);
+    cn_finish(&n, z.types.data(), z.x.data(), z.y.data());
+    z.types.resize(size_t(n));
+    z.x.resize(size_t(n));
+    z.y.resize(size_t(n));
+    EXPECT_EQ(cornerSet(z), cornerSet(polygon(kSquare)));
+}
+
+TEST(Contouring, NestingByDenseResampling)
+{
+    // A circle of four curve points bulges past the diamond of its points;
+    // a small square between the two is inside the curve.
+    ZrOutline bowl = circle(0, 0, 1000, 4, false);
+    const ZrOutline inside = polygon({{780, 280}, {820, 280}, {820, 320}, {780, 320}});
+    struct Case {
+        ZrOutline o;
+        std::vector<int> nesting;
+    } cases[] = {
+        {join(bowl, inside), {0, 1}},
+        // Overlapping outer squares: neither holds more than half the other.
+        {join(polygon(kSquare), polygon({{600, 0}, {600, 1000}, {1600, 1000}, {1600, 0}})),
+         {0, 0}},
+        // An open contour inside a square counts as nested in nothing.
+        {join(polygon(kSquare), [] {
+             ZrOutline o;
+             o.add(12, 200, 200).add(13, 200, 800).add(13, 800, 800);
+             return o;
+         }()),
+         {0, 0}},
+        // Three nested squares.
+        {join(join(polygon(kSquare), polygon({{100, 100}, {900, 100}, {900, 900}, {100, 900}})),
+              polygon({{200, 200}, {200, 800}, {800, 800}, {800, 200}})),
+         {0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> t(c.o.types), table(64);
+        std::vector<float> x(c.o.x), y(c.o.y);
+        const int tcap = 64;
+        int n = c.o.count(), st = 0;
+        cn_table_nesting(t.data(), x.data(), y.data(), &n, table.data(), &tcap, &st);
+        ASSERT_EQ(st, 0);
+        std::vector<int> got;
+        for (int k = 1; k <= int(c.nesting.size()); ++k) {
+            int s, ne, f, l;
+            zr4poi(table.data(), &k, &s, &ne, &f, &l, &st);
+            ASSERT_EQ(st, 0);
+            got.push_back(ne);
+        }
+        EXPECT_EQ(got, c.nesting);
+    }
+    // Too many contours for the table: status 17.
+    std::vector<int16_t> t(inside.types), table(4);
+    std::vector<float> x(inside.x), y(inside.y);
+    const int small = 4;
+    int n = inside.count(), st = 0;
+    cn_table_nesting(t.data(), x.data(), y.data(), &n, table.data(), &small, &st);
+    EXPECT_EQ(st, 17);
+}
+
+TEST(Contouring, ALoopCutWithoutRoomKeepsTheContourAndItsStatus)
+{
+    // A V notch with curved sides: grown, its inner corner splits into two
+    // points and a loop whose cut puts curve points beside the crossing.
+    ZrOutline z;
+    z.add(12, 0, 0).add(13, 0, 2000).add(13, 200, 2000).add(14, 150, 825).add(13, 500, 500);
+    z.add(14, 850, 825).add(13, 800, 2000).add(13, 1000, 2000).add(13, 1000, 0).add(13, 0, 0);
+    struct Case {
+        int room; // points the arrays hold beyond the offset contour
+        int status;
+    } cases[] = {{50, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        const int cap = 64;
+        std::vector<int16_t> t(cap);
+        std::vector<float> a[8];
+        for (auto &v : a)
+            v.assign(cap, 0);
+        std::copy(z.types.begin(), z.types.end(), t.begin());
+        std::copy(z.x.begin(), z.x.end(), a[0].begin());
+        std::copy(z.y.begin(), z.y.end(), a[1].begin());
+        CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+                a[5].data(), a[6].data(), a[7].data(), cap, z.count()};
+        cn_set_pass(100, 100, 1);
+        int f = 1, l = z.count(), st = 0;
+        const int sense = -1, parity = 1;
+        cn_offset_one(&p, &f, &l, &sense, &parity, &st);
+        ASSERT_EQ(st, 0);
+        ASSERT_TRUE(std::count(t.begin(), t.begin() + l, int16_t(1013)) == 1);
+        const std::vector<float> bx(a[0].begin(), a[0].begin() + l);
+        const int before = l;
+        p.cap = p.n + c.room;
+        cn_remove_loops(&p, &sense, &parity, &f, &l, &st);
+        EXPECT_EQ(st, c.status) << "room " << c.room;
+        if (c.status == 0) {
+            EXPECT_EQ(l, before + 1) << "the loop's two points became a crossing between two "
+                                        "curve points";
+        } else {
+            EXPECT_EQ(l, before);
+            EXPECT_EQ(std::vector<float>(a[0].begin(), a[0].begin() + l), bx);
+        }
+    }
+}
+
+namespace {
+
+struct SoRun {
+    ZrOutline out;
+    int pieces = -1, status = -1;
+};
+
+// Self-overlap removal of the one contour of z in a pass of sign d.
+SoRun selfOverlap(const ZrOutline &z, float d)
+{
+    const int cap = 4 * z.count() + 200;
+    std::vector<int16_t> t(static_cast<size_t>(cap));
+    std::vector<float> a[8];
+    for (auto &v : a)
+        v.assign(size_t(cap), 0);
+    std::copy(z.types.begin(), z.types.end(), t.begin());
+    std::copy(z.x.begin(), z.x.end(), a[0].begin());
+    std::copy(z.y.begin(), z.y.end(), a[1].begin());
+    CnPts p{t.data(), a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(),
+            a[5].data(), a[6].data(), a[7].data(), cap, z.count()};
+    cn_set_pass(d, d, 1);
+    int f = 1, l = z.count(), st = 0;
+    float fs = 1;
+    contoursense(t.data(), a[0].data(), a[1].data(), &f, &l, &fs, &st);
+    const int sense = fs < 0 ? -1 : 1, parity = 1;
+    SoRun r;
+    cn_self_overlap(&p, &f, &l, &sense, &parity, &r.pieces, &r.status);
+    for (int i = 1; i <= p.n; ++i)
+        r.out.add(p.T(i), p.X(i), p.Y(i));
+    return r;
+}
+
+} // namespace
+
+TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
+{
+    // The square's right side makes a fish tail (a loop of the other
+    // sense, crossing at 1100,400) or a curl of its own sense (area 64,
+    // crossing at 1000,358).
+    const Pts fish = {{0, 0},      {0, 1000},   {1000, 1000}, {1000, 500},
+                      {1200, 300}, {1200, 500}, {1000, 300},  {1000, 0}};
+    const Pts curl = {{0, 0},     {0, 1000},  {1000, 1000}, {1000, 350},
+                      {992, 350}, {992, 358}, {1010, 358},  {1010, 0}};
+    using Corners = std::set<std::pair<long, long>>;
+    struct Case {
+        const char *what;
+        Pts pts;
+        float d;
+        int pieces;
+        Corners has, hasNot;
+    } cases[] = {
+        {"a square grown", kSquare, 20, 1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {}},
+        {"a fish tail grown", fish, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
+        {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}}, {{1200, 300}, {1200, 500}}},
+        {"a curl shrunk", curl, -20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
+        {"a curl grown", curl, 20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoRun r = selfOverlap(polygon(c.pts), c.d);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.pieces, c.pieces);
+        EXPECT_EQ(contours(r.out), c.pieces);
+        const Corners got = cornerSet(r.out);
+        for (const auto &q : c.has)
+            EXPECT_TRUE(got.count(q)) << q.first << "," << q.second;
+        for (const auto &q : c.hasNot)
+            EXPECT_FALSE(got.count(q)) << q.first << "," << q.second;
+        // Every piece is closed.
+        for (int i = 0; i < r.out.count(); ++i)
+            if (r.out.types[size_t(i)] == 12) {
+                int j = i + 1;
+                while (j < r.out.count() && r.out.types[size_t(j)] != 12)
+                    ++j;
+                EXPECT_EQ(r.out.x[size_t(j - 1)], r.out.x[size_t(i)]);
+                EXPECT_EQ(r.out.y[size_t(j - 1)], r.out.y[size_t(i)]);
+            }
+    }
+}
+
+TEST(Contouring, SelfOverlapCutsCurvesAtTheirCrossing)
+{
+    // A limacon r = 500 + 1000 cos t crosses itself at the origin (where
+    // no earlier crossing may be taken for this one); grown, the inner
+    // loop (of the same sense, narrower) goes and the outer curve stays,
+    // with a corner at the crossing and its curve points on the curve.
+    const double pi = 3.14159265358979323846;
+    auto at = [&](double t) {
+        const double r = 500 + 1000 * std::cos(t);
+        return std::make_pair(r * std::cos(t), r * std::sin(t));
+    };
+    ZrOutline z;
+    const int n = 64; // no curve point on the crossing
+    for (int k = 0; k <= n; ++k) {
+        const auto q = at(2 * pi * k / n);
+        z.add(k == 0 ? 12 : 14, q.first, q.second);
+    }
+    z.x.back() = z.x.front();
+    z.y.back() = z.y.front();
+    const SoRun r = selfOverlap(z, 20);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.pieces, 1);
+    std::vector<std::pair<double, double>> dense;
+    for (int k = 0; k < 20000; ++k)
+        dense.push_back(at(2 * pi * k / 20000));
+    bool corner = false;
+    for (int i = 0; i < r.out.count(); ++i) {
+        const double x = r.out.x[size_t(i)], y = r.out.y[size_t(i)];
+        double best = 1e9;
+        for (const auto &q : dense)
+            best = std::min(best, std::hypot(q.first - x, q.second - y));
+        EXPECT_LT(best, 3.0) << x << "," << y << " type " << r.out.types[size_t(i)];
+        if (r.out.types[size_t(i)] == 13 && std::hypot(x, y) < 2)
+            corner = true;
+    }
+    EXPECT_TRUE(corner) << "the crossing is a corner";
+    // The inner loop reaches x = 500 at y = 0, where the outer curve is not.
+    for (int i = 0; i < r.out.count(); ++i)
+        EXPECT_FALSE(r.out.x[size_t(i)] > 100 && r.out.x[size_t(i)] < 1000
+                     && std::fabs(r.out.y[size_t(i)]) < 300)
+            << "a point of the inner loop at " << r.out.x[size_t(i)];
+    // The old start of the smooth curve stays smooth.
+    for (int i = 0; i < r.out.count(); ++i)
+        if (std::fabs(r.out.x[size_t(i)] - 1500) < 0.01f)
+            EXPECT_EQ(r.out.types[size_t(i)], 14);
+}

@@ -1,0 +1,81 @@
+// The back-ends' services for the kernels: array ranges and the cuts of a
+// ZR contour with a line.
+#include "cnfixtures.h"
+#include "lineservices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(LineServices, ArrMinMax)
+{
+    const float v[4] = {3, -2, 7, 1};
+    struct Case {
+        int n;
+        float min, max;
+    } cases[] = {{4, -2, 7}, {1, 3, 3}, {0, 0, 0}, {-1, 0, 0}};
+    for (const Case &c : cases) {
+        float lo = 99, hi = 99;
+        arrminmax(v, &c.n, &lo, &hi);
+        EXPECT_EQ(lo, c.min) << c.n;
+        EXPECT_EQ(hi, c.max) << c.n;
+    }
+}
+
+TEST(LineServices, ContourLineCutsOfStraightAndCurvedContours)
+{
+    // A square cut by a horizontal line: two hits on its vertical sides; a
+    // line through its start corner hits there once, not twice.
+    ZrOutline sq;
+    sq.polygon({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}});
+    std::vector<float> f(size_t(sq.count()), 0);
+    int ids[8], found = 0, st = 9;
+    float xs[8], ys[8];
+    const int first = 1, last = sq.count(), room = 8;
+    const float x1 = -500, y1 = 400, x2 = 1500, y2 = 400;
+    contourlinecuts(sq.types.data(), sq.x.data(), sq.y.data(), f.data(), f.data(), f.data(),
+                    &first, &last, &x1, &y1, &x2, &y2, ids, xs, ys, &room, &found, &st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(found, 2);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_FLOAT_EQ(xs[0], 0);
+    EXPECT_EQ(ids[1], 3);
+    EXPECT_FLOAT_EQ(xs[1], 1000);
+    EXPECT_EQ(sq.types[0], 12) << "the start's type is restored";
+    const float dx1 = -100, dy1 = -100, dx2 = 2000, dy2 = 2000; // the diagonal
+    contourlinecuts(sq.types.data(), sq.x.data(), sq.y.data(), f.data(), f.data(), f.data(),
+                    &first, &last, &dx1, &dy1, &dx2, &dy2, ids, xs, ys, &room, &found, &st);
+    ASSERT_EQ(found, 2);
+    EXPECT_NEAR(xs[0], 0, 1e-3);
+    EXPECT_NEAR(xs[1], 1000, 1e-3);
+    // Room for one hit only: status 2.
+    const int one = 1;
+    contourlinecuts(sq.types.data(), sq.x.data(), sq.y.data(), f.data(), f.data(), f.data(),
+                    &first, &last, &x1, &y1, &x2, &y2, ids, xs, ys, &one, &found, &st);
+    EXPECT_EQ(st, 2);
+    // An empty range: status 1.
+    contourlinecuts(sq.types.data(), sq.x.data(), sq.y.data(), f.data(), f.data(), f.data(),
+                    &first, &first, &x1, &y1, &x2, &y2, ids, xs, ys, &room, &found, &st);
+    EXPECT_EQ(st, 1);
+
+    // A circle of curve points with its tangents: the hits lie on the
+    // circle, not on the chords between its points.
+    ZrOutline c;
+    c.circle(0, 0, 1000, 8, true);
+    c.x.back() = c.x.front();
+    c.y.back() = c.y.front();
+    const int n = c.count();
+    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
+        tx[size_t(i)] = float(-std::sin(a));
+        ty[size_t(i)] = float(std::cos(a));
+    }
+    const float cx1 = -2000, cy1 = 300, cx2 = 2000, cy2 = 300;
+    const int cl = n;
+    contourlinecuts(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(),
+                    &first, &cl, &cx1, &cy1, &cx2, &cy2, ids, xs, ys, &room, &found, &st);
+    ASSERT_EQ(found, 2);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(std::hypot(xs[k], ys[k]), 1000, 1.0);
+}
