@@ -17,3 +17,8 @@ int PivraEditorServices::zoomRate()
 {
     return QZOVGlyphEditorUiSettingsObject::instance()->settings().zoomRate();
 }
+
+QString PivraEditorServices::applyShortcutText(QAction *action, int n)
+{
+    return QZOVShortcutObject::instance()->applyShortcutText(action, n);
+}

@@ -9,4 +9,5 @@ public:
     QObject *shortcutRegistry() override;
     int pointSnapDistance() override;
     int zoomRate() override;
+    QString applyShortcutText(QAction *action, int n) override;
 };

@@ -1,9 +1,21 @@
 #include "pivracharactermainwindow.h"
 
+#include "qzovffcharacteritem.h"
+#include "qzovffcharselect.h"
+#include "qzovfuncview.h"
 #include "qzovffdisplayhelpers.h"
+
+PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFlags flags)
+    : QZOVffCharacterMainWindow(parent, flags)
+{
+    QZOVEditorFunction::setStandardMenuPaths();
+    QZOVffCharacterScene *scene = characterScene();
+    scene->addFunction(new QZOVFuncMenuSetup);
+    new QZOVFuncView(scene);
+    new QZOVffFuncCharSelect(scene->characterItem(), scene);
+}
 
 bool PivraCharacterMainWindow::queryCloseAll(QZOVffFile *file, QWidget *parent)
 {
-    // No glyph editor window exists yet, so none can refuse.
-    return confirmFileClose(file, parent);
+    return QZOVffCharacterMainWindow::queryCloseAll(file, parent, &confirmFileClose);
 }

@@ -21,6 +21,8 @@ public:
     // the new one's, in registration order.
     void setEditor(QZOVEditor *editor);
     int queryResult() const { return m_queryResult; }
+    // The answer the next close event takes instead of asking again.
+    void setQueryResult(int answer) { m_queryResult = answer; }
 
     virtual int queryClose(int previousAnswer);
     virtual QString mainWindowName();

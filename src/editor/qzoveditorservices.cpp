@@ -1,5 +1,7 @@
 #include "qzoveditorservices.h"
 
+#include <QAction>
+
 namespace {
 QZOVEditorServices *s_services = nullptr;
 }
@@ -24,4 +26,16 @@ int QZOVEditorServices::currentZoomRate()
 {
     const int rate = s_services ? s_services->zoomRate() : DefaultZoomRate;
     return rate > 100 ? rate : DefaultZoomRate;
+}
+
+QString QZOVEditorServices::applyShortcutText(QAction *action, int)
+{
+    return action ? action->text().remove(QLatin1Char('&')) : QString();
+}
+
+QString QZOVEditorServices::applyShortcut(QAction *action, int n)
+{
+    if (!action)
+        return QString();
+    return s_services ? s_services->applyShortcutText(action, n) : action->text().remove(QLatin1Char('&'));
 }

@@ -4,6 +4,9 @@
 // zoom step. The application registers an implementation at start-up;
 // without one the editors use the defaults and never re-read shortcuts.
 #include <QObject>
+#include <QString>
+
+class QAction;
 
 class QZOVEditorServices
 {
@@ -15,6 +18,9 @@ public:
     virtual int pointSnapDistance() = 0;
     // Percent of one zoom step.
     virtual int zoomRate() = 0;
+    // Sets the action's keys from entry n of the shortcut table and answers
+    // its text without mnemonic marks; the base only answers the text.
+    virtual QString applyShortcutText(QAction *action, int n);
 
     static QZOVEditorServices *instance();
     static void setInstance(QZOVEditorServices *services);
@@ -25,4 +31,6 @@ public:
     // would stand still or zoom the wrong way and counts as the default.
     static int currentPointSnapDistance();
     static int currentZoomRate();
+    // Through the registered services; without any the action keeps its keys.
+    static QString applyShortcut(QAction *action, int n);
 };

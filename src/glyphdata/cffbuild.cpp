@@ -327,7 +327,8 @@ CffString copyOf(const char *text)
 template <class F> void forEachString(CffTopDict *d, F f)
 {
     for (CffString *s : {&d->version, &d->Notice, &d->Copyright, &d->FullName, &d->FamilyName, &d->Weight,
-                         &d->PostScript, &d->BaseFontName, &d->cid.Registry, &d->cid.Ordering})
+                         &d->PostScript, &d->BaseFontName, &d->cid.Registry, &d->cid.Ordering,
+                         &d->cid.CIDFontName})
         f(s);
 }
 
@@ -509,7 +510,7 @@ int cffFontInfoCopy(CffFontInfo **copy, const CffTopDict *top)
     }
     if (!code && top) {
         CffTopDict *src = const_cast<CffTopDict *>(top);
-        CffString *from[10];
+        CffString *from[11];
         int k = 0;
         forEachString(src, [&](CffString *s) { from[k++] = s; });
         k = 0;

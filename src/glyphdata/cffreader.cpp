@@ -798,7 +798,7 @@ int beginFont(CffReader *h, long origin)
     d.cid.UIDBase = -1;
     d.sup.nGlyphs = -1;
     for (CffString *s : {&d.version, &d.Notice, &d.Copyright, &d.FullName, &d.FamilyName, &d.Weight, &d.PostScript,
-                         &d.BaseFontName, &d.cid.Registry, &d.cid.Ordering})
+                         &d.BaseFontName, &d.cid.Registry, &d.cid.Ordering, &d.cid.CIDFontName})
         s->impl = -1;
     TopValues t;
     const uint8_t *tp;
@@ -832,6 +832,13 @@ int beginFont(CffReader *h, long origin)
         Index fdIndex;
         if (t.fdArray < 0 || t.fdSelect < 0)
             return cffErrBadDict;
+        const uint8_t *np;
+        uint32_t nlen;
+        element(h->names, 0, &np, &nlen);
+        d.cid.CIDFontName.ptr = static_cast<char *>(allocate(h, nlen + 1));
+        if (!d.cid.CIDFontName.ptr)
+            return cffErrNoMemory;
+        std::memcpy(d.cid.CIDFontName.ptr, np, nlen);
         if (!readIndex(h->data, h->length, uint32_t(t.fdArray), &fdIndex))
             return cffErrBadIndex;
         if (fdIndex.count == 0 || fdIndex.count > 256)
@@ -1690,6 +1697,8 @@ int cffReaderBeginFont(CffReader *h, long flags, long origin, CffTopDict **top)
     if (status) {
         char *name = h->fds && !(h->top.sup.flags & CFF_SUP_CID) ? h->fds[0].FontName.ptr : nullptr;
         release(h, name);
+        release(h, h->top.cid.CIDFontName.ptr);
+        h->top.cid.CIDFontName.ptr = nullptr;
         freeFont(h);
         if (top)
             *top = nullptr;
@@ -1746,6 +1755,8 @@ int cffReaderEndFont(CffReader *h)
         return cffErrNoFont;
     if (!(h->top.sup.flags & CFF_SUP_CID) && h->fds)
         release(h, h->fds[0].FontName.ptr);
+    release(h, h->top.cid.CIDFontName.ptr);
+    h->top.cid.CIDFontName.ptr = nullptr;
     freeFont(h);
     return cffSuccess;
 }

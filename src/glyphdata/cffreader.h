@@ -206,6 +206,7 @@ struct CffTopDict {
         long CIDFontType;
         long CIDCount;
         long UIDBase;
+        CffString CIDFontName; // the font's entry in the Name INDEX
     } cid;
     struct {
         long flags;  // CFF_SUP_CID

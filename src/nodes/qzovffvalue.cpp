@@ -3,6 +3,8 @@
 #include "qzovmessage.h"
 #include "qzovvalidator.h"
 
+#include <cstdint>
+
 QZOVffValue::QZOVffValue(QZOVffNode *parent, const QString &text, const char *name, int accessFlags)
     : QZOVffNode(parent, name, accessFlags), m_validator(new QZOVValidator(nullptr, 1, 1, 0))
 {
@@ -160,7 +162,17 @@ void QZOVffValue::parseText(const QString &t)
     default: {
         bool ok = false;
         int v = m_validator->textToInt(t, &ok);
-        if (ok)
+        // The parser takes decimal texts up to 32 unsigned bits; for a
+        // signed 32-bit field one above its range would wrap to a negative.
+        bool decimal = false;
+        const qlonglong typed = t.trimmed().toLongLong(&decimal, 10);
+        if (ok && decimal && m_validator->isSigned() && m_validator->type() == QZOVValidator::VT_LONG
+            && typed > INT32_MAX) {
+            int lo = 0, hi = 0;
+            m_validator->range(lo, hi);
+            postMessage(tr("[ERROR] Node \"%1\" value %2 out of range (%3 - %4).").arg(path).arg(typed).arg(lo).arg(hi),
+                        true);
+        } else if (ok)
             setInt(v);
         else
             postMessage(tr("[ERROR] Node \"%1\" invalid integer number format \"%2\".").arg(path, t), true);

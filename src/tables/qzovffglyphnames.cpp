@@ -3,6 +3,7 @@
 #include "qzovffotfmainnode.h"
 
 #include "cffnames.h"
+#include "qzovffcffglyphlists.h"
 #include "qzovffcmapnodes.h"
 #include "qzovfflist.h"
 #include "qzovffotf.h"
@@ -82,16 +83,14 @@ void QZOVffOTFMainNode::buildGlyphNameCache()
     // items of a CJK font one by one. The current item is stored first, so
     // that an edit not yet stored counts.
     list->storeIfLoaded();
-    if (auto *cff = qobject_cast<QZOVffCffT1GlyphInfoList *>(list)) {
-        const CffGlyphNames *names = cff->record();
-        QByteArray name(256, '\0');
-        for (uint32_t j = 0; names && j < uint32_t(n) && j < names->glyphCount; ++j) {
-            const int length = CffGlyphNameText(names, j, name.data(), size_t(name.size()));
-            if (length >= name.size()) {
-                name.resize(length + 1);
-                CffGlyphNameText(names, j, name.data(), size_t(name.size()));
-            }
-            m_glyphNames[j] = copyText(QString::fromLatin1(name.constData()).toLocal8Bit());
+    if (auto *cff = qobject_cast<QZOVffCffGlyphInfoList *>(list)) {
+        UGLRepository *repository = cff->record();
+        const uint32_t count = std::min(uint32_t(n), uglGetGlyphCount(repository));
+        for (uint32_t j = 0; j < count; ++j) {
+            const char *name = nullptr;
+            uglGetGlyphInfo(repository, int(j), nullptr, nullptr, &name, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr);
+            m_glyphNames[j] = copyText(QString::fromLatin1(name ? name : "").toLocal8Bit());
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "cffnames.h"
 #include "qzovclipboard.h"
+#include "qzovffcffnodes.h"
 #include "qzovffmetricsnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -165,8 +166,7 @@ void QZOVffUGLNode::forgetRepository()
 {
     if (auto *list = QZOVff::find<QZOVffUGLGlyfList>(this, "List"))
         list->setRecord(nullptr);
-    if (auto *list = QZOVff::find<QZOVffCffT1GlyphInfoList>(this, "GlyphInfo"))
-        list->setRecord(nullptr);
+    cffAttachTableChildren(this, nullptr);
     // The 'loca' node borrows the same repository.
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
     if (auto *loca = font ? qobject_cast<QZOVffUGLLocaNode *>(font->child("loca")) : nullptr) {
@@ -423,25 +423,10 @@ void QZOVffUGLNode::loadChildren()
     endChildUpdate();
 }
 
-void QZOVffUGLNode::loadCffChildren(int target)
+void QZOVffUGLNode::loadCffChildren(int)
 {
-    CffGlyphNames *names = nullptr;
-    if (m_repository->sourceCount && m_repository->sources[0].handle)
-        names = static_cast<UGLCffSource *>(m_repository->sources[0].handle)->names;
-    // The list class follows the kind of font the table holds now.
-    QZOVffNode *current = child("GlyphInfo");
-    const bool hasCidList = qobject_cast<QZOVffCffCIDGlyphInfoList *>(current) != nullptr;
-    if (current && hasCidList != (target == UGL_TARGET_CID)) {
-        delete current;
-        current = nullptr;
-    }
-    QZOVffCffT1GlyphInfoList *list = nullptr;
-    if (target == UGL_TARGET_CID)
-        list = QZOVff::create<QZOVffCffCIDGlyphInfoList>(current, this);
-    else
-        list = QZOVff::create<QZOVffCffT1GlyphInfoList>(current, this);
-    list->setRecord(names);
-    addChild(list);
+    cffAttachTableChildren(this, m_repository);
+    attachMetrics(this);
 }
 
 void QZOVffUGLNode::setChanged(const QByteArray &path)
@@ -461,7 +446,10 @@ void QZOVffUGLNode::setChanged(const QByteArray &path)
         }
     }
     QZOVffNode::setChanged(path);
-    setStructureState(1);
+    // 'CFF ' goes back as read until charstrings are written: a repository
+    // made again from those bytes would lose the dictionary edits.
+    if (isGlyf())
+        setStructureState(1);
 }
 
 // The metrics list takes one entry per glyph of the repository. When the
@@ -888,54 +876,6 @@ bool QZOVffUGLNode::createGlyph(QZOVffUGLNode *)
 
 bool QZOVffUGLNode::fixupGlyphs(QZOVffUGLNode *, int)
 {
-    return true;
-}
-
-QZOVffCffT1GlyphInfoList::QZOVffCffT1GlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags)
-    : QZOVffOTFTabList(parent, "GlyphInfo", accessFlags ? accessFlags : 1)
-{
-    // Glyphs are neither removed, copied nor added here.
-    setEditFlags(0);
-    m_columnNames = {"id"};
-    setRecord(names);
-}
-
-QZOVffCffCIDGlyphInfoList::QZOVffCffCIDGlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags)
-    : QZOVffCffT1GlyphInfoList(names, parent, accessFlags)
-{
-}
-
-void QZOVffCffT1GlyphInfoList::setRecord(CffGlyphNames *names)
-{
-    m_names = names;
-    setCount(names ? names->glyphCount : 0);
-    createListItems();
-}
-
-void QZOVffCffT1GlyphInfoList::createListItems()
-{
-}
-
-bool QZOVffCffT1GlyphInfoList::loadItem(uint32_t n)
-{
-    if (!m_names || n >= m_names->glyphCount)
-        return false;
-    // A glyph without a name shows an empty text.
-    QByteArray name(256, '\0');
-    const int length = CffGlyphNameText(m_names, n, name.data(), size_t(name.size()));
-    if (length >= name.size()) {
-        name.resize(length + 1);
-        CffGlyphNameText(m_names, n, name.data(), size_t(name.size()));
-    }
-    const QString text = QString::fromLatin1(name.constData());
-    beginChildUpdate();
-    if (QZOVffValue *v = findValueChild("id")) {
-        v->parseText(text);
-        addChild(v);
-    } else {
-        new QZOVffValue(this, text, "id", 1);
-    }
-    endChildUpdate();
     return true;
 }
 

@@ -267,26 +267,3 @@ public:
 private:
     InstructionCode *m_code = nullptr;
 };
-
-class QZOVffCffT1GlyphInfoList : public QZOVffOTFTabList
-{
-    Q_OBJECT
-public:
-    QZOVffCffT1GlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags = 0);
-
-    void setRecord(CffGlyphNames *names);
-    CffGlyphNames *record() const { return m_names; }
-    void createListItems() override;
-    bool loadItem(uint32_t n) override;
-
-private:
-    CffGlyphNames *m_names = nullptr;
-};
-
-// The glyph list of a CID-keyed font: "id" reads "CID%d" of the glyph's CID.
-class QZOVffCffCIDGlyphInfoList : public QZOVffCffT1GlyphInfoList
-{
-    Q_OBJECT
-public:
-    QZOVffCffCIDGlyphInfoList(CffGlyphNames *names, QZOVffNode *parent, int accessFlags = 0);
-};

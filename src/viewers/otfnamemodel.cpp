@@ -325,6 +325,13 @@ bool OTFNameModel::checkGuidelines(const QString &text, int record, QString &mes
     case 6: {
         fits = false;
         bool found = false;
+        // Empty when the other platform's name exists and is the same.
+        const auto counterpartVerdict = [&text](const QString &other, bool exists, const QString &missing,
+                                                const QString &differs) {
+            if (!exists)
+                return missing;
+            return other != text ? differs.arg(other) : QString();
+        };
         if (text.size() >= 64) {
             verdict = tr("This PostScript name string does not fit the OTF guidelines because it's longer than 63 "
                          "characters.");
@@ -332,23 +339,19 @@ bool OTFNameModel::checkGuidelines(const QString &text, int record, QString &mes
             verdict = tr("This PostScript name string does not fit the OTF guidelines because it's not restricted "
                          "to the permitted character subset.");
         } else if (platform == 1 && encoding == 0 && language == 0) {
-            const QString other = nameStringOf(3, 1, 1033, 6, &found);
-            if (!found)
-                verdict = tr("This Macintosh PostScript name string does not fit the OTF guidelines because the "
-                             "respective Microsoft PostScript name string does not exist.");
-            else if (other != text)
-                verdict = tr("This Macintosh PostScript name string does not fit the OTF guidelines because it "
-                             "differs from the respective Microsoft PostScript name string \"%1\".")
-                              .arg(other);
+            verdict = counterpartVerdict(
+                nameStringOf(3, 1, 1033, 6, &found), found,
+                tr("This Macintosh PostScript name string does not fit the OTF guidelines because the respective "
+                   "Microsoft PostScript name string does not exist."),
+                tr("This Macintosh PostScript name string does not fit the OTF guidelines because it differs from "
+                   "the respective Microsoft PostScript name string \"%1\"."));
         } else if (platform == 3 && encoding == 1 && language == 1033) {
-            const QString other = nameStringOf(1, 0, 0, 6, &found);
-            if (!found)
-                verdict = tr("This Microsoft PostScript name string does not fit the OTF guidelines because the "
-                             "respective Macintosh PostScript name string does not exist.");
-            else if (other != text)
-                verdict = tr("This Microsoft PostScript name string does not fit the OTF guidelines because it "
-                             "differs from the respective Macintosh PostScript name string \"%1\".")
-                              .arg(other);
+            verdict = counterpartVerdict(
+                nameStringOf(1, 0, 0, 6, &found), found,
+                tr("This Microsoft PostScript name string does not fit the OTF guidelines because the respective "
+                   "Macintosh PostScript name string does not exist."),
+                tr("This Microsoft PostScript name string does not fit the OTF guidelines because it differs from "
+                   "the respective Macintosh PostScript name string \"%1\"."));
         } else {
             verdict = tr("This PostScript name string does not fit the OTF guidelines because it's none of the "
                          "required (Platform;Encoding;Language) sets.");

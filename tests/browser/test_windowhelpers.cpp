@@ -1,3 +1,4 @@
+#include "pivracharactermainwindow.h"
 #include "qzovffapplication.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffile.h"
@@ -18,6 +19,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -365,4 +368,34 @@ TEST_F(WindowHelpersTest, ChildMediatorsAreDeletedAtEveryDepthAndTheButtonHidesW
     connectToOpenAction(button);
     EXPECT_TRUE(button->isHidden());
     connectToOpenAction(nullptr);
+}
+
+// The program's glyph window: its functions' menus, and the file's close
+// question asked after the glyph windows agreed.
+TEST_F(WindowHelpersTest, GlyphWindowsAreAskedBeforeTheirFile)
+{
+    SaveFile file(QStringLiteral("/fonts/a.otf"), 3);
+    file.markChanged();
+    PivraCharacterMainWindow window;
+    QStringList menus;
+    for (QAction *a : window.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View", "&Tools"}));
+    EXPECT_NE(window.findChild<QToolBar *>(QStringLiteral("Selection.0.0")), nullptr);
+    window.setFontInfo(&file);
+    window.show();
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool result;
+        bool open;
+    };
+    const Case cases[] = {{QMessageBox::Cancel, false, true}, {QMessageBox::No, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        asked = Asked();
+        answer = c.answer;
+        EXPECT_EQ(PivraCharacterMainWindow::queryCloseAll(&file, nullptr), c.result);
+        EXPECT_EQ(asked.count, 1);
+        EXPECT_EQ(window.isVisible(), c.open);
+    }
 }

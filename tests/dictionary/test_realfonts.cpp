@@ -142,10 +142,19 @@ TEST(RealFonts, EveryNodeGetsAllFiveTexts)
         return key.rfind("GSUB/LookupList/SubTable/Substitution/", 0) == 0
             || key.rfind("GPOS/LookupList/SubTable/Positioning/", 0) == 0;
     };
+    // And those of the CFF glyph and encoding lists, the elements of the
+    // DICT arrays and the values of an FDArray item.
+    const std::set<std::string> cffItemValues = {
+        "CFF /GlyphInfo/iFD", "CFF /GlyphInfo/hAdv", "CFF /GlyphInfo/left", "CFF /GlyphInfo/bottom",
+        "CFF /GlyphInfo/right", "CFF /GlyphInfo/top", "CFF /Encoding/id", "CFF /FontInfo/FDArray/FontName",
+        "CFF /FontInfo/FDArray/PaintType", "CFF /FontInfo/FDArray/FontMatrix"};
+    auto cffArrayValue = [](const std::string &key) {
+        return key.rfind("CFF /FontInfo/", 0) == 0 && key.size() > 6 && key.compare(key.size() - 6, 6, "/Value") == 0;
+    };
     for (const std::string &key : missing) {
         if (cmapItemValues.count(key) || glyfItemValues.count(key) || kernItemValues.count(key)
             || programItemValues.count(key) || gdefItemValues.count(key) || layoutItemValues.count(key)
-            || subtableValue(key))
+            || subtableValue(key) || cffItemValues.count(key) || cffArrayValue(key))
             continue;
         EXPECT_EQ(key.find('/'), std::string::npos) << key;
         EXPECT_EQ(key.size(), 4u) << key;

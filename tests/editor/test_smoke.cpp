@@ -1,6 +1,9 @@
 // A real window under an X server (the ctest entry runs it in Xvfb); with
 // any other platform the cases skip.
 #include "editorfixtures.h"
+#include "glyphfixtures.h"
+#include "qzovffcharselect.h"
+#include "qzovfuncview.h"
 #include "qzovdockwidget.h"
 #include "qzoveditormainwindow.h"
 #include "qzovgraphicseditorview.h"
@@ -18,6 +21,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QImage>
 
 namespace {
 
@@ -63,6 +69,30 @@ public:
         QAction *show = createAction(this, QStringLiteral("Show Grid"), nullptr, Checkable);
         installMenuAction(menu(window, {QStringLiteral("&View")}, remove), show, remove);
         installDockWidget<QZOVDockWidget<GridPanel>>(window, QStringLiteral("Grid"), remove);
+    }
+};
+
+// Drags the point under a press to where the button is let go: one
+// "shift point" step of the character function.
+class PointDrag : public QZOVffCharacterFunction
+{
+public:
+    PointDrag(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene) : QZOVffCharacterFunction(item, scene)
+    {
+        setActivity(true, MousePressActivity | MouseReleaseActivity);
+    }
+    int dragged = -1;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        dragged = event->button() == Qt::LeftButton ? pointAt(event) : -1;
+        event->setAccepted(dragged >= 0);
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        event->setAccepted(dragged >= 0);
+        if (dragged >= 0)
+            shiftPoint(event->scenePos(), 0);
+        dragged = -1;
     }
 };
 
@@ -199,4 +229,117 @@ TEST_F(EditorSmoke, AZoomStepKeepsThePointUnderTheCursor)
     EXPECT_NEAR(after.x(), centre.x(), 1.0);
     EXPECT_NEAR(after.y(), centre.y(), 1.0);
     EXPECT_EQ(QCursor::pos(), outside);
+}
+
+// The glyph editor window on real glyphs: the picture, a point dragged with
+// the mouse and the undo of it.
+TEST_F(EditorSmoke, AGlyphOpensInItsEditorWindow)
+{
+    struct Case {
+        const char *path;
+        unsigned long code;
+        const char *shot;
+        bool stored; // CFF outlines are not written back yet: the font refuses
+    };
+    const Case cases[] = {{kDejaVuSans, 'g', "dejavu-g.png", true}, {kFreeSerif, 'g', "freeserif-g.png", false}};
+    MessageLog messages;
+    QZOVMessageSink *previousSink = messageSink();
+    setMessageSink(&messages);
+    QTemporaryDir shots;
+    const QByteArray shotDir = qgetenv("KYV_SMOKE_SCREENSHOT_DIR");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        QZOVffOTF file(QString::fromLatin1(c.path));
+        QZOVffCharacterMainWindow window;
+        QZOVffCharacterScene *scene = window.characterScene();
+        QZOVffCharacterItem *item = window.characterItem();
+        scene->addFunction(new QZOVFuncMenuSetup);
+        new QZOVFuncView(scene);
+        new QZOVffFuncCharSelect(item, scene);
+        auto *drag = new PointDrag(item, scene);
+        window.resize(800, 700);
+        window.move(0, 0);
+        window.setFontInfo(&file);
+        expose(window);
+        window.setCharInfo(glyphOfCode(c.path, c.code));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QZOVOutline *o = item->outline();
+        ASSERT_NE(o, nullptr);
+        ASSERT_GT(o->pointCount(), 4);
+        EXPECT_EQ(texts(window.menuBar()->actions()), QStringList({"&File", "&Edit", "&View", "&Tools"}));
+
+        const QString shot = (shotDir.isEmpty() ? shots.path() : QString::fromLocal8Bit(shotDir)) + "/" + c.shot;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", shot}), 0);
+        const QImage picture(shot);
+        ASSERT_FALSE(picture.isNull());
+        // The filled glyph: the centre of its box is painted dark somewhere
+        // along the middle row of the box.
+        auto *view = static_cast<QGraphicsView *>(window.centralWidget());
+        const QRect box = view->mapFromScene(item->mapToScene(item->glyphRect()).boundingRect()).boundingRect();
+        const QPoint origin = view->viewport()->mapTo(&window, QPoint(0, 0)) + window.geometry().topLeft();
+        int dark = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QPoint at = origin + QPoint(x, box.center().y());
+            if (picture.rect().contains(at) && qGray(picture.pixel(at)) < 96)
+                ++dark;
+        }
+        EXPECT_GT(dark, box.width() / 20);
+
+        // A point far from the others, dragged by a few pixels.
+        auto screen = [&](int n) {
+            return view->mapFromScene(item->mapToScene(item->paintMapping().toDevice(QPointF(o->xArray()[n], o->yArray()[n]))));
+        };
+        int p = -1;
+        const QRect inside = view->viewport()->rect().adjusted(20, 20, -20, -20);
+        for (int i = 0; i < o->pointCount() && p < 0; ++i) {
+            bool alone = inside.contains(screen(i));
+            for (int j = 0; j < o->pointCount() && alone; ++j)
+                alone = j == i || QLineF(screen(i), screen(j)).length() >= 40;
+            if (alone)
+                p = i;
+        }
+        ASSERT_GE(p, 0);
+        RecordCopy before(rwb_clone(o->rwbCharacter()));
+        const QPoint from = screen(p), to = from + QPoint(14, -11);
+        const QPointF sceneDelta = view->mapToScene(to) - view->mapToScene(from);
+        const double em = file.unitsPerEm(0);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        o = item->outline();
+        ASSERT_EQ(o->pointCount(), rwb_get_point_count(before.rec));
+        if (!c.stored) {
+            EXPECT_EQ(rwb_compare(o->rwbCharacter(), before.rec, 1), 0);
+            EXPECT_FALSE(drag->canUndo());
+            EXPECT_GE(messages.errors(), 1);
+            continue;
+        }
+        const float *x0 = rwb_get_x(before.rec), *y0 = rwb_get_y(before.rec);
+        // The point lands where the button was let go: the scene travel in
+        // glyph units (em per scene unit, y up in both), give or take the
+        // half pixel of the press and the rounding to whole units.
+        const QPointF target = drag->sceneToCharacter(view->mapToScene(to));
+        EXPECT_NEAR(o->xArray()[p], target.x(), 0.5);
+        EXPECT_NEAR(o->yArray()[p], target.y(), 0.5);
+        const double slack = 0.5 * em / view->transform().m11() + 0.5;
+        EXPECT_NEAR(o->xArray()[p] - x0[p], sceneDelta.x() * em, slack);
+        EXPECT_NEAR(o->yArray()[p] - y0[p], sceneDelta.y() * em, slack);
+        EXPECT_GT(std::abs(o->xArray()[p] - x0[p]), 5);
+        // The others stay, but for the rounding to whole units that storing
+        // a TrueType outline gives the implied midpoints.
+        for (int i = 0; i < o->pointCount(); ++i)
+            if (i != p && (std::abs(o->xArray()[i] - x0[i]) > 0.5f || std::abs(o->yArray()[i] - y0[i]) > 0.5f))
+                ADD_FAILURE() << "point " << i << " moved too";
+        EXPECT_EQ(drag->undoText(QStringLiteral("Undo %1")), QStringLiteral("Undo shift point"));
+        if (!shotDir.isEmpty()) {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", shot + ".dragged.png"});
+        }
+        drag->undo();
+        EXPECT_EQ(rwb_compare(item->outline()->rwbCharacter(), before.rec, 1), 0);
+        EXPECT_FALSE(drag->isModified());
+    }
+    setMessageSink(previousSink);
 }

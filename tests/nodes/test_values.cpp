@@ -99,6 +99,10 @@ TEST(Values, MalformedTextIsRefusedAndLeavesAllFormsAlone)
         {10, "12x!", "[ERROR] Node \"/v\" invalid integer number format \"12x!\".\n"},
         {16, "yesterday", "[ERROR] Node \"/v\" invalid date/time string \"yesterday\".\n"},
         {18, "1.5.6", "[ERROR] Node \"/v\" invalid floating point number format \"1.5.6\".\n"},
+        // A decimal text one past LONG's range, which the parser's unsigned
+        // reading would otherwise wrap to -2147483648.
+        {13, "2147483648", "[ERROR] Node \"/v\" value 2147483648 out of range (-2147483648 - 2147483647).\n"},
+        {13, "4294967295", "[ERROR] Node \"/v\" value 4294967295 out of range (-2147483648 - 2147483647).\n"},
     };
     for (const Case &c : cases) {
         QZOVffValue v(&root, c.type, c.type == 16 ? int(3000000000u) : 42, false, "v");

@@ -1,9 +1,11 @@
 #include "sharedfontfiles.h"
+#include "cffcharstrings.h"
 #include "cfffixtures.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
 #include "qzovfflist.h"
+#include "qzovffcffglyphlists.h"
 #include "qzovffuglnode.h"
 #include "qzovffvalue.h"
 #include "realfonts.h"
@@ -21,6 +23,16 @@
 #include <cstring>
 
 namespace {
+
+// A CID-keyed font of four glyphs with the CIDs 0, 100, 101 and 7.
+Bytes cidFixture()
+{
+    cfftest::FontSpec spec;
+    spec.glyphs = {"endchar", "endchar", "endchar", "endchar"};
+    spec.sids = {100, 101, 7};
+    spec.cid = true;
+    return cfftest::buildFont(spec).bytes;
+}
 
 QString copyFont(const QTemporaryDir &dir, const char *source, const char *name)
 {
@@ -128,7 +140,7 @@ TEST(CffNode, CidKeyedTableListsGlyphsByCid)
 {
     QTemporaryDir dir;
     const QString path = copyFont(dir, kFreeSerif, "cid.otf");
-    replaceCff(path, buildCff({4, {"Adobe", "Identity"}, {2, 0, 100, 0, 1, 0, 7, 0, 0}, -1, true, true}).bytes);
+    replaceCff(path, cidFixture());
     StdoutCapture out;
     QZOVffOTF file(path);
     EXPECT_EQ(idsOf(file), (std::vector<std::string>{"CID0", "CID100", "CID101", "CID7"}));

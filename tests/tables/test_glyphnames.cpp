@@ -1,3 +1,4 @@
+#include "cffcharstrings.h"
 #include "cfffixtures.h"
 #include "nodefixtures.h"
 #include "qzovffotf.h"
@@ -19,6 +20,16 @@
 #include <map>
 
 namespace {
+
+// A CID-keyed font of four glyphs with the CIDs 0, 100, 101 and 7.
+Bytes cidFixture()
+{
+    cfftest::FontSpec spec;
+    spec.glyphs = {"endchar", "endchar", "endchar", "endchar"};
+    spec.sids = {100, 101, 7};
+    spec.cid = true;
+    return cfftest::buildFont(spec).bytes;
+}
 
 void put16(Bytes &b, uint32_t v)
 {
@@ -417,7 +428,7 @@ TEST(GlyphNames, CidKeyedGlyphsGiveTheirCidMappings)
     QTemporaryDir dir;
     const QString path = fixtureFont(
         dir, kFreeSerif, "cid.otf",
-        {{"CFF ", buildCff({4, {"Adobe", "Identity"}, {2, 0, 100, 0, 1, 0, 7, 0, 0}, -1, true, true}).bytes}});
+        {{"CFF ", cidFixture()}});
     StdoutCapture quiet;
     QZOVffOTF file(path, 1);
     quiet.take();
@@ -500,16 +511,17 @@ TEST(GlyphNames, FontInformationTexts)
         EXPECT_EQ(QZOVffOTF::fontInfoText(font, 6, nullptr), QStringLiteral("FontSpecific"));
     }
     {
-        // CFF fonts take their texts from the CFF font information; without
-        // it they keep the default, and only an empty one is filled in.
+        // CFF fonts take their texts from the CFF font information; a text
+        // the CFF font lacks (FreeSerif has no Copyright) comes from 'name'.
         StdoutCapture quiet;
         QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
         quiet.take();
         QZOVffOTFMainNode *font = fontOf(file);
-        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, nullptr), QStringLiteral("font-index0-name-string-id2-not-available"));
-        const QString fallback = QStringLiteral("Fallback"), empty;
-        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, &fallback), fallback);
-        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, &empty), ftName(kFreeSerif, 1));
+        const QString fallback = QStringLiteral("Fallback");
+        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, nullptr), QStringLiteral("FreeSerif"));
+        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 2, &fallback), QStringLiteral("FreeSerif"));
+        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 3, nullptr), QStringLiteral("Book"));
+        EXPECT_EQ(QZOVffOTF::fontInfoText(font, 7, nullptr), ftName(kFreeSerif, 0));
     }
     const struct {
         uint16_t weight;

@@ -124,11 +124,11 @@ TEST(UGLNode, ChildrenRenderIndexAndCidListFollowTheTarget)
     const QByteArray cidPath = QFile::encodeName(cidFont);
     struct Case {
         const char *font, *table, *child;
-        int target;
+        int target, children;
     } cases[] = {
-        {kDejaVu, "glyf", "List", 3},
-        {kFreeSerif, "CFF ", "GlyphInfo", 4},
-        {cidPath.constData(), "CFF ", "GlyphInfo", 5},
+        {kDejaVu, "glyf", "List", 3, 1},
+        {kFreeSerif, "CFF ", "GlyphInfo", 4, 3},
+        {cidPath.constData(), "CFF ", "GlyphInfo", 5, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.font);
@@ -138,7 +138,7 @@ TEST(UGLNode, ChildrenRenderIndexAndCidListFollowTheTarget)
         ASSERT_NE(node, nullptr);
         node->ensureLoaded();
         EXPECT_EQ(node->targetType(), c.target);
-        ASSERT_EQ(node->childCount(), 1);
+        ASSERT_EQ(node->childCount(), c.children);
         EXPECT_NE(node->child(c.child), nullptr);
         // The CID-keyed fixture keeps FreeSerif's 'maxp' beside its own 4 glyphs.
         const int glyphs = c.target == 5 ? 4 : file.intValue("/OTF/maxp/Struct/numGlyphs");

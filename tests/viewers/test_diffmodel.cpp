@@ -1,4 +1,4 @@
-#include "appfixture.h"
+#include "fontdicttest.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffdiffmodel.h"
@@ -21,24 +21,7 @@ namespace {
 const uint32_t tagHhea = 0x68686561;
 const uint32_t tagVhea = 0x76686561;
 
-struct DiffModelTest : WidgetTest {
-    std::unique_ptr<QZOVffOTFNodeDict> dict;
-    QZOVffNodeDictionary *previous = nullptr;
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        WidgetTest::SetUp();
-        dict = std::make_unique<QZOVffOTFNodeDict>();
-        previous = nodeDictionary;
-        nodeDictionary = dict.get();
-    }
-    void TearDown() override
-    {
-        nodeDictionary = previous;
-        dict.reset();
-        WidgetTest::TearDown();
-    }
+struct DiffModelTest : FontDictionaryTest {
     // A writable copy of LiberationMono under its own name.
     QString copyOf(const char *name)
     {

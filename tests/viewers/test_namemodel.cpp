@@ -1,4 +1,4 @@
-#include "appfixture.h"
+#include "fontdicttest.h"
 #include "fontcopies.h"
 #include "fonttoolsxml.h"
 #include "nodefixtures.h"
@@ -64,24 +64,7 @@ const std::vector<Rec> kNames = {
     {3, 1, 1033, 7, "Copyright Test"},
 };
 
-struct NameModelTest : WidgetTest {
-    std::unique_ptr<QZOVffOTFNodeDict> dict;
-    QZOVffNodeDictionary *previous = nullptr;
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        WidgetTest::SetUp();
-        dict = std::make_unique<QZOVffOTFNodeDict>();
-        previous = nodeDictionary;
-        nodeDictionary = dict.get();
-    }
-    void TearDown() override
-    {
-        nodeDictionary = previous;
-        dict.reset();
-        WidgetTest::TearDown();
-    }
+struct NameModelTest : FontDictionaryTest {
     QString fontWith(const std::vector<Rec> &recs, const char *file = "names.ttf")
     {
         return fontWithTable(dir, kLiberationMono, file, tagName, nameTable(recs));

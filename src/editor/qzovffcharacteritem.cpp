@@ -1,0 +1,65 @@
+#include "qzovffcharacteritem.h"
+
+#include <QPainter>
+#include <QPalette>
+
+QZOVffCharacterItem::QZOVffCharacterItem(QGraphicsItem *parent, QGraphicsScene *scene)
+    : QZOVGraphicsEditorItem(parent)
+{
+    setShowFlags(DefaultShowFlags);
+    updateItemMapping();
+    if (scene && !parent)
+        scene->addItem(this);
+}
+
+QRectF QZOVffCharacterItem::boundingRect() const
+{
+    return QZOVffCharacter::boundingRect();
+}
+
+void QZOVffCharacterItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const QPalette palette;
+    if (QZOVffCharacter::isSelected()) {
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette.brush(QPalette::Highlight));
+        painter->drawRect(displayRect());
+        painter->restore();
+    }
+    draw(painter, palette);
+}
+
+void QZOVffCharacterItem::setFontInfo(QZOVffNode *fileNode, int fontIndex)
+{
+    QZOVffCharacter::setFontInfo(fileNode, fontIndex);
+    updateItemMapping();
+}
+
+void QZOVffCharacterItem::setCharInfo(unsigned gid)
+{
+    QZOVffCharacter::setCharInfo(gid);
+    updateItemMapping();
+}
+
+void QZOVffCharacterItem::setOutline(QZOVOutline *outline)
+{
+    QZOVffCharacter::setOutline(outline);
+    updateItemMapping();
+}
+
+void QZOVffCharacterItem::updateItemMapping()
+{
+    updateMapping(0, 0, 1.0, -1.0, (showFlags() & 0x40) ? 3 : 1);
+}
+
+void QZOVffCharacterItem::applyCharSettings(const QString &key, bool write, const QZOVCharSettings *defaults)
+{
+    if (write) {
+        exchangeCharSettings(key, true);
+        return;
+    }
+    beginUpdate();
+    exchangeCharSettings(key, false, defaults);
+    finishUpdate();
+}

@@ -1,0 +1,385 @@
+#include "contouridentify.h"
+
+#include "../curvegeometry/contourident.h"
+#include "../curvegeometry/contournesting.h"
+#include "../../outline/records/rwbcontours.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Word of contour c (from 1) at offset w (0 address high .. 5 count).
+int16_t &word(int16_t *table, int c, int w) { return table[2 + 6 * (c - 1) + w]; }
+int cword(const int16_t *table, int c, int w) { return table[2 + 6 * (c - 1) + w]; }
+int nesting(const int16_t *table, int c) { return cword(table, c, 3); }
+int points(const int16_t *table, int c) { return uint16_t(cword(table, c, 5)); }
+
+char lastMessage[kSorconMessageLength + 1];
+
+void putMessage(char *buffer, int length, const char *code, const char *text)
+{
+    std::memset(lastMessage, ' ', kSorconMessageLength);
+    lastMessage[kSorconMessageLength] = 0;
+    const size_t cl = std::min<size_t>(std::strlen(code), 15);
+    std::memcpy(lastMessage, code, cl);
+    if (text) {
+        const size_t at = code[0] ? 15 : 0;
+        std::memcpy(lastMessage + at, text, std::min<size_t>(std::strlen(text), 37));
+    }
+    if (buffer && length > 0)
+        std::memcpy(buffer, lastMessage, std::min(length, int(kSorconMessageLength)));
+    if (buffer && length > kSorconMessageLength)
+        std::memset(buffer + kSorconMessageLength, ' ', length - kSorconMessageLength);
+}
+
+// A text that fills more than the code field, from the buffer's start.
+void putWhole(char *buffer, int length, const char *text)
+{
+    putMessage(buffer, length, "", nullptr);
+    std::memcpy(lastMessage, text, std::min<size_t>(std::strlen(text), kSorconMessageLength));
+    if (buffer && length > 0)
+        std::memcpy(buffer, lastMessage, std::min(length, int(kSorconMessageLength)));
+}
+
+// The texts of the identification's error codes, by code and class.
+void errorMessage(int code, int kind, char *buffer, int length, int *status)
+{
+    struct Text {
+        int code;
+        const char *text;
+    };
+    static const Text texts[] = {
+        {1002, "unknown kind of ZR2 contour ---------"}, {1003, "unknown kind of ZR3 contour ---------"},
+        {1010, "buffer for contour-data too small ---"}, {1021, "too many digits in ZR-contour -------"},
+        {1022, "khead-buffer too small --------------"}, {1023, "ZR-contour isnot closed -------------"},
+        {1024, "division by zero --------------------"}, {1030, "wrong zrlage-data -------------------"},
+        {1040, "buffer for contour-data too small ---"},
+    };
+    if (kind == 1) {
+        if (code == 1001) {
+            *status = 2;
+            putWhole(buffer, length, "number of contours zr1/zr2 are not equal");
+        } else {
+            *status = 3;
+            putMessage(buffer, length, "af-error 1099: ", "unknown type-1 error ----------------");
+        }
+        return;
+    }
+    *status = 3;
+    for (const Text &t : texts)
+        if (t.code == code) {
+            char head[16];
+            std::snprintf(head, sizeof head, "af-error %4d: ", code);
+            putMessage(buffer, length, head, t.text);
+            return;
+        }
+    putMessage(buffer, length, "", nullptr);
+}
+
+float scaledX[kSorconPolygonPoints], scaledY[kSorconPolygonPoints];
+float polyX[kSorconPolygonPoints], polyY[kSorconPolygonPoints];
+int16_t polyTypes[kSorconPolygonPoints];
+int32_t polyLast[kSorconPolygonPoints];
+
+} // namespace
+
+int khead_range(const int *c, const int16_t *table, int *first, int *last)
+{
+    const int address = rwbJoinWords(table + 2 + 6 * (*c - 1));
+    *first = (address - 1) / 2;
+    *last = *first + points(table, *c) - 1;
+    return 0;
+}
+
+int segmap(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
+           const int *capacity, int *status)
+{
+    *status = 0;
+    if (*capacity < 8) {
+        *status = RWB_KERNEL_FULL;
+        return 0;
+    }
+    if (*n <= 0) {
+        table[0] = 0;
+        table[1] = 2;
+        return 0;
+    }
+    if (*n == 1) {
+        const int16_t one[8] = {0, 8, 0, 3, 0, 0, 0, 1};
+        std::memcpy(table, one, sizeof one);
+        return 0;
+    }
+    fkhzr_(types, x, y, n, table, capacity, status);
+    if (*status != 0)
+        return 0;
+    const int length = rwbJoinWords(table);
+    int nest = 0;
+    sorcon_nesting(table, &length, types, x, y, &nest);
+    return 0;
+}
+
+int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, const float *x,
+                   const float *y, int *status)
+{
+    (void)length;
+    *status = 0;
+    int contours = 0, n = 0;
+    contourcount(table, &contours, &n);
+    if (contours < 2)
+        return 0;
+    if (n < 1 || n > kSorconPolygonPoints) {
+        *status = 1;
+        return 0;
+    }
+    float mx = x[0], my = y[0];
+    for (int i = 1; i < n; ++i) {
+        mx = std::max(mx, x[i]);
+        my = std::max(my, y[i]);
+    }
+    const float m = std::max(mx, my);
+    // An outline with no positive extent gives no scale to work with.
+    if (!(m > 0)) {
+        *status = 1;
+        return 0;
+    }
+    // The scaled copy leaves the caller's coordinates bit for bit as they were.
+    const float f = 1000.0f / m;
+    for (int i = 0; i < n; ++i) {
+        scaledX[i] = x[i] * f;
+        scaledY[i] = y[i] * f;
+    }
+    int pcontours = 0, cap = kSorconPolygonPoints, st = 0;
+    flattenbe(&n, types, scaledX, scaledY, polyLast, &pcontours, polyX, polyY, &cap, &st);
+    if (st != 0 || pcontours != contours) {
+        *status = 1;
+        return 0;
+    }
+    const int np = polyLast[pcontours - 1];
+    for (int c = 0, p = 1; c < pcontours; ++c)
+        for (; p <= polyLast[c]; ++p)
+            polyTypes[p - 1] = p == 1 || (c > 0 && p == polyLast[c - 1] + 1) ? 12 : 13;
+    std::vector<int16_t> ptable(6 * contours + 8);
+    int pcap = int(ptable.size());
+    nestingtable(polyTypes, polyX, polyY, &np, ptable.data(), &pcap, &st);
+    if (st != 0 || rwbContourTotal(ptable.data()) != contours) {
+        *status = 1;
+        return 0;
+    }
+    for (int c = 1; c <= contours; ++c)
+        word(table, c, 3) = ptable[2 + 6 * (c - 1) + 3];
+    return 0;
+}
+
+int sorcon_counts(const int16_t *table1, const int16_t *table2, int *count, int *status)
+{
+    *status = 1;
+    *count = 0;
+    const int n1 = rwbContourTotal(table1), n2 = rwbContourTotal(table2);
+    int n = std::min(n1, n2);
+    const int16_t *larger = n1 > n2 ? table1 : table2;
+    for (int c = n + 1; c <= std::max(n1, n2); ++c)
+        if (points(larger, c) != 1)
+            return 0;
+    int used = 0;
+    for (int c = 1; c <= n; ++c)
+        if (points(table1, c) > 1 || points(table2, c) > 1)
+            ++used;
+    n = used;
+    if (n == 0)
+        return 0;
+    for (int level = 0;; ++level) {
+        int a = 0, b = 0;
+        for (int c = 1; c <= n; ++c) {
+            a += nesting(table1, c) == level;
+            b += nesting(table2, c) == level;
+        }
+        if (a != b)
+            return 0;
+        if (a == 0)
+            break;
+    }
+    *count = n;
+    *status = 0;
+    return 0;
+}
+
+int sorcon_labels(const int16_t *table1, const int16_t *types1, const float *x1, const float *y1,
+                  const int16_t *table2, const int16_t *types2, const float *x2, const float *y2,
+                  const int *count, int *status)
+{
+    *status = 0;
+    const int n = std::min({*count, rwbContourTotal(table1), rwbContourTotal(table2)});
+    for (int b = 1; b <= n; ++b)
+        for (int c = b + 1; c <= n; ++c) {
+            if (nesting(table1, b) != nesting(table1, c))
+                continue;
+            int v = 0, h = 0, v2 = 0, h2 = 0;
+            contour_relation(&b, &c, table1, types1, x1, y1, &v, &h);
+            contour_relation(&b, &c, table2, types2, x2, y2, &v2, &h2);
+            const int hh = h * h2, vv = v * v2;
+            if (hh == 30 || vv == 30 || (vv == 2 && hh <= 24) || (hh == 2 && vv <= 24) ||
+                h + h2 == 7 || v + v2 == 7) {
+                *status = 1;
+                return 0;
+            }
+        }
+    return 0;
+}
+
+int sorcon_reorder(const int *level, const int *count, int16_t *table, const int *tablecapacity,
+                   int16_t *types, float *x, float *y, int16_t *wtypes, float *wx, float *wy,
+                   const int *capacity, int *firstcontours, int *firstpoints, int *status)
+{
+    *status = 0;
+    *firstcontours = 0;
+    *firstpoints = 0;
+    const int n = std::min(*count, rwbContourTotal(table));
+    const int L = *level;
+    std::vector<char> taken(n + 1, 0);
+    std::vector<int> order;
+    auto take = [&](int c) {
+        taken[c] = 1;
+        order.push_back(c);
+    };
+    for (int c = 1; c <= n; ++c) {
+        if (taken[c])
+            continue;
+        const int nc = nesting(table, c);
+        if (!(nc <= L || (L == -1 && nc == 0)))
+            continue;
+        take(c);
+        if (nc != L)
+            continue;
+        int fa, la;
+        khead_range(&c, table, &fa, &la);
+        for (int d = 1; d <= n; ++d) {
+            if (taken[d] || nesting(table, d) != L + 1)
+                continue;
+            int fb, lb, inside = 0;
+            khead_range(&d, table, &fb, &lb);
+            contour_inside(&fa, &la, &fb, &lb, types, x, y, &inside);
+            if (inside)
+                take(d);
+        }
+    }
+    *firstcontours = int(order.size());
+    for (int c : order)
+        *firstpoints += points(table, c);
+    for (int c = 1; c <= n; ++c)
+        if (!taken[c] && nesting(table, c) > L + 1)
+            take(c);
+    // Contours of level + 1 inside no contour of the level keep their place at the end.
+    for (int c = 1; c <= n; ++c)
+        if (!taken[c])
+            take(c);
+    int total = 0, np = 0;
+    contourcount(table, &total, &np);
+    int out = 0;
+    for (int c : order) {
+        int f, l;
+        khead_range(&c, table, &f, &l);
+        if (f < 1 || l > np || out + (l - f + 1) > *capacity) {
+            *status = 1;
+            return 0;
+        }
+        for (int p = f; p <= l; ++p, ++out) {
+            wtypes[out] = types[p - 1];
+            wx[out] = x[p - 1];
+            wy[out] = y[p - 1];
+        }
+    }
+    // Points of contours beyond count stay behind the reordered ones.
+    for (int p = out + 1; p <= np; ++p)
+        if (out < *capacity) {
+            wtypes[out] = types[p - 1];
+            wx[out] = x[p - 1];
+            wy[out] = y[p - 1];
+            ++out;
+        }
+    std::memcpy(types, wtypes, sizeof(int16_t) * out);
+    std::memcpy(x, wx, sizeof(float) * out);
+    std::memcpy(y, wy, sizeof(float) * out);
+    segmap(types, x, y, &out, table, tablecapacity, status);
+    return 0;
+}
+
+int sorcon_identify(const int16_t *types1, const float *x1, const float *y1, const int *n1,
+                    const int16_t *types2, const float *x2, const float *y2, const int *n2,
+                    int32_t *partner, int *count, int *status, char *message, const int *length)
+{
+    afWeights[0][1] = 0.1f;
+    afWeights[2][1] = 0.0f;
+    afWeights[5][1] = 0.0f;
+    afOutlineKind = 1;
+    *status = 0;
+    *count = 0;
+    putMessage(message, length ? *length : 0, "", nullptr);
+    AfWorkArea *w = afWorkArea();
+    int16_t st = 0, kind = 0;
+    int32_t c1 = 0, c2 = 0;
+    contour_heads(types1, n1, &w->ranges[0], &c1, &st, &kind);
+    if (st == 0)
+        contour_heads(types2, n2, &w->ranges[1], &c2, &st, &kind);
+    if (st == 0 && c1 != c2) {
+        st = 1001;
+        kind = 1;
+    }
+    if (st != 0) {
+        errorMessage(st, kind, message, length ? *length : 0, status);
+        return 0;
+    }
+    *count = c1;
+    if (c1 == 1) {
+        partner[0] = 1;
+        return 0;
+    }
+    if (c1 == 2)
+        afOutlineKind = 2;
+    for (int i = 0; i < c1; ++i)
+        partner[i] = 0;
+    contour_features(types1, x1, y1, &c1, &w->ranges[0], &w->features[0], &w->relations[0], &st,
+                     &kind);
+    if (st == 0)
+        contour_features(types2, x2, y2, &c2, &w->ranges[1], &w->features[1], &w->relations[1],
+                         &st, &kind);
+    std::vector<int32_t> assignment(kAfMaxContours + 1, 0);
+    if (st == 0)
+        afclass(&w->features[0], &w->features[1], &w->ranges[0], &w->ranges[1], &c1, &c2, x1, y1,
+                x2, y2, &w->relations[0], &w->relations[1], &w->scores, assignment.data(), &st);
+    if (st == 0)
+        afclass_assign(&w->features[0], &w->features[1], &c1, &c2, &w->scores, assignment.data(),
+                       &st, &kind);
+    if (st != 0) {
+        errorMessage(st, kind ? kind : 2, message, length ? *length : 0, status);
+        return 0;
+    }
+    for (int i = 0; i < c1; ++i) {
+        partner[i] = assignment[i];
+        if (partner[i] < 1 || partner[i] > c2) {
+            partner[i] = 0;
+            *status = 1;
+        }
+    }
+    if (*status == 1)
+        putWhole(message, length ? *length : 0, " identification not completely possible !");
+    return 0;
+}
+
+int sorcon_axisweights(const float *a, const float *b, const float *c, const float *d,
+                       float *old1, float *old2, float *old3, float *old4)
+{
+    *old1 = afWeights[4][0];
+    *old2 = afWeights[4][1];
+    *old3 = afWeights[4][2];
+    *old4 = afWeights[4][3];
+    afWeights[4][0] = *a;
+    afWeights[4][1] = *b;
+    afWeights[4][2] = *c;
+    afWeights[4][3] = *d;
+    return 0;
+}
+
+const char *sorcon_message() { return lastMessage; }

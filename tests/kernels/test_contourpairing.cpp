@@ -1,0 +1,203 @@
+// Pairing the contours of two outlines: counts per nesting level, relative
+// positions, the identification limits and its second attempt, and the
+// reordering of the second outline into the first one's order.
+#include "interpolationfixtures.h"
+
+#include "../../src/kernels/backends/drivers/interpolationdrivers.h"
+#include "../../src/kernels/curvegeometry/contourident.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+int nestingOf(const Points &p, int c) { return p.table[size_t(2 + 6 * (c - 1) + 3)]; }
+
+// n squares of side 20 on a grid, each distinct in size so that the
+// scores tell them apart.
+Points grid(int n)
+{
+    Points p;
+    for (int i = 0; i < n; ++i)
+        p.square(float(100 * (i % 10)), float(100 * (i / 10)), 20.0f + float(i % 7));
+    return p;
+}
+
+TEST(ContourPairing, CountsPerLevel)
+{
+    struct Case {
+        const char *name;
+        int extraPoints; // points of the surplus third contour, 0 for none
+        bool nestedSecond; // the second outline's contour 2 inside contour 1
+        int status, count;
+    } cases[] = {
+        {"same", 0, false, 0, 2},
+        {"one-point surplus", 1, false, 0, 2},
+        {"two-point surplus", 2, false, 1, 0},
+        {"level 1 differs", 0, true, 1, 0},
+    };
+    for (const Case &c : cases) {
+        Points a, b;
+        a.square(0, 0, 100);
+        a.square(300, 0, 100);
+        b.square(0, 0, 100);
+        if (c.nestedSecond)
+            b.square(30, 30, 40);
+        else
+            b.square(300, 0, 100);
+        for (int i = 0; i < c.extraPoints; ++i)
+            b.add(i == 0 ? 12 : 13, 900, float(900 + i));
+        ASSERT_EQ(a.map(), 0);
+        ASSERT_EQ(b.map(), 0);
+        int count = -1, status = -1;
+        sorcon_counts(a.table.data(), b.table.data(), &count, &status);
+        EXPECT_EQ(status, c.status) << c.name;
+        if (c.status == 0)
+            EXPECT_EQ(count, c.count) << c.name;
+    }
+}
+
+TEST(ContourPairing, NestingFromThePolygon)
+{
+    Points p;
+    p.square(0, 0, 500);
+    p.square(100, 100, 300);
+    p.square(200, 200, 100);
+    p.square(700, 0, 100);
+    ASSERT_EQ(p.map(), 0);
+    EXPECT_EQ(nestingOf(p, 1), 0);
+    EXPECT_EQ(nestingOf(p, 2), 1);
+    EXPECT_EQ(nestingOf(p, 3), 2);
+    EXPECT_EQ(nestingOf(p, 4), 0);
+
+    // An outline with no positive extent is refused, its nesting kept.
+    Points neg;
+    neg.square(-500, -500, 400);
+    neg.square(-400, -400, 100);
+    ASSERT_EQ(neg.map(), 0);
+    int length = 6 * 2 + 2, status = 0;
+    const std::vector<int16_t> before = neg.table;
+    sorcon_nesting(neg.table.data(), &length, neg.types.data(), neg.x.data(), neg.y.data(), &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(neg.table, before);
+}
+
+TEST(ContourPairing, ContradictingPositionsFailThePairing)
+{
+    // Contour 2 lies wholly right of contour 1 in a, wholly left in b.
+    Points a, b;
+    a.square(0, 0, 100);
+    a.square(300, 0, 60);
+    b.square(300, 0, 100);
+    b.square(0, 0, 60);
+    ASSERT_EQ(a.map(), 0);
+    ASSERT_EQ(b.map(), 0);
+    int count = 2, status = 0;
+    sorcon_labels(a.table.data(), a.types.data(), a.x.data(), a.y.data(), b.table.data(),
+                  b.types.data(), b.x.data(), b.y.data(), &count, &status);
+    EXPECT_EQ(status, 1);
+    const int cap = int(a.table.size());
+    sorcon(a.table.data(), a.types.data(), a.x.data(), a.y.data(), &cap, b.table.data(),
+           b.types.data(), b.x.data(), b.y.data(), &cap, &status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST(ContourPairing, IdentificationLimits)
+{
+    struct Case {
+        int contours, status;
+        const char *message;
+    } cases[] = {
+        {65, 3, "af-error 1010: buffer for contour-data too small ---"},
+        {64, 3, "af-error 1040: buffer for contour-data too small ---"},
+        {63, 0, ""},
+        {1, 0, ""},
+    };
+    for (const Case &c : cases) {
+        Points a = grid(c.contours), b = grid(c.contours);
+        int n1 = a.count(), n2 = b.count(), count = 0, status = -1, length = 80;
+        std::vector<int32_t> partner(70, -1);
+        char message[80];
+        sorcon_identify(a.types.data(), a.x.data(), a.y.data(), &n1, b.types.data(), b.x.data(),
+                        b.y.data(), &n2, partner.data(), &count, &status, message, &length);
+        EXPECT_EQ(status, c.status) << c.contours;
+        const std::string text(message, 80);
+        EXPECT_EQ(text.substr(0, std::strlen(c.message)), c.message) << c.contours;
+        EXPECT_EQ(text.find_first_not_of(' ', std::strlen(c.message)), std::string::npos)
+            << "blank padded: " << text;
+        if (c.status == 0)
+            for (int i = 0; i < c.contours; ++i)
+                EXPECT_EQ(partner[size_t(i)], i + 1) << c.contours << " contour " << i + 1;
+    }
+}
+
+TEST(ContourPairing, CountMismatchMessage)
+{
+    Points a = grid(3), b = grid(2);
+    int n1 = a.count(), n2 = b.count(), count = 0, status = -1, length = 80;
+    int32_t partner[8];
+    char message[80];
+    sorcon_identify(a.types.data(), a.x.data(), a.y.data(), &n1, b.types.data(), b.x.data(),
+                    b.y.data(), &n2, partner, &count, &status, message, &length);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(std::string(message, 40), "number of contours zr1/zr2 are not equal");
+}
+
+TEST(ContourPairing, SecondAttemptRestoresTheAxisWeights)
+{
+    // Open contours: both attempts end in af-error 1023.
+    Points a, b;
+    for (Points *p : {&a, &b}) {
+        p->add(12, 0, 0);
+        p->add(13, 100, 0);
+        p->add(13, 100, 100);
+        p->add(12, 300, 0);
+        p->add(13, 400, 0);
+        p->add(13, 400, 100);
+        ASSERT_EQ(p->map(), 0);
+    }
+    int status = 0;
+    const int cap = int(a.table.size());
+    sorcon(a.table.data(), a.types.data(), a.x.data(), a.y.data(), &cap, b.table.data(),
+           b.types.data(), b.x.data(), b.y.data(), &cap, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_FLOAT_EQ(afWeights[4][0], 2.5f);
+    EXPECT_FLOAT_EQ(afWeights[4][1], 3.0f);
+    EXPECT_FLOAT_EQ(afWeights[4][2], 1.5f);
+    EXPECT_FLOAT_EQ(afWeights[4][3], 1.0f);
+}
+
+TEST(ContourPairing, SecondOutlineTakesTheFirstOnesOrder)
+{
+    // A C shape and a square inside its box but outside the shape: their
+    // boxes enclose each other, so listing them the other way round
+    // contradicts no position, and the identification restores the order.
+    auto shapeC = [](Points &p, float d) {
+        p.polygon({{d, 0}, {400 + d, 0}, {400 + d, 100}, {100 + d, 100}, {100 + d, 300},
+                   {400 + d, 300}, {400 + d, 400}, {d, 400}});
+    };
+    Points a, b;
+    shapeC(a, 0);
+    a.square(200, 150, 100);
+    b.square(205, 155, 95);
+    shapeC(b, 5);
+    ASSERT_EQ(a.map(), 0);
+    ASSERT_EQ(b.map(), 0);
+    int status = -1;
+    const int cap = int(a.table.size());
+    sorcon(a.table.data(), a.types.data(), a.x.data(), a.y.data(), &cap, b.table.data(),
+           b.types.data(), b.x.data(), b.y.data(), &cap, &status);
+    ASSERT_EQ(status, 0);
+    for (int c = 1; c <= 2; ++c) {
+        int fa, la, fb, lb;
+        khead_range(&c, a.table.data(), &fa, &la);
+        khead_range(&c, b.table.data(), &fb, &lb);
+        EXPECT_EQ(la - fa, lb - fb) << c;
+        EXPECT_NEAR(a.x[size_t(fa - 1)], b.x[size_t(fb - 1)], 10) << c;
+        EXPECT_NEAR(a.y[size_t(fa - 1)], b.y[size_t(fb - 1)], 10) << c;
+    }
+}
+
+} // namespace
