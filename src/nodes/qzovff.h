@@ -31,4 +31,7 @@ public:
     static T *create(QZOVffNode *current, QZOVffNode *parent);
     template <class T>
     static T *create(QZOVffNode *current, QZOVffNode *parent, const char *name);
+    // create, then the record set on the result.
+    template <class T, class R>
+    static T *createWithRecord(QZOVffNode *current, QZOVffNode *parent, R *record);
 };

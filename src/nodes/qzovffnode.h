@@ -201,3 +201,11 @@ T *QZOVff::create(QZOVffNode *current, QZOVffNode *parent, const char *name)
     delete current;
     return new T(nullptr, parent, name, 0);
 }
+
+template <class T, class R>
+T *QZOVff::createWithRecord(QZOVffNode *current, QZOVffNode *parent, R *record)
+{
+    T *node = create<T>(current, parent);
+    node->setRecord(record);
+    return node;
+}

@@ -249,30 +249,33 @@ bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool
         }
     }
     if (QZOVffUGLGlyfList *list = glyfList) {
-        const UglGlyfData *data = list->record();
-        const uint32_t n = uint32_t(charIndex);
-        if (data && data->loca && n < list->count()) {
-            const uint32_t *offsets = data->loca->offsets;
-            if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= data->length && boxFromHeader
-                && offsets[n + 1] - offsets[n] >= 10) {
-                const uint8_t *h = data->glyf + offsets[n];
+        // The glyph's own 'glyf' data, straight from its source.
+        const UGLGlyph *glyph = uglGetGlyph(list->record(), charIndex);
+        const uint8_t *h = nullptr;
+        uint32_t length = 0;
+        if (glyph && glyph->source && glyph->source->kind == UGL_TARGET_GLYF
+            && uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(glyph->source->handle), uint32_t(glyph->index),
+                                  &h, &length, nullptr)
+                   == 0
+            && length > 0) {
+            if (boxFromHeader && length >= 10) {
                 const auto word = [h](int k) { return int16_t(uint16_t(h[2 * k] << 8 | h[2 * k + 1])); };
                 x0 = word(1);
                 y0 = word(2);
                 x1 = word(3);
                 y1 = word(4);
-            } else if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= data->length) {
-                GlyfGlyph glyph{};
-                if (const SfntStatus rc = SfntExtIntGlyf(&glyph, data->glyf + offsets[n], offsets[n + 1] - offsets[n]))
+            } else {
+                GlyfGlyph decoded{};
+                if (const SfntStatus rc = SfntExtIntGlyf(&decoded, h, length))
                     postMessage(tr("[ERROR] SfntExtIntGlyf() failed with error code %1.\nGlyph %2 of node %3.")
                                     .arg(rc)
-                                    .arg(n)
+                                    .arg(charIndex)
                                     .arg(QString::fromUtf8(list->nodePath())));
-                x0 = glyph.xMin;
-                y0 = glyph.yMin;
-                x1 = glyph.xMax;
-                y1 = glyph.yMax;
-                SfntFreeGlyf(&glyph);
+                x0 = decoded.xMin;
+                y0 = decoded.yMin;
+                x1 = decoded.xMax;
+                y1 = decoded.yMax;
+                SfntFreeGlyf(&decoded);
             }
         }
     }
@@ -335,7 +338,7 @@ int QZOVffOTF::glyphVersionCurrent(int fontIndex, int charIndex)
 int QZOVffOTF::glyphChanged(int fontIndex, int charIndex, int increment)
 {
     QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
-    return node ? QZOVffUGLNode::changedGlyph(node, charIndex, increment) : -1;
+    return node ? QZOVffUGLNode::nextChangedGlyph(node, charIndex, increment) : -1;
 }
 
 int QZOVffOTF::glyphFlags(int fontIndex, int charIndex)
@@ -360,7 +363,7 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     int count = 0, mark = 0;
     UGLRepository *repository = node->repository();
     const bool fromFont = uglGlyphIsUnchanged(repository, int(glyph), (flags & 0x8) ? 2 : 0);
-    if (!QZOVffUGLNode::outlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
+    if (!QZOVffUGLNode::copyOutlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
                                       &count, b.x, b.y, b.types, &mark))
         return nullptr;
     // The saved glyph just read: its header is the box the glyph list shows.

@@ -251,7 +251,7 @@ bool QZOVffOTF::glyphPoints(QZOVffOTFMainNode *font, int gid, int pixelWidth, in
     // repository's.
     if (!uglGlyphIsUnchanged(repository, gid, (flags & 0x8) ? 2 : 0)) {
         int n = 0;
-        if (!QZOVffUGLNode::outlinePoints(node, gid, (flags & 0x8) ? 3 : 1, maxGlyphPoints, &n, p.x, p.y, p.types,
+        if (!QZOVffUGLNode::copyOutlinePoints(node, gid, (flags & 0x8) ? 3 : 1, maxGlyphPoints, &n, p.x, p.y, p.types,
                                           mark))
             return false;
         return handOut(n);

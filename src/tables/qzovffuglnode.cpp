@@ -1,16 +1,26 @@
 #include "qzovffuglnode.h"
 
 #include "cffnames.h"
+#include "qzovclipboard.h"
 #include "qzovffcffnodes.h"
+#include "qzovffmetricsnodes.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
-#include "qzovmessage.h"
+#include "qzovffpostnode.h"
+#include "qzovffselection.h"
 #include "qzovffvalue.h"
+#include "qzovmessage.h"
+#include "nodepath.h"
 #include "sfntcmap.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "sfntpost.h"
+#include "ttdump.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,19 +28,6 @@
 #include <initializer_list>
 #include <tuple>
 #include <vector>
-
-QZOVffUGLNode::QZOVffUGLNode(QZOVffNode *parent, const char *name, int accessFlags)
-    : QZOVffOTFTabNode(parent, name, accessFlags)
-{
-    setTag(SfntStringToTag(name));
-    // Removal and pasting of the whole table stay as for a raw table.
-    setEditFlags(editFlags() | EditRemove);
-}
-
-QZOVffUGLNode::~QZOVffUGLNode()
-{
-    QZOVffUGLNode::freeRecord();
-}
 
 namespace {
 
@@ -45,28 +42,20 @@ void makeValues(QZOVffNode *list, std::initializer_list<std::tuple<const char *,
     list->endChildUpdate();
 }
 
-void freeGlyfData(UglGlyfData **data)
-{
-    if (!*data)
-        return;
-    SfntFreeLocaRecord(&(*data)->loca);
-    std::free((*data)->glyf);
-    std::free(*data);
-    *data = nullptr;
-}
-
 // Glyphs that reach themselves through their components, in glyph order:
 // those of a strongly connected part of more than one glyph, or with a
 // component of their own. Tarjan's walk without recursion, so that a long
 // chain of composites cannot exhaust the stack.
-std::vector<uint32_t> selfContainingGlyphs(const UglGlyfData *data)
+std::vector<uint32_t> selfContainingGlyphs(const UGLGlyfSource *data)
 {
-    const uint32_t n = data->loca->count - 1;
+    if (!data || data->loca.count < 2)
+        return {};
+    const uint32_t n = data->loca.count - 1;
     std::vector<uint32_t> start(size_t(n) + 1), edges;
     for (uint32_t g = 0; g < n; ++g) {
         start[g] = uint32_t(edges.size());
         uint32_t length = 0;
-        const uint8_t *glyph = ttGlyphData(data->glyf, data->length, data->loca->offsets, data->loca->count, g, &length);
+        const uint8_t *glyph = ttGlyphData(data->glyf, data->glyfLength, data->loca.offsets, data->loca.count, g, &length);
         for (const uint8_t *c = ttGlyphComponent(glyph, length, 0); c; c = ttNextComponent(glyph, length, c))
             if (ttComponentGid(c) < n)
                 edges.push_back(ttComponentGid(c));
@@ -135,83 +124,467 @@ void pointCode(InstructionCode *code, uint16_t length, uint8_t *bytes)
 
 } // namespace
 
+// ---- the outline table node
+
+QZOVffUGLNode::QZOVffUGLNode(QZOVffNode *parent, const char *name, int accessFlags)
+    : QZOVffOTFTabNode(parent, name, accessFlags)
+{
+    setTag(SfntStringToTag(name));
+    // Removal and pasting of the whole table stay as for a raw table.
+    setEditFlags(editFlags() | EditRemove);
+}
+
+QZOVffUGLNode::~QZOVffUGLNode()
+{
+    // The children go with this node, and the 'loca' node checks that the
+    // repository it borrowed is still this node's before it uses it.
+    uglDeleteCff(&m_repository);
+}
+
 bool QZOVffUGLNode::isGlyf() const
 {
     return tag() == kTagGlyf;
 }
 
-uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
+int QZOVffUGLNode::targetType()
 {
-    freeRecord();
-    const uint16_t rc = isGlyf() ? decodeGlyf(bytes, count) : CffExtIntGlyphNames(bytes, count, &m_names);
-    if (!SfntStatus(rc) || SfntIsWarning(rc))
-        makeRepository(bytes, count);
-    return rc;
+    return uglGetTargetType(glyphRepository(this));
 }
 
-void QZOVffUGLNode::makeRepository(const uint8_t *bytes, uint32_t count)
+UGLRepository *QZOVffUGLNode::glyphRepository(QZOVffUGLNode *node)
 {
+    if (!node)
+        return nullptr;
+    // A table that failed to convert is not converted again on every glyph
+    // the font interface asks for; it stays failed until it is reloaded.
+    if (!node->m_repository && node->status() != 2)
+        node->ensureRecord();
+    return node->m_repository;
+}
+
+void QZOVffUGLNode::forgetRepository()
+{
+    if (auto *list = QZOVff::find<QZOVffUGLGlyfList>(this, "List"))
+        list->setRecord(nullptr);
+    cffAttachTableChildren(this, nullptr);
+    // The 'loca' node borrows the same repository.
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
-    const int unitsPerEm = font ? font->intValue("head/Struct/unitsPerEm") : 0;
-    SfntStatus rc = 0;
-    if (m_glyf && m_glyf->loca) {
-        // The glyphs of 'maxp', as the 'loca' record was cut to them.
-        const uint8_t *loca = nullptr;
-        uint32_t locaLength = 0;
-        externalTableData(kTagLoca, &loca, &locaLength);
-        const uint32_t entry = m_glyf->loca->format ? 4 : 2;
-        locaLength = std::min<uint32_t>(locaLength, m_glyf->loca->count * entry);
-        rc = uglExtIntGlyfData(m_glyf->glyf, m_glyf->length, loca, locaLength, m_glyf->loca->format, unitsPerEm,
-                               &m_repository);
-        if (rc)
-            uglDelete(&m_repository);
-    } else if (m_names) {
-        rc = uglExtIntCff(bytes, count, &m_repository);
+    if (auto *loca = font ? qobject_cast<QZOVffUGLLocaNode *>(font->child("loca")) : nullptr) {
+        loca->freeRecord();
+        loca->markUnloaded();
     }
-    if (m_repository && font) {
-        // Fonts without vertical metrics, or with metrics that do not fit
-        // the glyph count, keep zero metrics in the repository.
+}
+
+void QZOVffUGLNode::freeRecord()
+{
+    if (!m_repository)
+        return;
+    forgetRepository();
+    uglDeleteCff(&m_repository);
+}
+
+void QZOVffUGLNode::externToIntern()
+{
+    if (!isGlyf()) {
+        QZOVffOTFTabNode::externToIntern();
+        return;
+    }
+    freeRecord();
+    convertGlyf();
+    markUnloaded();
+}
+
+void QZOVffUGLNode::convertGlyf()
+{
+    const uint8_t *glyf = nullptr, *loca = nullptr;
+    uint32_t glyfLength = 0, locaLength = 0;
+    if (externalTableData(kTagGlyf, &glyf, &glyfLength) || externalTableData(kTagLoca, &loca, &locaLength))
+        return;
+    const int units = unitsPerEm(this);
+    const int format = indexToLocFormat(this);
+    bool ok = false;
+    const int glyphs = QZOVffOTF::numGlyphsOf(this, &ok, 0);
+    // Every glyph of 'maxp' needs a start and an end inside 'glyf'; entries
+    // past them are not glyphs.
+    SfntStatus rc = SFNT_INVALID;
+    LocaTable *checked = nullptr;
+    if (format == 0 || format == 1)
+        rc = SfntExtIntLocaRecord(loca, locaLength, int16_t(format), &checked, glyfLength);
+    if (!checked || !ok || glyphs < 0 || checked->count < uint32_t(glyphs) + 1) {
+        rc = rc && !SfntIsWarning(rc) ? rc : SfntStatus(SFNT_INVALID);
+    } else {
+        const uint32_t used = (uint32_t(glyphs) + 1) * (format ? 4 : 2);
+        rc = uglExtIntGlyfData(glyf, glyfLength, loca, used, format, units, &m_repository);
+    }
+    SfntFreeLocaRecord(&checked);
+    if (rc) {
+        postMessage(tr("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code %1.")
+                        .arg(rc),
+                    true);
+        setStatus(2);
+        // A partly built repository would show glyphs the table does not hold.
+        uglDelete(&m_repository);
+        return;
+    }
+    postMessage(tr("[NOTE] Extern to intern conversion of 'glyf' and 'loca' tables successfully done."), true);
+    // The font interface reads metrics from the repository before any list
+    // attached them: the tables' own bytes give them now.
+    if (QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0)) {
         SfntTableEntry *hmtx = nullptr, *vmtx = nullptr;
         if (font->findTable(SfntStringToTag("hmtx"), &hmtx) == 0 && hmtx)
             uglSetPackedMetrics(m_repository, hmtx->data, hmtx->length, nullptr, 0);
         if (font->findTable(SfntStringToTag("vmtx"), &vmtx) == 0 && vmtx)
             uglSetPackedMetrics(m_repository, nullptr, 0, vmtx->data, vmtx->length);
     }
-    if (rc)
-        postMessage(tr("[ERROR] Building the glyph repository of node %1 failed with error code %2.")
-                        .arg(QString::fromUtf8(nodePath()))
-                        .arg(rc));
+    // Accepted as read, but worth a word: such a glyph has no finite outline.
+    const std::vector<uint32_t> looped = selfContainingGlyphs(
+        m_repository->sourceCount ? static_cast<const UGLGlyfSource *>(m_repository->sources[0].handle) : nullptr);
+    if (looped.size() == 1)
+        postMessage(tr("[WARNING] Glyph %1 of the 'glyf' table contains itself through its components.")
+                        .arg(looped.front()));
+    else if (looped.size() > 1)
+        postMessage(tr("[WARNING] %1 glyphs of the 'glyf' table contain themselves through their components; the "
+                       "first is glyph %2.")
+                        .arg(looped.size())
+                        .arg(looped.front()));
 }
 
-UGLRepository *QZOVffUGLNode::repository()
+uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
 {
-    ensureRecord();
-    return m_repository;
+    uglDeleteCff(&m_repository);
+    return uglExtIntCff(bytes, count, &m_repository);
 }
 
-void QZOVffUGLNode::markGlyph(int glyph)
+uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    // A save stores only loaded nodes: an edit made before anything showed
-    // the table's children must still reach the file.
-    ensureLoaded();
-    setChanged(nodePath() + (isGlyf() ? "/List#" : "/GlyphInfo#") + QByteArray::number(glyph));
+    *bytes = nullptr;
+    *count = 0;
+    if (isGlyf()) {
+        // A copy of the table holds what a save would write: 'glyf' bytes.
+        uint8_t *glyf = nullptr, *loca = nullptr;
+        uint32_t glyfLength = 0, locaLength = 0;
+        int format = -1, units = 0;
+        SfntStatus rc = uglIntExtGlyfData(m_repository, uglOptionFlags(this, -1), &glyf, &glyfLength, &loca,
+                                          &locaLength, &format, &units);
+        if (rc == 0)
+            rc = paddedCopy(glyf, glyfLength, bytes, count);
+        std::free(glyf);
+        std::free(loca);
+        return rc;
+    }
+    // Until CFF charstrings are written, the table goes back as read; the
+    // edits that would need them are refused where they are made.
+    return encodeAsRead(bytes, count);
 }
+
+bool QZOVffUGLNode::internToExtern()
+{
+    if (!isGlyf())
+        return QZOVffOTFTabNode::internToExtern();
+    uint8_t *glyf = nullptr, *loca = nullptr;
+    uint32_t glyfLength = 0, locaLength = 0;
+    int format = -1, units = 0;
+    const SfntStatus rc = uglIntExtGlyfData(m_repository, uglOptionFlags(this, -1), &glyf, &glyfLength, &loca,
+                                            &locaLength, &format, &units);
+    if (rc) {
+        std::free(glyf);
+        std::free(loca);
+        postMessage(tr("[ERROR] Intern to extern conversion of 'glyf' and 'loca' tables failed with error code %1.")
+                        .arg(rc),
+                    true);
+        setStatus(2);
+        return false;
+    }
+    postMessage(tr("[NOTE] Intern to extern conversion of 'glyf' and 'loca' tables successfully done."), true);
+    const bool hasGlyf = glyf && glyfLength, hasLoca = loca && locaLength;
+    if (hasGlyf && hasLoca) {
+        if (!replaceGlyfAndLoca(glyf, glyfLength, loca, locaLength)) {
+            setStatus(2);
+            return false;
+        }
+        setIndexToLocFormat(this, format);
+        setUnitsPerEm(this, units);
+        updateFontStatistics();
+        return true;
+    }
+    std::free(glyf);
+    std::free(loca);
+    if (hasGlyf || hasLoca)
+        postMessage(tr("[ERROR] Cannot save 'glyf' and 'loca' tables because '%1' table is empty.")
+                        .arg(hasLoca ? QStringLiteral("glyf") : QStringLiteral("loca")),
+                    true);
+    else
+        postMessage(tr("[ERROR] Cannot save 'glyf' and 'loca' tables because both tables are empty."), true);
+    setStatus(2);
+    return false;
+}
+
+// 'glyf' and 'loca' index each other: both are replaced, or neither. The
+// entries that hold them now take the new bytes in place, which cannot fail
+// halfway as a remove and add of each could.
+bool QZOVffUGLNode::replaceGlyfAndLoca(uint8_t *glyf, uint32_t glyfLength, uint8_t *loca, uint32_t locaLength)
+{
+    uint8_t *newGlyf = nullptr, *newLoca = nullptr;
+    uint32_t n = 0;
+    // The directory keeps its tables padded to a multiple of 4.
+    SfntStatus rc = paddedCopy(glyf, glyfLength, &newGlyf, &n);
+    if (rc == 0)
+        rc = paddedCopy(loca, locaLength, &newLoca, &n);
+    std::free(glyf);
+    std::free(loca);
+    QZOVffTableDirectory *dir = tableDirectoryOf(this);
+    SfntTableEntry *glyfEntry = nullptr, *locaEntry = nullptr;
+    if (rc == 0
+        && (!dir || dir->findTable(kTagGlyf, &glyfEntry) || !glyfEntry || dir->findTable(kTagLoca, &locaEntry)
+            || !locaEntry))
+        rc = SFNT_TABLE_NOT_FOUND;
+    if (rc) {
+        std::free(newGlyf);
+        std::free(newLoca);
+        postMessage(tr("[ERROR] Adding or replacing external '%1' table failed with error code %2.")
+                        .arg(QStringLiteral("glyf"))
+                        .arg(rc),
+                    true);
+        return false;
+    }
+    uint8_t *oldGlyf = glyfEntry->data, *oldLoca = locaEntry->data;
+    glyfEntry->data = newGlyf;
+    glyfEntry->length = glyfLength;
+    locaEntry->data = newLoca;
+    locaEntry->length = locaLength;
+    SfntFreeTableData(dir->sfntFont(), &oldGlyf);
+    SfntFreeTableData(dir->sfntFont(), &oldLoca);
+    return true;
+}
+
+namespace {
+
+// Stores a table node whose values were just set, so that its bytes are in
+// the directory whether it comes before or after 'glyf'.
+void storeTable(QZOVffOTFMainNode *font, const char *name)
+{
+    if (QZOVffNode *table = font->findNode(name))
+        if (table->isChanged())
+            table->storeChildren();
+}
+
+void setValue(QZOVffOTFMainNode *font, const char *path, int value)
+{
+    bool ok = false;
+    if (font->intValue(path, &ok) != value && ok)
+        font->setIntValue(path, value, true);
+}
+
+} // namespace
+
+// The font's box and the 'maxp' maxima follow the glyphs just written.
+void QZOVffUGLNode::updateFontStatistics()
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr;
+    if (!font || font->findTable(kTagGlyf, &glyf) || !glyf || font->findTable(kTagLoca, &loca) || !loca)
+        return;
+    LocaTable table{};
+    const int format = indexToLocFormat(this);
+    if (SfntExtIntLoca(&table, loca->data, loca->length, int16_t(format), glyf->length))
+        return;
+    uint32_t maxima[25];
+    int16_t box[4];
+    uglGlyfMaxima(glyf->data, glyf->length, table.offsets, table.count ? table.count - 1 : 0, maxima, box);
+    SfntFreeLoca(&table);
+    static const char *const boxNames[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
+                                            "head/Struct/yMax"};
+    for (int k = 0; k < 4; ++k)
+        setValue(font, boxNames[k], box[k]);
+    static const struct {
+        const char *path;
+        int entry;
+    } maxp[] = {{"maxp/Struct/maxPoints", 0},
+                {"maxp/Struct/maxContours", 1},
+                {"maxp/Struct/maxCompositePoints", 2},
+                {"maxp/Struct/maxCompositeContours", 3},
+                {"maxp/Struct/maxComponentElements", 11}};
+    for (const auto &m : maxp)
+        setValue(font, m.path, int(std::min<uint32_t>(maxima[m.entry], 0xFFFF)));
+    storeTable(font, "head");
+    storeTable(font, "maxp");
+}
+
+void QZOVffUGLNode::loadChildren()
+{
+    if (!m_repository && status() != 2)
+        ensureRecord();
+    beginChildUpdate();
+    const int target = uglGetTargetType(m_repository);
+    if (target == UGL_TARGET_GLYF)
+        keepRecordChild<QZOVffUGLGlyfList>("List", m_repository);
+    else if (target == UGL_TARGET_CFF || target == UGL_TARGET_CID)
+        loadCffChildren(target);
+    endChildUpdate();
+}
+
+void QZOVffUGLNode::loadCffChildren(int)
+{
+    cffAttachTableChildren(this, m_repository);
+    attachMetrics(this);
+}
+
+void QZOVffUGLNode::setChanged(const QByteArray &path)
+{
+    const QByteArray last = nodePathLastName(path);
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    if ((last == "GlyphInfo" || last == "List") && font && m_repository) {
+        font->invalidateCaches();
+        font->setIntValue("maxp/Struct/numGlyphs", int(uglGetGlyphCount(m_repository)), true);
+        takeMetrics("hmtx/List", false);
+        takeMetrics("vmtx/List", true);
+        if (QZOVffNode *loca = font->child("loca")) {
+            if (auto *node = qobject_cast<QZOVffUGLLocaNode *>(loca))
+                node->freeRecord();
+            loca->markUnloaded();
+            QZOVffNode::setChanged(nodePathAppend(loca->basePath(), "List"));
+        }
+    }
+    QZOVffNode::setChanged(path);
+    // 'CFF ' goes back as read until charstrings are written: a repository
+    // made again from those bytes would lose the dictionary edits.
+    if (isGlyf())
+        setStructureState(1);
+}
+
+// The metrics list takes one entry per glyph of the repository. When the
+// array cannot be had the list keeps what it holds: a count without entries
+// would be worse than metrics one edit behind.
+void QZOVffUGLNode::takeMetrics(const char *listPath, bool vertical)
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    auto *list = font ? qobject_cast<QZOVffMetricsEntryList *>(font->findNode(listPath)) : nullptr;
+    if (!list || (vertical ? !qobject_cast<QZOVffVmtxEntryList *>(list) : !qobject_cast<QZOVffHmtxEntryList *>(list)))
+        return;
+    uint8_t *pairs = nullptr;
+    uint32_t count = 0;
+    const SfntStatus rc =
+        vertical ? uglGetAdvanceHeights(m_repository, &pairs, &count) : uglGetAdvanceWidths(m_repository, &pairs, &count);
+    if (rc || !pairs) {
+        postMessage(tr("[ERROR] The metrics of node \"%1\" cannot follow the glyphs (error code %2); they are "
+                       "left as they were.")
+                        .arg(QString::fromLatin1(list->basePath()))
+                        .arg(rc),
+                    true);
+        return;
+    }
+    list->replaceData(reinterpret_cast<HmtxEntry *>(pairs), count);
+}
+
+bool QZOVffUGLNode::attachMetrics(QZOVffUGLNode *node)
+{
+    QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr;
+    if (!font || !node->m_repository)
+        return false;
+    for (bool vertical : {false, true}) {
+        auto *list = qobject_cast<QZOVffMetricsEntryList *>(font->findNode(vertical ? "vmtx/List" : "hmtx/List"));
+        HmtxEntry **entries = list ? list->record() : nullptr;
+        if (!entries || !*entries)
+            continue;
+        if (vertical)
+            uglSetAdvanceHeights(node->m_repository, 0, *entries, list->count());
+        else
+            uglSetAdvanceWidths(node->m_repository, 0, *entries, list->count());
+    }
+    return true;
+}
+
+int QZOVffUGLNode::unitsPerEm(QZOVffUGLNode *node)
+{
+    QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr;
+    return font ? font->intValue("head/Struct/unitsPerEm") : 0;
+}
+
+int QZOVffUGLNode::indexToLocFormat(QZOVffUGLNode *node)
+{
+    QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr;
+    bool ok = false;
+    const int value = font ? font->intValue("head/Struct/indexToLocFormat", &ok) : 0;
+    return ok ? int(int16_t(value)) : -1;
+}
+
+void QZOVffUGLNode::setUnitsPerEm(QZOVffUGLNode *node, int value)
+{
+    if (QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr)
+        setValue(font, "head/Struct/unitsPerEm", int(uint16_t(value)));
+}
+
+void QZOVffUGLNode::setIndexToLocFormat(QZOVffUGLNode *node, int value)
+{
+    if (QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr)
+        setValue(font, "head/Struct/indexToLocFormat", int(int16_t(value)));
+}
+
+uint32_t uglOptionFlags(QZOVffNode *node, int n)
+{
+    QZOVffOTF *file = node ? QZOVffOTF::fileOf(node) : nullptr;
+    if (!file || n != -1)
+        return 0;
+    // The settings may have changed since the file was opened.
+    file->applyFileSettings();
+    uint32_t flags = 0;
+    if (file->hasAttribute("uglautohint"))
+        flags |= UGL_OP_AUTOHINT;
+    if (file->hasAttribute("cff_subrize"))
+        flags |= UGL_OP_SUBROUTINIZE;
+    return flags;
+}
+
+// ---- the font interface
 
 int QZOVffUGLNode::renderGlyphIndex(QZOVffUGLNode *node, int glyph)
 {
-    UGLRepository *r = node ? node->repository() : nullptr;
-    int index = -1;
-    uglGetGlyphInfo(r, glyph, &index, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    UGLRepository *r = glyphRepository(node);
+    if (uglGetTargetType(r) != UGL_TARGET_CID)
+        return glyph;
+    int cid = -1;
+    uglGetGlyphInfo(r, glyph, nullptr, nullptr, nullptr, &cid, nullptr, nullptr, nullptr, nullptr, nullptr,
                     nullptr);
-    return index;
+    return cid;
 }
 
-bool QZOVffUGLNode::outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
-                                  float *y, int16_t *types, int *mark)
+bool QZOVffUGLNode::collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
+                                     int *glyphSize)
 {
     if (count)
         *count = 0;
-    UGLRepository *r = node ? node->repository() : nullptr;
+    if (records)
+        *records = nullptr;
+    if (codeSize)
+        *codeSize = 2;
+    if (glyphSize)
+        *glyphSize = 2;
+    UGLRepository *r = glyphRepository(node);
+    const uint32_t n = uglGetGlyphCount(r);
+    if (uglGetTargetType(r) != UGL_TARGET_CID || n == 0 || !count || !records)
+        return false;
+    auto *out = static_cast<CmapMapping *>(zovmalloc(int(sizeof(CmapMapping) * n)));
+    if (!out)
+        return false;
+    uint32_t k = 0;
+    for (uint32_t g = 0; g < n; ++g) {
+        int cid = -1;
+        uglGetGlyphInfo(r, int(g), nullptr, nullptr, nullptr, &cid, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+        if (cid != -1)
+            out[k++] = CmapMapping{uint32_t(cid), kCmapPlainSelector, uint16_t(g), 0};
+    }
+    *count = k;
+    *records = out;
+    return true;
+}
+
+bool QZOVffUGLNode::copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
+                                      float *y, int16_t *types, int *mark)
+{
+    if (count)
+        *count = 0;
+    UGLRepository *r = glyphRepository(node);
     if (!r)
         return false;
     const SfntStatus rc = uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y,
@@ -228,18 +601,31 @@ bool QZOVffUGLNode::outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int 
     return rc == 0;
 }
 
+namespace {
+
+// The path a glyph's edit is reported at; a save stores only loaded nodes,
+// so an edit made before anything showed the table's children must load
+// them.
+void reportGlyph(QZOVffUGLNode *node, int glyph)
+{
+    node->ensureLoaded();
+    node->setChanged(node->nodePath() + (node->isGlyf() ? "/List#" : "/GlyphInfo#") + QByteArray::number(glyph));
+}
+
+} // namespace
+
 bool QZOVffUGLNode::setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline)
 {
-    UGLRepository *r = node ? node->repository() : nullptr;
+    UGLRepository *r = glyphRepository(node);
     if (r && uglGetTargetType(r) != UGL_TARGET_GLYF) {
-        // The CFF writer is not there yet: an edit would be lost at save.
+        // Without a CFF writer an edit would be lost at save.
         postMessage(tr("[ERROR] Edited CFF outlines cannot be written back yet; glyph %1 keeps its outline.")
                         .arg(charIndex));
         return false;
     }
     const int rc = r && outline ? uglIndexSetRwb(r, charIndex, outline, 1) : 1;
     if (rc == 0)
-        node->markGlyph(charIndex);
+        reportGlyph(node, charIndex);
     if (rc == 0 || rc == -1)
         return true;
     postMessage(tr("[ERROR] uglIndexSetRwb() failed with error code %1.").arg(rc));
@@ -248,7 +634,7 @@ bool QZOVffUGLNode::setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbChara
 
 bool QZOVffUGLNode::revertGlyph(QZOVffUGLNode *node, int charIndex)
 {
-    UGLRepository *r = node ? node->repository() : nullptr;
+    UGLRepository *r = glyphRepository(node);
     if (!r)
         return false;
     // A glyph beyond the repository is missing in the saved file as well.
@@ -262,13 +648,13 @@ bool QZOVffUGLNode::revertGlyph(QZOVffUGLNode *node, int charIndex)
         return false;
     }
     if (rc == 0)
-        node->markGlyph(charIndex);
+        reportGlyph(node, charIndex);
     return true;
 }
 
-int QZOVffUGLNode::changedGlyph(QZOVffUGLNode *node, int charIndex, int step)
+int QZOVffUGLNode::nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int direction)
 {
-    return uglNextChangedGlyph(node ? node->repository() : nullptr, charIndex, step);
+    return uglNextChangedGlyph(glyphRepository(node), charIndex, direction);
 }
 
 StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *, int)
@@ -276,273 +662,363 @@ StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *, int)
     return nullptr;
 }
 
-void QZOVffUGLNode::freeRebuilt()
-{
-    std::free(m_rebuiltGlyf);
-    std::free(m_rebuiltLoca);
-    m_rebuiltGlyf = m_rebuiltLoca = nullptr;
-    m_rebuiltGlyfLength = m_rebuiltLocaLength = 0;
-}
-
-bool QZOVffUGLNode::rebuiltLoca(uint8_t **bytes, uint32_t *count)
-{
-    if (!m_rebuiltLoca)
-        return false;
-    return paddedCopy(m_rebuiltLoca, m_rebuiltLocaLength, bytes, count) == 0;
-}
+// ---- glyph range transfer
 
 namespace {
 
-// Stores a table node whose values were just set, so that its bytes are in
-// the directory whether it comes before or after 'glyf'.
-void storeTable(QZOVffOTFMainNode *font, const char *name)
+// Glyph records travel in the clipboard in their 64-byte form: character
+// number at byte 4, index in source at 12, FD override at 20 and the four
+// metrics at 24 to 31, the pointer slots zero, so that no pointer of the
+// repository leaves it and the form does not depend on the pointer size.
+const int kClipRecordSize = 64;
+
+QByteArray packRecords(const UGLGlyph *glyphs, uint32_t count)
 {
-    if (QZOVffNode *table = font->findNode(name))
-        if (table->isChanged())
-            table->storeChildren();
+    QByteArray out(int(count) * kClipRecordSize, '\0');
+    for (uint32_t i = 0; glyphs && i < count; ++i) {
+        char *at = out.data() + i * kClipRecordSize;
+        const UGLGlyph &g = glyphs[i];
+        std::memcpy(at + 4, &g.charNumber, 4);
+        std::memcpy(at + 12, &g.index, 4);
+        std::memcpy(at + 20, &g.fd, 4);
+        std::memcpy(at + 24, &g.advanceWidth, 2);
+        std::memcpy(at + 26, &g.lsb, 2);
+        std::memcpy(at + 28, &g.advanceHeight, 2);
+        std::memcpy(at + 30, &g.tsb, 2);
+    }
+    return out;
 }
 
-void raiseValue(QZOVffOTFMainNode *font, const char *path, uint32_t value)
+// Only the metrics of a record are taken over by a paste.
+std::vector<UGLGlyph> unpackRecords(const char *data, int size)
 {
-    bool ok = false;
-    const int old = font->intValue(path, &ok);
-    if (ok && uint32_t(old) < value)
-        font->setIntValue(path, int(std::min<uint32_t>(value, 0xFFFF)), true);
-}
-
-void setValue(QZOVffOTFMainNode *font, const char *path, int value)
-{
-    bool ok = false;
-    if (font->intValue(path, &ok) != value && ok)
-        font->setIntValue(path, value, true);
+    std::vector<UGLGlyph> out;
+    if (!data || size <= 0 || size % kClipRecordSize)
+        return out;
+    out.resize(size_t(size / kClipRecordSize));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char *at = data + i * kClipRecordSize;
+        UGLGlyph &g = out[i];
+        std::memcpy(&g.advanceWidth, at + 24, 2);
+        std::memcpy(&g.lsb, at + 26, 2);
+        std::memcpy(&g.advanceHeight, at + 28, 2);
+        std::memcpy(&g.tsb, at + 30, 2);
+    }
+    return out;
 }
 
 } // namespace
 
-SfntStatus QZOVffUGLNode::rebuildGlyf()
+QZOVffPostNameList *QZOVffUGLNode::postNameList(QZOVffUGLNode *node)
 {
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
-    auto *loca = font ? qobject_cast<QZOVffUGLLocaNode *>(font->findNode("loca")) : nullptr;
-    QZOVffOTF *file = QZOVffOTF::fileOf(this);
-    if (!loca || !file)
-        return SFNT_TABLE_NOT_FOUND;
-    uint32_t flags = 0;
-    if (file->hasAttribute("uglautohint"))
-        flags |= UGL_OP_AUTOHINT;
-    if (file->hasAttribute("cff_subrize"))
-        flags |= UGL_OP_SUBROUTINIZE;
-    int format = -1, unitsPerEm = 0;
-    SfntStatus rc = uglIntExtGlyfData(m_repository, flags, &m_rebuiltGlyf, &m_rebuiltGlyfLength, &m_rebuiltLoca,
-                                      &m_rebuiltLocaLength, &format, &unitsPerEm);
-    if (rc)
-        return rc;
-    LocaTable table{};
-    if ((rc = SfntExtIntLoca(&table, m_rebuiltLoca, m_rebuiltLocaLength, int16_t(format), m_rebuiltGlyfLength)))
-        return rc;
-    uint32_t maxima[25];
-    int16_t box[4];
-    uglGlyfMaxima(m_rebuiltGlyf, m_rebuiltGlyfLength, table.offsets, table.count - 1, maxima, box);
-    SfntFreeLoca(&table);
-    setValue(font, "head/Struct/indexToLocFormat", format);
-    static const char *const boxNames[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
-                                            "head/Struct/yMax"};
-    for (int k = 0; k < 4; ++k)
-        setValue(font, boxNames[k], box[k]);
-    static const char *const maxpNames[4] = {"maxp/Struct/maxPoints", "maxp/Struct/maxContours",
-                                             "maxp/Struct/maxCompositePoints", "maxp/Struct/maxCompositeContours"};
-    for (int k = 0; k < 4; ++k)
-        raiseValue(font, maxpNames[k], maxima[k]);
-    raiseValue(font, "maxp/Struct/maxComponentElements", maxima[11]);
-    loca->setChanged(loca->nodePath());
-    loca->storeChildren();
-    storeTable(font, "head");
-    storeTable(font, "maxp");
-    return 0;
+    QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, 0) : nullptr;
+    return font && font->child("post") ? qobject_cast<QZOVffPostNameList *>(font->findNode("post/List")) : nullptr;
 }
 
-void QZOVffUGLNode::storeChildren()
+PostGlyphNames *QZOVffUGLNode::postRecord(QZOVffUGLNode *node)
 {
-    QZOVffOTF *file = QZOVffOTF::fileOf(this);
-    if (isGlyf() && isChanged() && file && file->hasAttribute("uglautohint"))
-        postMessage(tr("[NOTE] The glyphs of node %1 are written without new instructions: TrueType autohinting is "
-                       "not available yet.")
-                        .arg(QString::fromUtf8(nodePath())));
-    if (isGlyf() && isChanged() && m_repository && uglNextChangedGlyph(m_repository, -1, 1) >= 0) {
-        if (const SfntStatus rc = rebuildGlyf()) {
-            freeRebuilt();
-            postMessage(tr("[ERROR] Rebuilding the 'glyf' table failed with error code %1.").arg(rc));
-            return;
+    QZOVffPostNameList *list = postNameList(node);
+    return list ? list->record() : nullptr;
+}
+
+bool QZOVffUGLNode::copyPostNames(QZOVffUGLNode *node, QZOVClipboard *clip, int first, int last,
+                                  const char *blockName, int blockIndex)
+{
+    PostGlyphNames *names = postRecord(node);
+    const uint32_t size = PostNamesSize(names, first, last);
+    QByteArray packed(int(size), '\0');
+    if (size)
+        PostNamesPack(names, first, last, reinterpret_cast<uint8_t *>(packed.data()), size);
+    clip->setBlock(packed.constData(), packed.size(), blockName, blockIndex);
+    return size > 0;
+}
+
+bool QZOVffUGLNode::pastePostNames(QZOVffUGLNode *node, QZOVClipboard *clip, int position, int count, int blockIndex)
+{
+    QZOVffPostNameList *list = postNameList(node);
+    return list ? list->pasteNames(clip, position, count, blockIndex) : true;
+}
+
+bool QZOVffUGLNode::removePostNames(QZOVffUGLNode *node, int first, int last)
+{
+    QZOVffPostNameList *list = postNameList(node);
+    return list ? list->removeNames(first, last) : true;
+}
+
+bool QZOVffUGLNode::removeGlyphRange(QZOVffUGLNode *node, int first, int last)
+{
+    UGLRepository *r = glyphRepository(node);
+    if (!r || uglRemoveGlyphs(r, first, last) != 0)
+        return false;
+    return removePostNames(node, first, last);
+}
+
+bool QZOVffUGLNode::copyGlyphRange(QZOVffUGLNode *node, QZOVClipboard *clip, int first, int last)
+{
+    UGLRepository *r = glyphRepository(node);
+    if (!r || !clip || first < 0 || last < first || uint32_t(last) >= uglGetGlyphCount(r))
+        return false;
+    QZOVffFile *file = QZOVffOTF::fileOf(node);
+    uint32_t flags = UGL_OP_NEW_CFF | UGL_OP_LONG_LOCA;
+    if (file && file->hasAttribute("uglnohints"))
+        flags |= UGL_OP_NO_HINTS;
+    if (file && file->hasAttribute("uglnocomposite"))
+        flags |= UGL_OP_NO_COMPOSITE;
+    const uint32_t count = uint32_t(last - first + 1);
+    std::vector<uint32_t> list(count);
+    for (uint32_t i = 0; i < count; ++i)
+        list[i] = uint32_t(first) + i;
+    const QByteArray records = packRecords(uglGetGlyph(r, first), count);
+    if (!node->isGlyf()) {
+        postMessage(tr("[ERROR] Glyphs of node \"%1\" cannot be copied yet: CFF charstrings are not written.")
+                        .arg(QString::fromLatin1(node->nodePath())),
+                    true);
+        return false;
+    }
+    uint8_t *glyf = nullptr, *loca = nullptr;
+    uint32_t glyfLength = 0, locaLength = 0;
+    int units = 0;
+    const SfntStatus rc = uglWriteGlyfLoca(r, count, list.data(), flags, &glyf, &glyfLength, &loca, &locaLength,
+                                           nullptr, &units);
+    if (rc == 0 && (glyf || glyfLength == 0) && loca && locaLength && !records.isEmpty()) {
+        const QByteArray name = nodePathAppend(node->nodePath(), "List");
+        const uint16_t unitsPerEm = uint16_t(units);
+        clip->setBlock(records.constData(), records.size(), name.constData(), 0);
+        clip->setBlock(loca, int(locaLength), name.constData(), 1);
+        clip->setBlock(glyf, int(glyfLength), name.constData(), 2);
+        clip->setBlock(&unitsPerEm, 2, name.constData(), 3);
+        copyPostNames(node, clip, first, last, name.constData(), 4);
+    }
+    std::free(glyf);
+    std::free(loca);
+    return rc == 0;
+}
+
+bool QZOVffUGLNode::pasteGlyphs(QZOVffUGLNode *node, QZOVClipboard *clip, const QZOVffSelection &sel)
+{
+    UGLRepository *r = glyphRepository(node);
+    if (!clip)
+        return false;
+    const char *data = nullptr;
+    int size = 0;
+    clip->block(0, &data, &size);
+    const std::vector<UGLGlyph> metrics = unpackRecords(data, size);
+    const UGLGlyph *records = metrics.empty() ? nullptr : metrics.data();
+    const uint32_t count = uint32_t(metrics.size());
+    const int position = sel.first();
+    const QString last = QString::fromLatin1(clip->lastName());
+    const uint32_t before = uglGetGlyphCount(r);
+    SfntStatus rc = 1;
+    int namesBlock = -1;
+    if (last.contains(QRegularExpression(QStringLiteral("CFF /GlyphInfo$")))) {
+        if (!r || clip->blockCount() != 3)
+            return false;
+        if (!node->isGlyf()) {
+            postMessage(tr("[ERROR] Glyphs cannot be pasted into node \"%1\" yet: CFF charstrings are not written.")
+                            .arg(QString::fromLatin1(node->nodePath())),
+                        true);
+            return false;
         }
-        // The repository is made again from the written table: what was
-        // edited is now the saved data.
-        setStructureState(1);
-    }
-    QZOVffOTFTabNode::storeChildren();
-    freeRebuilt();
-}
-
-uint16_t QZOVffUGLNode::decodeGlyf(const uint8_t *bytes, uint32_t count)
-{
-    const uint8_t *loca = nullptr;
-    uint32_t locaLength = 0;
-    if (uint16_t rc = externalTableData(kTagLoca, &loca, &locaLength))
-        return rc;
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
-    if (!font || !font->findNode("head/Struct/indexToLocFormat"))
-        return SFNT_INVALID;
-    const int format = font->intValue("head/Struct/indexToLocFormat");
-    if (format != 0 && format != 1)
-        return SFNT_INVALID;
-    auto *data = static_cast<UglGlyfData *>(std::calloc(1, sizeof(UglGlyfData)));
-    if (!data)
-        return SFNT_NO_MEMORY;
-    const SfntStatus rc = SfntExtIntLocaRecord(loca, locaLength, int16_t(format), &data->loca, count);
-    // Every glyph of 'maxp' needs its start and end offset.
-    bool ok = false;
-    const int glyphs = QZOVffOTF::numGlyphsOf(this, &ok, 0);
-    if (!data->loca || !ok || glyphs < 0 || data->loca->count < uint32_t(glyphs) + 1) {
-        freeGlyfData(&data);
-        return rc ? rc : SfntStatus(SFNT_INVALID);
-    }
-    data->loca->count = uint32_t(glyphs) + 1;
-    data->glyf = static_cast<uint8_t *>(std::malloc(count ? count : 1));
-    if (!data->glyf) {
-        freeGlyfData(&data);
-        return SFNT_NO_MEMORY;
-    }
-    if (count)
-        memcpy(data->glyf, bytes, count);
-    data->length = count;
-    m_glyf = data;
-    // Accepted as read, but worth a word: such a glyph has no finite outline.
-    const std::vector<uint32_t> looped = selfContainingGlyphs(data);
-    if (looped.size() == 1)
-        postMessage(tr("[WARNING] Glyph %1 of the 'glyf' table contains itself through its components.")
-                        .arg(looped.front()));
-    else if (looped.size() > 1)
-        postMessage(tr("[WARNING] %1 glyphs of the 'glyf' table contain themselves through their components; the "
-                       "first is glyph %2.")
-                        .arg(looped.size())
-                        .arg(looped.front()));
-    return rc;
-}
-
-UglGlyfData *QZOVffUGLNode::glyfData()
-{
-    ensureRecord();
-    return m_glyf;
-}
-
-uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
-{
-    if (m_rebuiltGlyf)
-        return paddedCopy(m_rebuiltGlyf, m_rebuiltGlyfLength, bytes, count);
-    // CFF outlines, and a 'glyf' table without edited glyphs, go back byte
-    // for byte.
-    return encodeAsRead(bytes, count);
-}
-
-void QZOVffUGLNode::freeRecord()
-{
-    cffAttachTableChildren(this, nullptr);
-    uglDelete(&m_repository);
-    CffFreeGlyphNames(&m_names);
-    freeGlyfData(&m_glyf);
-}
-
-CffGlyphNames *QZOVffUGLNode::glyphNames()
-{
-    ensureRecord();
-    return m_names;
-}
-
-int QZOVffUGLNode::targetType()
-{
-    if (isGlyf())
-        return glyfData() ? 3 : 0;
-    CffGlyphNames *names = glyphNames();
-    return names ? (names->isCid ? 5 : 4) : 0;
-}
-
-bool QZOVffUGLNode::collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
-                                     int *glyphSize)
-{
-    CffGlyphNames *names = node ? node->glyphNames() : nullptr;
-    if (!names || !names->isCid || !count || !records)
+        const char *cff = nullptr;
+        int cffSize = 0;
+        clip->block(1, &cff, &cffSize);
+        rc = uglInsertCff(r, position, reinterpret_cast<const uint8_t *>(cff), cff && cffSize > 0 ? uint32_t(cffSize) : 0,
+                          records, count);
+        namesBlock = 2;
+    } else if (last.contains(QRegularExpression(QStringLiteral("glyf/List$")))) {
+        if (!r || clip->blockCount() != 5)
+            return false;
+        if (!node->isGlyf()) {
+            postMessage(tr("[ERROR] Glyphs cannot be pasted into node \"%1\" yet: CFF charstrings are not written.")
+                            .arg(QString::fromLatin1(node->nodePath())),
+                        true);
+            return false;
+        }
+        const char *unitBytes = nullptr, *loca = nullptr, *glyf = nullptr;
+        int unitSize = 0, locaSize = 0, glyfSize = 0;
+        clip->block(3, &unitBytes, &unitSize);
+        uint16_t units = 0;
+        if (unitBytes && unitSize == 2)
+            std::memcpy(&units, unitBytes, 2);
+        clip->block(1, &loca, &locaSize);
+        clip->block(2, &glyf, &glyfSize);
+        rc = uglInsertGlyfData(r, position, reinterpret_cast<const uint8_t *>(glyf), glyf && glyfSize > 0 ? uint32_t(glyfSize) : 0,
+                               reinterpret_cast<const uint8_t *>(loca), loca && locaSize > 0 ? uint32_t(locaSize) : 0, 1,
+                               units, records, count);
+        namesBlock = 4;
+    } else {
         return false;
-    const uint32_t n = names->glyphCount;
-    auto *out = static_cast<CmapMapping *>(zovmalloc(int(sizeof(CmapMapping) * (n ? n : 1))));
-    if (!out)
+    }
+    const uint32_t inserted = uglGetGlyphCount(r) - before;
+    if (rc == 0 && inserted == 0) {
+        // The insertions accept an item without glyph data and do nothing:
+        // its names must not arrive without their glyphs.
+        postMessage(tr("[ERROR] No glyphs pasted into node \"%1\": the clipboard item holds no glyph data.")
+                        .arg(QString::fromLatin1(node->nodePath())),
+                    true);
         return false;
-    for (uint32_t g = 0; g < n; ++g)
-        out[g] = CmapMapping{names->ids[g], kCmapPlainSelector, uint16_t(g), 0};
-    *count = n;
-    *records = out;
-    if (codeSize)
-        *codeSize = 2;
-    if (glyphSize)
-        *glyphSize = 2;
+    }
+    if (rc) {
+        postMessage(tr("[ERROR] Pasting glyphs into node \"%1\" failed with error code %2.")
+                        .arg(QString::fromLatin1(node->nodePath()))
+                        .arg(rc),
+                    true);
+        return false;
+    }
+    pastePostNames(node, clip, position, int(count), namesBlock);
     return true;
 }
 
-void QZOVffUGLNode::loadChildren()
+bool QZOVffUGLNode::createGlyph(QZOVffUGLNode *)
 {
-    ensureRecord();
-    beginChildUpdate();
-    if (m_glyf)
-        keepRecordChild<QZOVffUGLGlyfList>("List", m_glyf);
-    if (m_names)
-        cffAttachTableChildren(this, m_repository);
-    endChildUpdate();
+    return false;
 }
 
-QZOVffUGLLocaNode::QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags)
-    : QZOVffOTFExtTable(parent, "loca", accessFlags)
+bool QZOVffUGLNode::fixupGlyphs(QZOVffUGLNode *, int)
 {
+    return true;
+}
+
+// ---- the 'loca' node
+
+QZOVffUGLLocaNode::QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabNode(parent, "loca", accessFlags)
+{
+}
+
+QZOVffUGLLocaNode::~QZOVffUGLLocaNode()
+{
+    m_repository = nullptr;
+}
+
+void *QZOVffUGLLocaNode::record() const
+{
+    // The repository is borrowed: once its owner has freed or replaced it,
+    // this node has none until it takes the current one again.
+    return m_owner && m_owner->record() == m_repository ? m_repository : nullptr;
+}
+
+void QZOVffUGLLocaNode::externToIntern()
+{
+    freeRecord();
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    // The table 'loca' indexes comes first, also in a font that has 'CFF '
+    // beside it.
+    auto *owner = font ? qobject_cast<QZOVffUGLNode *>(font->child("glyf")) : nullptr;
+    if (!owner && font)
+        owner = qobject_cast<QZOVffUGLNode *>(QZOVffOTF::outlineTableNodeOf(font));
+    if (owner) {
+        m_repository = QZOVffUGLNode::glyphRepository(owner);
+        m_owner = owner;
+    }
+    markUnloaded();
+}
+
+bool QZOVffUGLLocaNode::internToExtern()
+{
+    return true;
+}
+
+uint16_t QZOVffUGLLocaNode::decode(const uint8_t *, uint32_t)
+{
+    return SFNT_INVALID;
 }
 
 uint16_t QZOVffUGLLocaNode::encode(uint8_t **bytes, uint32_t *count)
 {
-    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
-    auto *glyf = font ? qobject_cast<QZOVffUGLNode *>(font->findNode("glyf")) : nullptr;
-    if (glyf && glyf->rebuiltLoca(bytes, count))
-        return 0;
-    return QZOVffOTFExtTable::encode(bytes, count);
+    *bytes = nullptr;
+    *count = 0;
+    return SFNT_INVALID;
 }
 
-// ---- glyph list
-
-QZOVffUGLGlyfList::QZOVffUGLGlyfList(UglGlyfData *data, QZOVffNode *parent, int accessFlags)
-    : QZOVffOTFTabList(parent, "List", accessFlags ? accessFlags : 1)
+void QZOVffUGLLocaNode::freeRecord()
 {
-    // Glyphs are neither removed, copied nor added here.
-    setEditFlags(0);
-    m_columnNames = {"numberOfContours", "xMin", "yMin", "xMax", "yMax"};
+    m_repository = nullptr;
+    m_owner.clear();
+}
+
+void QZOVffUGLLocaNode::loadChildren()
+{
+    // Taken afresh on every load: the owner may have rebuilt it since.
+    externToIntern();
+    UGLRepository *repository = static_cast<UGLRepository *>(record());
+    beginChildUpdate();
+    if (repository)
+        keepRecordChild<QZOVffUGLLocaList>("List", repository);
+    endChildUpdate();
+}
+
+QZOVffUGLLocaList::QZOVffUGLLocaList(UGLRepository *repository, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "List", accessFlags)
+{
+    m_columnNames = {"Offset", "Length"};
+    setRecord(repository);
+}
+
+void QZOVffUGLLocaList::setRecord(UGLRepository *repository)
+{
+    m_repository = repository;
+    setCount(uglGetGlyphCount(repository));
     createListItems();
-    setRecord(data);
+}
+
+void QZOVffUGLLocaList::createListItems()
+{
+    makeValues(this, {{"Offset", 12, false}, {"Length", 12, false}});
+}
+
+bool QZOVffUGLLocaList::loadItem(uint32_t n)
+{
+    auto *owner = qobject_cast<QZOVffUGLLocaNode *>(parentNode());
+    UGLRepository *r = owner && owner->record() == m_repository ? m_repository : nullptr;
+    if (!r || n >= uglGetGlyphCount(r))
+        return false;
+    uglOptionFlags(this, int(n));
+    m_offset = m_length = 0;
+    if (uglGetGlyfLocation(r, int(n), &m_offset, &m_length))
+        m_offset = m_length = 0;
+    beginChildUpdate();
+    keepIntValue("Offset", 12, int(m_offset), 1);
+    keepIntValue("Length", 12, int(m_length), 1);
+    endChildUpdate();
+    return true;
+}
+
+void QZOVffUGLLocaList::storeItem()
+{
+    m_offset = uint32_t(childIntValue("Offset", 0));
+    m_length = uint32_t(childIntValue("Length", 0));
+}
+
+// ---- the glyph list
+
+QZOVffUGLGlyfList::QZOVffUGLGlyfList(UGLRepository *repository, QZOVffNode *parent, int accessFlags)
+    : QZOVffOTFTabList(parent, "List", accessFlags)
+{
+    setEditFlags(editFlags() | EditRemove | EditCopy | EditGrow);
+    m_columnNames = {"numberOfContours", "xMin", "yMin", "xMax", "yMax"};
+    SfntExtIntGlyf(&m_glyph, nullptr, 0);
+    setRecord(repository);
 }
 
 QZOVffUGLGlyfList::~QZOVffUGLGlyfList()
 {
-    releaseGlyph();
+    freeGlyph();
 }
 
-void QZOVffUGLGlyfList::releaseGlyph()
+QZOVffUGLNode *QZOVffUGLGlyfList::tableNode() const
 {
-    // The structs below point into the glyph: they are re-pointed first.
-    if (auto *s = qobject_cast<QZOVffOTFTabStruct *>(child("glyphData")))
-        s->setRecord(nullptr);
-    SfntFreeGlyf(&m_glyph);
+    return qobject_cast<QZOVffUGLNode *>(parentNode());
 }
 
-void QZOVffUGLGlyfList::setRecord(UglGlyfData *data)
+void QZOVffUGLGlyfList::setRecord(UGLRepository *repository)
 {
-    releaseGlyph();
-    m_data = data;
-    uint32_t n = 0;
-    if (data && data->loca && data->loca->count > 0)
-        n = data->loca->count - 1;
-    setCount(n);
+    freeGlyph();
+    m_repository = repository;
+    if (QZOVffUGLNode *node = tableNode(); node && repository)
+        QZOVffUGLNode::attachMetrics(node);
+    setCount(uglGetGlyphCount(repository));
+    createListItems();
 }
 
 void QZOVffUGLGlyfList::createListItems()
@@ -551,28 +1027,44 @@ void QZOVffUGLGlyfList::createListItems()
                       {"yMax", 6, false}});
 }
 
+void QZOVffUGLGlyfList::freeGlyph()
+{
+    if (m_decodedIndex == -1)
+        return;
+    // The struct below points into the glyph: it is re-pointed first.
+    if (auto *s = qobject_cast<QZOVffOTFTabStruct *>(child("glyphData")))
+        s->setRecord(nullptr);
+    SfntFreeGlyf(&m_glyph);
+    m_decodedIndex = -1;
+}
+
+bool QZOVffUGLGlyfList::decodeGlyph(int n)
+{
+    freeGlyph();
+    QZOVffUGLNode *node = tableNode();
+    // Only the repository the table node holds now is ever used.
+    UGLRepository *r = node && node->record() == m_repository ? m_repository : nullptr;
+    if (!r)
+        return false;
+    uglOptionFlags(this, n);
+    const SfntStatus rc = uglDecodeGlyfData(r, n, &m_glyph);
+    if (rc == 0) {
+        m_decodedIndex = n;
+        return true;
+    }
+    SfntFreeGlyf(&m_glyph);
+    postMessage(tr("[ERROR] uglDecodeGlyfData() failed with error code %1.\nGlyph %2 of node %3.")
+                    .arg(rc)
+                    .arg(n)
+                    .arg(QString::fromUtf8(nodePath())));
+    return false;
+}
+
 bool QZOVffUGLGlyfList::loadItem(uint32_t n)
 {
-    if (!m_data || !m_data->loca || n >= count())
+    if (n >= count())
         return false;
-    releaseGlyph();
-    const uint32_t *offsets = m_data->loca->offsets;
-    uint32_t length = 0;
-    const uint8_t *bytes = nullptr;
-    // An empty glyph has no bytes; one of 10 bytes or fewer is only a header.
-    if (offsets[n + 1] > offsets[n] && offsets[n + 1] <= m_data->length) {
-        length = offsets[n + 1] - offsets[n];
-        bytes = m_data->glyf + offsets[n];
-    }
-    if (bytes) {
-        if (const SfntStatus rc = SfntExtIntGlyf(&m_glyph, bytes, length)) {
-            postMessage(tr("[ERROR] SfntExtIntGlyf() failed with error code %1.\nGlyph %2 of node %3.")
-                            .arg(rc)
-                            .arg(n)
-                            .arg(QString::fromUtf8(nodePath())));
-            SfntFreeGlyf(&m_glyph);
-        }
-    }
+    decodeGlyph(int(n));
     beginChildUpdate();
     keepIntValue("numberOfContours", 6, m_glyph.numberOfContours, 1);
     keepIntValue("xMin", 6, m_glyph.xMin, 1);
@@ -580,17 +1072,12 @@ bool QZOVffUGLGlyfList::loadItem(uint32_t n)
     keepIntValue("xMax", 6, m_glyph.xMax, 1);
     keepIntValue("yMax", 6, m_glyph.yMax, 1);
     QZOVffNode *current = child("glyphData");
-    if (m_glyph.data && m_glyph.numberOfContours < 0) {
-        auto *s = QZOVff::create<QZOVffGlyfCompositeStruct>(current, this);
-        s->setRecord(m_glyph.data);
-        addChild(s);
-    } else if (m_glyph.data) {
-        auto *s = QZOVff::create<QZOVffGlyfSimpleStruct>(current, this);
-        s->setRecord(m_glyph.data);
-        addChild(s);
-    } else {
+    if (m_glyph.data && m_glyph.numberOfContours < 0)
+        addChild(QZOVff::createWithRecord<QZOVffGlyfCompositeStruct>(current, this, m_glyph.data));
+    else if (m_glyph.data)
+        addChild(QZOVff::createWithRecord<QZOVffGlyfSimpleStruct>(current, this, m_glyph.data));
+    else
         delete current;
-    }
     endChildUpdate();
     return true;
 }
@@ -598,8 +1085,63 @@ bool QZOVffUGLGlyfList::loadItem(uint32_t n)
 void QZOVffUGLGlyfList::storeItem()
 {
     if (QZOVffNode *s = child("glyphData"))
-        s->storeChildren();
-    releaseGlyph();
+        s->storeIfLoaded();
+    freeGlyph();
+}
+
+bool QZOVffUGLGlyfList::canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel)
+{
+    if (QZOVffOTFTabList::canPasteClipboard(clip, sel))
+        return true;
+    // Glyphs of a CFF font's glyph list paste into a TrueType font too.
+    return clip && !clip->isEmpty() && !isReadOnly()
+           && QString::fromLatin1(clip->lastName()).contains(QRegularExpression(QStringLiteral("CFF /GlyphInfo$")));
+}
+
+bool QZOVffUGLGlyfList::removeRange(uint32_t first, uint32_t last)
+{
+    if (QZOVffUGLNode *node = tableNode())
+        QZOVffUGLNode::removeGlyphRange(node, int(first), int(last));
+    return true;
+}
+
+bool QZOVffUGLGlyfList::copyRange(QZOVClipboard *clip, uint32_t first, uint32_t last)
+{
+    if (QZOVffUGLNode *node = tableNode())
+        QZOVffUGLNode::copyGlyphRange(node, clip, int(first), int(last));
+    return true;
+}
+
+bool QZOVffUGLGlyfList::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel)
+{
+    if (QZOVffUGLNode *node = tableNode())
+        QZOVffUGLNode::pasteGlyphs(node, clip, sel);
+    return true;
+}
+
+bool QZOVffUGLGlyfList::createItem()
+{
+    if (QZOVffUGLNode *node = tableNode())
+        QZOVffUGLNode::createGlyph(node);
+    return true;
+}
+
+void QZOVffUGLGlyfList::fixup(int n)
+{
+    if (QZOVffUGLNode *node = tableNode()) {
+        QZOVffUGLNode::fixupGlyphs(node, n);
+        if (n > 0)
+            setCount(uglGetGlyphCount(m_repository));
+    }
+    QZOVffOTFTabList::fixup(n);
+}
+
+// The listing shows stored bytes: that of the whole stored table (a
+// listing of one glyph is not there yet).
+void QZOVffUGLGlyfList::dumpText(const QString &fileName)
+{
+    if (QZOVffNode *p = parentNode())
+        p->dumpText(fileName);
 }
 
 // ---- glyph structs

@@ -1,27 +1,26 @@
 #pragma once
-// The outline table node of a CFF font and its glyph list "GlyphInfo": one
-// item per glyph index with the glyph's name as "id". The table is shown
-// read-only; its bytes are written back as they were read, except that a
-// 'glyf' table with glyphs edited through the font interface is rebuilt.
+// The outline table node of a font, 'glyf' or 'CFF ': it owns the font's
+// glyph repository, builds it when first asked, serves the font interface,
+// shows the repository as children and writes it back when the font is
+// stored. The 'loca' node and the glyph lists below only borrow the
+// repository, and are handed the current one each time they load.
 #include "qzovffotftablist.h"
 #include "qzovffotftabnode.h"
+
+#include <QPointer>
 
 #include "sfntglyf.h"
 #include "sfntinstr.h"
 
 struct CffGlyphNames;
 struct CmapMapping;
+struct PostGlyphNames;
 struct RwbCharacter;
 struct StemArrays;
 struct UGLRepository;
-
-// The record of a 'glyf' node: a copy of the table's bytes and its 'loca'
-// offsets, so that glyphs are cut out of the table as read.
-struct UglGlyfData {
-    uint8_t *glyf;
-    uint32_t length;
-    LocaTable *loca;
-};
+class QZOVClipboard;
+class QZOVffPostNameList;
+class QZOVffSelection;
 
 class QZOVffUGLNode : public QZOVffOTFTabNode
 {
@@ -31,88 +30,147 @@ public:
     ~QZOVffUGLNode() override;
 
     void loadChildren() override;
-    void *record() const override { return m_glyf ? static_cast<void *>(m_glyf) : m_names; }
+    void setChanged(const QByteArray &path) override;
+    void *record() const override { return m_repository; }
+    void externToIntern() override;
+    bool internToExtern() override;
     uint16_t decode(const uint8_t *bytes, uint32_t count) override;
     uint16_t encode(uint8_t **bytes, uint32_t *count) override;
     void freeRecord() override;
 
-    // The decoded glyph names, after converting the table when needed.
-    CffGlyphNames *glyphNames();
-    // 4 for a name-keyed, 5 for a CID-keyed CFF; 0 when the table does not read.
+    bool isGlyf() const;
+    // The repository's target kind: 3 'glyf', 4 name-keyed, 5 CID-keyed CFF;
+    // 0 when the table does not read.
     int targetType();
+    UGLRepository *repository() { return glyphRepository(this); }
 
-    // For a CID-keyed font one record per glyph (code = CID, glyph = glyph
-    // index) in a new array, with code and glyph sizes 2; false otherwise.
+    // The font interface's operations.
+    static UGLRepository *glyphRepository(QZOVffUGLNode *node);
+    static int renderGlyphIndex(QZOVffUGLNode *node, int glyph);
+    // For a CID-keyed font one record per glyph with a CID (code = CID,
+    // glyph = glyph index) in a new array, code and glyph sizes 2; false
+    // otherwise.
     static bool collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapMapping **records, int *codeSize,
                                  int *glyphSize);
-
-    UglGlyfData *glyfData();
-    // The font's glyph repository: edited outlines and change marks over
-    // the glyph data as saved; null when the table does not read.
-    UGLRepository *repository();
-    void storeChildren() override;
-    // The rebuilt 'loca' bytes while a save of edited glyphs is under way.
-    bool rebuiltLoca(uint8_t **bytes, uint32_t *count);
-
-    static int renderGlyphIndex(QZOVffUGLNode *node, int glyph);
+    static StemArrays *glyphHints(QZOVffUGLNode *node, int glyph);
     // The glyph's outline points in kind 1 (or 3, the stored outline) when
     // it has at most capacity points; count 0 and false otherwise, with a
     // message for a glyph too large or damaged.
-    static bool outlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x, float *y,
-                              int16_t *types, int *mark);
+    static bool copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
+                                  float *y, int16_t *types, int *mark);
     static bool setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline);
     static bool revertGlyph(QZOVffUGLNode *node, int charIndex);
-    static int changedGlyph(QZOVffUGLNode *node, int charIndex, int step);
-    // Hints are made by the autohinter, which is not there yet: null.
-    static StemArrays *glyphHints(QZOVffUGLNode *node, int glyph);
+    static int nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int direction);
+
+    // For the child lists and neighbours.
+    static bool attachMetrics(QZOVffUGLNode *node);
+    static int unitsPerEm(QZOVffUGLNode *node);
+    static int indexToLocFormat(QZOVffUGLNode *node);
+    static void setUnitsPerEm(QZOVffUGLNode *node, int value);
+    static void setIndexToLocFormat(QZOVffUGLNode *node, int value);
+
+    // Glyph range edits of the glyph lists.
+    static bool removeGlyphRange(QZOVffUGLNode *node, int first, int last);
+    static bool copyGlyphRange(QZOVffUGLNode *node, QZOVClipboard *clip, int first, int last);
+    static bool pasteGlyphs(QZOVffUGLNode *node, QZOVClipboard *clip, const QZOVffSelection &sel);
+    static bool createGlyph(QZOVffUGLNode *node);
+    static bool fixupGlyphs(QZOVffUGLNode *node, int n);
+    static QZOVffPostNameList *postNameList(QZOVffUGLNode *node);
+    static PostGlyphNames *postRecord(QZOVffUGLNode *node);
+    static bool copyPostNames(QZOVffUGLNode *node, QZOVClipboard *clip, int first, int last, const char *blockName,
+                              int blockIndex);
+    static bool pastePostNames(QZOVffUGLNode *node, QZOVClipboard *clip, int position, int count, int blockIndex);
+    static bool removePostNames(QZOVffUGLNode *node, int first, int last);
 
 private:
-    bool isGlyf() const;
-    uint16_t decodeGlyf(const uint8_t *bytes, uint32_t count);
-    void makeRepository(const uint8_t *bytes, uint32_t count);
-    SfntStatus rebuildGlyf();
-    void markGlyph(int glyph);
-    void freeRebuilt();
+    // The children of a CFF repository, all made here.
+    void loadCffChildren(int target);
+    void convertGlyf();
+    bool replaceGlyfAndLoca(uint8_t *glyf, uint32_t glyfLength, uint8_t *loca, uint32_t locaLength);
+    void updateFontStatistics();
+    void takeMetrics(const char *listPath, bool vertical);
+    // The children and the 'loca' node drop the repository about to go.
+    void forgetRepository();
 
-    CffGlyphNames *m_names = nullptr;
-    UglGlyfData *m_glyf = nullptr;
     UGLRepository *m_repository = nullptr;
-    // The tables a save writes for edited TrueType glyphs.
-    uint8_t *m_rebuiltGlyf = nullptr;
-    uint32_t m_rebuiltGlyfLength = 0;
-    uint8_t *m_rebuiltLoca = nullptr;
-    uint32_t m_rebuiltLocaLength = 0;
 };
 
-// The 'loca' table: its offsets are read through the 'glyf' node; its bytes
-// are written back as they were read unless edited glyphs moved them.
-class QZOVffUGLLocaNode : public QZOVffOTFExtTable
+// Option flags for writing (0x02 "uglautohint", 0x40 "cff_subrize") from
+// the font file's attributes; 0 for a glyph index n other than -1.
+uint32_t uglOptionFlags(QZOVffNode *node, int n);
+
+// The 'loca' table: a view of the glyph locations of the font's repository.
+// Nothing is written from here; the 'glyf' node writes 'loca' with 'glyf'.
+class QZOVffUGLLocaNode : public QZOVffOTFTabNode
 {
     Q_OBJECT
 public:
     explicit QZOVffUGLLocaNode(QZOVffNode *parent, int accessFlags = 0);
+    ~QZOVffUGLLocaNode() override;
+
+    void loadChildren() override;
+    void *record() const override;
+    void externToIntern() override;
+    bool internToExtern() override;
+    uint16_t decode(const uint8_t *bytes, uint32_t count) override;
     uint16_t encode(uint8_t **bytes, uint32_t *count) override;
+    void freeRecord() override;
+
+private:
+    UGLRepository *m_repository = nullptr;
+    QPointer<QZOVffUGLNode> m_owner;
 };
 
-// One item per glyph of 'glyf': the item shows the glyph's header and, when
-// the glyph has data, its decoded record as "glyphData". Read-only.
-class QZOVffUGLGlyfList : public QZOVffOTFTabList
+class QZOVffUGLLocaList : public QZOVffOTFTabList
 {
     Q_OBJECT
 public:
-    QZOVffUGLGlyfList(UglGlyfData *data, QZOVffNode *parent, int accessFlags = 0);
-    ~QZOVffUGLGlyfList() override;
+    QZOVffUGLLocaList(UGLRepository *repository, QZOVffNode *parent, int accessFlags = 0);
 
-    void setRecord(UglGlyfData *data);
-    UglGlyfData *record() const { return m_data; }
+    void setRecord(UGLRepository *repository);
+    UGLRepository *record() const { return m_repository; }
     void createListItems() override;
     bool loadItem(uint32_t n) override;
     void storeItem() override;
 
 private:
-    void releaseGlyph();
+    UGLRepository *m_repository = nullptr;
+    uint32_t m_offset = 0;
+    uint32_t m_length = 0;
+};
 
-    UglGlyfData *m_data = nullptr;
+// One item per glyph of the repository: the glyph's header as the
+// repository delivers its data now and, when the glyph has data, its
+// decoded record as "glyphData". Read-only; ranges are removed, copied,
+// pasted and grown through the table node.
+class QZOVffUGLGlyfList : public QZOVffOTFTabList
+{
+    Q_OBJECT
+public:
+    QZOVffUGLGlyfList(UGLRepository *repository, QZOVffNode *parent, int accessFlags = 0);
+    ~QZOVffUGLGlyfList() override;
+
+    void setRecord(UGLRepository *repository);
+    UGLRepository *record() const { return m_repository; }
+    bool canPasteClipboard(QZOVClipboard *clip, const QZOVffSelection &sel) override;
+    void dumpText(const QString &fileName) override;
+    void createListItems() override;
+    bool pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel) override;
+    void fixup(int n) override;
+    bool loadItem(uint32_t n) override;
+    void storeItem() override;
+    bool removeRange(uint32_t first, uint32_t last) override;
+    bool copyRange(QZOVClipboard *clip, uint32_t first, uint32_t last) override;
+    bool createItem() override;
+
+    bool decodeGlyph(int n);
+    void freeGlyph();
+
+private:
+    QZOVffUGLNode *tableNode() const;
+
+    UGLRepository *m_repository = nullptr;
+    int m_decodedIndex = -1;
     GlyfGlyph m_glyph{};
 };
 

@@ -61,7 +61,9 @@ struct CffLayout {
 };
 
 // Header, Name, Top DICT, String and Global Subr INDEXes, CharStrings of
-// endchar only, an empty Private DICT, and the charset last.
+// endchar only, an empty Private DICT, and the charset; a CID-keyed table
+// then has its FDSelect (every glyph in FD 0) and an FDArray of one Font
+// DICT over the same Private DICT.
 inline CffLayout buildCff(const CffShape &shape)
 {
     CffLayout l;
@@ -74,7 +76,8 @@ inline CffLayout buildCff(const CffShape &shape)
     const Bytes charStringsIndex = cffIndex(charStrings);
     const Bytes privateDict = {139, 20};
 
-    auto topDict = [&](int32_t charStringsAt, int32_t privateAt, int32_t charsetAt, size_t *csOp, size_t *chOp) {
+    auto topDict = [&](int32_t charStringsAt, int32_t privateAt, int32_t charsetAt, size_t *csOp, size_t *chOp,
+                       int32_t fdSelectAt, int32_t fdArrayAt) {
         Bytes d;
         if (shape.cid) {
             dictInt(d, 391);
@@ -94,10 +97,18 @@ inline CffLayout buildCff(const CffShape &shape)
             dictInt(d, shape.predefined >= 0 ? shape.predefined : charsetAt);
             d.push_back(15);
         }
+        if (shape.cid) {
+            dictInt(d, fdArrayAt);
+            d.push_back(12);
+            d.push_back(36);
+            dictInt(d, fdSelectAt);
+            d.push_back(12);
+            d.push_back(37);
+        }
         return d;
     };
     size_t csOp = 0, chOp = 0;
-    const size_t topSize = cffIndex({topDict(0, 0, 0, &csOp, &chOp)}).size();
+    const size_t topSize = cffIndex({topDict(0, 0, 0, &csOp, &chOp, 0, 0)}).size();
     l.nameIndexAt = 4;
     l.topIndexAt = l.nameIndexAt + nameIndex.size();
     l.stringIndexAt = l.topIndexAt + topSize;
@@ -105,7 +116,16 @@ inline CffLayout buildCff(const CffShape &shape)
     l.charStringsAt = gsubrsAt + 2;
     const size_t privateAt = l.charStringsAt + charStringsIndex.size();
     l.charsetAt = privateAt + privateDict.size();
-    const Bytes top = cffIndex({topDict(int32_t(l.charStringsAt), int32_t(privateAt), int32_t(l.charsetAt), &csOp, &chOp)});
+    const size_t fdSelectAt = l.charsetAt + shape.charset.size();
+    const Bytes fdSelect = {3, 0, 1, 0, 0, 0, uint8_t(shape.glyphs >> 8), uint8_t(shape.glyphs)};
+    const size_t fdArrayAt = fdSelectAt + fdSelect.size();
+    Bytes fontDict;
+    dictInt(fontDict, int32_t(privateDict.size()));
+    dictInt(fontDict, int32_t(privateAt));
+    fontDict.push_back(18);
+    const Bytes fdArray = cffIndex({fontDict});
+    const Bytes top = cffIndex({topDict(int32_t(l.charStringsAt), int32_t(privateAt), int32_t(l.charsetAt), &csOp, &chOp,
+                                        int32_t(fdSelectAt), int32_t(fdArrayAt))});
     // One element of at most 255 bytes: count, offSize 1, two offsets.
     l.topDictAt = l.topIndexAt + 5;
     l.charStringsOperandAt = l.topDictAt + csOp + 1;
@@ -118,6 +138,9 @@ inline CffLayout buildCff(const CffShape &shape)
     l.bytes.push_back(0);
     for (const Bytes *part : {&charStringsIndex, &privateDict, &shape.charset})
         l.bytes.insert(l.bytes.end(), part->begin(), part->end());
+    if (shape.cid)
+        for (const Bytes *part : {&fdSelect, &fdArray})
+            l.bytes.insert(l.bytes.end(), part->begin(), part->end());
     return l;
 }
 

@@ -166,7 +166,7 @@ TEST(CffNode, DamagedTableIsReportedKeptAndSavedUnchanged)
         EXPECT_EQ(cff->childCount(), 0);
         EXPECT_EQ(file.findNode("/OTF/CFF /GlyphInfo"), nullptr);
         const std::string posted = out.take();
-        EXPECT_NE(posted.find("[ERROR] Extern to intern conversion of 'CFF ' table failed with error code 7022."),
+        EXPECT_NE(posted.find("[ERROR] Extern to intern conversion of 'CFF ' table failed with error code 2."),
                   std::string::npos)
             << posted;
         StdoutCapture rest;

@@ -251,9 +251,10 @@ public:
     }
 };
 
-// The 'glyf' list takes no copies until glyphs live in a repository: no glyph
-// is appended and nothing is pasted.
-TEST(FontInterfaceGlyphs, NewGlyphIsRefusedByAGlyphListWithoutCopies)
+// A new glyph of a TrueType font is a copy of glyph 0 appended to the glyph
+// list, which 'maxp' and the list count follow; a font index without a list
+// gets none.
+TEST(FontInterfaceGlyphs, NewGlyphCopiesGlyphZeroToTheEnd)
 {
     QTemporaryDir dir;
     const QString path = copyInto(dir, kLiberationMono);
@@ -264,14 +265,16 @@ TEST(FontInterfaceGlyphs, NewGlyphIsRefusedByAGlyphListWithoutCopies)
     EXPECT_FALSE(file.newGlyph(1));
     out.take();
     StdoutCapture during;
-    EXPECT_FALSE(file.newGlyph(0));
+    EXPECT_TRUE(file.newGlyph(0));
     const std::string printed = during.take();
     EXPECT_NE(printed.find("copy selection to local clipboard\n"), std::string::npos);
-    EXPECT_EQ(printed.find("paste local clipboard to glyph list\n"), std::string::npos);
+    EXPECT_NE(printed.find("paste local clipboard to glyph list\n"), std::string::npos);
     auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(int(list->count()), n);
-    EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), n);
+    EXPECT_EQ(int(list->count()), n + 1);
+    EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), n + 1);
+    for (const char *value : {"numberOfContours", "xMin", "yMax"})
+        EXPECT_EQ(list->selectListItem(n, value), list->selectListItem(0, value)) << value;
 }
 
 } // namespace

@@ -713,7 +713,8 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
         EXPECT_EQ(file.outline(0, g, 2048, 2048, 1, 1, 0), nullptr);
     EXPECT_FALSE(file.setOutline(0, 36, &o));
     const std::string text = out.take();
-    EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'glyf' table failed"), std::string::npos);
+    EXPECT_NE(text.find("[ERROR] Extern to intern conversion of 'glyf' and 'loca' tables failed with eror code"),
+              std::string::npos);
     EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
               std::string::npos);
 }
@@ -793,7 +794,7 @@ TEST(FontInterfaceOutlines, EditBeyondTheGlyphFormatIsNotSaved)
     EXPECT_EQ(tableOf(path, kGlyf), before);
     EXPECT_EQ(file.glyphChanged(0, -1, 1), 41);
     const std::string text = out.take();
-    EXPECT_NE(text.find("[ERROR] Rebuilding the 'glyf' table failed with error code 7006."), std::string::npos) << text;
+    EXPECT_NE(text.find("[ERROR] Intern to extern conversion of 'glyf' and 'loca' tables failed with error code 7006."), std::string::npos) << text;
 }
 
 // An edit reaches the file even when nothing read the glyph table before.

@@ -151,7 +151,8 @@ TEST(GlyfNodes, GlyphItemsShowFreeTypesContoursPointsAndComponents)
         FT_Face face;
         ASSERT_EQ(FT_New_Face(ft.lib, path.c_str(), 0, &face), 0);
         ASSERT_EQ(long(list->count()), face->num_glyphs);
-        EXPECT_EQ(list->editFlags(), 0);
+        // Ranges of glyphs are removed, copied and grown.
+        EXPECT_EQ(list->editFlags(), 0x7);
         const long step = face->num_glyphs / 25 + 1;
         for (long g = 0; g < face->num_glyphs; g += step)
             expectGlyphAsFreeType(file, face, int(g));

@@ -1,0 +1,655 @@
+// The repository table node: conversion and writing of 'glyf' and 'loca',
+// the glyph list and 'loca' views over the repository, and glyph ranges
+// removed, copied, pasted and grown through the node model.
+#include "cfffixtures.h"
+#include "fontbytes.h"
+#include "fontcopies.h"
+#include "nodefixtures.h"
+#include "qzovclipboard.h"
+#include "qzovffmetricsnodes.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffpostnode.h"
+#include "qzovffselection.h"
+#include "qzovffuglnode.h"
+#include "qzovffvalue.h"
+#include "qzovoutline.h"
+#include "sfntcmap.h"
+#include "realfonts.h"
+#include "sfntglyf.h"
+#include "uglrepository.h"
+#include "zovalloc.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const uint32_t kGlyf = 0x676C7966, kLoca = 0x6C6F6361, kHead = 0x68656164;
+
+// Offsets of a saved font's glyphs, read from its own bytes.
+std::vector<uint32_t> offsetsOf(const QString &path)
+{
+    const QByteArray head = tableOf(path, kHead), loca = tableOf(path, kLoca);
+    const bool isLong = be16(head, 50) == 1;
+    std::vector<uint32_t> out;
+    for (int at = 0; at + (isLong ? 4 : 2) <= loca.size(); at += isLong ? 4 : 2)
+        out.push_back(isLong ? be32(loca, at) : 2u * be16(loca, at));
+    return out;
+}
+
+// The glyph descriptions of a saved font, one per glyph.
+std::vector<QByteArray> glyphsOf(const QString &path)
+{
+    const std::vector<uint32_t> o = offsetsOf(path);
+    const QByteArray glyf = tableOf(path, kGlyf);
+    std::vector<QByteArray> out;
+    for (size_t g = 0; g + 1 < o.size(); ++g)
+        out.push_back(glyf.mid(int(o[g]), int(o[g + 1] - o[g])));
+    return out;
+}
+
+// A python3 fontTools snippet run on a font; its standard output.
+std::string fontTools(const QString &path, const char *script)
+{
+    const std::string cmd = std::string("/usr/bin/python3 -c \"import sys\nfrom fontTools.ttLib import TTFont\n")
+                            + "f = TTFont(sys.argv[1])\n" + script + "\" '" + QFile::encodeName(path).toStdString()
+                            + "' 2>&1";
+    std::string out;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+// What ots-sanitize says of a font: empty when it accepts it.
+std::string otsComplaint(const QString &path)
+{
+    const std::string cmd = "/usr/bin/ots-sanitize '" + QFile::encodeName(path).toStdString() + "' 2>&1 >/dev/null";
+    std::string out;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    const int rc = pipe ? pclose(pipe) : -1;
+    return rc == 0 ? std::string() : out + "(status " + std::to_string(rc) + ")";
+}
+
+// The stored box and maxima, then fontTools' recalculation of them.
+const char *kRecalc = "h = f['head']; m = f['maxp']\n"
+                      "def now(): return (h.xMin, h.yMin, h.xMax, h.yMax, m.maxPoints, m.maxContours, "
+                      "m.maxCompositePoints, m.maxCompositeContours, m.maxComponentElements, m.maxComponentDepth)\n"
+                      "a = now(); m.recalc(f); print(a); print(now())";
+
+QZOVffUGLNode *glyfNode(QZOVffOTF &file)
+{
+    return qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/glyf"));
+}
+
+std::vector<std::string> postNames(QZOVffOTF &file)
+{
+    std::vector<std::string> out;
+    auto *list = qobject_cast<QZOVffPostNameList *>(file.findNode("/OTF/post/List"));
+    for (uint32_t g = 0; list && g < list->count(); ++g)
+        out.push_back(list->selectListItem(int(g), "names").toStdString());
+    return out;
+}
+
+// A triangle with one control point, its first point repeated at the end.
+const float kX[] = {50, 450, 450, 250, 50};
+const float kY[] = {0, 0, 300, 700, 0};
+const short kTypes[] = {12, 13, 14, 13, 13};
+
+} // namespace
+
+TEST(UGLNode, ChildrenRenderIndexAndCidListFollowTheTarget)
+{
+    QTemporaryDir dir;
+    const Bytes cid = buildCff({4, {"Adobe", "Identity"}, {2, 0, 100, 0, 1, 0, 7, 0, 0}, -1, true, true}).bytes;
+    const QString cidFont = fontWithTable(dir, kFreeSerif, "cid.otf", 0x43464620,
+                                          QByteArray(reinterpret_cast<const char *>(cid.data()), qsizetype(cid.size())));
+    const QByteArray cidPath = QFile::encodeName(cidFont);
+    struct Case {
+        const char *font, *table, *child;
+        int target, children;
+    } cases[] = {
+        {kDejaVu, "glyf", "List", 3, 1},
+        {kFreeSerif, "CFF ", "GlyphInfo", 4, 3},
+        {cidPath.constData(), "CFF ", "GlyphInfo", 5, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.font);
+        StdoutCapture quiet;
+        QZOVffOTF file(QString::fromLocal8Bit(c.font), 1);
+        auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode(QByteArray("/OTF/") + c.table));
+        ASSERT_NE(node, nullptr);
+        node->ensureLoaded();
+        EXPECT_EQ(node->targetType(), c.target);
+        ASSERT_EQ(node->childCount(), c.children);
+        EXPECT_NE(node->child(c.child), nullptr);
+        // The CID-keyed fixture keeps FreeSerif's 'maxp' beside its own 4 glyphs.
+        const int glyphs = c.target == 5 ? 4 : file.intValue("/OTF/maxp/Struct/numGlyphs");
+        EXPECT_EQ(int(uglGetGlyphCount(QZOVffUGLNode::glyphRepository(node))), glyphs);
+        uint32_t count = 7;
+        CmapMapping *records = nullptr;
+        const bool made = QZOVffUGLNode::collectGlyphInfo(node, &count, &records, nullptr, nullptr);
+        if (c.target == 5) {
+            // FreeType renders a CID-keyed glyph under its CID.
+            EXPECT_EQ(QZOVffUGLNode::renderGlyphIndex(node, 1), 100);
+            ASSERT_TRUE(made);
+            ASSERT_EQ(count, 4u);
+            const uint32_t cids[] = {0, 100, 101, 7};
+            for (uint32_t g = 0; g < 4; ++g) {
+                EXPECT_EQ(records[g].code, cids[g]);
+                EXPECT_EQ(records[g].glyph, g);
+            }
+            std::free(records);
+            continue;
+        }
+        EXPECT_EQ(QZOVffUGLNode::renderGlyphIndex(node, 17), 17);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(records, nullptr);
+        if (c.target == 3) {
+            // One 'loca' item per glyph, not one per stored offset.
+            auto *loca = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+            ASSERT_NE(loca, nullptr);
+            EXPECT_EQ(int(loca->count()), glyphs);
+        }
+    }
+}
+
+// An edited glyph of DejaVuSans is written anew beside the stored bytes of
+// every other glyph; FreeType and fontTools see the new outline, head and
+// maxp agree with fontTools' recalculation, and ots-sanitize accepts it.
+TEST(UGLNode, EditedTrueTypeGlyphIsSavedAndReadByFreeTypeAndFontTools)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVu);
+    const QString original = QString::fromLatin1(kDejaVu);
+    const int g = 36;
+    {
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        // A triangle far above the font's box raises head's yMax.
+        const float high[] = {0, 0, 3000, 7000, 0};
+        QZOVQSplineOutline o(5, kX, high, kTypes, nullptr, 777, 50, 0, 0, 2048);
+        ASSERT_TRUE(file.setOutline(0, g, &o));
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+        const std::string text = out.take();
+        EXPECT_NE(text.find("[NOTE] Intern to extern conversion of 'glyf' and 'loca' tables successfully done."),
+                  std::string::npos);
+        // The repository now reflects the stored table.
+        EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+        EXPECT_EQ(file.intValue("/OTF/head/Struct/indexToLocFormat"), be16(tableOf(path, kHead), 50));
+    }
+    const std::vector<QByteArray> saved = glyphsOf(path), stored = glyphsOf(original);
+    ASSERT_EQ(saved.size(), stored.size());
+    for (int k = 0; k < int(saved.size()); ++k)
+        if (k != g)
+            ASSERT_EQ(saved[size_t(k)], stored[size_t(k)]) << k;
+
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0);
+    ASSERT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    EXPECT_EQ(face->glyph->outline.n_contours, 1);
+    EXPECT_EQ(box.yMax - box.yMin, 7000);
+    EXPECT_EQ(box.xMax - box.xMin, 400);
+    EXPECT_EQ(face->glyph->metrics.horiAdvance, 777);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+
+    EXPECT_EQ(fontTools(path, "g = f['glyf'][f.getGlyphOrder()[36]]; print(g.numberOfContours, g.yMax - g.yMin, "
+                              "f['hmtx'][f.getGlyphOrder()[36]][0])"),
+              "1 7000 777\n");
+    const std::string recalc = fontTools(path, kRecalc);
+    const size_t line = recalc.find('\n');
+    ASSERT_NE(line, std::string::npos) << recalc;
+    EXPECT_EQ(recalc.substr(0, line + 1), recalc.substr(line + 1)) << recalc;
+    EXPECT_EQ(otsComplaint(path), "");
+}
+
+// 'glyf' and 'loca' go into the font together or not at all: a write
+// that leaves 'glyf' empty replaces neither, nor head's indexToLocFormat.
+// A copy of the changed table holds 'glyf' bytes, those a save writes.
+TEST(UGLNode, GlyfAndLocaAreReplacedTogetherOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVu);
+    const QByteArray glyf = tableOf(path, kGlyf), loca = tableOf(path, kLoca), head = tableOf(path, kHead);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    QZOVffUGLNode *node = glyfNode(file);
+    ASSERT_NE(node, nullptr);
+    UGLRepository *r = QZOVffUGLNode::glyphRepository(node);
+    // Glyphs 1 to 3 of DejaVuSans have no outline.
+    const std::vector<QByteArray> stored = glyphsOf(path);
+    for (int g = 1; g <= 3; ++g)
+        ASSERT_EQ(stored[size_t(g)].size(), 0) << g;
+    ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, 4, int(uglGetGlyphCount(r)) - 1));
+    ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, 0, 0));
+    node->setChanged(node->nodePath() + "/List");
+    ASSERT_TRUE(node->isChanged());
+    EXPECT_FALSE(node->internToExtern());
+    EXPECT_NE(out.take().find("[ERROR] Cannot save 'glyf' and 'loca' tables because 'glyf' table is empty."),
+              std::string::npos);
+    auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+    SfntTableEntry *e = nullptr;
+    ASSERT_EQ(font->findTable(kGlyf, &e), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(e->data), int(e->length)), glyf);
+    ASSERT_EQ(font->findTable(kLoca, &e), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(e->data), int(e->length)), loca);
+    EXPECT_EQ(file.intValue("/OTF/head/Struct/indexToLocFormat"), int(be16(head, 50)));
+
+    // Another font: its changed 'glyf' node copies 'glyf' bytes.
+    QTemporaryDir other;
+    const QString copyPath = copyInto(other, kDejaVu);
+    QZOVffOTF copy(copyPath);
+    QZOVffUGLNode *copyNode = glyfNode(copy);
+    QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+    ASSERT_TRUE(copy.setOutline(0, 36, &o));
+    QZOVClipboard clip;
+    ASSERT_TRUE(copyNode->copyToClipboard(&clip));
+    const char *data = nullptr;
+    int size = 0;
+    clip.block(0, &data, &size);
+    const QByteArray copied(data, size);
+    copy.storeChildren();
+    ASSERT_EQ(copy.lastSaveStatus(), 0);
+    EXPECT_EQ(copied, tableOf(copyPath, kGlyf));
+    EXPECT_NE(copied.left(4), QByteArray("\x01\x00\x04\x02", 4)); // not a CFF header
+}
+
+// Copying glyphs 5 to 7 gives five blocks named after the glyph list: 64-byte
+// records, long 'loca' offsets, the stored glyph descriptions, the units per
+// em and the packed 'post' names; glyph 0 alone gives one of each.
+TEST(UGLRange, CopyGivesFiveBlocksOfTheRange)
+{
+    StdoutCapture quiet;
+    const QString path = QString::fromLatin1(kDejaVu);
+    QZOVffOTF file(path, 1);
+    QZOVffUGLNode *node = glyfNode(file);
+    ASSERT_NE(node, nullptr);
+    const std::vector<std::string> names = postNames(file);
+    quiet.take();
+    const std::vector<QByteArray> glyphs = glyphsOf(path);
+    struct Case {
+        int first, last, records, loca;
+    } cases[] = {{5, 7, 192, 16}, {0, 0, 64, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        QZOVClipboard clip;
+        ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, c.first, c.last));
+        ASSERT_EQ(clip.blockCount(), 5);
+        EXPECT_EQ(QByteArray(clip.lastName()), QByteArray("/OTF/glyf/List"));
+        std::vector<QByteArray> blocks;
+        for (int b = 0; b < 5; ++b) {
+            const char *data = nullptr;
+            int size = 0;
+            clip.block(b, &data, &size);
+            blocks.emplace_back(data, size);
+        }
+        EXPECT_EQ(blocks[0].size(), c.records);
+        EXPECT_EQ(blocks[1].size(), c.loca);
+        QByteArray stored;
+        for (int g = c.first; g <= c.last; ++g)
+            stored += glyphs[size_t(g)];
+        EXPECT_EQ(blocks[2], stored);
+        EXPECT_EQ(be32(blocks[1], c.loca - 4), uint32_t(stored.size()));
+        ASSERT_EQ(blocks[3].size(), 2);
+        uint16_t units = 0;
+        std::memcpy(&units, blocks[3].constData(), 2);
+        EXPECT_EQ(units, 2048);
+        QByteArray packed;
+        for (int g = c.first; g <= c.last; ++g)
+            packed += char(names[size_t(g)].size()) + QByteArray::fromStdString(names[size_t(g)]);
+        EXPECT_EQ(blocks[4], packed);
+    }
+}
+
+// Glyphs of DejaVuSans pasted into LiberationMono through the node model
+// arrive with their names, metrics, 'maxp' count and 'loca' view: before
+// glyph 2 when pasted there, at the end without a selected glyph. Appended
+// and grown glyphs are saved for FreeType, fontTools and ots-sanitize.
+TEST(UGLRange, PastedAndGrownGlyphsAreSavedWithNamesAndMetrics)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationMono);
+    StdoutCapture out;
+    QZOVffOTF source(QString::fromLatin1(kDejaVu), 1);
+    QZOVClipboard clip;
+    ASSERT_TRUE(source.findNode("/OTF/glyf/List")->copySelection(&clip, QZOVffSelection("/OTF/glyf/List", 5, 7)));
+    const std::vector<std::string> sourceNames = postNames(source);
+    QZOVffOTF monoFile(QString::fromLatin1(kLiberationMono), 1);
+    const std::vector<std::string> monoNames = postNames(monoFile);
+    out.take();
+    struct Case {
+        int at; // -1 appends
+        bool save;
+    } cases[] = {{2, false}, {-1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at);
+        StdoutCapture quiet;
+        QZOVffOTF file(path);
+        const int before = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
+        ASSERT_NE(list, nullptr);
+        const QZOVffSelection at = c.at < 0 ? QZOVffSelection("/OTF/glyf/List") : QZOVffSelection("/OTF/glyf/List", c.at, c.at);
+        ASSERT_TRUE(list->canPasteClipboard(&clip, at));
+        // Inserted as the node model pastes without a selected range.
+        ASSERT_TRUE(list->pasteFromClipboard(&clip, at));
+        list->fixup(1);
+        list->setChanged(list->basePath());
+        const int first = c.at < 0 ? before : c.at;
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), before + 3);
+        EXPECT_EQ(int(qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"))->count()), before + 3);
+        EXPECT_EQ(int(qobject_cast<QZOVffList *>(file.findNode("/OTF/hmtx/List"))->count()), before + 3);
+        EXPECT_EQ(int(qobject_cast<QZOVffList *>(file.findNode("/OTF/loca/List"))->count()), before + 3);
+        const std::vector<std::string> names = postNames(file);
+        ASSERT_EQ(int(names.size()), before + 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(names[size_t(first + k)], sourceNames[size_t(5 + k)]);
+        EXPECT_EQ(names[size_t(c.at < 0 ? 2 : 5)], monoNames[2]);
+        if (!c.save)
+            continue;
+        // The last glyph, DejaVu's glyph 7, is grown into a new last glyph.
+        ASSERT_TRUE(list->growSelection(QZOVffSelection("/OTF/glyf/List", before + 2, before + 2), 1, true));
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), before + 4);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0);
+    }
+    const QString dejaVu = QString::fromLatin1(kDejaVu);
+    const std::vector<QByteArray> saved = glyphsOf(path), from = glyphsOf(dejaVu),
+                                  mono = glyphsOf(QString::fromLatin1(kLiberationMono));
+    const size_t n = mono.size();
+    ASSERT_EQ(saved.size(), n + 4);
+    for (size_t k = 0; k < n; ++k)
+        ASSERT_EQ(saved[k], mono[k]) << k;
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(saved[n + k], from[5 + k]) << k;
+    EXPECT_EQ(saved[n + 3], from[7]);
+    const std::string last = std::to_string(n + 2);
+    EXPECT_EQ(fontTools(path, ("o = f.getGlyphOrder(); print(o[" + std::to_string(n) + "], o[" + last + "], o["
+                               + std::to_string(n + 3) + "], f['hmtx'][o[" + last
+                               + "]][0], f['maxp'].numGlyphs == len(o))")
+                                  .c_str()),
+              // fontTools numbers names that LiberationMono holds already.
+              sourceNames[5] + "#1 " + sourceNames[7] + "#1 " + sourceNames[7] + "#2 "
+                  + fontTools(dejaVu, "print(f['hmtx'][f.getGlyphOrder()[7]][0], end='')") + " True\n");
+    EXPECT_EQ(otsComplaint(path), "");
+}
+
+// Removing glyphs 0 to 2 of a ten-glyph font leaves seven and takes their
+// names from 'post'; ranges past the end are clamped.
+TEST(UGLRange, RemovedRangesTakeTheirNames)
+{
+    struct Case {
+        int first, last, left;
+    } cases[] = {{0, 2, 7}, {8, 20, 8}, {12, 14, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        StdoutCapture quiet;
+        QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+        QZOVffUGLNode *node = glyfNode(file);
+        const std::vector<std::string> all = postNames(file);
+        QZOVffNode *list = file.findNode("/OTF/glyf/List");
+        ASSERT_TRUE(list->removeSelection(QZOVffSelection("/OTF/glyf/List", 10, int(all.size()) - 1), 1, true));
+        ASSERT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), 10);
+        EXPECT_TRUE(QZOVffUGLNode::removeGlyphRange(node, c.first, c.last));
+        node->setChanged(node->nodePath() + "/List");
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), c.left);
+        EXPECT_EQ(int(qobject_cast<QZOVffList *>(file.findNode("/OTF/hmtx/List"))->count()), c.left);
+        std::vector<std::string> expected(all.begin(), all.begin() + 10);
+        if (c.first < 10)
+            expected.erase(expected.begin() + c.first, expected.begin() + std::min(c.last + 1, 10));
+        EXPECT_EQ(postNames(file), expected);
+    }
+}
+
+// An item whose glyph data are missing inserts no glyphs, and so no names;
+// the failure is reported. Items of the wrong shape are refused quietly.
+TEST(UGLRange, PasteWithoutGlyphDataInsertsNoNames)
+{
+    StdoutCapture out;
+    QZOVffOTF source(QString::fromLatin1(kDejaVu), 1);
+    QZOVClipboard good;
+    ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(glyfNode(source), &good, 5, 7));
+    const char *data = nullptr;
+    int size = 0;
+    struct Case {
+        const char *what;
+        int emptied; // block made empty, -1 none
+        int blocks; // blocks kept
+        bool reported;
+    } cases[] = {{"no loca", 1, 5, true}, {"four blocks", -1, 4, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QZOVClipboard clip;
+        for (int b = 0; b < c.blocks; ++b) {
+            good.block(b, &data, &size);
+            clip.setBlock(data, b == c.emptied ? 0 : size, good.name(b));
+        }
+        QZOVffOTF file(QString::fromLatin1(kLiberationMono), 1);
+        const std::vector<std::string> names = postNames(file);
+        QZOVffUGLNode *node = glyfNode(file);
+        const uint32_t before = uglGetGlyphCount(QZOVffUGLNode::glyphRepository(node));
+        out.take();
+        StdoutCapture paste;
+        EXPECT_FALSE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/glyf/List", 2)));
+        EXPECT_EQ(uglGetGlyphCount(QZOVffUGLNode::glyphRepository(node)), before);
+        EXPECT_EQ(postNames(file), names);
+        EXPECT_EQ(paste.take().find("[ERROR] No glyphs pasted into node \"/OTF/glyf\"") != std::string::npos,
+                  c.reported);
+    }
+}
+
+// When the metrics array cannot be had, 'hmtx' keeps its entries and the
+// failure is reported; the next change brings them in step.
+TEST(UGLNode, MetricsStayWhenTheirArrayCannotBeHad)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    QZOVffUGLNode *node = glyfNode(file);
+    auto *hmtx = qobject_cast<QZOVffList *>(file.findNode("/OTF/hmtx/List"));
+    ASSERT_NE(hmtx, nullptr);
+    const uint32_t before = hmtx->count();
+    ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, 0, 2));
+    zovSetAllocFailAfter(0);
+    node->setChanged(node->nodePath() + "/List");
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(hmtx->count(), before);
+    EXPECT_EQ(file.intValue("/OTF/hmtx/List#5/advanceWidth") != 0, true);
+    EXPECT_NE(out.take().find("[ERROR] The metrics of node \"/OTF/hmtx/List\" cannot follow the glyphs"),
+              std::string::npos);
+    node->setChanged(node->nodePath() + "/List");
+    EXPECT_EQ(qobject_cast<QZOVffList *>(file.findNode("/OTF/hmtx/List"))->count(), before - 3);
+}
+
+// The glyph list and the 'loca' view show the repository the table node
+// holds now, also after a save rebuilt it: an edited glyph has offset 0
+// and the length of its rebuilt data, an unedited one its stored place.
+TEST(UGLNode, ViewsTakeTheCurrentRepositoryAfterStoreAndReload)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVu);
+    const std::vector<uint32_t> stored = offsetsOf(path);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    auto *loca = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+    auto *glyphs = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    out.take();
+    ASSERT_NE(loca, nullptr);
+    ASSERT_NE(glyphs, nullptr);
+    QZOVQSplineOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 2048);
+    ASSERT_TRUE(file.setOutline(0, 36, &o));
+    struct Case {
+        int glyph;
+        bool edited;
+    } cases[] = {{36, true}, {37, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        ASSERT_NE(file.findNode("/OTF/loca/List"), nullptr);
+        auto *view = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+        view->selectListItem(c.glyph, "Offset");
+        EXPECT_EQ(uint32_t(view->findValueChild("Offset")->intValue()), c.edited ? 0u : stored[size_t(c.glyph)]);
+        if (!c.edited)
+            EXPECT_EQ(uint32_t(view->findValueChild("Length")->intValue()),
+                      stored[size_t(c.glyph) + 1] - stored[size_t(c.glyph)]);
+        EXPECT_TRUE(view->findValueChild("Length")->isReadOnly());
+    }
+    auto *view = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
+    view->selectListItem(36, "numberOfContours");
+    EXPECT_EQ(view->findValueChild("numberOfContours")->intValue(), 1);
+    EXPECT_EQ(view->findValueChild("yMax")->intValue(), 700);
+    {
+        StdoutCapture save;
+        file.storeChildren();
+    }
+    ASSERT_EQ(file.lastSaveStatus(), 0);
+    // Both views were built over the repository the save freed; they now
+    // show the rebuilt one (the sanitizers catch any use of the old one).
+    const std::vector<uint32_t> saved = offsetsOf(path);
+    auto *after = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+    ASSERT_NE(after, nullptr);
+    after->selectListItem(36, "Offset");
+    EXPECT_EQ(uint32_t(after->findValueChild("Offset")->intValue()), saved[36]);
+    EXPECT_EQ(uint32_t(after->findValueChild("Length")->intValue()), saved[37] - saved[36]);
+    auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List"));
+    list->selectListItem(36, "yMax");
+    EXPECT_EQ(list->findValueChild("yMax")->intValue(), 700);
+    // Reverting an edited glyph pasted past the stored font fails; storing
+    // the same outline again reports nothing.
+    QZOVffUGLNode *node = glyfNode(file);
+    QZOVClipboard clip;
+    ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, 36, 36));
+    ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/glyf/List")));
+    const int last = int(uglGetGlyphCount(QZOVffUGLNode::glyphRepository(node))) - 1;
+    ASSERT_TRUE(file.setOutline(0, last, &o));
+    std::string text;
+    {
+        StdoutCapture again;
+        EXPECT_FALSE(QZOVffUGLNode::revertGlyph(node, last));
+        EXPECT_TRUE(QZOVffUGLNode::setGlyphOutline(node, last, o.rwbCharacter()));
+        text = again.take();
+    }
+    EXPECT_EQ(text.find("has been changed"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ERROR] Failed to revert newly created glyph " + std::to_string(last)
+                                + " missing in saved file."),
+              std::string::npos);
+}
+
+// In a font with both 'glyf' and 'CFF ', the 'loca' view shows the glyph
+// places of the 'glyf' table it indexes.
+TEST(UGLNode, LocaViewBesideCffShowsTheGlyfPlaces)
+{
+    QTemporaryDir dir;
+    const QString path = fontWithTable(dir, kDejaVu, "both.ttf", 0x43464620, tableOf(QString::fromLatin1(kFreeSerif),
+                                                                                    0x43464620));
+    const std::vector<uint32_t> stored = offsetsOf(path);
+    StdoutCapture quiet;
+    QZOVffOTF file(path, 1);
+    auto *view = qobject_cast<QZOVffUGLLocaList *>(file.findNode("/OTF/loca/List"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(int(view->count()), file.intValue("/OTF/maxp/Struct/numGlyphs"));
+    view->selectListItem(37, "Offset");
+    EXPECT_EQ(uint32_t(view->findValueChild("Offset")->intValue()), stored[37]);
+    EXPECT_EQ(uint32_t(view->findValueChild("Length")->intValue()), stored[38] - stored[37]);
+}
+
+// The "glyphData" child follows the selected glyph: re-pointed for one of
+// the same kind, replaced for the other kind, gone for an empty glyph.
+TEST(UGLGlyfList, GlyphDataChildFollowsTheGlyphKind)
+{
+    const QString path = QString::fromLatin1(kDejaVu);
+    const std::vector<QByteArray> stored = glyphsOf(path);
+    int composite = -1;
+    for (size_t g = 4; g < stored.size() && composite < 0; ++g)
+        if (stored[g].size() >= 2 && int16_t(be16(stored[g], 0)) < 0)
+            composite = int(g);
+    ASSERT_GT(composite, 0);
+    StdoutCapture quiet;
+    QZOVffOTF file(path, 1);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(int(list->count()), int(stored.size()));
+    struct Case {
+        int glyph;
+        const char *kind; // class of "glyphData", null for none
+        bool sameChild;   // the child of the glyph before stays
+    } cases[] = {
+        {36, "QZOVffGlyfSimpleStruct", false},
+        {37, "QZOVffGlyfSimpleStruct", true},
+        {composite, "QZOVffGlyfCompositeStruct", false},
+        {2, nullptr, false},
+    };
+    QZOVffNode *before = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.glyph);
+        list->selectListItem(c.glyph, "numberOfContours");
+        QZOVffNode *data = list->child("glyphData");
+        const int contours = list->findValueChild("numberOfContours")->intValue();
+        if (!c.kind) {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(contours, 0);
+            for (const char *v : {"xMin", "yMin", "xMax", "yMax"})
+                EXPECT_EQ(list->findValueChild(v)->intValue(), 0) << v;
+            continue;
+        }
+        ASSERT_NE(data, nullptr);
+        EXPECT_STREQ(data->metaObject()->className(), c.kind);
+        EXPECT_EQ(contours, int16_t(be16(stored[size_t(c.glyph)], 0)));
+        EXPECT_EQ(list->findValueChild("yMax")->intValue(), int16_t(be16(stored[size_t(c.glyph)], 8)));
+        if (c.sameChild)
+            EXPECT_EQ(data, before);
+        before = data;
+    }
+}
+
+#include "qzovsettings.h"
+
+#include <QSettings>
+
+// The write flags follow the settings as they are when asked, not as they
+// were when the file was opened; a glyph index asks for none.
+TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+    ASSERT_NE(node, nullptr);
+    struct Case {
+        int fileFlags, autohintFlags;
+        uint32_t flags;
+    } cases[] = {{0, 0, 0}, {1, 0, 0x40}, {0, 0x10, 0x02}, {1, 0x13, 0x42}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        QZOVSettings::setValue(QStringLiteral("/file/flags"), c.fileFlags);
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), c.autohintFlags);
+        EXPECT_EQ(uglOptionFlags(node, -1), c.flags);
+        EXPECT_EQ(uglOptionFlags(node, 5), 0u);
+    }
+    EXPECT_EQ(uglOptionFlags(nullptr, -1), 0u);
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
