@@ -1,12 +1,18 @@
 // Feeds any bytes to the CFF reader the way the glyph repository uses it:
 // open a build context, copy the top dictionary, then every glyph through
-// the bare callbacks, the outline record and the stem arrays.
+// the bare callbacks, the outline record and the stem arrays. Then the
+// repository writes what it read through the CFF writer, once unchanged
+// and once as a new font with an edited glyph, and each result must read
+// back with as many glyphs.
 #include "cffreaderfuzz.h"
 
 #include "cffbuild.h"
 #include "cffoutline.h"
 #include "rwbcharacter.h"
 #include "rwbpath.h"
+#include "uglrepository.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -44,6 +50,55 @@ CffGlyphCallbacks summing(Sum *sum)
     return cb;
 }
 
+// The font read back must begin and hold the glyphs written.
+bool readsBack(const uint8_t *bytes, uint32_t length, int glyphs, Sum *sum)
+{
+    CffBuildContext *c = nullptr;
+    if (cffBuildOpen(bytes, length, &c) != 0)
+        return false;
+    CffGlyphCallbacks cb = summing(sum);
+    const bool ok = cffBuildGlyphCount(c) == glyphs && cffReaderIterateGlyphs(cffBuildReader(c), &cb) == 0;
+    cffBuildClose(&c);
+    return ok;
+}
+
+// Writes the repository of the bytes; -2 when a write that succeeded does
+// not read back.
+int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
+{
+    UGLRepository *r = nullptr;
+    if (uglExtIntCff(data, size, &r) != 0)
+        return 0;
+    int verdict = 0;
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    const int n = int(uglGetGlyphCount(r));
+    if (uglIntExtCff(r, 0, &bytes, &length) == 0 && !readsBack(bytes, length, n, sum))
+        verdict = -2;
+    std::free(bytes);
+    bytes = nullptr;
+    // The last glyph drawn from its outline, moved, into a new font of the
+    // first and last glyphs without hints.
+    if (n > 0) {
+        RwbCharacter *outline = uglGetOutline(r, n - 1, 0);
+        RwbCharacter *edited = outline ? rwb_clone(outline) : nullptr;
+        uglReleaseOutline(r, n - 1, &outline);
+        if (edited) {
+            for (int i = 0; i < edited->pointCount; ++i)
+                edited->x[i] += 7;
+            uglIndexSetRwb(r, n - 1, edited, 1);
+            rwb_delete(&edited);
+        }
+        const uint32_t list[2] = {0, uint32_t(n - 1)};
+        if (uglWriteCffGlyphs(r, 2, list, UGL_OP_NEW_CFF | UGL_OP_NO_HINTS, &bytes, &length) == 0
+            && !readsBack(bytes, length, 3, sum))
+            verdict = -2;
+        std::free(bytes);
+    }
+    uglDelete(&r);
+    return verdict;
+}
+
 } // namespace
 
 int fuzzCffReader(const uint8_t *data, size_t size)
@@ -75,13 +130,17 @@ int fuzzCffReader(const uint8_t *data, size_t size)
     }
     rwb_delete(&rec);
     cffBuildClose(&c);
+    if (writeBack(data, uint32_t(size), &sum) == -2)
+        return -2;
     return sum.v == -1 ? -1 : good;
 }
 
 #ifdef KYV_CFF_FUZZER
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzCffReader(data, size);
+    // What was written must read back.
+    if (fuzzCffReader(data, size) == -2)
+        __builtin_trap();
     return 0;
 }
 #endif

@@ -327,7 +327,8 @@ CffString copyOf(const char *text)
 template <class F> void forEachString(CffTopDict *d, F f)
 {
     for (CffString *s : {&d->version, &d->Notice, &d->Copyright, &d->FullName, &d->FamilyName, &d->Weight,
-                         &d->PostScript, &d->BaseFontName, &d->cid.Registry, &d->cid.Ordering})
+                         &d->PostScript, &d->BaseFontName, &d->cid.CIDFontName, &d->cid.Registry,
+                         &d->cid.Ordering})
         f(s);
 }
 
@@ -353,8 +354,11 @@ int cffBuildOpen(const uint8_t *data, uint32_t size, CffBuildContext **out)
     cffMemStreamInit(&c->source, data, size);
     c->reader = cffReaderNew(&c->mem, &c->stm, CFF_READER_VERSION);
     int code = 0;
+    c->writer = cffWriterNew(&c->mem, &c->stm, CFF_WRITER_VERSION);
     if (!c->reader)
         code = 2;
+    else if (!c->writer)
+        code = 3;
     else if (cffReaderBeginFont(c->reader, 0, 0, &c->top) != 0)
         code = 4;
     else if (cffFontInfoCopy(&c->info, c->top) != 0)
@@ -378,6 +382,7 @@ void cffBuildClose(CffBuildContext **context)
             cffReaderEndFont(c->reader);
         cffReaderFree(c->reader);
     }
+    cffWriterFree(c->writer);
     std::free(c->source.buffer);
     std::free(c->output.buffer);
     std::free(c->scratch.buffer);
@@ -390,7 +395,7 @@ CffReader *cffBuildReader(CffBuildContext *c)
     return c ? c->reader : nullptr;
 }
 
-void *cffBuildWriter(CffBuildContext *c)
+CffWriter *cffBuildWriter(CffBuildContext *c)
 {
     return c ? c->writer : nullptr;
 }
@@ -509,7 +514,7 @@ int cffFontInfoCopy(CffFontInfo **copy, const CffTopDict *top)
     }
     if (!code && top) {
         CffTopDict *src = const_cast<CffTopDict *>(top);
-        CffString *from[10];
+        CffString *from[11];
         int k = 0;
         forEachString(src, [&](CffString *s) { from[k++] = s; });
         k = 0;

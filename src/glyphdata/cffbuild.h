@@ -6,6 +6,7 @@
 // metrics are current. Plain C style: codes, null results and -1, nothing
 // printed. Results in static storage stay valid until the next such call.
 #include "cffreader.h"
+#include "cffwriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,7 @@ struct CffBuildContext {
     CffStmCallbacks stm;
     CffGlyphCallbacks glyphCallbacks; // the slot every glyph read fills first
     CffReader *reader;
-    void *writer; // no writer yet: CFF data are not written back
+    CffWriter *writer;
     CffTopDict *top;
     CffFontInfo *info;
     int32_t currentGlyph;
@@ -61,13 +62,13 @@ struct CffBuildContext {
     CffGlyphMetrics metrics;
 };
 
-// 0; 1 no memory; 2 no reader; 4 the font cannot be begun (damaged data);
+// 0; 1 no memory; 2 no reader; 3 no writer; 4 the font cannot be begun (damaged data);
 // 5 the top dictionary cannot be copied. On failure *out is null.
 int cffBuildOpen(const uint8_t *data, uint32_t size, CffBuildContext **out);
 void cffBuildClose(CffBuildContext **context);
 
 CffReader *cffBuildReader(CffBuildContext *c);
-void *cffBuildWriter(CffBuildContext *c);
+CffWriter *cffBuildWriter(CffBuildContext *c);
 CffMemStream *cffBuildSourceStream(CffBuildContext *c);
 CffMemStream *cffBuildOutputStream(CffBuildContext *c);
 CffGlyphCallbacks *cffBuildGlyphCallbacks(CffBuildContext *c);

@@ -730,6 +730,7 @@ void freeFont(CffReader *h)
     release(h, h->codes);
     release(h, h->extraCodes);
     release(h, h->readMarks);
+    release(h, h->top.cid.CIDFontName.ptr);
     if (h->stream && h->stm.close)
         h->stm.close(&h->stm, h->stream);
     const CffMemCallbacks mem = h->mem;
@@ -797,7 +798,8 @@ int beginFont(CffReader *h, long origin)
     d.cid.CIDCount = 8720;
     d.cid.UIDBase = -1;
     d.sup.nGlyphs = -1;
-    for (CffString *s : {&d.version, &d.Notice, &d.Copyright, &d.FullName, &d.FamilyName, &d.Weight, &d.PostScript,
+    d.FSType = -1;
+    for (CffString *s : {&d.version, &d.cid.CIDFontName, &d.Notice, &d.Copyright, &d.FullName, &d.FamilyName, &d.Weight, &d.PostScript,
                          &d.BaseFontName, &d.cid.Registry, &d.cid.Ordering})
         s->impl = -1;
     TopValues t;
@@ -808,6 +810,13 @@ int beginFont(CffReader *h, long origin)
         return cffErrBadDict;
     if (t.charstringType != 2)
         return cffErrCharstringType;
+    // The embedding bits travel in the PostScript string.
+    if (const char *fs = d.PostScript.ptr ? std::strstr(d.PostScript.ptr, "/FSType") : nullptr) {
+        char *end = nullptr;
+        const long v = std::strtol(fs + 7, &end, 10);
+        if (end != fs + 7 && v >= 0 && v <= 0xFFFF)
+            d.FSType = v;
+    }
     if (t.charStrings < 0)
         return cffErrNoGlyphs;
     if (!readIndex(h->data, h->length, uint32_t(t.charStrings), &h->charStrings))
@@ -832,6 +841,12 @@ int beginFont(CffReader *h, long origin)
         Index fdIndex;
         if (t.fdArray < 0 || t.fdSelect < 0)
             return cffErrBadDict;
+        const uint8_t *np;
+        uint32_t nlen;
+        element(h->names, 0, &np, &nlen);
+        if (!(d.cid.CIDFontName.ptr = static_cast<char *>(allocate(h, nlen + 1))))
+            return cffErrNoMemory;
+        std::memcpy(d.cid.CIDFontName.ptr, np, nlen);
         if (!readIndex(h->data, h->length, uint32_t(t.fdArray), &fdIndex))
             return cffErrBadIndex;
         if (fdIndex.count == 0 || fdIndex.count > 256)

@@ -187,6 +187,7 @@ struct CffTopDict {
     long UniqueID;
     float FontBBox[4];
     float StrokeWidth;
+    long FSType; // from "/FSType n def" in the PostScript string; -1 none
     struct {
         long cnt;
         long array[16];
@@ -198,6 +199,7 @@ struct CffTopDict {
         float array[16];
     } BaseFontBlend;
     struct {
+        CffString CIDFontName; // the Name INDEX entry of a CID-keyed font
         CffString Registry;
         CffString Ordering;
         long Supplement;

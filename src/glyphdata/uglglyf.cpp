@@ -888,40 +888,6 @@ SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t
 }
 
 
-SfntStatus uglEvalGlyphMetrics(UGLRepository *r, int mode, uint32_t maxima[25], int32_t sources[25])
-{
-    if (!maxima || !sources)
-        return 1;
-    for (int k = 0; k < 25; ++k) {
-        maxima[k] = 0;
-        sources[k] = -1;
-    }
-    if (!r || uglGetTargetType(r) != UGL_TARGET_GLYF)
-        return r ? 0 : 1;
-    r->operationFlags = mode == 2 ? UGL_OP_AUTOHINT : 0;
-    std::vector<uint8_t> visits(r->glyphCount, 0);
-    auto raise = [maxima, sources](int k, uint32_t value, uint32_t glyph) {
-        if (value > maxima[k] || (value && sources[k] < 0)) {
-            maxima[k] = value;
-            sources[k] = int32_t(glyph);
-        }
-    };
-    SfntStatus rc = 0;
-    for (uint32_t g = 0; g < r->glyphCount && rc == 0; ++g) {
-        uint32_t contours = 0, points = 0, instructions = 0, components = 0, composites = 0;
-        rc = glyphStats(r, int(g), visits.data(), &contours, &points, &instructions, &components, &composites,
-                        nullptr, nullptr, nullptr, nullptr);
-        const int k = composites ? 2 : 0;
-        raise(k, points, g);
-        raise(k + 1, contours, g);
-        raise(10, instructions, g);
-        if (composites)
-            raise(11, components, g);
-    }
-    r->operationFlags = 0;
-    return rc;
-}
-
 void uglGlyfMaxima(const uint8_t *glyf, uint32_t glyfLength, const uint32_t *offsets, uint32_t glyphCount,
                    uint32_t maxima[25], int16_t box[4])
 {

@@ -21,3 +21,6 @@ SfntStatus uglCffGlyphMetrics(UGLCffSource *source, uint32_t gid, double metrics
 // contour table.
 SfntStatus uglGlyfGlyphPoints(UGLRepository *repository, int n, int capacity, int *count, float *x, float *y,
                               int16_t *types);
+
+// Drops the state of a CFF write that was begun and never ended.
+void uglCffWriteStateFree(UGLRepository *repository);

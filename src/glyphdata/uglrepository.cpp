@@ -169,6 +169,7 @@ void uglDelete(UGLRepository **repository)
     if (!repository || !*repository)
         return;
     UGLRepository *r = *repository;
+    uglCffWriteStateFree(r);
     for (uint32_t s = 0; s < r->sourceCount; ++s)
         freeSource(&r->sources[s]);
     std::free(r->sources);
@@ -970,32 +971,40 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
     return rc;
 }
 
-void uglSetAutohintParameters(UGLRepository *r, double unit, int flags, double stemTolerance, double stemLength,
-                              double bodySize)
+void uglSetAutohintParams(UGLRepository *r, double workingBody, int flags, double stemTolerance, double stemLength,
+                          double bodySize)
 {
     if (!r)
         return;
-    const double factor = bodySize < 1 ? 1.0 : unit / bodySize;
+    // Tolerance and length are given at the user's body size; the hinter
+    // works at the working body.
+    const double factor = bodySize < 1 ? 1.0 : workingBody / bodySize;
     r->autohint.flags = flags;
     r->autohint.stemTolerance = float(stemTolerance * factor);
     r->autohint.stemLength = float(stemLength * factor);
-    r->autohint.bodySize = float(bodySize);
+    r->autohint.bodySize = float(workingBody);
+}
+
+void uglSetAutohintParameters(UGLRepository *r, double unit, int flags, double stemTolerance, double stemLength,
+                              double bodySize)
+{
+    uglSetAutohintParams(r, unit, flags, stemTolerance, stemLength, bodySize);
 }
 
 // The bottom or top of the reference glyphs: baseline, its overshoot and the
 // descender are bottoms, the other heights tops.
 static const bool kGuidelineIsTop[11] = {false, false, true, true, true, true, true, true, true, true, false};
 
-SfntStatus uglEvalAutohintingGuidelines(UGLRepository *r, double bodySize, const int glyphs[11], float values[11])
+SfntStatus uglEvalAutohintingGuidelines(UGLRepository *r, double unit, const int glyphs[11], float values[11])
 {
     static int calls = 0;
     std::printf("uglEvalAutohintingGuidelines() was called %d times.\n", ++calls);
     std::fflush(stdout);
     if (!r || !glyphs || !values)
         return SFNT_INVALID;
-    const double scale = bodySize > 0 ? bodySize / uglGetTargetUnit(r) : 1.0;
     for (int k = 0; k < 11; ++k) {
         values[k] = 0;
+        // No reference glyph: the guideline measured before stays.
         if (glyphs[k] < 0)
             continue;
         RwbCharacter *outline = uglGetOutline(r, glyphs[k], 0);
@@ -1005,13 +1014,11 @@ SfntStatus uglEvalAutohintingGuidelines(UGLRepository *r, double bodySize, const
             for (int i = 1; i < count; ++i)
                 v = kGuidelineIsTop[k] ? (outline->y[i] > v ? outline->y[i] : v)
                                        : (outline->y[i] < v ? outline->y[i] : v);
-            values[k] = float(v * scale);
+            values[k] = float(unit > 0 ? v * unit / rwb_get_unit(outline, 15000) : v);
         }
+        r->autohint.guidelines[k] = values[k];
         uglReleaseOutline(r, glyphs[k], &outline);
     }
-    r->autohint.bodySize = float(bodySize);
-    for (int k = 0; k < 11; ++k)
-        r->autohint.guidelines[k] = values[k];
     return 0;
 }
 

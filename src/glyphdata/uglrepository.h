@@ -13,6 +13,10 @@
 struct RwbCharacter;
 struct CffBuildContext;
 struct CffGlyphNames;
+struct CffGlyphCallbacks;
+struct CffGlyphInfo;
+struct CffTopDict;
+struct StemArrays;
 
 // Source kinds; a repository's target type is the kind of its source 0.
 enum : uint32_t {
@@ -102,6 +106,27 @@ struct UGLRepository {
     uint8_t *scratch;
     uint32_t scratchLength;
     UGLAutohintParams autohint;
+    void *cffWrite; // the state of a CFF write, between begin and end
+};
+
+// Type 1 hints of one outline: each hint belongs to a group of points, and
+// a group's hints are in force from its first point to its end point
+// (excluded). Edges are in units of 1/1000 of the outline's unit.
+struct T1Hint {
+    int32_t group;
+    int32_t kind; // 2: vertical (x edges)
+    float edge0, edge1;
+};
+
+struct T1HintGroup {
+    int32_t first, end;
+};
+
+struct T1Hints {
+    int32_t hintCount;
+    int32_t groupCount;
+    T1Hint *hints;
+    T1HintGroup *groups;
 };
 
 // Creation and destruction.
@@ -227,12 +252,18 @@ bool uglGlyphNeedsAutohint(UGLRepository *repository, int n);
 bool uglAnyGlyphMarked(UGLRepository *repository);
 
 // Autohinting parameters and the reference heights they are computed from.
+// Stem tolerance and length are scaled from body size to the working body,
+// which becomes the parameters' body size.
+void uglSetAutohintParams(UGLRepository *repository, double workingBody, int flags, double stemTolerance,
+                          double stemLength, double bodySize);
+// The former name of uglSetAutohintParams.
 void uglSetAutohintParameters(UGLRepository *repository, double unit, int flags, double stemTolerance,
                               double stemLength, double bodySize);
 // For each of the 11 reference glyphs the bottom (baseline and its
-// overshoot, descender) or top of its outline, scaled by body size / units
-// per em when body size > 0; 0 for a negative glyph number. Counts its calls.
-SfntStatus uglEvalAutohintingGuidelines(UGLRepository *repository, double bodySize, const int glyphs[11],
+// overshoot, descender) or top of its outline, scaled to unit when unit > 0,
+// stored as the repository's guideline; 0 for a negative glyph number, whose
+// guideline keeps its value. Counts its calls.
+SfntStatus uglEvalAutohintingGuidelines(UGLRepository *repository, double unit, const int glyphs[11],
                                         float values[11]);
 // 1 when the name the repository gives the glyph of every code 0 to 255 by
 // its encoding (".notdef" for none) is Adobe's StandardEncoding name there,
@@ -242,12 +273,75 @@ int uglGetPredefEncoding(UGLRepository *repository);
 // whose names the glyphs carry in order (all three for no glyphs).
 int uglGetPredefCharset(UGLRepository *repository);
 
-// The 'maxp' maxima of a 'glyf' target's glyphs by entry (0 maxPoints, 1
-// maxContours, 2 maxCompositePoints, 3 maxCompositeContours, 10
-// maxSizeOfInstructions, 11 maxComponentElements), each with the glyph that
-// holds it in sources (-1 none). Mode 2 measures the glyphs as written with
-// "uglautohint", mode 0 as stored.
-SfntStatus uglEvalGlyphMetrics(UGLRepository *repository, int mode, uint32_t maxima[25], int32_t sources[25]);
+// CFF glyph data. uglWriteCffGlyphs writes glyphs list[0..count-1] (all for
+// a null list) of a CFF target as a complete CFF, padded to a multiple of 4,
+// into a new buffer (std::free) and its length; nothing on failure. 1 when
+// the target is not CFF; the writer's status when it cannot begin or end;
+// otherwise that of the first glyph failing: 1 its name or CID cannot be
+// given, 2 its outline cannot be drawn, 3 its source charstring cannot be
+// copied, 4 no CFF source for a glyph without outline.
+SfntStatus uglWriteCffGlyphs(UGLRepository *repository, uint32_t count, const uint32_t *list, uint32_t flags,
+                             uint8_t **bytes, uint32_t *length);
+SfntStatus uglIntExtCff(UGLRepository *repository, uint32_t flags, uint8_t **bytes, uint32_t *length);
+SfntStatus uglCffBegin(UGLRepository *repository, uint32_t count, const uint32_t *list, uint32_t flags);
+SfntStatus uglWriteCffGlyph(UGLRepository *repository, int n);
+SfntStatus uglCffEnd(UGLRepository *repository, uint8_t **bytes, uint32_t *length);
+// The outline and Type 1 hints of glyph n for a CFF write: its edited
+// outline (or null) and no hints, since new hints need the autohinter.
+SfntStatus uglIndexRwbDataT1HintsAlloc(UGLRepository *repository, int n, RwbCharacter **outline, T1Hints **hints);
+// Feeds one outline through glyph callbacks; nonzero when begin answered
+// quit or fail.
+int uglCffDrawOutline(const RwbCharacter *outline, const T1Hints *hints, CffGlyphInfo *info,
+                      CffGlyphCallbacks *callbacks);
+// The stems of glyph n for the display; null when it has none to show.
+SfntStatus uglGetGlyphHints(UGLRepository *repository, int n, StemArrays **stems);
+CffBuildContext *uglGetCffContext(UGLRepository *repository);
+CffTopDict *uglGetCffFontInfo(UGLRepository *repository);
+int uglGetCffCid(UGLRepository *repository, int tag);
+// The top dictionary of a font written with UGL_OP_NEW_CFF: initial values
+// and one FD "UGLGlyphRepository" in the target unit.
+CffTopDict *uglNewCffTopDict(int unit);
+void uglDeleteCffTopDict(CffTopDict **top);
+
+// Glyph statistics: 25 rows of values and the glyphs where each was reached
+// (maxp, head, hhea and vhea extremes; UGL_STAT_* rows).
+enum : int {
+    UGL_STAT_MAX_POINTS = 0,
+    UGL_STAT_MAX_CONTOURS = 1,
+    UGL_STAT_MAX_COMPOSITE_POINTS = 2,
+    UGL_STAT_MAX_COMPOSITE_CONTOURS = 3,
+    UGL_STAT_MAX_SIZE_OF_INSTRUCTIONS = 10,
+    UGL_STAT_MAX_COMPONENTS = 11,
+    UGL_STAT_MAX_COMPONENT_RECURSION = 12,
+    UGL_STAT_XMIN = 13,
+    UGL_STAT_YMIN = 14,
+    UGL_STAT_XMAX = 15,
+    UGL_STAT_YMAX = 16,
+    UGL_STAT_ADVANCE_WIDTH_MAX = 17,
+    UGL_STAT_MIN_LSB = 18,
+    UGL_STAT_MIN_RSB = 19,
+    UGL_STAT_X_MAX_EXTENT = 20,
+    UGL_STAT_ADVANCE_HEIGHT_MAX = 21,
+    UGL_STAT_MIN_TSB = 22,
+    UGL_STAT_MIN_BSB = 23,
+    UGL_STAT_Y_MAX_EXTENT = 24,
+    UGL_STAT_ROWS = 25,
+};
+void maxp_stats_reset(int32_t values[25], int32_t gids[25]);
+void maxp_stats_raise(int32_t values[25], int32_t gids[25], int row, int32_t value, int32_t gid);
+void maxp_stats_lower(int32_t values[25], int32_t gids[25], int row, int32_t value, int32_t gid);
+void maxp_stats_print(const int32_t values[25], const int32_t gids[25]);
+void maxp_stats_compare(const int32_t values[25], const int32_t gids[25], const int32_t other[25]);
+const char *maxp_stats_name(int row);
+// Every glyph measured: 0, or 1 when the visit table cannot be allocated.
+// Flags are operation flags (UGL_OP_AUTOHINT: instruction sizes after
+// autohinting).
+SfntStatus uglEvalGlyphMetrics(UGLRepository *repository, uint32_t flags, int32_t values[25], int32_t gids[25]);
+SfntStatus uglCffGlyphStats(UGLRepository *repository, int n, uint32_t *contours, uint32_t *points, int *xMin,
+                            int *yMin, int *xMax, int *yMax);
+// Metrics for fonts without 'hmtx' (which 0x1) or 'vmtx' (0x2); the glyph
+// count.
+uint32_t uglSetDefaultMetrics(UGLRepository *repository, int which);
 // Maxima of a 'glyf' table: entries 0 to 3 maxPoints, maxContours,
 // maxCompositePoints, maxCompositeContours, 11 and 12 maxComponentElements
 // and maxComponentDepth; the bounding box of all glyphs in box.

@@ -288,24 +288,24 @@ void QZOVffOTF::updateInstructionMaxima()
         UGLRepository *r = glyphRepositoryOf(font);
         if (!r || (!autohint && uglNextChangedGlyph(r, -1, 1) < 0))
             continue;
-        uint32_t maxima[25];
+        int32_t maxima[25];
         int32_t sources[25];
-        if (uglEvalGlyphMetrics(r, autohint ? 2 : 0, maxima, sources))
+        if (uglEvalGlyphMetrics(r, autohint ? UGL_OP_AUTOHINT : 0, maxima, sources))
             continue;
         // The programs of 'fpgm' and 'prep' count beside the glyphs.
         for (const auto &[tag, source] : {std::pair{"fpgm", -2}, std::pair{"prep", -3}}) {
             SfntTableEntry *entry = nullptr;
-            if (font->findTable(SfntStringToTag(tag), &entry) == 0 && entry && entry->length > maxima[10]) {
-                maxima[10] = entry->length;
+            if (font->findTable(SfntStringToTag(tag), &entry) == 0 && entry && int64_t(entry->length) > maxima[10]) {
+                maxima[10] = int32_t(std::min<uint32_t>(entry->length, 0x7FFFFFFF));
                 sources[10] = source;
             }
         }
         if (!font->findNode("maxp/Struct"))
             continue;
         if (sources[0] >= 0)
-            font->setIntValue("maxp/Struct/maxPoints", int(std::min<uint32_t>(maxima[0], 0xFFFF)), true);
+            font->setIntValue("maxp/Struct/maxPoints", std::min(maxima[0], 0xFFFF), true);
         if (sources[10] >= 0) {
-            const int size = int(std::min<uint32_t>(maxima[10], 0xFFFF));
+            const int size = std::min(maxima[10], 0xFFFF);
             font->setIntValue("maxp/Struct/maxSizeOfInstructions", size, true);
             if (font->intValue("maxp/Struct/maxStackElements") < size)
                 font->setIntValue("maxp/Struct/maxStackElements", size, true);

@@ -45,5 +45,5 @@ TEST(CffReplay, EverySeedReadsItsGlyphs)
 TEST(CffReplay, RegressionsRunWithoutAFault)
 {
     for (const std::string &path : keptCffInputs("regressions"))
-        run(path);
+        EXPECT_NE(run(path), -2) << path;
 }

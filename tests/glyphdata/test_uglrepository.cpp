@@ -1,3 +1,4 @@
+#include "cffbuild.h"
 #include "cffnames.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
@@ -10,6 +11,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1084,6 +1087,7 @@ TEST(UglRepository, GuidelinesAndAutohintParameters)
     // Baseline, its overshoot and the descender take bottoms, the rest tops.
     const int glyphs[11] = {0, 2, 0, 2, -1, 0, 0, 0, 0, 0, 0};
     float values[11];
+    r->autohint.guidelines[4] = 77;
     testing::internal::CaptureStdout();
     EXPECT_EQ(uglEvalAutohintingGuidelines(r, 2000, glyphs, values), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("uglEvalAutohintingGuidelines() was called"),
@@ -1091,11 +1095,15 @@ TEST(UglRepository, GuidelinesAndAutohintParameters)
     const float expected[11] = {-400, 0, 1400, 100, 0, 1400, 1400, 1400, 1400, 1400, -400};
     for (int k = 0; k < 11; ++k)
         EXPECT_EQ(values[k], expected[k]) << k;
-    uglSetAutohintParameters(r, 2000, 0x10, 10, 50, 1000);
+    // No reference glyph: reported 0, the guideline measured before stays.
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(r->autohint.guidelines[k], k == 4 ? 77 : expected[k]) << k;
+    uglSetAutohintParams(r, 2000, 0x10, 10, 50, 1000);
     EXPECT_EQ(r->autohint.flags, 0x10);
     EXPECT_EQ(r->autohint.stemTolerance, 20);
     EXPECT_EQ(r->autohint.stemLength, 100);
-    uglSetAutohintParameters(r, 2000, 0, 10, 50, 0.5);
+    EXPECT_EQ(r->autohint.bodySize, 2000);
+    uglSetAutohintParams(r, 2000, 0, 10, 50, 0.5);
     EXPECT_EQ(r->autohint.stemLength, 50);
     uglDelete(&r);
 }
@@ -1319,3 +1327,214 @@ TEST(UglRepositoryEncodings, PredefinedCharsetsFollowTheGlyphNames)
 }
 
 } // namespace
+
+// ---- glyph statistics
+
+namespace {
+
+// A simple glyph of the given contours, its box in the header.
+Bytes contoursGlyph(const std::vector<std::vector<Pt>> &contours)
+{
+    Bytes b;
+    std::vector<Pt> all;
+    for (const auto &c : contours)
+        all.insert(all.end(), c.begin(), c.end());
+    int box[4] = {all[0].x, all[0].y, all[0].x, all[0].y};
+    for (const Pt &p : all) {
+        box[0] = std::min(box[0], p.x);
+        box[1] = std::min(box[1], p.y);
+        box[2] = std::max(box[2], p.x);
+        box[3] = std::max(box[3], p.y);
+    }
+    put16(b, int(contours.size()));
+    for (int v : box)
+        put16(b, v);
+    int end = -1;
+    for (const auto &c : contours)
+        put16(b, end += int(c.size()));
+    put16(b, 0);
+    for (const Pt &p : all)
+        b.push_back(p.on ? 1 : 0);
+    int last = 0;
+    for (const Pt &p : all) {
+        put16(b, p.x - last);
+        last = p.x;
+    }
+    last = 0;
+    for (const Pt &p : all) {
+        put16(b, p.y - last);
+        last = p.y;
+    }
+    return b;
+}
+
+// Ten points on a line from (x, y) on.
+std::vector<Pt> tenPoints(int x, int y)
+{
+    std::vector<Pt> pts;
+    for (int i = 0; i < 10; ++i)
+        pts.push_back({x + (i < 5 ? i * 10 : (9 - i) * 10), y + (i < 5 ? 0 : 100), true});
+    return pts;
+}
+
+int32_t statOf(UGLRepository *r, int row, int32_t *gid = nullptr)
+{
+    int32_t values[25], gids[25];
+    EXPECT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    if (gid)
+        *gid = gids[row];
+    return values[row];
+}
+
+} // namespace
+
+// The rows, their names and start values; a raise or lower keeps the first
+// glyph of a tie.
+TEST(UglStatistics, RowsStartAndTiesKeepTheFirstGlyph)
+{
+    const struct {
+        int row;
+        const char *name;
+        int32_t start;
+    } rows[] = {{0, "maxPoints", 0},           {1, "maxContours", 0},
+                {2, "maxCompositePoints", 0},  {3, "maxCompositeContours", 0},
+                {4, "maxZones", 0},            {5, "maxTwilightPoints", 0},
+                {6, "maxStorage", 0},          {7, "maxFunctionDefs", 0},
+                {8, "maxInstructionDefs", 0},  {9, "maxStackElements", 0},
+                {10, "maxSizeOfInstructions", 0}, {11, "maxComponents", 0},
+                {12, "maxComponentRecursion", 0}, {13, "xMin", INT32_MAX},
+                {14, "yMin", INT32_MAX},       {15, "xMax", INT32_MIN},
+                {16, "yMax", INT32_MIN},       {17, "advanceWidthMax", INT32_MIN},
+                {18, "minLeftSideBearing", INT32_MAX}, {19, "minRightSideBearing", INT32_MAX},
+                {20, "xMaxExtent", INT32_MIN}, {21, "advanceHeightMax", INT32_MIN},
+                {22, "minTopSideBearing", INT32_MAX}, {23, "minBottomSideBearing", INT32_MAX},
+                {24, "yMaxExtent", INT32_MIN}};
+    int32_t values[25], gids[25];
+    maxp_stats_reset(values, gids);
+    for (const auto &row : rows) {
+        EXPECT_STREQ(maxp_stats_name(row.row), row.name);
+        EXPECT_EQ(values[row.row], row.start) << row.name;
+        EXPECT_EQ(gids[row.row], -1);
+    }
+    maxp_stats_raise(values, gids, 0, 7, 3);
+    maxp_stats_raise(values, gids, 0, 7, 4);
+    maxp_stats_lower(values, gids, 13, -5, 8);
+    maxp_stats_lower(values, gids, 13, -5, 9);
+    maxp_stats_raise(values, gids, 0, 6, 5);
+    EXPECT_EQ(values[0], 7);
+    EXPECT_EQ(gids[0], 3);
+    EXPECT_EQ(values[13], -5);
+    EXPECT_EQ(gids[13], 8);
+    testing::internal::CaptureStdout();
+    maxp_stats_print(values, gids);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.substr(0, printed.find('\n', printed.find('\n') + 1) + 1),
+              " name                    |      value       |        GID\n"
+              "-------------------------|------------------|------------------\n");
+    EXPECT_NE(printed.find("               maxPoints |                7 |                3\n"), std::string::npos);
+    int32_t other[25];
+    std::memcpy(other, values, sizeof other);
+    other[13] = 0;
+    testing::internal::CaptureStdout();
+    maxp_stats_compare(values, gids, other);
+    const std::string compared = testing::internal::GetCapturedStdout();
+    EXPECT_NE(compared.find("                    xMin |               -5 |                0 |                8\n"),
+              std::string::npos);
+    EXPECT_EQ(compared.find("maxPoints"), std::string::npos);
+}
+
+// Simple and composite glyphs count into their own rows; a composite of
+// composites is two levels deep, however many composites its tree holds;
+// side bearings and extents come from the advance, bearing and box.
+TEST(UglStatistics, GlyfGlyphsFillTheirRows)
+{
+    Font f;
+    f.add({});                                                           // 0: empty
+    f.add(contoursGlyph({tenPoints(50, 0), tenPoints(100, 200)}));       // 1: 2 contours, 20 points
+    f.add(compositeGlyph({{1, 0x0002, 0, 0, {}}, {1, 0x0002, 300, 0, {}}})); // 2: of two 1s
+    f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}, {1, 0x0002, 0, 500, {}}})); // 3: of 2 and 1
+    f.add(contoursGlyph({tenPoints(50, 0), tenPoints(100, 200)}));       // 4: ties glyph 1
+    f.add(compositeGlyph({{2, 0x0002, 0, 0, {}}, {2, 0x0002, 0, 500, {}}})); // 5: of two 2s
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (int g = 0; g < 6; ++g) {
+        uglGetGlyph(r, g)->advanceWidth = uint16_t(g == 1 ? 600 : 500);
+        uglGetGlyph(r, g)->lsb = 50;
+    }
+    const struct {
+        int row;
+        int32_t value, gid;
+    } rows[] = {
+        {UGL_STAT_MAX_POINTS, 20, 1},
+        {UGL_STAT_MAX_CONTOURS, 2, 1},
+        {UGL_STAT_MAX_COMPOSITE_POINTS, 80, 5},
+        {UGL_STAT_MAX_COMPOSITE_CONTOURS, 8, 5},
+        {UGL_STAT_MAX_COMPONENTS, 2, 2},
+        {UGL_STAT_MAX_COMPONENT_RECURSION, 2, 3}, // glyph 5 meets three composites: still 2
+        {UGL_STAT_XMIN, 0, 0}, // the empty glyph's zero box
+        {UGL_STAT_YMAX, 300, 1},
+        {UGL_STAT_ADVANCE_WIDTH_MAX, 600, 1},
+        {UGL_STAT_MIN_LSB, 50, 0},
+        {UGL_STAT_MIN_RSB, 360, 4},      // 500 + 50 - 50 - 140
+        {UGL_STAT_X_MAX_EXTENT, 140, 1}, // 50 + 140 - 50
+    };
+    int32_t values[25], gids[25];
+    ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    for (const auto &row : rows) {
+        EXPECT_EQ(values[row.row], row.value) << maxp_stats_name(row.row);
+        EXPECT_EQ(gids[row.row], row.gid) << maxp_stats_name(row.row);
+    }
+    uglDelete(&r);
+}
+
+// A glyph of advance 600, bearing 50 and box 50..550: right side bearing
+// 50, extent 550; an empty repository keeps the start values.
+TEST(UglStatistics, BearingsExtentsAndTheEmptyRepository)
+{
+    Font f;
+    f.add(contoursGlyph({{{50, 0, true}, {550, 0, true}, {550, 700, true}, {50, 700, true}}}));
+    UGLRepository *r = f.repository();
+    uglGetGlyph(r, 0)->advanceWidth = 600;
+    uglGetGlyph(r, 0)->lsb = 50;
+    uglGetGlyph(r, 0)->advanceHeight = 1000;
+    uglGetGlyph(r, 0)->tsb = 100;
+    EXPECT_EQ(statOf(r, UGL_STAT_MIN_RSB), 50);
+    EXPECT_EQ(statOf(r, UGL_STAT_X_MAX_EXTENT), 550);
+    EXPECT_EQ(statOf(r, UGL_STAT_MIN_BSB), 200); // 1000 + 0 - 100 - 700
+    EXPECT_EQ(statOf(r, UGL_STAT_Y_MAX_EXTENT), 800);
+    uglDelete(&r);
+    UGLRepository *empty = uglNew();
+    int32_t values[25], gids[25], start[25], none[25];
+    maxp_stats_reset(start, none);
+    ASSERT_EQ(uglEvalGlyphMetrics(empty, 0, values, gids), 0);
+    EXPECT_EQ(std::vector<int32_t>(values, values + 25), std::vector<int32_t>(start, start + 25));
+    EXPECT_EQ(std::vector<int32_t>(gids, gids + 25), std::vector<int32_t>(25, -1));
+    uglDelete(&empty);
+}
+
+// Default metrics: a 'glyf' glyph centred in a 2048 square; a CFF glyph
+// its own advance and bearing, 1000 high below the font box top.
+TEST(UglStatistics, DefaultMetrics)
+{
+    Font f;
+    f.add(contoursGlyph({{{0, 0, true}, {1000, 0, true}, {1000, 700, true}, {0, 700, true}}}));
+    UGLRepository *r = f.repository();
+    EXPECT_EQ(uglSetDefaultMetrics(r, 0x3), 1u);
+    EXPECT_EQ(uglGetGlyph(r, 0)->advanceWidth, 2048);
+    EXPECT_EQ(uglGetGlyph(r, 0)->lsb, 524);
+    EXPECT_EQ(uglGetGlyph(r, 0)->advanceHeight, 2048);
+    EXPECT_EQ(uglGetGlyph(r, 0)->tsb, 674);
+    uglDelete(&r);
+
+    const Bytes cff = cffFont(3); // glyph 1: a triangle 0..100 of width 0
+    ASSERT_EQ(uglExtIntCff(cff.data(), uint32_t(cff.size()), &r), 0);
+    uglGetCffFontInfo(r)->FontBBox[3] = 900;
+    EXPECT_EQ(uglSetDefaultMetrics(r, 0x3), 3u);
+    int advance = 0, x0 = 0, y1 = 0;
+    uglGetGlyphInfo(r, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &advance, &x0, nullptr, nullptr, &y1);
+    EXPECT_EQ(uglGetGlyph(r, 1)->advanceWidth, advance);
+    EXPECT_EQ(uglGetGlyph(r, 1)->lsb, x0);
+    EXPECT_EQ(uglGetGlyph(r, 1)->advanceHeight, 1000);
+    EXPECT_EQ(uglGetGlyph(r, 1)->tsb, 900 - y1);
+    uglDelete(&r);
+}

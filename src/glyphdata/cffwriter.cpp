@@ -1,0 +1,1640 @@
+#include "cffwriter.h"
+
+#include "cffnames.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kDstStream = 11;
+constexpr int kMaxArgs = 48;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+long measureShortfall = 0;
+
+// A growable byte or record buffer over the caller's memory callbacks.
+struct Buf {
+    uint8_t *p;
+    size_t len, cap;
+};
+
+bool reserve(CffMemCallbacks *mem, Buf *b, size_t more)
+{
+    if (more <= b->cap - b->len)
+        return true;
+    size_t cap = b->cap ? b->cap : 256;
+    while (cap - b->len < more) {
+        if (cap > (SIZE_MAX >> 1))
+            return false;
+        cap <<= 1;
+    }
+    void *p = mem->manage(mem, b->p, cap);
+    if (!p)
+        return false;
+    b->p = static_cast<uint8_t *>(p);
+    b->cap = cap;
+    return true;
+}
+
+void drop(CffMemCallbacks *mem, Buf *b)
+{
+    if (b->p)
+        mem->manage(mem, b->p, 0);
+    *b = Buf{};
+}
+
+enum OpKind : uint8_t { kMove, kLine, kCurve, kFlex };
+
+struct PathOp {
+    uint8_t kind;
+    float v[13]; // points; a flex's depth last
+};
+
+struct StemRec {
+    float e0, e1;
+    int32_t group; // -1: a counter-mask stem
+    uint8_t vert;
+};
+
+// One hint group: its first path op.
+struct GroupRec {
+    uint32_t firstOp;
+};
+
+struct GlyphRec {
+    uint64_t csOffset; // body bytes in the charstring pool
+    uint32_t csLength;
+    float width;
+    uint8_t hasWidth;
+    uint8_t fd;
+    uint16_t cid;
+    uint32_t name;      // offset in the name pool, kNone for none
+    uint32_t firstCode; // into the code pool
+    uint16_t codeCount;
+    uint16_t sid;
+};
+
+} // namespace
+
+struct CffWriter {
+    CffMemCallbacks mem;
+    CffStmCallbacks stm;
+    CffGlyphCallbacks cb;
+    int inSet, inFont, inGlyph;
+    long setFlags;
+    int glyphStatus;
+    int fontStatus; // the first glyph failure of the font
+    int cidKeyed;   // of the glyphs fed: a CID-keyed font
+
+    // The glyph being fed.
+    Buf ops, stems, groups;
+    float width;
+    int hasWidth;
+    CffGlyphInfo info;
+    Buf infoName;
+    Buf infoCodes;
+
+    // The font's glyphs so far.
+    Buf glyphs, charstrings, names, codes;
+    uint32_t glyphCount;
+
+    Buf font; // the finished font, after end font
+};
+
+namespace {
+
+template <class T> T *items(Buf &b) { return reinterpret_cast<T *>(b.p); }
+template <class T> size_t count(const Buf &b) { return b.len / sizeof(T); }
+
+template <class T> bool push(CffWriter *h, Buf *b, const T &v)
+{
+    if (!reserve(&h->mem, b, sizeof(T)))
+        return false;
+    std::memcpy(b->p + b->len, &v, sizeof(T));
+    b->len += sizeof(T);
+    return true;
+}
+
+bool append(CffWriter *h, Buf *b, const void *p, size_t n)
+{
+    if (!n)
+        return true;
+    if (!reserve(&h->mem, b, n))
+        return false;
+    std::memcpy(b->p + b->len, p, n);
+    b->len += n;
+    return true;
+}
+
+bool byte(CffWriter *h, Buf *b, int v)
+{
+    const uint8_t c = uint8_t(v);
+    return append(h, b, &c, 1);
+}
+
+CffWriter *writerOf(CffGlyphCallbacks *cb)
+{
+    return static_cast<CffWriter *>(cb->direct_ctx);
+}
+
+void fail(CffWriter *h, int status)
+{
+    if (!h->glyphStatus)
+        h->glyphStatus = status;
+}
+
+bool finite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v) || std::fabs(v) > 1e7f)
+            return false;
+    return true;
+}
+
+// ---- glyph callbacks
+
+int cbBegin(CffGlyphCallbacks *cb, CffGlyphInfo *info)
+{
+    CffWriter *h = writerOf(cb);
+    if (!h->inFont || h->inGlyph) {
+        h->glyphStatus = cffwErrState;
+        return CFF_GLYPH_FAIL;
+    }
+    if (h->glyphCount >= 65535) {
+        h->glyphStatus = cffwErrTooManyGlyphs;
+        return CFF_GLYPH_FAIL;
+    }
+    h->inGlyph = 1;
+    h->glyphStatus = 0;
+    h->ops.len = h->stems.len = h->groups.len = 0;
+    h->infoName.len = h->infoCodes.len = 0;
+    h->width = 0;
+    h->hasWidth = 0;
+    h->info = info ? *info : CffGlyphInfo{};
+    h->info.gname.ptr = nullptr;
+    // The caller's information lives only as long as this call: its name
+    // and codes are kept here.
+    if (info && info->gname.ptr && !append(h, &h->infoName, info->gname.ptr, std::strlen(info->gname.ptr) + 1))
+        fail(h, cffwErrNoMemory);
+    int links = 0;
+    for (const CffSupCode *c = info ? &info->encoding : nullptr; c && links < 256; c = c->next, ++links)
+        if (c->code >= 0 && c->code <= 255 && !push<int32_t>(h, &h->infoCodes, int32_t(c->code)))
+            fail(h, cffwErrNoMemory);
+    return CFF_GLYPH_CONTINUE;
+}
+
+void cbWidth(CffGlyphCallbacks *cb, float w)
+{
+    CffWriter *h = writerOf(cb);
+    if (!h->inGlyph)
+        return;
+    if (!finite({w}))
+        fail(h, cffwErrBadValue);
+    h->width = w;
+    h->hasWidth = 1;
+}
+
+void addOp(CffWriter *h, uint8_t kind, std::initializer_list<float> v)
+{
+    if (!h->inGlyph)
+        return;
+    if (!finite(v)) {
+        fail(h, cffwErrBadValue);
+        return;
+    }
+    if (kind != kMove && h->ops.len == 0) {
+        fail(h, cffwErrBadPath);
+        return;
+    }
+    PathOp op{};
+    op.kind = kind;
+    int i = 0;
+    for (float x : v)
+        op.v[i++] = x;
+    if (!push(h, &h->ops, op))
+        fail(h, cffwErrNoMemory);
+}
+
+void cbMove(CffGlyphCallbacks *cb, float x, float y) { addOp(writerOf(cb), kMove, {x, y}); }
+void cbLine(CffGlyphCallbacks *cb, float x, float y) { addOp(writerOf(cb), kLine, {x, y}); }
+
+void cbCurve(CffGlyphCallbacks *cb, float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    addOp(writerOf(cb), kCurve, {x1, y1, x2, y2, x3, y3});
+}
+
+void cbFlex(CffGlyphCallbacks *cb, float depth, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+            float y4, float x5, float y5, float x6, float y6)
+{
+    addOp(writerOf(cb), kFlex, {x1, y1, x2, y2, x3, y3, x4, y4, x5, y5, x6, y6, depth});
+}
+
+void cbStem(CffGlyphCallbacks *cb, int flags, float e0, float e1)
+{
+    CffWriter *h = writerOf(cb);
+    if (!h->inGlyph || (flags & CFF_STEM_STEM3))
+        return;
+    if (!finite({e0, e1})) {
+        fail(h, cffwErrBadValue);
+        return;
+    }
+    int32_t group = -1;
+    if (!(flags & CFF_STEM_CNTR)) {
+        const uint32_t at = uint32_t(count<PathOp>(h->ops));
+        const size_t n = count<GroupRec>(h->groups);
+        // A new mask, or the first stems of the glyph.
+        if (n == 0 || (flags & CFF_STEM_NEW_HINTS)) {
+            if (!push(h, &h->groups, GroupRec{at})) {
+                fail(h, cffwErrNoMemory);
+                return;
+            }
+        }
+        group = int32_t(count<GroupRec>(h->groups) - 1);
+    }
+    if (!push(h, &h->stems, StemRec{e0, e1, group, uint8_t(flags & CFF_STEM_VERT ? 1 : 0)}))
+        fail(h, cffwErrNoMemory);
+}
+
+void cbGenop(CffGlyphCallbacks *, int, float *, int) {}
+
+// ---- charstring encoding
+
+// Type 2 operands: integers in 1 to 3 bytes, anything else 16.16 fixed.
+bool csNumber(CffWriter *h, Buf *b, int64_t q)
+{
+    if (q % 65536 == 0) {
+        const int64_t v = q / 65536;
+        if (v >= -107 && v <= 107)
+            return byte(h, b, int(v + 139));
+        if (v >= 108 && v <= 1131)
+            return byte(h, b, int((v - 108) >> 8) + 247) && byte(h, b, int((v - 108) & 0xFF));
+        if (v >= -1131 && v <= -108)
+            return byte(h, b, int((-v - 108) >> 8) + 251) && byte(h, b, int((-v - 108) & 0xFF));
+        if (v >= -32768 && v <= 32767)
+            return byte(h, b, 28) && byte(h, b, int((v >> 8) & 0xFF)) && byte(h, b, int(v & 0xFF));
+    }
+    const uint32_t u = uint32_t(int32_t(q));
+    const uint8_t bytes[5] = {255, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    return append(h, b, bytes, 5);
+}
+
+int csNumberLength(int64_t q)
+{
+    if (q % 65536 == 0) {
+        const int64_t v = q / 65536;
+        if (v >= -107 && v <= 107)
+            return 1;
+        if (v >= -1131 && v <= 1131)
+            return 2;
+        if (v >= -32768 && v <= 32767)
+            return 3;
+    }
+    return 5;
+}
+
+// The operand that moves cur to target, as the reader adds it up in float.
+bool quantize(double delta, int64_t *q)
+{
+    const double s = std::nearbyint(delta * 65536.0);
+    if (!(std::fabs(s) <= 2147483647.0))
+        return false;
+    *q = int64_t(s);
+    return true;
+}
+
+struct Encoder {
+    CffWriter *h;
+    Buf *out;
+    int args;
+    bool first; // the first operator leaves room for the width
+    int status;
+};
+
+void operand(Encoder *e, double target, float *cur)
+{
+    int64_t q = 0;
+    if (e->status)
+        return;
+    if (!quantize(double(target) - double(*cur), &q)) {
+        e->status = cffwErrBadValue;
+        return;
+    }
+    if (!csNumber(e->h, e->out, q)) {
+        e->status = cffwErrNoMemory;
+        return;
+    }
+    *cur = *cur + float(double(q) / 65536.0);
+    ++e->args;
+}
+
+void raw(Encoder *e, double v)
+{
+    int64_t q = 0;
+    if (e->status)
+        return;
+    if (!quantize(v, &q)) {
+        e->status = cffwErrBadValue;
+        return;
+    }
+    if (!csNumber(e->h, e->out, q))
+        e->status = cffwErrNoMemory;
+    ++e->args;
+}
+
+void op(Encoder *e, int code)
+{
+    if (e->status)
+        return;
+    const bool ok = code >= 0x0c00 ? byte(e->h, e->out, 12) && byte(e->h, e->out, code & 0xFF)
+                                   : byte(e->h, e->out, code);
+    if (!ok)
+        e->status = cffwErrNoMemory;
+    e->args = 0;
+    e->first = false;
+}
+
+int room(const Encoder *e)
+{
+    return kMaxArgs - (e->first ? 1 : 0) - e->args;
+}
+
+bool sameStem(const StemRec &a, const StemRec &b)
+{
+    return a.vert == b.vert && a.e0 == b.e0 && a.e1 == b.e1;
+}
+
+// The declared stems: every distinct stem of the glyph, horizontal ones
+// first, each direction by its first edge.
+int declaredStems(CffWriter *h, StemRec *out, int *hCount, int *vCount)
+{
+    const StemRec *s = items<StemRec>(h->stems);
+    const size_t n = count<StemRec>(h->stems);
+    int k = 0;
+    *hCount = *vCount = 0;
+    for (int vert = 0; vert < 2; ++vert) {
+        const int start = k;
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i].vert != vert)
+                continue;
+            bool known = false;
+            for (int j = start; j < k && !known; ++j)
+                known = sameStem(out[j], s[i]);
+            if (known)
+                continue;
+            if (k >= CFF_WRITE_MAX_STEMS)
+                return cffwErrTooManyStems;
+            int j = k++;
+            while (j > start && (out[j - 1].e0 > s[i].e0 || (out[j - 1].e0 == s[i].e0 && out[j - 1].e1 > s[i].e1))) {
+                out[j] = out[j - 1];
+                --j;
+            }
+            out[j] = s[i];
+        }
+        (vert ? *vCount : *hCount) = k - start;
+    }
+    return 0;
+}
+
+void mask(Encoder *e, const StemRec *declared, int total, int32_t group, int code)
+{
+    const StemRec *s = items<StemRec>(e->h->stems);
+    const size_t n = count<StemRec>(e->h->stems);
+    uint8_t bits[12] = {};
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i].group != group)
+            continue;
+        for (int j = 0; j < total; ++j)
+            if (sameStem(declared[j], s[i]))
+                bits[j >> 3] |= uint8_t(0x80 >> (j & 7));
+    }
+    op(e, code);
+    if (!e->status && !append(e->h, e->out, bits, size_t(total + 7) / 8))
+        e->status = cffwErrNoMemory;
+}
+
+// The charstring of the glyph fed, without its width.
+int encodeGlyph(CffWriter *h, Buf *out)
+{
+    StemRec declared[CFF_WRITE_MAX_STEMS];
+    int hCount = 0, vCount = 0;
+    int status = declaredStems(h, declared, &hCount, &vCount);
+    if (status)
+        return status;
+    const int total = hCount + vCount;
+    const GroupRec *groups = items<GroupRec>(h->groups);
+    const size_t groupCount = count<GroupRec>(h->groups);
+    bool counters = false;
+    for (size_t i = 0; i < count<StemRec>(h->stems); ++i)
+        counters = counters || items<StemRec>(h->stems)[i].group < 0;
+    const bool masks = groupCount > 1 || counters;
+
+    Encoder e{h, out, 0, true, 0};
+    for (int vert = 0; vert < 2; ++vert) {
+        const int from = vert ? hCount : 0, to = vert ? total : hCount;
+        if (from == to)
+            continue;
+        // Many stems take several operators, each edge still counted from
+        // the one before.
+        float edge = 0;
+        for (int j = from; j < to && !e.status; ++j) {
+            if (room(&e) < 2)
+                op(&e, vert ? (masks ? 23 : 3) : (masks ? 18 : 1));
+            operand(&e, declared[j].e0, &edge);
+            operand(&e, declared[j].e1, &edge);
+        }
+        op(&e, vert ? (masks ? 23 : 3) : (masks ? 18 : 1));
+    }
+    if (counters)
+        mask(&e, declared, total, -1, 20);
+
+    // The hint group in force before each op: the last one starting there.
+    size_t nextGroup = 0;
+    auto groupAt = [&](uint32_t at) -> int32_t {
+        int32_t g = -1;
+        while (nextGroup < groupCount && groups[nextGroup].firstOp <= at)
+            g = int32_t(nextGroup++);
+        return g;
+    };
+    const PathOp *ops = items<PathOp>(h->ops);
+    const size_t n = count<PathOp>(h->ops);
+    float x = 0, y = 0;
+    int pending = -1; // the operator whose operands are on the stack
+    auto flush = [&]() {
+        if (pending >= 0)
+            op(&e, pending);
+        pending = -1;
+    };
+    for (size_t i = 0; i < n && !e.status; ++i) {
+        const PathOp &p = ops[i];
+        if (masks) {
+            const int32_t g = groupAt(uint32_t(i));
+            if (g >= 0) {
+                flush();
+                mask(&e, declared, total, g, 19);
+            }
+        }
+        const int want = p.kind == kMove ? 2 : p.kind == kLine ? 2 : p.kind == kCurve ? 6 : 13;
+        const int code = p.kind == kMove ? 21 : p.kind == kLine ? 5 : p.kind == kCurve ? 8 : 0x0c23;
+        if (pending != code || p.kind == kMove || p.kind == kFlex || room(&e) < want)
+            flush();
+        switch (p.kind) {
+        case kMove:
+        case kLine:
+            operand(&e, p.v[0], &x);
+            operand(&e, p.v[1], &y);
+            break;
+        case kCurve:
+            for (int k = 0; k < 6; k += 2) {
+                operand(&e, p.v[k], &x);
+                operand(&e, p.v[k + 1], &y);
+            }
+            break;
+        case kFlex:
+            for (int k = 0; k < 12; k += 2) {
+                operand(&e, p.v[k], &x);
+                operand(&e, p.v[k + 1], &y);
+            }
+            raw(&e, p.v[12]);
+            break;
+        }
+        pending = code;
+        if (p.kind == kMove || p.kind == kFlex)
+            flush();
+    }
+    flush();
+    op(&e, 14); // endchar
+    return e.status;
+}
+
+void cbEnd(CffGlyphCallbacks *cb)
+{
+    CffWriter *h = writerOf(cb);
+    if (!h->inGlyph)
+        return;
+    h->inGlyph = 0;
+    if (!h->glyphStatus && h->glyphCount == 0)
+        h->cidKeyed = (h->info.flags & CFF_GLYPH_CID) != 0;
+    GlyphRec g{};
+    g.csOffset = h->charstrings.len;
+    if (!h->glyphStatus) {
+        const int status = encodeGlyph(h, &h->charstrings);
+        if (status)
+            fail(h, status);
+    }
+    if (!h->glyphStatus && h->charstrings.len - g.csOffset > 0xFFFF0000u)
+        fail(h, cffwErrTooLarge);
+    if (h->glyphStatus) {
+        h->charstrings.len = size_t(g.csOffset);
+        if (!h->fontStatus)
+            h->fontStatus = h->glyphStatus;
+        return;
+    }
+    g.csLength = uint32_t(h->charstrings.len - g.csOffset);
+    g.width = h->width;
+    g.hasWidth = uint8_t(h->hasWidth);
+    g.fd = h->info.iFD;
+    g.cid = h->info.cid;
+    g.name = kNone;
+    if (h->infoName.len) {
+        g.name = uint32_t(h->names.len);
+        if (h->names.len > 0xFFFF0000u || !append(h, &h->names, h->infoName.p, h->infoName.len))
+            fail(h, cffwErrNoMemory);
+    }
+    g.firstCode = uint32_t(count<int32_t>(h->codes));
+    g.codeCount = uint16_t(count<int32_t>(h->infoCodes));
+    if (!append(h, &h->codes, h->infoCodes.p, h->infoCodes.len) || !push(h, &h->glyphs, g))
+        fail(h, cffwErrNoMemory);
+    if (h->glyphStatus) {
+        h->charstrings.len = size_t(g.csOffset);
+        if (!h->fontStatus)
+            h->fontStatus = h->glyphStatus;
+        return;
+    }
+    ++h->glyphCount;
+}
+
+// ---- DICT encoding
+
+bool dictInt(CffWriter *h, Buf *b, int64_t v)
+{
+    if (v >= -107 && v <= 107)
+        return byte(h, b, int(v + 139));
+    if (v >= 108 && v <= 1131)
+        return byte(h, b, int((v - 108) >> 8) + 247) && byte(h, b, int((v - 108) & 0xFF));
+    if (v >= -1131 && v <= -108)
+        return byte(h, b, int((-v - 108) >> 8) + 251) && byte(h, b, int((-v - 108) & 0xFF));
+    if (v >= -32768 && v <= 32767)
+        return byte(h, b, 28) && byte(h, b, int((v >> 8) & 0xFF)) && byte(h, b, int(v & 0xFF));
+    const uint32_t u = uint32_t(int32_t(v));
+    const uint8_t bytes[5] = {29, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    return append(h, b, bytes, 5);
+}
+
+// The shortest decimal that reads back as the same single-precision value,
+// as the nibbles of a real operand.
+bool dictReal(CffWriter *h, Buf *b, double v)
+{
+    char text[40];
+    const float f = float(v);
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, double(f));
+        if (float(std::strtod(text, nullptr)) == f)
+            break;
+    }
+    uint8_t nibbles[40];
+    int k = 0;
+    for (const char *p = text; *p && k < 36; ++p) {
+        if (*p >= '0' && *p <= '9')
+            nibbles[k++] = uint8_t(*p - '0');
+        else if (*p == '.')
+            nibbles[k++] = 0xa;
+        else if (*p == '-')
+            nibbles[k++] = 0xe;
+        else if (*p == 'e' || *p == 'E') {
+            ++p;
+            if (*p == '-') {
+                nibbles[k++] = 0xc;
+                ++p;
+            } else {
+                nibbles[k++] = 0xb;
+                if (*p == '+')
+                    ++p;
+            }
+            while (*p == '0' && p[1])
+                ++p;
+            --p;
+        }
+    }
+    nibbles[k++] = 0xf;
+    if (k & 1)
+        nibbles[k++] = 0xf;
+    if (!byte(h, b, 30))
+        return false;
+    for (int i = 0; i < k; i += 2)
+        if (!byte(h, b, nibbles[i] << 4 | nibbles[i + 1]))
+            return false;
+    return true;
+}
+
+bool dictNumber(CffWriter *h, Buf *b, double v)
+{
+    if (v == std::floor(v) && std::fabs(v) <= 2147483647.0)
+        return dictInt(h, b, int64_t(v));
+    return dictReal(h, b, v);
+}
+
+bool dictOp(CffWriter *h, Buf *b, int code)
+{
+    return code >= 0x0c00 ? byte(h, b, 12) && byte(h, b, code & 0xFF) : byte(h, b, code);
+}
+
+// ---- strings
+
+struct StringTable {
+    Buf offsets; // uint32 into pool, per custom string
+    Buf pool;    // zero-terminated texts
+    Buf slots;   // open-addressing hash: custom string index + 1, 0 empty
+    size_t slotCount;
+};
+
+uint32_t hashText(const char *s)
+{
+    uint32_t v = 2166136261u;
+    for (; *s; ++s)
+        v = (v ^ uint8_t(*s)) * 16777619u;
+    return v;
+}
+
+// The standard strings by name, sorted once.
+const uint16_t *standardOrder()
+{
+    static uint16_t order[391];
+    static bool ready = false;
+    if (!ready) {
+        for (int i = 0; i < 391; ++i)
+            order[i] = uint16_t(i);
+        std::qsort(order, 391, sizeof(uint16_t), [](const void *a, const void *b) {
+            return std::strcmp(CffStandardString(*static_cast<const uint16_t *>(a)),
+                               CffStandardString(*static_cast<const uint16_t *>(b)));
+        });
+        ready = true;
+    }
+    return order;
+}
+
+int standardSid(const char *s)
+{
+    const uint16_t *order = standardOrder();
+    int lo = 0, hi = 390;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = std::strcmp(CffStandardString(order[mid]), s);
+        if (c == 0)
+            return order[mid];
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+bool growSlots(CffWriter *h, StringTable *t)
+{
+    const size_t n = t->slotCount ? t->slotCount * 2 : 1024;
+    Buf slots{};
+    if (!reserve(&h->mem, &slots, n * sizeof(uint32_t)))
+        return false;
+    std::memset(slots.p, 0, n * sizeof(uint32_t));
+    slots.len = n * sizeof(uint32_t);
+    uint32_t *s = items<uint32_t>(slots);
+    const uint32_t *offs = items<uint32_t>(t->offsets);
+    for (size_t i = 0; i < count<uint32_t>(t->offsets); ++i) {
+        size_t k = hashText(reinterpret_cast<const char *>(t->pool.p) + offs[i]) & (n - 1);
+        while (s[k])
+            k = (k + 1) & (n - 1);
+        s[k] = uint32_t(i + 1);
+    }
+    drop(&h->mem, &t->slots);
+    t->slots = slots;
+    t->slotCount = n;
+    return true;
+}
+
+// The string id of a text: a standard string, or a custom one added once.
+int internString(CffWriter *h, StringTable *t, const char *s, uint32_t *sid)
+{
+    const int std = standardSid(s);
+    if (std >= 0) {
+        *sid = uint32_t(std);
+        return 0;
+    }
+    if ((count<uint32_t>(t->offsets) + 1) * 2 > t->slotCount && !growSlots(h, t))
+        return cffwErrNoMemory;
+    uint32_t *slots = items<uint32_t>(t->slots);
+    const size_t mask = t->slotCount - 1;
+    size_t k = hashText(s) & mask;
+    for (; slots[k]; k = (k + 1) & mask) {
+        const uint32_t i = slots[k] - 1;
+        if (std::strcmp(reinterpret_cast<const char *>(t->pool.p) + items<uint32_t>(t->offsets)[i], s) == 0) {
+            *sid = 391 + i;
+            return 0;
+        }
+    }
+    const uint32_t i = uint32_t(count<uint32_t>(t->offsets));
+    if (391 + i > 65000)
+        return cffwErrTooLarge;
+    if (!push(h, &t->offsets, uint32_t(t->pool.len)) || !append(h, &t->pool, s, std::strlen(s) + 1))
+        return cffwErrNoMemory;
+    slots[k] = i + 1;
+    *sid = 391 + i;
+    return 0;
+}
+
+int offSizeOf(uint64_t maxOffset)
+{
+    return maxOffset < 0x100 ? 1 : maxOffset < 0x10000 ? 2 : maxOffset < 0x1000000 ? 3 : 4;
+}
+
+// An INDEX of count elements whose lengths a function gives.
+template <class Len> uint64_t indexSize(uint32_t n, Len len)
+{
+    if (n == 0)
+        return 2;
+    uint64_t data = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        data += len(i);
+    return 3 + uint64_t(n + 1) * uint64_t(offSizeOf(data + 1)) + data;
+}
+
+// ---- the bounded sink of the two passes
+
+struct Sink {
+    uint8_t *p; // null: the size pass
+    uint64_t cap;
+    uint64_t pos;
+    bool over;
+};
+
+void put(Sink *s, const void *bytes, uint64_t n)
+{
+    if (n == 0)
+        return;
+    if (s->p) {
+        if (s->over || n > s->cap - s->pos || s->pos > s->cap) {
+            s->over = true;
+            return;
+        }
+        std::memcpy(s->p + s->pos, bytes, size_t(n));
+    }
+    s->pos += n;
+}
+
+void putByte(Sink *s, int v)
+{
+    const uint8_t c = uint8_t(v);
+    put(s, &c, 1);
+}
+
+void putOff(Sink *s, uint64_t v, int size)
+{
+    uint8_t b[4];
+    for (int i = 0; i < size; ++i)
+        b[i] = uint8_t(v >> (8 * (size - 1 - i)));
+    put(s, b, uint64_t(size));
+}
+
+template <class Len, class Data> void putIndex(Sink *s, uint32_t n, Len len, Data data)
+{
+    putOff(s, n, 2);
+    if (n == 0)
+        return;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        total += len(i);
+    const int size = offSizeOf(total + 1);
+    putByte(s, size);
+    uint64_t at = 1;
+    putOff(s, at, size);
+    for (uint32_t i = 0; i < n; ++i) {
+        at += len(i);
+        putOff(s, at, size);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        data(i, s);
+}
+
+// ---- the font
+
+struct FdWidths {
+    float dflt, nominal;
+};
+
+int64_t widthQ(float w) { return int64_t(std::nearbyint(double(w) * 65536.0)); }
+
+// The default width: the most common one; the nominal width: the one that
+// makes the other widths' operands shortest.
+FdWidths chooseWidths(CffWriter *h, uint32_t fd, Buf *scratch)
+{
+    scratch->len = 0;
+    const GlyphRec *g = items<GlyphRec>(h->glyphs);
+    for (uint32_t i = 0; i < h->glyphCount; ++i)
+        if (g[i].fd == fd && g[i].hasWidth && !push(h, scratch, g[i].width))
+            return FdWidths{0, 0};
+    float *w = items<float>(*scratch);
+    const size_t n = count<float>(*scratch);
+    if (n == 0)
+        return FdWidths{0, 0};
+    std::qsort(w, n, sizeof(float), [](const void *a, const void *b) {
+        const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+    // Distinct widths with their counts, in place.
+    struct Run {
+        float w;
+        uint32_t n;
+    };
+    Buf runs{};
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && w[j] == w[i])
+            ++j;
+        if (!push(h, &runs, Run{w[i], uint32_t(j - i)})) {
+            drop(&h->mem, &runs);
+            return FdWidths{0, 0};
+        }
+        i = j;
+    }
+    const Run *r = items<Run>(runs);
+    const size_t d = count<Run>(runs);
+    size_t best = 0;
+    for (size_t i = 1; i < d; ++i)
+        if (r[i].n > r[best].n)
+            best = i;
+    FdWidths out{r[best].w, r[best].w};
+    // Candidates: every distinct width, or an even sample of many.
+    const size_t step = d > 512 ? d / 512 : 1;
+    uint64_t bestCost = UINT64_MAX;
+    for (size_t c = 0; c < d; c += step) {
+        uint64_t cost = 0;
+        for (size_t i = 0; i < d && cost < bestCost; ++i)
+            if (i != best)
+                cost += uint64_t(r[i].n) * uint64_t(csNumberLength(widthQ(r[i].w) - widthQ(r[c].w)));
+        if (cost < bestCost) {
+            bestCost = cost;
+            out.nominal = r[c].w;
+        }
+    }
+    drop(&h->mem, &runs);
+    return out;
+}
+
+struct Layout {
+    StringTable strings;
+    Buf nameBytes;    // the Name INDEX entry
+    Buf charset, encoding, fdSelect;
+    Buf topDict, fdDicts; // fdDicts: all FD dicts back to back
+    Buf fdDictEnds;       // uint64 per FD
+    Buf privates;         // all Private DICTs back to back
+    Buf privateEnds;      // uint64 per FD
+    Buf widths;           // FdWidths per FD
+    Buf prefixes;         // per glyph: the width operand's length (0 none)
+    uint32_t fdCount;
+    uint32_t charsetOffset, encodingOffset; // predefined ones, or kNone
+    uint64_t charstringsSize, charstringsData;
+    uint64_t offCharset, offEncoding, offFdSelect, offCharStrings, offFdArray, offPrivate;
+    uint64_t total;
+    const CffTopDict *top;
+    uint32_t sids[11]; // the top dictionary's strings, kNone when absent
+    Buf fdNameSids;    // uint32 per FD
+    Buf postscript;    // the PostScript text written
+};
+
+void freeLayout(CffWriter *h, Layout *l)
+{
+    for (Buf *b : {&l->strings.offsets, &l->strings.pool, &l->strings.slots, &l->nameBytes, &l->charset, &l->encoding,
+                   &l->fdSelect, &l->topDict, &l->fdDicts, &l->fdDictEnds, &l->privates, &l->privateEnds, &l->widths,
+                   &l->prefixes, &l->fdNameSids, &l->postscript})
+        drop(&h->mem, b);
+}
+
+bool deltaArray(CffWriter *h, Buf *b, const float *v, long n, int code)
+{
+    if (n <= 0)
+        return true;
+    double prev = 0;
+    for (long i = 0; i < n; ++i) {
+        if (!dictNumber(h, b, double(v[i]) - prev))
+            return false;
+        prev = double(v[i]);
+    }
+    return dictOp(h, b, code);
+}
+
+bool privateDict(CffWriter *h, Buf *b, const CffPrivateDict &p, FdWidths w)
+{
+    bool ok = deltaArray(h, b, p.BlueValues.array, p.BlueValues.cnt, 6)
+              && deltaArray(h, b, p.OtherBlues.array, p.OtherBlues.cnt, 7)
+              && deltaArray(h, b, p.FamilyBlues.array, p.FamilyBlues.cnt, 8)
+              && deltaArray(h, b, p.FamilyOtherBlues.array, p.FamilyOtherBlues.cnt, 9);
+    auto real = [&](float v, float dflt, int code) {
+        if (ok && v != dflt)
+            ok = dictNumber(h, b, double(v)) && dictOp(h, b, code);
+    };
+    real(p.BlueScale, 0.039625f, 0x0c09);
+    real(p.BlueShift, 7, 0x0c0a);
+    real(p.BlueFuzz, 1, 0x0c0b);
+    real(p.StdHW, 0, 10);
+    real(p.StdVW, 0, 11);
+    ok = ok && deltaArray(h, b, p.StemSnapH.array, p.StemSnapH.cnt, 0x0c0c)
+         && deltaArray(h, b, p.StemSnapV.array, p.StemSnapV.cnt, 0x0c0d);
+    real(float(p.ForceBold ? 1 : 0), 0, 0x0c0e);
+    real(float(p.LanguageGroup), 0, 0x0c11);
+    real(p.ExpansionFactor, 0.06f, 0x0c12);
+    real(p.initialRandomSeed, 0, 0x0c13);
+    real(w.dflt, 0, 20);
+    real(w.nominal, 0, 21);
+    return ok;
+}
+
+bool isDefaultMatrix(const CffFontMatrix &m)
+{
+    static const float unit[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+    if (m.cnt != 6)
+        return true;
+    for (int i = 0; i < 6; ++i)
+        if (std::fabs(m.array[i] - unit[i]) > 1e-9f)
+            return false;
+    return true;
+}
+
+bool matrixOp(CffWriter *h, Buf *b, const float *v)
+{
+    for (int i = 0; i < 6; ++i)
+        if (!dictNumber(h, b, double(v[i])))
+            return false;
+    return dictOp(h, b, 0x0c07);
+}
+
+// The PostScript text with the font's FSType in it when one is set.
+int postscriptText(CffWriter *h, const CffTopDict *top, Buf *out)
+{
+    const char *ps = top->PostScript.ptr ? top->PostScript.ptr : "";
+    const char *at = std::strstr(ps, "/FSType");
+    char fs[40] = "";
+    if (top->FSType >= 0)
+        std::snprintf(fs, sizeof fs, "/FSType %ld def", top->FSType);
+    if (!at || !fs[0]) {
+        if (fs[0] && !at) {
+            if (!append(h, out, fs, std::strlen(fs)) || (ps[0] && !byte(h, out, ' ')))
+                return cffwErrNoMemory;
+        }
+        return append(h, out, ps, std::strlen(ps) + 1) ? 0 : cffwErrNoMemory;
+    }
+    // Replace "/FSType <n> def" where it stands.
+    const char *end = std::strstr(at, "def");
+    end = end ? end + 3 : at + 7;
+    if (!append(h, out, ps, size_t(at - ps)) || !append(h, out, fs, std::strlen(fs))
+        || !append(h, out, end, std::strlen(end) + 1))
+        return cffwErrNoMemory;
+    return 0;
+}
+
+int encodeTopDict(CffWriter *h, Layout *l, Buf *b)
+{
+    const CffTopDict *t = l->top;
+    b->len = 0;
+    bool ok = true;
+    auto sid = [&](int k, int code) {
+        if (ok && l->sids[k] != kNone)
+            ok = dictInt(h, b, l->sids[k]) && dictOp(h, b, code);
+    };
+    auto num = [&](double v, double dflt, int code) {
+        if (ok && v != dflt)
+            ok = dictNumber(h, b, v) && dictOp(h, b, code);
+    };
+    const bool cid = h->cidKeyed;
+    if (cid)
+        ok = dictInt(h, b, l->sids[8]) && dictInt(h, b, l->sids[9]) && dictInt(h, b, t->cid.Supplement)
+             && dictOp(h, b, 0x0c1e);
+    sid(0, 0);
+    sid(1, 1);
+    sid(2, 0x0c00);
+    sid(3, 2);
+    sid(4, 3);
+    sid(5, 4);
+    num(double(t->isFixedPitch ? 1 : 0), 0, 0x0c01);
+    num(double(t->ItalicAngle), 0, 0x0c02);
+    num(double(t->UnderlinePosition), -100, 0x0c03);
+    num(double(t->UnderlineThickness), 50, 0x0c04);
+    const CffFontDict *fd0 = t->FDArray.cnt > 0 ? &t->FDArray.array[0] : nullptr;
+    if (!cid && fd0) {
+        num(double(fd0->PaintType), 0, 0x0c05);
+        if (ok && !isDefaultMatrix(fd0->FontMatrix))
+            ok = matrixOp(h, b, fd0->FontMatrix.array);
+    }
+    if (cid) {
+        bool any = false;
+        for (long i = 0; i < t->FDArray.cnt; ++i)
+            any = any || !isDefaultMatrix(t->FDArray.array[i].FontMatrix);
+        // The FD matrices are whole; the top one leaves them as they are.
+        static const float identity[6] = {1, 0, 0, 1, 0, 0};
+        if (ok && any)
+            ok = matrixOp(h, b, identity);
+    }
+    num(double(t->UniqueID), -1, 13);
+    if (ok) {
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = dictNumber(h, b, double(t->FontBBox[i]));
+        ok = ok && dictOp(h, b, 5);
+    }
+    num(double(t->StrokeWidth), 0, 0x0c08);
+    if (ok && t->XUID.cnt > 0) {
+        for (long i = 0; i < t->XUID.cnt && i < 16 && ok; ++i)
+            ok = dictInt(h, b, t->XUID.array[i]);
+        ok = ok && dictOp(h, b, 14);
+    }
+    sid(6, 0x0c15);
+    sid(7, 0x0c16);
+    if (ok && t->BaseFontBlend.cnt > 0)
+        ok = deltaArray(h, b, t->BaseFontBlend.array, t->BaseFontBlend.cnt < 16 ? t->BaseFontBlend.cnt : 16, 0x0c17);
+    if (cid) {
+        num(double(t->cid.CIDFontVersion), 0, 0x0c1f);
+        num(double(t->cid.CIDFontRevision), 0, 0x0c20);
+        num(double(t->cid.CIDFontType), 0, 0x0c21);
+        num(double(t->cid.CIDCount), 8720, 0x0c22);
+        num(double(t->cid.UIDBase), -1, 0x0c23);
+    }
+    if (ok && l->charsetOffset == kNone)
+        ok = dictInt(h, b, int64_t(l->offCharset)) && dictOp(h, b, 15);
+    else if (ok && l->charsetOffset != 0)
+        ok = dictInt(h, b, l->charsetOffset) && dictOp(h, b, 15);
+    if (!cid) {
+        if (ok && l->encodingOffset == kNone)
+            ok = dictInt(h, b, int64_t(l->offEncoding)) && dictOp(h, b, 16);
+        else if (ok && l->encodingOffset != 0)
+            ok = dictInt(h, b, l->encodingOffset) && dictOp(h, b, 16);
+    }
+    ok = ok && dictInt(h, b, int64_t(l->offCharStrings)) && dictOp(h, b, 17);
+    if (cid) {
+        ok = ok && dictInt(h, b, int64_t(l->offFdArray)) && dictOp(h, b, 0x0c24);
+        ok = ok && dictInt(h, b, int64_t(l->offFdSelect)) && dictOp(h, b, 0x0c25);
+    } else {
+        const uint64_t size = items<uint64_t>(l->privateEnds)[0];
+        ok = ok && dictInt(h, b, int64_t(size)) && dictInt(h, b, int64_t(l->offPrivate)) && dictOp(h, b, 18);
+    }
+    return ok ? 0 : cffwErrNoMemory;
+}
+
+int encodeFdDicts(CffWriter *h, Layout *l)
+{
+    l->fdDicts.len = l->fdDictEnds.len = 0;
+    const CffTopDict *t = l->top;
+    bool any = false;
+    for (long i = 0; i < t->FDArray.cnt; ++i)
+        any = any || !isDefaultMatrix(t->FDArray.array[i].FontMatrix);
+    static const float unit[6] = {0.001f, 0, 0, 0.001f, 0, 0};
+    const uint64_t *ends = items<uint64_t>(l->privateEnds);
+    for (uint32_t i = 0; i < l->fdCount; ++i) {
+        const CffFontDict &fd = t->FDArray.array[i];
+        Buf *b = &l->fdDicts;
+        const uint32_t nameSid = items<uint32_t>(l->fdNameSids)[i];
+        bool ok = true;
+        if (nameSid != kNone)
+            ok = dictInt(h, b, nameSid) && dictOp(h, b, 0x0c26);
+        if (ok && fd.PaintType != 0)
+            ok = dictInt(h, b, fd.PaintType) && dictOp(h, b, 0x0c05);
+        if (ok && any)
+            ok = matrixOp(h, b, fd.FontMatrix.cnt == 6 ? fd.FontMatrix.array : unit);
+        const uint64_t start = i ? ends[i - 1] : 0;
+        ok = ok && dictInt(h, b, int64_t(ends[i] - start)) && dictInt(h, b, int64_t(l->offPrivate + start))
+             && dictOp(h, b, 18) && push(h, &l->fdDictEnds, uint64_t(l->fdDicts.len));
+        if (!ok)
+            return cffwErrNoMemory;
+    }
+    return 0;
+}
+
+// Charset formats 0, 1 and 2 by size; ids of glyphs 1 on.
+int encodeCharset(CffWriter *h, const uint16_t *ids, uint32_t n, Buf *b)
+{
+    uint64_t ranges8 = 0, ranges16 = 0;
+    for (uint32_t i = 1; i < n;) {
+        uint32_t j = i + 1;
+        while (j < n && ids[j] == ids[j - 1] + 1)
+            ++j;
+        const uint32_t run = j - i;
+        ranges8 += (run + 255) / 256;
+        ranges16 += (run + 65535) / 65536;
+        i = j;
+    }
+    const uint64_t f0 = 1 + 2 * uint64_t(n ? n - 1 : 0), f1 = 1 + 3 * ranges8, f2 = 1 + 4 * ranges16;
+    const int format = f0 <= f1 && f0 <= f2 ? 0 : f1 <= f2 ? 1 : 2;
+    bool ok = byte(h, b, format);
+    if (format == 0) {
+        for (uint32_t i = 1; i < n && ok; ++i)
+            ok = byte(h, b, ids[i] >> 8) && byte(h, b, ids[i] & 0xFF);
+        return ok ? 0 : cffwErrNoMemory;
+    }
+    const uint32_t most = format == 1 ? 256 : 65536;
+    for (uint32_t i = 1; i < n && ok;) {
+        uint32_t j = i + 1;
+        while (j < n && j - i < most && ids[j] == ids[j - 1] + 1)
+            ++j;
+        const uint32_t left = j - i - 1;
+        ok = byte(h, b, ids[i] >> 8) && byte(h, b, ids[i] & 0xFF)
+             && (format == 1 ? byte(h, b, int(left)) : byte(h, b, int(left >> 8)) && byte(h, b, int(left & 0xFF)));
+        i = j;
+    }
+    return ok ? 0 : cffwErrNoMemory;
+}
+
+// The glyph every code names, by the glyphs' own codes (first claim wins).
+void codeMap(CffWriter *h, int32_t map[256])
+{
+    for (int c = 0; c < 256; ++c)
+        map[c] = -1;
+    const GlyphRec *g = items<GlyphRec>(h->glyphs);
+    const int32_t *codes = items<int32_t>(h->codes);
+    for (uint32_t i = 1; i < h->glyphCount; ++i)
+        for (uint32_t k = 0; k < g[i].codeCount; ++k) {
+            const int32_t c = codes[g[i].firstCode + k];
+            if (map[c] < 0)
+                map[c] = int32_t(i);
+        }
+}
+
+bool followsPredefined(CffWriter *h, const int32_t map[256], const uint16_t *sids, uint32_t encoding)
+{
+    for (int c = 0; c < 256; ++c) {
+        const int32_t sid = CffPredefinedEncodingSid(encoding, uint32_t(c));
+        int32_t want = -1;
+        for (uint32_t i = 1; sid > 0 && i < h->glyphCount && want < 0; ++i)
+            if (sids[i] == sid)
+                want = int32_t(i);
+        if (want != map[c])
+            return false;
+    }
+    return true;
+}
+
+// A custom encoding: every glyph's first code in format 0 or 1, further
+// codes (and those of glyphs past what the format counts) as supplements.
+int encodeEncoding(CffWriter *h, const int32_t map[256], const uint16_t *sids, Buf *b)
+{
+    int32_t primary[256]; // code of glyphs 1..255, -1 none
+    for (int i = 0; i < 256; ++i)
+        primary[i] = -1;
+    struct Sup {
+        uint8_t code;
+        uint16_t sid;
+    } sups[256];
+    int nSups = 0;
+    for (int c = 0; c < 256; ++c) {
+        const int32_t g = map[c];
+        if (g < 0)
+            continue;
+        // Code 0 fills the gaps of the code list; a real code 0 therefore
+        // goes among the supplements, which a reader applies last.
+        if (c != 0 && g <= 255 && primary[g] < 0)
+            primary[g] = c;
+        else
+            sups[nSups++] = Sup{uint8_t(c), sids[g]};
+    }
+    int last = 0;
+    for (int g = 1; g < 256; ++g)
+        if (primary[g] >= 0)
+            last = g;
+    int ranges = 0;
+    for (int g = 1; g <= last;) {
+        int j = g + 1;
+        const int c0 = primary[g] < 0 ? 0 : primary[g];
+        while (j <= last && primary[j] >= 0 && primary[j] == c0 + (j - g) && j - g < 256)
+            ++j;
+        ++ranges;
+        g = j;
+    }
+    const int format = last <= 2 * ranges ? 0 : 1;
+    bool ok = byte(h, b, format | (nSups ? 0x80 : 0));
+    if (format == 0) {
+        ok = ok && byte(h, b, last);
+        for (int g = 1; g <= last && ok; ++g)
+            ok = byte(h, b, primary[g] < 0 ? 0 : primary[g]);
+    } else {
+        ok = ok && byte(h, b, ranges);
+        for (int g = 1; g <= last && ok;) {
+            int j = g + 1;
+            const int c0 = primary[g] < 0 ? 0 : primary[g];
+            while (j <= last && primary[j] >= 0 && primary[j] == c0 + (j - g) && j - g < 256)
+                ++j;
+            ok = byte(h, b, c0) && byte(h, b, j - g - 1);
+            g = j;
+        }
+    }
+    if (nSups) {
+        if (nSups > 255)
+            return cffwErrTooLarge;
+        ok = ok && byte(h, b, nSups);
+        for (int i = 0; i < nSups && ok; ++i)
+            ok = byte(h, b, sups[i].code) && byte(h, b, sups[i].sid >> 8) && byte(h, b, sups[i].sid & 0xFF);
+    }
+    return ok ? 0 : cffwErrNoMemory;
+}
+
+int encodeFdSelect(CffWriter *h, Buf *b)
+{
+    const GlyphRec *g = items<GlyphRec>(h->glyphs);
+    const uint32_t n = h->glyphCount;
+    uint32_t ranges = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        ranges += i == 0 || g[i].fd != g[i - 1].fd;
+    const bool format3 = 5 + 3 * uint64_t(ranges) < 1 + uint64_t(n);
+    bool ok = byte(h, b, format3 ? 3 : 0);
+    if (!format3) {
+        for (uint32_t i = 0; i < n && ok; ++i)
+            ok = byte(h, b, g[i].fd);
+    } else {
+        ok = ok && byte(h, b, int(ranges >> 8)) && byte(h, b, int(ranges & 0xFF));
+        for (uint32_t i = 0; i < n && ok; ++i)
+            if (i == 0 || g[i].fd != g[i - 1].fd)
+                ok = byte(h, b, int(i >> 8)) && byte(h, b, int(i & 0xFF)) && byte(h, b, g[i].fd);
+        ok = ok && byte(h, b, int(n >> 8)) && byte(h, b, int(n & 0xFF));
+    }
+    return ok ? 0 : cffwErrNoMemory;
+}
+
+uint32_t prefixLength(const Layout *l, const GlyphRec &g)
+{
+    const FdWidths &w = items<FdWidths>(const_cast<Buf &>(l->widths))[g.fd];
+    if (!g.hasWidth || widthQ(g.width) == widthQ(w.dflt))
+        return 0;
+    return uint32_t(csNumberLength(widthQ(g.width) - widthQ(w.nominal)));
+}
+
+// Everything after the header, in file order, to the sink.
+void emitFont(CffWriter *h, Layout *l, Sink *s)
+{
+    const uint8_t header[4] = {1, 0, 4, 4};
+    put(s, header, 4);
+    putIndex(s, 1, [&](uint32_t) { return uint64_t(l->nameBytes.len); },
+             [&](uint32_t, Sink *o) { put(o, l->nameBytes.p, l->nameBytes.len); });
+    putIndex(s, 1, [&](uint32_t) { return uint64_t(l->topDict.len); },
+             [&](uint32_t, Sink *o) { put(o, l->topDict.p, l->topDict.len); });
+    const uint32_t *offs = items<uint32_t>(l->strings.offsets);
+    const uint32_t ns = uint32_t(count<uint32_t>(l->strings.offsets));
+    auto strLen = [&](uint32_t i) {
+        return uint64_t(std::strlen(reinterpret_cast<const char *>(l->strings.pool.p) + offs[i]));
+    };
+    putIndex(s, ns, strLen, [&](uint32_t i, Sink *o) { put(o, l->strings.pool.p + offs[i], strLen(i)); });
+    putOff(s, 0, 2); // no global subroutines
+    put(s, l->charset.p, l->charset.len);
+    put(s, l->encoding.p, l->encoding.len);
+    put(s, l->fdSelect.p, l->fdSelect.len);
+    const GlyphRec *g = items<GlyphRec>(h->glyphs);
+    const uint8_t *prefix = l->prefixes.p;
+    putIndex(s, h->glyphCount, [&](uint32_t i) { return uint64_t(prefix[i]) + g[i].csLength; },
+             [&](uint32_t i, Sink *o) {
+                 if (prefix[i]) {
+                     const FdWidths &w = items<FdWidths>(l->widths)[g[i].fd];
+                     uint8_t bytes[5];
+                     Buf tmp{bytes, 0, 5};
+                     // Five bytes at most: the buffer never grows.
+                     csNumber(h, &tmp, widthQ(g[i].width) - widthQ(w.nominal));
+                     put(o, bytes, tmp.len);
+                 }
+                 put(o, h->charstrings.p + g[i].csOffset, g[i].csLength);
+             });
+    if (h->cidKeyed) {
+        const uint64_t *ends = items<uint64_t>(l->fdDictEnds);
+        putIndex(s, l->fdCount, [&](uint32_t i) { return ends[i] - (i ? ends[i - 1] : 0); },
+                 [&](uint32_t i, Sink *o) {
+                     const uint64_t a = i ? ends[i - 1] : 0;
+                     put(o, l->fdDicts.p + a, ends[i] - a);
+                 });
+    }
+    put(s, l->privates.p, l->privates.len);
+}
+
+int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
+{
+    const bool cid = h->cidKeyed;
+    l->top = top;
+    if (h->glyphCount == 0)
+        return cffwErrNoGlyphs;
+    if (top->FDArray.cnt < 1 || !top->FDArray.array || top->FDArray.cnt > 256)
+        return cffwErrBadFD;
+    l->fdCount = cid ? uint32_t(top->FDArray.cnt) : 1;
+    GlyphRec *g = items<GlyphRec>(h->glyphs);
+    for (uint32_t i = 0; i < h->glyphCount; ++i) {
+        if (!cid)
+            g[i].fd = 0;
+        else if (g[i].fd >= l->fdCount)
+            return cffwErrBadFD;
+    }
+
+    // Strings: the top dictionary's, the FD names, the glyph names.
+    int status = 0;
+    const CffString *texts[11] = {&top->version,     &top->Notice,       &top->Copyright, &top->FullName,
+                                  &top->FamilyName,  &top->Weight,       nullptr,         &top->BaseFontName,
+                                  &top->cid.Registry, &top->cid.Ordering, nullptr};
+    if ((status = postscriptText(h, top, &l->postscript)))
+        return status;
+    for (int k = 0; k < 11 && !status; ++k) {
+        const char *s = k == 6 ? reinterpret_cast<const char *>(l->postscript.p) : texts[k] ? texts[k]->ptr : nullptr;
+        l->sids[k] = kNone;
+        if (s && (s[0] || k == 8 || k == 9))
+            status = internString(h, &l->strings, s, &l->sids[k]);
+    }
+    if (cid && !status && (l->sids[8] == kNone || l->sids[9] == kNone)) {
+        status = internString(h, &l->strings, l->sids[8] == kNone ? "Adobe" : "Identity",
+                              l->sids[8] == kNone ? &l->sids[8] : &l->sids[9]);
+        if (!status && l->sids[9] == kNone)
+            status = internString(h, &l->strings, "Identity", &l->sids[9]);
+    }
+    for (uint32_t i = 0; i < l->fdCount && !status; ++i) {
+        uint32_t sid = kNone;
+        const char *name = top->FDArray.array[i].FontName.ptr;
+        if (cid && name && name[0])
+            status = internString(h, &l->strings, name, &sid);
+        if (!status && !push(h, &l->fdNameSids, sid))
+            status = cffwErrNoMemory;
+    }
+    Buf ids{};
+    if (!status && !reserve(&h->mem, &ids, size_t(h->glyphCount) * 2))
+        status = cffwErrNoMemory;
+    uint16_t *id = reinterpret_cast<uint16_t *>(ids.p);
+    for (uint32_t i = 0; i < h->glyphCount && !status; ++i) {
+        uint32_t sid = 0;
+        if (cid)
+            sid = g[i].cid;
+        else if (i > 0)
+            status = internString(h, &l->strings,
+                                  g[i].name != kNone ? reinterpret_cast<const char *>(h->names.p) + g[i].name
+                                                     : ".notdef",
+                                  &sid);
+        id[i] = uint16_t(sid);
+        g[i].sid = uint16_t(sid);
+    }
+
+    // Charset, encoding, FDSelect.
+    l->charsetOffset = kNone;
+    l->encodingOffset = kNone;
+    for (uint32_t c = 0; !cid && c < 3 && l->charsetOffset == kNone && !status; ++c) {
+        bool match = CffPredefinedCharsetSid(c, h->glyphCount - 1) >= 0;
+        for (uint32_t i = 1; i < h->glyphCount && match; ++i)
+            match = CffPredefinedCharsetSid(c, i) == int32_t(id[i]);
+        if (match)
+            l->charsetOffset = c;
+    }
+    if (!status && l->charsetOffset == kNone)
+        status = encodeCharset(h, id, h->glyphCount, &l->charset);
+    if (!status && !cid) {
+        int32_t map[256];
+        codeMap(h, map);
+        if (followsPredefined(h, map, id, 0))
+            l->encodingOffset = 0;
+        else if (followsPredefined(h, map, id, 1))
+            l->encodingOffset = 1;
+        else
+            status = encodeEncoding(h, map, id, &l->encoding);
+    }
+    drop(&h->mem, &ids);
+    if (!status && cid)
+        status = encodeFdSelect(h, &l->fdSelect);
+
+    // Widths and Private DICTs.
+    Buf scratch{};
+    for (uint32_t i = 0; i < l->fdCount && !status; ++i) {
+        const FdWidths w = chooseWidths(h, i, &scratch);
+        if (!push(h, &l->widths, w) || !privateDict(h, &l->privates, top->FDArray.array[i].Private, w)
+            || !push(h, &l->privateEnds, uint64_t(l->privates.len)))
+            status = cffwErrNoMemory;
+    }
+    drop(&h->mem, &scratch);
+    if (status)
+        return status;
+    if (!reserve(&h->mem, &l->prefixes, h->glyphCount))
+        return cffwErrNoMemory;
+    l->charstringsData = 0;
+    for (uint32_t i = 0; i < h->glyphCount; ++i) {
+        // The width operand is a 16.16 number off the nominal width.
+        const FdWidths &w = items<FdWidths>(l->widths)[g[i].fd];
+        const double delta = double(widthQ(g[i].width)) - double(widthQ(w.nominal));
+        if (g[i].hasWidth && !(std::fabs(delta) <= 2147483647.0))
+            return cffwErrBadValue;
+        l->prefixes.p[i] = uint8_t(prefixLength(l, g[i]));
+        l->charstringsData += l->prefixes.p[i] + uint64_t(g[i].csLength);
+    }
+    l->prefixes.len = h->glyphCount;
+    l->charstringsSize = 3 + uint64_t(h->glyphCount + 1) * uint64_t(offSizeOf(l->charstringsData + 1))
+                         + l->charstringsData;
+    const char *fontName = cid ? top->cid.CIDFontName.ptr : top->FDArray.array[0].FontName.ptr;
+    if (!fontName || !fontName[0])
+        fontName = cid && top->FDArray.array[0].FontName.ptr ? top->FDArray.array[0].FontName.ptr : "Untitled";
+    if (!append(h, &l->nameBytes, fontName, std::strlen(fontName)))
+        return cffwErrNoMemory;
+
+    // The offsets in the top dictionary and the FD dicts move what follows
+    // them: encode until their sizes no longer change.
+    const uint32_t ns = uint32_t(count<uint32_t>(l->strings.offsets));
+    const uint32_t *offs = items<uint32_t>(l->strings.offsets);
+    const uint64_t stringsSize = indexSize(ns, [&](uint32_t i) {
+        return uint64_t(std::strlen(reinterpret_cast<const char *>(l->strings.pool.p) + offs[i]));
+    });
+    const uint64_t nameSize = indexSize(1, [&](uint32_t) { return uint64_t(l->nameBytes.len); });
+    uint64_t topLen = 0, fdLen = 0;
+    for (int round = 0;; ++round) {
+        if (round > 32)
+            return cffwErrTooLarge;
+        const uint64_t topSize = indexSize(1, [&](uint32_t) { return topLen; });
+        uint64_t at = 4 + nameSize + topSize + stringsSize + 2;
+        l->offCharset = at;
+        at += l->charset.len;
+        l->offEncoding = at;
+        at += l->encoding.len;
+        l->offFdSelect = at;
+        at += l->fdSelect.len;
+        l->offCharStrings = at;
+        at += l->charstringsSize;
+        l->offFdArray = at;
+        if (cid) {
+            const uint64_t *ends = items<uint64_t>(l->fdDictEnds);
+            at += fdLen ? indexSize(l->fdCount, [&](uint32_t i) { return ends[i] - (i ? ends[i - 1] : 0); })
+                        : 3 + uint64_t(l->fdCount + 1);
+        }
+        l->offPrivate = at;
+        l->total = at + l->privates.len;
+        if ((status = encodeTopDict(h, l, &l->topDict)) || (cid && (status = encodeFdDicts(h, l))))
+            return status;
+        const uint64_t newFd = cid ? l->fdDicts.len : 0;
+        if (l->topDict.len == topLen && newFd == fdLen && round > 0)
+            break;
+        topLen = l->topDict.len;
+        fdLen = newFd;
+    }
+    // Offsets are DICT integers: 32 bits, signed.
+    if (l->total > 0x7FFFFFF0u)
+        return cffwErrTooLarge;
+
+    // Size pass, then the data pass into exactly the bytes measured.
+    Sink measure{nullptr, UINT64_MAX, 0, false};
+    emitFont(h, l, &measure);
+    uint64_t size = measure.pos;
+    if (measureShortfall > 0)
+        size = size > uint64_t(measureShortfall) ? size - uint64_t(measureShortfall) : 0;
+    drop(&h->mem, &h->font);
+    if (!reserve(&h->mem, &h->font, size_t(size ? size : 1)))
+        return cffwErrNoMemory;
+    Sink data{h->font.p, size, 0, false};
+    emitFont(h, l, &data);
+    if (data.over || data.pos != size || size != l->total) {
+        drop(&h->mem, &h->font);
+        return cffwErrOverflow;
+    }
+    h->font.len = size_t(size);
+    return 0;
+}
+
+void resetFont(CffWriter *h)
+{
+    h->glyphs.len = h->charstrings.len = h->names.len = h->codes.len = 0;
+    h->glyphCount = 0;
+    h->fontStatus = 0;
+    h->glyphStatus = 0;
+    h->cidKeyed = 0;
+    h->inGlyph = 0;
+}
+
+const char *const kErrors[] = {
+    "no memory",
+    "cannot open or write the output stream",
+    "interface version not supported",
+    "operation out of order",
+    "no glyphs",
+    "more than 65535 glyphs",
+    "a coordinate, width or stem edge out of range",
+    "a path that does not begin with a move",
+    "more than 96 stems",
+    "an FD index outside the FD array",
+    "font too large",
+    "the data pass outgrew the measured size",
+    "no font",
+};
+
+} // namespace
+
+CffWriter *cffWriterNew(CffMemCallbacks *mem, CffStmCallbacks *stm, long version)
+{
+    if (!mem || !mem->manage || !stm || !stm->open || !stm->write || version != CFF_WRITER_VERSION)
+        return nullptr;
+    auto *h = static_cast<CffWriter *>(mem->manage(mem, nullptr, sizeof(CffWriter)));
+    if (!h)
+        return nullptr;
+    std::memset(static_cast<void *>(h), 0, sizeof(CffWriter));
+    h->mem = *mem;
+    h->stm = *stm;
+    h->cb.direct_ctx = h;
+    h->cb.beg = cbBegin;
+    h->cb.width = cbWidth;
+    h->cb.move = cbMove;
+    h->cb.line = cbLine;
+    h->cb.curve = cbCurve;
+    h->cb.stem = cbStem;
+    h->cb.flex = cbFlex;
+    h->cb.genop = cbGenop;
+    h->cb.seac = nullptr;
+    h->cb.end = cbEnd;
+    return h;
+}
+
+int cffWriterBeginSet(CffWriter *h, long flags)
+{
+    if (!h)
+        return cffwErrState;
+    h->inSet = 1;
+    h->inFont = 0;
+    h->setFlags = flags;
+    drop(&h->mem, &h->font);
+    resetFont(h);
+    return 0;
+}
+
+int cffWriterBeginFont(CffWriter *h)
+{
+    if (!h || !h->inSet || h->inFont)
+        return cffwErrState;
+    resetFont(h);
+    drop(&h->mem, &h->font);
+    h->inFont = 1;
+    return 0;
+}
+
+CffGlyphCallbacks *cffWriterGlyphCallbacks(CffWriter *h)
+{
+    return h ? &h->cb : nullptr;
+}
+
+int cffWriterGlyphStatus(const CffWriter *h)
+{
+    return h ? h->glyphStatus : cffwErrState;
+}
+
+void cffWriterAbandonGlyph(CffWriter *h)
+{
+    if (h && h->inGlyph) {
+        h->inGlyph = 0;
+        h->ops.len = h->stems.len = h->groups.len = 0;
+    }
+}
+
+int cffWriterEndFont(CffWriter *h, const CffTopDict *top)
+{
+    if (!h || !h->inFont)
+        return cffwErrState;
+    h->inFont = 0;
+    int status = h->inGlyph ? cffwErrState : h->fontStatus;
+    if (!top) {
+        resetFont(h);
+        return status;
+    }
+    if (!status) {
+        Layout l{};
+        status = buildFont(h, top, &l);
+        freeLayout(h, &l);
+    }
+    if (status)
+        drop(&h->mem, &h->font);
+    resetFont(h);
+    for (Buf *b : {&h->glyphs, &h->charstrings, &h->names, &h->codes})
+        drop(&h->mem, b);
+    return status;
+}
+
+int cffWriterEndSet(CffWriter *h)
+{
+    if (!h || !h->inSet || h->inFont)
+        return cffwErrState;
+    h->inSet = 0;
+    if (!h->font.p)
+        return cffwErrNoFont;
+    void *stream = h->stm.open(&h->stm, kDstStream, h->font.len);
+    int status = 0;
+    if (!stream)
+        status = cffwErrDstStream;
+    else if (h->stm.write(&h->stm, stream, h->font.len, reinterpret_cast<char *>(h->font.p)) != h->font.len)
+        status = cffwErrDstStream;
+    if (stream && h->stm.close)
+        h->stm.close(&h->stm, stream);
+    drop(&h->mem, &h->font);
+    return status;
+}
+
+int cffWriterFree(CffWriter *h)
+{
+    if (!h)
+        return 0;
+    for (Buf *b : {&h->ops, &h->stems, &h->groups, &h->infoName, &h->infoCodes, &h->glyphs, &h->charstrings,
+                   &h->names, &h->codes, &h->font})
+        drop(&h->mem, b);
+    CffMemCallbacks mem = h->mem;
+    mem.manage(&mem, h, 0);
+    return 0;
+}
+
+const char *cffWriterErrStr(int status)
+{
+    if (status == 0)
+        return "no error";
+    if (status >= cffwErrNoMemory && status < cffwErrEnd)
+        return kErrors[status - cffwErrNoMemory];
+    return "unknown error";
+}
+
+void cffWriterSetMeasureShortfall(long bytes)
+{
+    measureShortfall = bytes;
+}

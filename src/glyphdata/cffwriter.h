@@ -1,0 +1,68 @@
+#pragma once
+// The project's CFF writer: glyphs fed one by one through the writer's own
+// glyph callbacks record (begin, width, move, line, curve, stem, flex, end,
+// the same record the CFF reader plays a charstring through), then one
+// name-keyed or CID-keyed CFF font built from them and a top dictionary:
+// charset (a predefined one when the names follow it), custom encoding with
+// supplements, FDArray and FDSelect, one Private DICT per FD with the width
+// defaults chosen from its glyphs, stem hints and hint masks, flex. The
+// charstrings are written without subroutines. Plain C style; the writer
+// prints nothing.
+#include "cffreader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr long CFF_WRITER_VERSION = 0x10022;
+
+// Begin-set flags: the base set, and subroutinizing on top of it (accepted;
+// charstrings are written whole either way).
+constexpr long CFF_WRITE_BASE = 0x70;
+constexpr long CFF_WRITE_SUBRIZE = 0x01;
+
+// Statuses, after the reader's.
+enum : int {
+    cffwSuccess = 0,
+    cffwErrNoMemory = 100,
+    cffwErrDstStream,    // the output stream cannot be opened or written
+    cffwErrVersion,
+    cffwErrState,        // an operation out of order (no set, no font, a glyph not ended)
+    cffwErrNoGlyphs,
+    cffwErrTooManyGlyphs, // more than 65535
+    cffwErrBadValue,     // a coordinate, width or stem edge not finite or beyond what a charstring holds
+    cffwErrBadPath,      // a line or curve before the first move
+    cffwErrTooManyStems, // more stems than a charstring may declare
+    cffwErrBadFD,        // an FD index outside the FD array, or no FD array
+    cffwErrTooLarge,     // the font outgrows 32-bit offsets or an encoding's counts
+    cffwErrOverflow,     // the data pass outgrew the size the size pass measured
+    cffwErrNoFont,
+    cffwErrEnd
+};
+
+// Most stems of one glyph, as Type 2 charstrings allow.
+constexpr int CFF_WRITE_MAX_STEMS = 96;
+
+struct CffWriter;
+
+CffWriter *cffWriterNew(CffMemCallbacks *mem, CffStmCallbacks *stm, long version);
+int cffWriterBeginSet(CffWriter *h, long flags);
+int cffWriterBeginFont(CffWriter *h);
+// The writer's own glyph callbacks: direct context the writer, no seac entry
+// (a reader then draws accented glyphs whole).
+CffGlyphCallbacks *cffWriterGlyphCallbacks(CffWriter *h);
+// The status of the last glyph ended, 0 when it was taken.
+int cffWriterGlyphStatus(const CffWriter *h);
+// Drops a glyph begun and never ended (its reader failed half way), so
+// that the font goes on without it.
+void cffWriterAbandonGlyph(CffWriter *h);
+// Builds the font from the glyphs fed so far; a null top dictionary drops
+// them and ends the font without one.
+int cffWriterEndFont(CffWriter *h, const CffTopDict *top);
+// Writes the finished font to stream CFF_DST_STREAM_ID (11).
+int cffWriterEndSet(CffWriter *h);
+int cffWriterFree(CffWriter *h);
+const char *cffWriterErrStr(int status);
+
+// Tests: the size pass measures this many bytes fewer, so that the data
+// pass must notice it outgrows its buffer.
+void cffWriterSetMeasureShortfall(long bytes);

@@ -1,0 +1,723 @@
+// The CFF writer fed glyph by glyph and its output read back by the
+// project's CFF reader and glyph name reader: charsets, encodings, FDs,
+// widths, stems and hint masks, flex, and the statuses of bad glyphs.
+#include "cffnames.h"
+#include "cffoutline.h"
+#include "cffreaderprobe.h"
+#include "cffwriter.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
+#include "uglrepository.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A writer whose output stream is a vector.
+struct Rig {
+    std::vector<uint8_t> out;
+    CffMemCallbacks mem{nullptr, cffProbeManage};
+    CffStmCallbacks stm{};
+    CffWriter *w = nullptr;
+    CffGlyphCallbacks *cb = nullptr;
+    CffTopDict top{};
+    CffFontDict fds[4]{};
+
+    Rig(int fdCount = 1, bool cid = false)
+    {
+        stm.direct_ctx = this;
+        stm.open = [](CffStmCallbacks *s, int id, size_t) -> void * {
+            auto *rig = static_cast<Rig *>(s->direct_ctx);
+            if (id != 11)
+                return nullptr;
+            rig->out.clear();
+            return rig;
+        };
+        stm.write = [](CffStmCallbacks *, void *stream, size_t n, char *p) {
+            auto *rig = static_cast<Rig *>(stream);
+            rig->out.insert(rig->out.end(), p, p + n);
+            return n;
+        };
+        stm.close = [](CffStmCallbacks *, void *) { return 0; };
+        w = cffWriterNew(&mem, &stm, CFF_WRITER_VERSION);
+        cb = cffWriterGlyphCallbacks(w);
+        top.UnderlinePosition = -100;
+        top.UnderlineThickness = 50;
+        top.UniqueID = -1;
+        top.FSType = -1;
+        top.cid.CIDCount = 8720;
+        top.cid.UIDBase = -1;
+        static char name[] = "Test";
+        static char fdNames[4][8] = {"FD0", "FD1", "FD2", "FD3"};
+        for (int i = 0; i < 4; ++i) {
+            fds[i].FontName.ptr = cid ? fdNames[i] : name;
+            fds[i].Private.BlueScale = 0.039625f;
+            fds[i].Private.BlueShift = 7;
+            fds[i].Private.BlueFuzz = 1;
+            fds[i].Private.ExpansionFactor = 0.06f;
+        }
+        static char registry[] = "Adobe", ordering[] = "Identity", cidName[] = "TestCID";
+        if (cid) {
+            top.sup.flags = CFF_SUP_CID;
+            top.cid.Registry.ptr = registry;
+            top.cid.Ordering.ptr = ordering;
+            top.cid.CIDFontName.ptr = cidName;
+        }
+        top.FDArray.cnt = fdCount;
+        top.FDArray.array = fds;
+        cffWriterBeginSet(w, CFF_WRITE_BASE);
+        cffWriterBeginFont(w);
+    }
+    ~Rig() { cffWriterFree(w); }
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    // Begins a glyph with a name (or a CID when name is null), an FD and codes.
+    void begin(const char *name, int cid = 0, int fd = 0, std::vector<int> codes = {})
+    {
+        CffGlyphInfo info{};
+        std::vector<CffSupCode> links(codes.size() > 1 ? codes.size() - 1 : 0);
+        info.flags = name ? 0 : CFF_GLYPH_CID;
+        info.gname.ptr = const_cast<char *>(name);
+        info.cid = uint16_t(cid);
+        info.iFD = uint8_t(fd);
+        info.encoding = CffSupCode{nullptr, codes.empty() ? -1 : codes[0]};
+        CffSupCode *at = &info.encoding;
+        for (size_t i = 1; i < codes.size(); ++i) {
+            links[i - 1] = CffSupCode{nullptr, codes[i]};
+            at->next = &links[i - 1];
+            at = at->next;
+        }
+        ASSERT_EQ(cb->beg(cb, &info), CFF_GLYPH_CONTINUE);
+    }
+    void square(float x, float y, float s)
+    {
+        cb->move(cb, x, y);
+        cb->line(cb, x + s, y);
+        cb->line(cb, x + s, y + s);
+        cb->line(cb, x, y + s);
+    }
+    // A whole glyph: width and one square.
+    void glyph(const char *name, float width, int cid = 0, int fd = 0, std::vector<int> codes = {})
+    {
+        begin(name, cid, fd, codes);
+        cb->width(cb, width);
+        square(10, 0, 100);
+        cb->end(cb);
+    }
+    int finish()
+    {
+        const int rc = cffWriterEndFont(w, &top);
+        const int rs = cffWriterEndSet(w);
+        return rc ? rc : rs;
+    }
+};
+
+std::string squareText(double w)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "W %g M 10 0 L 110 0 L 110 100 L 10 100 E", w);
+    return buf;
+}
+
+// The bytes of the charset (or predefined charset number) and encoding
+// (or predefined encoding number), as the glyph name reader finds them.
+struct Names {
+    CffGlyphNames *n = nullptr;
+    explicit Names(const std::vector<uint8_t> &b) { CffExtIntGlyphNames(b.data(), uint32_t(b.size()), &n); }
+    ~Names() { CffFreeGlyphNames(&n); }
+};
+
+TEST(CffWriter, CharsetFormatFollowsTheNames)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> names; // glyphs 1 on
+        int predefined;                  // charset operand 0..2, or -1 custom
+        int format;                      // custom: its format byte
+    } cases[] = {
+        {"ISOAdobe prefix", {"space", "exclam", "quotedbl"}, 0, -1},
+        {"Expert prefix", {"space", "exclamsmall", "Hungarumlautsmall"}, 1, -1},
+        {"scattered names", {"zero", "A", "uni4E00", "a", "Z"}, -1, 0},
+        {"a run of 100 ids", {}, -1, 1},
+        {"a run of 290 ids", {}, -1, 2},
+    };
+    // Consecutive standard strings: one range of format 1 while its count
+    // fits 8 bits, else one of format 2.
+    for (uint32_t sid = 100; sid < 390; ++sid)
+        cases[sid < 200 ? 3 : 4].names.push_back(CffStandardString(sid));
+    for (uint32_t sid = 100; sid < 200; ++sid)
+        cases[4].names.insert(cases[4].names.begin() + (sid - 100), CffStandardString(sid));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.glyph(".notdef", 500);
+        for (const char *name : c.names)
+            rig.glyph(name, 500);
+        ASSERT_EQ(rig.finish(), 0);
+        Names names(rig.out);
+        ASSERT_NE(names.n, nullptr);
+        ASSERT_EQ(names.n->glyphCount, c.names.size() + 1);
+        for (size_t g = 0; g < c.names.size(); ++g) {
+            char buf[64];
+            ASSERT_GE(CffGlyphNameText(names.n, uint32_t(g + 1), buf, sizeof buf), 0);
+            EXPECT_STREQ(buf, c.names[g]);
+        }
+        if (c.predefined >= 0)
+            EXPECT_EQ(names.n->charsetOffset, uint32_t(c.predefined));
+        else
+            EXPECT_EQ(rig.out.at(names.n->charsetOffset), c.format);
+    }
+}
+
+// Codes 0 to 255 spread over glyphs in every way the encoding must carry:
+// first codes, further codes of one glyph, glyphs without a code between
+// coded ones, code 0 itself.
+TEST(CffWriter, EncodingCarriesEveryCode)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<int>> codes; // per glyph 1..n
+        int predefined;                      // 0 Standard, -1 custom
+    } cases[] = {
+        {"standard names and codes", {{32}, {33}, {65}}, 0},
+        {"one code each, in a run", {{100}, {101}, {102}, {103}}, -1},
+        {"several codes of one glyph", {{65, 97, 200}, {66}}, -1},
+        {"a glyph without code between", {{70}, {}, {72}}, -1},
+        {"code 0 used", {{0}, {1}, {2}}, -1},
+        {"256 codes", {}, -1},
+    };
+    for (int code = 0; code < 256; ++code)
+        cases[5].codes.push_back({code});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.glyph(".notdef", 500);
+        std::vector<std::string> names;
+        for (size_t g = 0; g < c.codes.size(); ++g)
+            names.push_back(c.predefined == 0 ? CffStandardString(CffPredefinedEncodingSid(0, uint32_t(c.codes[g][0])))
+                                              : "g" + std::to_string(g + 1));
+        for (size_t g = 0; g < c.codes.size(); ++g)
+            rig.glyph(names[g].c_str(), 500, 0, 0, c.codes[g]);
+        ASSERT_EQ(rig.finish(), 0);
+        Names n(rig.out);
+        ASSERT_NE(n.n, nullptr);
+        if (c.predefined >= 0)
+            EXPECT_EQ(n.n->encodingOffset, uint32_t(c.predefined));
+        else
+            EXPECT_GT(n.n->encodingOffset, 1u);
+        int32_t want[256];
+        for (int &v : reinterpret_cast<int(&)[256]>(want))
+            v = -1;
+        for (size_t g = 0; g < c.codes.size(); ++g)
+            for (int code : c.codes[g])
+                want[code] = int32_t(g + 1);
+        for (int code = 0; code < 256; ++code)
+            if (want[code] >= 0)
+                EXPECT_EQ(n.n->codes[code], want[code]) << "code " << code;
+    }
+}
+
+// CID-keyed: CIDs, FDs and each FD's own width defaults.
+TEST(CffWriter, CidKeyedFontKeepsCidsFdsAndWidths)
+{
+    Rig rig(3, true);
+    struct G {
+        int cid, fd;
+        float width;
+    } glyphs[] = {{0, 0, 1000}, {5, 1, 500}, {6, 1, 500}, {7, 1, 612.5f}, {100, 2, 1000}, {9000, 0, 1000}, {9001, 2, 250}};
+    for (const G &g : glyphs)
+        rig.glyph(nullptr, g.width, g.cid, g.fd);
+    ASSERT_EQ(rig.finish(), 0);
+    CffProbe probe(rig.out);
+    ASSERT_EQ(probe.status, 0);
+    EXPECT_TRUE(probe.top->sup.flags & CFF_SUP_CID);
+    EXPECT_EQ(probe.top->FDArray.cnt, 3);
+    EXPECT_STREQ(probe.top->cid.CIDFontName.ptr, "TestCID");
+    EXPECT_STREQ(probe.top->FDArray.array[1].FontName.ptr, "FD1");
+    for (size_t i = 0; i < std::size(glyphs); ++i) {
+        CffGlyphInfo info{};
+        EXPECT_EQ(probe.glyph(unsigned(i), nullptr, true, false, &info), squareText(glyphs[i].width));
+        EXPECT_EQ(info.cid, glyphs[i].cid);
+        EXPECT_EQ(info.iFD, glyphs[i].fd);
+    }
+    // FD 1 has two glyphs of 500: its default; FD 2 none in common.
+    EXPECT_EQ(probe.top->FDArray.array[1].Private.defaultWidthX, 500);
+}
+
+// Stems reported before the first move form the declared hints; a later
+// group with the new-hints flag becomes a hint mask; a flex stays a flex.
+TEST(CffWriter, StemsMasksAndFlexReadBack)
+{
+    struct Case {
+        const char *what;
+        bool masks;
+    } cases[] = {{"one group", false}, {"two groups", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.glyph(".notdef", 500);
+        rig.begin("a");
+        rig.cb->width(rig.cb, 600);
+        rig.cb->stem(rig.cb, 0, 0, 50);
+        rig.cb->stem(rig.cb, 0, 400, 450);
+        rig.cb->stem(rig.cb, CFF_STEM_VERT, 10, 60);
+        rig.cb->move(rig.cb, 10, 0);
+        rig.cb->line(rig.cb, 300, 0);
+        if (c.masks) {
+            rig.cb->stem(rig.cb, CFF_STEM_NEW_HINTS, 0, 50);
+            rig.cb->stem(rig.cb, CFF_STEM_VERT, 250, 300);
+        }
+        rig.cb->flex(rig.cb, 50, 320, 0, 340, 10, 360, 10, 380, 10, 400, 0, 420, 0);
+        rig.cb->line(rig.cb, 10, 400);
+        rig.cb->end(rig.cb);
+        ASSERT_EQ(rig.finish(), 0);
+        CffProbe probe(rig.out);
+        ASSERT_EQ(probe.status, 0);
+        const std::string flex = "F 50 320 0 340 10 360 10 380 10 400 0 420 0";
+        const std::string first = "S 0 0 50 S 0 400 450 S 1 10 60";
+        const std::string want = c.masks ? "W 600 " + first + " M 10 0 L 300 0 S 8 0 50 S 1 250 300 " + flex + " L 10 400 E"
+                                         : "W 600 " + first + " M 10 0 L 300 0 " + flex + " L 10 400 E";
+        EXPECT_EQ(probe.glyph(1), want);
+    }
+}
+
+// Glyphs no charstring can hold, and callbacks out of order: a status, the
+// glyph not taken, and the font refused when it is ended.
+TEST(CffWriter, BadGlyphsGiveStatuses)
+{
+    struct Case {
+        const char *what;
+        void (*feed)(Rig &);
+        int status;
+    } cases[] = {
+        {"line before move",
+         [](Rig &r) {
+             r.cb->line(r.cb, 1, 1);
+         },
+         cffwErrBadPath},
+        {"not finite",
+         [](Rig &r) {
+             r.cb->move(r.cb, 0, std::nanf(""));
+         },
+         cffwErrBadValue},
+        {"step beyond 16.16",
+         [](Rig &r) {
+             r.cb->move(r.cb, 0, 0);
+             r.cb->line(r.cb, 40000, 0);
+         },
+         cffwErrBadValue},
+        {"97 stems",
+         [](Rig &r) {
+             for (int i = 0; i < 97; ++i)
+                 r.cb->stem(r.cb, i & 1, float(i * 20), float(i * 20 + 10));
+             r.cb->move(r.cb, 0, 0);
+         },
+         cffwErrTooManyStems},
+        {"infinite width",
+         [](Rig &r) {
+             r.cb->width(r.cb, INFINITY);
+         },
+         cffwErrBadValue},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.glyph(".notdef", 500);
+        rig.begin("bad");
+        c.feed(rig);
+        rig.cb->end(rig.cb);
+        EXPECT_EQ(cffWriterGlyphStatus(rig.w), c.status);
+        EXPECT_EQ(cffWriterEndFont(rig.w, &rig.top), c.status);
+        EXPECT_EQ(cffWriterEndSet(rig.w), cffwErrNoFont);
+        EXPECT_TRUE(rig.out.empty());
+    }
+    Rig rig;
+    EXPECT_EQ(rig.finish(), cffwErrNoGlyphs); // an empty font
+    Rig twice;
+    twice.begin(".notdef");
+    CffGlyphInfo info{};
+    EXPECT_EQ(twice.cb->beg(twice.cb, &info), CFF_GLYPH_FAIL);
+    EXPECT_EQ(cffWriterGlyphStatus(twice.w), cffwErrState);
+    Rig badFd(2, true);
+    badFd.glyph(nullptr, 500, 0, 5);
+    EXPECT_EQ(badFd.finish(), cffwErrBadFD);
+    // Widths far apart: one of them cannot be an operand off the other.
+    Rig wide;
+    wide.glyph(".notdef", 0);
+    wide.glyph("a", 0);
+    wide.glyph("b", 900000);
+    EXPECT_EQ(wide.finish(), cffwErrBadValue);
+}
+
+// More points and stems than one operator's 48 operands: split over
+// several operators, read back whole.
+TEST(CffWriter, HugeGlyphSplitsOverOperators)
+{
+    Rig rig;
+    rig.glyph(".notdef", 500);
+    rig.begin("huge");
+    rig.cb->width(rig.cb, 1000);
+    std::string want = "W 1000";
+    char buf[64];
+    for (int i = 0; i < 40; ++i) {
+        rig.cb->stem(rig.cb, 0, float(i * 20), float(i * 20 + 10));
+        std::snprintf(buf, sizeof buf, " S 0 %d %d", i * 20, i * 20 + 10);
+        want += buf;
+    }
+    for (int i = 0; i < 40; ++i) {
+        rig.cb->stem(rig.cb, CFF_STEM_VERT, float(i * 20), float(i * 20 + 10));
+        std::snprintf(buf, sizeof buf, " S 1 %d %d", i * 20, i * 20 + 10);
+        want += buf;
+    }
+    rig.cb->move(rig.cb, 0, 0);
+    want += " M 0 0";
+    for (int i = 1; i <= 10000; ++i) {
+        const float x = float(i % 500), y = float(i / 500) + 0.5f;
+        if (i % 3) {
+            rig.cb->line(rig.cb, x, y);
+            std::snprintf(buf, sizeof buf, " L %g %g", x, y);
+        } else {
+            rig.cb->curve(rig.cb, x, y, x + 1, y, x + 1, y + 1);
+            std::snprintf(buf, sizeof buf, " C %g %g %g %g %g %g", x, y, x + 1, y, x + 1, y + 1);
+        }
+        want += buf;
+    }
+    rig.cb->end(rig.cb);
+    want += " E";
+    ASSERT_EQ(cffWriterGlyphStatus(rig.w), 0);
+    ASSERT_EQ(rig.finish(), 0);
+    CffProbe probe(rig.out);
+    ASSERT_EQ(probe.status, 0);
+    int rc = -1;
+    EXPECT_EQ(probe.glyph(1, &rc), want);
+    EXPECT_EQ(rc, 0);
+}
+
+// The data pass writes into exactly the bytes the size pass measured: when
+// they are too few it stops with a status instead of writing past them.
+TEST(CffWriter, DataPassOutgrowingTheMeasureIsAnError)
+{
+    for (long shortfall : {0L, 1L, 100L}) {
+        SCOPED_TRACE(shortfall);
+        Rig rig;
+        rig.glyph(".notdef", 500);
+        rig.glyph("a", 600);
+        cffWriterSetMeasureShortfall(shortfall);
+        const int rc = cffWriterEndFont(rig.w, &rig.top);
+        cffWriterSetMeasureShortfall(0);
+        EXPECT_EQ(rc, shortfall ? cffwErrOverflow : 0);
+        EXPECT_EQ(cffWriterEndSet(rig.w), shortfall ? cffwErrNoFont : 0);
+        EXPECT_EQ(rig.out.empty(), shortfall != 0);
+    }
+}
+
+// DICT values travel: strings, reals in shortest form, Private arrays.
+TEST(CffWriter, TopAndPrivateValuesReadBack)
+{
+    Rig rig;
+    static char version[] = "1.5", notice[] = "Notice text", ps[] = "/OrigFontType /TrueType def";
+    rig.top.version.ptr = version;
+    rig.top.Notice.ptr = notice;
+    rig.top.PostScript.ptr = ps;
+    rig.top.FSType = 8;
+    rig.top.ItalicAngle = -12.5f;
+    rig.top.UnderlinePosition = -75;
+    rig.top.FontBBox[0] = -10;
+    rig.top.FontBBox[3] = 900.25f;
+    rig.top.XUID.cnt = 2;
+    rig.top.XUID.array[0] = 1000000;
+    rig.top.XUID.array[1] = -7;
+    CffPrivateDict &p = rig.fds[0].Private;
+    p.BlueValues.cnt = 4;
+    const float blues[4] = {-15, 0, 700, 715};
+    std::memcpy(p.BlueValues.array, blues, sizeof blues);
+    p.BlueScale = 0.0375f;
+    p.StdVW = 88;
+    p.ForceBold = 1;
+    rig.fds[0].FontMatrix = CffFontMatrix{6, {0.0005f, 0, 0, 0.0005f, 0, 0}};
+    rig.glyph(".notdef", 500);
+    ASSERT_EQ(rig.finish(), 0);
+    CffProbe probe(rig.out);
+    ASSERT_EQ(probe.status, 0);
+    const CffTopDict *t = probe.top;
+    EXPECT_STREQ(t->version.ptr, "1.5");
+    EXPECT_STREQ(t->Notice.ptr, "Notice text");
+    EXPECT_STREQ(t->PostScript.ptr, "/FSType 8 def /OrigFontType /TrueType def");
+    EXPECT_EQ(t->FSType, 8);
+    EXPECT_EQ(t->ItalicAngle, -12.5f);
+    EXPECT_EQ(t->UnderlinePosition, -75);
+    EXPECT_EQ(t->FontBBox[0], -10);
+    EXPECT_EQ(t->FontBBox[3], 900.25f);
+    ASSERT_EQ(t->XUID.cnt, 2);
+    EXPECT_EQ(t->XUID.array[0], 1000000);
+    EXPECT_EQ(t->XUID.array[1], -7);
+    const CffFontDict &fd = t->FDArray.array[0];
+    EXPECT_STREQ(fd.FontName.ptr, "Test");
+    EXPECT_EQ(fd.FontMatrix.cnt, 6);
+    EXPECT_EQ(fd.FontMatrix.array[0], 0.0005f);
+    ASSERT_EQ(fd.Private.BlueValues.cnt, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(fd.Private.BlueValues.array[i], blues[i]);
+    EXPECT_EQ(fd.Private.BlueScale, 0.0375f);
+    EXPECT_EQ(fd.Private.StdVW, 88);
+    EXPECT_EQ(fd.Private.ForceBold, 1);
+    EXPECT_EQ(fd.Private.defaultWidthX, 500);
+}
+
+} // namespace
+
+// ---- the repository's CFF write
+
+namespace {
+
+struct RepoWrite {
+    SfntStatus rc = 1;
+    std::vector<uint8_t> bytes;
+    RepoWrite(UGLRepository *r, uint32_t flags, std::vector<uint32_t> list = {}, bool all = true)
+    {
+        uint8_t *b = nullptr;
+        uint32_t n = 0;
+        rc = all && list.empty() ? uglIntExtCff(r, flags, &b, &n)
+                                 : uglWriteCffGlyphs(r, uint32_t(list.size()), list.data(), flags, &b, &n);
+        if (b)
+            bytes.assign(b, b + n);
+        std::free(b);
+    }
+};
+
+// A small name-keyed font: glyphs with stems, a flex, widths and codes.
+std::vector<uint8_t> smallFont()
+{
+    Rig rig;
+    rig.glyph(".notdef", 500);
+    for (int g = 1; g < 9; ++g) {
+        const std::string name = "g" + std::to_string(g);
+        rig.begin(name.c_str(), 0, 0, {64 + g});
+        rig.cb->width(rig.cb, float(500 + 10 * g));
+        rig.cb->stem(rig.cb, 0, 0, 40);
+        rig.cb->stem(rig.cb, CFF_STEM_VERT, 20, 60);
+        rig.cb->move(rig.cb, 20, 0);
+        rig.cb->flex(rig.cb, 50, 40, 0, 60, 10, 80, 10, 100, 10, 120, 0, 140, 0);
+        rig.cb->line(rig.cb, 20, float(100 + g));
+        rig.cb->end(rig.cb);
+    }
+    EXPECT_EQ(rig.finish(), 0);
+    return rig.out;
+}
+
+std::vector<std::string> allGlyphs(const std::vector<uint8_t> &cff)
+{
+    CffProbe probe(cff);
+    std::vector<std::string> out;
+    if (probe.status != 0)
+        return {"status " + std::to_string(probe.status)};
+    for (long g = 0; g < probe.top->sup.nGlyphs; ++g) {
+        CffGlyphInfo info{};
+        const std::string text = probe.glyph(unsigned(g), nullptr, true, false, &info);
+        out.push_back(std::string(info.gname.ptr ? info.gname.ptr : "CID" + std::to_string(info.cid)) + ": " + text);
+    }
+    return out;
+}
+
+// Unchanged, the font comes back glyph for glyph; subroutinizing is
+// accepted and writes the same bytes; "uglnohints" drops stems and flex.
+TEST(UglCffWrite, UnchangedFontComesBackAndTheFlagsAct)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    const RepoWrite plain(r, 0), subrized(r, UGL_OP_SUBROUTINIZE), bare(r, UGL_OP_NO_HINTS);
+    ASSERT_EQ(plain.rc, 0);
+    EXPECT_EQ(plain.bytes.size() % 4, 0u);
+    EXPECT_EQ(allGlyphs(plain.bytes), allGlyphs(source));
+    EXPECT_EQ(subrized.bytes, plain.bytes);
+    ASSERT_EQ(bare.rc, 0);
+    const std::vector<std::string> glyphs = allGlyphs(bare.bytes);
+    ASSERT_EQ(glyphs.size(), 9u);
+    EXPECT_EQ(glyphs[3], "g3: W 530 M 20 0 C 40 0 60 10 80 10 C 100 10 120 0 140 0 L 20 103 E");
+    Names n(plain.bytes);
+    for (int g = 1; g < 9; ++g)
+        EXPECT_EQ(n.n->codes[64 + g], g);
+    uglDelete(&r);
+}
+
+// A new font of a glyph list: a synthetic ".notdef" of width 1000 first;
+// glyph 0 of the list is written as ".not.notdef" and has its own name
+// again afterwards.
+TEST(UglCffWrite, NewFontOfAGlyphList)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    struct Case {
+        std::vector<uint32_t> list;
+        std::vector<std::string> names;
+    } cases[] = {{{5, 7}, {".notdef", "g5", "g7"}}, {{0, 5}, {".notdef", ".not.notdef", "g5"}}};
+    for (const Case &c : cases) {
+        const RepoWrite w(r, UGL_OP_NEW_CFF, c.list, false);
+        ASSERT_EQ(w.rc, 0);
+        const std::vector<std::string> glyphs = allGlyphs(w.bytes);
+        ASSERT_EQ(glyphs.size(), c.names.size());
+        EXPECT_EQ(glyphs[0], ".notdef: W 1000 E");
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(glyphs[i].substr(0, glyphs[i].find(':')), c.names[i]);
+        CffProbe probe(w.bytes);
+        EXPECT_STREQ(probe.top->FDArray.array[0].FontName.ptr, "UGLGlyphRepository");
+        EXPECT_EQ(uglGetGlyph(r, 0)->name, nullptr);
+    }
+    uglDelete(&r);
+}
+
+// Names, CIDs and FDs the repository gives: a glyph named "CID100" gets CID
+// 100, an FD override beyond the FD array the last FD, a glyph without name
+// in a name-keyed font "GID%d" for good; two codes of one glyph both reach
+// the encoding; a CID-keyed glyph without CID is refused.
+TEST(UglCffWrite, NamesCidsFdsAndCodesOfTheRepository)
+{
+    Rig cid(3, true);
+    for (int g = 0; g < 4; ++g)
+        cid.glyph(nullptr, 500, g * 10, g % 3);
+    ASSERT_EQ(cid.finish(), 0);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(cid.out.data(), uint32_t(cid.out.size()), &r), 0);
+    uglSetGlyphNameAndFD(r, 1, "CID100", 7);
+    RepoWrite w(r, 0);
+    ASSERT_EQ(w.rc, 0);
+    CffProbe probe(w.bytes);
+    CffGlyphInfo info{};
+    probe.glyph(1, nullptr, true, false, &info);
+    EXPECT_EQ(info.cid, 100);
+    EXPECT_EQ(info.iFD, 2);
+    probe.glyph(2, nullptr, true, false, &info);
+    EXPECT_EQ(info.cid, 20);
+    EXPECT_EQ(info.iFD, 2);
+    // Glyphs of a 'glyf' source have no name or CID of their own.
+    const uint8_t glyf[] = {0, 0};
+    const uint8_t loca[] = {0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(uglInsertGlyfData(r, 4, glyf, 0, loca, sizeof loca, 1, 1000, nullptr, 0), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RepoWrite(r, 0).rc, 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("uglWriteCffGlyph(pugl,4) failed with error code 1"),
+              std::string::npos);
+    uglDelete(&r);
+
+    const std::vector<uint8_t> named = smallFont();
+    ASSERT_EQ(uglExtIntCff(named.data(), uint32_t(named.size()), &r), 0);
+    ASSERT_EQ(uglInsertGlyfData(r, 9, glyf, 0, loca, sizeof loca, 1, 1000, nullptr, 0), 0);
+    r->codeTable[200] = 4;
+    w = RepoWrite(r, 0);
+    ASSERT_EQ(w.rc, 0);
+    const std::vector<std::string> glyphs = allGlyphs(w.bytes);
+    ASSERT_EQ(glyphs.size(), 10u);
+    EXPECT_EQ(glyphs[9].substr(0, glyphs[9].find(':')), "GID9");
+    EXPECT_STREQ(uglGetGlyph(r, 9)->name, "GID9");
+    Names n(w.bytes);
+    EXPECT_EQ(n.n->codes[68], 4);
+    EXPECT_EQ(n.n->codes[200], 4);
+    uglDelete(&r);
+}
+
+// Drawing an outline with Type 1 hint groups: the first group's stems
+// before the first point, each later group's with the new-hints flag where
+// its points begin; vertical edges move with the side bearing.
+TEST(UglCffWrite, OutlineHintGroupsBecomeStemsAndMasks)
+{
+    RwbCharacter *rec = rwb_new();
+    rwb_path_begin(rec);
+    rwb_set_format(rec, RWB_FORMAT_BE);
+    rwb_set_unit(rec, 1000);
+    rwb_path_moveto(rec, 0, 0);
+    rwb_path_lineto(rec, 100, 0);
+    rwb_path_lineto(rec, 100, 100);
+    rwb_path_moveto(rec, 200, 0);
+    rwb_path_lineto(rec, 300, 0);
+    rwb_path_lineto(rec, 300, 100);
+    rwb_path_end(rec);
+    rwb_set_metrics(rec, -1, 400, 10, 0, 0);
+    T1Hint hints[] = {{0, 1, 0, 20}, {0, 2, 0, 30}, {1, 2, 200, 230}};
+    T1HintGroup groups[] = {{0, 4}, {4, 8}};
+    T1Hints block{3, 2, hints, groups};
+    CffProbeGlyph g;
+    CffGlyphCallbacks cb = cffProbeCallbacks(&g);
+    CffGlyphInfo info{};
+    EXPECT_EQ(uglCffDrawOutline(rec, &block, &info, &cb), 0);
+    EXPECT_EQ(g.text, "W 400 S 0 0 20 S 1 10 40 M 10 0 L 110 0 L 110 100 L 10 0 S 9 210 240 M 210 0 L 310 0 L 310 100 "
+                      "L 210 0 E");
+    rwb_delete(&rec);
+}
+
+} // namespace
+
+namespace {
+
+// A source charstring that fails half way: that glyph's status, the font
+// not handed out, and the writer ready for the next write.
+TEST(UglCffWrite, SourceGlyphFailingHalfWay)
+{
+    std::vector<uint8_t> source = smallFont();
+    {
+        CffProbe probe(source);
+        CffGlyphInfo info{};
+        probe.glyph(8, nullptr, true, false, &info);
+        ASSERT_GT(info.sup.end, info.sup.begin);
+        source[size_t(info.sup.end - 1)] = 2; // a reserved operator for endchar
+    }
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    testing::internal::CaptureStdout();
+    const RepoWrite failed(r, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed.rc, 3);
+    EXPECT_TRUE(failed.bytes.empty());
+    EXPECT_NE(printed.find("uglWriteCffGlyph(pugl,8) failed with error code 3"), std::string::npos);
+    EXPECT_EQ(printed.find("out of order"), std::string::npos) << printed;
+    const RepoWrite some(r, UGL_OP_NEW_CFF, {1, 2}, false);
+    EXPECT_EQ(some.rc, 0);
+    EXPECT_EQ(allGlyphs(some.bytes).size(), 3u);
+    uglDelete(&r);
+}
+
+} // namespace
+
+namespace {
+
+// The stems the glyph display shows: those the source charstring declares,
+// none once the outline is edited (new hints need the autohinter), and a
+// status for a glyph that is not there.
+TEST(UglCffWrite, GlyphHintsForTheDisplay)
+{
+    const std::vector<uint8_t> source = smallFont();
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+    StemArrays *stems = nullptr;
+    ASSERT_EQ(uglGetGlyphHints(r, 3, &stems), 0);
+    ASSERT_NE(stems, nullptr);
+    ASSERT_EQ(StemArraysHCount(stems), 2u);
+    ASSERT_EQ(StemArraysVCount(stems), 2u);
+    EXPECT_EQ(StemArraysH(stems)[0], 0);
+    EXPECT_EQ(StemArraysH(stems)[1], 40);
+    EXPECT_EQ(StemArraysV(stems)[0], 20);
+    EXPECT_EQ(StemArraysV(stems)[1], 60);
+    StemArraysFree(&stems);
+
+    RwbCharacter *outline = uglGetOutline(r, 3, 0);
+    ASSERT_NE(outline, nullptr);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, 3, &outline);
+    ASSERT_EQ(uglIndexSetRwb(r, 3, edited, 1), 0);
+    rwb_delete(&edited);
+    EXPECT_EQ(uglGetGlyphHints(r, 3, &stems), 0);
+    EXPECT_EQ(stems, nullptr);
+    EXPECT_EQ(uglGetGlyphHints(r, 99, &stems), 1);
+    EXPECT_EQ(stems, nullptr);
+    uglDelete(&r);
+}
+
+} // namespace

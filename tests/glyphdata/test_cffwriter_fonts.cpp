@@ -1,0 +1,463 @@
+// Real CFF fonts written whole through the repository's CFF writer and put
+// back into the font in place of their 'CFF ' table: fontTools reads the
+// same charset, encoding, FDSelect, DICT values, outlines and widths,
+// ots-sanitize passes, and FreeType draws every glyph as before. An edited
+// glyph reaches both with its new outline while every other stays.
+#include "cfffixtures.h"
+#include "testpaths.h"
+
+#include "cffbuild.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
+#include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttcfile.h"
+#include "uglrepository.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// Compares the 'CFF ' tables of two fonts: argv orig, face, new, glyph step,
+// and glyphs whose outline may differ (comma list, "-" none). One line per
+// difference, then "done".
+const char *const kCompare = R"PY(
+import struct
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+a = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+b = TTFont(sys.argv[3], lazy=True)
+step = int(sys.argv[4])
+changed = set(int(x) for x in sys.argv[5].split(',')) if sys.argv[5] != '-' else set()
+out = []
+# DICT reals are kept in single precision: compare them so.
+def f32(v):
+    if isinstance(v, float):
+        return struct.unpack('f', struct.pack('f', v))[0]
+    if isinstance(v, (list, tuple)):
+        return [f32(x) for x in v]
+    return v
+ta = a['CFF '].cff.topDictIndex[0]
+tb = b['CFF '].cff.topDictIndex[0]
+if a['CFF '].cff.fontNames != b['CFF '].cff.fontNames:
+    out.append('font names %r %r' % (a['CFF '].cff.fontNames, b['CFF '].cff.fontNames))
+skip = {'charset', 'Encoding', 'CharStrings', 'Private', 'FDArray', 'FDSelect', 'FontMatrix'}
+for k in sorted(set(ta.rawDict) | set(tb.rawDict)):
+    if k not in skip and f32(getattr(ta, k, None)) != f32(getattr(tb, k, None)):
+        out.append('top %s %r %r' % (k, getattr(ta, k, None), getattr(tb, k, None)))
+if f32(list(ta.FontMatrix)) != f32(list(tb.FontMatrix)):
+    out.append('FontMatrix %r %r' % (ta.FontMatrix, tb.FontMatrix))
+if ta.charset != tb.charset:
+    out.append('charset differs')
+if not hasattr(ta, 'ROS'):
+    ea, eb = ta.Encoding, tb.Encoding
+    if ea != eb:
+        out.append('encoding %r %r' % (ea if isinstance(ea, str) else 'custom', eb if isinstance(eb, str) else 'custom'))
+def privs(t):
+    if hasattr(t, 'FDArray'):
+        return [(getattr(fd, 'FontName', None), fd.Private, getattr(fd, 'FontMatrix', [0.001, 0, 0, 0.001, 0, 0])) for fd in t.FDArray]
+    return [(None, t.Private, None)]
+pa, pb = privs(ta), privs(tb)
+if len(pa) != len(pb):
+    out.append('FD count %d %d' % (len(pa), len(pb)))
+for i, (x, y) in enumerate(zip(pa, pb)):
+    if x[0] != y[0] or f32(list(x[2] or [])) != f32(list(y[2] or [])):
+        out.append('FD %d name or matrix %r %r' % (i, x, y))
+    for k in sorted(set(x[1].rawDict) | set(y[1].rawDict)):
+        if k in ('Subrs', 'defaultWidthX', 'nominalWidthX'):
+            continue
+        if f32(getattr(x[1], k, None)) != f32(getattr(y[1], k, None)):
+            out.append('FD %d %s %r %r' % (i, k, getattr(x[1], k, None), getattr(y[1], k, None)))
+ca, cb = ta.CharStrings, tb.CharStrings
+order = ta.charset
+if hasattr(ta, 'ROS') and list(ta.FDSelect.gidArray) != list(tb.FDSelect.gidArray):
+    out.append('FDSelect differs')
+def drawn(cs, name):
+    p = RecordingPen()
+    g = cs[name]
+    g.draw(p)
+    return g.width, p.value
+for gid in list(range(0, len(order), step)) + sorted(changed):
+    if gid >= len(order) or gid >= len(tb.charset):
+        continue
+    wa, va = drawn(ca, order[gid])
+    wb, vb = drawn(cb, tb.charset[gid])
+    same = abs(wa - wb) <= 0.5 and len(va) == len(vb)
+    for (oa, xa), (ob, xb) in zip(va, vb):
+        if not same:
+            break
+        same = oa == ob and len(xa) == len(xb) and all(abs(p[0] - q[0]) <= 0.5 and abs(p[1] - q[1]) <= 0.5 for p, q in zip(xa, xb))
+    if same == (gid in changed):
+        out.append('glyph %d %s %s' % (gid, order[gid], 'unchanged' if same else 'differs'))
+    if len(out) > 20:
+        break
+out.append('done')
+sys.stdout.write('\n'.join(out) + '\n')
+)PY";
+
+std::vector<std::string> runLines(const std::string &cmd)
+{
+    std::vector<std::string> lines;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return {"cannot run"};
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    const int rc = pclose(pipe);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    if (rc != 0)
+        lines.push_back("exit status " + std::to_string(rc));
+    return lines;
+}
+
+std::vector<std::string> fontToolsDifferences(const std::string &orig, int face, const std::string &written,
+                                              int step, const std::string &changed)
+{
+    setenv("KYV_COMPARE", kCompare, 1);
+    std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_COMPARE\" '" + orig + "' "
+                                              + std::to_string(face) + " '" + written + "' " + std::to_string(step)
+                                              + " " + changed + " 2>&1");
+    if (!lines.empty() && lines.back() == "done")
+        lines.pop_back();
+    else
+        lines.push_back("no verdict");
+    return lines;
+}
+
+// The font file of one face, read by the sfnt library; the member of a
+// collection is written out as a single font.
+struct Face {
+    TTCFont *ttc = nullptr;
+    SfntFont *single = nullptr;
+    SfntFont *font = nullptr;
+
+    Face(const char *path, int member)
+    {
+        if (std::strstr(path, ".ttc")) {
+            if (TTCRead(&ttc, path) == 0 && uint32_t(member) < ttc->header->numFonts)
+                font = ttc->header->fonts[member];
+        } else if (SfntRead(&single, path) == 0) {
+            font = single;
+        }
+    }
+    ~Face()
+    {
+        SfntClose(&single);
+        TTCClose(&ttc);
+    }
+
+    SfntTableEntry *cff()
+    {
+        SfntTableEntry *e = nullptr;
+        return font && SfntFindTable(font, SfntStringToTag("CFF "), &e) ? e : nullptr;
+    }
+
+    // Writes the font with these bytes (padded to 4) as its 'CFF ' table.
+    bool writeWith(const uint8_t *bytes, uint32_t length, const std::string &path)
+    {
+        SfntTableEntry *e = cff();
+        if (!e || length % 4)
+            return false;
+        auto *copy = static_cast<uint8_t *>(std::malloc(length));
+        std::memcpy(copy, bytes, length);
+        SfntFreeTableData(font, &e->data);
+        e->data = copy;
+        e->length = length;
+        return SfntWrite(font, path.c_str()) == 0;
+    }
+};
+
+std::string tempPath(const char *name)
+{
+    return std::string(KYV_TEST_CONFIG) + "/" + name + "-" + std::to_string(getpid()) + ".otf";
+}
+
+// Every glyph of two fonts as FreeType loads them unscaled: the glyphs
+// whose outline or advance differs, at most a few, and how many glyphs.
+struct FtDiff {
+    long glyphs = -1;
+    std::vector<int> differing;
+};
+
+FtDiff freeTypeDifferences(const char *a, int faceA, const std::string &b, int step = 1, int also = -1)
+{
+    FtDiff d;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return d;
+    FT_Face fa = nullptr, fb = nullptr;
+    if (FT_New_Face(lib, a, faceA, &fa) == 0 && FT_New_Face(lib, b.c_str(), 0, &fb) == 0
+        && fa->num_glyphs == fb->num_glyphs) {
+        d.glyphs = fa->num_glyphs;
+        // Every step-th glyph, and glyph also on the way.
+        for (long g = 0, next = 0; g < fa->num_glyphs && d.differing.size() < 8; g = next) {
+            next = g < also && g + step > also ? also : g + step;
+            const int ra = FT_Load_Glyph(fa, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            const int rb = FT_Load_Glyph(fb, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+            bool same = ra == rb;
+            if (same && ra == 0) {
+                const FT_Outline &oa = fa->glyph->outline, &ob = fb->glyph->outline;
+                same = oa.n_points == ob.n_points && oa.n_contours == ob.n_contours
+                       && fa->glyph->metrics.horiAdvance == fb->glyph->metrics.horiAdvance;
+                for (int k = 0; same && k < oa.n_points; ++k)
+                    same = std::labs(oa.points[k].x - ob.points[k].x) <= 1 && std::labs(oa.points[k].y - ob.points[k].y) <= 1
+                           && oa.tags[k] == ob.tags[k];
+                for (int k = 0; same && k < oa.n_contours; ++k)
+                    same = oa.contours[k] == ob.contours[k];
+            }
+            if (!same)
+                d.differing.push_back(int(g));
+        }
+    }
+    if (fa)
+        FT_Done_Face(fa);
+    if (fb)
+        FT_Done_Face(fb);
+    FT_Done_FreeType(lib);
+    return d;
+}
+
+bool otsPasses(const std::string &path)
+{
+    return std::system(("ots-sanitize '" + path + "' /dev/null >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Case {
+    const char *path;
+    int face;
+    int fontToolsStep; // every glyph for 1; a sample of a large font otherwise
+};
+
+class CffWriterFonts : public testing::TestWithParam<Case> {};
+
+// Written unchanged: every reader sees the font it saw before.
+TEST_P(CffWriterFonts, UnchangedFontReadsTheSame)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+    EXPECT_EQ(length % 4, 0u);
+    const std::string out = tempPath("cffwriter-unchanged");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+    uglDelete(&r);
+
+    EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep, "-"), std::vector<std::string>{});
+    EXPECT_TRUE(otsPasses(out));
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out);
+    EXPECT_GT(ft.glyphs, 1000);
+    EXPECT_EQ(ft.differing, std::vector<int>{});
+    std::remove(out.c_str());
+}
+
+// One glyph edited: its new outline reaches both readers, every other
+// glyph stays as it was.
+TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    const int gid = int(uglGetGlyphCount(r) / 3);
+    RwbCharacter *outline = uglGetOutline(r, gid, 0);
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GT(rwb_get_point_count(outline), 3);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, gid, &outline);
+    // Every point 40 units up: a new outline, the same width.
+    for (int i = 0; i < edited->pointCount; ++i)
+        edited->y[i] += 40;
+    rwb_update_header(edited, 0, 0);
+    ASSERT_EQ(uglIndexSetRwb(r, gid, edited, 1), 0);
+    rwb_delete(&edited);
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+    const std::string out = tempPath("cffwriter-edited");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+    uglDelete(&r);
+
+    EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep * 7, std::to_string(gid)),
+              std::vector<std::string>{});
+    // The whole font was compared unchanged; here a sample and the glyph.
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out, c.fontToolsStep, gid);
+    EXPECT_EQ(ft.differing, std::vector<int>{gid});
+    std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CffWriterFonts,
+                         testing::Values(Case{kFreeSerif, 0, 1}, Case{kNotoCjk, 0, 41}),
+                         [](const testing::TestParamInfo<Case> &i) {
+                             return std::string(i.param.face == 0 && std::strstr(i.param.path, "CJK") ? "NotoCjk"
+                                                                                                      : "FreeSerif");
+                         });
+
+} // namespace
+
+namespace {
+
+// fontTools' recalculation of a written font: maxp's maxima and head's box
+// for 'glyf' fonts, the charstrings' box for CFF fonts.
+const char *const kRecalc = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+if 'glyf' in f:
+    f['maxp'].recalc(f)
+    m, h = f['maxp'], f['head']
+    print(m.maxPoints, m.maxContours, m.maxCompositePoints, m.maxCompositeContours, m.maxComponentElements,
+          m.maxComponentDepth, h.xMin, h.yMin, h.xMax, h.yMax)
+else:
+    t = f['CFF '].cff.topDictIndex[0]
+    t.recalcFontBBox()
+    print(*t.FontBBox)
+)PY";
+
+std::vector<long> recalc(const std::string &path)
+{
+    setenv("KYV_RECALC", kRecalc, 1);
+    const std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_RECALC\" '" + path + "'");
+    std::vector<long> out;
+    if (lines.size() != 1)
+        return out;
+    char *p = const_cast<char *>(lines[0].c_str());
+    for (char *end = p;; p = end) {
+        const long v = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Glyph g's outline twice over, the copy moved by (dx, dy): new maxima and
+// a new box.
+void doubleGlyph(UGLRepository *r, int g, float dx, float dy)
+{
+    RwbCharacter *outline = uglGetOutline(r, g, 0);
+    const int n = rwb_get_point_count(outline);
+    std::vector<int16_t> types(outline->types, outline->types + n);
+    std::vector<float> x(outline->x, outline->x + n), y(outline->y, outline->y + n);
+    for (int i = 0; i < n; ++i) {
+        types.push_back(outline->types[i]);
+        x.push_back(outline->x[i] + dx);
+        y.push_back(outline->y[i] + dy);
+    }
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, g, &outline);
+    rwb_set_points(edited, 2 * n, types.data(), x.data(), y.data());
+    rwb_update_header(edited, 0, 1);
+    EXPECT_EQ(uglIndexSetRwb(r, g, edited, 1), 0);
+    rwb_delete(&edited);
+}
+
+} // namespace
+
+// After an edit the scan's maxima and box are what fontTools recalculates
+// from the written font.
+TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
+{
+    {
+        Face face("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
+        SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr;
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("glyf"), &glyf));
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
+        ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
+                                    (head->data[50] << 8) | head->data[51], 2048, &r),
+                  0);
+        doubleGlyph(r, 36, 2500, 300);
+        uint8_t *g = nullptr, *l = nullptr;
+        uint32_t gl = 0, ll = 0;
+        int format = -1, unit = 0;
+        ASSERT_EQ(uglIntExtGlyfData(r, 0, &g, &gl, &l, &ll, &format, &unit), 0);
+        int32_t values[25], gids[25];
+        ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+        uglDelete(&r);
+        // 'glyf' comes back unpadded; the table blocks hold their padding.
+        auto padded = [](uint8_t *bytes, uint32_t length) {
+            auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
+            std::memcpy(p, bytes, length);
+            std::free(bytes);
+            return p;
+        };
+        SfntFreeTableData(face.font, &glyf->data);
+        glyf->data = padded(g, gl);
+        glyf->length = gl;
+        SfntFreeTableData(face.font, &loca->data);
+        loca->data = padded(l, ll);
+        loca->length = ll;
+        head->data[50] = 0;
+        head->data[51] = uint8_t(format);
+        const std::string out = tempPath("statistics-glyf");
+        ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
+        const std::vector<long> want = recalc(out);
+        ASSERT_EQ(want.size(), 10u);
+        const int rows[] = {UGL_STAT_MAX_POINTS, UGL_STAT_MAX_CONTOURS, UGL_STAT_MAX_COMPOSITE_POINTS,
+                            UGL_STAT_MAX_COMPOSITE_CONTOURS, UGL_STAT_MAX_COMPONENTS,
+                            UGL_STAT_MAX_COMPONENT_RECURSION, UGL_STAT_XMIN, UGL_STAT_YMIN, UGL_STAT_XMAX,
+                            UGL_STAT_YMAX};
+        for (size_t k = 0; k < std::size(rows); ++k)
+            EXPECT_EQ(values[rows[k]], want[k]) << maxp_stats_name(rows[k]);
+        EXPECT_EQ(gids[UGL_STAT_XMAX], 36);
+        std::remove(out.c_str());
+    }
+    {
+        Face face(kFreeSerif, 0);
+        SfntTableEntry *e = face.cff();
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+        doubleGlyph(r, 40, 1800, 1500);
+        uint8_t *bytes = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+        int32_t values[25], gids[25];
+        ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+        uglDelete(&r);
+        const std::string out = tempPath("statistics-cff");
+        ASSERT_TRUE(face.writeWith(bytes, length, out));
+        std::free(bytes);
+        const std::vector<long> want = recalc(out);
+        ASSERT_EQ(want.size(), 4u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(values[UGL_STAT_XMIN + k], want[size_t(k)]) << maxp_stats_name(UGL_STAT_XMIN + k);
+        EXPECT_EQ(gids[UGL_STAT_YMAX], 40);
+        std::remove(out.c_str());
+    }
+}
