@@ -765,7 +765,9 @@ TEST(UGLNode, EditedCffGlyphIsSavedAndReadByFreeTypeAndFontTools)
 
 // Glyphs of DejaVuSans pasted at the end of FreeSerif are saved as
 // charstrings drawing the TrueType outlines in FreeSerif's units within half
-// a unit; 'maxp' and 'hmtx' follow, and ots-sanitize accepts the font.
+// a unit, once the shift of less than a unit by the left side bearing,
+// rounded down on the paste, is taken out; 'maxp' and 'hmtx' follow, and
+// ots-sanitize accepts the font.
 TEST(UGLRange, TrueTypeGlyphsPastedIntoACffFontAreSavedAsCharstrings)
 {
     QTemporaryDir dir;
