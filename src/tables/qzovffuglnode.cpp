@@ -272,15 +272,17 @@ uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)
         std::free(loca);
         return rc;
     }
-    // Until CFF charstrings are written, the table goes back as read; the
-    // edits that would need them are refused where they are made.
-    return encodeAsRead(bytes, count);
+    return uglIntExtCff(m_repository, uglOptionFlags(this, -1), bytes, count);
 }
 
 bool QZOVffUGLNode::internToExtern()
 {
-    if (!isGlyf())
-        return QZOVffOTFTabNode::internToExtern();
+    if (!isGlyf()) {
+        if (!QZOVffOTFTabNode::internToExtern())
+            return false;
+        updateCffFontBox();
+        return true;
+    }
     uint8_t *glyf = nullptr, *loca = nullptr;
     uint32_t glyfLength = 0, locaLength = 0;
     int format = -1, units = 0;
@@ -410,6 +412,29 @@ void QZOVffUGLNode::updateFontStatistics()
     storeTable(font, "maxp");
 }
 
+// The charstrings just written are those of the repository, whose glyph
+// scan gives the font's box.
+void QZOVffUGLNode::updateCffFontBox()
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    int32_t values[UGL_STAT_ROWS], gids[UGL_STAT_ROWS];
+    if (!font || !m_repository || uglGetGlyphCount(m_repository) == 0 || uglEvalGlyphMetrics(m_repository, 0, values, gids))
+        return;
+    // No glyph with an outline leaves the scan's start values.
+    if (values[UGL_STAT_XMIN] > values[UGL_STAT_XMAX] || values[UGL_STAT_YMIN] > values[UGL_STAT_YMAX])
+        return;
+    static const struct {
+        const char *path;
+        int row;
+    } box[] = {{"head/Struct/xMin", UGL_STAT_XMIN},
+               {"head/Struct/yMin", UGL_STAT_YMIN},
+               {"head/Struct/xMax", UGL_STAT_XMAX},
+               {"head/Struct/yMax", UGL_STAT_YMAX}};
+    for (const auto &b : box)
+        setValue(font, b.path, std::clamp(values[b.row], int32_t(-32768), int32_t(32767)));
+    storeTable(font, "head");
+}
+
 void QZOVffUGLNode::loadChildren()
 {
     if (!m_repository && status() != 2)
@@ -435,6 +460,10 @@ void QZOVffUGLNode::setChanged(const QByteArray &path)
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
     if ((last == "GlyphInfo" || last == "List") && font && m_repository) {
         font->invalidateCaches();
+        // The metrics lists are read against the old glyph count, before
+        // 'maxp' takes the new one.
+        font->findNode("hmtx/List");
+        font->findNode("vmtx/List");
         font->setIntValue("maxp/Struct/numGlyphs", int(uglGetGlyphCount(m_repository)), true);
         takeMetrics("hmtx/List", false);
         takeMetrics("vmtx/List", true);
@@ -446,10 +475,9 @@ void QZOVffUGLNode::setChanged(const QByteArray &path)
         }
     }
     QZOVffNode::setChanged(path);
-    // 'CFF ' goes back as read until charstrings are written: a repository
-    // made again from those bytes would lose the dictionary edits.
-    if (isGlyf())
-        setStructureState(1);
+    // The stored bytes, charstrings and dictionaries alike, are what the
+    // repository is made from again.
+    setStructureState(1);
 }
 
 // The metrics list takes one entry per glyph of the repository. When the
@@ -617,12 +645,6 @@ void reportGlyph(QZOVffUGLNode *node, int glyph)
 bool QZOVffUGLNode::setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline)
 {
     UGLRepository *r = glyphRepository(node);
-    if (r && uglGetTargetType(r) != UGL_TARGET_GLYF) {
-        // Without a CFF writer an edit would be lost at save.
-        postMessage(tr("[ERROR] Edited CFF outlines cannot be written back yet; glyph %1 keeps its outline.")
-                        .arg(charIndex));
-        return false;
-    }
     const int rc = r && outline ? uglIndexSetRwb(r, charIndex, outline, 1) : 1;
     if (rc == 0)
         reportGlyph(node, charIndex);
@@ -770,10 +792,17 @@ bool QZOVffUGLNode::copyGlyphRange(QZOVffUGLNode *node, QZOVClipboard *clip, int
         list[i] = uint32_t(first) + i;
     const QByteArray records = packRecords(uglGetGlyph(r, first), count);
     if (!node->isGlyf()) {
-        postMessage(tr("[ERROR] Glyphs of node \"%1\" cannot be copied yet: CFF charstrings are not written.")
-                        .arg(QString::fromLatin1(node->nodePath())),
-                    true);
-        return false;
+        uint8_t *cff = nullptr;
+        uint32_t cffLength = 0;
+        const SfntStatus rc = uglWriteCffGlyphs(r, count, list.data(), flags, &cff, &cffLength);
+        if (rc == 0 && cff && cffLength && !records.isEmpty()) {
+            const QByteArray name = nodePathAppend(node->nodePath(), "GlyphInfo");
+            clip->setBlock(records.constData(), records.size(), name.constData(), 0);
+            clip->setBlock(cff, int(cffLength), name.constData(), 1);
+            copyPostNames(node, clip, first, last, name.constData(), 2);
+        }
+        std::free(cff);
+        return rc == 0;
     }
     uint8_t *glyf = nullptr, *loca = nullptr;
     uint32_t glyfLength = 0, locaLength = 0;
@@ -813,12 +842,6 @@ bool QZOVffUGLNode::pasteGlyphs(QZOVffUGLNode *node, QZOVClipboard *clip, const 
     if (last.contains(QRegularExpression(QStringLiteral("CFF /GlyphInfo$")))) {
         if (!r || clip->blockCount() != 3)
             return false;
-        if (!node->isGlyf()) {
-            postMessage(tr("[ERROR] Glyphs cannot be pasted into node \"%1\" yet: CFF charstrings are not written.")
-                            .arg(QString::fromLatin1(node->nodePath())),
-                        true);
-            return false;
-        }
         const char *cff = nullptr;
         int cffSize = 0;
         clip->block(1, &cff, &cffSize);
@@ -828,12 +851,6 @@ bool QZOVffUGLNode::pasteGlyphs(QZOVffUGLNode *node, QZOVClipboard *clip, const 
     } else if (last.contains(QRegularExpression(QStringLiteral("glyf/List$")))) {
         if (!r || clip->blockCount() != 5)
             return false;
-        if (!node->isGlyf()) {
-            postMessage(tr("[ERROR] Glyphs cannot be pasted into node \"%1\" yet: CFF charstrings are not written.")
-                            .arg(QString::fromLatin1(node->nodePath())),
-                        true);
-            return false;
-        }
         const char *unitBytes = nullptr, *loca = nullptr, *glyf = nullptr;
         int unitSize = 0, locaSize = 0, glyfSize = 0;
         clip->block(3, &unitBytes, &unitSize);

@@ -88,6 +88,7 @@ private:
     void convertGlyf();
     bool replaceGlyfAndLoca(uint8_t *glyf, uint32_t glyfLength, uint8_t *loca, uint32_t locaLength);
     void updateFontStatistics();
+    void updateCffFontBox();
     void takeMetrics(const char *listPath, bool vertical);
     // The children and the 'loca' node drop the repository about to go.
     void forgetRepository();

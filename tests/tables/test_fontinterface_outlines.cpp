@@ -719,25 +719,26 @@ TEST(FontInterfaceOutlines, BadInputGivesFailureStatesAndMessages)
               std::string::npos);
 }
 
-// CFF outlines go back only as read: an edit is refused and nothing changes.
-TEST(FontInterfaceOutlines, EditedCffOutlineIsRefused)
+// An edited CFF outline is taken and handed out until it is reverted.
+TEST(FontInterfaceOutlines, EditedCffOutlineIsTakenUntilReverted)
 {
     StdoutCapture out;
     QZOVffOTF file(QString::fromLatin1(kFreeSerif));
     std::unique_ptr<QZOVOutline> before(file.outline(0, 36, 1000, 1000, 1, 1, 0));
     ASSERT_TRUE(before);
     QZOVBezierOutline o(5, kX, kY, kTypes, nullptr, 777, 50, 0, 0, 1000);
-    EXPECT_FALSE(file.setOutline(0, 36, &o));
-    EXPECT_FALSE(file.isChanged());
+    ASSERT_TRUE(file.setOutline(0, 36, &o));
+    EXPECT_TRUE(file.isChanged());
+    EXPECT_EQ(file.glyphChanged(0, -1, 1), 36);
+    std::unique_ptr<QZOVOutline> edited(file.outline(0, 36, 1000, 1000, 1, 1, 0));
+    ASSERT_TRUE(edited);
+    EXPECT_NE(outlinePoints(*edited), outlinePoints(*before));
+    ASSERT_TRUE(file.revertGlyph(0, 36));
     EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
     std::unique_ptr<QZOVOutline> after(file.outline(0, 36, 1000, 1000, 1, 1, 0));
     ASSERT_TRUE(after);
     EXPECT_EQ(outlinePoints(*after), outlinePoints(*before));
-    const std::string text = out.take();
-    EXPECT_NE(text.find("[ERROR] Edited CFF outlines cannot be written back yet; glyph 36 keeps its outline."),
-              std::string::npos);
-    EXPECT_NE(text.find("[ERROR] QZOVffOTF::setOutline(fontindex=0,charindex=36,outline) failed."),
-              std::string::npos);
+    EXPECT_EQ(out.take().find("[ERROR] "), std::string::npos);
 }
 
 // Glyphs from the font follow the pixel size and factors as a rendering

@@ -653,3 +653,206 @@ TEST(UGLNode, OptionFlagsFollowTheSettingsOfTheMoment)
     QZOVSettings::clear();
     QZOVSettings::release();
 }
+
+namespace {
+
+// A python3 snippet run with two arguments; its standard output.
+std::string python(const char *script, const QString &a, const QString &b)
+{
+    const std::string cmd = std::string("/usr/bin/python3 -c \"") + script + "\" '" + QFile::encodeName(a).toStdString()
+                            + "' '" + QFile::encodeName(b).toStdString() + "' 2>&1";
+    std::string out;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+// A glyph's drawing with quadratic arcs raised to cubic ones, so that a
+// TrueType and a CFF glyph compare; a closing line back to the start is
+// implied either way.
+const char *kDrawing = "import sys\nfrom fontTools.ttLib import TTFont\n"
+                       "from fontTools.pens.basePen import BasePen\n"
+                       "from fontTools.pens.transformPen import TransformPen\n"
+                       "class P(BasePen):\n"
+                       "  def __init__(s, g): BasePen.__init__(s, g); s.v = []\n"
+                       "  def _moveTo(s, p): s.v.append([p])\n"
+                       "  def _lineTo(s, p): s.v[-1].append(p)\n"
+                       "  def _curveToOne(s, a, b, c): s.v[-1] += [a, b, c]\n"
+                       "  def _closePath(s):\n"
+                       "    if len(s.v[-1]) > 1 and s.v[-1][-1] == s.v[-1][0]: s.v[-1].pop()\n"
+                       "def draw(f, n, k):\n"
+                       "  gs = f.getGlyphSet(); p = P(gs); gs[f.getGlyphOrder()[n]].draw(TransformPen(p, (k, 0, 0, k, 0, 0)))\n"
+                       "  return p.v\n";
+
+} // namespace
+
+// An edited glyph of FreeSerif is written as a new charstring beside the
+// others: FreeType and fontTools see the new outline, FreeType every other
+// glyph as before, head's box follows fontTools' bounds of all glyphs, and
+// ots-sanitize accepts the font.
+TEST(UGLNode, EditedCffGlyphIsSavedAndReadByFreeTypeAndFontTools)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kFreeSerif);
+    const int g = 36;
+    // A rectangle far above the font's box raises head's yMax.
+    const float x[] = {50, 450, 450, 50, 50}, y[] = {0, 0, 3000, 3000, 0};
+    const short types[] = {12, 13, 13, 13, 13};
+    {
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        QZOVBezierOutline o(5, x, y, types, nullptr, 777, 50, 0, 0, 1000);
+        ASSERT_TRUE(file.setOutline(0, g, &o)) << out.take();
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+        EXPECT_NE(out.take().find("[NOTE] Intern to extern conversion of 'CFF ' table successfully done."),
+                  std::string::npos);
+        EXPECT_EQ(file.glyphChanged(0, -1, 1), -1);
+    }
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face saved = nullptr, stored = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &saved), 0);
+    ASSERT_EQ(FT_New_Face(lib, kFreeSerif, 0, &stored), 0);
+    ASSERT_EQ(saved->num_glyphs, stored->num_glyphs);
+    const FT_Int32 load = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING;
+    for (FT_Long k = 0; k < saved->num_glyphs; ++k) {
+        if (k == g)
+            continue;
+        ASSERT_EQ(FT_Load_Glyph(saved, FT_UInt(k), load), 0) << k;
+        ASSERT_EQ(FT_Load_Glyph(stored, FT_UInt(k), load), 0) << k;
+        const FT_Outline &a = saved->glyph->outline, &b = stored->glyph->outline;
+        ASSERT_EQ(a.n_points, b.n_points) << k;
+        ASSERT_EQ(a.n_contours, b.n_contours) << k;
+        ASSERT_EQ(saved->glyph->metrics.horiAdvance, stored->glyph->metrics.horiAdvance) << k;
+        for (int p = 0; p < a.n_points; ++p) {
+            ASSERT_EQ(a.points[p].x, b.points[p].x) << k << " " << p;
+            ASSERT_EQ(a.points[p].y, b.points[p].y) << k << " " << p;
+            ASSERT_EQ(a.tags[p] & 3, b.tags[p] & 3) << k << " " << p;
+        }
+    }
+    ASSERT_EQ(FT_Load_Glyph(saved, FT_UInt(g), load), 0);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&saved->glyph->outline, &box);
+    EXPECT_EQ(saved->glyph->outline.n_contours, 1);
+    EXPECT_EQ(box.xMax - box.xMin, 400);
+    EXPECT_EQ(box.yMax - box.yMin, 3000);
+    EXPECT_EQ(saved->glyph->metrics.horiAdvance, 777);
+    FT_Done_Face(saved);
+    FT_Done_Face(stored);
+    FT_Done_FreeType(lib);
+
+    const std::string drawn = python((std::string(kDrawing) + "print(draw(TTFont(sys.argv[1]), 36, 1))").c_str(), path,
+                                     path);
+    EXPECT_EQ(drawn, "[[(50, 0), (450, 0), (450, 3000), (50, 3000)]]\n");
+    const std::string box2 = fontTools(
+        path, "from fontTools.misc.arrayTools import unionRect\n"
+              "cs = f['CFF '].cff.topDictIndex[0].CharStrings; b = None\n"
+              "for n in f.getGlyphOrder():\n"
+              "  r = cs[n].calcBounds(cs)\n"
+              "  if r: b = r if b is None else unionRect(b, r)\n"
+              "h = f['head']; print((h.xMin, h.yMin, h.xMax, h.yMax)); print(tuple(int(v) for v in b))");
+    const size_t line = box2.find('\n');
+    ASSERT_NE(line, std::string::npos) << box2;
+    EXPECT_EQ(box2.substr(0, line + 1), box2.substr(line + 1)) << box2;
+    EXPECT_NE(box2.find(", 3000)"), std::string::npos) << box2;
+    EXPECT_EQ(otsComplaint(path), "");
+}
+
+// Glyphs of DejaVuSans pasted at the end of FreeSerif are saved as
+// charstrings drawing the TrueType outlines in FreeSerif's units within half
+// a unit, once the shift of less than a unit by the left side bearing,
+// rounded down on the paste, is taken out; 'maxp' and 'hmtx' follow, and
+// ots-sanitize accepts the font.
+TEST(UGLRange, TrueTypeGlyphsPastedIntoACffFontAreSavedAsCharstrings)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kFreeSerif);
+    StdoutCapture out;
+    QZOVClipboard clip;
+    {
+        QZOVffOTF ttf(QString::fromLatin1(kDejaVu), 1);
+        glyfNode(ttf)->ensureLoaded();
+        ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(glyfNode(ttf), &clip, 36, 38));
+    }
+    int before = 0;
+    {
+        QZOVffOTF file(path);
+        auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+        ASSERT_NE(node, nullptr);
+        node->ensureLoaded();
+        before = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/CFF /GlyphInfo"))) << out.take();
+        node->setChanged(node->nodePath() + "/GlyphInfo");
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), before + 3);
+        auto *hmtx = qobject_cast<QZOVffList *>(file.findNode("/OTF/hmtx/List"));
+        ASSERT_NE(hmtx, nullptr);
+        EXPECT_EQ(int(hmtx->count()), before + 3);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    const std::string script = std::string(kDrawing)
+                               + "a = TTFont(sys.argv[1]); b = TTFont(sys.argv[2]); n = len(a.getGlyphOrder())\n"
+                                 "print(n)\n"
+                                 "for k in range(3):\n"
+                                 "  s = draw(a, n - 3 + k, 1); t = draw(b, 36 + k, 1000 / 2048)\n"
+                                 "  dx = min(p[0] for c in s for p in c) - min(p[0] for c in t for p in c)\n"
+                                 "  same = -1 < dx <= 0 and len(s) == len(t) and all(len(c) == len(d) and all(abs(p[0] - q[0] - dx) "
+                                 "<= 0.5 and abs(p[1] - q[1]) <= 0.5 for p, q in zip(c, d)) for c, d in zip(s, t))\n"
+                                 "  print(k, same, len(s), s if not same else '', t if not same else '')\n";
+    EXPECT_EQ(python(script.c_str(), path, QString::fromLatin1(kDejaVu)),
+              std::to_string(before + 3) + "\n0 True 2  \n1 True 3  \n2 True 1  \n");
+    EXPECT_EQ(otsComplaint(path), "");
+}
+
+// Copying glyphs of FreeSerif gives three blocks named after its glyph
+// list; pasting them into DejaVuSans skips the synthetic ".notdef", so
+// exactly the copied glyphs arrive, and FreeType draws them alike.
+TEST(UGLRange, CffGlyphsCopyAsThreeBlocksAndPasteIntoATrueTypeFont)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVu);
+    StdoutCapture out;
+    QZOVClipboard clip;
+    {
+        QZOVffOTF cff(QString::fromLatin1(kFreeSerif), 1);
+        auto *node = qobject_cast<QZOVffUGLNode *>(cff.findNode("/OTF/CFF "));
+        ASSERT_NE(node, nullptr);
+        // As through the glyph list, which takes the font's metrics.
+        node->ensureLoaded();
+        ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, 36, 38)) << out.take();
+    }
+    ASSERT_EQ(clip.blockCount(), 3);
+    EXPECT_EQ(QByteArray(clip.lastName()), QByteArray("/OTF/CFF /GlyphInfo"));
+    const char *data = nullptr;
+    int size = 0;
+    clip.block(0, &data, &size);
+    EXPECT_EQ(size, 192);
+    clip.block(1, &data, &size);
+    ASSERT_GT(size, 4);
+    EXPECT_EQ(QByteArray(data, 4), QByteArray("\x01\x00\x04", 3) + char(data[3]));
+    int before = 0;
+    {
+        QZOVffOTF file(path);
+        QZOVffUGLNode *node = glyfNode(file);
+        node->ensureLoaded();
+        before = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/glyf/List"))) << out.take();
+        node->setChanged(node->nodePath() + "/List");
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), before + 3);
+        file.storeChildren();
+        ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    }
+    const std::string script = std::string(kDrawing)
+                               + "a = TTFont(sys.argv[1]); b = TTFont(sys.argv[2]); n = len(a.getGlyphOrder())\n"
+                                 "for k in range(3):\n"
+                                 "  s = draw(a, n - 3 + k, 1); t = draw(b, 36 + k, 2048 / 1000)\n"
+                                 "  box = lambda v: [f([p[i] for c in v for p in c]) for f in (min, max) for i in (0, 1)]\n"
+                                 "  print(k, len(s) == len(t), max(abs(p - q) for p, q in zip(box(s), box(t))) <= 2)\n";
+    EXPECT_EQ(python(script.c_str(), path, QString::fromLatin1(kFreeSerif)), "0 True True\n1 True True\n2 True True\n");
+    EXPECT_EQ(otsComplaint(path), "");
+}
