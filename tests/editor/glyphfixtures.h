@@ -37,7 +37,13 @@ inline unsigned glyphOfCode(const char *path, unsigned long code)
 
 struct MessageLog : QZOVMessageSink {
     QStringList lines;
-    void message(const QString &text, bool) override { lines << text; }
+    std::function<void(const QString &)> seen; // called on every line when set
+    void message(const QString &text, bool) override
+    {
+        lines << text;
+        if (seen)
+            seen(text);
+    }
     void setMessageLevel(int) override {}
     void reopenLogs() override {}
     int errors() const { return int(lines.filter(QStringLiteral("[ERROR] ")).size()); }

@@ -1,6 +1,7 @@
 // The character function over a real glyph: version lifetimes, undo labels,
 // the point edits as single steps, selection modes and picking.
 #include "glyphfixtures.h"
+#include "zovalloc.h"
 #include "qzovglyphimage.h"
 #include "qzovglyphundostore.h"
 
@@ -314,15 +315,26 @@ TEST_F(CharFunctionTest, ItemChangesReportTheEmOnce)
     EXPECT_EQ(probe->updates, 2);
 }
 
-// The font refuses the outline (edited CFF outlines are not written back):
-// the glyph stays as the font has it and the run is no step.
+// The font refuses the outline (its store runs out of memory): the glyph
+// stays as the font has it and the run is no step.
 TEST_F(CharFunctionTest, AnOutlineTheFontRefusesIsNoStep)
 {
     load(kFreeSerif, 'g');
     ASSERT_TRUE(item->outline());
     RecordCopy original(record());
-    tool->edit = [](QZOVOutline *o) { return moved(o, 30); };
+    // Allocations fail from the edited copy on, until the first error is posted.
+    tool->edit = [](QZOVOutline *o) {
+        QZOVOutline *copy = moved(o, 30);
+        zovSetAllocFailAfter(0);
+        return copy;
+    };
+    messages.seen = [](const QString &line) {
+        if (line.startsWith(QLatin1String("[ERROR] ")))
+            zovSetAllocFailAfter(-1);
+    };
     tool->execute();
+    zovSetAllocFailAfter(-1);
+    messages.seen = nullptr;
     EXPECT_TRUE(sameAs(original));
     EXPECT_EQ(undos(), 0);
     EXPECT_FALSE(tool->isModified());

@@ -239,9 +239,9 @@ TEST_F(EditorSmoke, AGlyphOpensInItsEditorWindow)
         const char *path;
         unsigned long code;
         const char *shot;
-        bool stored; // CFF outlines are not written back yet: the font refuses
+        bool stored; // whether the font takes the edited outline
     };
-    const Case cases[] = {{kDejaVuSans, 'g', "dejavu-g.png", true}, {kFreeSerif, 'g', "freeserif-g.png", false}};
+    const Case cases[] = {{kDejaVuSans, 'g', "dejavu-g.png", true}, {kFreeSerif, 'g', "freeserif-g.png", true}};
     MessageLog messages;
     QZOVMessageSink *previousSink = messageSink();
     setMessageSink(&messages);
@@ -327,9 +327,16 @@ TEST_F(EditorSmoke, AGlyphOpensInItsEditorWindow)
         EXPECT_NEAR(o->yArray()[p] - y0[p], sceneDelta.y() * em, slack);
         EXPECT_GT(std::abs(o->xArray()[p] - x0[p]), 5);
         // The others stay, but for the rounding to whole units that storing
-        // a TrueType outline gives the implied midpoints.
+        // a TrueType outline gives the implied midpoints, and for the control
+        // across a smooth curve point from a dragged control, which turns
+        // with it to keep the curve smooth.
+        const int16_t *types = rwb_get_types(before.rec);
+        auto keptSmooth = [&](int i) {
+            const int between = (i + p) / 2;
+            return std::abs(i - p) == 2 && types[between] == 15 && types[p] == 14 && types[i] == 14;
+        };
         for (int i = 0; i < o->pointCount(); ++i)
-            if (i != p && (std::abs(o->xArray()[i] - x0[i]) > 0.5f || std::abs(o->yArray()[i] - y0[i]) > 0.5f))
+            if (i != p && !keptSmooth(i) && (std::abs(o->xArray()[i] - x0[i]) > 0.5f || std::abs(o->yArray()[i] - y0[i]) > 0.5f))
                 ADD_FAILURE() << "point " << i << " moved too";
         EXPECT_EQ(drag->undoText(QStringLiteral("Undo %1")), QStringLiteral("Undo shift point"));
         if (!shotDir.isEmpty()) {
