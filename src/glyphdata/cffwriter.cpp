@@ -263,19 +263,31 @@ void cbGenop(CffGlyphCallbacks *, int, float *, int) {}
 
 // ---- charstring encoding
 
+// The integer forms of 1 to 3 bytes that charstrings and DICTs share; *fits
+// is false, and nothing written, when v needs a longer form.
+bool shortInt(CffWriter *h, Buf *b, int64_t v, bool *fits)
+{
+    *fits = true;
+    if (v >= -107 && v <= 107)
+        return byte(h, b, int(v + 139));
+    if (v >= 108 && v <= 1131)
+        return byte(h, b, int((v - 108) >> 8) + 247) && byte(h, b, int((v - 108) & 0xFF));
+    if (v >= -1131 && v <= -108)
+        return byte(h, b, int((-v - 108) >> 8) + 251) && byte(h, b, int((-v - 108) & 0xFF));
+    if (v >= -32768 && v <= 32767)
+        return byte(h, b, 28) && byte(h, b, int((v >> 8) & 0xFF)) && byte(h, b, int(v & 0xFF));
+    *fits = false;
+    return true;
+}
+
 // Type 2 operands: integers in 1 to 3 bytes, anything else 16.16 fixed.
 bool csNumber(CffWriter *h, Buf *b, int64_t q)
 {
     if (q % 65536 == 0) {
-        const int64_t v = q / 65536;
-        if (v >= -107 && v <= 107)
-            return byte(h, b, int(v + 139));
-        if (v >= 108 && v <= 1131)
-            return byte(h, b, int((v - 108) >> 8) + 247) && byte(h, b, int((v - 108) & 0xFF));
-        if (v >= -1131 && v <= -108)
-            return byte(h, b, int((-v - 108) >> 8) + 251) && byte(h, b, int((-v - 108) & 0xFF));
-        if (v >= -32768 && v <= 32767)
-            return byte(h, b, 28) && byte(h, b, int((v >> 8) & 0xFF)) && byte(h, b, int(v & 0xFF));
+        bool fits = false;
+        const bool ok = shortInt(h, b, q / 65536, &fits);
+        if (fits)
+            return ok;
     }
     const uint32_t u = uint32_t(int32_t(q));
     const uint8_t bytes[5] = {255, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
@@ -561,14 +573,10 @@ void cbEnd(CffGlyphCallbacks *cb)
 
 bool dictInt(CffWriter *h, Buf *b, int64_t v)
 {
-    if (v >= -107 && v <= 107)
-        return byte(h, b, int(v + 139));
-    if (v >= 108 && v <= 1131)
-        return byte(h, b, int((v - 108) >> 8) + 247) && byte(h, b, int((v - 108) & 0xFF));
-    if (v >= -1131 && v <= -108)
-        return byte(h, b, int((-v - 108) >> 8) + 251) && byte(h, b, int((-v - 108) & 0xFF));
-    if (v >= -32768 && v <= 32767)
-        return byte(h, b, 28) && byte(h, b, int((v >> 8) & 0xFF)) && byte(h, b, int(v & 0xFF));
+    bool fits = false;
+    const bool ok = shortInt(h, b, v, &fits);
+    if (fits)
+        return ok;
     const uint32_t u = uint32_t(int32_t(v));
     const uint8_t bytes[5] = {29, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
     return append(h, b, bytes, 5);
