@@ -152,20 +152,28 @@ int QZOVffFuncCharSelect::applyHit(int flags, const QPointF *p, const QPointF *q
     return flags;
 }
 
-void QZOVffFuncCharSelect::mousePressEvent(QGraphicsSceneMouseEvent *event)
+int QZOVffFuncCharSelect::beginGesture(QGraphicsSceneMouseEvent *event, int kind)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
-        return;
+        return 0;
     }
     const int m = modifierFlags(event->modifiers());
     if (m == 0) {
         m_gesture = 0;
         event->ignore();
-        return;
+        return 0;
     }
-    m_gesture = Pressed | (m & 16 ? CtrlHeld : 0) | (m & 32 ? ShiftHeld : 0);
+    m_gesture = kind | (m & 16 ? CtrlHeld : 0) | (m & 32 ? ShiftHeld : 0);
     event->accept();
+    return m;
+}
+
+void QZOVffFuncCharSelect::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const int m = beginGesture(event, Pressed);
+    if (m == 0)
+        return;
     const QPointF p = event->scenePos();
     const int flags = applyHit(m | 0x44, &p, nullptr, pickTolerance(event, -1));
     if (!(flags & QZOVOutline::HitPointFound)) {
@@ -178,18 +186,9 @@ void QZOVffFuncCharSelect::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void QZOVffFuncCharSelect::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
+    const int m = beginGesture(event, DoubleClicked);
+    if (m == 0)
         return;
-    }
-    const int m = modifierFlags(event->modifiers());
-    if (m == 0) {
-        m_gesture = 0;
-        event->ignore();
-        return;
-    }
-    m_gesture = DoubleClicked | (m & 16 ? CtrlHeld : 0) | (m & 32 ? ShiftHeld : 0);
-    event->accept();
     const QPointF p = event->scenePos();
     applyHit(m | 0x41, &p, nullptr, pickTolerance(event, kAnywherePixels));
 }

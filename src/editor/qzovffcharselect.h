@@ -38,6 +38,9 @@ public slots:
 private:
     // Applies a hit test; answers its flag word.
     int applyHit(int flags, const QPointF *p, const QPointF *q, double tolerance);
+    // A left press or double click with a selection modifier starts a gesture
+    // of the kind: its modifier flags, or 0 when the event is passed on.
+    int beginGesture(QGraphicsSceneMouseEvent *event, int kind);
 
     unsigned m_gesture = 0;
     QActionGroup *m_group = nullptr;

@@ -404,14 +404,9 @@ int binarize(const UnihanDatabase *db, const char *path)
         }
     }
     printf("Length of binarized buffer %d\n", int(image.size()));
-    FILE *file = fopen(path, "wb");
-    if (!file) {
-        printf("Error: cannot open output file: %s\n", path);
-        return 1;
-    }
-    const int failed = write_bytes(file, image.data(), image.size());
-    if (fclose(file) != 0 || failed) {
-        printf("Error: cannot write to file: %s\n", path);
+    // Written beside the old database and put in its place only when whole.
+    if (replace_file_with(path, reinterpret_cast<const char *>(image.data()), image.size()) != 0) {
+        printf("Error: cannot write to file: %s\n", path ? path : "");
         return 1;
     }
     return 0;

@@ -229,10 +229,8 @@ QString OTFNameModel::nameStringOf(int platform, int encoding, int language, int
             continue;
         if (found)
             *found = true;
-        for (int row = 0; row < m_entries.size(); ++row)
-            if (m_entries[row].recordIndex == r)
-                return effectiveText(row);
-        return storedText(r);
+        // Row r stands for record r.
+        return r < m_entries.size() ? effectiveText(r) : storedText(r);
     }
     return QString();
 }

@@ -407,6 +407,22 @@ void quadraticControl(const Segment &c, float *qx, float *qy)
 
 } // namespace
 
+namespace {
+
+// One more output point, false when the arrays are full.
+bool appendPoint(int16_t *types, float *x, float *y, int *count, int capacity, int type, float px, float py)
+{
+    if (*count >= capacity)
+        return false;
+    types[*count] = int16_t(type);
+    x[*count] = px;
+    y[*count] = py;
+    ++*count;
+    return true;
+}
+
+} // namespace
+
 int qqtobe_points(const int16_t *types, const float *x, const float *y, const int *n,
                   int16_t *otypes, float *ox, float *oy, int *count, const int *capacity)
 {
@@ -419,14 +435,8 @@ int qqtobe_points(const int16_t *types, const float *x, const float *y, const in
     } catch (const std::bad_alloc &) {
         return 100;
     }
-    auto put = [&](int type, float px, float py) {
-        if (*count >= *capacity)
-            return false;
-        otypes[*count] = int16_t(type);
-        ox[*count] = px;
-        oy[*count] = py;
-        ++*count;
-        return true;
+    const auto put = [&](int type, float px, float py) {
+        return appendPoint(otypes, ox, oy, count, *capacity, type, px, py);
     };
     for (const Segment &g : segs) {
         if ((g.flags & kFirstSegment) && !put(kStart, g.xa, g.ya))
@@ -459,14 +469,8 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
     } catch (const std::bad_alloc &) {
         return 100;
     }
-    auto put = [&](int type, float px, float py) {
-        if (*ocount >= *capacity)
-            return false;
-        otypes[*ocount] = int16_t(type);
-        ox[*ocount] = px;
-        oy[*ocount] = py;
-        ++*ocount;
-        return true;
+    const auto put = [&](int type, float px, float py) {
+        return appendPoint(otypes, ox, oy, ocount, *capacity, type, px, py);
     };
     float sx = 0, sy = 0;
     for (const Segment &g : fresh) {
