@@ -1,0 +1,3 @@
+#pragma once
+// The designer form of a glyph tool panel.
+#include "ui_qzovffcnsetup.h"
