@@ -1,0 +1,144 @@
+#pragma once
+// The panels of the shift, scale, rotate and affine-transformation tools:
+// a base that keeps the tool's matrix and option flags and talks with the
+// tool through signals that fire only on a change, and four panels that
+// decide which controls the tool's state enables.
+#include "qzovff.h"
+#include "qzovffaffinesetupform.h"
+#include "qzovffrotatesetupform.h"
+#include "qzovffscalesetupform.h"
+#include "qzovffshiftsetupform.h"
+#include "qzovfunctionwidget.h"
+
+#include <QMetaType>
+#include <QTransform>
+
+class QZOVValidator;
+class QZOVffFuncCharTransform;
+
+struct QZOVffShiftPasteParameter {
+    double dx, dy;
+};
+Q_DECLARE_METATYPE(QZOVffShiftPasteParameter)
+
+class QZOVffTransformWidget : public QZOVFunctionWidgetBase, public QZOVff
+{
+    Q_OBJECT
+public:
+    explicit QZOVffTransformWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+    const QTransform &matrix() const { return m_matrix; }
+    int flags() const { return m_flags; }
+    QZOVffFuncCharTransform *function() const { return m_function; }
+    void setFunction(QZOVffFuncCharTransform *f) { m_function = f; }
+    // Offsets as whole numbers, factors with six significant digits.
+    QZOVValidator *offsetValidator() const { return m_offsetValidator; }
+    QZOVValidator *factorValidator() const { return m_factorValidator; }
+
+public slots:
+    void connectFunction(bool on);
+    void setMatrix(const QTransform &m);
+    void setFlags(int flags);
+    void resetMatrix();
+    void enableExecute(int state);
+    void enableReset(bool on);
+
+signals:
+    void matrixChanged(const QTransform &m);
+    void flagsChanged(int flags);
+
+protected:
+    virtual bool storeMatrix(const QTransform &m);
+    virtual bool storeFlags(int flags);
+    virtual void updateExecuteButton(int state) {}
+    virtual void updateResetButton(bool on) {}
+    virtual void displayMatrix() {}
+    virtual void displayFlags() {}
+
+    QTransform m_matrix;
+    int m_flags = 0;
+
+private:
+    QZOVValidator *m_offsetValidator;
+    QZOVValidator *m_factorValidator;
+    QZOVffFuncCharTransform *m_function = nullptr;
+};
+
+class QZOVffShiftWidget : public QZOVffTransformWidget
+{
+    Q_OBJECT
+public:
+    explicit QZOVffShiftWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    Ui::QZOVffShiftSetup *ui() { return &m_ui; }
+    int arrowShiftBase() const { return m_arrowBase; }
+    int lockFlags() const { return m_lockFlags; }
+    const QZOVffShiftPasteParameter &pasteOffsets() const { return m_paste; }
+
+public slots:
+    void setOther(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste);
+
+signals:
+    void otherChanged(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste);
+
+protected:
+    void updateExecuteButton(int state) override;
+    void updateResetButton(bool on) override;
+    void displayMatrix() override;
+
+private:
+    void displayOther();
+
+    Ui::QZOVffShiftSetup m_ui;
+    int m_arrowBase = 1;
+    int m_lockFlags = 0;
+    QZOVffShiftPasteParameter m_paste{3000.0, 1500.0};
+};
+
+class QZOVffScaleWidget : public QZOVffTransformWidget
+{
+    Q_OBJECT
+public:
+    explicit QZOVffScaleWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    Ui::QZOVffScaleSetup *ui() { return &m_ui; }
+
+protected:
+    void updateExecuteButton(int state) override;
+    void updateResetButton(bool on) override;
+    void displayMatrix() override;
+    void displayFlags() override;
+
+private:
+    Ui::QZOVffScaleSetup m_ui;
+};
+
+class QZOVffRotateWidget : public QZOVffTransformWidget
+{
+    Q_OBJECT
+public:
+    explicit QZOVffRotateWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    Ui::QZOVffRotateSetup *ui() { return &m_ui; }
+
+protected:
+    void updateExecuteButton(int state) override;
+    void updateResetButton(bool on) override;
+    void displayMatrix() override;
+
+private:
+    Ui::QZOVffRotateSetup m_ui;
+};
+
+class QZOVffAffineWidget : public QZOVffTransformWidget
+{
+    Q_OBJECT
+public:
+    explicit QZOVffAffineWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    Ui::QZOVffAffineSetup *ui() { return &m_ui; }
+
+protected:
+    void updateExecuteButton(int state) override;
+    void updateResetButton(bool on) override;
+    void displayMatrix() override;
+
+private:
+    Ui::QZOVffAffineSetup m_ui;
+};

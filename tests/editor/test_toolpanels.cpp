@@ -1,0 +1,324 @@
+// The first outline tool panels, driven through the panel objects: the
+// Improve checks, the contour order and sense choices, contouring and
+// hidden lines, and the transform panels' matrix talk and enabling rules.
+#include "appfixture.h"
+#include "qzovffcontouringpanels.h"
+#include "qzovffcontoursequencepanels.h"
+#include "qzovffimproveparamwidget.h"
+#include "qzovfftransformwidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <cstring>
+
+namespace {
+
+template <class T>
+bool same(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+struct ToolPanelTest : WidgetTest {
+};
+
+TEST_F(ToolPanelTest, ImproveButtonsCarryTheirMode)
+{
+    QZOVffImproveParamWidget panel;
+    auto &ui = *panel.ui();
+    QSignalSpy announced(&panel, &QZOVffImproveParamWidget::parameterChanged);
+    QSignalSpy executed(&panel, &QZOVffImproveParamWidget::executeFunction);
+    ImproveParam p = ImproveParam::defaults();
+    p.dotiny = 1;
+    p.doopen = 1;
+    p.pressx = 12.5f;
+    p.pressy = -3;
+    panel.setParameter(p);
+    EXPECT_TRUE(ui.m_check_tiny_contours->isChecked());
+    EXPECT_EQ(ui.m_edit_extr_pnt_correction->text(), QStringLiteral("30"));
+
+    // Each button announces the form with its mode, then runs the tool.
+    struct Case {
+        QPushButton *button;
+        int mode;
+    };
+    for (const Case &c : {Case{ui.m_exec_button, 0}, Case{ui.m_button_display_only, 1},
+                          Case{ui.m_button_clear_marks, 2}}) {
+        const qsizetype before = executed.size();
+        c.button->click();
+        EXPECT_EQ(executed.size(), before + 1);
+        const ImproveParam sent = announced.last().at(0).value<ImproveParam>();
+        EXPECT_EQ(sent.mode, c.mode);
+        EXPECT_EQ(sent.dotiny, 1);
+        EXPECT_EQ(sent.doopen, 1);
+        EXPECT_EQ(sent.pressx, 12.5f);
+        EXPECT_EQ(sent.maxdistdblc, 10);
+    }
+
+    // Thresholds round trip with six significant digits; letters read as 0.
+    struct Threshold {
+        float value;
+        const char *shown;
+        float back;
+    };
+    for (const Threshold &t : {Threshold{0.125f, "0.125", 0.125f}, Threshold{1234567, "1.23457e+06", 1234570},
+                               Threshold{2.5f, "2.5", 2.5f}}) {
+        ImproveParam q = ImproveParam::defaults();
+        q.fitctol = t.value;
+        q.mode = 1;
+        panel.setParameter(q);
+        EXPECT_EQ(ui.m_edit_fit_conic->text(), QString::fromLatin1(t.shown));
+        panel.tellParameter();
+        const ImproveParam back = announced.last().at(0).value<ImproveParam>();
+        EXPECT_EQ(back.fitctol, t.back);
+        EXPECT_EQ(back.mode, 1);
+    }
+    ui.m_edit_channelize->setText(QStringLiteral("abc"));
+    emit ui.m_edit_channelize->editingFinished();
+    EXPECT_EQ(announced.last().at(0).value<ImproveParam>().chantol, 0);
+
+    // The two format checks show with bit 4 only; the buttons stay enabled.
+    panel.show();
+    for (int state : {0, 4, 1, 5, -1}) {
+        panel.enableActions(state);
+        const bool shown = (state & 4) != 0;
+        EXPECT_EQ(ui.m_check_single_tangent_points->isVisible(), shown) << state;
+        EXPECT_EQ(ui.m_check_tangent_continuity->isVisible(), shown) << state;
+        EXPECT_TRUE(ui.m_exec_button->isEnabled());
+        EXPECT_TRUE(ui.m_button_display_only->isEnabled());
+    }
+}
+
+TEST_F(ToolPanelTest, ContourSequenceChoices)
+{
+    QZOVffContourSequenceParamWidget panel;
+    auto &ui = *panel.ui();
+    QSignalSpy announced(&panel, &QZOVffContourSequenceParamWidget::parameterChanged);
+    EXPECT_TRUE(ui.m_top_radio->isChecked());
+    ui.m_automatic_radio->click();
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_EQ(announced.last().at(0).toInt(), 2);
+    ui.m_click_checkbox->click();
+    EXPECT_EQ(announced.last().at(0).toInt(), 6);
+    panel.setParameter(4);
+    EXPECT_TRUE(ui.m_bottom_radio->isChecked());
+    EXPECT_TRUE(ui.m_click_checkbox->isChecked());
+    panel.setParameter(1);
+    EXPECT_TRUE(ui.m_top_radio->isChecked());
+    EXPECT_FALSE(ui.m_click_checkbox->isChecked());
+
+    struct Case {
+        int state;
+        bool radios, checkbox, button;
+        const char *text;
+    };
+    const Case cases[] = {
+        {5, false, true, true, "Move Start Point"},
+        {2, true, false, false, "Move Contours"},
+        {1, true, true, true, "Move Contours"},
+        {4, false, true, false, "Move Start Point"},
+        {3, true, false, true, "Move Contours"},
+    };
+    for (const Case &c : cases) {
+        panel.enableActions(c.state);
+        EXPECT_EQ(ui.m_top_radio->isEnabled(), c.radios) << c.state;
+        EXPECT_EQ(ui.m_automatic_radio->isEnabled(), c.radios) << c.state;
+        EXPECT_EQ(ui.m_click_checkbox->isEnabled(), c.checkbox) << c.state;
+        EXPECT_EQ(ui.m_exec_button->isEnabled(), c.button) << c.state;
+        EXPECT_EQ(ui.m_exec_button->text(), QString::fromLatin1(c.text)) << c.state;
+    }
+    QSignalSpy executed(&panel, &QZOVffContourSequenceParamWidget::executeFunction);
+    panel.enableActions(1);
+    ui.m_exec_button->click();
+    EXPECT_EQ(executed.size(), 1);
+}
+
+TEST_F(ToolPanelTest, SenseOfRotationChoices)
+{
+    QZOVffSenseOfRotationParamWidget panel;
+    auto &ui = *panel.ui();
+    QRadioButton *buttons[] = {ui.m_reverse_radio, ui.m_clockwise_radio, ui.m_counter_clockwise_radio,
+                               ui.m_right_black_radio, ui.m_left_black_radio, ui.m_automatic_radio};
+    for (QRadioButton *b : buttons)
+        EXPECT_FALSE(b->isChecked());
+    QSignalSpy announced(&panel, &QZOVffSenseOfRotationParamWidget::parameterChanged);
+    for (int v = 0; v < 6; ++v) {
+        buttons[v]->click();
+        ASSERT_FALSE(announced.isEmpty());
+        EXPECT_EQ(announced.last().at(0).toInt(), v);
+    }
+    struct Case {
+        int written;
+        int checked; // -1 none
+    };
+    for (const Case &c : {Case{3, 3}, Case{-1, -1}, Case{0, 0}, Case{6, -1}, Case{5, 5}}) {
+        panel.setParameter(c.written);
+        for (int v = 0; v < 6; ++v)
+            EXPECT_EQ(buttons[v]->isChecked(), v == c.checked) << c.written << " button " << v;
+        // What goes out next carries no stale choice.
+        panel.tellParameter();
+        EXPECT_EQ(announced.last().at(0).toInt(), c.checked) << c.written;
+    }
+    // After clearing, the buttons are exclusive again.
+    ui.m_clockwise_radio->click();
+    ui.m_left_black_radio->click();
+    EXPECT_FALSE(ui.m_clockwise_radio->isChecked());
+    EXPECT_EQ(announced.last().at(0).toInt(), 4);
+    for (int state : {0, 1, -3}) {
+        panel.enableActions(state);
+        EXPECT_EQ(ui.m_exec_button->isEnabled(), state != 0);
+    }
+}
+
+TEST_F(ToolPanelTest, ContouringForm)
+{
+    QZOVffCnParamWidget panel;
+    auto &ui = *panel.ui();
+    QSignalSpy announced(&panel, &QZOVffCnParamWidget::parameterChanged);
+    panel.setParameter(CN_PARAM::defaults());
+    EXPECT_EQ(ui.m_contour1_x_edit->text(), QStringLiteral("300"));
+    EXPECT_TRUE(ui.m_radio_corners_no_treatment->isChecked());
+    EXPECT_TRUE(ui.m_keep_original_checkbox->isChecked());
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_TRUE(same(announced.last().at(0).value<CN_PARAM>(), CN_PARAM::defaults()));
+
+    // Empty or unreadable texts give the start values: 0, factors 1.
+    struct Text {
+        QLineEdit *edit;
+        const char *text;
+        float CN_PARAM::*field;
+        float value;
+    };
+    const Text texts[] = {
+        {ui.m_factorx_edit, "", &CN_PARAM::factor_x, 1},    {ui.m_factory_edit, "abc", &CN_PARAM::factor_y, 1},
+        {ui.m_contour2_x_edit, "", &CN_PARAM::contour2x, 0}, {ui.m_contour1_y_edit, "abc", &CN_PARAM::contour1y, 0},
+        {ui.m_contour3_y_edit, "-12.5", &CN_PARAM::contour3y, -12.5f},
+    };
+    for (const Text &t : texts) {
+        t.edit->setText(QString::fromLatin1(t.text));
+        emit t.edit->editingFinished();
+        EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().*t.field, t.value) << t.text;
+    }
+
+    // Both corner treatments set: the last radio button wins.
+    CN_PARAM both = CN_PARAM::defaults();
+    both.cutcorners = 1;
+    both.roundcorners = 1;
+    both.contour2x = 1234567;
+    panel.setParameter(both);
+    EXPECT_TRUE(ui.m_radio_corners_round->isChecked());
+    EXPECT_EQ(ui.m_contour2_x_edit->text(), QStringLiteral("1.23457e+06"));
+    const CN_PARAM back = announced.last().at(0).value<CN_PARAM>();
+    EXPECT_EQ(back.cutcorners, 0);
+    EXPECT_EQ(back.roundcorners, 1);
+    ui.m_radio_corners_cut->click();
+    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().cutcorners, 1);
+    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().roundcorners, 0);
+}
+
+TEST_F(ToolPanelTest, HiddenLinesModes)
+{
+    QZOVffHlParamWidget panel;
+    auto &ui = *panel.ui();
+    QSignalSpy announced(&panel, &QZOVffHlParamWidget::parameterChanged);
+    QRadioButton *buttons[] = {ui.m_intersect_radio, ui.m_1minus2_radio, ui.m_2minus1_radio, ui.m_union_radio};
+    for (long v = 0; v < 4; ++v) {
+        buttons[v]->click();
+        EXPECT_EQ(announced.last().at(0).value<long>(), v);
+    }
+    panel.setParameter(3);
+    EXPECT_TRUE(ui.m_union_radio->isChecked());
+    for (long v = 0; v < 3; ++v)
+        EXPECT_FALSE(buttons[v]->isChecked());
+    QSignalSpy executed(&panel, &QZOVffHlParamWidget::executeFunction);
+    ui.m_exec_button->click();
+    EXPECT_EQ(executed.size(), 1);
+}
+
+TEST_F(ToolPanelTest, TransformPanelsTalkOnlyOnChange)
+{
+    QZOVffShiftWidget shift;
+    QSignalSpy matrices(&shift, &QZOVffTransformWidget::matrixChanged);
+    QSignalSpy flags(&shift, &QZOVffTransformWidget::flagsChanged);
+    EXPECT_TRUE(shift.matrix().isIdentity());
+    EXPECT_FALSE(shift.ui()->m_reset_button->isEnabled());
+    shift.setMatrix(QTransform());
+    EXPECT_EQ(matrices.size(), 0);
+    shift.setMatrix(QTransform::fromTranslate(120.4, -30));
+    ASSERT_EQ(matrices.size(), 1);
+    EXPECT_EQ(matrices.last().at(0).value<QTransform>(), QTransform::fromTranslate(120.4, -30));
+    EXPECT_TRUE(shift.ui()->m_reset_button->isEnabled());
+    EXPECT_EQ(shift.ui()->m_dx_edit->text(), QStringLiteral("120"));
+    EXPECT_EQ(shift.ui()->m_dy_edit->text(), QStringLiteral("-30"));
+    // The same matrix again: nothing moves, not even the form.
+    shift.ui()->m_dx_edit->setText(QStringLiteral("typed"));
+    shift.setMatrix(QTransform::fromTranslate(120.4, -30));
+    EXPECT_EQ(matrices.size(), 1);
+    EXPECT_EQ(shift.ui()->m_dx_edit->text(), QStringLiteral("typed"));
+    shift.resetMatrix();
+    ASSERT_EQ(matrices.size(), 2);
+    EXPECT_TRUE(matrices.last().at(0).value<QTransform>().isIdentity());
+    EXPECT_FALSE(shift.ui()->m_reset_button->isEnabled());
+    shift.setFlags(0);
+    EXPECT_EQ(flags.size(), 0);
+    shift.setFlags(6);
+    ASSERT_EQ(flags.size(), 1);
+    EXPECT_EQ(flags.last().at(0).toInt(), 6);
+
+    // Paste-and-shift values: one announcement for any change.
+    QSignalSpy other(&shift, &QZOVffShiftWidget::otherChanged);
+    shift.setOther(1, 0, {3000.0, 1500.0});
+    EXPECT_EQ(other.size(), 0);
+    shift.setOther(1, 0, {200.0, 1500.0});
+    ASSERT_EQ(other.size(), 1);
+    EXPECT_EQ(other.last().at(0).toInt(), 1);
+    EXPECT_EQ(other.last().at(2).value<QZOVffShiftPasteParameter>().dx, 200.0);
+    shift.setOther(5, 3, {200.0, 1500.0});
+    EXPECT_EQ(other.size(), 2);
+    EXPECT_FALSE(shift.ui()->m_dx_checkbox->isChecked());
+    EXPECT_FALSE(shift.ui()->m_dy_edit->isEnabled());
+
+    // Executable states: the scale panel reads two bits, the others any
+    // value but 0.
+    QZOVffScaleWidget scale;
+    QZOVffRotateWidget rotate;
+    QZOVffAffineWidget affine;
+    scale.show();
+    struct ScaleCase {
+        int state;
+        bool execute, curve;
+    };
+    for (const ScaleCase &c : {ScaleCase{1, true, false}, ScaleCase{2, false, true}, ScaleCase{3, true, true},
+                               ScaleCase{0, false, false}}) {
+        scale.enableExecute(c.state);
+        EXPECT_EQ(scale.ui()->m_exec_button->isEnabled(), c.execute) << c.state;
+        EXPECT_EQ(scale.ui()->m_curve_checkbox->isVisible(), c.curve) << c.state;
+    }
+    struct Case {
+        int state;
+        bool execute;
+    };
+    for (const Case &c : {Case{0, false}, Case{1, true}, Case{-1, true}, Case{2, true}, Case{0, false}}) {
+        shift.enableExecute(c.state);
+        rotate.enableExecute(c.state);
+        affine.enableExecute(c.state);
+        EXPECT_EQ(shift.ui()->m_exec_button->isEnabled(), c.execute) << c.state;
+        EXPECT_EQ(rotate.ui()->m_exec_button->isEnabled(), c.execute) << c.state;
+        EXPECT_EQ(affine.ui()->m_exec_button->isEnabled(), c.execute) << c.state;
+    }
+    // enableActions of the panel base is without effect here.
+    affine.enableExecute(1);
+    affine.enableActions(0);
+    EXPECT_TRUE(affine.ui()->m_exec_button->isEnabled());
+    EXPECT_EQ(affine.ui()->m_reset_button->text(), QStringLiteral("Reset Matrix"));
+    affine.enableReset(true);
+    EXPECT_TRUE(affine.ui()->m_reset_button->isEnabled());
+    affine.setMatrix(QTransform(1.5, 0.25, -0.125, 2, 10, 20));
+    EXPECT_EQ(affine.ui()->m_m12_edit->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(affine.ui()->m_dy_edit->text(), QStringLiteral("20"));
+    scale.setFlags(2);
+    EXPECT_TRUE(scale.ui()->m_curve_checkbox->isChecked());
+}
