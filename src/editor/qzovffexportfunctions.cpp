@@ -1,0 +1,182 @@
+#include "qzovffexportfunctions.h"
+
+#include "qzoveditorservices.h"
+#include "qzovffcharacteritem.h"
+#include "qzovfffile.h"
+#include "qzovfffont.h"
+#include "qzovmessage.h"
+#include "qzovoutline.h"
+#include "qzovsettings.h"
+
+#include "rwbexport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeySequence>
+
+namespace {
+
+QZOVExportFileDialog &exportDialog()
+{
+    static QZOVExportFileDialog dialog;
+    return dialog;
+}
+
+QString fn(const char *text)
+{
+    return QCoreApplication::translate("FN", text);
+}
+
+// The File menu and tool bar take the action; removing takes it out.
+void installFileAction(QZOVEditorFunction *f, QWidget *window, QAction *action, bool remove)
+{
+    f->installMenuAction(f->menu(window, {fn("&File")}, remove), action, remove);
+    f->installToolBarAction(f->toolBar(window, fn("File"), remove), action, remove);
+}
+
+} // namespace
+
+QZOVExportFileDialog setExportFileDialog(QZOVExportFileDialog dialog)
+{
+    QZOVExportFileDialog previous = std::move(exportDialog());
+    exportDialog() = std::move(dialog);
+    return previous;
+}
+
+QZOVffFuncExport::QZOVffFuncExport(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent)
+    : QZOVffCharacterFunction(item, scene, parent)
+{
+    m_action = createAction(this, fn("E&xport ..."), SLOT(exportCharacter()));
+    m_action->setIcon(QIcon(QStringLiteral(":/export.png")));
+    completeRegistration(this);
+}
+
+QString QZOVffFuncExport::epsFilter()
+{
+    return tr("EPS Encapsulated PostScript file (*.eps)");
+}
+
+QString QZOVffFuncExport::editableSvgFilter()
+{
+    return tr("Editable SVG Scalable Vector Graphics file (*.svg)");
+}
+
+QString QZOVffFuncExport::svgFilter()
+{
+    return tr("SVG Scalable Vector Graphics file (*.svg)");
+}
+
+void QZOVffFuncExport::registerShortcuts()
+{
+    QZOVffCharacterFunction::registerShortcuts();
+    QZOVEditorServices::applyShortcut(m_action, 19);
+}
+
+void QZOVffFuncExport::installActions(QWidget *window, bool remove)
+{
+    installFileAction(this, window, m_action, remove);
+}
+
+void QZOVffFuncExport::exportCharacter()
+{
+    const QString eps = epsFilter(), editable = editableSvgFilter(), svg = svgFilter();
+    QString selected = QZOVSettings::value(QStringLiteral("/filter/charexport"), eps).toString();
+    const QString here = QDir(QStringLiteral("./")).absolutePath();
+    QString start = here;
+    if (selected == eps)
+        start = QZOVSettings::value(QStringLiteral("/directory/eps"), here).toString();
+    else if (selected == editable || selected == svg)
+        start = QZOVSettings::value(QStringLiteral("/directory/svg"), here).toString();
+    const QString caption = tr("Select file to export");
+    const QString filters = QStringList({eps, editable, svg}).join(QStringLiteral(";;"));
+    const QString name = exportDialog() ? exportDialog()(QApplication::activeWindow(), caption, start, filters, &selected)
+                                        : QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, start,
+                                                                       filters, &selected);
+    if (name.isEmpty()) {
+        postMessage(tr("[NOTE] Export of character outline canceled by user."));
+        return;
+    }
+    QZOVOutline *o = outline();
+    RwbCharacter *rec = o ? o->rwbCharacter() : nullptr;
+    const QByteArray path = QFile::encodeName(name);
+    QZOVffFont *f = font();
+    const int index = fontIndex();
+    const QString folder = QFileInfo(name).absolutePath();
+
+    if (selected == eps) {
+        QZOVSettings::setValue(QStringLiteral("/filter/charexport"), eps);
+        QZOVSettings::setValue(QStringLiteral("/directory/eps"), folder);
+        const QString creator = (QCoreApplication::applicationName() + QLatin1Char(' ')
+                                 + QCoreApplication::applicationVersion())
+                                    .trimmed();
+        QString title = tr("Unknown");
+        if (characterItem()) {
+            auto *file = dynamic_cast<QZOVffFile *>(fileNode());
+            title = file ? QFileInfo(file->filePath()).fileName() : tr("Unknown");
+            if (f)
+                title += QStringLiteral(", %1").arg(f->glyphNameOfGid(uint32_t(glyphId()), index));
+        }
+        const int status = rwb_export_eps(rec, creator.toLatin1().constData(), title.toLatin1().constData(),
+                                          path.constData());
+        switch (status) {
+        case 0: break;
+        case 100: postMessage(tr("[ERROR] Failed to open EPS file %1.").arg(name)); break;
+        case 101: postMessage(tr("[ERROR] Failed to finish EPS file %1.").arg(name)); break;
+        case 102:
+            postMessage(tr("[WARNING] Invalid path element(s) found during export of EPS file %1.").arg(name));
+            break;
+        default:
+            postMessage(tr("[ERROR] rwb_export_eps(prwb,\"%1\") failed with error code %2.").arg(name).arg(status));
+        }
+        return;
+    }
+    if (selected == editable || selected == svg) {
+        QZOVSettings::setValue(QStringLiteral("/filter/charexport"), selected);
+        QZOVSettings::setValue(QStringLiteral("/directory/svg"), folder);
+        double ascender = 750, descender = 250;
+        QByteArray glyphName, familyName;
+        if (f) {
+            double em = 0, xmin = 0, ymin = 0, xmax = 0, ymax = 0, typoA = 0, typoD = 0, winA = 0, winD = 0;
+            int flags = 0;
+            f->fontMetrics(index, &em, &xmin, &ymin, &xmax, &ymax, &ascender, &descender, &typoA, &typoD, &winA,
+                           &winD, &flags);
+            glyphName = f->glyphNameOfGid(uint32_t(glyphId()), index).toUtf8();
+            familyName = f->nameString(index, 1, nullptr).toUtf8();
+        }
+        const int status = rwb_export_svg(rec, selected == editable ? 2 : 1, ascender, descender,
+                                          familyName.constData(), glyphName.constData(), path.constData());
+        if (status)
+            postMessage(tr("[ERROR] rwb_export_svg(prwb,\"%1\") failed with error code %2.").arg(name).arg(status));
+        return;
+    }
+    // A filter the dialog did not offer: nothing to write in.
+    postMessage(tr("[NOTE] Export of character outline canceled by user."));
+}
+
+QZOVffFuncPrint::QZOVffFuncPrint(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent)
+    : QZOVffCharacterFunction(item, scene, parent)
+{
+    // The glyph prints through the character function's printCharacter();
+    // the action stays without a slot where the function has none.
+    const bool canPrint = metaObject()->indexOfSlot("printCharacter()") >= 0;
+    m_action = createAction(this, fn("&Print ..."), canPrint ? SLOT(printCharacter()) : nullptr);
+    m_action->setIcon(QIcon(QStringLiteral(":/printer.png")));
+    completeRegistration(this);
+}
+
+void QZOVffFuncPrint::registerShortcuts()
+{
+    QZOVffCharacterFunction::registerShortcuts();
+    m_action->setShortcut(QKeySequence::Print);
+    QZOVEditorServices::applyShortcut(m_action, 20);
+}
+
+void QZOVffFuncPrint::installActions(QWidget *window, bool remove)
+{
+    installFileAction(this, window, m_action, remove);
+}
