@@ -51,7 +51,9 @@ QZOVExportFileDialog setExportFileDialog(QZOVExportFileDialog dialog)
 QZOVffFuncExport::QZOVffFuncExport(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent)
     : QZOVffCharacterFunction(item, scene, parent)
 {
-    m_action = createAction(this, fn("E&xport ..."), SLOT(exportCharacter()));
+    // The function keeps its action across windows: removing it from one
+    // must not delete it.
+    m_action = createAction(this, fn("E&xport ..."), SLOT(exportCharacter()), 0, false, true);
     m_action->setIcon(QIcon(QStringLiteral(":/export.png")));
     completeRegistration(this);
 }
@@ -164,7 +166,7 @@ QZOVffFuncPrint::QZOVffFuncPrint(QZOVffCharacterItem *item, QZOVGraphicsEditorSc
     // The glyph prints through the character function's printCharacter();
     // the action stays without a slot where the function has none.
     const bool canPrint = metaObject()->indexOfSlot("printCharacter()") >= 0;
-    m_action = createAction(this, fn("&Print ..."), canPrint ? SLOT(printCharacter()) : nullptr);
+    m_action = createAction(this, fn("&Print ..."), canPrint ? SLOT(printCharacter()) : nullptr, 0, false, true);
     m_action->setIcon(QIcon(QStringLiteral(":/printer.png")));
     completeRegistration(this);
 }
