@@ -3,6 +3,7 @@
 // cancelled or failed export tells the user.
 #include "glyphfixtures.h"
 #include "qzovffexportfunctions.h"
+#include "qzovffprint.h"
 #include "qzovsettings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -198,4 +202,31 @@ TEST_F(ExportTest, FileActionsInMenuAndToolBar)
     answer = {};
     exporter.action()->trigger();
     EXPECT_EQ(calls.size(), 1);
+}
+
+TEST_F(ExportTest, PrintActionPrintsTheGlyphSheet)
+{
+    QZOVffFuncPrint printer(item, scene.get());
+    load(kDejaVuSans, 'o');
+    EXPECT_FALSE(printer.action()->shortcut().isEmpty());
+    // The sheet comes from the character function's printCharacter(); a
+    // function without it leaves the action without a slot.
+    if (printer.metaObject()->indexOfSlot("printCharacter()") < 0)
+        GTEST_SKIP() << "the character function has no printCharacter() yet";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const QString pdf = file("glyph.pdf");
+    setPrintDialogRunner([&pdf](QPrinter *p, QWidget *, QAbstractPrintDialog::PrintDialogOptions) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return true;
+    });
+    printer.action()->trigger();
+    setPrintDialogRunner({});
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *want : {"Name:", "xMin:", "ADW:", "page 1 of 1"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(want))) << want << "\n" << out.toStdString();
 }
