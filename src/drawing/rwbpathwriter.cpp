@@ -33,6 +33,18 @@ int rwb_output_commit(const RwbPathOutput *out, const char *path)
 
 namespace {
 
+// A comment line's text: a line break inside a file or glyph name would end
+// the comment and leave the rest to run as PostScript, so control
+// characters become blanks.
+std::string commentText(const char *text)
+{
+    std::string out = text ? text : "";
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return out;
+}
+
 int epsBegin(RwbPathOutput *out, RwbCharacter *rec, const char *creator, const char *title, const char *path)
 {
     if (!path || !*path)
@@ -76,7 +88,7 @@ int epsBegin(RwbPathOutput *out, RwbCharacter *rec, const char *creator, const c
                       "%%%%EndSetup\n"
                       "0 w\n"
                       "0.000 g\n",
-                      x0, y0, x1, y1, creator ? creator : "", title ? title : "", date ? date : "\n");
+                      x0, y0, x1, y1, commentText(creator).c_str(), commentText(title).c_str(), date ? date : "\n");
     return 0;
 }
 

@@ -109,6 +109,16 @@ TEST(EpsWriter, WalkAndBoundingBox)
     }
 }
 
+TEST(EpsExport, NamesCannotBreakOutOfTheirComments)
+{
+    ScratchDir dir;
+    Record rec = makeRecord(2, 1000, {{12, 0, 0}, {13, 1000, 0}, {13, 0, 1000}, {13, 0, 0}});
+    const std::string path = dir.file("names.eps");
+    ASSERT_EQ(rwb_export_eps(rec.get(), "KYV\nerasepage", "a\r\nshowpage\tb.ttf, A", path.c_str()), 0);
+    const std::string eps = readText(path);
+    EXPECT_NE(eps.find("\n%%Creator: KYV erasepage\n%%Title: a  showpage b.ttf, A\n"), std::string::npos) << eps;
+}
+
 TEST(EpsExport, UnsetUnitCountsAsThousand)
 {
     ScratchDir dir;

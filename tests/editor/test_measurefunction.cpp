@@ -250,3 +250,37 @@ TEST_F(MeasureToolTest, MouseSnapsAndTheLineFollows)
     tool.updateActivities();
     EXPECT_EQ(tool.templateItem(), nullptr);
 }
+
+TEST_F(MeasureToolTest, AnOutlinePointAsNearAsTheOriginWins)
+{
+    QZOVffFuncCharMeasure tool(item, scene.get());
+    load(kDejaVuSans, 'A');
+    tool.setActionChecked(true);
+    tool.updateActivities();
+    const RwbCharacter *rec = item->outline()->rwbCharacter();
+    const double originX = double(rwb_get_xmin(rec)) - rwb_get_lsb(rec);
+    // The outline point on the baseline nearest to the origin.
+    int nearest = -1;
+    for (int i = 0; i < rec->pointCount; ++i)
+        if (rec->y[i] == 0 && rec->x[i] > originX && (nearest < 0 || rec->x[i] < rec->x[nearest]))
+            nearest = i;
+    ASSERT_GE(nearest, 0);
+    const double px = rec->x[nearest];
+    ASSERT_GT(px - originX, 4);
+    const float glyphPx = float(px + rwb_get_lsb(rec) - double(rwb_get_xmin(rec)));
+    struct Case {
+        double at; // x of the press on the baseline
+        float taken;
+    };
+    const Case cases[] = {
+        {(originX + px) / 2, glyphPx}, // as near as the origin: the outline point
+        {(originX + px) / 2 - 1, 0},   // nearer the origin
+        {(originX + px) / 2 + 1, glyphPx},
+    };
+    for (const Case &c : cases) {
+        tool.mousePressEvent(event(QEvent::GraphicsSceneMousePress, c.at, 0).get());
+        EXPECT_FLOAT_EQ(tool.parameter().x1, c.taken) << c.at;
+        EXPECT_EQ(tool.parameter().y1, 0);
+        tool.mouseReleaseEvent(event(QEvent::GraphicsSceneMouseRelease, c.at, 0).get());
+    }
+}
