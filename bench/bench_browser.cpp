@@ -10,6 +10,7 @@
 #include "qzovffotf.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -44,6 +45,51 @@ void BM_BrowserOpenShowEveryTableCloseFreeSerif(benchmark::State &state)
     }
 }
 
+// What a user does to fix one field: open the font in the browser (its tree
+// shows), look at 'head', change fontRevision in every font, save, close.
+void BM_BrowserOpenEditSave(benchmark::State &state, const char *font)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QFileInfo(QString::fromLatin1(font)).fileName());
+    if (!QFile::copy(QString::fromLatin1(font), path)) {
+        state.SkipWithError("the font is not installed");
+        return;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QuietApp<PivraApplication> quiet;
+    PivraApplication &app = quiet.app;
+    QZOVffBrowserWidget *browser = app.mainWindow()->browser()->browserWidget();
+    int revision = 0x00020000;
+    for (auto _ : state) {
+        browser->openPath(path);
+        QList<QZOVffFile *> files = browser->fileNodes();
+        if (files.size() != 1) {
+            state.SkipWithError("the font did not open");
+            break;
+        }
+        QZOVffFile *file = files[0];
+        const bool collection = file->findNode("/TTC") != nullptr;
+        browser->drawWindowOf(file)->setNodeSelected(collection ? "/TTC/OTF1/head" : "/OTF/head");
+        const int fonts = collection ? file->findNode("/TTC")->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded).size() - 1 : 1;
+        ++revision;
+        for (int n = 1; n <= fonts; ++n) {
+            const QByteArray field = collection ? "/TTC/OTF" + QByteArray::number(n) + "/head/Struct/fontRevision"
+                                                : QByteArray("/OTF/head/Struct/fontRevision");
+            file->setIntValue(field.constData(), revision, true);
+        }
+        file->storeChildren();
+        browser->closeFile();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_BrowserOpenEditSave, DejaVuSans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserOpenEditSave, FreeSerif, "/usr/share/fonts/opentype/freefont/FreeSerif.otf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserOpenEditSave, NotoSansCJK, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowserOpenShowEveryTableCloseFreeSerif)->Unit(benchmark::kMillisecond);

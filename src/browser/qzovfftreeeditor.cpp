@@ -2,6 +2,7 @@
 
 #include "qzovfffile.h"
 #include "qzovfflist.h"
+#include "qzovffotftabnode.h"
 #include "qzovffstruct.h"
 #include "qzovfftableeditor.h"
 #include "qzovnodetypes.h"
@@ -42,6 +43,11 @@ QZOVffEditorTreeWidget::QZOVffEditorTreeWidget(QZOVffTableEditor *owner)
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             qOverload<QTreeWidgetItem *>(&QZOVffEditorTreeWidget::tellNode));
     connect(this, &QTreeWidget::itemSelectionChanged, this, &QZOVffEditorTreeWidget::editSelChanged);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        auto *table = dynamic_cast<QZOVffTWItem *>(item);
+        if (table && table->isDeferred())
+            populate(table);
+    });
     if (QZOVffFile *file = ownerFile())
         connect(file, qOverload<const char *>(&QZOVffFile::formatChanged), this,
                 &QZOVffEditorTreeWidget::watchFormat);
@@ -85,9 +91,40 @@ QTreeWidgetItem *QZOVffEditorTreeWidget::findItem(const QByteArray &path) const
     return nullptr;
 }
 
+bool QZOVffEditorTreeWidget::populate(QZOVffTWItem *item)
+{
+    QZOVffFile *file = ownerFile();
+    QZOVffNode *node = file ? file->findNode(item->path().constData()) : nullptr;
+    if (!node)
+        return false;
+    node->childNodes(QZOVffNode::ChildrenLoad);
+    item->setNode(node);
+    return !item->isDeferred();
+}
+
+QTreeWidgetItem *QZOVffEditorTreeWidget::itemShowing(const QByteArray &path)
+{
+    // A path inside a table not yet shown: the tables on the way are opened
+    // up until the item exists or no deferred item is left to open.
+    for (;;) {
+        if (QTreeWidgetItem *item = findItem(path))
+            return item;
+        QZOVffTWItem *deepest = nullptr;
+        for (QTreeWidgetItemIterator it(this); *it; ++it) {
+            auto *item = dynamic_cast<QZOVffTWItem *>(*it);
+            if (item && item->isDeferred() && path.startsWith(item->path() + '/') &&
+                (!deepest || item->path().size() > deepest->path().size()))
+                deepest = item;
+        }
+        if (!deepest || !populate(deepest))
+            return nullptr;
+        deepest->setExpanded(true);
+    }
+}
+
 void QZOVffEditorTreeWidget::selectPath(const QByteArray &path)
 {
-    QTreeWidgetItem *item = findItem(path);
+    QTreeWidgetItem *item = itemShowing(path);
     if (!item) {
         clearSelection();
         return;
@@ -153,13 +190,15 @@ struct QZOVffTWItem::Tracking {
 QZOVffTWItem::QZOVffTWItem(QTreeWidget *tree, QZOVffNode *node) : QTreeWidgetItem(tree, 0)
 {
     setNode(node);
-    setExpanded(true);
+    if (!m_deferred)
+        setExpanded(true);
 }
 
 QZOVffTWItem::QZOVffTWItem(QTreeWidgetItem *parent, QZOVffNode *node) : QTreeWidgetItem(parent, 0)
 {
     setNode(node);
-    setExpanded(true);
+    if (!m_deferred)
+        setExpanded(true);
 }
 
 void QZOVffTWItem::setNode(QZOVffNode *node)
@@ -209,7 +248,10 @@ void QZOVffTWItem::update(QZOVffNode *node, Tracking &tracking)
         if (auto *c = dynamic_cast<QZOVffTWItem *>(child(i)))
             old.append(c);
 
-    if (node && !list && !qobject_cast<QZOVffStruct *>(node)) {
+    m_deferred = node && !node->isLoaded() && qobject_cast<QZOVffOTFTabNode *>(node);
+    setChildIndicatorPolicy(m_deferred ? QTreeWidgetItem::ShowIndicator
+                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (node && !list && !m_deferred && !qobject_cast<QZOVffStruct *>(node)) {
         const QList<QZOVffNode *> children = node->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded);
         for (QZOVffNode *c : children) {
             if (c->name().isEmpty())

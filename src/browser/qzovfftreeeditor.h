@@ -13,6 +13,8 @@ class QZOVffFile;
 class QZOVffNode;
 class QZOVffTableEditor;
 
+class QZOVffTWItem;
+
 class QZOVffEditorTreeWidget : public QTreeWidget, public QZOVffWidgetInterface
 {
     Q_OBJECT
@@ -43,6 +45,11 @@ protected:
 
 private:
     QZOVffFile *ownerFile() const;
+    // Decodes a deferred table and builds its child items; false when its
+    // node is gone or still cannot list children.
+    bool populate(QZOVffTWItem *item);
+    // The item of the path, opening deferred tables on the way to it.
+    QTreeWidgetItem *itemShowing(const QByteArray &path);
 
     QZOVffTableEditor *m_owner;
 };
@@ -57,10 +64,14 @@ public:
     // nodes that still exist are kept.
     void setNode(QZOVffNode *node);
     const QByteArray &path() const { return m_path; }
+    // A table that nobody has looked at yet shows no child items: listing
+    // them would decode the table. Its items come when it is expanded.
+    bool isDeferred() const { return m_deferred; }
 
 private:
     struct Tracking;
     void update(QZOVffNode *node, Tracking &tracking);
 
     QByteArray m_path;
+    bool m_deferred = false;
 };

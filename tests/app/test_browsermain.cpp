@@ -168,6 +168,60 @@ TEST_F(Browser, SaveWritesTheEditAndSaveAsWritesACompleteFont)
     EXPECT_EQ(messages().find("[ERROR]"), std::string::npos);
 }
 
+// The tables a conversion note names, in the order of the notes.
+std::vector<std::string> convertedTables(const std::string &posted, const char *way)
+{
+    std::vector<std::string> tables;
+    const std::string prefix = std::string("[NOTE] ") + way + " conversion of '";
+    for (size_t at = posted.find(prefix); at != std::string::npos; at = posted.find(prefix, at + 1)) {
+        const size_t begin = at + prefix.size();
+        tables.push_back(posted.substr(begin, posted.find('\'', begin) - begin));
+    }
+    return tables;
+}
+
+TEST_F(Browser, AnEditAndSaveConvertOnlyTheTableThatWasShown)
+{
+    // A user opens the font, looks at 'head' in the editor pane, changes
+    // fontRevision and saves: no other table may be decoded or re-encoded on
+    // the way, or opening a large font to fix one field costs the whole font.
+    const struct {
+        const char *font;
+        const char *table;
+        const char *field;
+    } cases[] = {
+        {kDejaVu, "/OTF/head", "/OTF/head/Struct/fontRevision"},
+        {kFreeSerif, "/OTF/head", "/OTF/head/Struct/fontRevision"},
+        {kLiberationMono, "/OTF/OS2", "/OTF/OS2/Struct/usWeightClass"},
+    };
+    for (const auto &c : cases) {
+        const QString path =
+            writableCopy(fonts, c.font, QStringLiteral("shown.") + QFileInfo(QString::fromLatin1(c.font)).suffix());
+        messages();
+        open({path});
+        QZOVffFile *file = fileOf(path);
+        ASSERT_NE(file, nullptr) << c.font;
+        focus(file, c.table);
+        QZOVffXNode ref;
+        ref.setPath(file, c.field);
+        ASSERT_TRUE(ref.isValid()) << c.field;
+        ref.setValueText(QStringLiteral("600"));
+        ASSERT_TRUE(file->isChanged());
+        window->fileSaveAction()->trigger();
+        EXPECT_FALSE(file->isChanged()) << c.font;
+        const std::string posted = messages();
+        const std::string table = std::string(c.table).substr(5);
+        for (const char *way : {"Extern to intern", "Intern to extern"})
+            EXPECT_EQ(convertedTables(posted, way), std::vector<std::string>{table}) << c.font << " " << way << "\n"
+                                                                                     << posted;
+        EXPECT_EQ(posted.find("[ERROR]"), std::string::npos) << posted;
+        closeAnswers = {QMessageBox::No};
+        window->browser()->closeAllFiles();
+        ASSERT_TRUE(files().isEmpty());
+        QFile::remove(path);
+    }
+}
+
 TEST_F(Browser, AFailedSaveAsLeavesBothFilesAndThePath)
 {
     open({a, b});

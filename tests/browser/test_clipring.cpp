@@ -157,6 +157,9 @@ TEST_F(ClipApp, TablesMoveBetweenTwoOpenFontsWhereThePathsMatch)
     ea.copy();
     EXPECT_STREQ(app->currentClipboard().lastName(), "/OTF/head");
     EXPECT_EQ(app->clipboardCount(), 1);
+    // Tables convert when first read; those notes are not the paste's.
+    EXPECT_EQ(b.intValue("/OTF/head/Struct/unitsPerEm"), 1000);
+    logText();
 
     // A table pastes into a font node only.
     for (const char *target : {"/OTF/head", "/OTF/head/Struct", "/OTF/TDEntry", "/"}) {

@@ -6,6 +6,7 @@
 #include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "qzovffotfnodedict.h"
+#include "qzovffotftabnode.h"
 #include "qzovffstruct.h"
 #include "qzovfftableeditor.h"
 #include "qzovfftreeeditor.h"
@@ -81,6 +82,16 @@ void expectSubtree(QZOVffNode *node, QTreeWidgetItem *item, int &count)
         list->unselectItem();
     EXPECT_EQ(twItem->path(), node->nodePath());
     EXPECT_EQ(item->text(0), dictNodeLabel(node));
+    if (twItem->isDeferred()) {
+        // A table nobody looked at stays undecoded, collapsed, with the
+        // indicator that it can be opened.
+        EXPECT_NE(qobject_cast<QZOVffOTFTabNode *>(node), nullptr) << node->nodePath().constData();
+        EXPECT_FALSE(node->isLoaded()) << node->nodePath().constData();
+        EXPECT_FALSE(item->isExpanded()) << node->nodePath().constData();
+        EXPECT_EQ(item->childCount(), 0) << node->nodePath().constData();
+        EXPECT_EQ(item->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        return;
+    }
     EXPECT_TRUE(item->isExpanded()) << node->nodePath().constData();
     if (isListNode(node) || qobject_cast<QZOVffStruct *>(node)) {
         EXPECT_EQ(item->childCount(), 0) << node->nodePath().constData();
@@ -116,6 +127,24 @@ TEST_F(TreeEditor, ARealFontShowsAsATreeOfItsNodes)
         // Lists carry no item index in the tree; values have no items.
         EXPECT_NE(itemOf(tree, "/OTF/TDEntry"), nullptr);
         EXPECT_EQ(itemOf(tree, "/OTF/head/Struct/unitsPerEm"), nullptr);
+
+        // Opening a table by hand, or selecting a path inside one, decodes
+        // just that table and gives it its items.
+        QZOVffTWItem *head = itemOf(tree, "/OTF/head");
+        QZOVffTWItem *hhea = itemOf(tree, "/OTF/hhea");
+        ASSERT_TRUE(head && head->isDeferred() && hhea && hhea->isDeferred());
+        head->setExpanded(true);
+        EXPECT_FALSE(head->isDeferred());
+        EXPECT_NE(itemOf(tree, "/OTF/head/Struct"), nullptr);
+        EXPECT_TRUE(hhea->isDeferred());
+        tree->selectPath("/OTF/hhea/Struct");
+        EXPECT_EQ(tree->selectedPath(), QByteArray("/OTF/hhea/Struct"));
+        EXPECT_TRUE(hhea->isExpanded());
+        tree->selectPath("/OTF/maxp/Nothing");
+        EXPECT_TRUE(tree->selectedPath().isEmpty());
+        EXPECT_FALSE(itemOf(tree, "/OTF/maxp")->isDeferred()) << "the table was opened on the way";
+        count = 0;
+        expectSubtree(&file, tree->topLevelItem(0), count);
         quiet.take();
     }
 }
@@ -129,6 +158,7 @@ TEST_F(TreeEditor, AChangeResetsOnlyTheItemOfThePathAndKeepsItems)
     editor.setEditType(EditTable);
     QZOVffEditorTreeWidget *tree = treeOf(editor);
     ASSERT_NE(tree, nullptr);
+    itemOf(tree, "/OTF/head")->setExpanded(true);
     const auto before = itemsByPath(tree);
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         (*it)->setText(0, QStringLiteral("stale"));
