@@ -525,3 +525,57 @@ TEST_F(GlyphIoTest, EditMenuAndToolBarOrder)
     edit->installActions(&window, true);
     EXPECT_FALSE(edit->codeEdit());
 }
+
+TEST_F(GlyphIoTest, NewGlyphIsAppendedEmptyAndLast)
+{
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVuSans);
+    openFile(path, glyphOfCode(kDejaVuSans, 'A'));
+    edit->selectFontEncoding(1);
+    const int before = font->glyphCount(0);
+    edit->loadNewCharacter();
+    ASSERT_EQ(font->glyphCount(0), before + 1);
+    EXPECT_EQ(item->gid(), uint32_t(before));
+    ASSERT_TRUE(item->outline());
+    EXPECT_EQ(item->outline()->pointCount(), 0);
+    QZOVffCharset *list = edit->charset();
+    EXPECT_EQ(list->fontEncoding(), -1);
+    EXPECT_EQ(list->currentIndex(), before);
+    edit->characterUpdated();
+    EXPECT_FALSE(enabled(QZOVffFuncCharEdit::NextAction));
+    EXPECT_TRUE(enabled(QZOVffFuncCharEdit::PreviousAction));
+    EXPECT_EQ(undos(), 0);
+}
+
+TEST_F(GlyphIoTest, PrintingGoesToTheRegisteredPrinter)
+{
+    open(kDejaVuSans, 'A');
+    struct Case {
+        const char *name;
+        bool registered;
+        int calls;
+        int errors;
+    };
+    const Case cases[] = {{"no printer registered", false, 0, 1}, {"a registered printer", true, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        QList<int> seen;
+        QZOVffNode *node = nullptr;
+        if (c.registered)
+            QZOVffCharacterFunction::setGlyphPrinter([&](QZOVffNode *n, int fi, int gid, int show, int zoom) {
+                ++calls;
+                node = n;
+                seen = {fi, gid, show, zoom};
+            });
+        messages.lines.clear();
+        edit->printCharacter();
+        QZOVffCharacterFunction::setGlyphPrinter(nullptr);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(messages.errors(), c.errors);
+        if (calls) {
+            EXPECT_EQ(node, static_cast<QZOVffNode *>(font.get()));
+            EXPECT_EQ(seen, (QList<int>{0, int(item->gid()), item->showFlags(), 5}));
+        }
+    }
+}
