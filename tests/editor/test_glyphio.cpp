@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <set>
 
@@ -522,6 +523,11 @@ TEST_F(GlyphIoTest, EditMenuAndToolBarOrder)
                                  "Paste && Shift", "&Previous", "&Next"}));
     EXPECT_EQ(bar, (QStringList{"Revert to Saved", "Undo", "Redo", "Cu&t", "&Copy", "P&aste", "Paste && Shift",
                                 "&Previous", "[code]", "&Next"}));
+    // The icon images are not built in: a button shows its text instead of nothing.
+    for (QToolBar *t : window.findChildren<QToolBar *>())
+        for (QAction *a : t->actions())
+            if (auto *button = qobject_cast<QToolButton *>(t->widgetForAction(a)))
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextOnly) << a->text().toStdString();
     edit->installActions(&window, true);
     EXPECT_FALSE(edit->codeEdit());
 }
