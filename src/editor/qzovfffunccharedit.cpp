@@ -135,6 +135,9 @@ void QZOVffFuncCharEdit::installActions(QWidget *window, bool remove)
 
 void QZOVffFuncCharEdit::characterUpdated()
 {
+    // Previous and Next step through the glyph list, which must know the
+    // glyph shown, also in a window without the glyph set function.
+    syncCharset(charset());
     updateActions();
     updateCodeValidator();
     updateCodeEdit();

@@ -585,3 +585,17 @@ TEST_F(GlyphIoTest, PrintingGoesToTheRegisteredPrinter)
         }
     }
 }
+
+TEST_F(GlyphIoTest, GlyphListFollowsTheShownGlyph)
+{
+    // No explicit sync: loading alone puts the list on the glyph.
+    load(kDejaVuSans, 'B');
+    QZOVffCharset *list = edit->charset();
+    ZOVGid g;
+    ASSERT_TRUE(list->currentEntryInfo(nullptr, &g));
+    EXPECT_EQ(g, ZOVGid(item->gid()));
+    EXPECT_TRUE(enabled(QZOVffFuncCharEdit::PreviousAction));
+    edit->nextCharacter();
+    EXPECT_EQ(item->gid(), glyphOfCode(kDejaVuSans, 'B') + 1);
+    EXPECT_EQ(messages.errors(), 0);
+}
