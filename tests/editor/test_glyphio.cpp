@@ -435,7 +435,7 @@ TEST_F(GlyphIoTest, FontClosedDuringAnEdit)
     EXPECT_FALSE(edit->canPaste());
 }
 
-TEST_F(GlyphIoTest, SaveSingleCharacterWithoutChangesOrSingleSaves)
+TEST_F(GlyphIoTest, SaveCharacterOfAFontWithoutSingleSavesWritesTheFile)
 {
     QTemporaryDir dir;
     const QString path = copyInto(dir, kFreeSerif);
@@ -598,4 +598,82 @@ TEST_F(GlyphIoTest, GlyphListFollowsTheShownGlyph)
     edit->nextCharacter();
     EXPECT_EQ(item->gid(), glyphOfCode(kDejaVuSans, 'B') + 1);
     EXPECT_EQ(messages.errors(), 0);
+}
+
+namespace {
+
+// A font that saves one glyph at a time, with the answer the test gives.
+class SingleSaveFont : public QZOVffOTF
+{
+public:
+    using QZOVffOTF::QZOVffOTF;
+    bool saves = true;
+    int saveCalls = 0;
+    int fontFlags(int fontIndex) override
+    {
+        return QZOVffOTF::fontFlags(fontIndex) | QZOVffCharacterFunction::FlagSavesSingleGlyphs;
+    }
+    bool saveGlyph(int, int) override
+    {
+        ++saveCalls;
+        return saves;
+    }
+};
+
+} // namespace
+
+TEST_F(GlyphIoTest, SaveSingleCharacter)
+{
+    struct Case {
+        const char *name;
+        bool edited;
+        bool ask;
+        QMessageBox::StandardButton answer; // NoButton: no box expected
+        bool saves;
+        int saveCalls;
+        int undos, redos;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"asked and declined", true, true, QMessageBox::No, true, 0, 1, 1,
+         "Save changes to character %1 in file \"DejaVuSans.ttf\"?"},
+        {"the font refuses: the versions stay", true, false, QMessageBox::NoButton, false, 1, 1, 1, nullptr},
+        {"saved: the versions go", true, true, QMessageBox::Yes, true, 1, 0, 0,
+         "Save changes to character %1 in file \"DejaVuSans.ttf\"?"},
+        {"nothing to save", false, true, QMessageBox::Ok, true, 0, 0, 0,
+         "No changes need to be saved for character %1 in file \"DejaVuSans.ttf\"."},
+    };
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kDejaVuSans);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *f = new SingleSaveFont(path);
+        font.reset(f);
+        f->saves = c.saves;
+        item->beginUpdate();
+        item->setFontInfo(f, 0);
+        item->setCharInfo(glyphOfCode(kDejaVuSans, 'A'));
+        item->finishUpdate();
+        scene->editor()->undoStore()->removeGlyph(item->gid());
+        scene->editor()->redoStore()->removeGlyph(item->gid());
+        if (c.edited) {
+            nudge(20);
+            nudge(20);
+            edit->undoChanges();
+        }
+        BoxAnswer box;
+        if (c.answer != QMessageBox::NoButton)
+            box.arm(c.answer);
+        edit->saveCharacter(c.ask);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.shown, c.answer != QMessageBox::NoButton);
+        if (c.text)
+            EXPECT_EQ(box.text, QString::fromLatin1(c.text).arg(item->gid()));
+        EXPECT_EQ(f->saveCalls, c.saveCalls);
+        EXPECT_EQ(undos(), c.undos);
+        EXPECT_EQ(redos(), c.redos);
+        item->beginUpdate();
+        item->setFontInfo(nullptr, 0);
+        item->finishUpdate();
+    }
 }
