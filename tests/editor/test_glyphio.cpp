@@ -89,12 +89,14 @@ struct GlyphIoTest : GlyphSceneTest {
 struct BoxAnswer {
     QString text;
     bool shown = false;
+    bool cancel = false; // the box offered Cancel
     void arm(QMessageBox::StandardButton button)
     {
         QTimer::singleShot(0, [this, button] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 shown = true;
                 text = box->text();
+                cancel = box->button(QMessageBox::Cancel) != nullptr;
                 box->button(button) ? box->button(button)->click() : box->reject();
             }
         });
@@ -477,12 +479,18 @@ TEST_F(GlyphIoTest, CodeFieldLoadsByCode)
         QString typed;
         QMessageBox::StandardButton answer; // NoButton: no dialog expected
         uint32_t gid;
+        const char *offer; // what the dialog offers
     };
+    // The first time 'Z' is current and the nearest code above is offered; then that
+    // one is current, above the typed code, and the nearest below is offered.
     const Case cases[] = {
-        {"the shown code loads nothing", line->text(), QMessageBox::NoButton, glyphOfCode(kDejaVuSans, 'A')},
-        {"a mapped code", edit->codeValidator()->intToText('Z'), QMessageBox::NoButton, glyphOfCode(kDejaVuSans, 'Z')},
-        {"an unmapped code, next one taken", edit->codeValidator()->intToText(0x0870), QMessageBox::Ok, 0},
-        {"an unmapped code, cancelled", edit->codeValidator()->intToText(0x0870), QMessageBox::Cancel, 0},
+        {"the shown code loads nothing", line->text(), QMessageBox::NoButton, glyphOfCode(kDejaVuSans, 'A'), ""},
+        {"a mapped code", edit->codeValidator()->intToText('Z'), QMessageBox::NoButton,
+         glyphOfCode(kDejaVuSans, 'Z'), ""},
+        {"an unmapped code, the next one taken", edit->codeValidator()->intToText(0x0870), QMessageBox::Ok, 0,
+         " does not exist, load next existing "},
+        {"an unmapped code below the current one, cancelled", edit->codeValidator()->intToText(0x0870),
+         QMessageBox::Cancel, 0, " does not exist, load previous existing "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,8 +508,10 @@ TEST_F(GlyphIoTest, CodeFieldLoadsByCode)
             EXPECT_NE(item->gid(), shown);
         else
             EXPECT_EQ(item->gid(), c.gid);
-        if (box.shown)
-            EXPECT_TRUE(box.text.contains(QStringLiteral(" does not exist, "))) << box.text.toStdString();
+        if (box.shown) {
+            EXPECT_TRUE(box.text.contains(QString::fromLatin1(c.offer))) << box.text.toStdString();
+            EXPECT_TRUE(box.cancel);
+        }
         EXPECT_EQ(edit->viewFreezeState(), 0);
     }
 }
@@ -676,4 +686,32 @@ TEST_F(GlyphIoTest, SaveSingleCharacter)
         item->setFontInfo(nullptr, 0);
         item->finishUpdate();
     }
+}
+
+TEST_F(GlyphIoTest, CodeAboveTheLastWithTheLastLoaded)
+{
+    QMainWindow window;
+    open(kDejaVuSans, 'A');
+    edit->selectFontEncoding(font->defaultEncoding(0) + 1);
+    edit->installActions(&window, false);
+    QZOVffCharset *list = edit->charset();
+    const int last = int(list->entryCount()) - 1;
+    ZOVGid g;
+    ASSERT_TRUE(list->entryInfo(last, nullptr, &g));
+    list->setCurrentIndex(last);
+    edit->loadCharacter(g);
+    edit->updateCodeEdit();
+    const uint32_t shown = item->gid();
+    BoxAnswer box;
+    box.arm(QMessageBox::Ok);
+    edit->codeEdit()->setText(edit->codeValidator()->intToText(0x7fffffff));
+    edit->loadLineEditCode();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box.shown);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Character Code "))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral(" is currently loaded."))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("last existing"))) << box.text.toStdString();
+    EXPECT_FALSE(box.cancel);
+    EXPECT_EQ(item->gid(), shown);
+    EXPECT_EQ(list->currentIndex(), last);
 }
