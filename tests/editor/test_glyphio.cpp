@@ -715,3 +715,24 @@ TEST_F(GlyphIoTest, CodeAboveTheLastWithTheLastLoaded)
     EXPECT_EQ(item->gid(), shown);
     EXPECT_EQ(list->currentIndex(), last);
 }
+
+TEST_F(GlyphIoTest, EmptyGlyphListShowsNoDialog)
+{
+    QMainWindow window;
+    open(kDejaVuSans, 'A');
+    edit->selectFontEncoding(font->defaultEncoding(0) + 1);
+    edit->installActions(&window, false);
+    QZOVffCharset *list = edit->charset();
+    // Codes the font does not map narrow the list to nothing.
+    list->setCodeSelection(ZOVIndexSelection(0x10FFF0, 0x10FFF1));
+    ASSERT_EQ(list->entryCount(), 0u);
+    const uint32_t shown = item->gid();
+    BoxAnswer box;
+    box.arm(QMessageBox::Ok);
+    edit->codeEdit()->setText(edit->codeValidator()->intToText('Z'));
+    edit->loadLineEditCode();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box.shown);
+    EXPECT_EQ(item->gid(), shown);
+    EXPECT_TRUE(edit->codeEdit()->text().isEmpty());
+}
