@@ -48,8 +48,8 @@ QZOVffItemText::Iterator::Iterator(const QZOVffItemText *text)
     for (int r = 0; r < text->m_rows.size(); ++r) {
         const QList<QZOVffCharacterItem *> &row = text->m_rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
-            const qsizetype parts = text->m_components.value(row.at(c)).size();
-            for (int k = 0; k < parts; ++k)
+            const qsizetype comps = text->m_components.value(row.at(c)).size();
+            for (int k = 0; k < comps; ++k)
                 m_positions << Selection(r, c, k);
             m_positions << Selection(r, c);
         }
@@ -74,8 +74,8 @@ QZOVffCharacterItem *QZOVffItemText::item(const Selection &p) const
     QZOVffCharacterItem *owner = m_rows.at(p.row).at(p.column);
     if (p.isItem())
         return owner;
-    const QList<QZOVffCharacterItem *> parts = m_components.value(owner);
-    return p.component < parts.size() ? parts.at(p.component) : nullptr;
+    const QList<QZOVffCharacterItem *> comps = m_components.value(owner);
+    return p.component < comps.size() ? comps.at(p.component) : nullptr;
 }
 
 QZOVffCharacterItem *QZOVffItemText::ensureItem(const Selection &p)
@@ -127,11 +127,11 @@ bool QZOVffItemText::ensure(const Selection &p)
     if (p.isItem())
         return true;
     QZOVffCharacterItem *owner = row.at(p.column);
-    QList<QZOVffCharacterItem *> &parts = m_components[owner];
-    while (parts.size() <= p.component) {
+    QList<QZOVffCharacterItem *> &comps = m_components[owner];
+    while (comps.size() <= p.component) {
         auto *created = new QZOVffCharacterItem(owner, nullptr);
         created->setPos(0, 0);
-        parts.append(created);
+        comps.append(created);
     }
     return true;
 }
@@ -159,10 +159,10 @@ void QZOVffItemText::removeFrom(const Selection &parent, int n)
     QZOVffCharacterItem *owner = item(parent);
     if (!owner || !m_components.contains(owner))
         return;
-    QList<QZOVffCharacterItem *> &parts = m_components[owner];
-    while (parts.size() > n)
-        delete parts.takeLast();
-    if (parts.isEmpty())
+    QList<QZOVffCharacterItem *> &comps = m_components[owner];
+    while (comps.size() > n)
+        delete comps.takeLast();
+    if (comps.isEmpty())
         m_components.remove(owner);
 }
 
