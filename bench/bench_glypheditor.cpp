@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const char *const kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+// The collection the goal is set for, then a TrueType and a CFF font beside it.
+const char *const kSaveFonts[] = {kCjk, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                  "/usr/share/fonts/opentype/freefont/FreeSerif.otf"};
 
 double msSince(Clock::time_point start)
 {
@@ -63,7 +67,7 @@ struct Editor {
     bool open(const char *source, int fontIndex)
     {
         setMessageSink(&silence);
-        path = dir.filePath(QStringLiteral("font.ttc"));
+        path = dir.filePath(QFileInfo(QString::fromLatin1(source)).fileName());
         if (!QFile::copy(QString::fromLatin1(source), path))
             return false;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -85,23 +89,25 @@ struct Editor {
     }
 };
 
-// Saving the collection unchanged (range 0) and after a one-glyph edit
-// (range 1); save_ms is the mean save, the edit itself is not timed.
+// Saving a font (range 0 indexes kSaveFonts) unchanged (range 1 is 0) and
+// after a one-glyph edit (1); save_ms is the mean save, the edit itself is
+// not timed.
 void BM_GlyphEditorSave(benchmark::State &state)
 {
-    if (!QFile::exists(QString::fromLatin1(kCjk))) {
+    const char *source = kSaveFonts[state.range(0)];
+    if (!QFile::exists(QString::fromLatin1(source))) {
         state.SkipWithError("the font is not installed");
         return;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Editor e;
-    if (!e.open(kCjk, 0)) {
+    if (!e.open(source, 0)) {
         state.SkipWithError("the font cannot be copied");
         return;
     }
-    const bool edit = state.range(0) != 0;
+    const bool edit = state.range(1) != 0;
     double total = 0;
-    int rounds = 0, gid = 1000;
+    int rounds = 0, gid = 100;
     for (auto _ : state) {
         state.PauseTiming();
         if (edit) {
@@ -120,7 +126,9 @@ void BM_GlyphEditorSave(benchmark::State &state)
     }
     state.counters["save_ms"] = rounds ? total / rounds : 0;
 }
-BENCHMARK(BM_GlyphEditorSave)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlyphEditorSave)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening a glyph in the editor: loading it into the character item and
 // painting the scene once, as the window shows it; open_ms is the mean,
