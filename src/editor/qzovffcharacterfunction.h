@@ -158,6 +158,8 @@ private:
     void restoreFrom(QZOVGlyphUndoStore *from, QZOVGlyphUndoStore *to, bool fromUndo);
     // Announces the item without repainting it, so every function hears.
     void announceItem();
+    // The glyph id's number; a named id through the font; -1 when it has none.
+    int64_t gidNumberOf(const ZOVGid &gid) const;
     // Reloads the glyph inside the open item update, keeping the mode.
     void reloadKeepingMode(uint32_t gid);
 

@@ -38,6 +38,18 @@ void QZOVffCharacterFunction::reloadKeepingMode(uint32_t gid)
     setSelectionMode(mode, false);
 }
 
+int64_t QZOVffCharacterFunction::gidNumberOf(const ZOVGid &gid) const
+{
+    if (gid.type() == ZOVGid::Number)
+        return gid.number() <= uint32_t(INT32_MAX) ? int64_t(gid.number()) : -1;
+    QZOVffFont *f = font();
+    if (!f || !gid.isValid())
+        return -1;
+    const int ci = f->charIndex(gid, fontIndex());
+    const int64_t n = ci >= 0 ? f->gidNumber(ci, fontIndex()) : -1;
+    return n >= 0 && n <= int64_t(INT32_MAX) ? n : -1;
+}
+
 // --- loading ------------------------------------------------------------------------
 
 bool QZOVffCharacterFunction::loadCharacter(int gid)
@@ -59,9 +71,7 @@ bool QZOVffCharacterFunction::loadCharacter(int gid)
 
 bool QZOVffCharacterFunction::loadCharacter(const ZOVGid &gid)
 {
-    // A name or an unset id has no number the font could hold.
-    return loadCharacter(gid.type() == ZOVGid::Number && gid.number() <= uint32_t(INT32_MAX) ? int(gid.number())
-                                                                                             : -1);
+    return loadCharacter(int(gidNumberOf(gid)));
 }
 
 void QZOVffCharacterFunction::loadAdjacentCharacter(bool previous, bool wrap)
@@ -71,11 +81,11 @@ void QZOVffCharacterFunction::loadAdjacentCharacter(bool previous, bool wrap)
         return;
     const int n = list->nextIndex(previous, wrap);
     ZOVGid g;
-    if (n != -1 && n != list->currentIndex() && list->entryInfo(n, nullptr, &g) && g.type() == ZOVGid::Number
-        && m_item->beginUpdate()) {
+    const int64_t number = n != -1 && list->entryInfo(n, nullptr, &g) ? gidNumberOf(g) : -1;
+    if (n != list->currentIndex() && number >= 0 && m_item->beginUpdate()) {
         list->setCurrentIndex(n);
-        if (int64_t(g.number()) != int64_t(glyphId()))
-            reloadKeepingMode(g.number());
+        if (number != int64_t(glyphId()))
+            reloadKeepingMode(uint32_t(number));
         m_item->finishUpdate();
         return;
     }
@@ -292,8 +302,8 @@ bool QZOVffCharacterFunction::selectFontEncoding(int n)
     if (index < 0 && list->fontEncoding() != -1) {
         list->setCurrentIndex(0);
         ZOVGid g;
-        const bool valid = list->entryInfo(0, nullptr, &g) && g.type() == ZOVGid::Number;
-        reloadKeepingMode(valid ? g.number() : QZOVffCharacter::NoGlyph);
+        const int64_t number = list->entryInfo(0, nullptr, &g) ? gidNumberOf(g) : -1;
+        reloadKeepingMode(number >= 0 ? uint32_t(number) : QZOVffCharacter::NoGlyph);
     }
     m_item->finishUpdate();
     return true;

@@ -53,6 +53,7 @@ public:
         qsizetype m_index = 0;
     };
 
+    // The scene, when given, must outlive the text: the text deletes its items.
     explicit QZOVffItemText(QGraphicsScene *scene);
     ~QZOVffItemText();
     QZOVffItemText(const QZOVffItemText &) = delete;

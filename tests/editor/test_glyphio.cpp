@@ -598,16 +598,24 @@ TEST_F(GlyphIoTest, PrintingGoesToTheRegisteredPrinter)
 
 TEST_F(GlyphIoTest, GlyphListFollowsTheShownGlyph)
 {
-    // No explicit sync: loading alone puts the list on the glyph.
-    load(kDejaVuSans, 'B');
-    QZOVffCharset *list = edit->charset();
-    ZOVGid g;
-    ASSERT_TRUE(list->currentEntryInfo(nullptr, &g));
-    EXPECT_EQ(g, ZOVGid(item->gid()));
-    EXPECT_TRUE(enabled(QZOVffFuncCharEdit::PreviousAction));
-    edit->nextCharacter();
-    EXPECT_EQ(item->gid(), glyphOfCode(kDejaVuSans, 'B') + 1);
-    EXPECT_EQ(messages.errors(), 0);
+    for (const char *path : {kDejaVuSans, kFreeSerif}) {
+        SCOPED_TRACE(path);
+        // No explicit sync: loading alone puts the list on the glyph.
+        load(path, 'B');
+        QZOVffCharset *list = edit->charset();
+        ZOVGid g;
+        ASSERT_TRUE(list->currentEntryInfo(nullptr, &g));
+        EXPECT_EQ(g, ZOVGid(item->gid()));
+        EXPECT_TRUE(enabled(QZOVffFuncCharEdit::PreviousAction));
+        edit->nextCharacter();
+        EXPECT_EQ(item->gid(), glyphOfCode(path, 'B') + 1);
+        edit->previousCharacter();
+        EXPECT_EQ(item->gid(), glyphOfCode(path, 'B'));
+        EXPECT_EQ(messages.errors(), 0);
+        item->beginUpdate();
+        item->setFontInfo(nullptr, 0);
+        item->finishUpdate();
+    }
 }
 
 namespace {
