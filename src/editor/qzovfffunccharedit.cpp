@@ -121,9 +121,11 @@ void QZOVffFuncCharEdit::installActions(QWidget *window, bool remove)
             line->setAlignment(Qt::AlignHCenter);
             connect(line, &QLineEdit::editingFinished, this, &QZOVffFuncCharEdit::loadLineEditCode,
                     Qt::UniqueConnection);
+            // Only a new field is filled: a re-installation, as a code load
+            // announces, must not overwrite the code being typed.
+            updateCodeValidator();
+            updateCodeEdit();
         }
-        updateCodeValidator();
-        updateCodeEdit();
     }
     if (!remove && window) {
         if (m_freeze == 1)

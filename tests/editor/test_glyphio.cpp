@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -743,4 +744,47 @@ TEST_F(GlyphIoTest, EmptyGlyphListShowsNoDialog)
     EXPECT_FALSE(box.shown);
     EXPECT_EQ(item->gid(), shown);
     EXPECT_TRUE(edit->codeEdit()->text().isEmpty());
+}
+
+namespace {
+
+// Notes whether the window's view repaints whenever the glyph changes.
+class ViewWatch : public QZOVffCharacterFunction
+{
+public:
+    ViewWatch(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QWidget *view)
+        : QZOVffCharacterFunction(item, scene), m_view(view)
+    {
+    }
+    QList<bool> repainting;
+    void characterUpdated() override { repainting << m_view->updatesEnabled(); }
+
+private:
+    QWidget *m_view;
+};
+
+} // namespace
+
+// The load announces itself to the window, which installs the actions again;
+// the typed code must survive that, and the view stays frozen while it loads.
+TEST_F(GlyphIoTest, CodeLoadFreezesTheViewsOfTheEditor)
+{
+    QZOVffCharacterMainWindow window;
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    auto *code = new QZOVffFuncCharEdit(window.characterItem(), window.characterScene());
+    auto *view = qobject_cast<QGraphicsView *>(window.centralWidget());
+    ASSERT_TRUE(view);
+    auto *watch = new ViewWatch(window.characterItem(), window.characterScene(), view->viewport());
+    window.setFontInfo(font.get(), 0);
+    window.setCharInfo(glyphOfCode(kDejaVuSans, 'A'));
+    code->selectFontEncoding(font->defaultEncoding(0) + 1);
+    ASSERT_TRUE(code->codeEdit());
+    watch->repainting.clear();
+    code->codeEdit()->setText(code->codeValidator()->intToText('Z'));
+    code->loadLineEditCode();
+    EXPECT_EQ(window.characterItem()->gid(), glyphOfCode(kDejaVuSans, 'Z'));
+    ASSERT_FALSE(watch->repainting.isEmpty());
+    EXPECT_FALSE(watch->repainting.contains(true));
+    EXPECT_TRUE(view->viewport()->updatesEnabled());
+    EXPECT_EQ(code->viewFreezeState(), 0);
 }
