@@ -140,6 +140,12 @@ void QZOVffInterpolControl::writeForm(const QZOVffInterpolParameter &p)
     m_ui.m_fy_slider->setValue(p.fy);
     m_ui.m_dx_slider->setValue(p.dx);
     m_ui.m_dy_slider->setValue(p.dy);
+    // A slider that kept its value told its edit nothing: every edit shows
+    // its slider, the first record included.
+    m_ui.m_fx_edit->setText(m_validator->doubleToText(m_ui.m_fx_slider->value() / 100.0));
+    m_ui.m_fy_edit->setText(m_validator->doubleToText(m_ui.m_fy_slider->value() / 100.0));
+    m_ui.m_dx_edit->setText(m_validator->doubleToText(m_ui.m_dx_slider->value()));
+    m_ui.m_dy_edit->setText(m_validator->doubleToText(m_ui.m_dy_slider->value()));
     m_ui.m_fxy_checkbox->setChecked(p.flags & QZOVffInterpolParameter::SameFactors);
 }
 

@@ -36,6 +36,9 @@ TEST_F(InterpolPanels, TiedFactorsMoveTogetherAndAreToldOnce)
     QZOVffInterpolParameter p;
     p.bodysize = 1000;
     panel.setParameter(p);
+    // Sliders that stayed at 0 show it too.
+    for (QLineEdit *edit : {panel.ui()->m_fx_edit, panel.ui()->m_fy_edit, panel.ui()->m_dx_edit, panel.ui()->m_dy_edit})
+        EXPECT_EQ(edit->text(), QStringLiteral("0"));
     ASSERT_TRUE(panel.ui()->m_fxy_checkbox->isChecked());
     QSignalSpy spy(&panel, &QZOVffInterpolControl::parameterChanged);
     panel.ui()->m_fx_slider->setValue(2500);
