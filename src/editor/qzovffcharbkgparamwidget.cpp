@@ -71,7 +71,7 @@ void QZOVffCharBkgParamWidget::writeForm(const QZOVffFuncCharBkgParam &p)
         const QSignalBlocker blocker(m_selector);
         if (p.file) {
             m_selector->setFontSel(p.file, uint(std::max(p.fontIndex, 0)));
-            if (m_ui.m_fontindex_combo->count() > p.fontIndex)
+            if (p.fontIndex >= 0 && m_ui.m_fontindex_combo->count() > p.fontIndex)
                 m_ui.m_fontindex_combo->setCurrentIndex(p.fontIndex);
         }
         if (p.gid >= 0)

@@ -1,5 +1,6 @@
 #include "qzovtoolparameters.h"
 
+#include "qzovcharsettings.h"
 #include "qzovff.h"
 #include "qzovfffont.h"
 #include "qzovsettings.h"
@@ -46,6 +47,15 @@ bool QZOVffInterpolParameter::operator==(const QZOVffInterpolParameter &o) const
             return false;
     }
     return fx == o.fx && fy == o.fy && dx == o.dx && dy == o.dy && bodysize == o.bodysize && flags == o.flags;
+}
+
+QZOVffFuncCharBkgParam defaultBkgParam()
+{
+    QZOVCharSettings display(2);
+    display.exchange(QStringLiteral("/tool/gedt/bkg"), false);
+    QZOVffFuncCharBkgParam p;
+    p.showFlags = uint32_t(display.showFlags());
+    return p;
 }
 
 double fontEm(QZOVffFile *file, int fontIndex)

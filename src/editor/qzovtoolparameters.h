@@ -118,6 +118,10 @@ struct QZOVffInterpolParameter {
     bool operator==(const QZOVffInterpolParameter &o) const;
 };
 
+// A background record as the tool starts it: its show flags those of the
+// background glyph display kept under "/tool/gedt/bkg".
+QZOVffFuncCharBkgParam defaultBkgParam();
+
 // The units per em of a font of a file; 0 when the file is gone or no font.
 double fontEm(QZOVffFile *file, int fontIndex);
 

@@ -50,6 +50,29 @@ TEST_F(MergePanel, DialogModeSwapsTheButtons)
     panel.setDialogMode(false);
     EXPECT_TRUE(panel.ui()->m_exec_button->isVisible());
     EXPECT_FALSE(panel.ui()->m_dialog_button_box->isVisible());
+    // No open file, no source glyph: OK cannot be pressed.
+    panel.setDialogMode(true);
+    EXPECT_FALSE(okButton(panel)->isEnabled());
+    panel.ui()->m_lsbrsb_radio->click();
+    EXPECT_FALSE(okButton(panel)->isEnabled());
+}
+
+TEST_F(MergePanel, AFontIndexBeyondTheFileReadsAsTheFirstFont)
+{
+    QZOVffOTF font(QString::fromLatin1(kPanelSans), 1);
+    services.files = {&font};
+    QZOVffMergeParamWidget panel;
+    QSignalSpy spy(&panel, &QZOVffMergeParamWidget::parameterChanged);
+    for (int index : {5, -3, 0}) {
+        QZOVffFuncCharMergeParameter p;
+        p.file = &font;
+        p.fontIndex = index;
+        p.glyph = 3;
+        p.yoff = index;
+        panel.setParameter(p);
+        EXPECT_EQ(lastRecord<QZOVffFuncCharMergeParameter>(spy).fontIndex, 0) << index;
+        EXPECT_EQ(lastRecord<QZOVffFuncCharMergeParameter>(spy).glyph, 3) << index;
+    }
 }
 
 TEST_F(MergePanel, AdjustmentsAnnounceTheirIds)

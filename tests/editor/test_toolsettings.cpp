@@ -1,4 +1,5 @@
 #include "panelfixtures.h"
+#include "qzovcharsettings.h"
 #include "qzovsettings.h"
 #include "qzovtoolparameters.h"
 
@@ -200,6 +201,18 @@ TEST_F(ToolSettings, UnusableStoredValuesKeepTheDefaults)
     idisconnector_parameter cut;
     exchangeToolSettings(cut, false, 1000);
     EXPECT_EQ(cut.overlap, 300.0f);
+}
+
+TEST_F(ToolSettings, TheBackgroundRecordStartsWithTheBackgroundDisplayFlags)
+{
+    EXPECT_EQ(defaultBkgParam().showFlags, uint32_t(QZOVCharSettings(2).showFlags()));
+    QZOVCharSettings display(2);
+    display.setShowFlags(0x2 | 0x8);
+    display.exchange(QStringLiteral("/tool/gedt/bkg"), true);
+    const QZOVffFuncCharBkgParam p = defaultBkgParam();
+    EXPECT_EQ(p.showFlags, 0xAu);
+    EXPECT_EQ(p.gid, -1);
+    EXPECT_EQ(p.file.data(), nullptr);
 }
 
 } // namespace
