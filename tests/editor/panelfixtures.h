@@ -14,14 +14,14 @@
 class QZOVffFile;
 extern FT_Library freeTypeLibrary;
 
-class PanelFileNotifier : public QObject
+class ToolPanelFileNotifier : public QObject
 {
     Q_OBJECT
 signals:
     void fileNodesChanged();
 };
 
-class PanelServices : public QZOVViewerServices
+class ToolPanelServices : public QZOVViewerServices
 {
 public:
     QList<QZOVffFile *> openFiles() override { return files; }
@@ -37,11 +37,11 @@ public:
     }
 
     QList<QZOVffFile *> files;
-    PanelFileNotifier notifier;
+    ToolPanelFileNotifier notifier;
 };
 
-struct PanelTest : WidgetTest {
-    PanelServices services;
+struct ToolPanelTest : WidgetTest {
+    ToolPanelServices services;
 
     void SetUp() override
     {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using GuidelinesPanel = PanelTest;
+using GuidelinesPanel = ToolPanelTest;
 
 ZovGuidelines defaults()
 {

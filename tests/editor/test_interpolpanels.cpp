@@ -14,7 +14,7 @@
 
 namespace {
 
-using InterpolPanels = PanelTest;
+using InterpolPanels = ToolPanelTest;
 
 QZOVffInterpolParameter lastRecord(const QSignalSpy &spy)
 {

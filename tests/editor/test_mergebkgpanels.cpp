@@ -15,8 +15,8 @@
 
 namespace {
 
-using MergePanel = PanelTest;
-using BackgroundPanel = PanelTest;
+using MergePanel = ToolPanelTest;
+using BackgroundPanel = ToolPanelTest;
 
 template <class Param>
 Param lastRecord(const QSignalSpy &spy)

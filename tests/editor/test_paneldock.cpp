@@ -18,7 +18,7 @@
 
 namespace {
 
-using PanelDock = PanelTest;
+using PanelDock = ToolPanelTest;
 
 struct PanelPage {
     const char *title;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ShapePanels = PanelTest;
+using ShapePanels = ToolPanelTest;
 
 // The panels announce what the form holds; the last announcement is read.
 template <class Param>

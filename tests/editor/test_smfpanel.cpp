@@ -11,7 +11,7 @@
 
 namespace {
 
-using SmfPanel = PanelTest;
+using SmfPanel = ToolPanelTest;
 
 // Stroke data of a few glyphs: each glyph a list of element numbers.
 class FakeSmf : public QZOVSmfServices

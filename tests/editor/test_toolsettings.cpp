@@ -10,7 +10,7 @@
 
 namespace {
 
-using ToolSettings = PanelTest;
+using ToolSettings = ToolPanelTest;
 
 // Stores a record, loads it into a fresh one and hands that back.
 template <class Param, class Exchange>
