@@ -106,12 +106,14 @@ QZOVffInterpolControl::QZOVffInterpolControl(QWidget *parent, Qt::WindowFlags fl
 
 int QZOVffInterpolControl::effectiveBodySize(const QZOVffInterpolParameter &p)
 {
+    // Twice the size must still be an int.
+    const int largest = 1 << 24;
     if (p.bodysize > 0)
-        return p.bodysize;
+        return std::min(p.bodysize, largest);
     for (int n = 0; n < 2; ++n) {
         const double em = fontEm(p.file[n], p.fontIndex[n]);
         if (em > 0)
-            return int(std::min(em, 1e6));
+            return int(std::min(em, double(largest)));
     }
     return 15000;
 }

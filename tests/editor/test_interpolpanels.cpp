@@ -115,7 +115,8 @@ TEST_F(InterpolPanels, ABodySizeOfZeroCountsAsTheFontsEm)
         QZOVffFile *file;
         int bodysize;
         int range;
-    } cases[] = {{nullptr, 1000, 2000}, {nullptr, 0, 30000}, {&font, 0, 4096}, {&font, 500, 1000}};
+    } cases[] = {{nullptr, 1000, 2000}, {nullptr, 0, 30000}, {&font, 0, 4096}, {&font, 500, 1000},
+                 {nullptr, INT32_MAX, 1 << 25}};
     for (const auto &c : cases) {
         QZOVffInterpolControl panel;
         QZOVffInterpolParameter p;
@@ -125,7 +126,7 @@ TEST_F(InterpolPanels, ABodySizeOfZeroCountsAsTheFontsEm)
         panel.setParameter(p);
         EXPECT_EQ(panel.ui()->m_dx_slider->maximum(), c.range) << c.bodysize;
         EXPECT_EQ(panel.ui()->m_dy_slider->minimum(), -c.range) << c.bodysize;
-        EXPECT_EQ(panel.ui()->m_dx_slider->value(), c.range) << c.bodysize;
+        EXPECT_EQ(panel.ui()->m_dx_slider->value(), std::min(100000, c.range)) << c.bodysize;
     }
 }
 
