@@ -476,6 +476,81 @@ void QZOVffCharScrollArea::setShowFlags(const QZOVCharSettings &settings)
     setShowFlags(int(settings.showFlags()));
 }
 
+void QZOVffCharScrollArea::setShowMask(bool on, int mask)
+{
+    setShowFlags(on ? (showFlags() | mask) : (showFlags() & ~mask));
+}
+
+void QZOVffCharScrollArea::setShowImage(bool on)
+{
+    setShowMask(on, 0x1);
+}
+
+void QZOVffCharScrollArea::setShowOutline(bool on)
+{
+    setShowMask(on, 0x2);
+}
+
+void QZOVffCharScrollArea::setShowPoints(bool on)
+{
+    setShowMask(on, 0x4);
+}
+
+void QZOVffCharScrollArea::setShowNumbers(bool on)
+{
+    setShowMask(on, 0x8);
+}
+
+void QZOVffCharScrollArea::setShowFontBox(bool on)
+{
+    setShowMask(on, 0xC090);
+}
+
+void QZOVffCharScrollArea::setShowAscender(bool on)
+{
+    setShowMask(on, 0x100);
+}
+
+void QZOVffCharScrollArea::setShowDescender(bool on)
+{
+    setShowMask(on, 0x200);
+}
+
+void QZOVffCharScrollArea::setShowTypoAscender(bool on)
+{
+    setShowMask(on, 0x400);
+}
+
+void QZOVffCharScrollArea::setShowTypoDescender(bool on)
+{
+    setShowMask(on, 0x800);
+}
+
+void QZOVffCharScrollArea::setShowWinAscender(bool on)
+{
+    setShowMask(on, 0x1000);
+}
+
+void QZOVffCharScrollArea::setShowWinDescender(bool on)
+{
+    setShowMask(on, 0x2000);
+}
+
+void QZOVffCharScrollArea::setShowGridFit(bool on)
+{
+    setShowMask(on, 0x100000);
+}
+
+void QZOVffCharScrollArea::setShowGrayScale(bool on)
+{
+    setShowMask(on, 0x200000);
+}
+
+void QZOVffCharScrollArea::setShowHinting(bool on)
+{
+    setShowMask(on, 0x400000);
+}
+
 void QZOVffCharScrollArea::reloadFont()
 {
     textWidget()->setFontInfo(fileNode(), fontIndex());

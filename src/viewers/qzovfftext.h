@@ -201,7 +201,24 @@ public slots:
     void setGlyphCode(uint code, uint varsel, int digits, int base, bool hex);
     void setShowFlags(const QZOVCharSettings &settings);
     void watchFormat(const char *path);
+    // Each sets (on) or clears its mask of the show flags and shows the
+    // glyph with the new flags.
+    void setShowImage(bool on);
+    void setShowOutline(bool on);
+    void setShowPoints(bool on);
+    void setShowNumbers(bool on);
+    void setShowFontBox(bool on);
+    void setShowAscender(bool on);
+    void setShowDescender(bool on);
+    void setShowTypoAscender(bool on);
+    void setShowTypoDescender(bool on);
+    void setShowWinAscender(bool on);
+    void setShowWinDescender(bool on);
+    void setShowGridFit(bool on);
+    void setShowGrayScale(bool on);
+    void setShowHinting(bool on);
 
 private:
     void reloadFont();
+    void setShowMask(bool on, int mask);
 };

@@ -1,0 +1,257 @@
+#include "qzovsmfparamwidget.h"
+
+#include "qzovfffont.h"
+#include "qzovgraphicseditorscene.h"
+#include "qzovgraphicseditorview.h"
+#include "qzovvalidator.h"
+
+#include <QPainter>
+
+namespace {
+
+QZOVSmfServices *s_smfServices = nullptr;
+
+} // namespace
+
+QZOVSmfServices *QZOVSmfServices::instance()
+{
+    return s_smfServices;
+}
+
+void QZOVSmfServices::setInstance(QZOVSmfServices *services)
+{
+    s_smfServices = services;
+}
+
+QZOVSmfUnihanTexts smfUnihanTexts(const QList<QPair<QString, QString>> &entries)
+{
+    static const char *const frequencies[] = {"1 of 5 (very common)", "2 of 5 (common)", "3 of 5 (average)",
+                                              "4 of 5 (seldom)", "5 of 5 (very seldom)"};
+    static const struct {
+        const char *tag;
+        const char *region;
+    } sources[] = {{"kIRG_GSource", "PRC"}, {"kIRG_HSource", "HK"},  {"kIRG_JSource", "JP"},
+                   {"kIRG_KPSource", "NKo"}, {"kIRG_KSource", "SKo"}, {"kIRG_TSource", "TW"},
+                   {"kIRG_USource", "Uco"},  {"kIRG_VSource", "VI"}};
+    QZOVSmfUnihanTexts texts;
+    QStringList regions;
+    for (const auto &[tag, value] : entries) {
+        if (tag == QLatin1String("kDefinition")) {
+            texts.meaning = value;
+        } else if (tag == QLatin1String("kRSUnicode")) {
+            texts.radicalStrokes = value;
+        } else if (tag == QLatin1String("kFrequency")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            texts.frequency = ok && n >= 1 && n <= 5 && value == QString::number(n)
+                                  ? QCoreApplication::translate("QZOVSmfParameterSetup", frequencies[n - 1])
+                                  : value;
+        } else if (tag == QLatin1String("kTotalStrokes")) {
+            texts.totalStrokes = value;
+        } else if (tag == QLatin1String("kZVariant")) {
+            texts.zVariant = value;
+        } else {
+            for (const auto &source : sources) {
+                if (tag == QLatin1String(source.tag))
+                    regions << QString::fromLatin1(source.region);
+            }
+        }
+    }
+    texts.usedIn = regions.join(QStringLiteral(", "));
+    return texts;
+}
+
+void QZOVSmfItem::setStrokes(const QList<QZOVSmfStroke> &strokes)
+{
+    prepareGeometryChange();
+    m_strokes = strokes;
+    m_current = m_strokes.isEmpty() ? -1 : 0;
+    update();
+}
+
+int QZOVSmfItem::currentElement() const
+{
+    return m_current >= 0 ? m_strokes.at(m_current).element : -1;
+}
+
+QString QZOVSmfItem::currentName() const
+{
+    return m_current >= 0 ? m_strokes.at(m_current).name : QString();
+}
+
+void QZOVSmfItem::stepBack()
+{
+    if (!canStepBack())
+        return;
+    --m_current;
+    update();
+}
+
+void QZOVSmfItem::stepForward()
+{
+    if (!canStepForward())
+        return;
+    ++m_current;
+    update();
+}
+
+QRectF QZOVSmfItem::boundingRect() const
+{
+    QRectF box;
+    for (const QZOVSmfStroke &stroke : m_strokes)
+        box = box.united(stroke.path.boundingRect());
+    // Glyph units have y up; the scene has y down.
+    return QRectF(box.left(), -box.bottom(), box.width(), box.height()).adjusted(-20, -20, 20, 20);
+}
+
+void QZOVSmfItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->save();
+    painter->scale(1, -1);
+    for (int n = 0; n < count(); ++n) {
+        QPen pen(n == m_current ? QColor(200, 30, 30) : QColor(60, 60, 60));
+        pen.setCosmetic(true);
+        pen.setWidth(n == m_current ? 3 : 1);
+        painter->setPen(pen);
+        painter->drawPath(m_strokes.at(n).path);
+    }
+    painter->restore();
+}
+
+QZOVSmfParamWidget::QZOVSmfParamWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVParameterWidget(parent, flags)
+{
+    m_validator = new QZOVValidator(nullptr, QZOVValidator::VT_TEXT, QZOVValidator::MODE_DEC);
+    m_validator->setType(QZOVValidator::VT_LONG);
+    m_scene = new QZOVGraphicsEditorScene(this);
+    m_item = new QZOVSmfItem;
+    m_scene->addItem(m_item);
+    m_ui.m_smf_view->setScene(m_scene);
+    connect(m_ui.m_next_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::nextElement);
+    connect(m_ui.m_previous_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::previousElement);
+    connect(m_ui.m_smf_checkbox, &QCheckBox::clicked, this, &QZOVSmfParamWidget::activateSmf);
+    connect(m_ui.m_nextchar_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::nextGlyph);
+    connect(m_ui.m_prevchar_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::nextGlyph);
+}
+
+QZOVSmfParamWidget::~QZOVSmfParamWidget()
+{
+    delete m_validator;
+}
+
+QZOVffFont *QZOVSmfParamWidget::font() const
+{
+    return m_kept.font && m_fontGuard ? m_kept.font : nullptr;
+}
+
+void QZOVSmfParamWidget::readForm(QZOVffFuncSmfParameter &p)
+{
+    p = m_kept;
+    p.font = font();
+}
+
+void QZOVSmfParamWidget::writeForm(const QZOVffFuncSmfParameter &p)
+{
+    m_kept = p;
+    m_fontGuard = dynamic_cast<QObject *>(p.font);
+    updateGidValidator();
+    if (m_ui.m_smf_checkbox->isChecked())
+        loadStrokes(p.glyph);
+    updateElementInfo();
+    QZOVSmfServices *services = QZOVSmfServices::instance();
+    const QZOVSmfUnihanTexts texts =
+        smfUnihanTexts(services && p.glyph >= 0 ? services->unihan(uint(p.glyph)) : QList<QPair<QString, QString>>());
+    m_ui.m_meaning_edit->setText(texts.meaning);
+    m_ui.m_is_used_in_edit->setText(texts.usedIn);
+    m_ui.m_radikal_strokes_edit->setText(texts.radicalStrokes);
+    m_ui.m_kFrequency_edit->setText(texts.frequency);
+    m_ui.m_kTotalStrokes_edit->setText(texts.totalStrokes);
+    m_ui.m_kZVariant_edit->setText(texts.zVariant);
+}
+
+void QZOVSmfParamWidget::loadStrokes(int glyph)
+{
+    QZOVSmfServices *services = QZOVSmfServices::instance();
+    QZOVffFont *f = font();
+    m_item->setStrokes(services && f && glyph >= 0 ? services->strokes(f, m_kept.fontIndex, glyph)
+                                                   : QList<QZOVSmfStroke>());
+    m_ui.m_smf_view->fitInView(m_item, Qt::KeepAspectRatio);
+}
+
+void QZOVSmfParamWidget::updateElementInfo()
+{
+    int element = -1;
+    int previous = -1;
+    int next = -1;
+    QString name;
+    bool back = false;
+    bool forward = false;
+    QZOVffFont *f = font();
+    QZOVSmfServices *services = QZOVSmfServices::instance();
+    if (m_ui.m_smf_checkbox->isChecked() && f && m_kept.glyph >= 0) {
+        element = m_item->currentElement();
+        name = m_item->currentName();
+        back = m_item->canStepBack();
+        forward = m_item->canStepForward();
+        const QList<int> glyphs = services ? services->glyphsOf(f, m_kept.fontIndex, element) : QList<int>();
+        const auto at = std::lower_bound(glyphs.begin(), glyphs.end(), m_kept.glyph);
+        if (at != glyphs.begin())
+            previous = *(at - 1);
+        const auto after = std::upper_bound(glyphs.begin(), glyphs.end(), m_kept.glyph);
+        if (after != glyphs.end())
+            next = *after;
+    }
+    m_ui.m_number_edit->setText(element >= 0 ? QString::number(element) : QString());
+    m_ui.m_name_edit->setText(name);
+    m_ui.m_previous_button->setEnabled(back);
+    m_ui.m_next_button->setEnabled(forward);
+    m_ui.m_prevchar_edit->setText(previous >= 0 ? m_validator->intToText(previous) : QString());
+    m_ui.m_nextchar_edit->setText(next >= 0 ? m_validator->intToText(next) : QString());
+    m_ui.m_prevchar_button->setEnabled(previous >= 0);
+    m_ui.m_nextchar_button->setEnabled(next >= 0);
+}
+
+void QZOVSmfParamWidget::nextElement()
+{
+    if (m_item->canStepForward())
+        m_item->stepForward();
+    updateElementInfo();
+}
+
+void QZOVSmfParamWidget::previousElement()
+{
+    if (m_item->canStepBack())
+        m_item->stepBack();
+    updateElementInfo();
+}
+
+void QZOVSmfParamWidget::activateSmf(bool on)
+{
+    loadStrokes(on ? m_kept.glyph : -1);
+    updateElementInfo();
+}
+
+void QZOVSmfParamWidget::nextGlyph()
+{
+    QLineEdit *edit = nullptr;
+    if (sender() == m_ui.m_nextchar_button)
+        edit = m_ui.m_nextchar_edit;
+    else if (sender() == m_ui.m_prevchar_button)
+        edit = m_ui.m_prevchar_edit;
+    if (!edit)
+        return;
+    bool ok = false;
+    const int glyph = m_validator->textToInt(edit->text(), &ok);
+    if (!ok || glyph < 0)
+        return;
+    QZOVffFuncSmfParameter p;
+    readForm(p);
+    p.glyph = glyph;
+    writeForm(p);
+    executeParameter();
+}
+
+void QZOVSmfParamWidget::updateGidValidator()
+{
+    QZOVffFont *f = font();
+    m_validator->setMode(f ? f->codeDisplayMode(m_kept.fontIndex) : QZOVValidator::MODE_DEC);
+}
