@@ -117,8 +117,7 @@ public:
     static constexpr int FlagSavesSingleGlyphs = 0x40;
 
     // Prints one glyph: file node, font index, glyph id, show flags, zoom
-    // index. The printing floor above registers it; without one printing
-    // says so and does nothing.
+    // index. Without one the glyph sheet of the font printing is printed.
     using GlyphPrinter = std::function<void(QZOVffNode *, int, int, int, int)>;
     static void setGlyphPrinter(GlyphPrinter printer);
 

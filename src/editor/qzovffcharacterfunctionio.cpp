@@ -12,6 +12,8 @@
 
 #include "rwbheader.h"
 
+#include "qzovffprint.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTransform>
@@ -201,7 +203,8 @@ void QZOVffCharacterFunction::printCharacter()
     if (!m_item)
         return;
     if (!s_printer) {
-        postMessage(tr("[ERROR] Printing is not available."));
+        printGlyph(nullptr, m_item->fontNode(), m_item->fontIndex(), glyphId(), -1, -1, -1, 0, 0, false, 0,
+                   m_item->showFlags(), 5);
         return;
     }
     s_printer(m_item->fontNode(), m_item->fontIndex(), glyphId(), m_item->showFlags(), 5);

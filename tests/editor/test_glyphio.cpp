@@ -5,6 +5,7 @@
 #include "fontcopies.h"
 #include "qzoveditorclipboard.h"
 #include "qzovffcharset.h"
+#include "qzovffprint.h"
 #include "qzovfffunccharedit.h"
 #include "qzovglyphundostore.h"
 #include "qzovoutlineselection.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -573,9 +575,15 @@ TEST_F(GlyphIoTest, PrintingGoesToTheRegisteredPrinter)
         int calls;
         int errors;
     };
-    const Case cases[] = {{"no printer registered", false, 0, 1}, {"a registered printer", true, 1, 0}};
+    const Case cases[] = {{"the glyph sheet", false, 0, 0}, {"a registered printer", true, 1, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        int dialogs = 0;
+        const QZOVPrintDialogRunner previous =
+            setPrintDialogRunner([&](QPrinter *, QWidget *, QAbstractPrintDialog::PrintDialogOptions) {
+                ++dialogs;
+                return false;
+            });
         int calls = 0;
         QList<int> seen;
         QZOVffNode *node = nullptr;
@@ -588,6 +596,8 @@ TEST_F(GlyphIoTest, PrintingGoesToTheRegisteredPrinter)
         messages.lines.clear();
         edit->printCharacter();
         QZOVffCharacterFunction::setGlyphPrinter(nullptr);
+        setPrintDialogRunner(previous);
+        EXPECT_EQ(dialogs, c.registered ? 0 : 1) << "the sheet asks the print dialog first";
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(messages.errors(), c.errors);
         if (calls) {

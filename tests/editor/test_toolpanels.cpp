@@ -22,10 +22,10 @@ bool same(const T &a, const T &b)
 
 } // namespace
 
-struct ToolPanelTest : WidgetTest {
+struct OutlinePanelTest : WidgetTest {
 };
 
-TEST_F(ToolPanelTest, ImproveButtonsCarryTheirMode)
+TEST_F(OutlinePanelTest, ImproveButtonsCarryTheirMode)
 {
     QZOVffImproveParamWidget panel;
     auto &ui = *panel.ui();
@@ -92,7 +92,7 @@ TEST_F(ToolPanelTest, ImproveButtonsCarryTheirMode)
     }
 }
 
-TEST_F(ToolPanelTest, ContourSequenceChoices)
+TEST_F(OutlinePanelTest, ContourSequenceChoices)
 {
     QZOVffContourSequenceParamWidget panel;
     auto &ui = *panel.ui();
@@ -136,7 +136,7 @@ TEST_F(ToolPanelTest, ContourSequenceChoices)
     EXPECT_EQ(executed.size(), 1);
 }
 
-TEST_F(ToolPanelTest, SenseOfRotationChoices)
+TEST_F(OutlinePanelTest, SenseOfRotationChoices)
 {
     QZOVffSenseOfRotationParamWidget panel;
     auto &ui = *panel.ui();
@@ -173,7 +173,7 @@ TEST_F(ToolPanelTest, SenseOfRotationChoices)
     }
 }
 
-TEST_F(ToolPanelTest, ContouringForm)
+TEST_F(OutlinePanelTest, ContouringForm)
 {
     QZOVffCnParamWidget panel;
     auto &ui = *panel.ui();
@@ -219,7 +219,7 @@ TEST_F(ToolPanelTest, ContouringForm)
     EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().roundcorners, 0);
 }
 
-TEST_F(ToolPanelTest, HiddenLinesModes)
+TEST_F(OutlinePanelTest, HiddenLinesModes)
 {
     QZOVffHlParamWidget panel;
     auto &ui = *panel.ui();
@@ -238,7 +238,7 @@ TEST_F(ToolPanelTest, HiddenLinesModes)
     EXPECT_EQ(executed.size(), 1);
 }
 
-TEST_F(ToolPanelTest, TransformPanelsTalkOnlyOnChange)
+TEST_F(OutlinePanelTest, TransformPanelsTalkOnlyOnChange)
 {
     QZOVffShiftWidget shift;
     QSignalSpy matrices(&shift, &QZOVffTransformWidget::matrixChanged);
