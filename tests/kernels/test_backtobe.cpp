@@ -367,3 +367,180 @@ TEST(BackToBe, BadInputGivesStatuses)
     EXPECT_EQ(b.status, 0);
     EXPECT_EQ(b.be.count(), 0);
 }
+
+namespace {
+
+// A TrueType glyph as QQ points in the 15000-unit body: 12 start, 13
+// on-curve, 14 off-curve, implied on-curve points made explicit.
+struct QqBuilder {
+    ZrOutline q;
+    double scale = 1;
+    static QqBuilder &of(void *u) { return *static_cast<QqBuilder *>(u); }
+    static int move(const FT_Vector *to, void *u)
+    {
+        of(u).q.add(12, double(to->x) * of(u).scale, double(to->y) * of(u).scale);
+        return 0;
+    }
+    static int line(const FT_Vector *to, void *u)
+    {
+        of(u).q.add(13, double(to->x) * of(u).scale, double(to->y) * of(u).scale);
+        return 0;
+    }
+    static int conic(const FT_Vector *c, const FT_Vector *to, void *u)
+    {
+        of(u).q.add(14, double(c->x) * of(u).scale, double(c->y) * of(u).scale);
+        of(u).q.add(13, double(to->x) * of(u).scale, double(to->y) * of(u).scale);
+        return 0;
+    }
+    static int cubic(const FT_Vector *, const FT_Vector *, const FT_Vector *, void *) { return 1; }
+};
+
+ZrOutline qqGlyph(const char *path, unsigned ch, double *scale)
+{
+    QqBuilder b;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return b.q;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        b.scale = 15000.0 / face->units_per_EM;
+        *scale = b.scale;
+        const FT_UInt gid = FT_Get_Char_Index(face, ch);
+        if (gid && FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            const FT_Outline_Funcs funcs = {QqBuilder::move, QqBuilder::line, QqBuilder::conic,
+                                            QqBuilder::cubic, 0, 0};
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &b);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return b.q;
+}
+
+// Area (signed) and box of QQ contours, quadratics sampled densely.
+struct Measure {
+    double area = 0, x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+};
+Measure measureQq(const ZrOutline &q, double unit)
+{
+    Measure m;
+    std::vector<HlPolygon> rings;
+    for (int i = 0; i < q.count(); ++i) {
+        const int t = q.types[size_t(i)];
+        if (t == 12)
+            rings.emplace_back();
+        if (rings.empty())
+            continue;
+        const double x = q.x[size_t(i)] / unit, y = q.y[size_t(i)] / unit;
+        if (t == 14) {
+            // From the point before to the on-curve point after (or the
+            // midpoint of the next control).
+            const double px = rings.back().back().first, py = rings.back().back().second;
+            double ex = q.x[size_t(i + 1)] / unit, ey = q.y[size_t(i + 1)] / unit;
+            if (q.types[size_t(i + 1)] == 14) {
+                ex = (x + ex) / 2;
+                ey = (y + ey) / 2;
+            }
+            for (int k = 1; k <= 32; ++k) {
+                const double s = k / 32.0, u = 1 - s;
+                rings.back().push_back({u * u * px + 2 * s * u * x + s * s * ex,
+                                        u * u * py + 2 * s * u * y + s * s * ey});
+            }
+            if (q.types[size_t(i + 1)] != 14)
+                ++i;
+        } else {
+            rings.back().push_back({x, y});
+        }
+    }
+    for (const HlPolygon &p : rings)
+        for (const auto &pt : p) {
+            m.x0 = std::min(m.x0, pt.first);
+            m.y0 = std::min(m.y0, pt.second);
+            m.x1 = std::max(m.x1, pt.first);
+            m.y1 = std::max(m.y1, pt.second);
+        }
+    m.area = shoelace(rings);
+    return m;
+}
+
+} // namespace
+
+TEST(BackToBe, QuadraticGlyphsGoRoundThroughHiddenLines)
+{
+    const char *sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string chars = "aeghmosBGQRS8&@";
+    std::ostringstream script;
+    script << "import sys\nfrom fontTools.ttLib import TTFont\n"
+              "from fontTools.pens.areaPen import AreaPen\nfrom fontTools.pens.boundsPen import BoundsPen\n"
+              "f = TTFont(sys.argv[1]); gs = f.getGlyphSet(); cmap = f.getBestCmap()\n"
+              "for ch in sys.stdin.read().split():\n"
+              "    g = gs[cmap[ord(ch)]]; a = AreaPen(gs); g.draw(a); b = BoundsPen(gs); g.draw(b)\n"
+              "    print(ch, a.value, *b.bounds)\n";
+    std::string input;
+    for (char c : chars)
+        input += std::string(1, c) + "\n";
+    // shapelyRun runs any script on /usr/bin/python3; the font path goes in
+    // through a wrapper line.
+    const std::string wrapped = "import sys; sys.argv = [\"\", \"" + std::string(sans) + "\"]\n" +
+                                script.str();
+    const std::string out = shapelyRun(wrapped, input);
+    ASSERT_FALSE(out.empty()) << "python3-fonttools is needed";
+    std::istringstream lines(out);
+    std::string ch;
+    double area, x0, y0, x1, y1;
+    int seen = 0;
+    while (lines >> ch >> area >> x0 >> y0 >> x1 >> y1) {
+        SCOPED_TRACE(ch);
+        double scale = 1;
+        const ZrOutline qq = qqGlyph(sans, static_cast<unsigned char>(ch[0]), &scale);
+        ASSERT_GT(qq.count(), 0);
+        // QQ to BE.
+        const int room = 3 * qq.count() + 3;
+        BeOutline be;
+        be.types.assign(size_t(room), 0);
+        be.x.assign(size_t(room), 0);
+        be.y.assign(size_t(room), 0);
+        int n = qq.count(), count = 0;
+        ASSERT_EQ(qqtobe_points(qq.types.data(), qq.x.data(), qq.y.data(), &n, be.types.data(),
+                                be.x.data(), be.y.data(), &count, &room),
+                  0);
+        be.types.resize(size_t(count));
+        be.x.resize(size_t(count));
+        be.y.resize(size_t(count));
+        // Through ZR, the hidden-lines core and back to BE.
+        int hl = -1;
+        Back b = hiddenLinesBe(be, &hl);
+        ASSERT_EQ(hl, 0);
+        ASSERT_EQ(b.status, 0);
+        for (auto &t : b.be.types)
+            if (t == 15)
+                t = 13;
+        // And back to QQ.
+        const int qroom = 4 * b.be.count() + 8;
+        ZrOutline back;
+        back.types.assign(size_t(qroom), 0);
+        back.x.assign(size_t(qroom), 0);
+        back.y.assign(size_t(qroom), 0);
+        int nn = b.be.count(), qn = qq.count(), cn = be.count(), oc = 0;
+        ASSERT_EQ(backtoqq(&nn, b.be.types.data(), b.be.x.data(), b.be.y.data(), &qn,
+                           qq.types.data(), qq.x.data(), qq.y.data(), &cn, be.types.data(),
+                           be.x.data(), be.y.data(), &oc, back.types.data(), back.x.data(),
+                           back.y.data(), &qroom),
+                  0);
+        back.types.resize(size_t(oc));
+        back.x.resize(size_t(oc));
+        back.y.resize(size_t(oc));
+        const Measure m = measureQq(back, scale);
+        // Areas as fontTools measures them (the sign follows the direction;
+        // the core writes outer contours its own way round). The core writes
+        // whole units while these glyphs' body coordinates are fractions, so
+        // a node can miss the 0.4-unit match and its stretch is refitted.
+        EXPECT_NEAR(std::fabs(m.area), std::fabs(area), 2e-3 * std::fabs(area));
+        EXPECT_NEAR(m.x0, x0, 0.5);
+        EXPECT_NEAR(m.y0, y0, 0.5);
+        EXPECT_NEAR(m.x1, x1, 0.5);
+        EXPECT_NEAR(m.y1, y1, 0.5);
+        ++seen;
+    }
+    EXPECT_EQ(seen, int(chars.size()));
+}
