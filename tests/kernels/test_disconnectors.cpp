@@ -5,6 +5,7 @@
 #include "collinear.h"
 #include "hlfixtures.h"
 #include "idisconnector.h"
+#include "lineservices.h"
 #include "rwbcontours.h"
 #include "xdisconnector.h"
 
@@ -395,4 +396,22 @@ TEST(XDisconnector, NearestPointsAnglesAndPairMarks)
     xdisc_markused(firsts, seconds, flags, 1, 4);
     EXPECT_EQ(std::vector<int>(firsts, firsts + 2), (std::vector<int>{-3, 7}));
     EXPECT_EQ(std::vector<int>(seconds, seconds + 2), (std::vector<int>{-5, -9}));
+}
+
+TEST(IDisconnector, LineThroughNoContourFindsNothing)
+{
+    ZrOutline sq = rect(0, 0, 1000, 1000);
+    std::vector<float> f(size_t(sq.count()), 0);
+    int ids[8], found = -1, st = -1;
+    float xs[8], ys[8];
+    const int first = 1, last = sq.count(), room = 8;
+    struct Line {
+        float x1, y1, x2, y2;
+    } lines[] = {{-500, 2000, 1500, 2000}, {3000, -10, 3000, 10}, {-1, -1, -1, -1}};
+    for (const Line &l : lines) {
+        contourlinecuts(sq.types.data(), sq.x.data(), sq.y.data(), f.data(), f.data(), f.data(),
+                        &first, &last, &l.x1, &l.y1, &l.x2, &l.y2, ids, xs, ys, &room, &found, &st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(found, 0);
+    }
 }

@@ -203,3 +203,19 @@ TEST(TDisconnector, BadPicksAndFullOutputGiveStatuses)
         EXPECT_EQ(text(r.out), text(z));
     }
 }
+
+TEST(TDisconnector, PicksAlongAStraightEdgeCloseByThePlainEdge)
+{
+    // A and B at the ends of one straight edge with a point between: the
+    // piece between them runs along the cut and is closed by the plain edge
+    // (flat, no area); the square's sides leave the cut line, so the square
+    // reaches the overlap beyond it. Nothing fails.
+    ZrOutline z;
+    z.polygon({{0, 0}, {100, 0}, {200, 0}, {200, 200}, {0, 200}});
+    const TRun r = tcut(z, 1, 3, 20);
+    ASSERT_EQ(r.status, 0);
+    const std::vector<Piece> ps = pieces(r.out);
+    ASSERT_EQ(ps.size(), 2u) << text(r.out);
+    EXPECT_NEAR(area(r.out, ps[0]), 200 * 200 + 20 * 200, 1e-3) << text(r.out);
+    EXPECT_NEAR(area(r.out, ps[1]), 0, 1e-3);
+}
