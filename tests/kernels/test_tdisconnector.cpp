@@ -219,3 +219,41 @@ TEST(TDisconnector, PicksAlongAStraightEdgeCloseByThePlainEdge)
     EXPECT_NEAR(area(r.out, ps[0]), 200 * 200 + 20 * 200, 1e-3) << text(r.out);
     EXPECT_NEAR(area(r.out, ps[1]), 0, 1e-3);
 }
+
+TEST(TDisconnector, CurvedExtensionIsTheQuadraticCutFlatAtTheOverlap)
+{
+    // A leaves up and right, B arrives down and right: their tangent lines
+    // meet at (50, 66.7); the quadratic A-C-B is cut by the line 20 units
+    // above the cut line (h = 25 along A's tangent) at t = 0.1838, 0.8162.
+    std::vector<int16_t> t(16, 13);
+    std::vector<float> x(16, 0), y(16, 0);
+    TdiscWork w{};
+    w.types = t.data();
+    w.x = x.data();
+    w.y = y.data();
+    w.capacity = 15;
+    w.n = 0;
+    w.sstart = 1;
+    TdiscPoint a{}, b{};
+    a.x = 0;
+    a.y = 0;
+    a.inx = 0.6f;
+    a.iny = 0.8f;
+    b.x = 100;
+    b.y = 0;
+    b.outx = 0.6f;
+    b.outy = -0.8f;
+    ASSERT_EQ(tdisc_curvedext(&w, &a, &b, 1, 0, 25), 0);
+    ASSERT_EQ(w.slen, 4);
+    EXPECT_EQ(std::vector<int16_t>(t.begin(), t.begin() + 4), (std::vector<int16_t>{14, 13, 13, 14}));
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_NEAR(y[size_t(k)], 20, 1e-3);
+    const float t1 = 0.5f - std::sqrt(0.25f - 0.15f);
+    EXPECT_NEAR(x[1], 2 * t1 * (1 - t1) * 50 + t1 * t1 * 100, 1e-2);
+    EXPECT_NEAR(x[1] + x[2], 100, 1e-2);
+    // No room for the scratch: -3.
+    TdiscWork full = w;
+    full.capacity = 2;
+    full.slen = 0;
+    EXPECT_EQ(tdisc_curvedext(&full, &a, &b, 1, 0, 25), -3);
+}

@@ -267,6 +267,11 @@ int idisc_overlap(int *count, int16_t *types, float *x, float *y, float *w1, flo
     std::vector<int> ends(static_cast<size_t>(n));
     int first, nc, st = 0;
     contourends(count, types, &first, &nc, ends.data(), &n, &st);
+    // Points before the first start belong to no contour: no cut edge.
+    if (types[0] != 12) {
+        *status = 2;
+        return 0;
+    }
     const IdiscContours c{nc, ends.data()};
     struct Pair {
         int b, s, contour, f, l;
