@@ -2,12 +2,14 @@
 // offset ("cut sharp corners" cuts), the input's nodes survive factors
 // other than 1, merging stays on after a pass that dropped small contours,
 // and bad input gives statuses.
+#include "cnfixtures.h"
 #include "contouringdrivers.h"
 #include "rwbcontours.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -223,4 +225,89 @@ TEST(ContouringBe, BadInputGivesStatuses)
     const Result r = run(one, o);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.n(), 0);
+}
+
+namespace {
+
+// The input and result rings against the GEOS buffer of the input: the
+// Hausdorff distance of the boundaries and whether every result ring is
+// valid.
+const char *kBufferScript = R"PY(
+import sys
+from shapely.geometry import Polygon
+def rings(s):
+    out = []
+    for ring in s.split("|"):
+        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
+        if len(pts) >= 3:
+            out.append(pts)
+    return out
+def geom(s):
+    g = None
+    for pts in rings(s):
+        p = Polygon(pts).buffer(0)
+        g = p if g is None else g.symmetric_difference(p)
+    return g
+for line in sys.stdin:
+    name, d, o, r = line.rstrip("\n").split("\t")
+    go, gr = geom(o), geom(r)
+    valid = all(Polygon(pts).is_valid for pts in rings(r))
+    ref = go.buffer(float(d), join_style=2, mitre_limit=10)
+    print(name, "%.3f" % ref.boundary.hausdorff_distance(gr.boundary), int(valid))
+)PY";
+
+} // namespace
+
+TEST(ContouringBe, SerifAndSansGlyphsGrownAgreeWithBuffers)
+{
+    // Whole glyphs through the BE path: prepared, offset by 20 font units
+    // with plain corners, merged, fitted back to cubics within 25 body
+    // units; the result lies where GEOS's mitred buffer of the input does.
+    struct Case {
+        const char *font;
+        unsigned ch;
+    } cases[] = {{"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 'o'},
+                 {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 'H'},
+                 {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 'e'},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'O'},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'n'},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'D'}};
+    std::string input;
+    std::vector<double> scales;
+    for (const Case &c : cases) {
+        int upem = 0;
+        const BeOutline g = beGlyph(c.font, c.ch, &upem);
+        ASSERT_GT(g.count(), 0) << char(c.ch);
+        const double scale = 15000.0 / upem;
+        Be in;
+        for (int i = 0; i < g.count(); ++i)
+            in.add(g.types[size_t(i)], g.x[size_t(i)], g.y[size_t(i)]);
+        Options o;
+        o.slots[0] = o.slots[6] = float(20 * scale);
+        const Result r = run(in, o);
+        ASSERT_EQ(r.status, 0) << char(c.ch);
+        BeOutline out;
+        out.scale = 1;
+        for (int i = 0; i < r.out.n(); ++i)
+            out.add(r.out.t[size_t(i)] == 15 ? 13 : r.out.t[size_t(i)], r.out.x[size_t(i)],
+                    r.out.y[size_t(i)]);
+        input += std::to_string(scales.size()) + "\t" + std::to_string(20 * scale) + "\t" +
+                 bePolygons(g) + "\t" + bePolygons(out) + "\n";
+        scales.push_back(scale);
+    }
+    const std::string out = shapelyRun(kBufferScript, input);
+    ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
+    std::istringstream lines(out);
+    std::string name;
+    double hausdorff;
+    int valid, seen = 0;
+    while (lines >> name >> hausdorff >> valid) {
+        const size_t k = std::stoul(name);
+        ASSERT_LT(k, scales.size());
+        SCOPED_TRACE(char(cases[k].ch));
+        EXPECT_EQ(valid, 1);
+        EXPECT_LT(hausdorff / scales[k], 1.5);
+        ++seen;
+    }
+    EXPECT_EQ(seen, int(std::size(cases)));
 }
