@@ -10,7 +10,9 @@
 namespace {
 
 constexpr float kDegree = 0.01745329f;
-constexpr float kSampleAngle = 10 * kDegree;
+// Tangent turning per curve sample; the Hidden Lines conversion samples
+// more sparsely.
+float g_sampleAngle = 10 * kDegree;
 constexpr float kFirstLimit = 0.12f, kLastLimit = 0.88f;
 constexpr int kMaxSamples = 64;
 
@@ -61,7 +63,7 @@ float rootAt(const float *sx, const float *sy, float lo, float hi, float turn, f
 
 int stepsOf(float turn)
 {
-    return int(std::floor(std::fabs(turn) / kSampleAngle + 0.5f));
+    return int(std::floor(std::fabs(turn) / g_sampleAngle + 0.5f));
 }
 
 // Samples of the part lo..hi of the cubic: n - 1 where the tangent has
@@ -225,5 +227,15 @@ int relabeltangents(const int *first, const int *last, int16_t *types, const flo
         judge(i, i - 1, i + 1);
     judge(l, l - 1, f + 1);
     T[f] = 12;
+    return 0;
+}
+
+int hl_be_to_zr(const int16_t *table, const float *scale, const int16_t *btypes, const float *bx,
+                const float *by, int16_t *types, float *x, float *y, const int *capacity,
+                int *count, int *status)
+{
+    g_sampleAngle = 15 * kDegree;
+    betozrnostpcor_(table, scale, btypes, bx, by, types, x, y, capacity, count, status);
+    g_sampleAngle = 10 * kDegree;
     return 0;
 }
