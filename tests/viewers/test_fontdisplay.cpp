@@ -176,6 +176,23 @@ TEST_F(FontDisplay, StartsFromTheFormsDefaultsAndKeepsItsSettings)
     EXPECT_EQ(again.fontWidget()->layoutFlags() & 0x2u, 0x2u);
 }
 
+TEST_F(FontDisplay, OnlyAViewerWindowKeepsItsGeometry)
+{
+    const QString key = QStringLiteral("/display/font/geometry");
+    {
+        // Inside a browser pane the viewer's size is the pane's, not a window's.
+        QWidget pane;
+        auto *inside = new OTFFontDisplay(&pane);
+        inside->resize(123, 77);
+        inside->writeSettings();
+        EXPECT_FALSE(QZOVSettings::value(key).isValid());
+    }
+    OTFFontDisplay window(nullptr, Qt::Window);
+    window.resize(500, 400);
+    window.writeSettings();
+    EXPECT_TRUE(QZOVSettings::value(key).isValid());
+}
+
 TEST_F(FontDisplay, ForgetsAClosedFile)
 {
     auto font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans), 1);
