@@ -4,6 +4,7 @@
 #include "otffontdisplay.h"
 #include "pivraeditorservices.h"
 #include "pivrafiledialogs.h"
+#include "pivramainwindow.h"
 #include "pivrapreferencesdialog.h"
 #include "qzovautohintsettings.h"
 #include "qzovclipdisplay.h"

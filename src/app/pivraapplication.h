@@ -52,12 +52,3 @@ private:
     QPointer<QZOVClipDisplay> m_clipboardWindow;
 };
 
-// The main window of the program.
-#include "qzovffbrowsermainwindow.h"
-
-class PivraMainWindow : public QZOVffBrowserMainWindow
-{
-    Q_OBJECT
-public:
-    explicit PivraMainWindow(QWidget *parent = nullptr) : QZOVffBrowserMainWindow(parent) {}
-};

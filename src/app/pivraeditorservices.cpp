@@ -2,6 +2,7 @@
 
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
+#include "qzovsmfsettings.h"
 #include "qzovffapplication.h"
 
 #include <QCoreApplication>
@@ -47,4 +48,12 @@ QString PivraViewerServices::applicationName()
 {
     auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
     return app ? app->fullName() : QCoreApplication::applicationName();
+}
+
+QStringList PivraViewerServices::strokeDataKeyNames()
+{
+    QZOVSmfData *smf = QZOVSmfData::instance();
+    if (!smf || !smf->isEnabled())
+        return {};
+    return {smf->fileDescription(1), smf->fileDescription(3)};
 }

@@ -22,4 +22,5 @@ public:
     QObject *fileListNotifier() override;
     QAction *openAction() override;
     QString applicationName() override;
+    QStringList strokeDataKeyNames() override;
 };

@@ -1,21 +1,55 @@
 #include "pivracharactermainwindow.h"
 
+#include "otffontdisplay.h"
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
-#include "qzovfuncview.h"
+#include "qzovffcharset.h"
 #include "qzovffdisplayhelpers.h"
+#include "qzovfffontwidget.h"
+#include "qzovfuncview.h"
+#include "qzovunscaledtextitem.h"
 
 PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFlags flags)
     : QZOVffCharacterMainWindow(parent, flags)
 {
     QZOVEditorFunction::setStandardMenuPaths();
     QZOVffCharacterScene *scene = characterScene();
+    if (!scene)
+        return;
+    // In this order the functions' actions enter menus and tool bars; the
+    // functions of later releases take their places between these.
+    scene->addGroundItem(new QZOVSceneRectDisplay);
     scene->addFunction(new QZOVFuncMenuSetup);
     new QZOVFuncView(scene);
     new QZOVffFuncCharSelect(scene->characterItem(), scene);
 }
 
+PivraCharacterMainWindow::~PivraCharacterMainWindow() = default;
+
 bool PivraCharacterMainWindow::queryCloseAll(QZOVffFile *file, QWidget *parent)
 {
     return QZOVffCharacterMainWindow::queryCloseAll(file, parent, &confirmFileClose);
+}
+
+void PivraCharacterMainWindow::copyViewOptions(QObject *window, OTFFontDisplay *viewer, bool showFlags, bool encoding)
+{
+    if (!viewer || (!showFlags && !encoding))
+        return;
+    auto *main = qobject_cast<QZOVffCharacterMainWindow *>(window);
+    QZOVffCharacterScene *scene = main ? main->characterScene() : QZOVffCharacterScene::fromScene(window);
+    QZOVffCharacterItem *item = scene ? scene->characterItem() : nullptr;
+    if (!item || !item->beginUpdate())
+        return;
+    QZOVffFontWidget *grid = viewer->fontWidget();
+    if (showFlags)
+        item->setShowFlags(int(grid->layoutFlags()));
+    if (encoding) {
+        if (QZOVffCharset *charset = item->charset()) {
+            // Bound to the glyph's font first: binding it later would reset
+            // the encoding to glyph index order.
+            charset->setFontInfo(item->fontNode(), item->fontIndex());
+            charset->setFontEncoding(grid->fontEncoding());
+        }
+    }
+    item->finishUpdate();
 }

@@ -3,6 +3,9 @@
 // a character code edit inside some form into one shown glyph: choosing a
 // font, moving the slider, typing a glyph id or typing a code all end in
 // gidSelChanged. The widgets belong to the form; any of them may be null.
+// The file class is complete wherever its pointer travels in a signal, so
+// every source registers the same metatype for it.
+#include "qzovfffile.h"
 #include "qzovoutlineselection.h"
 #include "uclist.h"
 #include "zovgid.h"
@@ -17,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class QZOVffCharWidget;
-class QZOVffFile;
 class QZOVffFont;
 class QZOVffFontSelector;
 class QZOVValidator;

@@ -3,13 +3,15 @@
 // preview of the tools that pick a glyph. It follows its font file, fits
 // the glyph into its rectangle with an inset (optionally enlarged so that
 // the advance box fits) and can select contours by mouse.
+// The file class is complete wherever its pointer travels in a signal, so
+// every source registers the same metatype for it.
+#include "qzovfffile.h"
 #include "qzovffcharacter.h"
 #include "qzovoutlineselection.h"
 
 #include <QFrame>
 #include <QString>
 
-class QZOVffFile;
 class QZOVOutline;
 
 class QZOVffCharWidget : public QFrame, public QZOVffCharacter

@@ -1,5 +1,6 @@
 #include "qzovfffontselector.h"
 
+#include "qzovffdisplayhelpers.h"
 #include "qzovfffile.h"
 #include "qzovfffont.h"
 #include "qzovviewerservices.h"
@@ -11,17 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QZOVffFile *fileOfEntry(QComboBox *combo, int index)
-{
-    const QPointer<QObject> p = combo->itemData(index, Qt::UserRole).value<QPointer<QObject>>();
-    auto *file = qobject_cast<QZOVffFile *>(p.data());
-    // A file closed but not yet deleted is no answer either.
-    return file && QZOVViewerServices::currentOpenFiles().contains(file) ? file : nullptr;
-}
-
-} // namespace
 
 QZOVffFontSelector::QZOVffFontSelector(QObject *parent, QComboBox *fileCombo, QComboBox *indexCombo,
                                        QAbstractButton *openButton)
@@ -71,60 +61,33 @@ void QZOVffFontSelector::fillOpenFileCombo(QComboBox *combo)
 {
     if (!combo)
         return;
-    const QSignalBlocker blocker(combo);
+    // The chosen file stays chosen wherever the refill puts it.
     QZOVffFile *kept = fileNodeFromCombo(combo);
-    const QString keptText = combo->currentText();
-    combo->clear();
-    for (QZOVffFile *file : QZOVViewerServices::currentOpenFiles())
-        if (file)
-            combo->addItem(file->fileName(), QVariant::fromValue(QPointer<QObject>(file)));
-    int index = kept ? selectFileNodeInCombo(combo, kept) : -1;
-    if (index < 0)
-        index = combo->findText(keptText);
-    combo->setCurrentIndex(index >= 0 ? index : (combo->count() ? 0 : -1));
+    if (!QZOVViewerServices::instance()) {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        return;
+    }
+    ::fillOpenFileCombo(combo, false);
+    if (kept) {
+        const QSignalBlocker blocker(combo);
+        selectFileNodeInCombo(combo, kept);
+    }
 }
 
 QZOVffFile *QZOVffFontSelector::fileNodeFromCombo(QComboBox *combo, int index)
 {
-    if (!combo)
-        return nullptr;
-    if (index == -1)
-        index = combo->currentIndex();
-    if (index < 0 || index >= combo->count())
-        return nullptr;
-    return fileOfEntry(combo, index);
+    return ::fileNodeFromCombo(combo, index);
 }
 
 int QZOVffFontSelector::selectFileNodeInCombo(QComboBox *combo, QZOVffFile *file)
 {
-    if (!combo || !file)
-        return -1;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (fileOfEntry(combo, i) == file) {
-            combo->setCurrentIndex(i);
-            return i;
-        }
-    }
-    return -1;
+    return ::selectFileNodeInCombo(combo, file);
 }
 
 void QZOVffFontSelector::fillFontIndexCombo(QComboBox *combo, QZOVffFile *file, int fontIndex)
 {
-    if (!combo)
-        return;
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    QZOVffFont *f = toFont(file);
-    const int count = f ? f->fontCount() : -1;
-    for (int i = 0; i < count; ++i)
-        combo->addItem(f->fontName(i));
-    if (count > 0) {
-        const int wanted = fontIndex < 0 ? 0 : fontIndex;
-        if (wanted < count)
-            combo->setCurrentIndex(wanted);
-    }
-    combo->setEnabled(count >= 2);
-    combo->setVisible(count > 0);
+    ::fillFontIndexCombo(combo, nullptr, file, fontIndex);
 }
 
 void QZOVffFontSelector::setSelection(QZOVffFile *file, uint fontIndex)

@@ -2,6 +2,9 @@
 // A file combo box, a combo box of the fonts inside the chosen file and an
 // optional open button, bound into one selection (file node, font index)
 // whose changes are announced once each.
+// The file class is complete wherever its pointer travels in a signal, so
+// every source registers the same metatype for it.
+#include "qzovfffile.h"
 #include "qzovff.h"
 #include "qzovffxnode.h"
 
@@ -10,7 +13,6 @@
 
 class QAbstractButton;
 class QComboBox;
-class QZOVffFile;
 class QZOVffFont;
 
 class QZOVffFontSelector : public QObject, public QZOVff

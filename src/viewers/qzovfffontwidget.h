@@ -3,6 +3,9 @@
 // an encoding, optionally narrowed to code and variation selector ranges,
 // with a highlight selection built by clicking. The layout class holds the
 // geometry and fills or paints cells; printing lays out pages with it too.
+// The file class is complete wherever its pointer travels in a signal, so
+// every source registers the same metatype for it.
+#include "qzovfffile.h"
 #include "qzovcharsettings.h"
 #include "qzovffcharset.h"
 
@@ -16,7 +19,6 @@ class QPainter;
 class QScrollBar;
 class QStyleOption;
 class QZOVffCharWidget;
-class QZOVffFile;
 
 class QZOVffFontLayout : public QZOVffCharset
 {

@@ -1,5 +1,10 @@
 #include "cellfixtures.h"
+#include "otffontdisplay.h"
 #include "pivraapplication.h"
+#include "pivracharactermainwindow.h"
+#include "pivramainwindow.h"
+#include "qzovffcharacteritem.h"
+#include "qzovfffontwidget.h"
 #include "qzovclipboard.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowsermainwindow.h"
@@ -18,6 +23,9 @@
 #include FT_FREETYPE_H
 
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -34,6 +42,7 @@
 namespace {
 
 const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *const kUmingCollection = "/usr/share/fonts/truetype/arphic/uming.ttc";
 
 QByteArray digest(const QString &path)
 {
@@ -329,9 +338,11 @@ TEST_F(Browser, ActionsAreEnabledWhereTheyApply)
         app->enableDisableActions();
         EXPECT_EQ(state(), c.expected) << c.name;
     }
-    for (QAction *always : {window->fileNewAction(), window->fileOpenAction(), window->fileQuitAction(),
-                            window->editSortAction(), window->editFixupAction(), window->viewAboveAction()})
+    for (QAction *always : {window->fileOpenAction(), window->fileQuitAction(), window->editSortAction(),
+                            window->editFixupAction(), window->viewAboveAction()})
         EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
+    // The program makes no new files.
+    EXPECT_FALSE(window->fileNewAction()->isVisible());
 }
 
 TEST_F(Browser, OneFileIsNeverOpenTwiceWhateverPathNamesIt)
@@ -538,4 +549,166 @@ TEST_F(Browser, NeighboursWithoutTheNodeAreSkippedAndTheEndsStay)
     EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(b)) << "the font without 'fpgm' is skipped";
     window->viewBelowAction()->trigger();
     EXPECT_EQ(browser()->nodeEditor()->fileNode(), fileOf(b)) << "nothing below the last file";
+}
+
+// The Tools menu: its entries in order, what opens on which font, and the
+// windows that go with their file.
+struct Tools : Browser {
+    PivraMainWindow *main() const { return qobject_cast<PivraMainWindow *>(window); }
+    void trigger(PivraMainWindow::ToolEntry entry) { main()->toolAction(entry)->trigger(); }
+    template <class T> static QList<QPointer<T>> topLevel()
+    {
+        QList<QPointer<T>> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                found.append(t);
+        return found;
+    }
+};
+
+TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
+{
+    ASSERT_NE(main(), nullptr);
+    QStringList bar;
+    for (QAction *a : window->menuBar()->actions())
+        bar << a->text();
+    const qsizetype tools = bar.indexOf(QStringLiteral("&Tools"));
+    ASSERT_GT(tools, 0);
+    EXPECT_EQ(bar.value(tools - 1), QStringLiteral("&View"));
+    EXPECT_EQ(bar.value(tools + 1), QStringLiteral("&Help"));
+
+    struct Entry {
+        const char *text;
+        bool enabled;
+    } expected[] = {
+        {"Font Viewer", true},       {"Glyph Viewer", false},          {"Side by Side Viewer", false},
+        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", false}, {"'GPOS'/'GSUB' Table Viewer", false},
+        {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", false},
+        {"Glyph Copy Tool", false},  {"Glyph Editor", true},
+    };
+    const QList<QAction *> entries = main()->toolsMenuAction()->menu()->actions();
+    ASSERT_EQ(entries.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Entry &e = expected[i];
+        if (!e.text) {
+            EXPECT_TRUE(entries[i]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(entries[i]->text(), QString::fromLatin1(e.text));
+        EXPECT_EQ(entries[i]->isEnabled(), e.enabled);
+        EXPECT_TRUE(entries[i]->shortcut().isEmpty());
+        EXPECT_TRUE(entries[i]->icon().isNull());
+    }
+    // Without a current file nothing opens and nothing is said.
+    trigger(PivraMainWindow::FontViewer);
+    trigger(PivraMainWindow::GlyphEditor);
+    EXPECT_TRUE(topLevel<OTFFontDisplay>().isEmpty());
+    EXPECT_TRUE(topLevel<PivraCharacterMainWindow>().isEmpty());
+    EXPECT_EQ(messages(), "");
+}
+
+TEST_F(Tools, TheFontOfTheSelectionOpensAndEveryRequestMakesAWindow)
+{
+    const QString collection = QString::fromLatin1(kUmingCollection);
+    open({a, collection});
+    struct Case {
+        QString path;
+        const char *node;
+        int fontIndex;
+    } cases[] = {
+        {a, "/", 0},
+        {a, "/OTF/head", 0},
+        {collection, "/TTC/OTF2/head", 1},
+        {collection, "/TTC/OTF1", 0},
+        {collection, "/TTC", 0},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        focus(fileOf(c.path), c.node);
+        const PivraMainWindow::FontTarget target = main()->currentFontTarget();
+        EXPECT_TRUE(target.found);
+        EXPECT_EQ(target.file, fileOf(c.path));
+        EXPECT_EQ(target.fontIndex, c.fontIndex);
+        trigger(PivraMainWindow::FontViewer);
+        QList<QPointer<OTFFontDisplay>> viewers = topLevel<OTFFontDisplay>();
+        ASSERT_EQ(viewers.size(), ++made);
+        OTFFontDisplay *newest = nullptr;
+        for (const QPointer<OTFFontDisplay> &v : viewers)
+            if (v->file() == fileOf(c.path) && int(v->fontIndex()) == c.fontIndex)
+                newest = v;
+        ASSERT_NE(newest, nullptr);
+        EXPECT_TRUE(newest->isWindow());
+        EXPECT_TRUE(newest->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_EQ(newest->windowTitle(), QStringLiteral("KYV Font Viewer - ") + fileOf(c.path)->filePath() +
+                                             (fileOf(c.path)->isReadOnly() ? QStringLiteral(" (read only)") : QString()));
+    }
+}
+
+TEST_F(Tools, ClosingAFontClosesItsViewersAndGlyphEditorsOnly)
+{
+    open({a, b});
+    focus(fileOf(a), "/OTF/head");
+    trigger(PivraMainWindow::FontViewer);
+    trigger(PivraMainWindow::FontViewer);
+    trigger(PivraMainWindow::GlyphEditor);
+    focus(fileOf(b), "/OTF/head");
+    trigger(PivraMainWindow::FontViewer);
+    trigger(PivraMainWindow::GlyphEditor);
+    QList<QPointer<QWidget>> ofA, ofB;
+    for (const QPointer<OTFFontDisplay> &v : topLevel<OTFFontDisplay>())
+        (v->file() == fileOf(a) ? ofA : ofB).append(v.data());
+    for (const QPointer<PivraCharacterMainWindow> &w : topLevel<PivraCharacterMainWindow>())
+        (w->fontNode() == fileOf(a) ? ofA : ofB).append(w.data());
+    ASSERT_EQ(ofA.size(), 3);
+    ASSERT_EQ(ofB.size(), 2);
+
+    focus(fileOf(a));
+    window->fileCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fileOf(a), nullptr);
+    for (const QPointer<QWidget> &w : ofA)
+        EXPECT_TRUE(w.isNull());
+    for (const QPointer<QWidget> &w : ofB) {
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+    }
+    // The glyph editor's glyph is the first of the font.
+    for (const QPointer<PivraCharacterMainWindow> &w : topLevel<PivraCharacterMainWindow>())
+        EXPECT_EQ(w->characterItem()->gid(), 0u);
+}
+
+TEST_F(Tools, AShiftPickInTheFontViewerOpensTheGlyphInTheEditorWithTheViewersEncoding)
+{
+    open({a});
+    focus(fileOf(a));
+    trigger(PivraMainWindow::FontViewer);
+    QList<QPointer<OTFFontDisplay>> viewers = topLevel<OTFFontDisplay>();
+    ASSERT_EQ(viewers.size(), 1);
+    OTFFontDisplay *viewer = viewers.first();
+    auto *font = qobject_cast<QZOVffOTF *>(fileOf(a));
+    viewer->m_code_combo->setCurrentIndex(font->unicodeKey(0) + 1);
+    const int encoding = viewer->fontWidget()->fontEncoding();
+    ASSERT_GE(encoding, 0);
+    const QZOVffPath path = font->glyphPath(0, 36);
+
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        int editors;
+    } cases[] = {{Qt::NoModifier, 0}, {Qt::ShiftModifier, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.modifiers));
+        // The application's modifier state is that of the last input event:
+        // a click on the viewer's margin with the keys held.
+        QTest::mouseClick(viewer, Qt::LeftButton, c.modifiers, QPoint(1, 1));
+        ASSERT_EQ(QApplication::keyboardModifiers(), c.modifiers);
+        emit viewer->takeNode(fileOf(a), path.constData());
+        EXPECT_EQ(topLevel<PivraCharacterMainWindow>().size(), c.editors);
+    }
+    QList<QPointer<PivraCharacterMainWindow>> editors = topLevel<PivraCharacterMainWindow>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_EQ(editors.first()->characterItem()->gid(), 36u);
+    EXPECT_EQ(editors.first()->characterItem()->charset()->fontEncoding(), encoding);
+    EXPECT_TRUE(editors.first()->testAttribute(Qt::WA_DeleteOnClose));
 }

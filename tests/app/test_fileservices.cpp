@@ -6,6 +6,7 @@
 #include "qzovffbrowsermainwindow.h"
 #include "qzovffeditor.h"
 #include "qzovffotf.h"
+#include "qzovffprint.h"
 #include "qzovfffile.h"
 #include "qzovsettings.h"
 
@@ -297,6 +298,12 @@ TEST_F(FileServices, ABrowserWindowShowsItsFontInTheFontViewer)
     } cases[] = {{"/TTC/OTF3/head", 2}, {"/TTC/OTF1", 0},        {"/TTC/OTF12/cmap", 11}, {"/OTF/head", 0},
                  {"/TTC/OTF", 0},       {"/TTC/OTF0/head", 0}, {"/X/TTC/OTF3", 0},
                  {"/TTC/OTF99999999999", 0}};
+    // Printing goes to the print dialog, declined here.
+    int asked = 0;
+    QZOVPrintDialogRunner previous = setPrintDialogRunner([&](QPrinter *, QWidget *, auto) {
+        ++asked;
+        return false;
+    });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         ViewerEditor editor(file.get(), c.path);
@@ -313,6 +320,8 @@ TEST_F(FileServices, ABrowserWindowShowsItsFontInTheFontViewer)
         EXPECT_EQ(viewer->fontIndex(), c.fontIndex);
         EXPECT_TRUE(app->printFontDisplay(&editor));
     }
+    setPrintDialogRunner(previous);
+    EXPECT_EQ(asked, int(std::size(cases)));
 }
 
 TEST_F(FileServices, TheFontViewerTellsItsEditorAndNamesItsFont)

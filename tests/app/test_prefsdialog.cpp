@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "pivrapreferencesdialog.h"
+#include "qzovffbrowsermainwindow.h"
 #include "qzovautohintsettings.h"
 #include "qzovautohintsettingssetup.h"
 #include "qzovcharsettingssetup.h"

@@ -7,6 +7,7 @@
 #include "qzovffxnode.h"
 #include "qzovnodetypes.h"
 #include "qzovsettings.h"
+#include "qzovviewerservices.h"
 #include "nodefixtures.h"
 #include "realfonts.h"
 #include "sfntfile.h"
@@ -34,6 +35,18 @@ public:
     using QZOVffApplication::QZOVffApplication;
     QList<QZOVffFile *> openFileNodes() override { return files; }
     QList<QZOVffFile *> files;
+};
+
+// What the application registers: the helpers see its open files through it.
+class AppServices : public QZOVViewerServices
+{
+public:
+    explicit AppServices(OpenFilesApp *app) : app(app) {}
+    QList<QZOVffFile *> openFiles() override { return app->openFileNodes(); }
+    QObject *fileListNotifier() override { return app; }
+    QAction *openAction() override { return app->openAction(); }
+    QString applicationName() override { return app->fullName(); }
+    OpenFilesApp *app;
 };
 
 // A file whose save succeeds or fails as the test says.
@@ -68,6 +81,7 @@ struct WindowHelpersTest : ::testing::Test {
     char arg0[8] = "pivra";
     char *argv[2] = {arg0, nullptr};
     std::unique_ptr<OpenFilesApp> app;
+    std::unique_ptr<AppServices> services;
     QTemporaryDir settingsDir;
     Asked asked;
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
@@ -78,6 +92,8 @@ struct WindowHelpersTest : ::testing::Test {
         QZOVSettings::release();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         app = std::make_unique<OpenFilesApp>(argc, argv);
+        services = std::make_unique<AppServices>(app.get());
+        QZOVViewerServices::setInstance(services.get());
         QCoreApplication::setApplicationName(QStringLiteral("KYV"));
         setFileCloseQuestion([this](QWidget *, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton def) {
@@ -92,6 +108,8 @@ struct WindowHelpersTest : ::testing::Test {
     void TearDown() override
     {
         setFileCloseQuestion({});
+        QZOVViewerServices::setInstance(nullptr);
+        services.reset();
         app.reset();
         QZOVSettings::release();
     }
@@ -286,6 +304,58 @@ TEST_F(WindowHelpersTest, ASingleFontHidesTheFontIndexChoice)
     EXPECT_TRUE(label->isHidden());
     fillFontIndexCombo(nullptr, label, nullptr, -1);
     EXPECT_TRUE(label->isHidden());
+}
+
+TEST_F(WindowHelpersTest, CollectionsListTheirFontsAndFontsTheirGlyphKeys)
+{
+    QZOVffOTF single(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 1);
+    QZOVffOTF collection(QStringLiteral("/usr/share/fonts/truetype/arphic/uming.ttc"), 1);
+    ASSERT_GE(collection.fontCount(), 2);
+    struct Case {
+        QZOVffFile *file;
+        int index;
+        int entries; // -1: hidden
+        int selected;
+    } cases[] = {
+        {&single, 0, -1, -1},
+        {&collection, 1, collection.fontCount(), 1},
+        {&collection, -1, collection.fontCount(), 0},
+        {&collection, 99, collection.fontCount(), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        QWidget parent;
+        auto *combo = new QComboBox(&parent);
+        auto *label = new QLabel(&parent);
+        fillFontIndexCombo(combo, label, c.file, c.index);
+        EXPECT_EQ(combo->isHidden(), c.entries < 0);
+        EXPECT_EQ(label->isHidden(), c.entries < 0);
+        if (c.entries < 0)
+            continue;
+        EXPECT_EQ(combo->count(), c.entries);
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), c.selected);
+        EXPECT_EQ(combo->itemText(1), collection.fontName(1));
+    }
+
+    // Glyph index order first, then one entry per key; the text decides.
+    QComboBox keys;
+    const int count = single.keyCount(0);
+    ASSERT_GE(count, 1);
+    const QString last = single.keyName(0, count - 1);
+    EXPECT_TRUE(fillGlyphKeyCombo(&keys, &single, 0, last, 0));
+    EXPECT_EQ(keys.count(), count + 1);
+    EXPECT_EQ(keys.itemText(0), single.keyName(0, -1));
+    EXPECT_EQ(keys.currentIndex(), count);
+    EXPECT_FALSE(fillGlyphKeyCombo(&keys, &single, 0, QStringLiteral("no such key"), 0));
+    EXPECT_EQ(keys.currentIndex(), 0);
+    EXPECT_FALSE(fillGlyphKeyCombo(&keys, nullptr, 0, last, 0));
+    EXPECT_EQ(keys.count(), 0);
+    QLabel keyLabel;
+    setGlyphKeyLabel(&keyLabel, &single, 0);
+    EXPECT_EQ(keyLabel.text(), single.encodingName(0, -1) + QStringLiteral(":"));
+    setGlyphKeyLabel(&keyLabel, nullptr, 0);
+    EXPECT_TRUE(keyLabel.text().isEmpty());
 }
 
 TEST_F(WindowHelpersTest, AscenderModesOfNonSfntFilesLeaveOneChoice)

@@ -16,6 +16,7 @@ class QLabel;
 class QObject;
 class QWidget;
 class QZOVffFile;
+class QZOVffFont;
 class QZOVffNode;
 class QZOVffXNode;
 
@@ -33,10 +34,14 @@ QZOVffQuestion setFileCloseQuestion(QZOVffQuestion question);
 // save or discarded, or the save really wrote the file.
 bool confirmFileClose(QZOVffFile *file, QWidget *parent);
 
-QString glyphWindowTitle(const QString &title, QZOVffFile *file, int glyphId);
+// The application name, the title, the path of the node's file (or "no
+// file"), " (read only)" for a read-only node, then the glyph index and the
+// glyph's label or name unless the index is -1.
+QString glyphWindowTitle(const QString &title, QZOVffNode *node, int glyphIndex);
 QString displayWindowTitle(const QZOVffXNode &ref);
-void setDisplayTitle(QWidget *window, const QString &title, QZOVffFile *file);
+void setDisplayTitle(QWidget *window, const QString &title, QZOVffNode *node);
 void deleteChildMediators(QObject *object);
+inline void deleteChildWidgets(QObject *object) { deleteChildMediators(object); }
 
 QZOVffFile *findOpenFileNode(const QString &path);
 void connectToOpenAction(QAbstractButton *button);
@@ -48,7 +53,14 @@ void fillOpenFileCombo(QComboBox *combo, bool fullPaths);
 QZOVffFile *fileNodeFromCombo(QComboBox *combo, int index = -1);
 int selectFileNodeInCombo(QComboBox *combo, QZOVffFile *file);
 
+// One entry per font of a collection; combo and label hidden for a single
+// font or a file that is no font.
 void fillFontIndexCombo(QComboBox *combo, QLabel *label, QZOVffFile *file, int fontIndex);
+// Entry 0 the glyph index order, then the font's keys, then the stroke-data
+// orders; the entry with the text is selected, else the fallback. True when
+// the text was found. The combo's signals are not blocked.
+bool fillGlyphKeyCombo(QComboBox *combo, QZOVffFont *font, int fontIndex, const QString &text, int fallbackIndex);
+void setGlyphKeyLabel(QLabel *label, QZOVffFile *file, int fontIndex);
 
 // Sfnt kinds get the three ascender/descender sources, others one choice.
 void setAscenderModeButtons(QWidget *first, QWidget *second, QWidget *third, int fileKind);

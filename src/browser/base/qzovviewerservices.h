@@ -1,10 +1,12 @@
 #pragma once
-// What the viewer floor needs of the application above it: the open files,
-// the signal that their list changed, the open action and the program's
-// name. The application registers an implementation at start-up; without
-// one the viewers see no open files and hide their open buttons.
+// What the window bases, the viewers and the browser need of the
+// application above them: the open files, the signal that their list
+// changed, the open action, the program's name and the stroke-data glyph
+// orders. The application registers an implementation at start-up; without
+// one the windows see no open files and hide their open buttons.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QObject;
@@ -20,6 +22,9 @@ public:
     virtual QAction *openAction() = 0;
     // Printed in the footer of every sheet.
     virtual QString applicationName() = 0;
+    // The two stroke-data orders (by element, by glyph) that glyph key
+    // choices offer after the font's keys; none while stroke data is off.
+    virtual QStringList strokeDataKeyNames() { return {}; }
 
     static QZOVViewerServices *instance();
     static void setInstance(QZOVViewerServices *services);

@@ -1,15 +1,15 @@
 #include "qzovffdisplayhelpers.h"
 
-#include "qzovapplication.h"
 #include "qzovdisplay.h"
-#include "qzovffapplication.h"
 #include "qzovfffile.h"
+#include "qzovfffont.h"
 #include "qzovfflist.h"
 #include "qzovffmediator.h"
 #include "qzovffvalue.h"
 #include "qzovffxnode.h"
 #include "qzovfilehelpers.h"
 #include "qzovnodetypes.h"
+#include "qzovviewerservices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,8 +43,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
 
 QList<QZOVffFile *> openFiles()
 {
-    auto *app = qobject_cast<QZOVffApplication *>(QCoreApplication::instance());
-    return app ? app->openFileNodes() : QList<QZOVffFile *>();
+    return QZOVViewerServices::currentOpenFiles();
 }
 
 QZOVffFile *fileOfEntry(QComboBox *combo, int index)
@@ -55,9 +54,18 @@ QZOVffFile *fileOfEntry(QComboBox *combo, int index)
     return file && openFiles().contains(file) ? file : nullptr;
 }
 
-QString readOnlyNote(QZOVffFile *file)
+QString readOnlyNote(const QZOVffNode *node)
 {
-    return file && file->isReadOnly() ? tr(" (read only)") : QString();
+    return node && node->isReadOnly() ? tr(" (read only)") : QString();
+}
+
+QZOVffFile *fileOfNode(QZOVffNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (auto *file = qobject_cast<QZOVffFile *>(node))
+        return file;
+    return qobject_cast<QZOVffFile *>(node->fileNode());
 }
 
 // The three texts of the ascender/descender choices for a file kind.
@@ -104,15 +112,25 @@ bool confirmFileClose(QZOVffFile *file, QWidget *parent)
     return true;
 }
 
-QString glyphWindowTitle(const QString &title, QZOVffFile *file, int glyphId)
+QString glyphWindowTitle(const QString &title, QZOVffNode *node, int glyphIndex)
 {
+    QZOVffFile *file = fileOfNode(node);
     QString s = QCoreApplication::applicationName();
     if (!title.isEmpty())
         s += QLatin1Char(' ') + title;
     s += QStringLiteral(" - ") + (file ? file->filePath() : tr("no file"));
-    s += readOnlyNote(file);
-    if (glyphId != -1)
-        s += QStringLiteral(" - ") + QString::number(glyphId);
+    s += readOnlyNote(node);
+    if (glyphIndex == -1)
+        return s;
+    s += QStringLiteral(" - ") + QString::number(glyphIndex);
+    if (QZOVffFont *font = QZOVff::toFont(file)) {
+        const ZOVGid gid{uint32_t(glyphIndex)};
+        QString label = font->glyphLabel(gid, 0);
+        if (label.isEmpty())
+            label = font->glyphNameOfGid(uint32_t(glyphIndex), 0);
+        if (!label.isEmpty())
+            s += QStringLiteral(" - ") + label;
+    }
     return s;
 }
 
@@ -133,11 +151,13 @@ QString displayWindowTitle(const QZOVffXNode &ref)
     return s;
 }
 
-void setDisplayTitle(QWidget *window, const QString &title, QZOVffFile *file)
+void setDisplayTitle(QWidget *window, const QString &title, QZOVffNode *node)
 {
+    if (!window)
+        return;
     QString s = QCoreApplication::applicationName() + QLatin1Char(' ') + title;
-    if (file)
-        s += QStringLiteral(" - ") + file->filePath() + readOnlyNote(file);
+    if (QZOVffFile *file = fileOfNode(node))
+        s += QStringLiteral(" - ") + file->filePath() + readOnlyNote(node);
     window->setWindowTitle(s);
 }
 
@@ -165,8 +185,8 @@ void connectToOpenAction(QAbstractButton *button)
 {
     if (!button)
         return;
-    auto *app = qobject_cast<QZOVApplication *>(QCoreApplication::instance());
-    QAction *open = app ? app->openAction() : nullptr;
+    QZOVViewerServices *services = QZOVViewerServices::instance();
+    QAction *open = services ? services->openAction() : nullptr;
     if (!open) {
         button->hide();
         return;
@@ -176,7 +196,7 @@ void connectToOpenAction(QAbstractButton *button)
 
 void fillOpenFileCombo(QComboBox *combo, bool fullPaths)
 {
-    if (!combo || !qobject_cast<QZOVffApplication *>(QCoreApplication::instance()))
+    if (!combo || !QZOVViewerServices::instance())
         return;
     const QSignalBlocker blocker(combo);
     const QString kept = combo->currentText();
@@ -216,19 +236,49 @@ int selectFileNodeInCombo(QComboBox *combo, QZOVffFile *file)
 
 void fillFontIndexCombo(QComboBox *combo, QLabel *label, QZOVffFile *file, int fontIndex)
 {
-    Q_UNUSED(file)
-    Q_UNUSED(fontIndex)
-    // The font interface lists no collection members yet, so every file
-    // counts as a single font (count -1) and the choice stays hidden.
-    const int count = -1;
+    int count = -1;
     if (combo) {
         const QSignalBlocker blocker(combo);
         combo->clear();
-        combo->setEnabled(false);
+        QZOVffFont *font = QZOVff::toFont(file);
+        count = font ? font->fontCount() : -1;
+        for (int i = 0; i < count; ++i)
+            combo->addItem(font->fontName(i));
+        const int wanted = fontIndex < 0 ? 0 : fontIndex;
+        if (wanted < combo->count())
+            combo->setCurrentIndex(wanted);
+        combo->setEnabled(combo->count() >= 2);
         combo->setVisible(count >= 0);
     }
     if (label)
         label->setVisible(combo && count >= 0);
+}
+
+bool fillGlyphKeyCombo(QComboBox *combo, QZOVffFont *font, int fontIndex, const QString &text, int fallbackIndex)
+{
+    if (!combo)
+        return false;
+    combo->clear();
+    if (font) {
+        combo->addItem(font->keyName(fontIndex, -1));
+        const int keys = font->keyCount(fontIndex);
+        for (int key = 0; key < keys; ++key)
+            combo->addItem(font->keyName(fontIndex, key));
+        if (QZOVViewerServices *services = QZOVViewerServices::instance())
+            for (const QString &name : services->strokeDataKeyNames())
+                combo->addItem(name);
+    }
+    if (combo->count() == 0)
+        return false;
+    return selectComboText(combo, text, fallbackIndex);
+}
+
+void setGlyphKeyLabel(QLabel *label, QZOVffFile *file, int fontIndex)
+{
+    if (!label)
+        return;
+    QZOVffFont *font = QZOVff::toFont(file);
+    label->setText(font ? font->encodingName(fontIndex, -1) + tr(":") : QString());
 }
 
 void setAscenderModeButtons(QWidget *first, QWidget *second, QWidget *third, int fileKind)

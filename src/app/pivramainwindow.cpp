@@ -1,0 +1,127 @@
+#include "pivramainwindow.h"
+
+#include "otffontdisplay.h"
+#include "pivracharactermainwindow.h"
+#include "qzovffbrowser.h"
+#include "qzovffbrowserwidget.h"
+#include "qzovffeditwindows.h"
+#include "qzovfffont.h"
+#include "qzovffnode.h"
+#include "qzovffotf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(parent)
+{
+    auto *menu = new QMenu(tr("&Tools"), this);
+    const char *const texts[ToolEntryCount] = {
+        QT_TR_NOOP("Font Viewer"),
+        QT_TR_NOOP("Glyph Viewer"),
+        QT_TR_NOOP("Side by Side Viewer"),
+        QT_TR_NOOP("Embedded Bitmap Viewer"),
+        QT_TR_NOOP("'kern' Table Viewer"),
+        QT_TR_NOOP("'GPOS'/'GSUB' Table Viewer"),
+        QT_TR_NOOP("Consistency Checker"),
+        QT_TR_NOOP("Table Comparator"),
+        QT_TR_NOOP("Glyph Copy Tool"),
+        QT_TR_NOOP("Glyph Editor"),
+    };
+    for (int i = 0; i < ToolEntryCount; ++i) {
+        if (i == Checker)
+            menu->addSeparator();
+        m_tools[i] = new QAction(tr(texts[i]), this);
+        menu->addAction(m_tools[i]);
+        // The windows of the other entries are not built yet.
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor);
+    }
+    connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
+    connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
+    m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
+    // This program makes no new files.
+    fileNewAction()->setVisible(false);
+}
+
+PivraMainWindow::~PivraMainWindow() = default;
+
+PivraMainWindow::FontTarget PivraMainWindow::currentFontTarget() const
+{
+    FontTarget target;
+    target.file = currentFileNode();
+    target.found = target.file != nullptr;
+    if (!target.file || !QZOVffOTF::isFontFileNode(target.file) || !browser())
+        return target;
+    QZOVffDrawWindow *window = browser()->drawWindowOf(target.file);
+    const QZOVffSelection selection = window ? window->selection() : QZOVffSelection();
+    if (selection.hasNodepath()) {
+        QZOVffNode *node = target.file->findNode(selection.nodepath());
+        if (node)
+            target.fontIndex = std::max(QZOVffOTF::fontIndexOf(node), 0);
+    }
+    return target;
+}
+
+OTFFontDisplay *PivraMainWindow::makeFontViewer(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    // The new viewer starts from the settings the embedded viewers have now.
+    writeChildSettings(this);
+    auto *viewer = new OTFFontDisplay(nullptr, Qt::Window);
+    viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
+    connect(viewer, &OTFFontDisplay::takeNode, this, &PivraMainWindow::makeGlyphViewWindow);
+    connect(file, &QObject::destroyed, viewer, &QWidget::close);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    return viewer;
+}
+
+PivraCharacterMainWindow *PivraMainWindow::makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex,
+                                                           bool copyShowFlags, OTFFontDisplay *from)
+{
+    QWidget *active = QApplication::activeWindow();
+    QZOVffFont *font = QZOVff::toFont(file);
+    if (!font || fontIndex == -1)
+        return nullptr;
+    auto *window = new PivraCharacterMainWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFontInfo(file, uint(fontIndex));
+    OTFFontDisplay *viewer = from ? from : qobject_cast<OTFFontDisplay *>(active);
+    if (!viewer && active)
+        viewer = active->findChild<OTFFontDisplay *>();
+    window->readSettings();
+    window->show();
+    const int64_t gid = font->gidNumber(std::max(glyphIndex, 0), fontIndex);
+    window->setCharInfo(uint(gid < 0 ? 0 : gid));
+    PivraCharacterMainWindow::copyViewOptions(window, viewer, copyShowFlags, true);
+    return window;
+}
+
+void PivraMainWindow::toolFontView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeFontViewer(target.file, target.fontIndex);
+}
+
+void PivraMainWindow::toolGlyphEdit()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found && QZOVffOTF::isFontFileNode(target.file))
+        makeGlyphEditor(target.file, target.fontIndex, 0, false);
+}
+
+void PivraMainWindow::makeGlyphViewWindow(QZOVffFile *file, const char *path)
+{
+    int fontIndex = -1, glyphIndex = -1;
+    if (QZOVffFont *font = QZOVff::toFont(file))
+        font->indicesFromPath(path, &fontIndex, &glyphIndex);
+    // A plain pick belongs to the glyph viewer, which comes later. The
+    // viewer the glyph was picked in lends its encoding, also where the
+    // platform did not make it the active window.
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+        makeGlyphEditor(file, fontIndex, glyphIndex, false, qobject_cast<OTFFontDisplay *>(sender()));
+}

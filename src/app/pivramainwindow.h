@@ -1,0 +1,50 @@
+#pragma once
+// The main window of the program: the browser's window with a Tools menu
+// that opens the viewers, checkers and editors on the font the user works
+// on. Windows tied to a file close with it.
+#include "qzovffbrowsermainwindow.h"
+
+class OTFFontDisplay;
+class PivraCharacterMainWindow;
+class QZOVffFile;
+
+class PivraMainWindow : public QZOVffBrowserMainWindow
+{
+    Q_OBJECT
+public:
+    // The Tools entries in menu order.
+    enum ToolEntry {
+        FontViewer, GlyphViewer, SideBySideViewer, BitmapViewer, KernViewer, LayoutViewer, Checker,
+        TableComparator, GlyphCopyTool, GlyphEditor, ToolEntryCount
+    };
+
+    explicit PivraMainWindow(QWidget *parent = nullptr);
+    ~PivraMainWindow() override;
+
+    QAction *toolAction(ToolEntry entry) const { return m_tools[entry]; }
+    QAction *toolsMenuAction() const { return m_toolsMenuAction; }
+
+    struct FontTarget {
+        QZOVffFile *file = nullptr;
+        int fontIndex = 0;
+        bool found = false;
+    };
+    // The current editor's file and the font of its window's selection.
+    FontTarget currentFontTarget() const;
+
+    // Null when the file is no sfnt font (or, for the editor, no font).
+    OTFFontDisplay *makeFontViewer(QZOVffFile *file, int fontIndex);
+    // The viewer to copy from is the one given, else the active window's.
+    PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
+                                              OTFFontDisplay *from = nullptr);
+
+public slots:
+    void toolFontView();
+    void toolGlyphEdit();
+    // A glyph picked in a font viewer: with Shift held, the glyph editor.
+    void makeGlyphViewWindow(QZOVffFile *file, const char *path);
+
+private:
+    QAction *m_tools[ToolEntryCount] = {};
+    QAction *m_toolsMenuAction = nullptr;
+};
