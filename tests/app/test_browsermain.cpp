@@ -37,7 +37,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -220,9 +222,21 @@ TEST_F(Browser, AnEditAndSaveConvertOnlyTheTableThatWasShown)
         EXPECT_FALSE(file->isChanged()) << c.font;
         const std::string posted = messages();
         const std::string table = std::string(c.table).substr(5);
-        for (const char *way : {"Extern to intern", "Intern to extern"})
-            EXPECT_EQ(convertedTables(posted, way), std::vector<std::string>{table}) << c.font << " " << way << "\n"
-                                                                                     << posted;
+        // Shown are the table in the editor pane and what the font viewer's
+        // glyph grid draws from; a 'head' decoded for that takes the save's
+        // date through its node.
+        const std::set<std::string> grid = {"cmap", "head", "maxp", "hhea", "OS2", "glyf", "CFF ", "hmtx"};
+        const std::vector<std::string> decoded = convertedTables(posted, "Extern to intern");
+        EXPECT_NE(std::find(decoded.begin(), decoded.end(), table), decoded.end()) << c.font << "\n" << posted;
+        for (const std::string &t : decoded)
+            EXPECT_TRUE(t == table || grid.count(t)) << c.font << ": '" << t << "' was not shown\n" << posted;
+        std::set<std::string> encoded;
+        for (const std::string &t : convertedTables(posted, "Intern to extern"))
+            encoded.insert(t);
+        std::set<std::string> edited = {table};
+        if (std::find(decoded.begin(), decoded.end(), "head") != decoded.end())
+            edited.insert("head");
+        EXPECT_EQ(encoded, edited) << c.font << "\n" << posted;
         EXPECT_EQ(posted.find("[ERROR]"), std::string::npos) << posted;
         closeAnswers = {QMessageBox::No};
         window->browser()->closeAllFiles();
