@@ -5,8 +5,11 @@
 #include "appfixture.h"
 #include "qzovviewerservices.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -63,3 +66,19 @@ struct ToolPanelTest : WidgetTest {
 
 inline const char *kPanelSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char *kPanelSerifOtf = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+
+// The panels announce what the form holds; the last announcement is read.
+template <class Param> Param lastRecord(const QSignalSpy &spy)
+{
+    return spy.last().at(0).value<Param>();
+}
+
+// Types text into an edit and presses Enter, as a user finishes an edit.
+inline void typeAndFinish(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}

@@ -21,15 +21,6 @@ ZovGuidelines defaults()
     return set;
 }
 
-void typeAndFinish(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 TEST_F(GuidelinesPanel, AFreshPanelShowsTheDefaults)
 {
     QZOVGuidelinesParamWidget panel;

@@ -21,15 +21,6 @@ QZOVffInterpolParameter lastRecord(const QSignalSpy &spy)
     return spy.last().at(0).value<QZOVffInterpolParameter>();
 }
 
-void typeAndFinish(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 TEST_F(InterpolPanels, TiedFactorsMoveTogetherAndAreToldOnce)
 {
     QZOVffInterpolControl panel;

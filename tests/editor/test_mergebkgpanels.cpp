@@ -18,21 +18,6 @@ namespace {
 using MergePanel = ToolPanelTest;
 using BackgroundPanel = ToolPanelTest;
 
-template <class Param>
-Param lastRecord(const QSignalSpy &spy)
-{
-    return spy.last().at(0).value<Param>();
-}
-
-void typeAndFinish(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 QPushButton *okButton(QZOVffMergeParamWidget &panel)
 {
     return panel.ui()->m_dialog_button_box->button(QDialogButtonBox::Ok);

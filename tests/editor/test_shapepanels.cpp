@@ -14,23 +14,6 @@ namespace {
 
 using ShapePanels = ToolPanelTest;
 
-// The panels announce what the form holds; the last announcement is read.
-template <class Param>
-Param lastRecord(const QSignalSpy &spy)
-{
-    return spy.last().at(0).value<Param>();
-}
-
-// Types text into an edit and presses Enter, as a user finishes an edit.
-void typeAndFinish(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 TEST_F(ShapePanels, CropModeIsShownAndTheRectangleTravelsUnseen)
 {
     QZOVCropParamWidget panel;

@@ -3,7 +3,7 @@
 // the X-Disconnector's point search; full arrays and bad picks give
 // statuses and leave the outline as it was.
 #include "collinear.h"
-#include "hlfixtures.h"
+#include "hlcombine.h"
 #include "idisconnector.h"
 #include "lineservices.h"
 #include "rwbcontours.h"
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using ZrContour = std::pair<int, int>;
 
 struct Cut {
     ZrOutline out;
@@ -49,34 +51,10 @@ Cut rebuild(ZrOutline z, int mode, int sa, std::pair<float, float> a, int sb,
     return c;
 }
 
-struct Range {
-    int f, l;
-};
-
-std::vector<Range> contours(const ZrOutline &z)
-{
-    std::vector<Range> r;
-    for (int i = 0; i < z.count(); ++i) {
-        if (z.types[size_t(i)] == 12)
-            r.push_back({i, i});
-        if (!r.empty())
-            r.back().l = i;
-    }
-    return r;
-}
-
-double area(const ZrOutline &z, const Range &r)
-{
-    double a = 0;
-    for (int i = r.f; i < r.l; ++i)
-        a += double(z.x[size_t(i)]) * z.y[size_t(i + 1)] - double(z.x[size_t(i + 1)]) * z.y[size_t(i)];
-    return a / 2;
-}
-
-int marks(const ZrOutline &z, const Range &r)
+int marks(const ZrOutline &z, const ZrContour &r)
 {
     int m = 0;
-    for (int i = r.f; i <= r.l; ++i)
+    for (int i = r.first; i <= r.second; ++i)
         m += z.types[size_t(i)] == kCutMark;
     return m;
 }
@@ -152,24 +130,24 @@ TEST(IDisconnector, SplitGivesOneMoreContourThreeMorePointsAndTheSameArea)
         SCOPED_TRACE(c.name);
         const Cut r = rebuild(two, 1, c.sa, c.a, c.sb, c.b);
         ASSERT_EQ(r.status, 0);
-        const std::vector<Range> before = contours(two), after = contours(r.out);
+        const std::vector<ZrContour> before = zrContours(two), after = zrContours(r.out);
         EXPECT_EQ(after.size(), before.size() + 1);
         EXPECT_EQ(r.out.count(), two.count() + 2 + 3);
         double sumBefore = 0, sumAfter = 0;
-        for (const Range &g : before)
-            sumBefore += area(two, g);
-        for (const Range &g : after)
-            sumAfter += area(r.out, g);
+        for (const ZrContour &g : before)
+            sumBefore += polygonArea2(two, g) / 2;
+        for (const ZrContour &g : after)
+            sumAfter += polygonArea2(r.out, g) / 2;
         EXPECT_NEAR(sumAfter, sumBefore, 1e-3);
         // The two pieces each carry one cut edge; the untouched contour
         // follows unchanged.
         int cutContours = 0;
-        for (const Range &g : after) {
+        for (const ZrContour &g : after) {
             const int m = marks(r.out, g);
             EXPECT_TRUE(m == 0 || m == 2) << m;
             cutContours += m == 2;
-            EXPECT_EQ(r.out.x[size_t(g.f)], r.out.x[size_t(g.l)]);
-            EXPECT_EQ(r.out.y[size_t(g.f)], r.out.y[size_t(g.l)]);
+            EXPECT_EQ(r.out.x[size_t(g.first)], r.out.x[size_t(g.second)]);
+            EXPECT_EQ(r.out.y[size_t(g.first)], r.out.y[size_t(g.second)]);
         }
         EXPECT_EQ(cutContours, 2);
     }
@@ -199,10 +177,10 @@ TEST(IDisconnector, JoinWalksTheSecondContourByTheSensesAndNesting)
         SCOPED_TRACE(c.name);
         const Cut r = rebuild(c.z, 2, c.sa, c.a, c.sb, c.b);
         ASSERT_EQ(r.status, 0);
-        const std::vector<Range> after = contours(r.out);
+        const std::vector<ZrContour> after = zrContours(r.out);
         ASSERT_EQ(after.size(), 1u) << text(r.out);
         EXPECT_EQ(r.out.count(), c.z.count() + 2 + 1);
-        EXPECT_NEAR(std::fabs(area(r.out, after[0])), c.area, 1e-3) << text(r.out);
+        EXPECT_NEAR(std::fabs(polygonArea2(r.out, after[0]) / 2), c.area, 1e-3) << text(r.out);
         EXPECT_EQ(marks(r.out, after[0]), 4);
     }
 }
@@ -220,14 +198,14 @@ TEST(IDisconnector, OverlapPushesOneCutEdgeAcross)
         const bool up = c.to.second > c.from.second;
         Cut r = rebuild(rect(0, 0, 1000, 600), 1, 1, {400, 0}, 3, {400, 600});
         ASSERT_EQ(r.status, 0);
-        const std::vector<Range> pieces = contours(r.out);
-        const double left = area(r.out, pieces[0]), right = area(r.out, pieces[1]);
+        const std::vector<ZrContour> pieces = zrContours(r.out);
+        const double left = polygonArea2(r.out, pieces[0]) / 2, right = polygonArea2(r.out, pieces[1]) / 2;
         ZrOutline z = r.out;
         const float ux = 0, uy = up ? 1 : -1;
         ASSERT_EQ(overlap(z, ux, uy, c.width), 0) << text(z);
-        const std::vector<Range> after = contours(z);
+        const std::vector<ZrContour> after = zrContours(z);
         ASSERT_EQ(after.size(), 2u);
-        const double a0 = area(z, after[0]), a1 = area(z, after[1]);
+        const double a0 = polygonArea2(z, after[0]) / 2, a1 = polygonArea2(z, after[1]) / 2;
         // Upwards the left piece moves; downwards the right one.
         EXPECT_NEAR(a0, left + (up ? c.width * 600 : 0), 1e-2) << text(z);
         EXPECT_NEAR(a1, right + (up ? 0 : c.width * 600), 1e-2) << text(z);
@@ -235,8 +213,8 @@ TEST(IDisconnector, OverlapPushesOneCutEdgeAcross)
         for (int16_t t : z.types)
             EXPECT_NE(t, kCutMark);
         // The clean-up drops the old cut corners standing on straight edges.
-        for (const Range &g : after) {
-            int count = z.count(), f = g.f + 1, l = g.l + 1;
+        for (const ZrContour &g : after) {
+            int count = z.count(), f = g.first + 1, l = g.second + 1;
             ZrOutline copy = z;
             dropcollinear(&count, &f, &l, copy.types.data(), copy.x.data(), copy.y.data());
             EXPECT_EQ(l - f, 4) << text(copy);

@@ -2,7 +2,7 @@
 // closed by an extension reaching the overlap across the cut, shortened where
 // it would run into the outline; bad picks and a full output give statuses
 // and hand back the outline as it was.
-#include "hlfixtures.h"
+#include "hlcombine.h"
 #include "tdisconnector.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using ZrContour = std::pair<int, int>;
 
 struct TRun {
     ZrOutline out;
@@ -59,34 +61,10 @@ TRun tcut(const ZrOutline &z, int a, int b, int overlap, int capacity = 0)
     return r;
 }
 
-struct Piece {
-    int f, l;
-};
-
-std::vector<Piece> pieces(const ZrOutline &z)
-{
-    std::vector<Piece> r;
-    for (int i = 0; i < z.count(); ++i) {
-        if (z.types[size_t(i)] == 12)
-            r.push_back({i, i});
-        if (!r.empty())
-            r.back().l = i;
-    }
-    return r;
-}
-
-double area(const ZrOutline &z, const Piece &p)
-{
-    double a = 0;
-    for (int i = p.f; i < p.l; ++i)
-        a += double(z.x[size_t(i)]) * z.y[size_t(i + 1)] - double(z.x[size_t(i + 1)]) * z.y[size_t(i)];
-    return a / 2;
-}
-
-float top(const ZrOutline &z, const Piece &p)
+float top(const ZrOutline &z, const ZrContour &p)
 {
     float m = -1e30f;
-    for (int i = p.f; i <= p.l; ++i)
+    for (int i = p.first; i <= p.second; ++i)
         m = std::fmax(m, z.y[size_t(i)]);
     return m;
 }
@@ -139,23 +117,23 @@ TEST(TDisconnector, StemAndBarEachClosedByItsExtension)
         const ZrOutline z = tShape(c.slant, c.bar);
         const TRun r = tcut(z, 3, 8, c.overlap);
         ASSERT_EQ(r.status, 0);
-        const std::vector<Piece> ps = pieces(r.out);
+        const std::vector<ZrContour> ps = zrContours(r.out);
         ASSERT_EQ(ps.size(), 2u) << text(r.out);
-        const Piece stem = ps[0], bar = ps[1];
+        const ZrContour stem = ps[0], bar = ps[1];
         EXPECT_NEAR(top(r.out, stem), 200 + c.reach, 1e-3) << text(r.out);
         EXPECT_NEAR(top(r.out, bar), 200 + c.bar, 1e-3);
         // The stem's first point is A; its next the extension's corner.
-        EXPECT_EQ(r.out.x[size_t(stem.f)], 200);
-        EXPECT_EQ(r.out.y[size_t(stem.f)], 200);
-        const float ex = r.out.x[size_t(stem.f + 1)] - 200, ey = r.out.y[size_t(stem.f + 1)] - 200;
+        EXPECT_EQ(r.out.x[size_t(stem.first)], 200);
+        EXPECT_EQ(r.out.y[size_t(stem.first)], 200);
+        const float ex = r.out.x[size_t(stem.first + 1)] - 200, ey = r.out.y[size_t(stem.first + 1)] - 200;
         EXPECT_NEAR(std::hypot(ex, ey), c.along, 1e-2) << text(r.out);
         // Areas: the stem grows by the strip across the cut, the bar keeps
         // its own.
         const double stemArea = c.slant ? 100 * 200 : 100 * 200;
-        EXPECT_NEAR(area(r.out, stem), stemArea + 100 * c.reach, 1e-2) << text(r.out);
-        EXPECT_NEAR(area(r.out, bar), 600 * c.bar, 1e-2);
-        EXPECT_EQ(r.out.x[size_t(stem.l)], r.out.x[size_t(stem.f)]);
-        EXPECT_EQ(r.out.y[size_t(bar.l)], r.out.y[size_t(bar.f)]);
+        EXPECT_NEAR(polygonArea2(r.out, stem) / 2, stemArea + 100 * c.reach, 1e-2) << text(r.out);
+        EXPECT_NEAR(polygonArea2(r.out, bar) / 2, 600 * c.bar, 1e-2);
+        EXPECT_EQ(r.out.x[size_t(stem.second)], r.out.x[size_t(stem.first)]);
+        EXPECT_EQ(r.out.y[size_t(bar.second)], r.out.y[size_t(bar.first)]);
     }
 }
 
@@ -167,7 +145,7 @@ TEST(TDisconnector, OuterContourAndHoleBecomeOne)
     // A = (1000, 0) on the outer contour, B = (700, 300) on the hole.
     const TRun r = tcut(z, 2, 9, 10);
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(pieces(r.out).size(), 1u) << text(r.out);
+    ASSERT_EQ(zrContours(r.out).size(), 1u) << text(r.out);
     // Every point of both contours is walked; A and B are passed twice.
     auto times = [&](float px, float py) {
         int k = 0;
@@ -214,10 +192,10 @@ TEST(TDisconnector, PicksAlongAStraightEdgeCloseByThePlainEdge)
     z.polygon({{0, 0}, {100, 0}, {200, 0}, {200, 200}, {0, 200}});
     const TRun r = tcut(z, 1, 3, 20);
     ASSERT_EQ(r.status, 0);
-    const std::vector<Piece> ps = pieces(r.out);
+    const std::vector<ZrContour> ps = zrContours(r.out);
     ASSERT_EQ(ps.size(), 2u) << text(r.out);
-    EXPECT_NEAR(area(r.out, ps[0]), 200 * 200 + 20 * 200, 1e-3) << text(r.out);
-    EXPECT_NEAR(area(r.out, ps[1]), 0, 1e-3);
+    EXPECT_NEAR(polygonArea2(r.out, ps[0]) / 2, 200 * 200 + 20 * 200, 1e-3) << text(r.out);
+    EXPECT_NEAR(polygonArea2(r.out, ps[1]) / 2, 0, 1e-3);
 }
 
 TEST(TDisconnector, CurvedExtensionIsTheQuadraticCutFlatAtTheOverlap)
