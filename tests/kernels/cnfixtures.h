@@ -167,6 +167,22 @@ inline BeOutline beGlyph(const char *path, unsigned ch, int *upem = nullptr)
     return o;
 }
 
+
+// Relabels the curve points at tangent joins of every contour, as the
+// contouring expects of its ZR input.
+inline void relabelContourTangents(ZrOutline &z)
+{
+    int count = z.count();
+    int pos = 0;
+    for (;;) {
+        int f, l;
+        cn_next_contour(&pos, &count, z.types.data(), &f, &l);
+        if (f == 0)
+            break;
+        relabeltangents(&f, &l, z.types.data(), z.x.data(), z.y.data());
+        pos = l;
+    }
+}
 // BE points as ZR through the conversion of the disconnectors, each contour
 // relabelled; status of the conversion.
 inline ZrOutline beToZr(const BeOutline &be, int *status, int capacity = 30000)
@@ -185,15 +201,7 @@ inline ZrOutline beToZr(const BeOutline &be, int *status, int capacity = 30000)
     ZrOutline z;
     for (int i = 0; i < count; ++i)
         z.add(zt[size_t(i)], zx[size_t(i)], zy[size_t(i)]);
-    int pos = 0;
-    for (;;) {
-        int f, l;
-        cn_next_contour(&pos, &count, z.types.data(), &f, &l);
-        if (f == 0)
-            break;
-        relabeltangents(&f, &l, z.types.data(), z.x.data(), z.y.data());
-        pos = l;
-    }
+    relabelContourTangents(z);
     return z;
 }
 

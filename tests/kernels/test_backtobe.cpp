@@ -174,15 +174,7 @@ Back hiddenLinesBe(const BeOutline &be, int *hlstatus)
     ZrOutline z;
     for (int i = 0; i < count; ++i)
         z.add(zt[size_t(i)], zx[size_t(i)], zy[size_t(i)]);
-    int pos = 0;
-    for (;;) {
-        int f, l;
-        cn_next_contour(&pos, &count, z.types.data(), &f, &l);
-        if (f == 0)
-            break;
-        relabeltangents(&f, &l, z.types.data(), z.x.data(), z.y.data());
-        pos = l;
-    }
+    relabelContourTangents(z);
     *hlstatus = hlHiddenLines(z, 3);
     return back(be, z);
 }
