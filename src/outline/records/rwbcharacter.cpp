@@ -138,7 +138,9 @@ void pointBitmapViews(RwbCharacter *rec)
 
 RwbCharacter *rwb_new()
 {
-    auto *rec = static_cast<RwbCharacter *>(ttCalloc(sizeof(RwbCharacter)));
+    // Not calloc: it passes the thread's cache of small blocks by, and every
+    // field is set below.
+    auto *rec = static_cast<RwbCharacter *>(zovrealloc(nullptr, sizeof(RwbCharacter)));
     if (rec)
         rwb_init(rec);
     return rec;
