@@ -47,9 +47,16 @@ QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *typ
 
 QZOVOutline::~QZOVOutline()
 {
-    if (m_record.ranges() != m_bezier)
-        rwb_delete(m_record.slot());
+    // A record never handed out holds the table its constructor built and
+    // nothing past it.
+    const bool built = m_record.pending();
+    if (m_bezier == m_record.ranges())
+        m_bezier = nullptr;
     rwb_delete(&m_bezier);
+    if (built)
+        rwb_delete_built(m_record.slot());
+    else
+        rwb_delete(m_record.slot());
 }
 
 void QZOVOutlineRecord::analyse() const

@@ -666,3 +666,64 @@ TEST(OutlineClasses, HandedOutRecordCarriesTheAnalysedContourTable)
 }
 
 } // namespace
+
+namespace {
+
+// An outline's record goes back to the thread's spares when the outline
+// goes; the next record starts as empty as a fresh one whatever was done
+// with the outline (a record handed out may have had its table used as
+// work room past its length).
+TEST(OutlineClasses, RecordAfterADroppedOutlineStartsEmpty)
+{
+    enum Use { OnlyRead, HandedOutAndWritten, Painted };
+    struct Case {
+        const char *name;
+        int format; // 1 QQ, 2 BE
+        Use use;
+    } cases[] = {
+        {"BE only read", 2, OnlyRead},
+        {"QQ only read", 1, OnlyRead},
+        {"BE handed out, table written past its length", 2, HandedOutAndWritten},
+        {"QQ handed out, table written past its length", 1, HandedOutAndWritten},
+        {"BE painted", 2, Painted},
+        {"QQ painted", 1, Painted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 6; ++round) {
+            {
+                Posted posted;
+                std::unique_ptr<QZOVOutline> o =
+                    c.format == 1 ? make<QZOVQSplineOutline>(kGroups, 2048) : make<QZOVBezierOutline>(kGroups);
+                EXPECT_EQ(o->contourCount(), 3);
+                if (c.use == HandedOutAndWritten) {
+                    RwbCharacter *r = o->rwbCharacter();
+                    r->contours[3000] = 9;
+                    if (RwbCharacter *b = o->bezierCharacter(); b != r)
+                        b->contours[3001] = 9;
+                }
+                if (c.use == Painted) {
+                    QZOVPaintMapping m;
+                    m.setUnitScale(1000, -1000);
+                    m.setZoom(1000, 1000);
+                    QZOVPainterPath path;
+                    o->buildPainterPath(&path, &m, nullptr, nullptr);
+                }
+                EXPECT_EQ(posted.take(), "");
+            }
+            // Both records of a quadratic outline came back.
+            RwbCharacter *recs[2] = {rwb_new(), rwb_new()};
+            for (RwbCharacter *rec : recs) {
+                ASSERT_EQ(rwb_get_point_capacity(rec), 30000);
+                for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+                    ASSERT_EQ(rec->header[i], 0.0f) << i;
+                for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+                    ASSERT_EQ(rec->contours[i], 0) << i;
+            }
+            for (RwbCharacter *&rec : recs)
+                rwb_delete(&rec);
+        }
+    }
+}
+
+} // namespace
