@@ -254,12 +254,8 @@ void QZOVffCharacter::loadOutline()
             // An outline that could not take the glyph's points is no glyph.
             if (m_outline && !m_outline->isValid())
                 deleteOutline();
-            if (m_outline && (m_flags & FlagShrinkRecords)) {
-                for (RwbCharacter *rec : {m_outline->rwbCharacter(), m_outline->bezierCharacter()}) {
-                    rwb_resize_points(rec, 3, rwb_get_point_count(rec));
-                    rwb_resize_contours(rec, 3, m_outline->contourCount());
-                }
-            }
+            if (m_outline && (m_flags & FlagShrinkRecords))
+                m_outline->shrinkRecords();
             m_state = m_outline ? Loaded : LoadFailed;
             if (m_outline)
                 m_flags &= ~FlagOutlinePending;

@@ -19,22 +19,27 @@ QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *typ
     : m_selection(QZOVOutlineSelection::Points)
 {
     m_record = rwb_new();
-    bool ok = m_record && rwb_set_points(m_record, n, types, x, y) == 0
-        && rwb_set_extra(m_record, extra) == 0 && rwb_set_metrics(m_record, -1, width, lsb, height, tsb) == 0
-        && rwb_set_unit(m_record, unit) == 0;
+    RwbCharacter *rec = m_record.ranges();
+    rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
+    bool ok = rec && rwb_set_points(rec, n, types, x, y) == 0
+        && rwb_set_extra(rec, extra) == 0 && rwb_set_metrics(rec, -1, width, lsb, height, tsb) == 0
+        && rwb_set_unit(rec, unit) == 0;
+    rwb_change_flags(rec, RWB_RANGES_ONLY, 0);
     if (ok) {
-        rwb_set_format(m_record, recordFormat);
-        ok = rwb_get_status(m_record) == 0;
+        rwb_set_format(rec, recordFormat);
+        ok = rwb_get_status(rec) == 0;
     }
+    if (ok)
+        m_record.setPending();
     if (!ok) {
         postMessage(QStringLiteral("[ERROR] QZOVOutline constructor failed."), true);
         // Points whose contours did not all fit the contour table would be
         // shown and stored cut short: the outline keeps none of them.
         m_valid = false;
-        if (m_record) {
-            rwb_set_points(m_record, 0, nullptr, nullptr, nullptr);
-            rwb_set_format(m_record, recordFormat);
-            rwb_set_number(m_record, -1);
+        if (rec) {
+            rwb_set_points(rec, 0, nullptr, nullptr, nullptr);
+            rwb_set_format(rec, recordFormat);
+            rwb_set_number(rec, -1);
         }
     }
     m_bezier = nullptr;
@@ -42,9 +47,42 @@ QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *typ
 
 QZOVOutline::~QZOVOutline()
 {
-    if (m_record != m_bezier)
-        rwb_delete(&m_record);
+    // A record never handed out holds the table its constructor built and
+    // nothing past it.
+    const bool built = m_record.pending();
+    if (m_bezier == m_record.ranges())
+        m_bezier = nullptr;
     rwb_delete(&m_bezier);
+    if (built)
+        rwb_delete_built(m_record.slot());
+    else
+        rwb_delete(m_record.slot());
+}
+
+void QZOVOutlineRecord::analyse() const
+{
+    m_pending = false;
+    // The table is built again from the same points, now with the analysis;
+    // what the record last reported stays.
+    const int status = rwb_get_status(m_rec);
+    if (rwb_rebuild_contours(m_rec) == 0)
+        m_rec->status = status;
+}
+
+void QZOVOutline::shrinkRecords()
+{
+    // The painting copy is made first, so that it is kept small too.
+    RwbCharacter *copy = bezier();
+    const int contours = contourCount();
+    for (RwbCharacter *rec : {m_record.ranges(), copy}) {
+        rwb_resize_points(rec, 3, rwb_get_point_count(rec));
+        rwb_resize_contours(rec, 3, contours);
+    }
+}
+
+void QZOVOutline::setMark(bool on)
+{
+    rwb_set_mark(m_record.ranges(), on ? 1 : 0);
 }
 
 QZOVOutline::PointRecordList QZOVOutline::pointRecords() const
@@ -79,7 +117,7 @@ QZOVOutline *QZOVOutline::fromRecord(const RwbCharacter *r)
         return nullptr;
     }
     if (o->isValid())
-        rwb_set_number(o->m_record, rwb_get_number(r));
+        rwb_set_number(o->m_record.ranges(), rwb_get_number(r));
     return o;
 }
 
@@ -99,7 +137,7 @@ const char *QZOVOutline::formatName(int format)
 
 int QZOVOutline::pointCount() const
 {
-    return rwb_get_point_count(m_record);
+    return rwb_get_point_count(m_record.ranges());
 }
 
 int QZOVOutline::bezierPointCount() const
@@ -109,22 +147,22 @@ int QZOVOutline::bezierPointCount() const
 
 int QZOVOutline::contourCount() const
 {
-    return rwb_get_contour_count(m_record);
+    return rwb_get_contour_count(m_record.ranges());
 }
 
 int16_t *QZOVOutline::pointTypes() const
 {
-    return rwb_get_types(m_record);
+    return rwb_get_types(m_record.ranges());
 }
 
 float *QZOVOutline::xArray() const
 {
-    return rwb_get_x(m_record);
+    return rwb_get_x(m_record.ranges());
 }
 
 float *QZOVOutline::yArray() const
 {
-    return rwb_get_y(m_record);
+    return rwb_get_y(m_record.ranges());
 }
 
 int16_t *QZOVOutline::bezierTypes() const
@@ -144,67 +182,67 @@ float *QZOVOutline::bezierYArray() const
 
 void *QZOVOutline::extraData() const
 {
-    return rwb_get_extra(m_record);
+    return rwb_get_extra(m_record.ranges());
 }
 
 int QZOVOutline::unitSize() const
 {
-    return rwb_get_unit(m_record, 15000);
+    return rwb_get_unit(m_record.ranges(), 15000);
 }
 
 int QZOVOutline::number() const
 {
-    return rwb_get_number(m_record);
+    return rwb_get_number(m_record.ranges());
 }
 
 double QZOVOutline::advanceWidth() const
 {
-    return rwb_get_width(m_record);
+    return rwb_get_width(m_record.ranges());
 }
 
 double QZOVOutline::leftSideBearing() const
 {
-    return rwb_get_lsb(m_record);
+    return rwb_get_lsb(m_record.ranges());
 }
 
 double QZOVOutline::verticalAdvance() const
 {
-    return rwb_get_height(m_record);
+    return rwb_get_height(m_record.ranges());
 }
 
 double QZOVOutline::topSideBearing() const
 {
-    return rwb_get_tsb(m_record);
+    return rwb_get_tsb(m_record.ranges());
 }
 
 float QZOVOutline::xMin() const
 {
-    return rwb_get_xmin(m_record);
+    return rwb_get_xmin(m_record.ranges());
 }
 
 float QZOVOutline::xMax() const
 {
-    return rwb_get_xmax(m_record);
+    return rwb_get_xmax(m_record.ranges());
 }
 
 float QZOVOutline::yMin() const
 {
-    return rwb_get_ymin(m_record);
+    return rwb_get_ymin(m_record.ranges());
 }
 
 float QZOVOutline::yMax() const
 {
-    return rwb_get_ymax(m_record);
+    return rwb_get_ymax(m_record.ranges());
 }
 
 void QZOVOutline::bounds(double *xmin, double *xmax, double *ymin, double *ymax) const
 {
-    rwb_get_bbox(m_record, xmin, xmax, ymin, ymax);
+    rwb_get_bbox(m_record.ranges(), xmin, xmax, ymin, ymax);
 }
 
 int QZOVOutline::contourOfPoint(int n) const
 {
-    return rwb_contour_of_point(m_record, n);
+    return rwb_contour_of_point(m_record.ranges(), n);
 }
 
 namespace {
@@ -237,7 +275,7 @@ int *indexFlags(std::vector<int32_t> &cache, int count, const ZOVIndexSelection 
 
 bool QZOVOutline::contourRange(int c, int *first, int *last) const
 {
-    return rangeOf(m_record, c, first, last);
+    return rangeOf(m_record.ranges(), c, first, last);
 }
 
 bool QZOVOutline::bezierContourRange(int c, int *first, int *last) const
@@ -457,7 +495,7 @@ template <class T> QZOVOutline *QZOVOutline::cloneAs() const
 {
     QZOVOutline *o = new T(pointCount(), xArray(), yArray(), pointTypes(), extraData(), advanceWidth(),
                            leftSideBearing(), verticalAdvance(), topSideBearing(), unitSize());
-    rwb_set_mark(o->m_record, rwb_get_mark(m_record));
+    rwb_set_mark(o->m_record.ranges(), rwb_get_mark(m_record.ranges()));
     o->setSelection(m_selection);
     return o;
 }
@@ -498,7 +536,7 @@ QZOVOutline *QZOVQSplineOutline::clone() const
 
 void QZOVQSplineOutline::updateBezierData()
 {
-    const int unit = rwb_get_unit(m_record, 2048);
+    const int unit = rwb_get_unit(m_record.ranges(), 2048);
     refreshBezier([unit](RwbCharacter *r) { return rwb_qqtobe(r, unit); });
 }
 
@@ -532,7 +570,7 @@ QZOVBezierOutline::QZOVBezierOutline(int n, const float *x, const float *y, cons
                                      double width, double lsb, double height, double tsb, int unit)
     : QZOVOutline(n, x, y, types, extra, width, lsb, height, tsb, unit, RWB_FORMAT_BE)
 {
-    m_bezier = m_record;
+    m_bezier = m_record.ranges();
 }
 
 QZOVOutline *QZOVBezierOutline::clone() const

@@ -20,6 +20,38 @@ class QZOVPainterPath;
 class QPainterPath;
 struct RwbCharacter;
 
+// An outline's record whose contour table is built with the contours'
+// ranges only, and gets their senses and nestings when the record itself is
+// first handed to anything: most outlines taken are only painted or read
+// point by point, and the analysis costs more than reading the glyph. The
+// points, box, metrics and contour ranges are read through ranges().
+class QZOVOutlineRecord
+{
+public:
+    QZOVOutlineRecord &operator=(RwbCharacter *rec)
+    {
+        m_rec = rec;
+        m_pending = false;
+        return *this;
+    }
+    operator RwbCharacter *() const
+    {
+        if (m_pending)
+            analyse();
+        return m_rec;
+    }
+    RwbCharacter *ranges() const { return m_rec; }
+    RwbCharacter **slot() { return &m_rec; }
+    bool pending() const { return m_pending; }
+    void setPending() { m_pending = m_rec != nullptr; }
+
+private:
+    void analyse() const;
+
+    RwbCharacter *m_rec = nullptr;
+    mutable bool m_pending = false;
+};
+
 class QZOVOutline
 {
 public:
@@ -57,7 +89,16 @@ public:
     bool isValid() const { return m_valid; }
 
     RwbCharacter *rwbCharacter() const { return m_record; }
-    RwbCharacter *bezierCharacter() const { return bezier(); }
+    // A cubic outline's own record is its painting copy.
+    RwbCharacter *bezierCharacter() const
+    {
+        RwbCharacter *b = bezier();
+        return b == m_record.ranges() ? static_cast<RwbCharacter *>(m_record) : b;
+    }
+    // Both records let go of their spare room (the point arrays and contour
+    // tables are kept at the outline's size).
+    void shrinkRecords();
+    void setMark(bool on);
     int pointCount() const;
     int bezierPointCount() const;
     int contourCount() const;
@@ -231,13 +272,13 @@ protected:
     // Point n and, when it is its contour's closing copy, the start too.
     void setPointAndClosing(int n, int first, int last, double x, double y);
     // The record changed: the cubic copy is rebuilt when next asked for.
-    void bezierChanged() { m_bezierStale = m_bezier != m_record || !m_bezier; }
+    void bezierChanged() { m_bezierStale = m_bezier != m_record.ranges() || !m_bezier; }
     // The cubic copy, brought up to date first. Most outlines are read,
     // scaled or stored and never painted, and the conversion costs more than
     // taking the glyph.
     RwbCharacter *bezier() const;
 
-    RwbCharacter *m_record = nullptr;
+    QZOVOutlineRecord m_record;
     // mutable: built on the first const request.
     mutable RwbCharacter *m_bezier = nullptr;
     mutable bool m_bezierStale = false;

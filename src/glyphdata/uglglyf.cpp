@@ -318,6 +318,40 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
         first = end + 1;
     }
     int n = 0;
+    // With room for an implied point after every point, no write needs a
+    // check: the common case, in one tight pass per contour.
+    if (2 * p.x.size() + p.ends.size() <= size_t(bound)) {
+        const int32_t *px = p.x.data(), *py = p.y.data();
+        const uint8_t *on = p.on.data();
+        first = 0;
+        for (int32_t end : p.ends) {
+            // Point i is followed by i + 1, the last one by the first: an
+            // implied on-curve point goes between two off-curve points.
+            const int last = end + 1;
+            for (int i = first; i < last; ++i) {
+                const bool off = !on[i];
+                types[n] = i == first ? int16_t(RWB_FIRST) : off ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
+                const float xi = float(px[i]), yi = float(py[i]);
+                x[n] = xi;
+                y[n] = yi;
+                ++n;
+                const int l = i + 1 < last ? i + 1 : first;
+                if (off && !on[l]) {
+                    types[n] = int16_t(RWB_CORNER);
+                    x[n] = (float(px[l]) + xi) / 2.0f;
+                    y[n] = (float(py[l]) + yi) / 2.0f;
+                    ++n;
+                }
+            }
+            types[n] = on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
+            x[n] = float(px[first]);
+            y[n] = float(py[first]);
+            ++n;
+            first = last;
+        }
+        *out = n;
+        return 0;
+    }
     const auto put = [&](int16_t type, float px, float py) {
         if (n >= bound)
             return false;

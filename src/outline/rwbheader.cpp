@@ -106,8 +106,10 @@ void boxOf(const int16_t *types, const float *x, const float *y, int n, float *h
 // null to take them here.
 int rebuildContours(RwbCharacter *rec, const float *box)
 {
-    // A single point still makes one contour of its own.
-    const int starts = rwb_count_contour_starts(rec);
+    // A single point still makes one contour of its own. A table with room
+    // for a contour per point needs no count.
+    const bool roomy = rec->header && 6LL * rec->pointCount + 2 <= rec->contourCapacity;
+    const int starts = roomy ? 1 : rwb_count_contour_starts(rec);
     if (rwb_resize_contours(rec, 1, starts > 0 ? starts : 1))
         return rwb_get_status(rec);
     int n = rec->pointCount;

@@ -135,13 +135,26 @@ uint16_t savedMetrics(QZOVffOTFMainNode *font, const SfntFontInfo &info, int gly
 // tables above them stay loaded: a path walk per glyph costs more than the
 // glyph. A missing table is asked for again, so that one added later is
 // found.
+namespace {
+
+// A node found by path, or the font's table count when its table was
+// missing: the table is looked for again only once the font has another
+// number of tables (a name lookup per glyph for a font without 'vmtx'
+// costs more than the glyph's metrics).
+template <class T> struct KeptNode {
+    QPointer<T> node;
+    size_t missingAt = 0; // the font's table count + 1; 0: not missing
+};
+
+} // namespace
+
 struct QZOVffOTF::GlyphNodes {
     QPointer<QZOVffOTFMainNode> font;
-    QPointer<QZOVffValue> numGlyphs;
+    KeptNode<QZOVffValue> numGlyphs;
     QPointer<QZOVffUGLNode> repository;
-    QPointer<QZOVffUGLGlyfList> glyf;
-    QPointer<QZOVffMetricsEntryList> hmtx;
-    QPointer<QZOVffMetricsEntryList> vmtx;
+    KeptNode<QZOVffUGLGlyfList> glyf;
+    KeptNode<QZOVffMetricsEntryList> hmtx;
+    KeptNode<QZOVffMetricsEntryList> vmtx;
     // The entries of the other fonts of a collection, from font 1 on.
     std::vector<GlyphNodes> members;
 };
@@ -166,15 +179,21 @@ template <class T> bool standing(const QPointer<T> &node, const QZOVffNode *font
     return true;
 }
 
-template <class T> T *kept(QPointer<T> &slot, QZOVffOTFMainNode *font, const char *table, const char *path)
+template <class T> T *kept(KeptNode<T> &slot, QZOVffOTFMainNode *font, const char *table, const char *path)
 {
-    if (standing(slot, font))
-        return slot.data();
-    slot.clear();
-    if (!font->child(table))
+    if (standing(slot.node, font))
+        return slot.node.data();
+    slot.node.clear();
+    const size_t tables = font->registry() ? font->registry()->count() + 1 : 0;
+    if (tables && slot.missingAt == tables)
         return nullptr;
-    slot = qobject_cast<T *>(font->findNode(path));
-    return slot.data();
+    if (!font->child(table)) {
+        slot.missingAt = tables;
+        return nullptr;
+    }
+    slot.missingAt = 0;
+    slot.node = qobject_cast<T *>(font->findNode(path));
+    return slot.node.data();
 }
 
 } // namespace
@@ -280,7 +299,7 @@ bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool
         }
     }
     const struct {
-        QPointer<QZOVffMetricsEntryList> *slot;
+        KeptNode<QZOVffMetricsEntryList> *slot;
         const char *table, *path;
         double *bearing, *other;
         double low, high;
@@ -391,7 +410,7 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     else if (kind & 1)
         out = new QZOVQSplineOutline(count, b.x, b.y, b.types, nullptr, width, lsb, height, tsb, unit);
     if (out)
-        rwb_set_mark(out->rwbCharacter(), mark);
+        out->setMark(mark != 0);
     return out;
 }
 

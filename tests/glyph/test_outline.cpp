@@ -1,4 +1,5 @@
 #include "qzovoutline.h"
+#include "qzovpainterpath.h"
 #include "qzovpaintmapping.h"
 
 #include "rwbcharacter.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -581,6 +583,147 @@ TEST(OutlineClasses, ContourOutlineKeepsACubicCopyAndTakesExportedDirections)
     EXPECT_NE(records[1][4], 0);
     // The closing point carries the opposite sign.
     EXPECT_EQ(records[4][4], -records[1][4]);
+}
+
+} // namespace
+
+namespace {
+
+// The contour table's words up to its length.
+std::vector<int16_t> tableWords(RwbCharacter *r)
+{
+    const int16_t *t = rwb_get_contours(r);
+    const int length = 2048 * int(uint16_t(t[0])) + int(uint16_t(t[1]));
+    return std::vector<int16_t>(t, t + std::min(length, *rwb_get_contour_capacity(r)));
+}
+
+// However an outline is read first (its points, box and contour ranges, a
+// painting, a copy), the record it hands out carries the table a record
+// given the same points builds: senses and nestings included.
+TEST(OutlineClasses, HandedOutRecordCarriesTheAnalysedContourTable)
+{
+    // The hole of kGroups turned the other way, and an open stroke.
+    const std::vector<Pt> turned = {
+        {0, 0, 12},     {300, 0, 13},   {300, 300, 13}, {0, 300, 13},   {0, 0, 13},
+        {100, 100, 12}, {200, 100, 13}, {200, 200, 13}, {100, 200, 13}, {100, 100, 13},
+        {400, 0, 12},   {500, 0, 13},   {500, 100, 13},
+    };
+    enum Read { PointsRead, Painted, Cloned, Bezier };
+    struct Case {
+        const char *name;
+        const std::vector<Pt> *points;
+        int format; // 1 QQ, 2 BE, 3 ZR
+        Read read;
+    } cases[] = {
+        {"nested QQ read by points", &kGroups, 1, PointsRead},
+        {"nested BE read by points", &kGroups, 2, PointsRead},
+        {"nested ZR read by points", &kGroups, 3, PointsRead},
+        {"turned hole BE painted", &turned, 2, Painted},
+        {"turned hole QQ painted", &turned, 1, Painted},
+        {"nested BE cloned", &kGroups, 2, Cloned},
+        {"cubic BE's painting record", &kCubic, 2, Bezier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Points p(*c.points);
+        RwbCharacter *plain = rwb_new();
+        ASSERT_EQ(rwb_set_points(plain, p.n(), p.types.data(), p.x.data(), p.y.data()), 0);
+        const std::vector<int16_t> expected = tableWords(plain);
+        rwb_delete(&plain);
+
+        Posted posted;
+        std::unique_ptr<QZOVOutline> o = c.format == 1 ? make<QZOVQSplineOutline>(*c.points, 2048)
+            : c.format == 2                            ? make<QZOVBezierOutline>(*c.points)
+                                                       : make<QZOVOstrelOutline>(*c.points, 15000);
+        EXPECT_EQ(posted.take(), "");
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        o->bounds(&x0, &x1, &y0, &y1);
+        EXPECT_EQ(o->pointCount(), p.n());
+        int first = -1, last = -1;
+        EXPECT_TRUE(o->contourRange(o->contourCount() - 1, &first, &last));
+        EXPECT_EQ(last, p.n() - 1);
+        if (c.read == Painted) {
+            QZOVPaintMapping m;
+            m.setUnitScale(1000, -1000);
+            m.setZoom(1000, 1000);
+            QZOVPainterPath path;
+            o->buildPainterPath(&path, &m, nullptr, nullptr);
+            EXPECT_FALSE(path.closedPath().isEmpty());
+        }
+        RwbCharacter *handed = nullptr;
+        std::unique_ptr<QZOVOutline> copy;
+        if (c.read == Cloned) {
+            copy.reset(o->clone());
+            handed = copy->rwbCharacter();
+        } else {
+            handed = c.read == Bezier ? o->bezierCharacter() : o->rwbCharacter();
+        }
+        EXPECT_EQ(rwb_get_status(handed), 0);
+        EXPECT_EQ(tableWords(handed), expected);
+        // Asked again, the table stays as it is.
+        EXPECT_EQ(tableWords(o->rwbCharacter()), expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An outline's record goes back to the thread's spares when the outline
+// goes; the next record starts as empty as a fresh one whatever was done
+// with the outline (a record handed out may have had its table used as
+// work room past its length).
+TEST(OutlineClasses, RecordAfterADroppedOutlineStartsEmpty)
+{
+    enum Use { OnlyRead, HandedOutAndWritten, Painted };
+    struct Case {
+        const char *name;
+        int format; // 1 QQ, 2 BE
+        Use use;
+    } cases[] = {
+        {"BE only read", 2, OnlyRead},
+        {"QQ only read", 1, OnlyRead},
+        {"BE handed out, table written past its length", 2, HandedOutAndWritten},
+        {"QQ handed out, table written past its length", 1, HandedOutAndWritten},
+        {"BE painted", 2, Painted},
+        {"QQ painted", 1, Painted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 6; ++round) {
+            {
+                Posted posted;
+                std::unique_ptr<QZOVOutline> o =
+                    c.format == 1 ? make<QZOVQSplineOutline>(kGroups, 2048) : make<QZOVBezierOutline>(kGroups);
+                EXPECT_EQ(o->contourCount(), 3);
+                if (c.use == HandedOutAndWritten) {
+                    RwbCharacter *r = o->rwbCharacter();
+                    r->contours[3000] = 9;
+                    if (RwbCharacter *b = o->bezierCharacter(); b != r)
+                        b->contours[3001] = 9;
+                }
+                if (c.use == Painted) {
+                    QZOVPaintMapping m;
+                    m.setUnitScale(1000, -1000);
+                    m.setZoom(1000, 1000);
+                    QZOVPainterPath path;
+                    o->buildPainterPath(&path, &m, nullptr, nullptr);
+                }
+                EXPECT_EQ(posted.take(), "");
+            }
+            // Both records of a quadratic outline came back.
+            RwbCharacter *recs[2] = {rwb_new(), rwb_new()};
+            for (RwbCharacter *rec : recs) {
+                ASSERT_EQ(rwb_get_point_capacity(rec), 30000);
+                for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+                    ASSERT_EQ(rec->header[i], 0.0f) << i;
+                for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+                    ASSERT_EQ(rec->contours[i], 0) << i;
+            }
+            for (RwbCharacter *&rec : recs)
+                rwb_delete(&rec);
+        }
+    }
 }
 
 } // namespace

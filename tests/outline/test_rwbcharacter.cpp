@@ -65,6 +65,43 @@ TEST(RwbCharacter, RecordAfterADroppedOneStartsEmpty)
     }
 }
 
+// A record dropped as built (its table written once, by the build of its
+// points) lets the next record start empty too, whatever the records before
+// left; a record whose table was written past its length is dropped as any
+// other and does the same.
+TEST(RwbCharacter, RecordAfterABuiltOneStartsEmpty)
+{
+    const int16_t types[] = {12, 13, 13, 13, 12, 13, 13, 13, 12, 13, 13, 13};
+    const float x[] = {0, 100, 100, 0, 20, 80, 80, 20, 200, 300, 300, 200};
+    const float y[] = {0, 0, 100, 0, 20, 20, 80, 20, 0, 0, 100, 0};
+    enum Before { Built, WrittenPastTheLength };
+    for (Before before : {Built, WrittenPastTheLength, Built}) {
+        SCOPED_TRACE(int(before));
+        for (int round = 0; round < 6; ++round) {
+            RwbCharacter *full = rwb_new();
+            ASSERT_EQ(rwb_set_points(full, 12, types, x, y), 0);
+            ASSERT_EQ(rwb_get_contour_count(full), 3);
+            if (before == WrittenPastTheLength) {
+                full->contours[4000] = 7;
+                rwb_delete(&full);
+            } else {
+                rwb_delete_built(&full);
+            }
+            EXPECT_EQ(full, nullptr);
+            Record rec = newRecord();
+            ASSERT_EQ(rwb_get_point_capacity(rec.get()), 30000);
+            for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+                ASSERT_EQ(rec->header[i], 0.0f) << i;
+            for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+                ASSERT_EQ(rec->contours[i], 0) << i;
+            EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
+        }
+    }
+    RwbCharacter *none = nullptr;
+    rwb_delete_built(&none);
+    rwb_delete_built(nullptr);
+}
+
 // While the failure hook counts, kept arrays are not handed out: the
 // allocation it is set to refuse is still refused.
 TEST(RwbCharacter, FailureHookReachesARecordAfterADroppedOne)

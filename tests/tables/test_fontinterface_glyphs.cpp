@@ -2,6 +2,7 @@
 #include "nodefixtures.h"
 #include "qzovfflist.h"
 #include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -13,7 +14,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -275,6 +279,62 @@ TEST(FontInterfaceGlyphs, NewGlyphCopiesGlyphZeroToTheEnd)
     EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), n + 1);
     for (const char *value : {"numberOfContours", "xMin", "yMax"})
         EXPECT_EQ(list->selectListItem(n, value), list->selectListItem(0, value)) << value;
+}
+
+} // namespace
+
+namespace {
+
+// A heap copy of bytes as a table entry of the font takes it, padded to
+// four bytes.
+SfntTableEntry tableEntry(const char *tag, const QByteArray &bytes)
+{
+    const uint32_t padded = (uint32_t(bytes.size()) + 3) & ~3u;
+    auto *data = static_cast<uint8_t *>(std::calloc(padded, 1));
+    std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+    SfntTableEntry e{};
+    e.data = data;
+    e.tag = SfntStringToTag(tag);
+    e.length = uint32_t(bytes.size());
+    return e;
+}
+
+// A font asked for its vertical metrics while it had none finds the
+// 'vhea' and 'vmtx' tables added to it later.
+TEST(FontInterfaceGlyphs, VerticalMetricsAddedLaterAreFound)
+{
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kLiberationMono));
+    const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
+    ASSERT_GT(glyphs, 40);
+    Metrics before;
+    ASSERT_TRUE(before.read(file, 0, 36));
+    EXPECT_EQ(before.v[2], 0);
+    EXPECT_EQ(before.v[3], 0);
+
+    QByteArray vhea(36, '\0');
+    vhea[1] = 0x01, vhea[2] = 0x10;
+    vhea[35] = 1;
+    QByteArray vmtx;
+    vmtx.append('\x08').append('\0').append('\0').append('\0');
+    for (int g = 1; g < glyphs; ++g)
+        vmtx.append(char(g >> 8)).append(char(g & 0xFF));
+    auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+    ASSERT_NE(font, nullptr);
+    for (const auto &[tag, bytes] : {std::pair{"vhea", vhea}, std::pair{"vmtx", vmtx}}) {
+        SfntTableEntry e = tableEntry(tag, bytes);
+        ASSERT_EQ(font->addTable(&e), 0) << tag;
+    }
+    font->unloadChildren();
+    font->ensureLoaded();
+
+    Metrics after;
+    ASSERT_TRUE(after.read(file, 0, 36));
+    EXPECT_EQ(after.v[2], 36);
+    EXPECT_EQ(after.v[2] + after.v[7] - after.v[5] + after.v[3], 2048);
+    // The horizontal values stay as they were.
+    EXPECT_EQ(after.v[0], before.v[0]);
+    EXPECT_EQ(after.v[1], before.v[1]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "rwbcharacter.h"
 
+#include "rwbcontours.h"
 #include "rwbextra.h"
 #include "rwbround.h"
 
@@ -7,6 +8,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,10 @@ struct SpareArrays {
     int16_t *types;
     float *x;
     float *y;
+    // The contour table's words from the start that may not be 0: all of
+    // them, unless the record's owner vouched that only table builds wrote
+    // there, which stop at the table's length.
+    int dirtyWords;
 };
 
 // Unused arrays are poisoned, so that the sanitizers still see a use after
@@ -69,15 +75,17 @@ SparePool &sparePool()
 }
 
 // Takes the record's arrays when they have the initial capacities and
-// there is room; false leaves them with the record.
-bool keepArrays(RwbCharacter *rec)
+// there is room; false leaves them with the record. dirtyWords: the contour
+// table's words that may have been written.
+bool keepArrays(RwbCharacter *rec, int dirtyWords = RWB_INITIAL_CONTOUR_WORDS)
 {
     SparePool &pool = sparePool();
     if (pool.count >= SparePool::kSize || !rec->header || !rec->contours || !rec->types || !rec->x || !rec->y
         || rec->pointCapacity != RWB_INITIAL_POINTS || rec->contourCapacity != RWB_INITIAL_CONTOUR_WORDS)
         return false;
     SpareArrays &a = pool.sets[pool.count++];
-    a = {rec->header, rec->contours, rec->types, rec->x, rec->y};
+    a = {rec->header, rec->contours, rec->types, rec->x, rec->y,
+         std::clamp(dirtyWords, 2, int(RWB_INITIAL_CONTOUR_WORDS))};
     poison(a, true);
     rec->header = nullptr;
     rec->contours = nullptr;
@@ -87,7 +95,8 @@ bool keepArrays(RwbCharacter *rec)
 }
 
 // Kept arrays for a record, cleared as fresh ones would be: the header and
-// the contour table zeroed, the point arrays left unset.
+// the contour table zeroed (as far as it can hold anything), the point
+// arrays left unset.
 bool takeArrays(RwbCharacter *rec)
 {
     SparePool &pool = sparePool();
@@ -96,7 +105,7 @@ bool takeArrays(RwbCharacter *rec)
     SpareArrays &a = pool.sets[--pool.count];
     poison(a, false);
     std::memset(a.header, 0, RWB_HEADER_SIZE * sizeof(float));
-    std::memset(a.contours, 0, RWB_INITIAL_CONTOUR_WORDS * sizeof(int16_t));
+    std::memset(a.contours, 0, size_t(a.dirtyWords) * sizeof(int16_t));
     rec->header = a.header;
     rec->contours = a.contours;
     rec->types = a.types;
@@ -138,7 +147,9 @@ void pointBitmapViews(RwbCharacter *rec)
 
 RwbCharacter *rwb_new()
 {
-    auto *rec = static_cast<RwbCharacter *>(ttCalloc(sizeof(RwbCharacter)));
+    // Not calloc: it passes the thread's cache of small blocks by, and every
+    // field is set below.
+    auto *rec = static_cast<RwbCharacter *>(zovrealloc(nullptr, sizeof(RwbCharacter)));
     if (rec)
         rwb_init(rec);
     return rec;
@@ -150,6 +161,13 @@ void rwb_delete(RwbCharacter **rec)
         return;
     rwb_free_arrays(*rec);
     zovfree(rec);
+}
+
+void rwb_delete_built(RwbCharacter **rec)
+{
+    if (rec && *rec && (*rec)->contours)
+        keepArrays(*rec, rwbJoinWords((*rec)->contours));
+    rwb_delete(rec);
 }
 
 void rwb_init(RwbCharacter *rec)

@@ -109,6 +109,11 @@ struct RwbCharacter {
 // Lifecycle.
 RwbCharacter *rwb_new();
 void rwb_delete(RwbCharacter **rec);
+// rwb_delete for a record whose contour table was written once since it
+// got its arrays, by a successful build (rwb_set_points on a new record):
+// nothing past the table's length words was touched, so the arrays serve
+// the next record without clearing the rest of the table (12 KB a glyph).
+void rwb_delete_built(RwbCharacter **rec);
 void rwb_init(RwbCharacter *rec);
 void rwb_free_arrays(RwbCharacter *rec);
 int rwb_allocate(RwbCharacter *rec);
