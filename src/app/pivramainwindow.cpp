@@ -1,5 +1,6 @@
 #include "pivramainwindow.h"
 
+#include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
 #include "pivracharactermainwindow.h"
 #include "qzovffbrowser.h"
@@ -35,10 +36,11 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor);
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor || i == TableComparator);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
+    connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
     fileNewAction()->setVisible(false);
@@ -79,6 +81,19 @@ OTFFontDisplay *PivraMainWindow::makeFontViewer(QZOVffFile *file, int fontIndex)
     return viewer;
 }
 
+OTFDiffDisplay *PivraMainWindow::makeTableComparator(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *comparator = new OTFDiffDisplay(nullptr, Qt::Window);
+    comparator->setAttribute(Qt::WA_DeleteOnClose);
+    comparator->show();
+    // Binding also ties the window to the file: it closes when the file does.
+    comparator->setOTF(otf, uint(std::max(fontIndex, 0)));
+    return comparator;
+}
+
 PivraCharacterMainWindow *PivraMainWindow::makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex,
                                                            bool copyShowFlags, OTFFontDisplay *from)
 {
@@ -112,6 +127,13 @@ void PivraMainWindow::toolGlyphEdit()
     const FontTarget target = currentFontTarget();
     if (target.found && QZOVffOTF::isFontFileNode(target.file))
         makeGlyphEditor(target.file, target.fontIndex, 0, false);
+}
+
+void PivraMainWindow::toolCompareView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeTableComparator(target.file, target.fontIndex);
 }
 
 void PivraMainWindow::makeGlyphViewWindow(QZOVffFile *file, const char *path)

@@ -4,6 +4,7 @@
 // on. Windows tied to a file close with it.
 #include "qzovffbrowsermainwindow.h"
 
+class OTFDiffDisplay;
 class OTFFontDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
@@ -37,10 +38,13 @@ public:
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
+    // Null when the file is no sfnt font; the window closes with its file.
+    OTFDiffDisplay *makeTableComparator(QZOVffFile *file, int fontIndex);
 
 public slots:
     void toolFontView();
     void toolGlyphEdit();
+    void toolCompareView();
     // A glyph picked in a font viewer: with Shift held, the glyph editor.
     void makeGlyphViewWindow(QZOVffFile *file, const char *path);
 

@@ -1,4 +1,5 @@
 #include "cellfixtures.h"
+#include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
@@ -597,7 +598,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
     } expected[] = {
         {"Font Viewer", true},       {"Glyph Viewer", false},          {"Side by Side Viewer", false},
         {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", false}, {"'GPOS'/'GSUB' Table Viewer", false},
-        {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", false},
+        {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", true},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };
     const QList<QAction *> entries = main()->toolsMenuAction()->menu()->actions();
@@ -691,6 +692,62 @@ TEST_F(Tools, ClosingAFontClosesItsViewersAndGlyphEditorsOnly)
     // The glyph editor's glyph is the first of the font.
     for (const QPointer<PivraCharacterMainWindow> &w : topLevel<PivraCharacterMainWindow>())
         EXPECT_EQ(w->characterItem()->gid(), 0u);
+}
+
+TEST_F(Tools, TheTableComparatorIsBoundToTheSelectedFontComparesEveryOpenFontAndClosesWithItsFile)
+{
+    const QString collection = QString::fromLatin1(kUmingCollection);
+    open({a, b, collection});
+    struct Case {
+        QString path;
+        const char *node;
+        int fontIndex;
+        // The bound font, then every other open font in the order of files
+        // ('a', 'b', the four fonts of the collection 'c').
+        const char *columns;
+    } cases[] = {
+        {a, "/OTF/head", 0, "a0 b0 c0 c1 c2 c3"},
+        {collection, "/TTC/OTF2/head", 1, "c1 a0 b0 c0 c2 c3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        focus(fileOf(c.path), c.node);
+        trigger(PivraMainWindow::TableComparator);
+        OTFDiffDisplay *newest = nullptr;
+        for (const QPointer<OTFDiffDisplay> &d : topLevel<OTFDiffDisplay>())
+            if (d->file() == fileOf(c.path))
+                newest = d;
+        ASSERT_NE(newest, nullptr);
+        EXPECT_TRUE(newest->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_EQ(int(newest->fontIndex()), c.fontIndex);
+        EXPECT_EQ(newest->windowTitle(), QStringLiteral("KYV Table Comparator - ") + fileOf(c.path)->filePath() +
+                                             (fileOf(c.path)->isReadOnly() ? QStringLiteral(" (read only)") : QString()));
+        QStringList columns;
+        for (int i = 0; i < newest->model().nodeCount(); ++i) {
+            const QZOVffXNode *node = newest->model().comparedNode(i);
+            const char name = node->owner() == fileOf(a) ? 'a' : node->owner() == fileOf(b) ? 'b' : 'c';
+            columns << QString(QLatin1Char(name)) + QString::number(QZOVffOTF::fontIndexOf(node->node()));
+        }
+        EXPECT_EQ(columns.join(QLatin1Char(' ')), QLatin1String(c.columns));
+    }
+    ASSERT_EQ(topLevel<OTFDiffDisplay>().size(), 2);
+
+    // Closing the collection closes its comparator; the other loses a column.
+    QPointer<OTFDiffDisplay> ofA, ofCollection;
+    for (const QPointer<OTFDiffDisplay> &d : topLevel<OTFDiffDisplay>())
+        (d->file() == fileOf(a) ? ofA : ofCollection) = d;
+    focus(fileOf(collection));
+    window->fileCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(fileOf(collection), nullptr);
+    EXPECT_TRUE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_EQ(ofA->model().nodeCount(), 2);
+    EXPECT_EQ(ofA->m_file_combo->count(), 2);
+    EXPECT_EQ(ofA->m_file_combo->currentText(), QStringLiteral("a.ttf"));
+
+    // A file that is no sfnt font opens no comparator.
+    EXPECT_EQ(main()->makeTableComparator(nullptr, 0), nullptr);
 }
 
 TEST_F(Tools, AShiftPickInTheFontViewerOpensTheGlyphInTheEditorWithTheViewersEncoding)

@@ -1,0 +1,3 @@
+#pragma once
+// The table comparator's designer form.
+#include "ui_otfdiffdisplay.h"
