@@ -253,8 +253,9 @@ double farthestFrom(const std::vector<HlPolygon> &result, const std::vector<HlPo
 
 // A long curve run (a corner, the thirds of a cubic, a corner) cut by the
 // edge of a rectangle just past a curve point, in the middle of a span and
-// near the run's end: what the result keeps of the run follows the
-// operand's curve within the rounding of its points.
+// near the run's end, and a closed run of curve points cut within one arc:
+// what the result keeps of the runs follows the operand's curve within the
+// rounding of its points.
 TEST(HlGlyphPairs, CutCurveRunsFollowTheOperand)
 {
     ZrOutline lobe;
@@ -270,6 +271,23 @@ TEST(HlGlyphPairs, CutCurveRunsFollowTheOperand)
         for (int mode = 0; mode <= 3; ++mode) {
             SCOPED_TRACE(testing::Message() << "cut at " << cut << ", mode " << mode);
             const HlResult r = hlCombine(lobe, cutter, mode);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_LT(farthestFrom(hlLoadedPolygons(r.z), ops), 2.0);
+        }
+    }
+    // A cap cut off a large circle within one of its arcs (both cut points
+    // on the same arc), short and long.
+    const double pi = 3.14159265358979323846, R = 10000;
+    const ZrOutline circle = ZrOutline().circle(0, 0, R, 16, true, (90 - 5.625) * pi / 180);
+    for (double chord : {300.0, 1500.0}) {
+        const double y = std::sqrt(R * R - chord * chord / 4);
+        const ZrOutline cap = ZrOutline().polygon({{-R, y}, {R, y}, {R, R + 100}, {-R, R + 100}});
+        auto ops = hlLoadedPolygons(circle);
+        for (const HlPolygon &p : hlLoadedPolygons(cap))
+            ops.push_back(p);
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << "chord " << chord << ", mode " << mode);
+            const HlResult r = hlCombine(circle, cap, mode);
             ASSERT_EQ(r.status, 0);
             EXPECT_LT(farthestFrom(hlLoadedPolygons(r.z), ops), 2.0);
         }

@@ -587,7 +587,7 @@ int hl_arc_point(const float *px, const float *py, const float *radius, const fl
 namespace {
 
 // The longest chord between the curve points written on a cut curve run.
-constexpr float kOpenArcPiece = 400.0f;
+constexpr float kOpenArcPiece = 800.0f;
 
 // The writer's state: the caller's arrays and the last recorded point.
 struct Writer {
@@ -641,8 +641,26 @@ void writeKept(Writer &wr, int c)
     wr.put(t, w.SX[f], w.SY[f], true);
 }
 
+// Curve points that split the arc from P to Q (travel radius R about C)
+// into equal parts of chords up to kOpenArcPiece; none on a shorter arc.
+void splitArc(Writer &wr, float px, float py, float qx, float qy, float R, float cx, float cy,
+              bool record)
+{
+    const float chord = std::sqrt(dist2(px, py, qx, qy)), ar = std::fabs(R);
+    if (chord <= kOpenArcPiece || !(ar > 0) || chord >= 2 * ar)
+        return;
+    const float half = std::asin(chord / (2 * ar));
+    const int parts = std::min(64, int(std::ceil(chord / kOpenArcPiece)));
+    for (int k = 1; k < parts; ++k) {
+        float part = 2 * ar * std::sin(half * float(k) / float(parts)), ax, ay;
+        hl_arc_point(&px, &py, &R, &cx, &cy, &part, &ax, &ay);
+        wr.put(14, ax, ay, record);
+    }
+}
+
 // The curve points of an arc piece from P to Q of travel radius R about C
-// (chord d2 squared): none below 50, its middle up to 200, else two.
+// (chord d2 squared): none below 50, its middle up to 200, else two, and
+// on a long arc those that split it as well.
 void arcPoints(Writer &wr, float px, float py, float qx, float qy, float R, float cx, float cy,
                float d2)
 {
@@ -652,6 +670,7 @@ void arcPoints(Writer &wr, float px, float py, float qx, float qy, float R, floa
         hl_arc_point(&px, &py, &R, &cx, &cy, &fifty, &ax, &ay);
         hl_arc_point(&qx, &qy, &mR, &cx, &cy, &fifty, &bx, &by);
         wr.put(14, ax, ay, false);
+        splitArc(wr, px, py, qx, qy, R, cx, cy, false);
         wr.put(14, bx, by, false);
     } else {
         float mx, my;
@@ -764,22 +783,8 @@ void writeBuiltStep(Writer &wr, const WalkStep &st)
     // Long arcs of those runs are split into equal parts by curve points
     // as well, so that the new ends of the run do not bend it.
     auto openArc = [&](float px, float py, float qx, float qy, int seg) {
-        if (!isArc(w.STYP[seg]))
-            return;
-        const float chord = std::sqrt(dist2(px, py, qx, qy));
-        if (chord <= kOpenArcPiece)
-            return;
-        float R = fd * w.SRAD[seg], cx = w.SCX[seg], cy = w.SCY[seg];
-        const float ar = std::fabs(R);
-        if (!(ar > 0) || chord >= 2 * ar)
-            return;
-        const float half = std::asin(chord / (2 * ar));
-        const int parts = std::min(64, int(std::ceil(chord / kOpenArcPiece)));
-        for (int k = 1; k < parts; ++k) {
-            float part = 2 * ar * std::sin(half * float(k) / float(parts)), ax, ay;
-            hl_arc_point(&px, &py, &R, &cx, &cy, &part, &ax, &ay);
-            wr.put(14, ax, ay, true);
-        }
+        if (isArc(w.STYP[seg]))
+            splitArc(wr, px, py, qx, qy, fd * w.SRAD[seg], w.SCX[seg], w.SCY[seg], true);
     };
     // The start vertex by the general rule.
     bool v1Written = false, writeV1 = false;
