@@ -161,8 +161,10 @@ inline ZrOutline zrOfChar(const char *path, unsigned long code)
     return z;
 }
 
-// The loaded contours of operand 1, arcs sampled every few degrees.
-inline std::vector<HlPolygon> hlLoadedPolygons(const ZrOutline &z)
+// The loaded contours of operand 1, arcs sampled so that no chord lies
+// farther than sag from its arc: the areas measured stay well within the
+// rounding of the points.
+inline std::vector<HlPolygon> hlLoadedPolygons(const ZrOutline &z, double sag = 0.05)
 {
     std::vector<HlPolygon> out;
     if (hlLoad(z).status1 != 0)
@@ -185,7 +187,8 @@ inline std::vector<HlPolygon> hlLoadedPolygons(const ZrOutline &z)
                 sweep -= 2 * pi;
             while (sweep <= -pi)
                 sweep += 2 * pi;
-            const int n = std::min(64, int(std::fabs(sweep) / 0.05) + 1);
+            const double step = std::min(0.05, std::sqrt(8 * sag / std::max(r, 1.0)));
+            const int n = std::min(4000, int(std::fabs(sweep) / step) + 1);
             for (int k = 1; k < n; ++k) {
                 const double a = a0 + sweep * k / n;
                 p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});

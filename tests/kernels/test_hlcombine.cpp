@@ -411,3 +411,73 @@ TEST(HlCombine, RandomGridPolygonsEndWithAStatus)
     }
     EXPECT_GT(ok, 75);
 }
+
+namespace {
+
+// The area that the non-zero rule fills, counted over 100-unit cells (exact
+// for outlines of straight pieces on a 100-unit grid).
+double nonzeroArea(const ZrOutline &z, double x0, double y0, double x1, double y1)
+{
+    const auto contours = zrContours(z);
+    double area = 0;
+    for (double y = y0 + 50; y < y1; y += 100)
+        for (double x = x0 + 50; x < x1; x += 100) {
+            int wind = 0;
+            for (auto c : contours)
+                for (int i = c.first; i < c.second; ++i) {
+                    const double ax = z.x[size_t(i)], ay = z.y[size_t(i)];
+                    const double bx = z.x[size_t(i + 1)], by = z.y[size_t(i + 1)];
+                    const double side = (bx - ax) * (y - ay) - (x - ax) * (by - ay);
+                    if (ay <= y && y < by && side > 0)
+                        ++wind;
+                    else if (by <= y && y < ay && side < 0)
+                        --wind;
+                }
+            area += wind != 0 ? 10000 : 0;
+        }
+    return area;
+}
+
+} // namespace
+
+// A contour that crosses itself four times (a loop, a stem and an arm over
+// one another; the square where the stem and the arm cross is covered
+// twice) merged with a bar that crosses it. Where the bar's edges cross it
+// only between singly covered parts, every crossing switches between the
+// boundaries and the union comes out whole; where they cross into the
+// doubly covered square, a crossing switches nothing, the links do not form
+// closed loops, and Hidden Lines fails and leaves the outline as it was.
+TEST(HlCombine, SelfCrossingContourCrossedByAnother)
+{
+    struct Case {
+        double left, right;
+        int status;
+        double area;
+    } cases[] = {
+        {3000, 4000, 0, 26000000},   // across the arm
+        {-1800, -1200, 0, 20000000}, // across the loop
+        {-500, -200, 0, 17300000},   // across the loop and its hole
+        {100, 900, 1, 0},         // across the doubly covered square
+        {200, 500, 1, 0},
+    };
+    const ZrOutline loop = ZrOutline().polygon({{6000, 0}, {-2000, 0}, {-2000, 3000}, {1000, 3000},
+                                                {1000, -1000}, {0, -1000}, {0, 2000}, {-1000, 2000},
+                                                {-1000, 1000}, {6000, 1000}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left);
+        // Turning as the loop does, so that the input's non-zero fill is
+        // the union.
+        const ZrOutline in = hlConcat(
+            {loop, ZrOutline().polygon({{c.left, -5000}, {c.left, 8000}, {c.right, 8000}, {c.right, -5000}})});
+        ZrOutline z = in;
+        ASSERT_EQ(hlHiddenLines(z), c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(z.types, in.types);
+            EXPECT_EQ(z.x, in.x);
+            EXPECT_EQ(z.y, in.y);
+            continue;
+        }
+        EXPECT_EQ(nonzeroArea(in, -2500, -5500, 6500, 8500), c.area);
+        EXPECT_EQ(nonzeroArea(z, -2500, -5500, 6500, 8500), c.area);
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -197,22 +199,97 @@ TEST(HlGlyphPairs, AllModesAgainstGeos)
     size_t id = 0;
     int valid = 0, measured = 0;
     double want = 0, got = 0, worst = 0;
+    std::vector<double> pairWorst(std::size(pairs), 0.0);
     while (lines >> id >> want >> got >> valid) {
         ++measured;
         ASSERT_LT(id, runs.size());
         if (runs[id].status != 0)
             continue;
-        // A curve run that ends at a cut point keeps only its own curve
-        // points and one written 50 from the cut; the interpolation through
-        // them bends the long span before the cut anew, by up to about 60
-        // units (FreeSerif's S spine cut by g): more than the rounding of
-        // a whole glyph.
-        EXPECT_NEAR(got, want, 0.1 * runs[id].perimeter + 1.5 * runs[id].resultPerimeter)
+        // Within a tenth of the operands' perimeter plus the rounding of
+        // every result point to whole units.
+        EXPECT_NEAR(got, want, 0.1 * runs[id].perimeter + 0.5 * runs[id].resultPerimeter)
             << "case " << id;
-        worst = std::max(worst, std::fabs(got - want) / runs[id].perimeter);
+        const double off = std::fabs(got - want) / runs[id].perimeter;
+        worst = std::max(worst, off);
+        pairWorst[id / 4] = std::max(pairWorst[id / 4], off);
         EXPECT_GT(want, 0) << "case " << id;
         EXPECT_EQ(valid, 1) << "case " << id;
     }
     EXPECT_EQ(measured, int(runs.size()));
+    for (size_t k = 0; k < std::size(pairs); ++k)
+        printf("%s %c with %c: worst area difference %.3f x perimeter\n",
+               std::strrchr(pairs[k].font, '/') + 1, char(pairs[k].a), char(pairs[k].b), pairWorst[k]);
     printf("glyph pairs: worst area difference %.3f x perimeter\n", worst);
+}
+
+namespace {
+
+double segmentDistance(std::pair<double, double> q, std::pair<double, double> a,
+                       std::pair<double, double> b)
+{
+    const double dx = b.first - a.first, dy = b.second - a.second, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((q.first - a.first) * dx + (q.second - a.second) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(q.first - a.first - t * dx, q.second - a.second - t * dy);
+}
+
+// The farthest that a point of the result's curves lies from every
+// boundary of the operands.
+double farthestFrom(const std::vector<HlPolygon> &result, const std::vector<HlPolygon> &operands)
+{
+    double worst = 0;
+    for (const HlPolygon &p : result)
+        for (const auto &q : p) {
+            double nearest = 1e30;
+            for (const HlPolygon &o : operands)
+                for (size_t i = 0; i < o.size(); ++i)
+                    nearest = std::min(nearest, segmentDistance(q, o[i], o[(i + 1) % o.size()]));
+            worst = std::max(worst, nearest);
+        }
+    return worst;
+}
+
+} // namespace
+
+// A long curve run (a corner, the thirds of a cubic, a corner) cut by the
+// edge of a rectangle just past a curve point, in the middle of a span and
+// near the run's end, and a closed run of curve points cut within one arc:
+// what the result keeps of the runs follows the operand's curve within the
+// rounding of its points.
+TEST(HlGlyphPairs, CutCurveRunsFollowTheOperand)
+{
+    ZrOutline lobe;
+    lobe.add(12, 0, 0).add(14, 3333, 667).add(14, 5111, 2444).add(13, 6000, 6000);
+    lobe.add(13, 0, 6000).add(13, 0, 0);
+    ASSERT_EQ(hlHiddenLines(lobe), 0);
+    const auto pl = hlLoadedPolygons(lobe);
+    for (double cut : {3440.0, 3900.0, 4500.0, 5850.0}) {
+        const ZrOutline cutter = ZrOutline().polygon({{cut, -1000}, {9000, -1000}, {9000, 8000}, {cut, 8000}});
+        auto ops = pl;
+        for (const HlPolygon &p : hlLoadedPolygons(cutter))
+            ops.push_back(p);
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut << ", mode " << mode);
+            const HlResult r = hlCombine(lobe, cutter, mode);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_LT(farthestFrom(hlLoadedPolygons(r.z), ops), 2.0);
+        }
+    }
+    // A cap cut off a large circle within one of its arcs (both cut points
+    // on the same arc), short and long.
+    const double pi = 3.14159265358979323846, R = 10000;
+    const ZrOutline circle = ZrOutline().circle(0, 0, R, 16, true, (90 - 5.625) * pi / 180);
+    for (double chord : {300.0, 1500.0}) {
+        const double y = std::sqrt(R * R - chord * chord / 4);
+        const ZrOutline cap = ZrOutline().polygon({{-R, y}, {R, y}, {R, R + 100}, {-R, R + 100}});
+        auto ops = hlLoadedPolygons(circle);
+        for (const HlPolygon &p : hlLoadedPolygons(cap))
+            ops.push_back(p);
+        for (int mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << "chord " << chord << ", mode " << mode);
+            const HlResult r = hlCombine(circle, cap, mode);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_LT(farthestFrom(hlLoadedPolygons(r.z), ops), 2.0);
+        }
+    }
 }

@@ -586,6 +586,9 @@ int hl_arc_point(const float *px, const float *py, const float *radius, const fl
 
 namespace {
 
+// The longest chord between the curve points written on a cut curve run.
+constexpr float kOpenArcPiece = 800.0f;
+
 // The writer's state: the caller's arrays and the last recorded point.
 struct Writer {
     int capacity, *count;
@@ -614,6 +617,11 @@ struct Writer {
     {
         return !hasLast || int(std::round(px)) != lx || int(std::round(py)) != ly;
     }
+    bool differsBy(float px, float py, float d2) const
+    {
+        const float dx = px - float(lx), dy = py - float(ly);
+        return !hasLast || dx * dx + dy * dy >= d2;
+    }
     void corner(float px, float py)
     {
         if (differs(px, py))
@@ -633,8 +641,26 @@ void writeKept(Writer &wr, int c)
     wr.put(t, w.SX[f], w.SY[f], true);
 }
 
+// Curve points that split the arc from P to Q (travel radius R about C)
+// into equal parts of chords up to kOpenArcPiece; none on a shorter arc.
+void splitArc(Writer &wr, float px, float py, float qx, float qy, float R, float cx, float cy,
+              bool record)
+{
+    const float chord = std::sqrt(dist2(px, py, qx, qy)), ar = std::fabs(R);
+    if (chord <= kOpenArcPiece || !(ar > 0) || chord >= 2 * ar)
+        return;
+    const float half = std::asin(chord / (2 * ar));
+    const int parts = std::min(64, int(std::ceil(chord / kOpenArcPiece)));
+    for (int k = 1; k < parts; ++k) {
+        float part = 2 * ar * std::sin(half * float(k) / float(parts)), ax, ay;
+        hl_arc_point(&px, &py, &R, &cx, &cy, &part, &ax, &ay);
+        wr.put(14, ax, ay, record);
+    }
+}
+
 // The curve points of an arc piece from P to Q of travel radius R about C
-// (chord d2 squared): none below 50, its middle up to 200, else two.
+// (chord d2 squared): none below 50, its middle up to 200, else two, and
+// on a long arc those that split it as well.
 void arcPoints(Writer &wr, float px, float py, float qx, float qy, float R, float cx, float cy,
                float d2)
 {
@@ -644,6 +670,7 @@ void arcPoints(Writer &wr, float px, float py, float qx, float qy, float R, floa
         hl_arc_point(&px, &py, &R, &cx, &cy, &fifty, &ax, &ay);
         hl_arc_point(&qx, &qy, &mR, &cx, &cy, &fifty, &bx, &by);
         wr.put(14, ax, ay, false);
+        splitArc(wr, px, py, qx, qy, R, cx, cy, false);
         wr.put(14, bx, by, false);
     } else {
         float mx, my;
@@ -725,6 +752,40 @@ void writeBuiltStep(Writer &wr, const WalkStep &st)
             return;
         }
     }
+    // The arc joints (starts of type 0) of the curve runs that a cut leaves
+    // open at either end are written as curve points: without them the
+    // interpolation through the few points that remain bends the long spans
+    // of the run anew, far off the operand's curve. Positions count from V1
+    // (0) to W1's last arrival (total).
+    const int n = segCount(c);
+    int need = twice ? 2 : 1;
+    if (V1 == W1)
+        --need;
+    int total = 0, headTo = -1, tailFrom = 0;
+    if (isCT(V1)) {
+        headTo = 0;
+        tailFrom = 1;
+    }
+    for (int i = V1, arrivals = 0, steps = 0; need > 0 && steps <= 2 * n + 2; ++steps) {
+        i = fwd(i);
+        ++total;
+        if (isCT(i)) {
+            if (headTo < 0)
+                headTo = total;
+            tailFrom = total + 1;
+        }
+        if (i == W1 && ++arrivals >= need)
+            break;
+    }
+    if (headTo < 0)
+        headTo = total + 1;
+    auto openRun = [&](int pos, int v) { return w.SPT[v] == 0 && (pos < headTo || pos >= tailFrom); };
+    // Long arcs of those runs are split into equal parts by curve points
+    // as well, so that the new ends of the run do not bend it.
+    auto openArc = [&](float px, float py, float qx, float qy, int seg) {
+        if (isArc(w.STYP[seg]))
+            splitArc(wr, px, py, qx, qy, fd * w.SRAD[seg], w.SCX[seg], w.SCY[seg], true);
+    };
     // The start vertex by the general rule.
     bool v1Written = false, writeV1 = false;
     auto tangentFix = [&](int v, int next) {
@@ -741,9 +802,12 @@ void writeBuiltStep(Writer &wr, const WalkStep &st)
                 tangentFix(V1, V2);
             } else if (!gLine) {
                 arcFrom(rx, ry, g, fd, true);
+                openArc(rx, ry, X(V1), Y(V1), g);
             } else {
                 wr.put(14, (rx + X(V1)) / 2, (ry + Y(V1)) / 2, true);
             }
+            if (openRun(0, V1) && !gLine)
+                w.SPT[V1] = 14;
             writeV1 = true;
         } else if (t1 == 13) {
             writeV1 = true;
@@ -776,17 +840,18 @@ void writeBuiltStep(Writer &wr, const WalkStep &st)
         v1Written = true;
     }
     // The starts between V1 and W1.
-    const int n = segCount(c);
-    int need = twice ? 2 : 1;
-    if (V1 == W1)
-        --need;
     int arrivals = 0;
     for (int i = V1, steps = 0; need > 0 && steps <= 2 * n + 2; ++steps) {
+        const int prev = i;
         i = fwd(i);
+        if (steps + 1 <= headTo || steps + 1 >= tailFrom)
+            openArc(X(prev), Y(prev), X(i), Y(i), d > 0 ? prev : i);
         if (i == W1 && ++arrivals >= need)
             break;
         if (w.SPT[i] != 0)
             wr.put(w.SPT[i], X(i), Y(i), true);
+        else if (openRun(steps + 1, i) && wr.differsBy(X(i), Y(i), 625))
+            wr.put(14, X(i), Y(i), true);
     }
     auto writeW1 = [&]() {
         if (w.SPT[W1] != 0 && !(W1 == V1 && v1Written))
@@ -829,9 +894,13 @@ void writeBuiltStep(Writer &wr, const WalkStep &st)
         if (gbLine && tw == 15) {
             endTangentFix();
         } else {
+            if (openRun(total, W1) && !gbLine && !(W1 == V1 && v1Written))
+                w.SPT[W1] = 14;
             writeW1();
-            if (!gbLine)
+            if (!gbLine) {
+                openArc(X(W1), Y(W1), bx, by, gb);
                 arcFrom(bx, by, gb, -fd, true);
+            }
             else
                 wr.put(14, (X(W1) + bx) / 2, (Y(W1) + by) / 2, true);
         }
