@@ -1,8 +1,19 @@
 #include "qzovclipring.h"
 
+#include <cstdio>
+
 #include "qzovapplication.h"
 #include "qzovffnode.h"
 #include "qzovffselection.h"
+
+void QZOVClipRing::dump()
+{
+    for (int n = 0; n <= last(); ++n) {
+        const char *name = at(n).lastName();
+        printf("#%d : \"%s\" %c \n", n, name ? name : "null", n == currentIndex() ? '+' : '-');
+    }
+    fflush(stdout);
+}
 
 void QZOVClipRing::clearAll()
 {

@@ -18,6 +18,11 @@ public:
     void removeCurrentClipboard();
     void notifyDataChanged() { emit clipboardDataChanged(); }
 
+public slots:
+    // One line per slot in use on standard output, the current one marked
+    // "+": what a developer asks for when the ring misbehaves.
+    void dump();
+
 signals:
     void clipboardCurrentChanged();
     void clipboardStackChanged();

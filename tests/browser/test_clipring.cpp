@@ -123,6 +123,29 @@ TEST(ClipRing, OperationsFollowTheRingRules)
     EXPECT_EQ(names(tiny), (std::vector<std::string>{"b"}));
 }
 
+TEST(ClipRing, DumpListsTheSlotsInUseAndMarksTheCurrentOne)
+{
+    const struct {
+        std::vector<std::string> writes;
+        int current;
+        std::string text;
+    } cases[] = {
+        {{}, 0, "#0 : \"null\" + \n"},
+        {{"a", "b", "c"}, 1, "#0 : \"a\" - \n#1 : \"b\" + \n#2 : \"c\" - \n"},
+    };
+    for (const auto &c : cases) {
+        QZOVClipRing ring;
+        ring.setCapacity(8);
+        for (const std::string &w : c.writes)
+            write(ring, w.c_str());
+        ring.setCurrent(c.current);
+        StdoutCapture out;
+        ring.dump();
+        EXPECT_EQ(out.take(), c.text);
+        EXPECT_EQ(ring.last(), std::max(0, int(c.writes.size()) - 1)) << "the dump changes nothing";
+    }
+}
+
 TEST_F(ClipApp, NineCopiesFromAFontFillEightSlotsAndOverwriteTheOldest)
 {
     QZOVffOTF font(QString::fromLatin1(kFreeSerif), 1);
