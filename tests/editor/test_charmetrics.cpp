@@ -327,6 +327,7 @@ TEST_F(MetricsToolTest, GlyphsThatCannotBeEditedDisableTheFields)
         {"a glyph id beyond the font", kDejaVuSans, 999999, false, false},
         {"no glyph", kDejaVuSans, QZOVffCharacter::NoGlyph, false, false},
         {"a glyph without contours (space)", kDejaVuSans, glyphOfCode(kDejaVuSans, ' '), true, false},
+        {"a CJK font with vertical metrics", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", -2, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,4 +342,22 @@ TEST_F(MetricsToolTest, GlyphsThatCannotBeEditedDisableTheFields)
         EXPECT_EQ(versions() > 0, c.editable);
         EXPECT_EQ(messages.errors(), 0);
     }
+}
+
+TEST_F(MetricsToolTest, VerticalMetricsOfACjkGlyph)
+{
+    open("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0x6C34);
+    ASSERT_TRUE(panel());
+    const Param before = QZOVffFuncCharMetrics::metricsOfCharacter(item);
+    ASSERT_EQ(before.vertical, 1);
+    EXPECT_DOUBLE_EQ(before.advanceHeight, before.tsb + before.bsb + before.ymax - before.ymin);
+    type(panel()->ui()->m_adh_edit, QString::number(before.advanceHeight + 4));
+    EXPECT_EQ(versions(), 1);
+    const Param after = QZOVffFuncCharMetrics::metricsOfCharacter(item);
+    EXPECT_DOUBLE_EQ(after.tsb, before.tsb + 2);
+    EXPECT_DOUBLE_EQ(after.bsb, before.bsb + 2);
+    EXPECT_DOUBLE_EQ(after.advanceHeight, before.advanceHeight + 4);
+    // The horizontal metrics stay as they were.
+    EXPECT_DOUBLE_EQ(after.lsb, before.lsb);
+    EXPECT_DOUBLE_EQ(after.advanceWidth, before.advanceWidth);
 }
