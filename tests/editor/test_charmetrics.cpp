@@ -337,6 +337,9 @@ TEST_F(MetricsToolTest, GlyphsThatCannotBeEditedDisableTheFields)
         ASSERT_TRUE(panel());
         EXPECT_EQ(panel()->ui()->m_charmetrics_groupbox->isEnabled(), c.editable);
         EXPECT_EQ(!panel()->ui()->m_tsb_label->isHidden(), c.vertical);
+        const bool noPoints = !item->outline() || item->outline()->pointCount() == 0 || !c.editable;
+        EXPECT_EQ(panel()->ui()->m_bbox_groupbox->title().endsWith(QStringLiteral("(0 points, 0 contours)")), noPoints)
+            << panel()->ui()->m_bbox_groupbox->title().toStdString();
         // Typing into a glyph that cannot take it runs nothing.
         type(panel()->ui()->m_lsb_edit, QStringLiteral("77"));
         EXPECT_EQ(versions() > 0, c.editable);
