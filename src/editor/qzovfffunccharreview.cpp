@@ -130,10 +130,8 @@ void QZOVffFuncCharReview::installActions(QWidget *window, bool remove)
 void QZOVffFuncCharReview::updateActivities()
 {
     // No mouse or key events: the panel's buttons do everything.
-    if (isActivated()) {
-        if (QZOVffCharset *c = charset(); c && c->fontEncoding() != -1)
-            c->setFontEncoding(-1);
-    }
+    if (isActivated())
+        selectFontEncoding(0);
 }
 
 void QZOVffFuncCharReview::characterUpdated()
@@ -192,9 +190,7 @@ void QZOVffFuncCharReview::loadUndoOrRevert(bool backward)
     m_loading = true;
     if (QZOVffCharset *c = charset())
         c->setCurrentIndex(index);
-    item->beginUpdate();
-    item->setCharInfo(uint32_t(found));
-    item->finishUpdate();
+    loadCharacter(found);
     notifyEditor();
     m_loading = false;
 }
