@@ -1,12 +1,17 @@
 #pragma once
 // What the editor floor needs of the application above it: the shortcut
-// registry's change signal and the glyph editor's point snap distance and
-// zoom step. The application registers an implementation at start-up;
-// without one the editors use the defaults and never re-read shortcuts.
+// registry's change signal, the glyph editor's point snap distance and
+// zoom step, and for the glyph display set-up the binding of display
+// options to check boxes and actions and the browser's window title and
+// ascender-mode texts. The application registers an implementation at
+// start-up; without one the editors use the defaults and never re-read
+// shortcuts.
 #include <QObject>
 #include <QString>
 
 class QAction;
+class QZOVCharSettingsBinder;
+class QZOVffNode;
 
 class QZOVEditorServices
 {
@@ -21,6 +26,15 @@ public:
     // Sets the action's keys from entry n of the shortcut table and answers
     // its text without mnemonic marks; the base only answers the text.
     virtual QString applyShortcutText(QAction *action, int n);
+    // A new binder of display properties (QZOVCharSettingsBinderOf over the
+    // application's mediator), owned by the parent; the base has none.
+    virtual QZOVCharSettingsBinder *createCharSettingsBinder(QObject *parent);
+    // The title of a glyph window; the base: the application name, the
+    // title, " - " and the file path or "no file", " - " and the glyph id.
+    virtual QString glyphWindowTitle(const QString &title, QZOVffNode *fileNode, int glyphId);
+    // The three ascender/descender toggles (actions or check boxes) for a
+    // file kind; the base leaves them as they are.
+    virtual void setAscenderModeButtons(QObject *first, QObject *second, QObject *third, int fileKind);
 
     static QZOVEditorServices *instance();
     static void setInstance(QZOVEditorServices *services);
@@ -33,4 +47,8 @@ public:
     static int currentZoomRate();
     // Through the registered services; without any the action keeps its keys.
     static QString applyShortcut(QAction *action, int n);
+    static QZOVCharSettingsBinder *newCharSettingsBinder(QObject *parent);
+    static QString defaultGlyphWindowTitle(const QString &title, QZOVffNode *fileNode, int glyphId);
+    static QString currentGlyphWindowTitle(const QString &title, QZOVffNode *fileNode, int glyphId);
+    static void applyAscenderMode(QObject *first, QObject *second, QObject *third, int fileKind);
 };
