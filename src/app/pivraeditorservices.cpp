@@ -1,5 +1,10 @@
 #include "pivraeditorservices.h"
 
+#include "qzovcharsettingsbinder.h"
+#include "qzovcharsettingsmediator.h"
+#include "qzovffdisplayhelpers.h"
+#include "qzovfffile.h"
+
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
 #include "qzovsmfsettings.h"
@@ -25,6 +30,21 @@ int PivraEditorServices::zoomRate()
 QString PivraEditorServices::applyShortcutText(QAction *action, int n)
 {
     return QZOVShortcutObject::instance()->applyShortcutText(action, n);
+}
+
+QZOVCharSettingsBinder *PivraEditorServices::createCharSettingsBinder(QObject *parent)
+{
+    return new QZOVCharSettingsBinderOf<QZOVCharSettingsMediator>(parent);
+}
+
+QString PivraEditorServices::glyphWindowTitle(const QString &title, QZOVffNode *fileNode, int glyphId)
+{
+    return ::glyphWindowTitle(title, qobject_cast<QZOVffFile *>(fileNode), glyphId);
+}
+
+void PivraEditorServices::setAscenderModeButtons(QObject *first, QObject *second, QObject *third, int fileKind)
+{
+    setAscenderModeActions(first, second, third, fileKind);
 }
 
 QList<QZOVffFile *> PivraViewerServices::openFiles()

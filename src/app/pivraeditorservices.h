@@ -11,6 +11,9 @@ public:
     int pointSnapDistance() override;
     int zoomRate() override;
     QString applyShortcutText(QAction *action, int n) override;
+    QZOVCharSettingsBinder *createCharSettingsBinder(QObject *parent) override;
+    QString glyphWindowTitle(const QString &title, QZOVffNode *fileNode, int glyphId) override;
+    void setAscenderModeButtons(QObject *first, QObject *second, QObject *third, int fileKind) override;
 };
 
 // The application's side of what the viewer floor asks of it: the open
