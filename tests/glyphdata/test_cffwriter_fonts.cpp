@@ -618,3 +618,72 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         std::remove(out.c_str());
     }
 }
+
+namespace {
+
+// The box a scan of every glyph gives.
+std::vector<int> scannedBox(UGLRepository *r)
+{
+    int32_t values[25], gids[25];
+    EXPECT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    return {values[UGL_STAT_XMIN], values[UGL_STAT_YMIN], values[UGL_STAT_XMAX], values[UGL_STAT_YMAX]};
+}
+
+// Glyph g moved by (dx, dy).
+void moveGlyph(UGLRepository *r, int g, float dx, float dy)
+{
+    RwbCharacter *outline = uglGetOutline(r, g, 0);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, g, &outline);
+    for (int i = 0; i < edited->pointCount; ++i) {
+        edited->x[i] += dx;
+        edited->y[i] += dy;
+    }
+    rwb_update_header(edited, 0, 1);
+    EXPECT_EQ(uglIndexSetRwb(r, g, edited, 1), 0);
+    rwb_delete(&edited);
+}
+
+} // namespace
+
+// The font box from the stored box and the edited glyphs is the box a scan
+// of every glyph gives, and when an edited glyph leaves a side it held only
+// the scan can tell.
+TEST(CffWriterFontsStatistics, FontBoxFollowsTheEditedGlyphs)
+{
+    Face face(kFreeSerif, 0);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    uglSetDefaultMetrics(r, 0x1);
+    const std::vector<int> stored = scannedBox(r);
+    int32_t values[25], gids[25];
+    ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    const int top = gids[UGL_STAT_YMAX];
+    ASSERT_GE(top, 0);
+    struct Case {
+        const char *what;
+        int glyph;
+        float dx, dy;
+        int rc;
+    };
+    const Case cases[] = {
+        {"inside", 40, 0, 10, 0},
+        {"past the top", 40, 0, 3000, 0},
+        {"past the left", 41, -4000, 0, 0},
+        {"the top glyph lowered", top, 0, -300, 1},
+        {"the top glyph raised", top, 0, 300, 0},
+    };
+    for (const Case &c : cases) {
+        moveGlyph(r, c.glyph, c.dx, c.dy);
+        int box[4] = {stored[0], stored[1], stored[2], stored[3]};
+        EXPECT_EQ(uglUpdateCffFontBox(r, box), c.rc) << c.what;
+        if (c.rc == 0)
+            EXPECT_EQ(std::vector<int>(box, box + 4), scannedBox(r)) << c.what;
+        else
+            EXPECT_EQ(std::vector<int>(box, box + 4), stored) << c.what;
+        EXPECT_EQ(uglIndexRevertGlyph(r, c.glyph), 0) << c.what;
+    }
+    uglDelete(&r);
+}
