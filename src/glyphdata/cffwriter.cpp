@@ -1951,6 +1951,66 @@ bool privateKept(const uint8_t *p, uint32_t n, const DictEntry *priv, const Relo
     return true;
 }
 
+// The length of a charset, encoding or FDSelect of a font of glyphs
+// glyphs at byte at, 0 when it runs past the font.
+uint64_t charsetLength(const uint8_t *p, uint32_t n, uint32_t at, uint32_t glyphs)
+{
+    if (at >= n)
+        return 0;
+    const uint8_t format = p[at];
+    if (format == 0)
+        return 1 + 2 * uint64_t(glyphs ? glyphs - 1 : 0);
+    if (format != 1 && format != 2)
+        return 0;
+    const uint32_t entry = format == 1 ? 3 : 4;
+    uint64_t pos = at + 1, covered = 1;
+    while (covered < glyphs) {
+        if (pos + entry > n)
+            return 0;
+        covered += 1 + (format == 1 ? p[pos + 2] : (uint32_t(p[pos + 2]) << 8 | p[pos + 3]));
+        pos += entry;
+    }
+    return pos - at;
+}
+
+uint64_t encodingLength(const uint8_t *p, uint32_t n, uint32_t at)
+{
+    if (at + 1 >= n)
+        return 0;
+    const uint8_t format = p[at] & 0x7f;
+    if (format > 1)
+        return 0;
+    uint64_t len = 2 + uint64_t(p[at + 1]) * (format == 0 ? 1 : 2);
+    if (p[at] & 0x80) {
+        if (at + len >= n)
+            return 0;
+        len += 1 + 3 * uint64_t(p[at + len]);
+    }
+    return len;
+}
+
+uint64_t fdSelectLength(const uint8_t *p, uint32_t n, uint32_t at, uint32_t glyphs)
+{
+    if (at >= n)
+        return 0;
+    if (p[at] == 0)
+        return 1 + uint64_t(glyphs);
+    if (p[at] != 3 || n - at < 3)
+        return 0;
+    return 5 + 3 * uint64_t(uint32_t(p[at + 1]) << 8 | p[at + 2]);
+}
+
+// Bytes [at, at + len) lie inside the font and in one copied stretch.
+bool spanCopied(const Relocation &m, uint32_t n, uint64_t at, uint64_t len)
+{
+    if (len == 0 || at + len > n)
+        return false;
+    for (int i = 0; i < m.count; ++i)
+        if (at < m.parts[i].end && m.parts[i].start < at + len)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffCharstringEdit *edits,
@@ -2060,7 +2120,18 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
 
     // Every Private DICT keeps its subroutines beside it, and every offset
     // lands on something copied or written anew.
-    bool ok = privateKept(p, n, findOp(top, topCount, 18), m);
+    // The charset, encoding and FDSelect are copied: no byte of theirs may
+    // lie in a part written anew.
+    bool ok = true;
+    if (const DictEntry *e = findOp(top, topCount, 15); ok && e && e->value[0] > 2)
+        ok = spanCopied(m, n, uint64_t(e->value[0]),
+                        charsetLength(p, n, uint32_t(e->value[0]), charstrings.count));
+    if (const DictEntry *e = findOp(top, topCount, 16); ok && e && e->value[0] > 1)
+        ok = spanCopied(m, n, uint64_t(e->value[0]), encodingLength(p, n, uint32_t(e->value[0])));
+    if (const DictEntry *e = findOp(top, topCount, 0x0c25); ok && e)
+        ok = spanCopied(m, n, uint64_t(e->value[0]),
+                        fdSelectLength(p, n, uint32_t(e->value[0]), charstrings.count));
+    ok = ok && privateKept(p, n, findOp(top, topCount, 18), m);
     for (uint32_t i = 0; ok && fda && i < fdArray.count; ++i)
         ok = privateKept(p, n, findOp(fds + i * kMaxDictEntries, fdCounts[i], 18), m);
     if (!ok)
