@@ -687,3 +687,86 @@ TEST(CffWriterFontsStatistics, FontBoxFollowsTheEditedGlyphs)
     }
     uglDelete(&r);
 }
+
+namespace {
+
+// Per glyph name (argv 3 on, comma list): "name points same" when the
+// glyph's points and on-curve flags in both fonts are equal, else the two
+// point counts.
+const char *const kPoints = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+ga, gb = a['glyf'], b['glyf']
+for name in sys.argv[3].split(','):
+    ca, ea, fa = ga[name].getCoordinates(ga)
+    cb, eb, fb = gb[name].getCoordinates(gb)
+    same = list(ca) == list(cb) and list(ea) == list(eb) and [f & 1 for f in fa] == [f & 1 for f in fb]
+    print(name, 'same' if same else '%d %d' % (len(ca), len(cb)))
+)PY";
+
+} // namespace
+
+// A point of a TrueType glyph moved and moved back: the glyph is written
+// with the points it was read with, its implied on-curve points implied
+// again and its own on-curve midpoints kept, so the point numbers hold.
+TEST(GlyfWriteFonts, NoOpEditKeepsThePoints)
+{
+    const char *const path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    Face face(path, 0);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr;
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("glyf"), &glyf));
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
+                                (head->data[50] << 8) | head->data[51], 2048, &r),
+              0);
+    // 'R' has implied points only; the others also on-curve midpoints of
+    // their own (5 in "percent").
+    const struct {
+        const char *name;
+        int gid;
+    } glyphs[] = {{"R", 53}, {"percent", 8}, {"O", 50}, {"zero", 19}, {"eight", 27}};
+    std::string names;
+    for (const auto &g : glyphs) {
+        RwbCharacter *outline = uglGetOutline(r, g.gid, 0);
+        ASSERT_NE(outline, nullptr) << g.name;
+        RwbCharacter *edited = rwb_clone(outline);
+        uglReleaseOutline(r, g.gid, &outline);
+        edited->x[1] += 30;
+        edited->x[1] -= 30;
+        ASSERT_EQ(uglIndexSetRwb(r, g.gid, edited, 1), 0) << g.name;
+        rwb_delete(&edited);
+        names += (names.empty() ? "" : ",") + std::string(g.name);
+    }
+    uint8_t *gb = nullptr, *lb = nullptr;
+    uint32_t gl = 0, ll = 0;
+    int format = -1, unit = 0;
+    ASSERT_EQ(uglIntExtGlyfData(r, 0, &gb, &gl, &lb, &ll, &format, &unit), 0);
+    uglDelete(&r);
+    auto padded = [](uint8_t *bytes, uint32_t length) {
+        auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
+        std::memcpy(p, bytes, length);
+        std::free(bytes);
+        return p;
+    };
+    SfntFreeTableData(face.font, &glyf->data);
+    glyf->data = padded(gb, gl);
+    glyf->length = gl;
+    SfntFreeTableData(face.font, &loca->data);
+    loca->data = padded(lb, ll);
+    loca->length = ll;
+    head->data[50] = 0;
+    head->data[51] = uint8_t(format);
+    const std::string out = tempPath("glyf-points");
+    ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
+    setenv("KYV_POINTS", kPoints, 1);
+    const std::vector<std::string> lines =
+        runLines("/usr/bin/python3 -c \"$KYV_POINTS\" '" + std::string(path) + "' '" + out + "' " + names + " 2>&1");
+    std::vector<std::string> want;
+    for (const auto &g : glyphs)
+        want.push_back(std::string(g.name) + " same");
+    EXPECT_EQ(lines, want);
+    std::remove(out.c_str());
+}
