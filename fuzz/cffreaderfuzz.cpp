@@ -62,6 +62,24 @@ bool readsBack(const uint8_t *bytes, uint32_t length, int glyphs, Sum *sum)
     return ok;
 }
 
+// The copy holds as many glyphs as the source, each reading back when it
+// read in the source, and the drawn glyph reading back.
+bool readsAsBefore(const uint8_t *source, uint32_t size, const uint8_t *bytes, uint32_t length, int drawn, Sum *sum)
+{
+    CffBuildContext *a = nullptr, *b = nullptr;
+    bool ok = cffBuildOpen(source, size, &a) == 0 && cffBuildOpen(bytes, length, &b) == 0
+              && cffBuildGlyphCount(a) == cffBuildGlyphCount(b);
+    CffGlyphCallbacks cb = summing(sum);
+    for (int g = 0; ok && g < cffBuildGlyphCount(a); ++g) {
+        const bool read = cffReaderGetGlyphByTag(cffBuildReader(a), uint16_t(g), &cb) == 0;
+        const bool back = cffReaderGetGlyphByTag(cffBuildReader(b), uint16_t(g), &cb) == 0;
+        ok = back == (read || g == drawn);
+    }
+    cffBuildClose(&a);
+    cffBuildClose(&b);
+    return ok;
+}
+
 // Writes the repository of the bytes; -2 when a write that succeeded does
 // not read back.
 int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
@@ -89,6 +107,12 @@ int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
             uglIndexSetRwb(r, n - 1, edited, 1);
             rwb_delete(&edited);
         }
+        // The whole font again with that one glyph edited: the other
+        // charstrings are copied as read, so each reads back as it read.
+        if (uglIntExtCff(r, 0, &bytes, &length) == 0 && !readsAsBefore(data, size, bytes, length, n - 1, sum))
+            verdict = -2;
+        std::free(bytes);
+        bytes = nullptr;
         const uint32_t list[2] = {0, uint32_t(n - 1)};
         if (uglWriteCffGlyphs(r, 2, list, UGL_OP_NEW_CFF | UGL_OP_NO_HINTS, &bytes, &length) == 0
             && !readsBack(bytes, length, 3, sum))
@@ -103,6 +127,17 @@ int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
 
 int fuzzCffReader(const uint8_t *data, size_t size)
 {
+    // Replacing a charstring follows the font's structure on its own.
+    {
+        static const uint8_t endchar[] = {14};
+        const CffCharstringEdit edit{0, endchar, 1};
+        uint8_t *copy = nullptr;
+        uint32_t copyLength = 0;
+        if (size <= 0xffffffffu && cffWriterReplaceCharstrings(data, uint32_t(size), &edit, 1, &copy, &copyLength) == 0
+            && copyLength == 0)
+            return -1;
+        std::free(copy);
+    }
     CffBuildContext *c = nullptr;
     if (size > 0xffffffffu || cffBuildOpen(data, uint32_t(size), &c) != 0)
         return 0;

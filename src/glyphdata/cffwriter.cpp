@@ -2,6 +2,7 @@
 
 #include "cffnames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1511,6 +1512,7 @@ const char *const kErrors[] = {
     "font too large",
     "the data pass outgrew the measured size",
     "no font",
+    "the source font's structure cannot be followed",
 };
 
 } // namespace
@@ -1645,4 +1647,568 @@ const char *cffWriterErrStr(int status)
 void cffWriterSetMeasureShortfall(long bytes)
 {
     measureShortfall = bytes;
+}
+
+int cffWriterGlyphCharstring(const CffWriter *h, uint32_t index, float defaultWidth, float nominalWidth, uint8_t *out,
+                             uint32_t capacity, uint32_t *length)
+{
+    if (length)
+        *length = 0;
+    if (!h || !length || index >= h->glyphCount)
+        return cffwErrState;
+    const GlyphRec &g = reinterpret_cast<const GlyphRec *>(h->glyphs.p)[index];
+    uint8_t prefix[5];
+    size_t prefixLen = 0;
+    if (g.hasWidth && widthQ(g.width) != widthQ(defaultWidth)) {
+        const double delta = double(widthQ(g.width)) - double(widthQ(nominalWidth));
+        if (!(std::fabs(delta) <= 2147483647.0))
+            return cffwErrBadValue;
+        Buf tmp{prefix, 0, sizeof prefix};
+        // Five bytes at most: the buffer never grows.
+        csNumber(const_cast<CffWriter *>(h), &tmp, widthQ(g.width) - widthQ(nominalWidth));
+        prefixLen = tmp.len;
+    }
+    *length = uint32_t(prefixLen + g.csLength);
+    if (out && capacity >= *length) {
+        std::memcpy(out, prefix, prefixLen);
+        std::memcpy(out + prefixLen, h->charstrings.p + g.csOffset, g.csLength);
+    }
+    return 0;
+}
+
+namespace {
+
+// ---- following a font as read, for the charstring replacement
+
+struct SrcIndex {
+    uint32_t start, end; // the whole INDEX
+    uint32_t count, offSize, base; // element i: base + offset i
+    const uint8_t *offsets;
+};
+
+uint32_t readOffset(const uint8_t *p, uint32_t size)
+{
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+bool readIndex(const uint8_t *p, uint32_t n, uint32_t at, SrcIndex *x)
+{
+    *x = SrcIndex{at, at, 0, 0, 0, nullptr};
+    if (at > n || n - at < 2)
+        return false;
+    x->count = uint32_t(p[at]) << 8 | p[at + 1];
+    if (x->count == 0) {
+        x->end = at + 2;
+        return true;
+    }
+    if (n - at < 3)
+        return false;
+    x->offSize = p[at + 2];
+    if (x->offSize < 1 || x->offSize > 4)
+        return false;
+    const uint64_t table = uint64_t(x->count + 1) * x->offSize;
+    if (table > n - at - 3)
+        return false;
+    x->offsets = p + at + 3;
+    x->base = uint32_t(at + 3 + table - 1);
+    uint32_t prev = 0;
+    for (uint32_t i = 0; i <= x->count; ++i) {
+        const uint32_t o = readOffset(x->offsets + uint64_t(i) * x->offSize, x->offSize);
+        if ((i == 0 && o != 1) || o < prev || uint64_t(x->base) + o > n)
+            return false;
+        prev = o;
+    }
+    x->end = x->base + prev;
+    return true;
+}
+
+uint32_t elementStart(const SrcIndex &x, uint32_t i)
+{
+    return x.base + readOffset(x.offsets + uint64_t(i) * x.offSize, x.offSize);
+}
+
+// One operator of a DICT: the bytes from its first operand to its end, and
+// up to two integer operands.
+struct DictEntry {
+    uint32_t start, end;
+    int op;
+    int args;
+    bool integers;
+    int64_t value[2];
+};
+
+constexpr int kMaxDictEntries = 64;
+
+// The entries of DICT bytes [start, end); false for a malformed DICT.
+bool readDict(const uint8_t *p, uint32_t start, uint32_t end, DictEntry *out, int *count)
+{
+    *count = 0;
+    uint32_t at = start, from = start;
+    int args = 0;
+    bool integers = true;
+    int64_t value[2] = {0, 0};
+    while (at < end) {
+        const uint8_t b = p[at];
+        int64_t v = 0;
+        bool isInt = true;
+        if (b <= 21) {
+            int op = b;
+            ++at;
+            if (b == 12) {
+                if (at >= end)
+                    return false;
+                op = 0x0c00 | p[at++];
+            }
+            if (*count >= kMaxDictEntries)
+                return false;
+            out[(*count)++] = DictEntry{from, at, op, args, integers, {value[0], value[1]}};
+            from = at;
+            args = 0;
+            integers = true;
+            value[0] = value[1] = 0;
+            continue;
+        }
+        if (b == 28) {
+            if (end - at < 3)
+                return false;
+            v = int16_t(uint16_t(p[at + 1] << 8 | p[at + 2]));
+            at += 3;
+        } else if (b == 29) {
+            if (end - at < 5)
+                return false;
+            v = int32_t(readOffset(p + at + 1, 4));
+            at += 5;
+        } else if (b == 30) {
+            isInt = false;
+            ++at;
+            bool done = false;
+            while (at < end && !done) {
+                const uint8_t c = p[at++];
+                done = (c >> 4) == 0xf || (c & 0xf) == 0xf;
+            }
+            if (!done)
+                return false;
+        } else if (b >= 32 && b <= 246) {
+            v = int(b) - 139;
+            ++at;
+        } else if (b >= 247 && b <= 254) {
+            if (end - at < 2)
+                return false;
+            v = b <= 250 ? (int(b) - 247) * 256 + p[at + 1] + 108 : -(int(b) - 251) * 256 - p[at + 1] - 108;
+            at += 2;
+        } else {
+            return false;
+        }
+        if (args < 2)
+            value[args] = v;
+        integers = integers && isInt;
+        if (++args > 48)
+            return false;
+    }
+    return at == end && from == end;
+}
+
+// A part of the font as read that the copy writes anew; everything between
+// such parts is copied as it is.
+struct Replaced {
+    uint32_t start, end; // in the font as read
+    uint64_t newStart, newSize;
+};
+
+struct Relocation {
+    Replaced parts[3];
+    int count;
+};
+
+// Where a position of the font as read lies in the copy: inside a copied
+// stretch, or at the start of a part written anew.
+bool relocate(const Relocation &m, uint64_t o, uint64_t *to)
+{
+    uint64_t origAt = 0, newAt = 0;
+    for (int i = 0; i < m.count; ++i) {
+        const Replaced &r = m.parts[i];
+        if (o < r.start) {
+            *to = newAt + (o - origAt);
+            return true;
+        }
+        if (o == r.start) {
+            *to = r.newStart;
+            return true;
+        }
+        if (o < r.end)
+            return false;
+        origAt = r.end;
+        newAt = r.newStart + r.newSize;
+    }
+    *to = newAt + (o - origAt);
+    return true;
+}
+
+bool isOffsetOp(int op, int64_t value)
+{
+    return (op == 15 && value > 2) || (op == 16 && value > 1) || op == 17 || op == 18 || op == 0x0c24
+           || op == 0x0c25;
+}
+
+// A DICT again, every offset operand as a five-byte integer so that its
+// size does not hang on where things land.
+uint64_t dictSize(const DictEntry *e, int n)
+{
+    uint64_t size = 0;
+    for (int i = 0; i < n; ++i)
+        size += isOffsetOp(e[i].op, e[i].value[0]) ? uint64_t(5 * e[i].args + (e[i].op >= 0x0c00 ? 2 : 1))
+                                                   : uint64_t(e[i].end - e[i].start);
+    return size;
+}
+
+void put5(Sink *s, int64_t v)
+{
+    const uint32_t u = uint32_t(int32_t(v));
+    const uint8_t b[5] = {29, uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    put(s, b, 5);
+}
+
+bool putDict(Sink *s, const uint8_t *p, const DictEntry *e, int n, const Relocation &m)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!isOffsetOp(e[i].op, e[i].value[0])) {
+            put(s, p + e[i].start, e[i].end - e[i].start);
+            continue;
+        }
+        // Private: the size, then the offset.
+        for (int k = 0; k < e[i].args; ++k) {
+            uint64_t v = uint64_t(e[i].value[k]);
+            if (!(e[i].op == 18 && k == 0) && !relocate(m, v, &v))
+                return false;
+            if (v > 0x7FFFFFFFu)
+                return false;
+            put5(s, int64_t(v));
+        }
+        if (e[i].op >= 0x0c00) {
+            putByte(s, 12);
+            putByte(s, e[i].op & 0xFF);
+        } else {
+            putByte(s, e[i].op);
+        }
+    }
+    return true;
+}
+
+// Offset operators take integers, one each (two for Private).
+bool offsetsWellFormed(const DictEntry *e, int n, uint32_t length)
+{
+    for (int i = 0; i < n; ++i) {
+        if (e[i].op == 15 || e[i].op == 16 || e[i].op == 17 || e[i].op == 18 || e[i].op == 0x0c24
+            || e[i].op == 0x0c25) {
+            const int want = e[i].op == 18 ? 2 : 1;
+            if (e[i].args != want || !e[i].integers)
+                return false;
+            for (int k = 0; k < want; ++k)
+                if (e[i].value[k] < 0 || e[i].value[k] > int64_t(length))
+                    return false;
+        }
+    }
+    return true;
+}
+
+const DictEntry *findOp(const DictEntry *e, int n, int op)
+{
+    for (int i = 0; i < n; ++i)
+        if (e[i].op == op)
+            return &e[i];
+    return nullptr;
+}
+
+// A Private DICT and its local subroutines stay together: both lie in one
+// copied stretch, so that the Subrs offset, relative to the DICT, holds.
+bool privateKept(const uint8_t *p, uint32_t n, const DictEntry *priv, const Relocation &m)
+{
+    if (!priv)
+        return true;
+    const uint64_t size = uint64_t(priv->value[0]), at = uint64_t(priv->value[1]);
+    if (at + size > n)
+        return false;
+    DictEntry e[kMaxDictEntries];
+    int count = 0;
+    if (!readDict(p, uint32_t(at), uint32_t(at + size), e, &count))
+        return false;
+    uint64_t lo = at, hi = at + size;
+    if (const DictEntry *subrs = findOp(e, count, 19)) {
+        if (subrs->args != 1 || !subrs->integers || subrs->value[0] < 0 || at + uint64_t(subrs->value[0]) > n)
+            return false;
+        SrcIndex x{};
+        if (!readIndex(p, n, uint32_t(at + uint64_t(subrs->value[0])), &x))
+            return false;
+        lo = std::min<uint64_t>(lo, x.start);
+        hi = std::max<uint64_t>(hi, x.end);
+    }
+    for (int i = 0; i < m.count; ++i)
+        if (lo < m.parts[i].end && m.parts[i].start < hi)
+            return false;
+    return true;
+}
+
+// The length of a charset, encoding or FDSelect of a font of glyphs
+// glyphs at byte at, 0 when it runs past the font.
+uint64_t charsetLength(const uint8_t *p, uint32_t n, uint32_t at, uint32_t glyphs)
+{
+    if (at >= n)
+        return 0;
+    const uint8_t format = p[at];
+    if (format == 0)
+        return 1 + 2 * uint64_t(glyphs ? glyphs - 1 : 0);
+    if (format != 1 && format != 2)
+        return 0;
+    const uint32_t entry = format == 1 ? 3 : 4;
+    uint64_t pos = at + 1, covered = 1;
+    while (covered < glyphs) {
+        if (pos + entry > n)
+            return 0;
+        covered += 1 + (format == 1 ? p[pos + 2] : (uint32_t(p[pos + 2]) << 8 | p[pos + 3]));
+        pos += entry;
+    }
+    return pos - at;
+}
+
+uint64_t encodingLength(const uint8_t *p, uint32_t n, uint32_t at)
+{
+    if (at + 1 >= n)
+        return 0;
+    const uint8_t format = p[at] & 0x7f;
+    if (format > 1)
+        return 0;
+    uint64_t len = 2 + uint64_t(p[at + 1]) * (format == 0 ? 1 : 2);
+    if (p[at] & 0x80) {
+        if (at + len >= n)
+            return 0;
+        len += 1 + 3 * uint64_t(p[at + len]);
+    }
+    return len;
+}
+
+uint64_t fdSelectLength(const uint8_t *p, uint32_t n, uint32_t at, uint32_t glyphs)
+{
+    if (at >= n)
+        return 0;
+    if (p[at] == 0)
+        return 1 + uint64_t(glyphs);
+    if (p[at] != 3 || n - at < 3)
+        return 0;
+    return 5 + 3 * uint64_t(uint32_t(p[at + 1]) << 8 | p[at + 2]);
+}
+
+// Bytes [at, at + len) lie inside the font and in one copied stretch.
+bool spanCopied(const Relocation &m, uint32_t n, uint64_t at, uint64_t len)
+{
+    if (len == 0 || at + len > n)
+        return false;
+    for (int i = 0; i < m.count; ++i)
+        if (at < m.parts[i].end && m.parts[i].start < at + len)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffCharstringEdit *edits,
+                                uint32_t editCount, uint8_t **out, uint32_t *outLength)
+{
+    if (out)
+        *out = nullptr;
+    if (outLength)
+        *outLength = 0;
+    if (!font || !out || !outLength || (editCount && !edits))
+        return cffwErrState;
+    const uint8_t *p = font;
+    const uint32_t n = length;
+    if (n < 4 || p[0] != 1 || p[2] < 4 || p[2] > n)
+        return cffwErrBadSource;
+    SrcIndex names{}, tops{}, strings{}, gsubrs{}, charstrings{}, fdArray{};
+    if (!readIndex(p, n, p[2], &names) || !readIndex(p, n, names.end, &tops) || tops.count != 1
+        || !readIndex(p, n, tops.end, &strings) || !readIndex(p, n, strings.end, &gsubrs))
+        return cffwErrBadSource;
+    DictEntry top[kMaxDictEntries];
+    int topCount = 0;
+    if (!readDict(p, elementStart(tops, 0), elementStart(tops, 1), top, &topCount)
+        || !offsetsWellFormed(top, topCount, n))
+        return cffwErrBadSource;
+    const DictEntry *cs = findOp(top, topCount, 17);
+    const DictEntry *fda = findOp(top, topCount, 0x0c24);
+    if (!cs || cs->value[0] < int64_t(gsubrs.end) || !readIndex(p, n, uint32_t(cs->value[0]), &charstrings)
+        || charstrings.count == 0)
+        return cffwErrBadSource;
+    for (uint32_t i = 0; i < editCount; ++i)
+        if (edits[i].glyph >= charstrings.count || (i && edits[i].glyph <= edits[i - 1].glyph)
+            || (edits[i].length && !edits[i].bytes))
+            return cffwErrBadSource;
+
+    // The FD dicts, when there are any.
+    constexpr uint32_t kMaxFds = 256;
+    static_assert(kMaxFds * kMaxDictEntries * sizeof(DictEntry) < (8u << 20));
+    DictEntry *fds = nullptr;
+    int *fdCounts = nullptr;
+    if (fda) {
+        if (fda->value[0] < int64_t(gsubrs.end) || !readIndex(p, n, uint32_t(fda->value[0]), &fdArray)
+            || fdArray.count == 0 || fdArray.count > kMaxFds)
+            return cffwErrBadSource;
+        fds = static_cast<DictEntry *>(std::malloc(sizeof(DictEntry) * kMaxDictEntries * fdArray.count));
+        fdCounts = static_cast<int *>(std::malloc(sizeof(int) * fdArray.count));
+        if (!fds || !fdCounts) {
+            std::free(fds);
+            std::free(fdCounts);
+            return cffwErrNoMemory;
+        }
+    }
+    auto done = [&](int status) {
+        std::free(fds);
+        std::free(fdCounts);
+        return status;
+    };
+    for (uint32_t i = 0; fda && i < fdArray.count; ++i) {
+        DictEntry *e = fds + i * kMaxDictEntries;
+        if (!readDict(p, elementStart(fdArray, i), elementStart(fdArray, i + 1), e, &fdCounts[i])
+            || !offsetsWellFormed(e, fdCounts[i], n))
+            return done(cffwErrBadSource);
+        for (int k = 0; k < fdCounts[i]; ++k)
+            if (e[k].op != 18 && isOffsetOp(e[k].op, e[k].value[0]))
+                return done(cffwErrBadSource);
+    }
+
+    // The new sizes of the parts written anew.
+    uint64_t csData = 0;
+    uint32_t nextEdit = 0;
+    for (uint32_t i = 0; i < charstrings.count; ++i) {
+        if (nextEdit < editCount && edits[nextEdit].glyph == i)
+            csData += edits[nextEdit++].length;
+        else
+            csData += elementStart(charstrings, i + 1) - elementStart(charstrings, i);
+    }
+    auto indexBytes = [](uint32_t count, uint64_t data) {
+        return count ? 3 + uint64_t(count + 1) * uint64_t(offSizeOf(data + 1)) + data : 2;
+    };
+    const uint64_t topData = dictSize(top, topCount);
+    uint64_t fdData = 0;
+    for (uint32_t i = 0; fda && i < fdArray.count; ++i)
+        fdData += dictSize(fds + i * kMaxDictEntries, fdCounts[i]);
+
+    Relocation m{};
+    const Replaced parts[3] = {{tops.start, tops.end, 0, indexBytes(1, topData)},
+                               {charstrings.start, charstrings.end, 0, indexBytes(charstrings.count, csData)},
+                               {fdArray.start, fdArray.end, 0, fda ? indexBytes(fdArray.count, fdData) : 0}};
+    for (int i = 0; i < (fda ? 3 : 2); ++i) {
+        int at = m.count++;
+        while (at > 0 && m.parts[at - 1].start > parts[i].start) {
+            m.parts[at] = m.parts[at - 1];
+            --at;
+        }
+        m.parts[at] = parts[i];
+    }
+    uint64_t origAt = 0, newAt = 0;
+    for (int i = 0; i < m.count; ++i) {
+        if (m.parts[i].start < origAt)
+            return done(cffwErrBadSource); // parts that overlap
+        m.parts[i].newStart = newAt + (m.parts[i].start - origAt);
+        newAt = m.parts[i].newStart + m.parts[i].newSize;
+        origAt = m.parts[i].end;
+    }
+    const uint64_t total = newAt + (n - origAt);
+    if (total > 0x7FFFFFF0u)
+        return done(cffwErrTooLarge);
+
+    // Every Private DICT keeps its subroutines beside it, and every offset
+    // lands on something copied or written anew.
+    // The charset, encoding and FDSelect are copied: no byte of theirs may
+    // lie in a part written anew.
+    bool ok = true;
+    if (const DictEntry *e = findOp(top, topCount, 15); ok && e && e->value[0] > 2)
+        ok = spanCopied(m, n, uint64_t(e->value[0]),
+                        charsetLength(p, n, uint32_t(e->value[0]), charstrings.count));
+    if (const DictEntry *e = findOp(top, topCount, 16); ok && e && e->value[0] > 1)
+        ok = spanCopied(m, n, uint64_t(e->value[0]), encodingLength(p, n, uint32_t(e->value[0])));
+    if (const DictEntry *e = findOp(top, topCount, 0x0c25); ok && e)
+        ok = spanCopied(m, n, uint64_t(e->value[0]),
+                        fdSelectLength(p, n, uint32_t(e->value[0]), charstrings.count));
+    ok = ok && privateKept(p, n, findOp(top, topCount, 18), m);
+    for (uint32_t i = 0; ok && fda && i < fdArray.count; ++i)
+        ok = privateKept(p, n, findOp(fds + i * kMaxDictEntries, fdCounts[i], 18), m);
+    if (!ok)
+        return done(cffwErrBadSource);
+
+    auto *buffer = static_cast<uint8_t *>(std::malloc(size_t(total ? total : 1)));
+    if (!buffer)
+        return done(cffwErrNoMemory);
+    Sink s{buffer, total, 0, false};
+    origAt = 0;
+    for (int i = 0; i < m.count && ok; ++i) {
+        const Replaced &r = m.parts[i];
+        put(&s, p + origAt, r.start - origAt);
+        const uint64_t before = s.pos;
+        if (r.start == tops.start) {
+            putOff(&s, 1, 2);
+            const int size = offSizeOf(topData + 1);
+            putByte(&s, size);
+            putOff(&s, 1, size);
+            putOff(&s, topData + 1, size);
+            ok = putDict(&s, p, top, topCount, m);
+        } else if (r.start == charstrings.start) {
+            putIndex(
+                &s, charstrings.count,
+                [&](uint32_t i) -> uint64_t {
+                    // Edits are few: a binary search keeps the pass linear
+                    // in the glyph count.
+                    uint32_t lo = 0, hi = editCount;
+                    while (lo < hi) {
+                        const uint32_t mid = (lo + hi) / 2;
+                        if (edits[mid].glyph < i)
+                            lo = mid + 1;
+                        else
+                            hi = mid;
+                    }
+                    if (lo < editCount && edits[lo].glyph == i)
+                        return edits[lo].length;
+                    return elementStart(charstrings, i + 1) - elementStart(charstrings, i);
+                },
+                [&](uint32_t i, Sink *o) {
+                    uint32_t lo = 0, hi = editCount;
+                    while (lo < hi) {
+                        const uint32_t mid = (lo + hi) / 2;
+                        if (edits[mid].glyph < i)
+                            lo = mid + 1;
+                        else
+                            hi = mid;
+                    }
+                    if (lo < editCount && edits[lo].glyph == i) {
+                        put(o, edits[lo].bytes, edits[lo].length);
+                        return;
+                    }
+                    const uint32_t a = elementStart(charstrings, i);
+                    put(o, p + a, elementStart(charstrings, i + 1) - a);
+                });
+        } else {
+            putOff(&s, fdArray.count, 2);
+            const int size = offSizeOf(fdData + 1);
+            putByte(&s, size);
+            uint64_t at = 1;
+            putOff(&s, at, size);
+            for (uint32_t k = 0; k < fdArray.count; ++k) {
+                at += dictSize(fds + k * kMaxDictEntries, fdCounts[k]);
+                putOff(&s, at, size);
+            }
+            for (uint32_t k = 0; k < fdArray.count && ok; ++k)
+                ok = putDict(&s, p, fds + k * kMaxDictEntries, fdCounts[k], m);
+        }
+        ok = ok && s.pos - before == r.newSize;
+        origAt = r.end;
+    }
+    put(&s, p + origAt, n - origAt);
+    if (!ok || s.over || s.pos != total) {
+        std::free(buffer);
+        return done(cffwErrBadSource);
+    }
+    *out = buffer;
+    *outLength = uint32_t(total);
+    return done(0);
 }

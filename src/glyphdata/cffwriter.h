@@ -36,6 +36,7 @@ enum : int {
     cffwErrTooLarge,     // the font outgrows 32-bit offsets or an encoding's counts
     cffwErrOverflow,     // the data pass outgrew the size the size pass measured
     cffwErrNoFont,
+    cffwErrBadSource,    // the structure of a font whose charstrings are replaced cannot be followed
     cffwErrEnd
 };
 
@@ -62,6 +63,29 @@ int cffWriterEndFont(CffWriter *h, const CffTopDict *top);
 int cffWriterEndSet(CffWriter *h);
 int cffWriterFree(CffWriter *h);
 const char *cffWriterErrStr(int status);
+
+// The charstring of glyph index (in the order fed) of the font being fed,
+// its width written against the default and nominal widths given (those of
+// the FD it goes to): its length in *length, and its bytes in out when
+// capacity holds them. cffwErrState for no such glyph.
+int cffWriterGlyphCharstring(const CffWriter *h, uint32_t index, float defaultWidth, float nominalWidth, uint8_t *out,
+                             uint32_t capacity, uint32_t *length);
+
+// One replaced charstring: glyph id and the new program, width included.
+struct CffCharstringEdit {
+    uint32_t glyph;
+    const uint8_t *bytes;
+    uint32_t length;
+};
+
+// A copy of a CFF font (the first of its set) whose charstrings of the
+// edited glyphs (ascending, distinct glyph ids) are replaced; every other
+// charstring, the subroutines, Private DICTs, charset, encoding and FDSelect
+// keep their bytes, and only the offsets that point past moved data change.
+// The copy is a new buffer (std::free). cffwErrBadSource when an INDEX,
+// DICT or offset of the font cannot be followed (nothing is written then).
+int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffCharstringEdit *edits,
+                                uint32_t editCount, uint8_t **out, uint32_t *outLength);
 
 // Tests: the size pass measures this many bytes fewer, so that the data
 // pass must notice it outgrows its buffer.

@@ -200,6 +200,174 @@ void printWriterError(int status)
     std::fflush(stdout);
 }
 
+bool sameString(const CffString &a, const CffString &b)
+{
+    if (!a.ptr || !b.ptr)
+        return !a.ptr == !b.ptr;
+    return std::strcmp(a.ptr, b.ptr) == 0;
+}
+
+// The top dictionary as edited against the one read: any difference (or a
+// doubt, for bytes that only look different) asks for the whole rebuild.
+bool sameTopDict(const CffTopDict *a, const CffTopDict *b)
+{
+    if (!a || !b)
+        return false;
+    for (auto field : {&CffTopDict::version, &CffTopDict::Notice, &CffTopDict::Copyright, &CffTopDict::FullName,
+                       &CffTopDict::FamilyName, &CffTopDict::Weight, &CffTopDict::PostScript,
+                       &CffTopDict::BaseFontName})
+        if (!sameString(a->*field, b->*field))
+            return false;
+    if (!sameString(a->cid.CIDFontName, b->cid.CIDFontName) || !sameString(a->cid.Registry, b->cid.Registry)
+        || !sameString(a->cid.Ordering, b->cid.Ordering))
+        return false;
+    if (a->isFixedPitch != b->isFixedPitch || a->ItalicAngle != b->ItalicAngle
+        || a->UnderlinePosition != b->UnderlinePosition || a->UnderlineThickness != b->UnderlineThickness
+        || a->UniqueID != b->UniqueID || std::memcmp(a->FontBBox, b->FontBBox, sizeof a->FontBBox) != 0
+        || a->StrokeWidth != b->StrokeWidth || a->FSType != b->FSType
+        || std::memcmp(&a->XUID, &b->XUID, sizeof a->XUID) != 0
+        || std::memcmp(&a->BaseFontBlend, &b->BaseFontBlend, sizeof a->BaseFontBlend) != 0
+        || a->cid.Supplement != b->cid.Supplement || a->cid.CIDFontVersion != b->cid.CIDFontVersion
+        || a->cid.CIDFontRevision != b->cid.CIDFontRevision || a->cid.CIDFontType != b->cid.CIDFontType
+        || a->cid.CIDCount != b->cid.CIDCount || a->cid.UIDBase != b->cid.UIDBase
+        || a->sup.flags != b->sup.flags || a->sup.nGlyphs != b->sup.nGlyphs || a->FDArray.cnt != b->FDArray.cnt)
+        return false;
+    for (long i = 0; i < a->FDArray.cnt; ++i) {
+        const CffFontDict &x = a->FDArray.array[i], &y = b->FDArray.array[i];
+        if (!sameString(x.FontName, y.FontName) || x.PaintType != y.PaintType
+            || std::memcmp(&x.FontMatrix, &y.FontMatrix, sizeof x.FontMatrix) != 0
+            || std::memcmp(&x.Private, &y.Private, sizeof x.Private) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A write of the whole font as read, in its order, under its names, FDs and
+// codes, where glyphs differ from the font as read only in their outlines:
+// the charstrings of unchanged glyphs may then be copied byte for byte,
+// with the subroutines and Private DICTs they use.
+UGLCffSource *copyableTarget(UGLRepository *r, uint32_t count, const uint32_t *list, uint32_t flags)
+{
+    // Hints dropped or made anew, or a font of its own, rebuild every glyph.
+    if (flags & ~uint32_t(UGL_OP_SUBROUTINIZE))
+        return nullptr;
+    UGLSource *target = uglGetSource(r, 0);
+    UGLCffSource *src = cffSourceOf(target);
+    if (!src || !src->bytes || !src->names || !src->context || count != r->glyphCount
+        || r->glyphCount != src->names->glyphCount || int(r->glyphCount) != cffBuildGlyphCount(src->context))
+        return nullptr;
+    for (uint32_t i = 0; i < r->glyphCount; ++i) {
+        const UGLGlyph &g = r->glyphs[i];
+        if ((list && list[i] != i) || g.source != target || g.index != int32_t(i) || g.name || g.fd >= 0)
+            return nullptr;
+    }
+    for (int code = 0; code < 256; ++code)
+        if (r->codeTable[code] != src->names->codes[code])
+            return nullptr;
+    // A write without edits runs every charstring as before, and so still
+    // finds those the font as read cannot draw.
+    bool edited = false;
+    for (uint32_t i = 0; i < r->glyphCount && !edited; ++i)
+        edited = r->glyphs[i].outline != nullptr;
+    if (!edited)
+        return nullptr;
+    return sameTopDict(cffBuildFontInfo(src->context), src->context->top) ? src : nullptr;
+}
+
+// The copy of the font as read with the edited glyphs' charstrings drawn
+// anew (no subroutine calls, no hints, the width against its FD's widths):
+// 0 written; -1 the font's structure cannot be followed, for the whole
+// rebuild to take over; otherwise the failing status.
+int writeAsRead(UGLRepository *r, UGLCffSource *src, uint8_t **bytes, uint32_t *length)
+{
+    CffBuildContext *t = src->context;
+    CffWriter *w = cffBuildWriter(t);
+    const CffTopDict *top = t->top;
+    if (!w || !top || top->FDArray.cnt < 1 || !top->FDArray.array)
+        return -1;
+    const bool cid = cffBuildIsCid(t) != 0;
+    uint32_t editCount = 0;
+    for (uint32_t g = 0; g < r->glyphCount; ++g)
+        editCount += r->glyphs[g].outline ? 1 : 0;
+    auto *edits = static_cast<CffCharstringEdit *>(std::calloc(editCount ? editCount : 1, sizeof(CffCharstringEdit)));
+    if (!edits)
+        return cffwErrNoMemory;
+    int status = cffWriterBeginSet(w, CFF_WRITE_BASE);
+    if (!status && (status = cffWriterBeginFont(w)))
+        cffWriterEndSet(w);
+    const bool begun = status == 0;
+    if (status)
+        printWriterError(status);
+    uint32_t fed = 0;
+    for (uint32_t g = 0; g < r->glyphCount && !status; ++g) {
+        RwbCharacter *outline = r->glyphs[g].outline;
+        if (!outline)
+            continue;
+        int fd = cid ? uglCffGlyphFd(src, g) : 0;
+        if (fd < 0 || fd >= top->FDArray.cnt)
+            fd = 0;
+        CffGlyphInfo info{};
+        info.flags = cid ? CFF_GLYPH_CID : 0;
+        info.tag = uint16_t(g);
+        info.gname = CffString{nullptr, -1};
+        info.encoding = CffSupCode{nullptr, -1};
+        info.iFD = uint8_t(fd);
+        const CffPrivateDict &p = top->FDArray.array[fd].Private;
+        uint32_t size = 0;
+        int ws = 0;
+        if (uglCffDrawOutline(outline, nullptr, &info, cffWriterGlyphCallbacks(w)) || (ws = cffWriterGlyphStatus(w))
+            || (ws = cffWriterGlyphCharstring(w, fed, p.defaultWidthX, p.nominalWidthX, nullptr, 0, &size))) {
+            if (ws)
+                printWriterError(ws);
+            std::printf("write cff glyphs : uglWriteCffGlyph(pugl,%u) failed with error code %d\n", g, 2);
+            std::fflush(stdout);
+            status = 2;
+            break;
+        }
+        auto *program = static_cast<uint8_t *>(std::malloc(size ? size : 1));
+        if (!program) {
+            status = cffwErrNoMemory;
+            break;
+        }
+        cffWriterGlyphCharstring(w, fed, p.defaultWidthX, p.nominalWidthX, program, size, &size);
+        edits[fed++] = CffCharstringEdit{g, program, size};
+    }
+    if (begun) {
+        cffWriterEndFont(w, nullptr);
+        cffWriterEndSet(w);
+    }
+    if (!status) {
+        uint8_t *out = nullptr;
+        uint32_t outLength = 0;
+        status = cffWriterReplaceCharstrings(src->bytes, src->length, edits, fed, &out, &outLength);
+        if (status == cffwErrBadSource) {
+            status = -1;
+        } else if (!status && outLength % 4) {
+            // The table is padded as the whole rebuild pads it.
+            auto *padded = static_cast<uint8_t *>(std::realloc(out, outLength + 4 - outLength % 4));
+            if (!padded) {
+                std::free(out);
+                out = nullptr;
+                status = cffwErrNoMemory;
+            } else {
+                out = padded;
+                while (outLength % 4)
+                    out[outLength++] = 0;
+            }
+        }
+        if (!status) {
+            *bytes = out;
+            *length = outLength;
+        }
+    }
+    for (uint32_t k = 0; k < fed; ++k)
+        std::free(const_cast<uint8_t *>(edits[k].bytes));
+    std::free(edits);
+    if (status >= cffwErrNoMemory && begun)
+        printWriterError(status);
+    return status;
+}
+
 } // namespace
 
 void uglCffWriteStateFree(UGLRepository *r)
@@ -551,6 +719,11 @@ SfntStatus uglWriteCffGlyphs(UGLRepository *r, uint32_t count, const uint32_t *l
     // Only a CFF target has a writer.
     if (!uglGetCffContext(r) || !bytes || !length)
         return 1;
+    if (UGLCffSource *src = copyableTarget(r, list ? count : r->glyphCount, list, flags)) {
+        const int rc = writeAsRead(r, src, bytes, length);
+        if (rc >= 0)
+            return SfntStatus(rc);
+    }
     SfntStatus status = uglCffBegin(r, count, list, flags);
     if (status)
         return status;

@@ -551,9 +551,17 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     if (rc)
         return rc;
     if (outline) {
+        // The glyph as read tells which midpoints were points of their own.
+        const uint8_t *read = nullptr;
+        uint32_t readLength = 0, readAt = 0;
+        if (g->source && g->source->kind == UGL_TARGET_GLYF && g->index >= 0
+            && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
+            && uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(g->source->handle), uint32_t(g->index), &read,
+                                  &readLength, &readAt))
+            read = nullptr;
         uint8_t *bytes = nullptr;
         uint32_t size = 0;
-        rc = uglEncodeSimpleGlyph(outline, &bytes, &size);
+        rc = uglEncodeSimpleGlyph(outline, &bytes, &size, read, read ? readLength : 0);
         rwb_delete(&outline);
         if (rc)
             return rc;
@@ -882,6 +890,7 @@ namespace {
 struct Point {
     int32_t x, y;
     bool on;
+    double fx, fy; // before rounding: an implied point may lie half way between units
 };
 
 SfntStatus toInt16(float v, int32_t *out)
@@ -895,29 +904,78 @@ SfntStatus toInt16(float v, int32_t *out)
     return 0;
 }
 
+// An on-curve point of a glyph as read that lies exactly between two
+// control points: its contour and place.
+struct Midpoint {
+    size_t contour;
+    int32_t x, y;
+};
+
+bool isMidpoint(const std::vector<Point> &c, size_t i)
+{
+    const size_t m = c.size();
+    const Point &p = c[i], &a = c[(i + m - 1) % m], &b = c[(i + 1) % m];
+    return m > 2 && p.on && !a.on && !b.on && 2 * p.fx == a.fx + b.fx && 2 * p.fy == a.fy + b.fy;
+}
+
+// The midpoints the glyph's bytes hold as points of their own; none for
+// bytes that do not decode as a simple glyph.
+std::vector<Midpoint> explicitMidpoints(const uint8_t *bytes, uint32_t length)
+{
+    std::vector<Midpoint> out;
+    GlyfGlyph glyph{};
+    if (!bytes || !length || SfntExtIntGlyf(&glyph, bytes, length) != 0)
+        return out;
+    const auto *simple = glyph.numberOfContours > 0 ? static_cast<const GlyfSimple *>(glyph.data) : nullptr;
+    if (simple && simple->points) {
+        std::vector<Point> all(simple->pointCount);
+        int32_t x = 0, y = 0;
+        for (uint16_t i = 0; i < simple->pointCount; ++i) {
+            x += simple->points[i].x;
+            y += simple->points[i].y;
+            all[i] = Point{x, y, (simple->points[i].flags & 1) != 0, double(x), double(y)};
+        }
+        for (uint16_t c = 0; simple->contours && c < simple->contourCount; ++c) {
+            const int32_t first = simple->contours[c].first, last = simple->contours[c].last;
+            if (first < 0 || last < first || last >= int32_t(all.size()))
+                break;
+            const std::vector<Point> contour(all.begin() + first, all.begin() + last + 1);
+            for (size_t i = 0; i < contour.size(); ++i)
+                if (isMidpoint(contour, i))
+                    out.push_back(Midpoint{c, contour[i].x, contour[i].y});
+        }
+    }
+    SfntFreeGlyf(&glyph);
+    return out;
+}
+
 // The contours of a record as TrueType points: the closing repeat of the
 // first point goes (it tells whether the first point is on-curve), and so
-// does an on-curve point that lies exactly between two control points.
-SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point>> &contours)
+// does an on-curve point that lies exactly between two control points,
+// unless the glyph as read held that point as one of its own (kept), so
+// that the point numbers stay those read.
+SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point>> &contours,
+                          const std::vector<Midpoint> &kept)
 {
     const int n = rwb_get_point_count(rec);
     std::vector<Point> current;
-    auto finish = [&contours](std::vector<Point> &c) {
+    auto finish = [&contours, &kept](std::vector<Point> &c) {
         if (c.size() > 1 && c.back().x == c.front().x && c.back().y == c.front().y) {
             c.front().on = c.back().on;
             c.pop_back();
         }
         if (c.empty())
             return;
-        std::vector<Point> kept;
+        std::vector<Point> written;
         const size_t m = c.size();
         for (size_t i = 0; i < m; ++i) {
-            const Point &p = c[i], &a = c[(i + m - 1) % m], &b = c[(i + 1) % m];
-            const bool implied = m > 2 && p.on && !a.on && !b.on && 2 * p.x == a.x + b.x && 2 * p.y == a.y + b.y;
+            bool implied = isMidpoint(c, i);
+            for (size_t k = 0; implied && k < kept.size(); ++k)
+                implied = !(kept[k].contour == contours.size() && kept[k].x == c[i].x && kept[k].y == c[i].y);
             if (!implied)
-                kept.push_back(p);
+                written.push_back(c[i]);
         }
-        contours.push_back(std::move(kept));
+        contours.push_back(std::move(written));
         c.clear();
     };
     for (int i = 0; i < n; ++i) {
@@ -926,7 +984,7 @@ SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point
             continue;
         if (t == RWB_FIRST)
             finish(current);
-        Point p{0, 0, t != RWB_CURVE};
+        Point p{0, 0, t != RWB_CURVE, double(rec->x[i]), double(rec->y[i])};
         if (SfntStatus rc = toInt16(rec->x[i], &p.x))
             return rc;
         if (SfntStatus rc = toInt16(rec->y[i], &p.y))
@@ -950,12 +1008,13 @@ uint8_t axisFlags(int32_t d, uint8_t shortBit, uint8_t sameBit)
 
 // A record as the bytes of a simple glyph without instructions, padded to
 // an even length so that the short 'loca' format can still hold it.
-SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t *length)
+SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t *length, const uint8_t *asRead,
+                                uint32_t asReadLength)
 {
     *out = nullptr;
     *length = 0;
     std::vector<std::vector<Point>> contours;
-    if (SfntStatus rc = recordContours(rec, contours))
+    if (SfntStatus rc = recordContours(rec, contours, explicitMidpoints(asRead, asReadLength)))
         return rc;
     size_t total = 0;
     for (const auto &c : contours)

@@ -5,7 +5,10 @@
 
 // uglRwbDrawGlyfDataGlyph, stopping at capacity points (UGL_TOO_MANY_POINTS).
 SfntStatus uglDrawGlyfGlyph(UGLRepository *repository, int n, RwbCharacter *outline, int capacity);
-SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, uint32_t *length);
+// asRead: the glyph's bytes as read, whose on-curve points between two
+// control points are written as points again (others there are implied).
+SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, uint32_t *length,
+                                const uint8_t *asRead = nullptr, uint32_t asReadLength = 0);
 
 // CFF glyph gid: its outline drawn into a record (BE, the font's unit), its
 // name (static buffer, valid until the next call), CID (-1 name-keyed), FD,

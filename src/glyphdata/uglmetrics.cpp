@@ -2,6 +2,7 @@
 #include "uglglyfoutline.h"
 
 #include "cffbuild.h"
+#include "cffnames.h"
 #include "rwbcharacter.h"
 #include "rwbqueries.h"
 #include "sfntglyf.h"
@@ -150,6 +151,42 @@ SfntStatus uglCffGlyphStats(UGLRepository *r, int n, uint32_t *contours, uint32_
             *points = uint32_t(rwb_get_point_count(outline));
         uglReleaseOutline(r, n, &outline);
     }
+    return 0;
+}
+
+int uglUpdateCffFontBox(UGLRepository *r, int box[4])
+{
+    UGLSource *target = uglGetSource(r, 0);
+    if (!box || !target || (target->kind != UGL_TARGET_CFF && target->kind != UGL_TARGET_CID) || !target->handle)
+        return 1;
+    auto *src = static_cast<UGLCffSource *>(target->handle);
+    if (!src->names || r->glyphCount != src->names->glyphCount)
+        return 1;
+    int out[4] = {box[0], box[1], box[2], box[3]};
+    for (uint32_t i = 0; i < r->glyphCount; ++i) {
+        const UGLGlyph &g = r->glyphs[i];
+        if (g.source != target || g.index != int32_t(i))
+            return 1;
+        if (!g.outline)
+            continue;
+        double m[5];
+        if (uglCffGlyphMetrics(src, i, m))
+            return 1;
+        const int was[4] = {int(std::floor(m[0])), int(std::floor(m[1])), int(std::ceil(m[2])), int(std::ceil(m[3]))};
+        int now[4] = {0, 0, 0, 0};
+        uglGetGlyphInfo(r, int(i), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &now[0], &now[1], &now[2],
+                        &now[3]);
+        // A side the glyph may have held and left.
+        if ((was[0] <= box[0] && now[0] > box[0]) || (was[1] <= box[1] && now[1] > box[1])
+            || (was[2] >= box[2] && now[2] < box[2]) || (was[3] >= box[3] && now[3] < box[3]))
+            return 1;
+        out[0] = now[0] < out[0] ? now[0] : out[0];
+        out[1] = now[1] < out[1] ? now[1] : out[1];
+        out[2] = now[2] > out[2] ? now[2] : out[2];
+        out[3] = now[3] > out[3] ? now[3] : out[3];
+    }
+    for (int k = 0; k < 4; ++k)
+        box[k] = out[k];
     return 0;
 }
 

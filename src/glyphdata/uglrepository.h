@@ -337,6 +337,13 @@ const char *maxp_stats_name(int row);
 // Flags are operation flags (UGL_OP_AUTOHINT: instruction sizes after
 // autohinting).
 SfntStatus uglEvalGlyphMetrics(UGLRepository *repository, uint32_t flags, int32_t values[25], int32_t gids[25]);
+// The font box (xMin, yMin, xMax, yMax) after the outline edits of a CFF
+// target, from the box the font stores, counted as a scan of every glyph
+// counts (a glyph without outline as 0 0 0 0): 0 and the box updated when
+// the edited glyphs tell it; 1, box unchanged, when only a scan can: an
+// edited glyph that reached a side of the stored box as read and no longer
+// does, a glyph that differs otherwise, or a count that changed.
+int uglUpdateCffFontBox(UGLRepository *repository, int box[4]);
 SfntStatus uglCffGlyphStats(UGLRepository *repository, int n, uint32_t *contours, uint32_t *points, int *xMin,
                             int *yMin, int *xMax, int *yMax);
 // Metrics for fonts without 'hmtx' (which 0x1) or 'vmtx' (0x2); the glyph

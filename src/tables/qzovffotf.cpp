@@ -288,6 +288,11 @@ void QZOVffOTF::updateInstructionMaxima()
         UGLRepository *r = glyphRepositoryOf(font);
         if (!r || (!autohint && uglNextChangedGlyph(r, -1, 1) < 0))
             continue;
+        // A 'maxp' without the TrueType maxima (version 0.5) takes none.
+        bool hasMaxima = false;
+        font->intValue("maxp/Struct/maxPoints", &hasMaxima);
+        if (!hasMaxima)
+            continue;
         int32_t maxima[25];
         int32_t sources[25];
         if (uglEvalGlyphMetrics(r, autohint ? UGL_OP_AUTOHINT : 0, maxima, sources))

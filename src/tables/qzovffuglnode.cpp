@@ -417,6 +417,20 @@ void QZOVffUGLNode::updateFontStatistics()
 void QZOVffUGLNode::updateCffFontBox()
 {
     QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(this, 0);
+    static const char *const sides[4] = {"head/Struct/xMin", "head/Struct/yMin", "head/Struct/xMax",
+                                         "head/Struct/yMax"};
+    // The stored box and the edited glyphs mostly tell the new box without
+    // running every glyph's charstring.
+    int stored[4];
+    bool known = font && m_repository;
+    for (int k = 0; k < 4 && known; ++k)
+        stored[k] = font->intValue(sides[k], &known);
+    if (known && stored[0] <= stored[2] && stored[1] <= stored[3] && uglUpdateCffFontBox(m_repository, stored) == 0) {
+        for (int k = 0; k < 4; ++k)
+            setValue(font, sides[k], std::clamp(stored[k], -32768, 32767));
+        storeTable(font, "head");
+        return;
+    }
     int32_t values[UGL_STAT_ROWS], gids[UGL_STAT_ROWS];
     if (!font || !m_repository || uglGetGlyphCount(m_repository) == 0 || uglEvalGlyphMetrics(m_repository, 0, values, gids))
         return;

@@ -177,3 +177,115 @@ TEST_F(GlyphSaveTest, MovedPointSavedAndEverythingElseKept)
         font.reset();
     }
 }
+
+namespace {
+
+// fontTools on two collections: per member, the glyphs whose charstring
+// bytes differ (at most a few), then per table tag how many distinct table
+// offsets the members use, before and after.
+QString collectionVerdict(const QString &before, const QString &after)
+{
+    static const char *script = R"(
+import sys
+from fontTools.ttLib import TTCollection
+a, b = TTCollection(sys.argv[1], lazy=True), TTCollection(sys.argv[2], lazy=True)
+out = []
+for i, (fa, fb) in enumerate(zip(a.fonts, b.fonts)):
+    ia = fa['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
+    ib = fb['CFF '].cff.topDictIndex[0].CharStrings.charStringsIndex
+    diff = [g for g in range(len(ia)) if g >= len(ib) or ia[g].bytecode != ib[g].bytecode][:4]
+    out.append('member %d %d glyphs differ %s' % (i, len(ib), ','.join(map(str, diff)) or '-'))
+def shared(c):
+    tags = {}
+    for f in c.fonts:
+        for tag, entry in f.reader.tables.items():
+            tags.setdefault(tag, set()).add(entry.offset)
+    return {t: len(o) for t, o in tags.items()}
+sa, sb = shared(a), shared(b)
+for t in sorted(set(sa) | set(sb)):
+    if sa.get(t) != sb.get(t):
+        out.append('%s shared by %s then %s' % (t.strip(), sa.get(t), sb.get(t)))
+print('\n'.join(out))
+)";
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("collection.py"));
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("no script");
+    f.write(script);
+    f.close();
+    const QString cmd = QStringLiteral("/usr/bin/python3 '%1' '%2' '%3' 2>&1").arg(scriptPath, before, after);
+    QString out;
+    if (FILE *pipe = popen(QFile::encodeName(cmd).constData(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe))
+            out += QString::fromUtf8(line);
+        pclose(pipe);
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+// A glyph of the first member of a CID-keyed collection moved and the font
+// saved: only that glyph's charstring is new, the other members keep their
+// shared tables, and FreeType draws the point moved.
+TEST_F(GlyphSaveTest, CollectionEditKeepsOtherProgramsAndSharing)
+{
+    const char *source = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!QFile::exists(QString::fromLatin1(source)))
+        GTEST_SKIP() << "the collection is not installed";
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, source);
+    font = std::make_unique<QZOVffOTF>(path);
+    auto *edit = new QZOVffFuncCharEdit(item, scene.get());
+    const unsigned gid = glyphOfCode(source, 0x6C38); // a CJK ideograph
+    ASSERT_GT(gid, 0u);
+    item->beginUpdate();
+    item->setFontInfo(font.get(), 0);
+    item->setCharInfo(gid);
+    item->finishUpdate();
+    ASSERT_TRUE(item->outline());
+    int loaded = 0;
+    const std::map<int, Points> before = freeTypePoints(QString::fromLatin1(source), &loaded);
+    const long x0 = before.at(int(gid)).at(0).first, y0 = before.at(int(gid)).at(0).second;
+    EditTool tool(item, scene.get());
+    tool.setUndoLabel(QStringLiteral("shift point"));
+    tool.edit = [&](QZOVOutline *o) {
+        QZOVOutline *copy = o->clone();
+        copy->selection().reset();
+        copy->selection().setMode(QZOVOutlineSelection::Points);
+        copy->selection().addRange(0, 0);
+        copy->shiftSelected(QTransform::fromTranslate(11, 7), 0);
+        return copy;
+    };
+    tool.execute();
+    messages.lines.clear();
+    edit->saveFont();
+    EXPECT_EQ(messages.errors(), 0) << messages.lines.join('\n').toStdString();
+    EXPECT_FALSE(font->storeFailed());
+    delete edit;
+    scene->editor()->undoStore()->removeGlyph(gid);
+    item->beginUpdate();
+    item->setFontInfo(nullptr, 0);
+    item->finishUpdate();
+    font.reset();
+
+    const QString verdict = collectionVerdict(QString::fromLatin1(source), path);
+    const QStringList lines = verdict.split('\n');
+    ASSERT_GE(lines.size(), 2) << verdict.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), QStringLiteral("member 0 65535 glyphs differ %1").arg(gid).toStdString());
+    for (int i = 1; i < lines.size() - 1; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral("glyphs differ -"))) << lines[i].toStdString();
+    // The first member's 'CFF ' is its own now; every other table is as
+    // shared as it was.
+    EXPECT_EQ(lines.back().toStdString(), "CFF shared by 1 then 2");
+    int loadedAfter = 0;
+    const std::map<int, Points> after = freeTypePoints(path, &loadedAfter);
+    EXPECT_EQ(loadedAfter, loaded);
+    const Points &saved = after.at(int(gid));
+    EXPECT_NE(std::find(saved.begin(), saved.end(), std::make_pair(x0 + 11, y0 + 7)), saved.end());
+    for (const int g : {0, 1, 100, 30000, 65534})
+        EXPECT_EQ(after.at(g), before.at(g)) << "glyph " << g;
+    EXPECT_TRUE(otsAccepts(path));
+}

@@ -721,3 +721,168 @@ TEST(UglCffWrite, GlyphHintsForTheDisplay)
 }
 
 } // namespace
+
+namespace {
+
+// Every glyph of a font as the probe draws it, or the read status.
+std::vector<std::string> drawnGlyphs(const std::vector<uint8_t> &cff)
+{
+    CffProbe probe(cff);
+    std::vector<std::string> out;
+    if (probe.status != 0)
+        return {"status " + std::to_string(probe.status)};
+    for (long g = 0; g < probe.top->sup.nGlyphs; ++g) {
+        int rc = 0;
+        const std::string text = probe.glyph(unsigned(g), &rc);
+        out.push_back(rc ? "rc " + std::to_string(rc) : text);
+    }
+    return out;
+}
+
+std::vector<uint8_t> replaced(const std::vector<uint8_t> &font, std::vector<CffCharstringEdit> edits, int *status)
+{
+    uint8_t *out = nullptr;
+    uint32_t length = 0;
+    *status = cffWriterReplaceCharstrings(font.data(), uint32_t(font.size()), edits.data(), uint32_t(edits.size()),
+                                          &out, &length);
+    std::vector<uint8_t> bytes(out, out + length);
+    std::free(out);
+    return bytes;
+}
+
+// Replacing charstrings: the edited glyphs draw their new programs, every
+// other glyph draws as before; a font whose structure cannot be followed
+// gives a status and no bytes, and nothing is read outside it.
+TEST(CffWriterReplace, OnlyTheEditedGlyphsChange)
+{
+    const std::vector<uint8_t> font = smallFont();
+    const std::vector<std::string> before = drawnGlyphs(font);
+    ASSERT_EQ(before.size(), 9u);
+    // A width operand (216) and a move and two lines; then an empty glyph.
+    static const uint8_t square[] = {0xf7, 0x6c, 0x8b, 0x8b, 0x15, 0xef, 0x8b, 0x05, 0x8b, 0xef, 0x05, 0x0e};
+    static const uint8_t empty[] = {0x0e};
+    int status = -1;
+    const std::vector<uint8_t> out = replaced(font, {{3, square, sizeof square}, {7, empty, 1}}, &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> after = drawnGlyphs(out);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t g = 0; g < after.size(); ++g)
+        if (g != 3 && g != 7)
+            EXPECT_EQ(after[g], before[g]) << g;
+    EXPECT_NE(after[3], before[3]);
+    EXPECT_NE(after[3].find("M 0 0 L 100 0 L 100 100"), std::string::npos) << after[3];
+    EXPECT_EQ(after[7].find('M'), std::string::npos) << after[7];
+    // No edits: the same glyphs from a copy.
+    EXPECT_EQ(drawnGlyphs(replaced(font, {}, &status)), before);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(CffWriterReplace, DamagedFontsAndEdits)
+{
+    const std::vector<uint8_t> font = smallFont();
+    CffGlyphInfo first{}, last{};
+    {
+        CffProbe probe(font);
+        probe.glyph(0, nullptr, true, false, &first);
+        probe.glyph(8, nullptr, true, false, &last);
+    }
+    ASSERT_GT(first.sup.begin, 8);
+    ASSERT_GE(long(font.size()), last.sup.end);
+    static const uint8_t endchar[] = {14};
+    struct Case {
+        const char *what;
+        size_t keep;       // bytes of the font kept
+        long at;           // a byte set to value, -1 none
+        uint8_t value;
+        std::vector<CffCharstringEdit> edits;
+    };
+    const CffCharstringEdit one{3, endchar, 1};
+    const Case cases[] = {
+        {"cut inside the charstrings", size_t(last.sup.end - 1), -1, 0, {one}},
+        {"cut before the Private DICT", size_t(last.sup.end), -1, 0, {one}},
+        {"cut inside the header", 3, -1, 0, {one}},
+        {"a CFF2 header", font.size(), 0, 2, {one}},
+        {"a falling last charstring offset", font.size(), first.sup.begin - 1, 0, {one}},
+        {"a glyph beyond the font", font.size(), -1, 0, {{9, endchar, 1}}},
+        {"edits out of order", font.size(), -1, 0, {{5, endchar, 1}, {3, endchar, 1}}},
+        {"a glyph edited twice", font.size(), -1, 0, {{3, endchar, 1}, {3, endchar, 1}}},
+        {"an edit without bytes", font.size(), -1, 0, {{3, nullptr, 1}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes(font.begin(), font.begin() + long(c.keep));
+        if (c.at >= 0)
+            bytes[size_t(c.at)] = c.value;
+        int status = -1;
+        const std::vector<uint8_t> out = replaced(bytes, c.edits, &status);
+        EXPECT_EQ(status, cffwErrBadSource) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    EXPECT_STREQ(cffWriterErrStr(cffwErrBadSource), "the source font's structure cannot be followed");
+}
+
+// A repository write with outline edits copies every other charstring as
+// read, even one the font cannot draw; a write that drops hints or a top
+// dictionary that was edited rebuilds every glyph instead.
+TEST(UglCffWrite, EditedFontCopiesOrRebuilds)
+{
+    std::vector<uint8_t> source = smallFont();
+    {
+        CffProbe probe(source);
+        CffGlyphInfo info{};
+        probe.glyph(8, nullptr, true, false, &info);
+        source[size_t(info.sup.end - 1)] = 2; // a reserved operator for endchar
+    }
+    const std::vector<std::string> before = drawnGlyphs(source);
+    ASSERT_EQ(before.size(), 9u);
+    ASSERT_EQ(before[8].rfind("rc ", 0), 0u);
+    struct Case {
+        const char *what;
+        uint32_t flags;
+        bool italic; // the top dictionary edited
+        bool copied;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, true},
+        {"subroutinized", UGL_OP_SUBROUTINIZE, false, true},
+        {"without hints", UGL_OP_NO_HINTS, false, false},
+        {"top dictionary edited", 0, true, false},
+    };
+    for (const Case &c : cases) {
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+        uglSetDefaultMetrics(r, 0x1);
+        RwbCharacter *outline = uglGetOutline(r, 3, 0);
+        RwbCharacter *edited = rwb_clone(outline);
+        uglReleaseOutline(r, 3, &outline);
+        for (int i = 0; i < edited->pointCount; ++i)
+            edited->y[i] += 40;
+        rwb_update_header(edited, 0, 0);
+        ASSERT_EQ(uglIndexSetRwb(r, 3, edited, 1), 0);
+        rwb_delete(&edited);
+        if (c.italic)
+            uglGetCffFontInfo(r)->ItalicAngle = -12;
+        testing::internal::CaptureStdout();
+        const RepoWrite w(r, c.flags);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        uglDelete(&r);
+        if (!c.copied) {
+            // The rebuild runs glyph 8 and stops there, as before.
+            EXPECT_EQ(w.rc, 3) << c.what;
+            EXPECT_NE(printed.find("[ERROR] "), std::string::npos) << c.what;
+            continue;
+        }
+        ASSERT_EQ(w.rc, 0) << c.what << printed;
+        EXPECT_EQ(w.bytes.size() % 4, 0u) << c.what;
+        const std::vector<std::string> after = drawnGlyphs(w.bytes);
+        ASSERT_EQ(after.size(), before.size()) << c.what;
+        for (size_t g = 0; g < after.size(); ++g)
+            if (g != 3)
+                EXPECT_EQ(after[g], before[g]) << c.what << " glyph " << g;
+        // Moved up, its width kept, no stems.
+        EXPECT_EQ(after[3].rfind("W 530 ", 0), 0u) << after[3];
+        EXPECT_EQ(after[3].find('S'), std::string::npos) << after[3];
+        EXPECT_NE(after[3].find(" 140 "), std::string::npos) << after[3];
+    }
+}
+
+} // namespace

@@ -320,6 +320,163 @@ TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
     std::remove(out.c_str());
 }
 
+// Compares the programs of two CFF fonts: argv orig, face, new, and the
+// glyphs edited (comma list). Every other glyph keeps its charstring bytes
+// and decompiles to the same program; an edited glyph calls no subroutine
+// and keeps its width; the global and local subroutines, the Private DICTs
+// (widths included), charset and FDSelect are those read. One line per
+// difference, then "done".
+const char *const kPrograms = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+a = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+b = TTFont(sys.argv[3], lazy=True)
+edited = set(int(x) for x in sys.argv[4].split(','))
+out = []
+ca, cb = a['CFF '].cff, b['CFF '].cff
+ta, tb = ca.topDictIndex[0], cb.topDictIndex[0]
+ga, gb = ca.GlobalSubrs, cb.GlobalSubrs
+if [ga[i].bytecode for i in range(len(ga))] != [gb[i].bytecode for i in range(len(gb))]:
+    out.append('global subroutines differ')
+def privs(t):
+    return [fd.Private for fd in t.FDArray] if hasattr(t, 'FDArray') else [t.Private]
+pa, pb = privs(ta), privs(tb)
+for i, (x, y) in enumerate(zip(pa, pb)):
+    for k in sorted(set(x.rawDict) | set(y.rawDict)):
+        if k == 'Subrs':
+            sa, sb = getattr(x, 'Subrs', None), getattr(y, 'Subrs', None)
+            if (sa is None) != (sb is None) or (sa is not None and [sa[j].bytecode for j in range(len(sa))] != [sb[j].bytecode for j in range(len(sb))]):
+                out.append('FD %d local subroutines differ' % i)
+        elif getattr(x, k, None) != getattr(y, k, None):
+            out.append('FD %d %s %r %r' % (i, k, getattr(x, k, None), getattr(y, k, None)))
+if len(pa) != len(pb):
+    out.append('FD count %d %d' % (len(pa), len(pb)))
+if ta.charset != tb.charset:
+    out.append('charset differs')
+if hasattr(ta, 'FDSelect') and list(ta.FDSelect.gidArray) != list(tb.FDSelect.gidArray):
+    out.append('FDSelect differs')
+ia, ib = ta.CharStrings.charStringsIndex, tb.CharStrings.charStringsIndex
+if len(ia) != len(ib):
+    out.append('glyph count %d %d' % (len(ia), len(ib)))
+for gid in range(min(len(ia), len(ib))):
+    x, y = ia[gid], ib[gid]
+    if gid in edited:
+        y.decompile()
+        names = [t for t in y.program if isinstance(t, str)]
+        if 'callsubr' in names or 'callgsubr' in names:
+            out.append('glyph %d calls a subroutine' % gid)
+        # The width is known once the program has run.
+        ca_g = ta.CharStrings[ta.charset[gid]]
+        cb_g = tb.CharStrings[tb.charset[gid]]
+        ca_g.draw(RecordingPen())
+        cb_g.draw(RecordingPen())
+        if ca_g.width != cb_g.width:
+            out.append('glyph %d width %r %r' % (gid, ca_g.width, cb_g.width))
+        continue
+    if x.bytecode != y.bytecode:
+        out.append('glyph %d bytes differ' % gid)
+    else:
+        x.decompile()
+        y.decompile()
+        if x.program != y.program:
+            out.append('glyph %d program differs' % gid)
+    if len(out) > 20:
+        break
+out.append('done')
+sys.stdout.write('\n'.join(out) + '\n')
+)PY";
+
+// FreeType's unscaled box of a glyph: xMin, yMin, xMax, yMax; empty when it
+// does not load.
+std::vector<long> freeTypeBox(const std::string &path, int face, int glyph)
+{
+    std::vector<long> box;
+    FT_Library lib = nullptr;
+    FT_Face f = nullptr;
+    if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, path.c_str(), face, &f) == 0
+        && FT_Load_Glyph(f, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+        FT_BBox b;
+        FT_Outline_Get_CBox(&f->glyph->outline, &b);
+        box = {b.xMin, b.yMin, b.xMax, b.yMax};
+    }
+    if (f)
+        FT_Done_Face(f);
+    if (lib)
+        FT_Done_FreeType(lib);
+    return box;
+}
+
+// Two glyphs edited (in a CID-keyed font, of different FDs): only their
+// charstrings are new; every other program, subroutine and Private DICT is
+// the font's own, byte for byte, and FreeType draws the edited glyphs moved.
+TEST_P(CffWriterFonts, EditKeepsEveryOtherProgram)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    // Advances and side bearings as 'hmtx' gives them to the repository.
+    uglSetDefaultMetrics(r, 0x1);
+    const int count = int(uglGetGlyphCount(r));
+    std::vector<int> gids = {count / 3};
+    int fd0 = -1;
+    uglGetGlyphInfo(r, gids[0], nullptr, nullptr, nullptr, nullptr, &fd0, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+    for (int g = count / 3 + 1; g < count && gids.size() < 2; ++g) {
+        int fd = -1;
+        uglGetGlyphInfo(r, g, nullptr, nullptr, nullptr, nullptr, &fd, nullptr, nullptr, nullptr, nullptr, nullptr);
+        RwbCharacter *o = uglGetOutline(r, g, 0);
+        const bool drawn = o && rwb_get_point_count(o) > 3;
+        uglReleaseOutline(r, g, &o);
+        if (drawn && (fd != fd0 || uglGetTargetType(r) != UGL_TARGET_CID))
+            gids.push_back(g);
+    }
+    ASSERT_EQ(gids.size(), 2u);
+    std::string list;
+    for (const int g : gids) {
+        RwbCharacter *outline = uglGetOutline(r, g, 0);
+        ASSERT_NE(outline, nullptr);
+        RwbCharacter *edited = rwb_clone(outline);
+        uglReleaseOutline(r, g, &outline);
+        for (int i = 0; i < edited->pointCount; ++i)
+            edited->y[i] += 40;
+        rwb_update_header(edited, 0, 0);
+        ASSERT_EQ(uglIndexSetRwb(r, g, edited, 1), 0);
+        rwb_delete(&edited);
+        list += (list.empty() ? "" : ",") + std::to_string(g);
+    }
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
+    EXPECT_EQ(length % 4, 0u);
+    const std::string out = tempPath("cffwriter-programs");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+    uglDelete(&r);
+
+    setenv("KYV_PROGRAMS", kPrograms, 1);
+    std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_PROGRAMS\" '" + std::string(c.path) + "' "
+                                              + std::to_string(c.face) + " '" + out + "' " + list + " 2>&1");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "done");
+    lines.pop_back();
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out, 1);
+    EXPECT_EQ(ft.differing, gids);
+    for (const int g : gids) {
+        std::vector<long> want = freeTypeBox(c.path, c.face, g);
+        ASSERT_EQ(want.size(), 4u);
+        want[1] += 40;
+        want[3] += 40;
+        EXPECT_EQ(freeTypeBox(out, 0, g), want) << g;
+    }
+    EXPECT_TRUE(otsPasses(out));
+    std::remove(out.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, CffWriterFonts,
                          testing::Values(Case{kFreeSerif, 0, 1}, Case{kNotoCjk, 0, 41}),
                          [](const testing::TestParamInfo<Case> &i) {
@@ -460,4 +617,156 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         EXPECT_EQ(gids[UGL_STAT_YMAX], 40);
         std::remove(out.c_str());
     }
+}
+
+namespace {
+
+// The box a scan of every glyph gives.
+std::vector<int> scannedBox(UGLRepository *r)
+{
+    int32_t values[25], gids[25];
+    EXPECT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    return {values[UGL_STAT_XMIN], values[UGL_STAT_YMIN], values[UGL_STAT_XMAX], values[UGL_STAT_YMAX]};
+}
+
+// Glyph g moved by (dx, dy).
+void moveGlyph(UGLRepository *r, int g, float dx, float dy)
+{
+    RwbCharacter *outline = uglGetOutline(r, g, 0);
+    RwbCharacter *edited = rwb_clone(outline);
+    uglReleaseOutline(r, g, &outline);
+    for (int i = 0; i < edited->pointCount; ++i) {
+        edited->x[i] += dx;
+        edited->y[i] += dy;
+    }
+    rwb_update_header(edited, 0, 1);
+    EXPECT_EQ(uglIndexSetRwb(r, g, edited, 1), 0);
+    rwb_delete(&edited);
+}
+
+} // namespace
+
+// The font box from the stored box and the edited glyphs is the box a scan
+// of every glyph gives, and when an edited glyph leaves a side it held only
+// the scan can tell.
+TEST(CffWriterFontsStatistics, FontBoxFollowsTheEditedGlyphs)
+{
+    Face face(kFreeSerif, 0);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    uglSetDefaultMetrics(r, 0x1);
+    const std::vector<int> stored = scannedBox(r);
+    int32_t values[25], gids[25];
+    ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
+    const int top = gids[UGL_STAT_YMAX];
+    ASSERT_GE(top, 0);
+    struct Case {
+        const char *what;
+        int glyph;
+        float dx, dy;
+        int rc;
+    };
+    const Case cases[] = {
+        {"inside", 40, 0, 10, 0},
+        {"past the top", 40, 0, 3000, 0},
+        {"past the left", 41, -4000, 0, 0},
+        {"the top glyph lowered", top, 0, -300, 1},
+        {"the top glyph raised", top, 0, 300, 0},
+    };
+    for (const Case &c : cases) {
+        moveGlyph(r, c.glyph, c.dx, c.dy);
+        int box[4] = {stored[0], stored[1], stored[2], stored[3]};
+        EXPECT_EQ(uglUpdateCffFontBox(r, box), c.rc) << c.what;
+        if (c.rc == 0)
+            EXPECT_EQ(std::vector<int>(box, box + 4), scannedBox(r)) << c.what;
+        else
+            EXPECT_EQ(std::vector<int>(box, box + 4), stored) << c.what;
+        EXPECT_EQ(uglIndexRevertGlyph(r, c.glyph), 0) << c.what;
+    }
+    uglDelete(&r);
+}
+
+namespace {
+
+// Per glyph name (argv 3 on, comma list): "name points same" when the
+// glyph's points and on-curve flags in both fonts are equal, else the two
+// point counts.
+const char *const kPoints = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+ga, gb = a['glyf'], b['glyf']
+for name in sys.argv[3].split(','):
+    ca, ea, fa = ga[name].getCoordinates(ga)
+    cb, eb, fb = gb[name].getCoordinates(gb)
+    same = list(ca) == list(cb) and list(ea) == list(eb) and [f & 1 for f in fa] == [f & 1 for f in fb]
+    print(name, 'same' if same else '%d %d' % (len(ca), len(cb)))
+)PY";
+
+} // namespace
+
+// A point of a TrueType glyph moved and moved back: the glyph is written
+// with the points it was read with, its implied on-curve points implied
+// again and its own on-curve midpoints kept, so the point numbers hold.
+TEST(GlyfWriteFonts, NoOpEditKeepsThePoints)
+{
+    const char *const path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    Face face(path, 0);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr;
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("glyf"), &glyf));
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
+    ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
+                                (head->data[50] << 8) | head->data[51], 2048, &r),
+              0);
+    // 'R' has implied points only; the others also on-curve midpoints of
+    // their own (5 in "percent").
+    const struct {
+        const char *name;
+        int gid;
+    } glyphs[] = {{"R", 53}, {"percent", 8}, {"O", 50}, {"zero", 19}, {"eight", 27}};
+    std::string names;
+    for (const auto &g : glyphs) {
+        RwbCharacter *outline = uglGetOutline(r, g.gid, 0);
+        ASSERT_NE(outline, nullptr) << g.name;
+        RwbCharacter *edited = rwb_clone(outline);
+        uglReleaseOutline(r, g.gid, &outline);
+        edited->x[1] += 30;
+        edited->x[1] -= 30;
+        ASSERT_EQ(uglIndexSetRwb(r, g.gid, edited, 1), 0) << g.name;
+        rwb_delete(&edited);
+        names += (names.empty() ? "" : ",") + std::string(g.name);
+    }
+    uint8_t *gb = nullptr, *lb = nullptr;
+    uint32_t gl = 0, ll = 0;
+    int format = -1, unit = 0;
+    ASSERT_EQ(uglIntExtGlyfData(r, 0, &gb, &gl, &lb, &ll, &format, &unit), 0);
+    uglDelete(&r);
+    auto padded = [](uint8_t *bytes, uint32_t length) {
+        auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
+        std::memcpy(p, bytes, length);
+        std::free(bytes);
+        return p;
+    };
+    SfntFreeTableData(face.font, &glyf->data);
+    glyf->data = padded(gb, gl);
+    glyf->length = gl;
+    SfntFreeTableData(face.font, &loca->data);
+    loca->data = padded(lb, ll);
+    loca->length = ll;
+    head->data[50] = 0;
+    head->data[51] = uint8_t(format);
+    const std::string out = tempPath("glyf-points");
+    ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
+    setenv("KYV_POINTS", kPoints, 1);
+    const std::vector<std::string> lines =
+        runLines("/usr/bin/python3 -c \"$KYV_POINTS\" '" + std::string(path) + "' '" + out + "' " + names + " 2>&1");
+    std::vector<std::string> want;
+    for (const auto &g : glyphs)
+        want.push_back(std::string(g.name) + " same");
+    EXPECT_EQ(lines, want);
+    std::remove(out.c_str());
 }
