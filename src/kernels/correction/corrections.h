@@ -1,0 +1,26 @@
+#pragma once
+// Corrections of ZR contours after the checks: curve points set on the
+// extremes, narrow points merged. Kernel style: arguments by address, points
+// numbered from 1, arrays by their first element; not reentrant.
+#include <cstdint>
+
+// Every curve run of the contour first..last: its tangents, a curve point
+// inserted where the tangent turns by more than 0.71 rad, curve points moved
+// onto the run's x and y extremes within the shift tolerance. n and last
+// follow insertions. status 0, or 17 when a point did not fit below the
+// capacity (the runs so far corrected).
+int extremefix(const int *first, int *last, int16_t *types, float *x, float *y, float *tx,
+               float *ty, float *work, float *cdx, float *cdy, float *clen, int *n,
+               const int *capacity, float *tolerance, int *status);
+
+// Merges the narrow pairs of the list of narrowscan: narrowfix1 the pairs of
+// one label (and coincident pairs of two labels), narrowfix2 all of them.
+// The second point of each merged pair is deleted; n drops and the list
+// holds the deleted numbers, entries their count. status 1, nothing
+// changed, for a list or contour starts that do not fit the points.
+int narrowfix1(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,
+               float *cdy, float *clen, int *n, const int32_t *starts, const int *ncontours,
+               int *entries, int16_t *list, int *status);
+int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,
+               float *cdy, float *clen, int *n, const int32_t *starts, const int *ncontours,
+               int *entries, int16_t *list, int *status);
