@@ -212,3 +212,82 @@ TEST(Corrections, NarrowPointsMerged)
 }
 
 } // namespace
+
+namespace {
+
+// A contour of two corners joined by a straight edge, the run of curve
+// points between them given by f(t), t from 0 to 1.
+template <class F>
+CorrOutline runContour(int points, F f)
+{
+    CorrOutline o;
+    std::vector<CorrPoint> pts;
+    for (int k = 0; k <= points + 1; ++k) {
+        const auto [px, py] = f(double(k) / (points + 1));
+        pts.push_back({float(px), float(py), k == 0 || k == points + 1 ? 13 : 14});
+    }
+    o.contour(pts);
+    return o;
+}
+
+struct Fit {
+    int n = 0, last = 0, status = -1;
+};
+
+Fit fitConics(CorrOutline &o, float tolerance)
+{
+    Fit r;
+    r.n = o.count();
+    r.last = r.n;
+    const int first = 1, ws = 1, we = r.n;
+    fitconic_run(&first, &r.last, o.types.data(), o.x.data(), o.y.data(), o.tx.data(),
+                 o.ty.data(), o.work.data(), o.cdx.data(), o.cdy.data(), o.clen.data(), &r.n, &ws,
+                 &we, &tolerance, &r.status);
+    return r;
+}
+
+TEST(Corrections, ConicFitting)
+{
+    const double pi = 3.14159265358979;
+    struct Case {
+        const char *what;
+        int points;
+        double radius, span; // an arc of the circle about the origin
+        float tolerance;
+        int fewerThan; // the points after, closing point included, below
+    } cases[] = {
+        {"a quarter circle of 20 points", 20, 1000, pi / 2, 1, 10},
+        {"a shallow arc of 300 points, longer than one section", 300, 200000, 0.02, 1, 40},
+        {"a half circle, split where it turns too far", 30, 1000, pi, 1, 20},
+    };
+    for (const Case &c : cases) {
+        CorrOutline o = runContour(c.points, [&](double t) {
+            const double a = -c.span / 2 + c.span * t;
+            return std::pair{c.radius * std::sin(a), c.radius * std::cos(a)};
+        });
+        const int before = o.count();
+        const Fit r = fitConics(o, c.tolerance);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_LT(r.n, c.fewerThan) << c.what;
+        EXPECT_LT(r.n, before) << c.what;
+        EXPECT_EQ(r.last, r.n);
+        EXPECT_EQ(o.x[0], o.x[size_t(r.n - 1)]) << c.what;
+        for (int i = 0; i + 1 < r.n; ++i)
+            if (o.types[size_t(i)] == 14)
+                EXPECT_NEAR(std::hypot(o.x[size_t(i)], o.y[size_t(i)]), c.radius, 2 * c.tolerance)
+                    << c.what << " point " << i;
+    }
+    // A curve no conic follows within a hundredth of a unit: the failed fit
+    // leaves the section as it was.
+    CorrOutline quartic = runContour(12, [](double t) {
+        const double u = 2 * t - 1;
+        return std::pair{1000 * u, 1000 * u * u * u * u};
+    });
+    const std::vector<float> x0 = quartic.x, y0 = quartic.y;
+    const Fit r = fitConics(quartic, 0.01f);
+    EXPECT_EQ(r.n, quartic.count());
+    EXPECT_EQ(quartic.x, x0);
+    EXPECT_EQ(quartic.y, y0);
+}
+
+} // namespace

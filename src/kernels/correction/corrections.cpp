@@ -1,6 +1,8 @@
 #include "corrections.h"
 
 #include "curveroutines.h"
+#include "kernels/curvegeometry/biarcsampling.h"
+#include "kernels/curvegeometry/conicarc.h"
 #include "kernels/curvegeometry/contourchecks.h"
 #include "kernels/curvegeometry/smalloutlineops.h"
 #include "outline/records/rwbgeometry.h"
@@ -178,4 +180,139 @@ int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *
 {
     return narrowfix(true, types, x, y, tx, ty, work, cdx, cdy, clen, n, starts, ncontours,
                      entries, list, status);
+}
+
+namespace {
+
+// The samples of one conic section: five pieces a segment, 102 segments.
+constexpr int kSectionSegments = 102, kSectionSamples = 5 * kSectionSegments + 1;
+float gSx[kConicArcMaxPoints], gSy[kConicArcMaxPoints], gStx[kConicArcMaxPoints],
+    gSty[kConicArcMaxPoints], gSlen[kConicArcMaxPoints];
+static_assert(kSectionSamples <= int(kConicArcMaxPoints));
+
+// The tangent with which the run arrives at point j: its own at a curve
+// point, the stored incoming one at a corner.
+void arriving(const int16_t *types, const float *tx, const float *ty, const float *work, int j,
+              float *ux, float *uy)
+{
+    if (types[j - 1] == 14 || j < 3) {
+        *ux = tx[j - 1];
+        *uy = ty[j - 1];
+    } else {
+        *ux = work[j - 3];
+        *uy = work[j - 2];
+    }
+}
+
+// Largest distance of the samples from the chord of the first and last.
+float chordDeviation(int count, const float *sx, const float *sy)
+{
+    float len = 0, ux = 1, uy = 0;
+    dirlen(&sx[0], &sy[0], &sx[count - 1], &sy[count - 1], &len, &ux, &uy);
+    float dev = 0;
+    for (int k = 0; k < count; ++k)
+        dev = std::max(dev, std::fabs(ux * (sy[k] - sy[0]) - uy * (sx[k] - sx[0])));
+    return dev;
+}
+
+} // namespace
+
+int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y, float *tx,
+                 float *ty, float *work, float *cdx, float *cdy, float *clen, int *n,
+                 const int *wstart, const int *wend, const float *tolerance, int *status)
+{
+    *status = 0;
+    const float pi = 3.1415925f;
+    if (*first < 1 || *last > *n || *last - *first < 2)
+        return 0;
+    int f = *first;
+    for (int i = f + 1; i <= *last; ++i) {
+        if (types[i - 1] != 14)
+            continue;
+        int s0 = i - 1, e0 = i;
+        while (e0 < *last && types[e0 - 1] == 14)
+            ++e0;
+        if (e0 <= *wstart || s0 >= *wend) {
+            i = e0;
+            continue;
+        }
+        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0) {
+            i = e0;
+            continue;
+        }
+        int s = std::max(s0, *wstart);
+        while (s < e0 && s < *wend) {
+            if (s == *last)
+                return 0;
+            int sign = 0, e = s;
+            float angle = 0;
+            for (int k = s; k < e0 && k < *wend; ++k) {
+                int sk = 0;
+                biarcsense(k, types, x, y, tx, ty, work, cdx, cdy, clen, &sk);
+                float ax = tx[k - 1], ay = ty[k - 1], bx, by;
+                arriving(types, tx, ty, work, k + 1, &bx, &by);
+                const float turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+                // A section keeps one sense of turning and its directions in
+                // x and y, and stays short enough for its sample lists.
+                if (k > s) {
+                    if (sk * sign < 0 || cdy[k - 2] * cdy[k - 1] < 0 || cdx[k - 2] * cdx[k - 1] < 0
+                        || k - s >= kSectionSegments)
+                        break;
+                }
+                if (std::fabs(angle + turn) > 0.7f * pi && k > s)
+                    break;
+                if (sign == 0)
+                    sign = sk;
+                angle += turn;
+                e = k + 1;
+            }
+            const int old = e - s - 1;
+            if (old >= 1) {
+                const int count = 5 * (e - s) + 1;
+                biarcsample2(x, y, tx, ty, cdx, cdy, clen, s, e, gSx, gSy, gStx, gSty, gSlen, 4);
+                float cx = 0, cy = 0, w = -1, dev = 1e30f;
+                conicarcfit(&count, gSx, gSy, &cx, &cy, &w, tolerance, &dev);
+                bool fitted = dev <= *tolerance && w >= 0;
+                if (!fitted && chordDeviation(count, gSx, gSy) <= *tolerance) {
+                    // A zero-weight arc is the chord itself.
+                    fitted = true;
+                    w = 0;
+                }
+                int fresh = 4;
+                if (std::fabs(angle) < pi / 2)
+                    fresh = 3;
+                if (std::fabs(angle) < pi / 6)
+                    fresh = 2;
+                if (w == 0)
+                    fresh = std::fabs(angle) > pi / 12 ? old + 1 : 1;
+                if (fitted && fresh <= old) {
+                    static const float params[4][4] = {
+                        {0.5f}, {0.3f, 0.7f}, {0.2f, 0.5f, 0.8f}, {0.1f, 0.35f, 0.65f, 0.9f}};
+                    const float ax = x[s - 1], ay = y[s - 1], bx = x[e - 1], by = y[e - 1];
+                    const int diff = old - fresh;
+                    for (int m = e; m <= *n; ++m) {
+                        types[m - 1 - diff] = types[m - 1];
+                        x[m - 1 - diff] = x[m - 1];
+                        y[m - 1 - diff] = y[m - 1];
+                    }
+                    for (int k = 0; k < fresh; ++k) {
+                        float px, py;
+                        conicpoint(&ax, &ay, &cx, &cy, &bx, &by, &w, &params[fresh - 1][k], &px,
+                                   &py);
+                        types[s + k] = 14;
+                        x[s + k] = px;
+                        y[s + k] = py;
+                    }
+                    *n -= diff;
+                    *last -= diff;
+                    e -= diff;
+                    e0 -= diff;
+                    splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen);
+                }
+            }
+            s = std::max(e, s + 1);
+        }
+        i = e0;
+    }
+    return 0;
 }

@@ -24,3 +24,14 @@ int narrowfix1(int16_t *types, float *x, float *y, float *tx, float *ty, float *
 int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,
                float *cdy, float *clen, int *n, const int32_t *starts, const int *ncontours,
                int *entries, int16_t *list, int *status);
+
+// Replaces the curve points of each section of a curve run of the contour
+// first..last (within the window wstart..wend) by one to four points on one
+// conic arc fitted within the tolerance, when that needs no more points. A
+// section turns one way by at most 0.7 pi, keeps its x and y directions and
+// has at most 102 segments, so that its samples fit their 512-entry lists;
+// a section whose fit fails stays as it was. n and last drop by the points
+// saved. status 0.
+int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y, float *tx,
+                 float *ty, float *work, float *cdx, float *cdy, float *clen, int *n,
+                 const int *wstart, const int *wend, const float *tolerance, int *status);
