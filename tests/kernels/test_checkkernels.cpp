@@ -339,3 +339,51 @@ TEST(ContourChecks, SelfOverlaps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ContourChecks, CubicOutlineOverlaps)
+{
+    // Two cubic squares overlapping at a corner: their two crossings, with
+    // the caller's type text and character number; a BE figure eight (of
+    // unequal loops: the conversion takes a contour without area for none).
+    struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        bool self;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"two squares",
+         {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}}},
+         false,
+         {"typ be char 65: two intersecting contours at x 1000 y 500 \n ",
+          "typ be char 65: two intersecting contours at x 500 y 1000 \n "}},
+        {"a figure eight", {{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1500}}}, true,
+         {"typ be char 65: selfoverlapping contour at x 600 y 600 \n "}},
+        {"one square", {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}}, true, {}},
+    };
+    for (const Case &c : cases) {
+        CorrOutline o;
+        for (const auto &p : c.contours)
+            o.polygon(p);
+        ASSERT_EQ(o.finish(), 0);
+        const std::vector<float> x0 = o.x;
+        const int n = o.count(), charno = 65;
+        int status = -1;
+        testing::internal::CaptureStdout();
+        (c.self ? selfoverlapcheck_be : intersectcheck_be)("be", &charno, o.types.data(),
+                                                           o.x.data(), o.y.data(), &n,
+                                                           o.table.data(), &status);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(o.x, x0) << c.what << ": the input is not changed";
+        std::string want;
+        for (const std::string &l : c.lines) {
+            EXPECT_NE(out.find(l), std::string::npos) << c.what << ": " << l;
+            want += l;
+        }
+        EXPECT_EQ(out.size(), want.size()) << c.what << ": " << out;
+    }
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 #include "kernels/curvegeometry/smalloutlineops.h"
 #include "outline/records/rwbcontours.h"
 #include "outline/records/rwbgeometry.h"
+#include "outline/rwbbetozr.h"
+#include "outline/rwbdetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,4 +413,96 @@ int selfoverlapcheck(const int *correct, const int16_t *types, const float *x, c
                      const int *n, const int16_t *table, MarkerList *list, int *status)
 {
     return overlapcheck(true, correct, types, x, y, n, table, list, status);
+}
+
+namespace {
+
+int overlapcheck_be(bool self, const char *typetext, const int *charno, const int16_t *types,
+                    const float *x, const float *y, const int *n, const int16_t *table,
+                    int *status)
+{
+    *status = 0;
+    const int contours = rwbContourTotal(table);
+    if (contours <= 0 || *n <= 0)
+        return 0;
+    OverlapWork w(*n, contours);
+    const size_t m = size_t(10) * size_t(*n);
+    std::vector<int16_t> bt;
+    std::vector<float> bx, by;
+    bool ok = w.ok;
+    try {
+        bt.assign(types, types + *n);
+        bx.assign(x, x + *n);
+        by.assign(y, y + *n);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        std::printf("typ %s char %d not enough memory !\n ", typetext, *charno);
+        *status = 1;
+        return 0;
+    }
+    float *zx = w.f[0], *zy = w.f[1], *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5],
+          *cdy = w.f[6], *clen = w.f[7];
+    const float scale = 1.0f;
+    const int capacity = int(m);
+    int count = 0, st = 0;
+    betozrkernel(table, &scale, bt.data(), bx.data(), by.data(), w.types, zx, zy, &capacity,
+                 &count, &st);
+    if (st != 0) {
+        if (!self)
+            std::printf("BAD STATUS ISTA= %d\n", st);
+        *status = st;
+        return 0;
+    }
+    if (self)
+        selfoverlap_prepare(&count, w.types, zx, zy);
+    const int cap = 6 * contours + 12;
+    fkhzr_(w.types, zx, zy, &count, w.table, &cap, &st);
+    if (st != 0) {
+        if (!self)
+            std::printf("BAD STATUS ISTA= %d\n", st);
+        *status = st;
+        return 0;
+    }
+    const int nc = rwbContourTotal(w.table), hits = 1000;
+    int found = 0;
+    if (self) {
+        refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy, &hits,
+                       &found, &st);
+    } else {
+        for (int k = 1; k <= nc; ++k) {
+            int sense = 0, nesting = 0, first = 0, last = 0, s2 = 0;
+            zr4poi(w.table, &k, &sense, &nesting, &first, &last, &s2);
+            if (s2 == 0)
+                fitcontour(&first, &last, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        }
+        contour_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy,
+                          &hits, &found, &st);
+        if (st > 0)
+            std::printf("BAD STATUS bes221 ISTA= %d\n", st);
+    }
+    found = std::clamp(found, 0, hits);
+    for (int k = 0; k < found; ++k)
+        std::printf(self ? "typ %s char %d: selfoverlapping contour at x %d y %d \n "
+                         : "typ %s char %d: two intersecting contours at x %d y %d \n ",
+                    typetext, *charno, int(w.hx[k]), int(w.hy[k]));
+    return 0;
+}
+
+} // namespace
+
+int intersectcheck_be(const char *typetext, const int *charno, const int16_t *types,
+                      const float *x, const float *y, const int *n, const int16_t *table,
+                      int *status)
+{
+    return overlapcheck_be(false, typetext, charno, types, x, y, n, table, status);
+}
+
+int selfoverlapcheck_be(const char *typetext, const int *charno, const int16_t *types,
+                        const float *x, const float *y, const int *n, const int16_t *table,
+                        int *status)
+{
+    return overlapcheck_be(true, typetext, charno, types, x, y, n, table, status);
 }
