@@ -259,6 +259,45 @@ TEST(CornerRounding, StemEnds)
     }
 }
 
+TEST(CornerRounding, CurvedStemEnds)
+{
+    // A stem end bulging slightly over three curve points: the curve points
+    // go and the end is rounded as the straight one is, a half circle of
+    // radius 250 through (250, 2000), when both its corners are selected.
+    // Bulging too far (beyond a fifth of the width), or with a selection that
+    // leaves a corner out, the curve points stay.
+    struct Case {
+        float bulge;
+        std::vector<int32_t> selection;
+        bool merged;
+    } cases[] = {
+        {20, {}, true},
+        {20, {0, 0, 1, 0, 0, 0, 1, 0, 0}, true},
+        {150, {}, false},
+        {20, {0, 0, 1, 0, 0, 0, 0, 0, 0}, false},
+        {20, {1, 1, 0, 0, 0, 0, 0, 1, 1}, false},
+    };
+    for (const Case &c : cases) {
+        CorrOutline o;
+        o.contour({{0, 0, 13},
+                   {500, 0, 13},
+                   {500, 2000, 13},
+                   {375, 2000 + c.bulge * 0.75f, 14},
+                   {250, 2000 + c.bulge, 14},
+                   {125, 2000 + c.bulge * 0.75f, 14},
+                   {0, 2000, 13}});
+        const Rounded r = roundOutline(o, RoundingParam{}, c.selection);
+        ASSERT_EQ(r.status, ROUND_OK) << c.bulge;
+        EXPECT_EQ(nearPoints(r, 250, 2000 + c.bulge, 0.01) == 1, !c.merged) << c.bulge;
+        if (c.merged) {
+            EXPECT_EQ(nearPoints(r, 250, 2000, 0.05), 1) << c.bulge;
+            for (size_t i = 0; i < r.x.size(); ++i)
+                if (r.types[i] == 14 && r.y[i] > 1000)
+                    EXPECT_NEAR(std::hypot(r.x[i] - 250, r.y[i] - 1750), 250, 0.05f) << i;
+        }
+    }
+}
+
 TEST(CornerRounding, BadInput)
 {
     // Fewer than four points, an open contour: status 1, nothing changed.

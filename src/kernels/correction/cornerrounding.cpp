@@ -1,5 +1,7 @@
 #include "cornerrounding.h"
 
+#include "curveroutines.h"
+#include "kernels/curvegeometry/smalloutlineops.h"
 #include "outline/records/rwbcontours.h"
 #include "outline/records/rwbgeometry.h"
 
@@ -295,6 +297,100 @@ std::vector<int16_t> tableOf(const int16_t *types, const float *x, const float *
     return table;
 }
 
+
+// The search for curved double corners: from each outer corner over one to
+// six curve points to the next outer corner, the corners as far apart as a
+// double corner may be, both turning towards the ink by more than the
+// minimal angle, the curve points within a fifth of the corners' distance
+// of their line; both corners selected. The curve points are deleted (points compacted, the
+// selection kept with them) and the first corner of each pair is listed.
+bool round_cleanup(const RoundingParam *param, const std::vector<Ring> &rings,
+                   std::vector<int16_t> &T, std::vector<float> &X, std::vector<float> &Y,
+                   std::vector<int32_t> &S, const std::vector<int32_t> &marks, int *n,
+                   std::vector<std::pair<float, float>> *pairs)
+{
+    const int N = *n;
+    const size_t room = static_cast<size_t>(N);
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    refitcurves(n, T.data(), X.data(), Y.data(), tx.data(), ty.data(), work.data(), cdx.data(),
+                cdy.data(), clen.data());
+    // The corner angles read the chords of the straight edges too.
+    for (int i = 0; i + 1 < N; ++i)
+        if (T[size_t(i)] % 100 != 14 && T[size_t(i + 1)] % 100 != 14 && T[size_t(i + 1)] % 100 != 12)
+            dirlen(&X[size_t(i)], &Y[size_t(i)], &X[size_t(i + 1)], &Y[size_t(i + 1)],
+                   &clen[size_t(i)], &cdx[size_t(i)], &cdy[size_t(i)]);
+    bool changed = false;
+    for (const Ring &ring : rings) {
+        const int m = ring.size();
+        if (m < 4)
+            continue;
+        const float minang = ring.inner ? param->innminang : param->outminang;
+        const int sense = ring.orient * (ring.inner ? -1 : 1);
+        const int first = ring.at(0), last = ring.at(m - 1) + 1;
+        for (int j = 0; j < m; ++j) {
+            const int a = ring.at(j);
+            if (marks[size_t(a - 1)] != ROUND_OUTER || T[size_t(a - 1)] == 0 || !S[size_t(a - 1)])
+                continue;
+            int k = 1, b = 0;
+            for (; k <= 7; ++k) {
+                const int q = ring.at(j + k);
+                if (marks[size_t(q - 1)] == ROUND_OUTER && S[size_t(q - 1)]) {
+                    b = q;
+                    break;
+                }
+                if (ring.typeAt(j + k) != 14 || T[size_t(q - 1)] == 0)
+                    break;
+            }
+            if (b == 0 || k - 1 < 1 || k - 1 > 6 || b == a)
+                continue;
+            const float dist = std::hypot(X[size_t(b - 1)] - X[size_t(a - 1)],
+                                          Y[size_t(b - 1)] - Y[size_t(a - 1)]);
+            if (dist < param->dblmindist || dist > param->dblmaxdist)
+                continue;
+            float pa = 0, pb = 0;
+            peakangle(&a, &first, &last, T.data(), tx.data(), ty.data(), work.data(), cdx.data(),
+                      cdy.data(), &pa);
+            peakangle(&b, &first, &last, T.data(), tx.data(), ty.data(), work.data(), cdx.data(),
+                      cdy.data(), &pb);
+            if (!(pa * float(sense) > minang) || !(pb * float(sense) > minang)
+                || !(std::fabs(pa + pb) > 2 * minang))
+                continue;
+            bool near = true;
+            for (int c = 1; c < k; ++c) {
+                const int q = ring.at(j + c);
+                float d = 0, ux = 0, uy = 0;
+                sidedist(&X[size_t(q - 1)], &Y[size_t(q - 1)], &X[size_t(a - 1)], &Y[size_t(a - 1)],
+                         &X[size_t(b - 1)], &Y[size_t(b - 1)], &d, &ux, &uy);
+                near = near && std::fabs(d) <= dist / 5;
+            }
+            if (!near)
+                continue;
+            for (int c = 1; c < k; ++c)
+                T[size_t(ring.at(j + c) - 1)] = 0;
+            pairs->push_back({X[size_t(a - 1)], Y[size_t(a - 1)]});
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    int kept = 0;
+    for (int i = 0; i < N; ++i) {
+        if (T[size_t(i)] == 0)
+            continue;
+        T[size_t(kept)] = T[size_t(i)];
+        X[size_t(kept)] = X[size_t(i)];
+        Y[size_t(kept)] = Y[size_t(i)];
+        S[size_t(kept)] = S[size_t(i)];
+        ++kept;
+    }
+    *n = kept;
+    T.resize(size_t(kept));
+    X.resize(size_t(kept));
+    Y.resize(size_t(kept));
+    S.resize(size_t(kept));
+    return true;
+}
+
 } // namespace
 
 int round_setpoint(int16_t *otypes, float *ox, float *oy, int *count, const int *type,
@@ -381,31 +477,57 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
                  float *oy, const float *tolerance, int *status)
 {
     *status = ROUND_OK;
-    const int N = *n;
-    if (N <= 3 || N > *capacity) {
+    if (*n <= 3 || *n > *capacity) {
         *status = ROUND_BAD_OUTLINE;
         return 0;
     }
-    int st = 0;
-    const std::vector<int16_t> table = tableOf(types, x, y, N, &st);
-    const int nc = rwbContourTotal(table.data());
-    if (st != 0 || nc < 1) {
-        *status = ROUND_BAD_OUTLINE;
-        return 0;
-    }
-    std::vector<Ring> rings;
-    rings.resize(size_t(nc));
-    for (int k = 1; k <= nc; ++k)
-        if (!makeRing(types, x, y, table.data(), k, N, &rings[size_t(k - 1)])) {
-            *status = ROUND_BAD_OUTLINE;
-            return 0;
-        }
-    std::vector<int32_t> marks(size_t(N), 0);
-    round_corner_geometry(types, x, y, &N, table.data(), param, marks.data());
+    // The rounding works on copies, so that a refused outline stays whole.
+    std::vector<int16_t> T(types, types + *n);
+    std::vector<float> X(x, x + *n), Y(y, y + *n);
+    std::vector<int32_t> S(size_t(*n), 1);
     bool anySelected = false;
-    for (int i = 0; selection && i < N; ++i)
+    for (int i = 0; selection && i < *n; ++i)
         anySelected = anySelected || selection[i] != 0;
-    auto selected = [&](int p) { return !anySelected || selection[p - 1] != 0; };
+    for (int i = 0; anySelected && i < *n; ++i)
+        S[size_t(i)] = selection[i] != 0;
+    int N = *n;
+    std::vector<Ring> rings;
+    std::vector<int32_t> marks;
+    auto analyse = [&]() {
+        int st = 0;
+        const std::vector<int16_t> table = tableOf(T.data(), X.data(), Y.data(), N, &st);
+        const int nc = rwbContourTotal(table.data());
+        if (st != 0 || nc < 1)
+            return false;
+        rings.assign(size_t(nc), Ring{});
+        for (int k = 1; k <= nc; ++k)
+            if (!makeRing(T.data(), X.data(), Y.data(), table.data(), k, N, &rings[size_t(k - 1)]))
+                return false;
+        marks.assign(size_t(N), 0);
+        round_corner_geometry(T.data(), X.data(), Y.data(), &N, table.data(), param, marks.data());
+        return true;
+    };
+    if (!analyse()) {
+        *status = ROUND_BAD_OUTLINE;
+        return 0;
+    }
+    // Curved double corners: their few nearly straight curve points go, and
+    // the two corners are then rounded as one double corner.
+    std::vector<std::pair<float, float>> pairs;
+    if (round_cleanup(param, rings, T, X, Y, S, marks, &N, &pairs) && !analyse()) {
+        *status = ROUND_BAD_OUTLINE;
+        return 0;
+    }
+    for (const Ring &ring : rings)
+        for (int j = 0; j < ring.size(); ++j) {
+            const int p = ring.at(j), q = ring.at(j + 1);
+            for (auto [px, py] : pairs)
+                if (X[size_t(p - 1)] == px && Y[size_t(p - 1)] == py) {
+                    marks[size_t(p - 1)] = ROUND_OUTER + ROUND_DOUBLE_FIRST;
+                    marks[size_t(q - 1)] = ROUND_OUTER + ROUND_DOUBLE_SECOND;
+                }
+        }
+    auto selected = [&](int p) { return S[size_t(p - 1)] != 0; };
     // Only selected corners are rounded; a double corner when either of its
     // corners is selected, else both lose the pairing.
     for (const Ring &ring : rings)
@@ -433,7 +555,7 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
             if (!paired && !selected(p))
                 m = 0;
         }
-    Pos pos{std::vector<float>(x, x + N), std::vector<float>(y, y + N)};
+    Pos pos{X, Y};
     int oc = 0;
     const float tol = *tolerance;
     for (const Ring &ring : rings) {
