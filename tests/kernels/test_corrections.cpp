@@ -291,3 +291,39 @@ TEST(Corrections, ConicFitting)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Corrections, Redistribution)
+{
+    // A half circle crowded with curve points 10 degrees apart: afterwards
+    // fewer points, still on the circle, none more than 30 degrees of
+    // tangent from the next.
+    const double pi = 3.14159265358979;
+    CorrOutline o = runContour(17, [&](double t) {
+        return std::pair{1000 * std::cos(pi * t), 1000 * std::sin(pi * t)};
+    });
+    const int before = o.count();
+    o.reserve(60);
+    int n = before, last = n, status = -1;
+    const int first = 1, capacity = int(o.types.size());
+    const float tau = 2, spacing = 100, minradius = 10;
+    redistribute(&first, &last, &n, &capacity, o.types.data(), o.x.data(), o.y.data(),
+                 o.tx.data(), o.ty.data(), o.work.data(), o.cdx.data(), o.cdy.data(),
+                 o.clen.data(), &tau, &spacing, &minradius, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(last, n);
+    EXPECT_LT(n, before);
+    // From the first corner at angle 0 to the second at pi.
+    float previous = 0;
+    for (int i = 1; i < n - 1; ++i) {
+        EXPECT_NEAR(std::hypot(o.x[size_t(i)], o.y[size_t(i)]), 1000, 2.5f) << i;
+        const float a = std::atan2(o.y[size_t(i)], o.x[size_t(i)]);
+        EXPECT_GT(a, previous) << i;
+        EXPECT_LE(a - previous, float(pi / 6) + 0.02f) << i;
+        previous = a;
+    }
+    EXPECT_NEAR(previous, pi, 1e-3);
+}
+
+} // namespace

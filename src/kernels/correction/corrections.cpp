@@ -316,3 +316,62 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
     }
     return 0;
 }
+
+int redistribute(const int *first, int *last, int *n, const int *capacity, int16_t *types,
+                 float *x, float *y, float *tx, float *ty, float *work, float *cdx, float *cdy,
+                 float *clen, const float *tau, const float *spacing, const float *minradius,
+                 int *status)
+{
+    *status = 0;
+    if (*first < 1 || *last > *n || *last - *first < 2 || *n > *capacity)
+        return 0;
+    const float full = 6.283185f;
+    int f = *first;
+    for (int i = f + 1; i <= *last; ++i) {
+        if (types[i - 1] != 14)
+            continue;
+        int s0 = i - 1, e0 = i;
+        while (e0 < *last && types[e0 - 1] == 14)
+            ++e0;
+        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0) {
+            i = e0;
+            continue;
+        }
+        int a = s0, sign = 0;
+        float sum = 0;
+        auto hand = [&](int b) {
+            int end = b;
+            if (sign != 0 && end > a)
+                arcredistribute(first, last, n, capacity, &a, &end, &s0, &e0, &sign, types, x, y,
+                                tx, ty, work, cdx, cdy, clen, tau, spacing, minradius, status);
+            return end;
+        };
+        int k = s0;
+        while (k < e0) {
+            float r0, c0x, c0y, r1, c1x, c1y, phi = 0;
+            int sense = 0;
+            biarcsegment(&k, types, x, y, tx, ty, work, cdx, cdy, clen, &r0, &c0x, &c0y, &r1,
+                         &c1x, &c1y, &sense, &phi);
+            if (sense == 0)
+                phi = 0;
+            if (k == a)
+                sign = sense;
+            else if (sense == 0 || sense != sign || std::fabs(sum + phi) > full) {
+                k = std::max(hand(k), a + 1);
+                if (*status != 0)
+                    return 0;
+                a = k;
+                sign = 0;
+                sum = 0;
+                continue;
+            }
+            sum += phi;
+            ++k;
+        }
+        const int end = hand(e0);
+        if (*status != 0)
+            return 0;
+        i = std::max(end, e0);
+    }
+    return 0;
+}

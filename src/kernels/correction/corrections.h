@@ -35,3 +35,14 @@ int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *
 int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y, float *tx,
                  float *ty, float *work, float *cdx, float *cdy, float *clen, int *n,
                  const int *wstart, const int *wend, const float *tolerance, int *status);
+
+// Spreads the curve points of each curve run of the contour first..last
+// over its arcs: a run is cut into sections that turn one way by at most a
+// full turn, and each section gets points at most 30 degrees of tangent
+// apart, old points put back where the new curve strays more than tau.
+// spacing and minradius bound the new points. n and last follow; status 0,
+// else the redistribution's status (the run so far kept).
+int redistribute(const int *first, int *last, int *n, const int *capacity, int16_t *types,
+                 float *x, float *y, float *tx, float *ty, float *work, float *cdx, float *cdy,
+                 float *clen, const float *tau, const float *spacing, const float *minradius,
+                 int *status);
