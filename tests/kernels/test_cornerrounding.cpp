@@ -3,6 +3,7 @@
 // selection, and outlines that cannot be rounded.
 #include "cornerrounding.h"
 
+#include "curveroutines.h"
 #include "kyvcorrfixtures.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,42 @@ TEST(CornerRounding, CurvedStemEnds)
                 if (r.types[i] == 14 && r.y[i] > 1000)
                     EXPECT_NEAR(std::hypot(r.x[i] - 250, r.y[i] - 1750), 250, 0.05f) << i;
         }
+    }
+}
+
+TEST(CornerRounding, CornersBesideCurves)
+{
+    // A D: a stem edge and a half circle of curve points. At both corners
+    // the arc ends on the curve's own tangent at the corner (the spline's),
+    // so that it joins the bowl without a kink; the corner points go.
+    const double pi = 3.14159265358979;
+    std::vector<CorrPoint> pts = {{0, 0, 13}, {0, 1000, 13}};
+    for (int k = 1; k < 12; ++k) {
+        const double a = k * pi / 12;
+        pts.push_back({float(500 * std::sin(a)), float(500 + 500 * std::cos(a)), 14});
+    }
+    CorrOutline o;
+    o.contour(pts);
+    const Rounded r = roundOutline(o, RoundingParam{});
+    ASSERT_EQ(r.status, ROUND_OK);
+    EXPECT_EQ(nearPoints(r, 0, 1000, 1), 0);
+    EXPECT_EQ(nearPoints(r, 0, 0, 1), 0);
+    int n = o.count();
+    refitcurves(&n, o.types.data(), o.x.data(), o.y.data(), o.tx.data(), o.ty.data(),
+                o.work.data(), o.cdx.data(), o.cdy.data(), o.clen.data());
+    struct Corner {
+        float cx, cy, ux, uy; // the corner and the curve's tangent there
+        size_t junction;      // the output point where its arc meets the bowl
+    } corners[] = {
+        {0, 1000, o.tx[1], o.ty[1], 9},
+        {0, 0, o.work[size_t(n - 3)], o.work[size_t(n - 2)], 0},
+    };
+    for (const Corner &c : corners) {
+        const float l = std::hypot(c.ux, c.uy);
+        ASSERT_GT(l, 0.5f);
+        const float ex = r.x[c.junction] - c.cx, ey = r.y[c.junction] - c.cy;
+        EXPECT_GT(std::hypot(ex, ey), 50.0f) << c.cy;
+        EXPECT_NEAR((c.ux * ey - c.uy * ex) / l, 0.0f, 0.1f) << c.cy << ": on the tangent line";
     }
 }
 

@@ -108,8 +108,32 @@ struct Out {
 // double corner never touches the input).
 struct Pos {
     std::vector<float> x, y;
+    // The spline tangents of the curve runs: at a corner the tangent with
+    // which a run leaves it (tx, ty) and the one with which a run arrives
+    // (work, two entries before the corner).
+    std::vector<float> tx, ty, work;
     float X(int p) const { return x[size_t(p - 1)]; }
     float Y(int p) const { return y[size_t(p - 1)]; }
+    static bool unit(float a, float b, Vec *d)
+    {
+        const float l = std::hypot(a, b);
+        if (!(l > 0.5f) || !std::isfinite(l))
+            return false;
+        *d = {a / l, b / l};
+        return true;
+    }
+    // Leaving corner p along the curve that starts there.
+    bool leaving(int p, Vec *d) const
+    {
+        return p >= 1 && size_t(p) <= tx.size() && unit(tx[size_t(p - 1)], ty[size_t(p - 1)], d);
+    }
+    // Arriving at corner c (the closing point for a contour's start) along a
+    // curve.
+    bool arriving(int c, Vec *d) const
+    {
+        return c >= 3 && size_t(c - 1) <= work.size()
+            && unit(work[size_t(c - 3)], work[size_t(c - 2)], d);
+    }
 };
 
 bool isCurve(int t)
@@ -137,8 +161,15 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
     const int P = ring.at(j - 1), C = ring.at(j), Q = ring.at(j + 1);
     const float cx = pos.X(C), cy = pos.Y(C);
     float L1 = 0, L2 = 0;
-    const Vec din = unitOf(pos.X(P), pos.Y(P), cx, cy, &L1);
-    const Vec dout = unitOf(cx, cy, pos.X(Q), pos.Y(Q), &L2);
+    Vec din = unitOf(pos.X(P), pos.Y(P), cx, cy, &L1);
+    Vec dout = unitOf(cx, cy, pos.X(Q), pos.Y(Q), &L2);
+    // Next to a curve the edge is the curve's tangent at the corner, so that
+    // the arc joins the curve smoothly.
+    const int closing = j % ring.size() == 0 ? ring.at(-1) + 1 : C;
+    if (isCurve(ring.typeAt(j - 1)))
+        pos.arriving(closing, &din);
+    if (isCurve(ring.typeAt(j + 1)))
+        pos.leaving(C, &dout);
     const float cross = din.x * dout.y - din.y * dout.x, dot = din.x * dout.x + din.y * dout.y;
     const int keepType = ring.typeAt(j);
     // Parallel edges (straight on or turned back) and edges of no length
@@ -555,7 +586,15 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
             if (!paired && !selected(p))
                 m = 0;
         }
-    Pos pos{X, Y};
+    Pos pos{X, Y, {}, {}, {}};
+    {
+        pos.tx.assign(X.size(), 0);
+        pos.ty.assign(X.size(), 0);
+        pos.work.assign(X.size(), 0);
+        std::vector<float> cdx(X.size()), cdy(X.size()), clen(X.size());
+        refitcurves(&N, T.data(), X.data(), Y.data(), pos.tx.data(), pos.ty.data(),
+                    pos.work.data(), cdx.data(), cdy.data(), clen.data());
+    }
     int oc = 0;
     const float tol = *tolerance;
     for (const Ring &ring : rings) {
