@@ -123,6 +123,33 @@ TEST(RoundingBackEnd, UntouchedBeContoursComeBackAsTheyWere)
     EXPECT_EQ(r->types[13], 12);
 }
 
+TEST(RoundingBackEnd, UnchangedCurvesOfARoundedContourComeBack)
+{
+    // A BE D: its two stem corners are rounded, its bowl of two cubics
+    // joins the straight edges smoothly and comes back point for point.
+    const std::vector<int16_t> types = {12, 13, 15, 14, 14, 15, 14, 14, 15, 13};
+    const std::vector<float> x = {0, 0, 300, 600, 700, 700, 700, 600, 300, 0};
+    const std::vector<float> y = {0, 1000, 1000, 1000, 800, 500, 200, 0, 0, 0};
+    Record r = record(RWB_FORMAT_BE, types, x, y);
+    const RoundingParam p;
+    ASSERT_EQ(rwb_rounding(r.get(), nullptr, &p), 0);
+    EXPECT_FALSE(hasPoint(r.get(), 0, 1000));
+    EXPECT_FALSE(hasPoint(r.get(), 0, 0));
+    // The bowl: on-curve (300, 1000), controls, (700, 500), controls,
+    // (300, 0), in a row.
+    int at = -1;
+    for (int i = 0; i < rwb_get_point_count(r.get()); ++i)
+        if (r->x[i] == 300 && r->y[i] == 1000)
+            at = i;
+    ASSERT_GE(at, 0);
+    ASSERT_LE(at + 6, rwb_get_point_count(r.get()) - 1);
+    for (int k = 0; k <= 6; ++k) {
+        EXPECT_EQ(r->x[at + k], x[size_t(2 + k)]) << k;
+        EXPECT_EQ(r->y[at + k], y[size_t(2 + k)]) << k;
+        EXPECT_EQ(r->types[at + k] == 14, types[size_t(2 + k)] == 14) << k;
+    }
+}
+
 TEST(ChannelizeBackEnd, FormatsAndSelection)
 {
     float header[RWB_HEADER_SIZE] = {};

@@ -31,6 +31,12 @@ struct Points {
         x.resize(m, 0);
         y.resize(m, 0);
     }
+    void put(const Points &src, int i)
+    {
+        types.push_back(src.types[size_t(i)]);
+        x.push_back(src.x[size_t(i)]);
+        y.push_back(src.y[size_t(i)]);
+    }
     // First and last index (0-based) of each contour: a contour runs from
     // a start (12) to the point before the next one.
     std::vector<std::pair<int, int>> contours() const
@@ -44,6 +50,66 @@ struct Points {
         return c;
     }
 };
+
+// An input segment a..b (on-curve points with controls between) that comes
+// back in place of the converted points from..to.
+struct Reuse {
+    int a, b, from, to;
+};
+
+// The first point from index from on that lies within tolerance of (x, y)
+// (0: exactly on it), on-curve when asked.
+int findPoint(const Points &p, std::pair<int, int> c, int from, float x, float y, bool onCurve,
+              float tolerance = 0)
+{
+    for (int i = std::max(from, c.first); i <= c.second; ++i)
+        if (std::fabs(p.x[size_t(i)] - x) <= tolerance && std::fabs(p.y[size_t(i)] - y) <= tolerance
+            && (!onCurve || p.types[size_t(i)] % 100 != 14))
+            return i;
+    return -1;
+}
+
+// The input segments whose stretch of the ZR outline the rounding did not
+// change (the same points between the same end points before and after),
+// found again between two on-curve points of the converted contour.
+std::vector<Reuse> reusableSegments(const Points &input, std::pair<int, int> ic,
+                                    const Points &before, std::pair<int, int> bc,
+                                    const Points &rounded, std::pair<int, int> rc,
+                                    const Points &converted, std::pair<int, int> oc,
+                                    float tolerance)
+{
+    std::vector<Reuse> reuse;
+    std::vector<int> on;
+    for (int i = ic.first; i <= ic.second; ++i)
+        if (input.types[size_t(i)] % 100 != 14)
+            on.push_back(i);
+    int after = oc.first;
+    for (size_t s = 0; s + 1 < on.size(); ++s) {
+        const int a = on[s], b = on[s + 1];
+        if (b - a < 2)
+            continue;
+        const float ax = input.x[size_t(a)], ay = input.y[size_t(a)];
+        const float bx = input.x[size_t(b)], by = input.y[size_t(b)];
+        const int ia = findPoint(before, bc, bc.first, ax, ay, false);
+        const int ib = ia < 0 ? -1 : findPoint(before, bc, ia + 1, bx, by, false);
+        const int ja = findPoint(rounded, rc, rc.first, ax, ay, false);
+        const int jb = ja < 0 ? -1 : findPoint(rounded, rc, ja + 1, bx, by, false);
+        if (ib < 0 || jb < 0 || ib - ia != jb - ja)
+            continue;
+        bool same = true;
+        for (int k = 0; k <= ib - ia && same; ++k)
+            same = before.x[size_t(ia + k)] == rounded.x[size_t(ja + k)]
+                && before.y[size_t(ia + k)] == rounded.y[size_t(ja + k)];
+        // The conversion back may move an on-curve point a little.
+        const int from = same ? findPoint(converted, oc, after, ax, ay, true, tolerance) : -1;
+        const int to = from < 0 ? -1 : findPoint(converted, oc, from + 1, bx, by, true, tolerance);
+        if (to < 0)
+            continue;
+        reuse.push_back({a, b, from, to});
+        after = to;
+    }
+    return reuse;
+}
 
 bool sameContour(const Points &a, std::pair<int, int> ca, const Points &b,
                  std::pair<int, int> cb)
@@ -109,6 +175,7 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
         return 1;
     }
     const int unit = rwb_get_unit(rec, 15000);
+    const float tolerance = float(unit) * 10 / 15000;
     if (rwb_convert(zr, unit, RWB_FORMAT_ZR) != 0) {
         std::printf("<%s> conversion failed\n", name);
         rwb_delete(&zr);
@@ -139,13 +206,34 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
     Points result;
     if (zb.size() == zr2.size() && in.size() == zb.size() && out.size() == zb.size()) {
         for (size_t k = 0; k < zb.size(); ++k) {
-            const bool same = sameContour(before, zb[k], rounded, zr2[k]);
-            const Points &src = same ? input : converted;
-            const auto c = same ? in[k] : out[k];
-            for (int i = c.first; i <= c.second; ++i) {
-                result.types.push_back(src.types[size_t(i)]);
-                result.x.push_back(src.x[size_t(i)]);
-                result.y.push_back(src.y[size_t(i)]);
+            if (sameContour(before, zb[k], rounded, zr2[k])) {
+                for (int i = in[k].first; i <= in[k].second; ++i)
+                    result.put(input, i);
+                continue;
+            }
+            // A changed contour: its curves that the rounding left alone come
+            // back from the input, the rest as converted.
+            const std::vector<Reuse> reuse = reusableSegments(
+                input, in[k], before, zb[k], rounded, zr2[k], converted, out[k], tolerance);
+            for (int i = out[k].first; i <= out[k].second; ++i) {
+                // The ends of a segment taken back are the input's own points.
+                int own = -1;
+                for (const Reuse &r : reuse)
+                    own = r.from == i ? r.a : r.to == i && own < 0 ? r.b : own;
+                if (own >= 0) {
+                    result.types.push_back(converted.types[size_t(i)]);
+                    result.x.push_back(input.x[size_t(own)]);
+                    result.y.push_back(input.y[size_t(own)]);
+                } else {
+                    result.put(converted, i);
+                }
+                for (const Reuse &r : reuse)
+                    if (r.from == i) {
+                        for (int c = r.a + 1; c < r.b; ++c)
+                            result.put(input, c);
+                        i = r.to - 1;
+                        break;
+                    }
             }
         }
         result.n = int(result.types.size());
