@@ -172,6 +172,46 @@ TEST(CornerRounding, ArcsMatchExactFillets)
     EXPECT_EQ(r.types[4], 15);
 }
 
+TEST(CornerRounding, AngleWindow)
+{
+    // The corner at (1000, 0) turns by phi degrees (to the left, towards the
+    // ink of this counterclockwise contour, or to the right). Turns just
+    // inside the window are rounded, turns just outside are not; the lower
+    // bound works on the sine, so a turn of 180 - minang or more is never
+    // rounded, whatever the maximal angle.
+    struct Case {
+        float phi, maxang;
+        int mark;
+    } cases[] = {
+        {90, 140, ROUND_OUTER},  {139.9f, 140, ROUND_OUTER}, {140.1f, 140, 0},
+        {20.1f, 140, ROUND_OUTER}, {19.9f, 140, 0},          {165, 180, 0},
+        {159.9f, 180, ROUND_OUTER}, {-90, 140, ROUND_INNER}, {-19.9f, 140, 0},
+    };
+    for (const Case &c : cases) {
+        const double a = c.phi * 3.14159265358979 / 180;
+        CorrOutline o;
+        // The far point closes the contour counterclockwise on either side.
+        const float farX = c.phi > 0 ? -3000 : 3000;
+        o.polygon({{0, 0},
+                   {1000, 0},
+                   {float(1000 + 1000 * std::cos(a)), float(1000 * std::sin(a))},
+                   {farX, 5000}});
+        ASSERT_EQ(o.finish(), 0);
+        RoundingParam p;
+        p.outmaxang = c.maxang;
+        std::vector<int32_t> marks(size_t(o.count()), -1);
+        const int n = o.count();
+        round_corner_geometry(o.types.data(), o.x.data(), o.y.data(), &n, o.table.data(), &p,
+                              marks.data());
+        int at = -1;
+        for (int i = 0; i < n; ++i)
+            if (o.x[size_t(i)] == 1000 && std::fabs(o.y[size_t(i)]) < 1e-3f)
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(marks[size_t(at)] % 1000, c.mark) << c.phi << " " << c.maxang;
+    }
+}
+
 TEST(CornerRounding, WhichCornersAreRounded)
 {
     const std::vector<std::pair<float, float>> L = {{0, 0},     {600, 0},   {600, 200},
