@@ -1,0 +1,313 @@
+#include "improvedriver.h"
+
+#include "roundingdrivers.h"
+
+#include "kernels/correction/corrections.h"
+#include "kernels/correction/curveroutines.h"
+#include "kernels/curvegeometry/smalloutlineops.h"
+#include "outline/records/rwbcontours.h"
+#include "outline/records/rwbcharacter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const int kMarkerRoom = 1000;
+const int kLabelRoom = 32000;
+
+// The state one run shares between its checks: the caller's arrays (0-based),
+// the label of every point (its 1-based number in the input outline) and the
+// run's own marker list.
+struct Run {
+    int *n;
+    int16_t *types;
+    float *x, *y;
+    int *capacity;
+    int16_t *table;
+    int *tablecap;
+    bool correcting;
+    std::vector<int16_t> labels;
+    std::vector<float> mx, my;
+    std::vector<int32_t> mcode;
+    MarkerList markers{};
+
+    int type(int i) const { return types[i - 1]; }
+    int label(int i) const { return labels[size_t(i - 1)]; }
+    void mark(int i, int code) { markerlist_add(&markers, x[i - 1], y[i - 1], code); }
+    int rebuild()
+    {
+        int st = 0;
+        fkhzr_(types, x, y, n, table, tablecap, &st);
+        return st;
+    }
+    int contours() const { return rwbContourTotal(table); }
+    bool range(int k, int *first, int *last) const
+    {
+        int sense = 0, nesting = 0, st = 0;
+        zr4poi(table, &k, &sense, &nesting, first, last, &st);
+        return st == 0 && *first >= 1 && *first <= *last && *last <= *n;
+    }
+    // Drops the points typed 0 with their labels and rebuilds the table.
+    int drop()
+    {
+        dropdeleted2(n, types, x, y, labels.data());
+        return rebuild();
+    }
+};
+
+void line(const char *text)
+{
+    std::puts(text);
+}
+
+// Extreme points: curve points set on the extremes of their runs, points
+// inserted where the tangent turns sharply; only when correcting.
+int extremePoints(Run &r, float tolerance)
+{
+    if (!r.correcting)
+        return 0;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    int status = 0;
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        int st = 0;
+        extremefix(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(),
+                   cdy.data(), clen.data(), r.n, r.capacity, &tolerance, &st);
+        // Inserted points have no label of their own in the input outline.
+        status = st != 0 ? st : status;
+        r.rebuild();
+    }
+    line("improved extreme points if possible");
+    return status;
+}
+
+// Aligned straight lines: a corner on the straight line between its
+// neighbours is removed.
+int alignedLines(Run &r, float tolerance)
+{
+    int start = 1;
+    for (int k = 1; k <= *r.n - 2; ++k) {
+        const int a = k, b = k + 1;
+        if (r.type(a) == 12)
+            start = a;
+        const bool bLast = b < *r.n && r.type(b + 1) == 12;
+        const int c = bLast ? start + 1 : k + 2;
+        if (r.type(b) == 12 || r.type(a) == 14 || r.type(b) == 14 || r.type(c) == 14)
+            continue;
+        float d = 0, ux = 0, uy = 0;
+        int flag = 0;
+        projectpoint(&r.x[b - 1], &r.y[b - 1], &r.x[a - 1], &r.y[a - 1], &r.x[c - 1], &r.y[c - 1],
+                     &d, &ux, &uy, &flag);
+        const double ax = r.x[b - 1] - r.x[a - 1], ay = r.y[b - 1] - r.y[a - 1];
+        const double bx = r.x[c - 1] - r.x[b - 1], by = r.y[c - 1] - r.y[b - 1];
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la <= 0 || lb <= 0)
+            continue;
+        const double angle
+            = std::atan2((ax * by - ay * bx) / (la * lb), (ax * bx + ay * by) / (la * lb));
+        if (!(std::fabs(d) <= tolerance) || !(std::fabs(angle) <= 0.17))
+            continue;
+        std::printf("aligned straight lines at dig  %d\n", r.label(a));
+        if (!r.correcting) {
+            r.mark(b, 7);
+            continue;
+        }
+        if (!bLast && b != *r.n) {
+            char text[80];
+            std::snprintf(text, sizeof text, "aligned straights removed deleting dig %d \n",
+                          r.label(b));
+            line(text);
+            r.mark(b, 6);
+            r.types[b - 1] = 0;
+            r.drop();
+            k = start - 1;
+        } else {
+            line("could NOT be corrected automatically \n");
+            r.mark(b, 7);
+        }
+    }
+    return 0;
+}
+
+// Identical contours: a later contour with the same points (same start,
+// same sense, each within tolerance) is removed.
+int identicalContours(Run &r, float tolerance)
+{
+    const double t2 = double(tolerance) * tolerance;
+    bool deleted = false;
+    const int nc = r.contours();
+    for (int k = 1; k < nc; ++k) {
+        int kf = 0, kl = 0;
+        if (!r.range(k, &kf, &kl) || r.type(kf) == 0)
+            continue;
+        for (int h = k + 1; h <= nc; ++h) {
+            int hf = 0, hl = 0;
+            if (!r.range(h, &hf, &hl) || hl - hf != kl - kf)
+                continue;
+            bool same = true;
+            for (int i = 0; same && i <= kl - kf; ++i) {
+                const double dx = r.x[kf + i - 1] - r.x[hf + i - 1];
+                const double dy = r.y[kf + i - 1] - r.y[hf + i - 1];
+                same = r.type(kf + i) == r.type(hf + i) && dx * dx + dy * dy <= t2;
+            }
+            if (!same)
+                continue;
+            std::printf("identical contours  dig %d thru %d and dig %d thru %d\n", r.label(kf),
+                        r.label(kl), r.label(hf), r.label(hl));
+            if (r.correcting)
+                line("double contours corrected by deleting one contour");
+            for (int i = hf; i <= hl; ++i) {
+                r.mark(i, r.correcting ? 16 : 17);
+                if (r.correcting) {
+                    r.types[i - 1] = 0;
+                    deleted = true;
+                }
+            }
+        }
+    }
+    return deleted ? r.drop() : 0;
+}
+
+// Open contours: the last point moved onto the first.
+int openContours(Run &r)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        if (first == last) {
+            std::printf("open single start point contour found at dig %d\n", r.label(first));
+            if (r.correcting)
+                line("correction possible by single start point option");
+            continue;
+        }
+        if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
+            continue;
+        std::printf("open contour found at dig %d\n", r.label(first));
+        if (r.correcting) {
+            r.x[last - 1] = r.x[first - 1];
+            r.y[last - 1] = r.y[first - 1];
+            line("corrected by shifting the end point onto the start point\n");
+            r.mark(first, 14);
+        } else {
+            r.mark(first, 15);
+        }
+    }
+    return r.rebuild();
+}
+
+// Single tangent points: a tangent point between two curve points becomes
+// a curve point, one between two other points a corner.
+int singleTangents(Run &r)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last) || last - first < 2)
+            continue;
+        for (int p = first + 1; p <= last; ++p) {
+            if (r.type(p) != 15)
+                continue;
+            const int next = p < last ? p + 1 : first + 1;
+            const int prev = p > first + 1 ? p - 1 : last;
+            const bool cn = r.type(next) == 14, cp = r.type(prev) == 14;
+            if (cn != cp) // one curve neighbour: a proper tangent point
+                continue;
+            std::printf("single tangent point dig %d\n", r.label(p));
+            if (r.correcting) {
+                r.types[p - 1] = int16_t(cn ? 14 : 13);
+                line("corrected by changing label\n");
+                r.mark(p, 8);
+            } else {
+                r.mark(p, 9);
+            }
+        }
+    }
+    return 0;
+}
+
+int overlaps(Run &r)
+{
+    const int correct = r.correcting ? 1 : 0;
+    int st = 0;
+    intersectcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    selfoverlapcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    return st;
+}
+
+} // namespace
+
+void improve_param_init(ImproveParam *p)
+{
+    if (!p)
+        return;
+    *p = ImproveParam{};
+    p->maxshiftext = 30;
+    p->maxareatiny = 4;
+    p->maxdevalign = 1;
+    p->maxdistdblp = 1;
+    p->maxdistdblc = 10;
+    p->chantol = 10;
+    p->mindeviflct = 25;
+    p->fitctol = 30;
+}
+
+int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
+                   int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
+                   const ImproveParam *param, float unit, MarkerList *markers)
+{
+    (void)unit;
+    if (!count || !types || !x || !y || !capacity || !table || !tablecapacity || !param)
+        return 1;
+    Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
+    // One label for every point the arrays can hold, so the labels follow
+    // every compaction.
+    r.labels.resize(size_t(std::max({kLabelRoom, *capacity, *count})));
+    for (size_t i = 0; i < r.labels.size(); ++i)
+        r.labels[i] = int16_t(std::min<size_t>(i + 1, 32767));
+    r.mx.assign(kMarkerRoom, 0);
+    r.my.assign(kMarkerRoom, 0);
+    r.mcode.assign(kMarkerRoom, 0);
+    r.markers = MarkerList{r.mx.data(), r.my.data(), r.mcode.data(), kMarkerRoom, 0};
+
+    int status = 0;
+    if (param->channelize) {
+        const float angle = 0;
+        status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
+                                  &param->chantol, &angle, selection);
+        r.rebuild();
+    }
+    if (format == RWB_FORMAT_ZR) {
+        if (param->extr_pnt_correction)
+            status = extremePoints(r, param->maxshiftext);
+        if (param->aligned_lines)
+            status = alignedLines(r, param->maxdevalign);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->overlaps)
+            status = overlaps(r);
+        if (param->open_contours)
+            status = openContours(r);
+        if (param->single_tangent_points)
+            status = singleTangents(r);
+        if (param->tangent_continuity)
+            line("Correction of tangent_continuity not supported on ZR format");
+    } else if (format == RWB_FORMAT_BE || format == RWB_FORMAT_QQ) {
+        if (param->single_tangent_points)
+            line("Correction of single tangent points not supported on BE/QQ format");
+    } else {
+        line("Unknown Format (no ZR/BE/QQ) .");
+    }
+    if (markers && markers->capacity > 0) {
+        markers->count = std::min(r.markers.count, markers->capacity);
+        std::copy_n(r.mx.data(), markers->count, markers->x);
+        std::copy_n(r.my.data(), markers->count, markers->y);
+        std::copy_n(r.mcode.data(), markers->count, markers->code);
+    }
+    return status;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The improve back-end: a glyph outline checked for construction faults
+// (missing extreme points, aligned or open contours, identical contours,
+// single tangent points, overlaps) and, unless only a display is asked
+// for, corrected in place. Report lines go to standard output; findings
+// become problem markers.
+#include "../../correction/checkkernels.h"
+
+#include <cstdint>
+
+// 25 words of 32 bits: the switches (0 off) and thresholds of the checks.
+struct ImproveParam {
+    int32_t extr_pnt_correction;
+    float maxshiftext;
+    int32_t tiny_contours;
+    float maxareatiny;
+    int32_t aligned_lines;
+    float maxdevalign;
+    int32_t double_points;
+    float maxdistdblp;
+    int32_t double_contours;
+    float maxdistdblc;
+    int32_t channelize;
+    float chantol;
+    int32_t inflections;
+    float mindeviflct;
+    int32_t fit_conic;
+    float fitctol;
+    int32_t sequence_of_contours;
+    int32_t overlaps;
+    int32_t open_contours;
+    int32_t start_point_correction;
+    int32_t single_tangent_points;
+    int32_t tangent_continuity;
+    int32_t mode; // 0 correct, 1 display only, 2 clear marks (not run)
+    float clickx;
+    float clicky;
+};
+static_assert(sizeof(ImproveParam) == 25 * 4, "ImproveParam is 25 words");
+
+// Every switch off, thresholds at their defaults; a null record is left.
+void improve_param_init(ImproveParam *p);
+
+// Runs the switched-on checks on the n points (0-based arrays) of format 1
+// ZR, 2 BE or 4 QQ; count follows removals and insertions, the contour
+// table is kept in step. Channelizing runs for every format; on ZR the
+// extreme-point, aligned-line, identical-contour, overlap, open-contour and
+// single-tangent checks run. The tiny-contour, narrow-point, contour-order,
+// start-point and conic switches and the BE and QQ checks do nothing yet. The markers found replace those in markers (when
+// given). Returns the status of the last step that ran (0 when all went
+// well).
+int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
+                   int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
+                   const ImproveParam *param, float unit, MarkerList *markers);

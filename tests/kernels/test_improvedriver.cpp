@@ -1,0 +1,328 @@
+// The improve back-end over ZR point arrays: each check switched on alone,
+// in correcting and display-only mode, with the points, report lines and
+// markers it leaves; the switches that do nothing for a format; labels that
+// keep naming input points after removals.
+#include "improvedriver.h"
+
+#include "kyvcorrfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct Result {
+    CorrOutline o;
+    int status = -1;
+    std::string out;
+    std::vector<int32_t> codes; // sorted
+    std::vector<std::pair<float, float>> at;
+};
+
+Result improve(CorrOutline o, const std::function<void(ImproveParam &)> &set, int format = 1,
+               int extra = 0)
+{
+    Result r;
+    EXPECT_EQ(o.finish(), 0);
+    const int used = o.count();
+    o.reserve(extra);
+    ImproveParam p;
+    improve_param_init(&p);
+    set(p);
+    int n = used, capacity = o.count(), tablecap = int(o.table.size());
+    std::vector<float> mx(50, -1), my(50, -1), header(16, 0);
+    std::vector<int32_t> mc(50, -1);
+    // Markers of an earlier run are replaced, never kept.
+    MarkerList list{mx.data(), my.data(), mc.data(), 50, 3};
+    std::vector<int32_t> selection(size_t(capacity), 0);
+    testing::internal::CaptureStdout();
+    r.status = pivra_improver(format, header.data(), &n, o.types.data(), o.x.data(), o.y.data(),
+                              &capacity, o.table.data(), &tablecap, selection.data(), &p, 1,
+                              &list);
+    r.out = testing::internal::GetCapturedStdout();
+    o.types.resize(size_t(n));
+    o.x.resize(size_t(n));
+    o.y.resize(size_t(n));
+    r.o = o;
+    for (int k = 0; k < list.count; ++k) {
+        r.codes.push_back(mc[size_t(k)]);
+        r.at.push_back({mx[size_t(k)], my[size_t(k)]});
+    }
+    std::sort(r.codes.begin(), r.codes.end());
+    return r;
+}
+
+CorrOutline polygons(const std::vector<std::vector<std::pair<float, float>>> &contours)
+{
+    CorrOutline o;
+    for (const auto &c : contours)
+        o.polygon(c);
+    return o;
+}
+
+const std::vector<std::pair<float, float>> kSquare = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+
+bool samePoints(const CorrOutline &a, const CorrOutline &b)
+{
+    return a.types == b.types && a.x == b.x && a.y == b.y;
+}
+
+} // namespace
+
+TEST(ImproveDriver, ParameterDefaults)
+{
+    ImproveParam p;
+    std::fill_n(reinterpret_cast<int32_t *>(&p), 25, 7);
+    improve_param_init(&p);
+    improve_param_init(nullptr);
+    const float thresholds[] = {p.maxshiftext, p.maxareatiny, p.maxdevalign, p.maxdistdblp,
+                                p.maxdistdblc, p.chantol,     p.mindeviflct, p.fitctol};
+    const float expected[] = {30, 4, 1, 1, 10, 10, 25, 30};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(thresholds[k], expected[k]) << k;
+    const int32_t switches[] = {p.extr_pnt_correction, p.tiny_contours, p.aligned_lines,
+                                p.double_points, p.double_contours, p.channelize, p.inflections,
+                                p.fit_conic, p.sequence_of_contours, p.overlaps, p.open_contours,
+                                p.start_point_correction, p.single_tangent_points,
+                                p.tangent_continuity, p.mode};
+    for (int32_t s : switches)
+        EXPECT_EQ(s, 0);
+    EXPECT_EQ(p.clickx, 0);
+    EXPECT_EQ(p.clicky, 0);
+}
+
+TEST(ImproveDriver, ChecksOneByOne)
+{
+    const auto turn = [](double rad) {
+        // A corner at (1000, 0) turning by rad, with an edge of 2 units after
+        // it, so the corner lies within a unit of the line past it.
+        return polygons({{{0, 0},
+                          {1000, 0},
+                          {float(1000 + 2 * std::cos(rad)), float(2 * std::sin(rad))},
+                          {500, 800}}});
+    };
+    CorrOutline curves;
+    // Tangent points 2 (between corners), 4 (between a corner and a curve
+    // point) and 6 (between curve points).
+    curves.contour({{0, 0, 13}, {300, -100, 15}, {600, 0, 13}, {900, 300, 15}, {1000, 800, 14},
+                    {500, 900, 15}, {200, 700, 14}});
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        std::function<void(ImproveParam &)> set;
+        int format;
+        int points;                      // after the run, -1: as before
+        std::vector<int32_t> codes;      // sorted
+        std::vector<std::string> lines;  // in the output
+        std::vector<std::string> absent; // not in the output
+        bool unchanged;
+    } cases[] = {
+        {"every switch off", polygons({kSquare, {{200, 200}, {200, 400}, {400, 200}}}),
+         [](ImproveParam &) {}, 1, -1, {}, {}, {"\n"}, true},
+        {"aligned corner 0.1 off its line, correcting",
+         polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}),
+         [](ImproveParam &p) { p.aligned_lines = 1; }, 1, 5, {6},
+         {"aligned straight lines at dig  1\n", "aligned straights removed deleting dig 2 \n\n"},
+         {}, false},
+        {"aligned corner, display only",
+         polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}),
+         [](ImproveParam &p) {
+             p.aligned_lines = 1;
+             p.mode = 1;
+         },
+         1, -1, {7}, {"aligned straight lines at dig  1\n"}, {"removed"}, true},
+        {"aligned start point of the first contour is kept",
+         polygons({{{500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}, kSquare}),
+         [](ImproveParam &p) { p.aligned_lines = 1; }, 1, -1, {7},
+         {"aligned straight lines at dig  5\n", "could NOT be corrected automatically \n"},
+         {"removed"}, true},
+        {"a turn of 0.15 rad next to the line", turn(0.15),
+         [](ImproveParam &p) { p.aligned_lines = 1; }, 1, 4, {6}, {"deleting dig 2 "}, {}, false},
+        {"a turn of 0.2 rad next to the line", turn(0.2),
+         [](ImproveParam &p) { p.aligned_lines = 1; }, 1, -1, {}, {}, {"aligned"}, true},
+        {"two identical squares, correcting", polygons({kSquare, kSquare}),
+         [](ImproveParam &p) { p.double_contours = 1; }, 1, 5, {16, 16, 16, 16},
+         {"identical contours  dig 1 thru 5 and dig 6 thru 10\n",
+          "double contours corrected by deleting one contour\n"},
+         {}, false},
+        {"two identical squares, display only", polygons({kSquare, kSquare}),
+         [](ImproveParam &p) {
+             p.double_contours = 1;
+             p.mode = 1;
+         },
+         1, -1, {17, 17, 17, 17}, {"identical contours"}, {"deleting"}, true},
+        {"the same square from another start point",
+         polygons({kSquare, {{1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}}),
+         [](ImproveParam &p) { p.double_contours = 1; }, 1, -1, {}, {}, {"identical"}, true},
+        {"one point 9 units away", polygons({kSquare, {{0, 0}, {1009, 0}, {1000, 1000}, {0, 1000}}}),
+         [](ImproveParam &p) { p.double_contours = 1; }, 1, 5, {16, 16, 16, 16},
+         {"identical"}, {}, false},
+        {"one point 11 units away",
+         polygons({kSquare, {{0, 0}, {1011, 0}, {1000, 1000}, {0, 1000}}}),
+         [](ImproveParam &p) { p.double_contours = 1; }, 1, -1, {}, {}, {"identical"}, true},
+        {"single tangent points, correcting", curves,
+         [](ImproveParam &p) { p.single_tangent_points = 1; }, 1, -1, {8, 8},
+         {"single tangent point dig 2\n", "corrected by changing label\n\n",
+          "single tangent point dig 6\n"},
+         {"dig 4"}, false},
+        {"single tangent points, display only", curves,
+         [](ImproveParam &p) {
+             p.single_tangent_points = 1;
+             p.mode = 1;
+         },
+         1, -1, {9, 9}, {"single tangent point dig 2\n"}, {"changing"}, true},
+        {"single tangent points on BE", polygons({kSquare}),
+         [](ImproveParam &p) { p.single_tangent_points = 1; }, 2, -1, {},
+         {"Correction of single tangent points not supported on BE/QQ format\n"}, {"dig"}, true},
+        {"tangent continuity on ZR", curves, [](ImproveParam &p) { p.tangent_continuity = 1; }, 1,
+         -1, {}, {"Correction of tangent_continuity not supported on ZR format\n"}, {"dig"},
+         true},
+        {"a format of none of the three", polygons({kSquare}),
+         [](ImproveParam &p) {
+             p.aligned_lines = 1;
+             p.single_tangent_points = 1;
+         },
+         3, -1, {}, {"Unknown Format (no ZR/BE/QQ) .\n"}, {"dig"}, true},
+        {"a figure eight and two crossing squares",
+         polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}},
+                   {{3000, 0}, {4000, 0}, {4000, 1000}, {3000, 1000}},
+                   {{3500, 500}, {4500, 500}, {4500, 1500}, {3500, 1500}}}),
+         [](ImproveParam &p) { p.overlaps = 1; }, 1, -1, {22, 23, 23},
+         {"selfoverlapping contour at x 500 y 500", "two intersecting contours at x 4000 y 500",
+          "two intersecting contours at x 3500 y 1000",
+          "intersecting contours could NOT be corrected automatically"},
+         {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline before = c.in;
+        Result r = improve(c.in, c.set, c.format);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.o.count(), c.points < 0 ? before.count() : c.points);
+        EXPECT_EQ(r.codes, c.codes);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const std::string &l : c.absent)
+            EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        if (c.unchanged)
+            EXPECT_TRUE(samePoints(r.o, before));
+        // Whatever the check did, the table describes the points left.
+        int first = 0, last = 0;
+        int total = 0;
+        for (int k = 1; k <= r.o.contours(); ++k) {
+            int sense = 0, nesting = 0, st = 0;
+            zr4poi(r.o.table.data(), &k, &sense, &nesting, &first, &last, &st);
+            EXPECT_EQ(st, 0);
+            total = last;
+        }
+        EXPECT_EQ(total, r.o.count());
+    }
+}
+
+TEST(ImproveDriver, OpenContours)
+{
+    // The last point 0.001 from the start, and a contour of one point.
+    CorrOutline open = polygons({kSquare});
+    open.x.back() = 0.001f;
+    struct Case {
+        int mode;
+        std::vector<int32_t> codes;
+        const char *line;
+        bool closed;
+    } cases[] = {
+        {0, {14}, "corrected by shifting the end point onto the start point\n\n", true},
+        {1, {15}, "open contour found at dig 1\n", false},
+    };
+    for (const Case &c : cases) {
+        Result r = improve(open, [&](ImproveParam &p) {
+            p.open_contours = 1;
+            p.mode = c.mode;
+        });
+        EXPECT_EQ(r.codes, c.codes) << c.mode;
+        EXPECT_NE(r.out.find("open contour found at dig 1\n"), std::string::npos);
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+        EXPECT_EQ(r.o.x.back() == 0, c.closed) << c.mode;
+        ASSERT_EQ(r.at.size(), 1u);
+        EXPECT_EQ(r.at[0], std::make_pair(0.f, 0.f));
+    }
+    CorrOutline single;
+    single.starts.push_back(1);
+    single.put(12, 5, 5);
+    Result r = improve(single, [](ImproveParam &p) { p.open_contours = 1; });
+    EXPECT_NE(r.out.find("open single start point contour found at dig 1\n"
+                         "correction possible by single start point option"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.codes.empty());
+}
+
+TEST(ImproveDriver, LabelsNameInputPoints)
+{
+    // Two aligned corners: after the first is removed the second is still
+    // reported by its number in the input.
+    Result r = improve(polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000},
+                                  {0.1f, 500}}}),
+                       [](ImproveParam &p) { p.aligned_lines = 1; });
+    EXPECT_NE(r.out.find("deleting dig 2 \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("deleting dig 6 \n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.o.count(), 5);
+    EXPECT_EQ(r.codes, (std::vector<int32_t>{6, 6}));
+}
+
+TEST(ImproveDriver, ExtremePointsAndChannels)
+{
+    // Curve points of an ellipse that miss its x and y extremes.
+    CorrOutline ellipse;
+    std::vector<CorrPoint> pts;
+    for (int k = 0; k < 8; ++k) {
+        const double t = 0.3 + 2 * 3.14159265358979 * k / 8;
+        pts.push_back({float(1000 * std::cos(t)), float(600 * std::sin(t)), 14});
+    }
+    ellipse.contour(pts);
+    struct Case {
+        int mode;
+        bool moved;
+        const char *line;
+    } cases[] = {{0, true, "improved extreme points if possible\n"}, {1, false, ""}};
+    for (const Case &c : cases) {
+        Result r = improve(
+            ellipse,
+            [&](ImproveParam &p) {
+                p.extr_pnt_correction = 1;
+                p.mode = c.mode;
+            },
+            1, 40);
+        EXPECT_EQ(r.out, c.line);
+        const float maxX = *std::max_element(r.o.x.begin(), r.o.x.end());
+        const float maxY = *std::max_element(r.o.y.begin(), r.o.y.end());
+        if (c.moved) {
+            // The input's points reach x 955 and y 574 only; its curve comes
+            // close to the ellipse's 1000 and 600.
+            EXPECT_GT(maxX, 980);
+            EXPECT_LT(maxX, 1010);
+            EXPECT_GT(maxY, 590);
+            EXPECT_LT(maxY, 610);
+        } else {
+            EXPECT_TRUE(samePoints(r.o, ellipse));
+        }
+    }
+    // Channelize runs for every format before the format's own checks, also
+    // in display-only mode.
+    for (int format : {1, 2, 3}) {
+        Result r = improve(polygons({{{0, 0}, {1000, 0}, {1004, 1000}, {0, 1000}}}),
+                           [](ImproveParam &p) {
+                               p.channelize = 1;
+                               p.mode = 1;
+                           },
+                           format);
+        if (format == 3)
+            continue;
+        EXPECT_EQ(r.o.x[1], r.o.x[2]) << format;
+        EXPECT_GE(r.o.x[1], 1000) << format;
+        EXPECT_LE(r.o.x[1], 1004) << format;
+    }
+}
