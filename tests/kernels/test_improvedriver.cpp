@@ -326,3 +326,153 @@ TEST(ImproveDriver, ExtremePointsAndChannels)
         EXPECT_LE(r.o.x[1], 1004) << format;
     }
 }
+
+TEST(ImproveDriver, TinyContours)
+{
+    // A 2 by 2 square has area 4, the threshold: kept; 1.9 by 2 is tiny.
+    const auto outline = [](float w) {
+        return polygons({kSquare, {{300, 300}, {300 + w, 300}, {300 + w, 302}, {300, 302}}});
+    };
+    struct Case {
+        const char *what;
+        float width;
+        int format, mode;
+        int points;
+        std::vector<int32_t> codes;
+        const char *line;
+    } cases[] = {
+        {"area at the threshold", 2, 1, 0, 10, {}, ""},
+        {"below it, correcting", 1.9f, 1, 0, 5, {29},
+         "tiny contour at dig 6\ncorrected by removing tiny contour\n"},
+        {"below it, display only", 1.9f, 1, 1, 10, {29}, "tiny contour at dig 6\n"},
+        {"below it, BE", 1.9f, 2, 0, 5, {29},
+         "tiny contour at dig 6\ncorrected by removing tiny contour\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = improve(outline(c.width), [&](ImproveParam &p) {
+            p.tiny_contours = 1;
+            p.mode = c.mode;
+        }, c.format);
+        EXPECT_EQ(r.o.count(), c.points);
+        EXPECT_EQ(r.codes, c.codes);
+        EXPECT_EQ(r.out, c.line);
+        EXPECT_EQ(r.o.contours(), c.points / 5);
+    }
+}
+
+TEST(ImproveDriver, StartPoints)
+{
+    // A ZR contour starting at a curve point, a QQ contour ending at an
+    // off-curve point, and one ending at a corner.
+    CorrOutline zr;
+    zr.contour({{500, 0, 14}, {1000, 0, 13}, {1000, 1000, 13}, {0, 1000, 13}, {0, 0, 13}});
+    CorrOutline qq;
+    qq.contour({{500, 0, 14}, {1000, 0, 13}, {1000, 1000, 13}, {0, 1000, 13}, {0, 0, 13}});
+    CorrOutline qqCorner = polygons({kSquare});
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        int format, mode;
+        std::vector<int32_t> codes;
+        const char *line;
+        bool unchanged;
+    } cases[] = {
+        {"ZR, correcting", zr, 1, 0, {12}, "corrected startpoint at dig 1\n", false},
+        {"ZR, display only", zr, 1, 1, {13}, "improper startpoint at dig 1\n", true},
+        {"QQ, correcting", qq, 4, 0, {12}, "corrected startpoint at dig 1\n", false},
+        {"QQ ending at a corner", qqCorner, 4, 0, {}, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = improve(c.in, [&](ImproveParam &p) {
+            p.start_point_correction = 1;
+            p.mode = c.mode;
+        }, c.format);
+        EXPECT_EQ(r.codes, c.codes);
+        EXPECT_EQ(r.out, c.line);
+        EXPECT_EQ(samePoints(r.o, c.in), c.unchanged);
+        if (!c.codes.empty()) {
+            EXPECT_EQ(r.at[0], std::make_pair(500.f, 0.f));
+        }
+        if (!c.unchanged) {
+            // The contour now starts and ends at its first corner.
+            EXPECT_EQ(r.o.types.front(), 12);
+            EXPECT_EQ(std::make_pair(r.o.x.front(), r.o.y.front()), std::make_pair(1000.f, 0.f));
+            EXPECT_EQ(std::make_pair(r.o.x.back(), r.o.y.back()), std::make_pair(1000.f, 0.f));
+        }
+    }
+    // QQ without a start point at 1, display only: reported, type kept.
+    CorrOutline noStart = polygons({kSquare});
+    noStart.types[0] = 13;
+    Result r = improve(noStart, [](ImproveParam &p) {
+        p.start_point_correction = 1;
+        p.mode = 1;
+    }, 4);
+    EXPECT_NE(r.out.find("startpoint missing at dig 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.o.types[0], 13);
+    EXPECT_EQ(r.codes, (std::vector<int32_t>{13}));
+}
+
+TEST(ImproveDriver, ConicFitting)
+{
+    // A circle with corners at (1000, 0) and (-1000, 0) and a run of 23
+    // curve points above and below, and a square beside it.
+    CorrOutline o;
+    std::vector<CorrPoint> pts;
+    for (int k = 0; k < 48; ++k) {
+        const double t = 3.14159265358979 * k / 24;
+        pts.push_back({float(1000 * std::cos(t)), float(1000 * std::sin(t)),
+                       k % 24 == 0 ? 13 : 14});
+    }
+    o.contour(pts);
+    o.polygon({{3000, 0}, {4000, 0}, {4000, 1000}, {3000, 1000}});
+    struct Case {
+        const char *what;
+        int selected; // 1-based, 0 for none
+        float clickx, clicky;
+        bool fewer, lowerKept;
+    } cases[] = {
+        {"click beside a curve point", 0, 5, 1010, true, true},
+        {"click at a corner", 0, 3990, 10, false, true},
+        {"a selected point of the circle", 1, 4000, 4000, true, false},
+        {"a selected point of the square", 52, 5, 1010, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline in = o;
+        ASSERT_EQ(in.finish(), 0);
+        const int before = in.count();
+        int n = before, capacity = before, tablecap = int(in.table.size());
+        ImproveParam p;
+        improve_param_init(&p);
+        p.fit_conic = 1;
+        p.clickx = c.clickx;
+        p.clicky = c.clicky;
+        std::vector<int32_t> selection(size_t(before), 0);
+        if (c.selected)
+            selection[size_t(c.selected - 1)] = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(pivra_improver(1, nullptr, &n, in.types.data(), in.x.data(), in.y.data(),
+                                 &capacity, in.table.data(), &tablecap, selection.data(), &p, 1,
+                                 nullptr),
+                  0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(n < before, c.fewer) << n;
+        EXPECT_EQ(out, "fitconic: #digs before " + std::to_string(before) + " after "
+                           + std::to_string(n) + "\n");
+        // The square is never touched, and the circle stays a circle.
+        in.types.resize(size_t(n));
+        int sq = 0, lower = 0;
+        for (int i = 0; i < n; ++i) {
+            if (in.x[size_t(i)] >= 3000)
+                ++sq;
+            else if (in.types[size_t(i)] != 14)
+                EXPECT_NEAR(std::hypot(in.x[size_t(i)], in.y[size_t(i)]), 1000, 1);
+            else if (in.y[size_t(i)] < 0)
+                ++lower;
+        }
+        EXPECT_EQ(sq, 5);
+        EXPECT_EQ(lower == 23, c.lowerKept) << lower;
+    }
+}

@@ -226,13 +226,15 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
     if (*first < 1 || *last > *n || *last - *first < 2)
         return 0;
     int f = *first;
+    // The window end follows the points a fit removes before it.
+    int we = *wend;
     for (int i = f + 1; i <= *last; ++i) {
         if (types[i - 1] != 14)
             continue;
         int s0 = i - 1, e0 = i;
         while (e0 < *last && types[e0 - 1] == 14)
             ++e0;
-        if (e0 <= *wstart || s0 >= *wend) {
+        if (e0 <= *wstart || s0 >= we) {
             i = e0;
             continue;
         }
@@ -241,12 +243,12 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
             continue;
         }
         int s = std::max(s0, *wstart);
-        while (s < e0 && s < *wend) {
+        while (s < e0 && s < we) {
             if (s == *last)
                 return 0;
             int sign = 0, e = s;
             float angle = 0;
-            for (int k = s; k < e0 && k < *wend; ++k) {
+            for (int k = s; k < e0 && k < we; ++k) {
                 int sk = 0;
                 biarcsense(k, types, x, y, tx, ty, work, cdx, cdy, clen, &sk);
                 float ax = tx[k - 1], ay = ty[k - 1], bx, by;
@@ -307,6 +309,7 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
                     *last -= diff;
                     e -= diff;
                     e0 -= diff;
+                    we -= diff;
                     splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen);
                 }
             }

@@ -26,7 +26,8 @@ int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *
                int *entries, int16_t *list, int *status);
 
 // Replaces the curve points of each section of a curve run of the contour
-// first..last (within the window wstart..wend) by one to four points on one
+// first..last (within the window wstart..wend, the end following the points
+// a fit removes) by one to four points on one
 // conic arc fitted within the tolerance, when that needs no more points. A
 // section turns one way by at most 0.7 pi, keeps its x and y directions and
 // has at most 102 segments, so that its samples fit their 512-entry lists;

@@ -6,6 +6,10 @@
 #include "kernels/correction/curveroutines.h"
 #include "kernels/curvegeometry/smalloutlineops.h"
 #include "outline/records/rwbcontours.h"
+#include "outline/records/rwbkernels.h"
+#include "outline/rwbpointsearch.h"
+#include "outline/rwbtangentmark.h"
+#include "outline/rwbzrprepare.h"
 #include "outline/records/rwbcharacter.h"
 
 #include <algorithm>
@@ -240,6 +244,132 @@ int overlaps(Run &r)
     return st;
 }
 
+// Tiny contours: a contour of less area than the threshold is removed.
+int tinyContours(Run &r, float maxarea)
+{
+    bool deleted = false;
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0, open = 0;
+        float area = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        polyarea(r.x, r.y, &first, &last, &area, &open);
+        if (!(area < maxarea))
+            continue;
+        std::printf("tiny contour at dig %d\n", first);
+        r.mark(first, 29);
+        if (r.correcting) {
+            for (int i = first; i <= last; ++i)
+                r.types[i - 1] = 0;
+            line("corrected by removing tiny contour");
+            deleted = true;
+        }
+    }
+    return deleted ? r.drop() : 0;
+}
+
+// Start points: a contour turned so that a better point starts it (ZR:
+// restartcontour; QQ: movestart when the contour ends at an off-curve
+// point). Display only works on copies.
+int startPoints(Run &r, bool qq)
+{
+    const int n = *r.n;
+    if (qq && n > 0 && r.type(1) != 12) {
+        line("startpoint missing at dig 1");
+        if (r.correcting) {
+            r.types[0] = 12;
+            line("correctet by setting label to 12 = startpoint");
+        }
+        r.mark(1, r.correcting ? 12 : 13);
+    }
+    std::vector<int16_t> ct;
+    std::vector<float> cx, cy;
+    int16_t *types = r.types;
+    float *x = r.x, *y = r.y;
+    if (!r.correcting) {
+        ct.assign(r.types, r.types + n);
+        cx.assign(r.x, r.x + n);
+        cy.assign(r.y, r.y + n);
+        types = ct.data();
+        x = cx.data();
+        y = cy.data();
+    }
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        const float ox = x[first - 1], oy = y[first - 1];
+        const int lastType = types[last - 1];
+        if (!qq)
+            restartcontour(&first, &last, types, x, y);
+        else if (lastType == 14)
+            movestart(&first, &last, types, x, y);
+        if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
+            continue;
+        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
+                                 : "improper startpoint at dig %d\n",
+                    first);
+        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
+    }
+    return r.correcting ? r.rebuild() : 0;
+}
+
+// Conic fitting of the curve runs of the contours that hold a selected
+// point, or without a selection of the run nearest the click.
+int fitConics(Run &r, float tolerance, const int32_t *selection, float clickx, float clicky)
+{
+    const int before = *r.n;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    auto fit = [&](int first, int last, int ws, int we) {
+        int st = 0;
+        fitconic_run(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(),
+                     cdx.data(), cdy.data(), clen.data(), r.n, &ws, &we, &tolerance, &st);
+        r.rebuild();
+    };
+    bool any = false;
+    for (int i = 0; selection && i < before; ++i)
+        any = any || selection[i] != 0;
+    if (any) {
+        // Selection flags belong to the input points: find the contours
+        // first, then fit them from the last so earlier ranges stay put.
+        std::vector<int> chosen;
+        for (int k = 1; k <= r.contours(); ++k) {
+            int first = 0, last = 0;
+            if (!r.range(k, &first, &last))
+                continue;
+            for (int i = first; i <= last; ++i)
+                if (selection[i - 1] != 0) {
+                    chosen.push_back(k);
+                    break;
+                }
+        }
+        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+            int first = 0, last = 0;
+            if (r.range(*it, &first, &last))
+                fit(first, last, first, last);
+        }
+    } else {
+        float dist = 0;
+        const int p = nearestpoint(before, r.types, r.x, r.y, clickx, clicky, &dist) + 1;
+        if (p >= 1 && r.type(p) == 14)
+            for (int k = 1; k <= r.contours(); ++k) {
+                int first = 0, last = 0;
+                if (!r.range(k, &first, &last) || p <= first || p > last)
+                    continue;
+                int a = p, b = p;
+                while (a > first && r.type(a) == 14)
+                    --a;
+                while (b < last && r.type(b) == 14)
+                    ++b;
+                fit(first, last, a, b);
+                break;
+            }
+    }
+    std::printf("fitconic: #digs before %d after %d\n", before, *r.n);
+    return 0;
+}
+
 } // namespace
 
 void improve_param_init(ImproveParam *p)
@@ -276,6 +406,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     r.markers = MarkerList{r.mx.data(), r.my.data(), r.mcode.data(), kMarkerRoom, 0};
 
     int status = 0;
+    if (param->tiny_contours)
+        status = tinyContours(r, param->maxareatiny);
     if (param->channelize) {
         const float angle = 0;
         status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
@@ -293,11 +425,17 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = overlaps(r);
         if (param->open_contours)
             status = openContours(r);
+        if (param->start_point_correction)
+            status = startPoints(r, false);
         if (param->single_tangent_points)
             status = singleTangents(r);
         if (param->tangent_continuity)
             line("Correction of tangent_continuity not supported on ZR format");
+        if (param->fit_conic)
+            status = fitConics(r, param->fitctol, selection, param->clickx, param->clicky);
     } else if (format == RWB_FORMAT_BE || format == RWB_FORMAT_QQ) {
+        if (format == RWB_FORMAT_QQ && param->start_point_correction)
+            status = startPoints(r, true);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
     } else {
