@@ -110,6 +110,23 @@ TEST(ImproveDriver, ChecksOneByOne)
     // point) and 6 (between curve points).
     curves.contour({{0, 0, 13}, {300, -100, 15}, {600, 0, 13}, {900, 300, 15}, {1000, 800, 14},
                     {500, 900, 15}, {200, 700, 14}});
+    // Points 2 and 3 lie 3 units apart, both corners; the curve point 6
+    // lies 2 units from the corner 5.
+    CorrOutline narrow;
+    narrow.contour({{0, 0, 13},
+                    {500, 0, 13},
+                    {503, 2, 13},
+                    {1000, 0, 13},
+                    {1000, 1000, 13},
+                    {998, 1001, 14},
+                    {500, 1300, 14},
+                    {0, 1000, 13}});
+    const auto square = [](float h) {
+        return std::vector<std::pair<float, float>>{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    };
+    const std::vector<std::string> reordering = {
+        "improper sequence of contours !\n", "new contour # 1 should be old contour # 2\n\n",
+        "new contour # 2 should be old contour # 1\n\n"};
     struct Case {
         const char *what;
         CorrOutline in;
@@ -120,6 +137,7 @@ TEST(ImproveDriver, ChecksOneByOne)
         std::vector<std::string> lines;  // in the output
         std::vector<std::string> absent; // not in the output
         bool unchanged;
+        std::function<void(const Result &)> also = nullptr;
     } cases[] = {
         {"every switch off", polygons({kSquare, {{200, 200}, {200, 400}, {400, 200}}}),
          [](ImproveParam &) {}, 1, -1, {}, {}, {"\n"}, true},
@@ -187,6 +205,39 @@ TEST(ImproveDriver, ChecksOneByOne)
              p.single_tangent_points = 1;
          },
          3, -1, {}, {"Unknown Format (no ZR/BE/QQ) .\n"}, {"dig"}, true},
+        {"narrow points, correcting", narrow,
+         [](ImproveParam &p) {
+             p.double_points = 1;
+             p.maxdistdblp = 5;
+         },
+         1, 7, {10},
+         {"narrow point (different label) at dig 6\n",
+          "narrow point (different label) corrected\n"},
+         {"same label"}, false},
+        {"narrow points, display only", narrow,
+         [](ImproveParam &p) {
+             p.double_points = 1;
+             p.maxdistdblp = 5;
+             p.mode = 1;
+         },
+         1, -1, {10}, {"narrow point (different label) at dig 6\n"}, {"corrected"}, true},
+        {"narrow points beyond the distance", narrow,
+         [](ImproveParam &p) { p.double_points = 1; }, 1, -1, {}, {}, {"\n"}, true},
+        {"hole before its outer contour, correcting", polygons({square(50), square(100)}),
+         [](ImproveParam &p) { p.sequence_of_contours = 1; }, 1, -1, {}, reordering, {}, false,
+         [](const Result &r) {
+             EXPECT_NE(r.out.find("sequence of contours corrected\n\n"), std::string::npos);
+             EXPECT_EQ(r.o.x[0], -100);
+             EXPECT_EQ(r.o.x[5], -50);
+         }},
+        {"hole before its outer contour, display only", polygons({square(50), square(100)}),
+         [](ImproveParam &p) {
+             p.sequence_of_contours = 1;
+             p.mode = 1;
+         },
+         1, -1, {}, reordering, {"corrected"}, true},
+        {"outer contour before its hole", polygons({square(100), square(50)}),
+         [](ImproveParam &p) { p.sequence_of_contours = 1; }, 1, -1, {}, {}, {"\n"}, true},
         {"a figure eight and two crossing squares",
          polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}},
                    {{3000, 0}, {4000, 0}, {4000, 1000}, {3000, 1000}},
@@ -210,6 +261,8 @@ TEST(ImproveDriver, ChecksOneByOne)
             EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
         if (c.unchanged)
             EXPECT_TRUE(samePoints(r.o, before));
+        if (c.also)
+            c.also(r);
         // Whatever the check did, the table describes the points left.
         int first = 0, last = 0;
         int total = 0;

@@ -5,6 +5,7 @@
 #include "kernels/correction/corrections.h"
 #include "kernels/correction/curveroutines.h"
 #include "kernels/curvegeometry/smalloutlineops.h"
+#include "kernels/curvegeometry/stemservices.h"
 #include "outline/records/rwbcontours.h"
 #include "outline/records/rwbkernels.h"
 #include "outline/rwbpointsearch.h"
@@ -370,6 +371,103 @@ int fitConics(Run &r, float tolerance, const int32_t *selection, float clickx, f
     return 0;
 }
 
+// Narrow points of different labels: reported, then merged, until a scan
+// finds nothing new.
+int narrowPoints(Run &r, float tolerance)
+{
+    const int markedBefore = r.markers.count;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    std::vector<int32_t> starts(room);
+    std::vector<int16_t> list(room);
+    const int record = 1;
+    int previous = 0, status = 0;
+    // Every round that goes on merges a pair, so the points bound the rounds.
+    for (int round = 0; round <= *r.n; ++round) {
+        int nc = 0, st = 0;
+        const int cap = int(room);
+        startlist(r.types, r.n, &cap, &nc, starts.data(), &st);
+        if (st != 0)
+            break;
+        int same = 0, different = 0;
+        narrowscan(r.types, r.x, r.y, starts.data(), &nc, r.n, &tolerance, &record, &same,
+                   &different, list.data());
+        narrowdiff(&r.markers, r.x, r.y, &same, &different, list.data(), &record);
+        if (!r.correcting)
+            break;
+        int entries = same + different;
+        narrowfix2(r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(), cdy.data(),
+                   clen.data(), r.n, starts.data(), &nc, &entries, list.data(), &status);
+        if (same == 0 && different == previous)
+            break;
+        previous = different;
+    }
+    r.rebuild();
+    const int added = r.markers.count - markedBefore;
+    if (r.correcting && added > 0)
+        line(added == 1 ? "narrow point (different label) corrected"
+                        : "narrow points (different label) corrected");
+    return status;
+}
+
+// Contour order: every outer contour followed by the contours inside it.
+int contourOrder(Run &r)
+{
+    const int nc = r.contours();
+    if (nc < 1)
+        return 0;
+    const int cells = nc * nc;
+    std::vector<int16_t> matrix(static_cast<size_t>(cells)), order(static_cast<size_t>(nc));
+    std::vector<int32_t> depth(static_cast<size_t>(nc));
+    int status = 0;
+    contoursort(r.x, r.y, r.table, &nc, &cells, matrix.data(), depth.data(), order.data(),
+                &status);
+    if (status == 0)
+        return 0;
+    if (status != 4) {
+        line("error during sort contours");
+        return status;
+    }
+    line("improper sequence of contours !");
+    for (int i = 1; i <= nc; ++i) {
+        char text[80];
+        std::snprintf(text, sizeof text, "new contour # %d should be old contour # %d\n", i,
+                      int(order[size_t(i - 1)]));
+        line(text);
+    }
+    if (!r.correcting)
+        return 0;
+    const int n = *r.n;
+    std::vector<int16_t> ct, cl, word5;
+    std::vector<float> cx, cy;
+    int end = 0;
+    for (int i = 1; i <= nc; ++i) {
+        int first = 0, last = 0;
+        const int old = order[size_t(i - 1)];
+        if (!r.range(old, &first, &last))
+            return 1;
+        end = std::max(end, last);
+        word5.push_back(r.table[2 + 6 * (old - 1) + 4]);
+        for (int k = first; k <= last; ++k) {
+            ct.push_back(r.types[k - 1]);
+            cl.push_back(r.labels[size_t(k - 1)]);
+            cx.push_back(r.x[k - 1]);
+            cy.push_back(r.y[k - 1]);
+        }
+    }
+    if (int(ct.size()) != end || end > n)
+        return 1;
+    std::copy(ct.begin(), ct.end(), r.types);
+    std::copy(cx.begin(), cx.end(), r.x);
+    std::copy(cy.begin(), cy.end(), r.y);
+    std::copy(cl.begin(), cl.end(), r.labels.begin());
+    r.rebuild();
+    for (int i = 1; i <= nc && i <= r.contours(); ++i)
+        r.table[2 + 6 * (i - 1) + 4] = word5[size_t(i - 1)];
+    line("sequence of contours corrected\n");
+    return 0;
+}
+
 } // namespace
 
 void improve_param_init(ImproveParam *p)
@@ -419,8 +517,12 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = extremePoints(r, param->maxshiftext);
         if (param->aligned_lines)
             status = alignedLines(r, param->maxdevalign);
+        if (param->double_points)
+            status = narrowPoints(r, param->maxdistdblp);
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
+        if (param->sequence_of_contours)
+            status = contourOrder(r);
         if (param->overlaps)
             status = overlaps(r);
         if (param->open_contours)
