@@ -529,3 +529,119 @@ TEST(ImproveDriver, ConicFitting)
         EXPECT_EQ(lower == 23, c.lowerKept) << lower;
     }
 }
+
+TEST(ImproveDriver, CubicAndQuadraticOutlines)
+{
+    // One cubic from (0, 0) by its control points to the on-curve point e,
+    // closed by straight lines.
+    const auto cubic = [](std::pair<float, float> c1, std::pair<float, float> c2,
+                          std::pair<float, float> e, std::pair<float, float> back) {
+        CorrOutline o;
+        o.contour({{0, 0, 13},
+                   {c1.first, c1.second, 14},
+                   {c2.first, c2.second, 14},
+                   {e.first, e.second, 13},
+                   {back.first, back.second, 13}});
+        return o;
+    };
+    // Turns by about 100 degrees; C1 lies 5 beside and 55 above the start.
+    const CorrOutline turn100 = cubic({5, 55}, {-35, 95}, {-95, 90}, {-150, -50});
+    // A quarter turn with axis-parallel handles, and a turn of about 87
+    // degrees.
+    const CorrOutline quarter = cubic({0, 55}, {45, 100}, {100, 100}, {100, -200});
+    const CorrOutline turn87 = cubic({0, 55}, {45, 100}, {100, 103}, {100, -200});
+    const CorrOutline flat = cubic({300, 0.5f}, {700, 0.5f}, {1000, 0}, {500, 800});
+    const CorrOutline sShape = cubic({300, 0.5f}, {600, -0.5f}, {1000, 0}, {500, 800});
+    const CorrOutline bulge = cubic({300, 3}, {700, 3}, {1000, 0}, {500, 800});
+    const CorrOutline doubled
+        = polygons({{{0, 0}, {1000, 0}, {1000.5f, 0.5f}, {1000, 1000}, {0, 1000}}});
+    CorrOutline open = polygons({{{0, 0}, {1000, 0}, {1000.4f, 1000}, {0, 1000}}});
+    open.x.back() = 3;
+    const auto on = [](int ImproveParam::*sw) {
+        return [sw](ImproveParam &p) { p.*sw = 1; };
+    };
+    const auto shown = [](int ImproveParam::*sw) {
+        return [sw](ImproveParam &p) {
+            p.*sw = 1;
+            p.mode = 1;
+        };
+    };
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        std::function<void(ImproveParam &)> set;
+        int format;
+        int points; // -1: as before
+        std::vector<int32_t> codes;
+        std::vector<std::string> lines, absent;
+        bool unchanged;
+        std::function<void(const Result &)> also = nullptr;
+    } cases[] = {
+        {"a 100 degree turn, correcting", turn100, on(&ImproveParam::extr_pnt_correction), 2, -1,
+         {4, 4},
+         {"extrem point violation at dig 1, dphi ", "control point adjusted, dig 2\n",
+          "control point adjusted, dig 3\n"},
+         {"NOT"}, false,
+         [](const Result &r) {
+             EXPECT_EQ(r.o.x[1], 0);   // C1 above the start
+             EXPECT_EQ(r.o.y[2], 90); // C2 level with the end
+         }},
+        {"a 100 degree turn, display only", turn100, shown(&ImproveParam::extr_pnt_correction),
+         2, -1, {5}, {"extrem point violation at dig 1, dphi "}, {"adjusted"}, true},
+        {"a quarter turn", quarter, on(&ImproveParam::extr_pnt_correction), 2, -1, {}, {},
+         {"violation"}, true},
+        {"an 87 degree turn", turn87, on(&ImproveParam::extr_pnt_correction), 2, -1, {}, {},
+         {"violation"}, true},
+        {"a flat cubic", flat, on(&ImproveParam::aligned_lines), 2, 4, {2, 2},
+         {"straight section after dig 1, dphi ",
+          "straight section removed by deleting points 2 and 3\n"},
+         {}, false},
+        {"a flat S-shaped cubic", sShape, on(&ImproveParam::aligned_lines), 2, -1, {}, {},
+         {"straight"}, true},
+        {"a flat cubic with handles off the chord", bulge, on(&ImproveParam::aligned_lines), 2,
+         -1, {3, 3}, {"straight section could NOT be removed automatically\n"}, {"deleting"},
+         true},
+        {"double on-curve points, correcting", doubled, on(&ImproveParam::double_points), 2, 5,
+         {10}, {"double points after dig 2\n", "corrected by deleting one anchor point\n"}, {},
+         false},
+        {"double on-curve points, display only", doubled, shown(&ImproveParam::double_points), 2,
+         -1, {11}, {"double points after dig 2\n"}, {"deleting"}, true},
+        {"an open contour, correcting", open, on(&ImproveParam::open_contours), 2, 6, {14},
+         {"open contour found at dig 1\n", "corrected by adding another point\n"}, {}, false,
+         [](const Result &r) {
+             EXPECT_EQ(r.o.x[2], 1000); // rounded
+             EXPECT_EQ(std::make_pair(r.o.x[5], r.o.y[5]), std::make_pair(0.f, 0.f));
+             EXPECT_EQ(r.o.types[5], 13);
+         }},
+        {"an open contour, display only", open, shown(&ImproveParam::open_contours), 2, 5, {15},
+         {"open contour found at dig 1\n"}, {"adding"}, false,
+         [](const Result &r) {
+             // Rounded in both modes, not closed.
+             EXPECT_EQ(r.o.x[2], 1000);
+             EXPECT_EQ(r.o.x[4], 3);
+         }},
+        {"a self-overlapping cubic outline",
+         polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1500}}}), on(&ImproveParam::overlaps), 2,
+         -1, {}, {"selfoverlapping contour at x "}, {}, true},
+        {"an aligned point of a QQ outline",
+         polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}),
+         on(&ImproveParam::aligned_lines), 4, 5, {6},
+         {"aligned straights removed deleting dig 2\n"}, {"dig 2 \n"}, false},
+        {"double points of a QQ outline", doubled, on(&ImproveParam::double_points), 4, 5, {10},
+         {"double points after dig 2\n"}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = improve(c.in, c.set, c.format, 4);
+        EXPECT_EQ(r.o.count(), c.points < 0 ? c.in.count() : c.points);
+        EXPECT_EQ(r.codes, c.codes);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const std::string &l : c.absent)
+            EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        if (c.unchanged)
+            EXPECT_TRUE(samePoints(r.o, c.in));
+        if (c.also)
+            c.also(r);
+    }
+}

@@ -7,6 +7,7 @@
 #include "kernels/curvegeometry/smalloutlineops.h"
 #include "kernels/curvegeometry/stemservices.h"
 #include "outline/records/rwbcontours.h"
+#include "outline/records/rwbgeometry.h"
 #include "outline/records/rwbkernels.h"
 #include "outline/rwbpointsearch.h"
 #include "outline/rwbtangentmark.h"
@@ -94,7 +95,7 @@ int extremePoints(Run &r, float tolerance)
 
 // Aligned straight lines: a corner on the straight line between its
 // neighbours is removed.
-int alignedLines(Run &r, float tolerance)
+int alignedLines(Run &r, float tolerance, bool be = false)
 {
     int start = 1;
     for (int k = 1; k <= *r.n - 2; ++k) {
@@ -125,7 +126,9 @@ int alignedLines(Run &r, float tolerance)
         }
         if (!bLast && b != *r.n) {
             char text[80];
-            std::snprintf(text, sizeof text, "aligned straights removed deleting dig %d \n",
+            std::snprintf(text, sizeof text,
+                          be ? "aligned straights removed deleting dig %d"
+                             : "aligned straights removed deleting dig %d \n",
                           r.label(b));
             line(text);
             r.mark(b, 6);
@@ -133,7 +136,8 @@ int alignedLines(Run &r, float tolerance)
             r.drop();
             k = start - 1;
         } else {
-            line("could NOT be corrected automatically \n");
+            line(be ? "could NOT be corrected automatically"
+                    : "could NOT be corrected automatically \n");
             r.mark(b, 7);
         }
     }
@@ -468,6 +472,202 @@ int contourOrder(Run &r)
     return 0;
 }
 
+// The cubic segments S, S+1, S+2, S+3 of a BE outline (1-based S), with
+// the inflection test and the turn from start to end tangent.
+struct Segment {
+    int s;
+    bool inflection;
+    double dphi;
+};
+
+bool segmentAt(const Run &r, int s, Segment *seg)
+{
+    if (s < 1 || s + 3 > *r.n || r.type(s + 1) != 14 || r.type(s + 2) != 14)
+        return false;
+    int found = 0;
+    float t = 0, total = 0;
+    bezcoeffs(r.x, r.y, &s, &found, &t);
+    bezstartangle(r.x, r.y, &s, &total);
+    *seg = Segment{s, found != 0, total};
+    return true;
+}
+
+double chordDistance(const Run &r, int p, int a, int b)
+{
+    float d = 0, ux = 0, uy = 0;
+    int flag = 0;
+    projectpoint(&r.x[p - 1], &r.y[p - 1], &r.x[a - 1], &r.y[a - 1], &r.x[b - 1], &r.y[b - 1], &d,
+                 &ux, &uy, &flag);
+    return std::fabs(d);
+}
+
+// Straight curve sections of a BE outline: a segment that hardly turns
+// loses its control points when both lie near the chord.
+int straightSections(Run &r, float tolerance)
+{
+    for (int s = 1; s + 3 <= *r.n; ++s) {
+        Segment seg{};
+        if (!segmentAt(r, s, &seg) || seg.inflection || !(std::fabs(seg.dphi) < 0.1))
+            continue;
+        std::printf("straight section after dig %d, dphi %f [deg]\n", r.label(s),
+                    seg.dphi * 180 / 3.14);
+        const bool nearChord = chordDistance(r, s + 1, s, s + 3) <= tolerance
+                               && chordDistance(r, s + 2, s, s + 3) <= tolerance;
+        if (r.correcting && nearChord) {
+            std::printf("straight section removed by deleting points %d and %d\n",
+                        r.label(s) + 1, r.label(s) + 2);
+            r.mark(s + 1, 2);
+            r.mark(s + 2, 2);
+            r.types[s] = 0;
+            r.types[s + 1] = 0;
+            r.drop();
+            continue;
+        }
+        if (r.correcting)
+            line("straight section could NOT be removed automatically");
+        r.mark(s + 1, 3);
+        r.mark(s + 2, 3);
+    }
+    return 0;
+}
+
+// Extreme-point violations of a BE outline: a segment turning by more than
+// a quarter circle; near-axis handles are set on the axis when correcting.
+int extremeViolations(Run &r, float tolerance)
+{
+    for (int s = 1; s + 3 <= *r.n; ++s) {
+        Segment seg{};
+        if (!segmentAt(r, s, &seg) || seg.inflection)
+            continue;
+        const double a = std::fabs(seg.dphi);
+        if (!(a > 1.5708 && a < 3.141592))
+            continue;
+        const int c1 = s + 1, c2 = s + 2, e = s + 3;
+        const float *x = r.x, *y = r.y;
+        const double deg = a * 180 / 3.1415;
+        const bool axisHandles = (x[c1 - 1] == x[s - 1] && y[e - 1] == y[c2 - 1])
+                                 || (y[c1 - 1] == y[s - 1] && x[e - 1] == x[c2 - 1]);
+        if (deg > 90 && deg < 91 && axisHandles)
+            continue;
+        std::printf("extrem point violation at dig %d, dphi %f [deg]\n", r.label(s),
+                    seg.dphi * 180 / 3.14);
+        bool adjusted = false;
+        if (r.correcting) {
+            // A handle that leaves its on-curve point nearly along one axis
+            // is set on that axis.
+            const auto adjust = [&](int c, int on, int offset) {
+                const float dx = std::fabs(r.x[on - 1] - r.x[c - 1]);
+                const float dy = std::fabs(r.y[on - 1] - r.y[c - 1]);
+                if (dx > 0 && dx <= tolerance && tolerance < dy)
+                    r.x[c - 1] = r.x[on - 1];
+                else if (dx > tolerance && tolerance >= dy && dy > 0)
+                    r.y[c - 1] = r.y[on - 1];
+                else
+                    return;
+                std::printf("control point adjusted, dig %d\n", r.label(s) + offset);
+                r.mark(c, 4);
+                adjusted = true;
+            };
+            adjust(c1, s, 1);
+            adjust(c2, e, 2);
+            if (!adjusted)
+                line("could NOT be corrected automatically");
+        }
+        if (!adjusted)
+            r.mark(s, 5);
+    }
+    return 0;
+}
+
+// Double points of a BE outline: successive on-curve points within the
+// distance in x and in y; the second is removed.
+int doublePointsBe(Run &r, float tolerance)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        bool deleted = false;
+        for (int p = first; p <= last - 2; ++p) {
+            const int q = p + 1;
+            if (r.type(p) == 14 || r.type(q) == 14 || r.type(p) == 0 || r.type(q) == 0)
+                continue;
+            if (!(std::fabs(r.x[p - 1] - r.x[q - 1]) <= tolerance)
+                || !(std::fabs(r.y[p - 1] - r.y[q - 1]) <= tolerance))
+                continue;
+            std::printf("double points after dig %d\n", r.label(p));
+            if (r.correcting) {
+                line("corrected by deleting one anchor point");
+                r.mark(q, 10);
+                r.types[q - 1] = 0;
+                deleted = true;
+                ++p;
+            } else {
+                r.mark(q, 11);
+            }
+        }
+        if (deleted) {
+            r.drop();
+            --k; // the same contour again
+        }
+    }
+    return 0;
+}
+
+// Open contours of a BE outline: coordinates rounded, an open contour
+// closed by a copy of its start point (when the arrays have room).
+int openContoursBe(Run &r)
+{
+    for (int i = 0; i < *r.n; ++i) {
+        r.x[i] = std::round(r.x[i]);
+        r.y[i] = std::round(r.y[i]);
+    }
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        if (first == last) {
+            std::printf("open single start point contour found at dig %d\n", r.label(first));
+            if (r.correcting)
+                line("correction possible by single start point option");
+            continue;
+        }
+        if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
+            continue;
+        std::printf("open contour found at dig %d\n", r.label(first));
+        if (r.correcting && *r.n < *r.capacity) {
+            for (int m = *r.n; m > last; --m) {
+                r.types[m] = r.types[m - 1];
+                r.x[m] = r.x[m - 1];
+                r.y[m] = r.y[m - 1];
+                r.labels[size_t(m)] = r.labels[size_t(m - 1)];
+            }
+            r.types[last] = 13;
+            r.x[last] = r.x[first - 1];
+            r.y[last] = r.y[first - 1];
+            r.labels[size_t(last)] = 0;
+            ++*r.n;
+            line("corrected by adding another point");
+            r.mark(first, 14);
+            r.rebuild();
+        } else {
+            if (r.correcting)
+                line("could NOT be corrected automatically");
+            r.mark(first, 15);
+        }
+    }
+    return r.rebuild();
+}
+
+int overlapsBe(Run &r)
+{
+    const int charno = 0;
+    int st = 0, st2 = 0;
+    intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st);
+    selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2);
+    return st != 0 ? st : st2;
+}
+
 } // namespace
 
 void improve_param_init(ImproveParam *p)
@@ -535,8 +735,34 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             line("Correction of tangent_continuity not supported on ZR format");
         if (param->fit_conic)
             status = fitConics(r, param->fitctol, selection, param->clickx, param->clicky);
-    } else if (format == RWB_FORMAT_BE || format == RWB_FORMAT_QQ) {
-        if (format == RWB_FORMAT_QQ && param->start_point_correction)
+    } else if (format == RWB_FORMAT_BE) {
+        if (param->extr_pnt_correction)
+            status = extremeViolations(r, param->maxshiftext);
+        if (param->aligned_lines) {
+            status = alignedLines(r, param->maxdevalign, true);
+            status = straightSections(r, param->maxdevalign);
+        }
+        if (param->double_points)
+            status = doublePointsBe(r, param->maxdistdblp);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->overlaps)
+            status = overlapsBe(r);
+        if (param->open_contours)
+            status = openContoursBe(r);
+        if (param->single_tangent_points)
+            line("Correction of single tangent points not supported on BE/QQ format");
+    } else if (format == RWB_FORMAT_QQ) {
+        // The checks that work on the quadratic points themselves.
+        if (param->aligned_lines)
+            status = alignedLines(r, param->maxdevalign, true);
+        if (param->double_points)
+            status = doublePointsBe(r, param->maxdistdblp);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->open_contours)
+            status = openContoursBe(r);
+        if (param->start_point_correction)
             status = startPoints(r, true);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");

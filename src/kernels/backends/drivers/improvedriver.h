@@ -44,8 +44,13 @@ void improve_param_init(ImproveParam *p);
 // Runs the switched-on checks on the n points (0-based arrays) of format 1
 // ZR, 2 BE or 4 QQ; count follows removals and insertions, the contour
 // table is kept in step. Tiny contours and channelizing run for every
-// format; on ZR every check but the inflections (which are BE only), on QQ
-// the start-point check. The other BE and QQ checks do nothing yet. The markers found replace those in markers (when
+// format; on ZR every check but the inflections (which are BE only). On BE
+// the extreme-point violations, aligned lines and straight sections, double
+// points, identical and open contours and overlaps run; on QQ the checks
+// that work on the quadratic points themselves (aligned lines, double
+// points, identical and open contours, start points). BE inflections,
+// extreme-point insertion, contour order, start points and tangent
+// continuity, and the QQ checks made over a BE copy, do nothing yet. The markers found replace those in markers (when
 // given). Returns the status of the last step that ran (0 when all went
 // well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
