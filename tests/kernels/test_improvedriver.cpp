@@ -620,6 +620,17 @@ TEST(ImproveDriver, CubicAndQuadraticOutlines)
              EXPECT_EQ(r.o.x[2], 1000);
              EXPECT_EQ(r.o.x[4], 3);
          }},
+        {"a cubic outline with the hole first",
+         polygons({{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}},
+                   {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}}),
+         on(&ImproveParam::sequence_of_contours), 2, -1, {},
+         {"improper sequence of contours !\n", "new contour # 1 should be old contour # 2\n",
+          "sequence of contours corrected\n"},
+         {"\n\n"}, false, [](const Result &r) { EXPECT_EQ(r.o.x[0], -100); }},
+        {"a cubic outline in order",
+         polygons({{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}},
+                   {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}}),
+         on(&ImproveParam::sequence_of_contours), 2, -1, {}, {}, {"\n"}, true},
         {"a self-overlapping cubic outline",
          polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1500}}}), on(&ImproveParam::overlaps), 2,
          -1, {}, {"selfoverlapping contour at x "}, {}, true},

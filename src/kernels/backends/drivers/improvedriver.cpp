@@ -9,6 +9,7 @@
 #include "outline/records/rwbcontours.h"
 #include "outline/records/rwbgeometry.h"
 #include "outline/records/rwbkernels.h"
+#include "outline/rwbbetozr.h"
 #include "outline/rwbpointsearch.h"
 #include "outline/rwbtangentmark.h"
 #include "outline/rwbzrprepare.h"
@@ -415,7 +416,8 @@ int narrowPoints(Run &r, float tolerance)
 }
 
 // Contour order: every outer contour followed by the contours inside it.
-int contourOrder(Run &r)
+// A BE outline is judged by its ZR form, which must keep every contour.
+int contourOrder(Run &r, bool be = false)
 {
     const int nc = r.contours();
     if (nc < 1)
@@ -424,7 +426,36 @@ int contourOrder(Run &r)
     std::vector<int16_t> matrix(static_cast<size_t>(cells)), order(static_cast<size_t>(nc));
     std::vector<int32_t> depth(static_cast<size_t>(nc));
     int status = 0;
-    contoursort(r.x, r.y, r.table, &nc, &cells, matrix.data(), depth.data(), order.data(),
+    const float *sx = r.x, *sy = r.y;
+    const int16_t *stable = r.table;
+    std::vector<int16_t> bt, zt, ztable;
+    std::vector<float> bx, by, zx, zy;
+    if (be) {
+        const int n = *r.n;
+        bt.assign(r.types, r.types + n);
+        bx.assign(r.x, r.x + n);
+        by.assign(r.y, r.y + n);
+        const int capacity = 10 * std::max(n, 1);
+        zt.assign(size_t(capacity), 0);
+        zx.assign(size_t(capacity), 0);
+        zy.assign(size_t(capacity), 0);
+        const float scale = 1;
+        int count = 0, st = 0;
+        betozrkernel(r.table, &scale, bt.data(), bx.data(), by.data(), zt.data(), zx.data(),
+                     zy.data(), &capacity, &count, &st);
+        ztable.assign(size_t(6 * nc + 14), 0);
+        const int cap = int(ztable.size());
+        if (st == 0)
+            fkhzr_(zt.data(), zx.data(), zy.data(), &count, ztable.data(), &cap, &st);
+        if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
+            line("unable to check sequence of contour (empty contours?)");
+            return 0;
+        }
+        sx = zx.data();
+        sy = zy.data();
+        stable = ztable.data();
+    }
+    contoursort(sx, sy, stable, &nc, &cells, matrix.data(), depth.data(), order.data(),
                 &status);
     if (status == 0)
         return 0;
@@ -435,8 +466,10 @@ int contourOrder(Run &r)
     line("improper sequence of contours !");
     for (int i = 1; i <= nc; ++i) {
         char text[80];
-        std::snprintf(text, sizeof text, "new contour # %d should be old contour # %d\n", i,
-                      int(order[size_t(i - 1)]));
+        std::snprintf(text, sizeof text,
+                      be ? "new contour # %d should be old contour # %d"
+                         : "new contour # %d should be old contour # %d\n",
+                      i, int(order[size_t(i - 1)]));
         line(text);
     }
     if (!r.correcting)
@@ -468,7 +501,7 @@ int contourOrder(Run &r)
     r.rebuild();
     for (int i = 1; i <= nc && i <= r.contours(); ++i)
         r.table[2 + 6 * (i - 1) + 4] = word5[size_t(i - 1)];
-    line("sequence of contours corrected\n");
+    line(be ? "sequence of contours corrected" : "sequence of contours corrected\n");
     return 0;
 }
 
@@ -746,6 +779,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = doublePointsBe(r, param->maxdistdblp);
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
+        if (param->sequence_of_contours)
+            status = contourOrder(r, true);
         if (param->overlaps)
             status = overlapsBe(r);
         if (param->open_contours)
