@@ -656,3 +656,82 @@ TEST(ImproveDriver, CubicAndQuadraticOutlines)
             c.also(r);
     }
 }
+
+TEST(ImproveDriver, CubicStartAndControlPoints)
+{
+    // Starts at a smooth join between two cubics; its first corner is
+    // (1000, 500).
+    CorrOutline smoothStart;
+    smoothStart.contour({{500, 0, 15},
+                         {700, 0, 14},
+                         {800, 200, 14},
+                         {1000, 500, 13},
+                         {1000, 1000, 13},
+                         {0, 1000, 13},
+                         {0, 500, 13},
+                         {200, 200, 14},
+                         {300, 0, 14}});
+    // A square whose closing point is marked smooth though no control point
+    // is beside it: the tangent marks make it a corner, so the start stays.
+    CorrOutline falseSmooth;
+    falseSmooth.contour({{0, 0, 15}, {1000, 0, 13}, {1000, 1000, 13}, {0, 1000, 13}});
+    const auto withControls = [](const std::vector<std::pair<float, float>> &controls) {
+        CorrOutline o;
+        std::vector<CorrPoint> pts = {{0, 0, 13}};
+        for (auto [cx, cy] : controls)
+            pts.push_back({cx, cy, 14});
+        for (CorrPoint p : std::vector<CorrPoint>{{1000, 0, 13}, {1000, 1000, 13}, {0, 1000, 13}})
+            pts.push_back(p);
+        o.contour(pts);
+        return o;
+    };
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        int mode;
+        int points; // -1: as before
+        std::vector<int32_t> codes;
+        std::vector<std::string> lines, absent;
+        std::vector<CorrPoint> has; // points of the result
+    } cases[] = {
+        {"a start at a smooth join", smoothStart, 0, -1, {12},
+         {"corrected startpoint at dig 1\n"}, {"odd"}, {{1000, 500, 12}}},
+        {"a start at a smooth join, display only", smoothStart, 1, -1, {13},
+         {"improper startpoint at dig 1\n"}, {"odd"}, {{500, 0, 12}}},
+        {"a false smooth closing point", falseSmooth, 0, -1, {}, {}, {"startpoint"},
+         {{0, 0, 12}, {0, 0, 13}}},
+        {"pairs of control points", withControls({{300, -100}, {700, -100}}), 0, -1, {}, {},
+         {"\n"}, {}},
+        {"one control point", withControls({{500, -100}}), 0, 7, {12},
+         {"odd control point at dig 3\n", "corrected by inserting one more controlpoint\n"},
+         {}, {{1000, 0, 14}, {1000, 0, 13}}},
+        {"one control point, display only", withControls({{500, -100}}), 1, -1, {13},
+         {"odd control point at dig 3\n"}, {"inserting"}, {}},
+        {"three control points", withControls({{300, -100}, {600, -100}, {900, -50}}), 0, 10,
+         {12, 12}, {"corrected by inserting one more anchorpoint\n"}, {},
+         {{750, -75, 15}, {1000, 0, 14}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = improve(c.in, [&](ImproveParam &p) {
+            p.start_point_correction = 1;
+            p.mode = c.mode;
+        }, 2, 4);
+        EXPECT_EQ(r.o.count(), c.points < 0 ? c.in.count() : c.points);
+        EXPECT_EQ(r.codes, c.codes);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const std::string &l : c.absent)
+            EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const CorrPoint &p : c.has) {
+            bool found = false;
+            for (int i = 0; i < r.o.count(); ++i)
+                found = found
+                        || (r.o.x[size_t(i)] == p.x && r.o.y[size_t(i)] == p.y
+                            && r.o.types[size_t(i)] == p.type);
+            EXPECT_TRUE(found) << p.x << " " << p.y << " " << p.type;
+        }
+        if (c.mode == 1)
+            EXPECT_TRUE(samePoints(r.o, c.in));
+    }
+}

@@ -701,6 +701,141 @@ int overlapsBe(Run &r)
     return st != 0 ? st : st2;
 }
 
+// Start points of a BE outline (tangent points marked anew, contours
+// turned to start at a corner), then the runs of control points between
+// on-curve points completed to pairs.
+int startPointsBe(Run &r)
+{
+    int n = *r.n;
+    if (n > 0 && r.type(1) != 12) {
+        line("startpoint missing at dig 1");
+        if (r.correcting) {
+            r.types[0] = 12;
+            line("correctet by setting label to 12 = startpoint");
+        }
+        r.mark(1, r.correcting ? 12 : 13);
+    }
+    {
+        std::vector<int16_t> ct;
+        std::vector<float> cx, cy;
+        int16_t *types = r.types;
+        float *x = r.x, *y = r.y;
+        if (!r.correcting) {
+            ct.assign(r.types, r.types + n);
+            cx.assign(r.x, r.x + n);
+            cy.assign(r.y, r.y + n);
+            types = ct.data();
+            x = cx.data();
+            y = cy.data();
+        }
+        marktangents(types, x, y, r.table);
+        for (int k = 1; k <= r.contours(); ++k) {
+            int first = 0, last = 0;
+            if (!r.range(k, &first, &last))
+                continue;
+            const float ox = x[first - 1], oy = y[first - 1];
+            const int lastType = types[last - 1];
+            movestart(&first, &last, types, x, y);
+            if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
+                continue;
+            std::printf(r.correcting ? "corrected startpoint at dig %d\n"
+                                     : "improper startpoint at dig %d\n",
+                        first);
+            markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
+        }
+    }
+    // One point inserted before 0-based position at; false when full.
+    const auto insert = [&](int at, int type, float px, float py) {
+        if (*r.n >= *r.capacity)
+            return false;
+        for (int m = *r.n; m > at; --m) {
+            r.types[m] = r.types[m - 1];
+            r.x[m] = r.x[m - 1];
+            r.y[m] = r.y[m - 1];
+            r.labels[size_t(m)] = r.labels[size_t(m - 1)];
+        }
+        r.types[at] = int16_t(type);
+        r.x[at] = px;
+        r.y[at] = py;
+        r.labels[size_t(at)] = 0;
+        ++*r.n;
+        return true;
+    };
+    const auto refused = [&](int number) {
+        std::printf("odd control point at dig %d\n", number);
+        line("correction not possible because of array overflow");
+        r.mark(number, 13);
+    };
+    bool inserted = false;
+    int w = 0;
+    for (int p = 0; p <= *r.n; ++p) {
+        const bool end = p == *r.n || r.types[p] == 12;
+        if (end) {
+            if (w == 1) {
+                std::printf("odd control point at dig %d\n", p);
+                if (r.correcting) {
+                    line("corrected by setting label to cornerpoint");
+                    r.types[p - 1] = 13;
+                    r.mark(p, 12);
+                }
+            } else if (w == 2 && r.correcting) {
+                if (insert(p, 13, r.x[p - 1], r.y[p - 1])) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    line("corrected by inserting one more cornerpoint");
+                    r.mark(p + 1, 12);
+                    inserted = true;
+                    ++p;
+                } else {
+                    refused(p);
+                }
+            } else if (w >= 2) {
+                if (r.correcting)
+                    refused(p);
+                else
+                    std::printf("odd control point at dig %d\n", p);
+            }
+            w = 0;
+            continue;
+        }
+        if (r.types[p] == 14) {
+            if (w >= 2) {
+                if (!r.correcting) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    r.mark(p + 1, 13);
+                } else if (w == 2 && insert(p, 15, (r.x[p - 1] + r.x[p]) / 2,
+                                            (r.y[p - 1] + r.y[p]) / 2)) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    line("corrected by inserting one more anchorpoint");
+                    r.mark(p + 1, 12);
+                    inserted = true;
+                    ++p; // now at the control point again
+                    w = 0;
+                } else {
+                    refused(p + 1);
+                }
+            }
+            ++w;
+            continue;
+        }
+        if (w == 1) {
+            if (!r.correcting) {
+                std::printf("odd control point at dig %d\n", p + 1);
+                r.mark(p + 1, 13);
+            } else if (insert(p, 14, r.x[p], r.y[p])) {
+                std::printf("odd control point at dig %d\n", p + 1);
+                line("corrected by inserting one more controlpoint");
+                r.mark(p + 1, 12);
+                inserted = true;
+                ++p;
+            } else {
+                refused(p + 1);
+            }
+        }
+        w = 0;
+    }
+    return inserted || r.correcting ? r.rebuild() : 0;
+}
+
 } // namespace
 
 void improve_param_init(ImproveParam *p)
@@ -785,6 +920,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = overlapsBe(r);
         if (param->open_contours)
             status = openContoursBe(r);
+        if (param->start_point_correction)
+            status = startPointsBe(r);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
     } else if (format == RWB_FORMAT_QQ) {

@@ -46,14 +46,13 @@ void improve_param_init(ImproveParam *p);
 // table is kept in step. Tiny contours and channelizing run for every
 // format; on ZR every check but the inflections (which are BE only). On BE
 // the extreme-point violations, aligned lines and straight sections, double
-// points, identical contours, contour order, overlaps and open contours
-// run; on QQ the checks that work on the quadratic points themselves
-// (aligned lines, double points, identical and open contours, start
-// points). BE inflections, extreme-point insertion, start points and
-// tangent continuity, and the QQ checks made over a BE copy, do nothing
-// yet. The markers found replace those in markers (when
-// given). Returns the status of the last step that ran (0 when all went
-// well).
+// points, identical contours, contour order, overlaps, open contours and
+// start points (with odd runs of control points) run; on QQ the checks that
+// work on the quadratic points themselves (aligned lines, double points,
+// identical and open contours, start points). BE inflections, extreme-point
+// insertion and tangent continuity, and the QQ checks made over a BE copy,
+// do nothing yet. The markers found replace those in markers (when given).
+// Returns the status of the last step that ran (0 when all went well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
                    const ImproveParam *param, float unit, MarkerList *markers);
