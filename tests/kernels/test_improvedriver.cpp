@@ -735,3 +735,109 @@ TEST(ImproveDriver, CubicStartAndControlPoints)
             EXPECT_TRUE(samePoints(r.o, c.in));
     }
 }
+
+TEST(ImproveDriver, QuadraticToCubicContours)
+{
+    struct Case {
+        const char *what;
+        std::vector<CorrPoint> qq; // one contour, the closing repeat included
+        int capacity;
+        int status;
+        std::vector<CorrPoint> be;
+    } cases[] = {
+        {"on-curve points only",
+         {{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 0, 13}},
+         20, 0,
+         {{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 0, 13}}},
+        {"one quadratic",
+         {{0, 0, 12}, {150, 0, 14}, {150, 150, 13}, {0, 0, 13}},
+         20, 0,
+         {{0, 0, 12}, {100, 0, 14}, {150, 50, 14}, {150, 150, 15}, {0, 0, 13}}},
+        {"two off-curve points in a row",
+         {{0, 0, 12}, {300, 0, 14}, {300, 300, 14}, {0, 300, 13}, {0, 0, 13}},
+         20, 0,
+         {{0, 0, 12},
+          {200, 0, 14},
+          {300, 50, 14},
+          {300, 150, 15},
+          {300, 250, 14},
+          {200, 300, 14},
+          {0, 300, 15},
+          {0, 0, 13}}},
+        {"a control on the chord",
+         {{0, 0, 12}, {60, 0, 14}, {90, 0, 13}, {0, 90, 13}, {0, 0, 13}},
+         20, 0,
+         {{0, 0, 12}, {45, 0, 14}, {45, 0, 14}, {90, 0, 15}, {0, 90, 13}, {0, 0, 13}}},
+        {"a closing repeat off the curve",
+         {{0, 0, 12}, {100, 0, 13}, {100, 100, 13}, {0, 100, 13}, {0, 0, 14}},
+         20, 0,
+         {{100, 0, 12},
+          {100, 100, 13},
+          {0, 100, 13},
+          {0, 100.f / 3, 14},
+          {100.f / 3, 0, 14},
+          {100, 0, 15}}},
+        {"too little room", {{0, 0, 12}, {150, 0, 14}, {150, 150, 13}, {0, 0, 13}}, 3, 17,
+         {{0, 0, 12}, {100, 0, 14}, {150, 50, 14}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline q;
+        for (const CorrPoint &p : c.qq)
+            q.put(p.type, p.x, p.y);
+        q.starts.push_back(1);
+        ASSERT_EQ(q.finish(), 0);
+        std::vector<int16_t> bt(size_t(c.capacity), -1);
+        std::vector<float> bx(size_t(c.capacity)), by(size_t(c.capacity));
+        int count = -1, status = -1;
+        qqtobe_contours(q.table.data(), q.types.data(), q.x.data(), q.y.data(), bt.data(),
+                        bx.data(), by.data(), &c.capacity, &count, &status);
+        EXPECT_EQ(status, c.status);
+        ASSERT_EQ(count, int(c.be.size()));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(bt[size_t(i)], c.be[size_t(i)].type) << i;
+            EXPECT_NEAR(bx[size_t(i)], c.be[size_t(i)].x, 1e-3) << i;
+            EXPECT_NEAR(by[size_t(i)], c.be[size_t(i)].y, 1e-3) << i;
+        }
+    }
+}
+
+TEST(ImproveDriver, QuadraticChecksOverTheCubicForm)
+{
+    const auto square = [](float h) {
+        return std::vector<std::pair<float, float>>{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    };
+    CorrOutline curved;
+    curved.contour({{0, 0, 13}, {500, -300, 14}, {1000, 0, 13}, {1000, 1000, 13}, {0, 1000, 13}});
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        std::function<void(ImproveParam &)> set;
+        std::vector<std::string> lines;
+        bool unchanged;
+        std::function<void(const Result &)> also = nullptr;
+    } cases[] = {
+        {"a self-overlapping QQ contour", polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1500}}}),
+         [](ImproveParam &p) { p.overlaps = 1; }, {"selfoverlapping contour at x "}, true},
+        {"a QQ curve with nothing to find", curved, [](ImproveParam &p) { p.overlaps = 1; }, {},
+         true},
+        {"a QQ hole first", polygons({square(50), square(100)}),
+         [](ImproveParam &p) { p.sequence_of_contours = 1; },
+         {"improper sequence of contours !\n", "sequence of contours corrected\n"}, false,
+         [](const Result &r) {
+             EXPECT_EQ(r.o.count(), 10);
+             EXPECT_EQ(r.o.x[0], -100);
+             EXPECT_EQ(r.o.x[5], -50);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = improve(c.in, c.set, 4, 20);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        if (c.unchanged)
+            EXPECT_TRUE(samePoints(r.o, c.in)) << r.o.count();
+        if (c.also)
+            c.also(r);
+    }
+}

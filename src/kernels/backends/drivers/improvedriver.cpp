@@ -2,6 +2,8 @@
 
 #include "roundingdrivers.h"
 
+#include "kernels/backends/pointarrays.h"
+
 #include "kernels/correction/corrections.h"
 #include "kernels/correction/curveroutines.h"
 #include "kernels/curvegeometry/smalloutlineops.h"
@@ -836,7 +838,112 @@ int startPointsBe(Run &r)
     return inserted || r.correcting ? r.rebuild() : 0;
 }
 
+// Runs checks on the BE form of a QQ outline and brings the result back as
+// QQ points; the QQ points stay as they were when the conversion fails.
+template <typename Checks> int overBe(Run &r, Checks checks)
+{
+    const int qn = *r.n, cap = *r.capacity;
+    std::vector<int16_t> savedT(r.types, r.types + qn), beforeT, resultT(static_cast<size_t>(cap));
+    std::vector<float> savedX(r.x, r.x + qn), savedY(r.y, r.y + qn), beforeX, beforeY;
+    std::vector<float> resultX(static_cast<size_t>(cap)), resultY(static_cast<size_t>(cap));
+    int count = 0, status = 0;
+    qqtobe_contours(r.table, savedT.data(), savedX.data(), savedY.data(), r.types, r.x, r.y,
+                    &cap, &count, &status);
+    if (status != 0) {
+        std::copy(savedT.begin(), savedT.end(), r.types);
+        std::copy(savedX.begin(), savedX.end(), r.x);
+        std::copy(savedY.begin(), savedY.end(), r.y);
+        return status;
+    }
+    beforeT.assign(r.types, r.types + count);
+    beforeX.assign(r.x, r.x + count);
+    beforeY.assign(r.y, r.y + count);
+    *r.n = count;
+    r.rebuild();
+    status = checks();
+    int out = 0;
+    const int nb = int(beforeT.size());
+    if (backtoqq(r.n, r.types, r.x, r.y, &qn, savedT.data(), savedX.data(), savedY.data(), &nb,
+                 beforeT.data(), beforeX.data(), beforeY.data(), &out, resultT.data(),
+                 resultX.data(), resultY.data(), &cap)
+        == 0) {
+        std::copy_n(resultT.begin(), out, r.types);
+        std::copy_n(resultX.begin(), out, r.x);
+        std::copy_n(resultY.begin(), out, r.y);
+        *r.n = out;
+    }
+    r.rebuild();
+    return status;
+}
+
 } // namespace
+
+int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx,
+                    const float *qy, int16_t *btypes, float *bx, float *by, const int *capacity,
+                    int *count, int *status)
+{
+    *count = 0;
+    *status = 0;
+    const float scale = 1;
+    const auto put = [&](int type, float px, float py) {
+        if (*status == 0)
+            appendpoint(capacity, &scale, &type, &px, &py, count, btypes, bx, by, status);
+        return *status == 0;
+    };
+    for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+        int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
+        zr4poi(table, &k, &sense, &nesting, &first, &last, &st);
+        if (st != 0 || first < 1 || last < first)
+            continue;
+        const auto t = [&](int i) { return int(qtypes[i - 1]); };
+        const bool closingOff = t(last) == 14;
+        // The first point counts as off the curve when its closing repeat is.
+        const auto off = [&](int i) { return i == first ? closingOff : t(i) == 14; };
+        const auto after = [&](int i) { return i < last ? i + 1 : first + 1; };
+        const auto mid = [&](int a, int b, float *px, float *py) {
+            *px = (qx[a - 1] + qx[b - 1]) / 2;
+            *py = (qy[a - 1] + qy[b - 1]) / 2;
+        };
+        int from = first + 1;
+        if (!closingOff) {
+            if (!put(12, qx[first - 1], qy[first - 1]))
+                return 0;
+        } else if (first < last && t(first + 1) == 14) {
+            float px, py;
+            mid(first, first + 1, &px, &py);
+            if (!put(12, px, py))
+                return 0;
+        } else if (first < last) {
+            if (!put(12, qx[first], qy[first]))
+                return 0;
+            from = first + 2;
+        }
+        for (int i = from; i <= last; ++i) {
+            if (!off(i)) {
+                if (!put(off(i - 1) ? 15 : 13, qx[i - 1], qy[i - 1]))
+                    return 0;
+                continue;
+            }
+            float sx = qx[i - 2], sy = qy[i - 2], ex, ey;
+            if (off(i - 1))
+                mid(i - 1, i, &sx, &sy);
+            const int a = after(i);
+            if (off(a))
+                mid(i, a, &ex, &ey);
+            else {
+                ex = qx[a - 1];
+                ey = qy[a - 1];
+            }
+            float c1x, c1y, c2x, c2y;
+            quadtocubic(&sx, &sy, &qx[i - 1], &qy[i - 1], &ex, &ey, &c1x, &c1y, &c2x, &c2y);
+            if (!put(14, c1x, c1y) || !put(14, c2x, c2y))
+                return 0;
+            if ((off(a) || i == last) && !put(15, ex, ey))
+                return 0;
+        }
+    }
+    return 0;
+}
 
 void improve_param_init(ImproveParam *p)
 {
@@ -925,13 +1032,22 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
     } else if (format == RWB_FORMAT_QQ) {
-        // The checks that work on the quadratic points themselves.
-        if (param->aligned_lines)
+        // Some checks work on the quadratic points themselves, the others on
+        // their cubic form.
+        if (param->extr_pnt_correction)
+            status = overBe(r, [&] { return extremeViolations(r, param->maxshiftext); });
+        if (param->aligned_lines) {
             status = alignedLines(r, param->maxdevalign, true);
+            status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+        }
         if (param->double_points)
             status = doublePointsBe(r, param->maxdistdblp);
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
+        if (param->sequence_of_contours)
+            status = overBe(r, [&] { return contourOrder(r, true); });
+        if (param->overlaps)
+            status = overBe(r, [&] { return overlapsBe(r); });
         if (param->open_contours)
             status = openContoursBe(r);
         if (param->start_point_correction)

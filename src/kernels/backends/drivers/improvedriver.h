@@ -38,6 +38,16 @@ struct ImproveParam {
 };
 static_assert(sizeof(ImproveParam) == 25 * 4, "ImproveParam is 25 words");
 
+// The QQ points of the contours of table as BE points (1-based arrays by
+// their first element): each quadratic segment a cubic, implied on-curve
+// points between two off-curve points made explicit (smooth), a contour
+// whose closing repeat is off the curve started at its first on-curve
+// point. status 17 when the BE points pass the capacity (count holds those
+// written).
+int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx,
+                    const float *qy, int16_t *btypes, float *bx, float *by, const int *capacity,
+                    int *count, int *status);
+
 // Every switch off, thresholds at their defaults; a null record is left.
 void improve_param_init(ImproveParam *p);
 
@@ -49,9 +59,10 @@ void improve_param_init(ImproveParam *p);
 // points, identical contours, contour order, overlaps, open contours and
 // start points (with odd runs of control points) run; on QQ the checks that
 // work on the quadratic points themselves (aligned lines, double points,
-// identical and open contours, start points). BE inflections, extreme-point
-// insertion and tangent continuity, and the QQ checks made over a BE copy,
-// do nothing yet. The markers found replace those in markers (when given).
+// identical and open contours, start points) and, over their BE form, the
+// extreme-point violations, straight sections, contour order and overlaps.
+// BE inflections, extreme-point insertion and tangent continuity do nothing
+// yet. The markers found replace those in markers (when given).
 // Returns the status of the last step that ran (0 when all went well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
