@@ -841,3 +841,77 @@ TEST(ImproveDriver, QuadraticChecksOverTheCubicForm)
             c.also(r);
     }
 }
+
+TEST(ImproveDriver, TangentContinuity)
+{
+    // Two cubics bending left meet at (1000, 0): the first arrives along +x,
+    // the second leaves turned by kink degrees; its first control point
+    // lies 300 from the joint.
+    const auto joint = [](double kink) {
+        const double a = kink * 3.14159265358979 / 180;
+        CorrOutline o;
+        o.contour({{0, 200, 13},
+                   {300, 0, 14},
+                   {700, 0, 14},
+                   {1000, 0, 13},
+                   {float(1000 + 300 * std::cos(a)), float(300 * std::sin(a)), 14},
+                   {1700, 300, 14},
+                   {2000, 700, 13},
+                   {0, 700, 13}});
+        return o;
+    };
+    struct Case {
+        const char *what;
+        double kink;
+        int format, mode;
+        std::vector<int32_t> codes;
+        std::vector<std::string> lines, absent;
+        bool unchanged;
+    } cases[] = {
+        {"a 10 degree kink", 10, 2, 0, {27},
+         {"bad tangent continuity dig 4 angle 10.0", "bad tangent continuity at dig 4 corrected\n"},
+         {}, false},
+        {"a 10 degree kink, display only", 10, 2, 1, {26},
+         {"bad tangent continuity dig 4 angle 10.0"}, {"corrected"}, true},
+        {"half a degree", 0.5, 2, 0, {}, {}, {"tangent"}, true},
+        {"20 degrees", 20, 2, 0, {}, {}, {"tangent"}, true},
+        // Turned the other way, the two curves turn by 97 degrees together.
+        {"curves turning a quarter circle or more", -10, 2, 0, {}, {}, {"tangent"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CorrOutline in = joint(c.kink);
+        Result r = improve(in, [&](ImproveParam &p) {
+            p.tangent_continuity = 1;
+            p.mode = c.mode;
+        }, c.format);
+        EXPECT_EQ(r.codes, c.codes);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const std::string &l : c.absent)
+            EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        EXPECT_EQ(samePoints(r.o, in), c.unchanged);
+        if (!c.unchanged) {
+            // The control point turned onto the arriving tangent, 300 away.
+            EXPECT_NEAR(r.o.x[4], 1300, 0.01);
+            EXPECT_NEAR(r.o.y[4], 0, 0.01);
+            EXPECT_EQ(r.o.types[3], 15);
+        }
+    }
+    // A QQ joint with a 10 degree kink, judged on the cubic form: the
+    // quadratic control after it comes back on the arriving tangent.
+    const double a = 10 * 3.14159265358979 / 180;
+    CorrOutline qq;
+    qq.contour({{0, 200, 13},
+                {500, 0, 14},
+                {1000, 0, 13},
+                {float(1000 + 500 * std::cos(a)), float(500 * std::sin(a)), 14},
+                {2000, 700, 13},
+                {0, 700, 13}});
+    Result r = improve(qq, [](ImproveParam &p) { p.tangent_continuity = 1; }, 4, 20);
+    EXPECT_EQ(r.codes, (std::vector<int32_t>{27}));
+    ASSERT_EQ(r.o.count(), qq.count());
+    EXPECT_NEAR(r.o.y[3], 0, 0.5);
+    EXPECT_NEAR(r.o.x[3], 1420.5, 2);
+    EXPECT_EQ(std::make_pair(r.o.x[2], r.o.y[2]), std::make_pair(1000.f, 0.f));
+}

@@ -838,6 +838,59 @@ int startPointsBe(Run &r)
     return inserted || r.correcting ? r.rebuild() : 0;
 }
 
+// Tangent continuity of a BE outline: a joint between two curves bending
+// the same way with a small kink gets its outgoing control point turned
+// onto the incoming tangent (keeping its distance) and becomes smooth.
+int tangentContinuity(Run &r)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last) || last - first < 4)
+            continue;
+        // The start point is never a candidate, so the walk begins after it.
+        for (int p = first + 1; p <= last - 1; ++p) {
+            const int in = p - 1, out = p + 1;
+            if (r.type(p) == 14 || r.type(in) != 14 || r.type(out) != 14 || p - 3 < first
+                || p + 3 > last)
+                continue;
+            const double ix = r.x[p - 1] - r.x[in - 1], iy = r.y[p - 1] - r.y[in - 1];
+            const double ox = r.x[out - 1] - r.x[p - 1], oy = r.y[out - 1] - r.y[p - 1];
+            const double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
+            if (li < 1 || lo <= 0)
+                continue;
+            const double deg
+                = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
+            float a1 = 0, a2 = 0;
+            const int s1 = p, s2 = p - 3;
+            bezstartangle(r.x, r.y, &s1, &a1);
+            bezstartangle(r.x, r.y, &s2, &a2);
+            if (!(deg > 1 && deg < 15) || !(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
+                continue;
+            const float keepX = r.x[out - 1], keepY = r.y[out - 1];
+            const int16_t keepType = r.types[p - 1];
+            r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
+            r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
+            r.types[p - 1] = 15;
+            const bool moved
+                = std::fabs(r.x[out - 1] - keepX) >= 1 || std::fabs(r.y[out - 1] - keepY) >= 1;
+            if (moved) {
+                std::printf("bad tangent continuity dig %d angle %f [deg]- intended ?\n",
+                            r.label(p), deg);
+            }
+            if (!moved || !r.correcting) {
+                r.x[out - 1] = keepX;
+                r.y[out - 1] = keepY;
+                r.types[p - 1] = keepType;
+            }
+            if (moved)
+                r.mark(p, r.correcting ? 27 : 26);
+            if (r.x[out - 1] != keepX || r.y[out - 1] != keepY || r.types[p - 1] != keepType)
+                std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
+        }
+    }
+    return 0;
+}
+
 // Runs checks on the BE form of a QQ outline and brings the result back as
 // QQ points; the QQ points stay as they were when the conversion fails.
 template <typename Checks> int overBe(Run &r, Checks checks)
@@ -1031,6 +1084,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = startPointsBe(r);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
+        if (param->tangent_continuity)
+            status = tangentContinuity(r);
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.
@@ -1054,6 +1109,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = startPoints(r, true);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
+        if (param->tangent_continuity)
+            status = overBe(r, [&] { return tangentContinuity(r); });
     } else {
         line("Unknown Format (no ZR/BE/QQ) .");
     }

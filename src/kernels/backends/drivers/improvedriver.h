@@ -57,12 +57,12 @@ void improve_param_init(ImproveParam *p);
 // format; on ZR every check but the inflections (which are BE only). On BE
 // the extreme-point violations, aligned lines and straight sections, double
 // points, identical contours, contour order, overlaps, open contours and
-// start points (with odd runs of control points) run; on QQ the checks that
-// work on the quadratic points themselves (aligned lines, double points,
-// identical and open contours, start points) and, over their BE form, the
-// extreme-point violations, straight sections, contour order and overlaps.
-// BE inflections, extreme-point insertion and tangent continuity do nothing
-// yet. The markers found replace those in markers (when given).
+// start points (with odd runs of control points) and tangent continuity
+// run; on QQ the checks that work on the quadratic points themselves
+// (aligned lines, double points, identical and open contours, start points)
+// and, over their BE form, the extreme-point violations, straight sections,
+// contour order, overlaps and tangent continuity. BE inflections and
+// extreme-point insertion do nothing yet. The markers found replace those in markers (when given).
 // Returns the status of the last step that ran (0 when all went well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
