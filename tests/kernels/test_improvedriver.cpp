@@ -915,3 +915,50 @@ TEST(ImproveDriver, TangentContinuity)
     EXPECT_NEAR(r.o.x[3], 1420.5, 2);
     EXPECT_EQ(std::make_pair(r.o.x[2], r.o.y[2]), std::make_pair(1000.f, 0.f));
 }
+
+TEST(ImproveDriver, CubicExtremeInsertion)
+{
+    // An arch over (0, 0)..(1000, 0) whose top (500, 412.5) is no point.
+    CorrOutline arch;
+    arch.contour({{0, 0, 13}, {0, 550, 14}, {1000, 550, 14}, {1000, 0, 13}, {500, -300, 13}});
+    struct Case {
+        const char *what;
+        float tolerance;
+        int room;
+        int status, added;
+    } cases[] = {
+        {"split at its top", 30, 10, 0, 3},
+        {"a tolerance of 0 works as 1", 0, 10, 0, 3},
+        {"the top nearer the ends than the tolerance", 700, 10, 0, 0},
+        {"no room for three points", 30, 2, 17, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline o = arch;
+        ASSERT_EQ(o.finish(), 0);
+        const int before = o.count();
+        o.reserve(c.room);
+        int n = before, status = -1;
+        const int capacity = o.count(), contour = 1, tablecap = int(o.table.size());
+        extremeinsert_be(&n, o.types.data(), o.x.data(), o.y.data(), &capacity, &contour,
+                         o.table.data(), &tablecap, &c.tolerance, &status);
+        EXPECT_EQ(status, c.status);
+        ASSERT_EQ(n, before + c.added);
+        if (c.added) {
+            EXPECT_EQ(o.types[3], 13);
+            EXPECT_NEAR(o.x[3], 500, 1e-3);
+            EXPECT_NEAR(o.y[3], 412.5, 1e-3);
+            // The halves: handles level with the top, ends kept.
+            EXPECT_NEAR(o.y[2], 412.5, 1e-3);
+            EXPECT_NEAR(o.y[4], 412.5, 1e-3);
+            EXPECT_EQ(std::make_pair(o.x[6], o.y[6]), std::make_pair(1000.f, 0.f));
+            EXPECT_EQ(o.contours(), 1);
+        }
+    }
+    // Through the driver the insertion happens in display-only mode too.
+    Result r = improve(arch, [](ImproveParam &p) {
+        p.extr_pnt_correction = 1;
+        p.mode = 1;
+    }, 2, 10);
+    EXPECT_EQ(r.o.count(), arch.count() + 3);
+}

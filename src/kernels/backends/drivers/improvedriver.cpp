@@ -891,6 +891,19 @@ int tangentContinuity(Run &r)
     return 0;
 }
 
+// Missing extreme points of a BE outline inserted contour by contour.
+int insertExtremes(Run &r, float tolerance)
+{
+    int status = 0;
+    for (int k = 1, nc = r.contours(); k <= nc; ++k) {
+        int st = 0;
+        extremeinsert_be(r.n, r.types, r.x, r.y, r.capacity, &k, r.table, r.tablecap, &tolerance,
+                         &st);
+        status = st != 0 ? st : status;
+    }
+    return status;
+}
+
 // Runs checks on the BE form of a QQ outline and brings the result back as
 // QQ points; the QQ points stay as they were when the conversion fails.
 template <typename Checks> int overBe(Run &r, Checks checks)
@@ -930,6 +943,92 @@ template <typename Checks> int overBe(Run &r, Checks checks)
 }
 
 } // namespace
+
+int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capacity,
+                     const int *contour, int16_t *table, const int *tablecapacity,
+                     const float *tolerance, int *status)
+{
+    *status = 0;
+    const double tol = std::max(double(*tolerance), 1.0);
+    struct P {
+        double x, y;
+    };
+    const auto lerp = [](P a, P b, double t) { return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+    const auto dist = [](P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const auto lineDist = [](P p, P a, P b) {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return l > 0 ? std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / l
+                     : std::hypot(p.x - a.x, p.y - a.y);
+    };
+    // The roots in (0, 1) of the derivative of one coordinate, in the order
+    // they are tried.
+    const auto roots = [](double s, double c1, double c2, double e) {
+        const double p0 = c1 - s, p1 = c2 - c1, p2 = e - c2;
+        const double a = p0 - 2 * p1 + p2, b = 2 * (p1 - p0), c = p0;
+        std::vector<double> r;
+        if (a == 0) {
+            if (b != 0)
+                r.push_back(-c / b);
+        } else {
+            const double d = b * b - 4 * a * c;
+            if (d >= 0) {
+                r.push_back((-b + std::sqrt(d)) / (2 * a));
+                r.push_back((-b - std::sqrt(d)) / (2 * a));
+            }
+        }
+        return r;
+    };
+    // Each insertion leaves two segments whose extremes lie at their ends,
+    // so the points bound the walks.
+    for (int walk = 0; walk < 4 * std::max(*n, 1) + 4; ++walk) {
+        int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
+        zr4poi(table, contour, &sense, &nesting, &first, &last, &st);
+        if (st != 0 || first < 1 || last > *n)
+            return 0;
+        bool inserted = false;
+        for (int s = first; s + 3 <= last && !inserted; ++s) {
+            if (types[s] != 14 || types[s + 1] != 14 || types[s - 1] == 14 || types[s + 2] == 14)
+                continue;
+            const P S{x[s - 1], y[s - 1]}, C1{x[s], y[s]}, C2{x[s + 1], y[s + 1]},
+                E{x[s + 2], y[s + 2]};
+            for (int axis = 0; axis < 2 && !inserted; ++axis) {
+                const auto ts = axis == 0 ? roots(S.x, C1.x, C2.x, E.x) : roots(S.y, C1.y, C2.y, E.y);
+                for (double t : ts) {
+                    if (!(t > 0 && t < 1))
+                        continue;
+                    const P a = lerp(S, C1, t), m = lerp(C1, C2, t), d = lerp(C2, E, t);
+                    const P b = lerp(a, m, t), c = lerp(m, d, t), pt = lerp(b, c, t);
+                    if (dist(pt, S) < tol || dist(pt, E) < tol || lineDist(S, b, c) < tol / 2
+                        || lineDist(E, b, c) < tol / 2)
+                        continue;
+                    if (*n + 3 > *capacity) {
+                        *status = 17;
+                        return 0;
+                    }
+                    for (int k = *n; k >= s + 2; --k) {
+                        types[k - 1 + 3] = types[k - 1];
+                        x[k - 1 + 3] = x[k - 1];
+                        y[k - 1 + 3] = y[k - 1];
+                    }
+                    const P fresh[5] = {a, b, pt, c, d};
+                    const int16_t kinds[5] = {14, 14, 13, 14, 14};
+                    for (int k = 0; k < 5; ++k) {
+                        types[s + k] = kinds[k];
+                        x[s + k] = float(fresh[k].x);
+                        y[s + k] = float(fresh[k].y);
+                    }
+                    *n += 3;
+                    fkhzr_(types, x, y, n, table, tablecapacity, &st);
+                    inserted = true;
+                    break;
+                }
+            }
+        }
+        if (!inserted)
+            return 0;
+    }
+    return 0;
+}
 
 int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx,
                     const float *qy, int16_t *btypes, float *bx, float *by, const int *capacity,
@@ -1064,8 +1163,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         if (param->fit_conic)
             status = fitConics(r, param->fitctol, selection, param->clickx, param->clicky);
     } else if (format == RWB_FORMAT_BE) {
-        if (param->extr_pnt_correction)
+        if (param->extr_pnt_correction) {
             status = extremeViolations(r, param->maxshiftext);
+            status = insertExtremes(r, param->maxshiftext);
+        }
         if (param->aligned_lines) {
             status = alignedLines(r, param->maxdevalign, true);
             status = straightSections(r, param->maxdevalign);
@@ -1090,7 +1191,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.
         if (param->extr_pnt_correction)
-            status = overBe(r, [&] { return extremeViolations(r, param->maxshiftext); });
+            status = overBe(r, [&] {
+                extremeViolations(r, param->maxshiftext);
+                return insertExtremes(r, param->maxshiftext);
+            });
         if (param->aligned_lines) {
             status = alignedLines(r, param->maxdevalign, true);
             status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });

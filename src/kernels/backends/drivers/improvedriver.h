@@ -48,6 +48,16 @@ int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx
                     const float *qy, int16_t *btypes, float *bx, float *by, const int *capacity,
                     int *count, int *status);
 
+// Splits the cubic segments of one contour of a BE outline (1-based arrays
+// by their first element) at their x extremes, else their y extremes, where
+// the split point lies at least the tolerance (at least 1) from both ends
+// and the ends at least half of it from the new handles' line; the walk
+// starts again after each split. status 17, the splits so far kept, when
+// three more points do not fit the capacity.
+int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capacity,
+                     const int *contour, int16_t *table, const int *tablecapacity,
+                     const float *tolerance, int *status);
+
 // Every switch off, thresholds at their defaults; a null record is left.
 void improve_param_init(ImproveParam *p);
 
@@ -55,14 +65,14 @@ void improve_param_init(ImproveParam *p);
 // ZR, 2 BE or 4 QQ; count follows removals and insertions, the contour
 // table is kept in step. Tiny contours and channelizing run for every
 // format; on ZR every check but the inflections (which are BE only). On BE
-// the extreme-point violations, aligned lines and straight sections, double
-// points, identical contours, contour order, overlaps, open contours and
-// start points (with odd runs of control points) and tangent continuity
-// run; on QQ the checks that work on the quadratic points themselves
-// (aligned lines, double points, identical and open contours, start points)
-// and, over their BE form, the extreme-point violations, straight sections,
-// contour order, overlaps and tangent continuity. BE inflections and
-// extreme-point insertion do nothing yet. The markers found replace those in markers (when given).
+// the extreme-point violations and insertions, aligned lines and straight
+// sections, double points, identical contours, contour order, overlaps,
+// open contours, start points (with odd runs of control points) and tangent
+// continuity run; on QQ the checks that work on the quadratic points
+// themselves (aligned lines, double points, identical and open contours,
+// start points) and, over their BE form, the extreme-point checks, straight
+// sections, contour order, overlaps and tangent continuity. BE inflections
+// do nothing yet. The markers found replace those in markers (when given).
 // Returns the status of the last step that ran (0 when all went well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
