@@ -962,3 +962,56 @@ TEST(ImproveDriver, CubicExtremeInsertion)
     }, 2, 10);
     EXPECT_EQ(r.o.count(), arch.count() + 3);
 }
+
+TEST(ImproveDriver, CubicInflections)
+{
+    // An S-shaped cubic from (0, 0) to (1000, 0); with a bulge of 300 it
+    // turns at t = 0.48748, (450.31, 5.63).
+    const auto sCurve = [](float bulge) {
+        CorrOutline o;
+        o.contour({{0, 0, 13},
+                   {300, bulge, 14},
+                   {600, -bulge, 14},
+                   {1000, 0, 13},
+                   {1000, -800, 13},
+                   {0, -800, 13}});
+        return o;
+    };
+    struct Case {
+        const char *what;
+        float bulge;
+        int format, mode;
+        int added;
+        std::vector<int32_t> codes;
+        std::vector<std::string> lines, absent;
+    } cases[] = {
+        {"split, correcting", 300, 2, 0, 3, {0}, {"infl. dig 1, dphi ", "removed by division\n\n"},
+         {"ignored"}},
+        {"display only", 300, 2, 1, 0, {0}, {"infl. dig 1, dphi "}, {"division", "ignored"}},
+        {"handles near the chord", 20, 2, 0, 0, {}, {"infl. ignored.\n\n"}, {"division"}},
+        {"on ZR", 300, 1, 0, 0, {}, {}, {"infl"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CorrOutline in = sCurve(c.bulge);
+        Result r = improve(in, [&](ImproveParam &p) {
+            p.inflections = 1;
+            p.mode = c.mode;
+        }, c.format, 6);
+        EXPECT_EQ(r.o.count(), in.count() + c.added);
+        EXPECT_EQ(r.codes, c.codes);
+        for (const std::string &l : c.lines)
+            EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        for (const std::string &l : c.absent)
+            EXPECT_EQ(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+        if (!c.codes.empty()) {
+            ASSERT_EQ(r.at.size(), 1u);
+            EXPECT_NEAR(r.at[0].first, 450.31, 0.05);
+            EXPECT_NEAR(r.at[0].second, 5.63, 0.05);
+        }
+        if (c.added) {
+            EXPECT_EQ(r.o.types[3], 13);
+            EXPECT_NEAR(r.o.x[3], 450.31, 0.05);
+        }
+    }
+}

@@ -904,6 +904,110 @@ int insertExtremes(Run &r, float tolerance)
     return status;
 }
 
+// The test of a split at an inflection: 1 when the tangent of the cubic,
+// sampled at t = i/15, changes its sense of turning exactly once along the
+// segment and the samples stray more than the tolerance from the chord,
+// else 0.
+int beztangentpoint(const float *xs, const float *ys, float tolerance)
+{
+    double tx[16], ty[16], px[16], py[16];
+    for (int i = 0; i <= 15; ++i) {
+        const double t = i / 15.0, u = 1 - t;
+        px[i] = u * u * u * xs[0] + 3 * u * u * t * xs[1] + 3 * u * t * t * xs[2] + t * t * t * xs[3];
+        py[i] = u * u * u * ys[0] + 3 * u * u * t * ys[1] + 3 * u * t * t * ys[2] + t * t * t * ys[3];
+        tx[i] = 3 * (u * u * (xs[1] - xs[0]) + 2 * u * t * (xs[2] - xs[1]) + t * t * (xs[3] - xs[2]));
+        ty[i] = 3 * (u * u * (ys[1] - ys[0]) + 2 * u * t * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]));
+    }
+    const double cx = xs[3] - xs[0], cy = ys[3] - ys[0], cl = std::hypot(cx, cy);
+    double stray = 0;
+    for (int i = 0; i <= 15 && cl > 0; ++i)
+        stray = std::max(stray, std::fabs(cx * (py[i] - ys[0]) - cy * (px[i] - xs[0])) / cl);
+    int changes = 0, sense = 0;
+    for (int i = 0; i < 15; ++i) {
+        const double c = tx[i] * ty[i + 1] - ty[i] * tx[i + 1];
+        const double scale = std::hypot(tx[i], ty[i]) * std::hypot(tx[i + 1], ty[i + 1]);
+        if (scale <= 0 || std::fabs(c) < 1e-9 * scale)
+            continue;
+        const int sk = c > 0 ? 1 : -1;
+        if (sense != 0 && sk != sense)
+            ++changes;
+        sense = sk;
+    }
+    return changes == 1 && stray > tolerance ? 1 : 0;
+}
+
+// Inflections of a BE outline: a segment that turns both ways is split at
+// its inflection, which becomes a corner.
+int inflections(Run &r, float tolerance)
+{
+    for (int round = 0; round < 4 * std::max(*r.n, 1) + 4; ++round) {
+        bool split = false;
+        for (int s = 1; s + 3 <= *r.n && !split; ++s) {
+            Segment seg{};
+            if (!segmentAt(r, s, &seg) || !seg.inflection)
+                continue;
+            int found = 0;
+            float t = 0;
+            bezcoeffs(r.x, r.y, &s, &found, &t);
+            char text[120];
+            std::snprintf(text, sizeof text, "infl. dig %d, dphi %6.1f [deg] dx %d dy %d: ",
+                          r.label(s), seg.dphi * 180 / 3.14, int(r.x[s + 2] - r.x[s - 1]),
+                          int(r.y[s + 2] - r.y[s - 1]));
+            line(text);
+            if (chordDistance(r, s + 1, s, s + 3) <= tolerance
+                && chordDistance(r, s + 2, s, s + 3) <= tolerance) {
+                line("infl. ignored.\n");
+                continue;
+            }
+            if (beztangentpoint(&r.x[s - 1], &r.y[s - 1], tolerance) != 1) {
+                line(" ignored.\n");
+                continue;
+            }
+            float h1[3], v1[3];
+            float sx[4], sy[4];
+            std::copy_n(&r.x[s - 1], 4, sx);
+            std::copy_n(&r.y[s - 1], 4, sy);
+            // De Casteljau: the split point and the handles beside it.
+            const auto lerp = [](float a, float b, float u) { return a + (b - a) * u; };
+            for (int k = 0; k < 3; ++k) {
+                h1[k] = lerp(sx[k], sx[k + 1], t);
+                v1[k] = lerp(sy[k], sy[k + 1], t);
+            }
+            const float bx = lerp(h1[0], h1[1], t), by = lerp(v1[0], v1[1], t);
+            const float cx = lerp(h1[1], h1[2], t), cy = lerp(v1[1], v1[2], t);
+            const float px = lerp(bx, cx, t), py = lerp(by, cy, t);
+            markerlist_add(&r.markers, px, py, 0);
+            if (!r.correcting)
+                continue;
+            if (*r.n + 3 > *r.capacity) {
+                line("could NOT be corrected automatically");
+                continue;
+            }
+            for (int k = *r.n; k >= s + 2; --k) {
+                r.types[k - 1 + 3] = r.types[k - 1];
+                r.x[k - 1 + 3] = r.x[k - 1];
+                r.y[k - 1 + 3] = r.y[k - 1];
+                r.labels[size_t(k - 1 + 3)] = r.labels[size_t(k - 1)];
+            }
+            const float fx[5] = {h1[0], bx, px, cx, h1[2]}, fy[5] = {v1[0], by, py, cy, v1[2]};
+            const int16_t kinds[5] = {14, 14, 13, 14, 14};
+            for (int k = 0; k < 5; ++k) {
+                r.types[s + k] = kinds[k];
+                r.x[s + k] = fx[k];
+                r.y[s + k] = fy[k];
+                r.labels[size_t(s + k)] = k == 2 ? 0 : r.labels[size_t(s + k)];
+            }
+            *r.n += 3;
+            r.rebuild();
+            line("removed by division\n");
+            split = true;
+        }
+        if (!split)
+            break;
+    }
+    return 0;
+}
+
 // Runs checks on the BE form of a QQ outline and brings the result back as
 // QQ points; the QQ points stay as they were when the conversion fails.
 template <typename Checks> int overBe(Run &r, Checks checks)
@@ -1175,6 +1279,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = doublePointsBe(r, param->maxdistdblp);
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
+        if (param->inflections)
+            status = inflections(r, param->mindeviflct);
         if (param->sequence_of_contours)
             status = contourOrder(r, true);
         if (param->overlaps)

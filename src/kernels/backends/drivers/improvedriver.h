@@ -65,15 +65,13 @@ void improve_param_init(ImproveParam *p);
 // ZR, 2 BE or 4 QQ; count follows removals and insertions, the contour
 // table is kept in step. Tiny contours and channelizing run for every
 // format; on ZR every check but the inflections (which are BE only). On BE
-// the extreme-point violations and insertions, aligned lines and straight
-// sections, double points, identical contours, contour order, overlaps,
-// open contours, start points (with odd runs of control points) and tangent
-// continuity run; on QQ the checks that work on the quadratic points
-// themselves (aligned lines, double points, identical and open contours,
-// start points) and, over their BE form, the extreme-point checks, straight
-// sections, contour order, overlaps and tangent continuity. BE inflections
-// do nothing yet. The markers found replace those in markers (when given).
-// Returns the status of the last step that ran (0 when all went well).
+// every check but single tangent points and conic fitting (ZR only). On QQ
+// the checks that work on the quadratic points themselves (aligned lines,
+// double points, identical and open contours, start points) and, over
+// their BE form, the extreme-point checks, straight sections, contour
+// order, overlaps and tangent continuity. The markers found replace those
+// in markers (when given). Returns the status of the last step that ran (0
+// when all went well).
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
                    const ImproveParam *param, float unit, MarkerList *markers);
