@@ -913,10 +913,14 @@ int beztangentpoint(const float *xs, const float *ys, float tolerance)
     double tx[16], ty[16], px[16], py[16];
     for (int i = 0; i <= 15; ++i) {
         const double t = i / 15.0, u = 1 - t;
-        px[i] = u * u * u * xs[0] + 3 * u * u * t * xs[1] + 3 * u * t * t * xs[2] + t * t * t * xs[3];
-        py[i] = u * u * u * ys[0] + 3 * u * u * t * ys[1] + 3 * u * t * t * ys[2] + t * t * t * ys[3];
-        tx[i] = 3 * (u * u * (xs[1] - xs[0]) + 2 * u * t * (xs[2] - xs[1]) + t * t * (xs[3] - xs[2]));
-        ty[i] = 3 * (u * u * (ys[1] - ys[0]) + 2 * u * t * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]));
+        px[i]
+            = u * u * u * xs[0] + 3 * u * u * t * xs[1] + 3 * u * t * t * xs[2] + t * t * t * xs[3];
+        py[i]
+            = u * u * u * ys[0] + 3 * u * u * t * ys[1] + 3 * u * t * t * ys[2] + t * t * t * ys[3];
+        tx[i]
+            = 3 * (u * u * (xs[1] - xs[0]) + 2 * u * t * (xs[2] - xs[1]) + t * t * (xs[3] - xs[2]));
+        ty[i]
+            = 3 * (u * u * (ys[1] - ys[0]) + 2 * u * t * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]));
     }
     const double cx = xs[3] - xs[0], cy = ys[3] - ys[0], cl = std::hypot(cx, cy);
     double stray = 0;
@@ -1057,7 +1061,9 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
     struct P {
         double x, y;
     };
-    const auto lerp = [](P a, P b, double t) { return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; };
+    const auto lerp = [](P a, P b, double t) {
+        return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
     const auto dist = [](P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); };
     const auto lineDist = [](P p, P a, P b) {
         const double l = std::hypot(b.x - a.x, b.y - a.y);
@@ -1096,7 +1102,8 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
             const P S{x[s - 1], y[s - 1]}, C1{x[s], y[s]}, C2{x[s + 1], y[s + 1]},
                 E{x[s + 2], y[s + 2]};
             for (int axis = 0; axis < 2 && !inserted; ++axis) {
-                const auto ts = axis == 0 ? roots(S.x, C1.x, C2.x, E.x) : roots(S.y, C1.y, C2.y, E.y);
+                const auto ts
+                    = axis == 0 ? roots(S.x, C1.x, C2.x, E.x) : roots(S.y, C1.y, C2.y, E.y);
                 for (double t : ts) {
                     if (!(t > 0 && t < 1))
                         continue;
