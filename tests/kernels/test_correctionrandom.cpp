@@ -6,6 +6,7 @@
 #include "cornerrounding.h"
 #include "corrections.h"
 #include "curveroutines.h"
+#include "improvedriver.h"
 #include "kyvcorrfixtures.h"
 #include "outlinemoments.h"
 #include "rwbcharacter.h"
@@ -182,6 +183,52 @@ TEST(CorrectionRandom, EveryKernelSurvives)
         }
     }
     EXPECT_GT(used, 250);
+}
+
+TEST(CorrectionRandom, ImproveSurvivesEveryCheck)
+{
+    // Random point lists read as ZR, BE and QQ outlines (BE and QQ then hold
+    // odd runs of control points too), every check on, both modes, with and
+    // without room to insert.
+    std::mt19937 rng(5757);
+    int runs = 0;
+    for (int round = 0; round < 200; ++round) {
+        const CorrOutline base = randomOutline(rng);
+        for (int format : {1, 2, 4})
+            for (int mode : {0, 1})
+                for (int extra : {0, 40}) {
+                    CorrOutline o = base;
+                    if (o.finish() != 0)
+                        continue;
+                    const int n0 = o.count();
+                    o.reserve(extra);
+                    int n = n0, capacity = o.count(), tablecap = int(o.table.size());
+                    ImproveParam p;
+                    improve_param_init(&p);
+                    for (int32_t *sw :
+                         {&p.extr_pnt_correction, &p.tiny_contours, &p.aligned_lines,
+                          &p.double_points, &p.double_contours, &p.inflections, &p.fit_conic,
+                          &p.sequence_of_contours, &p.overlaps, &p.open_contours,
+                          &p.start_point_correction, &p.single_tangent_points,
+                          &p.tangent_continuity, &p.channelize})
+                        *sw = 1;
+                    p.mode = mode;
+                    std::vector<float> mx(1000), my(1000), header(16, 0);
+                    std::vector<int32_t> mc(1000), selection(size_t(capacity), 0);
+                    MarkerList m{mx.data(), my.data(), mc.data(), 1000, 0};
+                    testing::internal::CaptureStdout();
+                    pivra_improver(format, header.data(), &n, o.types.data(), o.x.data(),
+                                   o.y.data(), &capacity, o.table.data(), &tablecap,
+                                   selection.data(), &p, 1, &m);
+                    testing::internal::GetCapturedStdout();
+                    ASSERT_GE(n, 0) << round;
+                    ASSERT_LE(n, capacity) << round << " " << format;
+                    EXPECT_LE(m.count, 1000);
+                    EXPECT_TRUE(finite(o, n)) << round << " " << format;
+                    ++runs;
+                }
+    }
+    EXPECT_GT(runs, 1000);
 }
 
 } // namespace
