@@ -1016,3 +1016,66 @@ TEST(ImproveDriver, CubicInflections)
         }
     }
 }
+
+TEST(ImproveDriver, CheckCallsRunOneCheck)
+{
+    using CheckCall = int (*)(int32_t *, int *, int16_t *, float *, float *, int *, int16_t *,
+                              int *, int16_t *, const float *, float *, float *, int32_t *,
+                              const int *, int *, const int *, const int *, const int *);
+    const CorrOutline overlapping
+        = polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}},
+                    {{3000, 0}, {4000, 0}, {4000, 1000}, {3000, 1000}},
+                    {{3500, 500}, {4500, 500}, {4500, 1500}, {3500, 1500}}});
+    CorrOutline flat;
+    flat.contour({{0, 0, 13}, {300, 0.5f, 14}, {700, 0.5f, 14}, {1000, 0, 13}, {500, 800, 13}});
+    CorrOutline qqStart = polygons({kSquare});
+    qqStart.types[0] = 13;
+    struct Case {
+        const char *what;
+        CheckCall call;
+        int cls, code;
+        CorrOutline in;
+        std::vector<int32_t> codes; // sorted
+        int points;                 // after, -1: as before
+    } cases[] = {
+        {"ZR aligned lines", outlinecheck_zr, 1, 8,
+         polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}), {6}, 5},
+        {"ZR intersections only", outlinecheck_zr, 2, 2, overlapping, {23, 23}, -1},
+        {"ZR self-overlaps only", outlinecheck_zr, 2, 3, overlapping, {22}, -1},
+        {"a pair the routine does not hold", outlinecheck_zr, 1, 12,
+         polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}), {}, -1},
+        {"ZR tiny contours", contourcheck_zr, 2, 8,
+         polygons({kSquare, {{300, 300}, {300.5f, 300}, {300.5f, 301}, {300, 301}}}), {29}, 5},
+        {"BE straight sections", outlinecheck_be, 1, 13, flat, {2, 2}, 4},
+        {"BE aligned lines leave the straight sections", outlinecheck_be, 1, 8, flat, {}, -1},
+        {"QQ start points", startcheck_qq, 2, 9, qqStart, {12}, -1},
+        {"BE odd control points", controlcheck_be, 2, 9, flat, {}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline o = c.in;
+        ASSERT_EQ(o.finish(), 0);
+        const int before = o.count();
+        o.reserve(8);
+        int n = before, capacity = o.count(), tablecap = int(o.table.size());
+        std::vector<int16_t> labels(static_cast<size_t>(capacity));
+        for (int i = 0; i < capacity; ++i)
+            labels[size_t(i)] = int16_t(i + 1);
+        const float slots[7] = {30, 1, 1, 25, 0, 0, 0};
+        std::vector<float> mx(20), my(20);
+        std::vector<int32_t> mc(20);
+        int32_t slot = 0;
+        const int mcap = 20, displayOnly = 0;
+        int mcount = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.call(&slot, &n, o.types.data(), o.x.data(), o.y.data(), &capacity,
+                         o.table.data(), &tablecap, labels.data(), slots, mx.data(), my.data(),
+                         mc.data(), &mcap, &mcount, &c.cls, &c.code, &displayOnly),
+                  0);
+        testing::internal::GetCapturedStdout();
+        std::vector<int32_t> codes(mc.begin(), mc.begin() + mcount);
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(n, c.points < 0 ? before : c.points);
+    }
+}

@@ -38,7 +38,7 @@ struct Run {
     int16_t *table;
     int *tablecap;
     bool correcting;
-    std::vector<int16_t> labels;
+    int16_t *labels = nullptr; // one entry for every point the arrays can hold
     std::vector<float> mx, my;
     std::vector<int32_t> mcode;
     MarkerList markers{};
@@ -62,7 +62,7 @@ struct Run {
     // Drops the points typed 0 with their labels and rebuilds the table.
     int drop()
     {
-        dropdeleted2(n, types, x, y, labels.data());
+        dropdeleted2(n, types, x, y, labels);
         return rebuild();
     }
 };
@@ -243,12 +243,14 @@ int singleTangents(Run &r)
     return 0;
 }
 
-int overlaps(Run &r)
+int overlaps(Run &r, bool crossings = true, bool self = true)
 {
     const int correct = r.correcting ? 1 : 0;
     int st = 0;
-    intersectcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
-    selfoverlapcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    if (crossings)
+        intersectcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    if (self)
+        selfoverlapcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
     return st;
 }
 
@@ -499,7 +501,7 @@ int contourOrder(Run &r, bool be = false)
     std::copy(ct.begin(), ct.end(), r.types);
     std::copy(cx.begin(), cx.end(), r.x);
     std::copy(cy.begin(), cy.end(), r.y);
-    std::copy(cl.begin(), cl.end(), r.labels.begin());
+    std::copy(cl.begin(), cl.end(), r.labels);
     r.rebuild();
     for (int i = 1; i <= nc && i <= r.contours(); ++i)
         r.table[2 + 6 * (i - 1) + 4] = word5[size_t(i - 1)];
@@ -694,12 +696,14 @@ int openContoursBe(Run &r)
     return r.rebuild();
 }
 
-int overlapsBe(Run &r)
+int overlapsBe(Run &r, bool crossings = true, bool self = true)
 {
     const int charno = 0;
     int st = 0, st2 = 0;
-    intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st);
-    selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2);
+    if (crossings)
+        intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st);
+    if (self)
+        selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2);
     return st != 0 ? st : st2;
 }
 
@@ -1233,9 +1237,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
     // One label for every point the arrays can hold, so the labels follow
     // every compaction.
-    r.labels.resize(size_t(std::max({kLabelRoom, *capacity, *count})));
-    for (size_t i = 0; i < r.labels.size(); ++i)
-        r.labels[i] = int16_t(std::min<size_t>(i + 1, 32767));
+    std::vector<int16_t> labels(size_t(std::max({kLabelRoom, *capacity, *count})));
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = int16_t(std::min<size_t>(i + 1, 32767));
+    r.labels = labels.data();
     r.mx.assign(kMarkerRoom, 0);
     r.my.assign(kMarkerRoom, 0);
     r.mcode.assign(kMarkerRoom, 0);
@@ -1338,4 +1343,118 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         std::copy_n(r.mcode.data(), markers->count, markers->code);
     }
     return status;
+}
+
+namespace {
+
+// One check of a check call: the caller's arrays, labels and marker list.
+template <typename Check>
+int checkCall(int *n, int16_t *types, float *x, float *y, int *capacity, int16_t *table,
+              int *tablecap, int16_t *labels, float *mx, float *my, int32_t *mcode,
+              const int *mcap, int *mcount, const int *displayOnly, Check check)
+{
+    if (!n || !types || !x || !y || !capacity || !table || !tablecap || !labels || !mcount)
+        return 1;
+    Run r{n, types, x, y, capacity, table, tablecap, *displayOnly == 0, labels, {}, {}, {}, {}};
+    r.markers = MarkerList{mx, my, mcode, mx && my && mcode ? *mcap : 0, *mcount};
+    const int status = check(r);
+    *mcount = r.markers.count;
+    return status;
+}
+
+} // namespace
+
+int contourcheck_zr(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         if (*cls == 2 && *code == 8)
+                             return tinyContours(r, slots[1]);
+                         if (*cls == 2 && *code == 9)
+                             return startPoints(r, false);
+                         return 0;
+                     });
+}
+
+int startcheck_qq(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                  int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                  float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                  const int *code, const int *displayOnly)
+{
+    (void)name;
+    (void)slots;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         return *cls == 2 && *code == 9 ? startPoints(r, true) : 0;
+                     });
+}
+
+int outlinecheck_zr(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         const int c = *cls * 100 + *code;
+                         switch (c) {
+                         case 114: return extremePoints(r, slots[0]);
+                         case 108: return alignedLines(r, slots[1]);
+                         case 106: return narrowPoints(r, slots[1]);
+                         case 104: return identicalContours(r, slots[1]);
+                         case 105: return openContours(r);
+                         case 113: return singleTangents(r);
+                         case 301: return contourOrder(r);
+                         case 202: return overlaps(r, true, false);
+                         case 203: return overlaps(r, false, true);
+                         default: return 0;
+                         }
+                     });
+}
+
+int outlinecheck_be(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         const int c = *cls * 100 + *code;
+                         switch (c) {
+                         case 112: return inflections(r, slots[3]);
+                         case 113: return straightSections(r, slots[2]);
+                         case 114: return extremeViolations(r, slots[0]);
+                         case 108: return alignedLines(r, slots[1], true);
+                         case 106: return doublePointsBe(r, slots[1]);
+                         case 105: return openContoursBe(r);
+                         case 104: return identicalContours(r, slots[1]);
+                         case 301: return contourOrder(r, true);
+                         case 202: return overlapsBe(r, true, false);
+                         case 203: return overlapsBe(r, false, true);
+                         default: return 0;
+                         }
+                     });
+}
+
+int controlcheck_be(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    (void)slots;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         if (*cls == 2 && *code == 9)
+                             return startPointsBe(r);
+                         if (*cls == 1 && *code == 20)
+                             return tangentContinuity(r);
+                         return 0;
+                     });
 }

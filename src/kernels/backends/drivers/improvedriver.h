@@ -58,6 +58,47 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
                      const int *contour, int16_t *table, const int *tablecapacity,
                      const float *tolerance, int *status);
 
+// The check calls: one check, chosen by (class, code), on the caller's
+// arrays (1-based by their first element), contour table, label table (one
+// entry per point of the capacity; reports name points by it) and marker
+// arrays (mcount grows). displayOnly 1 reports and marks without
+// correcting. Threshold slots: 0 the extreme-point shift, 1 the distance or
+// area of the check (aligned lines, narrow or double points, identical
+// contours, tiny contours), 2 the straight-section deviation, 3 the
+// inflection deviation. A pair a routine does not hold does nothing; the
+// result is the check's status.
+//   contourcheck_zr: (2, 8) tiny contours, (2, 9) start points.
+//   startcheck_qq:   (2, 9) start points.
+//   outlinecheck_zr: (1, 14) extreme points, (1, 8) aligned lines, (1, 6)
+//                    narrow points, (1, 4) identical contours, (1, 5) open
+//                    contours, (1, 13) single tangent points, (3, 1) contour
+//                    order, (2, 2) intersections, (2, 3) self-overlaps.
+//   outlinecheck_be: (1, 12) inflections, (1, 13) straight sections, (1, 14)
+//                    extreme-point violations, (1, 8), (1, 6), (1, 5),
+//                    (1, 4), (3, 1), (2, 2), (2, 3) as on ZR.
+//   controlcheck_be: (2, 9) start points and odd control points, (1, 20)
+//                    tangent continuity.
+int contourcheck_zr(int32_t *slot, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly);
+int startcheck_qq(int32_t *slot, int *n, int16_t *types, float *x, float *y, int *capacity,
+                  int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                  float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                  const int *code, const int *displayOnly);
+int outlinecheck_zr(int32_t *slot, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly);
+int outlinecheck_be(int32_t *slot, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly);
+int controlcheck_be(int32_t *slot, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly);
+
 // Every switch off, thresholds at their defaults; a null record is left.
 void improve_param_init(ImproveParam *p);
 
