@@ -85,7 +85,8 @@ TEST(CorrectionRandom, EveryKernelSurvives)
         // Channelizing with small lists.
         {
             CorrOutline o = base;
-            std::vector<float> header(RWB_HEADER_SIZE, 0), xl(4), yl(4), wc(static_cast<size_t>(n0));
+            std::vector<float> header(RWB_HEADER_SIZE, 0), xl(4), yl(4),
+                wc(static_cast<size_t>(n0));
             const float tol = 300, factor = round % 3 ? 0 : 0.2f;
             const int lists = 4;
             int status = -1;
@@ -132,7 +133,8 @@ TEST(CorrectionRandom, EveryKernelSurvives)
                        o.starts.data(), &ns, &entries, list.data(), &status);
             EXPECT_GE(n, n0 - (same + diff));
             EXPECT_TRUE(finite(o, n));
-            std::vector<int16_t> matrix(static_cast<size_t>(nc * nc) + 1), order(static_cast<size_t>(nc));
+            std::vector<int16_t> matrix(static_cast<size_t>(nc * nc) + 1),
+                order(static_cast<size_t>(nc));
             std::vector<int32_t> depth(static_cast<size_t>(nc));
             const int mcap = nc * nc;
             contoursort(base.x.data(), base.y.data(), base.table.data(), &nc, &mcap, matrix.data(),
