@@ -11,7 +11,7 @@ packages=(
   xvfb
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
   # Test tools and oracles; the program never calls them.
-  python3-fonttools libharfbuzz-bin python3-shapely python3-freetype imagemagick poppler-utils
+  python3-fonttools libharfbuzz-bin python3-shapely python3-sympy python3-freetype imagemagick poppler-utils
   ghostscript libxml2-utils librsvg2-bin
   # scripts/fuzz.sh: libFuzzer comes with clang's runtime.
   clang libclang-rt-14-dev

@@ -1,0 +1,3 @@
+#pragma once
+// The Channelize panel's form.
+#include "ui_qzovffchannelizesetup.h"

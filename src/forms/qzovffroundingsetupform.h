@@ -1,0 +1,3 @@
+#pragma once
+// The Rounding panel's form.
+#include "ui_qzovffroundingsetup.h"
