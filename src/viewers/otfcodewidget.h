@@ -3,6 +3,7 @@
 // and removing: every change goes through the node model, so it is an
 // ordinary, marked and announced edit of the font file.
 #include "qzovff.h"
+#include "qzovffotf.h"
 
 #include <QByteArray>
 #include <QFrame>
@@ -18,7 +19,7 @@ class QZOVValidator;
 class QZOVffCmapCodeList;
 class QZOVffList;
 class QZOVffNode;
-class QZOVffOTF;
+
 struct CmapMapping;
 
 class OTFSubCodeWidget : public QWidget, public QZOVff
