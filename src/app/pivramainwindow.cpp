@@ -1,11 +1,13 @@
 #include "pivramainwindow.h"
 
 #include "otffontdisplay.h"
+#include "otfglyfdisplay.h"
 #include "pivracharactermainwindow.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowserwidget.h"
 #include "qzovffeditwindows.h"
 #include "qzovfffont.h"
+#include "qzovfffontwidget.h"
 #include "qzovffnode.h"
 #include "qzovffotf.h"
 
@@ -35,10 +37,11 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor);
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == GlyphEditor);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
+    connect(m_tools[GlyphViewer], &QAction::triggered, this, &PivraMainWindow::toolGlyphView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
     fileNewAction()->setVisible(false);
@@ -79,6 +82,31 @@ OTFFontDisplay *PivraMainWindow::makeFontViewer(QZOVffFile *file, int fontIndex)
     return viewer;
 }
 
+OTFGlyfDisplay *PivraMainWindow::makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
+                                                 OTFFontDisplay *from)
+{
+    QWidget *active = QApplication::activeWindow();
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *viewer = new OTFGlyfDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    const int index = std::max(fontIndex, 0);
+    viewer->setOTF(otf, uint(index));
+    const int64_t gid = otf->gidNumber(std::max(glyphIndex, 0), index);
+    viewer->setCharInfo(int(gid < 0 ? 0 : gid));
+    connect(file, &QObject::destroyed, viewer, &QWidget::close);
+    QZOVffFontWidget *grid = from ? from->fontWidget() : nullptr;
+    if (!grid && active)
+        grid = active->findChild<QZOVffFontWidget *>();
+    if (copyViewOptions && grid) {
+        viewer->copyViewOptions(grid);
+        viewer->readSettings();
+    }
+    viewer->show();
+    return viewer;
+}
+
 PivraCharacterMainWindow *PivraMainWindow::makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex,
                                                            bool copyShowFlags, OTFFontDisplay *from)
 {
@@ -107,6 +135,13 @@ void PivraMainWindow::toolFontView()
         makeFontViewer(target.file, target.fontIndex);
 }
 
+void PivraMainWindow::toolGlyphView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeGlyphViewer(target.file, target.fontIndex, 0, false);
+}
+
 void PivraMainWindow::toolGlyphEdit()
 {
     const FontTarget target = currentFontTarget();
@@ -119,9 +154,10 @@ void PivraMainWindow::makeGlyphViewWindow(QZOVffFile *file, const char *path)
     int fontIndex = -1, glyphIndex = -1;
     if (QZOVffFont *font = QZOVff::toFont(file))
         font->indicesFromPath(path, &fontIndex, &glyphIndex);
-    // A plain pick belongs to the glyph viewer, which comes later. The
-    // viewer the glyph was picked in lends its encoding, also where the
+    // The viewer the glyph was picked in lends its encoding, also where the
     // platform did not make it the active window.
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
         makeGlyphEditor(file, fontIndex, glyphIndex, false, qobject_cast<OTFFontDisplay *>(sender()));
+    else
+        makeGlyphViewer(file, fontIndex, glyphIndex, true, qobject_cast<OTFFontDisplay *>(sender()));
 }

@@ -5,6 +5,7 @@
 #include "qzovffbrowsermainwindow.h"
 
 class OTFFontDisplay;
+class OTFGlyfDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
 
@@ -34,14 +35,21 @@ public:
 
     // Null when the file is no sfnt font (or, for the editor, no font).
     OTFFontDisplay *makeFontViewer(QZOVffFile *file, int fontIndex);
+    // Null when the file is no sfnt font; with copyViewOptions the active
+    // window's first glyph grid (or that of the viewer given) lends its view
+    // options.
+    OTFGlyfDisplay *makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
+                                    OTFFontDisplay *from = nullptr);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
 
 public slots:
     void toolFontView();
+    void toolGlyphView();
     void toolGlyphEdit();
-    // A glyph picked in a font viewer: with Shift held, the glyph editor.
+    // A glyph picked in a font viewer: the glyph viewer, or with Shift held
+    // the glyph editor.
     void makeGlyphViewWindow(QZOVffFile *file, const char *path);
 
 private:
