@@ -115,7 +115,7 @@ TEST_F(CodeWidget, FontsWithoutCodesShowEmptyWidgets)
         int rows;
         bool editable;
     } cases[] = {
-        {fontWithoutTable(dir, kLiberationMono, kCmapTag, "nocmap.ttf"), 0, 0, false},
+        {fontWithoutTable(dir, kCmapSource, kCmapTag, "nocmap.ttf"), 0, 0, false},
         {fontWithCmap(dir, cmapOf({}), "empty.ttf"), 0, 0, false},
         // A subtable without entries keeps its label and stays read-only.
         {fontWithCmap(dir, cmapOf({{3, 10, format12({})}}), "nogroups.ttf"), 0, 1, false},

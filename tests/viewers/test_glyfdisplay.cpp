@@ -1,5 +1,6 @@
 #include "viewerfixtures.h"
 #include "cmapfonts.h"
+#include "realfonts.h"
 #include "otfcodewidget.h"
 #include "otfglyfdisplay.h"
 #include "qzovffotf.h"
@@ -246,7 +247,7 @@ TEST_F(GlyfDisplay, FontsWithoutCodesStillShowGlyphs)
         int entries;
         bool ttcShown;
     } cases[] = {
-        {fontWithoutTable(dir, kLiberationMono, kCmapTag, "nocmap.ttf"), 0, 1, false},
+        {fontWithoutTable(dir, kCmapSource, kCmapTag, "nocmap.ttf"), 0, 1, false},
         {fontWithCmap(dir, cmapOf({}), "empty.ttf"), 0, 1, false},
         {fontWithCmap(dir, cmapOf({{3, 10, format12({})}}), "nogroups.ttf"), 0, 2, false},
         {QString::fromLatin1(kUmingCollection), 1, -1, true},

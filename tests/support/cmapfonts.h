@@ -2,7 +2,6 @@
 // LiberationMono with a 'cmap' of the test's own making, or without one, for
 // the viewers that list codes; the subtables are built from small records.
 #include "fontcopies.h"
-#include "realfonts.h"
 #include "sfntfile.h"
 
 #include <QByteArray>
@@ -13,6 +12,9 @@
 #include <vector>
 
 namespace cmapfonts {
+
+// The font whose 'cmap' the tests replace; its other tables stay.
+inline const char *kCmapSource = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
 inline void put32(QByteArray &b, uint32_t v)
 {
@@ -121,7 +123,7 @@ constexpr uint32_t kCmapTag = 0x636D6170;
 
 inline QString fontWithCmap(const QTemporaryDir &dir, const QByteArray &cmap, const char *name = "cmap.ttf")
 {
-    return fontWithTable(dir, kLiberationMono, name, kCmapTag, cmap);
+    return fontWithTable(dir, kCmapSource, name, kCmapTag, cmap);
 }
 
 inline QString fontWithoutTable(const QTemporaryDir &dir, const char *source, uint32_t tag, const char *name)
