@@ -3,6 +3,7 @@
 #include "otffontdisplay.h"
 #include "otfglyfdisplay.h"
 #include "pivracharactermainwindow.h"
+#include "qzovffcharcomptool.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowserwidget.h"
 #include "qzovffeditwindows.h"
@@ -37,11 +38,12 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == GlyphEditor);
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == GlyphEditor);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
     connect(m_tools[GlyphViewer], &QAction::triggered, this, &PivraMainWindow::toolGlyphView);
+    connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
     fileNewAction()->setVisible(false);
@@ -140,6 +142,14 @@ void PivraMainWindow::toolGlyphView()
     const FontTarget target = currentFontTarget();
     if (target.found)
         makeGlyphViewer(target.file, target.fontIndex, 0, false);
+}
+
+void PivraMainWindow::toolCompView()
+{
+    // Bound to no file: it follows the list of open files.
+    auto *tool = new QZOVffCharCompTool(this, Qt::Window);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
 }
 
 void PivraMainWindow::toolGlyphEdit()

@@ -47,6 +47,7 @@ public:
 public slots:
     void toolFontView();
     void toolGlyphView();
+    void toolCompView();
     void toolGlyphEdit();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held
     // the glyph editor.

@@ -596,7 +596,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         const char *text;
         bool enabled;
     } expected[] = {
-        {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", false},
+        {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
         {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", false}, {"'GPOS'/'GSUB' Table Viewer", false},
         {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", false},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
