@@ -3,7 +3,11 @@
 #include "otffontdisplay.h"
 #include "otfglyfdisplay.h"
 #include "pivracharactermainwindow.h"
+#include "otfkerndisplay.h"
 #include "qzovffcharcomptool.h"
+#include "qzovffwidget.h"
+#include "qzovffxnode.h"
+#include "qzovnodetableservices.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowserwidget.h"
 #include "qzovffeditwindows.h"
@@ -17,8 +21,38 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+// The browser's node table, for the viewers on the floors below it.
+class BrowserNodeTables : public QZOVNodeTableServices
+{
+public:
+    QWidget *createNodeTable(QWidget *parent) override { return new QZOVffWidget(parent); }
+    void showNode(QWidget *table, const QZOVffXNode &node) override
+    {
+        if (auto *w = qobject_cast<QZOVffWidget *>(table))
+            w->showNode(node, 0, 0, 0, 0);
+    }
+    void selectItems(QWidget *table, const QByteArray &path, int first, int last) override
+    {
+        if (auto *w = qobject_cast<QZOVffWidget *>(table))
+            w->select(path.constData(), first, last);
+    }
+    QZOVffSelection selection(QWidget *table) override
+    {
+        auto *w = qobject_cast<QZOVffWidget *>(table);
+        QZOVffSelection *sel = w ? w->selection() : nullptr;
+        return sel ? *sel : QZOVffSelection();
+    }
+};
+
+} // namespace
+
 PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(parent)
 {
+    static BrowserNodeTables nodeTables;
+    if (!QZOVNodeTableServices::instance())
+        QZOVNodeTableServices::setInstance(&nodeTables);
     auto *menu = new QMenu(tr("&Tools"), this);
     const char *const texts[ToolEntryCount] = {
         QT_TR_NOOP("Font Viewer"),
@@ -38,12 +72,14 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == GlyphEditor);
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer ||
+                               i == GlyphEditor);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
     connect(m_tools[GlyphViewer], &QAction::triggered, this, &PivraMainWindow::toolGlyphView);
     connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
+    connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
     fileNewAction()->setVisible(false);
@@ -150,6 +186,26 @@ void PivraMainWindow::toolCompView()
     auto *tool = new QZOVffCharCompTool(this, Qt::Window);
     tool->setAttribute(Qt::WA_DeleteOnClose);
     tool->show();
+}
+
+OTFKernDisplay *PivraMainWindow::makeKernViewer(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    // Not closed with its file: its node reference empties and closes it.
+    auto *viewer = new OTFKernDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
+    viewer->show();
+    return viewer;
+}
+
+void PivraMainWindow::toolKerningView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeKernViewer(target.file, target.fontIndex);
 }
 
 void PivraMainWindow::toolGlyphEdit()

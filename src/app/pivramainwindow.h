@@ -6,6 +6,7 @@
 
 class OTFFontDisplay;
 class OTFGlyfDisplay;
+class OTFKernDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
 
@@ -40,6 +41,7 @@ public:
     // options.
     OTFGlyfDisplay *makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
                                     OTFFontDisplay *from = nullptr);
+    OTFKernDisplay *makeKernViewer(QZOVffFile *file, int fontIndex);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
@@ -48,6 +50,7 @@ public slots:
     void toolFontView();
     void toolGlyphView();
     void toolCompView();
+    void toolKerningView();
     void toolGlyphEdit();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held
     // the glyph editor.

@@ -597,7 +597,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         bool enabled;
     } expected[] = {
         {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
-        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", false}, {"'GPOS'/'GSUB' Table Viewer", false},
+        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", false},
         {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", false},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };
