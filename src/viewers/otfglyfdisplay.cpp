@@ -216,7 +216,9 @@ void OTFGlyfDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
     updateRanges();
     setupSelectorField();
     if (file) {
-        disconnect(file, nullptr, this, nullptr);
+        // Only the format watch is renewed: the creator's close-with-the-file
+        // connection must outlive a rebinding after a serious change.
+        disconnect(file, qOverload<const char *>(&QZOVffFile::formatChanged), this, nullptr);
         m_watch = connect(file, qOverload<const char *>(&QZOVffFile::formatChanged), this,
                           &OTFGlyfDisplay::watchFormat);
     }

@@ -6,7 +6,11 @@
 #include "qzovffotf.h"
 #include "qzovvalidator.h"
 
+#include "qzovsettings.h"
+
 #include <QCoreApplication>
+#include <QPointer>
+#include <memory>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -297,6 +301,71 @@ TEST_F(GlyfDisplay, SubtableChangesRefillOrReloadOnlyWhatTheyTouch)
     const QString text = viewer.m_code_combo->currentText();
     viewer.watchFormat("/OTF/cmap/List#2/platformID");
     EXPECT_EQ(viewer.m_code_combo->currentText(), text);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlyfDisplay, ASeriousChangeRebindsAndTheViewerStillClosesWithItsFile)
+{
+    QTemporaryDir dir;
+    auto file = std::make_unique<QZOVffOTF>(fontWithCmap(dir, threeSubtables()), 1);
+    QPointer<OTFGlyfDisplay> viewer = new OTFGlyfDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(file.get(), 0);
+    QObject::connect(file.get(), &QObject::destroyed, viewer.data(), &QWidget::close);
+    viewer->show();
+    viewer->m_code_combo->setCurrentIndex(1);
+    viewer->watchFormat("/OTF/cmap");
+    // Rebound: the selector is back at the glyph ids.
+    EXPECT_EQ(viewer->m_code_combo->currentIndex(), 0);
+    EXPECT_EQ(viewer->m_code_combo->count(), 4);
+    file.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+}
+
+TEST_F(GlyfDisplay, AnotherFontOfTheCollectionKeepsTheSubtableAndTheCode)
+{
+    QZOVffOTF file(QString::fromLatin1(kUmingCollection), 1);
+    OTFGlyfDisplay viewer;
+    viewer.show();
+    viewer.setOTF(&file, 0);
+    EXPECT_TRUE(viewer.m_ttc_groupbox->isVisibleTo(&viewer));
+    ASSERT_GT(viewer.m_code_combo->count(), 1);
+    viewer.m_code_combo->setCurrentIndex(1);
+    const QString subtable = viewer.m_code_combo->currentText();
+    typeInto(viewer.m_code_edit, QStringLiteral("0x41"));
+    ASSERT_FALSE(viewer.m_code_edit->text().isEmpty());
+    viewer.setFontIndex(1);
+    EXPECT_EQ(viewer.fontIndex(), 1u);
+    EXPECT_EQ(viewer.m_code_combo->currentText(), subtable);
+    // The same code, looked up in the other font.
+    EXPECT_EQ(viewer.codeValidator()->textToInt(viewer.m_code_edit->text()), 0x41);
+    EXPECT_GT(viewer.m_gidSpinBox->value(), 0);
+    EXPECT_EQ(viewer.m_CharScroll->charIndex(), viewer.m_gidSpinBox->value());
+    EXPECT_TRUE(viewer.windowTitle().contains(QStringLiteral(" - %1").arg(viewer.m_gidSpinBox->value())));
+}
+
+TEST_F(GlyfDisplay, StoredSettingsComeBackOnlyWhereTheyExist)
+{
+    QZOVSettings::clear();
+    {
+        OTFGlyfDisplay fresh;
+        // No stored show flags: the boxes keep their defaults.
+        EXPECT_TRUE(fresh.m_image_checkbox->isChecked());
+        EXPECT_FALSE(fresh.m_outline_checkbox->isChecked());
+        EXPECT_EQ(fresh.m_ppem_spinbox->value(), 160);
+        fresh.m_outline_checkbox->setChecked(true);
+        fresh.m_ppem_spinbox->setValue(96);
+        fresh.exchangeSettings(true);
+    }
+    OTFGlyfDisplay again;
+    EXPECT_TRUE(again.m_outline_checkbox->isChecked());
+    EXPECT_EQ(again.m_ppem_spinbox->value(), 96);
+    EXPECT_EQ(again.currentShowFlags() & 0x2, 0x2u);
+    QZOVSettings::clear();
 }
 
 } // namespace
