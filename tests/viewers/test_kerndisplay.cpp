@@ -10,7 +10,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
+#include <memory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
@@ -161,6 +164,28 @@ TEST_F(KernDisplay, ThePreviewedAdvanceIsHarfBuzzs)
     ASSERT_GT(unkernedStep, 0);
     EXPECT_NEAR(kernedStep / unkernedStep, double(plain[0] + kerning) / plain[0], 1e-3);
     EXPECT_DOUBLE_EQ(itemX(viewer, 0, 0), itemX(viewer, 1, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KernDisplay, TheViewerClosesWhenItsFileGoes)
+{
+    auto file = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuBold), 1);
+    QPointer<OTFKernDisplay> viewer = new OTFKernDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(file.get(), 0);
+    viewer->show();
+    ASSERT_GE(viewer->previewLeft(), 0);
+    // A change of a pair refreshes the preview.
+    const QByteArray pair = viewer->pairs().node()->nodePath() + "#0/value";
+    ASSERT_TRUE(file->setIntValue(pair.constData(), viewer->previewValue() - 11, true));
+    QZOVffXNode value = viewer->pairs().childXNode(0, "value");
+    EXPECT_EQ(viewer->previewValue(), value.intValue());
+    file.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
 }
 
 } // namespace
