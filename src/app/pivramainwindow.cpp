@@ -2,11 +2,18 @@
 
 #include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
+#include "otfglyfdisplay.h"
 #include "pivracharactermainwindow.h"
+#include "otfkerndisplay.h"
+#include "qzovffcharcomptool.h"
+#include "qzovffwidget.h"
+#include "qzovffxnode.h"
+#include "qzovnodetableservices.h"
 #include "qzovffbrowser.h"
 #include "qzovffbrowserwidget.h"
 #include "qzovffeditwindows.h"
 #include "qzovfffont.h"
+#include "qzovfffontwidget.h"
 #include "qzovffnode.h"
 #include "qzovffotf.h"
 
@@ -15,8 +22,38 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+// The browser's node table, for the viewers on the floors below it.
+class BrowserNodeTables : public QZOVNodeTableServices
+{
+public:
+    QWidget *createNodeTable(QWidget *parent) override { return new QZOVffWidget(parent); }
+    void showNode(QWidget *table, const QZOVffXNode &node) override
+    {
+        if (auto *w = qobject_cast<QZOVffWidget *>(table))
+            w->showNode(node, 0, 0, 0, 0);
+    }
+    void selectItems(QWidget *table, const QByteArray &path, int first, int last) override
+    {
+        if (auto *w = qobject_cast<QZOVffWidget *>(table))
+            w->select(path.constData(), first, last);
+    }
+    QZOVffSelection selection(QWidget *table) override
+    {
+        auto *w = qobject_cast<QZOVffWidget *>(table);
+        QZOVffSelection *sel = w ? w->selection() : nullptr;
+        return sel ? *sel : QZOVffSelection();
+    }
+};
+
+} // namespace
+
 PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(parent)
 {
+    static BrowserNodeTables nodeTables;
+    if (!QZOVNodeTableServices::instance())
+        QZOVNodeTableServices::setInstance(&nodeTables);
     auto *menu = new QMenu(tr("&Tools"), this);
     const char *const texts[ToolEntryCount] = {
         QT_TR_NOOP("Font Viewer"),
@@ -36,10 +73,14 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor || i == TableComparator);
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer ||
+                               i == GlyphEditor || i == TableComparator);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
+    connect(m_tools[GlyphViewer], &QAction::triggered, this, &PivraMainWindow::toolGlyphView);
+    connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
+    connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
     connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
@@ -81,17 +122,36 @@ OTFFontDisplay *PivraMainWindow::makeFontViewer(QZOVffFile *file, int fontIndex)
     return viewer;
 }
 
-OTFDiffDisplay *PivraMainWindow::makeTableComparator(QZOVffFile *file, int fontIndex)
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor || i == TableComparator);
+    }
+    connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
+    connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
+    connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
+}
+
+OTFGlyfDisplay *PivraMainWindow::makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
+                                                 OTFFontDisplay *from)
 {
+    QWidget *active = QApplication::activeWindow();
     auto *otf = qobject_cast<QZOVffOTF *>(file);
     if (!otf || !QZOVffOTF::isFontFileNode(otf))
         return nullptr;
-    auto *comparator = new OTFDiffDisplay(nullptr, Qt::Window);
-    comparator->setAttribute(Qt::WA_DeleteOnClose);
-    comparator->show();
-    // Binding also ties the window to the file: it closes when the file does.
-    comparator->setOTF(otf, uint(std::max(fontIndex, 0)));
-    return comparator;
+    auto *viewer = new OTFGlyfDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    const int index = std::max(fontIndex, 0);
+    viewer->setOTF(otf, uint(index));
+    const int64_t gid = otf->gidNumber(std::max(glyphIndex, 0), index);
+    viewer->setCharInfo(int(gid < 0 ? 0 : gid));
+    connect(file, &QObject::destroyed, viewer, &QWidget::close);
+    QZOVffFontWidget *grid = from ? from->fontWidget() : nullptr;
+    if (!grid && active)
+        grid = active->findChild<QZOVffFontWidget *>();
+    if (copyViewOptions && grid) {
+        viewer->copyViewOptions(grid);
+        viewer->readSettings();
+    }
+    viewer->show();
+    return viewer;
 }
 
 PivraCharacterMainWindow *PivraMainWindow::makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex,
@@ -122,6 +182,41 @@ void PivraMainWindow::toolFontView()
         makeFontViewer(target.file, target.fontIndex);
 }
 
+void PivraMainWindow::toolGlyphView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeGlyphViewer(target.file, target.fontIndex, 0, false);
+}
+
+void PivraMainWindow::toolCompView()
+{
+    // Bound to no file: it follows the list of open files.
+    auto *tool = new QZOVffCharCompTool(this, Qt::Window);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+}
+
+OTFKernDisplay *PivraMainWindow::makeKernViewer(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    // Not closed with its file: its node reference empties and closes it.
+    auto *viewer = new OTFKernDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
+    viewer->show();
+    return viewer;
+}
+
+void PivraMainWindow::toolKerningView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeKernViewer(target.file, target.fontIndex);
+}
+
 void PivraMainWindow::toolGlyphEdit()
 {
     const FontTarget target = currentFontTarget();
@@ -141,9 +236,10 @@ void PivraMainWindow::makeGlyphViewWindow(QZOVffFile *file, const char *path)
     int fontIndex = -1, glyphIndex = -1;
     if (QZOVffFont *font = QZOVff::toFont(file))
         font->indicesFromPath(path, &fontIndex, &glyphIndex);
-    // A plain pick belongs to the glyph viewer, which comes later. The
-    // viewer the glyph was picked in lends its encoding, also where the
+    // The viewer the glyph was picked in lends its encoding, also where the
     // platform did not make it the active window.
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
         makeGlyphEditor(file, fontIndex, glyphIndex, false, qobject_cast<OTFFontDisplay *>(sender()));
+    else
+        makeGlyphViewer(file, fontIndex, glyphIndex, true, qobject_cast<OTFFontDisplay *>(sender()));
 }

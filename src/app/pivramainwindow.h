@@ -6,6 +6,8 @@
 
 class OTFDiffDisplay;
 class OTFFontDisplay;
+class OTFGlyfDisplay;
+class OTFKernDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
 
@@ -35,6 +37,12 @@ public:
 
     // Null when the file is no sfnt font (or, for the editor, no font).
     OTFFontDisplay *makeFontViewer(QZOVffFile *file, int fontIndex);
+    // Null when the file is no sfnt font; with copyViewOptions the active
+    // window's first glyph grid (or that of the viewer given) lends its view
+    // options.
+    OTFGlyfDisplay *makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
+                                    OTFFontDisplay *from = nullptr);
+    OTFKernDisplay *makeKernViewer(QZOVffFile *file, int fontIndex);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
@@ -43,9 +51,13 @@ public:
 
 public slots:
     void toolFontView();
+    void toolGlyphView();
+    void toolCompView();
+    void toolKerningView();
     void toolGlyphEdit();
     void toolCompareView();
-    // A glyph picked in a font viewer: with Shift held, the glyph editor.
+    // A glyph picked in a font viewer: the glyph viewer, or with Shift held
+    // the glyph editor.
     void makeGlyphViewWindow(QZOVffFile *file, const char *path);
 
 private:

@@ -4,6 +4,8 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
 #include "qzovffcharset.h"
+#include "qzovfffunccharencoding.h"
+#include "qzovfffunccharnew.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffontwidget.h"
 #include "qzovfuncview.h"
@@ -20,7 +22,11 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     // functions of later releases take their places between these.
     scene->addGroundItem(new QZOVSceneRectDisplay);
     scene->addFunction(new QZOVFuncMenuSetup);
+    new QZOVffFuncCharsetUpdate(scene->characterItem(), scene);
+    new QZOVffFuncCharNew(scene->characterItem(), scene);
     new QZOVFuncView(scene);
+    new QZOVffFuncCharEncoding(scene->characterItem(), scene);
+    new QZOVffFuncCharFitInView(scene->characterItem(), scene);
     new QZOVffFuncCharSelect(scene->characterItem(), scene);
 }
 

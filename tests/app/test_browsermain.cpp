@@ -1,6 +1,7 @@
 #include "cellfixtures.h"
 #include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
+#include "otfglyfdisplay.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
 #include "pivramainwindow.h"
@@ -596,8 +597,8 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         const char *text;
         bool enabled;
     } expected[] = {
-        {"Font Viewer", true},       {"Glyph Viewer", false},          {"Side by Side Viewer", false},
-        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", false}, {"'GPOS'/'GSUB' Table Viewer", false},
+        {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
+        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", false},
         {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", true},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };
@@ -617,8 +618,10 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
     }
     // Without a current file nothing opens and nothing is said.
     trigger(PivraMainWindow::FontViewer);
+    trigger(PivraMainWindow::GlyphViewer);
     trigger(PivraMainWindow::GlyphEditor);
     EXPECT_TRUE(topLevel<OTFFontDisplay>().isEmpty());
+    EXPECT_TRUE(topLevel<OTFGlyfDisplay>().isEmpty());
     EXPECT_TRUE(topLevel<PivraCharacterMainWindow>().isEmpty());
     EXPECT_EQ(messages(), "");
 }
@@ -767,7 +770,8 @@ TEST_F(Tools, AShiftPickInTheFontViewerOpensTheGlyphInTheEditorWithTheViewersEnc
     struct Case {
         Qt::KeyboardModifiers modifiers;
         int editors;
-    } cases[] = {{Qt::NoModifier, 0}, {Qt::ShiftModifier, 1}};
+        int glyphViewers;
+    } cases[] = {{Qt::NoModifier, 0, 1}, {Qt::ShiftModifier, 1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.modifiers));
         // The application's modifier state is that of the last input event:
@@ -776,7 +780,14 @@ TEST_F(Tools, AShiftPickInTheFontViewerOpensTheGlyphInTheEditorWithTheViewersEnc
         ASSERT_EQ(QApplication::keyboardModifiers(), c.modifiers);
         emit viewer->takeNode(fileOf(a), path.constData());
         EXPECT_EQ(topLevel<PivraCharacterMainWindow>().size(), c.editors);
+        EXPECT_EQ(topLevel<OTFGlyfDisplay>().size(), c.glyphViewers);
     }
+    // A plain pick shows the picked glyph with the grid's encoding.
+    QList<QPointer<OTFGlyfDisplay>> glyphViewers = topLevel<OTFGlyfDisplay>();
+    ASSERT_EQ(glyphViewers.size(), 1);
+    EXPECT_EQ(glyphViewers.first()->m_CharScroll->charIndex(), 36);
+    EXPECT_EQ(glyphViewers.first()->encodingIndex(), encoding);
+    EXPECT_TRUE(glyphViewers.first()->testAttribute(Qt::WA_DeleteOnClose));
     QList<QPointer<PivraCharacterMainWindow>> editors = topLevel<PivraCharacterMainWindow>();
     ASSERT_EQ(editors.size(), 1);
     EXPECT_EQ(editors.first()->characterItem()->gid(), 36u);

@@ -1,0 +1,1 @@
+#include "nodetablefake.h"

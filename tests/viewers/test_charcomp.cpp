@@ -1,0 +1,201 @@
+#include "viewerfixtures.h"
+#include "qzovffcharcomptool.h"
+#include "qzovffcharacteritem.h"
+#include "qzovffotf.h"
+#include "qzovfftextview.h"
+#include "qzovvalidator.h"
+#include "realfonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+unsigned freeTypeGlyph(const char *path, unsigned long code)
+{
+    FT_Face face = nullptr;
+    unsigned gid = 0;
+    if (FT_New_Face(processFreeTypeLibrary(), path, 0, &face) == 0) {
+        gid = FT_Get_Char_Index(face, code);
+        FT_Done_Face(face);
+    }
+    return gid;
+}
+
+struct CharComp : ViewerTest {
+    std::vector<std::unique_ptr<QZOVffOTF>> fonts;
+    void open(std::initializer_list<const char *> paths)
+    {
+        QList<QZOVffFile *> files;
+        for (const char *p : paths) {
+            fonts.push_back(std::make_unique<QZOVffOTF>(QString::fromLatin1(p), 1));
+            files << fonts.back().get();
+        }
+        services.setFiles(files);
+    }
+    void TearDown() override
+    {
+        services.setFiles({});
+        fonts.clear();
+        ViewerTest::TearDown();
+    }
+};
+
+QStringList actionTexts(QMenu *menu, QList<bool> *enabled)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        out << a->text();
+        enabled->append(a->isEnabled());
+    }
+    return out;
+}
+
+TEST_F(CharComp, WithoutOpenFilesEverythingIsEmpty)
+{
+    QZOVffCharCompTool tool;
+    QZOVffCharCompFunction *f = tool.function();
+    EXPECT_EQ(f->lineCount(), 0);
+    for (const QString &text : {QZOVffCharCompFunction::anyFontText(), QZOVffCharCompFunction::allFontsText(),
+                                QZOVffCharCompFunction::oneFontText().arg(QStringLiteral("x.ttf"))})
+        EXPECT_FALSE(f->codeSetOfText(text).hasItems()) << text.toStdString();
+    EXPECT_EQ(tool.m_gid_scroll->minimum(), 0);
+    EXPECT_EQ(tool.m_gid_scroll->maximum(), 0);
+    EXPECT_EQ(f->currentCode(), -1);
+    EXPECT_EQ(tool.m_code_edit->text(), QStringLiteral("none"));
+    EXPECT_EQ(tool.m_codeset_combo->count(), 2);
+}
+
+TEST_F(CharComp, HidingLinesWidensTheStepAndNarrowsTheCodeSets)
+{
+    open({kDejaVuSans, kLiberationMono, kFreeSerif});
+    QZOVffCharCompTool tool;
+    QZOVffCharCompFunction *f = tool.function();
+    ASSERT_EQ(f->lineCount(), 3);
+    struct Case {
+        int hideRow;
+        int visible;
+        double step;
+    } cases[] = {{-1, 3, 1.2}, {0, 2, 1.8}, {2, 1, 3.6}};
+    for (const Case &c : cases) {
+        if (c.hideRow >= 0)
+            f->hideLine(c.hideRow);
+        EXPECT_EQ(f->visibleCount(), c.visible);
+        EXPECT_DOUBLE_EQ(f->glyphStep(), c.step);
+        // "all fonts" is the intersection over the visible lines, whatever row is leftmost.
+        ZOVIndexSelection expected = f->lineCodes(f->rowAtPosition(0));
+        for (int p = 1; p < c.visible; ++p)
+            expected = ZOVIndexSelection::intersected(expected, f->lineCodes(f->rowAtPosition(p)));
+        EXPECT_TRUE(f->codeSetOfText(QZOVffCharCompFunction::allFontsText()).isEqual(expected)) << c.visible;
+        // One entry per visible font after the two fixed ones.
+        EXPECT_EQ(tool.m_codeset_combo->count(), 2 + c.visible);
+    }
+    // The only visible font has no other font to be unmapped in.
+    const int row = f->rowAtPosition(0);
+    ASSERT_EQ(row, 1);
+    const QString label = QZOVffCharCompFunction::fontLabel(fonts[1].get(), 0);
+    EXPECT_EQ(label, QStringLiteral("LiberationMono-Regular.ttf"));
+    EXPECT_FALSE(f->codeSetOfText(QZOVffCharCompFunction::oneFontText().arg(label)).hasItems());
+    f->showHiddenLines(1);
+    EXPECT_EQ(f->rowAtPosition(0), 0);
+    EXPECT_EQ(f->rowAtPosition(1), 2);
+    EXPECT_EQ(f->rowAtPosition(2), 1);
+    // Codes of DejaVu Sans that LiberationMono or FreeSerif lacks include the snowman.
+    const QString dejavu = QZOVffCharCompFunction::fontLabel(fonts[0].get(), 0);
+    const ZOVIndexSelection only = f->codeSetOfText(QZOVffCharCompFunction::oneFontText().arg(dejavu));
+    EXPECT_TRUE(only.contains(0x2603));
+    EXPECT_FALSE(only.contains(0x41));
+}
+
+TEST_F(CharComp, TheContextMenuOffersWhatTheLineAllows)
+{
+    open({kDejaVuSans, kLiberationMono, kUmingCollection});
+    QZOVffCharCompTool tool;
+    tool.show();
+    QZOVffCharCompFunction *f = tool.function();
+    ASSERT_EQ(f->lineCount(), 2 + fonts[2]->fontCount());
+    EXPECT_EQ(QZOVffCharCompFunction::fontLabel(fonts[2].get(), 1), QStringLiteral("uming.ttc#1"));
+    tool.m_code_edit->setText(QStringLiteral("0x41"));
+    f->setSliderIndexByCodeEdit();
+    ASSERT_EQ(f->currentCode(), 0x41);
+    QZOVffItemText *text = tool.m_text_view->itemText();
+    struct Case {
+        int row;
+        QStringList texts;
+        QList<bool> enabled;
+    } cases[] = {
+        {0,
+         {"Move Left", "Move Right", "Hide DejaVuSans.ttf", "Show Hidden Left", "Show Hidden Right", "Reset"},
+         {false, true, true, false, false, true}},
+        {f->lineCount() - 1,
+         {"Move Left", "Move Right", "Hide uming.ttc#" + QString::number(f->lineCount() - 3), "Show Hidden Left",
+          "Show Hidden Right", "Reset"},
+         {true, false, true, false, false, true}},
+        {-1, {"Show Hidden Left", "Show Hidden Right", "Reset"}, {false, false, true}},
+    };
+    for (const Case &c : cases) {
+        QPointF at(-1e6, -1e6);
+        if (c.row >= 0) {
+            QZOVffCharacterItem *item = text->item(QZOVffItemText::Selection(c.row, 0));
+            ASSERT_TRUE(item);
+            at = item->mapToScene(item->boundingRect().center());
+        }
+        std::unique_ptr<QMenu> menu(f->contextMenu(at));
+        QList<bool> enabled;
+        EXPECT_EQ(actionTexts(menu.get(), &enabled), c.texts) << c.row;
+        EXPECT_EQ(enabled, c.enabled) << c.row;
+    }
+    // Moving the first line right puts it second.
+    f->moveLineRight(0);
+    EXPECT_EQ(f->rowAtPosition(1), 0);
+    EXPECT_TRUE(tool.windowTitle().startsWith(QStringLiteral("KYV test sheet Side by Side Viewer - ")))
+        << tool.windowTitle().toStdString();
+}
+
+TEST_F(CharComp, TypedCodesOutsideTheListRestoreTheEdit)
+{
+    open({kDejaVuSans, kLiberationMono});
+    QZOVffCharCompTool tool;
+    tool.show();
+    QZOVffCharCompFunction *f = tool.function();
+    struct Case {
+        const char *typed;
+        int64_t code;
+    } cases[] = {{"0x41", 0x41}, {"0x10FFFF", 0x41}, {"none", 0x41}, {"0x2603", 0x2603}};
+    for (const Case &c : cases) {
+        QLineEdit *edit = tool.m_code_edit;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(f->currentCode(), c.code) << c.typed;
+        EXPECT_EQ(edit->text(), f->codeValidator()->intToText(int(c.code))) << c.typed;
+    }
+    EXPECT_TRUE(tool.windowTitle().contains(QStringLiteral("2603"))) << tool.windowTitle().toStdString();
+    // A range narrows the list; an empty range gives the whole set back.
+    const int all = tool.m_gid_scroll->maximum();
+    tool.m_coderange_combo->setEditText(QStringLiteral("0x41-0x5A"));
+    f->updateRangeCodes();
+    EXPECT_EQ(tool.m_gid_scroll->maximum(), 25);
+    tool.m_coderange_combo->setEditText(QString());
+    EXPECT_EQ(tool.m_gid_scroll->maximum(), all);
+    // The glyph shown in each font is that font's glyph of the code.
+    tool.m_code_edit->setText(QStringLiteral("0x41"));
+    f->setSliderIndexByCodeEdit();
+    QZOVffItemText *text = tool.m_text_view->itemText();
+    for (int r = 0; r < 2; ++r) {
+        QZOVffCharacterItem *item = text->item(QZOVffItemText::Selection(r, 0));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->gid(), freeTypeGlyph(r == 0 ? kDejaVuSans : kLiberationMono, 0x41)) << r;
+    }
+}
+
+} // namespace
