@@ -122,11 +122,17 @@ OTFFontDisplay *PivraMainWindow::makeFontViewer(QZOVffFile *file, int fontIndex)
     return viewer;
 }
 
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphEditor || i == TableComparator);
-    }
-    connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
-    connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
-    connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
+OTFDiffDisplay *PivraMainWindow::makeTableComparator(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *comparator = new OTFDiffDisplay(nullptr, Qt::Window);
+    comparator->setAttribute(Qt::WA_DeleteOnClose);
+    comparator->show();
+    // Binding also ties the window to the file: it closes when the file does.
+    comparator->setOTF(otf, uint(std::max(fontIndex, 0)));
+    return comparator;
 }
 
 OTFGlyfDisplay *PivraMainWindow::makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
