@@ -233,7 +233,12 @@ void QZOVEditorFunction::installToolBarAction(QToolBar *toolBar, QAction *action
     if (remove) {
         pruneToolBar(toolBar);
         disposeAction(action);
+        return;
     }
+    // A button without its icon image would show nothing at all.
+    if (toolBar && action && action->icon().pixmap(QSize(16, 16)).isNull())
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
 QLineEdit *QZOVEditorFunction::toolBarLineEdit(QToolBar *toolBar, const QString &name, bool remove)

@@ -9,7 +9,10 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
+class QZOVClipboard;
 class QZOVffCharacterItem;
 class QZOVffCharset;
 class QZOVffFont;
@@ -17,6 +20,7 @@ class QZOVffNode;
 class QZOVGlyphImage;
 class QZOVOutline;
 class QZOVOutlineSelection;
+class ZOVGid;
 
 class QZOVffCharacterFunction : public QZOVGraphicsEditorFunction, public QZOVff
 {
@@ -96,6 +100,28 @@ public:
     void resetView(QWidget *windowOrView);
     void setViewUpdatesSuspended(QWidget *window, bool suspend);
 
+    // Loading, saving and the clipboard of the glyph.
+    bool loadCharacter(int gid);
+    bool loadCharacter(const ZOVGid &gid);
+    void loadAdjacentCharacter(bool previous, bool wrap);
+    // The shift is in font units; the null point pastes in place.
+    bool pasteOutline(const QZOVClipboard *item, const QPointF &shift);
+    bool canPaste() const;
+    bool selectFontEncoding(int n);
+    bool syncCharset(QZOVffCharset *list);
+    int syncCharsetIndex(QZOVffCharset *list) const;
+    // saveFont's work: false when there is no file node or the write failed.
+    bool storeFont();
+
+    // Font flag of fonts that save one glyph at a time.
+    static constexpr int FlagSavesSingleGlyphs = 0x40;
+
+    // Prints one glyph: file node, font index, glyph id, show flags, zoom
+    // index. The printing floor above registers it; without one printing
+    // says so and does nothing.
+    using GlyphPrinter = std::function<void(QZOVffNode *, int, int, int, int)>;
+    static void setGlyphPrinter(GlyphPrinter printer);
+
 public slots:
     void execute() override;
     void executeEditOutline();
@@ -106,6 +132,15 @@ public slots:
     void deselectAllPoints();
     void toggleSelectAllPoints();
     void setShowflags(int showFlags, int guideFlags);
+    void copyToClipboard();
+    void pasteFromClipboard();
+    void cutSelected();
+    void loadNewCharacter();
+    void printCharacter();
+    void setGidDisplayMode(int mode);
+    void saveFont();
+    void saveCharacter(bool ask);
+    void saveCharacter();
 
 signals:
     void characterChanged(QZOVffCharacterItem *item);
@@ -121,6 +156,12 @@ private:
     bool runPointEdit(PointEdit edit, const char *label, const QPointF &scenePosition, int flag);
     // Undo and redo are one road with the stores exchanged.
     void restoreFrom(QZOVGlyphUndoStore *from, QZOVGlyphUndoStore *to, bool fromUndo);
+    // Announces the item without repainting it, so every function hears.
+    void announceItem();
+    // The glyph id's number; a named id through the font; -1 when it has none.
+    int64_t gidNumberOf(const ZOVGid &gid) const;
+    // Reloads the glyph inside the open item update, keeping the mode.
+    void reloadKeepingMode(uint32_t gid);
 
     QZOVffCharacterItem *m_item = nullptr;
     QString m_undoLabel;
