@@ -5,6 +5,7 @@
 #include "qzovffcharselect.h"
 #include "qzovffcharset.h"
 #include "qzovffdisplayhelpers.h"
+#include "qzovfffunccharedit.h"
 #include "qzovfffontwidget.h"
 #include "qzovfuncview.h"
 #include "qzovunscaledtextitem.h"
@@ -20,6 +21,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     // functions of later releases take their places between these.
     scene->addGroundItem(new QZOVSceneRectDisplay);
     scene->addFunction(new QZOVFuncMenuSetup);
+    new QZOVffFuncCharEdit(scene->characterItem(), scene);
     new QZOVFuncView(scene);
     new QZOVffFuncCharSelect(scene->characterItem(), scene);
 }

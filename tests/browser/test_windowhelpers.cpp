@@ -476,7 +476,7 @@ TEST_F(WindowHelpersTest, GlyphWindowsAreAskedBeforeTheirFile)
 // toggles under the View menu.
 TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
 {
-    const QStringList expected = {"QZOVFuncMenuSetup", "QZOVFuncView", "QZOVffFuncCharSelect"};
+    const QStringList expected = {"QZOVFuncMenuSetup", "QZOVffFuncCharEdit", "QZOVFuncView", "QZOVffFuncCharSelect"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QZOVEditorFunction::dockWidgetMenuPath() = QStringList{QStringLiteral("elsewhere")};
