@@ -14,6 +14,7 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharwidget.h"
 #include "qzovffdisplayhelpers.h"
+#include "qzovfffunccharedit.h"
 #include "qzovffeditwindows.h"
 #include "qzovfffont.h"
 #include "qzovfffontwidget.h"
@@ -140,8 +141,15 @@ void editOneGlyph(PivraMainWindow *main, const Font &f, const QString &path, Edi
     ASSERT_NE(outline, nullptr);
 
     // The point farthest right moves right by a fiftieth of an em, as a drag
-    // from it would leave it.
-    QZOVffCharacterFunction edit(item, nullptr);
+    // from it would leave it, through the window's Edit function, so that
+    // the move is one undo step of the window.
+    QZOVffFuncCharEdit *found = nullptr;
+    for (QZOVEditorFunction *fn : editor->characterScene()->editor()->functions())
+        if (auto *e = qobject_cast<QZOVffFuncCharEdit *>(fn))
+            found = e;
+    ASSERT_NE(found, nullptr);
+    QZOVffFuncCharEdit &edit = *found;
+    EXPECT_FALSE(edit.action(QZOVffFuncCharEdit::UndoAction)->isEnabled());
     const RwbCharacter *rec = outline->rwbCharacter();
     int far = -1;
     for (int i = 0; i < rec->pointCount; ++i)
@@ -150,6 +158,7 @@ void editOneGlyph(PivraMainWindow *main, const Font &f, const QString &path, Edi
     ASSERT_GE(far, 0);
     const QPointF from = item->mapToScene(item->paintMapping().toDevice(QPointF(rec->x[far], rec->y[far])));
     report->moved = edit.shiftPoint(from + QPointF(kShiftEm, 0), 0);
+    EXPECT_TRUE(edit.action(QZOVffFuncCharEdit::UndoAction)->isEnabled());
     screenshot(editor, QStringLiteral("glypheditor-%1.png").arg(QString::fromLatin1(f.copy)));
 
     edit.saveFont();
