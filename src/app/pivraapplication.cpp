@@ -251,8 +251,8 @@ QWidget *PivraApplication::createFontDisplay(QZOVffEditor *editor)
     auto *viewer = new OTFFontDisplay(frame);
     editor->attachWidget(frame, viewer);
     connect(viewer, &OTFFontDisplay::focusChanged, editor, &QZOVffEditor::updateFocus);
-    // The main window opens picked glyphs in glyph windows once it has them;
-    // until then takeNode reaches nobody.
+    if (auto *main = qobject_cast<PivraMainWindow *>(mainWindow()))
+        connect(viewer, &OTFFontDisplay::takeNode, main, &PivraMainWindow::makeGlyphViewWindow);
     connect(viewer, &OTFFontDisplay::selectNode, viewer, qOverload<>(&QWidget::setFocus));
     return viewer;
 }

@@ -3,10 +3,19 @@
 #include "otffontdisplay.h"
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
+#include "qzovffexportfunctions.h"
+#include "qzovfffunccharhinting.h"
+#include "qzovfffunccharmetrics.h"
+#include "qzovfffunccharreview.h"
+#include "qzovfffunccharsetup.h"
+#include "qzovfffuncquickmode.h"
+#include "qzovgridfunction.h"
+#include "qzovmeasurefunction.h"
 #include "qzovffcharset.h"
 #include "qzovfffunccharencoding.h"
 #include "qzovfffunccharnew.h"
 #include "qzovffdisplayhelpers.h"
+#include "qzovfffunccharedit.h"
 #include "qzovfffontwidget.h"
 #include "qzovfuncview.h"
 #include "qzovunscaledtextitem.h"
@@ -22,12 +31,24 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     // functions of later releases take their places between these.
     scene->addGroundItem(new QZOVSceneRectDisplay);
     scene->addFunction(new QZOVFuncMenuSetup);
-    new QZOVffFuncCharsetUpdate(scene->characterItem(), scene);
-    new QZOVffFuncCharNew(scene->characterItem(), scene);
+    QZOVffCharacterItem *item = scene->characterItem();
+    new QZOVffFuncCharsetUpdate(item, scene);
+    new QZOVffFuncExport(item, scene);
+    new QZOVffFuncPrint(item, scene);
+    new QZOVffFuncMainWindowTitleSetup(item, scene);
+    new QZOVffFuncCharEdit(item, scene);
+    new QZOVffFuncCharNew(item, scene);
+    new QZOVffFuncCharSetup(item, scene);
     new QZOVFuncView(scene);
-    new QZOVffFuncCharEncoding(scene->characterItem(), scene);
-    new QZOVffFuncCharFitInView(scene->characterItem(), scene);
-    new QZOVffFuncCharSelect(scene->characterItem(), scene);
+    new QZOVffFuncCharEncoding(item, scene);
+    new QZOVffFuncCharFitInView(item, scene);
+    new QZOVffFuncCharMeasure(item, scene);
+    new GridFunction(item, scene);
+    new QZOVffFuncCharHinting(item, scene);
+    new QZOVffFuncCharReview(item, scene);
+    new QZOVffFuncCharQuickMode(item, scene);
+    new QZOVffFuncCharSelect(item, scene);
+    new QZOVffFuncCharMetrics(item, scene);
 }
 
 PivraCharacterMainWindow::~PivraCharacterMainWindow() = default;

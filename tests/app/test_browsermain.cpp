@@ -794,3 +794,19 @@ TEST_F(Tools, AShiftPickInTheFontViewerOpensTheGlyphInTheEditorWithTheViewersEnc
     EXPECT_EQ(editors.first()->characterItem()->charset()->fontEncoding(), encoding);
     EXPECT_TRUE(editors.first()->testAttribute(Qt::WA_DeleteOnClose));
 }
+
+TEST_F(Tools, AShiftPickInTheBrowsersOwnFontViewerOpensTheGlyphEditorToo)
+{
+    open({a});
+    focus(fileOf(a), "/");
+    auto *embedded = window->findChild<OTFFontDisplay *>();
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_FALSE(embedded->isWindow());
+    auto *font = qobject_cast<QZOVffOTF *>(fileOf(a));
+    const QZOVffPath path = font->glyphPath(0, 40);
+    QTest::mouseClick(embedded, Qt::LeftButton, Qt::ShiftModifier, QPoint(1, 1));
+    emit embedded->takeNode(fileOf(a), path.constData());
+    QList<QPointer<PivraCharacterMainWindow>> editors = topLevel<PivraCharacterMainWindow>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_EQ(editors.first()->characterItem()->gid(), 40u);
+}

@@ -1,4 +1,5 @@
 #include "pivracharactermainwindow.h"
+#include "qzovunscaledtextitem.h"
 #include "qzovffapplication.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffile.h"
@@ -467,5 +468,26 @@ TEST_F(WindowHelpersTest, GlyphWindowsAreAskedBeforeTheirFile)
         EXPECT_EQ(PivraCharacterMainWindow::queryCloseAll(&file, nullptr), c.result);
         EXPECT_EQ(asked.count, 1);
         EXPECT_EQ(window.isVisible(), c.open);
+    }
+}
+
+// The program's glyph editor registers the functions it has in their order,
+// behind the scene rectangle, and every window puts its dock and tool bar
+// toggles under the View menu.
+TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
+{
+    const QStringList expected = {"QZOVFuncMenuSetup", "QZOVffFuncCharEdit", "QZOVFuncView", "QZOVffFuncCharSelect"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QZOVEditorFunction::dockWidgetMenuPath() = QStringList{QStringLiteral("elsewhere")};
+        PivraCharacterMainWindow window;
+        QStringList names;
+        for (QZOVEditorFunction *f : window.characterScene()->editor()->functions())
+            names << QString::fromLatin1(f->metaObject()->className());
+        EXPECT_EQ(names, expected);
+        ASSERT_EQ(window.characterScene()->groundItems().size(), 1);
+        EXPECT_NE(dynamic_cast<QZOVSceneRectDisplay *>(window.characterScene()->groundItems().first()), nullptr);
+        EXPECT_EQ(QZOVEditorFunction::dockWidgetMenuPath(), QStringList({"&View", "Dock Widgets"}));
+        EXPECT_EQ(QZOVEditorFunction::toolBarMenuPath(), QStringList({"&View", "Tool Bars"}));
     }
 }

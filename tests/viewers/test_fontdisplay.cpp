@@ -176,6 +176,29 @@ TEST_F(FontDisplay, StartsFromTheFormsDefaultsAndKeepsItsSettings)
     EXPECT_EQ(again.fontWidget()->layoutFlags() & 0x2u, 0x2u);
 }
 
+TEST_F(FontDisplay, ARefillOfTheKeysKeepsTheChosenKeyByItsText)
+{
+    QZOVffOTF font(QString::fromLatin1(kDejaVuSans), 1);
+    OTFFontDisplay viewer;
+    viewer.setOTF(&font, 0);
+    selectUnicode(viewer, font);
+    const int chosen = viewer.m_code_combo->currentIndex();
+    const QString text = viewer.m_code_combo->currentText();
+    enterRange(viewer.m_coderange_combo, QStringLiteral("0x41-0x5a"));
+    ASSERT_EQ(viewer.fontWidget()->entryCount(), 26u);
+    // Another attachment leaves everything as it was.
+    viewer.watchAttachment("glyf");
+    EXPECT_EQ(viewer.fontWidget()->entryCount(), 26u);
+    // A character layout came or went: the keys are listed again.
+    viewer.watchAttachment("CHA");
+    EXPECT_EQ(viewer.m_code_combo->currentIndex(), chosen);
+    EXPECT_EQ(viewer.m_code_combo->currentText(), text);
+    EXPECT_EQ(viewer.fontWidget()->fontEncoding(), chosen - 1);
+    EXPECT_EQ(viewer.m_code_combo->count(), font.keyCount(0) + 1);
+    EXPECT_EQ(viewer.m_coderange_combo->count(), 0);
+    EXPECT_GT(viewer.fontWidget()->entryCount(), 26u);
+}
+
 TEST_F(FontDisplay, OnlyAViewerWindowKeepsItsGeometry)
 {
     const QString key = QStringLiteral("/display/font/geometry");
