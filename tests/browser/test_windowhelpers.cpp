@@ -476,7 +476,24 @@ TEST_F(WindowHelpersTest, GlyphWindowsAreAskedBeforeTheirFile)
 // toggles under the View menu.
 TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
 {
-    const QStringList expected = {"QZOVFuncMenuSetup", "QZOVffFuncCharEdit", "QZOVFuncView", "QZOVffFuncCharSelect"};
+    const QStringList expected = {"QZOVFuncMenuSetup",
+                                  "QZOVffFuncCharsetUpdate",
+                                  "QZOVffFuncExport",
+                                  "QZOVffFuncPrint",
+                                  "QZOVffFuncMainWindowTitleSetup",
+                                  "QZOVffFuncCharEdit",
+                                  "QZOVffFuncCharNew",
+                                  "QZOVffFuncCharSetup",
+                                  "QZOVFuncView",
+                                  "QZOVffFuncCharEncoding",
+                                  "QZOVffFuncCharFitInView",
+                                  "QZOVffFuncCharMeasure",
+                                  "GridFunction",
+                                  "QZOVffFuncCharHinting",
+                                  "QZOVffFuncCharReview",
+                                  "QZOVffFuncCharQuickMode",
+                                  "QZOVffFuncCharSelect",
+                                  "QZOVffFuncCharMetrics"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QZOVEditorFunction::dockWidgetMenuPath() = QStringList{QStringLiteral("elsewhere")};
