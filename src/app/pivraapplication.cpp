@@ -94,6 +94,9 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     QZOVEditorServices::setInstance(&editorServices);
     static PivraViewerServices viewerServices;
     QZOVViewerServices::setInstance(&viewerServices);
+    // A child of the application: it goes with it, after the destructor has
+    // taken it back from the editors.
+    QZOVEditorClipboard::setInstance(new PivraEditorClipboard(this));
     createMessenger(nullptr);
     loadTranslation();
     nodeDictionary = new QZOVffOTFNodeDict(this);
@@ -118,6 +121,7 @@ PivraApplication::~PivraApplication()
 {
     QZOVEditorServices::setInstance(nullptr);
     QZOVViewerServices::setInstance(nullptr);
+    QZOVEditorClipboard::setInstance(nullptr);
     m_preferencesDialog.reset();
     delete m_clipboardWindow.data();
     if (nodeDictionary && nodeDictionary->parent() == this)

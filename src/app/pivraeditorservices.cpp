@@ -1,6 +1,8 @@
 #include "pivraeditorservices.h"
 
+#include "qzovapplication.h"
 #include "qzovcharsettingsbinder.h"
+#include "qzovclipring.h"
 #include "qzovcharsettingsmediator.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffile.h"
@@ -76,4 +78,25 @@ QStringList PivraViewerServices::strokeDataKeyNames()
     if (!smf || !smf->isEnabled())
         return {};
     return {smf->fileDescription(1), smf->fileDescription(3)};
+}
+
+PivraEditorClipboard::PivraEditorClipboard(QZOVApplication *app) : QZOVEditorClipboard(app), m_app(app)
+{
+    connect(app, &QZOVApplication::clipboardChanged, this, &QZOVEditorClipboard::clipboardChanged);
+    connect(&app->clipRing(), &QZOVClipRing::clipboardDataChanged, this, &QZOVEditorClipboard::clipboardChanged);
+}
+
+QZOVClipboard &PivraEditorClipboard::current()
+{
+    return m_app->currentClipboard();
+}
+
+QZOVClipboard &PivraEditorClipboard::writable(int flags)
+{
+    return m_app->writableClipboard(flags);
+}
+
+void PivraEditorClipboard::notifyDataChanged()
+{
+    m_app->notifyClipboardDataChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The application's side of what the editor floor asks of it: the shortcut
 // registry and the glyph editor's user-interface settings.
+#include "qzoveditorclipboard.h"
 #include "qzoveditorservices.h"
 #include "qzovviewerservices.h"
 
@@ -26,4 +27,23 @@ public:
     QAction *openAction() override;
     QString applicationName() override;
     QStringList strokeDataKeyNames() override;
+};
+
+class QZOVApplication;
+
+// The application's clipboard ring as the glyph editors reach it, so that an
+// outline copied in a glyph editor is an entry of the ring the browser and
+// the clipboard window show.
+class PivraEditorClipboard : public QZOVEditorClipboard
+{
+    Q_OBJECT
+public:
+    explicit PivraEditorClipboard(QZOVApplication *app);
+
+    QZOVClipboard &current() override;
+    QZOVClipboard &writable(int flags) override;
+    void notifyDataChanged() override;
+
+private:
+    QZOVApplication *m_app;
 };

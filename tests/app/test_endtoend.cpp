@@ -5,6 +5,7 @@
 #include "ftglyphs.h"
 #include "otffontdisplay.h"
 #include "pivraapplication.h"
+#include "qzovapplication.h"
 #include "pivracharactermainwindow.h"
 #include "pivramain.h"
 #include "pivramainwindow.h"
@@ -100,6 +101,9 @@ struct EditReport {
     uint32_t gid = 0;
     bool moved = false;
     bool saved = false;
+    // What the application's clipboard ring holds after the editor's copy.
+    std::string ringEntry;
+    int ringEntries = 0;
 };
 
 // Everything a user does with one font, in the running program.
@@ -163,6 +167,14 @@ void editOneGlyph(PivraMainWindow *main, const Font &f, const QString &path, Edi
 
     edit.saveFont();
     report->saved = !file->isChanged();
+
+    // The editor's copy lands in the ring the browser and clipboard window use.
+    QZOVApplication *app = QZOVApplication::instance();
+    const int before = app->clipboardCount();
+    edit.copyToClipboard();
+    const char *name = app->currentClipboard().lastName();
+    report->ringEntry = name ? name : "";
+    report->ringEntries = app->clipboardCount() - before;
     editor->close();
     viewer->close();
 }
@@ -221,6 +233,8 @@ TEST(EndToEnd, TwoFontsEachGetOneGlyphEditedAndSavedWhileEveryOtherGlyphStays)
         EXPECT_TRUE(r.editorShown);
         EXPECT_TRUE(r.moved);
         EXPECT_TRUE(r.saved);
+        EXPECT_FALSE(r.ringEntry.empty()) << "the outline reached the application's ring";
+        EXPECT_LE(r.ringEntries, 1);
         const QString saved = copies[int(i)];
 
         // fontTools: only the edited glyph changed, by one point moved right.
