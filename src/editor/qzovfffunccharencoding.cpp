@@ -1,6 +1,7 @@
 #include "qzovfffunccharencoding.h"
 
 #include "qzoveditorservices.h"
+#include "qzovviewerservices.h"
 #include "qzovffcharacteritem.h"
 #include "qzovffcharset.h"
 #include "qzovfffont.h"
@@ -111,9 +112,10 @@ void QZOVffFuncCharEncoding::updateEncodingActions(QZOVffCharset *list)
     QZOVffFont *f = list ? list->font() : nullptr;
     const int index = list ? list->fontIndex() : -1;
     const int keys = f ? std::max(f->keyCount(index), 0) : 0;
-    // Stroke data entries would follow here; the editor floor has no
-    // stroke-data service to ask whether it is enabled.
-    int wanted = keys + 1;
+    // The stroke data's two orders follow the font's keys while it is on.
+    QZOVViewerServices *services = QZOVViewerServices::instance();
+    const QStringList stroke = services ? services->strokeDataKeyNames() : QStringList();
+    int wanted = keys + 1 + int(stroke.size());
     const int before = int(m_encodings->actions().size());
     for (int n = before; n < wanted; ++n) {
         QAction *a = createAction(this, QStringLiteral("encoding%1").arg(n), nullptr, Checkable);
@@ -126,6 +128,10 @@ void QZOVffFuncCharEncoding::updateEncodingActions(QZOVffCharset *list)
             const QString name = f->keyName(index, n);
             actions[n + 1]->setText(name);
             actions[n + 1]->setEnabled(!name.contains(QStringLiteral("Variation Sequences")));
+        }
+        for (int n = 0; n < int(stroke.size()); ++n) {
+            actions[keys + 1 + n]->setText(stroke[n]);
+            actions[keys + 1 + n]->setEnabled(true);
         }
     } else {
         wanted = 0;

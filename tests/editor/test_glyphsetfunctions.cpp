@@ -5,6 +5,7 @@
 #include "qzovfffunccharencoding.h"
 #include "qzovfffunccharnew.h"
 #include "qzovgraphicseditorview.h"
+#include "qzovviewerservices.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -95,6 +96,29 @@ TEST_F(GlyphSetTest, GlyphSetEntriesFollowTheKeysOfTheFontShown)
                     << a->text().toStdString();
         EXPECT_TRUE(encoding->encodingGroup()->actions().first()->isChecked());
     }
+    // With stroke data on, its two orders follow the font's keys.
+    struct StrokeData : QZOVViewerServices {
+        QZOVViewerServices *previous = instance();
+        StrokeData() { setInstance(this); }
+        ~StrokeData() override { setInstance(previous); }
+        QList<QZOVffFile *> openFiles() override { return {}; }
+        QObject *fileListNotifier() override { return nullptr; }
+        QAction *openAction() override { return nullptr; }
+        QString applicationName() override { return QStringLiteral("KYV"); }
+        QStringList strokeDataKeyNames() override { return {QStringLiteral("by element"), QStringLiteral("by glyph")}; }
+    };
+    {
+        StrokeData stroke;
+        window->setFontInfo(&oneKey, 0);
+        window->setCharInfo(36);
+        const QStringList entries = menuTexts(QStringLiteral("Glyph Set"));
+        ASSERT_EQ(entries.size(), 4) << entries.join(',').toStdString();
+        EXPECT_EQ(entries.mid(2), (QStringList{QStringLiteral("by element"), QStringLiteral("by glyph")}));
+    }
+    window->setFontInfo(&threeKeys, 0);
+    window->setCharInfo(36);
+    ASSERT_EQ(menuTexts(QStringLiteral("Glyph Set")).size(), 4) << "stroke data off again";
+
     // Choosing an entry sets the glyph list's encoding; it stays checked.
     QAction *unicode = encoding->encodingGroup()->actions().value(1);
     ASSERT_TRUE(unicode);
