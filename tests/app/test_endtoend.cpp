@@ -1,7 +1,8 @@
 // The program as a user meets it: started with two fonts, the glyph grid of
 // each opened from the Tools menu, a glyph taken into the glyph editor with
-// Shift and a double click, one point moved, the font saved; then outside
-// readers check the saved files.
+// Shift and a double click, one point dragged with the mouse in Quick Mode,
+// the font saved from the File menu; then outside readers check the saved
+// files.
 #include "ftglyphs.h"
 #include "otffontdisplay.h"
 #include "pivraapplication.h"
@@ -20,6 +21,7 @@
 #include "qzovfffont.h"
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
+#include "qzovglyphundostore.h"
 #include "qzovoutline.h"
 #include "rwbcharacter.h"
 #include "testpaths.h"
@@ -32,6 +34,9 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -99,12 +104,27 @@ struct EditReport {
     bool viewerShown = false;
     bool editorShown = false;
     uint32_t gid = 0;
-    bool moved = false;
+    // The drag: undo versions it left, and the shift it asked for in font
+    // units (the mouse moves by whole pixels).
+    int undoVersions = 0;
+    bool undoEnabled = false;
+    QPointF expected;
+    bool changedBeforeSave = false;
     bool saved = false;
     // What the application's clipboard ring holds after the editor's copy.
     std::string ringEntry;
     int ringEntries = 0;
 };
+
+QAction *menuAction(QMainWindow *window, const QString &menu, const QString &text)
+{
+    for (QAction *top : window->menuBar()->actions())
+        if (top->menu() && top->text() == menu)
+            for (QAction *a : top->menu()->actions())
+                if (a->text() == text)
+                    return a;
+    return nullptr;
+}
 
 // Everything a user does with one font, in the running program.
 void editOneGlyph(PivraMainWindow *main, const Font &f, const QString &path, EditReport *report)
@@ -144,34 +164,62 @@ void editOneGlyph(PivraMainWindow *main, const Font &f, const QString &path, Edi
     QZOVOutline *outline = item->outline();
     ASSERT_NE(outline, nullptr);
 
-    // The point farthest right moves right by a fiftieth of an em, as a drag
-    // from it would leave it, through the window's Edit function, so that
-    // the move is one undo step of the window.
-    QZOVffFuncCharEdit *found = nullptr;
+    // The whole glyph is in sight when the editor opens.
+    auto *view = qobject_cast<QGraphicsView *>(editor->centralWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const QRect box = view->mapFromScene(item->mapToScene(item->glyphBoxRect())).boundingRect();
+    EXPECT_TRUE(view->viewport()->rect().contains(box)) << "glyph box " << box.x() << ',' << box.y() << ' '
+                                                          << box.width() << 'x' << box.height();
+
+    // Quick Mode on, as a click on its menu entry turns it on.
+    QAction *quick = menuAction(editor, QStringLiteral("&Tools"), QStringLiteral("Quick Mode"));
+    ASSERT_NE(quick, nullptr);
+    quick->trigger();
+    ASSERT_TRUE(quick->isChecked());
+
+    // The point farthest right is dragged right by a fiftieth of an em.
+    QZOVffFuncCharEdit *edit = nullptr;
     for (QZOVEditorFunction *fn : editor->characterScene()->editor()->functions())
         if (auto *e = qobject_cast<QZOVffFuncCharEdit *>(fn))
-            found = e;
-    ASSERT_NE(found, nullptr);
-    QZOVffFuncCharEdit &edit = *found;
-    EXPECT_FALSE(edit.action(QZOVffFuncCharEdit::UndoAction)->isEnabled());
+            edit = e;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->action(QZOVffFuncCharEdit::UndoAction)->isEnabled());
     const RwbCharacter *rec = outline->rwbCharacter();
     int far = -1;
     for (int i = 0; i < rec->pointCount; ++i)
         if (far < 0 || rec->x[i] > rec->x[far])
             far = i;
     ASSERT_GE(far, 0);
-    const QPointF from = item->mapToScene(item->paintMapping().toDevice(QPointF(rec->x[far], rec->y[far])));
-    report->moved = edit.shiftPoint(from + QPointF(kShiftEm, 0), 0);
-    EXPECT_TRUE(edit.action(QZOVffFuncCharEdit::UndoAction)->isEnabled());
+    const QPointF point(rec->x[far], rec->y[far]);
+    auto toView = [&](QPointF glyph) { return view->mapFromScene(item->mapToScene(item->paintMapping().toDevice(glyph))); };
+    auto toGlyph = [&](QPoint at) { return item->paintMapping().fromDevice(item->mapFromScene(view->mapToScene(at))); };
+    const QPoint press = toView(point);
+    const QPoint release = toView(point + QPointF(kShiftEm * f.unitsPerEm, 0));
+    const QPoint drag(release.x(), press.y());
+    ASSERT_GT(drag.x(), press.x() + 2) << "the drag spans pixels";
+    QWidget *viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(viewport, (press + drag) / 2);
+    QTest::mouseMove(viewport, drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, drag);
+    // Where the mouse left the point, in font units: pixels are whole.
+    report->expected = toGlyph(drag) - point;
+    report->undoVersions = editor->characterScene()->editor()->undoStore()->versionCount(item->gid());
+    report->undoEnabled = edit->action(QZOVffFuncCharEdit::UndoAction)->isEnabled();
     screenshot(editor, QStringLiteral("glypheditor-%1.png").arg(QString::fromLatin1(f.copy)));
 
-    edit.saveFont();
+    // Saved as a user saves: File > Save.
+    QAction *save = menuAction(editor, QStringLiteral("&File"), QStringLiteral("&Save"));
+    ASSERT_NE(save, nullptr);
+    report->changedBeforeSave = file->isChanged();
+    save->trigger();
     report->saved = !file->isChanged();
 
     // The editor's copy lands in the ring the browser and clipboard window use.
     QZOVApplication *app = QZOVApplication::instance();
     const int before = app->clipboardCount();
-    edit.copyToClipboard();
+    edit->copyToClipboard();
     const char *name = app->currentClipboard().lastName();
     report->ringEntry = name ? name : "";
     report->ringEntries = app->clipboardCount() - before;
@@ -231,7 +279,9 @@ TEST(EndToEnd, TwoFontsEachGetOneGlyphEditedAndSavedWhileEveryOtherGlyphStays)
         SCOPED_TRACE(f.copy);
         EXPECT_TRUE(r.viewerShown);
         EXPECT_TRUE(r.editorShown);
-        EXPECT_TRUE(r.moved);
+        EXPECT_EQ(r.undoVersions, 1) << "one drag, one undo version";
+        EXPECT_TRUE(r.undoEnabled);
+        EXPECT_TRUE(r.changedBeforeSave);
         EXPECT_TRUE(r.saved);
         EXPECT_FALSE(r.ringEntry.empty()) << "the outline reached the application's ring";
         EXPECT_LE(r.ringEntries, 1);
@@ -252,8 +302,11 @@ TEST(EndToEnd, TwoFontsEachGetOneGlyphEditedAndSavedWhileEveryOtherGlyphStays)
         ASSERT_EQ(sscanf(diff.c_str() + at, "moved %d %lf %lf", &count, &dx, &dy), 3) << diff;
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 2);
-        EXPECT_NEAR(dx, kShiftEm * f.unitsPerEm, 1.5) << diff;
-        EXPECT_NEAR(dy, 0, 1.0) << diff;
+        // Saved coordinates are whole units.
+        EXPECT_NEAR(dx, r.expected.x(), 1.0) << diff;
+        EXPECT_NEAR(dy, r.expected.y(), 1.0) << diff;
+        // A pixel is less than 0.01 em at the editor's scale.
+        EXPECT_NEAR(dx, kShiftEm * f.unitsPerEm, 0.01 * f.unitsPerEm) << diff;
 
         // FreeType: the same glyph count, every other glyph's points equal.
         std::vector<std::vector<long>> before, after;
