@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -161,6 +162,31 @@ void QZOVffCharacterMainWindow::setCharInfo(uint glyphId)
     // all that the reset needs.
     QZOVffCharacterFunction reset(item, nullptr);
     reset.resetView(this);
+    bringGlyphIntoSight();
+}
+
+// At zoom 1 an em is 150 mm, and the view centres on the font's box: in a
+// small window, on a screen of high resolution or with a glyph far from
+// that centre part of the glyph would lie outside the view. A shown window
+// keeps the reset when the whole glyph is in sight; otherwise it centres on
+// the glyph, and zooms out only when the glyph is larger than the view.
+void QZOVffCharacterMainWindow::bringGlyphIntoSight()
+{
+    auto *view = qobject_cast<QZOVGraphicsEditorView *>(centralWidget());
+    QZOVffCharacterItem *item = characterItem();
+    if (!view || !item || !isVisible())
+        return;
+    const QRect port = view->viewport()->rect();
+    const QRectF glyph = item->mapToScene(item->glyphBoxRect()).boundingRect();
+    if (port.isEmpty() || !glyph.isValid() || port.contains(view->mapFromScene(glyph).boundingRect()))
+        return;
+    // A margin of a twentieth of the view on every side.
+    const QRectF shown = view->mapToScene(port).boundingRect();
+    const double room = 0.9;
+    const double scale = std::min(shown.width() * room / glyph.width(), shown.height() * room / glyph.height());
+    if (scale < 1)
+        view->setZoomFactor(std::max(view->zoomFactor() * scale, 1.0 / 2048));
+    view->centerOn(glyph.center());
 }
 
 void QZOVffCharacterMainWindow::fontFileDestroyed()

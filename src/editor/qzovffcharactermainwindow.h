@@ -73,5 +73,7 @@ private slots:
     void fontFileDestroyed();
 
 private:
+    void bringGlyphIntoSight();
+
     QPointer<QObject> m_watchedFile;
 };

@@ -7,6 +7,9 @@
 
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -92,6 +95,49 @@ TEST_F(CharWindowTest, LoadingResetsTheViewEachTime)
     EXPECT_NEAR(shown.x(), centre.x(), 0.01);
     EXPECT_NEAR(shown.y(), centre.y(), 0.01);
     (void)scrolled;
+}
+
+TEST_F(CharWindowTest, AnOpenedGlyphIsWhollyInSightWhateverTheWindowSize)
+{
+    // At 150 mm per em: FreeSerif's "I" lies well above the centre of its
+    // font's box, DejaVu's "W" is wider than an em.
+    struct Case {
+        const char *name;
+        const char *font;
+        char letter;
+        QSize window;
+        bool zoomOne;    // the reset's zoom stays
+        bool onFontBox;  // and its centre, on the font's box
+    };
+    const Case cases[] = {
+        {"roomy window, untouched", kFreeSerif, 'I', QSize(900, 1000), true, true},
+        {"low window, centred on the glyph", kFreeSerif, 'I', QSize(900, 480), true, false},
+        {"narrow window, zoomed out", kDejaVuSans, 'W', QSize(420, 900), false, false},
+        {"small window, zoomed out", kFreeSerif, 'I', QSize(300, 260), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QZOVffCharacterMainWindow window;
+        window.resize(c.window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *view = qobject_cast<QZOVGraphicsEditorView *>(window.centralWidget());
+        ASSERT_TRUE(view);
+        QZOVffOTF file(QString::fromLatin1(c.font));
+        window.setFontInfo(&file, 0);
+        window.setCharInfo(glyphOfCode(c.font, c.letter));
+        QZOVffCharacterItem *item = window.characterItem();
+        const QRect glyph = view->mapFromScene(item->mapToScene(item->glyphBoxRect())).boundingRect();
+        EXPECT_TRUE(view->viewport()->rect().contains(glyph))
+            << glyph.x() << ',' << glyph.y() << ' ' << glyph.width() << 'x' << glyph.height() << " in "
+            << view->viewport()->width() << 'x' << view->viewport()->height();
+        EXPECT_EQ(view->zoomFactor() == 1.0, c.zoomOne) << view->zoomFactor();
+        EXPECT_LE(view->zoomFactor(), 1.0);
+        const QPointF box = item->mapToScene(item->displayRect()).boundingRect().center();
+        const QPointF shown = view->mapToScene(view->viewport()->rect().center());
+        EXPECT_EQ(std::abs(shown.y() - box.y()) < 0.01, c.onFontBox) << shown.y() << " vs " << box.y();
+        window.setFontInfo(nullptr, 0);
+    }
 }
 
 TEST_F(CharWindowTest, BadGlyphsShowThePlaceholder)
