@@ -1,5 +1,7 @@
 #include "curveroutines.h"
 
+#include "smalloutlineops.h"
+
 #include "outline/records/rwbgeometry.h"
 #include "outline/records/rwbkernels.h"
 #include "outline/rwbqq.h"
@@ -86,19 +88,8 @@ int refitcurves(const int *n, const int16_t *types, const float *x, const float 
 
 int bezsplit(const float *x, const float *y, const float *t, float *ox, float *oy)
 {
-    const float T = *t, u = 1 - T;
-    auto split = [&](const float *c, float *o) {
-        const float q1 = u * c[0] + T * c[1], r = u * c[1] + T * c[2], q2 = u * c[2] + T * c[3];
-        const float r1 = u * q1 + T * r, r2 = u * r + T * q2;
-        o[0] = q1;
-        o[1] = r1;
-        o[2] = u * r1 + T * r2;
-        o[3] = r2;
-        o[4] = q2;
-    };
-    split(x, ox);
-    split(y, oy);
-    return 0;
+    // The same de Casteljau split the curve geometry gives its callers.
+    return lerppoint(x, y, t, ox, oy);
 }
 
 int bezextremex(const float *x, const float *y, float *t, float *px, float *py, int *found)
