@@ -83,23 +83,40 @@ void roundToGrid16(RwbCharacter *rec)
 // is skipped, to start from).
 void boxOf(const int16_t *types, const float *x, const float *y, int n, float *h)
 {
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (n > 0 && types[0] >= 0) {
-        x0 = x1 = x[0];
-        y0 = y1 = y[0];
+    // Four boxes side by side, merged at the end: one chain of minima waits
+    // on itself at every point. Each starts from the same value, so a NaN
+    // start stays NaN and a later NaN is passed over, as with one box.
+    constexpr int kLanes = 4;
+    float x0[kLanes], x1[kLanes], y0[kLanes], y1[kLanes];
+    const bool start = n > 0 && types[0] >= 0;
+    for (int l = 0; l < kLanes; ++l) {
+        x0[l] = x1[l] = start ? x[0] : 0.0f;
+        y0[l] = y1[l] = start ? y[0] : 0.0f;
     }
-    for (int k = 1; k < n; ++k) {
+    const auto take = [&](int l, int k) {
         if (types[k] < 0)
-            continue;
-        x0 = std::min(x0, x[k]);
-        x1 = std::max(x1, x[k]);
-        y0 = std::min(y0, y[k]);
-        y1 = std::max(y1, y[k]);
+            return;
+        x0[l] = std::min(x0[l], x[k]);
+        x1[l] = std::max(x1[l], x[k]);
+        y0[l] = std::min(y0[l], y[k]);
+        y1[l] = std::max(y1[l], y[k]);
+    };
+    int k = 1;
+    for (; k + kLanes <= n; k += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            take(l, k + l);
+    for (; k < n; ++k)
+        take(0, k);
+    for (int l = 1; l < kLanes; ++l) {
+        x0[0] = std::min(x0[0], x0[l]);
+        x1[0] = std::max(x1[0], x1[l]);
+        y0[0] = std::min(y0[0], y0[l]);
+        y1[0] = std::max(y1[0], y1[l]);
     }
-    h[RWB_H_XMIN] = x0;
-    h[RWB_H_XMAX] = x1;
-    h[RWB_H_YMIN] = y0;
-    h[RWB_H_YMAX] = y1;
+    h[RWB_H_XMIN] = x0[0];
+    h[RWB_H_XMAX] = x1[0];
+    h[RWB_H_YMIN] = y0[0];
+    h[RWB_H_YMAX] = y1[0];
 }
 
 // box: x min, x max, y min, y max of the points as minmax takes them, or
