@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
@@ -98,9 +100,26 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 constexpr int kMaxWrittenPoints = 0x7FFF;
 
+// Grown lists are filled whole by their decoder right away (or dropped on
+// its failure): zeroing them first would be a pass of its own per glyph.
+template <class T> struct Uninitialised : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U> Uninitialised(const Uninitialised<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+template <class T> using Grown = std::vector<T, Uninitialised<T>>;
+
 struct Points {
-    std::vector<int32_t> x, y;
-    std::vector<uint8_t> on;
+    Grown<int32_t> x, y;
+    Grown<uint8_t> on;
     std::vector<int32_t> ends;
 };
 
@@ -301,6 +320,49 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 }
 
 
+// Contour [first, last) of the loaded points into the arrays from n on,
+// the closing repeat of its first point last, with an implied on-curve
+// point between two off-curve ones; the arrays have room for two points per
+// point and one more. Returns the new count. Apart from its caller, so that
+// its pointers stay in registers.
+int contourPoints(const int32_t *px, const int32_t *py, const uint8_t *on, int first, int last, float *x, float *y,
+                  int16_t *types, int n)
+{
+    float *ox = x + n, *oy = y + n;
+    int16_t *ot = types + n;
+    const bool firstOff = !on[first];
+    const float x0 = float(px[first]), y0 = float(py[first]);
+    float cx = x0, cy = y0;
+    bool off = firstOff;
+    *ot++ = int16_t(RWB_FIRST);
+    *ox++ = cx;
+    *oy++ = cy;
+    for (int i = first + 1; i < last; ++i) {
+        const bool nextOff = !on[i];
+        const float nx = float(px[i]), ny = float(py[i]);
+        if (off && nextOff) {
+            *ot++ = int16_t(RWB_CORNER);
+            *ox++ = (nx + cx) / 2.0f;
+            *oy++ = (ny + cy) / 2.0f;
+        }
+        *ot++ = nextOff ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
+        *ox++ = nx;
+        *oy++ = ny;
+        cx = nx;
+        cy = ny;
+        off = nextOff;
+    }
+    if (off && firstOff) {
+        *ot++ = int16_t(RWB_CORNER);
+        *ox++ = (x0 + cx) / 2.0f;
+        *oy++ = (y0 + cy) / 2.0f;
+    }
+    *ot++ = firstOff ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
+    *ox++ = x0;
+    *oy++ = y0;
+    return n + int(ot - (types + n));
+}
+
 // The points of a loaded glyph as a QQ record holds them (contours start
 // with type 12, each is closed by its first point again, implied on-curve
 // points are explicit) in the caller's arrays of bound entries; out receives
@@ -321,33 +383,10 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
     // With room for an implied point after every point, no write needs a
     // check: the common case, in one tight pass per contour.
     if (2 * p.x.size() + p.ends.size() <= size_t(bound)) {
-        const int32_t *px = p.x.data(), *py = p.y.data();
-        const uint8_t *on = p.on.data();
         first = 0;
         for (int32_t end : p.ends) {
-            // Point i is followed by i + 1, the last one by the first: an
-            // implied on-curve point goes between two off-curve points.
-            const int last = end + 1;
-            for (int i = first; i < last; ++i) {
-                const bool off = !on[i];
-                types[n] = i == first ? int16_t(RWB_FIRST) : off ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
-                const float xi = float(px[i]), yi = float(py[i]);
-                x[n] = xi;
-                y[n] = yi;
-                ++n;
-                const int l = i + 1 < last ? i + 1 : first;
-                if (off && !on[l]) {
-                    types[n] = int16_t(RWB_CORNER);
-                    x[n] = (float(px[l]) + xi) / 2.0f;
-                    y[n] = (float(py[l]) + yi) / 2.0f;
-                    ++n;
-                }
-            }
-            types[n] = on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
-            x[n] = float(px[first]);
-            y[n] = float(py[first]);
-            ++n;
-            first = last;
+            n = contourPoints(p.x.data(), p.y.data(), p.on.data(), first, end + 1, x, y, types, n);
+            first = end + 1;
         }
         *out = n;
         return 0;
