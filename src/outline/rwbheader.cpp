@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void updateRightBearing(float *h)
@@ -83,40 +87,56 @@ void roundToGrid16(RwbCharacter *rec)
 // is skipped, to start from).
 void boxOf(const int16_t *types, const float *x, const float *y, int n, float *h)
 {
-    // Four boxes side by side, merged at the end: one chain of minima waits
-    // on itself at every point. Each starts from the same value, so a NaN
-    // start stays NaN and a later NaN is passed over, as with one box.
-    constexpr int kLanes = 4;
-    float x0[kLanes], x1[kLanes], y0[kLanes], y1[kLanes];
-    const bool start = n > 0 && types[0] >= 0;
-    for (int l = 0; l < kLanes; ++l) {
-        x0[l] = x1[l] = start ? x[0] : 0.0f;
-        y0[l] = y1[l] = start ? y[0] : 0.0f;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (n > 0 && types[0] >= 0) {
+        x0 = x1 = x[0];
+        y0 = y1 = y[0];
     }
-    const auto take = [&](int l, int k) {
-        if (types[k] < 0)
-            return;
-        x0[l] = std::min(x0[l], x[k]);
-        x1[l] = std::max(x1[l], x[k]);
-        y0[l] = std::min(y0[l], y[k]);
-        y1[l] = std::max(y1[l], y[k]);
-    };
     int k = 1;
-    for (; k + kLanes <= n; k += kLanes)
-        for (int l = 0; l < kLanes; ++l)
-            take(l, k + l);
-    for (; k < n; ++k)
-        take(0, k);
-    for (int l = 1; l < kLanes; ++l) {
-        x0[0] = std::min(x0[0], x0[l]);
-        x1[0] = std::max(x1[0], x1[l]);
-        y0[0] = std::min(y0[0], y0[l]);
-        y1[0] = std::max(y1[0], y1[l]);
+#if defined(__SSE2__)
+    // Without skipped points, four at a time. _mm_min_ps(v, m) is
+    // v < m ? v : m, which is std::min(m, v), and _mm_max_ps(v, m) is
+    // std::max(m, v): a NaN start stays NaN and a later NaN is passed over in
+    // every lane as in the loop below, and the lanes merge the same way.
+    // The types' sign bits together, in a loop the compiler vectorises.
+    unsigned bits = 0;
+    for (int i = 1; i < n; ++i)
+        bits |= uint16_t(types[i]);
+    const bool skipped = bits & 0x8000u;
+    if (!skipped && n >= 5) {
+        __m128 ax0 = _mm_set1_ps(x0), ax1 = _mm_set1_ps(x1), ay0 = _mm_set1_ps(y0), ay1 = _mm_set1_ps(y1);
+        for (; k + 4 <= n; k += 4) {
+            const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
+            ax0 = _mm_min_ps(vx, ax0);
+            ax1 = _mm_max_ps(vx, ax1);
+            ay0 = _mm_min_ps(vy, ay0);
+            ay1 = _mm_max_ps(vy, ay1);
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], ax0);
+        _mm_storeu_ps(lanes[1], ax1);
+        _mm_storeu_ps(lanes[2], ay0);
+        _mm_storeu_ps(lanes[3], ay1);
+        for (int l = 0; l < 4; ++l) {
+            x0 = std::min(x0, lanes[0][l]);
+            x1 = std::max(x1, lanes[1][l]);
+            y0 = std::min(y0, lanes[2][l]);
+            y1 = std::max(y1, lanes[3][l]);
+        }
     }
-    h[RWB_H_XMIN] = x0[0];
-    h[RWB_H_XMAX] = x1[0];
-    h[RWB_H_YMIN] = y0[0];
-    h[RWB_H_YMAX] = y1[0];
+#endif
+    for (; k < n; ++k) {
+        if (types[k] < 0)
+            continue;
+        x0 = std::min(x0, x[k]);
+        x1 = std::max(x1, x[k]);
+        y0 = std::min(y0, y[k]);
+        y1 = std::max(y1, y[k]);
+    }
+    h[RWB_H_XMIN] = x0;
+    h[RWB_H_XMAX] = x1;
+    h[RWB_H_YMIN] = y0;
+    h[RWB_H_YMAX] = y1;
 }
 
 // box: x min, x max, y min, y max of the points as minmax takes them, or
