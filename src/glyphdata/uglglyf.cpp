@@ -283,6 +283,78 @@ SfntStatus loadComponent(Load &ld, const GlyfComponent &c, int depth, size_t sta
     return 0;
 }
 
+// The components of a composite (more than 10 bytes, a negative contour
+// count) straight from its bytes, without the decoded record and its
+// allocations, into room for kQuickComponents: a field or the instructions
+// past the end are refused with SfntExtIntGlyf's status, and what it accepts
+// gives the same components. *fits is false, with nothing refused yet, when
+// there are more components than the room (the decoded record is used then).
+constexpr int kQuickComponents = 16;
+
+SfntStatus quickComponents(const uint8_t *bytes, uint32_t length, GlyfComponent *out, int *count, bool *fits)
+{
+    const auto word = [bytes](uint32_t at) { return uint16_t(bytes[at] << 8 | bytes[at + 1]); };
+    *count = 0;
+    *fits = true;
+    // pos never passes length: every field is measured against the rest.
+    uint32_t pos = 10;
+    bool instructions = false;
+    uint16_t flags = 0;
+    int n = 0;
+    do {
+        if (n == kQuickComponents) {
+            *fits = false;
+            return 0;
+        }
+        if (length - pos < 4)
+            return SFNT_INVALID;
+        flags = word(pos);
+        GlyfComponent k{};
+        k.flags = flags;
+        k.glyphIndex = word(pos + 2);
+        pos += 4;
+        if (flags & GLYF_ARG_1_AND_2_ARE_WORDS) {
+            if (length - pos < 4)
+                return SFNT_INVALID;
+            k.argument1 = int16_t(word(pos));
+            k.argument2 = int16_t(word(pos + 2));
+            pos += 4;
+        } else {
+            if (length - pos < 2)
+                return SFNT_INVALID;
+            const bool xy = flags & GLYF_ARGS_ARE_XY_VALUES;
+            k.argument1 = xy ? int16_t(int8_t(bytes[pos])) : int16_t(bytes[pos]);
+            k.argument2 = xy ? int16_t(int8_t(bytes[pos + 1])) : int16_t(bytes[pos + 1]);
+            pos += 2;
+        }
+        k.xscale = k.yscale = 0x4000;
+        const uint32_t scales = (flags & GLYF_WE_HAVE_A_SCALE)             ? 1
+                                : (flags & GLYF_WE_HAVE_AN_X_AND_Y_SCALE) ? 2
+                                : (flags & GLYF_WE_HAVE_A_TWO_BY_TWO)     ? 4
+                                                                          : 0;
+        if (length - pos < 2 * scales)
+            return SFNT_INVALID;
+        if (scales == 1) {
+            k.xscale = k.yscale = int16_t(word(pos));
+        } else if (scales == 2) {
+            k.xscale = int16_t(word(pos));
+            k.yscale = int16_t(word(pos + 2));
+        } else if (scales == 4) {
+            k.xscale = int16_t(word(pos));
+            k.scale01 = int16_t(word(pos + 2));
+            k.scale10 = int16_t(word(pos + 4));
+            k.yscale = int16_t(word(pos + 6));
+        }
+        pos += 2 * scales;
+        out[n++] = k;
+        instructions = instructions || (flags & GLYF_WE_HAVE_INSTRUCTIONS);
+    } while (flags & GLYF_MORE_COMPONENTS);
+    if (instructions && (length - pos < 2 || length - pos - 2 < word(pos)))
+        return SFNT_INVALID;
+    *count = n;
+    return 0;
+}
+
 SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 {
     if (depth >= kMaxDepth || ++ld.calls > kMaxLoads)
@@ -301,6 +373,21 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
         if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
             rc = UGL_TOO_MANY_POINTS;
         return rc;
+    }
+    if (length > 10 && int16_t(ttGetUInt16(bytes)) < 0) {
+        GlyfComponent quick[kQuickComponents];
+        int count = 0;
+        bool fits = false;
+        if ((rc = quickComponents(bytes, length, quick, &count, &fits)))
+            return rc;
+        if (fits) {
+            const size_t start = out.x.size();
+            for (int k = 0; k < count && rc == 0; ++k)
+                rc = loadComponent(ld, quick[k], depth, start, out);
+            if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
+                rc = UGL_TOO_MANY_POINTS;
+            return rc;
+        }
     }
     GlyfGlyph glyph{};
     rc = glyphOf(bytes, length, &glyph);

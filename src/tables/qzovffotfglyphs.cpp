@@ -404,7 +404,8 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     // The saved glyph just read: its header is the box the glyph list shows.
     double m[8] = {};
     // Only the advances matter here: a CFF glyph's box is not read again.
-    readGlyphMetrics(nodes, fontIndex, charIndex, m, uglGlyphIsUnchanged(repository, int(glyph), 0), false);
+    const bool unchanged = (flags & 0x8) ? uglGlyphIsUnchanged(repository, int(glyph), 0) : fromFont;
+    readGlyphMetrics(nodes, fontIndex, charIndex, m, unchanged, false);
     const double lsb = m[0], tsb = m[2];
     const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
     // Glyphs read from the font are scaled to the pixel size as a rendering
