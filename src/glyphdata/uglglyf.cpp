@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
@@ -98,9 +100,26 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 constexpr int kMaxWrittenPoints = 0x7FFF;
 
+// Grown lists are filled whole by their decoder right away (or dropped on
+// its failure): zeroing them first would be a pass of its own per glyph.
+template <class T> struct Uninitialised : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U> Uninitialised(const Uninitialised<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+template <class T> using Grown = std::vector<T, Uninitialised<T>>;
+
 struct Points {
-    std::vector<int32_t> x, y;
-    std::vector<uint8_t> on;
+    Grown<int32_t> x, y;
+    Grown<uint8_t> on;
     std::vector<int32_t> ends;
 };
 
@@ -264,6 +283,78 @@ SfntStatus loadComponent(Load &ld, const GlyfComponent &c, int depth, size_t sta
     return 0;
 }
 
+// The components of a composite (more than 10 bytes, a negative contour
+// count) straight from its bytes, without the decoded record and its
+// allocations, into room for kQuickComponents: a field or the instructions
+// past the end are refused with SfntExtIntGlyf's status, and what it accepts
+// gives the same components. *fits is false, with nothing refused yet, when
+// there are more components than the room (the decoded record is used then).
+constexpr int kQuickComponents = 16;
+
+SfntStatus quickComponents(const uint8_t *bytes, uint32_t length, GlyfComponent *out, int *count, bool *fits)
+{
+    const auto word = [bytes](uint32_t at) { return uint16_t(bytes[at] << 8 | bytes[at + 1]); };
+    *count = 0;
+    *fits = true;
+    // pos never passes length: every field is measured against the rest.
+    uint32_t pos = 10;
+    bool instructions = false;
+    uint16_t flags = 0;
+    int n = 0;
+    do {
+        if (n == kQuickComponents) {
+            *fits = false;
+            return 0;
+        }
+        if (length - pos < 4)
+            return SFNT_INVALID;
+        flags = word(pos);
+        GlyfComponent k{};
+        k.flags = flags;
+        k.glyphIndex = word(pos + 2);
+        pos += 4;
+        if (flags & GLYF_ARG_1_AND_2_ARE_WORDS) {
+            if (length - pos < 4)
+                return SFNT_INVALID;
+            k.argument1 = int16_t(word(pos));
+            k.argument2 = int16_t(word(pos + 2));
+            pos += 4;
+        } else {
+            if (length - pos < 2)
+                return SFNT_INVALID;
+            const bool xy = flags & GLYF_ARGS_ARE_XY_VALUES;
+            k.argument1 = xy ? int16_t(int8_t(bytes[pos])) : int16_t(bytes[pos]);
+            k.argument2 = xy ? int16_t(int8_t(bytes[pos + 1])) : int16_t(bytes[pos + 1]);
+            pos += 2;
+        }
+        k.xscale = k.yscale = 0x4000;
+        const uint32_t scales = (flags & GLYF_WE_HAVE_A_SCALE)             ? 1
+                                : (flags & GLYF_WE_HAVE_AN_X_AND_Y_SCALE) ? 2
+                                : (flags & GLYF_WE_HAVE_A_TWO_BY_TWO)     ? 4
+                                                                          : 0;
+        if (length - pos < 2 * scales)
+            return SFNT_INVALID;
+        if (scales == 1) {
+            k.xscale = k.yscale = int16_t(word(pos));
+        } else if (scales == 2) {
+            k.xscale = int16_t(word(pos));
+            k.yscale = int16_t(word(pos + 2));
+        } else if (scales == 4) {
+            k.xscale = int16_t(word(pos));
+            k.scale01 = int16_t(word(pos + 2));
+            k.scale10 = int16_t(word(pos + 4));
+            k.yscale = int16_t(word(pos + 6));
+        }
+        pos += 2 * scales;
+        out[n++] = k;
+        instructions = instructions || (flags & GLYF_WE_HAVE_INSTRUCTIONS);
+    } while (flags & GLYF_MORE_COMPONENTS);
+    if (instructions && (length - pos < 2 || length - pos - 2 < word(pos)))
+        return SFNT_INVALID;
+    *count = n;
+    return 0;
+}
+
 SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
 {
     if (depth >= kMaxDepth || ++ld.calls > kMaxLoads)
@@ -283,6 +374,21 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
             rc = UGL_TOO_MANY_POINTS;
         return rc;
     }
+    if (length > 10 && int16_t(ttGetUInt16(bytes)) < 0) {
+        GlyfComponent quick[kQuickComponents];
+        int count = 0;
+        bool fits = false;
+        if ((rc = quickComponents(bytes, length, quick, &count, &fits)))
+            return rc;
+        if (fits) {
+            const size_t start = out.x.size();
+            for (int k = 0; k < count && rc == 0; ++k)
+                rc = loadComponent(ld, quick[k], depth, start, out);
+            if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
+                rc = UGL_TOO_MANY_POINTS;
+            return rc;
+        }
+    }
     GlyfGlyph glyph{};
     rc = glyphOf(bytes, length, &glyph);
     if (rc)
@@ -300,6 +406,49 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
     return rc;
 }
 
+
+// Contour [first, last) of the loaded points into the arrays from n on,
+// the closing repeat of its first point last, with an implied on-curve
+// point between two off-curve ones; the arrays have room for two points per
+// point and one more. Returns the new count. Apart from its caller, so that
+// its pointers stay in registers.
+int contourPoints(const int32_t *px, const int32_t *py, const uint8_t *on, int first, int last, float *x, float *y,
+                  int16_t *types, int n)
+{
+    float *ox = x + n, *oy = y + n;
+    int16_t *ot = types + n;
+    const bool firstOff = !on[first];
+    const float x0 = float(px[first]), y0 = float(py[first]);
+    float cx = x0, cy = y0;
+    bool off = firstOff;
+    *ot++ = int16_t(RWB_FIRST);
+    *ox++ = cx;
+    *oy++ = cy;
+    for (int i = first + 1; i < last; ++i) {
+        const bool nextOff = !on[i];
+        const float nx = float(px[i]), ny = float(py[i]);
+        if (off && nextOff) {
+            *ot++ = int16_t(RWB_CORNER);
+            *ox++ = (nx + cx) / 2.0f;
+            *oy++ = (ny + cy) / 2.0f;
+        }
+        *ot++ = nextOff ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
+        *ox++ = nx;
+        *oy++ = ny;
+        cx = nx;
+        cy = ny;
+        off = nextOff;
+    }
+    if (off && firstOff) {
+        *ot++ = int16_t(RWB_CORNER);
+        *ox++ = (x0 + cx) / 2.0f;
+        *oy++ = (y0 + cy) / 2.0f;
+    }
+    *ot++ = firstOff ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
+    *ox++ = x0;
+    *oy++ = y0;
+    return n + int(ot - (types + n));
+}
 
 // The points of a loaded glyph as a QQ record holds them (contours start
 // with type 12, each is closed by its first point again, implied on-curve
@@ -321,33 +470,10 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
     // With room for an implied point after every point, no write needs a
     // check: the common case, in one tight pass per contour.
     if (2 * p.x.size() + p.ends.size() <= size_t(bound)) {
-        const int32_t *px = p.x.data(), *py = p.y.data();
-        const uint8_t *on = p.on.data();
         first = 0;
         for (int32_t end : p.ends) {
-            // Point i is followed by i + 1, the last one by the first: an
-            // implied on-curve point goes between two off-curve points.
-            const int last = end + 1;
-            for (int i = first; i < last; ++i) {
-                const bool off = !on[i];
-                types[n] = i == first ? int16_t(RWB_FIRST) : off ? int16_t(RWB_CURVE) : int16_t(RWB_CORNER);
-                const float xi = float(px[i]), yi = float(py[i]);
-                x[n] = xi;
-                y[n] = yi;
-                ++n;
-                const int l = i + 1 < last ? i + 1 : first;
-                if (off && !on[l]) {
-                    types[n] = int16_t(RWB_CORNER);
-                    x[n] = (float(px[l]) + xi) / 2.0f;
-                    y[n] = (float(py[l]) + yi) / 2.0f;
-                    ++n;
-                }
-            }
-            types[n] = on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
-            x[n] = float(px[first]);
-            y[n] = float(py[first]);
-            ++n;
-            first = last;
+            n = contourPoints(p.x.data(), p.y.data(), p.on.data(), first, end + 1, x, y, types, n);
+            first = end + 1;
         }
         *out = n;
         return 0;

@@ -199,10 +199,15 @@ private:
     GlyphNodes *glyphNodes(int fontIndex);
     // The font's glyph repository node: 'CFF ', else 'glyf'.
     QZOVffUGLNode *glyphRepositoryNode(int fontIndex);
+    QZOVffUGLNode *glyphRepositoryNode(GlyphNodes *g);
+    // The count of 'maxp', 0 when unknown.
+    int glyphCountOf(GlyphNodes *g);
     // boxFromHeader: the glyph's data is known to read, so that its header
     // alone gives the box.
     bool readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader = false,
                           bool boxFromOutline = true);
+    bool readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, double m[8], bool boxFromHeader,
+                          bool boxFromOutline);
 
     // FreeType faces and outline point buffers, per font of the file.
     struct RenderState;

@@ -223,7 +223,11 @@ QZOVffOTF::GlyphNodes *QZOVffOTF::glyphNodes(int fontIndex)
 
 QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(int fontIndex)
 {
-    GlyphNodes *g = glyphNodes(fontIndex);
+    return glyphRepositoryNode(glyphNodes(fontIndex));
+}
+
+QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(GlyphNodes *g)
+{
     if (!g)
         return nullptr;
     if (standing(g->repository, g->font))
@@ -235,7 +239,11 @@ QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(int fontIndex)
 
 int QZOVffOTF::glyphCount(int fontIndex)
 {
-    GlyphNodes *g = glyphNodes(fontIndex);
+    return glyphCountOf(glyphNodes(fontIndex));
+}
+
+int QZOVffOTF::glyphCountOf(GlyphNodes *g)
+{
     if (!g)
         return 0;
     QZOVffValue *v = kept(g->numGlyphs, g->font, "maxp", "maxp/Struct/numGlyphs");
@@ -246,7 +254,12 @@ int QZOVffOTF::glyphCount(int fontIndex)
 // it (all 0 when the glyph data cannot be read); CFF glyphs have no box here.
 bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader, bool boxFromOutline)
 {
-    GlyphNodes *g = glyphNodes(fontIndex);
+    return readGlyphMetrics(glyphNodes(fontIndex), fontIndex, charIndex, m, boxFromHeader, boxFromOutline);
+}
+
+bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, double m[8], bool boxFromHeader,
+                                 bool boxFromOutline)
+{
     if (!g || charIndex < 0)
         return false;
     QZOVffOTFMainNode *font = g->font;
@@ -255,7 +268,7 @@ bool QZOVffOTF::readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool
     if (!glyfList && boxFromOutline) {
         // A CFF glyph has no header: the repository gives its outline's box
         // (the charstring's extremes, or an edited outline's box).
-        QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
+        QZOVffUGLNode *node = glyphRepositoryNode(g);
         const int64_t glyph = gidNumber(charIndex, fontIndex);
         if (node && glyph >= 0) {
             int box[4] = {0, 0, 0, 0};
@@ -372,10 +385,13 @@ int QZOVffOTF::glyphFlags(int fontIndex, int charIndex)
 QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, double xScale,
                                 double yScale, unsigned flags)
 {
+    // The nodes are found once for the whole query.
     GlyphNodes *nodes = glyphNodes(fontIndex);
     QZOVffOTFMainNode *font = nodes ? nodes->font.data() : nullptr;
-    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
-    const int64_t glyph = gidNumber(charIndex, fontIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(nodes);
+    // As gid() takes it: a glyph of the font's count.
+    const int glyphs = glyphCountOf(nodes);
+    const int64_t glyph = glyphs > 0 && unsigned(charIndex) < unsigned(glyphs) ? charIndex : -1;
     if (!font || !node || glyph < 0)
         return nullptr;
     QZOVffPointBuffer &b = pointBuffer();
@@ -388,7 +404,8 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     // The saved glyph just read: its header is the box the glyph list shows.
     double m[8] = {};
     // Only the advances matter here: a CFF glyph's box is not read again.
-    readGlyphMetrics(fontIndex, charIndex, m, uglGlyphIsUnchanged(repository, int(glyph), 0), false);
+    const bool unchanged = (flags & 0x8) ? uglGlyphIsUnchanged(repository, int(glyph), 0) : fromFont;
+    readGlyphMetrics(nodes, fontIndex, charIndex, m, unchanged, false);
     const double lsb = m[0], tsb = m[2];
     const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
     // Glyphs read from the font are scaled to the pixel size as a rendering

@@ -61,6 +61,18 @@ std::vector<uint32_t> selfContainingGlyphs(const UGLGlyfSource *data)
                 edges.push_back(ttComponentGid(c));
     }
     start[n] = uint32_t(edges.size());
+    // A glyph without components is in no loop: its edges are dropped, and
+    // the walk starts only from composites. Most fonts then have no edge
+    // left at all.
+    const auto composite = [&](uint32_t g) { return start[g] != start[g + 1]; };
+    bool anyEdge = false;
+    for (uint32_t w : edges)
+        if (composite(w)) {
+            anyEdge = true;
+            break;
+        }
+    if (!anyEdge)
+        return {};
 
     constexpr uint32_t unseen = UINT32_MAX;
     std::vector<uint32_t> index(n, unseen), low(n), open;
@@ -77,7 +89,7 @@ std::vector<uint32_t> selfContainingGlyphs(const UGLGlyfSource *data)
         frames.push_back({g, start[g]});
     };
     for (uint32_t root = 0; root < n; ++root) {
-        if (index[root] != unseen)
+        if (index[root] != unseen || !composite(root))
             continue;
         enter(root);
         while (!frames.empty()) {
@@ -86,6 +98,8 @@ std::vector<uint32_t> selfContainingGlyphs(const UGLGlyfSource *data)
                 const uint32_t w = edges[frames.back().edge++];
                 if (w == v)
                     cyclic[v] = 1;
+                if (!composite(w))
+                    continue;
                 if (index[w] == unseen)
                     enter(w);
                 else if (onOpen[w])

@@ -243,6 +243,10 @@ TEST_F(DecodeMessages, TablesKeptWithCallsThatLeadNowhereSayWhere)
         {"two composites of each other", SfntStringToTag("glyf"), glyfWithComponents({0, 1}, {1, 0}, &composites),
          "[WARNING] 2 glyphs of the 'glyf' table contain themselves through their components; the first is glyph " +
              first + "."},
+        {"three composites in a ring", SfntStringToTag("glyf"),
+         glyfWithComponents({0, 1, 2}, {1, 2, 0}, &composites),
+         "[WARNING] 3 glyphs of the 'glyf' table contain themselves through their components; the first is glyph " +
+             first + "."},
         {"one call past the lookups", SfntStringToTag("GSUB"), asQt(layoutTable({{6, 0, {chainContext2(5)}}}).bytes()),
          "[WARNING] Lookup 0 of the 'GSUB' table calls lookup 5, past the end of its lookup list (the last is "
          "lookup 0)."},

@@ -351,6 +351,67 @@ TEST(UglRepository, SimpleGlyphBytesGiveTheDecodedPoints)
     uglDelete(&r);
 }
 
+// A composite of glyph 0 in every component form: word offsets, signed
+// byte offsets, a scale, an x and y scale, and a two by two matrix with
+// point matching by bytes and instructions.
+Bytes mixedComposite()
+{
+    return {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,                 // contours, box
+            0x00, 0x23, 0, 0, 0, 10, 0xFF, 0xEC,                 // words, xy: (10, -20)
+            0x00, 0x22, 0, 0, 0xFB, 0x07,                         // bytes, xy: (-5, 7)
+            0x00, 0x2A, 0, 0, 1, 2, 0x20, 0x00,                   // scale 0.5, then (1, 2)
+            0x00, 0x62, 0, 0, 0, 0, 0x40, 0x00, 0xC0, 0x00,       // x 1, y -1
+            0x01, 0x80, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0x40, 0, // 2x2, point 0 onto point 0
+            0, 2, 0xB0, 0x00};                                    // instructions
+}
+
+// The components are taken from the glyph's bytes as the glyph record
+// decodes them: a composite cut short anywhere, or whose instructions
+// reach past it, is refused as the decoded record is, and the whole glyph
+// gives each component placed.
+TEST(UglRepository, CompositeGlyphBytesGiveTheDecodedComponents)
+{
+    const Bytes whole = mixedComposite();
+    Font f;
+    f.add(simpleGlyph(kSquare));
+    f.add(whole);
+    std::vector<Bytes> damaged;
+    for (size_t cut = 11; cut < whole.size(); ++cut)
+        damaged.emplace_back(whole.begin(), whole.begin() + long(cut));
+    Bytes far = whole;
+    far[far.size() - 3] = 40; // instructions past the glyph
+    damaged.push_back(far);
+    for (const Bytes &b : damaged)
+        f.add(b);
+    UGLRepository *r = f.repository();
+    ASSERT_TRUE(r);
+    for (size_t k = 0; k < damaged.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "damaged glyph " << k << ", " << damaged[k].size() << " bytes");
+        // As stored: padded to an even length.
+        const uint32_t at = f.offsets[k + 2], length = f.offsets[k + 3] - at;
+        GlyfGlyph record{};
+        const SfntStatus decoded = SfntExtIntGlyf(&record, f.glyf.data() + at, length);
+        SfntFreeGlyf(&record);
+        Outline o(r, int(k) + 2);
+        EXPECT_EQ(o.rc, decoded ? SFNT_INVALID : 0);
+        EXPECT_EQ(o.count > 0, decoded == 0);
+    }
+    Outline o(r, 1);
+    ASSERT_EQ(o.rc, 0);
+    std::vector<Pt> expected;
+    const auto place = [&](int sx, int sy, int dx, int dy) {
+        for (const Pt &p : closedSquare(0, 0))
+            expected.push_back({p.x * sx / 2 + dx, p.y * sy / 2 + dy, true});
+    };
+    place(2, 2, 10, -20);
+    place(2, 2, -5, 7);
+    place(1, 1, 1, 2);
+    place(2, -2, 0, 0);
+    place(2, 2, 10, -20); // its point 0 onto the composite's first point
+    EXPECT_TRUE(samePoints(o.points(), expected));
+    uglDelete(&r);
+}
+
 // An outline larger than the caller's buffer is refused before anything is
 // written past it.
 TEST(UglRepository, OutlineBeyondTheCapacityIsRefused)

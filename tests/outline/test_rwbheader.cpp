@@ -8,6 +8,8 @@
 #include "sfnt/core/zovalloc.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -114,6 +116,59 @@ TEST(RwbHeader, SetPointsRebuildsHeaderAndContours)
     EXPECT_EQ(rwb_set_points(rec.get(), -1, nullptr, nullptr, nullptr), 101);
     EXPECT_EQ(rwb_get_point_count(rec.get()), 5);
     EXPECT_EQ(rwb_set_points(nullptr, 0, nullptr, nullptr, nullptr), 103);
+}
+
+// The header's box as the points give it one by one: points of negative
+// type skipped, the first point (or 0 when it is skipped) to start from, a
+// point that is not a number passed over unless it is the start. Counts on
+// both sides of four and eight, with the odd point at the start, middle and
+// end.
+TEST(RwbHeader, BoxTakesEveryPointItCounts)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        int n;
+        int odd; // the index of the odd point, or -1
+        OutlinePoint point;
+        float expected[4]; // x min, x max, y min, y max
+    };
+    // Point k is at (k, -k); the odd one replaces one of them.
+    const OutlinePoint far = {13, -500, 900}, skipped = {-1, -500, 900}, missing = {13, nan, nan};
+    const Case cases[] = {
+        {"one point", 1, -1, far, {0, 0, 0, 0}},
+        {"four points", 4, -1, far, {0, 3, -3, 0}},
+        {"nine points", 9, -1, far, {0, 8, -8, 0}},
+        {"far point last of nine", 9, 8, far, {-500, 7, -7, 900}},
+        {"far point last of eight", 8, 7, far, {-500, 6, -6, 900}},
+        {"far point in the middle of thirteen", 13, 6, far, {-500, 12, -12, 900}},
+        {"skipped far point in the middle of thirteen", 13, 6, skipped, {0, 12, -12, 0}},
+        {"skipped far point first", 9, 0, skipped, {0, 8, -8, 0}},
+        {"skipped far point last of three", 3, 2, skipped, {0, 1, -1, 0}},
+        {"start not a number", 9, 0, {12, nan, nan}, {nan, nan, nan, nan}},
+        {"not a number later", 9, 5, missing, {0, 8, -8, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> types;
+        std::vector<float> xs, ys;
+        for (int k = 0; k < c.n; ++k) {
+            const OutlinePoint p = k == c.odd ? c.point : OutlinePoint{int16_t(k == 0 ? 12 : 13), float(k), float(-k)};
+            types.push_back(p.type);
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        Record rec = newRecord();
+        ASSERT_EQ(rwb_set_points(rec.get(), c.n, types.data(), xs.data(), ys.data()), 0);
+        const float *h = rec->header;
+        const float got[4] = {h[RWB_H_XMIN], h[RWB_H_XMAX], h[RWB_H_YMIN], h[RWB_H_YMAX]};
+        for (int i = 0; i < 4; ++i) {
+            if (std::isnan(c.expected[i]))
+                EXPECT_TRUE(std::isnan(got[i])) << i << ": " << got[i];
+            else
+                EXPECT_EQ(got[i], c.expected[i]) << i;
+        }
+    }
 }
 
 TEST(RwbHeader, SetPointsThatCannotGrowWritesNothing)
