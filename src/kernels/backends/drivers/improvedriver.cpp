@@ -72,6 +72,64 @@ void line(const char *text)
     std::puts(text);
 }
 
+// A first point that does not start a contour is reported (and made one
+// when correcting).
+void startMissing(Run &r)
+{
+    if (*r.n > 0 && r.type(1) != 12) {
+        line("startpoint missing at dig 1");
+        if (r.correcting) {
+            r.types[0] = 12;
+            line("correctet by setting label to 12 = startpoint");
+        }
+        r.mark(1, r.correcting ? 12 : 13);
+    }
+}
+
+// The arrays a check works on: the run's own when correcting, otherwise
+// copies, because display only reports and leaves the outline as it was.
+struct WorkingArrays {
+    std::vector<int16_t> ct;
+    std::vector<float> cx, cy;
+    int16_t *types;
+    float *x, *y;
+    explicit WorkingArrays(const Run &r) : types(r.types), x(r.x), y(r.y)
+    {
+        if (r.correcting)
+            return;
+        const int n = *r.n;
+        ct.assign(r.types, r.types + n);
+        cx.assign(r.x, r.x + n);
+        cy.assign(r.y, r.y + n);
+        types = ct.data();
+        x = cx.data();
+        y = cy.data();
+    }
+    WorkingArrays(const WorkingArrays &) = delete;
+    WorkingArrays &operator=(const WorkingArrays &) = delete;
+};
+
+// Every contour of w handed to turn(first, last, type of its last point);
+// each whose start moved is reported and marked at its old start.
+template <class Turn>
+void reportStarts(Run &r, WorkingArrays &w, Turn turn)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        const float ox = w.x[first - 1], oy = w.y[first - 1];
+        const int lastType = w.types[last - 1];
+        turn(&first, &last, lastType);
+        if (w.x[first - 1] == ox && w.y[first - 1] == oy && w.types[last - 1] == lastType)
+            continue;
+        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
+                                 : "improper startpoint at dig %d\n",
+                    first);
+        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
+    }
+}
+
 // Extreme points: curve points set on the extremes of their runs, points
 // inserted where the tangent turns sharply; only when correcting.
 int extremePoints(Run &r, float tolerance)
@@ -283,44 +341,15 @@ int tinyContours(Run &r, float maxarea)
 // point). Display only works on copies.
 int startPoints(Run &r, bool qq)
 {
-    const int n = *r.n;
-    if (qq && n > 0 && r.type(1) != 12) {
-        line("startpoint missing at dig 1");
-        if (r.correcting) {
-            r.types[0] = 12;
-            line("correctet by setting label to 12 = startpoint");
-        }
-        r.mark(1, r.correcting ? 12 : 13);
-    }
-    std::vector<int16_t> ct;
-    std::vector<float> cx, cy;
-    int16_t *types = r.types;
-    float *x = r.x, *y = r.y;
-    if (!r.correcting) {
-        ct.assign(r.types, r.types + n);
-        cx.assign(r.x, r.x + n);
-        cy.assign(r.y, r.y + n);
-        types = ct.data();
-        x = cx.data();
-        y = cy.data();
-    }
-    for (int k = 1; k <= r.contours(); ++k) {
-        int first = 0, last = 0;
-        if (!r.range(k, &first, &last))
-            continue;
-        const float ox = x[first - 1], oy = y[first - 1];
-        const int lastType = types[last - 1];
+    if (qq)
+        startMissing(r);
+    WorkingArrays w(r);
+    reportStarts(r, w, [&](int *first, int *last, int lastType) {
         if (!qq)
-            restartcontour(&first, &last, types, x, y);
+            restartcontour(first, last, w.types, w.x, w.y);
         else if (lastType == 14)
-            movestart(&first, &last, types, x, y);
-        if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
-            continue;
-        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
-                                 : "improper startpoint at dig %d\n",
-                    first);
-        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
-    }
+            movestart(first, last, w.types, w.x, w.y);
+    });
     return r.correcting ? r.rebuild() : 0;
 }
 
@@ -712,43 +741,13 @@ int overlapsBe(Run &r, bool crossings = true, bool self = true)
 // on-curve points completed to pairs.
 int startPointsBe(Run &r)
 {
-    int n = *r.n;
-    if (n > 0 && r.type(1) != 12) {
-        line("startpoint missing at dig 1");
-        if (r.correcting) {
-            r.types[0] = 12;
-            line("correctet by setting label to 12 = startpoint");
-        }
-        r.mark(1, r.correcting ? 12 : 13);
-    }
+    startMissing(r);
     {
-        std::vector<int16_t> ct;
-        std::vector<float> cx, cy;
-        int16_t *types = r.types;
-        float *x = r.x, *y = r.y;
-        if (!r.correcting) {
-            ct.assign(r.types, r.types + n);
-            cx.assign(r.x, r.x + n);
-            cy.assign(r.y, r.y + n);
-            types = ct.data();
-            x = cx.data();
-            y = cy.data();
-        }
-        marktangents(types, x, y, r.table);
-        for (int k = 1; k <= r.contours(); ++k) {
-            int first = 0, last = 0;
-            if (!r.range(k, &first, &last))
-                continue;
-            const float ox = x[first - 1], oy = y[first - 1];
-            const int lastType = types[last - 1];
-            movestart(&first, &last, types, x, y);
-            if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
-                continue;
-            std::printf(r.correcting ? "corrected startpoint at dig %d\n"
-                                     : "improper startpoint at dig %d\n",
-                        first);
-            markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
-        }
+        WorkingArrays w(r);
+        marktangents(w.types, w.x, w.y, r.table);
+        reportStarts(r, w, [&](int *first, int *last, int) {
+            movestart(first, last, w.types, w.x, w.y);
+        });
     }
     // One point inserted before 0-based position at; false when full.
     const auto insert = [&](int at, int type, float px, float py) {
