@@ -5,6 +5,7 @@
 #include "qzovfffont.h"
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
+#include "otfshowflags.h"
 #include "qzovffprint.h"
 #include "qzovsettings.h"
 
@@ -92,11 +93,7 @@ QString OTFFontDisplay::displayName() const
 
 unsigned OTFFontDisplay::currentShowFlags() const
 {
-    QZOVCharSettings settings(0);
-    settings.setShowFlags(kBaseShowFlags);
-    settings.setGuideFlags(0);
-    m_mediator.getSettings(settings);
-    return unsigned(settings.showFlags());
+    return mediatorShowFlags(m_mediator, kBaseShowFlags);
 }
 
 ZOVIndexSelection OTFFontDisplay::parseRanges(const QString &text)
@@ -239,19 +236,8 @@ void OTFFontDisplay::exchangeSettings(bool write)
     // window would hand its pane's size to every viewer window after it.
     if (isWindow())
         QZOVSettings::exchangeGeometry(QStringLiteral("/display/font/geometry"), this, write);
-    const QString key = QStringLiteral("/display/font/showflags");
-    if (write) {
-        QZOVSettings::setValue(key, flags);
-        return;
-    }
-    const unsigned stored = QZOVSettings::value(key, flags).toUInt();
-    if (stored != flags) {
-        QZOVCharSettings settings(0);
-        settings.setShowFlags(int(stored));
-        settings.setGuideFlags(0);
-        m_mediator.setSettings(settings);
+    if (exchangeShowFlags(QStringLiteral("/display/font/showflags"), m_mediator, flags, write))
         updateFontWidgetShowflags();
-    }
 }
 
 void OTFFontDisplay::focusInEvent(QFocusEvent *event)

@@ -6,6 +6,7 @@
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
+#include "otfshowflags.h"
 #include "qzovffprint.h"
 #include "qzovffxnode.h"
 #include "qzovglyphidentifiercombo.h"
@@ -105,11 +106,7 @@ QString OTFGlyfDisplay::displayName() const
 
 unsigned OTFGlyfDisplay::currentShowFlags() const
 {
-    QZOVCharSettings settings(0);
-    settings.setShowFlags(kBaseShowFlags);
-    settings.setGuideFlags(0);
-    m_mediator.getSettings(settings);
-    return unsigned(settings.showFlags());
+    return mediatorShowFlags(m_mediator, kBaseShowFlags);
 }
 
 void OTFGlyfDisplay::exchangeSettings(bool write)
@@ -119,19 +116,8 @@ void OTFGlyfDisplay::exchangeSettings(bool write)
         QZOVSettings::exchangeGeometry(QStringLiteral("/display/glyph/geometry"), this, write);
     QZOVSettings::exchange(QStringLiteral("/display/glyph/ppem"), m_ppem_spinbox, write);
     QZOVSettings::exchange(QStringLiteral("/display/glyph/zoom"), m_zoom_spinbox, write);
-    const QString key = QStringLiteral("/display/glyph/showflags");
-    if (write) {
-        QZOVSettings::setValue(key, flags);
-        return;
-    }
-    const unsigned stored = QZOVSettings::value(key, flags).toUInt();
-    if (stored != flags) {
-        QZOVCharSettings settings(0);
-        settings.setShowFlags(int(stored));
-        settings.setGuideFlags(0);
-        m_mediator.setSettings(settings);
+    if (exchangeShowFlags(QStringLiteral("/display/glyph/showflags"), m_mediator, flags, write))
         updateCharScrollShowflags();
-    }
 }
 
 int OTFGlyfDisplay::encodingIndex() const
@@ -517,10 +503,7 @@ void OTFGlyfDisplay::copyViewOptions(QZOVffFontWidget *grid)
     if (!grid)
         return;
     if (grid->layoutFlags() != currentShowFlags()) {
-        QZOVCharSettings settings(0);
-        settings.setShowFlags(int(grid->layoutFlags()));
-        settings.setGuideFlags(0);
-        m_mediator.setSettings(settings);
+        setMediatorShowFlags(m_mediator, grid->layoutFlags());
         updateCharScrollShowflags();
     }
     const int e = grid->fontEncoding();

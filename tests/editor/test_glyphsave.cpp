@@ -20,6 +20,31 @@
 
 namespace {
 
+// The trimmed output (with its errors) of a python script run by
+// /usr/bin/python3 on the arguments; "no script" when it cannot be written.
+QString pythonOutput(const char *script, const QStringList &args)
+{
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("script.py"));
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("no script");
+    f.write(script);
+    f.close();
+    QString cmd = QStringLiteral("/usr/bin/python3 '%1'").arg(scriptPath);
+    for (const QString &arg : args)
+        cmd += QStringLiteral(" '%1'").arg(arg);
+    cmd += QStringLiteral(" 2>&1");
+    QString out;
+    if (FILE *pipe = popen(QFile::encodeName(cmd).constData(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe))
+            out += QString::fromUtf8(line);
+        pclose(pipe);
+    }
+    return out.trimmed();
+}
+
 using Points = std::vector<std::pair<long, long>>;
 
 // FreeType's unscaled points of every glyph, composites unresolved so that
@@ -80,28 +105,8 @@ for i, n in enumerate(order):
             verdict = 'moved'
 print('changed', *changed, verdict)
 )";
-    QTemporaryDir dir;
-    const QString scriptPath = dir.filePath(QStringLiteral("verdict.py"));
-    QFile f(scriptPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("no script");
-    f.write(script);
-    f.close();
-    const QString cmd = QStringLiteral("/usr/bin/python3 '%1' '%2' '%3' %4 %5 %6 %7 %8 2>&1")
-                            .arg(scriptPath, before, after)
-                            .arg(gid)
-                            .arg(x0)
-                            .arg(y0)
-                            .arg(x1)
-                            .arg(y1);
-    QString out;
-    if (FILE *pipe = popen(QFile::encodeName(cmd).constData(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            out += QString::fromUtf8(line);
-        pclose(pipe);
-    }
-    return out.trimmed();
+    return pythonOutput(script, {before, after, QString::number(gid), QString::number(x0), QString::number(y0),
+                                 QString::number(x1), QString::number(y1)});
 }
 
 struct GlyphSaveTest : GlyphSceneTest {};
@@ -207,22 +212,7 @@ for t in sorted(set(sa) | set(sb)):
         out.append('%s shared by %s then %s' % (t.strip(), sa.get(t), sb.get(t)))
 print('\n'.join(out))
 )";
-    QTemporaryDir dir;
-    const QString scriptPath = dir.filePath(QStringLiteral("collection.py"));
-    QFile f(scriptPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("no script");
-    f.write(script);
-    f.close();
-    const QString cmd = QStringLiteral("/usr/bin/python3 '%1' '%2' '%3' 2>&1").arg(scriptPath, before, after);
-    QString out;
-    if (FILE *pipe = popen(QFile::encodeName(cmd).constData(), "r")) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe))
-            out += QString::fromUtf8(line);
-        pclose(pipe);
-    }
-    return out.trimmed();
+    return pythonOutput(script, {before, after});
 }
 
 } // namespace

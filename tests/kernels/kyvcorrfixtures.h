@@ -68,6 +68,22 @@ struct CorrOutline {
     int contours() const { return rwbContourTotal(table.data()); }
 };
 
+// Points 2 and 3 lie 3 units apart, both corners; the curve point 6 lies
+// 2 units from the corner 5.
+inline CorrOutline narrowPoints()
+{
+    CorrOutline o;
+    o.contour({{0, 0, 13},
+               {500, 0, 13},
+               {503, 2, 13},
+               {1000, 0, 13},
+               {1000, 1000, 13},
+               {998, 1001, 14},
+               {500, 1300, 14},
+               {0, 1000, 13}});
+    return o;
+}
+
 // The standard output of a python script given text on its standard input;
 // "" when the script fails.
 inline std::string corrOracle(const std::string &script, const std::string &input)

@@ -138,17 +138,8 @@ TEST(ContourChecks, FlatCurves)
 
 TEST(ContourChecks, NarrowPoints)
 {
-    // Points 2 and 3 lie 3 units apart with one label; point 6 (a curve
-    // point) lies 2 units from the corner 5.
-    CorrOutline o;
-    o.contour({{0, 0, 13},
-               {500, 0, 13},
-               {503, 2, 13},
-               {1000, 0, 13},
-               {1000, 1000, 13},
-               {998, 1001, 14},
-               {500, 1300, 14},
-               {0, 1000, 13}});
+    // Points 2 and 3 have one label.
+    CorrOutline o = narrowPoints();
     ASSERT_EQ(o.finish(), 0);
     const int n = o.count(), nc = 1, record = 1;
     const float tol = 5;

@@ -110,17 +110,7 @@ TEST(ImproveDriver, ChecksOneByOne)
     // point) and 6 (between curve points).
     curves.contour({{0, 0, 13}, {300, -100, 15}, {600, 0, 13}, {900, 300, 15}, {1000, 800, 14},
                     {500, 900, 15}, {200, 700, 14}});
-    // Points 2 and 3 lie 3 units apart, both corners; the curve point 6
-    // lies 2 units from the corner 5.
-    CorrOutline narrow;
-    narrow.contour({{0, 0, 13},
-                    {500, 0, 13},
-                    {503, 2, 13},
-                    {1000, 0, 13},
-                    {1000, 1000, 13},
-                    {998, 1001, 14},
-                    {500, 1300, 14},
-                    {0, 1000, 13}});
+    const CorrOutline narrow = narrowPoints();
     const auto square = [](float h) {
         return std::vector<std::pair<float, float>>{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
     };

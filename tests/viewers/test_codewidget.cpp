@@ -1,5 +1,4 @@
-#include "viewerfixtures.h"
-#include "cmapfonts.h"
+#include "cmapviewfixtures.h"
 #include "otfcodewidget.h"
 #include "qzovffcmapnodes.h"
 #include "qzovffotf.h"
@@ -57,19 +56,7 @@ uint32_t entryCount(QZOVffOTF &file, int subtable)
 
 void typeCode(OTFSubCodeWidget *row, const QString &text)
 {
-    QLineEdit *edit = row->codeCombo()->lineEdit();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-// (3,1) format 4, (1,0) format 0, (3,10) format 12; glyph 68 is 'A' in each.
-QByteArray threeSubtables()
-{
-    return cmapOf({{3, 1, format4(0x20, 0x7E, 3)},
-                   {1, 0, format0({{0x41, 68}, {0x61, 68}})},
-                   {3, 10, format12({{0x41, 0x41, 68}, {0x1F600, 0x1F600, 68}})}});
+    typeInto(row->codeCombo()->lineEdit(), text);
 }
 
 TEST_F(CodeWidget, RowsListTheCodesOfTheGlyphPerSubtable)
@@ -109,32 +96,32 @@ TEST_F(CodeWidget, RowsListTheCodesOfTheGlyphPerSubtable)
 TEST_F(CodeWidget, FontsWithoutCodesShowEmptyWidgets)
 {
     QTemporaryDir dir;
+    const auto fonts = codelessFonts(dir);
     struct Case {
-        QString path;
-        int fontIndex;
+        CodelessFont font;
         int rows;
         bool editable;
     } cases[] = {
-        {fontWithoutTable(dir, kCmapSource, kCmapTag, "nocmap.ttf"), 0, 0, false},
-        {fontWithCmap(dir, cmapOf({}), "empty.ttf"), 0, 0, false},
+        {fonts[0], 0, false},
+        {fonts[1], 0, false},
         // A subtable without entries keeps its label and stays read-only.
-        {fontWithCmap(dir, cmapOf({{3, 10, format12({})}}), "nogroups.ttf"), 0, 1, false},
-        {QString::fromLatin1(kUmingCollection), 1, -1, true},
+        {fonts[2], 1, false},
+        {fonts[3], -1, true},
     };
     for (const Case &c : cases) {
-        QZOVffOTF file(c.path, 1);
+        QZOVffOTF file(c.font.path, 1);
         OTFCodeWidget widget;
-        widget.setOTF(&file, c.fontIndex);
+        widget.setOTF(&file, c.font.fontIndex);
         widget.setCharIndex(36);
         const QList<OTFSubCodeWidget *> rows = widget.rows();
         if (c.rows >= 0) {
-            EXPECT_EQ(rows.size(), c.rows) << c.path.toStdString();
-            EXPECT_EQ(widget.heading() != nullptr, c.rows > 0) << c.path.toStdString();
+            EXPECT_EQ(rows.size(), c.rows) << c.font.path.toStdString();
+            EXPECT_EQ(widget.heading() != nullptr, c.rows > 0) << c.font.path.toStdString();
         } else {
             EXPECT_GT(rows.size(), 0);
         }
         for (OTFSubCodeWidget *row : rows) {
-            EXPECT_EQ(row->codeCombo()->isEnabled(), c.editable) << c.path.toStdString();
+            EXPECT_EQ(row->codeCombo()->isEnabled(), c.editable) << c.font.path.toStdString();
             // Typing and removing do nothing where there is nothing to edit.
             const uint32_t before = entryCount(file, row->subtableNumber());
             row->codeCombo()->setEditText(QStringLiteral("0x42"));
@@ -143,7 +130,7 @@ TEST_F(CodeWidget, FontsWithoutCodesShowEmptyWidgets)
             if (!c.editable)
                 EXPECT_EQ(entryCount(file, row->subtableNumber()), before);
         }
-        widget.setFontIndex(c.fontIndex + 5);
+        widget.setFontIndex(c.font.fontIndex + 5);
         EXPECT_TRUE(widget.rows().isEmpty());
     }
 }

@@ -1,4 +1,5 @@
 #include "viewerfixtures.h"
+#include "difffixtures.h"
 #include "fontcopies.h"
 #include "fonttoolsxml.h"
 #include "nodefixtures.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-const uint32_t tagHhea = 0x68686561;
-const uint32_t tagVhea = 0x76686561;
 const uint32_t tagName = 0x6E616D65;
 
 // The comparator over real fonts: the font dictionary for the tab and row
@@ -47,13 +46,7 @@ struct DiffDisplayTest : ViewerTest {
         ViewerTest::TearDown();
     }
 
-    QString copyOf(const char *source, const char *name)
-    {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile::copy(QString::fromLatin1(source), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
+    QString copyOf(const char *source, const char *name) { return writableCopy(dir, source, name); }
     // A copy of LiberationMono without the table.
     QString withoutTable(uint32_t tag, const char *name)
     {
@@ -97,26 +90,6 @@ struct DiffDisplayTest : ViewerTest {
         services.setFiles(services.files);
     }
 };
-
-// 'G' green, 'Y' yellow, 'R' red, 'W' window, 'H' hatched, 'B' base.
-char colour(const QAbstractItemModel &model, int row, int column)
-{
-    const QBrush b = model.data(model.index(row, column), Qt::BackgroundRole).value<QBrush>();
-    if (b.style() == Qt::BDiagPattern)
-        return 'H';
-    const QPalette p = QApplication::palette();
-    if (b == QBrush(Qt::green))
-        return 'G';
-    if (b == QBrush(Qt::yellow))
-        return 'Y';
-    if (b == QBrush(Qt::red))
-        return 'R';
-    if (b == p.window())
-        return 'W';
-    if (b == p.base() || b == p.alternateBase())
-        return 'B';
-    return '?';
-}
 
 // The colours of every compared column of one row, as letters.
 std::string rowColours(const QAbstractItemModel &model, int row)

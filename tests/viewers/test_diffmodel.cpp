@@ -1,4 +1,5 @@
 #include "fontdicttest.h"
+#include "difffixtures.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
 #include "qzovffdiffmodel.h"
@@ -18,18 +19,9 @@
 
 namespace {
 
-const uint32_t tagHhea = 0x68686561;
-const uint32_t tagVhea = 0x76686561;
-
 struct DiffModelTest : FontDictionaryTest {
     // A writable copy of LiberationMono under its own name.
-    QString copyOf(const char *name)
-    {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile::copy(QString::fromLatin1(kLiberationMono), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
+    QString copyOf(const char *name) { return writableCopy(dir, kLiberationMono, name); }
 };
 
 QZOVffXNode tableOf(QZOVffOTF &file, const char *table)
@@ -37,26 +29,6 @@ QZOVffXNode tableOf(QZOVffOTF &file, const char *table)
     QZOVffXNode ref(QZOVffOTF::fontNodeOf(&file, 0));
     ref.setChildPath(table);
     return ref;
-}
-
-// 'G' green, 'Y' yellow, 'R' red, 'W' window, 'H' hatched, 'B' base.
-char colour(const QZOVffDiffModel &model, int row, int column)
-{
-    const QBrush b = model.data(model.index(row, column), Qt::BackgroundRole).value<QBrush>();
-    if (b.style() == Qt::BDiagPattern)
-        return 'H';
-    const QPalette p = QApplication::palette();
-    if (b == QBrush(Qt::green))
-        return 'G';
-    if (b == QBrush(Qt::yellow))
-        return 'Y';
-    if (b == QBrush(Qt::red))
-        return 'R';
-    if (b == p.window())
-        return 'W';
-    if (b == p.base() || b == p.alternateBase())
-        return 'B';
-    return '?';
 }
 
 int rowOf(const QZOVffDiffModel &model, const char *name)

@@ -1,5 +1,4 @@
-#include "viewerfixtures.h"
-#include "cmapfonts.h"
+#include "cmapviewfixtures.h"
 #include "realfonts.h"
 #include "otfcodewidget.h"
 #include "otfglyfdisplay.h"
@@ -33,21 +32,6 @@ QString fontToolsValue(const QString &path, const QString &expression)
                   path});
     python.waitForFinished(60000);
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-QByteArray threeSubtables()
-{
-    return cmapOf({{3, 1, format4(0x20, 0x7E, 3)},
-                   {1, 0, format0({{0x41, 68}, {0x61, 68}})},
-                   {3, 10, format12({{0x41, 0x41, 68}, {0x1F600, 0x1F600, 68}})}});
 }
 
 int shownGlyph(OTFGlyfDisplay &viewer)
@@ -245,24 +229,24 @@ TEST_F(GlyfDisplay, EditsThroughTheViewerReachTheSavedFont)
 TEST_F(GlyfDisplay, FontsWithoutCodesStillShowGlyphs)
 {
     QTemporaryDir dir;
+    const auto fonts = codelessFonts(dir);
     struct Case {
-        QString path;
-        int fontIndex;
+        CodelessFont font;
         int entries;
         bool ttcShown;
     } cases[] = {
-        {fontWithoutTable(dir, kCmapSource, kCmapTag, "nocmap.ttf"), 0, 1, false},
-        {fontWithCmap(dir, cmapOf({}), "empty.ttf"), 0, 1, false},
-        {fontWithCmap(dir, cmapOf({{3, 10, format12({})}}), "nogroups.ttf"), 0, 2, false},
-        {QString::fromLatin1(kUmingCollection), 1, -1, true},
+        {fonts[0], 1, false},
+        {fonts[1], 1, false},
+        {fonts[2], 2, false},
+        {fonts[3], -1, true},
     };
     for (const Case &c : cases) {
-        QZOVffOTF file(c.path, 1);
+        QZOVffOTF file(c.font.path, 1);
         OTFGlyfDisplay viewer;
-        viewer.setOTF(&file, uint(c.fontIndex));
+        viewer.setOTF(&file, uint(c.font.fontIndex));
         if (c.entries >= 0)
-            EXPECT_EQ(viewer.m_code_combo->count(), c.entries) << c.path.toStdString();
-        EXPECT_EQ(viewer.m_ttc_groupbox->isVisibleTo(&viewer), c.ttcShown) << c.path.toStdString();
+            EXPECT_EQ(viewer.m_code_combo->count(), c.entries) << c.font.path.toStdString();
+        EXPECT_EQ(viewer.m_ttc_groupbox->isVisibleTo(&viewer), c.ttcShown) << c.font.path.toStdString();
         for (int e = 0; e < viewer.m_code_combo->count(); ++e) {
             viewer.m_code_combo->setCurrentIndex(e);
             viewer.setCodeIndex(0);

@@ -13,6 +13,28 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// Every run of curve points between f and *last, with the points around it,
+// handed to body(start, end); body answers the point the search goes on
+// after, or 0 to stop. *last is read afresh, as body may remove points.
+template <class Body>
+void eachCurveRun(int f, const int *last, const int16_t *types, Body body)
+{
+    for (int i = f + 1; i <= *last; ++i) {
+        if (types[i - 1] != 14)
+            continue;
+        int start = i - 1, end = i;
+        while (end < *last && types[end - 1] == 14)
+            ++end;
+        i = body(start, end);
+        if (i == 0)
+            return;
+    }
+}
+
+} // namespace
+
 int extremefix(const int *first, int *last, int16_t *types, float *x, float *y, float *tx,
                float *ty, float *work, float *cdx, float *cdy, float *clen, int *n,
                const int *capacity, float *tolerance, int *status)
@@ -21,21 +43,12 @@ int extremefix(const int *first, int *last, int16_t *types, float *x, float *y, 
     if (*first < 1 || *last > *n || *last - *first < 2 || *n > *capacity)
         return 0;
     int f = *first;
-    for (int i = f + 1; i <= *last; ++i) {
-        if (types[i - 1] != 14)
-            continue;
-        int start = i - 1, end = i;
-        while (end < *last && types[end - 1] == 14)
-            ++end;
-        if (end - start < 2) {
-            i = end;
-            continue;
-        }
+    eachCurveRun(f, last, types, [&](int &start, int &end) {
+        if (end - start < 2)
+            return end;
         splinetangents(&start, &end, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen);
-        const int before = *n;
         int st = splineinsert(&start, &end, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen,
                               n, capacity);
-        (void)before;
         if (st == 17) {
             *status = 17;
             return 0;
@@ -47,8 +60,8 @@ int extremefix(const int *first, int *last, int16_t *types, float *x, float *y, 
             *status = 17;
             return 0;
         }
-        i = end;
-    }
+        return end;
+    });
     return 0;
 }
 
@@ -228,20 +241,11 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
     int f = *first;
     // The window end follows the points a fit removes before it.
     int we = *wend;
-    for (int i = f + 1; i <= *last; ++i) {
-        if (types[i - 1] != 14)
-            continue;
-        int s0 = i - 1, e0 = i;
-        while (e0 < *last && types[e0 - 1] == 14)
-            ++e0;
-        if (e0 <= *wstart || s0 >= we) {
-            i = e0;
-            continue;
-        }
-        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0) {
-            i = e0;
-            continue;
-        }
+    eachCurveRun(f, last, types, [&](int &s0, int &e0) {
+        if (e0 <= *wstart || s0 >= we)
+            return e0;
+        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0)
+            return e0;
         int s = std::max(s0, *wstart);
         while (s < e0 && s < we) {
             if (s == *last)
@@ -315,8 +319,8 @@ int fitconic_run(const int *first, int *last, int16_t *types, float *x, float *y
             }
             s = std::max(e, s + 1);
         }
-        i = e0;
-    }
+        return e0;
+    });
     return 0;
 }
 
@@ -330,16 +334,9 @@ int redistribute(const int *first, int *last, int *n, const int *capacity, int16
         return 0;
     const float full = 6.283185f;
     int f = *first;
-    for (int i = f + 1; i <= *last; ++i) {
-        if (types[i - 1] != 14)
-            continue;
-        int s0 = i - 1, e0 = i;
-        while (e0 < *last && types[e0 - 1] == 14)
-            ++e0;
-        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0) {
-            i = e0;
-            continue;
-        }
+    eachCurveRun(f, last, types, [&](int &s0, int &e0) {
+        if (splinetangents(&s0, &e0, &f, last, types, x, y, tx, ty, work, cdx, cdy, clen) != 0)
+            return e0;
         int a = s0, sign = 0;
         float sum = 0;
         auto hand = [&](int b) {
@@ -374,7 +371,7 @@ int redistribute(const int *first, int *last, int *n, const int *capacity, int16
         const int end = hand(e0);
         if (*status != 0)
             return 0;
-        i = std::max(end, e0);
-    }
+        return std::max(end, e0);
+    });
     return 0;
 }

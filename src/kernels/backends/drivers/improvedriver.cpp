@@ -65,11 +65,88 @@ struct Run {
         dropdeleted2(n, types, x, y, labels);
         return rebuild();
     }
+    // One point, with no label of its own, inserted before 0-based position
+    // at; false when the arrays are full.
+    bool insert(int at, int type, float px, float py)
+    {
+        if (*n >= *capacity)
+            return false;
+        for (int m = *n; m > at; --m) {
+            types[m] = types[m - 1];
+            x[m] = x[m - 1];
+            y[m] = y[m - 1];
+            labels[size_t(m)] = labels[size_t(m - 1)];
+        }
+        types[at] = int16_t(type);
+        x[at] = px;
+        y[at] = py;
+        labels[size_t(at)] = 0;
+        ++*n;
+        return true;
+    }
 };
 
 void line(const char *text)
 {
     std::puts(text);
+}
+
+// A first point that does not start a contour is reported (and made one
+// when correcting).
+void startMissing(Run &r)
+{
+    if (*r.n > 0 && r.type(1) != 12) {
+        line("startpoint missing at dig 1");
+        if (r.correcting) {
+            r.types[0] = 12;
+            line("correctet by setting label to 12 = startpoint");
+        }
+        r.mark(1, r.correcting ? 12 : 13);
+    }
+}
+
+// The arrays a check works on: the run's own when correcting, otherwise
+// copies, because display only reports and leaves the outline as it was.
+struct WorkingArrays {
+    std::vector<int16_t> ct;
+    std::vector<float> cx, cy;
+    int16_t *types;
+    float *x, *y;
+    explicit WorkingArrays(const Run &r) : types(r.types), x(r.x), y(r.y)
+    {
+        if (r.correcting)
+            return;
+        const int n = *r.n;
+        ct.assign(r.types, r.types + n);
+        cx.assign(r.x, r.x + n);
+        cy.assign(r.y, r.y + n);
+        types = ct.data();
+        x = cx.data();
+        y = cy.data();
+    }
+    WorkingArrays(const WorkingArrays &) = delete;
+    WorkingArrays &operator=(const WorkingArrays &) = delete;
+};
+
+// Every contour of w handed to turn(first, last, type of its last point);
+// each whose start moved is reported and marked at its old start.
+template <class Turn>
+void reportStarts(Run &r, WorkingArrays &w, Turn turn)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        const float ox = w.x[first - 1], oy = w.y[first - 1];
+        const int lastType = w.types[last - 1];
+        turn(&first, &last, lastType);
+        if (w.x[first - 1] == ox && w.y[first - 1] == oy && w.types[last - 1] == lastType)
+            continue;
+        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
+                                 : "improper startpoint at dig %d\n",
+                    first);
+        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
+    }
 }
 
 // Extreme points: curve points set on the extremes of their runs, points
@@ -186,8 +263,11 @@ int identicalContours(Run &r, float tolerance)
     return deleted ? r.drop() : 0;
 }
 
-// Open contours: the last point moved onto the first.
-int openContours(Run &r)
+// Every contour whose last point is not on its first is reported and
+// handed to close(first, last); a contour of its start point alone is only
+// reported.
+template <class Close>
+void eachOpenContour(Run &r, Close close)
 {
     for (int k = 1; k <= r.contours(); ++k) {
         int first = 0, last = 0;
@@ -202,6 +282,14 @@ int openContours(Run &r)
         if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
             continue;
         std::printf("open contour found at dig %d\n", r.label(first));
+        close(first, last);
+    }
+}
+
+// Open contours: the last point moved onto the first.
+int openContours(Run &r)
+{
+    eachOpenContour(r, [&](int first, int last) {
         if (r.correcting) {
             r.x[last - 1] = r.x[first - 1];
             r.y[last - 1] = r.y[first - 1];
@@ -210,7 +298,7 @@ int openContours(Run &r)
         } else {
             r.mark(first, 15);
         }
-    }
+    });
     return r.rebuild();
 }
 
@@ -283,44 +371,15 @@ int tinyContours(Run &r, float maxarea)
 // point). Display only works on copies.
 int startPoints(Run &r, bool qq)
 {
-    const int n = *r.n;
-    if (qq && n > 0 && r.type(1) != 12) {
-        line("startpoint missing at dig 1");
-        if (r.correcting) {
-            r.types[0] = 12;
-            line("correctet by setting label to 12 = startpoint");
-        }
-        r.mark(1, r.correcting ? 12 : 13);
-    }
-    std::vector<int16_t> ct;
-    std::vector<float> cx, cy;
-    int16_t *types = r.types;
-    float *x = r.x, *y = r.y;
-    if (!r.correcting) {
-        ct.assign(r.types, r.types + n);
-        cx.assign(r.x, r.x + n);
-        cy.assign(r.y, r.y + n);
-        types = ct.data();
-        x = cx.data();
-        y = cy.data();
-    }
-    for (int k = 1; k <= r.contours(); ++k) {
-        int first = 0, last = 0;
-        if (!r.range(k, &first, &last))
-            continue;
-        const float ox = x[first - 1], oy = y[first - 1];
-        const int lastType = types[last - 1];
+    if (qq)
+        startMissing(r);
+    WorkingArrays w(r);
+    reportStarts(r, w, [&](int *first, int *last, int lastType) {
         if (!qq)
-            restartcontour(&first, &last, types, x, y);
+            restartcontour(first, last, w.types, w.x, w.y);
         else if (lastType == 14)
-            movestart(&first, &last, types, x, y);
-        if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
-            continue;
-        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
-                                 : "improper startpoint at dig %d\n",
-                    first);
-        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
-    }
+            movestart(first, last, w.types, w.x, w.y);
+    });
     return r.correcting ? r.rebuild() : 0;
 }
 
@@ -659,31 +718,8 @@ int openContoursBe(Run &r)
         r.x[i] = std::round(r.x[i]);
         r.y[i] = std::round(r.y[i]);
     }
-    for (int k = 1; k <= r.contours(); ++k) {
-        int first = 0, last = 0;
-        if (!r.range(k, &first, &last))
-            continue;
-        if (first == last) {
-            std::printf("open single start point contour found at dig %d\n", r.label(first));
-            if (r.correcting)
-                line("correction possible by single start point option");
-            continue;
-        }
-        if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
-            continue;
-        std::printf("open contour found at dig %d\n", r.label(first));
-        if (r.correcting && *r.n < *r.capacity) {
-            for (int m = *r.n; m > last; --m) {
-                r.types[m] = r.types[m - 1];
-                r.x[m] = r.x[m - 1];
-                r.y[m] = r.y[m - 1];
-                r.labels[size_t(m)] = r.labels[size_t(m - 1)];
-            }
-            r.types[last] = 13;
-            r.x[last] = r.x[first - 1];
-            r.y[last] = r.y[first - 1];
-            r.labels[size_t(last)] = 0;
-            ++*r.n;
+    eachOpenContour(r, [&](int first, int last) {
+        if (r.correcting && r.insert(last, 13, r.x[first - 1], r.y[first - 1])) {
             line("corrected by adding another point");
             r.mark(first, 14);
             r.rebuild();
@@ -692,7 +728,7 @@ int openContoursBe(Run &r)
                 line("could NOT be corrected automatically");
             r.mark(first, 15);
         }
-    }
+    });
     return r.rebuild();
 }
 
@@ -712,61 +748,14 @@ int overlapsBe(Run &r, bool crossings = true, bool self = true)
 // on-curve points completed to pairs.
 int startPointsBe(Run &r)
 {
-    int n = *r.n;
-    if (n > 0 && r.type(1) != 12) {
-        line("startpoint missing at dig 1");
-        if (r.correcting) {
-            r.types[0] = 12;
-            line("correctet by setting label to 12 = startpoint");
-        }
-        r.mark(1, r.correcting ? 12 : 13);
-    }
+    startMissing(r);
     {
-        std::vector<int16_t> ct;
-        std::vector<float> cx, cy;
-        int16_t *types = r.types;
-        float *x = r.x, *y = r.y;
-        if (!r.correcting) {
-            ct.assign(r.types, r.types + n);
-            cx.assign(r.x, r.x + n);
-            cy.assign(r.y, r.y + n);
-            types = ct.data();
-            x = cx.data();
-            y = cy.data();
-        }
-        marktangents(types, x, y, r.table);
-        for (int k = 1; k <= r.contours(); ++k) {
-            int first = 0, last = 0;
-            if (!r.range(k, &first, &last))
-                continue;
-            const float ox = x[first - 1], oy = y[first - 1];
-            const int lastType = types[last - 1];
-            movestart(&first, &last, types, x, y);
-            if (x[first - 1] == ox && y[first - 1] == oy && types[last - 1] == lastType)
-                continue;
-            std::printf(r.correcting ? "corrected startpoint at dig %d\n"
-                                     : "improper startpoint at dig %d\n",
-                        first);
-            markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
-        }
+        WorkingArrays w(r);
+        marktangents(w.types, w.x, w.y, r.table);
+        reportStarts(r, w, [&](int *first, int *last, int) {
+            movestart(first, last, w.types, w.x, w.y);
+        });
     }
-    // One point inserted before 0-based position at; false when full.
-    const auto insert = [&](int at, int type, float px, float py) {
-        if (*r.n >= *r.capacity)
-            return false;
-        for (int m = *r.n; m > at; --m) {
-            r.types[m] = r.types[m - 1];
-            r.x[m] = r.x[m - 1];
-            r.y[m] = r.y[m - 1];
-            r.labels[size_t(m)] = r.labels[size_t(m - 1)];
-        }
-        r.types[at] = int16_t(type);
-        r.x[at] = px;
-        r.y[at] = py;
-        r.labels[size_t(at)] = 0;
-        ++*r.n;
-        return true;
-    };
     const auto refused = [&](int number) {
         std::printf("odd control point at dig %d\n", number);
         line("correction not possible because of array overflow");
@@ -785,7 +774,7 @@ int startPointsBe(Run &r)
                     r.mark(p, 12);
                 }
             } else if (w == 2 && r.correcting) {
-                if (insert(p, 13, r.x[p - 1], r.y[p - 1])) {
+                if (r.insert(p, 13, r.x[p - 1], r.y[p - 1])) {
                     std::printf("odd control point at dig %d\n", p + 1);
                     line("corrected by inserting one more cornerpoint");
                     r.mark(p + 1, 12);
@@ -808,8 +797,8 @@ int startPointsBe(Run &r)
                 if (!r.correcting) {
                     std::printf("odd control point at dig %d\n", p + 1);
                     r.mark(p + 1, 13);
-                } else if (w == 2 && insert(p, 15, (r.x[p - 1] + r.x[p]) / 2,
-                                            (r.y[p - 1] + r.y[p]) / 2)) {
+                } else if (w == 2 && r.insert(p, 15, (r.x[p - 1] + r.x[p]) / 2,
+                                              (r.y[p - 1] + r.y[p]) / 2)) {
                     std::printf("odd control point at dig %d\n", p + 1);
                     line("corrected by inserting one more anchorpoint");
                     r.mark(p + 1, 12);
@@ -827,7 +816,7 @@ int startPointsBe(Run &r)
             if (!r.correcting) {
                 std::printf("odd control point at dig %d\n", p + 1);
                 r.mark(p + 1, 13);
-            } else if (insert(p, 14, r.x[p], r.y[p])) {
+            } else if (r.insert(p, 14, r.x[p], r.y[p])) {
                 std::printf("odd control point at dig %d\n", p + 1);
                 line("corrected by inserting one more controlpoint");
                 r.mark(p + 1, 12);
