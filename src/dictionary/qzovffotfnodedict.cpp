@@ -362,8 +362,11 @@ QString QZOVffOTFNodeDict::nodeLabel(QZOVffNode *node)
         if (isFileNode(node)) {
             label = tr("Root");
         } else if (auto *table = qobject_cast<QZOVffOTFTabNode *>(node)) {
+            // 'loca' has no tag of its own: it shows the repository of 'glyf'.
             char tag[5];
-            label = tr("'%1' table").arg(QString::fromLatin1(SfntTagToString(table->tag(), tag)));
+            const QString text =
+                table->tag() ? QString::fromLatin1(SfntTagToString(table->tag(), tag)) : QString::fromLatin1(name);
+            label = tr("'%1' table").arg(text);
         } else if (node->inherits("QZOVffGlyfCompositeStruct")) {
             label = tr("%1 Components").arg(node->intValue("numberOfParts"));
         } else if (node->inherits("QZOVffGSUBLut1GIDSUBList")) {

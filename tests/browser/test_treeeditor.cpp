@@ -124,6 +124,8 @@ TEST_F(TreeEditor, ARealFontShowsAsATreeOfItsNodes)
         EXPECT_GT(count, 15) << font;
         EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Root"));
         EXPECT_EQ(itemOf(tree, "/OTF/head")->text(0), QStringLiteral("'head' table"));
+        if (QZOVffTWItem *loca = itemOf(tree, "/OTF/loca"))
+            EXPECT_EQ(loca->text(0), QStringLiteral("'loca' table"));
         // Lists carry no item index in the tree; values have no items.
         EXPECT_NE(itemOf(tree, "/OTF/TDEntry"), nullptr);
         EXPECT_EQ(itemOf(tree, "/OTF/head/Struct/unitsPerEm"), nullptr);
