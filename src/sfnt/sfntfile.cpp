@@ -55,6 +55,18 @@ bool sfntPutBytes(FILE *file, const void *data, size_t n)
     return !refuse;
 }
 
+void sfntPreallocate(FILE *file, uint64_t size)
+{
+#if defined(__linux__)
+    // Keeping the size means a short emit leaves no tail of zeros behind.
+    if (file && size > 0 && size <= uint64_t(INT64_MAX))
+        (void)fallocate(fileno(file), FALLOC_FL_KEEP_SIZE, 0, off_t(size));
+#else
+    (void)file;
+    (void)size;
+#endif
+}
+
 char *sfntCopyString(const char *s)
 {
     size_t n = strlen(s) + 1;
@@ -342,8 +354,12 @@ SfntStatus emitSfnt(FILE *file, void *context)
 {
     auto *e = static_cast<SfntEmit *>(context);
     e->font->file = file;
-    bool ok = sfntPutBytes(file, e->header, e->headerSize);
     const SfntDirectory *dir = e->font->directory;
+    uint64_t size = e->headerSize;
+    for (uint32_t i = 0; i < dir->numTables; ++i)
+        size += sfntPadded(dir->entries[i].length);
+    sfntPreallocate(file, size);
+    bool ok = sfntPutBytes(file, e->header, e->headerSize);
     for (uint32_t i = 0; ok && i < dir->numTables; ++i)
         ok = sfntPutBytes(file, dir->entries[i].data, size_t(sfntPadded(dir->entries[i].length)));
     e->font->file = nullptr;

@@ -18,6 +18,12 @@ inline uint64_t sfntPadded(uint32_t length) { return (uint64_t(length) + 3) & ~u
 // Bytes moved to a file through the write-fail hook of SfntSetWriteFailAfter.
 bool sfntPutBytes(FILE *file, const void *data, size_t n);
 
+// Reserves the blocks of a file being written whose final size is known, so
+// that the file system need not allocate them late: on ext4 that delayed
+// allocation is most of the cost of writing a large font and of moving it over
+// the old one. Refusal changes nothing; the writes report a full disk.
+void sfntPreallocate(FILE *file, uint64_t size);
+
 // Creates a fresh file beside path, lets emit fill it and moves it over path
 // only when emit returned 0 and every byte reached the disk; otherwise the new
 // file is removed and path stays as it was. Returns emit's status, or 7005.

@@ -535,6 +535,7 @@ SfntStatus TTCWriteDirectories(TTCFont *ttc, FILE *stream)
         hw = sfntWriter(head->data, head->length, 8);
         sfntPutU32(&hw, adjustment);
     }
+    sfntPreallocate(stream, data);
     status = w.failed || !sfntPutBytes(stream, buffer, total) ? SFNT_WRITE_FAILED : SFNT_OK;
     free(buffer);
     return status;

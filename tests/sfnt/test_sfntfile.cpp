@@ -324,6 +324,12 @@ TEST(SfntFile, RealFontsRoundTrip)
         const std::string outPath = dir.file(fs::path(path).filename().string());
         ASSERT_EQ(SfntWrite(font.f, outPath.c_str()), SFNT_OK);
 
+        // The writer reserves the file's blocks up front; a wrong size would
+        // leave reserved space past the end for good.
+        struct stat st{};
+        ASSERT_EQ(stat(outPath.c_str(), &st), 0);
+        EXPECT_LE(uint64_t(st.st_blocks) * 512, uint64_t(st.st_size) + 65536);
+
         const RawFont out(readBytes(outPath));
         EXPECT_EQ(out.version, in.version);
         ASSERT_EQ(out.numTables, in.numTables);

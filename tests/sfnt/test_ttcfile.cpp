@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -568,8 +569,6 @@ TEST_P(SanitizedCollection, SanitizerAcceptsTheWrittenCollection)
     const char *path = GetParam();
     if (!fs::exists(path))
         GTEST_SKIP() << path << " is not installed";
-    if (access("/usr/bin/ots-sanitize", X_OK) != 0)
-        GTEST_SKIP() << "ots-sanitize is not installed";
     TempFile tmp;
     TTCFont *ttc = nullptr;
     Closer closer{ttc};
@@ -578,6 +577,13 @@ TEST_P(SanitizedCollection, SanitizerAcceptsTheWrittenCollection)
     ASSERT_EQ(TTCShare(ttc), 0);
     const std::string out = tmp.path("out.ttc");
     ASSERT_EQ(TTCWrite(ttc, out.c_str()), 0);
+    // The writer reserves the file's blocks up front; a wrong size would leave
+    // reserved space past the end for good.
+    struct stat st{};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_LE(uint64_t(st.st_blocks) * 512, uint64_t(st.st_size) + 65536);
+    if (access("/usr/bin/ots-sanitize", X_OK) != 0)
+        GTEST_SKIP() << "ots-sanitize is not installed";
     bool ran = false;
     EXPECT_TRUE(sanitizerAccepts(out, &ran));
 }
