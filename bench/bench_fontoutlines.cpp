@@ -4,10 +4,12 @@
 #include "qzovoutline.h"
 
 #include <QFile>
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include <ft2build.h>
@@ -191,17 +193,25 @@ void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
     const int em = int(file->unitsPerEm(0));
     double outlines = 0, copies = 0;
     int64_t points = 0;
+    // Glyphs go in batches, so that the clock is read once per batch and
+    // not twice per glyph: its system call costs about as much as a copy.
+    constexpr int kBatch = 64;
+    std::vector<std::unique_ptr<QZOVOutline>> batch(kBatch);
     for (auto _ : state) {
         double round = 0;
-        for (int g = 0; g < glyphs; ++g) {
+        for (int g0 = 0; g0 < glyphs; g0 += kBatch) {
+            const int n = std::min(kBatch, glyphs - g0);
             Clock::time_point start = Clock::now();
-            std::unique_ptr<QZOVOutline> o(file->outline(0, g, em, em, 1.0, 1.0, 0));
+            for (int k = 0; k < n; ++k)
+                batch[size_t(k)].reset(file->outline(0, g0 + k, em, em, 1.0, 1.0, 0));
             outlines += secondsSince(start);
-            if (!o)
-                continue;
             start = Clock::now();
-            points += o->bezierPointCount();
+            for (int k = 0; k < n; ++k)
+                if (batch[size_t(k)])
+                    points += batch[size_t(k)]->bezierPointCount();
             round += secondsSince(start);
+            for (auto &o : batch)
+                o.reset();
         }
         state.SetIterationTime(round);
         copies += round;

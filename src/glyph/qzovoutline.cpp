@@ -509,14 +509,35 @@ RwbCharacter *QZOVOutline::bezier() const
     return m_bezier;
 }
 
-template <class Convert> void QZOVOutline::refreshBezier(Convert convert)
+RwbCharacter *QZOVOutline::bezierCharacter() const
+{
+    RwbCharacter *b = bezier();
+    if (b == m_record.ranges())
+        return m_record;
+    if (m_bezierPending) {
+        m_bezierPending = false;
+        const int status = rwb_get_status(b);
+        if (rwb_rebuild_contours(b) == 0)
+            b->status = status;
+    }
+    return b;
+}
+
+template <class Convert> void QZOVOutline::refreshBezier(Convert convert, bool rangesOnly)
 {
     m_bezierStale = false;
+    m_bezierPending = false;
     if (!m_bezier)
         m_bezier = rwb_new();
-    int status = m_bezier ? rwb_copy(m_bezier, m_record) : RWB_NO_MEMORY;
-    if (status == 0)
+    // The conversion builds the copy's contour table afresh from the
+    // points, so the record's own analysis need not be made for it.
+    int status = m_bezier ? rwb_copy(m_bezier, m_record.ranges()) : RWB_NO_MEMORY;
+    if (status == 0) {
+        rwb_change_flags(m_bezier, RWB_RANGES_ONLY, rangesOnly ? 1 : 0);
         status = convert(m_bezier);
+        rwb_change_flags(m_bezier, RWB_RANGES_ONLY, 0);
+        m_bezierPending = rangesOnly && status == 0;
+    }
     if (status != 0)
         postMessage(QStringLiteral("[ERROR] update bezier data failed."), true);
 }
@@ -537,7 +558,7 @@ QZOVOutline *QZOVQSplineOutline::clone() const
 void QZOVQSplineOutline::updateBezierData()
 {
     const int unit = rwb_get_unit(m_record.ranges(), 2048);
-    refreshBezier([unit](RwbCharacter *r) { return rwb_qqtobe(r, unit); });
+    refreshBezier([unit](RwbCharacter *r) { return rwb_qqtobe(r, unit); }, true);
 }
 
 QZOVOstrelOutline::QZOVOstrelOutline(int n, const float *x, const float *y, const short *types, const void *extra,

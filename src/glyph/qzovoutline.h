@@ -90,11 +90,7 @@ public:
 
     RwbCharacter *rwbCharacter() const { return m_record; }
     // A cubic outline's own record is its painting copy.
-    RwbCharacter *bezierCharacter() const
-    {
-        RwbCharacter *b = bezier();
-        return b == m_record.ranges() ? static_cast<RwbCharacter *>(m_record) : b;
-    }
+    RwbCharacter *bezierCharacter() const;
     // Both records let go of their spare room (the point arrays and contour
     // tables are kept at the outline's size).
     void shrinkRecords();
@@ -267,8 +263,10 @@ protected:
     // The class's copy of this outline's points, metrics, mark and selection.
     template <class T> QZOVOutline *cloneAs() const;
     // Common to the two classes whose cubic record is a record of its own:
-    // a fresh copy of the record, then the conversion.
-    template <class Convert> void refreshBezier(Convert convert);
+    // a fresh copy of the record, then the conversion. rangesOnly: the copy's
+    // contour table gets its ranges only, and the rest when the copy itself
+    // is handed out; painting walks the ranges alone.
+    template <class Convert> void refreshBezier(Convert convert, bool rangesOnly = false);
     // Point n and, when it is its contour's closing copy, the start too.
     void setPointAndClosing(int n, int first, int last, double x, double y);
     // The record changed: the cubic copy is rebuilt when next asked for.
@@ -282,6 +280,7 @@ protected:
     // mutable: built on the first const request.
     mutable RwbCharacter *m_bezier = nullptr;
     mutable bool m_bezierStale = false;
+    mutable bool m_bezierPending = false;
     QZOVOutlineSelection m_selection;
     std::vector<int32_t> m_contourFlags;
     std::vector<int32_t> m_pointFlags;

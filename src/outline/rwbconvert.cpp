@@ -550,7 +550,7 @@ int rwb_qqtobe(RwbCharacter *rec, int unit)
         const int capacity = rec->pointCapacity;
         int status = 0;
         qqtobe_kernel(t, rec->x, rec->y, &count, &number, &width, h, rec->contours, &rec->contourCapacity,
-                      "be", u, u, &status, &capacity);
+                      "be", u, u, &status, &capacity, !(rec->flags & RWB_RANGES_ONLY));
         if (status)
             return status;
         rec->pointCount = int(h[RWB_H_POINT_COUNT]);

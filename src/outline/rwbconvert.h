@@ -15,6 +15,7 @@ int rwb_zrtobe_ongrid(RwbCharacter *rec, int grid, int reserved, float tdo, floa
 int rwb_zrtobe_dyn(RwbCharacter *rec, int grid, int reserved, float tdo, float tol, float eps);
 int rwb_betozr(RwbCharacter *rec, int unit);
 int rwb_betoqq(RwbCharacter *rec, int unit);
+// A record flagged RWB_RANGES_ONLY comes out with the contour ranges only.
 int rwb_qqtobe(RwbCharacter *rec, int unit);
 int rwb_qqtozr(RwbCharacter *rec, int unit);
 int rwb_detail_digitize(RwbCharacter *rec);

@@ -208,7 +208,7 @@ int finish(int *status, int value)
 int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
                   const float *width, float *header, int16_t *table, const int *tableCapacity,
                   const char *target, int16_t unit, int16_t unit2, int *status,
-                  const int *capacity)
+                  const int *capacity, bool analyse)
 {
     if (!target || std::strcmp(target, "be") != 0)
         return finish(status, RWB_BAD_ARGUMENT);
@@ -219,7 +219,12 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
     if (!work.allocate(room, std::max(*tableCapacity, 1)))
         return finish(status, RWB_NO_MEMORY);
     const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
-    fkhzr_(types, x, y, n, table, tableCapacity, status);
+    // From two points on, this table only guides the contour order and is
+    // then replaced: its ranges are all that is read of it.
+    if (analyse && *n < 2)
+        fkhzr_(types, x, y, n, table, tableCapacity, status);
+    else
+        contourranges(types, x, y, n, table, tableCapacity, status);
     if (*status)
         return *status;
     if (*n < 2) {
@@ -232,7 +237,10 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
         contourorder(table, types, x, y, work.types, work.x, work.y, &room, &count, status);
         if (*status)
             return *status;
-        fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
+        if (analyse)
+            fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
+        else
+            contourranges(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
         if (*status)
             return *status;
         std::copy(work.table, work.table + rwbJoinWords(work.table), table);

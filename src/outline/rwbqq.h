@@ -15,11 +15,12 @@ inline constexpr int kQqToBeWork = 60000;
 // the table is rebuilt and header 2, 3, 5, 7..15 filled with the left edge
 // moved to x = 0. Target "be" only (else 101). Status 100 without memory,
 // 17 when a table or the capacity is too small; on failure the points stay
-// as they were. Returns the status.
+// as they were. Returns the status. analyse false leaves the table with the
+// contour ranges only (see contourranges).
 int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
                   const float *width, float *header, int16_t *table, const int *tableCapacity,
                   const char *target, int16_t unit, int16_t unit2, int *status,
-                  const int *capacity);
+                  const int *capacity, bool analyse = true);
 
 // The most samples of one sampled run that the QQ fitting takes.
 inline constexpr int kQqSamples = 512;

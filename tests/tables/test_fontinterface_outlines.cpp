@@ -9,6 +9,7 @@
 #include "sharedfontfiles.h"
 #include "rwbcharacter.h"
 #include "rwbconvert.h"
+#include "rwbqueries.h"
 #include "tangentpoints.h"
 #include "sfntglyf.h"
 
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -846,6 +848,38 @@ TEST(FontInterfaceOutlines, ComponentsAnswerAsFreeTypesSubGlyphs)
     QZOVffOTF cff(QString::fromLatin1(kFreeSerif));
     EXPECT_NE(QZOVffOTF::glyphRepositoryOf(cff.fontNode(0)), nullptr);
     EXPECT_FALSE(QZOVffOTF::isComponentOf(cff.fontNode(0), 1, 0));
+}
+
+// The painting copy is built with its contour ranges only and analysed when
+// handed out; by then its table must be the one a full conversion gives,
+// senses and nesting included.
+TEST(FontInterfaceOutlines, PaintingCopyHandedOutHasTheFullConversionsTable)
+{
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kDejaVuSans));
+    const int em = int(file.unitsPerEm(0));
+    const int glyphs = file.glyphCount(0);
+    ASSERT_GT(glyphs, 6000);
+    RwbCharacter *work = rwb_new();
+    int nested = 0;
+    for (int g = 0; g < glyphs; ++g) {
+        std::unique_ptr<QZOVOutline> o(file.outline(0, g, em, em, 1.0, 1.0, 0));
+        ASSERT_TRUE(o) << g;
+        // Painting reads the copy's points first, as a viewer does.
+        const int points = o->bezierPointCount();
+        ASSERT_EQ(rwb_copy(work, o->rwbCharacter()), 0) << g;
+        ASSERT_EQ(rwb_qqtobe(work, em), 0) << g;
+        const RwbCharacter *copy = o->bezierCharacter();
+        ASSERT_EQ(points, rwb_get_point_count(work)) << g;
+        const int words = 6 * rwb_get_contour_count(work) + 2;
+        ASSERT_EQ(rwb_get_contour_count(copy), rwb_get_contour_count(work)) << g;
+        ASSERT_TRUE(std::equal(copy->contours, copy->contours + words, work->contours)) << g;
+        for (int c = 0; c < rwb_get_contour_count(work); ++c)
+            nested += work->contours[2 + 6 * c + 3] > 0;
+    }
+    rwb_delete(&work);
+    // 'o', 'a', 'e' and the like: the comparison covered nesting words.
+    EXPECT_GT(nested, 1000);
 }
 
 } // namespace

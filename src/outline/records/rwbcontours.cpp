@@ -91,15 +91,20 @@ int rwbJoinWords(const int16_t *words)
 
 int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max)
 {
-    *min = *max = 0;
-    if (*n > 0 && types[0] >= 0)
-        *min = *max = v[0];
-    for (int k = 1; k < *n; ++k) {
+    // Locals: the results may lie in v as far as the compiler knows, which
+    // would make it store and reload them on every point.
+    const int count = *n;
+    float lo = 0, hi = 0;
+    if (count > 0 && types[0] >= 0)
+        lo = hi = v[0];
+    for (int k = 1; k < count; ++k) {
         if (types[k] < 0)
             continue;
-        *min = std::min(*min, v[k]);
-        *max = std::max(*max, v[k]);
+        lo = std::min(lo, v[k]);
+        hi = std::max(hi, v[k]);
     }
+    *min = lo;
+    *max = hi;
     return 0;
 }
 
