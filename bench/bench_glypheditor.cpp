@@ -108,6 +108,12 @@ void BM_GlyphEditorSave(benchmark::State &state)
     const bool edit = state.range(1) != 0;
     double total = 0;
     int rounds = 0, gid = 100;
+    // The copy just made is still being written back; the first save, which
+    // replaces it, waits on that and is left out.
+    if (!e.nudge->storeFont()) {
+        state.SkipWithError("the save failed");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         if (edit) {
@@ -128,7 +134,7 @@ void BM_GlyphEditorSave(benchmark::State &state)
 }
 BENCHMARK(BM_GlyphEditorSave)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening a glyph in the editor: loading it into the character item and
 // painting the scene once, as the window shows it; open_ms is the mean,
