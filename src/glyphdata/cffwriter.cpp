@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -1898,11 +1899,19 @@ bool putDict(Sink *s, const uint8_t *p, const DictEntry *e, int n, const Relocat
 }
 
 // Offset operators take integers, one each (two for Private).
+// An offset operator given twice is refused: readers take the last one and
+// findOp the first, so a copy would follow other data than the font shows.
 bool offsetsWellFormed(const DictEntry *e, int n, uint32_t length)
 {
+    static constexpr int kOffsetOps[] = {15, 16, 17, 18, 0x0c24, 0x0c25};
+    unsigned seen = 0;
     for (int i = 0; i < n; ++i) {
-        if (e[i].op == 15 || e[i].op == 16 || e[i].op == 17 || e[i].op == 18 || e[i].op == 0x0c24
-            || e[i].op == 0x0c25) {
+        const int *at = std::find(std::begin(kOffsetOps), std::end(kOffsetOps), e[i].op);
+        if (at != std::end(kOffsetOps)) {
+            const unsigned bit = 1u << (at - std::begin(kOffsetOps));
+            if (seen & bit)
+                return false;
+            seen |= bit;
             const int want = e[i].op == 18 ? 2 : 1;
             if (e[i].args != want || !e[i].integers)
                 return false;
@@ -1936,7 +1945,10 @@ bool privateKept(const uint8_t *p, uint32_t n, const DictEntry *priv, const Relo
     if (!readDict(p, uint32_t(at), uint32_t(at + size), e, &count))
         return false;
     uint64_t lo = at, hi = at + size;
-    if (const DictEntry *subrs = findOp(e, count, 19)) {
+    const DictEntry *subrs = findOp(e, count, 19);
+    if (subrs && findOp(subrs + 1, int(e + count - subrs - 1), 19))
+        return false;
+    if (subrs) {
         if (subrs->args != 1 || !subrs->integers || subrs->value[0] < 0 || at + uint64_t(subrs->value[0]) > n)
             return false;
         SrcIndex x{};

@@ -750,6 +750,57 @@ std::vector<uint8_t> replaced(const std::vector<uint8_t> &font, std::vector<CffC
     return bytes;
 }
 
+// Where an operator of the first Top DICT and its last operand lie; the
+// operator at -1 when the DICT has none.
+struct DictOperator {
+    long op = -1, operand = -1;
+};
+
+uint32_t cffOffset(const std::vector<uint8_t> &cff, size_t at, int size)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < size; ++k)
+        v = v << 8 | cff[at + size_t(k)];
+    return v;
+}
+
+// The byte after the INDEX at at.
+size_t cffIndexEnd(const std::vector<uint8_t> &cff, size_t at)
+{
+    const uint32_t count = cffOffset(cff, at, 2);
+    if (!count)
+        return at + 2;
+    const int size = cff[at + 2];
+    return at + 3 + size_t(count + 1) * size_t(size) - 1 + cffOffset(cff, at + 3 + count * size_t(size), size);
+}
+
+DictOperator topDictOperator(const std::vector<uint8_t> &cff, int op)
+{
+    const size_t tops = cffIndexEnd(cff, cff[2]);
+    const int size = cff[tops + 2];
+    const size_t base = tops + 3 + 2 * size_t(size) - 1;
+    size_t at = base + cffOffset(cff, tops + 3, size);
+    const size_t end = base + cffOffset(cff, tops + 3 + size_t(size), size);
+    long operand = -1;
+    while (at < end) {
+        const uint8_t b = cff[at];
+        if (b >= 28 && b != 31)
+            operand = long(at);
+        if (b == 28 || b == 29)
+            at += b == 28 ? 3 : 5;
+        else if (b == 30)
+            while (at < end && (cff[at++] & 0x0f) != 0x0f) {
+            }
+        else if (b >= 32)
+            at += b < 247 ? 1 : 2;
+        else if (b == op && b != 12)
+            return {long(at), operand};
+        else
+            at += b == 12 ? 2 : 1;
+    }
+    return {};
+}
+
 // Replacing charstrings: the edited glyphs draw their new programs, every
 // other glyph draws as before; a font whose structure cannot be followed
 // gives a status and no bytes, and nothing is read outside it.
@@ -818,6 +869,26 @@ TEST(CffWriterReplace, DamagedFontsAndEdits)
         EXPECT_TRUE(out.empty()) << c.what;
     }
     EXPECT_STREQ(cffWriterErrStr(cffwErrBadSource), "the source font's structure cannot be followed");
+
+    // CharStrings given twice, the first at a copy of the INDEX after the
+    // font: readers follow the last, so an edit of the first would be lost.
+    // The four bytes of "charset 15 encoding 16" become "28 hi lo 17".
+    const DictOperator charset = topDictOperator(font, 15), encoding = topDictOperator(font, 16),
+                       charstrings = topDictOperator(font, 17);
+    ASSERT_TRUE(charset.op == charset.operand + 1 && encoding.operand == charset.op + 1
+                && encoding.op == encoding.operand + 1 && charstrings.op > encoding.op);
+    const uint8_t *b = &font[size_t(charstrings.operand)];
+    ASSERT_TRUE(b[0] >= 32 && b[0] <= 246) << "a one-byte CharStrings offset";
+    const size_t from = size_t(b[0] - 139);
+    std::vector<uint8_t> twice = font;
+    const size_t copyAt = twice.size();
+    twice.insert(twice.end(), font.begin() + long(from), font.begin() + long(cffIndexEnd(font, from)));
+    const uint8_t twoOffsets[] = {28, uint8_t(copyAt >> 8), uint8_t(copyAt), 17};
+    std::memcpy(&twice[size_t(charset.operand)], twoOffsets, sizeof twoOffsets);
+    int status = -1;
+    const std::vector<uint8_t> out = replaced(twice, {one}, &status);
+    EXPECT_EQ(status, cffwErrBadSource);
+    EXPECT_TRUE(out.empty());
 }
 
 // A repository write with outline edits copies every other charstring as
