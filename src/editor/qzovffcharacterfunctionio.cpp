@@ -245,15 +245,11 @@ bool QZOVffCharacterFunction::pasteOutline(const QZOVClipboard *item, const QPoi
 {
     if (!item || item->isEmpty() || !m_item)
         return false;
-    const char *data = nullptr;
-    int size = 0;
-    item->lastBlock(&data, &size);
     QZOVOutline *current = outline();
     // A block of another program or format is not an outline of this glyph.
-    if (!data || size <= 0 || !current || !current->matchesFormatName(item->lastName()))
+    if (!current || !current->matchesFormatName(item->lastName()))
         return false;
-    unsigned length = unsigned(size);
-    QZOVOutline *pasted = QZOVOutline::fromData(data, &length);
+    QZOVOutline *pasted = QZOVOutline::fromClipboard(item);
     if (!pasted)
         return false;
     // The point append leaves out closed contours that are selected whole;

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QString fn(const char *text)
@@ -37,18 +39,12 @@ QString QZOVffFuncCharReview::redoFormat()
 int QZOVffFuncCharReview::nearestWithVersions(QZOVGlyphUndoStore *store, int gid, bool backward,
                                               int glyphCount) const
 {
-    // Glyph ids beyond the font's count can hold versions of glyphs since
-    // taken away; the walk covers them too.
-    if (backward) {
-        for (int g = gid - 1; g >= 0; --g)
-            if (store->versionCount(uint32_t(g)) > 0)
-                return g;
+    // The store's keys, not every glyph id between: most glyphs have no
+    // version, and this runs for every glyph that has one.
+    if (gid < 0)
         return -1;
-    }
-    for (int g = gid + 1; g < glyphCount; ++g)
-        if (store->versionCount(uint32_t(g)) > 0)
-            return g;
-    return -1;
+    const uint32_t limit = backward ? uint32_t(gid) : uint32_t(std::max(glyphCount, 0));
+    return int(store->nearestKeyWithVersions(uint32_t(gid), backward, limit));
 }
 
 int QZOVffFuncCharReview::findUndoOrRevertGlyph(int gid, bool backward, bool *hasUndo, bool *hasRedo, bool *changed,

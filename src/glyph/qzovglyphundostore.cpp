@@ -6,6 +6,7 @@
 #include "qzovoutlineselection.h"
 
 #include <climits>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,20 @@ int QZOVGlyphUndoStore::versionCount(uint32_t key) const
 {
     auto it = m_versions.find(key);
     return it == m_versions.end() ? 0 : int(it->second.size());
+}
+
+int64_t QZOVGlyphUndoStore::nearestKeyWithVersions(uint32_t key, bool backward, uint32_t limit) const
+{
+    if (backward) {
+        for (auto it = std::make_reverse_iterator(m_versions.lower_bound(key)); it != m_versions.rend(); ++it)
+            if (it->first < limit && !it->second.empty())
+                return it->first;
+        return -1;
+    }
+    for (auto it = m_versions.upper_bound(key); it != m_versions.end() && it->first < limit; ++it)
+        if (!it->second.empty())
+            return it->first;
+    return -1;
 }
 
 bool QZOVffCharacter::writeVersion(QZOVGlyphUndoStore *store, const QString &label)

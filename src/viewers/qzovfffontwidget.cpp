@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOption>
+#include <QVector>
 
 #include <climits>
 #include <cmath>
@@ -146,12 +147,29 @@ QRectF QZOVffFontLayout::cellAt(const QPointF &point, int *row, int *column) con
 
 QZOVffCharWidget *QZOVffFontLayout::createCharWidget(QWidget *parent, const QString &name)
 {
+    // The cell follows its file's changed flag itself.
     auto *cell = new QZOVffCharWidget(parent);
     cell->setObjectName(name);
-    QObject::connect(&cell->fontReference(), &QZOVffXNode::changedFlagChanged, cell,
-                     &QZOVffCharWidget::updateDisplay);
     return cell;
 }
+
+namespace {
+
+// The container's cells 0 .. n - 1 by the number in their names, in one pass:
+// looking each one up by name walks every child again.
+QVector<QZOVffCharWidget *> cellsByNumber(QWidget *container, long long n)
+{
+    QVector<QZOVffCharWidget *> cells(qsizetype(std::max<long long>(n, 0)), nullptr);
+    for (QZOVffCharWidget *cell : container->findChildren<QZOVffCharWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        bool ok = false;
+        const int k = cell->objectName().toInt(&ok);
+        if (ok && k >= 0 && k < cells.size() && !cells[k])
+            cells[k] = cell;
+    }
+    return cells;
+}
+
+} // namespace
 
 void QZOVffFontLayout::createCells(QWidget *container)
 {
@@ -163,8 +181,9 @@ void QZOVffFontLayout::createCells(QWidget *container)
         container->findChildren<QZOVffCharWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (int k = int(existing.size()); k < n; ++k)
         createCharWidget(container, QString::number(k));
+    const QVector<QZOVffCharWidget *> cells = cellsByNumber(container, n);
     for (int k = 0; k < n; ++k) {
-        auto *cell = container->findChild<QZOVffCharWidget *>(QString::number(k), Qt::FindDirectChildrenOnly);
+        QZOVffCharWidget *cell = cells[k];
         if (!cell)
             continue;
         cell->hide();
@@ -203,8 +222,9 @@ void QZOVffFontLayout::updateCells(QWidget *container, int topRow)
     const long long visible = (long long)m_columnCount * m_rowCount;
     const long long entries = entryCount();
     long long e = (long long)topRow * m_columnCount;
+    const QVector<QZOVffCharWidget *> cells = cellsByNumber(container, visible);
     for (long long k = 0; k < visible; ++k, ++e) {
-        auto *cell = container->findChild<QZOVffCharWidget *>(QString::number(k), Qt::FindDirectChildrenOnly);
+        QZOVffCharWidget *cell = cells[k];
         if (!cell)
             continue;
         ZOVCode code;
@@ -239,8 +259,9 @@ void QZOVffFontLayout::updateCellSelection(QWidget *container, int topRow)
     const long long visible = (long long)m_columnCount * m_rowCount;
     const long long entries = entryCount();
     long long e = (long long)topRow * m_columnCount;
+    const QVector<QZOVffCharWidget *> cells = cellsByNumber(container, visible);
     for (long long k = 0; k < visible && e < entries; ++k, ++e) {
-        auto *cell = container->findChild<QZOVffCharWidget *>(QString::number(k), Qt::FindDirectChildrenOnly);
+        QZOVffCharWidget *cell = cells[k];
         bool hilited = false;
         if (cell && e >= 0 && entryInfo(int(e), nullptr, nullptr, nullptr, &hilited))
             cell->setSelected(hilited);

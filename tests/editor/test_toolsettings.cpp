@@ -82,7 +82,6 @@ TEST_F(ToolSettings, LengthsAreStoredForA15000UnitEm)
     idisconnector_parameter cut;
     cut.overlap = 20.0f;
     cut.x1 = 3;
-    cut.x1 = 3;
     exchangeToolSettings(cut, true, em);
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/function/idiscon/overlap")).toDouble(), 300.0);
     idisconnector_parameter cutBack;

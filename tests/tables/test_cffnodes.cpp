@@ -306,7 +306,8 @@ TEST(CffDictNodes, BadValuesAreRefusedAndKeepTheirValue)
         f.file->setValueText((f.cff + "/" + c.path).constData(), QString::fromLatin1(c.text), true);
         const std::string expected =
             QString::fromLatin1(c.message).arg(QString::fromLatin1(value->nodePath())).toStdString();
-        EXPECT_NE(out.take().find(expected), std::string::npos) << c.path << "\n" << out.take() << "\nwanted " << expected;
+        const std::string printed = out.take();
+        EXPECT_NE(printed.find(expected), std::string::npos) << c.path << "\n" << printed << "\nwanted " << expected;
         EXPECT_EQ(value->text(), before) << c.path;
     }
     // Nothing refused reaches the copy.
@@ -618,7 +619,8 @@ TEST(CffGlyphLists, FdIndexEditReachesTheRepository)
     OpenFont f(kCjk, 1);
     StdoutCapture out;
     f.file->setValueText((f.cff + "/GlyphInfo#100/iFD").constData(), QStringLiteral("3"), true);
-    EXPECT_EQ(out.take().find("[ERROR] Node"), std::string::npos) << out.take();
+    const std::string printed = out.take();
+    EXPECT_EQ(printed.find("[ERROR] Node"), std::string::npos) << printed;
     const UGLGlyph *g = uglGetGlyph(f.repository(), 100);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->fd, 3);
