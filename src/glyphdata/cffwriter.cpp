@@ -2166,34 +2166,23 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
             putOff(&s, topData + 1, size);
             ok = putDict(&s, p, top, topCount, m);
         } else if (r.start == charstrings.start) {
+            // Edits are few: a binary search keeps the pass linear in the
+            // glyph count.
+            auto editOf = [&](uint32_t i) -> const CffCharstringEdit * {
+                const CffCharstringEdit *e = std::lower_bound(
+                    edits, edits + editCount, i, [](const CffCharstringEdit &a, uint32_t g) { return a.glyph < g; });
+                return e != edits + editCount && e->glyph == i ? e : nullptr;
+            };
             putIndex(
                 &s, charstrings.count,
                 [&](uint32_t i) -> uint64_t {
-                    // Edits are few: a binary search keeps the pass linear
-                    // in the glyph count.
-                    uint32_t lo = 0, hi = editCount;
-                    while (lo < hi) {
-                        const uint32_t mid = (lo + hi) / 2;
-                        if (edits[mid].glyph < i)
-                            lo = mid + 1;
-                        else
-                            hi = mid;
-                    }
-                    if (lo < editCount && edits[lo].glyph == i)
-                        return edits[lo].length;
+                    if (const CffCharstringEdit *e = editOf(i))
+                        return e->length;
                     return elementStart(charstrings, i + 1) - elementStart(charstrings, i);
                 },
                 [&](uint32_t i, Sink *o) {
-                    uint32_t lo = 0, hi = editCount;
-                    while (lo < hi) {
-                        const uint32_t mid = (lo + hi) / 2;
-                        if (edits[mid].glyph < i)
-                            lo = mid + 1;
-                        else
-                            hi = mid;
-                    }
-                    if (lo < editCount && edits[lo].glyph == i) {
-                        put(o, edits[lo].bytes, edits[lo].length);
+                    if (const CffCharstringEdit *e = editOf(i)) {
+                        put(o, e->bytes, e->length);
                         return;
                     }
                     const uint32_t a = elementStart(charstrings, i);

@@ -49,6 +49,23 @@ QFont sheetFont()
     return font;
 }
 
+// The dialog, then the painter on its printer; a cancel, or an accepted
+// dialog without a printer, says so and is no silent success.
+bool beginSheet(QPrinter *printer, QPainter *painter, QWidget *parent,
+                QAbstractPrintDialog::PrintDialogOptions options)
+{
+    if (!runDialog(printer, parent, options)) {
+        postMessage(tr("[NOTE] Print font canceled by user."));
+        return false;
+    }
+    if (!printer->isValid() || !painter->begin(printer)) {
+        postMessage(tr("[ERROR] No printer selected."));
+        return false;
+    }
+    painter->setFont(sheetFont());
+    return true;
+}
+
 int lineHeight(QPainter *painter)
 {
     return QFontMetrics(sheetFont(), painter->device()).lineSpacing();
@@ -190,22 +207,9 @@ void printGlyph(QWidget *parent, QZOVffNode *fileNode, int fontIndex, int glyphI
                 int varsel, int codeSize, int varselSize, bool hex, int pixelSize, int showFlags, int zoomIndex)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!runDialog(&printer, parent, QAbstractPrintDialog::PrintToFile)) {
-        postMessage(tr("[NOTE] Print font canceled by user."));
-        return;
-    }
-    // As the font sheet does: an accepted dialog without a printer is no
-    // silent success.
-    if (!printer.isValid()) {
-        postMessage(tr("[ERROR] No printer selected."));
-        return;
-    }
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        postMessage(tr("[ERROR] No printer selected."));
+    if (!beginSheet(&printer, &painter, parent, QAbstractPrintDialog::PrintToFile))
         return;
-    }
-    painter.setFont(sheetFont());
     QZOVffPrintLayout layout;
     layout.compute(&painter, fileNode, fontIndex, glyphId, false);
     drawHeader(&painter, layout.header, fileLabel(fileNode, fontIndex), keyName(fileNode, fontIndex, encodingIndex),
@@ -302,20 +306,10 @@ void printFontOfNode(QWidget *parent, QZOVffNode *fileNode, int fontIndex, int e
 void printFontLayout(QWidget *parent, QZOVffFontLayout &layout)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!runDialog(&printer, parent, QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange)) {
-        postMessage(tr("[NOTE] Print font canceled by user."));
-        return;
-    }
-    if (!printer.isValid()) {
-        postMessage(tr("[ERROR] No printer selected."));
-        return;
-    }
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        postMessage(tr("[ERROR] No printer selected."));
+    if (!beginSheet(&printer, &painter, parent,
+                    QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange))
         return;
-    }
-    painter.setFont(sheetFont());
     const QString file = fileLabel(layout.fileNode(), layout.fontIndex());
     const QString key = keyName(layout.fileNode(), layout.fontIndex(), layout.fontEncoding());
     const QString selection = selectionDescription(layout);

@@ -198,6 +198,28 @@ std::string tempPath(const char *name)
     return std::string(KYV_TEST_CONFIG) + "/" + name + "-" + std::to_string(getpid()) + ".otf";
 }
 
+// Hands a repository's 'glyf' and 'loca' to the font in place of its own and
+// sets the loca format in 'head'. 'glyf' comes back unpadded; the table
+// blocks hold their padding.
+void putGlyfLoca(SfntFont *font, SfntTableEntry *glyf, SfntTableEntry *loca, SfntTableEntry *head, uint8_t *g,
+                 uint32_t gl, uint8_t *l, uint32_t ll, int format)
+{
+    auto padded = [](uint8_t *bytes, uint32_t length) {
+        auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
+        std::memcpy(p, bytes, length);
+        std::free(bytes);
+        return p;
+    };
+    SfntFreeTableData(font, &glyf->data);
+    glyf->data = padded(g, gl);
+    glyf->length = gl;
+    SfntFreeTableData(font, &loca->data);
+    loca->data = padded(l, ll);
+    loca->length = ll;
+    head->data[50] = 0;
+    head->data[51] = uint8_t(format);
+}
+
 // Every glyph of two fonts as FreeType loads them unscaled: the glyphs
 // whose outline or advance differs, at most a few, and how many glyphs.
 struct FtDiff {
@@ -567,21 +589,7 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         int32_t values[25], gids[25];
         ASSERT_EQ(uglEvalGlyphMetrics(r, 0, values, gids), 0);
         uglDelete(&r);
-        // 'glyf' comes back unpadded; the table blocks hold their padding.
-        auto padded = [](uint8_t *bytes, uint32_t length) {
-            auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
-            std::memcpy(p, bytes, length);
-            std::free(bytes);
-            return p;
-        };
-        SfntFreeTableData(face.font, &glyf->data);
-        glyf->data = padded(g, gl);
-        glyf->length = gl;
-        SfntFreeTableData(face.font, &loca->data);
-        loca->data = padded(l, ll);
-        loca->length = ll;
-        head->data[50] = 0;
-        head->data[51] = uint8_t(format);
+        putGlyfLoca(face.font, glyf, loca, head, g, gl, l, ll, format);
         const std::string out = tempPath("statistics-glyf");
         ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
         const std::vector<long> want = recalc(out);
@@ -745,20 +753,7 @@ TEST(GlyfWriteFonts, NoOpEditKeepsThePoints)
     int format = -1, unit = 0;
     ASSERT_EQ(uglIntExtGlyfData(r, 0, &gb, &gl, &lb, &ll, &format, &unit), 0);
     uglDelete(&r);
-    auto padded = [](uint8_t *bytes, uint32_t length) {
-        auto *p = static_cast<uint8_t *>(std::calloc(1, (length + 3) & ~3u));
-        std::memcpy(p, bytes, length);
-        std::free(bytes);
-        return p;
-    };
-    SfntFreeTableData(face.font, &glyf->data);
-    glyf->data = padded(gb, gl);
-    glyf->length = gl;
-    SfntFreeTableData(face.font, &loca->data);
-    loca->data = padded(lb, ll);
-    loca->length = ll;
-    head->data[50] = 0;
-    head->data[51] = uint8_t(format);
+    putGlyfLoca(face.font, glyf, loca, head, gb, gl, lb, ll, format);
     const std::string out = tempPath("glyf-points");
     ASSERT_EQ(SfntWrite(face.font, out.c_str()), 0);
     setenv("KYV_POINTS", kPoints, 1);

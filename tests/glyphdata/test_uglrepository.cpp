@@ -273,6 +273,23 @@ TEST(UglRepository, DamagedGlyphDataIsRefused)
 // A simple glyph in every flag form (short deltas of both signs, repeated
 // and unchanged coordinates, words, instructions), one contour starting off
 // the curve and one of a single control point.
+// The damaged glyphs, stored from glyph first on, give an outline exactly
+// where the font's own glyph decoder reads them.
+void expectRefusedAsDecoded(const Font &f, UGLRepository *r, const std::vector<Bytes> &damaged, int first)
+{
+    for (size_t k = 0; k < damaged.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "damaged glyph " << k << ", " << damaged[k].size() << " bytes");
+        // As stored: padded to an even length.
+        const uint32_t at = f.offsets[k + size_t(first)], length = f.offsets[k + size_t(first) + 1] - at;
+        GlyfGlyph record{};
+        const SfntStatus decoded = SfntExtIntGlyf(&record, f.glyf.data() + at, length);
+        SfntFreeGlyf(&record);
+        Outline o(r, int(k) + first);
+        EXPECT_EQ(o.rc, decoded ? SFNT_INVALID : 0);
+        EXPECT_EQ(o.count > 0, decoded == 0);
+    }
+}
+
 Bytes mixedGlyph()
 {
     return {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, // contours, box
@@ -315,17 +332,7 @@ TEST(UglRepository, SimpleGlyphBytesGiveTheDecodedPoints)
         f.add(b);
     UGLRepository *r = f.repository();
     ASSERT_TRUE(r);
-    for (size_t k = 0; k < damaged.size(); ++k) {
-        SCOPED_TRACE(testing::Message() << "damaged glyph " << k << ", " << damaged[k].size() << " bytes");
-        // As stored: padded to an even length.
-        const uint32_t at = f.offsets[k + 1], length = f.offsets[k + 2] - at;
-        GlyfGlyph record{};
-        const SfntStatus decoded = SfntExtIntGlyf(&record, f.glyf.data() + at, length);
-        SfntFreeGlyf(&record);
-        Outline o(r, int(k) + 1);
-        EXPECT_EQ(o.rc, decoded ? SFNT_INVALID : 0);
-        EXPECT_EQ(o.count > 0, decoded == 0);
-    }
+    expectRefusedAsDecoded(f, r, damaged, 1);
     Outline o(r, 0);
     ASSERT_EQ(o.rc, 0);
     const std::vector<int16_t> types = {12, 13, 14, 13, 14, 13, 14, 13, 14, 12, 13, 14};
@@ -385,17 +392,7 @@ TEST(UglRepository, CompositeGlyphBytesGiveTheDecodedComponents)
         f.add(b);
     UGLRepository *r = f.repository();
     ASSERT_TRUE(r);
-    for (size_t k = 0; k < damaged.size(); ++k) {
-        SCOPED_TRACE(testing::Message() << "damaged glyph " << k << ", " << damaged[k].size() << " bytes");
-        // As stored: padded to an even length.
-        const uint32_t at = f.offsets[k + 2], length = f.offsets[k + 3] - at;
-        GlyfGlyph record{};
-        const SfntStatus decoded = SfntExtIntGlyf(&record, f.glyf.data() + at, length);
-        SfntFreeGlyf(&record);
-        Outline o(r, int(k) + 2);
-        EXPECT_EQ(o.rc, decoded ? SFNT_INVALID : 0);
-        EXPECT_EQ(o.count > 0, decoded == 0);
-    }
+    expectRefusedAsDecoded(f, r, damaged, 2);
     Outline o(r, 1);
     ASSERT_EQ(o.rc, 0);
     std::vector<Pt> expected;
