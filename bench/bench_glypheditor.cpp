@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,15 @@ const char *const kSaveFonts[] = {kCjk, "/usr/share/fonts/truetype/dejavu/DejaVu
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The thread's processor time in ms: the disk's write-back of earlier saves
+// makes wall time swing on a machine shared with other work.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
 struct Silence : QZOVMessageSink {
@@ -81,6 +91,19 @@ struct Editor {
         item->finishUpdate();
         return true;
     }
+    // The saved file opened afresh, as a later session of the user sees it.
+    void reopen(int fontIndex)
+    {
+        scene.reset();
+        font = std::make_unique<QZOVffOTF>(path);
+        scene = std::make_unique<QZOVffCharacterScene>();
+        nudge = new Nudge(scene->characterItem(), scene.get());
+        nudge->setUndoLabel(QStringLiteral("nudge"));
+        QZOVffCharacterItem *item = scene->characterItem();
+        item->beginUpdate();
+        item->setFontInfo(font.get(), fontIndex);
+        item->finishUpdate();
+    }
     ~Editor()
     {
         scene.reset();
@@ -89,9 +112,13 @@ struct Editor {
     }
 };
 
-// Saving a font (range 0 indexes kSaveFonts) unchanged (range 1 is 0) and
-// after a one-glyph edit (1); save_ms is the mean save, the edit itself is
-// not timed.
+// Saving a font (range 0 indexes kSaveFonts) unchanged (range 1 is 0),
+// after a one-glyph edit (1), and unchanged once an edit of the font has been
+// saved and the file opened again (2): in a collection whose fonts share
+// their glyph table the edited font's table is stored on its own, so that
+// edit saves and the file after them are larger than the file as installed.
+// save_ms is the mean save, the edit itself is not timed; save_cpu_ms is the
+// processor time of the same saves, file_mb the size of the saved file.
 void BM_GlyphEditorSave(benchmark::State &state)
 {
     const char *source = kSaveFonts[state.range(0)];
@@ -105,9 +132,18 @@ void BM_GlyphEditorSave(benchmark::State &state)
         state.SkipWithError("the font cannot be copied");
         return;
     }
-    const bool edit = state.range(1) != 0;
-    double total = 0;
+    const bool edit = state.range(1) == 1;
+    double total = 0, cpu = 0;
     int rounds = 0, gid = 100;
+    if (state.range(1) == 2) {
+        e.nudge->loadCharacter(99);
+        e.nudge->execute();
+        if (!e.nudge->storeFont()) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        e.reopen(0);
+    }
     // The copy just made is still being written back; the first save, which
     // replaces it, waits on that and is left out.
     if (!e.nudge->storeFont()) {
@@ -122,7 +158,9 @@ void BM_GlyphEditorSave(benchmark::State &state)
         }
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = cpuMs();
         const bool ok = e.nudge->storeFont();
+        cpu += cpuMs() - cpuStart;
         total += msSince(start);
         ++rounds;
         if (!ok) {
@@ -131,9 +169,11 @@ void BM_GlyphEditorSave(benchmark::State &state)
         }
     }
     state.counters["save_ms"] = rounds ? total / rounds : 0;
+    state.counters["save_cpu_ms"] = rounds ? cpu / rounds : 0;
+    state.counters["file_mb"] = double(QFileInfo(e.path).size()) / 1e6;
 }
 BENCHMARK(BM_GlyphEditorSave)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening a glyph in the editor: loading it into the character item and

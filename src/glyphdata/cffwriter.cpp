@@ -1731,6 +1731,47 @@ uint32_t elementStart(const SrcIndex &x, uint32_t i)
     return x.base + readOffset(x.offsets + uint64_t(i) * x.offSize, x.offSize);
 }
 
+// The CharStrings INDEX with the edits (ascending, each glyph of the INDEX
+// once) in place of their glyphs; data: the new data's length. The glyphs
+// between two edits are one run of the source, copied at once.
+void putEditedCharstrings(Sink *s, const uint8_t *p, const SrcIndex &cs, const CffCharstringEdit *edits,
+                          uint32_t editCount, uint64_t data)
+{
+    putOff(s, cs.count, 2);
+    const int size = offSizeOf(data + 1);
+    putByte(s, size);
+    const uint64_t table = uint64_t(cs.count + 1) * uint64_t(size);
+    if (s->p && (s->over || s->pos > s->cap || table > s->cap - s->pos)) {
+        s->over = true;
+        return;
+    }
+    // An offset moves by what the edits before it add or take away.
+    int64_t shift = 0;
+    uint32_t next = 0;
+    for (uint32_t i = 0; i <= cs.count; ++i) {
+        const uint32_t old = readOffset(cs.offsets + uint64_t(i) * cs.offSize, cs.offSize);
+        if (s->p) {
+            const uint64_t v = uint64_t(int64_t(old) + shift);
+            uint8_t *o = s->p + s->pos + uint64_t(i) * uint64_t(size);
+            for (int k = 0; k < size; ++k)
+                o[k] = uint8_t(v >> (8 * (size - 1 - k)));
+        }
+        if (next < editCount && edits[next].glyph == i) {
+            shift += int64_t(edits[next].length) - int64_t(elementStart(cs, i + 1) - elementStart(cs, i));
+            ++next;
+        }
+    }
+    s->pos += table;
+    uint32_t from = elementStart(cs, 0);
+    for (uint32_t k = 0; k < editCount; ++k) {
+        const uint32_t g = edits[k].glyph;
+        put(s, p + from, elementStart(cs, g) - from);
+        put(s, edits[k].bytes, edits[k].length);
+        from = elementStart(cs, g + 1);
+    }
+    put(s, p + from, elementStart(cs, cs.count) - from);
+}
+
 // One operator of a DICT: the bytes from its first operand to its end, and
 // up to two integer operands.
 struct DictEntry {
@@ -2090,14 +2131,10 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
     }
 
     // The new sizes of the parts written anew.
-    uint64_t csData = 0;
-    uint32_t nextEdit = 0;
-    for (uint32_t i = 0; i < charstrings.count; ++i) {
-        if (nextEdit < editCount && edits[nextEdit].glyph == i)
-            csData += edits[nextEdit++].length;
-        else
-            csData += elementStart(charstrings, i + 1) - elementStart(charstrings, i);
-    }
+    uint64_t csData = elementStart(charstrings, charstrings.count) - elementStart(charstrings, 0);
+    for (uint32_t i = 0; i < editCount; ++i)
+        csData = csData + edits[i].length
+                 - (elementStart(charstrings, edits[i].glyph + 1) - elementStart(charstrings, edits[i].glyph));
     auto indexBytes = [](uint32_t count, uint64_t data) {
         return count ? 3 + uint64_t(count + 1) * uint64_t(offSizeOf(data + 1)) + data : 2;
     };
@@ -2166,28 +2203,7 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
             putOff(&s, topData + 1, size);
             ok = putDict(&s, p, top, topCount, m);
         } else if (r.start == charstrings.start) {
-            // Edits are few: a binary search keeps the pass linear in the
-            // glyph count.
-            auto editOf = [&](uint32_t i) -> const CffCharstringEdit * {
-                const CffCharstringEdit *e = std::lower_bound(
-                    edits, edits + editCount, i, [](const CffCharstringEdit &a, uint32_t g) { return a.glyph < g; });
-                return e != edits + editCount && e->glyph == i ? e : nullptr;
-            };
-            putIndex(
-                &s, charstrings.count,
-                [&](uint32_t i) -> uint64_t {
-                    if (const CffCharstringEdit *e = editOf(i))
-                        return e->length;
-                    return elementStart(charstrings, i + 1) - elementStart(charstrings, i);
-                },
-                [&](uint32_t i, Sink *o) {
-                    if (const CffCharstringEdit *e = editOf(i)) {
-                        put(o, e->bytes, e->length);
-                        return;
-                    }
-                    const uint32_t a = elementStart(charstrings, i);
-                    put(o, p + a, elementStart(charstrings, i + 1) - a);
-                });
+            putEditedCharstrings(&s, p, charstrings, edits, editCount, csData);
         } else {
             putOff(&s, fdArray.count, 2);
             const int size = offSizeOf(fdData + 1);

@@ -823,6 +823,21 @@ TEST(CffWriterReplace, OnlyTheEditedGlyphsChange)
     EXPECT_NE(after[3], before[3]);
     EXPECT_NE(after[3].find("M 0 0 L 100 0 L 100 100"), std::string::npos) << after[3];
     EXPECT_EQ(after[7].find('M'), std::string::npos) << after[7];
+    // The first and the last glyph, the first one long enough that the
+    // offsets need a wider size.
+    std::vector<uint8_t> strip = {0x8b, 0x8b, 0x15};
+    for (int k = 0; k < 120; ++k)
+        strip.insert(strip.end(), {0x8c, 0x8b, 0x05});
+    strip.push_back(0x0e);
+    const std::vector<uint8_t> wide =
+        replaced(font, {{0, strip.data(), uint32_t(strip.size())}, {8, empty, 1}}, &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> ends = drawnGlyphs(wide);
+    ASSERT_EQ(ends.size(), before.size());
+    for (size_t g = 1; g + 1 < ends.size(); ++g)
+        EXPECT_EQ(ends[g], before[g]) << g;
+    EXPECT_NE(ends[0].find("L 120 0"), std::string::npos) << ends[0];
+    EXPECT_EQ(ends[8].find('M'), std::string::npos) << ends[8];
     // No edits: the same glyphs from a copy.
     EXPECT_EQ(drawnGlyphs(replaced(font, {}, &status)), before);
     EXPECT_EQ(status, 0);
