@@ -56,6 +56,9 @@ std::vector<uint32_t> selfContainingGlyphs(const UGLGlyfSource *data)
         start[g] = uint32_t(edges.size());
         uint32_t length = 0;
         const uint8_t *glyph = ttGlyphData(data->glyf, data->glyfLength, data->loca.offsets, data->loca.count, g, &length);
+        // Most glyphs are simple: their contour count says so at once.
+        if (!glyph || int16_t(uint16_t(glyph[0] << 8 | glyph[1])) >= 0)
+            continue;
         for (const uint8_t *c = ttGlyphComponent(glyph, length, 0); c; c = ttNextComponent(glyph, length, c))
             if (ttComponentGid(c) < n)
                 edges.push_back(ttComponentGid(c));
