@@ -23,7 +23,7 @@
 #include <vector>
 
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
-                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out)
+                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out, bool borrowGlyf)
 {
     if (!out)
         return 1;
@@ -44,7 +44,10 @@ SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint
         std::free(s);
         return rc;
     }
-    s->glyf = uglCopyBytes(glyf, glyfLength);
+    // A font's table as read stays put while the font is open: its glyphs
+    // are read in place, without a copy of the whole table first.
+    s->borrowed = borrowGlyf && glyf;
+    s->glyf = s->borrowed ? const_cast<uint8_t *>(glyf) : uglCopyBytes(glyf, glyfLength);
     if (!s->glyf) {
         SfntFreeLoca(&s->loca);
         std::free(s);
@@ -89,7 +92,8 @@ void uglGlyfSourceFree(UGLGlyfSource **s)
     if (!s || !*s)
         return;
     SfntFreeLoca(&(*s)->loca);
-    std::free((*s)->glyf);
+    if (!(*s)->borrowed)
+        std::free((*s)->glyf);
     std::free(*s);
     *s = nullptr;
 }

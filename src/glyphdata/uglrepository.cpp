@@ -102,7 +102,7 @@ UGLRepository *uglNew()
 }
 
 SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
-                             int indexToLocFormat, int unitsPerEm, UGLRepository **out)
+                             int indexToLocFormat, int unitsPerEm, UGLRepository **out, bool borrowGlyf)
 {
     if (!out)
         return 0;
@@ -110,7 +110,8 @@ SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uin
     if (!*out)
         return 1;
     UGLGlyfSource *source = nullptr;
-    SfntStatus rc = uglGlyfSourceNew(glyf, glyfLength, loca, locaLength, indexToLocFormat, unitsPerEm, &source);
+    SfntStatus rc =
+        uglGlyfSourceNew(glyf, glyfLength, loca, locaLength, indexToLocFormat, unitsPerEm, &source, borrowGlyf);
     if (rc == 0 && (rc = uglAddSource(*out, source, UGL_TARGET_GLYF)) != 0)
         uglGlyfSourceFree(&source);
     if (rc == 0) {

@@ -59,6 +59,7 @@ struct UGLGlyfSource {
     LocaTable loca;
     uint8_t *glyf;
     uint32_t glyfLength;
+    bool borrowed; // glyf is the caller's and outlives the source
 };
 
 // A CFF source: its own copy of the table bytes, the build context of the
@@ -133,9 +134,11 @@ struct T1Hints {
 UGLRepository *uglNew();
 // n+1 'loca' entries give n glyph records over a new 'glyf' source. 1 when
 // the repository cannot be made; else the source's status, and *out keeps
-// the partly built repository for its owner to free.
+// the partly built repository for its owner to free. borrowGlyf: the
+// source reads the caller's 'glyf' bytes instead of a copy; they must stay
+// unchanged for as long as the repository lives.
 SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
-                             int indexToLocFormat, int unitsPerEm, UGLRepository **out);
+                             int indexToLocFormat, int unitsPerEm, UGLRepository **out, bool borrowGlyf = false);
 // A repository over a copy of a 'CFF ' table: 1 missing argument, 2 the
 // copy or the font cannot be read; *out stays null on failure.
 SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out);
@@ -144,7 +147,7 @@ void uglDeleteCff(UGLRepository **repository);
 
 // Sources.
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
-                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out);
+                            int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out, bool borrowGlyf = false);
 // Glyph n's bytes, checked against the 'glyf' length and for ascending
 // offsets: 1 beyond the glyph count, 7006 for offsets that do not fit.
 SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *source, uint32_t n, const uint8_t **bytes, uint32_t *length,

@@ -231,7 +231,11 @@ void QZOVffUGLNode::convertGlyf()
         rc = rc && !SfntIsWarning(rc) ? rc : SfntStatus(SFNT_INVALID);
     } else {
         const uint32_t used = (uint32_t(glyphs) + 1) * (format ? 4 : 2);
-        rc = uglExtIntGlyfData(glyf, glyfLength, loca, used, format, units, &m_repository);
+        // The file image outlives this node (closing the file deletes the
+        // nodes first), and a table written anew is a block of its own.
+        QZOVffTableDirectory *directory = tableDirectoryOf(this);
+        const bool inFile = directory && SfntIsFileBlock(directory->sfntFont(), glyf);
+        rc = uglExtIntGlyfData(glyf, glyfLength, loca, used, format, units, &m_repository, inFile);
     }
     SfntFreeLocaRecord(&checked);
     if (rc) {

@@ -733,6 +733,35 @@ TEST(UglRepository, LocaEntriesGiveOneGlyphFewer)
     uglDelete(&r);
 }
 
+// A borrowed 'glyf' is read in place and left to its owner when the
+// repository goes; a copied one no longer depends on the caller's bytes.
+TEST(UglRepository, BorrowedGlyfIsReadInPlaceAndLeftToItsOwner)
+{
+    for (const bool borrow : {false, true}) {
+        SCOPED_TRACE(borrow ? "borrowed" : "copied");
+        Font f;
+        f.add(simpleGlyph(kSquare));
+        const Bytes l = f.loca();
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntGlyfData(f.glyf.data(), uint32_t(f.glyf.size()), l.data(), uint32_t(l.size()), 1, 1000,
+                                    &r, borrow),
+                  0);
+        const uint8_t *bytes = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(r->sources[0].handle), 0, &bytes, &length,
+                                     nullptr),
+                  0);
+        EXPECT_EQ(bytes == f.glyf.data(), borrow);
+        EXPECT_TRUE(samePoints(Outline(r, 0).points(), closedSquare(0, 0)));
+        if (!borrow) {
+            std::fill(f.glyf.begin(), f.glyf.end(), uint8_t(0));
+            EXPECT_TRUE(samePoints(Outline(r, 0).points(), closedSquare(0, 0)));
+        }
+        // Freeing the caller's vector here would be an invalid free.
+        uglDelete(&r);
+    }
+}
+
 // Glyphs of another font go in at a position (beyond the end or -1
 // appends), keep their own source and index there, and bring their metrics
 // scaled to the target's units.
