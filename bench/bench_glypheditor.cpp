@@ -81,17 +81,11 @@ struct Editor {
         if (!QFile::copy(QString::fromLatin1(source), path))
             return false;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        font = std::make_unique<QZOVffOTF>(path);
-        scene = std::make_unique<QZOVffCharacterScene>();
-        nudge = new Nudge(scene->characterItem(), scene.get());
-        nudge->setUndoLabel(QStringLiteral("nudge"));
-        QZOVffCharacterItem *item = scene->characterItem();
-        item->beginUpdate();
-        item->setFontInfo(font.get(), fontIndex);
-        item->finishUpdate();
+        reopen(fontIndex);
         return true;
     }
-    // The saved file opened afresh, as a later session of the user sees it.
+    // The file at path opened afresh in a new scene; after a save, as a
+    // later session of the user sees it.
     void reopen(int fontIndex)
     {
         scene.reset();
