@@ -163,13 +163,9 @@ int rebuildContours(RwbCharacter *rec, const float *box)
     return status;
 }
 
-} // namespace
-
-int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
+// The header's fields that do not come from the points' box.
+void headerFields(const RwbCharacter *rec, float *h)
 {
-    if (rwb_allocate(rec))
-        return rwb_get_status(rec);
-    float *h = rec->header;
     static const float fixed[] = {0, 0, 3, 0, 0, 12, 1};
     std::memcpy(h, fixed, sizeof fixed);
     h[RWB_H_NUMBER] = float(rec->number);
@@ -177,6 +173,152 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
     h[RWB_H_WIDTH] = float(rec->width);
     h[RWB_H_LSB] = float(rec->lsb);
     h[RWB_H_SCALE] = 1.0f;
+}
+
+// The bearings once the box and x size are in the header.
+void bearingFields(const RwbCharacter *rec, float *h)
+{
+    updateRightBearing(h);
+    if (rec->pointCount == 0) {
+        h[RWB_H_LSB] = h[RWB_H_WIDTH] / 2.0f;
+        h[RWB_H_RSB] = h[RWB_H_LSB];
+    }
+}
+
+bool overlaps(const void *a, const void *b, size_t bytes)
+{
+    const auto p = reinterpret_cast<uintptr_t>(a), q = reinterpret_cast<uintptr_t>(b);
+    return p < q + bytes && q < p + bytes;
+}
+
+// rwb_set_points on a ranges-only point record with room for a contour per
+// point, from arrays apart from its own: the types are copied while their
+// contour starts are taken, the coordinates while their box is, where the
+// general path copies and then reads everything twice more. Header, table
+// and status come out as rwb_update_header(rec, 0, 1) leaves them.
+void takePoints(RwbCharacter *rec, int n, const int16_t *types, const float *x, const float *y)
+{
+    int16_t *dt = rec->types;
+    float *dx = rec->x, *dy = rec->y;
+    int16_t *table = rec->contours;
+    float *h = rec->header;
+    // The types' sign bits from the second point on, as boxOf takes them.
+    bool skipped = false;
+    if (n == 1) {
+        dt[0] = types[0];
+        // A single point still makes one contour of its own.
+        const int16_t one[8] = {0, 8, 0, 3, 0, 0, 0, 1};
+        std::copy(one, one + 8, table);
+    } else if (n > 1) {
+        int contours = 0, open = -1;
+        const auto start = [&](int s) {
+            if (open >= 0)
+                rwbSetRangeRecord(table, contours, open, s - open);
+            ++contours;
+            open = s;
+        };
+        dt[0] = types[0];
+        if (types[0] == RWB_FIRST)
+            start(0);
+        int k = 1;
+        unsigned bits = 0;
+#if defined(__SSE2__)
+        const __m128i first = _mm_set1_epi16(RWB_FIRST);
+        __m128i any = _mm_setzero_si128();
+        for (; k + 8 <= n; k += 8) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(types + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dt + k), t);
+            any = _mm_or_si128(any, t);
+            // One bit per type, the low one of its two bytes.
+            for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(t, first))) & 0x5555u; m; m &= m - 1)
+                start(k + (__builtin_ctz(m) >> 1));
+        }
+        bits = unsigned(_mm_movemask_epi8(any)) & 0xAAAAu;
+#endif
+        for (; k < n; ++k) {
+            dt[k] = types[k];
+            bits |= uint16_t(types[k]) & 0x8000u;
+            if (types[k] == RWB_FIRST)
+                start(k);
+        }
+        skipped = bits != 0;
+        if (open >= 0)
+            rwbSetRangeRecord(table, contours, open, n - open);
+        // No contour start: the table is empty, its words past the length
+        // untouched.
+        rwbSplitWords(6 * contours + 2, table);
+    } else {
+        rwbSplitWords(2, table);
+    }
+    bool boxed = false;
+#if defined(__SSE2__)
+    // boxOf's four lanes, the same points in each and merged the same way.
+    if (!skipped && n >= 5) {
+        dx[0] = x[0];
+        dy[0] = y[0];
+        float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (types[0] >= 0) {
+            x0 = x1 = x[0];
+            y0 = y1 = y[0];
+        }
+        __m128 ax0 = _mm_set1_ps(x0), ax1 = _mm_set1_ps(x1), ay0 = _mm_set1_ps(y0), ay1 = _mm_set1_ps(y1);
+        int k = 1;
+        for (; k + 4 <= n; k += 4) {
+            const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
+            _mm_storeu_ps(dx + k, vx);
+            _mm_storeu_ps(dy + k, vy);
+            ax0 = _mm_min_ps(vx, ax0);
+            ax1 = _mm_max_ps(vx, ax1);
+            ay0 = _mm_min_ps(vy, ay0);
+            ay1 = _mm_max_ps(vy, ay1);
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], ax0);
+        _mm_storeu_ps(lanes[1], ax1);
+        _mm_storeu_ps(lanes[2], ay0);
+        _mm_storeu_ps(lanes[3], ay1);
+        for (int l = 0; l < 4; ++l) {
+            x0 = std::min(x0, lanes[0][l]);
+            x1 = std::max(x1, lanes[1][l]);
+            y0 = std::min(y0, lanes[2][l]);
+            y1 = std::max(y1, lanes[3][l]);
+        }
+        // No skipped point among the rest either.
+        for (; k < n; ++k) {
+            dx[k] = x[k];
+            dy[k] = y[k];
+            x0 = std::min(x0, x[k]);
+            x1 = std::max(x1, x[k]);
+            y0 = std::min(y0, y[k]);
+            y1 = std::max(y1, y[k]);
+        }
+        h[RWB_H_XMIN] = x0;
+        h[RWB_H_XMAX] = x1;
+        h[RWB_H_YMIN] = y0;
+        h[RWB_H_YMAX] = y1;
+        boxed = true;
+    }
+#endif
+    if (!boxed) {
+        std::memcpy(dx, x, size_t(n) * sizeof *x);
+        std::memcpy(dy, y, size_t(n) * sizeof *y);
+        boxOf(dt, dx, dy, n, h);
+    }
+    rec->pointCount = n;
+    headerFields(rec, h);
+    h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
+    bearingFields(rec, h);
+    rec->status = RWB_OK;
+}
+
+} // namespace
+
+int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
+{
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    float *h = rec->header;
+    headerFields(rec, h);
     const bool bitmap = rwb_kxytype(rec) == RWB_FORMAT_BITMAP;
     if (bitmap) {
         h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN] + 1.0f;
@@ -188,11 +330,7 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild)
         boxOf(rec->types, rec->x, rec->y, rec->pointCount, h);
         h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
     }
-    updateRightBearing(h);
-    if (rec->pointCount == 0) {
-        h[RWB_H_LSB] = h[RWB_H_WIDTH] / 2.0f;
-        h[RWB_H_RSB] = h[RWB_H_LSB];
-    }
+    bearingFields(rec, h);
     if (bitmap)
         return rec->status;
     // The box just taken is the one the contour table starts from, unless
@@ -237,6 +375,12 @@ int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *
     if (rwb_resize_points(rec, 1, n))
         return rwb_get_status(rec);
     const size_t count = size_t(n);
+    if ((rec->flags & RWB_RANGES_ONLY) && rwb_kxytype(rec) != RWB_FORMAT_BITMAP && types && x && y
+        && 6LL * std::max(n, 1) + 2 <= rec->contourCapacity && !overlaps(types, rec->types, count * sizeof *types)
+        && !overlaps(x, rec->x, count * sizeof *x) && !overlaps(y, rec->y, count * sizeof *y)) {
+        takePoints(rec, n, types, x, y);
+        return rec->status;
+    }
     if (types && types != rec->types)
         std::memmove(rec->types, types, count * sizeof *types);
     if (x && x != rec->x)

@@ -8,6 +8,7 @@
 #include "sfnt/core/zovalloc.h"
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -168,6 +169,86 @@ TEST(RwbHeader, BoxTakesEveryPointItCounts)
             else
                 EXPECT_EQ(got[i], c.expected[i]) << i;
         }
+    }
+}
+
+// A ranges-only record given points from arrays of its caller copies them
+// while it takes their box and contour starts; given its own arrays, it
+// reads them after the copy. Both must leave the same header, table and
+// status, whatever the counts around the blocks of four and eight points,
+// the contour starts and the odd points.
+TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Odd {
+        int index;
+        OutlinePoint point;
+    };
+    struct Case {
+        const char *name;
+        int n;
+        std::vector<int> starts; // the points of type 12; every other one 13
+        std::vector<Odd> odd;
+    };
+    const Case cases[] = {
+        {"no points", 0, {}, {}},
+        {"one start", 1, {0}, {}},
+        {"one point that starts nothing", 1, {}, {}},
+        {"one skipped point", 1, {}, {{0, {-1, 5, 5}}}},
+        {"two points", 2, {0}, {}},
+        {"points before the first start", 7, {2, 5}, {}},
+        {"no start", 9, {}, {}},
+        {"a start on every point", 17, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {}},
+        {"starts at the block edges", 25, {0, 1, 8, 9, 16, 17, 24}, {}},
+        {"last point starts a contour", 12, {0, 11}, {}},
+        {"skipped point in the middle", 13, {0, 7}, {{6, {-1, 900, -900}}}},
+        {"skipped point last of nine", 9, {0}, {{8, {-2, 900, -900}}}},
+        {"skipped first point", 10, {}, {{0, {-1, 900, -900}}}},
+        {"start not a number", 9, {0}, {{0, {12, nan, nan}}}},
+        {"not a number later", 14, {0, 3}, {{5, {13, nan, 4}}}},
+        {"zeros of both signs", 11, {0}, {{4, {13, 0.0f, -0.0f}}, {5, {13, -0.0f, 0.0f}}}},
+        {"many points", 999, {0, 40, 41, 500, 998}, {}},
+        {"more points than the table has room for", 1200, {0, 600}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<OutlinePoint> points;
+        for (int k = 0; k < c.n; ++k)
+            points.push_back({RWB_CORNER, float(k * 37 % 101 - 50), float(k * 53 % 89 - 40)});
+        for (int k : c.starts)
+            points[size_t(k)].type = RWB_FIRST;
+        for (const Odd &o : c.odd)
+            points[size_t(o.index)] = o.point;
+        std::vector<int16_t> types;
+        std::vector<float> xs, ys;
+        for (const OutlinePoint &p : points) {
+            types.push_back(p.type);
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        Record copied = newRecord(), inPlace = newRecord();
+        for (RwbCharacter *rec : {copied.get(), inPlace.get()}) {
+            rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
+            rec->number = 7;
+            rec->width = 640;
+            rec->lsb = 30;
+        }
+        const int status = rwb_set_points(copied.get(), c.n, types.data(), xs.data(), ys.data());
+        putPoints(inPlace.get(), points);
+        EXPECT_EQ(status, rwb_set_points(inPlace.get(), c.n, inPlace->types, inPlace->x, inPlace->y));
+        EXPECT_EQ(copied->status, inPlace->status);
+        ASSERT_EQ(copied->pointCount, inPlace->pointCount);
+        for (int i = 0; i < c.n; ++i) {
+            ASSERT_EQ(copied->types[i], inPlace->types[i]) << i;
+            ASSERT_EQ(std::memcmp(&copied->x[i], &inPlace->x[i], sizeof(float)), 0) << i;
+            ASSERT_EQ(std::memcmp(&copied->y[i], &inPlace->y[i], sizeof(float)), 0) << i;
+        }
+        for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+            EXPECT_EQ(std::memcmp(&copied->header[i], &inPlace->header[i], sizeof(float)), 0)
+                << i << ": " << copied->header[i] << " against " << inPlace->header[i];
+        ASSERT_EQ(copied->contourCapacity, inPlace->contourCapacity);
+        for (int i = 0; i < copied->contourCapacity; ++i)
+            ASSERT_EQ(copied->contours[i], inPlace->contours[i]) << i;
     }
 }
 

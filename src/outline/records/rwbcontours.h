@@ -60,3 +60,19 @@ void rwbSplitWords(int value, int16_t *words);
 int rwbJoinWords(const int16_t *words);
 // The number of contours, from the length words.
 int rwbContourTotal(const int16_t *table);
+
+// Contour c (from 1) of a ranges-only table, its first point numbered from
+// 0, as contourranges writes it: for callers that find the contour starts
+// while taking the points.
+inline void rwbSetRangeRecord(int16_t *table, int c, int first, int count)
+{
+    int16_t *rc = table + 2 + 6 * (c - 1);
+    // The point address split as rwbSplitWords splits it.
+    const int address = 2 * first + 3, high = (address - 1) / 2048;
+    rc[0] = int16_t(high);
+    rc[1] = int16_t(address - 2048 * high);
+    rc[2] = 0;
+    rc[3] = 0;
+    rc[4] = 0;
+    rc[5] = int16_t(count);
+}
