@@ -29,6 +29,7 @@ QZOVffNode::QZOVffNode(QZOVffNode *parent, const char *name, int accessFlags)
 
 QZOVffNode::~QZOVffNode()
 {
+    ++s_unloads;
     QZOVffNode::unloadChildren();
     if (m_registry) {
         QZOVffRegistry *reg = m_registry;
@@ -256,6 +257,7 @@ void QZOVffNode::unloadChildren()
         deleteSubtree(m_registry);
         m_registry->clear();
     }
+    ++s_unloads;
     m_loaded = false;
 }
 
@@ -656,6 +658,7 @@ void QZOVffNode::markUnloaded()
             }
         }
     }
+    ++s_unloads;
     m_loaded = false;
 }
 

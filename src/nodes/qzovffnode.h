@@ -114,6 +114,10 @@ public:
     void setAccessFlags(int flags) { m_accessFlags = flags; }
     bool isReadOnly() const { return !(accessFlags() & AccessWrite); }
     bool isLoaded() const { return m_loaded; }
+    // Counts the unloads and deletions of nodes: a node found standing under
+    // loaded parents, whose links never change, stands as long as the count
+    // stays.
+    static uint64_t unloadCount() { return s_unloads; }
 
     int status() const { return m_status; }
     void setStatus(int s) { m_status = s; }
@@ -128,7 +132,11 @@ signals:
 
 protected:
     void setFileNode(QZOVffNode *file) { m_fileNode = file; }
-    void setLoaded(bool loaded) { m_loaded = loaded; }
+    void setLoaded(bool loaded)
+    {
+        s_unloads += m_loaded && !loaded;
+        m_loaded = loaded;
+    }
     // Inside a child update: the child of class T under name gets the record
     // and stays; a missing one is made by make() on it.
     template <class T, class R, std::invocable Make>
@@ -162,6 +170,7 @@ private:
     bool m_pathValid = false;
     bool m_changed = false;
     QZOVffRegistry *m_registry = nullptr;
+    static inline uint64_t s_unloads = 1;
 };
 
 bool isIntValueNode(const QZOVffNode *node);

@@ -144,14 +144,17 @@ namespace {
 template <class T> struct KeptNode {
     QPointer<T> node;
     size_t missingAt = 0; // the font's table count + 1; 0: not missing
+    uint64_t standingAt = 0; // the node unload count it was last seen standing at
 };
 
 } // namespace
 
 struct QZOVffOTF::GlyphNodes {
     QPointer<QZOVffOTFMainNode> font;
+    uint64_t fontAt = 0; // the node unload count the font was last seen loaded at
     KeptNode<QZOVffValue> numGlyphs;
     QPointer<QZOVffUGLNode> repository;
+    uint64_t repositoryAt = 0;
     KeptNode<QZOVffUGLGlyfList> glyf;
     KeptNode<QZOVffMetricsEntryList> hmtx;
     KeptNode<QZOVffMetricsEntryList> vmtx;
@@ -179,9 +182,23 @@ template <class T> bool standing(const QPointer<T> &node, const QZOVffNode *font
     return true;
 }
 
+// standing(), taken once for as long as no node is unloaded or deleted:
+// the walk up to the font, several times a glyph, costs more than the
+// glyph's metrics.
+template <class T> bool standingSince(const QPointer<T> &node, const QZOVffNode *font, uint64_t *at)
+{
+    const uint64_t now = QZOVffNode::unloadCount();
+    if (*at == now)
+        return true;
+    if (!standing(node, font))
+        return false;
+    *at = now;
+    return true;
+}
+
 template <class T> T *kept(KeptNode<T> &slot, QZOVffOTFMainNode *font, const char *table, const char *path)
 {
-    if (standing(slot.node, font))
+    if (standingSince(slot.node, font, &slot.standingAt))
         return slot.node.data();
     slot.node.clear();
     const size_t tables = font->registry() ? font->registry()->count() + 1 : 0;
@@ -210,6 +227,9 @@ QZOVffOTF::GlyphNodes *QZOVffOTF::glyphNodes(int fontIndex)
             g->members.resize(size_t(fontIndex));
         g = &g->members[size_t(fontIndex - 1)];
     }
+    const uint64_t before = QZOVffNode::unloadCount();
+    if (g->fontAt == before)
+        return g;
     // A font node is the file's child or the collection's grandchild.
     if (!g->font || !g->font->parentNode() || !g->font->parentNode()->isLoaded()) {
         *g = GlyphNodes{};
@@ -218,6 +238,8 @@ QZOVffOTF::GlyphNodes *QZOVffOTF::glyphNodes(int fontIndex)
             return nullptr;
     }
     g->font->ensureLoaded();
+    if (QZOVffNode::unloadCount() == before)
+        g->fontAt = before;
     return g;
 }
 
@@ -230,7 +252,7 @@ QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(GlyphNodes *g)
 {
     if (!g)
         return nullptr;
-    if (standing(g->repository, g->font))
+    if (standingSince(g->repository, g->font, &g->repositoryAt))
         return g->repository;
     auto *node = qobject_cast<QZOVffUGLNode *>(g->font->child("CFF "));
     g->repository = node ? node : qobject_cast<QZOVffUGLNode *>(g->font->child("glyf"));

@@ -3,6 +3,7 @@
 #include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
+#include "qzovoutline.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -335,6 +337,58 @@ TEST(FontInterfaceGlyphs, VerticalMetricsAddedLaterAreFound)
     // The horizontal values stay as they were.
     EXPECT_EQ(after.v[0], before.v[0]);
     EXPECT_EQ(after.v[1], before.v[1]);
+}
+
+// The nodes a glyph query keeps from the one before are found again once a
+// table above them was unloaded or marked unloaded between the queries:
+// metrics, glyph count and outline stay what they were.
+TEST(FontInterfaceGlyphs, QueriesAfterAnUnloadFindTheirNodesAgain)
+{
+    struct Case {
+        const char *name;
+        const char *path;
+        bool mark; // markUnloaded instead of unloadChildren
+    };
+    const Case cases[] = {
+        {"glyph table unloaded", "/OTF/glyf", false},
+        {"metrics table unloaded", "/OTF/hmtx", false},
+        {"glyph count table unloaded", "/OTF/maxp", false},
+        {"font unloaded", "/OTF", false},
+        {"font marked unloaded", "/OTF", true},
+        {"metrics table marked unloaded", "/OTF/hmtx", true},
+    };
+    const int glyph = 36;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(kLiberationMono));
+        Metrics before;
+        ASSERT_TRUE(before.read(file, 0, glyph));
+        const int glyphs = file.glyphCount(0);
+        ASSERT_GT(glyphs, glyph);
+        std::unique_ptr<QZOVOutline> first(file.outline(0, glyph, 0, 0, 1.0, 1.0, 0));
+        ASSERT_TRUE(first);
+        QZOVffNode *node = file.findNode(c.path);
+        ASSERT_NE(node, nullptr);
+        if (c.mark)
+            node->markUnloaded();
+        else
+            node->unloadChildren();
+        Metrics after;
+        ASSERT_TRUE(after.read(file, 0, glyph));
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(after.v[k], before.v[k]) << k;
+        EXPECT_EQ(file.glyphCount(0), glyphs);
+        std::unique_ptr<QZOVOutline> again(file.outline(0, glyph, 0, 0, 1.0, 1.0, 0));
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->pointCount(), first->pointCount());
+        for (int i = 0; i < first->pointCount(); ++i) {
+            EXPECT_EQ(again->xArray()[i], first->xArray()[i]) << i;
+            EXPECT_EQ(again->yArray()[i], first->yArray()[i]) << i;
+        }
+        EXPECT_EQ(again->advanceWidth(), first->advanceWidth());
+        EXPECT_EQ(again->leftSideBearing(), first->leftSideBearing());
+    }
 }
 
 } // namespace
