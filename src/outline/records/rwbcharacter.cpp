@@ -51,11 +51,23 @@ struct SparePool {
     enum { kSize = 4 };
     SpareArrays sets[kSize];
     int count = 0;
+    // Records let go, for the next ones: a glyph's outline takes one and
+    // drops it again.
+    RwbCharacter *records[kSize];
+    int recordCount = 0;
+    // Gone with its thread: a record deleted after that is freed.
+    bool closed = false;
     SparePool() = default;
     SparePool(const SparePool &) = delete;
     SparePool &operator=(const SparePool &) = delete;
     ~SparePool()
     {
+        closed = true;
+        while (recordCount > 0) {
+            RwbCharacter *rec = records[--recordCount];
+            ASAN_UNPOISON_MEMORY_REGION(rec, sizeof *rec);
+            std::free(rec);
+        }
         while (count > 0) {
             SpareArrays &a = sets[--count];
             poison(a, false);
@@ -147,9 +159,16 @@ void pointBitmapViews(RwbCharacter *rec)
 
 RwbCharacter *rwb_new()
 {
-    // Not calloc: it passes the thread's cache of small blocks by, and every
-    // field is set below.
-    auto *rec = static_cast<RwbCharacter *>(zovrealloc(nullptr, sizeof(RwbCharacter)));
+    SparePool &pool = sparePool();
+    RwbCharacter *rec = nullptr;
+    if (pool.recordCount > 0 && !zovAllocFailArmed()) {
+        rec = pool.records[--pool.recordCount];
+        ASAN_UNPOISON_MEMORY_REGION(rec, sizeof *rec);
+    } else {
+        // Not calloc: it passes the thread's cache of small blocks by, and
+        // every field is set below.
+        rec = static_cast<RwbCharacter *>(zovrealloc(nullptr, sizeof(RwbCharacter)));
+    }
     if (rec)
         rwb_init(rec);
     return rec;
@@ -165,9 +184,20 @@ void rwb_delete(RwbCharacter **rec)
 
 void rwb_delete_built(RwbCharacter **rec)
 {
-    if (rec && *rec && (*rec)->contours)
+    if (!rec || !*rec)
+        return;
+    if ((*rec)->contours)
         keepArrays(*rec, rwbJoinWords((*rec)->contours));
-    rwb_delete(rec);
+    rwb_free_arrays(*rec);
+    // The record itself serves the next one too.
+    SparePool &pool = sparePool();
+    if (pool.recordCount < SparePool::kSize && !pool.closed) {
+        ASAN_POISON_MEMORY_REGION(*rec, sizeof **rec);
+        pool.records[pool.recordCount++] = *rec;
+        *rec = nullptr;
+        return;
+    }
+    zovfree(rec);
 }
 
 void rwb_init(RwbCharacter *rec)

@@ -113,6 +113,7 @@ void rwb_delete(RwbCharacter **rec);
 // got its arrays, by a successful build (rwb_set_points on a new record):
 // nothing past the table's length words was touched, so the arrays serve
 // the next record without clearing the rest of the table (12 KB a glyph).
+// The record's own block is kept for the next rwb_new as well.
 void rwb_delete_built(RwbCharacter **rec);
 void rwb_init(RwbCharacter *rec);
 void rwb_free_arrays(RwbCharacter *rec);
