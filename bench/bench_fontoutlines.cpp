@@ -70,13 +70,9 @@ private:
     int m_null = -1;
 };
 
-// FreeType's whole-font unscaled loading: the face opened once, then per
-// glyph its outline points, advance and box.
-bool freetypePass(FT_Library library, const char *path, int fontIndex, Tally *t)
+// Per glyph of an open face, unscaled: its outline points, advance and box.
+void freetypeGlyphs(FT_Face face, Tally *t)
 {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, path, fontIndex, &face))
-        return false;
     for (FT_Long g = 0; g < face->num_glyphs; ++g) {
         if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
             continue;
@@ -91,6 +87,16 @@ bool freetypePass(FT_Library library, const char *path, int fontIndex, Tally *t)
         t->points += o.n_points;
         ++t->glyphs;
     }
+}
+
+// FreeType's whole-font unscaled loading: the face opened once, then every
+// glyph.
+bool freetypePass(FT_Library library, const char *path, int fontIndex, Tally *t)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path, fontIndex, &face))
+        return false;
+    freetypeGlyphs(face, t);
     FT_Done_Face(face);
     return true;
 }
@@ -178,6 +184,56 @@ void beside(benchmark::State &state, const char *path, int fontIndex)
     state.counters["points"] = double(a.points) / rounds;
 }
 
+// What a viewer asks for each glyph it shows (outline, box, advance), with
+// both sides open and every glyph taken once before: FreeType's face and
+// our file stay open, so that neither opening nor the first reading of a
+// table is counted. The reported time is ours, "freetype_ms" FreeType's and
+// "ratio" ours over FreeType's.
+void perGlyph(benchmark::State &state, const char *path, int fontIndex)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (!QFile::exists(QString::fromLatin1(path)) || FT_Init_FreeType(&library)
+        || FT_New_Face(library, path, fontIndex, &face)) {
+        state.SkipWithError("font missing or FreeType cannot start");
+        FT_Done_FreeType(library);
+        return;
+    }
+    std::unique_ptr<QZOVffOTF> file;
+    Tally a, b;
+    bool ok = true;
+    {
+        QuietStdout quiet;
+        file = std::make_unique<QZOVffOTF>(QString::fromLatin1(path));
+        ok = interfacePass(file.get(), fontIndex, &a);
+    }
+    freetypeGlyphs(face, &b);
+    a = b = Tally{};
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        freetypeGlyphs(face, &b);
+        theirs += secondsSince(start);
+        QuietStdout quiet;
+        start = Clock::now();
+        ok = interfacePass(file.get(), fontIndex, &a) && ok;
+        const double us = secondsSince(start);
+        state.SetIterationTime(us);
+        ours += us;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    if (!ok) {
+        state.SkipWithError("font cannot be read");
+        return;
+    }
+    const double rounds = double(state.iterations());
+    state.counters["freetype_ms"] = 1000.0 * theirs / rounds;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["glyphs"] = double(a.glyphs) / rounds;
+    state.counters["ft_glyphs"] = double(b.glyphs) / rounds;
+}
+
 // The cubic painting copy of every quadratic glyph, built when a viewer
 // first asks for it, against taking the outline itself: the reported time is
 // the copies', "outline_ms" the outlines' and "ratio" copies over outlines.
@@ -237,9 +293,27 @@ void BM_FontOutlinesBesideFreeTypeNotoSansCjk0(benchmark::State &state)
     beside(state, kCjkCollection, 0);
 }
 
+void BM_FontOutlinesPerGlyphBesideFreeTypeDejaVuSans(benchmark::State &state)
+{
+    perGlyph(state, kDejaVuFont, 0);
+}
+
+void BM_FontOutlinesPerGlyphBesideFreeTypeFreeSerif(benchmark::State &state)
+{
+    perGlyph(state, kFreeSerifFont, 0);
+}
+
+void BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0(benchmark::State &state)
+{
+    perGlyph(state, kCjkCollection, 0);
+}
+
 } // namespace
 
 BENCHMARK(BM_FontOutlinesBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FontOutlinesPaintingCopyDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
