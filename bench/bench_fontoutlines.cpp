@@ -132,6 +132,23 @@ bool interfacePass(QZOVffOTF *file, int fontIndex, Tally *t)
     return true;
 }
 
+// The counters of a side-by-side run, in seconds summed over its rounds;
+// false, with the run marked failed, when a font could not be read.
+bool report(benchmark::State &state, bool ok, double ours, double theirs, const Tally &a, const Tally &b)
+{
+    if (!ok) {
+        state.SkipWithError("font cannot be read");
+        return false;
+    }
+    const double rounds = double(state.iterations());
+    state.counters["freetype_ms"] = 1000.0 * theirs / rounds;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    state.counters["glyphs"] = double(a.glyphs) / rounds;
+    state.counters["ft_glyphs"] = double(b.glyphs) / rounds;
+    state.counters["points"] = double(a.points) / rounds;
+    return true;
+}
+
 // Both loadings of one font side by side in every round. FreeType's time
 // runs from opening the face to the last glyph; ours from the first glyph
 // asked of the opened file to the last one, as reading the whole file (all
@@ -171,17 +188,8 @@ void beside(benchmark::State &state, const char *path, int fontIndex)
         theirs += ft;
     }
     FT_Done_FreeType(library);
-    if (!ok) {
-        state.SkipWithError("font cannot be read");
-        return;
-    }
-    const double rounds = double(state.iterations());
-    state.counters["freetype_ms"] = 1000.0 * theirs / rounds;
-    state.counters["open_ms"] = 1000.0 * opening / rounds;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-    state.counters["glyphs"] = double(a.glyphs) / rounds;
-    state.counters["ft_glyphs"] = double(b.glyphs) / rounds;
-    state.counters["points"] = double(a.points) / rounds;
+    if (report(state, ok, ours, theirs, a, b))
+        state.counters["open_ms"] = 1000.0 * opening / double(state.iterations());
 }
 
 // What a viewer asks for each glyph it shows (outline, box, advance), with
@@ -223,15 +231,7 @@ void perGlyph(benchmark::State &state, const char *path, int fontIndex)
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (!ok) {
-        state.SkipWithError("font cannot be read");
-        return;
-    }
-    const double rounds = double(state.iterations());
-    state.counters["freetype_ms"] = 1000.0 * theirs / rounds;
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-    state.counters["glyphs"] = double(a.glyphs) / rounds;
-    state.counters["ft_glyphs"] = double(b.glyphs) / rounds;
+    report(state, ok, ours, theirs, a, b);
 }
 
 // The cubic painting copy of every quadratic glyph, built when a viewer

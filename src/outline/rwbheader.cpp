@@ -82,6 +82,45 @@ void roundToGrid16(RwbCharacter *rec)
     }
 }
 
+#if defined(__SSE2__)
+// The extremes of points k.. four at a time while four remain, none of them
+// skipped, merged into x0 .. y1 as the loops after it would take them;
+// kCopy copies the points to dx and dy on the way. Returns the first point
+// left. _mm_min_ps(v, m) is v < m ? v : m, which is std::min(m, v), and
+// _mm_max_ps(v, m) is std::max(m, v): a NaN start stays NaN and a later NaN
+// is passed over in every lane as in the loops, and the lanes merge the
+// same way.
+template <bool kCopy>
+int boxLanes(const float *x, const float *y, int k, int n, float *dx, float *dy, float *x0, float *x1, float *y0,
+             float *y1)
+{
+    __m128 ax0 = _mm_set1_ps(*x0), ax1 = _mm_set1_ps(*x1), ay0 = _mm_set1_ps(*y0), ay1 = _mm_set1_ps(*y1);
+    for (; k + 4 <= n; k += 4) {
+        const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
+        if constexpr (kCopy) {
+            _mm_storeu_ps(dx + k, vx);
+            _mm_storeu_ps(dy + k, vy);
+        }
+        ax0 = _mm_min_ps(vx, ax0);
+        ax1 = _mm_max_ps(vx, ax1);
+        ay0 = _mm_min_ps(vy, ay0);
+        ay1 = _mm_max_ps(vy, ay1);
+    }
+    float lanes[4][4];
+    _mm_storeu_ps(lanes[0], ax0);
+    _mm_storeu_ps(lanes[1], ax1);
+    _mm_storeu_ps(lanes[2], ay0);
+    _mm_storeu_ps(lanes[3], ay1);
+    for (int l = 0; l < 4; ++l) {
+        *x0 = std::min(*x0, lanes[0][l]);
+        *x1 = std::max(*x1, lanes[1][l]);
+        *y0 = std::min(*y0, lanes[2][l]);
+        *y1 = std::max(*y1, lanes[3][l]);
+    }
+    return k;
+}
+#endif
+
 // The points' box into the header, both axes in one pass, each as minmax
 // takes it (points of negative type skipped; the first point, or 0 when it
 // is skipped, to start from).
@@ -94,36 +133,14 @@ void boxOf(const int16_t *types, const float *x, const float *y, int n, float *h
     }
     int k = 1;
 #if defined(__SSE2__)
-    // Without skipped points, four at a time. _mm_min_ps(v, m) is
-    // v < m ? v : m, which is std::min(m, v), and _mm_max_ps(v, m) is
-    // std::max(m, v): a NaN start stays NaN and a later NaN is passed over in
-    // every lane as in the loop below, and the lanes merge the same way.
-    // The types' sign bits together, in a loop the compiler vectorises.
+    // Without skipped points, four at a time. The types' sign bits
+    // together, in a loop the compiler vectorises.
     unsigned bits = 0;
     for (int i = 1; i < n; ++i)
         bits |= uint16_t(types[i]);
     const bool skipped = bits & 0x8000u;
-    if (!skipped && n >= 5) {
-        __m128 ax0 = _mm_set1_ps(x0), ax1 = _mm_set1_ps(x1), ay0 = _mm_set1_ps(y0), ay1 = _mm_set1_ps(y1);
-        for (; k + 4 <= n; k += 4) {
-            const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
-            ax0 = _mm_min_ps(vx, ax0);
-            ax1 = _mm_max_ps(vx, ax1);
-            ay0 = _mm_min_ps(vy, ay0);
-            ay1 = _mm_max_ps(vy, ay1);
-        }
-        float lanes[4][4];
-        _mm_storeu_ps(lanes[0], ax0);
-        _mm_storeu_ps(lanes[1], ax1);
-        _mm_storeu_ps(lanes[2], ay0);
-        _mm_storeu_ps(lanes[3], ay1);
-        for (int l = 0; l < 4; ++l) {
-            x0 = std::min(x0, lanes[0][l]);
-            x1 = std::max(x1, lanes[1][l]);
-            y0 = std::min(y0, lanes[2][l]);
-            y1 = std::max(y1, lanes[3][l]);
-        }
-    }
+    if (!skipped && n >= 5)
+        k = boxLanes<false>(x, y, k, n, nullptr, nullptr, &x0, &x1, &y0, &y1);
 #endif
     for (; k < n; ++k) {
         if (types[k] < 0)
@@ -261,30 +278,9 @@ void takePoints(RwbCharacter *rec, int n, const int16_t *types, const float *x, 
             x0 = x1 = x[0];
             y0 = y1 = y[0];
         }
-        __m128 ax0 = _mm_set1_ps(x0), ax1 = _mm_set1_ps(x1), ay0 = _mm_set1_ps(y0), ay1 = _mm_set1_ps(y1);
-        int k = 1;
-        for (; k + 4 <= n; k += 4) {
-            const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
-            _mm_storeu_ps(dx + k, vx);
-            _mm_storeu_ps(dy + k, vy);
-            ax0 = _mm_min_ps(vx, ax0);
-            ax1 = _mm_max_ps(vx, ax1);
-            ay0 = _mm_min_ps(vy, ay0);
-            ay1 = _mm_max_ps(vy, ay1);
-        }
-        float lanes[4][4];
-        _mm_storeu_ps(lanes[0], ax0);
-        _mm_storeu_ps(lanes[1], ax1);
-        _mm_storeu_ps(lanes[2], ay0);
-        _mm_storeu_ps(lanes[3], ay1);
-        for (int l = 0; l < 4; ++l) {
-            x0 = std::min(x0, lanes[0][l]);
-            x1 = std::max(x1, lanes[1][l]);
-            y0 = std::min(y0, lanes[2][l]);
-            y1 = std::max(y1, lanes[3][l]);
-        }
+        const int k0 = boxLanes<true>(x, y, 1, n, dx, dy, &x0, &x1, &y0, &y1);
         // No skipped point among the rest either.
-        for (; k < n; ++k) {
+        for (int k = k0; k < n; ++k) {
             dx[k] = x[k];
             dy[k] = y[k];
             x0 = std::min(x0, x[k]);

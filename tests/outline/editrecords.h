@@ -15,15 +15,9 @@
 inline Record recordOf(int format, const std::vector<OutlinePoint> &points)
 {
     Record rec = newRecord();
-    std::vector<int16_t> t;
-    std::vector<float> x, y;
-    for (const OutlinePoint &p : points) {
-        t.push_back(p.type);
-        x.push_back(p.x);
-        y.push_back(p.y);
-    }
+    const PointArrays arrays = arraysOf(points);
     rwb_set_format(rec.get(), format);
-    rwb_set_points(rec.get(), int(t.size()), t.data(), x.data(), y.data());
+    rwb_set_points(rec.get(), arrays.count(), arrays.types.data(), arrays.x.data(), arrays.y.data());
     return rec;
 }
 

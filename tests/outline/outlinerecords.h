@@ -1,5 +1,6 @@
 #pragma once
 // Small records built in the tests of the outline library.
+#include "pointarrays.h"
 #include "rwbcharacter.h"
 
 #include <cstdint>
@@ -21,6 +22,15 @@ struct OutlinePoint {
     float x;
     float y;
 };
+
+// The points as the three arrays rwb_set_points takes.
+inline PointArrays arraysOf(const std::vector<OutlinePoint> &points)
+{
+    PointArrays arrays;
+    for (const OutlinePoint &p : points)
+        arrays.add(p.type, p.x, p.y);
+    return arrays;
+}
 
 // Puts the points into the record's arrays without touching its header or
 // contour table.

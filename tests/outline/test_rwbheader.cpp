@@ -89,16 +89,10 @@ TEST(RwbHeader, SetPointsRebuildsHeaderAndContours)
     std::vector<OutlinePoint> points = closedSquare(0, 0, 100);
     const std::vector<OutlinePoint> inner = closedSquare(20, 20, 10);
     points.insert(points.end(), inner.begin(), inner.end());
-    std::vector<int16_t> types;
-    std::vector<float> xs, ys;
-    for (const OutlinePoint &p : points) {
-        types.push_back(p.type);
-        xs.push_back(p.x);
-        ys.push_back(p.y);
-    }
+    const PointArrays arrays = arraysOf(points);
     Record rec = newRecord();
     rwb_resize_points(rec.get(), 2, 4); // set_points must grow it
-    ASSERT_EQ(rwb_set_points(rec.get(), 10, types.data(), xs.data(), ys.data()), 0);
+    ASSERT_EQ(rwb_set_points(rec.get(), 10, arrays.types.data(), arrays.x.data(), arrays.y.data()), 0);
     EXPECT_EQ(rec->pointCapacity, 10);
     EXPECT_EQ(rwb_get_point_count(rec.get()), 10);
     EXPECT_EQ(rwb_get_xmax(rec.get()), 100.0f);
@@ -219,13 +213,7 @@ TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
             points[size_t(k)].type = RWB_FIRST;
         for (const Odd &o : c.odd)
             points[size_t(o.index)] = o.point;
-        std::vector<int16_t> types;
-        std::vector<float> xs, ys;
-        for (const OutlinePoint &p : points) {
-            types.push_back(p.type);
-            xs.push_back(p.x);
-            ys.push_back(p.y);
-        }
+        const PointArrays arrays = arraysOf(points);
         Record copied = newRecord(), inPlace = newRecord();
         for (RwbCharacter *rec : {copied.get(), inPlace.get()}) {
             rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
@@ -233,7 +221,7 @@ TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
             rec->width = 640;
             rec->lsb = 30;
         }
-        const int status = rwb_set_points(copied.get(), c.n, types.data(), xs.data(), ys.data());
+        const int status = rwb_set_points(copied.get(), c.n, arrays.types.data(), arrays.x.data(), arrays.y.data());
         putPoints(inPlace.get(), points);
         EXPECT_EQ(status, rwb_set_points(inPlace.get(), c.n, inPlace->types, inPlace->x, inPlace->y));
         EXPECT_EQ(copied->status, inPlace->status);

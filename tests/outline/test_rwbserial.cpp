@@ -18,17 +18,11 @@ using Bytes = std::vector<char>;
 Record recordOf(const std::vector<OutlinePoint> &points, int number, int32_t extraLength)
 {
     Record rec = newRecord();
-    std::vector<int16_t> types;
-    std::vector<float> xs, ys;
-    for (const OutlinePoint &p : points) {
-        types.push_back(p.type);
-        xs.push_back(p.x);
-        ys.push_back(p.y);
-    }
+    const PointArrays arrays = arraysOf(points);
     rwb_set_metrics(rec.get(), number, 500, 25, 1000, -1);
     rwb_set_unit(rec.get(), 1000);
     rwb_set_flags(rec.get(), RWB_FORMAT_QQ | RWB_SELECT_POINTS | RWB_MARK);
-    rwb_set_points(rec.get(), int(points.size()), types.data(), xs.data(), ys.data());
+    rwb_set_points(rec.get(), arrays.count(), arrays.types.data(), arrays.x.data(), arrays.y.data());
     if (extraLength >= 4) {
         std::vector<unsigned char> extra(size_t(extraLength), 0x5A);
         std::memcpy(extra.data(), &extraLength, 4);
