@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -104,27 +106,80 @@ constexpr int kMaxDepth = 32;
 constexpr uint16_t kScaledComponentOffset = 0x0800;
 constexpr int kMaxWrittenPoints = 0x7FFF;
 
-// Grown lists are filled whole by their decoder right away (or dropped on
-// its failure): zeroing them first would be a pass of its own per glyph.
-template <class T> struct Uninitialised : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = Uninitialised<U>;
-    };
-    Uninitialised() = default;
-    template <class U> Uninitialised(const Uninitialised<U> &) noexcept {}
-    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
-    template <class U, class... A> void construct(U *p, A &&...a)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
-    }
-};
+// A list its decoder fills whole right after growing it (or drops on its
+// failure): growing neither zeroes the entries nor leaves the inline path,
+// where std::vector does both, once per glyph and list.
+template <class T> class Grown
+{
+    static_assert(std::is_trivially_copyable_v<T>);
 
-template <class T> using Grown = std::vector<T, Uninitialised<T>>;
+public:
+    Grown() = default;
+    Grown(const Grown &) = delete;
+    Grown &operator=(const Grown &) = delete;
+    Grown(Grown &&o) noexcept { take(o); }
+    Grown &operator=(Grown &&o) noexcept
+    {
+        if (this != &o) {
+            std::free(m_data);
+            take(o);
+        }
+        return *this;
+    }
+    ~Grown() { std::free(m_data); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+    void clear() { m_size = 0; }
+    // False, the list unchanged, when there is no memory for n entries.
+    bool resize(size_t n)
+    {
+        if (n > m_capacity && !reserve(n))
+            return false;
+        m_size = n;
+        return true;
+    }
+    bool push_back(T v)
+    {
+        if (m_size == m_capacity && !reserve(m_size + 1))
+            return false;
+        m_data[m_size++] = v;
+        return true;
+    }
+
+private:
+    void take(Grown &o)
+    {
+        m_data = std::exchange(o.m_data, nullptr);
+        m_size = std::exchange(o.m_size, 0);
+        m_capacity = std::exchange(o.m_capacity, 0);
+    }
+    [[gnu::noinline]] bool reserve(size_t n)
+    {
+        const size_t capacity = std::max({n, 2 * m_capacity, size_t(64)});
+        if (capacity > SIZE_MAX / sizeof(T))
+            return false;
+        auto *grown = static_cast<T *>(std::realloc(m_data, capacity * sizeof(T)));
+        if (!grown)
+            return false;
+        m_data = grown;
+        m_capacity = capacity;
+        return true;
+    }
+
+    T *m_data = nullptr;
+    size_t m_size = 0, m_capacity = 0;
+};
 
 struct Points {
     Grown<int32_t> x, y;
-    Grown<uint8_t> on;
-    std::vector<int32_t> ends;
+    Grown<uint8_t> on; // the stored flags; bit 0 is on-curve
+    Grown<int32_t> ends;
 };
 
 // FreeType's 16.16 product, rounded half away from zero.
@@ -161,6 +216,12 @@ SfntStatus glyphBytes(Load &ld, uint32_t g, int depth, const uint8_t **bytes, ui
         return uglGlyfSourceGlyph(ld.source, g, bytes, length, &offset);
     if (g >= ld.r->glyphCount)
         return SFNT_INVALID;
+    // An unedited component is its stored bytes; its instructions, which
+    // uglIndexGlyfData may strip into a copy, draw nothing.
+    const UGLGlyph &component = ld.r->glyphs[g];
+    if (!component.outline && component.source && component.source->kind == UGL_TARGET_GLYF && component.index >= 0)
+        return uglGlyfSourceGlyph(static_cast<const UGLGlyfSource *>(component.source->handle),
+                                  uint32_t(component.index), bytes, length, &offset);
     return uglIndexGlyfData(ld.r, int(g), 0, bytes, length, &offset);
 }
 
@@ -194,14 +255,16 @@ SfntStatus appendSimple(const uint8_t *bytes, uint32_t length, Points &out)
         // point of the glyph.
         if (end <= previous || end > 0x7FFF)
             return SFNT_INVALID;
-        out.ends.push_back(int32_t(base) + end);
+        if (!out.ends.push_back(int32_t(base) + end))
+            return SFNT_NO_MEMORY;
         previous = end;
     }
     const uint32_t points = uint32_t(previous + 1);
     pos += 2 + word(pos);
     if (pos > length || length - pos < points)
         return SFNT_INVALID;
-    out.on.resize(base + points);
+    if (!out.on.resize(base + points))
+        return SFNT_NO_MEMORY;
     uint8_t *flags = out.on.data() + base;
     for (uint32_t i = 0; i < points;) {
         if (pos >= length)
@@ -217,8 +280,8 @@ SfntStatus appendSimple(const uint8_t *bytes, uint32_t length, Points &out)
         for (; repeat > 0 && i < points; --repeat)
             flags[i++] = flag;
     }
-    out.x.resize(base + points);
-    out.y.resize(base + points);
+    if (!out.x.resize(base + points) || !out.y.resize(base + points))
+        return SFNT_NO_MEMORY;
     for (int axis = 0; axis < 2; ++axis) {
         const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
         int32_t *v = (axis ? out.y.data() : out.x.data()) + base;
@@ -239,8 +302,7 @@ SfntStatus appendSimple(const uint8_t *bytes, uint32_t length, Points &out)
             v[i] = sum;
         }
     }
-    for (uint32_t i = 0; i < points; ++i)
-        flags[i] &= 1;
+    // The flags stay whole: their readers take bit 0, the on-curve bit.
     return 0;
 }
 
@@ -372,13 +434,14 @@ SfntStatus loadGlyph(Load &ld, uint32_t g, int depth, Points &out)
     SfntStatus rc = glyphBytes(ld, g, depth, &bytes, &length);
     if (rc)
         return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
-    if (length > 10 && int16_t(ttGetUInt16(bytes)) > 0) {
+    const int contours = length > 10 ? int16_t(uint16_t(bytes[0] << 8 | bytes[1])) : 0;
+    if (contours > 0) {
         rc = appendSimple(bytes, length, out);
         if (rc == 0 && out.x.size() + out.ends.size() > ld.capacity)
             rc = UGL_TOO_MANY_POINTS;
         return rc;
     }
-    if (length > 10 && int16_t(ttGetUInt16(bytes)) < 0) {
+    if (contours < 0) {
         GlyfComponent quick[kQuickComponents];
         int count = 0;
         bool fits = false;
@@ -421,7 +484,7 @@ int contourPoints(const int32_t *px, const int32_t *py, const uint8_t *on, int f
 {
     float *ox = x + n, *oy = y + n;
     int16_t *ot = types + n;
-    const bool firstOff = !on[first];
+    const bool firstOff = !(on[first] & 1);
     const float x0 = float(px[first]), y0 = float(py[first]);
     float cx = x0, cy = y0;
     bool off = firstOff;
@@ -429,7 +492,7 @@ int contourPoints(const int32_t *px, const int32_t *py, const uint8_t *on, int f
     *ox++ = cx;
     *oy++ = cy;
     for (int i = first + 1; i < last; ++i) {
-        const bool nextOff = !on[i];
+        const bool nextOff = !(on[i] & 1);
         const float nx = float(px[i]), ny = float(py[i]);
         if (off && nextOff) {
             *ot++ = int16_t(RWB_CORNER);
@@ -496,7 +559,7 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
         // The contour's points, the closing repeat of the first one last.
         const int last = end + 1;
         const auto at = [&](int i) { return i == last ? first : i; };
-        const auto control = [&](int i) { return !p.on[size_t(at(i))]; };
+        const auto control = [&](int i) { return !(p.on[size_t(at(i))] & 1); };
         const bool closingControl = control(last);
         for (int i = first; i <= last; ++i) {
             const int k = at(i);
@@ -529,11 +592,11 @@ SfntStatus toRecord(Points &p, RwbCharacter *rec, int capacity)
         if (end < first)
             return SFNT_INVALID;
         for (int i = first; i <= end; ++i, ++out) {
-            types[out] = i == first ? int16_t(RWB_FIRST) : int16_t(p.on[i] ? RWB_CORNER : RWB_CURVE);
+            types[out] = i == first ? int16_t(RWB_FIRST) : int16_t((p.on[i] & 1) ? RWB_CORNER : RWB_CURVE);
             x[out] = float(p.x[i]);
             y[out] = float(p.y[i]);
         }
-        types[out] = p.on[first] ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
+        types[out] = (p.on[first] & 1) ? int16_t(RWB_CORNER) : int16_t(RWB_CURVE);
         x[out] = float(p.x[first]);
         y[out] = float(p.y[first]);
         ++out;
