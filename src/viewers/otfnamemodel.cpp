@@ -322,10 +322,13 @@ bool OTFNameModel::checkGuidelines(const QString &text, int record, QString &mes
     }
     case 6: {
         fits = false;
-        bool found = false;
-        // Empty when the other platform's name exists and is the same.
-        const auto counterpartVerdict = [&text](const QString &other, bool exists, const QString &missing,
-                                                const QString &differs) {
+        // Empty when the other platform's name exists and is the same. The
+        // lookup runs here, not as an argument beside its own found flag:
+        // arguments are evaluated in no set order.
+        const auto counterpartVerdict = [this, &text](int p, int e, int l, const QString &missing,
+                                                      const QString &differs) {
+            bool exists = false;
+            const QString other = nameStringOf(p, e, l, 6, &exists);
             if (!exists)
                 return missing;
             return other != text ? differs.arg(other) : QString();
@@ -338,14 +341,14 @@ bool OTFNameModel::checkGuidelines(const QString &text, int record, QString &mes
                          "to the permitted character subset.");
         } else if (platform == 1 && encoding == 0 && language == 0) {
             verdict = counterpartVerdict(
-                nameStringOf(3, 1, 1033, 6, &found), found,
+                3, 1, 1033,
                 tr("This Macintosh PostScript name string does not fit the OTF guidelines because the respective "
                    "Microsoft PostScript name string does not exist."),
                 tr("This Macintosh PostScript name string does not fit the OTF guidelines because it differs from "
                    "the respective Microsoft PostScript name string \"%1\"."));
         } else if (platform == 3 && encoding == 1 && language == 1033) {
             verdict = counterpartVerdict(
-                nameStringOf(1, 0, 0, 6, &found), found,
+                1, 0, 0,
                 tr("This Microsoft PostScript name string does not fit the OTF guidelines because the respective "
                    "Macintosh PostScript name string does not exist."),
                 tr("This Microsoft PostScript name string does not fit the OTF guidelines because it differs from "

@@ -204,9 +204,12 @@ TEST(BaseNodes, ListEdgeCases)
         axis->storeChildren();
         axis->fixup(3);
         std::vector<std::string> order;
-        for (uint32_t i = 0; i < axis->count(); ++i)
-            order.push_back(unquoted(axis->selectListItem(int(i), "BaseScriptTag")) + "/"
-                            + unquoted(axis->valueText("DefaultBaselineTag")));
+        for (uint32_t i = 0; i < axis->count(); ++i) {
+            // Selecting the item comes first: the operands of + are evaluated
+            // in no set order.
+            const std::string script = unquoted(axis->selectListItem(int(i), "BaseScriptTag"));
+            order.push_back(script + "/" + unquoted(axis->valueText("DefaultBaselineTag")));
+        }
         EXPECT_EQ(order, (std::vector<std::string>{"hani/ideo", "hani/romn", "kana/ideo"}));
     }
     // The first item of an emptied axis is "latn" on "romn" without values or
