@@ -1125,7 +1125,9 @@ int takeWidth(Run *r, int expected)
     return r->sp > expected + 1 ? cffErrBadCharstring : cffSuccess;
 }
 
-int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
+// The interpreter's loop runs up to a tenth slower when code placed before
+// it moves its start off a cache line, so the start is fixed to one.
+[[gnu::aligned(64)]] int runCharstring(Run *r, const uint8_t *p, uint32_t length, int depth)
 {
     const uint8_t *end = p + length;
     float *s = r->stack;
