@@ -108,9 +108,14 @@ void QZOVffHlParamWidget::readForm(long &p)
 void QZOVffHlParamWidget::writeForm(const long &p)
 {
     const QSignalBlocker block(this);
+    // An exclusive radio button cannot be unchecked directly, so a value
+    // without a button (-1 none) would keep the old choice showing and
+    // announced: exclusivity is lifted while each one is set.
     for (int v = 0; v < 4; ++v) {
         QRadioButton *b = modeButtons(m_ui)[size_t(v)];
         const QSignalBlocker blockButton(b);
+        b->setAutoExclusive(false);
         b->setChecked(v == p);
+        b->setAutoExclusive(true);
     }
 }

@@ -238,6 +238,30 @@ TEST_F(OutlinePanelTest, HiddenLinesModes)
     EXPECT_EQ(executed.size(), 1);
 }
 
+TEST_F(OutlinePanelTest, HiddenLinesValueWithoutButtonShowsNoChoice)
+{
+    QZOVffHlParamWidget panel;
+    auto &ui = *panel.ui();
+    QSignalSpy announced(&panel, &QZOVffHlParamWidget::parameterChanged);
+    QRadioButton *buttons[] = {ui.m_intersect_radio, ui.m_1minus2_radio, ui.m_2minus1_radio, ui.m_union_radio};
+    struct Case {
+        long written;
+        long checked; // -1 none
+    };
+    for (const Case &c : {Case{3, 3}, Case{-1, -1}, Case{0, 0}, Case{4, -1}, Case{2, 2}, Case{-7, -1}}) {
+        panel.setParameter(c.written);
+        for (long v = 0; v < 4; ++v)
+            EXPECT_EQ(buttons[v]->isChecked(), v == c.checked) << c.written << " button " << v;
+        panel.tellParameter();
+        EXPECT_EQ(announced.last().at(0).value<long>(), c.checked) << c.written;
+    }
+    // Cleared, the buttons are still exclusive.
+    ui.m_1minus2_radio->click();
+    ui.m_union_radio->click();
+    EXPECT_FALSE(ui.m_1minus2_radio->isChecked());
+    EXPECT_EQ(announced.last().at(0).value<long>(), 3);
+}
+
 TEST_F(OutlinePanelTest, TransformPanelsTalkOnlyOnChange)
 {
     QZOVffShiftWidget shift;
