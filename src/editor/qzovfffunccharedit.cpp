@@ -331,8 +331,8 @@ void QZOVffFuncCharEdit::loadLineEditCode()
 
 QPointF QZOVffFuncCharEdit::shiftPasteOffset() const
 {
-    double x = QZOVSettings::value(QStringLiteral("/function/edit/shiftpastex"), m_shiftPasteX).toDouble();
-    double y = QZOVSettings::value(QStringLiteral("/function/edit/shiftpastey"), m_shiftPasteY).toDouble();
+    double x = QZOVSettings::lengthValue(QStringLiteral("/function/edit/shiftpastex"), m_shiftPasteX);
+    double y = QZOVSettings::lengthValue(QStringLiteral("/function/edit/shiftpastey"), m_shiftPasteY);
     QZOVffFont *f = nullptr;
     int fi = -1;
     double em = characterInfo(&f, &fi) ? f->unitsPerEm(fi) : unitsPerEm();

@@ -375,10 +375,10 @@ void QZOVffFuncCharMeasure::exchangeSettings(bool write)
         QZOVSettings::setValue(base + QStringLiteral("y2"), double(p.y2));
         return;
     }
-    p.x1 = QZOVSettings::value(base + QStringLiteral("x1"), double(p.x1)).toFloat();
-    p.y1 = QZOVSettings::value(base + QStringLiteral("y1"), double(p.y1)).toFloat();
-    p.x2 = QZOVSettings::value(base + QStringLiteral("x2"), double(p.x2)).toFloat();
-    p.y2 = QZOVSettings::value(base + QStringLiteral("y2"), double(p.y2)).toFloat();
+    p.x1 = float(QZOVSettings::lengthValue(base + QStringLiteral("x1"), p.x1));
+    p.y1 = float(QZOVSettings::lengthValue(base + QStringLiteral("y1"), p.y1));
+    p.x2 = float(QZOVSettings::lengthValue(base + QStringLiteral("x2"), p.x2));
+    p.y2 = float(QZOVSettings::lengthValue(base + QStringLiteral("y2"), p.y2));
     rescaleMeasureParameter(p, kStoredEm, unitsPerEm());
     setParameter(p);
 }

@@ -13,7 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 // Static initialisation leaves the pointer null; the destructor at program
 // exit writes out whatever the application's destructor did not release.
@@ -58,6 +60,19 @@ int QZOVSettings::intValue(const QString &key, int defaultValue)
     if (!ok || number < INT_MIN || number > INT_MAX)
         return defaultValue;
     return int(number);
+}
+
+double QZOVSettings::lengthValue(const QString &key, double defaultValue)
+{
+    const QVariant stored = value(key);
+    if (!stored.isValid())
+        return defaultValue;
+    // QVariant reads "nan" and "inf" as numbers, and other text as 0.
+    bool ok = false;
+    const double number = stored.toDouble(&ok);
+    if (!ok || !(std::fabs(number) <= FLT_MAX))
+        return defaultValue;
+    return number;
 }
 
 void QZOVSettings::clear()

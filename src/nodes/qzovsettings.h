@@ -25,6 +25,10 @@ public:
     // The stored value as int; the default when the key is absent or holds
     // no integer that fits.
     static int intValue(const QString &key, int defaultValue);
+    // The stored value as a length; the default when the key is absent or
+    // holds no number that stays finite in single precision, the precision
+    // of the outlines and records lengths go into.
+    static double lengthValue(const QString &key, double defaultValue);
     static void clear();
     // Writes pending changes out now; a store that cannot take them is
     // reported as an error message. Returns whether the store is sound.
