@@ -14,6 +14,9 @@ namespace {
 
 constexpr double kStoredEm = 15000;
 constexpr int32_t kGridGuide = 4;
+constexpr int32_t kMaxPanelValue = 65535;
+// The panel's largest distance in the smallest em a font header allows.
+constexpr int32_t kMaxStoredDistance = int32_t(kMaxPanelValue * kStoredEm / 16);
 
 int32_t roundAway(double v)
 {
@@ -160,10 +163,16 @@ void GridFunction::exchangeSettings(bool write)
     m_stored.mode = (flags & 1) ? 2 : 1;
     m_stored.origin = (flags & 2) ? 2 : 1;
     m_stored.emOnly = (flags & 4) ? 1 : 0;
-    m_stored.xdist = QZOVSettings::intValue(base + QStringLiteral("xdist"), m_stored.xdist);
-    m_stored.ydist = QZOVSettings::intValue(base + QStringLiteral("ydist"), m_stored.ydist);
-    m_stored.xnum = QZOVSettings::intValue(base + QStringLiteral("xnum"), m_stored.xnum);
-    m_stored.ynum = QZOVSettings::intValue(base + QStringLiteral("ynum"), m_stored.ynum);
+    // The panel wraps a value beyond its 0 to 65535 into that range, and a
+    // distance too large for an int in the em converted to would overflow.
+    auto inRange = [&base](const char *name, int32_t current, int32_t highest) {
+        const int v = QZOVSettings::intValue(base + QLatin1String(name), current);
+        return v >= 0 && v <= highest ? v : current;
+    };
+    m_stored.xdist = inRange("xdist", m_stored.xdist, kMaxStoredDistance);
+    m_stored.ydist = inRange("ydist", m_stored.ydist, kMaxStoredDistance);
+    m_stored.xnum = inRange("xnum", m_stored.xnum, kMaxPanelValue);
+    m_stored.ynum = inRange("ynum", m_stored.ynum, kMaxPanelValue);
     grid_data p = m_stored;
     setParameter(p.convert(kStoredEm, unitsPerEm()));
 }

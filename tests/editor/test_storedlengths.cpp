@@ -97,10 +97,15 @@ TEST_F(StoredLengthTest, UnusableSettingsGiveTheDefault)
         {gx, "nan", xdist, 0},
         {gy, "inf", ydist, 0},
         {gx, "-inf", xdist, 0},
+        {gx, "-1500", xdist, 0},
         {gy, "3000000000", ydist, 0},
+        {gy, "70000000", ydist, 0}, // more than 65535 units at the smallest em
         {gx, "1500", xdist, 100},
+        {gy, "61439062", ydist, 4095937}, // 65535 units at an em of 16
         {nx, "nan", xnum, 10},
         {ny, "inf", ynum, 10},
+        {nx, "-1", xnum, 10},
+        {ny, "65536", ynum, 10},
         {nx, "0", xnum, 0},
         {ny, "65535", ynum, 65535},
     };
