@@ -833,6 +833,37 @@ TEST(ImproveDriver, QuadraticChecksOverTheCubicForm)
     }
 }
 
+TEST(ImproveDriver, QuadraticDisplayOnlyKeepsThePoints)
+{
+    // Points the way back through the cubic form would rewrite: an implied
+    // on-curve point between two controls, a smooth on-curve point.
+    CorrOutline implied, smooth;
+    implied.contour({{0, 0, 13}, {300, 0, 14}, {300, 300, 14}, {0, 300, 13}});
+    smooth.contour({{0, 0, 13}, {500, -300, 14}, {1000, 0, 15}, {1000, 1000, 13}, {0, 1000, 13}});
+    struct Case {
+        const char *what;
+        std::function<void(ImproveParam &)> set;
+        bool unchanged;
+    } cases[] = {
+        {"overlaps", [](ImproveParam &p) { p.overlaps = 1; }, true},
+        {"contour order", [](ImproveParam &p) { p.sequence_of_contours = 1; }, true},
+        {"tangent continuity", [](ImproveParam &p) { p.tangent_continuity = 1; }, true},
+        {"straight sections", [](ImproveParam &p) { p.aligned_lines = 1; }, true},
+        // Extreme points are inserted in display-only mode too.
+        {"extreme points", [](ImproveParam &p) { p.extr_pnt_correction = 1; }, false},
+    };
+    for (const Case &c : cases)
+        for (const CorrOutline *in : {&implied, &smooth}) {
+            SCOPED_TRACE(std::string(c.what) + (in == &implied ? ", implied" : ", smooth"));
+            const Result r = improve(*in, [&](ImproveParam &p) {
+                c.set(p);
+                p.mode = 1;
+            }, 4, 20);
+            // The implied point's contour has no extreme to insert.
+            EXPECT_EQ(samePoints(r.o, *in), c.unchanged || in == &implied) << r.o.count();
+        }
+}
+
 TEST(ImproveDriver, TangentContinuity)
 {
     // Two cubics bending left meet at (1000, 0): the first arrives along +x,

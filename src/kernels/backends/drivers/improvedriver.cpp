@@ -1028,8 +1028,21 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     *r.n = count;
     r.rebuild();
     status = checks();
-    int out = 0;
     const int nb = int(beforeT.size());
+    // The way back is no identity (implied on-curve points come back
+    // explicit, smooth ones as corners): display only gets its points back
+    // unless a step that also changes them there did so.
+    if (!r.correcting && *r.n == nb && std::equal(beforeT.begin(), beforeT.end(), r.types)
+        && std::equal(beforeX.begin(), beforeX.end(), r.x)
+        && std::equal(beforeY.begin(), beforeY.end(), r.y)) {
+        std::copy(savedT.begin(), savedT.end(), r.types);
+        std::copy(savedX.begin(), savedX.end(), r.x);
+        std::copy(savedY.begin(), savedY.end(), r.y);
+        *r.n = qn;
+        r.rebuild();
+        return status;
+    }
+    int out = 0;
     if (backtoqq(r.n, r.types, r.x, r.y, &qn, savedT.data(), savedX.data(), savedY.data(), &nb,
                  beforeT.data(), beforeX.data(), beforeY.data(), &out, resultT.data(),
                  resultX.data(), resultY.data(), &cap)
