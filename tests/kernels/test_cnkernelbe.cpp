@@ -227,6 +227,27 @@ TEST(ContouringBe, BadInputGivesStatuses)
     EXPECT_EQ(r.out.n(), 0);
 }
 
+TEST(ContouringBe, GlyphsOfManyContours)
+{
+    // Squares apart from one another, each grown by every slot used: the
+    // input up to the 300 contours taken, and results of more contours.
+    struct Case {
+        int squares, slots;
+    } cases[] = {{166, 1}, {167, 1}, {300, 1}, {120, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.squares << " squares, " << c.slots << " slots");
+        Be many;
+        for (int k = 0; k < c.squares; ++k)
+            many.square(float(k % 20) * 2000, float(k / 20) * 2000, 1000);
+        Options o;
+        for (int s = 0; s < c.slots; ++s)
+            o.slots[s] = o.slots[6 + s] = 100.0f * float(s + 1);
+        const Result r = run(many, o);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.contours.size(), size_t(c.squares * c.slots));
+    }
+}
+
 namespace {
 
 // The input and result rings against the GEOS buffer of the input: the

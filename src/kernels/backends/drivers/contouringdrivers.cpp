@@ -16,8 +16,12 @@
 namespace {
 
 constexpr int kWork = 30000;
-constexpr int kTable = 1000;
 constexpr int kMaxContours = 300;
+// Entries of the start and crossing lists.
+constexpr int kList = 1000;
+// Room for as many contours as the lists hold: 300 taken in, and the offset
+// copies of every slot.
+constexpr int kTable = 6 * kList + 2;
 
 struct Arrays {
     std::vector<int16_t> t;
@@ -141,8 +145,8 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             *status = st;
             return 0;
         }
-        std::vector<int> starts(kTable), nesting(kTable);
-        const int lcap = kTable;
+        std::vector<int> starts(kList), nesting(kList);
+        const int lcap = kList;
         int ncont = 0, hmax = 0;
         cn_group_contours(&zcap, &zn, zr.x.data(), zr.y.data(), zr.t.data(), &zcap,
                           second.x.data(), second.y.data(), second.t.data(), &lcap, &ncont,
