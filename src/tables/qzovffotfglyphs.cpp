@@ -144,6 +144,9 @@ namespace {
 template <class T> struct KeptNode {
     QPointer<T> node;
     size_t missingAt = 0; // the font's table count + 1; 0: not missing
+    // The node unload count the table was found missing at: a table added
+    // where another went keeps the count of tables.
+    uint64_t missingSince = 0;
     uint64_t standingAt = 0; // the node unload count it was last seen standing at
 };
 
@@ -202,10 +205,11 @@ template <class T> T *kept(KeptNode<T> &slot, QZOVffOTFMainNode *font, const cha
         return slot.node.data();
     slot.node.clear();
     const size_t tables = font->registry() ? font->registry()->count() + 1 : 0;
-    if (tables && slot.missingAt == tables)
+    if (tables && slot.missingAt == tables && slot.missingSince == QZOVffNode::unloadCount())
         return nullptr;
     if (!font->child(table)) {
         slot.missingAt = tables;
+        slot.missingSince = QZOVffNode::unloadCount();
         return nullptr;
     }
     slot.missingAt = 0;

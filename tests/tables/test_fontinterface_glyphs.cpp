@@ -302,41 +302,48 @@ SfntTableEntry tableEntry(const char *tag, const QByteArray &bytes)
 }
 
 // A font asked for its vertical metrics while it had none finds the
-// 'vhea' and 'vmtx' tables added to it later.
+// 'vhea' and 'vmtx' tables added to it later, also when as many other
+// tables went first, so that the font holds as many tables as before.
 TEST(FontInterfaceGlyphs, VerticalMetricsAddedLaterAreFound)
 {
-    StdoutCapture out;
-    QZOVffOTF file(QString::fromLatin1(kLiberationMono));
-    const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
-    ASSERT_GT(glyphs, 40);
-    Metrics before;
-    ASSERT_TRUE(before.read(file, 0, 36));
-    EXPECT_EQ(before.v[2], 0);
-    EXPECT_EQ(before.v[3], 0);
+    const std::vector<const char *> removals[] = {{}, {"gasp", "FFTM"}};
+    for (const auto &removed : removals) {
+        SCOPED_TRACE(removed.size());
+        StdoutCapture out;
+        QZOVffOTF file(QString::fromLatin1(kLiberationMono));
+        const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        ASSERT_GT(glyphs, 40);
+        Metrics before;
+        ASSERT_TRUE(before.read(file, 0, 36));
+        EXPECT_EQ(before.v[2], 0);
+        EXPECT_EQ(before.v[3], 0);
 
-    QByteArray vhea(36, '\0');
-    vhea[1] = 0x01, vhea[2] = 0x10;
-    vhea[35] = 1;
-    QByteArray vmtx;
-    vmtx.append('\x08').append('\0').append('\0').append('\0');
-    for (int g = 1; g < glyphs; ++g)
-        vmtx.append(char(g >> 8)).append(char(g & 0xFF));
-    auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
-    ASSERT_NE(font, nullptr);
-    for (const auto &[tag, bytes] : {std::pair{"vhea", vhea}, std::pair{"vmtx", vmtx}}) {
-        SfntTableEntry e = tableEntry(tag, bytes);
-        ASSERT_EQ(font->addTable(&e), 0) << tag;
+        QByteArray vhea(36, '\0');
+        vhea[1] = 0x01, vhea[2] = 0x10;
+        vhea[35] = 1;
+        QByteArray vmtx;
+        vmtx.append('\x08').append('\0').append('\0').append('\0');
+        for (int g = 1; g < glyphs; ++g)
+            vmtx.append(char(g >> 8)).append(char(g & 0xFF));
+        auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+        ASSERT_NE(font, nullptr);
+        for (const char *tag : removed)
+            font->removeTable(SfntStringToTag(tag));
+        for (const auto &[tag, bytes] : {std::pair{"vhea", vhea}, std::pair{"vmtx", vmtx}}) {
+            SfntTableEntry e = tableEntry(tag, bytes);
+            ASSERT_EQ(font->addTable(&e), 0) << tag;
+        }
+        font->unloadChildren();
+        font->ensureLoaded();
+
+        Metrics after;
+        ASSERT_TRUE(after.read(file, 0, 36));
+        EXPECT_EQ(after.v[2], 36);
+        EXPECT_EQ(after.v[2] + after.v[7] - after.v[5] + after.v[3], 2048);
+        // The horizontal values stay as they were.
+        EXPECT_EQ(after.v[0], before.v[0]);
+        EXPECT_EQ(after.v[1], before.v[1]);
     }
-    font->unloadChildren();
-    font->ensureLoaded();
-
-    Metrics after;
-    ASSERT_TRUE(after.read(file, 0, 36));
-    EXPECT_EQ(after.v[2], 36);
-    EXPECT_EQ(after.v[2] + after.v[7] - after.v[5] + after.v[3], 2048);
-    // The horizontal values stay as they were.
-    EXPECT_EQ(after.v[0], before.v[0]);
-    EXPECT_EQ(after.v[1], before.v[1]);
 }
 
 // The nodes a glyph query keeps from the one before are found again once a
