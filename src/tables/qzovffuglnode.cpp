@@ -830,21 +830,23 @@ bool QZOVffUGLNode::copyGlyphRange(QZOVffUGLNode *node, QZOVClipboard *clip, int
         uint8_t *cff = nullptr;
         uint32_t cffLength = 0;
         const SfntStatus rc = uglWriteCffGlyphs(r, count, list.data(), flags, &cff, &cffLength);
-        if (rc == 0 && cff && cffLength && !records.isEmpty()) {
+        const bool copied = rc == 0 && cff && cffLength && !records.isEmpty();
+        if (copied) {
             const QByteArray name = nodePathAppend(node->nodePath(), "GlyphInfo");
             clip->setBlock(records.constData(), records.size(), name.constData(), 0);
             clip->setBlock(cff, int(cffLength), name.constData(), 1);
             copyPostNames(node, clip, first, last, name.constData(), 2);
         }
         std::free(cff);
-        return rc == 0;
+        return copied;
     }
     uint8_t *glyf = nullptr, *loca = nullptr;
     uint32_t glyfLength = 0, locaLength = 0;
     int units = 0;
     const SfntStatus rc = uglWriteGlyfLoca(r, count, list.data(), flags, &glyf, &glyfLength, &loca, &locaLength,
                                            nullptr, &units);
-    if (rc == 0 && (glyf || glyfLength == 0) && loca && locaLength && !records.isEmpty()) {
+    const bool copied = rc == 0 && (glyf || glyfLength == 0) && loca && locaLength && !records.isEmpty();
+    if (copied) {
         const QByteArray name = nodePathAppend(node->nodePath(), "List");
         const uint16_t unitsPerEm = uint16_t(units);
         clip->setBlock(records.constData(), records.size(), name.constData(), 0);
@@ -855,7 +857,7 @@ bool QZOVffUGLNode::copyGlyphRange(QZOVffUGLNode *node, QZOVClipboard *clip, int
     }
     std::free(glyf);
     std::free(loca);
-    return rc == 0;
+    return copied;
 }
 
 bool QZOVffUGLNode::pasteGlyphs(QZOVffUGLNode *node, QZOVClipboard *clip, const QZOVffSelection &sel)
@@ -1150,32 +1152,30 @@ bool QZOVffUGLGlyfList::canPasteClipboard(QZOVClipboard *clip, const QZOVffSelec
            && QString::fromLatin1(clip->lastName()).contains(QRegularExpression(QStringLiteral("CFF /GlyphInfo$")));
 }
 
+// The table node's results are passed on: a cut removes the glyphs only
+// when their copy succeeded, and a failed edit is not reported as done.
 bool QZOVffUGLGlyfList::removeRange(uint32_t first, uint32_t last)
 {
-    if (QZOVffUGLNode *node = tableNode())
-        QZOVffUGLNode::removeGlyphRange(node, int(first), int(last));
-    return true;
+    QZOVffUGLNode *node = tableNode();
+    return node && QZOVffUGLNode::removeGlyphRange(node, int(first), int(last));
 }
 
 bool QZOVffUGLGlyfList::copyRange(QZOVClipboard *clip, uint32_t first, uint32_t last)
 {
-    if (QZOVffUGLNode *node = tableNode())
-        QZOVffUGLNode::copyGlyphRange(node, clip, int(first), int(last));
-    return true;
+    QZOVffUGLNode *node = tableNode();
+    return node && QZOVffUGLNode::copyGlyphRange(node, clip, int(first), int(last));
 }
 
 bool QZOVffUGLGlyfList::pasteFromClipboard(QZOVClipboard *clip, const QZOVffSelection &sel)
 {
-    if (QZOVffUGLNode *node = tableNode())
-        QZOVffUGLNode::pasteGlyphs(node, clip, sel);
-    return true;
+    QZOVffUGLNode *node = tableNode();
+    return node && QZOVffUGLNode::pasteGlyphs(node, clip, sel);
 }
 
 bool QZOVffUGLGlyfList::createItem()
 {
-    if (QZOVffUGLNode *node = tableNode())
-        QZOVffUGLNode::createGlyph(node);
-    return true;
+    QZOVffUGLNode *node = tableNode();
+    return node && QZOVffUGLNode::createGlyph(node);
 }
 
 void QZOVffUGLGlyfList::fixup(int n)

@@ -461,6 +461,40 @@ TEST(UGLRange, PasteWithoutGlyphDataInsertsNoNames)
     }
 }
 
+// The glyph list's range edits say whether they were done: a copy that
+// cannot be made is no success, so that a cut built on it keeps the glyphs.
+TEST(UGLNode, GlyphListRangeEditsReportTheirResult)
+{
+    struct Case {
+        const char *what;
+        int first, last; // from the end when negative
+        bool copied;
+    } cases[] = {{"copy", 5, 7, true}, {"copy past the last glyph", -2, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StdoutCapture quiet;
+        QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+        QZOVffNode *list = file.findNode("/OTF/glyf/List");
+        ASSERT_NE(list, nullptr);
+        const int glyphs = file.intValue("/OTF/maxp/Struct/numGlyphs");
+        const int first = c.first < 0 ? glyphs + c.first : c.first;
+        const int last = c.first < 0 ? glyphs + c.last : c.last;
+        QZOVClipboard clip;
+        const bool copied = list->copySelection(&clip, QZOVffSelection("/OTF/glyf/List", first, last));
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(clip.isEmpty(), !c.copied);
+        EXPECT_EQ(file.intValue("/OTF/maxp/Struct/numGlyphs"), glyphs);
+    }
+    // Pasting what the glyph list cannot take is no success either.
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kDejaVu), 1);
+    auto *list = qobject_cast<QZOVffUGLGlyfList *>(file.findNode("/OTF/glyf/List"));
+    ASSERT_NE(list, nullptr);
+    QZOVClipboard foreign;
+    foreign.setBlock("x", 1, "/OTF/name/List");
+    EXPECT_FALSE(list->pasteFromClipboard(&foreign, QZOVffSelection("/OTF/glyf/List", 2)));
+}
+
 // When the metrics array cannot be had, 'hmtx' keeps its entries and the
 // failure is reported; the next change brings them in step.
 TEST(UGLNode, MetricsStayWhenTheirArrayCannotBeHad)
