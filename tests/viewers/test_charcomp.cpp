@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -158,6 +160,41 @@ TEST_F(CharComp, TheContextMenuOffersWhatTheLineAllows)
     EXPECT_EQ(f->rowAtPosition(1), 0);
     EXPECT_TRUE(tool.windowTitle().startsWith(QStringLiteral("KYV test sheet Side by Side Viewer - ")))
         << tool.windowTitle().toStdString();
+}
+
+TEST_F(CharComp, LabelsNameTheirLineWhateverTheFileNameHolds)
+{
+    QTemporaryDir dir;
+    const auto linked = [&dir](const char *target, const char *name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::link(QString::fromLatin1(target), path)) << name;
+        return path.toLocal8Bit();
+    };
+    const QByteArray single = linked(kDejaVuSans, "Deja#Vu.ttf");
+    const QByteArray collection = linked(kUmingCollection, "um#ing.ttc");
+    open({kLiberationMono, single.constData(), collection.constData()});
+    QZOVffCharCompTool tool;
+    QZOVffCharCompFunction *f = tool.function();
+    ASSERT_EQ(f->lineCount(), 2 + fonts[2]->fontCount());
+    struct Case {
+        const char *label;
+        int row;
+    } cases[] = {
+        {"LiberationMono-Regular.ttf", 0},
+        {"Deja#Vu.ttf", 1},
+        {"um#ing.ttc#0", 2},
+        {"um#ing.ttc#1", 3},
+        {"um#ing.ttc#99", -1},
+        {"Deja", -1},
+        {"", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f->rowOfLabel(QString::fromLatin1(c.label)), c.row) << c.label;
+    // The combo's entry for such a font gives that font's own codes.
+    const ZOVIndexSelection only =
+        f->codeSetOfText(QZOVffCharCompFunction::oneFontText().arg(QStringLiteral("Deja#Vu.ttf")));
+    EXPECT_TRUE(only.contains(0x2603));
+    EXPECT_FALSE(only.contains(0x41));
 }
 
 TEST_F(CharComp, TypedCodesOutsideTheListRestoreTheEdit)

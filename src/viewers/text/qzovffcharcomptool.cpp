@@ -290,6 +290,13 @@ ZOVIndexSelection QZOVffCharCompFunction::lineCodes(int row) const
 
 int QZOVffCharCompFunction::rowOfLabel(const QString &label) const
 {
+    // A file name may itself hold '#', which the split below would cut; the
+    // labels the combo offers are matched whole first.
+    for (size_t r = 0; r < m_lines.size(); ++r) {
+        QZOVffCharacterItem *item = m_text ? m_text->item(QZOVffItemText::Selection(int(r), 0)) : nullptr;
+        if (item && !label.isEmpty() && fontLabel(item->fontNode(), item->fontIndex()) == label)
+            return int(r);
+    }
     static const QRegularExpression split(QStringLiteral("^([^#]+)(#[0-9]+)?$"));
     const QRegularExpressionMatch m = split.match(label);
     if (!m.hasMatch())
