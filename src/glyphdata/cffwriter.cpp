@@ -790,11 +790,17 @@ void putByte(Sink *s, int v)
     put(s, &c, 1);
 }
 
+// An offset of size bytes, big-endian, at o.
+void offsetBytes(uint8_t *o, uint64_t v, int size)
+{
+    for (int i = 0; i < size; ++i)
+        o[i] = uint8_t(v >> (8 * (size - 1 - i)));
+}
+
 void putOff(Sink *s, uint64_t v, int size)
 {
     uint8_t b[4];
-    for (int i = 0; i < size; ++i)
-        b[i] = uint8_t(v >> (8 * (size - 1 - i)));
+    offsetBytes(b, v, size);
     put(s, b, uint64_t(size));
 }
 
@@ -1750,12 +1756,8 @@ void putEditedCharstrings(Sink *s, const uint8_t *p, const SrcIndex &cs, const C
     uint32_t next = 0;
     for (uint32_t i = 0; i <= cs.count; ++i) {
         const uint32_t old = readOffset(cs.offsets + uint64_t(i) * cs.offSize, cs.offSize);
-        if (s->p) {
-            const uint64_t v = uint64_t(int64_t(old) + shift);
-            uint8_t *o = s->p + s->pos + uint64_t(i) * uint64_t(size);
-            for (int k = 0; k < size; ++k)
-                o[k] = uint8_t(v >> (8 * (size - 1 - k)));
-        }
+        if (s->p)
+            offsetBytes(s->p + s->pos + uint64_t(i) * uint64_t(size), uint64_t(int64_t(old) + shift), size);
         if (next < editCount && edits[next].glyph == i) {
             shift += int64_t(edits[next].length) - int64_t(elementStart(cs, i + 1) - elementStart(cs, i));
             ++next;

@@ -77,13 +77,6 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
 
 } // namespace
 
-void rwbSplitWords(int value, int16_t *words)
-{
-    const int high = (value - 1) / 2048;
-    words[0] = int16_t(high);
-    words[1] = int16_t(value - 2048 * high);
-}
-
 int rwbJoinWords(const int16_t *words)
 {
     return 2048 * int(uint16_t(words[0])) + int(uint16_t(words[1]));

@@ -55,7 +55,12 @@ int minmax(const int16_t *types, const float *v, const int *n, float *min, float
 
 // value split into (value - 1) div 2048 and the rest, as the table holds
 // lengths and point addresses.
-void rwbSplitWords(int value, int16_t *words);
+inline void rwbSplitWords(int value, int16_t *words)
+{
+    const int high = (value - 1) / 2048;
+    words[0] = int16_t(high);
+    words[1] = int16_t(value - 2048 * high);
+}
 // 2048 x words[0] + words[1], both read unsigned.
 int rwbJoinWords(const int16_t *words);
 // The number of contours, from the length words.
@@ -67,10 +72,7 @@ int rwbContourTotal(const int16_t *table);
 inline void rwbSetRangeRecord(int16_t *table, int c, int first, int count)
 {
     int16_t *rc = table + 2 + 6 * (c - 1);
-    // The point address split as rwbSplitWords splits it.
-    const int address = 2 * first + 3, high = (address - 1) / 2048;
-    rc[0] = int16_t(high);
-    rc[1] = int16_t(address - 2048 * high);
+    rwbSplitWords(2 * first + 3, rc);
     rc[2] = 0;
     rc[3] = 0;
     rc[4] = 0;
