@@ -18,7 +18,7 @@ QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *typ
                          double width, double lsb, double height, double tsb, int unit, int recordFormat)
     : m_selection(QZOVOutlineSelection::Points)
 {
-    m_record = rwb_new();
+    m_record = rwb_new_allocated();
     RwbCharacter *rec = m_record.ranges();
     rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
     bool ok = rec && rwb_set_points(rec, n, types, x, y) == 0

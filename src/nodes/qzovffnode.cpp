@@ -675,8 +675,7 @@ bool isIntValueNode(const QZOVffNode *node)
     const QZOVffValue *v = qobject_cast<const QZOVffValue *>(node);
     if (!v)
         return false;
-    int t = v->valueType();
-    return t != 1 && t != 2 && t != 18 && t != 19;
+    return isIntValueType(v->valueType());
 }
 
 bool isFloatValueNode(const QZOVffNode *node)

@@ -173,6 +173,11 @@ private:
     static inline uint64_t s_unloads = 1;
 };
 
+// Whether a value node of this type holds an integer.
+inline bool isIntValueType(int t)
+{
+    return t != 1 && t != 2 && t != 18 && t != 19;
+}
 bool isIntValueNode(const QZOVffNode *node);
 bool isFloatValueNode(const QZOVffNode *node);
 

@@ -148,6 +148,9 @@ template <class T> struct KeptNode {
     // where another went keeps the count of tables.
     uint64_t missingSince = 0;
     uint64_t standingAt = 0; // the node unload count it was last seen standing at
+    // The node while the unload count stays at standingAt: a node is
+    // deleted only with the count moving on.
+    T *standing = nullptr;
 };
 
 } // namespace
@@ -201,8 +204,11 @@ template <class T> bool standingSince(const QPointer<T> &node, const QZOVffNode 
 
 template <class T> T *kept(KeptNode<T> &slot, QZOVffOTFMainNode *font, const char *table, const char *path)
 {
+    if (slot.standing && slot.standingAt == QZOVffNode::unloadCount())
+        return slot.standing;
+    slot.standing = nullptr;
     if (standingSince(slot.node, font, &slot.standingAt))
-        return slot.node.data();
+        return slot.standing = slot.node.data();
     slot.node.clear();
     const size_t tables = font->registry() ? font->registry()->count() + 1 : 0;
     if (tables && slot.missingAt == tables && slot.missingSince == QZOVffNode::unloadCount())
@@ -213,7 +219,13 @@ template <class T> T *kept(KeptNode<T> &slot, QZOVffOTFMainNode *font, const cha
         return nullptr;
     }
     slot.missingAt = 0;
+    const uint64_t before = QZOVffNode::unloadCount();
     slot.node = qobject_cast<T *>(font->findNode(path));
+    // Found with nothing unloaded on the way, it stands until something is.
+    if (slot.node && QZOVffNode::unloadCount() == before) {
+        slot.standingAt = before;
+        slot.standing = slot.node.data();
+    }
     return slot.node.data();
 }
 
@@ -272,8 +284,9 @@ int QZOVffOTF::glyphCountOf(GlyphNodes *g)
 {
     if (!g)
         return 0;
+    // The kept node is a value node; only its type is left to check.
     QZOVffValue *v = kept(g->numGlyphs, g->font, "maxp", "maxp/Struct/numGlyphs");
-    return isIntValueNode(v) ? v->intValue() : 0;
+    return v && isIntValueType(v->valueType()) ? v->intValue() : 0;
 }
 
 // The glyph list's box is the saved glyph's header, as the list item shows
@@ -337,19 +350,10 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
             }
         }
     }
-    const struct {
-        KeptNode<QZOVffMetricsEntryList> *slot;
-        const char *table, *path;
-        double *bearing, *other;
-        double low, high;
-    } metrics[] = {
-        {&g->hmtx, "hmtx", "hmtx/List", &m[0], &m[1], x0, x1},
-        {&g->vmtx, "vmtx", "vmtx/List", &m[2], &m[3], y0, y1},
-    };
-    for (const auto &t : metrics) {
-        QZOVffMetricsEntryList *list = kept(*t.slot, font, t.table, t.path);
+    const auto metrics = [charIndex](QZOVffMetricsEntryList *list, double *bearingOut, double *other, double low,
+                                     double high) {
         if (!list || uint32_t(charIndex) >= list->count())
-            continue;
+            return;
         int advance = 0, bearing = 0;
         // The item the list shows may hold values not yet stored.
         if (list->currentIndex() == charIndex) {
@@ -360,11 +364,13 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
             advance = (*entries)[charIndex].advanceWidth;
             bearing = (*entries)[charIndex].leftSideBearing;
         } else {
-            continue;
+            return;
         }
-        *t.bearing = bearing;
-        *t.other = advance - bearing - t.high + t.low;
-    }
+        *bearingOut = bearing;
+        *other = advance - bearing - high + low;
+    };
+    metrics(kept(g->hmtx, font, "hmtx", "hmtx/List"), &m[0], &m[1], x0, x1);
+    metrics(kept(g->vmtx, font, "vmtx", "vmtx/List"), &m[2], &m[3], y0, y1);
     return true;
 }
 

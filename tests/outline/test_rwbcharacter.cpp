@@ -67,34 +67,44 @@ TEST(RwbCharacter, RecordAfterADroppedOneStartsEmpty)
 
 // A record dropped as built (its table written once, by the build of its
 // points) lets the next record start empty too, whatever the records before
-// left; a record whose table was written past its length is dropped as any
-// other and does the same.
+// left, taken new or new with its arrays; a record whose table was written
+// past its length is dropped as any other and does the same.
 TEST(RwbCharacter, RecordAfterABuiltOneStartsEmpty)
 {
     const int16_t types[] = {12, 13, 13, 13, 12, 13, 13, 13, 12, 13, 13, 13};
     const float x[] = {0, 100, 100, 0, 20, 80, 80, 20, 200, 300, 300, 200};
     const float y[] = {0, 0, 100, 0, 20, 20, 80, 20, 0, 0, 100, 0};
     enum Before { Built, WrittenPastTheLength };
-    for (Before before : {Built, WrittenPastTheLength, Built}) {
-        SCOPED_TRACE(int(before));
-        for (int round = 0; round < 6; ++round) {
-            RwbCharacter *full = rwb_new();
-            ASSERT_EQ(rwb_set_points(full, 12, types, x, y), 0);
-            ASSERT_EQ(rwb_get_contour_count(full), 3);
-            if (before == WrittenPastTheLength) {
-                full->contours[4000] = 7;
-                rwb_delete(&full);
-            } else {
-                rwb_delete_built(&full);
+    for (bool allocated : {false, true}) {
+        for (Before before : {Built, WrittenPastTheLength, Built}) {
+            SCOPED_TRACE(testing::Message() << "allocated " << allocated << ", before " << int(before));
+            for (int round = 0; round < 6; ++round) {
+                RwbCharacter *full = allocated ? rwb_new_allocated() : rwb_new();
+                rwb_change_flags(full, RWB_RANGES_ONLY, 1);
+                ASSERT_EQ(rwb_set_points(full, 12, types, x, y), 0);
+                ASSERT_EQ(rwb_set_metrics(full, 7, 500, 10, 900, 5), 0);
+                rwb_set_unit(full, 1000);
+                ASSERT_EQ(rwb_get_contour_count(full), 3);
+                if (before == WrittenPastTheLength) {
+                    full->contours[4000] = 7;
+                    rwb_delete(&full);
+                } else {
+                    rwb_delete_built(&full);
+                }
+                EXPECT_EQ(full, nullptr);
+                Record rec(allocated ? rwb_new_allocated() : rwb_new());
+                ASSERT_EQ(rwb_get_point_capacity(rec.get()), 30000);
+                for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+                    ASSERT_EQ(rec->header[i], 0.0f) << i;
+                for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+                    ASSERT_EQ(rec->contours[i], 0) << i;
+                EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
+                EXPECT_EQ(rwb_get_point_count(rec.get()), 0);
+                EXPECT_EQ(rwb_get_number(rec.get()), -1);
+                EXPECT_EQ(rwb_get_flags(rec.get()), 0);
+                EXPECT_EQ(rwb_get_unit(rec.get(), 15000), 15000);
+                EXPECT_EQ(rwb_get_status(rec.get()), 0);
             }
-            EXPECT_EQ(full, nullptr);
-            Record rec = newRecord();
-            ASSERT_EQ(rwb_get_point_capacity(rec.get()), 30000);
-            for (int i = 0; i < RWB_HEADER_SIZE; ++i)
-                ASSERT_EQ(rec->header[i], 0.0f) << i;
-            for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
-                ASSERT_EQ(rec->contours[i], 0) << i;
-            EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
         }
     }
     RwbCharacter *none = nullptr;
@@ -116,6 +126,32 @@ TEST(RwbCharacter, FailureHookReachesARecordAfterADroppedOne)
     zovSetAllocFailAfter(-1);
     EXPECT_EQ(status, 100);
     EXPECT_EQ(rec->header, nullptr);
+}
+
+// The same for a record taken with its arrays: a built record kept from
+// before is not handed out while the hook counts, and a refused array
+// shows in the new record's status.
+TEST(RwbCharacter, FailureHookReachesARecordTakenWithItsArrays)
+{
+    const int16_t types[] = {12, 13, 13, 13};
+    const float x[] = {0, 100, 100, 0}, y[] = {0, 0, 100, 0};
+    for (int allowed : {0, 1}) {
+        SCOPED_TRACE(allowed);
+        RwbCharacter *full = rwb_new_allocated();
+        rwb_change_flags(full, RWB_RANGES_ONLY, 1);
+        ASSERT_EQ(rwb_set_points(full, 4, types, x, y), 0);
+        rwb_delete_built(&full);
+        zovSetAllocFailAfter(allowed);
+        Record rec(rwb_new_allocated());
+        zovSetAllocFailAfter(-1);
+        if (allowed == 0) {
+            EXPECT_EQ(rec, nullptr);
+        } else {
+            ASSERT_NE(rec, nullptr);
+            EXPECT_EQ(rwb_get_status(rec.get()), 100);
+            EXPECT_EQ(rec->header, nullptr);
+        }
+    }
 }
 
 TEST(RwbCharacter, NullRecordGivesNeutralValues)

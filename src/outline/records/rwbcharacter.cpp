@@ -47,6 +47,27 @@ void poison(const SpareArrays &a, bool on)
     }
 }
 
+void freeArrays(const SpareArrays &a)
+{
+    poison(a, false);
+    std::free(a.header);
+    std::free(a.contours);
+    std::free(a.types);
+    std::free(a.x);
+    std::free(a.y);
+}
+
+SpareArrays arraysOf(const RwbCharacter *rec, int dirtyWords = RWB_INITIAL_CONTOUR_WORDS)
+{
+    return {rec->header, rec->contours, rec->types, rec->x, rec->y, dirtyWords};
+}
+
+bool hasInitialArrays(const RwbCharacter *rec)
+{
+    return rec->header && rec->contours && rec->types && rec->x && rec->y && rec->pointCapacity == RWB_INITIAL_POINTS
+        && rec->contourCapacity == RWB_INITIAL_CONTOUR_WORDS;
+}
+
 struct SparePool {
     enum { kSize = 4 };
     SpareArrays sets[kSize];
@@ -55,6 +76,14 @@ struct SparePool {
     // drops it again.
     RwbCharacter *records[kSize];
     int recordCount = 0;
+    // Built records with their arrays still on, for rwb_new_allocated:
+    // apart, the record and its arrays would each be cleared and set again.
+    struct Built {
+        RwbCharacter *rec;
+        int dirtyWords;
+    };
+    Built built[kSize];
+    int builtCount = 0;
     // Gone with its thread: a record deleted after that is freed.
     bool closed = false;
     SparePool() = default;
@@ -63,20 +92,19 @@ struct SparePool {
     ~SparePool()
     {
         closed = true;
+        while (builtCount > 0) {
+            RwbCharacter *rec = built[--builtCount].rec;
+            ASAN_UNPOISON_MEMORY_REGION(rec, sizeof *rec);
+            freeArrays(arraysOf(rec));
+            std::free(rec);
+        }
         while (recordCount > 0) {
             RwbCharacter *rec = records[--recordCount];
             ASAN_UNPOISON_MEMORY_REGION(rec, sizeof *rec);
             std::free(rec);
         }
-        while (count > 0) {
-            SpareArrays &a = sets[--count];
-            poison(a, false);
-            std::free(a.header);
-            std::free(a.contours);
-            std::free(a.types);
-            std::free(a.x);
-            std::free(a.y);
-        }
+        while (count > 0)
+            freeArrays(sets[--count]);
     }
 };
 
@@ -92,18 +120,34 @@ SparePool &sparePool()
 bool keepArrays(RwbCharacter *rec, int dirtyWords = RWB_INITIAL_CONTOUR_WORDS)
 {
     SparePool &pool = sparePool();
-    if (pool.count >= SparePool::kSize || !rec->header || !rec->contours || !rec->types || !rec->x || !rec->y
-        || rec->pointCapacity != RWB_INITIAL_POINTS || rec->contourCapacity != RWB_INITIAL_CONTOUR_WORDS)
+    if (pool.count >= SparePool::kSize || !hasInitialArrays(rec))
         return false;
     SpareArrays &a = pool.sets[pool.count++];
-    a = {rec->header, rec->contours, rec->types, rec->x, rec->y,
-         std::clamp(dirtyWords, 2, int(RWB_INITIAL_CONTOUR_WORDS))};
+    a = arraysOf(rec, std::clamp(dirtyWords, 2, int(RWB_INITIAL_CONTOUR_WORDS)));
     poison(a, true);
     rec->header = nullptr;
     rec->contours = nullptr;
     rec->types = nullptr;
     rec->x = rec->y = nullptr;
     return true;
+}
+
+// Arrays a of the initial capacities on rec as rwb_allocate leaves fresh
+// ones: the header and the contour table zeroed (as far as it can hold
+// anything), the point arrays left unset.
+void clearArrays(RwbCharacter *rec, const SpareArrays &a)
+{
+    std::memset(a.header, 0, RWB_HEADER_SIZE * sizeof(float));
+    std::memset(a.contours, 0, size_t(a.dirtyWords) * sizeof(int16_t));
+    rec->header = a.header;
+    rec->contours = a.contours;
+    rec->types = a.types;
+    rec->x = a.x;
+    rec->y = a.y;
+    rec->contourCapacity = RWB_INITIAL_CONTOUR_WORDS;
+    rec->pointCapacity = RWB_INITIAL_POINTS;
+    pointBitmapViews(rec);
+    rec->pointCount = 0;
 }
 
 // Kept arrays for a record, cleared as fresh ones would be: the header and
@@ -116,13 +160,7 @@ bool takeArrays(RwbCharacter *rec)
         return false;
     SpareArrays &a = pool.sets[--pool.count];
     poison(a, false);
-    std::memset(a.header, 0, RWB_HEADER_SIZE * sizeof(float));
-    std::memset(a.contours, 0, size_t(a.dirtyWords) * sizeof(int16_t));
-    rec->header = a.header;
-    rec->contours = a.contours;
-    rec->types = a.types;
-    rec->x = a.x;
-    rec->y = a.y;
+    clearArrays(rec, a);
     return true;
 }
 
@@ -186,11 +224,20 @@ void rwb_delete_built(RwbCharacter **rec)
 {
     if (!rec || !*rec)
         return;
+    SparePool &pool = sparePool();
+    if (pool.builtCount < SparePool::kSize && !pool.closed && hasInitialArrays(*rec) && !(*rec)->selection
+        && !(*rec)->extra) {
+        const int dirtyWords = std::clamp(rwbJoinWords((*rec)->contours), 2, int(RWB_INITIAL_CONTOUR_WORDS));
+        poison(arraysOf(*rec), true);
+        ASAN_POISON_MEMORY_REGION(*rec, sizeof **rec);
+        pool.built[pool.builtCount++] = {*rec, dirtyWords};
+        *rec = nullptr;
+        return;
+    }
     if ((*rec)->contours)
         keepArrays(*rec, rwbJoinWords((*rec)->contours));
     rwb_free_arrays(*rec);
     // The record itself serves the next one too.
-    SparePool &pool = sparePool();
     if (pool.recordCount < SparePool::kSize && !pool.closed) {
         ASAN_POISON_MEMORY_REGION(*rec, sizeof **rec);
         pool.records[pool.recordCount++] = *rec;
@@ -198,6 +245,26 @@ void rwb_delete_built(RwbCharacter **rec)
         return;
     }
     zovfree(rec);
+}
+
+RwbCharacter *rwb_new_allocated()
+{
+    SparePool &pool = sparePool();
+    if (pool.builtCount > 0 && !zovAllocFailArmed()) {
+        const SparePool::Built b = pool.built[--pool.builtCount];
+        RwbCharacter *rec = b.rec;
+        ASAN_UNPOISON_MEMORY_REGION(rec, sizeof *rec);
+        const SpareArrays a = arraysOf(rec, b.dirtyWords);
+        poison(a, false);
+        rwb_init(rec);
+        clearArrays(rec, a);
+        return rec;
+    }
+    RwbCharacter *rec = rwb_new();
+    // A failure shows in the record's status, as the next call of
+    // rwb_allocate would report it.
+    rwb_allocate(rec);
+    return rec;
 }
 
 void rwb_init(RwbCharacter *rec)
@@ -230,13 +297,8 @@ int rwb_allocate(RwbCharacter *rec)
     rec->status = RWB_OK;
     if (rec->header)
         return RWB_OK;
-    if (takeArrays(rec)) {
-        rec->contourCapacity = RWB_INITIAL_CONTOUR_WORDS;
-        rec->pointCapacity = RWB_INITIAL_POINTS;
-        pointBitmapViews(rec);
-        rec->pointCount = 0;
+    if (takeArrays(rec))
         return RWB_OK;
-    }
     rec->header = ttCallocArray<float>(RWB_HEADER_SIZE);
     rec->contours = ttCallocArray<int16_t>(RWB_INITIAL_CONTOUR_WORDS);
     // Point arrays are left unset: clearing 300 KB for every glyph taken

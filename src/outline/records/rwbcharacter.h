@@ -113,8 +113,13 @@ void rwb_delete(RwbCharacter **rec);
 // got its arrays, by a successful build (rwb_set_points on a new record):
 // nothing past the table's length words was touched, so the arrays serve
 // the next record without clearing the rest of the table (12 KB a glyph).
-// The record's own block is kept for the next rwb_new as well.
+// The record's own block is kept for the next rwb_new as well, or with its
+// arrays for rwb_new_allocated.
 void rwb_delete_built(RwbCharacter **rec);
+// rwb_new then rwb_allocate, in one step for a record dropped as built
+// before: it comes with its arrays. Null when there is no memory for the
+// record; a failure of the arrays is in its status.
+RwbCharacter *rwb_new_allocated();
 void rwb_init(RwbCharacter *rec);
 void rwb_free_arrays(RwbCharacter *rec);
 int rwb_allocate(RwbCharacter *rec);
