@@ -196,7 +196,8 @@ void beside(benchmark::State &state, const char *path, int fontIndex)
 // both sides open and every glyph taken once before: FreeType's face and
 // our file stay open, so that neither opening nor the first reading of a
 // table is counted. The reported time is ours, "freetype_ms" FreeType's and
-// "ratio" ours over FreeType's.
+// "ratio" ours over FreeType's. The rounds are many: a round is short, and
+// the ratio of a few of them moves with whatever else the machine runs.
 void perGlyph(benchmark::State &state, const char *path, int fontIndex)
 {
     FT_Library library = nullptr;
@@ -314,6 +315,6 @@ BENCHMARK(BM_FontOutlinesBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FontOutlinesBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FontOutlinesPaintingCopyDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
