@@ -37,6 +37,24 @@ TEST(RwbCharacter, FreshRecordIsEmptyUntilFirstUse)
         EXPECT_EQ(rec->header[i], 0.0f) << i;
 }
 
+// A record as it comes on fresh storage once its arrays are asked for.
+void expectFreshRecord(RwbCharacter *rec)
+{
+    ASSERT_EQ(rwb_get_point_capacity(rec), 30000);
+    ASSERT_NE(rec->header, nullptr);
+    for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+        ASSERT_EQ(rec->header[i], 0.0f) << i;
+    for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
+        ASSERT_EQ(rec->contours[i], 0) << i;
+    EXPECT_EQ(rwb_get_point_count(rec), 0);
+    EXPECT_EQ(rwb_get_contour_count(rec), 0);
+    EXPECT_EQ(rwb_get_number(rec), -1);
+    EXPECT_EQ(rwb_get_flags(rec), 0);
+    EXPECT_EQ(rwb_get_unit(rec, 15000), 15000);
+    EXPECT_EQ(rwb_get_status(rec), 0);
+    EXPECT_EQ(rec->selection, nullptr);
+}
+
 // Arrays of a dropped record serve the next one: it must start as empty as a
 // record on fresh storage, whatever the one before held.
 TEST(RwbCharacter, RecordAfterADroppedOneStartsEmpty)
@@ -52,16 +70,7 @@ TEST(RwbCharacter, RecordAfterADroppedOneStartsEmpty)
             ASSERT_EQ(rwb_get_contour_count(full.get()), 2);
         }
         Record rec = newRecord();
-        EXPECT_EQ(rwb_get_point_capacity(rec.get()), 30000);
-        ASSERT_NE(rec->header, nullptr);
-        for (int i = 0; i < RWB_HEADER_SIZE; ++i)
-            EXPECT_EQ(rec->header[i], 0.0f) << i;
-        for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
-            ASSERT_EQ(rec->contours[i], 0) << i;
-        EXPECT_EQ(rwb_get_point_count(rec.get()), 0);
-        EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
-        EXPECT_EQ(rwb_get_number(rec.get()), -1);
-        EXPECT_EQ(rec->selection, nullptr);
+        expectFreshRecord(rec.get());
     }
 }
 
@@ -93,17 +102,7 @@ TEST(RwbCharacter, RecordAfterABuiltOneStartsEmpty)
                 }
                 EXPECT_EQ(full, nullptr);
                 Record rec(allocated ? rwb_new_allocated() : rwb_new());
-                ASSERT_EQ(rwb_get_point_capacity(rec.get()), 30000);
-                for (int i = 0; i < RWB_HEADER_SIZE; ++i)
-                    ASSERT_EQ(rec->header[i], 0.0f) << i;
-                for (int i = 0; i < RWB_INITIAL_CONTOUR_WORDS; ++i)
-                    ASSERT_EQ(rec->contours[i], 0) << i;
-                EXPECT_EQ(rwb_get_contour_count(rec.get()), 0);
-                EXPECT_EQ(rwb_get_point_count(rec.get()), 0);
-                EXPECT_EQ(rwb_get_number(rec.get()), -1);
-                EXPECT_EQ(rwb_get_flags(rec.get()), 0);
-                EXPECT_EQ(rwb_get_unit(rec.get(), 15000), 15000);
-                EXPECT_EQ(rwb_get_status(rec.get()), 0);
+                expectFreshRecord(rec.get());
             }
         }
     }
