@@ -236,8 +236,13 @@ void perGlyph(benchmark::State &state, const char *path, int fontIndex)
 }
 
 // The cubic painting copy of every quadratic glyph, built when a viewer
-// first asks for it, against taking the outline itself: the reported time is
-// the copies', "outline_ms" the outlines' and "ratio" copies over outlines.
+// first asks for it, against taking the outline itself: every round takes
+// each glyph's outline and drops it again, once with its copy and once
+// without, and the copies' time is what the first pass takes more. The
+// reported time is the copies', "outline_ms" the outlines' and "ratio"
+// copies over outlines. One outline at a time, as the glyph list and the
+// editor take them: with many alive, both passes would mostly measure the
+// heap handing out fresh blocks.
 void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
 {
     if (!QFile::exists(QString::fromLatin1(kDejaVuFont))) {
@@ -250,28 +255,24 @@ void BM_FontOutlinesPaintingCopyDejaVuSans(benchmark::State &state)
     const int em = int(file->unitsPerEm(0));
     double outlines = 0, copies = 0;
     int64_t points = 0;
-    // Glyphs go in batches, so that the clock is read once per batch and
-    // not twice per glyph: its system call costs about as much as a copy.
-    constexpr int kBatch = 64;
-    std::vector<std::unique_ptr<QZOVOutline>> batch(kBatch);
-    for (auto _ : state) {
-        double round = 0;
-        for (int g0 = 0; g0 < glyphs; g0 += kBatch) {
-            const int n = std::min(kBatch, glyphs - g0);
-            Clock::time_point start = Clock::now();
-            for (int k = 0; k < n; ++k)
-                batch[size_t(k)].reset(file->outline(0, g0 + k, em, em, 1.0, 1.0, 0));
-            outlines += secondsSince(start);
-            start = Clock::now();
-            for (int k = 0; k < n; ++k)
-                if (batch[size_t(k)])
-                    points += batch[size_t(k)]->bezierPointCount();
-            round += secondsSince(start);
-            for (auto &o : batch)
-                o.reset();
+    const auto pass = [&](bool copy) {
+        const Clock::time_point start = Clock::now();
+        for (int g = 0; g < glyphs; ++g) {
+            std::unique_ptr<QZOVOutline> o(file->outline(0, g, em, em, 1.0, 1.0, 0));
+            if (o && copy)
+                points += o->bezierPointCount();
         }
-        state.SetIterationTime(round);
-        copies += round;
+        return secondsSince(start);
+    };
+    // Both passes once before the rounds, so that neither reads a table
+    // first.
+    pass(true);
+    points = 0;
+    for (auto _ : state) {
+        const double both = pass(true), alone = pass(false);
+        state.SetIterationTime(std::max(both - alone, 0.0));
+        copies += both - alone;
+        outlines += alone;
     }
     state.counters["outline_ms"] = 1000.0 * outlines / double(state.iterations());
     state.counters["ratio"] = outlines > 0 ? copies / outlines : 0;
@@ -314,7 +315,7 @@ void BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0(benchmark::State &state)
 BENCHMARK(BM_FontOutlinesBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FontOutlinesBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_FontOutlinesPaintingCopyDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FontOutlinesPaintingCopyDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeDejaVuSans)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeFreeSerif)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_FontOutlinesPerGlyphBesideFreeTypeNotoSansCjk0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
