@@ -52,7 +52,10 @@ QZOVOutline::~QZOVOutline()
     const bool built = m_record.pending();
     if (m_bezier == m_record.ranges())
         m_bezier = nullptr;
-    rwb_delete(&m_bezier);
+    if (m_bezierBuiltOnce && m_bezierPending)
+        rwb_delete_built(&m_bezier);
+    else
+        rwb_delete(&m_bezier);
     if (built)
         rwb_delete_built(m_record.slot());
     else
@@ -73,6 +76,7 @@ void QZOVOutline::shrinkRecords()
 {
     // The painting copy is made first, so that it is kept small too.
     RwbCharacter *copy = bezier();
+    m_bezierBuiltOnce = false;
     const int contours = contourCount();
     for (RwbCharacter *rec : {m_record.ranges(), copy}) {
         rwb_resize_points(rec, 3, rwb_get_point_count(rec));
@@ -516,6 +520,7 @@ RwbCharacter *QZOVOutline::bezierCharacter() const
         return m_record;
     if (m_bezierPending) {
         m_bezierPending = false;
+        m_bezierBuiltOnce = false;
         const int status = rwb_get_status(b);
         if (rwb_rebuild_contours(b) == 0)
             b->status = status;
@@ -527,8 +532,10 @@ template <class Convert> void QZOVOutline::refreshBezier(Convert convert, bool r
 {
     m_bezierStale = false;
     m_bezierPending = false;
+    m_bezierBuiltOnce = false;
+    const bool fresh = !m_bezier;
     if (!m_bezier)
-        m_bezier = rwb_new();
+        m_bezier = rwb_new_allocated();
     // The conversion builds the copy's contour table afresh from the
     // points, so the record's own analysis need not be made for it.
     int status = m_bezier ? rwb_copy(m_bezier, m_record.ranges()) : RWB_NO_MEMORY;
@@ -537,6 +544,7 @@ template <class Convert> void QZOVOutline::refreshBezier(Convert convert, bool r
         status = convert(m_bezier);
         rwb_change_flags(m_bezier, RWB_RANGES_ONLY, 0);
         m_bezierPending = rangesOnly && status == 0;
+        m_bezierBuiltOnce = fresh && m_bezierPending;
     }
     if (status != 0)
         postMessage(QStringLiteral("[ERROR] update bezier data failed."), true);

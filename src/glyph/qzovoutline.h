@@ -281,6 +281,10 @@ protected:
     mutable RwbCharacter *m_bezier = nullptr;
     mutable bool m_bezierStale = false;
     mutable bool m_bezierPending = false;
+    // The copy holds what one ranges-only conversion wrote into a fresh
+    // record, nothing past its table's length: its arrays serve the next
+    // record without clearing the whole table.
+    mutable bool m_bezierBuiltOnce = false;
     QZOVOutlineSelection m_selection;
     std::vector<int32_t> m_contourFlags;
     std::vector<int32_t> m_pointFlags;

@@ -32,20 +32,28 @@ constexpr int kBody = 15000;
 // in percent, fitting tolerance.
 constexpr float kTdo = 1.0f, kTol = 30.0f, kEps = 15.0f;
 
+// The lists a snapshot copies the record into.
+struct SnapshotLists {
+    std::vector<int16_t> types, table;
+    std::vector<float> x, y, header;
+    std::vector<int32_t> selection;
+};
+
 // The outline of a record as a converter found it: points, header,
 // contour table, metrics and flags. Cheaper than a whole record, which
 // holds its full capacity.
 struct Snapshot {
-    std::vector<int16_t> types, table;
-    std::vector<float> x, y, header;
-    std::vector<int32_t> selection;
+    std::vector<int16_t> &types, &table;
+    std::vector<float> &x, &y, &header;
+    std::vector<int32_t> &selection;
     int pointCount = 0, unit = 0, number = 0;
     double width = 0, lsb = 0, height = 0, tsb = 0;
     uint32_t flags = 0;
 
-    explicit Snapshot(const RwbCharacter *rec)
-        : pointCount(rec->pointCount), unit(rec->unit), number(rec->number), width(rec->width),
-          lsb(rec->lsb), height(rec->height), tsb(rec->tsb), flags(rec->flags)
+    Snapshot(const RwbCharacter *rec, SnapshotLists &lists)
+        : types(lists.types), table(lists.table), x(lists.x), y(lists.y), header(lists.header),
+          selection(lists.selection), pointCount(rec->pointCount), unit(rec->unit), number(rec->number),
+          width(rec->width), lsb(rec->lsb), height(rec->height), tsb(rec->tsb), flags(rec->flags)
     {
         const int n = pointCount;
         types.assign(rec->types, rec->types + n);
@@ -56,6 +64,8 @@ struct Snapshot {
         table.assign(rec->contours, rec->contours + words);
         if (rec->selection)
             selection.assign(rec->selection, rec->selection + n);
+        else
+            selection.clear();
     }
 
     // Puts the outline back; the arrays only ever grew meanwhile.
@@ -83,6 +93,35 @@ struct Snapshot {
     }
 };
 
+// The thread's snapshot lists, kept for its next conversion: a viewer
+// converts every glyph's outline for painting, and six fresh lists cost
+// about as much as a small glyph's conversion. A conversion inside another
+// one takes lists of its own.
+class KeptSnapshotLists
+{
+public:
+    KeptSnapshotLists() : m_lists(s_inUse ? m_own : s_lists), m_took(!s_inUse) { s_inUse = true; }
+    ~KeptSnapshotLists()
+    {
+        if (!m_took)
+            return;
+        // A glyph of many thousand points keeps no room after it.
+        if (m_lists.x.capacity() > 8192)
+            m_lists = SnapshotLists{};
+        s_inUse = false;
+    }
+    KeptSnapshotLists(const KeptSnapshotLists &) = delete;
+    KeptSnapshotLists &operator=(const KeptSnapshotLists &) = delete;
+    SnapshotLists &lists() { return m_lists; }
+
+private:
+    static inline thread_local SnapshotLists s_lists;
+    static inline thread_local bool s_inUse = false;
+    SnapshotLists m_own;
+    SnapshotLists &m_lists;
+    bool m_took;
+};
+
 // Runs a converter body; on failure the record gets its outline back and
 // keeps the body's status.
 template <class Body> int guarded(RwbCharacter *rec, Body body)
@@ -91,7 +130,8 @@ template <class Body> int guarded(RwbCharacter *rec, Body body)
         return RWB_NO_RECORD;
     if (rwb_allocate(rec))
         return rwb_get_status(rec);
-    const Snapshot saved(rec);
+    KeptSnapshotLists lists;
+    const Snapshot saved(rec, lists.lists());
     const int status = body();
     if (status != RWB_OK) {
         saved.restore(rec);
@@ -448,7 +488,8 @@ int rwb_zrtobe_dyn(RwbCharacter *rec, int grid, int, float tdo, float tol, float
 int rwb_betozr(RwbCharacter *rec, int)
 {
     return guarded(rec, [rec]() -> int {
-        Snapshot copy(rec);
+        KeptSnapshotLists lists;
+        Snapshot copy(rec, lists.lists());
         rwb_set_format(rec, RWB_FORMAT_ZR);
         if (rwb_set_points(rec, 0, nullptr, nullptr, nullptr))
             return rwb_get_status(rec);
@@ -488,7 +529,8 @@ int rwb_betozr(RwbCharacter *rec, int)
 int rwb_betoqq(RwbCharacter *rec, int unit)
 {
     return guarded(rec, [rec, unit]() -> int {
-        Snapshot copy(rec);
+        KeptSnapshotLists lists;
+        Snapshot copy(rec, lists.lists());
         const float U = float(unit > 0 ? unit : 1000);
         const float toBody = float(kBody) / U;
         for (int i = 0; i < copy.pointCount; ++i) {
