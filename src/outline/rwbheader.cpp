@@ -117,6 +117,16 @@ int boxLanes(const float *x, const float *y, int k, int n, float *dx, float *dy,
         *y0 = std::min(*y0, lanes[2][l]);
         *y1 = std::max(*y1, lanes[3][l]);
     }
+    // Zeros of both signs among a register's lanes: rare, and looked into
+    // only then.
+    const __m128 acc[4] = {ax0, ax1, ay0, ay1};
+    float *extremes[4] = {x0, x1, y0, y1};
+    for (int i = 0; i < 4; ++i) {
+        const unsigned zeros = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(acc[i], _mm_setzero_ps())));
+        const unsigned signs = unsigned(_mm_movemask_ps(acc[i]));
+        if ((zeros & signs) && (zeros & ~signs))
+            rwbSettleZero(extremes[i], lanes[i], i < 2 ? x : y);
+    }
     return k;
 }
 #endif

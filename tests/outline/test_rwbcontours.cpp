@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -331,6 +335,50 @@ TEST(ContourAnalysis, RangeOverPointsOfNonNegativeType)
         minmax(c.p.types.data(), c.p.x.data(), &c.n, &lo, &hi);
         EXPECT_EQ(lo, c.xmin);
         EXPECT_EQ(hi, c.xmax);
+    }
+}
+
+// Long runs are taken four at a time: the extremes must be the very values
+// the point-by-point rule gives, the sign of a zero and a NaN start among
+// them, over every length past the lanes.
+TEST(ContourAnalysis, RangeOfLongRunsIsThePointByPointOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> runs = {
+        {5, 7, -3, 12, 4, 4, -3, 9, 11, 2, 30, -8, 6},
+        {5, 7, -0.0f, 12, 4, 4, 0.0f, 9, 11, 2, 30, 8, 6},
+        {5, 7, 3, 12, 4, 0.0f, 3, 9, 11, -0.0f, 30, 8, 6},
+        {0.0f, -4, -9, -2, -0.0f, -1, -7, -0.0f, -3, -5, -6, -8, -2},
+        {-0.0f, 7, 3, 12, 4, 0.0f, 3, 9, 11, 2, 30, 8, 6},
+        {5, 7, 3, 12, -0.0f, 0.0f, 3, 9, 11, 2, 30, 8, 6},
+        {-5, -7, -3, -12, 0.0f, -0.0f, -3, -9, -11, -2, -30, -8, -6},
+        {nan, 7, 3, 12, 4, 1, 3, 9, 11, 2, 30, 8, 6},
+        {5, 7, nan, 12, 4, 1, 3, 9, nan, 2, 30, 8, 6},
+    };
+    const auto same = [](float a, float b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        for (int n = 9; n <= int(runs[r].size()); ++n) {
+            for (bool skipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "run " << r << ", " << n << " points, skipped " << skipped);
+                std::vector<int16_t> types(size_t(n), 13);
+                if (skipped)
+                    types[size_t(n) / 2] = -13;
+                const float *v = runs[r].data();
+                float lo = v[0], hi = v[0];
+                for (int k = 1; k < n; ++k) {
+                    if (types[size_t(k)] < 0)
+                        continue;
+                    lo = std::min(lo, v[k]);
+                    hi = std::max(hi, v[k]);
+                }
+                float gotLo = 99, gotHi = 99;
+                minmax(types.data(), v, &n, &gotLo, &gotHi);
+                EXPECT_TRUE(same(gotLo, lo)) << gotLo << " " << lo;
+                EXPECT_TRUE(same(gotHi, hi)) << gotHi << " " << hi;
+            }
+        }
     }
 }
 

@@ -166,6 +166,30 @@ TEST(RwbHeader, BoxTakesEveryPointItCounts)
     }
 }
 
+// An extreme of zero is the first zero point's, of its sign, as the
+// point-by-point rule takes it, also where the points are taken four at a
+// time and the zeros fall into other lanes; for the ranges-only record that
+// takes its box while copying the points, and for any other.
+TEST(RwbHeader, ZeroExtremeHasTheFirstZerosSign)
+{
+    const float x[] = {5, 7, 3, 12, -0.0f, 0.0f, 3, 9, 11, 4};
+    const float y[] = {-5, -7, -3, -12, 0.0f, -0.0f, -3, -9, -11, -4};
+    const int16_t types[] = {12, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+    for (bool rangesOnly : {false, true}) {
+        for (int n : {6, 9, 10}) {
+            SCOPED_TRACE(testing::Message() << "ranges only " << rangesOnly << ", " << n << " points");
+            Record rec = newRecord();
+            rwb_change_flags(rec.get(), RWB_RANGES_ONLY, rangesOnly ? 1 : 0);
+            ASSERT_EQ(rwb_set_points(rec.get(), n, types, x, y), 0);
+            const float *h = rec->header;
+            EXPECT_EQ(h[RWB_H_XMIN], 0.0f);
+            EXPECT_TRUE(std::signbit(h[RWB_H_XMIN]));
+            EXPECT_EQ(h[RWB_H_YMAX], 0.0f);
+            EXPECT_FALSE(std::signbit(h[RWB_H_YMAX]));
+        }
+    }
+}
+
 // A ranges-only record given points from arrays of its caller copies them
 // while it takes their box and contour starts; given its own arrays, it
 // reads them after the copy. Both must leave the same header, table and

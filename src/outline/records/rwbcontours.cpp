@@ -3,6 +3,9 @@
 #include "rwbround.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace {
@@ -90,7 +93,33 @@ int minmax(const int16_t *types, const float *v, const int *n, float *min, float
     float lo = 0, hi = 0;
     if (count > 0 && types[0] >= 0)
         lo = hi = v[0];
-    for (int k = 1; k < count; ++k) {
+    int k = 1;
+#if defined(__SSE2__)
+    // Without skipped points, four at a time: _mm_min_ps(w, m) is
+    // w < m ? w : m, std::min(m, w), so a NaN start stays and a later NaN is
+    // passed over in every lane as below, and the lanes merge the same way.
+    unsigned bits = 0;
+    for (int i = 1; i < count; ++i)
+        bits |= uint16_t(types[i]);
+    if (!(bits & 0x8000u) && count >= 9) {
+        __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
+        for (; k + 4 <= count; k += 4) {
+            const __m128 w = _mm_loadu_ps(v + k);
+            l = _mm_min_ps(w, l);
+            h = _mm_max_ps(w, h);
+        }
+        float lanes[2][4];
+        _mm_storeu_ps(lanes[0], l);
+        _mm_storeu_ps(lanes[1], h);
+        for (int i = 0; i < 4; ++i) {
+            lo = std::min(lo, lanes[0][i]);
+            hi = std::max(hi, lanes[1][i]);
+        }
+        rwbSettleZero(&lo, lanes[0], v);
+        rwbSettleZero(&hi, lanes[1], v);
+    }
+#endif
+    for (; k < count; ++k) {
         if (types[k] < 0)
             continue;
         lo = std::min(lo, v[k]);

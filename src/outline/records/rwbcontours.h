@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // The contour table that indexes an outline's point arrays, and the contour
 // analysis it rests on. Kernel style: every argument by address, points and
 // contours numbered from 1, arrays passed by their first element (point 1).
@@ -60,6 +61,25 @@ inline void rwbSplitWords(int value, int16_t *words)
     const int high = (value - 1) / 2048;
     words[0] = int16_t(high);
     words[1] = int16_t(value - 2048 * high);
+}
+// An extreme *e merged from four lanes of v's points, as the point-by-point
+// rule would take it. Each lane keeps the first of equal values; across the
+// lanes only zeros can differ, in sign: with zeros of both signs among the
+// lanes, a zero extreme is v's first zero.
+inline void rwbSettleZero(float *e, const float lanes[4], const float *v)
+{
+    if (*e != 0.0f)
+        return;
+    bool negative = false, positive = false;
+    for (int l = 0; l < 4; ++l)
+        if (lanes[l] == 0.0f)
+            (std::signbit(lanes[l]) ? negative : positive) = true;
+    if (!negative || !positive)
+        return;
+    int i = 0;
+    while (v[i] != 0.0f)
+        ++i;
+    *e = v[i];
 }
 // 2048 x words[0] + words[1], both read unsigned.
 int rwbJoinWords(const int16_t *words);
