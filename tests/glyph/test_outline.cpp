@@ -711,8 +711,9 @@ TEST(OutlineClasses, RecordAfterADroppedOutlineStartsEmpty)
                 }
                 EXPECT_EQ(posted.take(), "");
             }
-            // Both records of a quadratic outline came back.
-            RwbCharacter *recs[2] = {rwb_new(), rwb_new()};
+            // Both records of a quadratic outline came back, kept with their
+            // arrays or apart from them.
+            RwbCharacter *recs[4] = {rwb_new_allocated(), rwb_new_allocated(), rwb_new(), rwb_new()};
             for (RwbCharacter *rec : recs) {
                 ASSERT_EQ(rwb_get_point_capacity(rec), 30000);
                 for (int i = 0; i < RWB_HEADER_SIZE; ++i)
