@@ -140,6 +140,30 @@ template <class Body> int guarded(RwbCharacter *rec, Body body)
     return status;
 }
 
+// guarded for a converter that, until it can no longer fail, changes only
+// the point types and the contour table: the points, which a painting copy
+// of every glyph would otherwise copy twice, stay as they are.
+template <class Body> int guardedTypesAndTable(RwbCharacter *rec, Body body)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    KeptSnapshotLists lists;
+    std::vector<int16_t> &types = lists.lists().types, &table = lists.lists().table;
+    const int n = rec->pointCount;
+    types.assign(rec->types, rec->types + n);
+    const int words = std::min(6 * rwbContourTotal(rec->contours) + 2, int(rec->contourCapacity));
+    table.assign(rec->contours, rec->contours + words);
+    const int status = body();
+    if (status != RWB_OK) {
+        std::copy(types.begin(), types.end(), rec->types);
+        std::copy(table.begin(), table.end(), rec->contours);
+        rec->status = status;
+    }
+    return status;
+}
+
 int unsupported(RwbCharacter *rec)
 {
     if (!rec)
@@ -565,7 +589,9 @@ int rwb_betoqq(RwbCharacter *rec, int unit)
 
 int rwb_qqtobe(RwbCharacter *rec, int unit)
 {
-    return guarded(rec, [rec, unit]() -> int {
+    // The kernel writes the points, the header and the count only once it
+    // has succeeded.
+    return guardedTypesAndTable(rec, [rec, unit]() -> int {
         const int n = rec->pointCount;
         int16_t *t = rec->types;
         const float *x = rec->x, *y = rec->y;

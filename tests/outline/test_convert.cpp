@@ -466,6 +466,20 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     rwb_set_points(be.get(), be->pointCount, be->types, be->x, be->y);
     rwb_set_unit(be.get(), 1000);
     ASSERT_EQ(be->pointCapacity, RWB_INITIAL_POINTS);
+    // A QQ contour of 12000 control points in a row has 36001 cubic points,
+    // more than its record holds; its closing corner has turned smooth by
+    // the time the kernel finds that out.
+    Record qq = newRecord();
+    std::vector<OutlinePoint> wavy = {{RWB_FIRST, 0, 0}};
+    for (int k = 1; k <= 12000; ++k)
+        wavy.push_back({RWB_CURVE, float(k), float(k % 2 ? 40 : -40)});
+    wavy.push_back({RWB_CORNER, 0, 0});
+    rwb_set_format(qq.get(), RWB_FORMAT_QQ);
+    putPoints(qq.get(), wavy);
+    rwb_set_metrics(qq.get(), 7, 12000, 0, 1000, 0);
+    rwb_set_points(qq.get(), qq->pointCount, qq->types, qq->x, qq->y);
+    rwb_set_unit(qq.get(), 1000);
+    ASSERT_EQ(qq->pointCapacity, RWB_INITIAL_POINTS);
 
     struct Case {
         const char *name;
@@ -482,6 +496,16 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
          RWB_KERNEL_FULL},
         {"BE to QQ, 3001 points in 30000", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_QQ); },
          RWB_POINT_CAPACITY},
+        {"QQ to BE, 36001 points in 30000", qq.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, RWB_FORMAT_BE); },
+         RWB_KERNEL_FULL},
+        {"QQ to BE with the contour ranges only", qq.get(),
+         [](RwbCharacter *r) {
+             rwb_change_flags(r, RWB_RANGES_ONLY, 1);
+             const int status = rwb_qqtobe(r, 1000);
+             rwb_change_flags(r, RWB_RANGES_ONLY, 0);
+             return status;
+         },
+         RWB_KERNEL_FULL},
         {"BE to format 3", be.get(), [](RwbCharacter *r) { return rwb_convert(r, 1000, 3); }, RWB_BAD_CONVERSION},
     };
     for (const Case &c : cases) {

@@ -14,42 +14,65 @@
 namespace {
 
 constexpr int kStart = 12, kOn = 13, kOff = 14, kSmooth = 15;
-const float kUnit = 1.0f;
 
-// Arguments of the output shared by every append of one conversion.
+// The output of one conversion. The count stays local until the end: the
+// output arrays could alias it, so the compiler would otherwise store and
+// reload it for every point.
 struct Output {
-    const int *capacity;
-    int *count;
     int16_t *types;
     float *x, *y;
-    int *status;
+    int capacity;
+    int count = 0;
+    bool full = false;
 
+    bool room(int points) const { return count >= 0 && points <= capacity - count; }
     bool put(int type, float px, float py)
     {
-        appendpoint(capacity, &kUnit, &type, &px, &py, count, types, x, y, status);
-        return *status == 0;
+        if (!room(1)) {
+            full = true;
+            return false;
+        }
+        putUnchecked(type, px, py);
+        return true;
+    }
+    void putUnchecked(int type, float px, float py)
+    {
+        types[count] = int16_t(type);
+        x[count] = px;
+        y[count] = py;
+        ++count;
     }
 };
 
+// Puts one point, testing the room first only where the caller has not
+// made sure of it for the whole contour.
+template <bool Checked> bool putPoint(Output &out, int type, float px, float py)
+{
+    if constexpr (Checked)
+        return out.put(type, px, py);
+    out.putUnchecked(type, px, py);
+    return true;
+}
+
 // The cubic of the quadratic from (x0, y0) over (cx, cy) to (x1, y1): its
 // controls at two thirds of the way from each end to the control point.
+template <bool Checked>
 bool putQuadratic(Output &out, float x0, float y0, float cx, float cy, float x1, float y1)
 {
     const float k = 2.0f / 3.0f;
-    return out.put(kOff, x0 + k * (cx - x0), y0 + k * (cy - y0))
-        && out.put(kOff, x1 + k * (cx - x1), y1 + k * (cy - y1));
+    return putPoint<Checked>(out, kOff, x0 + k * (cx - x0), y0 + k * (cy - y0))
+        && putPoint<Checked>(out, kOff, x1 + k * (cx - x1), y1 + k * (cy - y1));
 }
 
-// One contour first..last (numbered from 0).
-bool contourToBe(Output &out, const int16_t *types, const float *x, const float *y, int first,
-                 int last)
+template <bool Checked>
+bool contourToBeAs(Output &out, const int16_t *types, const float *x, const float *y, int first, int last)
 {
-    if (!out.put(kStart, x[first], y[first]))
+    if (!putPoint<Checked>(out, kStart, x[first], y[first]))
         return false;
     float penx = x[first], peny = y[first];
     for (int i = first + 1; i <= last; ++i) {
         if (types[i] != kOff) {
-            if (!out.put(types[i - 1] == kOff ? kSmooth : kOn, x[i], y[i]))
+            if (!putPoint<Checked>(out, types[i - 1] == kOff ? kSmooth : kOn, x[i], y[i]))
                 return false;
             penx = x[i];
             peny = y[i];
@@ -69,15 +92,26 @@ bool contourToBe(Output &out, const int16_t *types, const float *x, const float 
             ex = x[i + 1];
             ey = y[i + 1];
         }
-        if (!putQuadratic(out, penx, peny, x[i], y[i], ex, ey))
+        if (!putQuadratic<Checked>(out, penx, peny, x[i], y[i], ex, ey))
             return false;
         // A real end point is written at its own turn.
-        if (implied && !out.put(kSmooth, ex, ey))
+        if (implied && !putPoint<Checked>(out, kSmooth, ex, ey))
             return false;
         penx = ex;
         peny = ey;
     }
     return true;
+}
+
+// One contour first..last (numbered from 0). Each point after the first
+// gives at most three: a control point becomes two and its implied end.
+bool contourToBe(Output &out, const int16_t *types, const float *x, const float *y, int first,
+                 int last)
+{
+    const long long most = 1 + 3LL * (last - first);
+    if (out.count >= 0 && most <= (long long)out.capacity - out.count)
+        return contourToBeAs<false>(out, types, x, y, first, last);
+    return contourToBeAs<true>(out, types, x, y, first, last);
 }
 
 // A closed quadratic contour whose closing repeat is a control point
@@ -126,9 +160,7 @@ int contourorder(const int16_t *table, const int16_t *types, const float *x, con
                  int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
                  int *status)
 {
-    *count = 0;
-    *status = 0;
-    Output out{capacity, count, otypes, ox, oy, status};
+    Output out{otypes, ox, oy, *capacity};
     for (int c = 1;; ++c) {
         int sense, nesting, first, last, found;
         zr4poi(table, &c, &sense, &nesting, &first, &last, &found);
@@ -142,6 +174,8 @@ int contourorder(const int16_t *table, const int16_t *types, const float *x, con
         if (!converted)
             break;
     }
+    *count = out.count;
+    *status = out.full ? RWB_KERNEL_FULL : 0;
     return 0;
 }
 
