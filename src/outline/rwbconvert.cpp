@@ -596,15 +596,18 @@ int rwb_qqtobe(RwbCharacter *rec, int unit)
         int16_t *t = rec->types;
         const float *x = rec->x, *y = rec->y;
         // On-curve points become smooth; an unclosed contour's last point
-        // becomes its end.
-        for (int i = 0, first = 0; i < n; ++i) {
-            if (t[i] == RWB_FIRST)
-                first = i;
-            else if (t[i] == RWB_CORNER)
-                t[i] = RWB_TANGENT;
-            const bool last = i + 1 == n || t[i + 1] == RWB_FIRST;
-            if (last && (x[i] != x[first] || y[i] != y[first]))
-                t[i] = RWB_TANGENT;
+        // becomes its end. Two passes: one test per point whose outcome
+        // follows the glyph's curves would be guessed wrong half the time.
+        for (int i = 0; i < n; ++i)
+            t[i] = t[i] == RWB_CORNER ? int16_t(RWB_TANGENT) : t[i];
+        for (int first = 0; first < n;) {
+            int next = first + 1;
+            while (next < n && t[next] != RWB_FIRST)
+                ++next;
+            const int last = next - 1;
+            if (x[last] != x[first] || y[last] != y[first])
+                t[last] = RWB_TANGENT;
+            first = next;
         }
         int count = n;
         float xmin = 0, xmax = 0;

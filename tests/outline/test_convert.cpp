@@ -658,6 +658,41 @@ TEST(RwbConvert, BadInputGivesAStatus)
             }
 }
 
+// An open contour ends where it ends, also at a control point: its cubic
+// form never curves back to the start. Each contour is settled on its own.
+TEST(RwbConvert, QuadraticOpenContourKeepsItsEnd)
+{
+    const int16_t S = RWB_FIRST, N = RWB_CORNER, C = RWB_CURVE, T = RWB_TANGENT;
+    const float third = 200.0f / 3, twoThirds = 400.0f / 3;
+    struct Case {
+        const char *name;
+        std::vector<OutlinePoint> qq, be;
+    };
+    const Case cases[] = {
+        {"open, ending at a control point",
+         {{S, 0, 0}, {N, 100, 0}, {C, 200, 100}},
+         {{S, 0, 0}, {N, 100, 0}, {N, 200, 100}}},
+        {"open, ending on the curve",
+         {{S, 0, 0}, {C, 100, 100}, {N, 200, 0}},
+         {{S, 0, 0}, {C, third, third}, {C, twoThirds, third}, {T, 200, 0}}},
+        {"open contour before a closed one",
+         {{S, 0, 0}, {N, 100, 0}, {C, 200, 100}, {S, 300, 0}, {N, 400, 0}, {C, 400, 100}, {N, 300, 0}},
+         {{S, 0, 0}, {N, 100, 0}, {N, 200, 100},
+          {S, 300, 0}, {N, 400, 0}, {C, 400, twoThirds / 2}, {C, 300 + twoThirds / 2, twoThirds / 2}, {T, 300, 0}}},
+    };
+    for (const Case &c : cases) {
+        Record rec = recordOf(RWB_FORMAT_QQ, c.qq);
+        ASSERT_EQ(rwb_qqtobe(rec.get(), 1000), 0) << c.name;
+        ASSERT_EQ(rec->pointCount, int(c.be.size())) << c.name;
+        for (int i = 0; i < rec->pointCount; ++i) {
+            const OutlinePoint &e = c.be[size_t(i)];
+            EXPECT_EQ(rec->types[i], e.type) << c.name << " " << i;
+            EXPECT_NEAR(rec->x[i], e.x, 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(rec->y[i], e.y, 1e-3) << c.name << " " << i;
+        }
+    }
+}
+
 // Header 8..11 in, header 8..11 out.
 struct MetricCase {
     const char *name;
