@@ -601,9 +601,7 @@ int rwb_qqtobe(RwbCharacter *rec, int unit)
         for (int i = 0; i < n; ++i)
             t[i] = t[i] == RWB_CORNER ? int16_t(RWB_TANGENT) : t[i];
         for (int first = 0; first < n;) {
-            int next = first + 1;
-            while (next < n && t[next] != RWB_FIRST)
-                ++next;
+            const int next = rwbNextStart(t, first + 1, n);
             const int last = next - 1;
             if (x[last] != x[first] || y[last] != y[first])
                 t[last] = RWB_TANGENT;

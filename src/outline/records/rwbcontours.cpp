@@ -272,24 +272,6 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
     return 0;
 }
 
-// The first contour start at or after from, or points. Contours run to
-// dozens of points: eight types are tested at once, which the compiler
-// turns into one vector compare.
-int nextStart(const int16_t *types, int from, int points)
-{
-    int b = from;
-    for (; b + 8 <= points; b += 8) {
-        bool found = false;
-        for (int k = 0; k < 8; ++k)
-            found |= types[b + k] == 12;
-        if (found)
-            break;
-    }
-    while (b < points && types[b] != 12)
-        ++b;
-    return b;
-}
-
 // analyse false: the table's contour ranges alone, sense and nesting words 0.
 int buildTable(const int16_t *types, const float *x, const float *y, const int *n, int16_t *table,
                const int *capacity, int *status, bool analyse, const float *range = nullptr)
@@ -338,7 +320,7 @@ int buildTable(const int16_t *types, const float *x, const float *y, const int *
     Extent extents[kRanged];
     int contours = 0;
     for (int a = start; a < points;) {
-        int b = nextStart(types, a + 1, points);
+        int b = rwbNextStart(types, a + 1, points);
         // A point count beyond 16 bits cannot be written either.
         if (++contours > maxContours || b - a > kMaxContourPoints) {
             *status = RWB_KERNEL_FULL;

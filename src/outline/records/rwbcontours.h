@@ -9,6 +9,9 @@
 // split the same way, the sense of rotation, the nesting count, 0 and the
 // point count.
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Status of a kernel whose output or work array is full.
 enum { RWB_KERNEL_FULL = 17 };
@@ -80,6 +83,25 @@ inline void rwbSettleZero(float *e, const float lanes[4], const float *v)
     while (v[i] != 0.0f)
         ++i;
     *e = v[i];
+}
+// The first contour start (type 12) at or after from, numbered from 0, or
+// points. Contours run to dozens of points: eight types are compared at
+// once, and the first match is read off the compare's mask.
+inline int rwbNextStart(const int16_t *types, int from, int points)
+{
+    int b = from;
+#if defined(__SSE2__)
+    const __m128i start = _mm_set1_epi16(12);
+    for (; b + 8 <= points; b += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(types + b));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(w, start)));
+        if (mask)
+            return b + int(__builtin_ctz(mask) / 2);
+    }
+#endif
+    while (b < points && types[b] != 12)
+        ++b;
+    return b;
 }
 // 2048 x words[0] + words[1], both read unsigned.
 int rwbJoinWords(const int16_t *words);
