@@ -234,13 +234,14 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
         }
     } else {
         int count = 0;
-        contourorder(table, types, x, y, work.types, work.x, work.y, &room, &count, status);
-        if (*status)
-            return *status;
-        if (analyse)
-            fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
-        else
-            contourranges(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
+        if (analyse) {
+            contourorder(table, types, x, y, work.types, work.x, work.y, &room, &count, status);
+            if (!*status)
+                fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
+        } else {
+            contourorderranges(table, types, x, y, work.types, work.x, work.y, &room, &count, work.table,
+                               tableCapacity, status);
+        }
         if (*status)
             return *status;
         std::copy(work.table, work.table + rwbJoinWords(work.table), table);

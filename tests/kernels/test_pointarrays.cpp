@@ -107,6 +107,61 @@ TEST(ContourOrder, FullOutputStopsWithStatus17)
     EXPECT_EQ(be.count(), 8);
 }
 
+// The table written beside the points is the one contourranges builds from
+// them, word for word; a table too small for the contours gives status 17.
+TEST(ContourOrder, RangesWrittenBesideThePointsAreTheOutputsOwn)
+{
+    struct Case {
+        const char *name;
+        Points qq;
+    } cases[] = {
+        {"one contour", Points().add(12, 0, 0).add(14, 0, 10).add(14, 10, 10).add(13, 10, 0).add(13, 0, 0)},
+        {"two contours",
+         Points().add(12, 0, 0).add(14, 5, 5).add(13, 0, 0).add(12, 20, 0).add(13, 30, 0).add(13, 20, 0)},
+        {"lone starts", Points().add(12, 4, 4).add(12, 8, 8).add(13, 9, 9)},
+        {"a single point", Points().add(12, 4, 4)},
+        {"starting off the curve, then a square",
+         Points().add(12, 0, 0).add(13, 100, 0).add(14, 200, 0).add(13, 200, 100).add(14, 0, 0).add(12, 300, 0)
+             .add(13, 400, 0).add(13, 400, 100).add(13, 300, 100).add(13, 300, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> table(602);
+        const int n = c.qq.count(), words = int(table.size());
+        int status = 0;
+        contourranges(c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), &n, table.data(), &words, &status);
+        ASSERT_EQ(status, 0);
+        Points plain;
+        ASSERT_EQ(toBe(c.qq, 64, plain), 0);
+        Points be;
+        be.types.assign(64, -1);
+        be.x.assign(64, -1);
+        be.y.assign(64, -1);
+        std::vector<int16_t> written(602, -1), built(602, -1);
+        int capacity = 64, count = -5;
+        contourorderranges(table.data(), c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), be.types.data(),
+                           be.x.data(), be.y.data(), &capacity, &count, written.data(), &words, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(count, plain.count());
+        be.types.resize(size_t(count));
+        be.x.resize(size_t(count));
+        be.y.resize(size_t(count));
+        EXPECT_EQ(be.types, plain.types);
+        EXPECT_EQ(be.x, plain.x);
+        EXPECT_EQ(be.y, plain.y);
+        contourranges(be.types.data(), be.x.data(), be.y.data(), &count, built.data(), &words, &status);
+        ASSERT_EQ(status, 0);
+        const size_t used = size_t(6 * rwbContourTotal(built.data()) + 2);
+        EXPECT_EQ(std::vector<int16_t>(written.begin(), written.begin() + long(used)),
+                  std::vector<int16_t>(built.begin(), built.begin() + long(used)));
+        // One word short of the contours' records.
+        const int small = int(used) - 1;
+        contourorderranges(table.data(), c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), be.types.data(),
+                           be.x.data(), be.y.data(), &capacity, &count, written.data(), &small, &status);
+        EXPECT_EQ(status, used > 2 ? 17 : 0);
+    }
+}
+
 TEST(DropDeleted, KeepsTheOthersInOrder)
 {
     struct Case {

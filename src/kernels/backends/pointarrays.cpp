@@ -156,27 +156,58 @@ bool startsOffCurve(const int16_t *types, const float *x, const float *y, int fi
 
 } // namespace
 
-int contourorder(const int16_t *table, const int16_t *types, const float *x, const float *y,
-                 int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
-                 int *status)
+namespace {
+
+// otable null: the points alone.
+int orderContours(const int16_t *table, const int16_t *types, const float *x, const float *y,
+                  int16_t *otypes, float *ox, float *oy, const int *capacity, int *count, int16_t *otable,
+                  int tableCapacity, int *status)
 {
     Output out{otypes, ox, oy, *capacity};
-    for (int c = 1;; ++c) {
+    const int maxContours = otable ? (tableCapacity - 2) / 6 : 0;
+    int contours = 0;
+    bool tableFull = otable && tableCapacity < 2;
+    for (int c = 1; !tableFull; ++c) {
         int sense, nesting, first, last, found;
         zr4poi(table, &c, &sense, &nesting, &first, &last, &found);
         if (found != 0)
             break;
         if (last < first)
             continue;
+        const int start = out.count;
         const bool converted = startsOffCurve(types, x, y, first - 1, last - 1)
             ? offCurveStartToBe(out, types, x, y, first - 1, last - 1)
             : contourToBe(out, types, x, y, first - 1, last - 1);
         if (!converted)
             break;
+        if (otable) {
+            if (++contours > maxContours || out.count - start > kMaxContourPoints)
+                tableFull = true;
+            else
+                rwbSetRangeRecord(otable, contours, start, out.count - start);
+        }
     }
     *count = out.count;
-    *status = out.full ? RWB_KERNEL_FULL : 0;
+    *status = out.full || tableFull ? RWB_KERNEL_FULL : 0;
+    if (otable && !*status)
+        rwbSplitWords(6 * contours + 2, otable);
     return 0;
+}
+
+} // namespace
+
+int contourorder(const int16_t *table, const int16_t *types, const float *x, const float *y,
+                 int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
+                 int *status)
+{
+    return orderContours(table, types, x, y, otypes, ox, oy, capacity, count, nullptr, 0, status);
+}
+
+int contourorderranges(const int16_t *table, const int16_t *types, const float *x, const float *y,
+                       int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
+                       int16_t *otable, const int *tableCapacity, int *status)
+{
+    return orderContours(table, types, x, y, otypes, ox, oy, capacity, count, otable, *tableCapacity, status);
 }
 
 int dropdeleted(int *n, int16_t *types, float *x, float *y)
