@@ -245,10 +245,16 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
         if (*status)
             return *status;
         std::copy(work.table, work.table + rwbJoinWords(work.table), table);
-        for (int k = 0; k < count; ++k) {
-            types[k] = work.types[k];
-            x[k] = work.x[k] * scale;
-            y[k] = work.y[k] * scale;
+        std::memcpy(types, work.types, size_t(count) * sizeof(int16_t));
+        // Equal units, as for a painting copy: the points as they are.
+        if (scale == 1.0f) {
+            std::memcpy(x, work.x, size_t(count) * sizeof(float));
+            std::memcpy(y, work.y, size_t(count) * sizeof(float));
+        } else {
+            for (int k = 0; k < count; ++k) {
+                x[k] = work.x[k] * scale;
+                y[k] = work.y[k] * scale;
+            }
         }
         *n = count;
     }

@@ -340,7 +340,7 @@ TEST(ContourAnalysis, RangeOverPointsOfNonNegativeType)
 
 // Long runs are taken four at a time: the extremes must be the very values
 // the point-by-point rule gives, the sign of a zero and a NaN start among
-// them, over every length past the lanes.
+// them, over every length past the lanes, wherever a skipped point lies.
 TEST(ContourAnalysis, RangeOfLongRunsIsThePointByPointOne)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -354,17 +354,22 @@ TEST(ContourAnalysis, RangeOfLongRunsIsThePointByPointOne)
         {-5, -7, -3, -12, 0.0f, -0.0f, -3, -9, -11, -2, -30, -8, -6},
         {nan, 7, 3, 12, 4, 1, 3, 9, 11, 2, 30, 8, 6},
         {5, 7, nan, 12, 4, 1, 3, 9, nan, 2, 30, 8, 6},
+        // Extremes at the end, where a skipped point lies past the first
+        // eight.
+        {5, 7, 3, 12, 4, 4, 3, 9, 11, 2, 8, -40, 40},
     };
     const auto same = [](float a, float b) {
         return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
     };
     for (size_t r = 0; r < runs.size(); ++r) {
         for (int n = 9; n <= int(runs[r].size()); ++n) {
-            for (bool skipped : {false, true}) {
+            // No point skipped, one among the first eight after the start,
+            // or the last one.
+            for (int skipped : {-1, n / 2, n - 1}) {
                 SCOPED_TRACE(testing::Message() << "run " << r << ", " << n << " points, skipped " << skipped);
                 std::vector<int16_t> types(size_t(n), 13);
-                if (skipped)
-                    types[size_t(n) / 2] = -13;
+                if (skipped >= 0)
+                    types[size_t(skipped)] = -13;
                 const float *v = runs[r].data();
                 float lo = v[0], hi = v[0];
                 for (int k = 1; k < n; ++k) {

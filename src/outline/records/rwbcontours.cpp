@@ -98,8 +98,16 @@ int minmax(const int16_t *types, const float *v, const int *n, float *min, float
     // Without skipped points, four at a time: _mm_min_ps(w, m) is
     // w < m ? w : m, std::min(m, w), so a NaN start stays and a later NaN is
     // passed over in every lane as below, and the lanes merge the same way.
+    // Any skipped point among 1..count-1: the types' sign bits, eight at a
+    // time.
     unsigned bits = 0;
-    for (int i = 1; i < count; ++i)
+    int i = 1;
+    __m128i signs = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8)
+        signs = _mm_or_si128(signs, _mm_loadu_si128(reinterpret_cast<const __m128i *>(types + i)));
+    if (_mm_movemask_epi8(signs) & 0xAAAA)
+        bits = 0x8000u;
+    for (; i < count; ++i)
         bits |= uint16_t(types[i]);
     if (!(bits & 0x8000u) && count >= 9) {
         __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
