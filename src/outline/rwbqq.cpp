@@ -96,8 +96,7 @@ void fillBeHeader(float *header, int number, float width, const int16_t *types, 
                   const float *y, int n)
 {
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    minmax(types, x, &n, &xmin, &xmax);
-    minmax(types, y, &n, &ymin, &ymax);
+    rwbBoxOfPoints(types, x, y, n, &xmin, &xmax, &ymin, &ymax);
     header[2] = 3;
     header[3] = float(number);
     header[5] = 12;

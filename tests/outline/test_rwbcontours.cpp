@@ -382,6 +382,14 @@ TEST(ContourAnalysis, RangeOfLongRunsIsThePointByPointOne)
                 minmax(types.data(), v, &n, &gotLo, &gotHi);
                 EXPECT_TRUE(same(gotLo, lo)) << gotLo << " " << lo;
                 EXPECT_TRUE(same(gotHi, hi)) << gotHi << " " << hi;
+                // Both axes in one pass: each as minmax gives it.
+                const std::vector<float> other(runs[(r + 1) % runs.size()].begin(),
+                                               runs[(r + 1) % runs.size()].begin() + n);
+                float otherLo = 99, otherHi = 99, box[4] = {99, 99, 99, 99};
+                minmax(types.data(), other.data(), &n, &otherLo, &otherHi);
+                rwbBoxOfPoints(types.data(), v, other.data(), n, &box[0], &box[1], &box[2], &box[3]);
+                EXPECT_TRUE(same(box[0], lo) && same(box[1], hi)) << box[0] << " " << box[1];
+                EXPECT_TRUE(same(box[2], otherLo) && same(box[3], otherHi)) << box[2] << " " << box[3];
             }
         }
     }

@@ -85,19 +85,18 @@ int rwbJoinWords(const int16_t *words)
     return 2048 * int(uint16_t(words[0])) + int(uint16_t(words[1]));
 }
 
-int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max)
+namespace {
+
+// The extremes of K coordinate arrays over the same points, those of a
+// negative type skipped; K = 2 runs both chains of a glyph's x and y side
+// by side.
+template <int K>
+void rangesOf(const int16_t *types, const float *const (&v)[K], int count, float (&lo)[K], float (&hi)[K])
 {
-    // Locals: the results may lie in v as far as the compiler knows, which
-    // would make it store and reload them on every point.
-    const int count = *n;
-    float lo = 0, hi = 0;
-    if (count > 0 && types[0] >= 0)
-        lo = hi = v[0];
+    for (int a = 0; a < K; ++a)
+        lo[a] = hi[a] = count > 0 && types[0] >= 0 ? v[a][0] : 0.0f;
     int k = 1;
 #if defined(__SSE2__)
-    // Without skipped points, four at a time: _mm_min_ps(w, m) is
-    // w < m ? w : m, std::min(m, w), so a NaN start stays and a later NaN is
-    // passed over in every lane as below, and the lanes merge the same way.
     // Any skipped point among 1..count-1: the types' sign bits, eight at a
     // time.
     unsigned bits = 0;
@@ -109,33 +108,66 @@ int minmax(const int16_t *types, const float *v, const int *n, float *min, float
         bits = 0x8000u;
     for (; i < count; ++i)
         bits |= uint16_t(types[i]);
+    // Without skipped points, four at a time: _mm_min_ps(w, m) is
+    // w < m ? w : m, std::min(m, w), so a NaN start stays and a later NaN is
+    // passed over in every lane as below, and the lanes merge the same way.
     if (!(bits & 0x8000u) && count >= 9) {
-        __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
-        for (; k + 4 <= count; k += 4) {
-            const __m128 w = _mm_loadu_ps(v + k);
-            l = _mm_min_ps(w, l);
-            h = _mm_max_ps(w, h);
+        __m128 l[K], h[K];
+        for (int a = 0; a < K; ++a) {
+            l[a] = _mm_set1_ps(lo[a]);
+            h[a] = _mm_set1_ps(hi[a]);
         }
-        float lanes[2][4];
-        _mm_storeu_ps(lanes[0], l);
-        _mm_storeu_ps(lanes[1], h);
-        for (int i = 0; i < 4; ++i) {
-            lo = std::min(lo, lanes[0][i]);
-            hi = std::max(hi, lanes[1][i]);
+        for (; k + 4 <= count; k += 4)
+            for (int a = 0; a < K; ++a) {
+                const __m128 w = _mm_loadu_ps(v[a] + k);
+                l[a] = _mm_min_ps(w, l[a]);
+                h[a] = _mm_max_ps(w, h[a]);
+            }
+        for (int a = 0; a < K; ++a) {
+            float lanes[2][4];
+            _mm_storeu_ps(lanes[0], l[a]);
+            _mm_storeu_ps(lanes[1], h[a]);
+            for (int j = 0; j < 4; ++j) {
+                lo[a] = std::min(lo[a], lanes[0][j]);
+                hi[a] = std::max(hi[a], lanes[1][j]);
+            }
+            rwbSettleZero(&lo[a], lanes[0], v[a]);
+            rwbSettleZero(&hi[a], lanes[1], v[a]);
         }
-        rwbSettleZero(&lo, lanes[0], v);
-        rwbSettleZero(&hi, lanes[1], v);
     }
 #endif
     for (; k < count; ++k) {
         if (types[k] < 0)
             continue;
-        lo = std::min(lo, v[k]);
-        hi = std::max(hi, v[k]);
+        for (int a = 0; a < K; ++a) {
+            lo[a] = std::min(lo[a], v[a][k]);
+            hi[a] = std::max(hi[a], v[a][k]);
+        }
     }
-    *min = lo;
-    *max = hi;
+}
+
+} // namespace
+
+int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max)
+{
+    // Locals: the results may lie in v as far as the compiler knows, which
+    // would make it store and reload them on every point.
+    float lo[1], hi[1];
+    rangesOf<1>(types, {v}, *n, lo, hi);
+    *min = lo[0];
+    *max = hi[0];
     return 0;
+}
+
+void rwbBoxOfPoints(const int16_t *types, const float *x, const float *y, int n, float *xmin, float *xmax,
+                    float *ymin, float *ymax)
+{
+    float lo[2], hi[2];
+    rangesOf<2>(types, {x, y}, n, lo, hi);
+    *xmin = lo[0];
+    *xmax = hi[0];
+    *ymin = lo[1];
+    *ymax = hi[1];
 }
 
 int windcount(const float *x, const float *y, const int *first, const int *last, const float *px,

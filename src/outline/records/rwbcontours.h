@@ -56,6 +56,9 @@ int windcount(const float *x, const float *y, const int *first, const int *last,
 
 // Range of v over the points of non-negative type.
 int minmax(const int16_t *types, const float *v, const int *n, float *min, float *max);
+// minmax of x and of y over the same n points, in one pass.
+void rwbBoxOfPoints(const int16_t *types, const float *x, const float *y, int n, float *xmin, float *xmax,
+                    float *ymin, float *ymax);
 
 // value split into (value - 1) div 2048 and the rest, as the table holds
 // lengths and point addresses.
