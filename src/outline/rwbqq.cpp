@@ -219,10 +219,11 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
         return finish(status, RWB_NO_MEMORY);
     const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
     // From two points on, this table only guides the contour order and is
-    // then replaced: its ranges are all that is read of it.
+    // then replaced: its ranges are all that is read of it, and without the
+    // analysis the contours are found from the types instead.
     if (analyse && *n < 2)
         fkhzr_(types, x, y, n, table, tableCapacity, status);
-    else
+    else if (analyse || *n < 2)
         contourranges(types, x, y, n, table, tableCapacity, status);
     if (*status)
         return *status;
@@ -238,8 +239,8 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
             if (!*status)
                 fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
         } else {
-            contourorderranges(table, types, x, y, work.types, work.x, work.y, &room, &count, work.table,
-                               tableCapacity, status);
+            contourorderofstarts(types, x, y, n, work.types, work.x, work.y, &room, &count, work.table,
+                                 tableCapacity, status);
         }
         if (*status)
             return *status;

@@ -107,9 +107,11 @@ TEST(ContourOrder, FullOutputStopsWithStatus17)
     EXPECT_EQ(be.count(), 8);
 }
 
-// The table written beside the points is the one contourranges builds from
-// them, word for word; a table too small for the contours gives status 17.
-TEST(ContourOrder, RangesWrittenBesideThePointsAreTheOutputsOwn)
+// Contours found from the types convert as through the table contourranges
+// builds, and the table written beside the points is the one contourranges
+// builds from them, word for word; a table too small for the contours gives
+// status 17.
+TEST(ContourOrder, ContoursOfTheStartsAndTheirRanges)
 {
     struct Case {
         const char *name;
@@ -120,17 +122,16 @@ TEST(ContourOrder, RangesWrittenBesideThePointsAreTheOutputsOwn)
          Points().add(12, 0, 0).add(14, 5, 5).add(13, 0, 0).add(12, 20, 0).add(13, 30, 0).add(13, 20, 0)},
         {"lone starts", Points().add(12, 4, 4).add(12, 8, 8).add(13, 9, 9)},
         {"a single point", Points().add(12, 4, 4)},
-        {"starting off the curve, then a square",
+        {"points before the first start", Points().add(13, 500, 500).add(14, 600, 600).add(12, 0, 0).add(13, 9, 0)
+             .add(13, 0, 0)},
+        {"no start at all", Points().add(13, 500, 500).add(14, 600, 600)},
+        {"starting off the curve, then a square past eight points",
          Points().add(12, 0, 0).add(13, 100, 0).add(14, 200, 0).add(13, 200, 100).add(14, 0, 0).add(12, 300, 0)
-             .add(13, 400, 0).add(13, 400, 100).add(13, 300, 100).add(13, 300, 0)},
+             .add(13, 400, 0).add(13, 400, 100).add(13, 300, 100).add(13, 300, 0).add(12, 0, 500).add(13, 9, 500)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int16_t> table(602);
-        const int n = c.qq.count(), words = int(table.size());
-        int status = 0;
-        contourranges(c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), &n, table.data(), &words, &status);
-        ASSERT_EQ(status, 0);
+        const int n = c.qq.count(), words = 602;
         Points plain;
         ASSERT_EQ(toBe(c.qq, 64, plain), 0);
         Points be;
@@ -138,9 +139,9 @@ TEST(ContourOrder, RangesWrittenBesideThePointsAreTheOutputsOwn)
         be.x.assign(64, -1);
         be.y.assign(64, -1);
         std::vector<int16_t> written(602, -1), built(602, -1);
-        int capacity = 64, count = -5;
-        contourorderranges(table.data(), c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), be.types.data(),
-                           be.x.data(), be.y.data(), &capacity, &count, written.data(), &words, &status);
+        int capacity = 64, count = -5, status = -1;
+        contourorderofstarts(c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), &n, be.types.data(), be.x.data(),
+                             be.y.data(), &capacity, &count, written.data(), &words, &status);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(count, plain.count());
         be.types.resize(size_t(count));
@@ -154,11 +155,11 @@ TEST(ContourOrder, RangesWrittenBesideThePointsAreTheOutputsOwn)
         const size_t used = size_t(6 * rwbContourTotal(built.data()) + 2);
         EXPECT_EQ(std::vector<int16_t>(written.begin(), written.begin() + long(used)),
                   std::vector<int16_t>(built.begin(), built.begin() + long(used)));
-        // One word short of the contours' records.
+        // One word short of the contours' records, or of the length words.
         const int small = int(used) - 1;
-        contourorderranges(table.data(), c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), be.types.data(),
-                           be.x.data(), be.y.data(), &capacity, &count, written.data(), &small, &status);
-        EXPECT_EQ(status, used > 2 ? 17 : 0);
+        contourorderofstarts(c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), &n, be.types.data(), be.x.data(),
+                             be.y.data(), &capacity, &count, written.data(), &small, &status);
+        EXPECT_EQ(status, 17);
     }
 }
 

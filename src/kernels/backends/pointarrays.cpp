@@ -158,40 +158,24 @@ bool startsOffCurve(const int16_t *types, const float *x, const float *y, int fi
 
 namespace {
 
-// otable null: the points alone.
-int orderContours(const int16_t *table, const int16_t *types, const float *x, const float *y,
-                  int16_t *otypes, float *ox, float *oy, const int *capacity, int *count, int16_t *otable,
-                  int tableCapacity, int *status)
+// One contour first..last (numbered from 0), and its range in otable when
+// there is one. False when the output or the table is full.
+bool orderContour(Output &out, const int16_t *types, const float *x, const float *y, int first, int last,
+                  int16_t *otable, int maxContours, int *contours, bool *tableFull)
 {
-    Output out{otypes, ox, oy, *capacity};
-    const int maxContours = otable ? (tableCapacity - 2) / 6 : 0;
-    int contours = 0;
-    bool tableFull = otable && tableCapacity < 2;
-    for (int c = 1; !tableFull; ++c) {
-        int sense, nesting, first, last, found;
-        zr4poi(table, &c, &sense, &nesting, &first, &last, &found);
-        if (found != 0)
-            break;
-        if (last < first)
-            continue;
-        const int start = out.count;
-        const bool converted = startsOffCurve(types, x, y, first - 1, last - 1)
-            ? offCurveStartToBe(out, types, x, y, first - 1, last - 1)
-            : contourToBe(out, types, x, y, first - 1, last - 1);
-        if (!converted)
-            break;
-        if (otable) {
-            if (++contours > maxContours || out.count - start > kMaxContourPoints)
-                tableFull = true;
-            else
-                rwbSetRangeRecord(otable, contours, start, out.count - start);
+    const int start = out.count;
+    const bool converted = startsOffCurve(types, x, y, first, last) ? offCurveStartToBe(out, types, x, y, first, last)
+                                                                   : contourToBe(out, types, x, y, first, last);
+    if (!converted)
+        return false;
+    if (otable) {
+        if (++*contours > maxContours || out.count - start > kMaxContourPoints) {
+            *tableFull = true;
+            return false;
         }
+        rwbSetRangeRecord(otable, *contours, start, out.count - start);
     }
-    *count = out.count;
-    *status = out.full || tableFull ? RWB_KERNEL_FULL : 0;
-    if (otable && !*status)
-        rwbSplitWords(6 * contours + 2, otable);
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -200,14 +184,47 @@ int contourorder(const int16_t *table, const int16_t *types, const float *x, con
                  int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
                  int *status)
 {
-    return orderContours(table, types, x, y, otypes, ox, oy, capacity, count, nullptr, 0, status);
+    Output out{otypes, ox, oy, *capacity};
+    int contours = 0;
+    bool tableFull = false;
+    for (int c = 1;; ++c) {
+        int sense, nesting, first, last, found;
+        zr4poi(table, &c, &sense, &nesting, &first, &last, &found);
+        if (found != 0)
+            break;
+        if (last < first)
+            continue;
+        if (!orderContour(out, types, x, y, first - 1, last - 1, nullptr, 0, &contours, &tableFull))
+            break;
+    }
+    *count = out.count;
+    *status = out.full ? RWB_KERNEL_FULL : 0;
+    return 0;
 }
 
-int contourorderranges(const int16_t *table, const int16_t *types, const float *x, const float *y,
-                       int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
-                       int16_t *otable, const int *tableCapacity, int *status)
+int contourorderofstarts(const int16_t *types, const float *x, const float *y, const int *n, int16_t *otypes,
+                         float *ox, float *oy, const int *capacity, int *count, int16_t *otable,
+                         const int *tableCapacity, int *status)
 {
-    return orderContours(table, types, x, y, otypes, ox, oy, capacity, count, otable, *tableCapacity, status);
+    Output out{otypes, ox, oy, *capacity};
+    const int points = *n;
+    const int maxContours = (*tableCapacity - 2) / 6;
+    int contours = 0;
+    bool tableFull = *tableCapacity < 2;
+    int a = 0;
+    while (a < points && types[a] != 12)
+        ++a;
+    while (a < points && !tableFull) {
+        const int b = rwbNextStart(types, a + 1, points);
+        if (!orderContour(out, types, x, y, a, b - 1, otable, maxContours, &contours, &tableFull))
+            break;
+        a = b;
+    }
+    *count = out.count;
+    *status = out.full || tableFull ? RWB_KERNEL_FULL : 0;
+    if (!*status)
+        rwbSplitWords(6 * contours + 2, otable);
+    return 0;
 }
 
 int dropdeleted(int *n, int16_t *types, float *x, float *y)

@@ -14,13 +14,15 @@
 int contourorder(const int16_t *table, const int16_t *types, const float *x, const float *y,
                  int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
                  int *status);
-// contourorder that also writes the output's contour table, as
-// contourranges would build it from the output (ranges only), into otable
-// of tableCapacity words: the converter knows where each contour starts.
-// Status 17 as well when the table does not fit.
-int contourorderranges(const int16_t *table, const int16_t *types, const float *x, const float *y,
-                       int16_t *otypes, float *ox, float *oy, const int *capacity, int *count,
-                       int16_t *otable, const int *tableCapacity, int *status);
+// contourorder of the n points' own contours, found from their types as
+// contourranges finds them (each start, type 12, opens one; points before
+// the first belong to none), that also writes the output's contour table
+// as contourranges would build it from the output (ranges only) into
+// otable of tableCapacity words: the converter knows where each contour
+// starts. Status 17 as well when the table does not fit.
+int contourorderofstarts(const int16_t *types, const float *x, const float *y, const int *n, int16_t *otypes,
+                         float *ox, float *oy, const int *capacity, int *count, int16_t *otable,
+                         const int *tableCapacity, int *status);
 
 // Removes every point of type 0, keeping the order of the others; n becomes
 // their number.
