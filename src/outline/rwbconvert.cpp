@@ -122,43 +122,38 @@ private:
     bool m_took;
 };
 
-// Runs a converter body; on failure the record gets its outline back and
-// keeps the body's status.
-template <class Body> int guarded(RwbCharacter *rec, Body body)
+// What rwb_qqtobe changes before it can no longer fail: the point types and
+// the contour table. The points, which a painting copy of every glyph
+// would otherwise copy twice, stay as they are.
+struct TypesAndTable {
+    std::vector<int16_t> &types, &table;
+
+    TypesAndTable(const RwbCharacter *rec, SnapshotLists &lists) : types(lists.types), table(lists.table)
+    {
+        types.assign(rec->types, rec->types + rec->pointCount);
+        const int words = std::min(6 * rwbContourTotal(rec->contours) + 2, int(rec->contourCapacity));
+        table.assign(rec->contours, rec->contours + words);
+    }
+    void restore(RwbCharacter *rec) const
+    {
+        std::copy(types.begin(), types.end(), rec->types);
+        std::copy(table.begin(), table.end(), rec->contours);
+    }
+};
+
+// Runs a converter body; on failure the record gets back what Saved keeps
+// of it (by default its whole outline) and keeps the body's status.
+template <class Saved = Snapshot, class Body> int guarded(RwbCharacter *rec, Body body)
 {
     if (!rec)
         return RWB_NO_RECORD;
     if (rwb_allocate(rec))
         return rwb_get_status(rec);
     KeptSnapshotLists lists;
-    const Snapshot saved(rec, lists.lists());
+    const Saved saved(rec, lists.lists());
     const int status = body();
     if (status != RWB_OK) {
         saved.restore(rec);
-        rec->status = status;
-    }
-    return status;
-}
-
-// guarded for a converter that, until it can no longer fail, changes only
-// the point types and the contour table: the points, which a painting copy
-// of every glyph would otherwise copy twice, stay as they are.
-template <class Body> int guardedTypesAndTable(RwbCharacter *rec, Body body)
-{
-    if (!rec)
-        return RWB_NO_RECORD;
-    if (rwb_allocate(rec))
-        return rwb_get_status(rec);
-    KeptSnapshotLists lists;
-    std::vector<int16_t> &types = lists.lists().types, &table = lists.lists().table;
-    const int n = rec->pointCount;
-    types.assign(rec->types, rec->types + n);
-    const int words = std::min(6 * rwbContourTotal(rec->contours) + 2, int(rec->contourCapacity));
-    table.assign(rec->contours, rec->contours + words);
-    const int status = body();
-    if (status != RWB_OK) {
-        std::copy(types.begin(), types.end(), rec->types);
-        std::copy(table.begin(), table.end(), rec->contours);
         rec->status = status;
     }
     return status;
@@ -591,7 +586,7 @@ int rwb_qqtobe(RwbCharacter *rec, int unit)
 {
     // The kernel writes the points, the header and the count only once it
     // has succeeded.
-    return guardedTypesAndTable(rec, [rec, unit]() -> int {
+    return guarded<TypesAndTable>(rec, [rec, unit]() -> int {
         const int n = rec->pointCount;
         int16_t *t = rec->types;
         const float *x = rec->x, *y = rec->y;

@@ -432,12 +432,23 @@ TEST(RwbConvert, DigitizingCurvePointsFollowsTheirBiarcs)
     }
 }
 
+Record recordOf(int format, const std::vector<OutlinePoint> &points, int number = 2, float width = 1000,
+                float lsb = 50)
+{
+    Record rec = newRecord();
+    rwb_set_format(rec.get(), format);
+    putPoints(rec.get(), points);
+    rwb_set_metrics(rec.get(), number, width, lsb, 1000, 0);
+    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
+    rwb_set_unit(rec.get(), 1000);
+    return rec;
+}
+
 // A record whose conversion fails is handed back as it came.
 TEST(RwbConvert, FailedConversionKeepsTheRecord)
 {
     // A quarter circle of 120 curve points bending one way is one piece of
     // more samples than the arc fitting takes.
-    Record zr = newRecord();
     std::vector<OutlinePoint> arc = {{RWB_FIRST, 0, 0}, {RWB_CORNER, 1000, 0}};
     for (int k = 1; k <= 120; ++k) {
         const float a = float(k) / 121 * 3.14159265f / 2;
@@ -445,40 +456,26 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     }
     arc.push_back({RWB_CORNER, 0, 1000});
     arc.push_back({RWB_CORNER, 0, 0});
-    rwb_set_format(zr.get(), RWB_FORMAT_ZR);
-    putPoints(zr.get(), arc);
-    rwb_set_metrics(zr.get(), 3, 1100, 0, 1000, 0);
-    rwb_set_points(zr.get(), zr->pointCount, zr->types, zr->x, zr->y);
-    rwb_set_unit(zr.get(), 1000);
+    Record zr = recordOf(RWB_FORMAT_ZR, arc, 3, 1100, 0);
     rwb_set_selection_mode(zr.get(), RWB_SELECT_POINTS);
     rwb_selection(zr.get(), RWB_SELECTION_ALL);
     // A BE polygon of 3001 points needs ten times its points in QQ.
-    Record be = newRecord();
     std::vector<OutlinePoint> polygon;
     for (int k = 0; k < 3000; ++k) {
         const float a = float(k) / 3000 * 6.2831853f;
         polygon.push_back({int16_t(k ? RWB_CORNER : RWB_FIRST), 500 + 400 * std::cos(a), 500 + 400 * std::sin(a)});
     }
     polygon.push_back({RWB_CORNER, 900, 500});
-    rwb_set_format(be.get(), RWB_FORMAT_BE);
-    putPoints(be.get(), polygon);
-    rwb_set_metrics(be.get(), 5, 1000, 100, 1000, 0);
-    rwb_set_points(be.get(), be->pointCount, be->types, be->x, be->y);
-    rwb_set_unit(be.get(), 1000);
+    Record be = recordOf(RWB_FORMAT_BE, polygon, 5, 1000, 100);
     ASSERT_EQ(be->pointCapacity, RWB_INITIAL_POINTS);
     // A QQ contour of 12000 control points in a row has 36001 cubic points,
     // more than its record holds; its closing corner has turned smooth by
     // the time the kernel finds that out.
-    Record qq = newRecord();
     std::vector<OutlinePoint> wavy = {{RWB_FIRST, 0, 0}};
     for (int k = 1; k <= 12000; ++k)
         wavy.push_back({RWB_CURVE, float(k), float(k % 2 ? 40 : -40)});
     wavy.push_back({RWB_CORNER, 0, 0});
-    rwb_set_format(qq.get(), RWB_FORMAT_QQ);
-    putPoints(qq.get(), wavy);
-    rwb_set_metrics(qq.get(), 7, 12000, 0, 1000, 0);
-    rwb_set_points(qq.get(), qq->pointCount, qq->types, qq->x, qq->y);
-    rwb_set_unit(qq.get(), 1000);
+    Record qq = recordOf(RWB_FORMAT_QQ, wavy, 7, 12000, 0);
     ASSERT_EQ(qq->pointCapacity, RWB_INITIAL_POINTS);
 
     struct Case {
@@ -582,17 +579,6 @@ std::vector<OutlinePoint> curveContour(int format, float x0, float y0, float siz
     if (closed)
         p.push_back({RWB_CORNER, x0, y0});
     return p;
-}
-
-Record recordOf(int format, const std::vector<OutlinePoint> &points)
-{
-    Record rec = newRecord();
-    rwb_set_format(rec.get(), format);
-    putPoints(rec.get(), points);
-    rwb_set_metrics(rec.get(), 2, 1000, 50, 1000, 0);
-    rwb_set_points(rec.get(), rec->pointCount, rec->types, rec->x, rec->y);
-    rwb_set_unit(rec.get(), 1000);
-    return rec;
 }
 
 // Bad input to every conversion: a status, the record kept when it fails,
