@@ -6,12 +6,14 @@
 #include "rwbcharacter.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
+#include "rwbqq.h"
 #include "rwbqueries.h"
 #include "rwbselect.h"
 #include "rwbtransform.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *types, const void *extra,
@@ -566,7 +568,18 @@ QZOVOutline *QZOVQSplineOutline::clone() const
 void QZOVQSplineOutline::updateBezierData()
 {
     const int unit = rwb_get_unit(m_record.ranges(), 2048);
-    refreshBezier([unit](RwbCharacter *r) { return rwb_qqtobe(r, unit); }, true);
+    refreshBezier(
+        [unit](RwbCharacter *r) {
+            // A control point gives two cubic ones, and one more where it
+            // implies the point after it: room for three per point, which a
+            // contour of many controls in a row needs beyond a fresh record.
+            // The conversion works in no more than kQqToBeWork points.
+            const int room = int(std::min<long long>(3LL * r->pointCount + 1, kQqToBeWork));
+            if (room > r->pointCapacity && rwb_resize_points(r, 1, room))
+                return rwb_get_status(r);
+            return rwb_qqtobe(r, unit);
+        },
+        true);
 }
 
 QZOVOstrelOutline::QZOVOstrelOutline(int n, const float *x, const float *y, const short *types, const void *extra,

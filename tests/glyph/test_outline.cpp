@@ -553,6 +553,22 @@ TEST(OutlineClasses, QuadraticOutlineKeepsACubicCopy)
     EXPECT_TRUE(hasPoint(*c, 100, 130));
 }
 
+// A contour of 12000 control points in a row, as TrueType allows, has a
+// cubic copy of three times its points: more than a fresh record holds.
+TEST(OutlineClasses, QuadraticOutlineOfManyControlsKeepsItsWholeCubicCopy)
+{
+    std::vector<Pt> wavy = {{0, 0, 12}};
+    for (int k = 1; k <= 12000; ++k)
+        wavy.push_back({float(k), float(k % 2 ? 40 : -40), 14});
+    wavy.push_back({0, 0, 13});
+    Posted posted;
+    auto o = make<QZOVQSplineOutline>(wavy, 2048);
+    ASSERT_EQ(o->pointCount(), 12002);
+    EXPECT_EQ(o->bezierPointCount(), 36001);
+    EXPECT_EQ(posted.take(), "");
+    EXPECT_EQ(rwb_kxytype(o->bezierCharacter()), RWB_FORMAT_BE);
+}
+
 } // namespace
 
 namespace {
