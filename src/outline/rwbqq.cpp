@@ -218,30 +218,26 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
     if (!work.allocate(room, std::max(*tableCapacity, 1)))
         return finish(status, RWB_NO_MEMORY);
     const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
-    // From two points on, this table only guides the contour order and is
-    // then replaced: its ranges are all that is read of it, and without the
-    // analysis the contours are found from the types instead.
-    if (analyse && *n < 2)
-        fkhzr_(types, x, y, n, table, tableCapacity, status);
-    else if (analyse || *n < 2)
-        contourranges(types, x, y, n, table, tableCapacity, status);
-    if (*status)
-        return *status;
     if (*n < 2) {
+        if (analyse)
+            fkhzr_(types, x, y, n, table, tableCapacity, status);
+        else
+            contourranges(types, x, y, n, table, tableCapacity, status);
+        if (*status)
+            return *status;
         for (int k = 0; k < *n; ++k) {
             x[k] *= scale;
             y[k] *= scale;
         }
     } else {
+        // The contours are found from the types and their ranges written
+        // as they are converted; the analysis, when asked for, replaces
+        // that table.
         int count = 0;
-        if (analyse) {
-            contourorder(table, types, x, y, work.types, work.x, work.y, &room, &count, status);
-            if (!*status)
-                fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
-        } else {
-            contourorderofstarts(types, x, y, n, work.types, work.x, work.y, &room, &count, work.table,
-                                 tableCapacity, status);
-        }
+        contourorderofstarts(types, x, y, n, work.types, work.x, work.y, &room, &count, work.table, tableCapacity,
+                             status);
+        if (!*status && analyse)
+            fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
         if (*status)
             return *status;
         std::copy(work.table, work.table + rwbJoinWords(work.table), table);

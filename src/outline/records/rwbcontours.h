@@ -1,5 +1,4 @@
 #pragma once
-#include <cmath>
 // The contour table that indexes an outline's point arrays, and the contour
 // analysis it rests on. Kernel style: every argument by address, points and
 // contours numbered from 1, arrays passed by their first element (point 1).
@@ -8,6 +7,7 @@
 // and the rest (1..2048); then per contour the point address 2 x first + 1
 // split the same way, the sense of rotation, the nesting count, 0 and the
 // point count.
+#include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
