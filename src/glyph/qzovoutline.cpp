@@ -16,16 +16,40 @@
 #include <algorithm>
 #include <cmath>
 
+RwbCharacter *QZOVOutline::newPointRecord()
+{
+    RwbCharacter *rec = rwb_new_allocated();
+    rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
+    return rec;
+}
+
+namespace {
+
+RwbCharacter *recordOfPoints(int n, const float *x, const float *y, const short *types)
+{
+    RwbCharacter *rec = QZOVOutline::newPointRecord();
+    rwb_set_points(rec, n, types, x, y);
+    return rec;
+}
+
+} // namespace
+
 QZOVOutline::QZOVOutline(int n, const float *x, const float *y, const short *types, const void *extra,
                          double width, double lsb, double height, double tsb, int unit, int recordFormat)
+    : QZOVOutline(recordOfPoints(n, x, y, types), extra, width, lsb, height, tsb, unit, recordFormat)
+{
+}
+
+QZOVOutline::QZOVOutline(RwbCharacter *points, const void *extra, double width, double lsb, double height,
+                         double tsb, int unit, int recordFormat)
     : m_selection(QZOVOutlineSelection::Points)
 {
-    m_record = rwb_new_allocated();
+    m_record = points;
     RwbCharacter *rec = m_record.ranges();
-    rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
-    bool ok = rec && rwb_set_points(rec, n, types, x, y) == 0
-        && rwb_set_extra(rec, extra) == 0 && rwb_set_metrics(rec, -1, width, lsb, height, tsb) == 0
-        && rwb_set_unit(rec, unit) == 0;
+    // The points were taken while the record built only the contours'
+    // ranges.
+    bool ok = rec && rwb_get_status(rec) == 0 && rwb_set_extra(rec, extra) == 0
+        && rwb_set_metrics(rec, -1, width, lsb, height, tsb) == 0 && rwb_set_unit(rec, unit) == 0;
     rwb_change_flags(rec, RWB_RANGES_ONLY, 0);
     if (ok) {
         rwb_set_format(rec, recordFormat);
@@ -560,6 +584,13 @@ QZOVQSplineOutline::QZOVQSplineOutline(int n, const float *x, const float *y, co
     bezierChanged();
 }
 
+QZOVQSplineOutline::QZOVQSplineOutline(RwbCharacter *points, const void *extra, double width, double lsb,
+                                       double height, double tsb, int unit)
+    : QZOVOutline(points, extra, width, lsb, height, tsb, unit, RWB_FORMAT_QQ)
+{
+    bezierChanged();
+}
+
 QZOVOutline *QZOVQSplineOutline::clone() const
 {
     return cloneAs<QZOVQSplineOutline>();
@@ -611,6 +642,13 @@ int QZOVOstrelOutline::storePointRecord(void *list, int, int point, short, float
 QZOVBezierOutline::QZOVBezierOutline(int n, const float *x, const float *y, const short *types, const void *extra,
                                      double width, double lsb, double height, double tsb, int unit)
     : QZOVOutline(n, x, y, types, extra, width, lsb, height, tsb, unit, RWB_FORMAT_BE)
+{
+    m_bezier = m_record.ranges();
+}
+
+QZOVBezierOutline::QZOVBezierOutline(RwbCharacter *points, const void *extra, double width, double lsb, double height,
+                                     double tsb, int unit)
+    : QZOVOutline(points, extra, width, lsb, height, tsb, unit, RWB_FORMAT_BE)
 {
     m_bezier = m_record.ranges();
 }

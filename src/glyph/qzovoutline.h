@@ -61,6 +61,9 @@ public:
 
     virtual ~QZOVOutline();
     QZOVOutline(const QZOVOutline &) = delete;
+    // A record for the points of an outline about to be made from it: the
+    // points are taken while it builds only the contours' ranges.
+    static RwbCharacter *newPointRecord();
     QZOVOutline &operator=(const QZOVOutline &) = delete;
 
     virtual int format() const { return 0; }
@@ -260,6 +263,9 @@ public:
 protected:
     QZOVOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                 double lsb, double height, double tsb, int unit, int recordFormat);
+    // The outline takes over a record of newPointRecord() holding its points.
+    QZOVOutline(RwbCharacter *points, const void *extra, double width, double lsb, double height, double tsb,
+                int unit, int recordFormat);
     // The class's copy of this outline's points, metrics, mark and selection.
     template <class T> QZOVOutline *cloneAs() const;
     // Common to the two classes whose cubic record is a record of its own:
@@ -297,6 +303,8 @@ class QZOVQSplineOutline : public QZOVOutline
 public:
     QZOVQSplineOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                        double lsb, double height, double tsb, int unit);
+    QZOVQSplineOutline(RwbCharacter *points, const void *extra, double width, double lsb, double height, double tsb,
+                       int unit);
     int format() const override { return 1; }
     void drawOutline(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *settings) override;
     void drawTurnPoints(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;
@@ -310,6 +318,8 @@ class QZOVBezierOutline : public QZOVOutline
 public:
     QZOVBezierOutline(int n, const float *x, const float *y, const short *types, const void *extra, double width,
                       double lsb, double height, double tsb, int unit);
+    QZOVBezierOutline(RwbCharacter *points, const void *extra, double width, double lsb, double height, double tsb,
+                      int unit);
     int format() const override { return 2; }
     void drawOutline(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *settings) override;
     void drawTurnPoints(QPainter *painter, const QZOVPaintMapping *mapping, const QZOVCharSettings *) override;

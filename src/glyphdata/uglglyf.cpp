@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 SfntStatus uglGlyfSourceNew(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
                             int indexToLocFormat, int unitsPerEm, UGLGlyfSource **out, bool borrowGlyf)
 {
@@ -133,6 +137,8 @@ public:
     const T *data() const { return m_data; }
     T &operator[](size_t i) { return m_data[i]; }
     const T &operator[](size_t i) const { return m_data[i]; }
+    T *begin() { return m_data; }
+    T *end() { return m_data + m_size; }
     const T *begin() const { return m_data; }
     const T *end() const { return m_data + m_size; }
     void clear() { m_size = 0; }
@@ -521,8 +527,9 @@ int contourPoints(const int32_t *px, const int32_t *py, const uint8_t *on, int f
 // with type 12, each is closed by its first point again, implied on-curve
 // points are explicit) in the caller's arrays of bound entries; out receives
 // their count. The implied points are those ttInsertImpliedPoints adds to
-// the closed contours, written here in the same pass.
-SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, int16_t *types)
+// the closed contours, written here in the same pass. The contour ends are
+// replaced by where each contour starts among the points written.
+SfntStatus toPoints(Points &p, int bound, int *out, float *x, float *y, int16_t *types)
 {
     const size_t room = p.x.size() + p.ends.size();
     if (room > size_t(bound))
@@ -538,9 +545,11 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
     // check: the common case, in one tight pass per contour.
     if (2 * p.x.size() + p.ends.size() <= size_t(bound)) {
         first = 0;
-        for (int32_t end : p.ends) {
-            n = contourPoints(p.x.data(), p.y.data(), p.on.data(), first, end + 1, x, y, types, n);
-            first = end + 1;
+        for (int32_t &end : p.ends) {
+            const int last = end + 1;
+            end = n;
+            n = contourPoints(p.x.data(), p.y.data(), p.on.data(), first, last, x, y, types, n);
+            first = last;
         }
         *out = n;
         return 0;
@@ -555,9 +564,10 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
         return true;
     };
     first = 0;
-    for (int32_t end : p.ends) {
+    for (int32_t &end : p.ends) {
         // The contour's points, the closing repeat of the first one last.
         const int last = end + 1;
+        end = n;
         const auto at = [&](int i) { return i == last ? first : i; };
         const auto control = [&](int i) { return !(p.on[size_t(at(i))] & 1); };
         const bool closingControl = control(last);
@@ -576,7 +586,7 @@ SfntStatus toPoints(const Points &p, int bound, int *out, float *x, float *y, in
                     return UGL_TOO_MANY_POINTS;
             }
         }
-        first = end + 1;
+        first = last;
     }
     *out = n;
     return 0;
@@ -622,18 +632,66 @@ SfntStatus uglRwbDrawGlyfDataGlyph(UGLRepository *r, int n, RwbCharacter *outlin
     return uglDrawGlyfGlyph(r, n, outline, 0x7FFFFFF);
 }
 
-SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count, float *x, float *y, int16_t *types)
+namespace {
+
+// The x min, x max, y min and y max of n loaded points as the points written
+// from them hold them. The values are integers, with neither NaN nor a
+// negative zero among them, so the order they are taken in does not matter.
+void extremesOf(const int32_t *px, const int32_t *py, size_t n, float box[4])
 {
-    *count = 0;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (n) {
+        x0 = x1 = float(px[0]);
+        y0 = y1 = float(py[0]);
+    }
+    size_t i = 1;
+#if defined(__SSE2__)
+    if (n >= 5) {
+        __m128 ax0 = _mm_set1_ps(x0), ax1 = ax0, ay0 = _mm_set1_ps(y0), ay1 = ay0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 vx = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i)));
+            const __m128 vy = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(py + i)));
+            ax0 = _mm_min_ps(ax0, vx);
+            ax1 = _mm_max_ps(ax1, vx);
+            ay0 = _mm_min_ps(ay0, vy);
+            ay1 = _mm_max_ps(ay1, vy);
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], ax0);
+        _mm_storeu_ps(lanes[1], ax1);
+        _mm_storeu_ps(lanes[2], ay0);
+        _mm_storeu_ps(lanes[3], ay1);
+        for (int l = 0; l < 4; ++l) {
+            x0 = std::min(x0, lanes[0][l]);
+            x1 = std::max(x1, lanes[1][l]);
+            y0 = std::min(y0, lanes[2][l]);
+            y1 = std::max(y1, lanes[3][l]);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        x0 = std::min(x0, float(px[i]));
+        x1 = std::max(x1, float(px[i]));
+        y0 = std::min(y0, float(py[i]));
+        y1 = std::max(y1, float(py[i]));
+    }
+    box[0] = x0;
+    box[1] = x1;
+    box[2] = y0;
+    box[3] = y1;
+}
+
+// Glyph n of the repository loaded into point lists for take(points): the
+// lists of the thread's last glyph keep their room, as a viewer takes glyph
+// after glyph and fresh lists would cost more than the glyph.
+template <class Take> SfntStatus withLoadedPoints(UGLRepository *r, int n, int capacity, Take take)
+{
     UGLGlyph *g = uglGetGlyph(r, n);
     if (!g || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0 || capacity < 0)
         return SFNT_INVALID;
     const auto *source = static_cast<const UGLGlyfSource *>(g->source->handle);
     const bool target = g->source == &r->sources[0];
     Load ld{r, source, target ? nullptr : source, size_t(capacity), 0, {}};
-    // The point lists of the thread's last glyph keep their room: a viewer
-    // takes glyph after glyph, and fresh lists would cost more than the
-    // glyph.
     static thread_local Points spare;
     static thread_local bool spareInUse = false;
     Points own;
@@ -646,7 +704,7 @@ SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count,
     p.ends.clear();
     SfntStatus rc = loadGlyph(ld, uint32_t(g->index), 0, p);
     if (rc == 0)
-        rc = toPoints(p, capacity, count, x, y, types);
+        rc = take(p);
     if (took) {
         // A glyph of many thousand points keeps no room after it.
         if (p.x.capacity() > 8192)
@@ -654,6 +712,38 @@ SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count,
         spareInUse = false;
     }
     return rc;
+}
+
+} // namespace
+
+SfntStatus uglGlyfGlyphPoints(UGLRepository *r, int n, int capacity, int *count, float *x, float *y, int16_t *types)
+{
+    *count = 0;
+    return withLoadedPoints(r, n, capacity, [&](Points &p) { return toPoints(p, capacity, count, x, y, types); });
+}
+
+SfntStatus uglGlyfGlyphRecord(UGLRepository *r, int n, int capacity, double sx, double sy, RwbCharacter *rec)
+{
+    if (!rec || rwb_allocate(rec))
+        return SFNT_NO_MEMORY;
+    const int bound = std::min(capacity, rec->pointCapacity);
+    return withLoadedPoints(r, n, bound, [&](Points &p) {
+        // The loaded points' extremes are those of the points written: an
+        // implied point lies between two of them, and no coordinate is a
+        // negative zero.
+        float extremes[4];
+        extremesOf(p.x.data(), p.y.data(), p.x.size(), extremes);
+        int count = 0;
+        if (const SfntStatus rc = toPoints(p, bound, &count, rec->x, rec->y, rec->types))
+            return rc;
+        const bool scaled = sx != 1.0 || sy != 1.0;
+        if (scaled)
+            uglScalePoints(rec->x, rec->y, count, sx, sy);
+        // Scaled, the box is taken from the points as they came out. The
+        // record's status tells whether it took them.
+        rwb_set_contour_points(rec, count, p.ends.data(), int(p.ends.size()), scaled ? nullptr : extremes);
+        return SfntStatus(0);
+    });
 }
 
 SfntStatus uglDrawGlyfGlyph(UGLRepository *r, int n, RwbCharacter *outline, int capacity)

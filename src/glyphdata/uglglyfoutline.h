@@ -24,6 +24,12 @@ SfntStatus uglCffGlyphMetrics(UGLCffSource *source, uint32_t gid, double metrics
 // contour table.
 SfntStatus uglGlyfGlyphPoints(UGLRepository *repository, int n, int capacity, int *count, float *x, float *y,
                               int16_t *types);
+// The same points in the record's own arrays (up to capacity or the
+// arrays' room, the smaller), scaled as uglScalePoints scales them unless
+// both factors are 1, and taken as rwb_set_points takes them: the status is
+// the load's, the record's own status whether it took them.
+SfntStatus uglGlyfGlyphRecord(UGLRepository *repository, int n, int capacity, double sx, double sy,
+                              RwbCharacter *rec);
 
 // Drops the state of a CFF write that was begun and never ended.
 void uglCffWriteStateFree(UGLRepository *repository);

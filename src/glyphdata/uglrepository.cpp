@@ -10,6 +10,7 @@
 #include "uglglyfoutline.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1058,6 +1059,38 @@ SfntStatus uglOutlinePoints(UGLRepository *r, int n, int options, int capacity, 
     if (rc)
         *count = 0;
     return rc;
+}
+
+SfntStatus uglOutlineRecord(UGLRepository *r, int n, int options, int capacity, double sx, double sy,
+                            RwbCharacter *rec, int *mark)
+{
+    if (mark)
+        *mark = 0;
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || !rec || capacity < 0)
+        return SFNT_INVALID;
+    const bool stored = !g->outline || (options & UGL_OUTLINE_FROM_SOURCE);
+    if (stored && g->source && g->source->kind == UGL_TARGET_GLYF)
+        return uglGlyfGlyphRecord(r, n, capacity, sx, sy, rec);
+    if (rwb_allocate(rec))
+        return SFNT_NO_MEMORY;
+    int count = 0;
+    const SfntStatus rc = uglOutlinePoints(r, n, options, std::min(capacity, rec->pointCapacity), &count, rec->x,
+                                           rec->y, rec->types, mark);
+    if (rc)
+        return rc;
+    if (sx != 1.0 || sy != 1.0)
+        uglScalePoints(rec->x, rec->y, count, sx, sy);
+    rwb_set_points(rec, count, rec->types, rec->x, rec->y);
+    return 0;
+}
+
+void uglScalePoints(float *x, float *y, int n, double sx, double sy)
+{
+    for (int i = 0; i < n; ++i) {
+        x[i] = float(x[i] * sx);
+        y[i] = float(y[i] * sy);
+    }
 }
 
 void uglSetAutohintParams(UGLRepository *r, double workingBody, int flags, double stemTolerance, double stemLength,

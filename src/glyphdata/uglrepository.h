@@ -231,6 +231,14 @@ void uglGetGlyphInfo(UGLRepository *repository, int n, int *index, UGLSource **s
 // load's status for glyph data that cannot be read.
 SfntStatus uglOutlinePoints(UGLRepository *repository, int n, int options, int capacity, int *count, float *x,
                             float *y, int16_t *types, int *mark);
+// The same points in the record's own arrays (up to capacity or the
+// arrays' room, the smaller), scaled as uglScalePoints scales them unless
+// both factors are 1, then taken as rwb_set_points takes them: the status
+// is the load's, and the record's own status says whether it took them.
+SfntStatus uglOutlineRecord(UGLRepository *repository, int n, int options, int capacity, double sx, double sy,
+                            RwbCharacter *rec, int *mark);
+// Each x times sx and each y times sy, the products rounded to float.
+void uglScalePoints(float *x, float *y, int n, double sx, double sy);
 
 // TrueType glyph data.
 SfntStatus uglIndexGlyfData(UGLRepository *repository, int n, int allowHints, const uint8_t **data, uint32_t *length,

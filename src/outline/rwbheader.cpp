@@ -218,6 +218,17 @@ bool overlaps(const void *a, const void *b, size_t bytes)
     return p < q + bytes && q < p + bytes;
 }
 
+// The header once n points and their box are in the record.
+void pointsTaken(RwbCharacter *rec, int n)
+{
+    float *h = rec->header;
+    rec->pointCount = n;
+    headerFields(rec, h);
+    h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
+    bearingFields(rec, h);
+    rec->status = RWB_OK;
+}
+
 // rwb_set_points on a ranges-only point record with room for a contour per
 // point, from arrays apart from its own: the types are copied while their
 // contour starts are taken, the coordinates while their box is, where the
@@ -306,15 +317,14 @@ void takePoints(RwbCharacter *rec, int n, const int16_t *types, const float *x, 
     }
 #endif
     if (!boxed) {
-        std::memcpy(dx, x, size_t(n) * sizeof *x);
-        std::memcpy(dy, y, size_t(n) * sizeof *y);
+        // The record's own arrays are taken where they are.
+        if (dx != x)
+            std::memcpy(dx, x, size_t(n) * sizeof *x);
+        if (dy != y)
+            std::memcpy(dy, y, size_t(n) * sizeof *y);
         boxOf(dt, dx, dy, n, h);
     }
-    rec->pointCount = n;
-    headerFields(rec, h);
-    h[RWB_H_XSIZE] = h[RWB_H_XMAX] - h[RWB_H_XMIN];
-    bearingFields(rec, h);
-    rec->status = RWB_OK;
+    pointsTaken(rec, n);
 }
 
 } // namespace
@@ -381,9 +391,14 @@ int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *
     if (rwb_resize_points(rec, 1, n))
         return rwb_get_status(rec);
     const size_t count = size_t(n);
+    // Each point is read before it is written: the record's own arrays, or
+    // arrays apart from them.
+    const auto apart = [count](const void *a, const void *b, size_t size) {
+        return a == b || !overlaps(a, b, count * size);
+    };
     if ((rec->flags & RWB_RANGES_ONLY) && rwb_kxytype(rec) != RWB_FORMAT_BITMAP && types && x && y
-        && 6LL * std::max(n, 1) + 2 <= rec->contourCapacity && !overlaps(types, rec->types, count * sizeof *types)
-        && !overlaps(x, rec->x, count * sizeof *x) && !overlaps(y, rec->y, count * sizeof *y)) {
+        && 6LL * std::max(n, 1) + 2 <= rec->contourCapacity && apart(types, rec->types, sizeof *types)
+        && apart(x, rec->x, sizeof *x) && apart(y, rec->y, sizeof *y)) {
         takePoints(rec, n, types, x, y);
         return rec->status;
     }
@@ -395,6 +410,46 @@ int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *
         std::memmove(rec->y, y, count * sizeof *y);
     rec->pointCount = n;
     return rwb_update_header(rec, 0, 1);
+}
+
+int rwb_set_contour_points(RwbCharacter *rec, int n, const int32_t *starts, int contours, const float *box)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (n < 0 || contours < 0 || (contours > 0 && !starts) || (n > 0 && contours == 0) || (n == 0 && contours > 0)) {
+        rec->status = RWB_BAD_ARGUMENT;
+        return rec->status;
+    }
+    if (rwb_allocate(rec))
+        return rwb_get_status(rec);
+    if (n > rec->pointCapacity) {
+        rec->status = RWB_BAD_ARGUMENT;
+        return rec->status;
+    }
+    // A single point makes a contour of its own, which the general path
+    // builds; so does a table without room for the ranges.
+    if (!(rec->flags & RWB_RANGES_ONLY) || rwb_kxytype(rec) == RWB_FORMAT_BITMAP || n == 1
+        || 6LL * std::max(contours, 1) + 2 > rec->contourCapacity) {
+        rec->pointCount = n;
+        return rwb_update_header(rec, 0, 1);
+    }
+    int16_t *table = rec->contours;
+    for (int c = 0; c < contours; ++c) {
+        const int next = c + 1 < contours ? starts[c + 1] : n;
+        rwbSetRangeRecord(table, c + 1, starts[c], next - starts[c]);
+    }
+    rwbSplitWords(6 * contours + 2, table);
+    float *h = rec->header;
+    if (box) {
+        h[RWB_H_XMIN] = box[0];
+        h[RWB_H_XMAX] = box[1];
+        h[RWB_H_YMIN] = box[2];
+        h[RWB_H_YMAX] = box[3];
+    } else {
+        boxOf(rec->types, rec->x, rec->y, n, h);
+    }
+    pointsTaken(rec, n);
+    return rec->status;
 }
 
 int rwb_set_point_count(RwbCharacter *rec, int n)

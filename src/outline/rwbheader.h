@@ -8,6 +8,11 @@ int rwb_update_header(RwbCharacter *rec, int shift, int rebuild);
 int rwb_rebuild_contours(RwbCharacter *rec);
 int rwb_count_contour_starts(const RwbCharacter *rec);
 int rwb_set_points(RwbCharacter *rec, int n, const int16_t *types, const float *x, const float *y);
+// The record's own first n points, of contours that start at starts[0] = 0
+// < starts[1] < ... (the points of type RWB_FIRST, and no others), taken
+// as rwb_set_points would take them; box, when not null, is the points'
+// x min, x max, y min and y max as the header holds them.
+int rwb_set_contour_points(RwbCharacter *rec, int n, const int32_t *starts, int contours, const float *box);
 int rwb_set_point_count(RwbCharacter *rec, int n);
 int rwb_set_width(RwbCharacter *rec, double w);
 int rwb_set_lsb(RwbCharacter *rec, double l);

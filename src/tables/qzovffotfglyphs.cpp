@@ -79,13 +79,6 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-// The points every outline query fills: one buffer for the process.
-QZOVffPointBuffer &pointBuffer()
-{
-    static QZOVffPointBuffer buffer;
-    return buffer;
-}
-
 // The stored metrics of one glyph from the saved 'hmtx', or the saved
 // 'vhea' and 'vmtx'; 0 when there is no such table.
 uint16_t savedMetrics(QZOVffOTFMainNode *font, const SfntFontInfo &info, int glyph, bool vertical, int *advance,
@@ -426,13 +419,26 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     const int64_t glyph = glyphs > 0 && unsigned(charIndex) < unsigned(glyphs) ? charIndex : -1;
     if (!font || !node || glyph < 0)
         return nullptr;
-    QZOVffPointBuffer &b = pointBuffer();
-    int count = 0, mark = 0;
+    int mark = 0;
     UGLRepository *repository = node->repository();
     const bool fromFont = uglGlyphIsUnchanged(repository, int(glyph), (flags & 0x8) ? 2 : 0);
-    if (!QZOVffUGLNode::copyOutlinePoints(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity,
-                                      &count, b.x, b.y, b.types, &mark))
+    // Glyphs read from the font are scaled to the pixel size as a rendering
+    // would; an edited outline is handed out as stored.
+    const double em = uglGetTargetUnit(repository);
+    const int w = pixelWidth ? pixelWidth : int(em), h = pixelHeight ? pixelHeight : w;
+    double sx = 1.0, sy = 1.0;
+    if (fromFont && (w != em || h != em || xScale != 1.0 || yScale != 1.0)) {
+        sx = w * xScale / em;
+        sy = h * yScale / em;
+    }
+    // The points go straight into the outline's record.
+    RwbCharacter *rec = QZOVOutline::newPointRecord();
+    if (!rec
+        || !QZOVffUGLNode::copyOutlineRecord(node, int(glyph), (flags & 0x8) ? 3 : 1, QZOVffPointBuffer::kCapacity, sx,
+                                             sy, rec, &mark)) {
+        rwb_delete(&rec);
         return nullptr;
+    }
     // The saved glyph just read: its header is the box the glyph list shows.
     double m[8] = {};
     // Only the advances matter here: a CFF glyph's box is not read again.
@@ -440,24 +446,15 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
     readGlyphMetrics(nodes, fontIndex, charIndex, m, unchanged, false);
     const double lsb = m[0], tsb = m[2];
     const double width = lsb + m[6] - m[4] + m[1], height = tsb + m[7] - m[5] + m[3];
-    // Glyphs read from the font are scaled to the pixel size as a rendering
-    // would; an edited outline is handed out as stored.
-    const double em = uglGetTargetUnit(repository);
-    const int w = pixelWidth ? pixelWidth : int(em), h = pixelHeight ? pixelHeight : w;
-    if (fromFont && (w != em || h != em || xScale != 1.0 || yScale != 1.0)) {
-        const double sx = w * xScale / em, sy = h * yScale / em;
-        for (int i = 0; i < count; ++i) {
-            b.x[i] = float(b.x[i] * sx);
-            b.y[i] = float(b.y[i] * sy);
-        }
-    }
     const uint32_t kind = font->outlineFlags();
     const int unit = int(std::trunc(pixelHeight * yScale));
     QZOVOutline *out = nullptr;
     if (kind & 2)
-        out = new QZOVBezierOutline(count, b.x, b.y, b.types, nullptr, width, lsb, height, tsb, unit);
+        out = new QZOVBezierOutline(rec, nullptr, width, lsb, height, tsb, unit);
     else if (kind & 1)
-        out = new QZOVQSplineOutline(count, b.x, b.y, b.types, nullptr, width, lsb, height, tsb, unit);
+        out = new QZOVQSplineOutline(rec, nullptr, width, lsb, height, tsb, unit);
+    else
+        rwb_delete(&rec);
     if (out)
         out->setMark(mark != 0);
     return out;

@@ -642,6 +642,26 @@ bool QZOVffUGLNode::collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapM
     return true;
 }
 
+namespace {
+
+// A glyph's points that could not be read, said once for both ways of
+// taking them.
+bool outlineLoaded(QZOVffUGLNode *node, UGLRepository *r, int glyph, int capacity, SfntStatus rc)
+{
+    if (rc == UGL_TOO_MANY_POINTS)
+        postMessage(QZOVffUGLNode::tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
+                        .arg(glyph)
+                        .arg(capacity));
+    else if (rc && uglGetGlyph(r, glyph))
+        postMessage(QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1.\nGlyph %2 of node %3.")
+                        .arg(rc)
+                        .arg(glyph)
+                        .arg(QString::fromUtf8(node->nodePath())));
+    return rc == 0;
+}
+
+} // namespace
+
 bool QZOVffUGLNode::copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
                                       float *y, int16_t *types, int *mark)
 {
@@ -650,18 +670,20 @@ bool QZOVffUGLNode::copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, 
     UGLRepository *r = glyphRepository(node);
     if (!r)
         return false;
-    const SfntStatus rc = uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y,
-                                           types, mark);
-    if (rc == UGL_TOO_MANY_POINTS)
-        postMessage(tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
-                        .arg(glyph)
-                        .arg(capacity));
-    else if (rc && uglGetGlyph(r, glyph))
-        postMessage(tr("[ERROR] uglOutlinePoints() failed with error code %1.\nGlyph %2 of node %3.")
-                        .arg(rc)
-                        .arg(glyph)
-                        .arg(QString::fromUtf8(node->nodePath())));
-    return rc == 0;
+    return outlineLoaded(node, r, glyph, capacity,
+                         uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y,
+                                          types, mark));
+}
+
+bool QZOVffUGLNode::copyOutlineRecord(QZOVffUGLNode *node, int glyph, int kind, int capacity, double sx, double sy,
+                                      RwbCharacter *rec, int *mark)
+{
+    UGLRepository *r = glyphRepository(node);
+    if (!r)
+        return false;
+    return outlineLoaded(node, r, glyph, capacity,
+                         uglOutlineRecord(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, sx, sy, rec,
+                                          mark));
 }
 
 namespace {

@@ -58,6 +58,11 @@ public:
     // message for a glyph too large or damaged.
     static bool copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, int capacity, int *count, float *x,
                                   float *y, int16_t *types, int *mark);
+    // The same points in the record's own arrays, scaled by sx and sy, and
+    // taken by the record; false, with the same messages, when they cannot
+    // be read.
+    static bool copyOutlineRecord(QZOVffUGLNode *node, int glyph, int kind, int capacity, double sx, double sy,
+                                  RwbCharacter *rec, int *mark);
     static bool setGlyphOutline(QZOVffUGLNode *node, int charIndex, RwbCharacter *outline);
     static bool revertGlyph(QZOVffUGLNode *node, int charIndex);
     static int nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int direction);

@@ -1,6 +1,7 @@
 #include "cffbuild.h"
 #include "cffnames.h"
 #include "rwbcharacter.h"
+#include "rwbcontours.h"
 #include "rwbheader.h"
 #include "sfntfile.h"
 #include "sfntglyf.h"
@@ -1759,4 +1760,83 @@ TEST(UglRepository, CffGlyphPointsDoNotDependOnTheGlyphsBefore)
     EXPECT_GT(drawn, size_t(glyphs / 2));
     uglDelete(&r);
     SfntClose(&font);
+}
+
+// A glyph's record built straight from the font is the record its points,
+// taken out and scaled, would give: points, header and contour table bit
+// for bit, for TrueType and CFF glyphs, an edited glyph, unscaled and
+// scaled (a negative factor, and a zero one that makes negative zeros), and
+// a glyph beyond the room refused the same way.
+TEST(UglRepositoryRealFonts, GlyphRecordsAreTheirPointsTaken)
+{
+    const auto record = [] {
+        RwbCharacter *rec = rwb_new_allocated();
+        rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
+        return rec;
+    };
+    const size_t room = RWB_INITIAL_POINTS;
+    std::vector<float> x(room), y(room);
+    std::vector<int16_t> types(room);
+    const auto check = [&](UGLRepository *r, int glyph, int capacity, double sx, double sy) {
+        int count = 0, markA = -1, markB = -1;
+        const SfntStatus rcA =
+            uglOutlinePoints(r, glyph, 0, capacity, &count, x.data(), y.data(), types.data(), &markA);
+        RwbCharacter *a = record(), *b = record();
+        if (rcA == 0) {
+            if (sx != 1.0 || sy != 1.0)
+                uglScalePoints(x.data(), y.data(), count, sx, sy);
+            rwb_set_points(a, count, types.data(), x.data(), y.data());
+        }
+        const SfntStatus rcB = uglOutlineRecord(r, glyph, 0, capacity, sx, sy, b, &markB);
+        EXPECT_EQ(rcA, rcB);
+        EXPECT_EQ(markA, markB);
+        if (rcA == 0 && rcB == 0) {
+            EXPECT_EQ(a->status, b->status);
+            EXPECT_EQ(a->pointCount, b->pointCount);
+            const size_t n = size_t(std::min(a->pointCount, b->pointCount));
+            EXPECT_EQ(std::memcmp(a->types, b->types, n * sizeof(int16_t)), 0);
+            EXPECT_EQ(std::memcmp(a->x, b->x, n * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(a->y, b->y, n * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(a->header, b->header, RWB_HEADER_SIZE * sizeof(float)), 0);
+            const int words = std::min(6 * rwbContourTotal(a->contours) + 2, int(a->contourCapacity));
+            EXPECT_EQ(std::memcmp(a->contours, b->contours, size_t(words) * sizeof(int16_t)), 0);
+        }
+        rwb_delete(&a);
+        rwb_delete(&b);
+        return !testing::Test::HasFailure();
+    };
+    const double scales[][2] = {{1.0, 1.0}, {0.5, -1.25}, {0.0, 1.0}};
+    SfntFont *dejavu = nullptr, *serif = nullptr;
+    ASSERT_EQ(SfntRead(&dejavu, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 0);
+    ASSERT_EQ(SfntRead(&serif, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"), 0);
+    SfntTableEntry *glyf = nullptr, *loca = nullptr, *head = nullptr, *cff = nullptr;
+    ASSERT_TRUE(SfntFindTable(dejavu, SfntStringToTag("glyf"), &glyf));
+    ASSERT_TRUE(SfntFindTable(dejavu, SfntStringToTag("loca"), &loca));
+    ASSERT_TRUE(SfntFindTable(dejavu, SfntStringToTag("head"), &head));
+    ASSERT_TRUE(SfntFindTable(serif, SfntStringToTag("CFF "), &cff));
+    UGLRepository *tt = nullptr, *ps = nullptr;
+    ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
+                                (head->data[50] << 8) | head->data[51], 2048, &tt),
+              0);
+    ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &ps), 0);
+    // An edited glyph: glyph 36 ('A') stored as its own record.
+    RwbCharacter *edited = rwb_new();
+    ASSERT_EQ(uglRwbDrawGlyfDataGlyph(tt, 36, edited), 0);
+    ASSERT_EQ(uglIndexSetRwb(tt, 40, edited, 1), 0);
+    rwb_delete(&edited);
+    for (const auto &s : scales) {
+        SCOPED_TRACE(testing::Message() << "scale " << s[0] << ", " << s[1]);
+        for (UGLRepository *r : {tt, ps}) {
+            const int glyphs = int(uglGetGlyphCount(r));
+            for (int g = 0; g < glyphs; ++g)
+                ASSERT_TRUE(check(r, g, RWB_INITIAL_POINTS, s[0], s[1])) << "glyph " << g;
+        }
+    }
+    // Too many points for the room: refused alike.
+    EXPECT_TRUE(check(tt, 36, 8, 1.0, 1.0));
+    EXPECT_TRUE(check(ps, 36, 8, 1.0, 1.0));
+    uglDelete(&tt);
+    uglDelete(&ps);
+    SfntClose(&dejavu);
+    SfntClose(&serif);
 }

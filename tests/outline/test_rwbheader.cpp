@@ -195,7 +195,10 @@ TEST(RwbHeader, ZeroExtremeHasTheFirstZerosSign)
 // reads them after the copy. Both must leave the same header, table and
 // status, whatever the counts around the blocks of four and eight points,
 // the contour starts and the odd points.
-TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
+// Every quick way of taking a ranges-only record's points leaves what the
+// general header update leaves: points copied from apart, points already in
+// the record's arrays, and points whose contour starts the caller knows.
+TEST(RwbHeader, RangesOnlyPointsTakenAnyWayGiveTheSameRecord)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Odd {
@@ -227,6 +230,27 @@ TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
         {"zeros of both signs", 11, {0}, {{4, {13, 0.0f, -0.0f}}, {5, {13, -0.0f, 0.0f}}}},
         {"many points", 999, {0, 40, 41, 500, 998}, {}},
         {"more points than the table has room for", 1200, {0, 600}, {}},
+        {"more contours than the table has room for", 2400, [] {
+             std::vector<int> every;
+             for (int k = 0; k < 2400; k += 2)
+                 every.push_back(k);
+             return every;
+         }(), {}},
+    };
+    const auto same = [](const RwbCharacter *a, const RwbCharacter *b) {
+        EXPECT_EQ(a->status, b->status);
+        ASSERT_EQ(a->pointCount, b->pointCount);
+        for (int i = 0; i < a->pointCount; ++i) {
+            ASSERT_EQ(a->types[i], b->types[i]) << i;
+            ASSERT_EQ(std::memcmp(&a->x[i], &b->x[i], sizeof(float)), 0) << i;
+            ASSERT_EQ(std::memcmp(&a->y[i], &b->y[i], sizeof(float)), 0) << i;
+        }
+        for (int i = 0; i < RWB_HEADER_SIZE; ++i)
+            EXPECT_EQ(std::memcmp(&a->header[i], &b->header[i], sizeof(float)), 0)
+                << i << ": " << a->header[i] << " against " << b->header[i];
+        ASSERT_EQ(a->contourCapacity, b->contourCapacity);
+        for (int i = 0; i < a->contourCapacity; ++i)
+            ASSERT_EQ(a->contours[i], b->contours[i]) << i;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,30 +262,59 @@ TEST(RwbHeader, RangesOnlyPointsCopiedOrInPlaceGiveTheSameRecord)
         for (const Odd &o : c.odd)
             points[size_t(o.index)] = o.point;
         const PointArrays arrays = arraysOf(points);
-        Record copied = newRecord(), inPlace = newRecord();
-        for (RwbCharacter *rec : {copied.get(), inPlace.get()}) {
+        Record updated = newRecord(), copied = newRecord(), inPlace = newRecord(), started = newRecord(),
+               boxed = newRecord();
+        for (RwbCharacter *rec : {updated.get(), copied.get(), inPlace.get(), started.get(), boxed.get()}) {
             rwb_change_flags(rec, RWB_RANGES_ONLY, 1);
             rec->number = 7;
             rec->width = 640;
             rec->lsb = 30;
         }
-        const int status = rwb_set_points(copied.get(), c.n, arrays.types.data(), arrays.x.data(), arrays.y.data());
+        putPoints(updated.get(), points);
+        const int status = rwb_update_header(updated.get(), 0, 1);
+        EXPECT_EQ(status, rwb_set_points(copied.get(), c.n, arrays.types.data(), arrays.x.data(), arrays.y.data()));
+        same(updated.get(), copied.get());
         putPoints(inPlace.get(), points);
         EXPECT_EQ(status, rwb_set_points(inPlace.get(), c.n, inPlace->types, inPlace->x, inPlace->y));
-        EXPECT_EQ(copied->status, inPlace->status);
-        ASSERT_EQ(copied->pointCount, inPlace->pointCount);
-        for (int i = 0; i < c.n; ++i) {
-            ASSERT_EQ(copied->types[i], inPlace->types[i]) << i;
-            ASSERT_EQ(std::memcmp(&copied->x[i], &inPlace->x[i], sizeof(float)), 0) << i;
-            ASSERT_EQ(std::memcmp(&copied->y[i], &inPlace->y[i], sizeof(float)), 0) << i;
-        }
-        for (int i = 0; i < RWB_HEADER_SIZE; ++i)
-            EXPECT_EQ(std::memcmp(&copied->header[i], &inPlace->header[i], sizeof(float)), 0)
-                << i << ": " << copied->header[i] << " against " << inPlace->header[i];
-        ASSERT_EQ(copied->contourCapacity, inPlace->contourCapacity);
-        for (int i = 0; i < copied->contourCapacity; ++i)
-            ASSERT_EQ(copied->contours[i], inPlace->contours[i]) << i;
+        same(updated.get(), inPlace.get());
+        // Known starts are all the starts there are, the first at 0.
+        if (c.n > 0 && (c.starts.empty() || c.starts[0] != 0))
+            continue;
+        const std::vector<int32_t> starts(c.starts.begin(), c.starts.end());
+        putPoints(started.get(), points);
+        EXPECT_EQ(status, rwb_set_contour_points(started.get(), c.n, starts.data(), int(starts.size()), nullptr));
+        same(updated.get(), started.get());
+        const float box[4] = {updated->header[RWB_H_XMIN], updated->header[RWB_H_XMAX], updated->header[RWB_H_YMIN],
+                              updated->header[RWB_H_YMAX]};
+        putPoints(boxed.get(), points);
+        EXPECT_EQ(status, rwb_set_contour_points(boxed.get(), c.n, starts.data(), int(starts.size()), box));
+        same(updated.get(), boxed.get());
     }
+}
+
+// Starts that cannot be the points' contours are refused, the record left
+// as it was.
+TEST(RwbHeader, ContourPointsWithoutTheirStartsAreRefused)
+{
+    const int32_t starts[] = {0, 4};
+    const struct {
+        const char *name;
+        int n, contours;
+        const int32_t *starts;
+    } cases[] = {
+        {"points without a contour", 8, 0, starts},
+        {"a contour without points", 0, 1, starts},
+        {"no starts given", 8, 2, nullptr},
+        {"a negative count", -1, 0, starts},
+        {"more points than the arrays hold", RWB_INITIAL_POINTS + 1, 2, starts},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Record rec = recordWith(closedSquare(0, 0, 10), 100, 0);
+        EXPECT_EQ(rwb_set_contour_points(rec.get(), c.n, c.starts, c.contours, nullptr), RWB_BAD_ARGUMENT);
+        EXPECT_EQ(rwb_get_point_count(rec.get()), 5);
+    }
+    EXPECT_EQ(rwb_set_contour_points(nullptr, 0, nullptr, 0, nullptr), RWB_NO_RECORD);
 }
 
 TEST(RwbHeader, SetPointsThatCannotGrowWritesNothing)
