@@ -564,10 +564,9 @@ template <class Convert> void QZOVOutline::refreshBezier(Convert convert, bool r
         m_bezier = rwb_new_allocated();
     // The conversion builds the copy's contour table afresh from the
     // points, so the record's own analysis need not be made for it.
-    int status = m_bezier ? rwb_copy(m_bezier, m_record.ranges()) : RWB_NO_MEMORY;
-    if (status == 0) {
-        rwb_change_flags(m_bezier, RWB_RANGES_ONLY, rangesOnly ? 1 : 0);
-        status = convert(m_bezier);
+    int status = RWB_NO_MEMORY;
+    if (m_bezier) {
+        status = convert(m_bezier, m_record.ranges(), rangesOnly ? 1 : 0);
         rwb_change_flags(m_bezier, RWB_RANGES_ONLY, 0);
         m_bezierPending = rangesOnly && status == 0;
         m_bezierBuiltOnce = fresh && m_bezierPending;
@@ -600,15 +599,20 @@ void QZOVQSplineOutline::updateBezierData()
 {
     const int unit = rwb_get_unit(m_record.ranges(), 2048);
     refreshBezier(
-        [unit](RwbCharacter *r) {
+        [unit](RwbCharacter *copy, const RwbCharacter *source, int rangesOnly) {
             // A control point gives two cubic ones, and one more where it
             // implies the point after it: room for three per point, which a
             // contour of many controls in a row needs beyond a fresh record.
             // The conversion works in no more than kQqToBeWork points.
-            const int room = int(std::min<long long>(3LL * r->pointCount + 1, kQqToBeWork));
-            if (room > r->pointCapacity && rwb_resize_points(r, 1, room))
-                return rwb_get_status(r);
-            return rwb_qqtobe(r, unit);
+            const int room = int(std::min<long long>(3LL * rwb_get_point_count(source) + 1, kQqToBeWork));
+            if (room > copy->pointCapacity && rwb_resize_points(copy, 1, room)) {
+                // Without the room, the copy is the quadratic outline.
+                const int status = rwb_get_status(copy);
+                rwb_copy(copy, source);
+                copy->status = status;
+                return status;
+            }
+            return rwb_qqtobe_from(copy, source, unit, rangesOnly);
         },
         true);
 }
@@ -627,7 +631,13 @@ QZOVOutline *QZOVOstrelOutline::clone() const
 
 void QZOVOstrelOutline::updateBezierData()
 {
-    refreshBezier([](RwbCharacter *r) { return rwb_detail_digitize(r); });
+    refreshBezier([](RwbCharacter *copy, const RwbCharacter *source, int rangesOnly) {
+        const int status = rwb_copy(copy, source);
+        if (status)
+            return status;
+        rwb_change_flags(copy, RWB_RANGES_ONLY, rangesOnly);
+        return rwb_detail_digitize(copy);
+    });
 }
 
 int QZOVOstrelOutline::storePointRecord(void *list, int, int point, short, float, float, float dx, float dy, float ox,

@@ -269,9 +269,10 @@ protected:
     // The class's copy of this outline's points, metrics, mark and selection.
     template <class T> QZOVOutline *cloneAs() const;
     // Common to the two classes whose cubic record is a record of its own:
-    // a fresh copy of the record, then the conversion. rangesOnly: the copy's
-    // contour table gets its ranges only, and the rest when the copy itself
-    // is handed out; painting walks the ranges alone.
+    // convert(copy, record, rangesOnly) makes the copy from the record and
+    // converts it. rangesOnly: the copy's contour table gets its ranges
+    // only, and the rest when the copy itself is handed out; painting walks
+    // the ranges alone.
     template <class Convert> void refreshBezier(Convert convert, bool rangesOnly = false);
     // Point n and, when it is its contour's closing copy, the start too.
     void setPointAndClosing(int n, int first, int last, double x, double y);

@@ -582,57 +582,107 @@ int rwb_betoqq(RwbCharacter *rec, int unit)
     });
 }
 
+namespace {
+
+// QQ points to BE in rec: rec's own, or src's where src is not null (rec
+// then holds src's header and metadata, with room for the cubic points).
+// The types to convert are written to t first (rec's own types in place).
+// The kernel writes the points, the header and the count only once it has
+// succeeded.
+int qqtobeOf(RwbCharacter *rec, const RwbCharacter *src, int16_t *t, int unit)
+{
+    const RwbCharacter *in = src ? src : rec;
+    const int n = in->pointCount;
+    const int16_t *types = in->types;
+    const float *x = in->x, *y = in->y;
+    // On-curve points become smooth; an unclosed contour's last point
+    // becomes its end. Two passes: one test per point whose outcome follows
+    // the glyph's curves would be guessed wrong half the time.
+    for (int i = 0; i < n; ++i)
+        t[i] = types[i] == RWB_CORNER ? int16_t(RWB_TANGENT) : types[i];
+    for (int first = 0; first < n;) {
+        const int next = rwbNextStart(t, first + 1, n);
+        const int last = next - 1;
+        if (x[last] != x[first] || y[last] != y[first])
+            t[last] = RWB_TANGENT;
+        first = next;
+    }
+    int count = n;
+    float xmin = 0, xmax = 0;
+    minmax(t, x, &count, &xmin, &xmax);
+    const int number = rwb_get_number(rec);
+    float *h = rec->header;
+    const float width = h[RWB_H_WIDTH];
+    // Equal units make the kernel's scale 1; a unit beyond 16 bits would
+    // turn negative and scale by its defaults instead.
+    const int16_t u = int16_t(unit > 0 && unit <= 32767 ? unit : 2048);
+    const int capacity = rec->pointCapacity;
+    const bool analyse = !(rec->flags & RWB_RANGES_ONLY);
+    int status = 0;
+    if (src)
+        qqtobe_kernel_into(t, x, y, &count, &number, &width, h, rec->types, rec->x, rec->y, rec->contours,
+                           &rec->contourCapacity, "be", u, u, &status, &capacity, analyse);
+    else
+        qqtobe_kernel(t, rec->x, rec->y, &count, &number, &width, h, rec->contours, &rec->contourCapacity, "be", u,
+                      u, &status, &capacity, analyse);
+    if (status)
+        return status;
+    rec->pointCount = int(h[RWB_H_POINT_COUNT]);
+    rwb_set_format(rec, RWB_FORMAT_BE);
+    // The kernel put the left edge at x = 0; the outline goes back where it
+    // was.
+    const float shift = h[RWB_H_LSB];
+    for (int i = 0; i < rec->pointCount; ++i)
+        rec->x[i] += shift;
+    h[RWB_H_XMIN] += shift;
+    h[RWB_H_XMAX] += shift;
+    h[RWB_H_LSB] = float(rec->lsb - xmin + shift);
+    h[RWB_H_RSB] = h[RWB_H_WIDTH] - h[RWB_H_LSB] - h[RWB_H_XSIZE];
+    rec->lsb = h[RWB_H_LSB];
+    rec->width = h[RWB_H_WIDTH];
+    rec->status = RWB_OK;
+    return RWB_OK;
+}
+
+} // namespace
+
 int rwb_qqtobe(RwbCharacter *rec, int unit)
 {
-    // The kernel writes the points, the header and the count only once it
-    // has succeeded.
-    return guarded<TypesAndTable>(rec, [rec, unit]() -> int {
-        const int n = rec->pointCount;
-        int16_t *t = rec->types;
-        const float *x = rec->x, *y = rec->y;
-        // On-curve points become smooth; an unclosed contour's last point
-        // becomes its end. Two passes: one test per point whose outcome
-        // follows the glyph's curves would be guessed wrong half the time.
-        for (int i = 0; i < n; ++i)
-            t[i] = t[i] == RWB_CORNER ? int16_t(RWB_TANGENT) : t[i];
-        for (int first = 0; first < n;) {
-            const int next = rwbNextStart(t, first + 1, n);
-            const int last = next - 1;
-            if (x[last] != x[first] || y[last] != y[first])
-                t[last] = RWB_TANGENT;
-            first = next;
-        }
-        int count = n;
-        float xmin = 0, xmax = 0;
-        minmax(t, rec->x, &count, &xmin, &xmax);
-        const int number = rwb_get_number(rec);
-        float *h = rec->header;
-        const float width = h[RWB_H_WIDTH];
-        // Equal units make the kernel's scale 1; a unit beyond 16 bits
-        // would turn negative and scale by its defaults instead.
-        const int16_t u = int16_t(unit > 0 && unit <= 32767 ? unit : 2048);
-        const int capacity = rec->pointCapacity;
-        int status = 0;
-        qqtobe_kernel(t, rec->x, rec->y, &count, &number, &width, h, rec->contours, &rec->contourCapacity,
-                      "be", u, u, &status, &capacity, !(rec->flags & RWB_RANGES_ONLY));
-        if (status)
-            return status;
-        rec->pointCount = int(h[RWB_H_POINT_COUNT]);
-        rwb_set_format(rec, RWB_FORMAT_BE);
-        // The kernel put the left edge at x = 0; the outline goes back where
-        // it was.
-        const float shift = h[RWB_H_LSB];
-        for (int i = 0; i < rec->pointCount; ++i)
-            rec->x[i] += shift;
-        h[RWB_H_XMIN] += shift;
-        h[RWB_H_XMAX] += shift;
-        h[RWB_H_LSB] = float(rec->lsb - xmin + shift);
-        h[RWB_H_RSB] = h[RWB_H_WIDTH] - h[RWB_H_LSB] - h[RWB_H_XSIZE];
-        rec->lsb = h[RWB_H_LSB];
-        rec->width = h[RWB_H_WIDTH];
-        rec->status = RWB_OK;
-        return RWB_OK;
-    });
+    return guarded<TypesAndTable>(rec, [rec, unit]() -> int { return qqtobeOf(rec, nullptr, rec->types, unit); });
+}
+
+int rwb_qqtobe_from(RwbCharacter *dst, const RwbCharacter *src, int unit, int rangesOnly)
+{
+    if (!dst)
+        return RWB_NO_RECORD;
+    const auto copied = [dst, src, rangesOnly]() {
+        const int status = rwb_copy(dst, src);
+        if (status == 0)
+            rwb_change_flags(dst, RWB_RANGES_ONLY, rangesOnly);
+        return status;
+    };
+    if (!src || src == dst || !src->types || !src->x || !src->y || !src->header) {
+        const int status = copied();
+        return status ? status : rwb_qqtobe(dst, unit);
+    }
+    // The points are read where they are and the cubic ones written
+    // straight into dst: neither the quadratic points nor the converted
+    // ones are copied on the way.
+    int status = rwb_copy_all_but_points(dst, src);
+    if (status)
+        return status;
+    rwb_change_flags(dst, RWB_RANGES_ONLY, rangesOnly);
+    KeptSnapshotLists lists;
+    std::vector<int16_t> &types = lists.lists().types;
+    if (types.size() < size_t(src->pointCount))
+        types.resize(size_t(src->pointCount));
+    status = qqtobeOf(dst, src, types.data(), unit);
+    if (status != RWB_OK) {
+        // What the conversion in place leaves when it fails: the copy.
+        copied();
+        dst->status = status;
+    }
+    return status;
 }
 
 int rwb_qqtozr(RwbCharacter *rec, int unit)

@@ -17,6 +17,10 @@ int rwb_betozr(RwbCharacter *rec, int unit);
 int rwb_betoqq(RwbCharacter *rec, int unit);
 // A record flagged RWB_RANGES_ONLY comes out with the contour ranges only.
 int rwb_qqtobe(RwbCharacter *rec, int unit);
+// dst made src's cubic form, as rwb_copy(dst, src), RWB_RANGES_ONLY set as
+// rangesOnly says, then rwb_qqtobe(dst, unit) would leave it; on failure dst
+// is the copy, with the failure's status.
+int rwb_qqtobe_from(RwbCharacter *dst, const RwbCharacter *src, int unit, int rangesOnly);
 int rwb_qqtozr(RwbCharacter *rec, int unit);
 int rwb_detail_digitize(RwbCharacter *rec);
 

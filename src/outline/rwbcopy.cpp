@@ -23,9 +23,15 @@ bool bytesDiffer(const void *a, const void *b, long long count, size_t size)
 
 // The selection flags follow the source: a fresh zeroed array holding the
 // flags in use, or none.
+// dst's arrays already hold src's points.
 int copySelection(RwbCharacter *dst, const RwbCharacter *src)
 {
     rwb_set_selection_mode(dst, rwb_get_selection_mode(src));
+    // Neither has flags: nothing to drop or make, as most copies go.
+    if (!src->selection && !dst->selection) {
+        dst->status = RWB_OK;
+        return RWB_OK;
+    }
     if (!src->selection)
         return rwb_set_selection(dst, nullptr, rwb_get_selection_mode(src));
     zovfree(&dst->selection);
@@ -41,7 +47,11 @@ int copySelection(RwbCharacter *dst, const RwbCharacter *src)
 
 } // namespace
 
-int rwb_copy(RwbCharacter *dst, const RwbCharacter *src)
+namespace {
+
+// rwb_copy, or with outline false all of it but the points, their types and
+// the contour table, for which dst gets room.
+int copyRecord(RwbCharacter *dst, const RwbCharacter *src, bool outline)
 {
     if (!dst)
         return RWB_NO_RECORD;
@@ -59,9 +69,9 @@ int rwb_copy(RwbCharacter *dst, const RwbCharacter *src)
         return rwb_get_status(dst);
     if (dst->header && src->header)
         std::memcpy(dst->header, src->header, RWB_HEADER_SIZE * sizeof(float));
-    if (dst->contours && src->contours && src->contourCapacity >= 6 * contours + 2)
+    if (outline && dst->contours && src->contours && src->contourCapacity >= 6 * contours + 2)
         std::memcpy(dst->contours, src->contours, size_t(6 * contours + 2) * sizeof(int16_t));
-    if (n > 0 && src->types && src->x && src->y) {
+    if (outline && n > 0 && src->types && src->x && src->y) {
         std::memcpy(dst->types, src->types, size_t(n) * sizeof(int16_t));
         std::memcpy(dst->x, src->x, size_t(n) * sizeof(float));
         std::memcpy(dst->y, src->y, size_t(n) * sizeof(float));
@@ -79,6 +89,18 @@ int rwb_copy(RwbCharacter *dst, const RwbCharacter *src)
         return rwb_get_status(dst);
     dst->status = copySelection(dst, src);
     return dst->status;
+}
+
+} // namespace
+
+int rwb_copy(RwbCharacter *dst, const RwbCharacter *src)
+{
+    return copyRecord(dst, src, true);
+}
+
+int rwb_copy_all_but_points(RwbCharacter *dst, const RwbCharacter *src)
+{
+    return copyRecord(dst, src, false);
 }
 
 RwbCharacter *rwb_clone(const RwbCharacter *src)

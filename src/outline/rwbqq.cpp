@@ -204,55 +204,94 @@ int finish(int *status, int value)
 
 } // namespace
 
+namespace {
+
+bool isBeTarget(const char *target)
+{
+    // Compared by hand: a library call costs more than a small glyph's
+    // conversion step.
+    return target && target[0] == 'b' && target[1] == 'e' && target[2] == '\0';
+}
+
+} // namespace
+
+int qqtobe_kernel_into(const int16_t *types, const float *x, const float *y, int *n, const int *number,
+                       const float *width, float *header, int16_t *otypes, float *ox, float *oy, int16_t *table,
+                       const int *tableCapacity, const char *target, int16_t unit, int16_t unit2, int *status,
+                       const int *capacity, bool analyse)
+{
+    if (!isBeTarget(target))
+        return finish(status, RWB_BAD_ARGUMENT);
+    if (*n < 2) {
+        // Too few points to convert: taken over as they are.
+        if (*n > *capacity)
+            return finish(status, 17);
+        for (int k = 0; k < *n; ++k) {
+            otypes[k] = types[k];
+            ox[k] = x[k];
+            oy[k] = y[k];
+        }
+        return qqtobe_kernel(otypes, ox, oy, n, number, width, header, table, tableCapacity, target, unit, unit2,
+                             status, capacity, analyse);
+    }
+    // The cubic form has more points than the quadratic one; the output
+    // must hold them all, so no more work than it takes is needed.
+    const int room = std::min(*capacity, kQqToBeWork);
+    const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
+    // The contours are found from the types and their ranges written as
+    // they are converted; the analysis, when asked for, replaces that table.
+    int count = 0;
+    contourorderofstarts(types, x, y, n, otypes, ox, oy, &room, &count, table, tableCapacity, status);
+    if (!*status && analyse)
+        fkhzr_(otypes, ox, oy, &count, table, tableCapacity, status);
+    if (*status)
+        return *status;
+    // Equal units, as for a painting copy: the points as they are.
+    if (scale != 1.0f) {
+        for (int k = 0; k < count; ++k) {
+            ox[k] *= scale;
+            oy[k] *= scale;
+        }
+    }
+    *n = count;
+    fillBeHeader(header, *number, *width * scale, otypes, ox, oy, *n);
+    return finish(status, 0);
+}
+
 int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
                   const float *width, float *header, int16_t *table, const int *tableCapacity,
                   const char *target, int16_t unit, int16_t unit2, int *status,
                   const int *capacity, bool analyse)
 {
-    if (!target || std::strcmp(target, "be") != 0)
+    if (!isBeTarget(target))
         return finish(status, RWB_BAD_ARGUMENT);
-    // The cubic form has more points than the quadratic one; the caller's
-    // arrays must hold them all, so no more work than they take is needed.
     const int room = std::min(*capacity, kQqToBeWork);
     BeWork work;
     if (!work.allocate(room, std::max(*tableCapacity, 1)))
         return finish(status, RWB_NO_MEMORY);
-    const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
-    if (*n < 2) {
-        if (analyse)
-            fkhzr_(types, x, y, n, table, tableCapacity, status);
-        else
-            contourranges(types, x, y, n, table, tableCapacity, status);
-        if (*status)
-            return *status;
-        for (int k = 0; k < *n; ++k) {
-            x[k] *= scale;
-            y[k] *= scale;
-        }
-    } else {
-        // The contours are found from the types and their ranges written
-        // as they are converted; the analysis, when asked for, replaces
-        // that table.
-        int count = 0;
-        contourorderofstarts(types, x, y, n, work.types, work.x, work.y, &room, &count, work.table, tableCapacity,
-                             status);
-        if (!*status && analyse)
-            fkhzr_(work.types, work.x, work.y, &count, work.table, tableCapacity, status);
-        if (*status)
+    if (*n >= 2) {
+        // Converted apart, and taken back only once it has succeeded.
+        int count = *n;
+        if (qqtobe_kernel_into(types, x, y, &count, number, width, header, work.types, work.x, work.y, work.table,
+                               tableCapacity, target, unit, unit2, status, &room, analyse))
             return *status;
         std::copy(work.table, work.table + rwbJoinWords(work.table), table);
         std::memcpy(types, work.types, size_t(count) * sizeof(int16_t));
-        // Equal units, as for a painting copy: the points as they are.
-        if (scale == 1.0f) {
-            std::memcpy(x, work.x, size_t(count) * sizeof(float));
-            std::memcpy(y, work.y, size_t(count) * sizeof(float));
-        } else {
-            for (int k = 0; k < count; ++k) {
-                x[k] = work.x[k] * scale;
-                y[k] = work.y[k] * scale;
-            }
-        }
+        std::memcpy(x, work.x, size_t(count) * sizeof(float));
+        std::memcpy(y, work.y, size_t(count) * sizeof(float));
         *n = count;
+        return finish(status, 0);
+    }
+    const float scale = float(unit > 0 ? unit : 15000) / float(unit2 > 0 ? unit2 : 2048);
+    if (analyse)
+        fkhzr_(types, x, y, n, table, tableCapacity, status);
+    else
+        contourranges(types, x, y, n, table, tableCapacity, status);
+    if (*status)
+        return *status;
+    for (int k = 0; k < *n; ++k) {
+        x[k] *= scale;
+        y[k] *= scale;
     }
     fillBeHeader(header, *number, *width * scale, types, x, y, *n);
     return finish(status, 0);

@@ -21,6 +21,12 @@ int qqtobe_kernel(int16_t *types, float *x, float *y, int *n, const int *number,
                   const float *width, float *header, int16_t *table, const int *tableCapacity,
                   const char *target, int16_t unit, int16_t unit2, int *status,
                   const int *capacity, bool analyse = true);
+// The same from the input arrays into output arrays apart from them, which
+// hold capacity points; on failure the output holds nothing of use.
+int qqtobe_kernel_into(const int16_t *types, const float *x, const float *y, int *n, const int *number,
+                       const float *width, float *header, int16_t *otypes, float *ox, float *oy, int16_t *table,
+                       const int *tableCapacity, const char *target, int16_t unit, int16_t unit2, int *status,
+                       const int *capacity, bool analyse = true);
 
 // The most samples of one sampled run that the QQ fitting takes.
 inline constexpr int kQqSamples = 512;

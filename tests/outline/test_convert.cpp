@@ -515,6 +515,63 @@ TEST(RwbConvert, FailedConversionKeepsTheRecord)
     }
 }
 
+// Converting from a source record leaves what copying it and converting
+// the copy leaves, whatever the copy held before: fresh or holding another
+// glyph's cubic form with a selection; at equal and other units, with and
+// without the analysis; and on failure the copy of the source.
+TEST(RwbConvert, QuadraticToCubicFromASourceIsItsCopyConverted)
+{
+    const int16_t S = RWB_FIRST, N = RWB_CORNER, C = RWB_CURVE;
+    std::vector<OutlinePoint> wavy = {{S, 0, 0}};
+    for (int k = 1; k <= 12000; ++k)
+        wavy.push_back({C, float(k), float(k % 2 ? 40 : -40)});
+    wavy.push_back({N, 0, 0});
+    Record selected = quadraticGlyph(1000);
+    rwb_set_selection_mode(selected.get(), RWB_SELECT_POINTS);
+    rwb_selection(selected.get(), RWB_SELECTION_ALL);
+    struct Source {
+        const char *name;
+        Record rec;
+    };
+    Source sources[] = {
+        {"a glyph of straight sides, an arc and two controls in a row", quadraticGlyph(1000)},
+        {"the same with every point selected", std::move(selected)},
+        {"a contour starting off the curve",
+         recordOf(RWB_FORMAT_QQ, {{S, 0, 0}, {C, 200, 0}, {C, 200, 200}, {C, 0, 200}, {C, 0, 0}})},
+        {"an open contour and a closed one",
+         recordOf(RWB_FORMAT_QQ, {{S, 0, 0}, {C, 100, 200}, {N, 200, 0}, {S, 300, 0}, {N, 400, 0}, {N, 300, 0}})},
+        {"a single point", recordOf(RWB_FORMAT_QQ, {{S, 10, 20}})},
+        {"no points", recordOf(RWB_FORMAT_QQ, {})},
+        {"more cubic points than the copy holds", recordOf(RWB_FORMAT_QQ, wavy, 7, 12000, 0)},
+    };
+    // Another glyph's cubic copy, selection and all.
+    Record held = quadraticGlyph(2048);
+    rwb_set_selection_mode(held.get(), RWB_SELECT_POINTS);
+    rwb_selection(held.get(), RWB_SELECTION_ALL);
+    ASSERT_EQ(rwb_qqtobe(held.get(), 2048), 0);
+    for (const Source &source : sources) {
+        const Record before(rwb_clone(source.rec.get()));
+        for (const bool fresh : {true, false})
+            for (const int unit : {1000, 2048})
+                for (const int rangesOnly : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << source.name << (fresh ? ", fresh copy" : ", used copy")
+                                                    << ", unit " << unit << ", ranges only " << rangesOnly);
+                    Record copied(fresh ? rwb_new() : rwb_clone(held.get())),
+                        converted(fresh ? rwb_new() : rwb_clone(held.get()));
+                    ASSERT_EQ(rwb_copy(copied.get(), source.rec.get()), 0);
+                    rwb_change_flags(copied.get(), RWB_RANGES_ONLY, rangesOnly);
+                    const int status = rwb_qqtobe(copied.get(), unit);
+                    EXPECT_EQ(rwb_qqtobe_from(converted.get(), source.rec.get(), unit, rangesOnly), status);
+                    EXPECT_EQ(converted->status, copied->status);
+                    EXPECT_EQ(converted->flags, copied->flags);
+                    EXPECT_EQ(converted->pointCapacity, copied->pointCapacity);
+                    EXPECT_EQ(outlineDifference(converted.get(), copied.get()), "");
+                    EXPECT_EQ(outlineDifference(source.rec.get(), before.get()), "");
+                }
+    }
+    EXPECT_EQ(rwb_qqtobe_from(nullptr, sources[0].rec.get(), 1000, 0), RWB_NO_RECORD);
+}
+
 // Every allocation of a conversion failing in turn: status 100 (or a
 // kernel's own status) and the record as it came, until the conversion
 // has all it needs. BE to ZR and BE to QQ of a small glyph allocate

@@ -193,6 +193,9 @@ int rwb_set_extra(RwbCharacter *rec, const void *block);
 
 // Copy, clone and compare (0 equal, 1 different).
 int rwb_copy(RwbCharacter *dst, const RwbCharacter *src);
+// All that rwb_copy copies but the points, their types and the contour
+// table, for which dst gets room; dst's point count is src's.
+int rwb_copy_all_but_points(RwbCharacter *dst, const RwbCharacter *src);
 RwbCharacter *rwb_clone(const RwbCharacter *src);
 int rwb_compare(const RwbCharacter *a, const RwbCharacter *b, int with_number);
 
