@@ -75,8 +75,10 @@ void markLoadedChanged(QZOVffNode *node)
 }
 
 // The first glyphs of each font as the glyph editor takes them: metrics,
-// outline (converted to every other format), image; the first glyph's
-// outline and image are written back unchanged, so the save rebuilds them.
+// outline (converted to every other format, and its painting copy), the
+// outline at a pixel size as the glyph list takes it, image; the first
+// glyph's outline and image are written back unchanged, so the save
+// rebuilds them.
 void fuzzGlyphs(QZOVffFont *font)
 {
     const int fonts = std::min(font->fontCount(), 2);
@@ -92,9 +94,13 @@ void fuzzGlyphs(QZOVffFont *font)
                     rwb_convert(copy, rwb_get_unit(copy, 1000), format);
                     rwb_delete(&copy);
                 }
+                outline->bezierCharacter();
                 if (g == 0)
                     font->setOutline(f, g, outline.get());
             }
+            std::unique_ptr<QZOVOutline> small(font->outline(f, g, 24, 16, 1.0, -1.0, 0));
+            if (small)
+                small->bezierCharacter();
             std::unique_ptr<QZOVGlyphImage> image(font->image(f, g, 16, 16, 0));
             if (image && g == 0)
                 font->setImage(f, g, image.get());
