@@ -8,6 +8,7 @@
 #include "uglbytes.h"
 
 #include "rwbcharacter.h"
+#include "rwbcontours.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
 #include "sfntimplied.h"
@@ -657,16 +658,7 @@ void extremesOf(const int32_t *px, const int32_t *py, size_t n, float box[4])
             ay1 = _mm_max_ps(ay1, vy);
         }
         float lanes[4][4];
-        _mm_storeu_ps(lanes[0], ax0);
-        _mm_storeu_ps(lanes[1], ax1);
-        _mm_storeu_ps(lanes[2], ay0);
-        _mm_storeu_ps(lanes[3], ay1);
-        for (int l = 0; l < 4; ++l) {
-            x0 = std::min(x0, lanes[0][l]);
-            x1 = std::max(x1, lanes[1][l]);
-            y0 = std::min(y0, lanes[2][l]);
-            y1 = std::max(y1, lanes[3][l]);
-        }
+        rwbMergeLanes(ax0, ax1, ay0, ay1, lanes, &x0, &x1, &y0, &y1);
     }
 #endif
     for (; i < n; ++i) {

@@ -107,16 +107,7 @@ int boxLanes(const float *x, const float *y, int k, int n, float *dx, float *dy,
         ay1 = _mm_max_ps(vy, ay1);
     }
     float lanes[4][4];
-    _mm_storeu_ps(lanes[0], ax0);
-    _mm_storeu_ps(lanes[1], ax1);
-    _mm_storeu_ps(lanes[2], ay0);
-    _mm_storeu_ps(lanes[3], ay1);
-    for (int l = 0; l < 4; ++l) {
-        *x0 = std::min(*x0, lanes[0][l]);
-        *x1 = std::max(*x1, lanes[1][l]);
-        *y0 = std::min(*y0, lanes[2][l]);
-        *y1 = std::max(*y1, lanes[3][l]);
-    }
+    rwbMergeLanes(ax0, ax1, ay0, ay1, lanes, x0, x1, y0, y1);
     // Zeros of both signs among a register's lanes: rare, and looked into
     // only then.
     const __m128 acc[4] = {ax0, ax1, ay0, ay1};

@@ -7,6 +7,7 @@
 // and the rest (1..2048); then per contour the point address 2 x first + 1
 // split the same way, the sense of rotation, the nesting count, 0 and the
 // point count.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -68,6 +69,24 @@ inline void rwbSplitWords(int value, int16_t *words)
     words[0] = int16_t(high);
     words[1] = int16_t(value - 2048 * high);
 }
+#if defined(__SSE2__)
+// Four lanes each of the x minima, x maxima, y minima and y maxima, stored
+// to lanes and merged into the extremes in lane order.
+inline void rwbMergeLanes(__m128 ax0, __m128 ax1, __m128 ay0, __m128 ay1, float lanes[4][4], float *x0, float *x1,
+                          float *y0, float *y1)
+{
+    _mm_storeu_ps(lanes[0], ax0);
+    _mm_storeu_ps(lanes[1], ax1);
+    _mm_storeu_ps(lanes[2], ay0);
+    _mm_storeu_ps(lanes[3], ay1);
+    for (int l = 0; l < 4; ++l) {
+        *x0 = std::min(*x0, lanes[0][l]);
+        *x1 = std::max(*x1, lanes[1][l]);
+        *y0 = std::min(*y0, lanes[2][l]);
+        *y1 = std::max(*y1, lanes[3][l]);
+    }
+}
+#endif
 // An extreme *e merged from four lanes of v's points, as the point-by-point
 // rule would take it. Each lane keeps the first of equal values; across the
 // lanes only zeros can differ, in sign: with zeros of both signs among the
