@@ -37,7 +37,10 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+# The record pools poison the records they keep, arrays listed within:
+# libFuzzer's check after each input, unlike the one at exit, runs while they
+# are kept, and would take the arrays for lost.
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0:use_poisoned=1"
 export XDG_CONFIG_HOME="$build/config"
 mkdir -p "$XDG_CONFIG_HOME"
 
