@@ -418,9 +418,10 @@ int rwb_set_contour_points(RwbCharacter *rec, int n, const int32_t *starts, int 
         return rec->status;
     }
     // A single point makes a contour of its own, which the general path
-    // builds; so does a table without room for the ranges.
+    // builds; so does a table without room for the ranges, and it refuses a
+    // contour longer than a range's count word holds.
     if (!(rec->flags & RWB_RANGES_ONLY) || rwb_kxytype(rec) == RWB_FORMAT_BITMAP || n == 1
-        || 6LL * std::max(contours, 1) + 2 > rec->contourCapacity) {
+        || n > kMaxContourPoints || 6LL * std::max(contours, 1) + 2 > rec->contourCapacity) {
         rec->pointCount = n;
         return rwb_update_header(rec, 0, 1);
     }

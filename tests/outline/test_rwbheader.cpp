@@ -230,6 +230,7 @@ TEST(RwbHeader, RangesOnlyPointsTakenAnyWayGiveTheSameRecord)
         {"zeros of both signs", 11, {0}, {{4, {13, 0.0f, -0.0f}}, {5, {13, -0.0f, 0.0f}}}},
         {"many points", 999, {0, 40, 41, 500, 998}, {}},
         {"more points than the table has room for", 1200, {0, 600}, {}},
+        {"a contour longer than its count word holds", 70000, {0}, {}},
         {"more contours than the table has room for", 2400, [] {
              std::vector<int> every;
              for (int k = 0; k < 2400; k += 2)
