@@ -1,8 +1,8 @@
 #pragma once
 // The Channelize tool's panel: tolerance and italic angle, and its Execute
 // button.
-#include "kernels/correction/channelize.h"
-#include "nodes/qzovff.h"
+#include "channelize.h"
+#include "qzovff.h"
 #include "qzovffchannelizesetupform.h"
 #include "qzovfunctionwidget.h"
 

@@ -1,6 +1,6 @@
 #include "qzovffroundingparamwidget.h"
 
-#include "nodes/qzovvalidator.h"
+#include "qzovvalidator.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 // The Rounding tool's panel: the twelve values of the rounding record in
 // line edits, and its Execute button.
-#include "kernels/correction/cornerrounding.h"
-#include "nodes/qzovff.h"
+#include "cornerrounding.h"
+#include "qzovff.h"
 #include "qzovffroundingsetupform.h"
 #include "qzovfunctionwidget.h"
 

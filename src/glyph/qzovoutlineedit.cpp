@@ -6,8 +6,8 @@
 #include "qzovhelpers.h"
 #include "qzovmessage.h"
 
-#include "kernels/curvegeometry/stemservices.h"
-#include "outline/records/rwbcontours.h"
+#include "stemservices.h"
+#include "rwbcontours.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbpointedit.h"

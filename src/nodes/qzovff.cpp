@@ -6,7 +6,7 @@
 #include "qzovffvalue.h"
 #include "qzovmessage.h"
 #include "qzovvalidator.h"
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <QCoreApplication>
 #include <algorithm>

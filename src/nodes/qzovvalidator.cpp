@@ -1,7 +1,7 @@
 #include "qzovvalidator.h"
 
 #include "qzovmessage.h"
-#include "sfnt/sfntnum.h"
+#include "sfntnum.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -16,7 +16,7 @@
 #include "rwbtransform.h"
 #include "rwbzrprepare.h"
 #include "rwbzrtoconic.h"
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "rwbqueries.h"
 #include "rwbselect.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cstring>
 

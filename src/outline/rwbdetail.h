@@ -3,7 +3,7 @@
 // incoming and outgoing direction, turn, inflection, flat-curve behaviour
 // and the biarc to the next point. Kernel style: every argument by address,
 // points numbered from 1 in the arguments and from 0 in the table.
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cstdint>
 

@@ -1,17 +1,17 @@
 #include "rwbpointedit.h"
 
-#include "kernels/backends/pointarrays.h"
-#include "kernels/curvegeometry/smalloutlineops.h"
-#include "outline/records/rwbcontours.h"
-#include "outline/records/rwbgeometry.h"
-#include "outline/records/rwbkernels.h"
+#include "pointarrays.h"
+#include "smalloutlineops.h"
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
 #include "rwbdetail.h"
 #include "rwblines.h"
 #include "rwbpointsearch.h"
 #include "rwbremove.h"
 #include "rwbselect.h"
 #include "rwbshift.h"
-#include "sfnt/sfntimplied.h"
+#include "sfntimplied.h"
 
 #include <cmath>
 #include <cstdio>

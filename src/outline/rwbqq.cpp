@@ -8,13 +8,13 @@
 #include "rwbtangentmark.h"
 #include "rwbzrtoconic.h"
 
-#include "kernels/backends/pointarrays.h"
-#include "kernels/contouring/raycut.h"
-#include "kernels/curvegeometry/biarcsampling.h"
-#include "kernels/curvegeometry/conicfits.h"
-#include "kernels/curvegeometry/curvetangents.h"
-#include "sfnt/sfntimplied.h"
-#include "sfnt/core/zovalloc.h"
+#include "pointarrays.h"
+#include "raycut.h"
+#include "biarcsampling.h"
+#include "conicfits.h"
+#include "curvetangents.h"
+#include "sfntimplied.h"
+#include "zovalloc.h"
 
 #include <algorithm>
 #include <cmath>

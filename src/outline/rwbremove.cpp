@@ -1,8 +1,8 @@
 #include "rwbremove.h"
 
-#include "kernels/backends/pointarrays.h"
-#include "kernels/curvegeometry/cubicfitting.h"
-#include "outline/records/rwbcontours.h"
+#include "pointarrays.h"
+#include "cubicfitting.h"
+#include "rwbcontours.h"
 #include "rwbtangentmark.h"
 #include "rwbzrprepare.h"
 

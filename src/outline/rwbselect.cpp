@@ -2,7 +2,7 @@
 
 #include "rwbqueries.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "rwbselectedit.h"
 
-#include "kernels/backends/pointarrays.h"
-#include "outline/records/rwbcontours.h"
+#include "pointarrays.h"
+#include "rwbcontours.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
 #include "rwbpath.h"

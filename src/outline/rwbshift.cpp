@@ -1,6 +1,6 @@
 #include "rwbshift.h"
 
-#include "outline/records/rwbcontours.h"
+#include "rwbcontours.h"
 #include "rwblines.h"
 #include "rwbtangentmark.h"
 

@@ -5,7 +5,7 @@
 #include "rwbsplinetangents.h"
 #include "rwbzrprepare.h"
 
-#include "kernels/curvegeometry/biarcsampling.h"
+#include "biarcsampling.h"
 
 #include <cstdio>
 

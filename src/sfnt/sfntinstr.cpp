@@ -1,6 +1,6 @@
 #include "sfntinstr.h"
 
-#include "listing/instr/ttinstr.h"
+#include "ttinstr.h"
 #include "zovalloc.h"
 
 #include <cstdio>

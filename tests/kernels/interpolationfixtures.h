@@ -2,9 +2,9 @@
 // Outlines for the interpolation preparation tests: BE records from
 // FreeType's cubic outlines or from point lists, contour tables over point
 // arrays, and a run of python3-fonttools in a temporary folder.
-#include "../../src/kernels/interpolation/contouridentify.h"
-#include "../../src/outline/records/rwbcharacter.h"
-#include "../../src/outline/rwbheader.h"
+#include "contouridentify.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

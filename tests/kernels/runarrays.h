@@ -1,7 +1,7 @@
 #pragma once
 // The nine run arrays of a ZR curve run, numbered from 1 as the kernels
 // number them, built point by point in a test.
-#include "outline/records/rwbgeometry.h"
+#include "rwbgeometry.h"
 
 #include <cmath>
 #include <cstdint>

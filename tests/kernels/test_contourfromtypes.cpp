@@ -1,4 +1,4 @@
-#include "../outline/pointarrays.h"
+#include "../outline/pointarrayfixture.h"
 #include "contourfromtypes.h"
 
 #include <gtest/gtest.h>

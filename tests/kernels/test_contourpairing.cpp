@@ -3,8 +3,8 @@
 // reordering of the second outline into the first one's order.
 #include "interpolationfixtures.h"
 
-#include "../../src/kernels/backends/drivers/interpolationdrivers.h"
-#include "../../src/kernels/curvegeometry/contourident.h"
+#include "interpolationdrivers.h"
+#include "contourident.h"
 
 #include <gtest/gtest.h>
 

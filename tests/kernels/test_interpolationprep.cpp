@@ -3,8 +3,8 @@
 // varLib.interpolatable, and the blend at 0.5 as the point-wise mean.
 #include "interpolationfixtures.h"
 
-#include "../../src/kernels/backends/drivers/interpolationdrivers.h"
-#include "../support/realfonts.h"
+#include "interpolationdrivers.h"
+#include "realfonts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // BE contours, and the interpolation back-end on bad input.
 #include "interpolationfixtures.h"
 
-#include "../../src/kernels/backends/drivers/interpolationdrivers.h"
-#include "../../src/kernels/interpolation/segmentlists.h"
-#include "../../src/kernels/interpolation/zrequalize.h"
-#include "../../src/outline/records/rwbcontours.h"
+#include "interpolationdrivers.h"
+#include "segmentlists.h"
+#include "zrequalize.h"
+#include "rwbcontours.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // rules with gap filling and the start pair.
 #include "interpolationfixtures.h"
 
-#include "../../src/kernels/interpolation/segmentlists.h"
-#include "../../src/kernels/interpolation/segmentmatch.h"
+#include "segmentlists.h"
+#include "segmentmatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "nodefixtures.h"
 #include "qzovff.h"
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cstdint>
 #include <cstdlib>

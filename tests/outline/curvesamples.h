@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 
 constexpr double kPi = 3.14159265358979323846;
 

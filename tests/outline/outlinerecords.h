@@ -1,6 +1,6 @@
 #pragma once
 // Small records built in the tests of the outline library.
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbcharacter.h"
 
 #include <cstdint>

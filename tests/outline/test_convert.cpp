@@ -9,7 +9,7 @@
 #include "rwbkernels.h"
 #include "rwbpath.h"
 #include "rwbselect.h"
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "rwbselectedit.h"
 #include "rwbserial.h"
 
-#include "kernels/curvegeometry/cubicfitting.h"
+#include "cubicfitting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbkernels.h"
 #include "rwbpointsearch.h"
 

@@ -1,12 +1,12 @@
 #include "curvesamples.h"
 #include "ftoutlinepath.h"
 #include "outlinerecords.h"
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbheader.h"
 #include "realfonts.h"
 #include "rwbqq.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "outlinerecords.h"
 #include "realfonts.h"
 
-#include "kernels/backends/pointarrays.h"
-#include "sfnt/sfntimplied.h"
+#include "pointarrays.h"
+#include "sfntimplied.h"
 
 #include <gtest/gtest.h>
 

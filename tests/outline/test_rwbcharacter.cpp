@@ -6,7 +6,7 @@
 #include "rwbheader.h"
 #include "rwbqueries.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbgeometry.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "rwbqueries.h"
 #include "rwbselect.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <climits>
 #include <cstring>

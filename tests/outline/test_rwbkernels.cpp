@@ -1,4 +1,4 @@
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbcontours.h"
 #include "rwbgeometry.h"
 #include "rwbkernels.h"

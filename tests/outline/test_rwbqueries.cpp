@@ -4,7 +4,7 @@
 #include "rwbheader.h"
 #include "rwbqueries.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cmath>
 #include <vector>

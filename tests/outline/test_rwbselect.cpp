@@ -3,7 +3,7 @@
 #include "outlinerecords.h"
 #include "rwbselect.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <vector>
 

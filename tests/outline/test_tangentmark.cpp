@@ -1,5 +1,5 @@
 #include "outlinerecords.h"
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbcontours.h"
 #include "rwbkernels.h"
 #include "rwbtangentmark.h"

@@ -1,4 +1,4 @@
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
 #include "rwbgeometry.h"

@@ -1,6 +1,6 @@
 #include "curvesamples.h"
 #include "outlinerecords.h"
-#include "pointarrays.h"
+#include "pointarrayfixture.h"
 #include "rwbcontours.h"
 #include "rwbheader.h"
 #include "rwbzrtoconic.h"

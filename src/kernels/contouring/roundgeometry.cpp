@@ -3,7 +3,7 @@
 #include "cntobe.h"
 #include "rwbgeometry.h"
 #include "smalloutlineops.h"
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "biarcsampling.h"
 #include "curvetangents.h"
 #include "rungeometry.h"
-#include "outline/records/rwbgeometry.h"
-#include "outline/records/rwbkernels.h"
-#include "outline/records/rwbround.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
+#include "rwbround.h"
 
 #include <cmath>
 

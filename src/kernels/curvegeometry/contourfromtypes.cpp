@@ -1,6 +1,6 @@
 #include "contourfromtypes.h"
 
-#include "outline/records/rwbcontours.h"
+#include "rwbcontours.h"
 
 int buildcontours2(const int16_t *types, const float *x, const float *y, const int *n,
                    int16_t *table, const int *cap, int *status)

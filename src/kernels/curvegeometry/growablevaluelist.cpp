@@ -1,6 +1,6 @@
 #include "growablevaluelist.h"
 
-#include "sfnt/core/zovalloc.h"
+#include "zovalloc.h"
 
 #include <climits>
 

@@ -1,8 +1,8 @@
 #include "rungeometry.h"
 
-#include "outline/records/kernelservices_k22b.h"
-#include "outline/records/rwbgeometry.h"
-#include "outline/records/rwbkernels.h"
+#include "kernelservices_k22b.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
 #include "smalloutlineops.h"
 
 #include <cmath>

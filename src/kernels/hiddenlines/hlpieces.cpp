@@ -4,7 +4,7 @@
 #include "hiddenlines.h"
 
 #include "curvetangents.h"
-#include "outline/records/rwbgeometry.h"
+#include "rwbgeometry.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 #include "contouridentify.h"
 #include "segmentlists.h"
 #include "segmentmatch.h"
-#include "../backends/pointarrays.h"
-#include "../curvegeometry/segmentequalize.h"
-#include "../../outline/records/rwbcontours.h"
-#include "../../outline/records/rwbgeometry.h"
-#include "../../outline/records/rwbkernels.h"
+#include "pointarrays.h"
+#include "segmentequalize.h"
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
 
 #include <algorithm>
 #include <cmath>

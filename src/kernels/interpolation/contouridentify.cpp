@@ -1,8 +1,8 @@
 #include "contouridentify.h"
 
-#include "../curvegeometry/contourident.h"
-#include "../curvegeometry/contournesting.h"
-#include "../../outline/records/rwbcontours.h"
+#include "contourident.h"
+#include "contournesting.h"
+#include "rwbcontours.h"
 
 #include <algorithm>
 #include <cstdio>

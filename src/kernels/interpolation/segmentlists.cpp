@@ -1,8 +1,8 @@
 #include "segmentlists.h"
 
-#include "../curvegeometry/rungeometry.h"
-#include "../curvegeometry/segmentequalize.h"
-#include "../../outline/records/rwbgeometry.h"
+#include "rungeometry.h"
+#include "segmentequalize.h"
+#include "rwbgeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "segmentmatch.h"
 
 #include "segmentlists.h"
-#include "../../outline/records/rwbkernels.h"
+#include "rwbkernels.h"
 
 #include <algorithm>
 #include <cmath>

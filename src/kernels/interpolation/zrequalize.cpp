@@ -1,8 +1,8 @@
 #include "zrequalize.h"
 
 #include "segmentlists.h"
-#include "../curvegeometry/rungeometry.h"
-#include "../../outline/records/rwbcontours.h"
+#include "rungeometry.h"
+#include "rwbcontours.h"
 
 #include <algorithm>
 #include <cmath>

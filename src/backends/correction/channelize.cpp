@@ -1,0 +1,259 @@
+#include "channelize.h"
+
+#include "rwbcharacter.h"
+#include "rwbcontours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Contour k's first and last point; false for a table entry outside the
+// n points.
+bool contourRange(const int16_t *table, int k, int n, int *first, int *last)
+{
+    int sense = 0, nesting = 0, st = 0;
+    zr4poi(table, &k, &sense, &nesting, first, last, &st);
+    return st == 0 && *first >= 1 && *last <= n && *first <= *last;
+}
+
+int contours(const int16_t *table)
+{
+    return rwbContourTotal(table);
+}
+
+// The type a point counts as: a start takes its closing point's type.
+int realType(const int16_t *types, int i, int first, int last)
+{
+    return i == first && types[i - 1] % 100 == 12 ? types[last - 1] % 100 : types[i - 1] % 100;
+}
+
+bool isCurve(int16_t t)
+{
+    return t >= 0 && t % 1000 == 14;
+}
+
+} // namespace
+
+int chanslant(const int *n, const int16_t *types, float *x, const float *y, float *header,
+              const float *factor)
+{
+    const float leftRef = header[RWB_H_XMIN] - header[RWB_H_LSB];
+    const float rightRef = header[RWB_H_XMAX] + header[RWB_H_RSB];
+    float xmin = 0, xmax = 0;
+    bool any = false;
+    for (int i = 0; i < *n; ++i) {
+        if (types[i] < 0)
+            continue;
+        x[i] += float(std::lround(double(*factor) * y[i]));
+        xmin = any ? std::min(xmin, x[i]) : x[i];
+        xmax = any ? std::max(xmax, x[i]) : x[i];
+        any = true;
+    }
+    if (!any)
+        return 0;
+    header[RWB_H_XMIN] = xmin;
+    header[RWB_H_XMAX] = xmax;
+    header[RWB_H_LSB] = xmin - leftRef;
+    header[RWB_H_RSB] = rightRef - xmax;
+    header[RWB_H_XSIZE] = xmax - xmin;
+    return 0;
+}
+
+int chanfind(int16_t *types, const float *x, const float *y, const int16_t *table, const int *n,
+             const int *capacity, float *xlist, float *ylist, int *xcount, int *ycount,
+             const float *tolerance, int *status)
+{
+    *status = 0;
+    *xcount = *ycount = 0;
+    for (int i = 0; i < *n; ++i)
+        if (types[i] >= 1000)
+            types[i] = int16_t(types[i] - 600);
+    std::vector<char> joinedX(size_t(std::max(*n, 0)) + 1, 0), joinedY(joinedX.size(), 0);
+    auto eligible = [&](int i) {
+        const int t = types[i - 1];
+        return t >= 0 && t < 300 && (t % 100 == 12 || t % 100 == 13 || t % 100 == 15);
+    };
+    const float tol = *tolerance;
+    for (int k = 1, nc = contours(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!contourRange(table, k, *n, &first, &last))
+            continue;
+        for (int s = first; s <= last; ++s) {
+            if (!eligible(s))
+                continue;
+            float sx = x[s - 1], sy = y[s - 1];
+            int xi = -1, yi = -1;
+            for (int p = s + 1; p <= last; ++p) {
+                if (!eligible(p) || (s == first && p == last))
+                    continue;
+                if (!joinedX[size_t(p)] && std::fabs(sx - x[p - 1]) <= tol) {
+                    joinedX[size_t(p)] = 1;
+                    sx = (sx + x[p - 1]) / 2;
+                    if (xi < 0) {
+                        if (*xcount >= *capacity) {
+                            *status = 1;
+                            return 0;
+                        }
+                        xi = (*xcount)++;
+                    }
+                    xlist[xi] = sx;
+                } else if (!joinedY[size_t(p)] && std::fabs(sy - y[p - 1]) <= tol) {
+                    joinedY[size_t(p)] = 1;
+                    sy = (sy + y[p - 1]) / 2;
+                    if (yi < 0) {
+                        if (*ycount >= *capacity) {
+                            *status = 1;
+                            return 0;
+                        }
+                        yi = (*ycount)++;
+                    }
+                    ylist[yi] = sy;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int chanalign(int16_t *types, const float *c, const float *o, const int *n, const int16_t *table,
+              const float *tolerance)
+{
+    (void)tolerance;
+    for (int k = 1, nc = contours(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!contourRange(table, k, *n, &first, &last) || last - first < 3)
+            continue;
+        for (int j = first; j < last; ++j) {
+            // The start is examined at its closing copy.
+            const int e = j == first ? last : j;
+            const int prev = j == first ? last - 1 : (j == first + 1 ? last : j - 1);
+            const int next = j + 1;
+            const int16_t te = types[e - 1];
+            if (te < 0 || te > 100 || te != 14 || !isCurve(types[prev - 1])
+                || !isCurve(types[next - 1]))
+                continue;
+            const float dc1 = c[e - 1] - c[prev - 1], do1 = o[e - 1] - o[prev - 1];
+            const float dc2 = c[next - 1] - c[e - 1], do2 = o[next - 1] - o[e - 1];
+            if (dc1 * dc2 < 0 && do1 * do2 > 0) {
+                types[e - 1] = int16_t(types[e - 1] + 1000);
+                if (e == last && types[first - 1] < 1000)
+                    types[first - 1] = int16_t(types[first - 1] + 1000);
+            }
+        }
+    }
+    return 0;
+}
+
+int chanfinish(const int16_t *types, const float *c0, const float *o, const int *n, float *c1,
+               const int16_t *table, const float *tolerance)
+{
+    (void)o;
+    for (int k = 1, nc = contours(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!contourRange(table, k, *n, &first, &last) || last - first < 2)
+            continue;
+        // The points first..last - 1 in a ring; the closing point repeats
+        // the start and follows it at the end.
+        const int ring = last - first;
+        auto anchor = [&](int i) {
+            const int16_t t = types[i - 1];
+            return t >= 1000 || realType(types, i, first, last) != 14;
+        };
+        int a0 = -1;
+        for (int i = first; i < last; ++i)
+            if (anchor(i)) {
+                a0 = i;
+                break;
+            }
+        if (a0 < 0)
+            continue;
+        int a = a0;
+        for (int step = 0; step < ring;) {
+            int b = a, inner = 0;
+            do {
+                b = b + 1 < last ? b + 1 : first;
+                ++step;
+                ++inner;
+            } while (!anchor(b) && step < ring);
+            if (inner > 1) {
+                const float ca0 = c0[a - 1], cb0 = c0[b - 1], ca1 = c1[a - 1], cb1 = c1[b - 1];
+                const float ratio = ca0 != cb0 ? (cb1 - ca1) / (cb0 - ca0) : 0;
+                if (ratio != 0) {
+                    const float bound =
+                        std::max({std::fabs(ca1 - ca0), std::fabs(cb1 - cb0), *tolerance});
+                    float moved[2] = {0, 0};
+                    bool wild = false;
+                    for (int m = a + 1 < last ? a + 1 : first; m != b;
+                         m = m + 1 < last ? m + 1 : first)
+                        if (std::fabs((c0[m - 1] - ca0) * ratio + ca1 - c0[m - 1]) > bound)
+                            wild = true;
+                    (void)moved;
+                    for (int m = a + 1 < last ? a + 1 : first; m != b;
+                         m = m + 1 < last ? m + 1 : first) {
+                        if (!wild) {
+                            c1[m - 1] = (c0[m - 1] - ca0) * ratio + ca1;
+                        } else {
+                            const float s =
+                                std::clamp((c0[m - 1] - ca0) / (cb0 - ca0), 0.0f, 1.0f);
+                            c1[m - 1] = c0[m - 1] + (ca1 - ca0) + ((cb1 - cb0) - (ca1 - ca0)) * s;
+                        }
+                    }
+                }
+            }
+            a = b;
+        }
+        c1[last - 1] = c1[first - 1];
+    }
+    return 0;
+}
+
+int channelize_core(int16_t *types, float *x, float *y, const int *n, const int16_t *table,
+                    float *header, const float *tolerance, const float *factor, float *xlist,
+                    float *ylist, const int *capacity, float *wc, int *status)
+{
+    *status = 0;
+    if (*factor != 0)
+        chanslant(n, types, x, y, header, factor);
+    int xcount = 0, ycount = 0, st = 0;
+    chanfind(types, x, y, table, n, capacity, xlist, ylist, &xcount, &ycount, tolerance, &st);
+    if (st != 0) {
+        xcount = ycount = 0;
+        *status = CHANNEL_LISTS_FULL;
+    }
+    const float tol = *tolerance;
+    auto pass = [&](float *c, const float *o, const float *list, int count) {
+        if (count <= 0)
+            return;
+        std::copy(c, c + *n, wc);
+        for (int v = 0; v < count; ++v)
+            for (int k = 1, nc = contours(table); k <= nc; ++k) {
+                int first = 0, last = 0;
+                if (!contourRange(table, k, *n, &first, &last))
+                    continue;
+                for (int i = first; i <= last; ++i) {
+                    if (types[i - 1] < 0 || types[i - 1] >= 100)
+                        continue;
+                    const int t = realType(types, i, first, last);
+                    if ((t == 13 || t == 15) && std::fabs(c[i - 1] - list[v]) <= tol)
+                        c[i - 1] = list[v];
+                }
+            }
+        chanalign(types, c, o, n, table, tolerance);
+        chanfinish(types, wc, o, n, c, table, tolerance);
+        for (int i = 0; i < *n; ++i)
+            if (types[i] >= 1000)
+                types[i] = int16_t(types[i] % 100);
+    };
+    pass(x, y, xlist, xcount);
+    pass(y, x, ylist, ycount);
+    for (int i = 0; i < *n; ++i)
+        if (types[i] > 100)
+            types[i] = int16_t(types[i] - 400);
+    if (*factor != 0) {
+        const float back = -*factor;
+        chanslant(n, types, x, y, header, &back);
+    }
+    return 0;
+}

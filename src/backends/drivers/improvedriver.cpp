@@ -1,0 +1,1462 @@
+#include "improvedriver.h"
+
+#include "roundingdrivers.h"
+
+#include "pointarrays.h"
+
+#include "corrections.h"
+#include "curveroutines.h"
+#include "smalloutlineops.h"
+#include "stemservices.h"
+#include "rwbcontours.h"
+#include "rwbgeometry.h"
+#include "rwbkernels.h"
+#include "rwbbetozr.h"
+#include "rwbpointsearch.h"
+#include "rwbtangentmark.h"
+#include "rwbzrprepare.h"
+#include "rwbcharacter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const int kMarkerRoom = 1000;
+const int kLabelRoom = 32000;
+
+// The state one run shares between its checks: the caller's arrays (0-based),
+// the label of every point (its 1-based number in the input outline) and the
+// run's own marker list.
+struct Run {
+    int *n;
+    int16_t *types;
+    float *x, *y;
+    int *capacity;
+    int16_t *table;
+    int *tablecap;
+    bool correcting;
+    int16_t *labels = nullptr; // one entry for every point the arrays can hold
+    std::vector<float> mx, my;
+    std::vector<int32_t> mcode;
+    MarkerList markers{};
+
+    int type(int i) const { return types[i - 1]; }
+    int label(int i) const { return labels[size_t(i - 1)]; }
+    void mark(int i, int code) { markerlist_add(&markers, x[i - 1], y[i - 1], code); }
+    int rebuild()
+    {
+        int st = 0;
+        fkhzr_(types, x, y, n, table, tablecap, &st);
+        return st;
+    }
+    int contours() const { return rwbContourTotal(table); }
+    bool range(int k, int *first, int *last) const
+    {
+        int sense = 0, nesting = 0, st = 0;
+        zr4poi(table, &k, &sense, &nesting, first, last, &st);
+        return st == 0 && *first >= 1 && *first <= *last && *last <= *n;
+    }
+    // Drops the points typed 0 with their labels and rebuilds the table.
+    int drop()
+    {
+        dropdeleted2(n, types, x, y, labels);
+        return rebuild();
+    }
+    // One point, with no label of its own, inserted before 0-based position
+    // at; false when the arrays are full.
+    bool insert(int at, int type, float px, float py)
+    {
+        if (*n >= *capacity)
+            return false;
+        for (int m = *n; m > at; --m) {
+            types[m] = types[m - 1];
+            x[m] = x[m - 1];
+            y[m] = y[m - 1];
+            labels[size_t(m)] = labels[size_t(m - 1)];
+        }
+        types[at] = int16_t(type);
+        x[at] = px;
+        y[at] = py;
+        labels[size_t(at)] = 0;
+        ++*n;
+        return true;
+    }
+};
+
+void line(const char *text)
+{
+    std::puts(text);
+}
+
+// A first point that does not start a contour is reported (and made one
+// when correcting).
+void startMissing(Run &r)
+{
+    if (*r.n > 0 && r.type(1) != 12) {
+        line("startpoint missing at dig 1");
+        if (r.correcting) {
+            r.types[0] = 12;
+            line("correctet by setting label to 12 = startpoint");
+        }
+        r.mark(1, r.correcting ? 12 : 13);
+    }
+}
+
+// The arrays a check works on: the run's own when correcting, otherwise
+// copies, because display only reports and leaves the outline as it was.
+struct WorkingArrays {
+    std::vector<int16_t> ct;
+    std::vector<float> cx, cy;
+    int16_t *types;
+    float *x, *y;
+    explicit WorkingArrays(const Run &r) : types(r.types), x(r.x), y(r.y)
+    {
+        if (r.correcting)
+            return;
+        const int n = *r.n;
+        ct.assign(r.types, r.types + n);
+        cx.assign(r.x, r.x + n);
+        cy.assign(r.y, r.y + n);
+        types = ct.data();
+        x = cx.data();
+        y = cy.data();
+    }
+    WorkingArrays(const WorkingArrays &) = delete;
+    WorkingArrays &operator=(const WorkingArrays &) = delete;
+};
+
+// Every contour of w handed to turn(first, last, type of its last point);
+// each whose start moved is reported and marked at its old start.
+template <class Turn>
+void reportStarts(Run &r, WorkingArrays &w, Turn turn)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        const float ox = w.x[first - 1], oy = w.y[first - 1];
+        const int lastType = w.types[last - 1];
+        turn(&first, &last, lastType);
+        if (w.x[first - 1] == ox && w.y[first - 1] == oy && w.types[last - 1] == lastType)
+            continue;
+        std::printf(r.correcting ? "corrected startpoint at dig %d\n"
+                                 : "improper startpoint at dig %d\n",
+                    first);
+        markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
+    }
+}
+
+// Extreme points: curve points set on the extremes of their runs, points
+// inserted where the tangent turns sharply; only when correcting.
+int extremePoints(Run &r, float tolerance)
+{
+    if (!r.correcting)
+        return 0;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    int status = 0;
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        int st = 0;
+        extremefix(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(),
+                   cdy.data(), clen.data(), r.n, r.capacity, &tolerance, &st);
+        // Inserted points have no label of their own in the input outline.
+        status = st != 0 ? st : status;
+        r.rebuild();
+    }
+    line("improved extreme points if possible");
+    return status;
+}
+
+// Aligned straight lines: a corner on the straight line between its
+// neighbours is removed.
+int alignedLines(Run &r, float tolerance, bool be = false)
+{
+    int start = 1;
+    for (int k = 1; k <= *r.n - 2; ++k) {
+        const int a = k, b = k + 1;
+        if (r.type(a) == 12)
+            start = a;
+        const bool bLast = b < *r.n && r.type(b + 1) == 12;
+        const int c = bLast ? start + 1 : k + 2;
+        if (r.type(b) == 12 || r.type(a) == 14 || r.type(b) == 14 || r.type(c) == 14)
+            continue;
+        float d = 0, ux = 0, uy = 0;
+        int flag = 0;
+        projectpoint(&r.x[b - 1], &r.y[b - 1], &r.x[a - 1], &r.y[a - 1], &r.x[c - 1], &r.y[c - 1],
+                     &d, &ux, &uy, &flag);
+        const double ax = r.x[b - 1] - r.x[a - 1], ay = r.y[b - 1] - r.y[a - 1];
+        const double bx = r.x[c - 1] - r.x[b - 1], by = r.y[c - 1] - r.y[b - 1];
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la <= 0 || lb <= 0)
+            continue;
+        const double angle
+            = std::atan2((ax * by - ay * bx) / (la * lb), (ax * bx + ay * by) / (la * lb));
+        if (!(std::fabs(d) <= tolerance) || !(std::fabs(angle) <= 0.17))
+            continue;
+        std::printf("aligned straight lines at dig  %d\n", r.label(a));
+        if (!r.correcting) {
+            r.mark(b, 7);
+            continue;
+        }
+        if (!bLast && b != *r.n) {
+            char text[80];
+            std::snprintf(text, sizeof text,
+                          be ? "aligned straights removed deleting dig %d"
+                             : "aligned straights removed deleting dig %d \n",
+                          r.label(b));
+            line(text);
+            r.mark(b, 6);
+            r.types[b - 1] = 0;
+            r.drop();
+            k = start - 1;
+        } else {
+            line(be ? "could NOT be corrected automatically"
+                    : "could NOT be corrected automatically \n");
+            r.mark(b, 7);
+        }
+    }
+    return 0;
+}
+
+// Identical contours: a later contour with the same points (same start,
+// same sense, each within tolerance) is removed.
+int identicalContours(Run &r, float tolerance)
+{
+    const double t2 = double(tolerance) * tolerance;
+    bool deleted = false;
+    const int nc = r.contours();
+    for (int k = 1; k < nc; ++k) {
+        int kf = 0, kl = 0;
+        if (!r.range(k, &kf, &kl) || r.type(kf) == 0)
+            continue;
+        for (int h = k + 1; h <= nc; ++h) {
+            int hf = 0, hl = 0;
+            if (!r.range(h, &hf, &hl) || hl - hf != kl - kf)
+                continue;
+            bool same = true;
+            for (int i = 0; same && i <= kl - kf; ++i) {
+                const double dx = r.x[kf + i - 1] - r.x[hf + i - 1];
+                const double dy = r.y[kf + i - 1] - r.y[hf + i - 1];
+                same = r.type(kf + i) == r.type(hf + i) && dx * dx + dy * dy <= t2;
+            }
+            if (!same)
+                continue;
+            std::printf("identical contours  dig %d thru %d and dig %d thru %d\n", r.label(kf),
+                        r.label(kl), r.label(hf), r.label(hl));
+            if (r.correcting)
+                line("double contours corrected by deleting one contour");
+            for (int i = hf; i <= hl; ++i) {
+                r.mark(i, r.correcting ? 16 : 17);
+                if (r.correcting) {
+                    r.types[i - 1] = 0;
+                    deleted = true;
+                }
+            }
+        }
+    }
+    return deleted ? r.drop() : 0;
+}
+
+// Every contour whose last point is not on its first is reported and
+// handed to close(first, last); a contour of its start point alone is only
+// reported.
+template <class Close>
+void eachOpenContour(Run &r, Close close)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        if (first == last) {
+            std::printf("open single start point contour found at dig %d\n", r.label(first));
+            if (r.correcting)
+                line("correction possible by single start point option");
+            continue;
+        }
+        if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
+            continue;
+        std::printf("open contour found at dig %d\n", r.label(first));
+        close(first, last);
+    }
+}
+
+// Open contours: the last point moved onto the first.
+int openContours(Run &r)
+{
+    eachOpenContour(r, [&](int first, int last) {
+        if (r.correcting) {
+            r.x[last - 1] = r.x[first - 1];
+            r.y[last - 1] = r.y[first - 1];
+            line("corrected by shifting the end point onto the start point\n");
+            r.mark(first, 14);
+        } else {
+            r.mark(first, 15);
+        }
+    });
+    return r.rebuild();
+}
+
+// Single tangent points: a tangent point between two curve points becomes
+// a curve point, one between two other points a corner.
+int singleTangents(Run &r)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last) || last - first < 2)
+            continue;
+        for (int p = first + 1; p <= last; ++p) {
+            if (r.type(p) != 15)
+                continue;
+            const int next = p < last ? p + 1 : first + 1;
+            const int prev = p > first + 1 ? p - 1 : last;
+            const bool cn = r.type(next) == 14, cp = r.type(prev) == 14;
+            if (cn != cp) // one curve neighbour: a proper tangent point
+                continue;
+            std::printf("single tangent point dig %d\n", r.label(p));
+            if (r.correcting) {
+                r.types[p - 1] = int16_t(cn ? 14 : 13);
+                line("corrected by changing label\n");
+                r.mark(p, 8);
+            } else {
+                r.mark(p, 9);
+            }
+        }
+    }
+    return 0;
+}
+
+int overlaps(Run &r, bool crossings = true, bool self = true)
+{
+    const int correct = r.correcting ? 1 : 0;
+    int st = 0;
+    if (crossings)
+        intersectcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    if (self)
+        selfoverlapcheck(&correct, r.types, r.x, r.y, r.n, r.table, &r.markers, &st);
+    return st;
+}
+
+// Tiny contours: a contour of less area than the threshold is removed.
+int tinyContours(Run &r, float maxarea)
+{
+    bool deleted = false;
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0, open = 0;
+        float area = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        polyarea(r.x, r.y, &first, &last, &area, &open);
+        if (!(area < maxarea))
+            continue;
+        std::printf("tiny contour at dig %d\n", first);
+        r.mark(first, 29);
+        if (r.correcting) {
+            for (int i = first; i <= last; ++i)
+                r.types[i - 1] = 0;
+            line("corrected by removing tiny contour");
+            deleted = true;
+        }
+    }
+    return deleted ? r.drop() : 0;
+}
+
+// Start points: a contour turned so that a better point starts it (ZR:
+// restartcontour; QQ: movestart when the contour ends at an off-curve
+// point). Display only works on copies.
+int startPoints(Run &r, bool qq)
+{
+    if (qq)
+        startMissing(r);
+    WorkingArrays w(r);
+    reportStarts(r, w, [&](int *first, int *last, int lastType) {
+        if (!qq)
+            restartcontour(first, last, w.types, w.x, w.y);
+        else if (lastType == 14)
+            movestart(first, last, w.types, w.x, w.y);
+    });
+    return r.correcting ? r.rebuild() : 0;
+}
+
+// Conic fitting of the curve runs of the contours that hold a selected
+// point, or without a selection of the run nearest the click.
+int fitConics(Run &r, float tolerance, const int32_t *selection, float clickx, float clicky)
+{
+    const int before = *r.n;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    auto fit = [&](int first, int last, int ws, int we) {
+        int st = 0;
+        fitconic_run(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(),
+                     cdx.data(), cdy.data(), clen.data(), r.n, &ws, &we, &tolerance, &st);
+        r.rebuild();
+    };
+    bool any = false;
+    for (int i = 0; selection && i < before; ++i)
+        any = any || selection[i] != 0;
+    if (any) {
+        // Selection flags belong to the input points: find the contours
+        // first, then fit them from the last so earlier ranges stay put.
+        std::vector<int> chosen;
+        for (int k = 1; k <= r.contours(); ++k) {
+            int first = 0, last = 0;
+            if (!r.range(k, &first, &last))
+                continue;
+            for (int i = first; i <= last; ++i)
+                if (selection[i - 1] != 0) {
+                    chosen.push_back(k);
+                    break;
+                }
+        }
+        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+            int first = 0, last = 0;
+            if (r.range(*it, &first, &last))
+                fit(first, last, first, last);
+        }
+    } else {
+        float dist = 0;
+        const int p = nearestpoint(before, r.types, r.x, r.y, clickx, clicky, &dist) + 1;
+        if (p >= 1 && r.type(p) == 14)
+            for (int k = 1; k <= r.contours(); ++k) {
+                int first = 0, last = 0;
+                if (!r.range(k, &first, &last) || p <= first || p > last)
+                    continue;
+                int a = p, b = p;
+                while (a > first && r.type(a) == 14)
+                    --a;
+                while (b < last && r.type(b) == 14)
+                    ++b;
+                fit(first, last, a, b);
+                break;
+            }
+    }
+    std::printf("fitconic: #digs before %d after %d\n", before, *r.n);
+    return 0;
+}
+
+// Narrow points of different labels: reported, then merged, until a scan
+// finds nothing new.
+int narrowPoints(Run &r, float tolerance)
+{
+    const int markedBefore = r.markers.count;
+    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
+    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    std::vector<int32_t> starts(room);
+    std::vector<int16_t> list(room);
+    const int record = 1;
+    int previous = 0, status = 0;
+    // Every round that goes on merges a pair, so the points bound the rounds.
+    for (int round = 0; round <= *r.n; ++round) {
+        int nc = 0, st = 0;
+        const int cap = int(room);
+        startlist(r.types, r.n, &cap, &nc, starts.data(), &st);
+        if (st != 0)
+            break;
+        int same = 0, different = 0;
+        narrowscan(r.types, r.x, r.y, starts.data(), &nc, r.n, &tolerance, &record, &same,
+                   &different, list.data());
+        narrowdiff(&r.markers, r.x, r.y, &same, &different, list.data(), &record);
+        if (!r.correcting)
+            break;
+        int entries = same + different;
+        narrowfix2(r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(), cdy.data(),
+                   clen.data(), r.n, starts.data(), &nc, &entries, list.data(), &status);
+        if (same == 0 && different == previous)
+            break;
+        previous = different;
+    }
+    r.rebuild();
+    const int added = r.markers.count - markedBefore;
+    if (r.correcting && added > 0)
+        line(added == 1 ? "narrow point (different label) corrected"
+                        : "narrow points (different label) corrected");
+    return status;
+}
+
+// Contour order: every outer contour followed by the contours inside it.
+// A BE outline is judged by its ZR form, which must keep every contour.
+int contourOrder(Run &r, bool be = false)
+{
+    const int nc = r.contours();
+    if (nc < 1)
+        return 0;
+    const int cells = nc * nc;
+    std::vector<int16_t> matrix(static_cast<size_t>(cells)), order(static_cast<size_t>(nc));
+    std::vector<int32_t> depth(static_cast<size_t>(nc));
+    int status = 0;
+    const float *sx = r.x, *sy = r.y;
+    const int16_t *stable = r.table;
+    std::vector<int16_t> bt, zt, ztable;
+    std::vector<float> bx, by, zx, zy;
+    if (be) {
+        const int n = *r.n;
+        bt.assign(r.types, r.types + n);
+        bx.assign(r.x, r.x + n);
+        by.assign(r.y, r.y + n);
+        const int capacity = 10 * std::max(n, 1);
+        zt.assign(size_t(capacity), 0);
+        zx.assign(size_t(capacity), 0);
+        zy.assign(size_t(capacity), 0);
+        const float scale = 1;
+        int count = 0, st = 0;
+        betozrkernel(r.table, &scale, bt.data(), bx.data(), by.data(), zt.data(), zx.data(),
+                     zy.data(), &capacity, &count, &st);
+        ztable.assign(size_t(6 * nc + 14), 0);
+        const int cap = int(ztable.size());
+        if (st == 0)
+            fkhzr_(zt.data(), zx.data(), zy.data(), &count, ztable.data(), &cap, &st);
+        if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
+            line("unable to check sequence of contour (empty contours?)");
+            return 0;
+        }
+        sx = zx.data();
+        sy = zy.data();
+        stable = ztable.data();
+    }
+    contoursort(sx, sy, stable, &nc, &cells, matrix.data(), depth.data(), order.data(),
+                &status);
+    if (status == 0)
+        return 0;
+    if (status != 4) {
+        line("error during sort contours");
+        return status;
+    }
+    line("improper sequence of contours !");
+    for (int i = 1; i <= nc; ++i) {
+        char text[80];
+        std::snprintf(text, sizeof text,
+                      be ? "new contour # %d should be old contour # %d"
+                         : "new contour # %d should be old contour # %d\n",
+                      i, int(order[size_t(i - 1)]));
+        line(text);
+    }
+    if (!r.correcting)
+        return 0;
+    const int n = *r.n;
+    std::vector<int16_t> ct, cl, word5;
+    std::vector<float> cx, cy;
+    int end = 0;
+    for (int i = 1; i <= nc; ++i) {
+        int first = 0, last = 0;
+        const int old = order[size_t(i - 1)];
+        if (!r.range(old, &first, &last))
+            return 1;
+        end = std::max(end, last);
+        word5.push_back(r.table[2 + 6 * (old - 1) + 4]);
+        for (int k = first; k <= last; ++k) {
+            ct.push_back(r.types[k - 1]);
+            cl.push_back(r.labels[size_t(k - 1)]);
+            cx.push_back(r.x[k - 1]);
+            cy.push_back(r.y[k - 1]);
+        }
+    }
+    if (int(ct.size()) != end || end > n)
+        return 1;
+    std::copy(ct.begin(), ct.end(), r.types);
+    std::copy(cx.begin(), cx.end(), r.x);
+    std::copy(cy.begin(), cy.end(), r.y);
+    std::copy(cl.begin(), cl.end(), r.labels);
+    r.rebuild();
+    for (int i = 1; i <= nc && i <= r.contours(); ++i)
+        r.table[2 + 6 * (i - 1) + 4] = word5[size_t(i - 1)];
+    line(be ? "sequence of contours corrected" : "sequence of contours corrected\n");
+    return 0;
+}
+
+// The cubic segments S, S+1, S+2, S+3 of a BE outline (1-based S), with
+// the inflection test and the turn from start to end tangent.
+struct Segment {
+    int s;
+    bool inflection;
+    double dphi;
+};
+
+bool segmentAt(const Run &r, int s, Segment *seg)
+{
+    if (s < 1 || s + 3 > *r.n || r.type(s + 1) != 14 || r.type(s + 2) != 14)
+        return false;
+    int found = 0;
+    float t = 0, total = 0;
+    bezcoeffs(r.x, r.y, &s, &found, &t);
+    bezstartangle(r.x, r.y, &s, &total);
+    *seg = Segment{s, found != 0, total};
+    return true;
+}
+
+double chordDistance(const Run &r, int p, int a, int b)
+{
+    float d = 0, ux = 0, uy = 0;
+    int flag = 0;
+    projectpoint(&r.x[p - 1], &r.y[p - 1], &r.x[a - 1], &r.y[a - 1], &r.x[b - 1], &r.y[b - 1], &d,
+                 &ux, &uy, &flag);
+    return std::fabs(d);
+}
+
+// Straight curve sections of a BE outline: a segment that hardly turns
+// loses its control points when both lie near the chord.
+int straightSections(Run &r, float tolerance)
+{
+    for (int s = 1; s + 3 <= *r.n; ++s) {
+        Segment seg{};
+        if (!segmentAt(r, s, &seg) || seg.inflection || !(std::fabs(seg.dphi) < 0.1))
+            continue;
+        std::printf("straight section after dig %d, dphi %f [deg]\n", r.label(s),
+                    seg.dphi * 180 / 3.14);
+        const bool nearChord = chordDistance(r, s + 1, s, s + 3) <= tolerance
+                               && chordDistance(r, s + 2, s, s + 3) <= tolerance;
+        if (r.correcting && nearChord) {
+            std::printf("straight section removed by deleting points %d and %d\n",
+                        r.label(s) + 1, r.label(s) + 2);
+            r.mark(s + 1, 2);
+            r.mark(s + 2, 2);
+            r.types[s] = 0;
+            r.types[s + 1] = 0;
+            r.drop();
+            continue;
+        }
+        if (r.correcting)
+            line("straight section could NOT be removed automatically");
+        r.mark(s + 1, 3);
+        r.mark(s + 2, 3);
+    }
+    return 0;
+}
+
+// Extreme-point violations of a BE outline: a segment turning by more than
+// a quarter circle; near-axis handles are set on the axis when correcting.
+int extremeViolations(Run &r, float tolerance)
+{
+    for (int s = 1; s + 3 <= *r.n; ++s) {
+        Segment seg{};
+        if (!segmentAt(r, s, &seg) || seg.inflection)
+            continue;
+        const double a = std::fabs(seg.dphi);
+        if (!(a > 1.5708 && a < 3.141592))
+            continue;
+        const int c1 = s + 1, c2 = s + 2, e = s + 3;
+        const float *x = r.x, *y = r.y;
+        const double deg = a * 180 / 3.1415;
+        const bool axisHandles = (x[c1 - 1] == x[s - 1] && y[e - 1] == y[c2 - 1])
+                                 || (y[c1 - 1] == y[s - 1] && x[e - 1] == x[c2 - 1]);
+        if (deg > 90 && deg < 91 && axisHandles)
+            continue;
+        std::printf("extrem point violation at dig %d, dphi %f [deg]\n", r.label(s),
+                    seg.dphi * 180 / 3.14);
+        bool adjusted = false;
+        if (r.correcting) {
+            // A handle that leaves its on-curve point nearly along one axis
+            // is set on that axis.
+            const auto adjust = [&](int c, int on, int offset) {
+                const float dx = std::fabs(r.x[on - 1] - r.x[c - 1]);
+                const float dy = std::fabs(r.y[on - 1] - r.y[c - 1]);
+                if (dx > 0 && dx <= tolerance && tolerance < dy)
+                    r.x[c - 1] = r.x[on - 1];
+                else if (dx > tolerance && tolerance >= dy && dy > 0)
+                    r.y[c - 1] = r.y[on - 1];
+                else
+                    return;
+                std::printf("control point adjusted, dig %d\n", r.label(s) + offset);
+                r.mark(c, 4);
+                adjusted = true;
+            };
+            adjust(c1, s, 1);
+            adjust(c2, e, 2);
+            if (!adjusted)
+                line("could NOT be corrected automatically");
+        }
+        if (!adjusted)
+            r.mark(s, 5);
+    }
+    return 0;
+}
+
+// Double points of a BE outline: successive on-curve points within the
+// distance in x and in y; the second is removed.
+int doublePointsBe(Run &r, float tolerance)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last))
+            continue;
+        bool deleted = false;
+        for (int p = first; p <= last - 2; ++p) {
+            const int q = p + 1;
+            if (r.type(p) == 14 || r.type(q) == 14 || r.type(p) == 0 || r.type(q) == 0)
+                continue;
+            if (!(std::fabs(r.x[p - 1] - r.x[q - 1]) <= tolerance)
+                || !(std::fabs(r.y[p - 1] - r.y[q - 1]) <= tolerance))
+                continue;
+            std::printf("double points after dig %d\n", r.label(p));
+            if (r.correcting) {
+                line("corrected by deleting one anchor point");
+                r.mark(q, 10);
+                r.types[q - 1] = 0;
+                deleted = true;
+                ++p;
+            } else {
+                r.mark(q, 11);
+            }
+        }
+        if (deleted) {
+            r.drop();
+            --k; // the same contour again
+        }
+    }
+    return 0;
+}
+
+// Open contours of a BE outline: coordinates rounded, an open contour
+// closed by a copy of its start point (when the arrays have room).
+int openContoursBe(Run &r)
+{
+    for (int i = 0; i < *r.n; ++i) {
+        r.x[i] = std::round(r.x[i]);
+        r.y[i] = std::round(r.y[i]);
+    }
+    eachOpenContour(r, [&](int first, int last) {
+        if (r.correcting && r.insert(last, 13, r.x[first - 1], r.y[first - 1])) {
+            line("corrected by adding another point");
+            r.mark(first, 14);
+            r.rebuild();
+        } else {
+            if (r.correcting)
+                line("could NOT be corrected automatically");
+            r.mark(first, 15);
+        }
+    });
+    return r.rebuild();
+}
+
+int overlapsBe(Run &r, bool crossings = true, bool self = true)
+{
+    const int charno = 0;
+    int st = 0, st2 = 0;
+    if (crossings)
+        intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st);
+    if (self)
+        selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2);
+    return st != 0 ? st : st2;
+}
+
+// Start points of a BE outline (tangent points marked anew, contours
+// turned to start at a corner), then the runs of control points between
+// on-curve points completed to pairs.
+int startPointsBe(Run &r)
+{
+    startMissing(r);
+    {
+        WorkingArrays w(r);
+        marktangents(w.types, w.x, w.y, r.table);
+        reportStarts(r, w, [&](int *first, int *last, int) {
+            movestart(first, last, w.types, w.x, w.y);
+        });
+    }
+    const auto refused = [&](int number) {
+        std::printf("odd control point at dig %d\n", number);
+        line("correction not possible because of array overflow");
+        r.mark(number, 13);
+    };
+    bool inserted = false;
+    int w = 0;
+    for (int p = 0; p <= *r.n; ++p) {
+        const bool end = p == *r.n || r.types[p] == 12;
+        if (end) {
+            if (w == 1) {
+                std::printf("odd control point at dig %d\n", p);
+                if (r.correcting) {
+                    line("corrected by setting label to cornerpoint");
+                    r.types[p - 1] = 13;
+                    r.mark(p, 12);
+                }
+            } else if (w == 2 && r.correcting) {
+                if (r.insert(p, 13, r.x[p - 1], r.y[p - 1])) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    line("corrected by inserting one more cornerpoint");
+                    r.mark(p + 1, 12);
+                    inserted = true;
+                    ++p;
+                } else {
+                    refused(p);
+                }
+            } else if (w >= 2) {
+                if (r.correcting)
+                    refused(p);
+                else
+                    std::printf("odd control point at dig %d\n", p);
+            }
+            w = 0;
+            continue;
+        }
+        if (r.types[p] == 14) {
+            if (w >= 2) {
+                if (!r.correcting) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    r.mark(p + 1, 13);
+                } else if (w == 2 && r.insert(p, 15, (r.x[p - 1] + r.x[p]) / 2,
+                                              (r.y[p - 1] + r.y[p]) / 2)) {
+                    std::printf("odd control point at dig %d\n", p + 1);
+                    line("corrected by inserting one more anchorpoint");
+                    r.mark(p + 1, 12);
+                    inserted = true;
+                    ++p; // now at the control point again
+                    w = 0;
+                } else {
+                    refused(p + 1);
+                }
+            }
+            ++w;
+            continue;
+        }
+        if (w == 1) {
+            if (!r.correcting) {
+                std::printf("odd control point at dig %d\n", p + 1);
+                r.mark(p + 1, 13);
+            } else if (r.insert(p, 14, r.x[p], r.y[p])) {
+                std::printf("odd control point at dig %d\n", p + 1);
+                line("corrected by inserting one more controlpoint");
+                r.mark(p + 1, 12);
+                inserted = true;
+                ++p;
+            } else {
+                refused(p + 1);
+            }
+        }
+        w = 0;
+    }
+    return inserted || r.correcting ? r.rebuild() : 0;
+}
+
+// Tangent continuity of a BE outline: a joint between two curves bending
+// the same way with a small kink gets its outgoing control point turned
+// onto the incoming tangent (keeping its distance) and becomes smooth.
+int tangentContinuity(Run &r)
+{
+    for (int k = 1; k <= r.contours(); ++k) {
+        int first = 0, last = 0;
+        if (!r.range(k, &first, &last) || last - first < 4)
+            continue;
+        // The start point is never a candidate, so the walk begins after it.
+        for (int p = first + 1; p <= last - 1; ++p) {
+            const int in = p - 1, out = p + 1;
+            if (r.type(p) == 14 || r.type(in) != 14 || r.type(out) != 14 || p - 3 < first
+                || p + 3 > last)
+                continue;
+            const double ix = r.x[p - 1] - r.x[in - 1], iy = r.y[p - 1] - r.y[in - 1];
+            const double ox = r.x[out - 1] - r.x[p - 1], oy = r.y[out - 1] - r.y[p - 1];
+            const double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
+            if (li < 1 || lo <= 0)
+                continue;
+            const double deg
+                = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
+            float a1 = 0, a2 = 0;
+            const int s1 = p, s2 = p - 3;
+            bezstartangle(r.x, r.y, &s1, &a1);
+            bezstartangle(r.x, r.y, &s2, &a2);
+            if (!(deg > 1 && deg < 15) || !(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
+                continue;
+            const float keepX = r.x[out - 1], keepY = r.y[out - 1];
+            const int16_t keepType = r.types[p - 1];
+            r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
+            r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
+            r.types[p - 1] = 15;
+            const bool moved
+                = std::fabs(r.x[out - 1] - keepX) >= 1 || std::fabs(r.y[out - 1] - keepY) >= 1;
+            if (moved) {
+                std::printf("bad tangent continuity dig %d angle %f [deg]- intended ?\n",
+                            r.label(p), deg);
+            }
+            if (!moved || !r.correcting) {
+                r.x[out - 1] = keepX;
+                r.y[out - 1] = keepY;
+                r.types[p - 1] = keepType;
+            }
+            if (moved)
+                r.mark(p, r.correcting ? 27 : 26);
+            if (r.x[out - 1] != keepX || r.y[out - 1] != keepY || r.types[p - 1] != keepType)
+                std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
+        }
+    }
+    return 0;
+}
+
+// Missing extreme points of a BE outline inserted contour by contour.
+int insertExtremes(Run &r, float tolerance)
+{
+    int status = 0;
+    for (int k = 1, nc = r.contours(); k <= nc; ++k) {
+        int st = 0;
+        extremeinsert_be(r.n, r.types, r.x, r.y, r.capacity, &k, r.table, r.tablecap, &tolerance,
+                         &st);
+        status = st != 0 ? st : status;
+    }
+    return status;
+}
+
+// The test of a split at an inflection: 1 when the tangent of the cubic,
+// sampled at t = i/15, changes its sense of turning exactly once along the
+// segment and the samples stray more than the tolerance from the chord,
+// else 0.
+int beztangentpoint(const float *xs, const float *ys, float tolerance)
+{
+    double tx[16], ty[16], px[16], py[16];
+    for (int i = 0; i <= 15; ++i) {
+        const double t = i / 15.0, u = 1 - t;
+        px[i]
+            = u * u * u * xs[0] + 3 * u * u * t * xs[1] + 3 * u * t * t * xs[2] + t * t * t * xs[3];
+        py[i]
+            = u * u * u * ys[0] + 3 * u * u * t * ys[1] + 3 * u * t * t * ys[2] + t * t * t * ys[3];
+        tx[i]
+            = 3 * (u * u * (xs[1] - xs[0]) + 2 * u * t * (xs[2] - xs[1]) + t * t * (xs[3] - xs[2]));
+        ty[i]
+            = 3 * (u * u * (ys[1] - ys[0]) + 2 * u * t * (ys[2] - ys[1]) + t * t * (ys[3] - ys[2]));
+    }
+    const double cx = xs[3] - xs[0], cy = ys[3] - ys[0], cl = std::hypot(cx, cy);
+    double stray = 0;
+    for (int i = 0; i <= 15 && cl > 0; ++i)
+        stray = std::max(stray, std::fabs(cx * (py[i] - ys[0]) - cy * (px[i] - xs[0])) / cl);
+    int changes = 0, sense = 0;
+    for (int i = 0; i < 15; ++i) {
+        const double c = tx[i] * ty[i + 1] - ty[i] * tx[i + 1];
+        const double scale = std::hypot(tx[i], ty[i]) * std::hypot(tx[i + 1], ty[i + 1]);
+        if (scale <= 0 || std::fabs(c) < 1e-9 * scale)
+            continue;
+        const int sk = c > 0 ? 1 : -1;
+        if (sense != 0 && sk != sense)
+            ++changes;
+        sense = sk;
+    }
+    return changes == 1 && stray > tolerance ? 1 : 0;
+}
+
+// Inflections of a BE outline: a segment that turns both ways is split at
+// its inflection, which becomes a corner.
+int inflections(Run &r, float tolerance)
+{
+    for (int round = 0; round < 4 * std::max(*r.n, 1) + 4; ++round) {
+        bool split = false;
+        for (int s = 1; s + 3 <= *r.n && !split; ++s) {
+            Segment seg{};
+            if (!segmentAt(r, s, &seg) || !seg.inflection)
+                continue;
+            int found = 0;
+            float t = 0;
+            bezcoeffs(r.x, r.y, &s, &found, &t);
+            char text[120];
+            std::snprintf(text, sizeof text, "infl. dig %d, dphi %6.1f [deg] dx %d dy %d: ",
+                          r.label(s), seg.dphi * 180 / 3.14, int(r.x[s + 2] - r.x[s - 1]),
+                          int(r.y[s + 2] - r.y[s - 1]));
+            line(text);
+            if (chordDistance(r, s + 1, s, s + 3) <= tolerance
+                && chordDistance(r, s + 2, s, s + 3) <= tolerance) {
+                line("infl. ignored.\n");
+                continue;
+            }
+            if (beztangentpoint(&r.x[s - 1], &r.y[s - 1], tolerance) != 1) {
+                line(" ignored.\n");
+                continue;
+            }
+            float h1[3], v1[3];
+            float sx[4], sy[4];
+            std::copy_n(&r.x[s - 1], 4, sx);
+            std::copy_n(&r.y[s - 1], 4, sy);
+            // De Casteljau: the split point and the handles beside it.
+            const auto lerp = [](float a, float b, float u) { return a + (b - a) * u; };
+            for (int k = 0; k < 3; ++k) {
+                h1[k] = lerp(sx[k], sx[k + 1], t);
+                v1[k] = lerp(sy[k], sy[k + 1], t);
+            }
+            const float bx = lerp(h1[0], h1[1], t), by = lerp(v1[0], v1[1], t);
+            const float cx = lerp(h1[1], h1[2], t), cy = lerp(v1[1], v1[2], t);
+            const float px = lerp(bx, cx, t), py = lerp(by, cy, t);
+            markerlist_add(&r.markers, px, py, 0);
+            if (!r.correcting)
+                continue;
+            if (*r.n + 3 > *r.capacity) {
+                line("could NOT be corrected automatically");
+                continue;
+            }
+            for (int k = *r.n; k >= s + 2; --k) {
+                r.types[k - 1 + 3] = r.types[k - 1];
+                r.x[k - 1 + 3] = r.x[k - 1];
+                r.y[k - 1 + 3] = r.y[k - 1];
+                r.labels[size_t(k - 1 + 3)] = r.labels[size_t(k - 1)];
+            }
+            const float fx[5] = {h1[0], bx, px, cx, h1[2]}, fy[5] = {v1[0], by, py, cy, v1[2]};
+            const int16_t kinds[5] = {14, 14, 13, 14, 14};
+            for (int k = 0; k < 5; ++k) {
+                r.types[s + k] = kinds[k];
+                r.x[s + k] = fx[k];
+                r.y[s + k] = fy[k];
+                r.labels[size_t(s + k)] = k == 2 ? 0 : r.labels[size_t(s + k)];
+            }
+            *r.n += 3;
+            r.rebuild();
+            line("removed by division\n");
+            split = true;
+        }
+        if (!split)
+            break;
+    }
+    return 0;
+}
+
+// Runs checks on the BE form of a QQ outline and brings the result back as
+// QQ points; the QQ points stay as they were when the conversion fails.
+template <typename Checks> int overBe(Run &r, Checks checks)
+{
+    const int qn = *r.n, cap = *r.capacity;
+    std::vector<int16_t> savedT(r.types, r.types + qn), beforeT, resultT(static_cast<size_t>(cap));
+    std::vector<float> savedX(r.x, r.x + qn), savedY(r.y, r.y + qn), beforeX, beforeY;
+    std::vector<float> resultX(static_cast<size_t>(cap)), resultY(static_cast<size_t>(cap));
+    int count = 0, status = 0;
+    qqtobe_contours(r.table, savedT.data(), savedX.data(), savedY.data(), r.types, r.x, r.y,
+                    &cap, &count, &status);
+    if (status != 0) {
+        std::copy(savedT.begin(), savedT.end(), r.types);
+        std::copy(savedX.begin(), savedX.end(), r.x);
+        std::copy(savedY.begin(), savedY.end(), r.y);
+        return status;
+    }
+    beforeT.assign(r.types, r.types + count);
+    beforeX.assign(r.x, r.x + count);
+    beforeY.assign(r.y, r.y + count);
+    *r.n = count;
+    r.rebuild();
+    status = checks();
+    const int nb = int(beforeT.size());
+    // The way back is no identity (implied on-curve points come back
+    // explicit, smooth ones as corners): display only gets its points back
+    // unless a step that also changes them there did so.
+    if (!r.correcting && *r.n == nb && std::equal(beforeT.begin(), beforeT.end(), r.types)
+        && std::equal(beforeX.begin(), beforeX.end(), r.x)
+        && std::equal(beforeY.begin(), beforeY.end(), r.y)) {
+        std::copy(savedT.begin(), savedT.end(), r.types);
+        std::copy(savedX.begin(), savedX.end(), r.x);
+        std::copy(savedY.begin(), savedY.end(), r.y);
+        *r.n = qn;
+        r.rebuild();
+        return status;
+    }
+    int out = 0;
+    if (backtoqq(r.n, r.types, r.x, r.y, &qn, savedT.data(), savedX.data(), savedY.data(), &nb,
+                 beforeT.data(), beforeX.data(), beforeY.data(), &out, resultT.data(),
+                 resultX.data(), resultY.data(), &cap)
+        == 0) {
+        std::copy_n(resultT.begin(), out, r.types);
+        std::copy_n(resultX.begin(), out, r.x);
+        std::copy_n(resultY.begin(), out, r.y);
+        *r.n = out;
+    }
+    r.rebuild();
+    return status;
+}
+
+} // namespace
+
+int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capacity,
+                     const int *contour, int16_t *table, const int *tablecapacity,
+                     const float *tolerance, int *status)
+{
+    *status = 0;
+    const double tol = std::max(double(*tolerance), 1.0);
+    struct P {
+        double x, y;
+    };
+    const auto lerp = [](P a, P b, double t) {
+        return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    };
+    const auto dist = [](P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const auto lineDist = [](P p, P a, P b) {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        return l > 0 ? std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / l
+                     : std::hypot(p.x - a.x, p.y - a.y);
+    };
+    // The roots in (0, 1) of the derivative of one coordinate, in the order
+    // they are tried.
+    const auto roots = [](double s, double c1, double c2, double e) {
+        const double p0 = c1 - s, p1 = c2 - c1, p2 = e - c2;
+        const double a = p0 - 2 * p1 + p2, b = 2 * (p1 - p0), c = p0;
+        std::vector<double> r;
+        if (a == 0) {
+            if (b != 0)
+                r.push_back(-c / b);
+        } else {
+            const double d = b * b - 4 * a * c;
+            if (d >= 0) {
+                r.push_back((-b + std::sqrt(d)) / (2 * a));
+                r.push_back((-b - std::sqrt(d)) / (2 * a));
+            }
+        }
+        return r;
+    };
+    // Each insertion leaves two segments whose extremes lie at their ends,
+    // so the points bound the walks.
+    for (int walk = 0; walk < 4 * std::max(*n, 1) + 4; ++walk) {
+        int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
+        zr4poi(table, contour, &sense, &nesting, &first, &last, &st);
+        if (st != 0 || first < 1 || last > *n)
+            return 0;
+        bool inserted = false;
+        for (int s = first; s + 3 <= last && !inserted; ++s) {
+            if (types[s] != 14 || types[s + 1] != 14 || types[s - 1] == 14 || types[s + 2] == 14)
+                continue;
+            const P S{x[s - 1], y[s - 1]}, C1{x[s], y[s]}, C2{x[s + 1], y[s + 1]},
+                E{x[s + 2], y[s + 2]};
+            for (int axis = 0; axis < 2 && !inserted; ++axis) {
+                const auto ts
+                    = axis == 0 ? roots(S.x, C1.x, C2.x, E.x) : roots(S.y, C1.y, C2.y, E.y);
+                for (double t : ts) {
+                    if (!(t > 0 && t < 1))
+                        continue;
+                    const P a = lerp(S, C1, t), m = lerp(C1, C2, t), d = lerp(C2, E, t);
+                    const P b = lerp(a, m, t), c = lerp(m, d, t), pt = lerp(b, c, t);
+                    if (dist(pt, S) < tol || dist(pt, E) < tol || lineDist(S, b, c) < tol / 2
+                        || lineDist(E, b, c) < tol / 2)
+                        continue;
+                    if (*n + 3 > *capacity) {
+                        *status = 17;
+                        return 0;
+                    }
+                    for (int k = *n; k >= s + 2; --k) {
+                        types[k - 1 + 3] = types[k - 1];
+                        x[k - 1 + 3] = x[k - 1];
+                        y[k - 1 + 3] = y[k - 1];
+                    }
+                    const P fresh[5] = {a, b, pt, c, d};
+                    const int16_t kinds[5] = {14, 14, 13, 14, 14};
+                    for (int k = 0; k < 5; ++k) {
+                        types[s + k] = kinds[k];
+                        x[s + k] = float(fresh[k].x);
+                        y[s + k] = float(fresh[k].y);
+                    }
+                    *n += 3;
+                    fkhzr_(types, x, y, n, table, tablecapacity, &st);
+                    inserted = true;
+                    break;
+                }
+            }
+        }
+        if (!inserted)
+            return 0;
+    }
+    return 0;
+}
+
+int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx,
+                    const float *qy, int16_t *btypes, float *bx, float *by, const int *capacity,
+                    int *count, int *status)
+{
+    *count = 0;
+    *status = 0;
+    const float scale = 1;
+    const auto put = [&](int type, float px, float py) {
+        if (*status == 0)
+            appendpoint(capacity, &scale, &type, &px, &py, count, btypes, bx, by, status);
+        return *status == 0;
+    };
+    for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+        int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
+        zr4poi(table, &k, &sense, &nesting, &first, &last, &st);
+        if (st != 0 || first < 1 || last < first)
+            continue;
+        const auto t = [&](int i) { return int(qtypes[i - 1]); };
+        const bool closingOff = t(last) == 14;
+        // The first point counts as off the curve when its closing repeat is.
+        const auto off = [&](int i) { return i == first ? closingOff : t(i) == 14; };
+        const auto after = [&](int i) { return i < last ? i + 1 : first + 1; };
+        const auto mid = [&](int a, int b, float *px, float *py) {
+            *px = (qx[a - 1] + qx[b - 1]) / 2;
+            *py = (qy[a - 1] + qy[b - 1]) / 2;
+        };
+        int from = first + 1;
+        if (!closingOff) {
+            if (!put(12, qx[first - 1], qy[first - 1]))
+                return 0;
+        } else if (first < last && t(first + 1) == 14) {
+            float px, py;
+            mid(first, first + 1, &px, &py);
+            if (!put(12, px, py))
+                return 0;
+        } else if (first < last) {
+            if (!put(12, qx[first], qy[first]))
+                return 0;
+            from = first + 2;
+        }
+        for (int i = from; i <= last; ++i) {
+            if (!off(i)) {
+                if (!put(off(i - 1) ? 15 : 13, qx[i - 1], qy[i - 1]))
+                    return 0;
+                continue;
+            }
+            float sx = qx[i - 2], sy = qy[i - 2], ex, ey;
+            if (off(i - 1))
+                mid(i - 1, i, &sx, &sy);
+            const int a = after(i);
+            if (off(a))
+                mid(i, a, &ex, &ey);
+            else {
+                ex = qx[a - 1];
+                ey = qy[a - 1];
+            }
+            float c1x, c1y, c2x, c2y;
+            quadtocubic(&sx, &sy, &qx[i - 1], &qy[i - 1], &ex, &ey, &c1x, &c1y, &c2x, &c2y);
+            if (!put(14, c1x, c1y) || !put(14, c2x, c2y))
+                return 0;
+            if ((off(a) || i == last) && !put(15, ex, ey))
+                return 0;
+        }
+    }
+    return 0;
+}
+
+void improve_param_init(ImproveParam *p)
+{
+    if (!p)
+        return;
+    *p = ImproveParam{};
+    p->maxshiftext = 30;
+    p->maxareatiny = 4;
+    p->maxdevalign = 1;
+    p->maxdistdblp = 1;
+    p->maxdistdblc = 10;
+    p->chantol = 10;
+    p->mindeviflct = 25;
+    p->fitctol = 30;
+}
+
+int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
+                   int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
+                   const ImproveParam *param, float unit, MarkerList *markers)
+{
+    (void)unit;
+    if (!count || !types || !x || !y || !capacity || !table || !tablecapacity || !param)
+        return 1;
+    Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
+    // One label for every point the arrays can hold, so the labels follow
+    // every compaction.
+    std::vector<int16_t> labels(size_t(std::max({kLabelRoom, *capacity, *count})));
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = int16_t(std::min<size_t>(i + 1, 32767));
+    r.labels = labels.data();
+    r.mx.assign(kMarkerRoom, 0);
+    r.my.assign(kMarkerRoom, 0);
+    r.mcode.assign(kMarkerRoom, 0);
+    r.markers = MarkerList{r.mx.data(), r.my.data(), r.mcode.data(), kMarkerRoom, 0};
+
+    int status = 0;
+    if (param->tiny_contours)
+        status = tinyContours(r, param->maxareatiny);
+    if (param->channelize) {
+        const float angle = 0;
+        status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
+                                  &param->chantol, &angle, selection);
+        r.rebuild();
+    }
+    if (format == RWB_FORMAT_ZR) {
+        if (param->extr_pnt_correction)
+            status = extremePoints(r, param->maxshiftext);
+        if (param->aligned_lines)
+            status = alignedLines(r, param->maxdevalign);
+        if (param->double_points)
+            status = narrowPoints(r, param->maxdistdblp);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->sequence_of_contours)
+            status = contourOrder(r);
+        if (param->overlaps)
+            status = overlaps(r);
+        if (param->open_contours)
+            status = openContours(r);
+        if (param->start_point_correction)
+            status = startPoints(r, false);
+        if (param->single_tangent_points)
+            status = singleTangents(r);
+        if (param->tangent_continuity)
+            line("Correction of tangent_continuity not supported on ZR format");
+        if (param->fit_conic)
+            status = fitConics(r, param->fitctol, selection, param->clickx, param->clicky);
+    } else if (format == RWB_FORMAT_BE) {
+        if (param->extr_pnt_correction) {
+            status = extremeViolations(r, param->maxshiftext);
+            status = insertExtremes(r, param->maxshiftext);
+        }
+        if (param->aligned_lines) {
+            status = alignedLines(r, param->maxdevalign, true);
+            status = straightSections(r, param->maxdevalign);
+        }
+        if (param->double_points)
+            status = doublePointsBe(r, param->maxdistdblp);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->inflections)
+            status = inflections(r, param->mindeviflct);
+        if (param->sequence_of_contours)
+            status = contourOrder(r, true);
+        if (param->overlaps)
+            status = overlapsBe(r);
+        if (param->open_contours)
+            status = openContoursBe(r);
+        if (param->start_point_correction)
+            status = startPointsBe(r);
+        if (param->single_tangent_points)
+            line("Correction of single tangent points not supported on BE/QQ format");
+        if (param->tangent_continuity)
+            status = tangentContinuity(r);
+    } else if (format == RWB_FORMAT_QQ) {
+        // Some checks work on the quadratic points themselves, the others on
+        // their cubic form.
+        if (param->extr_pnt_correction)
+            status = overBe(r, [&] {
+                extremeViolations(r, param->maxshiftext);
+                return insertExtremes(r, param->maxshiftext);
+            });
+        if (param->aligned_lines) {
+            status = alignedLines(r, param->maxdevalign, true);
+            status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+        }
+        if (param->double_points)
+            status = doublePointsBe(r, param->maxdistdblp);
+        if (param->double_contours)
+            status = identicalContours(r, param->maxdistdblc);
+        if (param->sequence_of_contours)
+            status = overBe(r, [&] { return contourOrder(r, true); });
+        if (param->overlaps)
+            status = overBe(r, [&] { return overlapsBe(r); });
+        if (param->open_contours)
+            status = openContoursBe(r);
+        if (param->start_point_correction)
+            status = startPoints(r, true);
+        if (param->single_tangent_points)
+            line("Correction of single tangent points not supported on BE/QQ format");
+        if (param->tangent_continuity)
+            status = overBe(r, [&] { return tangentContinuity(r); });
+    } else {
+        line("Unknown Format (no ZR/BE/QQ) .");
+    }
+    if (markers && markers->capacity > 0) {
+        markers->count = std::min(r.markers.count, markers->capacity);
+        std::copy_n(r.mx.data(), markers->count, markers->x);
+        std::copy_n(r.my.data(), markers->count, markers->y);
+        std::copy_n(r.mcode.data(), markers->count, markers->code);
+    }
+    return status;
+}
+
+namespace {
+
+// One check of a check call: the caller's arrays, labels and marker list.
+template <typename Check>
+int checkCall(int *n, int16_t *types, float *x, float *y, int *capacity, int16_t *table,
+              int *tablecap, int16_t *labels, float *mx, float *my, int32_t *mcode,
+              const int *mcap, int *mcount, const int *displayOnly, Check check)
+{
+    if (!n || !types || !x || !y || !capacity || !table || !tablecap || !labels || !mcount)
+        return 1;
+    Run r{n, types, x, y, capacity, table, tablecap, *displayOnly == 0, labels, {}, {}, {}, {}};
+    r.markers = MarkerList{mx, my, mcode, mx && my && mcode ? *mcap : 0, *mcount};
+    const int status = check(r);
+    *mcount = r.markers.count;
+    return status;
+}
+
+} // namespace
+
+int contourcheck_zr(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         if (*cls == 2 && *code == 8)
+                             return tinyContours(r, slots[1]);
+                         if (*cls == 2 && *code == 9)
+                             return startPoints(r, false);
+                         return 0;
+                     });
+}
+
+int startcheck_qq(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                  int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                  float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                  const int *code, const int *displayOnly)
+{
+    (void)name;
+    (void)slots;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         return *cls == 2 && *code == 9 ? startPoints(r, true) : 0;
+                     });
+}
+
+int outlinecheck_zr(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         const int c = *cls * 100 + *code;
+                         switch (c) {
+                         case 114: return extremePoints(r, slots[0]);
+                         case 108: return alignedLines(r, slots[1]);
+                         case 106: return narrowPoints(r, slots[1]);
+                         case 104: return identicalContours(r, slots[1]);
+                         case 105: return openContours(r);
+                         case 113: return singleTangents(r);
+                         case 301: return contourOrder(r);
+                         case 202: return overlaps(r, true, false);
+                         case 203: return overlaps(r, false, true);
+                         default: return 0;
+                         }
+                     });
+}
+
+int outlinecheck_be(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         const int c = *cls * 100 + *code;
+                         switch (c) {
+                         case 112: return inflections(r, slots[3]);
+                         case 113: return straightSections(r, slots[2]);
+                         case 114: return extremeViolations(r, slots[0]);
+                         case 108: return alignedLines(r, slots[1], true);
+                         case 106: return doublePointsBe(r, slots[1]);
+                         case 105: return openContoursBe(r);
+                         case 104: return identicalContours(r, slots[1]);
+                         case 301: return contourOrder(r, true);
+                         case 202: return overlapsBe(r, true, false);
+                         case 203: return overlapsBe(r, false, true);
+                         default: return 0;
+                         }
+                     });
+}
+
+int controlcheck_be(int32_t *name, int *n, int16_t *types, float *x, float *y, int *capacity,
+                    int16_t *table, int *tablecap, int16_t *labels, const float *slots, float *mx,
+                    float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
+                    const int *code, const int *displayOnly)
+{
+    (void)name;
+    (void)slots;
+    return checkCall(n, types, x, y, capacity, table, tablecap, labels, mx, my, mcode, mcap,
+                     mcount, displayOnly, [&](Run &r) {
+                         if (*cls == 2 && *code == 9)
+                             return startPointsBe(r);
+                         if (*cls == 1 && *code == 20)
+                             return tangentContinuity(r);
+                         return 0;
+                     });
+}
