@@ -1,4 +1,4 @@
-#include "../kernels/curvefixtures.h"
+#include "curvefixtures.h"
 #include "rwbgeometry.h"
 #include "rwbsplinetangents.h"
 #include "rwbzrprepare.h"

@@ -1,4 +1,4 @@
-#include "../outline/pointarrayfixture.h"
+#include "pointarrayfixture.h"
 #include "contourfromtypes.h"
 
 #include <gtest/gtest.h>
