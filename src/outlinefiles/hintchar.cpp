@@ -1,5 +1,8 @@
 #include "hintchar.h"
 
+#include "rwbcontours.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +231,31 @@ void hint_glyph_free(HintGlyph *g)
     g->points = nullptr;
     g->blocks = nullptr;
     g->contourCapacity = g->pointCapacity = g->contourCount = g->pointCount = 0;
+}
+
+int hintglyph_set_points(int n, const int16_t *types, const float *x, const float *y, HintGlyph *g)
+{
+    uint32_t count = n > 0 ? std::min(uint32_t(n), g->pointCapacity) : 0;
+    for (uint32_t i = 0; i < count; ++i)
+        g->points[i] = HintPoint{types[i], x[i], y[i]};
+    g->pointCount = count;
+    return 0;
+}
+
+int hintglyph_set_contours(const int16_t *table, HintGlyph *g)
+{
+    const int total = table ? rwbContourTotal(table) : 0;
+    uint32_t count = 0;
+    for (int c = 1; c <= total && count < g->contourCapacity; ++c) {
+        int sense = 0, nesting = 0, first = 0, last = 0, status = 0;
+        zr4poi(table, &c, &sense, &nesting, &first, &last, &status);
+        // A table that names points the glyph does not hold is not followed.
+        if (status || first < 1 || last < first || uint32_t(last) > g->pointCount)
+            break;
+        g->contours[count++] = HintContour{int32_t(last - 1), int16_t(sense), int16_t(nesting), 0};
+    }
+    g->contourCount = count;
+    return 0;
 }
 
 int hint_glyph_has_codes(const HintGlyph *g)

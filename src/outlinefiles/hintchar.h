@@ -49,6 +49,13 @@ void hint_glyph_free(HintGlyph *glyph);
 QjInstrBlock *qj_instr_blocks_new();
 void qj_instr_blocks_free(QjInstrBlock *slots);
 int hint_glyph_has_codes(const HintGlyph *glyph);
+// The glyph's point part: n types and coordinates, never more than it has
+// room for. 0.
+int hintglyph_set_points(int n, const int16_t *types, const float *x, const float *y, HintGlyph *glyph);
+// The glyph's contour part from a contour table: per contour its last point
+// (0-based), sense of rotation and nesting count. Contours past the glyph's
+// room or its points are left out. 0.
+int hintglyph_set_contours(const int16_t *table, HintGlyph *glyph);
 
 int qjlists_grow(QjPairList *list, int n);
 void qjlists_init(QjLists *lists);

@@ -1,6 +1,7 @@
 #include "rwbhintglyph.h"
 
 #include "rwbcharacter.h"
+#include "rwbcontours.h"
 #include "rwbheader.h"
 #include "zovalloc.h"
 
@@ -24,18 +25,8 @@ int rwb_fill_hint_glyph(RwbCharacter *rec, HintGlyph *glyph)
     glyph->xMax = float(xmax);
     glyph->yMin = float(ymin);
     glyph->yMax = float(ymax);
-    // Never more points or contours than the glyph was made to hold.
-    const int n = rwb_get_point_count(rec);
-    uint32_t count = 0, contours = 0;
-    for (int i = 0; i < n && count < glyph->pointCapacity; ++i, ++count) {
-        glyph->points[count] = HintPoint{rec->types[i], rec->x[i], rec->y[i]};
-        if (rec->types[i] == RWB_FIRST && count > 0 && contours < glyph->contourCapacity)
-            glyph->contours[contours++] = HintContour{int32_t(count) - 1, 0, 0, 0};
-    }
-    if (count > 0 && contours < glyph->contourCapacity)
-        glyph->contours[contours++] = HintContour{int32_t(count) - 1, 0, 0, 0};
-    glyph->pointCount = count;
-    glyph->contourCount = contours;
+    hintglyph_set_points(rwb_get_point_count(rec), rec->types, rec->x, rec->y, glyph);
+    hintglyph_set_contours(rwb_get_point_count(rec) > 0 ? rec->contours : nullptr, glyph);
     return 0;
 }
 
@@ -57,9 +48,8 @@ int rwb_hint_glyph_new(RwbCharacter *rec, QjLists **lists, HintGlyph **glyph)
         }
     }
     if (glyph) {
-        const int points = rwb_get_point_count(rec), starts = rwb_count_contour_starts(rec);
-        // Points before the first contour start still make a contour.
-        const int contours = starts > 0 ? starts + (rec->types[0] != RWB_FIRST) : (points > 0 ? 1 : 0);
+        const int points = rwb_get_point_count(rec);
+        const int contours = points > 0 && rec->contours ? rwbContourTotal(rec->contours) : 0;
         HintGlyph *g = hint_glyph_new(uint32_t(contours > 0 ? contours : 0), uint32_t(points > 0 ? points : 0));
         if (!g) {
             rwb_hint_glyph_delete(&l, nullptr);

@@ -4,18 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Two square contours, 5 points each, with the header made from them.
-RwbCharacter *twoSquares()
+struct Square {
+    float x0, y0, width, height;
+    bool clockwise;
+};
+
+// Closed square contours, 5 points each, with the header made from them.
+RwbCharacter *squares(const std::vector<Square> &list)
 {
     std::vector<int16_t> types;
     std::vector<float> x, y;
-    for (int c = 0; c < 2; ++c) {
-        const float x0 = 100.0f + 300.0f * c;
-        const float px[5] = {x0, x0 + 200, x0 + 200, x0, x0}, py[5] = {-50, -50, 400, 400, -50};
+    for (const Square &q : list) {
+        const float x1 = q.x0 + q.width, y1 = q.y0 + q.height;
+        float px[5] = {q.x0, x1, x1, q.x0, q.x0}, py[5] = {q.y0, q.y0, y1, y1, q.y0};
+        if (q.clockwise)
+            std::swap(px[1], px[3]), std::swap(py[1], py[3]);
         for (int i = 0; i < 5; ++i) {
             types.push_back(i == 0 ? 12 : 13);
             x.push_back(px[i]);
@@ -27,6 +36,11 @@ RwbCharacter *twoSquares()
     rwb_set_number_and_widths(rec, 65, 700, 100);
     rwb_update_header(rec, 0, 1);
     return rec;
+}
+
+RwbCharacter *twoSquares()
+{
+    return squares({{100, -50, 200, 450, false}, {400, -50, 200, 450, false}});
 }
 
 TEST(RwbHintGlyph, MadeFromTheRecordsHeaderPointsAndContours)
@@ -56,6 +70,64 @@ TEST(RwbHintGlyph, MadeFromTheRecordsHeaderPointsAndContours)
     rwb_hint_glyph_delete(&lists, &glyph);
     EXPECT_FALSE(lists);
     EXPECT_FALSE(glyph);
+    rwb_delete(&rec);
+}
+
+// Each contour carries the sense and nesting the contour table gives it.
+TEST(RwbHintGlyph, ContoursCarrySenseAndNesting)
+{
+    struct Case {
+        const char *name;
+        std::vector<Square> squares;
+        std::vector<HintContour> expected;
+    };
+    const Case cases[] = {
+        {"side by side", {{0, 0, 100, 100, false}, {200, 0, 100, 100, false}}, {{4, 1, 0, 0}, {9, 1, 0, 0}}},
+        {"counter inside", {{0, 0, 300, 300, false}, {100, 100, 100, 100, true}}, {{4, 1, 0, 0}, {9, -1, 1, 0}}},
+        {"three deep", {{0, 0, 500, 500, true}, {100, 100, 300, 300, false}, {200, 200, 100, 100, true}},
+         {{4, -1, 0, 0}, {9, 1, 1, 0}, {14, -1, 2, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RwbCharacter *rec = squares(c.squares);
+        HintGlyph *glyph = nullptr;
+        ASSERT_EQ(rwb_hint_glyph_new(rec, nullptr, &glyph), 0);
+        ASSERT_EQ(glyph->contourCount, c.expected.size());
+        for (size_t k = 0; k < c.expected.size(); ++k) {
+            EXPECT_EQ(glyph->contours[k].last, c.expected[k].last) << k;
+            EXPECT_EQ(glyph->contours[k].sense, c.expected[k].sense) << k;
+            EXPECT_EQ(glyph->contours[k].nesting, c.expected[k].nesting) << k;
+            EXPECT_EQ(glyph->contours[k].reserved, 0) << k;
+        }
+        rwb_hint_glyph_delete(nullptr, &glyph);
+        rwb_delete(&rec);
+    }
+}
+
+// The fill never writes past the glyph's room, nor follows a table that
+// names more points than the glyph holds.
+TEST(RwbHintGlyph, FillStaysInsideTheGlyph)
+{
+    RwbCharacter *rec = twoSquares();
+    HintGlyph *small = hint_glyph_new(1, 7);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(rwb_fill_hint_glyph(rec, small), 0);
+    EXPECT_EQ(small->pointCount, 7u);
+    EXPECT_EQ(small->contourCount, 1u);
+    EXPECT_EQ(small->contours[0].last, 4);
+    hint_glyph_free(small);
+    std::free(small);
+
+    HintGlyph *room = hint_glyph_new(4, 20);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(hintglyph_set_points(-3, nullptr, nullptr, nullptr, room), 0);
+    EXPECT_EQ(room->pointCount, 0u);
+    EXPECT_EQ(hintglyph_set_contours(rec->contours, room), 0);
+    EXPECT_EQ(room->contourCount, 0u);
+    EXPECT_EQ(hintglyph_set_contours(nullptr, room), 0);
+    EXPECT_EQ(room->contourCount, 0u);
+    hint_glyph_free(room);
+    std::free(room);
     rwb_delete(&rec);
 }
 
