@@ -7,12 +7,14 @@ packages=(
   cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-5compat-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
   libfreetype-dev zlib1g-dev libxml2-dev
+  # The icons: the theme's SVGs and the renderer that makes them PNGs at build time.
+  adwaita-icon-theme librsvg2-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
   # Test tools and oracles; the program never calls them.
   python3-fonttools libharfbuzz-bin python3-shapely python3-sympy python3-freetype imagemagick poppler-utils
-  ghostscript libxml2-utils librsvg2-bin
+  ghostscript libxml2-utils
   # scripts/fuzz.sh: libFuzzer comes with clang's runtime.
   clang libclang-rt-14-dev
 )

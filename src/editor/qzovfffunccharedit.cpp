@@ -163,8 +163,12 @@ void QZOVffFuncCharEdit::updateUndoRedoActions()
     } rows[] = {{UndoAction, kRows[UndoAction].text, true}, {RedoAction, kRows[RedoAction].text, false}};
     for (const auto &r : rows) {
         QAction *a = m_actions[r.n];
-        const QString format = fn(r.text).remove(QLatin1Char('&')) + QStringLiteral(" %1");
+        const QString name = fn(r.text).remove(QLatin1Char('&'));
+        const QString format = name + QStringLiteral(" %1");
         a->setText(r.undo ? undoText(format) : redoText(format));
+        // A tool bar button keeps the short name, so that the buttons after it
+        // keep their places; the menu and the tool tip say what it undoes.
+        a->setIconText(name);
         a->setEnabled(r.undo ? canUndo() : canRedo());
         setActionToolTip(a);
     }

@@ -122,7 +122,11 @@ void QZOVToolBox::rebuildButtons()
             button->setIconSize(QSize(32, 32));
             m_select_layout->addWidget(button, i / kButtonsPerRow, i % kButtonsPerRow);
         }
-        button->setDefaultAction(tools.at(i));
+        QAction *tool = tools.at(i);
+        button->setDefaultAction(tool);
+        // A tool without an icon image would show an empty button: it shows its name.
+        button->setToolButtonStyle(tool->icon().pixmap(QSize(16, 16)).isNull() ? Qt::ToolButtonTextOnly
+                                                                               : Qt::ToolButtonIconOnly);
     }
     for (int i = int(tools.size()); QToolButton *button = buttonAt(i); ++i) {
         m_select_layout->removeWidget(button);
