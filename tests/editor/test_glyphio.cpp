@@ -536,11 +536,13 @@ TEST_F(GlyphIoTest, EditMenuAndToolBarOrder)
                                  "Paste && Shift", "&Previous", "&Next"}));
     EXPECT_EQ(bar, (QStringList{"Revert to Saved", "Undo", "Redo", "Cu&t", "&Copy", "P&aste", "Paste && Shift",
                                 "&Previous", "[code]", "&Next"}));
-    // The icon images are not built in: a button shows its text instead of nothing.
+    // The icon images are built in: every button shows its icon.
     for (QToolBar *t : window.findChildren<QToolBar *>())
         for (QAction *a : t->actions())
-            if (auto *button = qobject_cast<QToolButton *>(t->widgetForAction(a)))
-                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextOnly) << a->text().toStdString();
+            if (auto *button = qobject_cast<QToolButton *>(t->widgetForAction(a))) {
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
+                EXPECT_FALSE(button->icon().pixmap(QSize(32, 32)).isNull()) << a->text().toStdString();
+            }
     edit->installActions(&window, true);
     EXPECT_FALSE(edit->codeEdit());
 }
