@@ -14,6 +14,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
@@ -112,8 +113,15 @@ TEST_F(EditorIconsTest, EveryIconTheSourcesNameIsCompiledIn)
         const QString path = QStringLiteral(":/%1.png").arg(name);
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(QFile::exists(path));
-        const QPixmap pixmap(path);
-        EXPECT_EQ(pixmap.size(), QSize(32, 32));
+        const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        // A drawing on a clear ground, neither empty nor a filled square.
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 127;
+        EXPECT_GT(ink, 20);
+        EXPECT_LT(ink, 32 * 32 * 3 / 4);
     }
 }
 
