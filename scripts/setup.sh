@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev qt6-5compat-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools libgl-dev
-  libfreetype-dev zlib1g-dev libxml2-dev
+  libfreetype-dev zlib1g-dev libxml2-dev libbz2-dev
   # The icons: the theme's SVGs and the renderer that makes them PNGs at build time.
   adwaita-icon-theme librsvg2-bin
+  # The Unihan files the build turns into the program's "unihan.db".
+  unicode-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer

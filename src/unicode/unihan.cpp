@@ -352,6 +352,135 @@ UnihanDatabase *readbinary(const char *path)
     return db;
 }
 
+namespace {
+
+struct TextEntry {
+    int32_t code;
+    int16_t id;
+    const char *value;
+    size_t length;
+};
+
+// The code of "U+XXXX" (four to six hexadecimal digits, at most U+10FFFF),
+// or -1.
+int32_t parseCode(const char *p, size_t length)
+{
+    if (length < 6 || length > 8 || p[0] != 'U' || p[1] != '+')
+        return -1;
+    int32_t code = 0;
+    for (size_t i = 2; i < length; ++i) {
+        const char c = p[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1;
+        if (digit < 0)
+            return -1;
+        code = code * 16 + digit;
+    }
+    return code <= 0x10FFFF ? code : -1;
+}
+
+} // namespace
+
+UnihanDatabase *unihan_from_text(const char *const *texts, const size_t *lengths, int count, int32_t *skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    if (count < 0 || (count > 0 && (!texts || !lengths))) {
+        puts("<unihan_from_text> got null pointer for texts!");
+        return nullptr;
+    }
+    std::vector<TextEntry> entries;
+    // The consortium's files use a few dozen keywords over a million lines:
+    // each is looked up in the table once.
+    std::vector<std::pair<std::string, int16_t>> known;
+    for (int t = 0; t < count; ++t) {
+        const char *p = texts[t];
+        const char *end = p + lengths[t];
+        for (long line = 1; p < end; ++line) {
+            const char *eol = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                eol = end;
+            const char *stop = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+            const char *start = p;
+            p = eol < end ? eol + 1 : end;
+            if (stop == start || *start == '#')
+                continue;
+            const size_t length = size_t(stop - start);
+            const char *tab1 = static_cast<const char *>(memchr(start, '\t', length));
+            const char *tab2 = tab1 ? static_cast<const char *>(memchr(tab1 + 1, '\t', size_t(stop - tab1 - 1)))
+                                    : nullptr;
+            const int32_t code = tab1 ? parseCode(start, size_t(tab1 - start)) : -1;
+            if (code < 0 || !tab2 || tab2 == tab1 + 1) {
+                printf("<unihan_from_text> Error: line %ld of text %d is not \"U+code<tab>keyword<tab>value\"\n",
+                       line, t + 1);
+                return nullptr;
+            }
+            const std::string keyword(tab1 + 1, tab2);
+            auto it = std::find_if(known.begin(), known.end(), [&](const auto &k) { return k.first == keyword; });
+            if (it == known.end()) {
+                known.emplace_back(keyword, int16_t(unihan_keyword_id(keyword.c_str())));
+                it = known.end() - 1;
+            }
+            if (it->second <= 0) {
+                if (skipped)
+                    ++*skipped;
+                continue;
+            }
+            entries.push_back({code, it->second, tab2 + 1, size_t(stop - tab2 - 1)});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TextEntry &a, const TextEntry &b) { return a.code < b.code; });
+    int32_t records = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i == 0 || entries[i].code != entries[i - 1].code)
+            ++records;
+    if (size_t(records) > size_t(INT32_MAX) / sizeof(UnihanRecord)) {
+        puts("<unihan_from_text> Error: too many records");
+        return nullptr;
+    }
+    auto *db = static_cast<UnihanDatabase *>(zovmalloc(sizeof(UnihanDatabase)));
+    if (!db)
+        return nullptr;
+    db->count = 0;
+    db->records = records > 0 ? static_cast<UnihanRecord *>(zovmalloc(int(sizeof(UnihanRecord) * size_t(records))))
+                              : nullptr;
+    if (records > 0 && !db->records) {
+        zovfree(&db);
+        return nullptr;
+    }
+    auto fail = [&] {
+        unihan_free(db);
+        return nullptr;
+    };
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i;
+        while (j < entries.size() && entries[j].code == entries[i].code)
+            ++j;
+        if (j - i > 0xFFFF) {
+            printf("Error: too many pairs for unicode %x\n", unsigned(entries[i].code));
+            return fail();
+        }
+        UnihanRecord &rec = db->records[db->count++];
+        rec.code = entries[i].code;
+        rec.pairCount = 0;
+        rec.pairs = static_cast<UnihanPair *>(zovmalloc(int(sizeof(UnihanPair) * (j - i))));
+        if (!rec.pairs)
+            return fail();
+        for (; i < j; ++i) {
+            UnihanPair &pair = rec.pairs[rec.pairCount];
+            pair.keyword = copyText(unihan_keyword_name(entries[i].id));
+            pair.value = copyText(entries[i].value, entries[i].length);
+            ++rec.pairCount;
+            if (!pair.keyword || !pair.value)
+                return fail();
+        }
+    }
+    return db;
+}
+
 int write_bytes(FILE *file, const void *bytes, size_t length)
 {
     return !file || fwrite(bytes, 1, length, file) != length;

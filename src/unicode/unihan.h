@@ -40,6 +40,15 @@ struct StringList {
 // The database of the file at path, or null: every count and length is
 // checked against the file before it is read or allocated for.
 UnihanDatabase *readbinary(const char *path);
+// A database from Unihan text, as the consortium's Unihan_*.txt files and
+// print_unihan write it: lines "U+XXXX<tab>keyword<tab>value"; blank lines
+// and lines that begin with '#' are skipped, a CR before a line end dropped.
+// The texts are pieces of one whole (the consortium spreads the properties
+// of one code over several files): records come by ascending code, each
+// with its pairs in the order read. Keywords the binary form has no id for
+// are left out and counted in *skipped (which may be null). Null, with a
+// message naming the piece and the line, when a line has another form.
+UnihanDatabase *unihan_from_text(const char *const *texts, const size_t *lengths, int count, int32_t *skipped);
 // 0 written, 1 failed.
 int binarize(const UnihanDatabase *db, const char *path);
 int print_unihan(const UnihanDatabase *db, const char *path);
