@@ -94,6 +94,8 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     QZOVEditorServices::setInstance(&editorServices);
     static PivraViewerServices viewerServices;
     QZOVViewerServices::setInstance(&viewerServices);
+    static PivraSmfServices smfServices;
+    QZOVSmfServices::setInstance(&smfServices);
     // A child of the application: it goes with it, after the destructor has
     // taken it back from the editors.
     QZOVEditorClipboard::setInstance(new PivraEditorClipboard(this));
@@ -121,6 +123,7 @@ PivraApplication::~PivraApplication()
 {
     QZOVEditorServices::setInstance(nullptr);
     QZOVViewerServices::setInstance(nullptr);
+    QZOVSmfServices::setInstance(nullptr);
     QZOVEditorClipboard::setInstance(nullptr);
     m_preferencesDialog.reset();
     delete m_clipboardWindow.data();

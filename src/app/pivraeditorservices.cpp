@@ -6,13 +6,24 @@
 #include "qzovcharsettingsmediator.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffile.h"
+#include "qzovfffont.h"
 
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
 #include "qzovsmfsettings.h"
+#include "qzovunihaninfo.h"
+#include "smffile.h"
+#include "uclist.h"
+#include "unihan.h"
+#include "zovalloc.h"
+#include "zovgid.h"
 #include "qzovffapplication.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 QObject *PivraEditorServices::shortcutRegistry()
 {
@@ -78,6 +89,116 @@ QStringList PivraViewerServices::strokeDataKeyNames()
     if (!smf || !smf->isEnabled())
         return {};
     return {smf->fileDescription(1), smf->fileDescription(3)};
+}
+
+namespace {
+
+// The Unicode values the font maps to the glyph, ascending; with no font the
+// glyph number itself.
+QList<uint32_t> codesOfGlyph(QZOVffFont *font, int fontIndex, int glyph)
+{
+    if (glyph < 0)
+        return {};
+    if (!font)
+        return {uint32_t(glyph)};
+    ZOVCodeGidList list;
+    QList<uint32_t> codes;
+    if (font->fillUnicodeCodeGidList(fontIndex, &list) != 1)
+        return codes;
+    for (uint32_t i = 0; i < list.count(); ++i)
+        if (ZOVGid::fromValue(list.gidAt(i)).number() == int64_t(glyph))
+            codes << list.codeAt(i).number;
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+// Unicode value to glyph number of the font, for the character codes of the
+// stroke data.
+std::map<uint32_t, int> glyphsByCode(QZOVffFont *font, int fontIndex)
+{
+    std::map<uint32_t, int> glyphs;
+    ZOVCodeGidList list;
+    if (!font || font->fillUnicodeCodeGidList(fontIndex, &list) != 1)
+        return glyphs;
+    for (uint32_t i = 0; i < list.count(); ++i) {
+        const int64_t gid = ZOVGid::fromValue(list.gidAt(i)).number();
+        if (gid >= 0 && gid <= INT32_MAX)
+            glyphs.emplace(list.codeAt(i).number, int(gid));
+    }
+    return glyphs;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> PivraSmfServices::unihan(QZOVffFont *font, int fontIndex, int glyph)
+{
+    QList<QPair<QString, QString>> entries;
+    QZOVUnihanInfo *info = QZOVUnihanInfo::instance();
+    if (!info->isEnabled())
+        return entries;
+    for (uint32_t code : codesOfGlyph(font, fontIndex, glyph)) {
+        StringPairList *list = info->lookup(code);
+        if (!list)
+            break;
+        for (int32_t i = 0; i < list->count; ++i)
+            entries.append({QString::fromUtf8(list->pairs[i].first), QString::fromUtf8(list->pairs[i].second)});
+        StringPairListFree(list);
+        zovfree(&list);
+        if (!entries.isEmpty())
+            break;
+    }
+    return entries;
+}
+
+QList<QZOVSmfStroke> PivraSmfServices::strokes(QZOVffFont *font, int fontIndex, int glyph)
+{
+    QList<QZOVSmfStroke> strokes;
+    QZOVSmfData *data = QZOVSmfData::instance();
+    if (!data->isEnabled())
+        return strokes;
+    for (uint32_t code : codesOfGlyph(font, fontIndex, glyph)) {
+        QZOVSmfStrokes found;
+        if (code > uint32_t(INT32_MAX) || !found.load(data, int(code)))
+            continue;
+        const SmfElement *e = found.elements();
+        for (int32_t s = 0; s < e->strokes; ++s) {
+            QZOVSmfStroke stroke;
+            stroke.element = e->numbers[s];
+            stroke.name = QString::fromLocal8Bit(e->names[s]);
+            for (int32_t p = e->first[s]; p <= e->last[s] && p < e->count; ++p) {
+                if (p == e->first[s])
+                    stroke.path.moveTo(e->x[p], e->y[p]);
+                else
+                    stroke.path.lineTo(e->x[p], e->y[p]);
+            }
+            strokes << stroke;
+        }
+        break;
+    }
+    return strokes;
+}
+
+QList<int> PivraSmfServices::glyphsOf(QZOVffFont *font, int fontIndex, int element)
+{
+    QZOVSmfData *data = QZOVSmfData::instance();
+    ZOVCodeGidList list;
+    if (!font || !data->isEnabled()
+        || !(element >= 0 ? data->fillElementCodes(&list, std::set<int>{element}, 3) : data->fillCharacterCodes(&list, 3)))
+        return {};
+    const std::map<uint32_t, int> glyphs = glyphsByCode(font, fontIndex);
+    std::set<int> found;
+    // The second column of each entry is the character that uses the element.
+    for (uint32_t i = 0; i < list.count(); ++i) {
+        const auto at = glyphs.find(uint32_t(ZOVGid::fromValue(list.gidAt(i)).number()));
+        if (at != glyphs.end())
+            found.insert(at->second);
+    }
+    return QList<int>(found.begin(), found.end());
+}
+
+bool PivraSmfServices::smfEnabled()
+{
+    return QZOVSmfData::instance()->isEnabled();
 }
 
 PivraEditorClipboard::PivraEditorClipboard(QZOVApplication *app) : QZOVEditorClipboard(app), m_app(app)

@@ -3,6 +3,7 @@
 // registry and the glyph editor's user-interface settings.
 #include "qzoveditorclipboard.h"
 #include "qzoveditorservices.h"
+#include "qzovsmfparamwidget.h"
 #include "qzovviewerservices.h"
 
 class PivraEditorServices : public QZOVEditorServices
@@ -27,6 +28,18 @@ public:
     QAction *openAction() override;
     QString applicationName() override;
     QStringList strokeDataKeyNames() override;
+};
+
+// The application's stroke data and Unihan database as the SMF panel reads
+// them: a glyph is looked up by the Unicode values its font maps to it, the
+// lowest first, since both are keyed by character code.
+class PivraSmfServices : public QZOVSmfServices
+{
+public:
+    QList<QPair<QString, QString>> unihan(QZOVffFont *font, int fontIndex, int glyph) override;
+    QList<QZOVSmfStroke> strokes(QZOVffFont *font, int fontIndex, int glyph) override;
+    QList<int> glyphsOf(QZOVffFont *font, int fontIndex, int element) override;
+    bool smfEnabled() override;
 };
 
 class QZOVApplication;

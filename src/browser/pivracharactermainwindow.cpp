@@ -8,6 +8,7 @@
 #include "qzovfffunccharmetrics.h"
 #include "qzovfffunccharreview.h"
 #include "qzovfffunccharsetup.h"
+#include "qzovfffuncsmf.h"
 #include "qzovfffuncquickmode.h"
 #include "qzovgridfunction.h"
 #include "qzovmeasurefunction.h"
@@ -49,6 +50,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharQuickMode(item, scene);
     new QZOVffFuncCharSelect(item, scene);
     new QZOVffFuncCharMetrics(item, scene);
+    new QZOVffFuncSmf(item, scene);
 }
 
 PivraCharacterMainWindow::~PivraCharacterMainWindow() = default;

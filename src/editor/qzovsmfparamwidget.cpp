@@ -159,13 +159,19 @@ void QZOVSmfParamWidget::writeForm(const QZOVffFuncSmfParameter &p)
     updateElementInfo();
     QZOVSmfServices *services = QZOVSmfServices::instance();
     const QZOVSmfUnihanTexts texts =
-        smfUnihanTexts(services && p.glyph >= 0 ? services->unihan(uint(p.glyph)) : QList<QPair<QString, QString>>());
+        // A font whose file closed names no glyph any more.
+        smfUnihanTexts(services && p.glyph >= 0 && (!p.font || font()) ? services->unihan(font(), p.fontIndex, p.glyph)
+                                                : QList<QPair<QString, QString>>());
     m_ui.m_meaning_edit->setText(texts.meaning);
     m_ui.m_is_used_in_edit->setText(texts.usedIn);
     m_ui.m_radikal_strokes_edit->setText(texts.radicalStrokes);
     m_ui.m_kFrequency_edit->setText(texts.frequency);
     m_ui.m_kTotalStrokes_edit->setText(texts.totalStrokes);
     m_ui.m_kZVariant_edit->setText(texts.zVariant);
+    // A long definition shows from its start.
+    for (QLineEdit *edit : {m_ui.m_meaning_edit, m_ui.m_is_used_in_edit, m_ui.m_radikal_strokes_edit,
+                            m_ui.m_kFrequency_edit, m_ui.m_kTotalStrokes_edit, m_ui.m_kZVariant_edit})
+        edit->setCursorPosition(0);
 }
 
 void QZOVSmfParamWidget::loadStrokes(int glyph)

@@ -28,8 +28,12 @@ class QZOVSmfServices
 {
 public:
     virtual ~QZOVSmfServices() = default;
-    // The Unihan entries (tag, value) of a code point; empty without data.
-    virtual QList<QPair<QString, QString>> unihan(uint codePoint) = 0;
+    // The Unihan entries (tag, value) of a glyph: of the Unicode value the
+    // font maps to it, or with no font of the code point glyph; empty
+    // without data.
+    virtual QList<QPair<QString, QString>> unihan(QZOVffFont *font, int fontIndex, int glyph) = 0;
+    // Whether the settings switch the SMF stroke data on.
+    virtual bool smfEnabled() { return false; }
     // The strokes of a glyph, in drawing order.
     virtual QList<QZOVSmfStroke> strokes(QZOVffFont *font, int fontIndex, int glyph) = 0;
     // The glyphs that use an element, or with a negative element all glyphs

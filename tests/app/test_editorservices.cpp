@@ -4,6 +4,7 @@
 #include "qzoveditorservices.h"
 #include "qzovglypheditoruisettings.h"
 #include "qzovshortcuts.h"
+#include "qzovsmfparamwidget.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ TEST(PivraEditorServices, TheApplicationServesItsEditors)
         ran = true;
         QZOVEditorServices *services = QZOVEditorServices::instance();
         ASSERT_NE(services, nullptr);
+        EXPECT_NE(QZOVSmfServices::instance(), nullptr);
         const QZOVGlyphEditorUiSettings &ui = QZOVGlyphEditorUiSettingsObject::instance()->settings();
         EXPECT_EQ(services->zoomRate(), ui.zoomRate());
         EXPECT_EQ(services->pointSnapDistance(), ui.pointSnapDistance());
@@ -50,4 +52,5 @@ TEST(PivraEditorServices, TheApplicationServesItsEditors)
     pivraSetStartedHook(nullptr);
     EXPECT_TRUE(ran);
     EXPECT_EQ(QZOVEditorServices::instance(), nullptr);
+    EXPECT_EQ(QZOVSmfServices::instance(), nullptr);
 }

@@ -20,7 +20,7 @@ public:
     std::map<int, QList<int>> elements = {{10, {5, 7}}, {20, {5}}, {30, {7, 5, 9}}, {40, {9}}};
     QList<QPair<QString, QString>> entries;
 
-    QList<QPair<QString, QString>> unihan(uint) override { return entries; }
+    QList<QPair<QString, QString>> unihan(QZOVffFont *, int, int) override { return entries; }
     QList<QZOVSmfStroke> strokes(QZOVffFont *, int, int glyph) override
     {
         QList<QZOVSmfStroke> list;
