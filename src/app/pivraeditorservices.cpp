@@ -165,8 +165,9 @@ QList<QZOVSmfStroke> PivraSmfServices::strokes(QZOVffFont *font, int fontIndex, 
             QZOVSmfStroke stroke;
             stroke.element = e->numbers[s];
             stroke.name = QString::fromLocal8Bit(e->names[s]);
+            // A stroke of several point runs starts each run afresh (type 12).
             for (int32_t p = e->first[s]; p <= e->last[s] && p < e->count; ++p) {
-                if (p == e->first[s])
+                if (p == e->first[s] || e->types[p] == 12)
                     stroke.path.moveTo(e->x[p], e->y[p]);
                 else
                     stroke.path.lineTo(e->x[p], e->y[p]);

@@ -23,9 +23,10 @@ namespace {
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kUming[] = "/usr/share/fonts/truetype/arphic/uming.ttc";
 
-// Character 0x41 uses the strokes 7 and 8, 0x42 stroke 7, 0x43 stroke 9.
+// Character 0x41 uses the strokes 7 and 8, 0x42 stroke 7, 0x43 stroke 9;
+// stroke 8 is drawn in two runs.
 const char kElements[] = "x41,2,7,0,0,100,100,8,100,0,200,50\nx42,1,7,10,10,20,20\nx43,1,9,0,0,5,5\n";
-const char kStrokes[] = "7,stem,1\n1,2,0,0,0,10,\n8,bar,1\n2,2,0,0,10,0,\n9,dot,1\n3,1,0,0,\n";
+const char kStrokes[] = "7,stem,1\n1,2,0,0,0,10,\n8,bar,2\n2,2,0,0,10,0,\n4,2,0,5,10,5,\n9,dot,1\n3,1,0,0,\n";
 
 void writeUnihan(const QString &path)
 {
@@ -134,7 +135,15 @@ TEST_F(SmfServices, StrokesAndTheGlyphsThatShareThemComeFromTheSmfFiles)
     EXPECT_EQ(strokes.at(0).element, 7);
     EXPECT_EQ(strokes.at(0).name, QStringLiteral("stem"));
     EXPECT_EQ(strokes.at(1).element, 8);
-    EXPECT_FALSE(strokes.at(1).path.isEmpty());
+    auto runs = [](const QPainterPath &path) {
+        int moves = 0;
+        for (int i = 0; i < path.elementCount(); ++i)
+            moves += path.elementAt(i).isMoveTo() ? 1 : 0;
+        return moves;
+    };
+    EXPECT_EQ(runs(strokes.at(0).path), 1);
+    EXPECT_EQ(runs(strokes.at(1).path), 2);
+    EXPECT_EQ(strokes.at(1).path.elementCount(), 4);
     EXPECT_TRUE(services.strokes(dejavu.get(), 0, 0).isEmpty());
     EXPECT_EQ(services.glyphsOf(dejavu.get(), 0, 7), QList<int>({a, b}));
     EXPECT_EQ(services.glyphsOf(dejavu.get(), 0, 9), QList<int>({c}));

@@ -493,7 +493,8 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharReview",
                                   "QZOVffFuncCharQuickMode",
                                   "QZOVffFuncCharSelect",
-                                  "QZOVffFuncCharMetrics"};
+                                  "QZOVffFuncCharMetrics",
+                                  "QZOVffFuncSmf"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QZOVEditorFunction::dockWidgetMenuPath() = QStringList{QStringLiteral("elsewhere")};
