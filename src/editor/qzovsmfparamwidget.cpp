@@ -126,6 +126,7 @@ QZOVSmfParamWidget::QZOVSmfParamWidget(QWidget *parent, Qt::WindowFlags flags) :
     m_item = new QZOVSmfItem;
     m_scene->addItem(m_item);
     m_ui.m_smf_view->setScene(m_scene);
+    m_ui.m_smf_view->installEventFilter(this);
     connect(m_ui.m_next_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::nextElement);
     connect(m_ui.m_previous_button, &QPushButton::clicked, this, &QZOVSmfParamWidget::previousElement);
     connect(m_ui.m_smf_checkbox, &QCheckBox::clicked, this, &QZOVSmfParamWidget::activateSmf);
@@ -180,7 +181,24 @@ void QZOVSmfParamWidget::loadStrokes(int glyph)
     QZOVffFont *f = font();
     m_item->setStrokes(services && f && glyph >= 0 ? services->strokes(f, m_kept.fontIndex, glyph)
                                                    : QList<QZOVSmfStroke>());
+    fitStrokes();
+}
+
+void QZOVSmfParamWidget::fitStrokes()
+{
+    if (m_item->count() == 0)
+        return;
+    // The editor scene keeps the rectangle it was first given: the view
+    // could not centre strokes outside it.
+    m_scene->setSceneRect(m_item->sceneBoundingRect());
     m_ui.m_smf_view->fitInView(m_item, Qt::KeepAspectRatio);
+}
+
+bool QZOVSmfParamWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui.m_smf_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitStrokes();
+    return QZOVParameterWidget::eventFilter(watched, event);
 }
 
 void QZOVSmfParamWidget::updateElementInfo()

@@ -96,6 +96,9 @@ public slots:
     void updateGidValidator();
 
 protected:
+    // The strokes fill the view at every size it takes, also the first one
+    // it gets when its dock is shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void emitParameterChanged(const QZOVffFuncSmfParameter &p) override { emit parameterChanged(p); }
     void readForm(QZOVffFuncSmfParameter &p) override;
     void writeForm(const QZOVffFuncSmfParameter &p) override;
@@ -105,6 +108,7 @@ private:
     // The kept font while its file is open, else null.
     QZOVffFont *font() const;
     void loadStrokes(int glyph);
+    void fitStrokes();
     void updateElementInfo();
 
     QZOVValidator *m_validator = nullptr;

@@ -31,8 +31,8 @@ public:
             QZOVSmfStroke stroke;
             stroke.element = element;
             stroke.name = QStringLiteral("stroke %1").arg(element);
-            stroke.path.moveTo(element * 10, 0);
-            stroke.path.lineTo(element * 10 + 50, 400);
+            stroke.path.moveTo(element * 1000, 5000);
+            stroke.path.lineTo(element * 1000 + 50, 5400);
             list << stroke;
         }
         return list;
@@ -141,6 +141,25 @@ TEST_F(SmfPanelWithData, TheGlyphShowsItsStrokesAndItsNeighbours)
     ASSERT_EQ(runs.count(), 1);
     EXPECT_EQ(changes.last().at(0).value<QZOVffFuncSmfParameter>().glyph, 20);
     EXPECT_EQ(ui->m_number_edit->text(), QStringLiteral("5"));
+}
+
+TEST_F(SmfPanelWithData, TheStrokesFillTheViewWhereverTheyLie)
+{
+    // Strokes far from the scene's first rectangle, and a panel shown only
+    // after its glyph was set, as a dock shows it.
+    for (auto &[g, used] : smf.elements)
+        used = {9};
+    QZOVSmfParamWidget panel;
+    panel.setParameter(glyph(30));
+    panel.show();
+    QGraphicsView *view = panel.ui()->m_smf_view;
+    for (int round = 0; round < 2; ++round) {
+        const QRect shown = view->mapFromScene(panel.strokeItem()->sceneBoundingRect()).boundingRect();
+        const QRect port = view->viewport()->rect();
+        EXPECT_TRUE(port.adjusted(-2, -2, 2, 2).contains(shown)) << round;
+        EXPECT_GT(shown.height(), port.height() * 8 / 10) << round;
+        view->resize(view->width() / 2, view->height());
+    }
 }
 
 TEST_F(SmfPanelWithData, WithoutStrokesOrAGlyphTheFieldsAreEmpty)
