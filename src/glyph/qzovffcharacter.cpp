@@ -257,8 +257,13 @@ void QZOVffCharacter::loadOutline()
             if (m_outline && (m_flags & FlagShrinkRecords))
                 m_outline->shrinkRecords();
             m_state = m_outline ? Loaded : LoadFailed;
-            if (m_outline)
+            m_loadedBearingOffset = 0;
+            if (m_outline) {
                 m_flags &= ~FlagOutlinePending;
+                const RwbCharacter *rec = m_outline->rwbCharacter();
+                if (rwb_get_point_count(rec) > 0)
+                    m_loadedBearingOffset = rwb_get_lsb(rec) - double(rwb_get_xmin(rec));
+                        }
         } else {
             m_flags &= ~FlagOutlinePending;
         }
@@ -349,10 +354,12 @@ bool QZOVffCharacter::storeOutline()
         mode = 0;
     else if (kind >= 11 && kind <= 15)
         mode = (m_fontFlags & QZOVffFont::FlagTrueTypeOutlines) ? 2 : 1;
-    if (mode >= 0) {
+    if (mode == 2)
+        m_outline->roundTrueType(m_loadedBearingOffset);
+    else if (mode >= 0)
         m_outline->round(mode);
+    if (mode >= 0)
         setOutline(m_outline);
-    }
     return f->setOutline(m_fontIndex, ci, m_outline);
 }
 

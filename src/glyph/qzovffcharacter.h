@@ -288,6 +288,9 @@ protected:
     uint32_t m_gid = NoGlyph;
     GlyphMetrics m_glyphMetrics;
     QZOVOutline *m_outline = nullptr;
+    // The loaded glyph's bearing less its left edge: a TrueType glyph is
+    // stored with the same offset, so that its points stay where they are.
+    double m_loadedBearingOffset = 0;
     QZOVGlyphImage *m_image = nullptr;
     QZOVPainterPath m_painterPath;
     std::vector<AnchorPoint> m_anchorPoints;

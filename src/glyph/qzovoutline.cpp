@@ -479,6 +479,15 @@ bool QZOVOutline::round(int mode)
     return status == 0;
 }
 
+bool QZOVOutline::roundTrueType(double offset)
+{
+    if (!beginEdit())
+        return false;
+    const int status = rwb_round_truetype(m_record, offset);
+    endEdit();
+    return status == 0;
+}
+
 bool QZOVOutline::setMetrics(double width, double lsb, double height, double tsb)
 {
     return rwb_set_metrics(m_record, rwb_get_number(m_record), width, lsb, height, tsb) == 0;

@@ -235,6 +235,8 @@ public:
 
     void translate(float dx, float dy);
     bool round(int mode);
+    // Whole units for a TrueType glyph, implied points kept implied (rwbheader.h).
+    bool roundTrueType(double offset);
     bool setMetrics(double width, double lsb, double height, double tsb);
     void updateOrigin();
     void updateBearingsFromOrigin();

@@ -1163,7 +1163,7 @@ bool uglAnyGlyphMarked(UGLRepository *r)
 namespace {
 
 struct Point {
-    int32_t x, y;
+    int32_t x, y; // as written: whole units
     bool on;
     double fx, fy; // before rounding: an implied point may lie half way between units
 };
@@ -1179,78 +1179,78 @@ SfntStatus toInt16(float v, int32_t *out)
     return 0;
 }
 
-// An on-curve point of a glyph as read that lies exactly between two
-// control points: its contour and place.
-struct Midpoint {
-    size_t contour;
-    int32_t x, y;
-};
+// Whether an implied point between the controls as written lies where the
+// point is: exactly, or where the point would be written as one of its own.
+bool impliedAxis(double p, int32_t a, int32_t b)
+{
+    const double mid = (double(a) + double(b)) / 2;
+    return std::fabs(mid - p) < 1e-3 || mid == double(std::lround(p));
+}
 
 bool isMidpoint(const std::vector<Point> &c, size_t i)
 {
     const size_t m = c.size();
     const Point &p = c[i], &a = c[(i + m - 1) % m], &b = c[(i + 1) % m];
-    return m > 2 && p.on && !a.on && !b.on && 2 * p.fx == a.fx + b.fx && 2 * p.fy == a.fy + b.fy;
+    return m > 2 && p.on && !a.on && !b.on && impliedAxis(p.fx, a.x, b.x) && impliedAxis(p.fy, a.y, b.y);
 }
 
-// The midpoints the glyph's bytes hold as points of their own; none for
-// bytes that do not decode as a simple glyph.
-std::vector<Midpoint> explicitMidpoints(const uint8_t *bytes, uint32_t length)
+// A simple glyph as read: its points (coordinates and flag bytes) by contour.
+struct ReadGlyph {
+    std::vector<std::vector<Point>> contours;
+    std::vector<uint8_t> flags; // as stored, in point order
+    bool simple = false;
+};
+
+ReadGlyph readGlyph(const uint8_t *bytes, uint32_t length)
 {
-    std::vector<Midpoint> out;
+    ReadGlyph out;
     GlyfGlyph glyph{};
     if (!bytes || !length || SfntExtIntGlyf(&glyph, bytes, length) != 0)
         return out;
     const auto *simple = glyph.numberOfContours > 0 ? static_cast<const GlyfSimple *>(glyph.data) : nullptr;
-    if (simple && simple->points) {
+    if (simple && simple->points && simple->contours) {
         std::vector<Point> all(simple->pointCount);
         int32_t x = 0, y = 0;
         for (uint16_t i = 0; i < simple->pointCount; ++i) {
             x += simple->points[i].x;
             y += simple->points[i].y;
             all[i] = Point{x, y, (simple->points[i].flags & 1) != 0, double(x), double(y)};
+            out.flags.push_back(simple->points[i].flags);
         }
-        for (uint16_t c = 0; simple->contours && c < simple->contourCount; ++c) {
+        out.simple = true;
+        int32_t next = 0;
+        for (uint16_t c = 0; c < simple->contourCount; ++c) {
             const int32_t first = simple->contours[c].first, last = simple->contours[c].last;
-            if (first < 0 || last < first || last >= int32_t(all.size()))
+            if (first != next || last < first || last >= int32_t(all.size())) {
+                out.simple = false;
                 break;
-            const std::vector<Point> contour(all.begin() + first, all.begin() + last + 1);
-            for (size_t i = 0; i < contour.size(); ++i)
-                if (isMidpoint(contour, i))
-                    out.push_back(Midpoint{c, contour[i].x, contour[i].y});
+            }
+            out.contours.emplace_back(all.begin() + first, all.begin() + last + 1);
+            next = last + 1;
         }
+        if (next != int32_t(all.size()))
+            out.simple = false;
     }
     SfntFreeGlyf(&glyph);
+    if (!out.simple)
+        out.contours.clear();
     return out;
 }
 
-// The contours of a record as TrueType points: the closing repeat of the
-// first point goes (it tells whether the first point is on-curve), and so
-// does an on-curve point that lies exactly between two control points,
-// unless the glyph as read held that point as one of its own (kept), so
-// that the point numbers stay those read.
-SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point>> &contours,
-                          const std::vector<Midpoint> &kept)
+// The contours of a record as TrueType points, every on-curve point still
+// explicit; the closing repeat of the first point goes (it tells whether the
+// first point is on-curve).
+SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point>> &contours)
 {
     const int n = rwb_get_point_count(rec);
     std::vector<Point> current;
-    auto finish = [&contours, &kept](std::vector<Point> &c) {
-        if (c.size() > 1 && c.back().x == c.front().x && c.back().y == c.front().y) {
+    auto finish = [&contours](std::vector<Point> &c) {
+        if (c.size() > 1 && c.back().fx == c.front().fx && c.back().fy == c.front().fy) {
             c.front().on = c.back().on;
             c.pop_back();
         }
-        if (c.empty())
-            return;
-        std::vector<Point> written;
-        const size_t m = c.size();
-        for (size_t i = 0; i < m; ++i) {
-            bool implied = isMidpoint(c, i);
-            for (size_t k = 0; implied && k < kept.size(); ++k)
-                implied = !(kept[k].contour == contours.size() && kept[k].x == c[i].x && kept[k].y == c[i].y);
-            if (!implied)
-                written.push_back(c[i]);
-        }
-        contours.push_back(std::move(written));
+        if (!c.empty())
+            contours.push_back(std::move(c));
         c.clear();
     };
     for (int i = 0; i < n; ++i) {
@@ -1268,6 +1268,108 @@ SfntStatus recordContours(const RwbCharacter *rec, std::vector<std::vector<Point
     }
     finish(current);
     return 0;
+}
+
+// Per point of a contour as read, spread as the loader spreads it: true for
+// an on-curve point it adds between two control points.
+std::vector<bool> spreadContour(const std::vector<Point> &c)
+{
+    std::vector<bool> implied;
+    const size_t m = c.size();
+    for (size_t i = 0; i < m; ++i) {
+        if (i > 0 && !c[i - 1].on && !c[i].on)
+            implied.push_back(true);
+        implied.push_back(false);
+    }
+    if (m > 1 && !c[m - 1].on && !c[0].on)
+        implied.push_back(true);
+    return implied;
+}
+
+// The points to write. Where the record still has the points of the glyph
+// as read (same contours, same kinds of points), a point of its own stays
+// one and an implied point stays implied while it is the midpoint of its
+// controls as written; otherwise an on-curve midpoint is left implied unless
+// the glyph as read held a point of its own there.
+std::vector<std::vector<Point>> pointsToWrite(const std::vector<std::vector<Point>> &full, const ReadGlyph &read)
+{
+    bool mapped = full.size() == read.contours.size();
+    std::vector<std::vector<bool>> spread;
+    for (size_t c = 0; mapped && c < full.size(); ++c) {
+        spread.push_back(spreadContour(read.contours[c]));
+        const std::vector<bool> &s = spread.back();
+        mapped = s.size() == full[c].size();
+        for (size_t i = 0, k = 0; mapped && i < s.size(); ++i) {
+            const bool on = s[i] || read.contours[c][k].on;
+            mapped = full[c][i].on == on;
+            if (!s[i])
+                ++k;
+        }
+    }
+    std::vector<std::vector<Point>> out;
+    for (size_t c = 0; c < full.size(); ++c) {
+        std::vector<Point> written;
+        for (size_t i = 0; i < full[c].size(); ++i) {
+            bool implied = isMidpoint(full[c], i);
+            if (mapped) {
+                implied = implied && spread[c][i];
+            } else if (implied && c < read.contours.size()) {
+                for (size_t k = 0; implied && k < read.contours[c].size(); ++k)
+                    implied = !(read.contours[c][k].x == full[c][i].x && read.contours[c][k].y == full[c][i].y
+                                && read.contours[c][k].on);
+            }
+            if (!implied)
+                written.push_back(full[c][i]);
+        }
+        out.push_back(std::move(written));
+    }
+    return out;
+}
+
+// Where the data of a simple glyph end, before any padding; 0 when the
+// bytes do not hold them.
+uint32_t simpleGlyphEnd(const uint8_t *g, uint32_t length)
+{
+    if (length < 12 || int16_t(ttGetUInt16(g)) <= 0)
+        return 0;
+    const uint32_t contours = ttGetUInt16(g);
+    uint64_t at = 10 + 2 * uint64_t(contours);
+    if (at + 2 > length)
+        return 0;
+    const uint32_t points = uint32_t(ttGetUInt16(g + at - 2)) + 1;
+    at += 2 + uint64_t(ttGetUInt16(g + at));
+    uint64_t xs = 0, ys = 0;
+    for (uint32_t i = 0; i < points;) {
+        if (at >= length)
+            return 0;
+        const uint8_t f = g[at++];
+        uint32_t run = 1;
+        if (f & 0x08) {
+            if (at >= length)
+                return 0;
+            run += g[at++];
+        }
+        const uint32_t n = std::min(run, points - i);
+        xs += uint64_t(n) * ((f & 0x02) ? 1 : (f & 0x10) ? 0 : 2);
+        ys += uint64_t(n) * ((f & 0x04) ? 1 : (f & 0x20) ? 0 : 2);
+        i += n;
+    }
+    at += xs + ys;
+    return at <= length ? uint32_t(at) : 0;
+}
+
+bool samePoints(const std::vector<std::vector<Point>> &a, const std::vector<std::vector<Point>> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size())
+            return false;
+        for (size_t i = 0; i < a[c].size(); ++i)
+            if (a[c][i].x != b[c][i].x || a[c][i].y != b[c][i].y || a[c][i].on != b[c][i].on)
+                return false;
+    }
+    return true;
 }
 
 uint8_t axisFlags(int32_t d, uint8_t shortBit, uint8_t sameBit)
@@ -1288,9 +1390,30 @@ SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t
 {
     *out = nullptr;
     *length = 0;
-    std::vector<std::vector<Point>> contours;
-    if (SfntStatus rc = recordContours(rec, contours, explicitMidpoints(asRead, asReadLength)))
+    std::vector<std::vector<Point>> full;
+    if (SfntStatus rc = recordContours(rec, full))
         return rc;
+    const ReadGlyph read = readGlyph(asRead, asReadLength);
+    const std::vector<std::vector<Point>> contours = pointsToWrite(full, read);
+    // Points that did not move keep the bytes they were read from, less the
+    // instructions that an edited glyph loses.
+    const uint32_t end = read.simple ? simpleGlyphEnd(asRead, asReadLength) : 0;
+    if (end && samePoints(contours, read.contours)) {
+        // The padding as read goes; the glyph is padded to even length again.
+        auto *copy = static_cast<uint8_t *>(std::malloc(size_t(end) + 1));
+        if (!copy)
+            return SFNT_NO_MEMORY;
+        std::memcpy(copy, asRead, end);
+        uint32_t size = end;
+        if (ttStripInstructions(copy, &size) == 0) {
+            if (size & 1)
+                copy[size++] = 0;
+            *out = copy;
+            *length = size;
+            return 0;
+        }
+        std::free(copy);
+    }
     size_t total = 0;
     for (const auto &c : contours)
         total += c.size();
@@ -1314,6 +1437,9 @@ SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t
             points[k].x = int16_t(dx);
             points[k].y = int16_t(dy);
             points[k].flags = uint8_t((p.on ? 1 : 0) | axisFlags(dx, 0x02, 0x10) | axisFlags(dy, 0x04, 0x20));
+            // The glyph's overlap mark stays on its first point.
+            if (k == 0 && !read.flags.empty())
+                points[k].flags |= uint8_t(read.flags[0] & 0x40);
             box[0] = std::min(box[0], p.x);
             box[1] = std::min(box[1], p.y);
             box[2] = std::max(box[2], p.x);

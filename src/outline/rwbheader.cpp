@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,10 +35,12 @@ void metricsFromHeader(RwbCharacter *rec)
     rec->tsb = rwbRound(float(rec->tsb));
 }
 
-void roundToIntegers(RwbCharacter *rec)
+// The points move by whole units so that the bearing less the offset is
+// the left edge.
+void roundToIntegers(RwbCharacter *rec, float offset = 0.0f)
 {
     float *h = rec->header;
-    const float d = rwbRound(h[RWB_H_LSB]) - rwbRound(h[RWB_H_XMIN]);
+    const float d = rwbRound(h[RWB_H_LSB]) - rwbRound(h[RWB_H_XMIN]) - rwbRound(offset);
     h[RWB_H_WIDTH] = rwbRound(h[RWB_H_WIDTH]);
     h[RWB_H_LSB] = rwbRound(h[RWB_H_LSB]);
     h[RWB_H_XMIN] = rwbRound(h[RWB_H_XMIN] + d);
@@ -557,6 +560,81 @@ int rwb_round(RwbCharacter *rec, int mode)
         roundToIntegers(rec);
     else if (mode == 0)
         roundToGrid16(rec);
+    return rec->status;
+}
+
+namespace {
+
+// An on-curve point lying between its two control points, and those two.
+struct Midpoint {
+    int at, before, after, closing; // closing: the repeat of a contour's first point, or -1
+};
+
+bool halfway(float p, float a, float b)
+{
+    return std::fabs(2.0f * p - (a + b)) <= 1e-4f + 1e-6f * (std::fabs(a) + std::fabs(b));
+}
+
+// The on-curve points of a TrueType record that sit half way between the
+// control points on either side: the points a glyph leaves implied.
+std::vector<Midpoint> midpointsOf(const RwbCharacter *rec)
+{
+    std::vector<Midpoint> out;
+    const int n = rec->pointCount;
+    std::vector<int> contour;
+    const auto take = [&] {
+        int closing = -1;
+        const size_t m0 = contour.size();
+        if (m0 > 1 && rec->x[contour.back()] == rec->x[contour.front()]
+            && rec->y[contour.back()] == rec->y[contour.front()]) {
+            closing = contour.back();
+            contour.pop_back();
+        }
+        const size_t m = contour.size();
+        // The first point is on-curve unless its closing repeat is a control point.
+        const auto control = [&](size_t k) {
+            const int i = contour[k];
+            if (k == 0)
+                return closing >= 0 && rec->types[closing] == RWB_CURVE;
+            return rec->types[i] == RWB_CURVE;
+        };
+        for (size_t k = 0; m > 2 && k < m; ++k) {
+            const size_t kb = (k + m - 1) % m, ka = (k + 1) % m;
+            const int i = contour[k], b = contour[kb], a = contour[ka];
+            if (!control(k) && control(kb) && control(ka) && halfway(rec->x[i], rec->x[b], rec->x[a])
+                && halfway(rec->y[i], rec->y[b], rec->y[a]))
+                out.push_back(Midpoint{i, b, a, k == 0 ? closing : -1});
+        }
+        contour.clear();
+    };
+    for (int i = 0; i < n; ++i) {
+        const int16_t t = rec->types[i];
+        if (t != RWB_FIRST && t != RWB_CORNER && t != RWB_CURVE && t != RWB_TANGENT)
+            continue;
+        if (t == RWB_FIRST)
+            take();
+        contour.push_back(i);
+    }
+    take();
+    return out;
+}
+
+} // namespace
+
+int rwb_round_truetype(RwbCharacter *rec, double offset)
+{
+    if (rwb_update_header(rec, 0, 0))
+        return rwb_get_status(rec);
+    const std::vector<Midpoint> midpoints = midpointsOf(rec);
+    roundToIntegers(rec, float(offset));
+    for (const Midpoint &p : midpoints) {
+        rec->x[p.at] = (rec->x[p.before] + rec->x[p.after]) / 2.0f;
+        rec->y[p.at] = (rec->y[p.before] + rec->y[p.after]) / 2.0f;
+        if (p.closing >= 0) {
+            rec->x[p.closing] = rec->x[p.at];
+            rec->y[p.closing] = rec->y[p.at];
+        }
+    }
     return rec->status;
 }
 

@@ -27,6 +27,11 @@ void rwb_header_values(RwbCharacter *rec, int mode, int *number, int *value4, in
 // Mode 1 or 2: integers with the left edge on the rounded bearing; mode 0:
 // values on a grid fine enough for 16 bits.
 int rwb_round(RwbCharacter *rec, int mode);
+// Mode 1 for TrueType points: the left edge on the rounded bearing less the
+// offset (the glyph's bearing less its left edge as the font holds it), and
+// an on-curve point half way between its two control points kept half way
+// between them as rounded, so that it stays implied.
+int rwb_round_truetype(RwbCharacter *rec, double offset);
 int rwb_update_origin(RwbCharacter *rec);
 int rwb_set_origin_from(RwbCharacter *dst, const RwbCharacter *src);
 int rwb_set_bearings_from_origin(RwbCharacter *rec);

@@ -4,6 +4,7 @@
 #include "zovalloc.h"
 #include "qzovglyphimage.h"
 #include "qzovglyphundostore.h"
+#include "qzovoutlineselection.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,15 @@ struct CharFunctionTest : GlyphSceneTest {
     uint32_t gid() const { return item->gid(); }
     int undos() const { return scene->editor()->undoStore()->versionCount(gid()); }
     int redos() const { return scene->editor()->redoStore()->versionCount(gid()); }
-    // A copy of the outline moved right by dx units.
+    // A copy of the outline with its first point moved right by dx units
+    // (the whole outline moved with its bearing would be the same glyph).
     static QZOVOutline *moved(QZOVOutline *o, float dx)
     {
         QZOVOutline *copy = o->clone();
-        copy->translate(dx, 0);
+        copy->selection().reset();
+        copy->selection().setMode(QZOVOutlineSelection::Points);
+        copy->selection().addRange(0, 0);
+        copy->shiftSelected(QTransform::fromTranslate(double(dx), 0), 0);
         return copy;
     }
     bool sameAs(const RecordCopy &r) const

@@ -1,0 +1,275 @@
+// TrueType glyphs edited through the character function and saved are
+// written as they were drawn: fontTools finds the moved point moved and every
+// other point, flag and implied point as read; a glyph whose points did not
+// move keeps its bytes less its instructions; ots-sanitize and FreeType read
+// the saved files.
+#include "glyphfixtures.h"
+#include "fontcopies.h"
+#include "qzovfffunccharedit.h"
+#include "qzovoutlineselection.h"
+
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kLiberationSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char *kUming = "/usr/share/fonts/truetype/arphic/uming.ttc";
+
+// The output of a python script run by /usr/bin/python3 on the arguments,
+// its errors included.
+std::string pythonOutput(const char *script, const QStringList &args)
+{
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("script.py"));
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return "no script";
+    f.write(script);
+    f.close();
+    QString cmd = QStringLiteral("/usr/bin/python3 '%1'").arg(scriptPath);
+    for (const QString &arg : args)
+        cmd += QStringLiteral(" '%1'").arg(arg);
+    cmd += QStringLiteral(" 2>&1");
+    std::string out;
+    if (FILE *pipe = popen(QFile::encodeName(cmd).constData(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe))
+            out += line;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The glyph ids of count simple glyphs with points, spread evenly over the
+// font, as FreeType reads them.
+std::vector<unsigned> simpleGlyphs(const char *path, unsigned count)
+{
+    std::vector<unsigned> out;
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return out;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        std::vector<unsigned> all;
+        for (unsigned gid = 0; gid < unsigned(face->num_glyphs); ++gid)
+            if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) == 0
+                && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0)
+                all.push_back(gid);
+        for (unsigned k = 0; k < count && k < all.size(); ++k)
+            out.push_back(all[size_t(k) * all.size() / count]);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// How many glyphs of the file's first font FreeType loads, of how many.
+std::pair<long, long> freeTypeLoads(const QString &path)
+{
+    std::pair<long, long> out{0, -1};
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return out;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        out.second = face->num_glyphs;
+        for (long gid = 0; gid < face->num_glyphs; ++gid)
+            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+                ++out.first;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// The index in a record of an on-curve point the glyph holds as a point of
+// its own (not a closing repeat, not the midpoint of two control points),
+// the pick-th of them in turn; -1 when there is none.
+int onCurvePoint(const RwbCharacter *rec, unsigned pick)
+{
+    const int n = rwb_get_point_count(rec);
+    std::vector<int> candidates;
+    for (int first = 0, last = 0; first < n; first = last + 1) {
+        last = first;
+        while (last + 1 < n && rec->types[last + 1] != RWB_FIRST)
+            ++last;
+        // The closing repeat tells whether the first point is on-curve.
+        const auto control = [&](int i) { return rec->types[i == first ? last : i] == RWB_CURVE; };
+        for (int i = first; i < last; ++i) {
+            const bool between = i > first && control(i - 1) && control(i + 1)
+                                 && 2 * rec->x[i] == rec->x[i - 1] + rec->x[i + 1]
+                                 && 2 * rec->y[i] == rec->y[i - 1] + rec->y[i + 1];
+            if (!control(i) && !between)
+                candidates.push_back(i);
+        }
+    }
+    return candidates.empty() ? -1 : candidates[pick % candidates.size()];
+}
+
+// fontTools on the font as read and as saved. Each line "gid x y" of the
+// job names an edited glyph: with a point at (x, y) it was moved by (7, -3),
+// and exactly that point changed, with the same count, flags and contour
+// ends elsewhere, the same advance, and its bearing less its x minimum as
+// read; without one its advance grew by 10 and its bytes are those read less
+// the instructions. Every glyph not named keeps its bytes. Prints "ok" and
+// the number of glyphs checked, or the first faults.
+const char *kVerdict = R"(
+import sys, struct
+from fontTools.ttLib import TTFont
+a = TTFont(sys.argv[1], fontNumber=0, lazy=True)
+b = TTFont(sys.argv[2], fontNumber=0, lazy=True)
+jobs = {}
+for line in open(sys.argv[3]):
+    p = line.split()
+    if p:
+        jobs[int(p[0])] = (int(p[1]), int(p[2])) if len(p) == 3 else None
+def raw(f):
+    data, loca = f.reader['glyf'], f['loca']
+    return lambda g: data[loca[g]:loca[g + 1]]
+ra, rb = raw(a), raw(b)
+def stripped(d):
+    # the glyph's data without instructions and padding, padded to even length
+    n = struct.unpack('>h', d[:2])[0]
+    at = 10 + 2 * n
+    points = struct.unpack('>H', d[at - 2:at])[0] + 1
+    k = struct.unpack('>H', d[at:at + 2])[0]
+    end, i, size = at + 2 + k, 0, 0
+    while i < points:
+        f = d[end]; end += 1
+        run = 1
+        if f & 8:
+            run += d[end]; end += 1
+        size += run * ((1 if f & 2 else 0 if f & 16 else 2) + (1 if f & 4 else 0 if f & 32 else 2))
+        i += run
+    out = d[:at] + b'\0\0' + d[at + 2 + k:end + size]
+    return out + b'\0' if len(out) % 2 else out
+order = a.getGlyphOrder()
+ga, gb = a['glyf'], b['glyf']
+faults = []
+for g in range(len(order)):
+    name = order[g]
+    if g not in jobs:
+        if ra(g) != rb(g):
+            faults.append('%d: bytes of a glyph not edited' % g)
+        continue
+    x, y = ga[name], gb[name]
+    wa, la = a['hmtx'][name]
+    wb, lb = b['hmtx'][name]
+    if jobs[g] is None:
+        if rb(g) != stripped(ra(g)):
+            faults.append('%d: bytes after an advance edit' % g)
+        if (wb, lb) != (wa + 10, la):
+            faults.append('%d: hmtx %s %s' % (g, (wa, la), (wb, lb)))
+        continue
+    ca, cb = list(x.getCoordinates(ga)[0]), list(y.getCoordinates(gb)[0])
+    if len(ca) != len(cb) or list(x.flags) != list(y.flags) or x.endPtsOfContours != y.endPtsOfContours:
+        faults.append('%d: points %d then %d' % (g, len(ca), len(cb)))
+        continue
+    diff = [i for i in range(len(ca)) if ca[i] != cb[i]]
+    old = jobs[g]
+    if len(diff) != 1 or tuple(ca[diff[0]]) != old or tuple(cb[diff[0]]) != (old[0] + 7, old[1] - 3):
+        faults.append('%d: changed %s' % (g, [(ca[i], cb[i]) for i in diff][:3]))
+    x.recalcBounds(ga)
+    y.recalcBounds(gb)
+    if wb != wa or lb - y.xMin != la - x.xMin:
+        faults.append('%d: hmtx %s %s xMin %d %d' % (g, (wa, la), (wb, lb), x.xMin, y.xMin))
+print('\n'.join(faults[:8]) if faults else 'ok %d' % len(jobs))
+)";
+
+struct TrueTypeSaveTest : GlyphSceneTest {
+    // Edits each glyph through the character function, as a tool does, and
+    // saves the font; the job lines for the verdict.
+    QString editAndSave(const QString &path, const std::vector<unsigned> &glyphs, bool move)
+    {
+        font = std::make_unique<QZOVffOTF>(path);
+        auto *edit = new QZOVffFuncCharEdit(item, scene.get());
+        QString jobs;
+        for (unsigned gid : glyphs) {
+            item->beginUpdate();
+            item->setFontInfo(font.get(), 0);
+            item->setCharInfo(gid);
+            item->finishUpdate();
+            if (!item->outline()) {
+                ADD_FAILURE() << "glyph " << gid << " not loaded";
+                continue;
+            }
+            const RwbCharacter *rec = item->outline()->rwbCharacter();
+            const int p = move ? onCurvePoint(rec, gid) : -1;
+            if (move && p < 0)
+                continue;
+            EditTool tool(item, scene.get());
+            tool.setUndoLabel(move ? QStringLiteral("shift point") : QStringLiteral("Character Metrics"));
+            tool.edit = [&](QZOVOutline *o) {
+                QZOVOutline *copy = o->clone();
+                if (move) {
+                    copy->selection().reset();
+                    copy->selection().setMode(QZOVOutlineSelection::Points);
+                    copy->selection().addRange(p, p);
+                    copy->shiftSelected(QTransform::fromTranslate(7, -3), 0);
+                } else {
+                    copy->setMetrics(copy->advanceWidth() + 10, copy->leftSideBearing(), copy->verticalAdvance(),
+                                     copy->topSideBearing());
+                }
+                return copy;
+            };
+            const long x = std::lround(rec->x[move ? p : 0]), y = std::lround(rec->y[move ? p : 0]);
+            tool.execute();
+            jobs += move ? QStringLiteral("%1 %2 %3\n").arg(gid).arg(x).arg(y) : QStringLiteral("%1\n").arg(gid);
+        }
+        messages.lines.clear();
+        edit->saveFont();
+        EXPECT_EQ(messages.errors(), 0) << messages.lines.join('\n').toStdString();
+        EXPECT_FALSE(font->storeFailed());
+        delete edit;
+        scene->editor()->undoStore()->clear();
+        item->beginUpdate();
+        item->setFontInfo(nullptr, 0);
+        item->finishUpdate();
+        font.reset();
+        return jobs;
+    }
+};
+
+} // namespace
+
+// 200 glyphs of each font, each edited once, in one saved file per font and
+// kind of edit.
+TEST_F(TrueTypeSaveTest, EditedGlyphsKeepEveryPointNotMoved)
+{
+    const char *fonts[] = {kDejaVuSans, kLiberationSans, kUming};
+    for (const char *source : fonts) {
+        SCOPED_TRACE(source);
+        if (!QFile::exists(QString::fromLatin1(source)))
+            GTEST_SKIP() << source << " is not installed";
+        const std::vector<unsigned> glyphs = simpleGlyphs(source, 200);
+        ASSERT_EQ(glyphs.size(), 200u);
+        const std::pair<long, long> loads = freeTypeLoads(QString::fromLatin1(source));
+        for (const bool move : {true, false}) {
+            SCOPED_TRACE(move ? "point moved" : "advance edited");
+            QTemporaryDir dir;
+            const QString path = copyInto(dir, source);
+            const QString jobs = editAndSave(path, glyphs, move);
+            const QString jobFile = dir.filePath(QStringLiteral("jobs.txt"));
+            QFile f(jobFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(jobs.toUtf8());
+            f.close();
+            EXPECT_EQ(pythonOutput(kVerdict, {QString::fromLatin1(source), path, jobFile}),
+                      "ok " + std::to_string(jobs.count('\n')));
+            EXPECT_EQ(freeTypeLoads(path), loads);
+            EXPECT_TRUE(otsAccepts(path));
+        }
+    }
+}
