@@ -7,6 +7,7 @@
 #include "fontcopies.h"
 #include "qzovfffunccharedit.h"
 #include "qzovoutlineselection.h"
+#include "sfntnum.h"
 
 #include <QTransform>
 
@@ -118,8 +119,9 @@ int onCurvePoint(const RwbCharacter *rec, unsigned pick)
     return candidates.empty() ? -1 : candidates[pick % candidates.size()];
 }
 
-// fontTools on the font as read and as saved. Each line "gid x y" of the
-// job names an edited glyph: with a point at (x, y) it was moved by (7, -3),
+// fontTools on the font as read and as saved. Each line "gid x y dx dy" or
+// "gid" of the job names an edited glyph: with a point at (x, y) it was
+// moved by (dx, dy),
 // and exactly that point changed, with the same count, flags and contour
 // ends elsewhere, the same advance, and its bearing less its x minimum as
 // read; without one its advance grew by 10 and its bytes are those read less
@@ -134,7 +136,7 @@ jobs = {}
 for line in open(sys.argv[3]):
     p = line.split()
     if p:
-        jobs[int(p[0])] = (int(p[1]), int(p[2])) if len(p) == 3 else None
+        jobs[int(p[0])] = tuple(map(int, p[1:])) if len(p) == 5 else None
 def raw(f):
     data, loca = f.reader['glyf'], f['loca']
     return lambda g: data[loca[g]:loca[g + 1]]
@@ -178,8 +180,8 @@ for g in range(len(order)):
         faults.append('%d: points %d then %d' % (g, len(ca), len(cb)))
         continue
     diff = [i for i in range(len(ca)) if ca[i] != cb[i]]
-    old = jobs[g]
-    if len(diff) != 1 or tuple(ca[diff[0]]) != old or tuple(cb[diff[0]]) != (old[0] + 7, old[1] - 3):
+    old, by = jobs[g][:2], jobs[g][2:]
+    if len(diff) != 1 or tuple(ca[diff[0]]) != old or tuple(cb[diff[0]]) != (old[0] + by[0], old[1] + by[1]):
         faults.append('%d: changed %s' % (g, [(ca[i], cb[i]) for i in diff][:3]))
     x.recalcBounds(ga)
     y.recalcBounds(gb)
@@ -188,10 +190,22 @@ for g in range(len(order)):
 print('\n'.join(faults[:8]) if faults else 'ok %d' % len(jobs))
 )";
 
+// The leftmost on-curve point of a record, or -1.
+int leftmostPoint(const RwbCharacter *rec)
+{
+    int best = -1;
+    for (int i = 0, n = rwb_get_point_count(rec); i < n; ++i)
+        if ((rec->types[i] == RWB_CORNER || rec->types[i] == RWB_TANGENT) && (best < 0 || rec->x[i] < rec->x[best]))
+            best = i;
+    return best;
+}
+
+enum class Edit { Point, LeftmostPoint, Advance };
+
 struct TrueTypeSaveTest : GlyphSceneTest {
     // Edits each glyph through the character function, as a tool does, and
     // saves the font; the job lines for the verdict.
-    QString editAndSave(const QString &path, const std::vector<unsigned> &glyphs, bool move)
+    QString editAndSave(const QString &path, const std::vector<unsigned> &glyphs, Edit kind)
     {
         font = std::make_unique<QZOVffOTF>(path);
         auto *edit = new QZOVffFuncCharEdit(item, scene.get());
@@ -206,27 +220,30 @@ struct TrueTypeSaveTest : GlyphSceneTest {
                 continue;
             }
             const RwbCharacter *rec = item->outline()->rwbCharacter();
-            const int p = move ? onCurvePoint(rec, gid) : -1;
-            if (move && p < 0)
+            const int p = kind == Edit::Point ? onCurvePoint(rec, gid) : kind == Edit::LeftmostPoint ? leftmostPoint(rec) : 0;
+            if (p < 0)
                 continue;
+            // The leftmost point goes further left: the glyph's x minimum moves.
+            const int dx = kind == Edit::LeftmostPoint ? -7 : 7, dy = -3;
             EditTool tool(item, scene.get());
-            tool.setUndoLabel(move ? QStringLiteral("shift point") : QStringLiteral("Character Metrics"));
+            tool.setUndoLabel(kind == Edit::Advance ? QStringLiteral("Character Metrics") : QStringLiteral("shift point"));
             tool.edit = [&](QZOVOutline *o) {
                 QZOVOutline *copy = o->clone();
-                if (move) {
+                if (kind == Edit::Advance) {
+                    copy->setMetrics(copy->advanceWidth() + 10, copy->leftSideBearing(), copy->verticalAdvance(),
+                                     copy->topSideBearing());
+                } else {
                     copy->selection().reset();
                     copy->selection().setMode(QZOVOutlineSelection::Points);
                     copy->selection().addRange(p, p);
-                    copy->shiftSelected(QTransform::fromTranslate(7, -3), 0);
-                } else {
-                    copy->setMetrics(copy->advanceWidth() + 10, copy->leftSideBearing(), copy->verticalAdvance(),
-                                     copy->topSideBearing());
+                    copy->shiftSelected(QTransform::fromTranslate(dx, dy), 0);
                 }
                 return copy;
             };
-            const long x = std::lround(rec->x[move ? p : 0]), y = std::lround(rec->y[move ? p : 0]);
+            const long x = std::lround(rec->x[p]), y = std::lround(rec->y[p]);
             tool.execute();
-            jobs += move ? QStringLiteral("%1 %2 %3\n").arg(gid).arg(x).arg(y) : QStringLiteral("%1\n").arg(gid);
+            jobs += kind == Edit::Advance ? QStringLiteral("%1\n").arg(gid)
+                                          : QStringLiteral("%1 %2 %3 %4 %5\n").arg(gid).arg(x).arg(y).arg(dx).arg(dy);
         }
         messages.lines.clear();
         edit->saveFont();
@@ -239,6 +256,17 @@ struct TrueTypeSaveTest : GlyphSceneTest {
         item->finishUpdate();
         font.reset();
         return jobs;
+    }
+    // The verdict of fontTools on an edited copy.
+    std::string verdict(const QTemporaryDir &dir, const char *source, const QString &path, const QString &jobs)
+    {
+        const QString jobFile = dir.filePath(QStringLiteral("jobs.txt"));
+        QFile f(jobFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return "no job file";
+        f.write(jobs.toUtf8());
+        f.close();
+        return pythonOutput(kVerdict, {QString::fromLatin1(source), path, jobFile});
     }
 };
 
@@ -256,20 +284,42 @@ TEST_F(TrueTypeSaveTest, EditedGlyphsKeepEveryPointNotMoved)
         const std::vector<unsigned> glyphs = simpleGlyphs(source, 200);
         ASSERT_EQ(glyphs.size(), 200u);
         const std::pair<long, long> loads = freeTypeLoads(QString::fromLatin1(source));
-        for (const bool move : {true, false}) {
-            SCOPED_TRACE(move ? "point moved" : "advance edited");
+        for (const Edit kind : {Edit::Point, Edit::Advance}) {
+            SCOPED_TRACE(kind == Edit::Point ? "point moved" : "advance edited");
             QTemporaryDir dir;
             const QString path = copyInto(dir, source);
-            const QString jobs = editAndSave(path, glyphs, move);
-            const QString jobFile = dir.filePath(QStringLiteral("jobs.txt"));
-            QFile f(jobFile);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(jobs.toUtf8());
-            f.close();
-            EXPECT_EQ(pythonOutput(kVerdict, {QString::fromLatin1(source), path, jobFile}),
-                      "ok " + std::to_string(jobs.count('\n')));
+            const QString jobs = editAndSave(path, glyphs, kind);
+            EXPECT_EQ(verdict(dir, source, path, jobs), "ok " + std::to_string(jobs.count('\n')));
             EXPECT_EQ(freeTypeLoads(path), loads);
             EXPECT_TRUE(otsAccepts(path));
         }
+    }
+}
+
+// A glyph whose bearing in 'hmtx' is one unit more than its x minimum: its
+// points stay where they are, and the bearing keeps its unit over the x
+// minimum, also when an edit moves the x minimum.
+TEST_F(TrueTypeSaveTest, BearingApartFromTheLeftEdgeStaysApart)
+{
+    const unsigned gid = glyphOfCode(kDejaVuSans, 'A');
+    QByteArray hmtx = tableOf(QString::fromLatin1(kDejaVuSans), SfntStringToTag("hmtx"));
+    const QByteArray hhea = tableOf(QString::fromLatin1(kDejaVuSans), SfntStringToTag("hhea"));
+    ASSERT_GE(hhea.size(), 36);
+    const unsigned metrics = (uint8_t(hhea[34]) << 8) | uint8_t(hhea[35]);
+    ASSERT_LT(gid, metrics);
+    const int at = int(4 * gid + 2);
+    const int lsb = int16_t((uint8_t(hmtx[at]) << 8) | uint8_t(hmtx[at + 1])) + 1;
+    hmtx[at] = char(uint16_t(lsb) >> 8);
+    hmtx[at + 1] = char(lsb & 0xFF);
+    for (const Edit kind : {Edit::Point, Edit::LeftmostPoint, Edit::Advance}) {
+        SCOPED_TRACE(int(kind));
+        QTemporaryDir dir;
+        const QString crafted = fontWithTable(dir, kDejaVuSans, "crafted.ttf", SfntStringToTag("hmtx"), hmtx);
+        const QString path = dir.filePath(QStringLiteral("saved.ttf"));
+        ASSERT_TRUE(QFile::copy(crafted, path));
+        const QString jobs = editAndSave(path, {gid}, kind);
+        ASSERT_FALSE(jobs.isEmpty());
+        EXPECT_EQ(verdict(dir, QFile::encodeName(crafted).constData(), path, jobs), "ok 1");
+        EXPECT_TRUE(otsAccepts(path));
     }
 }
