@@ -870,10 +870,12 @@ void uglGetGlyphInfo(UGLRepository *r, int n, int *index, UGLSource **source, co
         width = rwb_get_width(rec);
         haveAdvance = true;
         if (rwb_get_point_count(rec) > 0) {
-            const double lsb = rwb_get_lsb(rec);
-            box[0] = lsb;
+            // A CFF glyph is written with its left edge on its bearing; a
+            // TrueType glyph with its points where they are.
+            const double left = uglGetTargetType(r) == UGL_TARGET_GLYF ? rwb_get_xmin(rec) : rwb_get_lsb(rec);
+            box[0] = left;
             box[1] = rwb_get_ymin(rec);
-            box[2] = lsb + rwb_get_xmax(rec) - rwb_get_xmin(rec);
+            box[2] = left + rwb_get_xmax(rec) - rwb_get_xmin(rec);
             box[3] = rwb_get_ymax(rec);
             haveBox = true;
         }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1200,6 +1201,126 @@ TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
     EXPECT_EQ(bad.format, -1);
     rwb_delete(&rec);
     uglDelete(&r);
+}
+
+// The points and flag bytes of a simple glyph's bytes.
+std::vector<Pt> storedPoints(const uint8_t *bytes, uint32_t length, uint8_t *firstFlags = nullptr)
+{
+    std::vector<Pt> out;
+    GlyfGlyph glyph{};
+    if (SfntExtIntGlyf(&glyph, bytes, length) != 0 || glyph.numberOfContours <= 0)
+        return out;
+    const auto *simple = static_cast<const GlyfSimple *>(glyph.data);
+    int x = 0, y = 0;
+    for (uint16_t i = 0; i < simple->pointCount; ++i) {
+        x += simple->points[i].x;
+        y += simple->points[i].y;
+        out.push_back({x, y, (simple->points[i].flags & 1) != 0});
+    }
+    if (firstFlags && simple->pointCount)
+        *firstFlags = simple->points[0].flags;
+    SfntFreeGlyf(&glyph);
+    return out;
+}
+
+// An edited glyph is written with the points it was read with where they
+// did not move: a point of its own stays one, an implied point stays implied
+// while it is the midpoint of its controls as written, and a glyph whose
+// points all stayed keeps its bytes less its instructions.
+TEST(UglRepository, EditedGlyphKeepsThePointsItWasReadWith)
+{
+    // (100, 50.5) is implied; (-50, 50) is a midpoint the glyph holds as a
+    // point of its own.
+    const std::vector<Pt> read = {{0, 0, true},    {100, 0, false},  {100, 101, false}, {0, 101, true},
+                                  {-50, 80, false}, {-50, 50, true}, {-50, 20, false}};
+    Bytes glyph = withInstructions(read, 3);
+    glyph[14 + 3] |= 0x40; // the overlap mark, on the first point's flags
+    Bytes stripped = simpleGlyph(read);
+    stripped[14] |= 0x40;
+    if (stripped.size() & 1)
+        stripped.push_back(0);
+    // The record's points as loaded: the implied point explicit, the start
+    // repeated at the end.
+    const auto at = [](const RwbCharacter *rec, float x, float y) {
+        for (int i = 0; i < rwb_get_point_count(rec); ++i)
+            if (rec->x[i] == x && rec->y[i] == y)
+                return i;
+        return -1;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(RwbCharacter *)> edit;
+        std::vector<Pt> written; // empty: the bytes read, less the instructions
+    };
+    const Case cases[] = {
+        {"nothing moved", [](RwbCharacter *) {}, {}},
+        {"rounded as the editor stores it",
+         [](RwbCharacter *rec) { rwb_round_truetype(rec, rwb_get_lsb(rec) - double(rwb_get_xmin(rec))); }, {}},
+        {"an on-curve point moved",
+         [&](RwbCharacter *rec) {
+             const int i = at(rec, 0, 101);
+             rec->x[i] += 7;
+             rec->y[i] -= 3;
+         },
+         {{0, 0, true}, {100, 0, false}, {100, 101, false}, {7, 98, true}, {-50, 80, false}, {-50, 50, true},
+          {-50, 20, false}}},
+        {"a control moved off its implied point: the point is one of its own, rounded",
+         [&](RwbCharacter *rec) { rec->y[at(rec, 100, 101)] = 103; },
+         {{0, 0, true}, {100, 0, false}, {100, 51, true}, {100, 103, false}, {0, 101, true}, {-50, 80, false},
+          {-50, 50, true}, {-50, 20, false}}},
+        {"a control moved by a unit: its implied point, rounded, is the midpoint again",
+         [&](RwbCharacter *rec) { rec->y[at(rec, 100, 101)] = 102; },
+         {{0, 0, true}, {100, 0, false}, {100, 102, false}, {0, 101, true}, {-50, 80, false}, {-50, 50, true},
+          {-50, 20, false}}},
+        {"both controls moved with their implied point",
+         [&](RwbCharacter *rec) {
+             for (int i : {at(rec, 100, 0), at(rec, 100, 50.5f), at(rec, 100, 101)})
+                 rec->x[i] += 10;
+         },
+         {{0, 0, true}, {110, 0, false}, {110, 101, false}, {0, 101, true}, {-50, 80, false}, {-50, 50, true},
+          {-50, 20, false}}},
+        {"a point removed: the midpoint of its own still stays",
+         [&](RwbCharacter *rec) {
+             const int i = at(rec, 0, 101);
+             const int n = rwb_get_point_count(rec) - 1;
+             std::vector<int16_t> t(rec->types, rec->types + n + 1);
+             std::vector<float> x(rec->x, rec->x + n + 1), y(rec->y, rec->y + n + 1);
+             t.erase(t.begin() + i);
+             x.erase(x.begin() + i);
+             y.erase(y.begin() + i);
+             rwb_set_points(rec, n, t.data(), x.data(), y.data());
+         },
+         {{0, 0, true}, {100, 0, false}, {100, 101, false}, {-50, 80, false}, {-50, 50, true}, {-50, 20, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Font f;
+        f.add(glyph);
+        UGLRepository *r = f.repository();
+        RwbCharacter *loaded = uglGetOutline(r, 0, 0);
+        ASSERT_NE(loaded, nullptr);
+        RwbCharacter *edited = rwb_clone(loaded);
+        uglReleaseOutline(r, 0, &loaded);
+        ASSERT_EQ(rwb_get_point_count(edited), 9);
+        c.edit(edited);
+        rwb_update_header(edited, 0, 1);
+        ASSERT_EQ(uglIndexSetRwb(r, 0, edited, 1), 0);
+        rwb_delete(&edited);
+        // The box is the outline's own, as written, not moved onto the bearing (0).
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        uglGetGlyphInfo(r, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &x0, &y0, &x1, &y1);
+        EXPECT_EQ(x0, -50);
+        const Written w(r, 0);
+        ASSERT_EQ(w.rc, 0);
+        if (c.written.empty()) {
+            EXPECT_EQ(w.glyf, stripped);
+        } else {
+            uint8_t flags = 0;
+            EXPECT_TRUE(samePoints(storedPoints(w.glyf.data(), uint32_t(w.glyf.size()), &flags), c.written));
+            EXPECT_EQ(flags & 0x40, 0x40);
+        }
+        uglDelete(&r);
+    }
 }
 
 // Component cycles end every walk over components with a status or at the

@@ -446,6 +446,55 @@ TEST(RwbHeader, RoundingModes)
     EXPECT_EQ(rwb_round(nullptr, 0), 103);
 }
 
+// TrueType rounding: whole units, the left edge where the offset puts it,
+// and an on-curve point between two control points still between them.
+TEST(RwbHeader, TrueTypeRoundingKeepsImpliedPoints)
+{
+    struct Case {
+        const char *name;
+        double lsb, offset;
+        std::vector<OutlinePoint> points;
+        std::vector<OutlinePoint> rounded;
+    };
+    // A contour with a point half way between two controls at (100, 0) and
+    // (100, 101), and the start on the curve.
+    const std::vector<OutlinePoint> half = {{RWB_FIRST, 0, 0},     {RWB_CURVE, 100, 0},   {RWB_CORNER, 100, 50.5f},
+                                            {RWB_CURVE, 100, 101}, {RWB_CORNER, 0, 101}, {RWB_CORNER, 0, 0}};
+    const std::vector<OutlinePoint> controls = {
+        {RWB_FIRST, 0, 0},      {RWB_CORNER, 50.5f, 0}, {RWB_CURVE, 101, 0},   {RWB_CORNER, 101, 50.5f},
+        {RWB_CURVE, 101, 101},  {RWB_CORNER, 50.5f, 101}, {RWB_CURVE, 0, 101}, {RWB_CORNER, 0, 50.5f},
+        {RWB_CURVE, 0, 0}};
+    const Case cases[] = {
+        {"a midpoint half way between units stays there", 0, 0, half, half},
+        {"the bearing one unit off the left edge as the font holds it: nothing moves", 1, 1, half, half},
+        {"without that offset the left edge goes to the bearing", 1, 0, half,
+         {{RWB_FIRST, 1, 0}, {RWB_CURVE, 101, 0}, {RWB_CORNER, 101, 50.5f}, {RWB_CURVE, 101, 101},
+          {RWB_CORNER, 1, 101}, {RWB_CORNER, 1, 0}}},
+        {"controls off the grid: the midpoint follows them as rounded", 0, 0,
+         {{RWB_FIRST, 0, 0}, {RWB_CURVE, 100.4f, 0.4f}, {RWB_CORNER, 100.4f, 51.15f}, {RWB_CURVE, 100.4f, 101.9f},
+          {RWB_CORNER, 0, 101}, {RWB_CORNER, 0, 0}},
+         {{RWB_FIRST, 0, 0}, {RWB_CURVE, 100, 0}, {RWB_CORNER, 100, 51}, {RWB_CURVE, 100, 102},
+          {RWB_CORNER, 0, 101}, {RWB_CORNER, 0, 0}}},
+        {"a point that is no midpoint is rounded", 0, 0,
+         {{RWB_FIRST, 0, 0}, {RWB_CURVE, 100, 0}, {RWB_CORNER, 100, 52.5f}, {RWB_CURVE, 100, 101},
+          {RWB_CORNER, 0, 101}, {RWB_CORNER, 0, 0}},
+         {{RWB_FIRST, 0, 0}, {RWB_CURVE, 100, 0}, {RWB_CORNER, 100, 53}, {RWB_CURVE, 100, 101},
+          {RWB_CORNER, 0, 101}, {RWB_CORNER, 0, 0}}},
+        {"a contour of controls: its start is a control, the last midpoint wraps round", 0, 0, controls, controls},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Record rec = recordWith(c.points, 600, c.lsb);
+        ASSERT_EQ(rwb_round_truetype(rec.get(), c.offset), 0);
+        ASSERT_EQ(rec->pointCount, int(c.rounded.size()));
+        for (size_t i = 0; i < c.rounded.size(); ++i) {
+            EXPECT_FLOAT_EQ(rec->x[i], c.rounded[i].x) << i;
+            EXPECT_FLOAT_EQ(rec->y[i], c.rounded[i].y) << i;
+        }
+        EXPECT_EQ(rec->lsb - double(rwb_get_xmin(rec.get())), std::round(c.offset));
+    }
+}
+
 TEST(RwbHeader, ClearEmptiesEverything)
 {
     Record rec = recordWith(closedSquare(0, 0, 10), 300, 20);
