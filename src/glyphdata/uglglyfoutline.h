@@ -5,8 +5,10 @@
 
 // uglRwbDrawGlyfDataGlyph, stopping at capacity points (UGL_TOO_MANY_POINTS).
 SfntStatus uglDrawGlyfGlyph(UGLRepository *repository, int n, RwbCharacter *outline, int capacity);
-// asRead: the glyph's bytes as read, whose on-curve points between two
-// control points are written as points again (others there are implied).
+// asRead: the glyph's bytes as read. Its points of their own stay points and
+// its implied points stay implied while they are the midpoints of their
+// controls as written; when no point moved, those bytes are written, less
+// their instructions.
 SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *outline, uint8_t **bytes, uint32_t *length,
                                 const uint8_t *asRead = nullptr, uint32_t asReadLength = 0);
 

@@ -119,14 +119,13 @@ int onCurvePoint(const RwbCharacter *rec, unsigned pick)
     return candidates.empty() ? -1 : candidates[pick % candidates.size()];
 }
 
-// fontTools on the font as read and as saved. Each line "gid x y dx dy" or
-// "gid" of the job names an edited glyph: with a point at (x, y) it was
-// moved by (dx, dy),
-// and exactly that point changed, with the same count, flags and contour
-// ends elsewhere, the same advance, and its bearing less its x minimum as
-// read; without one its advance grew by 10 and its bytes are those read less
-// the instructions. Every glyph not named keeps its bytes. Prints "ok" and
-// the number of glyphs checked, or the first faults.
+// fontTools on the font as read and as saved. Each line "gid x y dx dy" of
+// the job names a glyph whose point at (x, y) was moved by (dx, dy): exactly
+// that point changed, with the same count, flags and contour ends elsewhere,
+// the same advance, and its bearing as far from its x minimum as it was.
+// Each line "gid" names a glyph whose advance grew by 10: its bytes are those
+// read less the instructions. Every glyph not named keeps its bytes. Prints
+// "ok" and the number of glyphs named, or the first faults.
 const char *kVerdict = R"(
 import sys, struct
 from fontTools.ttLib import TTFont
@@ -220,13 +219,16 @@ struct TrueTypeSaveTest : GlyphSceneTest {
                 continue;
             }
             const RwbCharacter *rec = item->outline()->rwbCharacter();
-            const int p = kind == Edit::Point ? onCurvePoint(rec, gid) : kind == Edit::LeftmostPoint ? leftmostPoint(rec) : 0;
+            const int p = kind == Edit::Point           ? onCurvePoint(rec, gid)
+                          : kind == Edit::LeftmostPoint ? leftmostPoint(rec)
+                                                        : 0;
             if (p < 0)
                 continue;
             // The leftmost point goes further left: the glyph's x minimum moves.
             const int dx = kind == Edit::LeftmostPoint ? -7 : 7, dy = -3;
             EditTool tool(item, scene.get());
-            tool.setUndoLabel(kind == Edit::Advance ? QStringLiteral("Character Metrics") : QStringLiteral("shift point"));
+            tool.setUndoLabel(kind == Edit::Advance ? QStringLiteral("Character Metrics")
+                                                    : QStringLiteral("shift point"));
             tool.edit = [&](QZOVOutline *o) {
                 QZOVOutline *copy = o->clone();
                 if (kind == Edit::Advance) {
