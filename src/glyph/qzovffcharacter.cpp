@@ -263,7 +263,7 @@ void QZOVffCharacter::loadOutline()
                 const RwbCharacter *rec = m_outline->rwbCharacter();
                 if (rwb_get_point_count(rec) > 0)
                     m_loadedBearingOffset = rwb_get_lsb(rec) - double(rwb_get_xmin(rec));
-                        }
+            }
         } else {
             m_flags &= ~FlagOutlinePending;
         }
