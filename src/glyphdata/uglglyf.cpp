@@ -1198,6 +1198,8 @@ bool isMidpoint(const std::vector<Point> &c, size_t i)
 struct ReadGlyph {
     std::vector<std::vector<Point>> contours;
     std::vector<uint8_t> flags; // as stored, in point order
+    int32_t header[4] = {0, 0, 0, 0}; // the box the glyph's header gives
+    int32_t box[4] = {32767, 32767, -32768, -32768}; // the box of its points
     bool simple = false;
 };
 
@@ -1216,8 +1218,16 @@ ReadGlyph readGlyph(const uint8_t *bytes, uint32_t length)
             y += simple->points[i].y;
             all[i] = Point{x, y, (simple->points[i].flags & 1) != 0, double(x), double(y)};
             out.flags.push_back(simple->points[i].flags);
+            out.box[0] = std::min(out.box[0], x);
+            out.box[1] = std::min(out.box[1], y);
+            out.box[2] = std::max(out.box[2], x);
+            out.box[3] = std::max(out.box[3], y);
         }
-        out.simple = true;
+        out.header[0] = glyph.xMin;
+        out.header[1] = glyph.yMin;
+        out.header[2] = glyph.xMax;
+        out.header[3] = glyph.yMax;
+        out.simple = simple->pointCount > 0;
         int32_t next = 0;
         for (uint16_t c = 0; c < simple->contourCount; ++c) {
             const int32_t first = simple->contours[c].first, last = simple->contours[c].last;
@@ -1460,6 +1470,20 @@ SfntStatus uglEncodeSimpleGlyph(const RwbCharacter *rec, uint8_t **out, uint32_t
             for (size_t r = i; r < j; ++r)
                 points[r].flags |= 0x08;
         i = j;
+    }
+    // A header box apart from the points as read (some fonts give the box of
+    // the curves, not of their control points) stays as far apart: FreeType
+    // places a glyph by its bearing less the header's x minimum, so the glyph
+    // stays where it was drawn.
+    if (read.simple) {
+        int32_t kept[4];
+        bool fits = true;
+        for (int k = 0; k < 4; ++k) {
+            kept[k] = box[k] + (read.header[k] - read.box[k]);
+            fits = fits && kept[k] >= -32768 && kept[k] <= 32767;
+        }
+        if (fits && kept[0] <= kept[2] && kept[1] <= kept[3])
+            std::copy(kept, kept + 4, box);
     }
     GlyfSimple simple{uint16_t(contours.size()), ends.data(), uint16_t(total), points.data(), 0, nullptr};
     glyph.xMin = int16_t(box[0]);

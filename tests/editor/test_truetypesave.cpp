@@ -95,6 +95,62 @@ std::pair<long, long> freeTypeLoads(const QString &path)
     return out;
 }
 
+using Points = std::vector<std::pair<long, long>>;
+
+// FreeType's unscaled points of a glyph, placed as it places them (by the
+// bearing less the x minimum of the glyph's header).
+Points freeTypePoints(FT_Face face, unsigned gid)
+{
+    Points out;
+    if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE) == 0)
+        for (int i = 0; i < face->glyph->outline.n_points; ++i)
+            out.emplace_back(face->glyph->outline.points[i].x, face->glyph->outline.points[i].y);
+    return out;
+}
+
+// FreeType on the job's glyphs (the lines of kVerdict below) in both files:
+// a glyph whose point moved has that point moved by (dx, dy) and every other
+// point where it was; a glyph whose advance grew has all its points where
+// they were. "ok" and the number of glyphs, or the first faults.
+std::string freeTypeVerdict(const QString &before, const QString &after, const QString &jobs)
+{
+    FT_Library lib = nullptr;
+    FT_Face a = nullptr, b = nullptr;
+    std::string faults;
+    int checked = 0;
+    if (FT_Init_FreeType(&lib) != 0)
+        return "no FreeType";
+    if (FT_New_Face(lib, QFile::encodeName(before).constData(), 0, &a) == 0
+        && FT_New_Face(lib, QFile::encodeName(after).constData(), 0, &b) == 0) {
+        for (const QString &line : jobs.split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(' ');
+            const unsigned gid = f[0].toUInt();
+            const long dx = f.size() == 5 ? f[3].toLong() : 0, dy = f.size() == 5 ? f[4].toLong() : 0;
+            const Points pa = freeTypePoints(a, gid), pb = freeTypePoints(b, gid);
+            int moved = 0;
+            bool ok = pa.size() == pb.size() && !pa.empty();
+            for (size_t i = 0; ok && i < pa.size(); ++i)
+                if (pa[i] != pb[i]) {
+                    ++moved;
+                    ok = pb[i] == std::make_pair(pa[i].first + dx, pa[i].second + dy);
+                }
+            if (!ok || moved != (f.size() == 5 ? 1 : 0)) {
+                if (faults.size() < 400)
+                    faults += std::to_string(gid) + ": " + std::to_string(pa.size()) + " points, " +
+                              std::to_string(moved) + " moved; ";
+            } else {
+                ++checked;
+            }
+        }
+    }
+    if (b)
+        FT_Done_Face(b);
+    if (a)
+        FT_Done_Face(a);
+    FT_Done_FreeType(lib);
+    return faults.empty() ? "ok " + std::to_string(checked) : faults;
+}
+
 // The index in a record of an on-curve point the glyph holds as a point of
 // its own (not a closing repeat, not the midpoint of two control points),
 // the pick-th of them in turn; -1 when there is none.
@@ -291,7 +347,9 @@ TEST_F(TrueTypeSaveTest, EditedGlyphsKeepEveryPointNotMoved)
             QTemporaryDir dir;
             const QString path = copyInto(dir, source);
             const QString jobs = editAndSave(path, glyphs, kind);
-            EXPECT_EQ(verdict(dir, source, path, jobs), "ok " + std::to_string(jobs.count('\n')));
+            const std::string ok = "ok " + std::to_string(jobs.count('\n'));
+            EXPECT_EQ(verdict(dir, source, path, jobs), ok);
+            EXPECT_EQ(freeTypeVerdict(QString::fromLatin1(source), path, jobs), ok);
             EXPECT_EQ(freeTypeLoads(path), loads);
             EXPECT_TRUE(otsAccepts(path));
         }
@@ -322,6 +380,7 @@ TEST_F(TrueTypeSaveTest, BearingApartFromTheLeftEdgeStaysApart)
         const QString jobs = editAndSave(path, {gid}, kind);
         ASSERT_FALSE(jobs.isEmpty());
         EXPECT_EQ(verdict(dir, QFile::encodeName(crafted).constData(), path, jobs), "ok 1");
+        EXPECT_EQ(freeTypeVerdict(crafted, path, jobs), "ok 1");
         EXPECT_TRUE(otsAccepts(path));
     }
 }

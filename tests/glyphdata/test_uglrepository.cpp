@@ -1237,6 +1237,14 @@ TEST(UglRepository, EditedGlyphKeepsThePointsItWasReadWith)
     glyph[14 + 3] |= 0x40; // the overlap mark, on the first point's flags
     Bytes stripped = simpleGlyph(read);
     stripped[14] |= 0x40;
+    // The header gives the box of the curves, inside that of the points.
+    for (Bytes *b : {&glyph, &stripped}) {
+        const int box[4] = {-40, 0, 100, 101};
+        for (int k = 0; k < 4; ++k) {
+            (*b)[2 + 2 * k] = uint8_t(uint16_t(box[k]) >> 8);
+            (*b)[3 + 2 * k] = uint8_t(box[k] & 0xFF);
+        }
+    }
     if (stripped.size() & 1)
         stripped.push_back(0);
     // The record's points as loaded: the implied point explicit, the start
@@ -1318,6 +1326,10 @@ TEST(UglRepository, EditedGlyphKeepsThePointsItWasReadWith)
             uint8_t flags = 0;
             EXPECT_TRUE(samePoints(storedPoints(w.glyf.data(), uint32_t(w.glyf.size()), &flags), c.written));
             EXPECT_EQ(flags & 0x40, 0x40);
+            // The left edge did not move: the header keeps its x minimum,
+            // where FreeType places the glyph from.
+            ASSERT_GE(w.glyf.size(), 10u);
+            EXPECT_EQ(int16_t((w.glyf[2] << 8) | w.glyf[3]), -40);
         }
         uglDelete(&r);
     }
