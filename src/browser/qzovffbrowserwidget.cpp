@@ -174,7 +174,8 @@ void QZOVffBrowserWidget::openPath(const QString &path)
     if (app)
         connect(window, &QZOVffEditorInterface::selectNode, app, &QZOVffBrowserApplication::enableDisableActions);
     connect(window, &QZOVffEditorInterface::selectNode, this, &QZOVffBrowserWidget::createEditor);
-    connect(window, &QZOVffEditor::editTitleChanged, this, &QZOVffBrowserWidget::editCaptionChanged);
+    connect(window, &QZOVffEditor::editTitleChanged, this,
+            [this, window](const QString &title) { showCaption(window, title); });
     // A selection in one file window clears it in all the others.
     for (QZOVffEditor *w : others) {
         connect(window, &QZOVffEditorInterface::selectNode, w, &QZOVffEditor::setNoSelection);
@@ -311,8 +312,19 @@ void QZOVffBrowserWidget::saveAs()
              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    // Every editor of the file retitles itself, each announcing its title;
+    // the caption stays with the editor it named before.
+    const QPointer<QZOVffEditor> shown = m_captionEditor;
     file->saveAs(path);
+    if (shown)
+        showCaption(shown, shown->editTitle());
     emit fileNodesChanged();
+}
+
+void QZOVffBrowserWidget::showCaption(QZOVffEditor *editor, const QString &title)
+{
+    m_captionEditor = editor;
+    emit editCaptionChanged(title);
 }
 
 void QZOVffBrowserWidget::saveAll()
@@ -444,7 +456,8 @@ QZOVffDrawWindow *QZOVffBrowserWidget::makeNodeEditor(QZOVffFile *file, const ch
     if (QZOVffBrowserApplication *app = browserApp())
         connect(editor, &QZOVffEditorInterface::selectNode, app, &QZOVffBrowserApplication::enableDisableActions);
     connect(editor, &QZOVffEditorInterface::takeNode, this, &QZOVffBrowserWidget::createOrCloneEditor);
-    connect(editor, &QZOVffEditor::editTitleChanged, this, &QZOVffBrowserWidget::editCaptionChanged);
+    connect(editor, &QZOVffEditor::editTitleChanged, this,
+            [this, editor](const QString &title) { showCaption(editor, title); });
     return editor;
 }
 

@@ -7,6 +7,7 @@
 #include "qzovffdisplayhelpers.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -79,6 +80,8 @@ private:
     void deleteNodeEditor();
     void createPanes();
     QZOVffDrawWindow *makeNodeEditor(QZOVffFile *file, const char *path);
+    // Passes an editor's title on as the caption and notes whose it is.
+    void showCaption(QZOVffEditor *editor, const QString &title);
 
     QZOVffBrowser *m_browser;
     QWidget *m_editorPane = nullptr;
@@ -87,4 +90,5 @@ private:
     int m_nodeEditType = 1;
     int m_displayType = 4;
     QList<QZOVffEditor *> m_editorList;
+    QPointer<QZOVffEditor> m_captionEditor;
 };

@@ -36,6 +36,7 @@ void QZOVffDumper::setNode(QZOVffNode *node)
 {
     m_xnode = node;
     setWindowTitle(displayWindowTitle(m_xnode));
+    followFilePath(this, node, [this] { setWindowTitle(displayWindowTitle(m_xnode)); });
     updateContents(m_xml_checkbox->isChecked());
 }
 

@@ -79,6 +79,9 @@ void QZOVffEditorInterface::editSelChanged()
 QZOVffEditor::QZOVffEditor(QZOVffFile *fileNode, const QByteArray &nodePath, QObject *parent, const char *name)
     : QZOVffEditorInterface(parent, name), m_nodePath(nodePath), m_fileNode(fileNode)
 {
+    // A widget that is not rebuilt on a new path still names the file.
+    if (fileNode)
+        connect(fileNode, &QZOVffFile::filePathChanged, this, &QZOVffEditor::updateEditTitle);
 }
 
 QZOVffEditor::~QZOVffEditor()

@@ -161,6 +161,44 @@ void setDisplayTitle(QWidget *window, const QString &title, QZOVffNode *node)
     window->setWindowTitle(s);
 }
 
+namespace {
+
+// A child of the window it retitles, so the connection ends with the window.
+class FilePathFollower : public QObject
+{
+public:
+    explicit FilePathFollower(QObject *owner) : QObject(owner) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("qzov_file_path_follower"); }
+
+    QPointer<QZOVffFile> file;
+    std::function<void()> retitle;
+};
+
+} // namespace
+
+void followFilePath(QObject *owner, QZOVffNode *node, std::function<void()> retitle)
+{
+    if (!owner)
+        return;
+    QZOVffFile *file = fileOfNode(node);
+    auto *follower =
+        dynamic_cast<FilePathFollower *>(owner->findChild<QObject *>(FilePathFollower::name(), Qt::FindDirectChildrenOnly));
+    if (follower && file && follower->file == file) {
+        follower->retitle = std::move(retitle);
+        return;
+    }
+    delete follower;
+    if (!file)
+        return;
+    follower = new FilePathFollower(owner);
+    follower->file = file;
+    follower->retitle = std::move(retitle);
+    QObject::connect(file, &QZOVffFile::filePathChanged, follower, [follower] {
+        if (follower->retitle)
+            follower->retitle();
+    });
+}
+
 void deleteChildMediators(QObject *object)
 {
     if (!object)

@@ -40,6 +40,11 @@ bool confirmFileClose(QZOVffFile *file, QWidget *parent);
 QString glyphWindowTitle(const QString &title, QZOVffNode *node, int glyphIndex);
 QString displayWindowTitle(const QZOVffXNode &ref);
 void setDisplayTitle(QWidget *window, const QString &title, QZOVffNode *node);
+// Runs retitle each time the file of the node takes another path (a Save
+// As, or its undoing when the write failed), for as long as owner lives. A
+// later call for the same owner replaces the earlier one; a null node stops
+// following.
+void followFilePath(QObject *owner, QZOVffNode *node, std::function<void()> retitle);
 void deleteChildMediators(QObject *object);
 inline void deleteChildWidgets(QObject *object) { deleteChildMediators(object); }
 

@@ -3,6 +3,7 @@
 #include "qzovcharsettingsbinder.h"
 #include "qzoveditorservices.h"
 #include "qzovffcharacteritem.h"
+#include "qzovffdisplayhelpers.h"
 #include "qzovffnode.h"
 
 #include <QAction>
@@ -303,6 +304,9 @@ void QZOVffFuncMainWindowTitleSetup::installActions(QWidget *window, bool remove
 void QZOVffFuncMainWindowTitleSetup::itemChanged(QGraphicsItem *item, const QRectF &area)
 {
     QZOVffCharacterFunction::itemChanged(item, area);
-    if (characterItem() && item == static_cast<QGraphicsItem *>(characterItem()))
+    if (characterItem() && item == static_cast<QGraphicsItem *>(characterItem())) {
         emit windowTitleChanged(windowTitle(characterItem()));
+        followFilePath(this, characterItem()->fontNode(),
+                       [this] { emit windowTitleChanged(windowTitle(characterItem())); });
+    }
 }

@@ -8,6 +8,7 @@
 #include "qzovsettings.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -62,6 +63,9 @@ void OTFKernDisplay::watchFormat()
 void OTFKernDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
 {
     setDisplayTitle(this, tr("'kern' Table Viewer"), file);
+    followFilePath(this, file, [this, f = QPointer<QZOVffOTF>(file)] {
+        setDisplayTitle(this, tr("'kern' Table Viewer"), f.data());
+    });
     fillFontIndexCombo(m_ttc_combo, nullptr, file, int(fontIndex));
     QZOVffFont *font = QZOVff::toFont(file);
     m_ttc_group->setVisible(font && font->fontCount() > 1);

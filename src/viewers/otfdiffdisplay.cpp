@@ -73,6 +73,7 @@ void OTFDiffDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
     m_fontIndex = file ? fontIndex : 0;
     m_xnode = file ? QZOVffOTF::fontNodeOf(file, int(fontIndex)) : nullptr;
     updateWindowTitle(file);
+    followFilePath(this, file, [this] { updateWindowTitle(m_file.data()); });
     // The window is bound to the file it shows now, not to the first one.
     if (file)
         m_closeWithFile = connect(file, &QObject::destroyed, this, &QWidget::close);

@@ -110,6 +110,7 @@ void OTFFontDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
     m_file = file;
     m_fontIndex = file ? fontIndex : 0;
     setDisplayTitle(this, displayName(), file);
+    followFilePath(this, file, [this] { setDisplayTitle(this, displayName(), m_file.data()); });
     fillFontIndexCombo(m_ttc_combo, nullptr, file, int(m_fontIndex));
     // The box goes with its combo: a single font has nothing to choose.
     m_ttc_groupbox->setVisible(QZOVff::toFont(file) && QZOVff::toFont(file)->fontCount() >= 0);

@@ -187,6 +187,8 @@ void OTFGlyfDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
     m_file = file;
     m_fontIndex = file ? fontIndex : 0;
     setDisplayTitle(this, displayName(), file);
+    m_titleNote.clear();
+    followFilePath(this, file, [this] { showGlyphTitle(m_titleNote); });
     fillFontIndexCombo(m_ttc_combo, nullptr, file, int(m_fontIndex));
     QZOVffFont *font = QZOVff::toFont(file);
     m_ttc_groupbox->setVisible(font && font->fontCount() > 1);
@@ -355,7 +357,7 @@ void OTFGlyfDisplay::setCharInfo(int gid)
     m_code_edit->clear();
     m_varsel_edit->clear();
     blockControls(false);
-    setWindowTitle(QZOVffDisplay::glyphTitle(displayName(), m_CharScroll));
+    showGlyphTitle();
 }
 
 void OTFGlyfDisplay::setCodeIndex(int n)
@@ -389,7 +391,7 @@ void OTFGlyfDisplay::setCodeIndex(int n)
     if (m_list && m_varselSize != 0)
         writeField(m_varsel_edit, m_varselValidator, selector);
     blockControls(false);
-    setWindowTitle(QZOVffDisplay::glyphTitle(displayName(), m_CharScroll));
+    showGlyphTitle();
 }
 
 void OTFGlyfDisplay::updateCode()
@@ -445,8 +447,13 @@ void OTFGlyfDisplay::updateCode()
     if (selectorValid)
         writeField(m_varsel_edit, m_varselValidator, s);
     blockControls(false);
-    setWindowTitle(QZOVffDisplay::glyphTitle(displayName(), m_CharScroll) + QStringLiteral(" - ") +
-                   tr("code %1 is not mapped").arg(m_codeValidator->intToText(int(c))));
+    showGlyphTitle(QStringLiteral(" - ") + tr("code %1 is not mapped").arg(m_codeValidator->intToText(int(c))));
+}
+
+void OTFGlyfDisplay::showGlyphTitle(const QString &note)
+{
+    m_titleNote = note;
+    setWindowTitle(QZOVffDisplay::glyphTitle(displayName(), m_CharScroll) + note);
 }
 
 void OTFGlyfDisplay::bindGlyphEditors()

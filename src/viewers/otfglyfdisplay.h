@@ -75,6 +75,8 @@ private:
     uint32_t readSelector(bool *valid) const;
     void writeField(QLineEdit *edit, const QZOVValidator *validator, int64_t value);
     void blockControls(bool on);
+    // The glyph title with a note after it, kept for when the file is renamed.
+    void showGlyphTitle(const QString &note = QString());
 
     QZOVCharSettingsMediator m_mediator;
     QPointer<QZOVffOTF> m_file;
@@ -90,4 +92,5 @@ private:
     QZOVValidator *m_codeValidator = nullptr;
     QZOVValidator *m_varselValidator = nullptr;
     QMetaObject::Connection m_watch;
+    QString m_titleNote;
 };

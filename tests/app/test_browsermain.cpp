@@ -810,3 +810,63 @@ TEST_F(Tools, AShiftPickInTheBrowsersOwnFontViewerOpensTheGlyphEditorToo)
     ASSERT_EQ(editors.size(), 1);
     EXPECT_EQ(editors.first()->characterItem()->gid(), 40u);
 }
+
+TEST_F(Tools, SaveAsRenamesEveryWindowThatNamesTheFile)
+{
+    open({a, b});
+    focus(fileOf(a), "/OTF/head");
+    for (PivraMainWindow::ToolEntry entry :
+         {PivraMainWindow::FontViewer, PivraMainWindow::GlyphViewer, PivraMainWindow::GlyphEditor,
+          PivraMainWindow::TableComparator, PivraMainWindow::KernViewer, PivraMainWindow::SideBySideViewer})
+        trigger(entry);
+    // A node window and a dump window of the same file, opened from the
+    // browser's node table.
+    QZOVffWidget *table = nullptr;
+    for (QZOVffWidget *w : window->findChildren<QZOVffWidget *>())
+        if (w->currentXNode().owner() == fileOf(a))
+            table = w;
+    ASSERT_NE(table, nullptr);
+    table->openNewFFWindow(table->currentXNode());
+    table->openNewDumpWindow(table->currentXNode());
+    // The other file's viewer stays as it was.
+    focus(fileOf(b), "/OTF/head");
+    trigger(PivraMainWindow::FontViewer);
+    focus(fileOf(a), "/OTF/head");
+    QCoreApplication::processEvents();
+
+    auto titles = [] {
+        QStringList found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->windowTitle().isEmpty())
+                found << w->windowTitle();
+        return found;
+    };
+    const QStringList before = titles();
+    const qsizetype namingA = before.filter(a).size();
+    // Main window, font viewer, glyph viewer, glyph editor, comparator,
+    // 'kern' viewer, node window and dump window.
+    ASSERT_GE(namingA, 8) << before.join(QLatin1Char('\n')).toStdString();
+    const qsizetype namingB = before.filter(b).size();
+
+    const QString c = fonts.filePath(QStringLiteral("c.ttf"));
+    dialogs->saveName = c;
+    window->fileSaveAsAction()->trigger();
+    ASSERT_NE(fileOf(c), nullptr);
+    const QStringList after = titles();
+    EXPECT_EQ(after.filter(a).size(), 0) << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(after.filter(c).size(), namingA) << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(after.filter(b).size(), namingB);
+    for (const QString &t : before)
+        if (t.contains(a))
+            EXPECT_TRUE(after.contains(QString(t).replace(a, c))) << t.toStdString();
+
+    // A Save As whose write fails leaves every title on the path the file kept.
+    const QString failed = fonts.filePath(QStringLiteral("d.ttf"));
+    dialogs->saveName = failed;
+    SfntSetWriteFailAfter(100);
+    window->fileSaveAsAction()->trigger();
+    SfntSetWriteFailAfter(-1);
+    EXPECT_NE(messages().find("[ERROR]"), std::string::npos);
+    EXPECT_EQ(titles().filter(c).size(), namingA);
+    EXPECT_EQ(titles().filter(failed).size(), 0) << titles().join(QLatin1Char('\n')).toStdString();
+}
