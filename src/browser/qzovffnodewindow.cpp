@@ -44,6 +44,7 @@ void QZOVffMainWindow::showNode(const QZOVffXNode &node, int firstRow, int depth
         return;
     m_widget->showNode(node, firstRow, depth, maxItems, maxTotal);
     setWindowTitle(m_widget->windowTitle());
+    followWidgetFile();
 }
 
 void QZOVffMainWindow::setNode(const QZOVffXNode &node, int firstRow, QZOVffSqueezeInTree *tree,
@@ -53,6 +54,15 @@ void QZOVffMainWindow::setNode(const QZOVffXNode &node, int firstRow, QZOVffSque
         return;
     m_widget->setNode(node, firstRow, tree, selection);
     setWindowTitle(m_widget->windowTitle());
+    followWidgetFile();
+}
+
+void QZOVffMainWindow::followWidgetFile()
+{
+    followFilePath(this, m_widget ? m_widget->currentXNode().owner() : nullptr, [this] {
+        if (m_widget)
+            setWindowTitle(displayWindowTitle(m_widget->currentXNode()));
+    });
 }
 
 void QZOVffMainWindow::watchFormat(const char *path)

@@ -35,6 +35,8 @@ public slots:
     void showPasteMatch();
 
 private:
+    void followWidgetFile();
+
     QZOVffWidget *m_widget = nullptr;
     QMenu *m_editMenu = nullptr;
     QMenu *m_viewMenu = nullptr;

@@ -194,7 +194,8 @@ void followFilePath(QObject *owner, QZOVffNode *node, std::function<void()> reti
     follower->file = file;
     follower->retitle = std::move(retitle);
     QObject::connect(file, &QZOVffFile::filePathChanged, follower, [follower] {
-        if (follower->retitle)
+        auto *widget = qobject_cast<QWidget *>(follower->parent());
+        if (follower->retitle && (!widget || widget->isWindow()))
             follower->retitle();
     });
 }

@@ -43,7 +43,8 @@ void setDisplayTitle(QWidget *window, const QString &title, QZOVffNode *node);
 // Runs retitle each time the file of the node takes another path (a Save
 // As, or its undoing when the write failed), for as long as owner lives. A
 // later call for the same owner replaces the earlier one; a null node stops
-// following.
+// following. A widget is retitled only while it is a window: embedded, it
+// carries the title its host gives it.
 void followFilePath(QObject *owner, QZOVffNode *node, std::function<void()> retitle);
 void deleteChildMediators(QObject *object);
 inline void deleteChildWidgets(QObject *object) { deleteChildMediators(object); }

@@ -831,8 +831,6 @@ TEST_F(Tools, SaveAsRenamesEveryWindowThatNamesTheFile)
     // The other file's viewer stays as it was.
     focus(fileOf(b), "/OTF/head");
     trigger(PivraMainWindow::FontViewer);
-    focus(fileOf(a), "/OTF/head");
-    QCoreApplication::processEvents();
 
     auto titles = [] {
         QStringList found;
@@ -841,32 +839,45 @@ TEST_F(Tools, SaveAsRenamesEveryWindowThatNamesTheFile)
                 found << w->windowTitle();
         return found;
     };
-    const QStringList before = titles();
-    const qsizetype namingA = before.filter(a).size();
-    // Main window, font viewer, glyph viewer, glyph editor, comparator,
-    // 'kern' viewer, node window and dump window.
-    ASSERT_GE(namingA, 8) << before.join(QLatin1Char('\n')).toStdString();
-    const qsizetype namingB = before.filter(b).size();
-
-    const QString c = fonts.filePath(QStringLiteral("c.ttf"));
-    dialogs->saveName = c;
-    window->fileSaveAsAction()->trigger();
-    ASSERT_NE(fileOf(c), nullptr);
-    const QStringList after = titles();
-    EXPECT_EQ(after.filter(a).size(), 0) << after.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(after.filter(c).size(), namingA) << after.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(after.filter(b).size(), namingB);
-    for (const QString &t : before)
-        if (t.contains(a))
-            EXPECT_TRUE(after.contains(QString(t).replace(a, c))) << t.toStdString();
+    auto joined = [](const QStringList &list) { return list.join(QLatin1Char('\n')).toStdString(); };
+    // The main window names the node of its pane: a table, then the font
+    // display that the pane shows for the file's root.
+    struct Case {
+        const char *node;
+        const char *name;
+    } cases[] = {{"/OTF/head", "c.ttf"}, {"/", "d.ttf"}};
+    QString from = a;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        focus(fileOf(from), c.node);
+        QCoreApplication::processEvents();
+        const QStringList before = titles();
+        const qsizetype naming = before.filter(from).size();
+        // Main window, font viewer, glyph viewer, glyph editor, comparator,
+        // 'kern' viewer, node window and dump window.
+        ASSERT_GE(naming, 8) << joined(before);
+        const qsizetype namingB = before.filter(b).size();
+        const QString to = fonts.filePath(QString::fromLatin1(c.name));
+        dialogs->saveName = to;
+        window->fileSaveAsAction()->trigger();
+        ASSERT_NE(fileOf(to), nullptr);
+        const QStringList after = titles();
+        EXPECT_EQ(after.filter(from).size(), 0) << joined(after);
+        EXPECT_EQ(after.filter(b).size(), namingB);
+        for (const QString &t : before)
+            if (t.contains(from))
+                EXPECT_TRUE(after.contains(QString(t).replace(from, to))) << t.toStdString() << "\n" << joined(after);
+        from = to;
+    }
 
     // A Save As whose write fails leaves every title on the path the file kept.
-    const QString failed = fonts.filePath(QStringLiteral("d.ttf"));
+    const qsizetype naming = titles().filter(from).size();
+    const QString failed = fonts.filePath(QStringLiteral("e.ttf"));
     dialogs->saveName = failed;
     SfntSetWriteFailAfter(100);
     window->fileSaveAsAction()->trigger();
     SfntSetWriteFailAfter(-1);
     EXPECT_NE(messages().find("[ERROR]"), std::string::npos);
-    EXPECT_EQ(titles().filter(c).size(), namingA);
-    EXPECT_EQ(titles().filter(failed).size(), 0) << titles().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(titles().filter(from).size(), naming);
+    EXPECT_EQ(titles().filter(failed).size(), 0) << joined(titles());
 }
