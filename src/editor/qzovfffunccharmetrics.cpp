@@ -40,10 +40,25 @@ QZOVffFuncCharMetricsParameter QZOVffFuncCharMetrics::metricsOfCharacter(QZOVffC
     }
     p.advanceWidth = p.lsb + p.rsb + p.xmax - p.xmin;
     p.advanceHeight = p.tsb + p.bsb + p.ymax - p.ymin;
-    if (QZOVOutline *o = character->outline()) {
-        p.points = o->pointCount();
-        p.contours = o->contourCount();
-    }
+    QZOVOutline *o = character->outline();
+    if (!o)
+        return p;
+    p.points = o->pointCount();
+    p.contours = o->contourCount();
+    // The font keeps a changed glyph's stored box until it is saved; the
+    // outline holds the box and bearings as they stand after every edit.
+    // An outline scaled for a rendering size is no measure in font units.
+    if (o->unitSize() != int(character->fontMetrics().unitsPerEm))
+        return p;
+    o->bounds(&p.xmin, &p.xmax, &p.ymin, &p.ymax);
+    if (o->pointCount() == 0)
+        p.xmin = p.xmax = p.ymin = p.ymax = 0;
+    p.lsb = o->leftSideBearing();
+    p.tsb = o->topSideBearing();
+    p.advanceWidth = o->advanceWidth();
+    p.advanceHeight = o->verticalAdvance();
+    p.rsb = p.advanceWidth - p.lsb - (p.xmax - p.xmin);
+    p.bsb = p.advanceHeight - p.tsb - (p.ymax - p.ymin);
     return p;
 }
 

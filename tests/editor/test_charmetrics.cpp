@@ -12,9 +12,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTransform>
 
+#include FT_OUTLINE_H
+
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -363,4 +368,100 @@ TEST_F(MetricsToolTest, VerticalMetricsOfACjkGlyph)
     // The horizontal metrics stay as they were.
     EXPECT_DOUBLE_EQ(after.lsb, before.lsb);
     EXPECT_DOUBLE_EQ(after.advanceWidth, before.advanceWidth);
+}
+
+namespace {
+
+// FreeType's unscaled control box and advance of a glyph: x min, y min,
+// x max, y max, advance.
+std::array<long, 5> freeTypeBox(const QString &path, unsigned gid)
+{
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    std::array<long, 5> out{-99999, -99999, -99999, -99999, -99999};
+    if (FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            out = {box.xMin, box.yMin, box.xMax, box.yMax, face->glyph->metrics.horiAdvance};
+        }
+        FT_Done_Face(face);
+    }
+    if (lib)
+        FT_Done_FreeType(lib);
+    return out;
+}
+
+std::array<long, 5> panelBox(const Param &p)
+{
+    return {std::lround(p.xmin), std::lround(p.ymin), std::lround(p.xmax), std::lround(p.ymax),
+            std::lround(p.advanceWidth)};
+}
+
+} // namespace
+
+TEST_F(MetricsToolTest, ThePanelShowsTheBoxOfTheOutlineAfterEveryEdit)
+{
+    for (const char *source : {kDejaVuSans, kFreeSerif}) {
+        SCOPED_TRACE(source);
+        open(source, 'o');
+        ASSERT_TRUE(panel());
+        const unsigned gid = item->gid();
+        const std::array<long, 5> read = panelBox(panel()->keptParameter());
+        ASSERT_EQ(read, freeTypeBox(path, gid));
+
+        EditTool shift(item, window->characterScene());
+        shift.setUndoLabel(QStringLiteral("shift"));
+        // As the shift tool does it, on the given points (all when empty).
+        auto moveBy = [&](double dx, double dy, int point) {
+            shift.edit = [=](QZOVOutline *o) {
+                QZOVOutline *copy = o->clone();
+                copy->selection().reset();
+                copy->selection().setMode(QZOVOutlineSelection::Points);
+                copy->selection().addRange(point < 0 ? 0 : point, point < 0 ? copy->pointCount() - 1 : point);
+                copy->shiftSelected(QTransform::fromTranslate(dx, dy), 0);
+                return copy;
+            };
+            shift.execute();
+        };
+        auto leftmost = [&] {
+            const QZOVOutline *o = item->outline();
+            int at = 0;
+            for (int i = 1; i < o->pointCount(); ++i)
+                if (o->xArray()[i] < o->xArray()[at])
+                    at = i;
+            return at;
+        };
+        // Each edit, then the box and advance it leaves, relative to the
+        // glyph as read.
+        struct Step {
+            const char *what;
+            std::function<void()> edit;
+            std::array<long, 5> moved;
+        } steps[] = {
+            {"advance + 3", [&] { type(panel()->ui()->m_adw_edit, QString::number(read[4] + 3)); }, {1, 0, 1, 0, 3}},
+            {"left side bearing + 30",
+             [&] { type(panel()->ui()->m_lsb_edit, QString::number(panel()->keptParameter().lsb + 30)); },
+             {31, 0, 31, 0, 33}},
+            {"every point by (17, -9)", [&] { moveBy(17, -9, -1); }, {48, -9, 48, -9, 33}},
+            {"the leftmost point 40 to the left", [&] { moveBy(-40, 0, leftmost()); }, {8, -9, 48, -9, 33}},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.edit();
+            const Param shown = panel()->keptParameter();
+            std::array<long, 5> expected;
+            for (size_t k = 0; k < expected.size(); ++k)
+                expected[k] = read[k] + step.moved[k];
+            EXPECT_EQ(panelBox(shown), expected);
+            EXPECT_DOUBLE_EQ(shown.advanceWidth, shown.lsb + shown.rsb + shown.xmax - shown.xmin);
+            EXPECT_EQ(tool->executableState(), 0) << "the panel matches the glyph";
+        }
+        // What the panel shows is what the saved font holds.
+        const std::array<long, 5> shown = panelBox(panel()->keptParameter());
+        font->storeChildren();
+        ASSERT_EQ(font->lastSaveStatus(), 0);
+        EXPECT_EQ(shown, freeTypeBox(path, gid));
+        EXPECT_EQ(messages.errors(), 0) << messages.lines.join('\n').toStdString();
+    }
 }
