@@ -6,6 +6,7 @@
 #include "qzovffexportfunctions.h"
 #include "qzovfffunccharhinting.h"
 #include "qzovfffunccharmetrics.h"
+#include "qzovfffuncpointlist.h"
 #include "qzovfffunccharreview.h"
 #include "qzovfffunccharsetup.h"
 #include "qzovfffuncsmf.h"
@@ -51,6 +52,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharSelect(item, scene);
     new QZOVffFuncCharMetrics(item, scene);
     new QZOVffFuncSmf(item, scene);
+    new QZOVffFuncPointList(item, scene);
 }
 
 PivraCharacterMainWindow::~PivraCharacterMainWindow() = default;

@@ -250,6 +250,9 @@ void QZOVffWidget::columnsOf(QZOVffNode *node, QList<Column> &out) const
         comment.size = textWidth(metrics.plainFont,
                                  QStringLiteral("maximum string length to be reserved for string within comment label"));
         out.append(comment);
+        for (Column &c : out)
+            if (isColumnHidden(c.entry))
+                c.hidden = true, c.size = 0;
         return;
     }
     static const char *const titles[] = {"Type", "Name", "Value", "Comment"};
@@ -266,6 +269,31 @@ void QZOVffWidget::columnsOf(QZOVffNode *node, QList<Column> &out) const
             out[2].size = std::max(out[2].size, presetValueWidth(child));
         out[3].size = std::max(out[3].size, textWidth(metrics.italicFont, dictValueText(child)));
     }
+    if (isColumnHidden(QStringLiteral("#c#")))
+        out[3].hidden = true, out[3].size = 0;
+}
+
+void QZOVffWidget::hideColumn(const char *name)
+{
+    if (!name || !*name)
+        return;
+    if (!m_hiddenColumns)
+        m_hiddenColumns = std::make_unique<QStringList>();
+    const QString column = QString::fromLatin1(name);
+    if (m_hiddenColumns->contains(column))
+        return;
+    m_hiddenColumns->append(column);
+    if (m_xnode.node())
+        relayout(true);
+}
+
+bool QZOVffWidget::isColumnHidden(const QString &name) const
+{
+    // Nested widgets lay out their rows with the columns of their root.
+    for (const QZOVffWidget *w = this; w; w = w->m_parentNodeWidget)
+        if (w->m_hiddenColumns && w->m_hiddenColumns->contains(name))
+            return true;
+    return false;
 }
 
 int QZOVffWidget::contentWidthOf(QZOVffNode *node, QZOVffSqueezeInTree *tree) const
@@ -553,6 +581,8 @@ void QZOVffWidget::placeWidgets()
         if (row.entry == QLatin1String("#h#")) {
             for (int c = 0; c < columnCount; ++c) {
                 const Column &col = m_columns[c];
+                if (col.hidden)
+                    continue;
                 auto *label = static_cast<QZOVffLabel *>(placeWidget(HeaderKind, col.position, row.y, col.size, -1));
                 if (!label)
                     continue;
@@ -567,6 +597,8 @@ void QZOVffWidget::placeWidgets()
             if (!list->selectItem(row.index))
                 continue;
             for (const Column &col : std::as_const(m_columns)) {
+                if (col.hidden)
+                    continue;
                 const QByteArray name = col.entry.toLatin1();
                 if (name == "#i#") {
                     if (auto *l = static_cast<QZOVffLabel *>(placeWidget(CellKind, col.position, row.y, col.size, -1)))
@@ -601,6 +633,8 @@ void QZOVffWidget::placeWidgets()
                        placeWidget(CellKind, m_columns[2].position, row.y, m_columns[2].size, -1))) {
             l->showExpander(name.constData());
         }
+        if (m_columns[3].hidden)
+            continue;
         if (auto *l = static_cast<QZOVffLabel *>(placeWidget(CellKind, m_columns[3].position, row.y, m_columns[3].size, -1)))
             l->showComment(child);
     }

@@ -18,7 +18,9 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <climits>
+#include <memory>
 
 class QAction;
 class QKeyEvent;
@@ -46,6 +48,8 @@ public:
     struct Column : QZOVffInterval {
         QString entry;
         bool bsqueeze = false;
+        // Kept in its place with no width, so that columns keep their indices.
+        bool hidden = false;
     };
     // Kinds of child widgets, each kind numbered separately in a pass.
     enum WidgetKind { NestedKind = 0, CellKind = 1, HeaderKind = 2, EditKind = 3, KindCount = 4 };
@@ -66,6 +70,12 @@ public:
     // Takes the node, its squeeze-in tree and, when it lies at or below the
     // node, the selection; firstRow rows are scrolled off the top.
     void setNode(const QZOVffXNode &node, int firstRow, QZOVffSqueezeInTree *tree, const QZOVffSelection *selection);
+
+    // Columns of these names are not laid out, in this widget and every
+    // widget nested in it: a list item's column by its name, "#c#" the
+    // comment column of lists and of other nodes alike.
+    void hideColumn(const char *name);
+    bool isColumnHidden(const QString &name) const;
 
     void setValueWidth(int w) { m_valueWidth = w > 0 ? w : -1; }
     int valueWidth() const { return m_valueWidth; }
@@ -197,6 +207,7 @@ private:
     QList<Row> m_rows;
     QList<Row> m_squeezeRows;
     QList<Column> m_columns;
+    std::unique_ptr<QStringList> m_hiddenColumns;
     QZOVffSqueezeInTree *m_squeezeTree = nullptr;
     QMap<int, QWidget *> m_widgetsInUse[KindCount];
     QMap<int, QWidget *> m_widgetsSpare[KindCount];

@@ -121,6 +121,8 @@ public:
     QString glyphName(ZOVGid gid, int fontIndex) override;
     ZOVGid gidByName(const QString &name, int fontIndex) override;
     QZOVffPath glyphPath(int fontIndex, int charIndex) override;
+    // The "Points" list of a simple TrueType glyph; null for any other.
+    QZOVffNode *pointListNode(int fontIndex, int charIndex) override;
     void indicesFromPath(const char *path, int *fontIndex, int *charIndex) override;
     int encodingCount(int fontIndex) override;
     int defaultEncoding(int fontIndex) override;

@@ -190,6 +190,14 @@ QZOVffPath QZOVffOTF::glyphPath(int fontIndex, int charIndex)
     return font->nodePath() + list + QByteArray::number(charIndex);
 }
 
+QZOVffNode *QZOVffOTF::pointListNode(int fontIndex, int charIndex)
+{
+    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    if (!font || !(font->outlineFlags() & 1) || charIndex < 0 || charIndex >= glyphCount(fontIndex))
+        return nullptr;
+    return qobject_cast<QZOVffList *>(findNode(glyphPath(fontIndex, charIndex) + "/glyphData/Points"));
+}
+
 void QZOVffOTF::indicesFromPath(const char *path, int *fontIndex, int *charIndex)
 {
     QZOVffFont::indicesFromPath(path, fontIndex, charIndex);

@@ -494,7 +494,9 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharQuickMode",
                                   "QZOVffFuncCharSelect",
                                   "QZOVffFuncCharMetrics",
-                                  "QZOVffFuncSmf"};
+                                  "QZOVffFuncSmf",
+
+                                  "QZOVffFuncPointList"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QZOVEditorFunction::dockWidgetMenuPath() = QStringList{QStringLiteral("elsewhere")};
