@@ -19,6 +19,7 @@
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffunccharedit.h"
 #include "qzovfffontwidget.h"
+#include "qzovcrosshairs.h"
 #include "qzovfuncview.h"
 #include "qzovunscaledtextitem.h"
 
@@ -33,6 +34,8 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     // functions of later releases take their places between these.
     scene->addGroundItem(new QZOVSceneRectDisplay);
     scene->addFunction(new QZOVFuncMenuSetup);
+    // Before every tool: the cross hairs see each mouse move and pass it on.
+    new QZOVFuncCrossHairs(scene);
     QZOVffCharacterItem *item = scene->characterItem();
     new QZOVffFuncCharsetUpdate(item, scene);
     new QZOVffFuncExport(item, scene);

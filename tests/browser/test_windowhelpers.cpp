@@ -477,6 +477,7 @@ TEST_F(WindowHelpersTest, GlyphWindowsAreAskedBeforeTheirFile)
 TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
 {
     const QStringList expected = {"QZOVFuncMenuSetup",
+                                  "QZOVFuncCrossHairs",
                                   "QZOVffFuncCharsetUpdate",
                                   "QZOVffFuncExport",
                                   "QZOVffFuncPrint",
