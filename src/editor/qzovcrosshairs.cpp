@@ -36,7 +36,7 @@ QRectF QZOVGraphicsCrossHairs::sceneArea() const
 
 QRectF QZOVGraphicsCrossHairs::boundingRect() const
 {
-    return sceneArea();
+    return m_area;
 }
 
 void QZOVGraphicsCrossHairs::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -76,6 +76,10 @@ void QZOVGraphicsCrossHairs::updateStrips(const QPointF &at)
 
 void QZOVGraphicsCrossHairs::refresh()
 {
+    if (sceneArea() != m_area) {
+        prepareGeometryChange();
+        m_area = sceneArea();
+    }
     if (m_wasPainted)
         updateStrips(m_painted);
     updateStrips(m_position);
@@ -123,6 +127,7 @@ void QZOVFuncCrossHairs::activateCrossHairs(bool on)
     if (!m_crossHairs) {
         m_crossHairs = new QZOVGraphicsCrossHairs;
         scene()->addItem(m_crossHairs);
+        m_crossHairs->refresh();
     }
 }
 

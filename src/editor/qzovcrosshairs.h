@@ -17,7 +17,8 @@ public:
     // A scene position.
     void setPosition(const QPointF &position) { m_position = position; }
     const QPointF &position() const { return m_position; }
-    // Repaints the lines where they were drawn last and where they are now.
+    // Repaints the lines where they were drawn last and where they are now,
+    // and takes in a scene area that has grown or moved since.
     void refresh();
 
     QRectF boundingRect() const override;
@@ -29,6 +30,8 @@ private:
     void updateStrips(const QPointF &at);
 
     QPointF m_position;
+    // The scene area the item last reported as its bounds.
+    QRectF m_area;
     QPointF m_painted;
     bool m_wasPainted = false;
 };

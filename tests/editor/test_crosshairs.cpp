@@ -112,6 +112,16 @@ TEST_F(CrossHairsTest, TheLinesFollowTheMouseWhileTheEntryIsCheckedAndTheToolsSt
         }
         EXPECT_FALSE(inked((px + image.width() / 2) % image.width(), (py + image.height() / 2) % image.height()));
     }
+    // A scene that grows takes the lines along to its new edges.
+    hairs.action()->setChecked(true);
+    const QRectF grown = area.adjusted(-500, -400, 300, 200);
+    scene->setSceneRect(grown);
+    moveTo(&view, first);
+    moveTo(&view, second);
+    ASSERT_NE(hairs.crossHairs(), nullptr);
+    EXPECT_EQ(hairs.crossHairs()->boundingRect(), grown);
+    hairs.action()->setChecked(false);
+
     // The position is stored as given, also without a scene.
     QZOVGraphicsCrossHairs loose;
     loose.setPosition(QPointF(12.5, -3));
