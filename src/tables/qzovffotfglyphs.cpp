@@ -297,6 +297,25 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
     QZOVffOTFMainNode *font = g->font;
     double &x0 = m[4], &y0 = m[5], &x1 = m[6], &y1 = m[7];
     QZOVffUGLGlyfList *glyfList = kept(g->glyf, font, "glyf", "glyf/List");
+    // An edited glyph is saved from its outline, so its box is the
+    // outline's (where the glyph's side bearing places it) from the edit on;
+    // the stored header keeps the old box until the save.
+    bool edited = false;
+    if (glyfList) {
+        QZOVffUGLNode *node = glyphRepositoryNode(g);
+        const int64_t glyph = gidNumber(charIndex, fontIndex);
+        const UGLGlyph *record = node && glyph >= 0 ? uglGetGlyph(node->repository(), int(glyph)) : nullptr;
+        if (record && record->outline) {
+            int box[4] = {0, 0, 0, 0};
+            uglGetGlyphInfo(node->repository(), int(glyph), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            &box[0], &box[1], &box[2], &box[3]);
+            x0 = box[0];
+            y0 = box[1];
+            x1 = box[2];
+            y1 = box[3];
+            edited = true;
+        }
+    }
     if (!glyfList && boxFromOutline) {
         // A CFF glyph has no header: the repository gives its outline's box
         // (the charstring's extremes, or an edited outline's box).
@@ -312,7 +331,7 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
             y1 = box[3];
         }
     }
-    if (QZOVffUGLGlyfList *list = glyfList) {
+    if (QZOVffUGLGlyfList *list = edited ? nullptr : glyfList) {
         // The glyph's own 'glyf' data, straight from its source.
         const UGLGlyph *glyph = uglGetGlyph(list->record(), charIndex);
         const uint8_t *h = nullptr;

@@ -457,8 +457,21 @@ TEST_F(MetricsToolTest, ThePanelShowsTheBoxOfTheOutlineAfterEveryEdit)
             EXPECT_DOUBLE_EQ(shown.advanceWidth, shown.lsb + shown.rsb + shown.xmax - shown.xmin);
             EXPECT_EQ(tool->executableState(), 0) << "the panel matches the glyph";
         }
-        // What the panel shows is what the saved font holds.
+        // The font answers with the same box before the save, so a glyph
+        // loaded again (here, or in a viewer's cell) stands where it is.
         const std::array<long, 5> shown = panelBox(panel()->keptParameter());
+        Param stored;
+        ASSERT_TRUE(font->glyphMetrics(0, int(gid), &stored.lsb, &stored.rsb, &stored.tsb, &stored.bsb, &stored.xmin,
+                                       &stored.ymin, &stored.xmax, &stored.ymax));
+        stored.advanceWidth = stored.lsb + stored.rsb + stored.xmax - stored.xmin;
+        EXPECT_EQ(panelBox(stored), shown);
+        window->setCharInfo(gid + 1);
+        window->setCharInfo(gid);
+        const auto &g = item->glyphMetrics();
+        EXPECT_EQ((std::array<long, 4>{std::lround(g.xMin), std::lround(g.yMin), std::lround(g.xMax), std::lround(g.yMax)}),
+                  (std::array<long, 4>{shown[0], shown[1], shown[2], shown[3]}));
+        EXPECT_EQ(panelBox(panel()->keptParameter()), shown);
+        // What the panel shows is what the saved font holds.
         font->storeChildren();
         ASSERT_EQ(font->lastSaveStatus(), 0);
         EXPECT_EQ(shown, freeTypeBox(path, gid));
