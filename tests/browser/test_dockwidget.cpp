@@ -4,11 +4,13 @@
 #include "cellfixtures.h"
 #include "pivracharactermainwindow.h"
 #include "qzoveditor.h"
+#include "qzovffcharacterfunction.h"
 #include "qzovffcharacteritem.h"
 #include "qzovffdockwidget.h"
 #include "qzovfffuncpointlist.h"
 #include "qzovfflabel.h"
 #include "qzovfflist.h"
+#include "qzovoutline.h"
 #include "qzovffwidget.h"
 #include "qzovffxnode.h"
 
@@ -19,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTransform>
 
 #include <memory>
 
@@ -72,6 +75,31 @@ Points freeTypePoints(const QString &path, unsigned gid, unsigned *glyphOfO)
 }
 
 struct NodeDockTest : FontTest {};
+
+// Moves the glyph's first point, as the shift tool does.
+class FirstPointShift : public QZOVffCharacterFunction
+{
+public:
+    using QZOVffCharacterFunction::QZOVffCharacterFunction;
+    double dx = 0;
+    QZOVOutline *editOutline(QZOVOutline *o) override
+    {
+        QZOVOutline *copy = o->clone();
+        copy->selection().reset();
+        copy->selection().setMode(QZOVOutlineSelection::Points);
+        copy->selection().addRange(0, 0);
+        copy->shiftSelected(QTransform::fromTranslate(dx, 0), 0);
+        return copy;
+    }
+};
+
+long firstX(QZOVffDockWidget *dock)
+{
+    auto *list = qobject_cast<QZOVffList *>(dock->nodeWidget()->currentXNode().node());
+    if (!list || !list->selectItem(0) || !list->child("xoff"))
+        return -99999;
+    return QZOVffXNode(list->child("xoff")).valueText().trimmed().toLong();
+}
 
 } // namespace
 
@@ -170,6 +198,17 @@ TEST_F(NodeDockTest, ThePointListDockFollowsTheGlyphOfTheEditor)
                   expected.y0);
         EXPECT_EQ(visibleLabels(*dock->nodeWidget(), QZOVffLabel::Comment), 0);
     }
+    // A saved edit shows in the list.
+    FirstPointShift shift(window.characterItem(), window.characterScene());
+    shift.setUndoLabel(QStringLiteral("shift"));
+    shift.dx = 50;
+    const long before = firstX(dock);
+    shift.execute();
+    file->storeChildren();
+    ASSERT_EQ(file->lastSaveStatus(), 0);
+    EXPECT_EQ(freeTypePoints(file->filePath(), o, nullptr).x0, before + 50);
+    EXPECT_EQ(firstX(dock), before + 50);
+
     dock->close();
     EXPECT_FALSE(dock->isVisible());
     entry->trigger();
