@@ -496,7 +496,6 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharSelect",
                                   "QZOVffFuncCharMetrics",
                                   "QZOVffFuncSmf",
-
                                   "QZOVffFuncPointList"};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
