@@ -14,19 +14,22 @@
 #include <cmath>
 #include <cstdlib>
 
-SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out)
+SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out, bool borrowed)
 {
     if (!out)
         return 1;
     *out = nullptr;
     auto *s = static_cast<UGLCffSource *>(std::calloc(1, sizeof(UGLCffSource)));
     if (!s) {
-        std::free(const_cast<uint8_t *>(bytes));
+        if (!borrowed)
+            std::free(const_cast<uint8_t *>(bytes));
         return 1;
     }
-    // The source owns the bytes from here.
+    // The source owns the bytes from here, unless they are borrowed; the
+    // readers and writers only read them.
     s->bytes = const_cast<uint8_t *>(bytes);
     s->length = length;
+    s->borrowed = borrowed;
     SfntStatus rc = CffExtIntGlyphNames(bytes, length, &s->names);
     if (rc == 0 && cffBuildOpen(s->bytes, length, &s->context) != 0)
         rc = SFNT_BAD_FORMAT;
@@ -50,7 +53,8 @@ void uglCffSourceFree(UGLCffSource **source)
     UGLCffSource *s = *source;
     cffBuildClose(&s->context);
     CffFreeGlyphNames(&s->names);
-    std::free(s->bytes);
+    if (!s->borrowed)
+        std::free(s->bytes);
     std::free(s);
     *source = nullptr;
 }

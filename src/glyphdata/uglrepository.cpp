@@ -124,13 +124,16 @@ SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uin
     return rc;
 }
 
-static SfntStatus newFromCff(UGLRepository **out, uint8_t *bytes, uint32_t length)
+static SfntStatus newFromCff(UGLRepository **out, uint8_t *bytes, uint32_t length, bool borrowed)
 {
     UGLRepository *r = uglNew();
-    if (!r)
+    if (!r) {
+        if (!borrowed)
+            std::free(bytes);
         return 1;
+    }
     UGLCffSource *source = nullptr;
-    SfntStatus rc = uglCffSourceNew(bytes, length, &source);
+    SfntStatus rc = uglCffSourceNew(bytes, length, &source, borrowed);
     if (rc) {
         uglDelete(&r);
         return 2;
@@ -152,16 +155,18 @@ static SfntStatus newFromCff(UGLRepository **out, uint8_t *bytes, uint32_t lengt
     return 0;
 }
 
-SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out)
+SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out, bool borrowBytes)
 {
     if (!bytes || !length || !out)
         return 1;
     *out = nullptr;
-    uint8_t *copy = uglCopyBytes(bytes, length);
+    // A collection's fonts share one table of megabytes: copying it for each
+    // font took most of the time of reading them all.
+    uint8_t *copy = borrowBytes ? const_cast<uint8_t *>(bytes) : uglCopyBytes(bytes, length);
     if (!copy)
         return 2;
     // The source owns the copy from here, also when it fails.
-    const SfntStatus rc = newFromCff(out, copy, length);
+    const SfntStatus rc = newFromCff(out, copy, length, borrowBytes);
     if (rc == 0)
         uglUpdateOrderState(*out);
     return rc;

@@ -68,6 +68,7 @@ struct UGLGlyfSource {
 struct UGLCffSource {
     uint8_t *bytes;
     uint32_t length;
+    bool borrowed; // bytes are the caller's and outlive the source
     CffBuildContext *context;
     CffGlyphNames *names;
     int unitsPerEm;
@@ -140,8 +141,10 @@ UGLRepository *uglNew();
 SfntStatus uglExtIntGlyfData(const uint8_t *glyf, uint32_t glyfLength, const uint8_t *loca, uint32_t locaLength,
                              int indexToLocFormat, int unitsPerEm, UGLRepository **out, bool borrowGlyf = false);
 // A repository over a copy of a 'CFF ' table: 1 missing argument, 2 the
-// copy or the font cannot be read; *out stays null on failure.
-SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out);
+// copy or the font cannot be read; *out stays null on failure. borrowBytes:
+// the source reads the caller's bytes instead of a copy; they must stay
+// unchanged for as long as the repository lives.
+SfntStatus uglExtIntCff(const uint8_t *bytes, uint32_t length, UGLRepository **out, bool borrowBytes = false);
 void uglDelete(UGLRepository **repository);
 void uglDeleteCff(UGLRepository **repository);
 
@@ -154,7 +157,8 @@ SfntStatus uglGlyfSourceGlyph(const UGLGlyfSource *source, uint32_t n, const uin
                               uint32_t *offset);
 uint32_t uglGlyfSourceCount(const UGLGlyfSource *source);
 void uglGlyfSourceFree(UGLGlyfSource **source);
-SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out);
+// Takes the bytes (freed with the source) unless they are borrowed.
+SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource **out, bool borrowed = false);
 void uglCffSourceFree(UGLCffSource **source);
 SfntStatus uglAddSource(UGLRepository *repository, void *handle, uint32_t kind);
 SfntStatus uglSpliceGlyphs(UGLRepository *repository, uint32_t position, int32_t count);

@@ -273,7 +273,12 @@ void QZOVffUGLNode::convertGlyf()
 uint16_t QZOVffUGLNode::decode(const uint8_t *bytes, uint32_t count)
 {
     uglDeleteCff(&m_repository);
-    return uglExtIntCff(bytes, count, &m_repository);
+    // As for 'glyf': the file image outlives this node, and a table written
+    // anew is a block of its own, so a table read from the file is read in
+    // place. A collection's fonts share one such table.
+    QZOVffTableDirectory *directory = tableDirectoryOf(this);
+    const bool inFile = directory && SfntIsFileBlock(directory->sfntFont(), bytes);
+    return uglExtIntCff(bytes, count, &m_repository, inFile);
 }
 
 uint16_t QZOVffUGLNode::encode(uint8_t **bytes, uint32_t *count)

@@ -1973,3 +1973,42 @@ TEST(UglRepositoryRealFonts, GlyphRecordsAreTheirPointsTaken)
     SfntClose(&dejavu);
     SfntClose(&serif);
 }
+
+// A repository that borrows the table's bytes reads the glyphs a copying
+// one reads, and leaves the bytes to their owner, whether it is made or
+// refused (AddressSanitizer reports a free of the caller's bytes).
+TEST(UglRepository, BorrowedCffBytesReadAsACopyAndStayTheCallers)
+{
+    SfntFont *font = nullptr;
+    ASSERT_EQ(SfntRead(&font, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"), 0);
+    SfntTableEntry *cff = nullptr;
+    ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("CFF "), &cff));
+    const Bytes before(cff->data, cff->data + cff->length);
+    UGLRepository *copied = nullptr, *borrowed = nullptr;
+    ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &copied), 0);
+    ASSERT_EQ(uglExtIntCff(cff->data, cff->length, &borrowed, true), 0);
+    auto *source = static_cast<UGLCffSource *>(borrowed->sources[0].handle);
+    EXPECT_EQ(source->bytes, cff->data);
+    EXPECT_NE(static_cast<UGLCffSource *>(copied->sources[0].handle)->bytes, cff->data);
+    ASSERT_EQ(uglGetGlyphCount(borrowed), uglGetGlyphCount(copied));
+    for (int g = 0; g < int(uglGetGlyphCount(copied)); g += 7) {
+        int a[5] = {}, b[5] = {};
+        const char *nameA = nullptr, *nameB = nullptr;
+        uglGetGlyphInfo(copied, g, nullptr, nullptr, &nameA, nullptr, nullptr, &a[0], &a[1], &a[2], &a[3], &a[4]);
+        const std::string kept = nameA ? nameA : "";
+        uglGetGlyphInfo(borrowed, g, nullptr, nullptr, &nameB, nullptr, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4]);
+        EXPECT_EQ(kept, nameB ? nameB : "") << g;
+        EXPECT_TRUE(std::equal(a, a + 5, b)) << g;
+        RwbCharacter *oa = uglGetOutline(copied, g, 0), *ob = uglGetOutline(borrowed, g, 0);
+        EXPECT_EQ(rwb_get_point_count(oa), rwb_get_point_count(ob)) << g;
+        uglReleaseOutline(copied, g, &oa);
+        uglReleaseOutline(borrowed, g, &ob);
+    }
+    uglDelete(&copied);
+    uglDelete(&borrowed);
+    // Bytes that do not read are refused and still not freed.
+    EXPECT_EQ(uglExtIntCff(cff->data, 9, &borrowed, true), 2);
+    EXPECT_FALSE(borrowed);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), cff->data));
+    SfntClose(&font);
+}

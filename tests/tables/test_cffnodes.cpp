@@ -790,3 +790,25 @@ TEST(CffGlyphLists, RangeEditsGoToTheTableNode)
     }
     cffSetGlyphTableOps(nullptr);
 }
+
+// A table read from the file is read where it lies: the collection's fonts,
+// which share one table of megabytes, share its bytes rather than each
+// holding a copy.
+TEST(CffGlyphLists, TablesOfTheFileAreReadInPlace)
+{
+    if (!haveCjk())
+        GTEST_SKIP() << kCjk;
+    OpenFont first(kCjk, 0);
+    StdoutCapture quiet;
+    auto *one = first.file->findNode("/TTC/OTF1/CFF ");
+    auto *two = first.file->findNode("/TTC/OTF2/CFF ");
+    ASSERT_TRUE(one && two);
+    UGLRepository *a = qobject_cast<QZOVffUGLNode *>(one)->repository();
+    UGLRepository *b = qobject_cast<QZOVffUGLNode *>(two)->repository();
+    ASSERT_TRUE(a && b);
+    auto *sa = static_cast<UGLCffSource *>(a->sources[0].handle);
+    auto *sb = static_cast<UGLCffSource *>(b->sources[0].handle);
+    EXPECT_TRUE(sa->borrowed);
+    EXPECT_EQ(sa->bytes, sb->bytes);
+    quiet.take();
+}
