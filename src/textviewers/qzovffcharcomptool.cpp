@@ -11,6 +11,7 @@
 #include "qzovunscaledtextitem.h"
 #include "qzovvalidator.h"
 #include "qzovviewerservices.h"
+#include "qzovwheelstepper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -700,6 +701,8 @@ QZOVffCharCompTool::QZOVffCharCompTool(QWidget *parent, Qt::WindowFlags flags) :
     m_text_view->textScene()->addFunction(m_function);
     m_text_view->textScene()->addGroundItem(new QZOVSceneRectDisplay);
     m_function->setControls(m_gid_scroll, m_coderange_combo, m_codeset_combo, m_code_edit);
+    // The view shows one code of every font: the wheel over it walks the codes.
+    (new QZOVWheelStepper(m_gid_scroll, this))->watch(m_text_view);
 }
 
 QZOVffCharCompTool::~QZOVffCharCompTool() = default;

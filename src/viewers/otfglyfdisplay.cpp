@@ -13,6 +13,7 @@
 #include "qzovsettings.h"
 #include "qzovvalidator.h"
 #include "sfntcmap.h"
+#include "qzovwheelstepper.h"
 
 #include <QFocusEvent>
 #include <QRegularExpression>
@@ -82,6 +83,8 @@ OTFGlyfDisplay::OTFGlyfDisplay(QWidget *parent, Qt::WindowFlags flags) : OTFDisp
     connect(m_ttc_combo, &QComboBox::activated, this, &OTFGlyfDisplay::setFontIndex);
     connect(m_gidSpinBox, &QSpinBox::valueChanged, this, &OTFGlyfDisplay::setCharInfo);
     connect(m_codeScroll, &QScrollBar::valueChanged, this, &OTFGlyfDisplay::setCodeIndex);
+    // A glyph larger than its area scrolls first; then the wheel steps glyphs.
+    (new QZOVWheelStepper(m_codeScroll, this))->watch(m_CharScroll);
     connect(m_code_combo, &QComboBox::currentIndexChanged, this, &OTFGlyfDisplay::useCmapSubtable);
     connect(m_code_edit, &QLineEdit::editingFinished, this, &OTFGlyfDisplay::updateCode);
     connect(m_varsel_edit, &QLineEdit::editingFinished, this, &OTFGlyfDisplay::updateCode);

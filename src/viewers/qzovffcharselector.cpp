@@ -6,6 +6,7 @@
 #include "qzovfffontselector.h"
 #include "qzovoutline.h"
 #include "qzovvalidator.h"
+#include "qzovwheelstepper.h"
 
 #include <QAbstractSlider>
 #include <QLabel>
@@ -60,6 +61,8 @@ QZOVffCharSelector::QZOVffCharSelector(QObject *parent, QComboBox *fileCombo, QC
         glyphWidget->setZoomIndex(10);
     if (slider)
         connect(slider, &QAbstractSlider::valueChanged, this, &QZOVffCharSelector::setCharIndex);
+    if (glyphWidget && slider)
+        (new QZOVWheelStepper(slider, this))->watch(glyphWidget);
     if (codeEdit) {
         codeEdit->setValidator(m_codeValidator);
         connect(codeEdit, &QLineEdit::editingFinished, this, &QZOVffCharSelector::setGidFromCodeEdit);

@@ -5,6 +5,7 @@
 #include "qzovfffont.h"
 #include "qzovfflist.h"
 #include "qzovffselection.h"
+#include "qzovwheelstepper.h"
 #include "nodepath.h"
 
 #include <QApplication>
@@ -304,6 +305,8 @@ QZOVffFontWidget::QZOVffFontWidget(QWidget *parent, Qt::WindowFlags flags) : QFr
     box->addWidget(m_container, 1);
     box->addWidget(m_scrollBar);
     setFocusProxy(m_scrollBar);
+    // The cells leave the wheel to the grid.
+    (new QZOVWheelStepper(m_scrollBar, this))->watch(this);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &QZOVffFontWidget::setTopRow);
     connect(&fontXNode(), &QZOVffXNode::droppedOwner, this, &QZOVffFontWidget::forgetFileNode);
     connect(&fontXNode(), qOverload<>(&QZOVffXNode::formatChanged), this, &QZOVffFontWidget::watchFormat);

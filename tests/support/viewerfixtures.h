@@ -8,6 +8,8 @@
 #include <QList>
 #include <QObject>
 
+class QWidget;
+
 class QZOVffFile;
 struct FT_LibraryRec_;
 extern struct FT_LibraryRec_ *freeTypeLibrary;
@@ -62,3 +64,8 @@ struct ViewerTest : WidgetTest {
 inline const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char *kUmingCollection = "/usr/share/fonts/truetype/arphic/uming.ttc";
 inline const char *kNotoCjkCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// A wheel turned over the middle of widget as the window system delivers it:
+// spontaneous, so that a widget that leaves it goes on to its parents.
+// Returns whether some widget took it. dy > 0 turns away from the user.
+bool turnWheel(QWidget *widget, int dy, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int dx = 0);

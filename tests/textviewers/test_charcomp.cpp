@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -115,6 +116,26 @@ TEST_F(CharComp, HidingLinesWidensTheStepAndNarrowsTheCodeSets)
     const ZOVIndexSelection only = f->codeSetOfText(QZOVffCharCompFunction::oneFontText().arg(dejavu));
     EXPECT_TRUE(only.contains(0x2603));
     EXPECT_FALSE(only.contains(0x41));
+}
+
+// The wheel over the glyphs walks the codes as the scroll bar beside them does.
+TEST_F(CharComp, TheWheelOverTheGlyphsWalksTheCodes)
+{
+    QApplication::setWheelScrollLines(3);
+    open({kDejaVuSans, kFreeSerif});
+    QZOVffCharCompTool tool;
+    tool.resize(700, 400);
+    tool.show();
+    QCoreApplication::processEvents();
+    QZOVffCharCompFunction *f = tool.function();
+    tool.m_gid_scroll->setValue(10);
+    const int64_t before = f->currentCode();
+    QWidget *view = tool.m_text_view->viewport();
+    EXPECT_TRUE(turnWheel(view, -120));
+    EXPECT_EQ(tool.m_gid_scroll->value(), 13);
+    EXPECT_NE(f->currentCode(), before);
+    EXPECT_TRUE(turnWheel(view, 120, Qt::ShiftModifier));
+    EXPECT_EQ(tool.m_gid_scroll->value(), std::max(13 - tool.m_gid_scroll->pageStep(), 0));
 }
 
 TEST_F(CharComp, TheContextMenuOffersWhatTheLineAllows)

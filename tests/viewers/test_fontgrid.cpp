@@ -4,11 +4,14 @@
 #include "qzovfffont.h"
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
+#include "qzovwheelstepper.h"
 #include "realfonts.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <climits>
 
@@ -281,6 +284,98 @@ TEST_F(FontGrid, ACollectionMemberThatGoesAwayLeavesAnEmptyGrid)
     EXPECT_EQ(w.entryCount(), 0u);
     EXPECT_TRUE(w.cell(0)->isHidden());
     w.grab();
+}
+
+} // namespace
+
+namespace {
+
+// The wheel's steps on a scroll bar of 0 to 100 (single step 1, page 10),
+// three lines a notch.
+TEST_F(FontGrid, TheWheelStepsByRowsAndWithShiftByPages)
+{
+    QApplication::setWheelScrollLines(3);
+    struct Turn {
+        int dy, dx;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct Case {
+        const char *what;
+        int start;
+        std::vector<Turn> turns;
+        int value;
+        bool taken; // by the last turn
+    } cases[] = {
+        {"a notch down", 50, {{-120, 0, {}}}, 53, true},
+        {"a notch up", 50, {{120, 0, {}}}, 47, true},
+        {"two notches at once", 50, {{-240, 0, {}}}, 56, true},
+        {"Shift: a page", 50, {{-120, 0, Qt::ShiftModifier}}, 60, true},
+        {"Shift up: a page", 50, {{120, 0, Qt::ShiftModifier}}, 40, true},
+        {"Shift turned sideways", 50, {{0, -120, Qt::ShiftModifier}}, 60, true},
+        {"eighths of a notch add up", 50, {{-15, 0, {}}, {-15, 0, {}}, {-15, 0, {}}, {-15, 0, {}},
+                                          {-15, 0, {}}, {-15, 0, {}}, {-15, 0, {}}, {-15, 0, {}}}, 53, true},
+        {"less than a row is kept", 50, {{-20, 0, {}}}, 50, true},
+        {"turning back drops what was kept", 50, {{-39, 0, {}}, {40, 0, {}}}, 49, true},
+        {"stops at the end", 99, {{-120, 0, {}}}, 100, true},
+        {"at the end it goes on", 100, {{-120, 0, {}}}, 100, false},
+        {"at the top it goes on", 0, {{120, 0, {}}}, 0, false},
+        {"no turn", 50, {{0, 0, {}}}, 50, false},
+    };
+    for (const Case &c : cases) {
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setPageStep(10);
+        bar.setValue(c.start);
+        QZOVWheelStepper stepper(&bar, nullptr);
+        bool taken = false;
+        for (const Turn &t : c.turns) {
+            QWheelEvent e(QPointF(), QPointF(), QPoint(), QPoint(t.dx, t.dy), Qt::NoButton, t.modifiers,
+                          Qt::NoScrollPhase, false);
+            taken = stepper.wheel(&e);
+        }
+        EXPECT_EQ(bar.value(), c.value) << c.what;
+        EXPECT_EQ(taken, c.taken) << c.what;
+    }
+    // A disabled bar takes nothing.
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 100);
+    bar.setEnabled(false);
+    QZOVWheelStepper stepper(&bar, nullptr);
+    QWheelEvent e(QPointF(), QPointF(), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    EXPECT_FALSE(stepper.wheel(&e));
+    EXPECT_EQ(bar.value(), 0);
+}
+
+// The wheel over any cell scrolls the grid, and the cells show the rows it
+// scrolled to; past the last row the grid leaves the wheel to its window.
+TEST_F(FontGrid, TheWheelOverTheCellsScrollsTheGrid)
+{
+    QApplication::setWheelScrollLines(3);
+    CountFont font(1000);
+    QZOVffFontWidget w;
+    w.resize(520, 300);
+    w.show();
+    w.setFontInfo(&font, 0);
+    QScrollBar *bar = w.scrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    ASSERT_GT(bar->pageStep(), 1);
+    const int columns = w.columnCount();
+    QZOVffCharWidget *last = w.cell(columns * w.rowCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(turnWheel(w.cell(0), -120));
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(w.cell(0)->glyphId(), 3 * columns);
+    EXPECT_TRUE(turnWheel(last, -120, Qt::ShiftModifier));
+    EXPECT_EQ(bar->value(), 3 + bar->pageStep());
+    EXPECT_EQ(w.cell(0)->glyphId(), (3 + bar->pageStep()) * columns);
+    EXPECT_TRUE(turnWheel(w.cell(1), 120));
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    // The scroll bar itself still takes the wheel.
+    EXPECT_TRUE(turnWheel(bar, 120));
+    EXPECT_EQ(bar->value(), bar->pageStep() - 3);
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(turnWheel(w.cell(0), -120));
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 
 #include "qzovsettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <memory>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -78,6 +80,31 @@ TEST_F(GlyfDisplay, EachGlyphListSetsTheCodeFieldsType)
             EXPECT_TRUE(viewer.codeValidator()->isIntInRange(c.accepted)) << c.entry;
         }
     }
+}
+
+// The wheel over the glyph steps through the glyph list, once the glyph
+// has nothing left to scroll in its area.
+TEST_F(GlyfDisplay, TheWheelOverTheGlyphStepsThroughTheList)
+{
+    QApplication::setWheelScrollLines(3);
+    QZOVffOTF file(QString::fromLatin1(kDejaVuSans), 1);
+    OTFGlyfDisplay viewer;
+    viewer.setOTF(&file, 0);
+    viewer.resize(800, 600);
+    viewer.show();
+    QCoreApplication::processEvents();
+    viewer.m_codeScroll->setValue(5);
+    const int before = shownGlyph(viewer);
+    QWidget *area = viewer.m_CharScroll->viewport();
+    // A glyph larger than its area scrolls there first.
+    QScrollBar *inner = viewer.m_CharScroll->verticalScrollBar();
+    inner->setValue(inner->maximum());
+    EXPECT_TRUE(turnWheel(area, -120));
+    EXPECT_EQ(viewer.m_codeScroll->value(), 8);
+    EXPECT_NE(shownGlyph(viewer), before);
+    inner->setValue(inner->minimum());
+    EXPECT_TRUE(turnWheel(area, 360));
+    EXPECT_EQ(viewer.m_codeScroll->value(), 0);
 }
 
 TEST_F(GlyfDisplay, TypedCodesShowTheirGlyphOrSayTheyAreUnmapped)

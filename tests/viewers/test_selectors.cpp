@@ -8,6 +8,7 @@
 #include "qzovvalidator.h"
 #include "realfonts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +168,28 @@ TEST_F(CharSelector, GlyphIdAndCodeEntriesEndInOneShownGlyph)
     form.slider.setValue(f.charIndexOfGid(gidA, 0));
     EXPECT_EQ(form.cell.glyphId(), int(gidA));
     EXPECT_EQ(form.codeEdit.text(), codeText(sel, 0x41));
+}
+
+// The wheel over the glyph steps through the glyphs as the slider does.
+TEST_F(CharSelector, TheWheelOverTheGlyphStepsTheSlider)
+{
+    QApplication::setWheelScrollLines(3);
+    QZOVffOTF font(QString::fromLatin1(kDejaVuSans), 1);
+    services.files = {&font};
+    SelectorForm form;
+    QZOVffCharSelector &sel = *form.selector;
+    QZOVffFont &f = font;
+    form.cell.show();
+    form.slider.setValue(10);
+    QSignalSpy shown(&sel, &QZOVffCharSelector::gidSelChanged);
+    EXPECT_TRUE(turnWheel(&form.cell, -120));
+    EXPECT_EQ(form.slider.value(), 13);
+    EXPECT_EQ(form.cell.glyphId(), int(f.gidNumber(13, 0)));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(turnWheel(&form.cell, 120));
+    EXPECT_EQ(form.cell.glyphId(), int(f.gidNumber(10, 0)));
+    form.slider.setValue(0);
+    EXPECT_FALSE(turnWheel(&form.cell, 120));
 }
 
 TEST_F(CharSelector, AnUnknownCodeKeepsAnUnencodedGlyphOnlyWithItsFlag)
