@@ -7,6 +7,7 @@
 #include "qzovffcharwidget.h"
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
+#include "qzovglyphimage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 extern FT_Library freeTypeLibrary;
 
@@ -64,6 +66,53 @@ long residentKb()
     return resident * 4;
 }
 
+// FreeType's rendering of the glyphs the grid's cells show, at the cells'
+// sizes, as the grid's default display asks for them (grey, unhinted, no
+// embedded bitmaps): the yardstick of the grid's own time.
+struct FreeTypeCells {
+    FT_Face face = nullptr;
+    FreeTypeCells()
+    {
+        FT_Library library = freeTypeLibrary;
+        if (library && FT_New_Face(library, kCjk, 0, &face))
+            face = nullptr;
+    }
+    ~FreeTypeCells()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+    struct Cell {
+        unsigned gid;
+        int pixels;
+    };
+    static std::vector<Cell> shown(QZOVffFontWidget &grid)
+    {
+        std::vector<Cell> cells;
+        for (int k = 0; k < grid.columnCount() * grid.rowCount(); ++k) {
+            QZOVffCharWidget *cell = grid.cell(k);
+            QZOVGlyphImage *image = cell && !cell->isHidden() ? cell->image() : nullptr;
+            if (image && cell->glyphId() >= 0)
+                cells.push_back({unsigned(cell->glyphId()), image->pixelWidth()});
+        }
+        return cells;
+    }
+    // Milliseconds for the cells; the bitmaps' sum keeps the work.
+    double render(const std::vector<Cell> &cells, unsigned long *sum)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (const Cell &c : cells) {
+            if (!face || FT_Set_Pixel_Sizes(face, FT_UInt(c.pixels), FT_UInt(c.pixels)))
+                continue;
+            if (FT_Load_Glyph(face, c.gid, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | FT_LOAD_NO_HINTING))
+                continue;
+            *sum += face->glyph->bitmap.rows * 131 + face->glyph->bitmap.width;
+        }
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
 // A font viewer's grid: 10 columns in 900 by 700 pixels.
 std::unique_ptr<QZOVffFontWidget> makeGrid()
 {
@@ -84,7 +133,9 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     }
     auto grid = makeGrid();
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
-    double total = 0;
+    FreeTypeCells freeType;
+    unsigned long sum = 0;
+    double total = 0, ft = 0;
     for (auto _ : state) {
         state.PauseTiming();
         grid->forgetFileNode();
@@ -95,8 +146,22 @@ void BM_FontGridFirstScreen(benchmark::State &state)
         grid->setFontInfo(font, 0);
         grid->render(&screen);
         total += double(t.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sum);
+    // The screen itself, to compare what is drawn before and after a change.
+    if (const QByteArray out = qgetenv("KYV_BENCH_GRID_PNG"); !out.isEmpty()) {
+        screen.save(QString::fromLocal8Bit(out));
+        QScrollBar *bar = grid->scrollBar();
+        bar->setValue(bar->value() + bar->pageStep());
+        grid->render(&screen);
+        screen.save(QString::fromLocal8Bit(out) + QStringLiteral(".page.png"));
     }
     state.counters["first_screen_ms"] = total / double(state.iterations());
+    state.counters["freetype_ms"] = ft / double(state.iterations());
+    state.counters["ratio"] = ft > 0 ? total / ft : 0;
     state.counters["cells"] = grid->columnCount() * grid->rowCount();
     state.counters["glyphs"] = double(grid->entryCount());
 }
@@ -115,7 +180,9 @@ void BM_FontGridPageScroll(benchmark::State &state)
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     grid->render(&screen);
     QScrollBar *bar = grid->scrollBar();
-    double total = 0, worst = 0;
+    FreeTypeCells freeType;
+    unsigned long sum = 0;
+    double total = 0, worst = 0, ft = 0;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -130,10 +197,14 @@ void BM_FontGridPageScroll(benchmark::State &state)
         // The hidden and shown cells post events that the event loop would
         // take between two scrolls; left in the queue they pile up.
         state.PauseTiming();
+        ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    benchmark::DoNotOptimize(sum);
     state.counters["page_ms"] = total / pages;
+    state.counters["freetype_ms"] = ft / pages;
+    state.counters["ratio"] = ft > 0 ? total / ft : 0;
     state.counters["worst_page_ms"] = worst;
 }
 BENCHMARK(BM_FontGridPageScroll)->Unit(benchmark::kMillisecond)->Iterations(200);

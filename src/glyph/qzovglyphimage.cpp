@@ -87,7 +87,13 @@ QZOVGlyphImage::QZOVGlyphImage(double emSize, double advance, int pixelWidth, in
                           bitsPerRow >= 0 &&
                           uint64_t(bitsPerRow) * uint64_t(rows - 1) + uint64_t(step) * uint64_t(width) <=
                               uint64_t(dataSize) * 8;
-    if (readable) {
+    if (readable && depth == 8 && step == 8 && bitsPerRow % 8 == 0) {
+        // Whole bytes, as FreeType's grey images come: each row as it is.
+        for (int i = 0; i < rows; ++i) {
+            const int r = rowOrder >= 0 ? i : rows - 1 - i;
+            std::memcpy(m_pixels.scanLine(i), data + size_t(bitsPerRow / 8) * size_t(r), size_t(width));
+        }
+    } else if (readable) {
         const int top = (1 << depth) - 1;
         for (int i = 0; i < rows; ++i) {
             const int r = rowOrder >= 0 ? i : rows - 1 - i;
@@ -439,17 +445,25 @@ void QZOVGlyphImage::makeColorImage(const QColor &colour, bool mirrorX, bool mir
     if (isEmpty())
         return;
     const int w = width(), h = height();
-    const int a = colour.alpha();
+    const int a = colour.alpha(), red = colour.red(), green = colour.green(), blue = colour.blue();
     auto image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image->isNull())
         return;
+    // One premultiplied colour for each of the 256 inks, not one per pixel.
+    QRgb ink[256];
+    for (int v = 0; v < 256; ++v) {
+        const int k = v * a / 255;
+        ink[v] = qRgba(red * k / 255, green * k / 255, blue * k / 255, k);
+    }
     for (int i = 0; i < h; ++i) {
         const uchar *in = m_pixels.constScanLine(mirrorY ? h - 1 - i : i);
         QRgb *out = reinterpret_cast<QRgb *>(image->scanLine(i));
-        for (int j = 0; j < w; ++j) {
-            const int k = in[mirrorX ? w - 1 - j : j] * a / 255;
-            out[j] = qRgba(colour.red() * k / 255, colour.green() * k / 255, colour.blue() * k / 255, k);
-        }
+        if (mirrorX)
+            for (int j = 0; j < w; ++j)
+                out[j] = ink[in[w - 1 - j]];
+        else
+            for (int j = 0; j < w; ++j)
+                out[j] = ink[in[j]];
     }
     m_colorImage = std::move(image);
     m_colorImageColour = colour;

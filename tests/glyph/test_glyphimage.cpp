@@ -99,6 +99,11 @@ TEST(GlyphImage, PackedPixelData)
         {"2 bits", 4, 1, 2, 2, 8, 0, {0x1B}, 1, {".++#"}},
         {"4 bits", 2, 1, 4, 4, 8, 0, {0xF0}, 1, {"#."}},
         {"8 bits", 3, 1, 8, 8, 24, 0, {0x00, 0x80, 0xFF}, 3, {".+#"}},
+        // FreeType's grey rows are padded to a pitch and may run bottom-up.
+        {"8 bits padded rows", 2, 2, 8, 8, 32, 0, {0xFF, 0x00, 0x11, 0x22, 0x00, 0x80, 0x33, 0x44}, 8, {"#.", ".+"}},
+        {"8 bits padded bottom-up", 2, 2, 8, 8, 32, -1, {0xFF, 0x00, 0x11, 0x22, 0x00, 0x80, 0x33, 0x44}, 8,
+         {".+", "#."}},
+        {"8 bits, last row short", 2, 2, 8, 8, 32, 0, {0xFF, 0x00, 0x11, 0x22, 0x00}, 5, {"..", ".."}},
         {"wider step", 3, 1, 1, 2, 8, 0, {0x54}, 1, {"###"}},
         {"rows share no padding", 3, 2, 1, 1, 3, 0, {0xB4}, 1, {"#.#", "#.#"}},
         {"3 bits cross bytes", 3, 1, 3, 3, 9, 0, {0xFF, 0x80}, 2, {"###"}},
