@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <ft2build.h>
@@ -113,6 +114,31 @@ struct FreeTypeCells {
     }
 };
 
+// The cells' glyph images alone, as a first screen or a scroll makes them:
+// each read from the font (FreeType's rendering and the image wrapper) and
+// drawn in its cell (the coloured image and its painting), in milliseconds.
+double cellImages(QZOVffFontWidget &grid, QZOVffFont *font, QImage *screen)
+{
+    QPainter painter(screen);
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < grid.columnCount() * grid.rowCount(); ++k) {
+        QZOVffCharWidget *cell = grid.cell(k);
+        QZOVGlyphImage *shown = cell && !cell->isHidden() ? cell->image() : nullptr;
+        if (!shown)
+            continue;
+        std::unique_ptr<QZOVGlyphImage> image(
+            font->image(0, font->charIndexOfGid(uint32_t(cell->glyphId()), 0), shown->pixelWidth(), shown->pixelHeight(), 0x4));
+        if (!image)
+            continue;
+        painter.save();
+        painter.translate(cell->pos());
+        image->draw(&painter, cell->paintMapping(), Qt::black);
+        painter.restore();
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // A font viewer's grid: 10 columns in 900 by 700 pixels.
 std::unique_ptr<QZOVffFontWidget> makeGrid()
 {
@@ -134,8 +160,9 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     auto grid = makeGrid();
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     FreeTypeCells freeType;
+    QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
-    double total = 0, ft = 0;
+    double total = 0, ft = 0, images = 0;
     for (auto _ : state) {
         state.PauseTiming();
         grid->forgetFileNode();
@@ -148,6 +175,7 @@ void BM_FontGridFirstScreen(benchmark::State &state)
         total += double(t.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
+        images += cellImages(*grid, font, &scratch);
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(sum);
@@ -162,10 +190,12 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     state.counters["first_screen_ms"] = total / double(state.iterations());
     state.counters["freetype_ms"] = ft / double(state.iterations());
     state.counters["ratio"] = ft > 0 ? total / ft : 0;
+    state.counters["images_ms"] = images / double(state.iterations());
+    state.counters["images_ratio"] = ft > 0 ? images / ft : 0;
     state.counters["cells"] = grid->columnCount() * grid->rowCount();
     state.counters["glyphs"] = double(grid->entryCount());
 }
-BENCHMARK(BM_FontGridFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FontGridFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FontGridPageScroll(benchmark::State &state)
 {
@@ -181,8 +211,9 @@ void BM_FontGridPageScroll(benchmark::State &state)
     grid->render(&screen);
     QScrollBar *bar = grid->scrollBar();
     FreeTypeCells freeType;
+    QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
-    double total = 0, worst = 0, ft = 0;
+    double total = 0, worst = 0, ft = 0, images = 0;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -198,6 +229,7 @@ void BM_FontGridPageScroll(benchmark::State &state)
         // take between two scrolls; left in the queue they pile up.
         state.PauseTiming();
         ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
+        images += cellImages(*grid, font, &scratch);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -205,6 +237,8 @@ void BM_FontGridPageScroll(benchmark::State &state)
     state.counters["page_ms"] = total / pages;
     state.counters["freetype_ms"] = ft / pages;
     state.counters["ratio"] = ft > 0 ? total / ft : 0;
+    state.counters["images_ms"] = images / pages;
+    state.counters["images_ratio"] = ft > 0 ? images / ft : 0;
     state.counters["worst_page_ms"] = worst;
 }
 BENCHMARK(BM_FontGridPageScroll)->Unit(benchmark::kMillisecond)->Iterations(200);
