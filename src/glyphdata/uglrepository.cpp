@@ -228,6 +228,19 @@ SfntStatus uglSpliceGlyphs(UGLRepository *r, uint32_t position, int32_t count)
         position = r->glyphCount;
     if (count < 0 && uint32_t(-int64_t(count)) > r->glyphCount - position)
         count = -int32_t(r->glyphCount - position);
+    if (!r->glyphs && r->glyphCount == 0 && count > 0) {
+        // A font's first records: for a collection's fonts of 65,535 glyphs,
+        // megabytes each that no page held before, taken as a table's copy is.
+        const size_t n = size_t(count) * sizeof(UGLGlyph);
+        auto *fresh = static_cast<uint8_t *>(std::malloc(n));
+        if (!fresh)
+            return 1;
+        uglAdviseLargePages(fresh, n);
+        std::memset(fresh, 0, n);
+        r->glyphs = reinterpret_cast<UGLGlyph *>(fresh);
+        r->glyphCount = uint32_t(count);
+        return 0;
+    }
     auto *bytes = memSplice(reinterpret_cast<uint8_t *>(r->glyphs), uint32_t(size), position * sizeof(UGLGlyph),
                             int32_t(count * int32_t(sizeof(UGLGlyph))));
     if (!bytes)
