@@ -211,7 +211,8 @@ SfntStatus readEncoding(SfntCursor *c, uint32_t offset, CffGlyphNames *rec)
         const uint32_t count = sfntU8(c);
         for (uint32_t k = 0; k < count && !c->failed; ++k) {
             const uint8_t code = sfntU8(c);
-            if (!c->failed && k + 1 < n)
+            // Code 0 stands for a glyph without a code.
+            if (!c->failed && code != 0 && k + 1 < n)
                 rec->codes[code] = int32_t(k + 1);
         }
     } else if ((format & 0x7F) == 1) {

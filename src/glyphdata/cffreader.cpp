@@ -639,7 +639,9 @@ int readEncoding(CffReader *h, uint32_t offset, uint32_t n)
         const uint32_t count = u8(&c);
         for (uint32_t i = 0; i < count && c.ok; ++i) {
             const uint32_t code = u8(&c);
-            if (i + 1 < n && !addCode(h, i + 1, code, capacity))
+            // Code 0 fills the place of a glyph without a code, as
+            // fontTools reads it.
+            if (code != 0 && i + 1 < n && !addCode(h, i + 1, code, capacity))
                 return cffErrBadEncoding;
         }
     } else if ((format & 0x7f) == 1) {

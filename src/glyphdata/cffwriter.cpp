@@ -1164,58 +1164,67 @@ void codeMap(CffWriter *h, int32_t map[256])
         }
 }
 
-bool followsPredefined(CffWriter *h, const int32_t map[256], const uint16_t *sids, uint32_t encoding)
+// The glyph of each code as a reader of a predefined encoding finds it: by
+// the name the encoding gives the code.
+void predefinedMap(CffWriter *h, const uint16_t *sids, uint32_t encoding, int32_t out[256])
 {
     for (int c = 0; c < 256; ++c) {
         const int32_t sid = CffPredefinedEncodingSid(encoding, uint32_t(c));
-        int32_t want = -1;
-        for (uint32_t i = 1; sid > 0 && i < h->glyphCount && want < 0; ++i)
+        out[c] = -1;
+        for (uint32_t i = 1; sid > 0 && i < h->glyphCount && out[c] < 0; ++i)
             if (sids[i] == sid)
-                want = int32_t(i);
-        if (want != map[c])
-            return false;
+                out[c] = int32_t(i);
     }
-    return true;
 }
 
-// A custom encoding: every glyph's first code in format 0 or 1, further
-// codes (and those of glyphs past what the format counts) as supplements.
-int encodeEncoding(CffWriter *h, const int32_t map[256], const uint16_t *sids, Buf *b)
+// A custom encoding in the form every reader takes (fontTools and
+// ots-sanitize refuse supplements): one code for each of glyphs 1 to 255,
+// code 0 standing for none. A glyph's further codes, codes of glyphs past
+// 255 and code 0 itself cannot be told, and are left out. The glyph of
+// each code as read back goes to out.
+void customCodes(CffWriter *h, const int32_t map[256], int32_t primary[256], int32_t out[256])
 {
-    int32_t primary[256]; // code of glyphs 1..255, -1 none
+    (void)h;
     for (int i = 0; i < 256; ++i)
-        primary[i] = -1;
-    struct Sup {
-        uint8_t code;
-        uint16_t sid;
-    } sups[256];
-    int nSups = 0;
-    for (int c = 0; c < 256; ++c) {
+        primary[i] = out[i] = -1;
+    for (int c = 1; c < 256; ++c) {
         const int32_t g = map[c];
-        if (g < 0)
-            continue;
-        // Code 0 fills the gaps of the code list; a real code 0 therefore
-        // goes among the supplements, which a reader applies last.
-        if (c != 0 && g <= 255 && primary[g] < 0)
+        if (g > 0 && g <= 255 && primary[g] < 0) {
             primary[g] = c;
-        else
-            sups[nSups++] = Sup{uint8_t(c), sids[g]};
+            out[c] = g;
+        }
     }
+}
+
+int codesLost(const int32_t want[256], const int32_t got[256])
+{
+    int n = 0;
+    for (int c = 0; c < 256; ++c)
+        n += want[c] != got[c];
+    return n;
+}
+
+// Format 0, or format 1 where its ranges are shorter and leave no glyph
+// without a code (a range cannot skip one).
+int encodeEncoding(CffWriter *h, const int32_t primary[256], Buf *b)
+{
     int last = 0;
+    bool gaps = false;
     for (int g = 1; g < 256; ++g)
         if (primary[g] >= 0)
             last = g;
+    for (int g = 1; g <= last; ++g)
+        gaps = gaps || primary[g] < 0;
     int ranges = 0;
     for (int g = 1; g <= last;) {
         int j = g + 1;
-        const int c0 = primary[g] < 0 ? 0 : primary[g];
-        while (j <= last && primary[j] >= 0 && primary[j] == c0 + (j - g) && j - g < 256)
+        while (j <= last && primary[j] == primary[g] + (j - g))
             ++j;
         ++ranges;
         g = j;
     }
-    const int format = last <= 2 * ranges ? 0 : 1;
-    bool ok = byte(h, b, format | (nSups ? 0x80 : 0));
+    const int format = gaps || last <= 2 * ranges ? 0 : 1;
+    bool ok = byte(h, b, format);
     if (format == 0) {
         ok = ok && byte(h, b, last);
         for (int g = 1; g <= last && ok; ++g)
@@ -1224,19 +1233,11 @@ int encodeEncoding(CffWriter *h, const int32_t map[256], const uint16_t *sids, B
         ok = ok && byte(h, b, ranges);
         for (int g = 1; g <= last && ok;) {
             int j = g + 1;
-            const int c0 = primary[g] < 0 ? 0 : primary[g];
-            while (j <= last && primary[j] >= 0 && primary[j] == c0 + (j - g) && j - g < 256)
+            while (j <= last && primary[j] == primary[g] + (j - g))
                 ++j;
-            ok = byte(h, b, c0) && byte(h, b, j - g - 1);
+            ok = byte(h, b, primary[g]) && byte(h, b, j - g - 1);
             g = j;
         }
-    }
-    if (nSups) {
-        if (nSups > 255)
-            return cffwErrTooLarge;
-        ok = ok && byte(h, b, nSups);
-        for (int i = 0; i < nSups && ok; ++i)
-            ok = byte(h, b, sups[i].code) && byte(h, b, sups[i].sid >> 8) && byte(h, b, sups[i].sid & 0xFF);
     }
     return ok ? 0 : cffwErrNoMemory;
 }
@@ -1389,14 +1390,20 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
     if (!status && l->charsetOffset == kNone)
         status = encodeCharset(h, id, h->glyphCount, &l->charset);
     if (!status && !cid) {
-        int32_t map[256];
+        // The encoding that keeps the most of the glyphs' codes, a
+        // predefined one where it keeps as many as a custom one.
+        int32_t map[256], standard[256], expert[256], primary[256], custom[256];
         codeMap(h, map);
-        if (followsPredefined(h, map, id, 0))
+        predefinedMap(h, id, 0, standard);
+        predefinedMap(h, id, 1, expert);
+        customCodes(h, map, primary, custom);
+        const int lost[3] = {codesLost(map, standard), codesLost(map, expert), codesLost(map, custom)};
+        if (lost[0] <= lost[1] && lost[0] <= lost[2])
             l->encodingOffset = 0;
-        else if (followsPredefined(h, map, id, 1))
+        else if (lost[1] <= lost[2])
             l->encodingOffset = 1;
         else
-            status = encodeEncoding(h, map, id, &l->encoding);
+            status = encodeEncoding(h, primary, &l->encoding);
     }
     drop(&h->mem, &ids);
     if (!status && cid)

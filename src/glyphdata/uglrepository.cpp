@@ -247,6 +247,15 @@ SfntStatus uglSpliceGlyphs(UGLRepository *r, uint32_t position, int32_t count)
         return 1;
     r->glyphs = reinterpret_cast<UGLGlyph *>(bytes);
     r->glyphCount = uint32_t(int64_t(r->glyphCount) + count);
+    // The codes follow their glyphs; those of removed glyphs go with them.
+    for (int32_t &g : r->codeTable) {
+        if (g < 0 || uint32_t(g) < position)
+            continue;
+        if (count < 0 && int64_t(g) < int64_t(position) - count)
+            g = -1;
+        else
+            g = int32_t(int64_t(g) + count);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // project's CFF reader and glyph name reader: charsets, encodings, FDs,
 // widths, stems and hint masks, flex, and the statuses of bad glyphs.
 #include "cffnames.h"
+#include "testpaths.h"
 #include "cffoutline.h"
 #include "cffreaderprobe.h"
 #include "cffwriter.h"
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -176,51 +180,125 @@ TEST(CffWriter, CharsetFormatFollowsTheNames)
     }
 }
 
-// Codes 0 to 255 spread over glyphs in every way the encoding must carry:
-// first codes, further codes of one glyph, glyphs without a code between
-// coded ones, code 0 itself.
-TEST(CffWriter, EncodingCarriesEveryCode)
+// The glyph of every code as fontTools reads a bare CFF file (argv path):
+// 256 numbers, -1 for none; a word where it has none to give.
+const char *const kFontToolsCodes = R"PY(
+import sys
+from io import BytesIO
+from fontTools.cffLib import CFFFontSet
+s = CFFFontSet()
+s.decompile(BytesIO(open(sys.argv[1], 'rb').read()), None)
+t = s.topDictIndex[0]
+try:
+    e = t.Encoding
+except NotImplementedError:
+    print('refused')
+    sys.exit(0)
+if e == 'StandardEncoding':
+    from fontTools.encodings.StandardEncoding import StandardEncoding as e
+elif isinstance(e, str):
+    print(e)
+    sys.exit(0)
+ids = {}
+for g, name in enumerate(t.charset):
+    ids.setdefault(name, g)
+print(' '.join(str(ids.get(n, -1)) if n != '.notdef' else '-1' for n in e))
+)PY";
+
+std::vector<int> fontToolsCodes(const std::vector<uint8_t> &cff)
+{
+    const std::string path = std::string(KYV_TEST_CONFIG) + "/encoding-" + std::to_string(getpid()) + ".cff";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return {};
+    std::fwrite(cff.data(), 1, cff.size(), f);
+    std::fclose(f);
+    setenv("KYV_CODES", kFontToolsCodes, 1);
+    std::vector<int> out;
+    FILE *pipe = popen(("/usr/bin/python3 -c \"$KYV_CODES\" '" + path + "' 2>&1").c_str(), "r");
+    if (pipe) {
+        int v;
+        while (std::fscanf(pipe, "%d", &v) == 1)
+            out.push_back(v);
+        pclose(pipe);
+    }
+    std::remove(path.c_str());
+    return out;
+}
+
+// Codes 0 to 255 spread over glyphs in every way a font may hold them. The
+// encoding written is one every reader takes: a predefined one, or formats
+// 0 and 1 without supplements (fontTools and ots-sanitize refuse those).
+// Of what such an encoding cannot tell (a glyph's further codes, codes of
+// glyphs past 255, code 0) the encoding keeping the most codes is written,
+// a predefined one where it keeps as many.
+TEST(CffWriter, EncodingKeepsWhatReadersTake)
 {
     struct Case {
         const char *what;
         std::vector<std::vector<int>> codes; // per glyph 1..n
+        std::vector<std::string> names;      // per glyph 1..n; "gN" where none
         int predefined;                      // 0 Standard, -1 custom
+        int format;                          // custom: its format byte
+        std::vector<int> lost;               // codes no reader finds
     } cases[] = {
-        {"standard names and codes", {{32}, {33}, {65}}, 0},
-        {"one code each, in a run", {{100}, {101}, {102}, {103}}, -1},
-        {"several codes of one glyph", {{65, 97, 200}, {66}}, -1},
-        {"a glyph without code between", {{70}, {}, {72}}, -1},
-        {"code 0 used", {{0}, {1}, {2}}, -1},
-        {"256 codes", {}, -1},
+        {"standard names and codes", {{32}, {33}, {65}}, {"space", "exclam", "A"}, 0, -1, {}},
+        {"one code each, in a run", {{100}, {101}, {102}, {103}}, {}, -1, 1, {}},
+        {"several codes of one glyph", {{65, 97, 200}, {66}}, {}, -1, 0, {97, 200}},
+        {"a glyph without code between", {{70}, {}, {72}}, {}, -1, 0, {}},
+        {"code 0 used", {{0}, {1}, {2}}, {}, -1, 0, {0}},
+        {"256 codes", {}, {}, -1, 0, {0, 255}},
+        // A renamed glyph loses its code to the Standard Encoding, which
+        // keeps those of glyphs past 255.
+        {"a renamed glyph among standard ones past 255", {{65}}, {"Arenamed"}, 0, -1, {65}},
     };
     for (int code = 0; code < 256; ++code)
         cases[5].codes.push_back({code});
+    for (int g = 2; g < 300; ++g) {
+        cases[6].codes.push_back(g == 298 ? std::vector<int>{32} : g == 299 ? std::vector<int>{33} : std::vector<int>{});
+        cases[6].names.push_back(g == 298 ? "space" : g == 299 ? "exclam" : "g" + std::to_string(g));
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Rig rig;
         rig.glyph(".notdef", 500);
-        std::vector<std::string> names;
-        for (size_t g = 0; g < c.codes.size(); ++g)
-            names.push_back(c.predefined == 0 ? CffStandardString(CffPredefinedEncodingSid(0, uint32_t(c.codes[g][0])))
-                                              : "g" + std::to_string(g + 1));
+        std::vector<std::string> names = c.names;
+        for (size_t g = names.size(); g < c.codes.size(); ++g)
+            names.push_back("g" + std::to_string(g + 1));
         for (size_t g = 0; g < c.codes.size(); ++g)
             rig.glyph(names[g].c_str(), 500, 0, 0, c.codes[g]);
         ASSERT_EQ(rig.finish(), 0);
         Names n(rig.out);
         ASSERT_NE(n.n, nullptr);
-        if (c.predefined >= 0)
+        if (c.predefined >= 0) {
             EXPECT_EQ(n.n->encodingOffset, uint32_t(c.predefined));
-        else
-            EXPECT_GT(n.n->encodingOffset, 1u);
-        int32_t want[256];
-        for (int &v : reinterpret_cast<int(&)[256]>(want))
-            v = -1;
+        } else {
+            ASSERT_GT(n.n->encodingOffset, 1u);
+            EXPECT_EQ(rig.out.at(n.n->encodingOffset), c.format);
+        }
+        std::vector<int> want(256, -1);
         for (size_t g = 0; g < c.codes.size(); ++g)
             for (int code : c.codes[g])
-                want[code] = int32_t(g + 1);
-        for (int code = 0; code < 256; ++code)
-            if (want[code] >= 0)
-                EXPECT_EQ(n.n->codes[code], want[code]) << "code " << code;
+                if (want[code] < 0)
+                    want[code] = int(g + 1);
+        for (int code : c.lost)
+            want[code] = -1;
+        EXPECT_EQ(std::vector<int>(n.n->codes, n.n->codes + 256), want);
+        EXPECT_EQ(fontToolsCodes(rig.out), want);
+        // The font kit's reader gives each glyph its codes the same way.
+        CffProbe probe(rig.out);
+        ASSERT_EQ(probe.status, 0);
+        std::vector<int> kit(256, -1);
+        for (uint32_t g = 1; g <= c.codes.size(); ++g) {
+            CffGlyphInfo info{};
+            int rc = -1;
+            probe.glyph(g, &rc, true, false, &info);
+            ASSERT_EQ(rc, 0);
+            for (const CffSupCode *l = &info.encoding; l; l = l->next)
+                if (l->code >= 0 && kit[size_t(l->code)] < 0)
+                    kit[size_t(l->code)] = int(g);
+        }
+        EXPECT_EQ(kit, want);
     }
 }
 
@@ -577,8 +655,9 @@ TEST(UglCffWrite, NewFontOfAGlyphList)
 
 // Names, CIDs and FDs the repository gives: a glyph named "CID100" gets CID
 // 100, an FD override beyond the FD array the last FD, a glyph without name
-// in a name-keyed font "GID%d" for good; two codes of one glyph both reach
-// the encoding; a CID-keyed glyph without CID is refused.
+// in a name-keyed font "GID%d" for good; of two codes of one glyph the
+// first reaches the encoding (readers take no second one); a CID-keyed
+// glyph without CID is refused.
 TEST(UglCffWrite, NamesCidsFdsAndCodesOfTheRepository)
 {
     Rig cid(3, true);
@@ -620,7 +699,7 @@ TEST(UglCffWrite, NamesCidsFdsAndCodesOfTheRepository)
     EXPECT_STREQ(uglGetGlyph(r, 9)->name, "GID9");
     Names n(w.bytes);
     EXPECT_EQ(n.n->codes[68], 4);
-    EXPECT_EQ(n.n->codes[200], 4);
+    EXPECT_EQ(n.n->codes[200], -1);
     uglDelete(&r);
 }
 

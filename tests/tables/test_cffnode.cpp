@@ -7,6 +7,8 @@
 #include "qzovfflist.h"
 #include "qzovffcffglyphlists.h"
 #include "qzovffuglnode.h"
+#include "qzovffselection.h"
+#include "qzovclipboard.h"
 #include "qzovffvalue.h"
 #include "realfonts.h"
 #include "sfntfile.h"
@@ -19,8 +21,16 @@
 #include FT_CID_H
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +64,17 @@ void replaceCff(const QString &path, const Bytes &cff)
     e.data = static_cast<uint8_t *>(zovmalloc(int((cff.size() + 3) & ~size_t(3))));
     memcpy(e.data, cff.data(), cff.size());
     ASSERT_EQ(SfntAddTable(f, &e), 0);
+    ASSERT_EQ(SfntWrite(f, f->path), 0);
+    SfntClose(&f);
+}
+
+// Takes tables out of a font file.
+void removeTables(const QString &path, std::initializer_list<const char *> tags)
+{
+    SfntFont *f = nullptr;
+    ASSERT_EQ(SfntRead(&f, QFile::encodeName(path).constData()), 0);
+    for (const char *tag : tags)
+        SfntRemoveTable(f, SfntStringToTag(tag));
     ASSERT_EQ(SfntWrite(f, f->path), 0);
     SfntClose(&f);
 }
@@ -204,4 +225,154 @@ TEST(CffNode, CollectionCidFontNamesGlyphsByFreeTypesCids)
     EXPECT_EQ(long(list.count()), face->num_glyphs);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
+}
+
+namespace {
+
+// What fontTools reads of a saved font (argv path): its 'CFF ' encoding
+// (the predefined one's name, or "custom"), glyph count against 'maxp',
+// FullName, the name of glyph 36, and how many glyphs of every step-th it
+// draws without failure. Then "done".
+const char *const kSavedCff = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.boundsPen import BoundsPen
+f = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]))
+t = f['CFF '].cff.topDictIndex[0]
+e = getattr(t, 'Encoding', None) if not hasattr(t, 'ROS') else 'CID'
+order = f.getGlyphOrder()
+cs = t.CharStrings
+drawn = 0
+step = int(sys.argv[3])
+for n in order[::step]:
+    cs[n].draw(BoundsPen(cs))
+    drawn += 1
+print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], drawn == len(order[::step]))
+print('done')
+)PY";
+
+std::string savedCff(const QString &path, int member, int step)
+{
+    setenv("KYV_SAVED_CFF", kSavedCff, 1);
+    const std::string cmd = "/usr/bin/python3 -c \"$KYV_SAVED_CFF\" '" + QFile::encodeName(path).toStdString() + "' "
+                            + std::to_string(member) + " " + std::to_string(step) + " 2>&1";
+    std::string out;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+std::string otsComplaint(const QString &path, int member)
+{
+    const std::string cmd = "/usr/bin/ots-sanitize '" + QFile::encodeName(path).toStdString() + "' /dev/null "
+                            + std::to_string(member) + " 2>&1 >/dev/null";
+    std::string out;
+    FILE *pipe = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    const int rc = pipe ? pclose(pipe) : -1;
+    return rc == 0 ? std::string() : out + "(status " + std::to_string(rc) + ")";
+}
+
+// The glyphs of every step-th FreeType cannot load, and the glyph count.
+std::pair<long, std::vector<long>> freeTypeFailures(const QString &path, int member, int step)
+{
+    std::pair<long, std::vector<long>> out{-1, {}};
+    FT_Library lib;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return out;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), member, &face) == 0) {
+        out.first = face->num_glyphs;
+        for (FT_Long g = 0; g < face->num_glyphs && out.second.size() < 5; g += step)
+            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+                out.second.push_back(g);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+} // namespace
+
+// Every edit the program offers on a CFF font (a glyph renamed, glyphs
+// added and removed, a dictionary value changed), saved: ots-sanitize
+// accepts the font, fontTools reads the table with the font's Standard
+// Encoding kept and draws every glyph, FreeType loads every glyph.
+TEST(CffNode, EveryEditIsSavedForEveryReader)
+{
+    struct Case {
+        const char *what;
+        std::function<void(QZOVffOTF &, QZOVffUGLNode *)> edit;
+        int glyphs;   // added (removed when negative)
+        std::string read; // fontTools' line
+    };
+    const std::string fullName = "FreeSerif";
+    const std::vector<Case> cases = {
+        // 'B' had code 66 of the Standard Encoding: the code goes, the
+        // encoding stays, and keeps the codes of glyphs past 255.
+        {"a glyph with a code renamed",
+         [](QZOVffOTF &f, QZOVffUGLNode *) {
+             f.setValueText("/OTF/CFF /GlyphInfo#36/id", QStringLiteral("Bee"), true);
+         },
+         0, "StandardEncoding True " + fullName + " Bee True"},
+        {"a glyph without a code renamed",
+         [](QZOVffOTF &f, QZOVffUGLNode *) {
+             f.setValueText("/OTF/CFF /GlyphInfo#5000/id", QStringLiteral("renamed5000"), true);
+         },
+         0, "StandardEncoding True " + fullName + " B True"},
+        // The layout tables keep the glyph numbers they had, past the
+        // count once glyphs are gone: a font without them serves here.
+        {"glyphs removed",
+         [](QZOVffOTF &, QZOVffUGLNode *node) {
+             ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, 30, 31));
+             node->setChanged(node->nodePath() + "/GlyphInfo");
+         },
+         -2, "StandardEncoding True " + fullName + " D True"},
+        {"glyphs added",
+         [](QZOVffOTF &, QZOVffUGLNode *node) {
+             QZOVClipboard clip;
+             ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, 36, 38));
+             ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/CFF /GlyphInfo")));
+             node->setChanged(node->nodePath() + "/GlyphInfo");
+         },
+         3, "StandardEncoding True " + fullName + " B True"},
+        {"a dictionary value changed",
+         [](QZOVffOTF &f, QZOVffUGLNode *) {
+             f.setValueText("/OTF/CFF /FontInfo/FullName", QStringLiteral("Free Serif Edited"), true);
+             f.setValueText("/OTF/CFF /FontInfo/Private/BlueScale", QStringLiteral("0.05"), true);
+         },
+         0, "StandardEncoding True Free Serif Edited B True"},
+    };
+    const long count = freeTypeFailures(QString::fromLatin1(kFreeSerif), 0, 1 << 20).first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFont(dir, kFreeSerif, "edited.otf");
+        if (c.glyphs < 0)
+            removeTables(path, {"GSUB", "GPOS", "GDEF"});
+        {
+            StdoutCapture out;
+            QZOVffOTF file(path);
+            auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+            ASSERT_NE(node, nullptr);
+            node->ensureLoaded();
+            c.edit(file, node);
+            file.storeChildren();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+            EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos) << out.take();
+        }
+        EXPECT_EQ(otsComplaint(path, 0), "");
+        EXPECT_EQ(savedCff(path, 0, 1), c.read + "\ndone\n");
+        const auto ft = freeTypeFailures(path, 0, 1);
+        EXPECT_EQ(ft.first, count + c.glyphs);
+        EXPECT_EQ(ft.second, std::vector<long>{});
+        std::printf("%s: %lld bytes, the font as read %lld\n", c.what, (long long)QFileInfo(path).size(),
+                    (long long)QFileInfo(QString::fromLatin1(kFreeSerif)).size());
+    }
 }
