@@ -230,9 +230,9 @@ TEST(CffNode, CollectionCidFontNamesGlyphsByFreeTypesCids)
 namespace {
 
 // What fontTools reads of a saved font (argv path): its 'CFF ' encoding
-// (the predefined one's name, or "custom"), glyph count against 'maxp',
-// FullName, the name of glyph 36, and how many glyphs of every step-th it
-// draws without failure. Then "done".
+// (the predefined one's name, "custom", or "CID"), whether its glyph count
+// is that of 'maxp', FullName, the name and FD of glyph 36, and whether it
+// draws every step-th glyph. Then "done".
 const char *const kSavedCff = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -247,7 +247,8 @@ step = int(sys.argv[3])
 for n in order[::step]:
     cs[n].draw(BoundsPen(cs))
     drawn += 1
-print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], drawn == len(order[::step]))
+fd = t.FDSelect.gidArray[36] if hasattr(t, 'FDSelect') else -1
+print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], fd, drawn == len(order[::step]))
 print('done')
 )PY";
 
@@ -301,78 +302,100 @@ std::pair<long, std::vector<long>> freeTypeFailures(const QString &path, int mem
 } // namespace
 
 // Every edit the program offers on a CFF font (a glyph renamed, glyphs
-// added and removed, a dictionary value changed), saved: ots-sanitize
-// accepts the font, fontTools reads the table with the font's Standard
-// Encoding kept and draws every glyph, FreeType loads every glyph.
+// added and removed, a glyph's FD and dictionary values changed), saved:
+// ots-sanitize accepts the font, fontTools reads the table (a name-keyed
+// font with its Standard Encoding kept) and draws the glyphs, FreeType
+// loads them. A member of a collection is saved in the collection.
 TEST(CffNode, EveryEditIsSavedForEveryReader)
 {
     struct Case {
         const char *what;
-        std::function<void(QZOVffOTF &, QZOVffUGLNode *)> edit;
-        int glyphs;   // added (removed when negative)
+        const char *font;
+        int glyphs; // added (removed when negative)
+        std::function<void(QZOVffOTF &, QZOVffUGLNode *, const QString &)> edit;
         std::string read; // fontTools' line
     };
-    const std::string fullName = "FreeSerif";
+    auto paste = [](QZOVffUGLNode *node, const QString &cff, int first, int last) {
+        QZOVClipboard clip;
+        ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, first, last));
+        ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection((cff + "/GlyphInfo").toLatin1().constData())));
+        node->setChanged(node->nodePath() + "/GlyphInfo");
+    };
+    auto remove = [](QZOVffUGLNode *node, int first, int last) {
+        ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, first, last));
+        node->setChanged(node->nodePath() + "/GlyphInfo");
+    };
+    auto set = [](QZOVffOTF &f, const QString &path, const char *text) {
+        f.setValueText(path.toLatin1().constData(), QString::fromLatin1(text), true);
+    };
+    const char *const cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     const std::vector<Case> cases = {
         // 'B' had code 66 of the Standard Encoding: the code goes, the
         // encoding stays, and keeps the codes of glyphs past 255.
-        {"a glyph with a code renamed",
-         [](QZOVffOTF &f, QZOVffUGLNode *) {
-             f.setValueText("/OTF/CFF /GlyphInfo#36/id", QStringLiteral("Bee"), true);
-         },
-         0, "StandardEncoding True " + fullName + " Bee True"},
-        {"a glyph without a code renamed",
-         [](QZOVffOTF &f, QZOVffUGLNode *) {
-             f.setValueText("/OTF/CFF /GlyphInfo#5000/id", QStringLiteral("renamed5000"), true);
-         },
-         0, "StandardEncoding True " + fullName + " B True"},
+        {"a glyph with a code renamed", kFreeSerif, 0,
+         [&](QZOVffOTF &f, QZOVffUGLNode *, const QString &cff) { set(f, cff + "/GlyphInfo#36/id", "Bee"); },
+         "StandardEncoding True FreeSerif Bee -1 True"},
+        {"a glyph without a code renamed", kFreeSerif, 0,
+         [&](QZOVffOTF &f, QZOVffUGLNode *, const QString &cff) { set(f, cff + "/GlyphInfo#5000/id", "renamed"); },
+         "StandardEncoding True FreeSerif B -1 True"},
         // The layout tables keep the glyph numbers they had, past the
         // count once glyphs are gone: a font without them serves here.
-        {"glyphs removed",
-         [](QZOVffOTF &, QZOVffUGLNode *node) {
-             ASSERT_TRUE(QZOVffUGLNode::removeGlyphRange(node, 30, 31));
-             node->setChanged(node->nodePath() + "/GlyphInfo");
+        {"glyphs removed", kFreeSerif, -2,
+         [&](QZOVffOTF &, QZOVffUGLNode *node, const QString &) { remove(node, 30, 31); },
+         "StandardEncoding True FreeSerif D -1 True"},
+        {"glyphs added", kFreeSerif, 3,
+         [&](QZOVffOTF &, QZOVffUGLNode *node, const QString &cff) { paste(node, cff, 36, 38); },
+         "StandardEncoding True FreeSerif B -1 True"},
+        {"dictionary values changed", kFreeSerif, 0,
+         [&](QZOVffOTF &f, QZOVffUGLNode *, const QString &cff) {
+             set(f, cff + "/FontInfo/FullName", "Free Serif Edited");
+             set(f, cff + "/FontInfo/Private/BlueScale", "0.05");
          },
-         -2, "StandardEncoding True " + fullName + " D True"},
-        {"glyphs added",
-         [](QZOVffOTF &, QZOVffUGLNode *node) {
-             QZOVClipboard clip;
-             ASSERT_TRUE(QZOVffUGLNode::copyGlyphRange(node, &clip, 36, 38));
-             ASSERT_TRUE(QZOVffUGLNode::pasteGlyphs(node, &clip, QZOVffSelection("/OTF/CFF /GlyphInfo")));
-             node->setChanged(node->nodePath() + "/GlyphInfo");
+         "StandardEncoding True Free Serif Edited B -1 True"},
+        // The font is full (65535 glyphs): glyphs go before others come.
+        {"CID-keyed glyphs removed and added", cjk, -1,
+         [&](QZOVffOTF &, QZOVffUGLNode *node, const QString &cff) {
+             remove(node, 30, 32);
+             paste(node, cff, 40, 41);
          },
-         3, "StandardEncoding True " + fullName + " B True"},
-        {"a dictionary value changed",
-         [](QZOVffOTF &f, QZOVffUGLNode *) {
-             f.setValueText("/OTF/CFF /FontInfo/FullName", QStringLiteral("Free Serif Edited"), true);
-             f.setValueText("/OTF/CFF /FontInfo/Private/BlueScale", QStringLiteral("0.05"), true);
+         "CID True Noto Sans CJK JP Regular cid00039 14 True"},
+        {"CID-keyed dictionary values and an FD changed", cjk, 0,
+         [&](QZOVffOTF &f, QZOVffUGLNode *, const QString &cff) {
+             set(f, cff + "/FontInfo/FullName", "Noto Edited");
+             set(f, cff + "/FontInfo/FDArray#3/Private/StdHW", "70.5");
+             set(f, cff + "/GlyphInfo#36/iFD", "3");
          },
-         0, "StandardEncoding True Free Serif Edited B True"},
+         "CID True Noto Edited cid00036 3 True"},
     };
-    const long count = freeTypeFailures(QString::fromLatin1(kFreeSerif), 0, 1 << 20).first;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!QFile::exists(QString::fromLatin1(c.font)))
+            continue;
+        const bool collection = std::strstr(c.font, ".ttc") != nullptr;
+        // fontTools and FreeType read every glyph of FreeSerif, a sample of
+        // the collection's 65535.
+        const int step = collection ? 97 : 1;
+        const long count = freeTypeFailures(QString::fromLatin1(c.font), 0, 1 << 20).first;
         QTemporaryDir dir;
-        const QString path = copyFont(dir, kFreeSerif, "edited.otf");
-        if (c.glyphs < 0)
+        const QString path = copyFont(dir, c.font, collection ? "edited.ttc" : "edited.otf");
+        if (c.glyphs < 0 && !collection)
             removeTables(path, {"GSUB", "GPOS", "GDEF"});
+        const QString cff = collection ? QStringLiteral("/TTC/OTF1/CFF ") : QStringLiteral("/OTF/CFF ");
         {
             StdoutCapture out;
-            QZOVffOTF file(path);
-            auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+            QZOVffOTF file(path, 3);
+            auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode(cff.toLatin1().constData()));
             ASSERT_NE(node, nullptr);
             node->ensureLoaded();
-            c.edit(file, node);
+            c.edit(file, node, cff);
             file.storeChildren();
             ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
             EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos) << out.take();
         }
         EXPECT_EQ(otsComplaint(path, 0), "");
-        EXPECT_EQ(savedCff(path, 0, 1), c.read + "\ndone\n");
-        const auto ft = freeTypeFailures(path, 0, 1);
+        EXPECT_EQ(savedCff(path, 0, step), c.read + "\ndone\n");
+        const auto ft = freeTypeFailures(path, 0, collection ? 7 : 1);
         EXPECT_EQ(ft.first, count + c.glyphs);
         EXPECT_EQ(ft.second, std::vector<long>{});
-        std::printf("%s: %lld bytes, the font as read %lld\n", c.what, (long long)QFileInfo(path).size(),
-                    (long long)QFileInfo(QString::fromLatin1(kFreeSerif)).size());
     }
 }
