@@ -274,7 +274,12 @@ void QZOVffCharacter::draw(QPainter *painter, const QPalette &palette, const QRe
     case NoGlyphSelected:
     case NotInFont:
     case LoadFailed:
-        drawStatusText(painter, m_state >= NotInFont ? statusText(m_state).arg(m_gid) : statusText(m_state));
+        // A font whose outline table cannot be read has said why once: its
+        // glyphs show the placeholder alone.
+        drawStatusText(painter, m_state == LoadFailed && (m_fontFlags & QZOVffFont::FlagUnreadableOutlines)
+                                    ? QString()
+                                    : m_state >= NotInFont ? statusText(m_state).arg(m_gid)
+                                                           : statusText(m_state));
         break;
     default:
         break;

@@ -1,8 +1,11 @@
 #include "cffreader.h"
 
 #include "cffnames.h"
+#include "sfntcause.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -556,34 +559,61 @@ int readCharset(CffReader *h, uint32_t offset, uint32_t n, bool cid)
     return cffSuccess;
 }
 
+// The FDSelect's fault in words for the message window; its status.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+int badFdSelect(const char *format, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    SfntSetCause("CFF : FDSelect %s", text);
+    return cffErrBadFDSelect;
+}
+
 int readFdSelect(CffReader *h, uint32_t offset, uint32_t n, uint32_t fdCount)
 {
     Cursor c{h->data, h->length, offset, offset < h->length};
     const uint32_t format = u8(&c);
+    if (!c.ok)
+        return badFdSelect("at offset %u lies past the end of the table", offset);
     if (format == 0) {
         for (uint32_t g = 0; g < n && c.ok; ++g) {
             const uint32_t fd = u8(&c);
-            if (fd >= fdCount)
-                return cffErrBadFDSelect;
+            if (c.ok && fd >= fdCount)
+                return badFdSelect("gives glyph %u font dictionary %u, past the %u of the FDArray", g, fd, fdCount);
             h->fdSelect[g] = uint8_t(fd);
         }
-        return c.ok ? cffSuccess : cffErrBadFDSelect;
+        return c.ok ? cffSuccess : badFdSelect("runs past the end of the table");
     }
     if (format != 3)
-        return cffErrBadFDSelect;
+        return badFdSelect("format %u is neither 0 nor 3", format);
     const uint32_t ranges = u16(&c);
     uint32_t first = u16(&c);
-    if (!c.ok || ranges == 0 || first != 0)
-        return cffErrBadFDSelect;
+    if (!c.ok)
+        return badFdSelect("runs past the end of the table");
+    if (ranges == 0 || first != 0)
+        return badFdSelect("ranges do not start at glyph 0");
     for (uint32_t r = 0; r < ranges; ++r) {
         const uint32_t fd = u8(&c);
         const uint32_t next = u16(&c);
-        if (!c.ok || fd >= fdCount || next <= first || next > n)
-            return cffErrBadFDSelect;
+        if (!c.ok)
+            return badFdSelect("runs past the end of the table");
+        if (fd >= fdCount)
+            return badFdSelect("range %u gives font dictionary %u, past the %u of the FDArray", r, fd,
+                               fdCount);
+        if (next > n)
+            return badFdSelect("range past the glyph count (range %u ends at glyph %u of %u)", r, next, n);
+        if (next <= first)
+            return badFdSelect("range %u is empty or out of order (glyphs %u to %u)", r, first, next);
         std::memset(h->fdSelect + first, int(fd), next - first);
         first = next;
     }
-    return first == n ? cffSuccess : cffErrBadFDSelect;
+    return first == n ? cffSuccess
+                      : badFdSelect("ranges end at glyph %u, short of the glyph count %u", first, n);
 }
 
 bool addCode(CffReader *h, uint32_t gid, uint32_t code, uint32_t capacity)
@@ -1707,6 +1737,10 @@ int cffReaderBeginFont(CffReader *h, long flags, long origin, CffTopDict **top)
         cffReaderEndFont(h);
     const int status = beginFont(h, origin);
     if (status) {
+        // Said in words for the message window, unless a finer cause is
+        // there already.
+        if (!*SfntCause())
+            SfntSetCause("CFF : %s", cffReaderErrStr(status));
         char *name = h->fds && !(h->top.sup.flags & CFF_SUP_CID) ? h->fds[0].FontName.ptr : nullptr;
         release(h, name);
         release(h, h->top.cid.CIDFontName.ptr);

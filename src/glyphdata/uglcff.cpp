@@ -10,6 +10,7 @@
 #include "rwbheader.h"
 #include "rwbpath.h"
 #include "rwbtangentmark.h"
+#include "sfntcause.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -31,11 +32,16 @@ SfntStatus uglCffSourceNew(const uint8_t *bytes, uint32_t length, UGLCffSource *
     s->length = length;
     s->borrowed = borrowed;
     SfntStatus rc = CffExtIntGlyphNames(bytes, length, &s->names);
+    if (rc && !*SfntCause())
+        SfntSetCause("CFF : its INDEXes, Top DICT, charset or encoding cannot be read");
+    // The font kit's reader leaves its own cause.
     if (rc == 0 && cffBuildOpen(s->bytes, length, &s->context) != 0)
         rc = SFNT_BAD_FORMAT;
     // Both readers must see the same glyphs.
-    if (rc == 0 && uint32_t(cffBuildGlyphCount(s->context)) != s->names->glyphCount)
+    if (rc == 0 && uint32_t(cffBuildGlyphCount(s->context)) != s->names->glyphCount) {
+        SfntSetCause("CFF : the charset and the CharStrings INDEX count different glyphs");
         rc = SFNT_BAD_FORMAT;
+    }
     if (rc) {
         uglCffSourceFree(&s);
         return rc;

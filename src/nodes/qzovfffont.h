@@ -43,6 +43,9 @@ public:
         FlagVerticalMetrics = 0x10,
         FlagSfnt = 0x20,
         FlagCodeDisplayMask = 0x180,
+        // The outline table cannot be read: its glyphs show the placeholder,
+        // the reason having been said once when the table was opened.
+        FlagUnreadableOutlines = 0x200,
     };
 
     virtual int fontCount();

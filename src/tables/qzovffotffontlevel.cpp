@@ -69,6 +69,13 @@ int QZOVffOTF::fontFlags(int fontIndex)
     int flags = FlagSfnt | ((font && (font->outlineFlags() & 2)) ? FlagCffOutlines : FlagTrueTypeOutlines);
     if (font && font->findNode("vmtx"))
         flags |= FlagVerticalMetrics;
+    // Asking for the outline kind has converted a 'CFF ' table; a 'glyf'
+    // table is known to fail once something has asked for its glyphs.
+    if (font) {
+        QZOVffNode *outlines = font->child(font->outlineFlags() & 0x80000000u ? "CFF " : "glyf");
+        if (outlines && outlines->status() == 2)
+            flags |= FlagUnreadableOutlines;
+    }
     return flags;
 }
 

@@ -3,6 +3,7 @@
 // charstrings, each giving its status without a read outside the bytes.
 #include "cffcharstrings.h"
 #include "cffreaderprobe.h"
+#include "sfntcause.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,22 @@ TEST(CffReader, BadCharstringsGiveTheirStatus)
     }
 }
 
+// Puts a format 3 FDSelect in place of a font's format 0 one of two
+// glyphs (three bytes): first glyph, FD, ..., the end. The table grows at
+// its end, where the FDSelect lies.
+void setRanges(Built &b, std::vector<int> ranges)
+{
+    b.bytes.resize(b.fdSelectAt);
+    const size_t count = ranges.size() / 2;
+    b.bytes.insert(b.bytes.end(), {3, uint8_t(count >> 8), uint8_t(count)});
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        if (k % 2 == 0)
+            b.bytes.insert(b.bytes.end(), {uint8_t(ranges[k] >> 8), uint8_t(ranges[k])});
+        else
+            b.bytes.push_back(uint8_t(ranges[k]));
+    }
+}
+
 TEST(CffReader, DamagedFontsGiveTheirStatusAtBegin)
 {
     FontSpec cid = oneGlyph("endchar");
@@ -192,6 +211,7 @@ TEST(CffReader, DamagedFontsGiveTheirStatusAtBegin)
         FontSpec spec;
         std::function<void(Built &)> damage;
         int status;
+        const char *cause = nullptr; // the line left for the message window; the status's text when null
     };
     const FontSpec plain = oneGlyph("endchar");
     const std::vector<Case> cases = {
@@ -218,9 +238,23 @@ TEST(CffReader, DamagedFontsGiveTheirStatusAtBegin)
         {"charset format 3", plain, [](Built &b) { b.bytes[b.charsetAt] = 3; }, cffErrBadCharset},
         {"Private DICT past the end", plain,
          [](Built &b) { patch32(b.bytes, b.topDictAt + 18, uint32_t(b.bytes.size())); }, cffErrBadPrivate},
-        {"FDSelect naming a missing FD", cid, [](Built &b) { b.bytes[b.fdSelectAt + 2] = 2; }, cffErrBadFDSelect},
-        {"FDSelect format 4", cid, [](Built &b) { b.bytes[b.fdSelectAt] = 4; }, cffErrBadFDSelect},
-        {"FDSelect cut off", cid, [](Built &b) { b.bytes.pop_back(); }, cffErrBadFDSelect},
+        {"FDSelect naming a missing FD", cid, [](Built &b) { b.bytes[b.fdSelectAt + 2] = 2; }, cffErrBadFDSelect,
+         "CFF : FDSelect gives glyph 1 font dictionary 2, past the 2 of the FDArray"},
+        {"FDSelect format 4", cid, [](Built &b) { b.bytes[b.fdSelectAt] = 4; }, cffErrBadFDSelect,
+         "CFF : FDSelect format 4 is neither 0 nor 3"},
+        {"FDSelect cut off", cid, [](Built &b) { b.bytes.pop_back(); }, cffErrBadFDSelect,
+         "CFF : FDSelect runs past the end of the table"},
+        // Format 3 over the two glyphs: ranges from glyph 0, then the end.
+        {"FDSelect ranges past the glyph count", cid, [](Built &b) { setRanges(b, {0, 0, 1, 1, 9}); },
+         cffErrBadFDSelect, "CFF : FDSelect range past the glyph count (range 1 ends at glyph 9 of 2)"},
+        {"FDSelect ranges short of the glyph count", cid, [](Built &b) { setRanges(b, {0, 0, 1}); },
+         cffErrBadFDSelect, "CFF : FDSelect ranges end at glyph 1, short of the glyph count 2"},
+        {"FDSelect ranges out of order", cid, [](Built &b) { setRanges(b, {0, 0, 1, 1, 1}); },
+         cffErrBadFDSelect, "CFF : FDSelect range 1 is empty or out of order (glyphs 1 to 1)"},
+        {"FDSelect first range past glyph 0", cid, [](Built &b) { setRanges(b, {1, 0, 2}); }, cffErrBadFDSelect,
+         "CFF : FDSelect ranges do not start at glyph 0"},
+        {"FDSelect range naming a missing FD", cid, [](Built &b) { setRanges(b, {0, 5, 2}); }, cffErrBadFDSelect,
+         "CFF : FDSelect range 0 gives font dictionary 5, past the 2 of the FDArray"},
         {"Type 1 charstrings", plain,
          [](Built &b) {
              // The top dictionary's first operand becomes CharstringType 1.
@@ -241,9 +275,12 @@ TEST(CffReader, DamagedFontsGiveTheirStatusAtBegin)
             ASSERT_EQ(good.status, 0) << c.what;
         }
         c.damage(b);
+        SfntClearCause();
         CffProbe probe(b.bytes);
         EXPECT_EQ(probe.status, c.status) << c.what << ": " << cffReaderErrStr(probe.status);
         EXPECT_EQ(probe.top, nullptr) << c.what;
+        const std::string cause = c.cause ? c.cause : "CFF : " + std::string(cffReaderErrStr(c.status));
+        EXPECT_EQ(std::string(SfntCause()), cause) << c.what;
     }
 }
 

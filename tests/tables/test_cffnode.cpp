@@ -10,6 +10,8 @@
 #include "qzovffselection.h"
 #include "qzovclipboard.h"
 #include "qzovffvalue.h"
+#include "qzovfffont.h"
+#include "qzovoutline.h"
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
@@ -170,33 +172,75 @@ TEST(CffNode, CidKeyedTableListsGlyphsByCid)
     out.take();
 }
 
-TEST(CffNode, DamagedTableIsReportedKeptAndSavedUnchanged)
+// A 'CFF ' table that cannot be read says why once, when the font is
+// opened and asked for its outlines; every glyph then fails without a word
+// more and is shown as the placeholder; the font is saved with the table
+// as it was read.
+TEST(CffNode, DamagedTableIsReportedOnceKeptAndSavedUnchanged)
 {
-    QTemporaryDir dir;
-    const QString path = copyFont(dir, kFreeSerif, "damaged.otf");
-    CffLayout l = buildCff({5, {}, {0, 0, 1, 0, 2, 0, 3, 0, 4}, -1, true, false});
-    l.bytes[l.charStringsAt] = 0xFF; // CharStrings count past the end
-    replaceCff(path, l.bytes);
-    StdoutCapture out;
-    {
-        QZOVffOTF file(path);
-        QZOVffNode *cff = file.findNode("/OTF/CFF ");
-        ASSERT_NE(cff, nullptr);
-        EXPECT_EQ(cff->childCount(), 0);
-        EXPECT_EQ(file.findNode("/OTF/CFF /GlyphInfo"), nullptr);
-        const std::string posted = out.take();
-        EXPECT_NE(posted.find("[ERROR] Extern to intern conversion of 'CFF ' table failed with error code 2."),
-                  std::string::npos)
-            << posted;
-        StdoutCapture rest;
-        auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
-        EXPECT_EQ(font->outlineFlags(), 0x80000000u);
-        file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 12, true);
-        file.storeChildren();
-        EXPECT_EQ(file.lastSaveStatus(), 0) << rest.take();
+    struct Case {
+        const char *what;
+        std::function<Bytes()> table;
+        const char *cause;
+    };
+    const std::vector<Case> cases = {
+        {"CharStrings count past the end",
+         [] {
+             CffLayout l = buildCff({5, {}, {0, 0, 1, 0, 2, 0, 3, 0, 4}, -1, true, false});
+             l.bytes[l.charStringsAt] = 0xFF;
+             return l.bytes;
+         },
+         "[ERROR] CFF : its INDEXes, Top DICT, charset or encoding cannot be read\n"},
+        {"FDSelect of format 3 ending past the glyph count",
+         [] {
+             cfftest::FontSpec spec;
+             spec.glyphs = {"endchar", "endchar", "endchar", "endchar", "endchar"};
+             spec.cid = true;
+             // One range from glyph 0 in FD 0, ending at glyph 9 of 5.
+             spec.fdSelect = {3, 0, 1, 0, 0, 0, 0, 9};
+             return cfftest::buildFont(spec).bytes;
+         },
+         "[ERROR] CFF : FDSelect range past the glyph count (range 0 ends at glyph 9 of 5)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFont(dir, kFreeSerif, "damaged.otf");
+        const Bytes table = c.table();
+        replaceCff(path, table);
+        StdoutCapture out;
+        {
+            QZOVffOTF file(path);
+            auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+            ASSERT_NE(font, nullptr);
+            // What a viewer asks first: the kind of outlines.
+            EXPECT_EQ(font->outlineFlags(), 0x80000000u);
+            EXPECT_TRUE(file.fontFlags(0) & QZOVffFont::FlagUnreadableOutlines);
+            for (int g = 0; g < 5; ++g) {
+                double v[8];
+                file.glyphMetrics(0, g, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+                EXPECT_EQ(file.outline(0, g, 64, 64, 1000.0 / 64, 1000.0 / 64, 4), nullptr) << g;
+            }
+            QZOVffNode *cff = file.findNode("/OTF/CFF ");
+            ASSERT_NE(cff, nullptr);
+            EXPECT_EQ(cff->childCount(), 0);
+            EXPECT_EQ(file.findNode("/OTF/CFF /GlyphInfo"), nullptr);
+            std::string posted = out.take();
+            // The failure and its cause, once each.
+            const std::string failed =
+                "[ERROR] Extern to intern conversion of 'CFF ' table failed with error code 2.\n";
+            const size_t at = posted.find(failed);
+            ASSERT_NE(at, std::string::npos) << posted;
+            EXPECT_EQ(posted.substr(at + failed.size(), std::strlen(c.cause)), c.cause) << posted;
+            EXPECT_EQ(posted.find("[ERROR]", at + failed.size() + 1), std::string::npos) << posted;
+            StdoutCapture rest;
+            file.setIntValue("/OTF/head/Struct/lowestRecPPEM", 12, true);
+            file.storeChildren();
+            EXPECT_EQ(file.lastSaveStatus(), 0) << rest.take();
+            EXPECT_EQ(rest.take().find("CFF "), std::string::npos) << rest.take();
+        }
+        EXPECT_EQ(cffTableOf(readFileBytes(path.toStdString())), table);
     }
-    EXPECT_EQ(cffTableOf(readFileBytes(path.toStdString())), l.bytes);
-    out.take();
 }
 
 TEST(CffNode, CollectionCidFontNamesGlyphsByFreeTypesCids)
