@@ -78,7 +78,10 @@ struct GlyphRec {
     uint32_t firstCode; // into the code pool
     uint16_t codeCount;
     uint16_t sid;
+    uint8_t raw; // copied as the source font has it: no width prefix
 };
+
+struct KeptSource;
 
 } // namespace
 
@@ -105,6 +108,12 @@ struct CffWriter {
     uint32_t glyphCount;
 
     Buf font; // the finished font, after end font
+
+    // The font rebuilt, whose subroutines the new font keeps (borrowed
+    // bytes, null for none), and a charstring being copied from it.
+    KeptSource *kept;
+    const uint8_t *raw;
+    uint32_t rawLength;
 };
 
 namespace {
@@ -534,7 +543,11 @@ void cbEnd(CffGlyphCallbacks *cb)
         h->cidKeyed = (h->info.flags & CFF_GLYPH_CID) != 0;
     GlyphRec g{};
     g.csOffset = h->charstrings.len;
-    if (!h->glyphStatus) {
+    g.raw = h->raw ? 1 : 0;
+    if (!h->glyphStatus && h->raw) {
+        if (!append(h, &h->charstrings, h->raw, h->rawLength))
+            fail(h, cffwErrNoMemory);
+    } else if (!h->glyphStatus) {
         const int status = encodeGlyph(h, &h->charstrings);
         if (status)
             fail(h, status);
@@ -549,7 +562,7 @@ void cbEnd(CffGlyphCallbacks *cb)
     }
     g.csLength = uint32_t(h->charstrings.len - g.csOffset);
     g.width = h->width;
-    g.hasWidth = uint8_t(h->hasWidth);
+    g.hasWidth = uint8_t(h->hasWidth && !g.raw);
     g.fd = h->info.iFD;
     g.cid = h->info.cid;
     g.name = kNone;
@@ -889,6 +902,13 @@ FdWidths chooseWidths(CffWriter *h, uint32_t fd, Buf *scratch)
     return out;
 }
 
+// The kept font's parts (defined with the source reading below).
+bool keptGlobal(const CffWriter *h, const uint8_t **bytes, uint32_t *length);
+bool keptLocal(const CffWriter *h, uint32_t fd, const uint8_t **bytes, uint32_t *length);
+bool keptWidths(const CffWriter *h, uint32_t fd, float *dflt, float *nominal);
+uint32_t keptFdCount(const CffWriter *h);
+void dropKept(CffWriter *h);
+
 struct Layout {
     StringTable strings;
     Buf nameBytes;    // the Name INDEX entry
@@ -896,7 +916,8 @@ struct Layout {
     Buf topDict, fdDicts; // fdDicts: all FD dicts back to back
     Buf fdDictEnds;       // uint64 per FD
     Buf privates;         // all Private DICTs back to back
-    Buf privateEnds;      // uint64 per FD
+    Buf privateEnds;      // uint64 per FD, its subroutines included
+    Buf privateSizes;     // uint64 per FD: the DICT alone
     Buf widths;           // FdWidths per FD
     Buf prefixes;         // per glyph: the width operand's length (0 none)
     uint32_t fdCount;
@@ -913,7 +934,8 @@ struct Layout {
 void freeLayout(CffWriter *h, Layout *l)
 {
     for (Buf *b : {&l->strings.offsets, &l->strings.pool, &l->strings.slots, &l->nameBytes, &l->charset, &l->encoding,
-                   &l->fdSelect, &l->topDict, &l->fdDicts, &l->fdDictEnds, &l->privates, &l->privateEnds, &l->widths,
+                   &l->fdSelect, &l->topDict, &l->fdDicts, &l->fdDictEnds, &l->privates, &l->privateEnds,
+                   &l->privateSizes, &l->widths,
                    &l->prefixes, &l->fdNameSids, &l->postscript})
         drop(&h->mem, b);
 }
@@ -1080,7 +1102,7 @@ int encodeTopDict(CffWriter *h, Layout *l, Buf *b)
         ok = ok && dictInt(h, b, int64_t(l->offFdArray)) && dictOp(h, b, 0x0c24);
         ok = ok && dictInt(h, b, int64_t(l->offFdSelect)) && dictOp(h, b, 0x0c25);
     } else {
-        const uint64_t size = items<uint64_t>(l->privateEnds)[0];
+        const uint64_t size = items<uint64_t>(l->privateSizes)[0];
         ok = ok && dictInt(h, b, int64_t(size)) && dictInt(h, b, int64_t(l->offPrivate)) && dictOp(h, b, 18);
     }
     return ok ? 0 : cffwErrNoMemory;
@@ -1107,7 +1129,8 @@ int encodeFdDicts(CffWriter *h, Layout *l)
         if (ok && any)
             ok = matrixOp(h, b, fd.FontMatrix.cnt == 6 ? fd.FontMatrix.array : unit);
         const uint64_t start = i ? ends[i - 1] : 0;
-        ok = ok && dictInt(h, b, int64_t(ends[i] - start)) && dictInt(h, b, int64_t(l->offPrivate + start))
+        const uint64_t size = items<uint64_t>(l->privateSizes)[i];
+        ok = ok && dictInt(h, b, int64_t(size)) && dictInt(h, b, int64_t(l->offPrivate + start))
              && dictOp(h, b, 18) && push(h, &l->fdDictEnds, uint64_t(l->fdDicts.len));
         if (!ok)
             return cffwErrNoMemory;
@@ -1287,7 +1310,12 @@ void emitFont(CffWriter *h, Layout *l, Sink *s)
         return uint64_t(std::strlen(reinterpret_cast<const char *>(l->strings.pool.p) + offs[i]));
     };
     putIndex(s, ns, strLen, [&](uint32_t i, Sink *o) { put(o, l->strings.pool.p + offs[i], strLen(i)); });
-    putOff(s, 0, 2); // no global subroutines
+    const uint8_t *global = nullptr;
+    uint32_t globalLength = 0;
+    if (keptGlobal(h, &global, &globalLength))
+        put(s, global, globalLength);
+    else
+        putOff(s, 0, 2); // no global subroutines
     put(s, l->charset.p, l->charset.len);
     put(s, l->encoding.p, l->encoding.len);
     put(s, l->fdSelect.p, l->fdSelect.len);
@@ -1410,11 +1438,31 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         status = encodeFdSelect(h, &l->fdSelect);
 
     // Widths and Private DICTs.
+    // Charstrings copied from a kept font hold their widths against its
+    // width defaults, and call its subroutines, which follow each Private
+    // DICT (a fixed five-byte offset operand: the DICT's size).
+    if (!status && h->kept && keptFdCount(h) != l->fdCount)
+        status = cffwErrBadFD;
     Buf scratch{};
     for (uint32_t i = 0; i < l->fdCount && !status; ++i) {
-        const FdWidths w = chooseWidths(h, i, &scratch);
-        if (!push(h, &l->widths, w) || !privateDict(h, &l->privates, top->FDArray.array[i].Private, w)
-            || !push(h, &l->privateEnds, uint64_t(l->privates.len)))
+        FdWidths w{};
+        if (!h->kept || !keptWidths(h, i, &w.dflt, &w.nominal))
+            w = chooseWidths(h, i, &scratch);
+        const uint64_t start = l->privates.len;
+        const uint8_t *subrs = nullptr;
+        uint32_t subrsLength = 0;
+        bool ok = push(h, &l->widths, w) && privateDict(h, &l->privates, top->FDArray.array[i].Private, w);
+        if (ok && keptLocal(h, i, &subrs, &subrsLength)) {
+            const uint64_t size = l->privates.len - start + 6;
+            ok = byte(h, &l->privates, 29) && byte(h, &l->privates, int(size >> 24 & 0xFF))
+                 && byte(h, &l->privates, int(size >> 16 & 0xFF)) && byte(h, &l->privates, int(size >> 8 & 0xFF))
+                 && byte(h, &l->privates, int(size & 0xFF)) && byte(h, &l->privates, 19);
+            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start))
+                 && append(h, &l->privates, subrs, subrsLength);
+        } else {
+            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start));
+        }
+        if (!ok || !push(h, &l->privateEnds, uint64_t(l->privates.len)))
             status = cffwErrNoMemory;
     }
     drop(&h->mem, &scratch);
@@ -1449,12 +1497,15 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         return uint64_t(std::strlen(reinterpret_cast<const char *>(l->strings.pool.p) + offs[i]));
     });
     const uint64_t nameSize = indexSize(1, [&](uint32_t) { return uint64_t(l->nameBytes.len); });
+    const uint8_t *global = nullptr;
+    uint32_t globalLength = 0;
+    const uint64_t globalSize = keptGlobal(h, &global, &globalLength) ? globalLength : 2;
     uint64_t topLen = 0, fdLen = 0;
     for (int round = 0;; ++round) {
         if (round > 32)
             return cffwErrTooLarge;
         const uint64_t topSize = indexSize(1, [&](uint32_t) { return topLen; });
-        uint64_t at = 4 + nameSize + topSize + stringsSize + 2;
+        uint64_t at = 4 + nameSize + topSize + stringsSize + globalSize;
         l->offCharset = at;
         at += l->charset.len;
         l->offEncoding = at;
@@ -1504,6 +1555,7 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
 
 void resetFont(CffWriter *h)
 {
+    dropKept(h);
     h->glyphs.len = h->charstrings.len = h->names.len = h->codes.len = 0;
     h->glyphCount = 0;
     h->fontStatus = 0;
@@ -1644,6 +1696,7 @@ int cffWriterFree(CffWriter *h)
     for (Buf *b : {&h->ops, &h->stems, &h->groups, &h->infoName, &h->infoCodes, &h->glyphs, &h->charstrings,
                    &h->names, &h->codes, &h->font})
         drop(&h->mem, b);
+    dropKept(h);
     CffMemCallbacks mem = h->mem;
     mem.manage(&mem, h, 0);
     return 0;
@@ -2237,4 +2290,218 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
     *out = buffer;
     *outLength = uint32_t(total);
     return done(0);
+}
+
+namespace {
+
+// The font a rebuild comes from, as far as its charstrings copied and the
+// subroutines they call need it.
+struct KeptSource {
+    const uint8_t *font;
+    uint32_t length;
+    SrcIndex global, charstrings;
+    uint32_t fdCount;
+    SrcIndex local[256];
+    float dflt[256], nominal[256];
+    uint32_t fdSelect; // its offset; 0 for a name-keyed font
+};
+
+bool keptGlobal(const CffWriter *h, const uint8_t **bytes, uint32_t *length)
+{
+    const KeptSource *k = h->kept;
+    if (!k || k->global.count == 0)
+        return false;
+    *bytes = k->font + k->global.start;
+    *length = k->global.end - k->global.start;
+    return true;
+}
+
+bool keptLocal(const CffWriter *h, uint32_t fd, const uint8_t **bytes, uint32_t *length)
+{
+    const KeptSource *k = h->kept;
+    if (!k || fd >= k->fdCount || k->local[fd].count == 0)
+        return false;
+    *bytes = k->font + k->local[fd].start;
+    *length = k->local[fd].end - k->local[fd].start;
+    return true;
+}
+
+bool keptWidths(const CffWriter *h, uint32_t fd, float *dflt, float *nominal)
+{
+    const KeptSource *k = h->kept;
+    if (!k || fd >= k->fdCount)
+        return false;
+    *dflt = k->dflt[fd];
+    *nominal = k->nominal[fd];
+    return true;
+}
+
+uint32_t keptFdCount(const CffWriter *h)
+{
+    return h->kept ? h->kept->fdCount : 0;
+}
+
+void dropKept(CffWriter *h)
+{
+    if (h->kept)
+        h->mem.manage(&h->mem, h->kept, 0);
+    h->kept = nullptr;
+}
+
+// The FD of a glyph of the kept font, -1 where its FDSelect says none.
+int keptFd(const KeptSource *k, uint32_t glyph)
+{
+    if (!k->fdSelect)
+        return 0;
+    const uint8_t *p = k->font;
+    const uint32_t at = k->fdSelect;
+    if (p[at] == 0)
+        return glyph < k->charstrings.count ? p[at + 1 + glyph] : -1;
+    // Format 3, checked when kept: ranges of first glyph and FD, ascending.
+    const uint32_t ranges = uint32_t(p[at + 1]) << 8 | p[at + 2];
+    uint32_t lo = 0, hi = ranges;
+    while (hi - lo > 1) {
+        const uint32_t mid = (lo + hi) / 2;
+        const uint32_t first = uint32_t(p[at + 3 + 3 * mid]) << 8 | p[at + 4 + 3 * mid];
+        (first <= glyph ? lo : hi) = mid;
+    }
+    return p[at + 5 + 3 * lo];
+}
+
+// The FD and Private DICT entries of one font dictionary: its Subrs INDEX.
+bool readLocal(const uint8_t *p, uint32_t n, const DictEntry *e, int count, SrcIndex *local)
+{
+    *local = SrcIndex{};
+    const DictEntry *priv = findOp(e, count, 18);
+    if (!priv)
+        return true;
+    const uint64_t size = uint64_t(priv->value[0]), at = uint64_t(priv->value[1]);
+    if (at + size > n)
+        return false;
+    DictEntry pe[kMaxDictEntries];
+    int pc = 0;
+    if (!readDict(p, uint32_t(at), uint32_t(at + size), pe, &pc))
+        return false;
+    const DictEntry *subrs = findOp(pe, pc, 19);
+    if (!subrs)
+        return true;
+    if (subrs->args != 1 || !subrs->integers || subrs->value[0] < 0 || at + uint64_t(subrs->value[0]) > n)
+        return false;
+    return readIndex(p, n, uint32_t(at + uint64_t(subrs->value[0])), local);
+}
+
+bool fdSelectWellFormed(const uint8_t *p, uint32_t n, uint32_t at, uint32_t glyphs, uint32_t fdCount)
+{
+    if (at >= n)
+        return false;
+    if (p[at] == 0) {
+        if (n - at - 1 < glyphs)
+            return false;
+        for (uint32_t g = 0; g < glyphs; ++g)
+            if (p[at + 1 + g] >= fdCount)
+                return false;
+        return true;
+    }
+    if (p[at] != 3 || n - at < 5)
+        return false;
+    const uint32_t ranges = uint32_t(p[at + 1]) << 8 | p[at + 2];
+    if (ranges == 0 || uint64_t(n - at) < 5 + 3 * uint64_t(ranges))
+        return false;
+    uint32_t prev = 0;
+    for (uint32_t r = 0; r <= ranges; ++r) {
+        const uint32_t first = uint32_t(p[at + 3 + 3 * r]) << 8 | p[at + 4 + 3 * r];
+        if ((r == 0 && first != 0) || (r > 0 && first <= prev) || (r < ranges && p[at + 5 + 3 * r] >= fdCount))
+            return false;
+        prev = first;
+    }
+    return prev == glyphs;
+}
+
+} // namespace
+
+int cffWriterKeepSubroutines(CffWriter *h, const uint8_t *font, uint32_t length, const float *defaultWidths,
+                             const float *nominalWidths, uint32_t fdCount)
+{
+    if (!h || !h->inFont || h->glyphCount || !font || !defaultWidths || !nominalWidths || fdCount == 0
+        || fdCount > 256)
+        return cffwErrState;
+    dropKept(h);
+    const uint8_t *p = font;
+    const uint32_t n = length;
+    if (n < 4 || p[0] != 1 || p[2] < 4 || p[2] > n)
+        return cffwErrBadSource;
+    auto *k = static_cast<KeptSource *>(h->mem.manage(&h->mem, nullptr, sizeof(KeptSource)));
+    if (!k)
+        return cffwErrNoMemory;
+    std::memset(k, 0, sizeof *k);
+    k->font = font;
+    k->length = length;
+    k->fdCount = fdCount;
+    auto fail = [&](int status) {
+        h->mem.manage(&h->mem, k, 0);
+        return status;
+    };
+    SrcIndex names{}, tops{}, strings{}, fdArray{};
+    if (!readIndex(p, n, p[2], &names) || !readIndex(p, n, names.end, &tops) || tops.count != 1
+        || !readIndex(p, n, tops.end, &strings) || !readIndex(p, n, strings.end, &k->global))
+        return fail(cffwErrBadSource);
+    DictEntry top[kMaxDictEntries];
+    int topCount = 0;
+    if (!readDict(p, elementStart(tops, 0), elementStart(tops, 1), top, &topCount)
+        || !offsetsWellFormed(top, topCount, n))
+        return fail(cffwErrBadSource);
+    const DictEntry *cs = findOp(top, topCount, 17);
+    const DictEntry *fda = findOp(top, topCount, 0x0c24);
+    const DictEntry *fds = findOp(top, topCount, 0x0c25);
+    if (!cs || !readIndex(p, n, uint32_t(cs->value[0]), &k->charstrings) || k->charstrings.count == 0)
+        return fail(cffwErrBadSource);
+    if (!fda) {
+        if (fdCount != 1 || !readLocal(p, n, top, topCount, &k->local[0]))
+            return fail(cffwErrBadSource);
+    } else {
+        if (!fds || !readIndex(p, n, uint32_t(fda->value[0]), &fdArray) || fdArray.count != fdCount
+            || !fdSelectWellFormed(p, n, uint32_t(fds->value[0]), k->charstrings.count, fdCount))
+            return fail(cffwErrBadSource);
+        k->fdSelect = uint32_t(fds->value[0]);
+        for (uint32_t i = 0; i < fdCount; ++i) {
+            DictEntry e[kMaxDictEntries];
+            int count = 0;
+            if (!readDict(p, elementStart(fdArray, i), elementStart(fdArray, i + 1), e, &count)
+                || !offsetsWellFormed(e, count, n) || !readLocal(p, n, e, count, &k->local[i]))
+                return fail(cffwErrBadSource);
+        }
+    }
+    for (uint32_t i = 0; i < fdCount; ++i) {
+        if (!std::isfinite(defaultWidths[i]) || !std::isfinite(nominalWidths[i]))
+            return fail(cffwErrBadValue);
+        k->dflt[i] = defaultWidths[i];
+        k->nominal[i] = nominalWidths[i];
+    }
+    h->kept = k;
+    return 0;
+}
+
+int cffWriterCopySourceGlyph(CffWriter *h, const CffGlyphInfo *info, uint32_t glyph, int ownFd)
+{
+    if (!h || !h->kept || !info || h->inGlyph)
+        return cffwErrState;
+    const KeptSource *k = h->kept;
+    if (glyph >= k->charstrings.count)
+        return cffwErrState;
+    CffGlyphInfo copy = *info;
+    if ((info->flags & CFF_GLYPH_CID) && ownFd)
+        copy.iFD = uint8_t(keptFd(k, glyph));
+    else if ((info->flags & CFF_GLYPH_CID) && keptFd(k, glyph) != int(info->iFD))
+        return cffwErrBadFD;
+    const uint32_t start = elementStart(k->charstrings, glyph), end = elementStart(k->charstrings, glyph + 1);
+    if (end <= start)
+        return cffwErrBadSource;
+    h->raw = k->font + start;
+    h->rawLength = end - start;
+    const int r = cbBegin(&h->cb, &copy);
+    if (r == CFF_GLYPH_CONTINUE)
+        cbEnd(&h->cb);
+    h->raw = nullptr;
+    h->rawLength = 0;
+    return r == CFF_GLYPH_CONTINUE ? h->glyphStatus : (h->glyphStatus ? h->glyphStatus : cffwErrState);
 }

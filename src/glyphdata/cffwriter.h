@@ -3,11 +3,13 @@
 // glyph callbacks record (begin, width, move, line, curve, stem, flex, end,
 // the same record the CFF reader plays a charstring through), then one
 // name-keyed or CID-keyed CFF font built from them and a top dictionary:
-// charset (a predefined one when the names follow it), custom encoding with
-// supplements, FDArray and FDSelect, one Private DICT per FD with the width
+// charset (a predefined one when the names follow it), a predefined encoding
+// or a custom one without supplements (which fontTools and ots-sanitize
+// refuse), FDArray and FDSelect, one Private DICT per FD with the width
 // defaults chosen from its glyphs, stem hints and hint masks, flex. The
-// charstrings are written without subroutines. Plain C style; the writer
-// prints nothing.
+// charstrings are written without subroutines, unless the font rebuilt
+// keeps its own for the charstrings copied from it. Plain C style; the
+// writer prints nothing.
 #include "cffreader.h"
 
 #include <cstddef>
@@ -70,6 +72,21 @@ const char *cffWriterErrStr(int status);
 // capacity holds them. cffwErrState for no such glyph.
 int cffWriterGlyphCharstring(const CffWriter *h, uint32_t index, float defaultWidth, float nominalWidth, uint8_t *out,
                              uint32_t capacity, uint32_t *length);
+
+// A rebuild of a font that keeps its subroutines: after begin font and
+// before any glyph, the font as read (borrowed until end font) and each
+// FD's width defaults as read. The new font then carries the font's
+// Global Subr INDEX, each FD's local Subrs after its Private DICT and those
+// width defaults; glyphs drawn through the callbacks are written against
+// them. cffwErrBadSource when the font's structure cannot be followed.
+int cffWriterKeepSubroutines(CffWriter *h, const uint8_t *font, uint32_t length, const float *defaultWidths,
+                             const float *nominalWidths, uint32_t fdCount);
+// Glyph glyph of the kept font, its charstring copied as it stands, under
+// the information given (name or CID, FD, codes; with ownFd the FD the
+// kept font gives it). cffwErrBadFD when a CID-keyed glyph would change its
+// FD (its subroutine calls would reach another FD's): the caller draws it
+// instead.
+int cffWriterCopySourceGlyph(CffWriter *h, const CffGlyphInfo *info, uint32_t glyph, int ownFd);
 
 // One replaced charstring: glyph id and the new program, width included.
 struct CffCharstringEdit {

@@ -26,6 +26,7 @@ struct CffWriteState {
     int nameSlot;
     int fdFromReader; // the current glyph's FD comes with the charstring copied
     int fdMax;
+    UGLCffSource *kept; // the source whose subroutines the font keeps
 };
 
 CffWriteState *stateOf(UGLRepository *r)
@@ -368,6 +369,55 @@ int writeAsRead(UGLRepository *r, UGLCffSource *src, uint8_t **bytes, uint32_t *
     return status;
 }
 
+// Unchanged glyphs of the target's own font keep their charstrings, and
+// with them the font's subroutines, so that a rename, a glyph added or
+// removed or a dictionary edit does not grow the font by what the
+// subroutines saved. A font whose structure the writer cannot follow is
+// rebuilt whole.
+void keepSubroutines(UGLRepository *r, CffBuildContext *t)
+{
+    UGLCffSource *src = cffSourceOf(uglGetSource(r, 0));
+    const CffTopDict *read = t ? t->top : nullptr;
+    const CffTopDict *edited = cffBuildFontInfo(t);
+    if (!src || src->context != t || !src->bytes || !read || !edited || read->FDArray.cnt < 1
+        || read->FDArray.cnt > 256 || !read->FDArray.array || edited->FDArray.cnt != read->FDArray.cnt)
+        return;
+    const uint32_t fds = cffBuildIsCid(t) ? uint32_t(read->FDArray.cnt) : 1;
+    float dflt[256], nominal[256];
+    for (uint32_t i = 0; i < fds; ++i) {
+        dflt[i] = read->FDArray.array[i].Private.defaultWidthX;
+        nominal[i] = read->FDArray.array[i].Private.nominalWidthX;
+    }
+    if (cffWriterKeepSubroutines(cffBuildWriter(t), src->bytes, src->length, dflt, nominal, fds) == 0)
+        stateOf(r)->kept = src;
+}
+
+} // namespace
+
+namespace {
+
+// Glyph n copied from the kept font: cffwErrBadFD when it is to be
+// replayed instead (another source, or an FD of its own).
+int copyKept(UGLRepository *r, int n, UGLCffSource *src)
+{
+    CffWriteState *s = stateOf(r);
+    const UGLGlyph *g = uglGetGlyph(r, n);
+    if (!s || !g || !src || s->kept != src)
+        return cffwErrBadFD;
+    // Run as a replay would run it: a charstring the font cannot draw
+    // fails the write here too.
+    CffGlyphCallbacks check{};
+    check.beg = [](CffGlyphCallbacks *, CffGlyphInfo *) { return int(CFF_GLYPH_CONTINUE); };
+    cffBuildForgetGlyph(src->context);
+    if (const int rc = cffReaderGetGlyphByTag(cffBuildReader(src->context), uint16_t(g->index), &check)) {
+        std::printf("[ERROR] %s\n", cffReaderErrStr(rc));
+        std::fflush(stdout);
+        return cffwErrBadSource;
+    }
+    return cffWriterCopySourceGlyph(cffBuildWriter(uglGetCffContext(r)), &s->infos[n], uint32_t(g->index),
+                                    s->fdFromReader);
+}
+
 } // namespace
 
 void uglCffWriteStateFree(UGLRepository *r)
@@ -483,6 +533,8 @@ SfntStatus uglCffBegin(UGLRepository *r, uint32_t count, const uint32_t *list, u
     } else if ((status = cffWriterBeginFont(w))) {
         printWriterError(status);
         cffWriterEndSet(w);
+    } else if (!(flags & ~uint32_t(UGL_OP_SUBROUTINIZE))) {
+        keepSubroutines(r, t);
     } else if (flags & UGL_OP_NEW_CFF) {
         if (r->glyphCount > 0) {
             char *notnotdef = static_cast<char *>(std::malloc(12));
@@ -549,6 +601,12 @@ SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
         }
     } else if (!src) {
         status = 4;
+    } else if (const int copied = copyKept(r, n, src); copied != cffwErrBadFD) {
+        if (copied) {
+            if (copied != cffwErrBadSource)
+                printWriterError(copied);
+            status = 3;
+        }
     } else {
         const int rc = cffReaderGetGlyphByTag(cffBuildReader(src->context), uint16_t(g->index),
                                               cffBuildGlyphCallbacks(t));

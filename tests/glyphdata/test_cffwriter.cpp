@@ -1,6 +1,7 @@
 // The CFF writer fed glyph by glyph and its output read back by the
 // project's CFF reader and glyph name reader: charsets, encodings, FDs,
 // widths, stems and hint masks, flex, and the statuses of bad glyphs.
+#include "cffcharstrings.h"
 #include "cffnames.h"
 #include "testpaths.h"
 #include "cffoutline.h"
@@ -701,6 +702,63 @@ TEST(UglCffWrite, NamesCidsFdsAndCodesOfTheRepository)
     EXPECT_EQ(n.n->codes[68], 4);
     EXPECT_EQ(n.n->codes[200], -1);
     uglDelete(&r);
+}
+
+// A rebuild (a glyph renamed, or one given another FD) keeps the font's
+// subroutines: every other glyph keeps its charstring bytes, calls and
+// all, and draws as before; a glyph moved to another FD is drawn anew,
+// since its calls would reach the other FD's subroutines.
+TEST(UglCffWrite, RebuildKeepsTheFontsSubroutines)
+{
+    struct Case {
+        const char *what;
+        bool cid;
+        int glyph, fd;    // the glyph edited: its new FD, or -1 for a new name
+        bool drawnAnew;
+    } cases[] = {
+        {"a glyph renamed", false, 2, -1, false},
+        {"a glyph moved to another FD", true, 2, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cfftest::FontSpec spec;
+        const std::string calls = "0 0 rmoveto -107 callsubr -107 callgsubr endchar";
+        spec.glyphs = {"endchar", calls, calls, calls};
+        spec.subrs = {"100 0 rlineto return"};
+        spec.gsubrs = {"0 50 rlineto return"};
+        spec.cid = c.cid;
+        spec.fdCount = c.cid ? 2 : 1;
+        if (c.cid)
+            spec.fdSelect = {0, 0, 1, 1, 0};
+        const std::vector<uint8_t> source = cfftest::buildFont(spec).bytes;
+        UGLRepository *r = nullptr;
+        ASSERT_EQ(uglExtIntCff(source.data(), uint32_t(source.size()), &r), 0);
+        if (c.fd >= 0)
+            uglSetGlyphNameAndFD(r, c.glyph, nullptr, c.fd);
+        else
+            uglSetGlyphNameAndFD(r, c.glyph, "renamed", -1);
+        const RepoWrite w(r, 0);
+        uglDelete(&r);
+        ASSERT_EQ(w.rc, 0);
+        CffProbe before(source), after(w.bytes);
+        ASSERT_EQ(after.status, 0);
+        ASSERT_EQ(after.top->sup.nGlyphs, 4);
+        for (unsigned g = 0; g < 4; ++g) {
+            CffGlyphInfo a{}, b{};
+            int rc = -1;
+            const std::string drawn = after.glyph(g, &rc, true, false, &b);
+            ASSERT_EQ(rc, 0) << g;
+            EXPECT_EQ(drawn, before.glyph(g, nullptr, true, false, &a)) << g;
+            EXPECT_EQ(drawn.find("L 100 0 L 100 50") != std::string::npos, g > 0) << g << drawn;
+            const std::vector<uint8_t> was(source.begin() + a.sup.begin, source.begin() + a.sup.end),
+                now(w.bytes.begin() + b.sup.begin, w.bytes.begin() + b.sup.end);
+            EXPECT_EQ(was == now, !(c.drawnAnew && int(g) == c.glyph)) << g;
+            if (c.cid)
+                EXPECT_EQ(int(b.iFD), int(g) == c.glyph ? c.fd : spec.fdSelect[g + 1]) << g;
+            else
+                EXPECT_STREQ(b.gname.ptr, g == unsigned(c.glyph) ? "renamed" : a.gname.ptr) << g;
+        }
+    }
 }
 
 // Drawing an outline with Type 1 hint groups: the first group's stems

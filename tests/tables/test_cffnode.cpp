@@ -15,6 +15,7 @@
 #include "realfonts.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "testpaths.h"
 #include "uclist.h"
 #include "zovalloc.h"
 
@@ -32,6 +33,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -276,7 +278,8 @@ namespace {
 // What fontTools reads of a saved font (argv path): its 'CFF ' encoding
 // (the predefined one's name, "custom", or "CID"), whether its glyph count
 // is that of 'maxp', FullName, the name and FD of glyph 36, and whether it
-// draws every step-th glyph. Then "done".
+// draws every step-th glyph; then "done". On standard error the size of the
+// table against that of the font as read (argv 4).
 const char *const kSavedCff = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -293,14 +296,19 @@ for n in order[::step]:
     drawn += 1
 fd = t.FDSelect.gidArray[36] if hasattr(t, 'FDSelect') else -1
 print(e if isinstance(e, str) else 'custom', len(t.charset) == f['maxp'].numGlyphs == len(order), getattr(t, 'FullName', None), t.charset[36], fd, drawn == len(order[::step]))
+# The table's size against the font's as read: the subroutines kept.
+was = TTFont(sys.argv[4], fontNumber=int(sys.argv[2]), lazy=True).reader.tables['CFF '].length
+print('%.3f' % (f.reader.tables['CFF '].length / was), file=sys.stderr)
 print('done')
 )PY";
 
-std::string savedCff(const QString &path, int member, int step)
+std::string savedCff(const QString &path, int member, int step, const char *original, double *growth)
 {
     setenv("KYV_SAVED_CFF", kSavedCff, 1);
+    const std::string sizes = std::string(KYV_TEST_CONFIG) + "/cff-growth-" + std::to_string(getpid());
     const std::string cmd = "/usr/bin/python3 -c \"$KYV_SAVED_CFF\" '" + QFile::encodeName(path).toStdString() + "' "
-                            + std::to_string(member) + " " + std::to_string(step) + " 2>&1";
+                            + std::to_string(member) + " " + std::to_string(step) + " '" + original + "' 2>'" + sizes
+                            + "'";
     std::string out;
     FILE *pipe = popen(cmd.c_str(), "r");
     char buffer[4096];
@@ -308,6 +316,12 @@ std::string savedCff(const QString &path, int member, int step)
         out.append(buffer, n);
     if (pipe)
         pclose(pipe);
+    FILE *f = std::fopen(sizes.c_str(), "r");
+    if (!f || std::fscanf(f, "%lf", growth) != 1)
+        *growth = -1;
+    if (f)
+        std::fclose(f);
+    std::remove(sizes.c_str());
     return out;
 }
 
@@ -437,7 +451,14 @@ TEST(CffNode, EveryEditIsSavedForEveryReader)
             EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos) << out.take();
         }
         EXPECT_EQ(otsComplaint(path, 0), "");
-        EXPECT_EQ(savedCff(path, 0, step), c.read + "\ndone\n");
+        double growth = 0;
+        EXPECT_EQ(savedCff(path, 0, step, c.font, &growth), c.read + "\ndone\n");
+        // The font's subroutines stay for the glyphs it keeps: the table
+        // grows by little more than the glyphs added (it grew by a quarter
+        // when every charstring was written out whole).
+        EXPECT_GT(growth, 0.95);
+        EXPECT_LT(growth, 1.01);
+        std::printf("%s: 'CFF ' table %.3f of its size as read\n", c.what, growth);
         const auto ft = freeTypeFailures(path, 0, collection ? 7 : 1);
         EXPECT_EQ(ft.first, count + c.glyphs);
         EXPECT_EQ(ft.second, std::vector<long>{});
