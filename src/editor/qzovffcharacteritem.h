@@ -8,7 +8,7 @@
 class QZOVffCharacterItem : public QZOVGraphicsEditorItem, public QZOVffCharacter
 {
 public:
-    static constexpr int DefaultShowFlags = 0xA6439F;
+    static constexpr int DefaultShowFlags = 0xA6439F | QZOVCharSettings::ShowWindingFill;
 
     explicit QZOVffCharacterItem(QGraphicsItem *parent = nullptr, QGraphicsScene *scene = nullptr);
 

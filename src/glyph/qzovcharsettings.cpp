@@ -129,19 +129,19 @@ void QZOVCharSettings::setDefaults(int scheme)
     const ColorEntry *table = colorTable();
     switch (scheme) {
     case 1:
-        m_showFlags = 0x4A64307;
+        m_showFlags = 0x4A64307 | ShowWindingFill;
         for (int n = 0; n < ColorCount; ++n)
             m_colors[n] = table[n].color;
         if (m_colors[1].alpha() == 255)
             m_colors[1].setAlpha(196);
         break;
     case 2:
-        m_showFlags = 0xA600A3;
+        m_showFlags = 0xA600A3 | ShowWindingFill;
         for (int n = 0; n < ColorCount; ++n)
             m_colors[n] = lightenColor(table[n].color);
         break;
     default:
-        m_showFlags = 0x20C091;
+        m_showFlags = 0x20C091 | ShowWindingFill;
         for (int n = 0; n < ColorCount; ++n)
             m_colors[n] = table[n].color;
         break;

@@ -15,6 +15,10 @@ public:
     // stored word that holds them was not written by this program.
     static constexpr int32_t ShowFlagsInUse = 0x3FFFFFFF;
     static constexpr int32_t GuideFlagsInUse = 0x1FFF;
+    // Filled outlines take the nonzero rule, as every renderer fills, unless
+    // the user turns the flag off; odd-even would punch holes where
+    // contours overlap.
+    static constexpr int32_t ShowWindingFill = 0x8000000;
 
     explicit QZOVCharSettings(int scheme = 0);
 

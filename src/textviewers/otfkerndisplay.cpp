@@ -25,7 +25,7 @@ OTFKernDisplay::OTFKernDisplay(QWidget *parent, Qt::WindowFlags flags) : OTFDisp
         }
     }
     readSettings();
-    m_showFlags = 0xA400A1;
+    m_showFlags = 0xA400A1 | QZOVCharSettings::ShowWindingFill;
     setOTF(nullptr, 0);
     connect(m_ttc_combo, &QComboBox::activated, this, &OTFKernDisplay::setFontIndex);
     connect(m_subtable_combo, &QComboBox::activated, this, &OTFKernDisplay::setSubtableIndex);

@@ -2,6 +2,7 @@
 // The 'kern' Table Viewer: the pairs of one subtable of a font's 'kern'
 // table in a node table, and the selected pair previewed without and, over
 // it, with its kerning value, at a chosen size.
+#include "qzovcharsettings.h"
 #include "qzovffdisplay.h"
 #include "qzovffotf.h"
 #include "qzovffxnode.h"
@@ -39,7 +40,7 @@ public slots:
 private:
     void fillSubtableCombo();
 
-    int m_showFlags = 0xA400A1;
+    int m_showFlags = 0xA400A1 | QZOVCharSettings::ShowWindingFill;
     QZOVffXNode m_kernList;
     QZOVffXNode m_pairs;
     QPointer<QWidget> m_table_widget;

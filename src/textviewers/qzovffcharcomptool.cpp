@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kNewShowFlags = 0xA6C091;
+constexpr int kNewShowFlags = 0xA6C091 | QZOVCharSettings::ShowWindingFill;
 constexpr uint32_t kNoGlyph = QZOVffCharacter::NoGlyph;
 
 // Texts made once, before any catalogue is loaded, so they stay as written.

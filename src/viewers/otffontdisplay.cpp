@@ -34,7 +34,7 @@ const ViewBox kViewBoxes[] = {
     {&Ui::OTFFontDisplay::m_grayscale_checkbox, 20, 0x200000},
 };
 
-constexpr unsigned kBaseShowFlags = 0x800000;
+constexpr unsigned kBaseShowFlags = 0x800000 | QZOVCharSettings::ShowWindingFill;
 
 // Keys of the grid's font for the holder's font and index.
 bool fillGlyphKeyComboOf(QComboBox *combo, const QZOVffFontInfo &holder, const QString &text, int fallback)

@@ -37,7 +37,7 @@ const ViewBox kViewBoxes[] = {
     {&Ui::OTFGlyfDisplay::m_grayscale_checkbox, 20},
 };
 
-constexpr unsigned kBaseShowFlags = 0x800000;
+constexpr unsigned kBaseShowFlags = 0x800000 | QZOVCharSettings::ShowWindingFill;
 
 int64_t lowestOf(const QZOVValidator *v)
 {

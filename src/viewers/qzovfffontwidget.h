@@ -25,7 +25,7 @@ class QZOVffFontLayout : public QZOVffCharset
 public:
     static constexpr int DefaultColumns = 10;
     static constexpr int DefaultZoomIndex = 5;
-    static constexpr unsigned DefaultShowFlags = 0x20C091;
+    static constexpr unsigned DefaultShowFlags = 0x20C091 | QZOVCharSettings::ShowWindingFill;
     static constexpr int MinimumCellWidth = 40;
 
     QZOVffFontLayout();

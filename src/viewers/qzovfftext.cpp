@@ -396,7 +396,7 @@ QZOVffCharScrollArea::QZOVffCharScrollArea(QWidget *parent) : QZOVffTextScrollAr
 {
     setAlignment(0x3);
     setGlyphOpacity(255);
-    QZOVffTextScrollArea::setShowFlags(0x204091);
+    QZOVffTextScrollArea::setShowFlags(0x204091 | QZOVCharSettings::ShowWindingFill);
 }
 
 int QZOVffCharScrollArea::charIndex() const

@@ -91,7 +91,7 @@ protected:
     uint m_fontIndex = 0;
     int m_pixelSize = 64;
     int m_opacity = 192;
-    int m_showFlags = 0x200001;
+    int m_showFlags = 0x200001 | QZOVCharSettings::ShowWindingFill;
     int m_code = 0, m_varsel = 0, m_digits = 0, m_base = 0;
     bool m_hex = true;
     QString m_label;

@@ -83,7 +83,8 @@ TEST(CharSettings, SchemeDefaultsFollowTheTables)
         int scheme;
         int32_t show;
     };
-    const Case cases[] = {{0, 0x20C091}, {7, 0x20C091}, {-1, 0x20C091}, {1, 0x4A64307}, {2, 0xA600A3}};
+    // Every scheme fills with the nonzero rule, as renderers do.
+    const Case cases[] = {{0, 0x820C091}, {7, 0x820C091}, {-1, 0x820C091}, {1, 0xCA64307}, {2, 0x8A600A3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scheme);
         const QZOVCharSettings s(c.scheme);
@@ -142,7 +143,7 @@ TEST(CharSettings, IndicesOutsideTheColoursAndSettersReportChanges)
     EXPECT_TRUE(f.setFlag(true, 0x2));
     EXPECT_FALSE(f.setFlag(true, 0x2));
     EXPECT_TRUE(f.setFlag(false, 0x3));
-    EXPECT_EQ(f.showFlags(), 0x20C090);
+    EXPECT_EQ(f.showFlags(), 0x820C090);
     EXPECT_TRUE(f.setGuideFlag(true, 0x1010));
     EXPECT_FALSE(f.setGuideFlags(0x1010));
     EXPECT_TRUE(f.setGuideFlag(false, 0x10));
@@ -536,7 +537,7 @@ TEST_F(CharPage, TheForegroundPageShowsEditsAndResetsTheProfiles)
     QZOVCharProfiles accepted(1);
     page.getProfiles(accepted);
     EXPECT_EQ(accepted.currentIndex(), 0);
-    EXPECT_EQ(accepted.current().showFlags(), 0x486C307);
+    EXPECT_EQ(accepted.current().showFlags(), 0xC86C307);
     EXPECT_EQ(accepted.current().guideFlags(), 0);
     for (int n = 0; n < 32; ++n)
         EXPECT_EQ(rgba(accepted.current().color(n)), rgba(QZOVCharSettings(1).color(n))) << n;
@@ -555,7 +556,7 @@ TEST_F(CharPage, TheForegroundPageShowsEditsAndResetsTheProfiles)
     EXPECT_TRUE(page.m_baseline_checkbox->isChecked());
     EXPECT_FALSE(page.m_numberscnt_checkbox->isChecked());
     page.getProfiles(accepted);
-    EXPECT_EQ(accepted.current().showFlags(), 0x486C307);
+    EXPECT_EQ(accepted.current().showFlags(), 0xC86C307);
 }
 
 TEST_F(CharPage, SecondOptionsSwitchesProfilesAndKeepsEdits)

@@ -24,7 +24,7 @@ public:
 TEST_F(CharItemTest, PlaceholderUntilAGlyphIsLoaded)
 {
     QZOVffCharacterItem fresh;
-    EXPECT_EQ(fresh.showFlags(), 0xA6439F);
+    EXPECT_EQ(fresh.showFlags(), 0x8A6439F);
     EXPECT_EQ(fresh.outline(), nullptr);
     EXPECT_EQ(fresh.boundingRect(), static_cast<QZOVffCharacter &>(fresh).boundingRect());
     QImage image(100, 100, QImage::Format_ARGB32);

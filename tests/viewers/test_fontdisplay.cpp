@@ -157,7 +157,7 @@ TEST_F(FontDisplay, StartsFromTheFormsDefaultsAndKeepsItsSettings)
         viewer.setOTF(&font, 0);
         EXPECT_EQ(viewer.fontWidget()->columns(), 8);
         EXPECT_EQ(viewer.fontWidget()->zoomIndex(), 5);
-        EXPECT_EQ(viewer.currentShowFlags(), 0x800000u | 0x1u | 0xC090u | 0x200000u);
+        EXPECT_EQ(viewer.currentShowFlags(), 0x800000u | 0x1u | 0xC090u | 0x200000u | 0x8000000u);
         EXPECT_EQ(viewer.fontWidget()->layoutFlags(), viewer.currentShowFlags());
         viewer.m_outline_checkbox->click();
         EXPECT_EQ(viewer.fontWidget()->layoutFlags() & 0x2u, 0x2u);
@@ -167,7 +167,7 @@ TEST_F(FontDisplay, StartsFromTheFormsDefaultsAndKeepsItsSettings)
         EXPECT_EQ(viewer.fontWidget()->zoomIndex(), 20);
         viewer.writeSettings();
     }
-    EXPECT_EQ(QZOVSettings::value(QStringLiteral("/display/font/showflags")).toUInt(), 0xA0C093u);
+    EXPECT_EQ(QZOVSettings::value(QStringLiteral("/display/font/showflags")).toUInt(), 0x8A0C093u);
     OTFFontDisplay again;
     EXPECT_TRUE(again.m_outline_checkbox->isChecked());
     EXPECT_EQ(again.m_split_spinbox->value(), 12);

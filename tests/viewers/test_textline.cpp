@@ -73,7 +73,7 @@ TEST_F(TextLine, TheGlyphAreaShowsOneGlyphAndEmitsOnlyForANewOne)
     EXPECT_EQ(area.charIndex(), 5);
     EXPECT_EQ(area.character(0).x, 0);
     EXPECT_EQ(area.character(0).cellWidth, 48);
-    EXPECT_EQ(area.character(0).showFlags, 0x204091);
+    EXPECT_EQ(area.character(0).showFlags, 0x8204091);
     EXPECT_EQ(area.character(0).opacity, 255);
     area.setCharInfo(5);
     EXPECT_EQ(changes.count(), 1);
