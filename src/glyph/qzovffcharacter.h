@@ -108,8 +108,19 @@ public:
 
     // The glyph's lines and cell in font units, with the cell geometry of
     // the line the glyph is laid out in.
-    double leftExtent() const { return m_glyphMetrics.lsb + m_cellXShift; }
-    double rightExtent() const { return m_glyphMetrics.rsb + m_cellRightExtra - m_cellXShift; }
+    // The side bearing by which the glyph is placed. A CFF charstring draws
+    // from its own origin (x = 0), whatever the hmtx entry says, as every
+    // renderer places it; a TrueType glyph sits at xMin - lsb, as the
+    // phantom points put it.
+    double placedLsb() const
+    {
+        return (m_fontFlags & 0x03) == 0x02 ? m_glyphMetrics.xMin : m_glyphMetrics.lsb;
+    }
+    double leftExtent() const { return placedLsb() + m_cellXShift; }
+    double rightExtent() const
+    {
+        return m_glyphMetrics.rsb + m_glyphMetrics.lsb - placedLsb() + m_cellRightExtra - m_cellXShift;
+    }
     double topExtent() const { return m_glyphMetrics.tsb - m_cellYShift; }
     double bottomExtent() const { return m_glyphMetrics.bsb + m_cellBottomExtra + m_cellYShift; }
     double originX() const { return m_glyphMetrics.xMin - leftExtent(); }

@@ -173,13 +173,13 @@ void QZOVffCharacter::setSecondAnchorPoint(const AnchorPoint &a)
 QZOVffCharacter::AnchorPoint QZOVffCharacter::anchorFromGlyph(const AnchorPoint &a) const
 {
     AnchorPoint r = a;
-    r.x = rounded(a.x + m_glyphMetrics.lsb - m_glyphMetrics.xMin);
+    r.x = rounded(a.x + placedLsb() - m_glyphMetrics.xMin);
     return r;
 }
 
 QZOVffCharacter::AnchorPoint QZOVffCharacter::anchorToGlyph(const AnchorPoint &a) const
 {
     AnchorPoint r = a;
-    r.x = rounded(a.x - m_glyphMetrics.lsb + m_glyphMetrics.xMin);
+    r.x = rounded(a.x - placedLsb() + m_glyphMetrics.xMin);
     return r;
 }

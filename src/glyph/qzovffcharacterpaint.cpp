@@ -572,7 +572,7 @@ void QZOVffCharacter::drawHints(QPainter *painter)
         }
         const float *v = StemArraysV(rec);
         for (unsigned i = 0; v && i < StemArraysVCount(rec); ++i) {
-            const double X = deviceX(m, v[i] - m_glyphMetrics.lsb + m_glyphMetrics.xMin);
+            const double X = deviceX(m, v[i] - placedLsb() + m_glyphMetrics.xMin);
             painter->drawLine(QLineF(X, b, X, d));
         }
     }

@@ -21,7 +21,7 @@ public:
     MetricFont() : QZOVffFile(QStringLiteral("/fonts/metric.otf")) { setFileKind(11); }
     int fontCount() override { return 1; }
     int glyphCount(int) override { return 4; }
-    int fontFlags(int) override { return FlagSfnt | FlagCffOutlines; }
+    int fontFlags(int) override { return FlagSfnt | outlines; }
     int charIndex(ZOVGid g, int) override { return g.number() >= 0 && g.number() < 4 ? int(g.number()) : -1; }
     ZOVGid gid(int charIndex, int) override
     {
@@ -61,6 +61,7 @@ public:
     }
 
     QZOVffCharacter::GlyphMetrics metrics{50.5, 60, 100, 150, 50, 0, 550, 700};
+    int outlines = FlagCffOutlines;
 };
 
 struct Geometry : ::testing::Test {
@@ -250,7 +251,9 @@ bool same(const QZOVffCharacter::AnchorPoint &a, const QZOVffCharacter::AnchorPo
 
 TEST_F(Geometry, AnchorDefaults)
 {
-    // lsb 50.5 puts the origin at -0.5, which rounds away from zero.
+    // lsb 50.5 puts the origin of a TrueType glyph at -0.5, which rounds
+    // away from zero.
+    font.outlines = QZOVffFont::FlagTrueTypeOutlines;
     struct Case {
         QZOVffCharacter::GlyphMetrics metrics;
         int type;
@@ -317,7 +320,8 @@ TEST_F(Geometry, AnchorSetters)
 
 TEST_F(Geometry, AnchorsBetweenGlyphBoxAndOrigin)
 {
-    // lsb - xMin = 0.5: halves round away from zero.
+    // lsb - xMin = 0.5 in a TrueType glyph: halves round away from zero.
+    font.outlines = QZOVffFont::FlagTrueTypeOutlines;
     load({50.5, 60, 100, 150, 50, 0, 550, 700});
     struct Case {
         int32_t x, from, to;
@@ -327,6 +331,38 @@ TEST_F(Geometry, AnchorsBetweenGlyphBoxAndOrigin)
         const QZOVffCharacter::AnchorPoint a{c.x, 7, 8, 9};
         EXPECT_TRUE(same(g.anchorFromGlyph(a), {c.from, 7, 8, 9}));
         EXPECT_TRUE(same(g.anchorToGlyph(a), {c.to, 7, 8, 9}));
+    }
+}
+
+TEST_F(Geometry, CffGlyphsSitOnTheCharstringOrigin)
+{
+    // A CFF charstring draws from its own origin whatever the hmtx lsb says;
+    // a TrueType glyph sits at xMin - lsb. The advance stays lsb + rsb +
+    // xMax - xMin from the origin.
+    struct Case {
+        int outlines;
+        double lsb, xShift, originX, advanceX, anchorFrom;
+    } cases[] = {
+        {QZOVffFont::FlagTrueTypeOutlines, 51, 0, -1, 610, 101},
+        {QZOVffFont::FlagCffOutlines, 51, 0, 0, 611, 100},
+        {QZOVffFont::FlagCffOutlines, 49, 0, 0, 609, 100},
+        {QZOVffFont::FlagCffOutlines, 50, 0, 0, 610, 100},
+        {QZOVffFont::FlagCffOutlines, 51, 10, -10, 601, 100},
+        {QZOVffFont::FlagTrueTypeOutlines | QZOVffFont::FlagCffOutlines, 51, 0, -1, 610, 101},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outlines << " lsb " << c.lsb << " shift " << c.xShift);
+        font.outlines = c.outlines;
+        load({c.lsb, 60, 100, 150, 50, 0, 550, 700});
+        g.setCellGeometry(c.xShift, 0, 0, 0);
+        EXPECT_DOUBLE_EQ(g.originX(), c.originX);
+        EXPECT_DOUBLE_EQ(g.advanceX(), c.advanceX);
+        EXPECT_DOUBLE_EQ(g.cellWidth(), c.lsb + 60 + 500);
+        EXPECT_EQ(g.anchorFromGlyph({100, 0, 0, 0}).x, int32_t(c.anchorFrom));
+        EXPECT_EQ(g.anchorToGlyph(g.anchorFromGlyph({100, 0, 0, 0})).x, 100);
+        // The origin lands on the device point the mapping names.
+        g.updateMapping(100, 300, 200, 200, 0);
+        EXPECT_NEAR(g.paintMapping().toDevice(QPointF(c.originX, 0)).x(), 100, 1e-9);
     }
 }
 
