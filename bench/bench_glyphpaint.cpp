@@ -1,18 +1,24 @@
 // A first screen of the glyph grid: 300 glyphs of a CJK font painted as
 // filled outlines into 48-pixel cells, against FreeType rendering the same
-// cells.
+// cells; every glyph of whole fonts painted at 64 pixels against FreeType's
+// loading and rendering, and held against FreeType's rendering.
 #include <benchmark/benchmark.h>
 
 #include "ftglyphfont.h"
+#include "paintoracle.h"
 #include "qzovffcharacter.h"
 #include "qzovffotf.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -264,8 +270,165 @@ void BM_GlyphGridBesideFreeType(benchmark::State &state)
     state.counters["ftfont_ratio"] = spent[0] > 0 ? spent[1] / spent[0] : 0;
 }
 
+const char *const kWholeFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
+    // Arabic in TrueType, whose letters are drawn as overlapping contours.
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+};
+constexpr int kPpem = 64, kPageCell = 80, kPageColumns = 20, kPageRows = 10;
+
+// Filled outline, antialiased, in the default fill rule.
+int filledFlags()
+{
+    return (QZOVCharSettings(0).showFlags() & QZOVCharSettings::ShowWindingFill) | 0x20000 | 0x40000 | 0x01;
+}
+
+// Every glyph of a font at 64 pixels per em, painted as the glyph grid
+// paints its cells (pages of 200 cells, each page cleared once), against
+// FreeType loading and rendering the same glyphs unhinted, in the same run:
+// "freetype_ms" is FreeType's time, the reported time ours, "ratio" ours over
+// FreeType's (the thread's processor time of each).
+void BM_WholeFontBesideFreeType(benchmark::State &state)
+{
+    application();
+    const char *path = kWholeFonts[state.range(0)];
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (!QFile::exists(QString::fromLatin1(path)) || FT_Init_FreeType(&lib) != 0
+        || FT_New_Face(lib, path, 0, &face) != 0) {
+        state.SkipWithError("font missing");
+        if (lib)
+            FT_Done_FreeType(lib);
+        return;
+    }
+    state.SetLabel(QFileInfo(QString::fromLatin1(path)).fileName().toStdString());
+    FT_Set_Pixel_Sizes(face, 0, kPpem);
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    const int glyphs = file.glyphCount(0);
+    QImage page(kPageColumns * kPageCell, kPageRows * kPageCell, QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::unique_ptr<QZOVffCharacter>> cells;
+    for (int i = 0; i < kPageColumns * kPageRows; ++i) {
+        cells.push_back(std::make_unique<QZOVffCharacter>());
+        cells.back()->setShowFlags(filledFlags());
+        cells.back()->setFontInfo(&file, 0);
+    }
+    double spent[2] = {0, 0};
+    for (auto _ : state) {
+        double start = threadSeconds();
+        for (int gid = 0; gid < glyphs; ++gid)
+            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+                FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        spent[0] += threadSeconds() - start;
+        start = threadSeconds();
+        for (int first = 0; first < glyphs; first += int(cells.size())) {
+            page.fill(Qt::transparent);
+            QPainter painter(&page);
+            for (int i = 0; i < int(cells.size()) && first + i < glyphs; ++i) {
+                QZOVffCharacter &g = *cells[size_t(i)];
+                g.setCharInfo(unsigned(first + i));
+                g.updateMapping((i % kPageColumns) * kPageCell + 8, (i / kPageColumns) * kPageCell + 64, kPpem,
+                                kPpem, 0);
+                g.draw(&painter, QPalette());
+            }
+            painter.end();
+            benchmark::DoNotOptimize(page.constBits());
+        }
+        const double t = threadSeconds() - start;
+        spent[1] += t;
+        state.SetIterationTime(t);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    const double rounds = double(state.iterations());
+    state.counters["glyphs"] = glyphs;
+    state.counters["freetype_ms"] = 1000.0 * spent[0] / rounds;
+    state.counters["ratio"] = spent[0] > 0 ? spent[1] / spent[0] : 0;
+}
+
+// Every glyph of a font painted at 64 pixels per em and held against
+// FreeType's rendering (paintoracle.h). Counters: glyphs with a hole
+// (FreeType's ink well inside missing from ours), with ink FreeType lacks,
+// and placed off FreeType's origin (the ink's centre half a unit or more
+// from that of FreeType's outline filled by the toolkit); the largest shift
+// in units, and the largest against FreeType's rendering, which holds the
+// two rasterizers' difference too. With KYV_PAINT_PICTURES set to a
+// folder, each glyph found is written there as a picture (FreeType, ours,
+// the difference); the ids are printed on standard error.
+void BM_PaintingAgainstFreeType(benchmark::State &state)
+{
+    application();
+    const char *path = kWholeFonts[state.range(0)];
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (!QFile::exists(QString::fromLatin1(path)) || FT_Init_FreeType(&lib) != 0
+        || FT_New_Face(lib, path, 0, &face) != 0) {
+        state.SkipWithError("font missing");
+        if (lib)
+            FT_Done_FreeType(lib);
+        return;
+    }
+    const QString name = QFileInfo(QString::fromLatin1(path)).completeBaseName();
+    state.SetLabel(name.toStdString());
+    FT_Set_Pixel_Sizes(face, 0, kPpem);
+    QZOVffOTF file(QString::fromLatin1(path), 1);
+    const int glyphs = file.glyphCount(0);
+    const QString pictures = qEnvironmentVariable("KYV_PAINT_PICTURES");
+    // With KYV_PAINT_TABLE set to a folder, every glyph's figures go to a
+    // table there (gid, missing, extra, shift x, shift y, FreeType's ink).
+    const QString tables = qEnvironmentVariable("KYV_PAINT_TABLE");
+    FILE *table = tables.isEmpty() ? nullptr
+                                   : std::fopen(qPrintable(QStringLiteral("%1/%2.tsv").arg(tables, name)), "w");
+    QZOVffCharacter g;
+    g.setShowFlags(filledFlags());
+    g.setFontInfo(&file, 0);
+    QImage canvas, reference;
+    int holes = 0, extras = 0, shifted = 0, compared = 0;
+    double worstShift = 0, worstRasterShift = 0;
+    for (auto _ : state) {
+        holes = extras = shifted = compared = 0;
+        worstShift = 0;
+        for (int gid = 0; gid < glyphs; ++gid) {
+            const PaintComparison c = comparePainting(face, g, unsigned(gid), kPpem, &canvas, &reference);
+            if (!c.rendered)
+                continue;
+            ++compared;
+            if (table)
+                std::fprintf(table, "%d\t%d\t%d\t%.4f\t%.4f\t%d\t%.4f\t%.4f\n", gid, c.missing, c.extra, c.shiftX,
+                             c.shiftY, c.ftInk, c.rasterShiftX, c.rasterShiftY);
+            const double shift = std::max(std::fabs(c.shiftX), std::fabs(c.shiftY));
+            worstShift = std::max(worstShift, shift);
+            worstRasterShift = std::max({worstRasterShift, std::fabs(c.rasterShiftX), std::fabs(c.rasterShiftY)});
+            const bool hole = c.missing > 0, extra = c.extra > 0, off = shift >= 0.5;
+            holes += hole;
+            extras += extra;
+            shifted += off;
+            if (hole || extra || off) {
+                std::fprintf(stderr, "%s glyph %d: missing %d extra %d shift %.2f %.2f (ink %d)\n",
+                             qPrintable(name), gid, c.missing, c.extra, c.shiftX, c.shiftY, c.ftInk);
+                if (!pictures.isEmpty())
+                    paintingPicture(face, canvas, c)
+                        .save(QStringLiteral("%1/%2-%3.png").arg(pictures, name).arg(gid));
+            }
+        }
+    }
+    if (table)
+        std::fclose(table);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    state.counters["glyphs"] = compared;
+    state.counters["hole_glyphs"] = holes;
+    state.counters["extra_glyphs"] = extras;
+    state.counters["shifted_glyphs"] = shifted;
+    state.counters["max_shift"] = worstShift;
+    state.counters["max_raster_shift"] = worstRasterShift;
+}
+
 } // namespace
 
+BENCHMARK(BM_WholeFontBesideFreeType)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PaintingAgainstFreeType)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GlyphGridBesideFreeType)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_GlyphGridFilledOutlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlyphGridFilledOutlinesLoaded)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // interface of the font file node.
 #include "fonttoolsxml.h"
 #include "nodefixtures.h"
+#include "paintoracle.h"
+#include "qzovffcharacter.h"
 #include "qzovffcharset.h"
 #include "qzovffotf.h"
 #include "qzovoutline.h"
@@ -190,6 +192,68 @@ TEST(GlyphModelFonts, HitTestFindsEveryOnCurvePoint)
         }
         EXPECT_GT(tested, 100);
     }
+}
+
+// Filled glyphs painted at 64 pixels as FreeType renders them: no hole
+// where contours overlap (the nonzero rule every renderer fills with), and
+// each glyph on FreeType's origin: a CFF glyph on its charstring's origin
+// whatever its hmtx lsb says (the FreeSerif glyphs below have an lsb one
+// unit off their xMin), a TrueType glyph at xMin - lsb. The whole fonts are
+// compared by BM_PaintingAgainstFreeType.
+TEST(GlyphModelFonts, FilledGlyphsPaintAsFreeTypeRendersThem)
+{
+    struct Case {
+        const char *path;
+        const char *glyph;
+        bool overlaps; // contours that the odd-even rule would cut open
+    } cases[] = {
+        {kDejaVu, "ohorn", true},         {kDejaVu, "uni06BC.medi", true}, {kDejaVu, "uni1EDB", true},
+        {kDejaVu, "Uhorn", true},         {kDejaVu, "uni067C.medi", true}, {kDejaVu, "a", false},
+        {kFreeSerif, "Ouk", false},       {kFreeSerif, "numero", false},   {kFreeSerif, "peseta", false},
+        {kFreeSerif, "uni077a", false},   {kFreeSerif, "filledparallelogram", false},
+        {kFreeSerif, "A", false},
+    };
+    constexpr int ppem = 64;
+    const int filled = 0x20000 | 0x40000 | 0x01;
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    QImage canvas, reference;
+    for (const char *path : {kDejaVu, kFreeSerif}) {
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0);
+        FT_Set_Pixel_Sizes(face, 0, ppem);
+        QZOVffOTF file(QString::fromLatin1(path), 1);
+        QZOVffCharacter g;
+        g.setFontInfo(&file, 0);
+        for (const Case &c : cases) {
+            if (c.path != path)
+                continue;
+            SCOPED_TRACE(c.glyph);
+            const unsigned gid = FT_Get_Name_Index(face, c.glyph);
+            ASSERT_NE(gid, 0u);
+            // The defaults, then the user's odd-even choice, then the glyph
+            // moved by one unit: the comparison sees both faults.
+            g.setShowFlags((QZOVCharSettings(0).showFlags() & QZOVCharSettings::ShowWindingFill) | filled);
+            PaintComparison r = comparePainting(face, g, gid, ppem, &canvas, &reference);
+            ASSERT_TRUE(r.rendered);
+            EXPECT_GT(r.ftInk, 100);
+            EXPECT_EQ(r.missing, 0);
+            EXPECT_EQ(r.extra, 0);
+            EXPECT_LT(std::fabs(r.shiftX), 0.5);
+            EXPECT_LT(std::fabs(r.shiftY), 0.5);
+            g.setShowFlags(filled);
+            r = comparePainting(face, g, gid, ppem, &canvas, &reference);
+            EXPECT_EQ(r.missing > 0, c.overlaps) << r.missing;
+            g.setShowFlags(filled | QZOVCharSettings::ShowWindingFill);
+            g.setCellGeometry(1, 0, 0, 0);
+            r = comparePainting(face, g, gid, ppem, &canvas, &reference);
+            g.setCellGeometry(0, 0, 0, 0);
+            EXPECT_NEAR(r.shiftX, 1, 0.5);
+            EXPECT_EQ(r.missing, 0);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
 }
 
 } // namespace
