@@ -9,6 +9,9 @@
 #include "qzovffcharacter.h"
 #include "qzovffotf.h"
 
+#include <ft2build.h>
+#include FT_TRUETYPE_TAGS_H
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -276,7 +280,7 @@ const char *const kWholeFonts[] = {
     // Arabic in TrueType, whose letters are drawn as overlapping contours.
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
 };
-constexpr int kPpem = 64, kPageCell = 80, kPageColumns = 20, kPageRows = 10;
+constexpr int kPpem = 64, kPageCell = 80;
 
 // Filled outline, antialiased, in the default fill rule.
 int filledFlags()
@@ -284,11 +288,12 @@ int filledFlags()
     return (QZOVCharSettings(0).showFlags() & QZOVCharSettings::ShowWindingFill) | 0x20000 | 0x40000 | 0x01;
 }
 
-// Every glyph of a font at 64 pixels per em, painted as the glyph grid
-// paints its cells (pages of 200 cells, each page cleared once), against
-// FreeType loading and rendering the same glyphs unhinted, in the same run:
-// "freetype_ms" is FreeType's time, the reported time ours, "ratio" ours over
-// FreeType's (the thread's processor time of each).
+// Every glyph of a font at 64 pixels per em, each painted into a cell of
+// its own as a grid cell is painted (cleared, then the glyph filled), against
+// FreeType loading and rendering the same glyphs unhinted into its bitmap,
+// in the same run: "freetype_ms" is FreeType's time, the reported time
+// ours, "ratio" ours over FreeType's (the thread's processor time of each).
+// The cell stays in the cache as FreeType's bitmap does.
 void BM_WholeFontBesideFreeType(benchmark::State &state)
 {
     application();
@@ -306,13 +311,10 @@ void BM_WholeFontBesideFreeType(benchmark::State &state)
     FT_Set_Pixel_Sizes(face, 0, kPpem);
     QZOVffOTF file(QString::fromLatin1(path), 1);
     const int glyphs = file.glyphCount(0);
-    QImage page(kPageColumns * kPageCell, kPageRows * kPageCell, QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::unique_ptr<QZOVffCharacter>> cells;
-    for (int i = 0; i < kPageColumns * kPageRows; ++i) {
-        cells.push_back(std::make_unique<QZOVffCharacter>());
-        cells.back()->setShowFlags(filledFlags());
-        cells.back()->setFontInfo(&file, 0);
-    }
+    QImage cell(kPageCell, kPageCell, QImage::Format_ARGB32_Premultiplied);
+    QZOVffCharacter g;
+    g.setShowFlags(filledFlags());
+    g.setFontInfo(&file, 0);
     double spent[2] = {0, 0};
     for (auto _ : state) {
         double start = threadSeconds();
@@ -322,18 +324,14 @@ void BM_WholeFontBesideFreeType(benchmark::State &state)
         benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
         spent[0] += threadSeconds() - start;
         start = threadSeconds();
-        for (int first = 0; first < glyphs; first += int(cells.size())) {
-            page.fill(Qt::transparent);
-            QPainter painter(&page);
-            for (int i = 0; i < int(cells.size()) && first + i < glyphs; ++i) {
-                QZOVffCharacter &g = *cells[size_t(i)];
-                g.setCharInfo(unsigned(first + i));
-                g.updateMapping((i % kPageColumns) * kPageCell + 8, (i / kPageColumns) * kPageCell + 64, kPpem,
-                                kPpem, 0);
-                g.draw(&painter, QPalette());
-            }
+        for (int gid = 0; gid < glyphs; ++gid) {
+            cell.fill(Qt::transparent);
+            QPainter painter(&cell);
+            g.setCharInfo(unsigned(gid));
+            g.updateMapping(8, 64, kPpem, kPpem, 0);
+            g.draw(&painter, QPalette());
             painter.end();
-            benchmark::DoNotOptimize(page.constBits());
+            benchmark::DoNotOptimize(cell.constBits());
         }
         const double t = threadSeconds() - start;
         spent[1] += t;
@@ -347,11 +345,41 @@ void BM_WholeFontBesideFreeType(benchmark::State &state)
     state.counters["ratio"] = spent[0] > 0 ? spent[1] / spent[0] : 0;
 }
 
+// For each glyph of a CFF font, its hmtx lsb less its charstring's xMin in
+// units (FreeType's unscaled control box); empty for other fonts.
+std::vector<int> cffOriginOffsets(FT_Face face)
+{
+    std::vector<int> out;
+    const char *format = FT_Get_Font_Format(face);
+    const auto *hhea = static_cast<const TT_HoriHeader *>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    FT_ULong length = 0;
+    if (!format || std::string(format) != "CFF" || !hhea
+        || FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &length) != 0)
+        return out;
+    std::vector<unsigned char> hmtx(length);
+    if (FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, hmtx.data(), &length) != 0)
+        return out;
+    const unsigned metrics = hhea->number_Of_HMetrics;
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+        const size_t at = gid < FT_Long(metrics) ? 4 * size_t(gid) + 2 : 4 * size_t(metrics) + 2 * size_t(gid - metrics);
+        int f = 0;
+        if (at + 2 <= hmtx.size() && FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE) == 0
+            && face->glyph->outline.n_points > 0) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            f = int(int16_t(uint16_t(hmtx[at] << 8 | hmtx[at + 1]))) - int(box.xMin);
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
 // Every glyph of a font painted at 64 pixels per em and held against
 // FreeType's rendering (paintoracle.h). Counters: glyphs with a hole
 // (FreeType's ink well inside missing from ours), with ink FreeType lacks,
-// and placed off FreeType's origin (the ink's centre half a unit or more
-// from that of FreeType's outline filled by the toolkit); the largest shift
+// and shifted off FreeType's outline (the ink's centre half a unit or more
+// from that of FreeType's outline filled as ours is); of the CFF glyphs whose
+// hmtx lsb is not their xMin, those placed at xMin - lsb; the largest shift
 // in units, and the largest against FreeType's rendering, which holds the
 // two rasterizers' difference too. With KYV_PAINT_PICTURES set to a
 // folder, each glyph found is written there as a picture (FreeType, ours,
@@ -384,10 +412,11 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
     g.setShowFlags(filledFlags());
     g.setFontInfo(&file, 0);
     QImage canvas, reference;
-    int holes = 0, extras = 0, shifted = 0, compared = 0;
+    const std::vector<int> offsets = cffOriginOffsets(face);
+    int holes = 0, extras = 0, shifted = 0, compared = 0, offset = 0, origin = 0;
     double worstShift = 0, worstRasterShift = 0;
     for (auto _ : state) {
-        holes = extras = shifted = compared = 0;
+        holes = extras = shifted = compared = offset = origin = 0;
         worstShift = 0;
         for (int gid = 0; gid < glyphs; ++gid) {
             const PaintComparison c = comparePainting(face, g, unsigned(gid), kPpem, &canvas, &reference);
@@ -404,6 +433,12 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
             holes += hole;
             extras += extra;
             shifted += off;
+            // Where the hmtx lsb is not the charstring's xMin, a glyph placed
+            // at xMin - lsb lies that far off: its shift is nearer to it than
+            // to none.
+            const int f = size_t(gid) < offsets.size() ? offsets[size_t(gid)] : 0;
+            offset += f != 0;
+            origin += f != 0 && std::fabs(c.shiftX - f) < std::fabs(c.shiftX);
             if (hole || extra || off) {
                 std::fprintf(stderr, "%s glyph %d: missing %d extra %d shift %.2f %.2f (ink %d)\n",
                              qPrintable(name), gid, c.missing, c.extra, c.shiftX, c.shiftY, c.ftInk);
@@ -421,6 +456,8 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
     state.counters["hole_glyphs"] = holes;
     state.counters["extra_glyphs"] = extras;
     state.counters["shifted_glyphs"] = shifted;
+    state.counters["lsb_off_glyphs"] = offset;
+    state.counters["origin_glyphs"] = origin;
     state.counters["max_shift"] = worstShift;
     state.counters["max_raster_shift"] = worstRasterShift;
 }

@@ -328,6 +328,15 @@ void QZOVffCharacter::drawFilledOutline(QPainter *painter)
     if (m_state != Loaded || (show & (ShowImage | ShowStrokes))) {
         painter->setPen(pen);
         painter->setBrush(brush);
+        // A fill alone takes the coverage filler straight from the outline,
+        // without building the painter path.
+        const Qt::FillRule rule = (show & ShowWinding) ? Qt::WindingFill : Qt::OddEvenFill;
+        if (pen.style() == Qt::NoPen && m_outline && (m_flags & FlagPathStale)
+            && m_outline->fillCoverage(painter, &m_paintMapping, brush, rule)) {
+            painter->setPen(QPen());
+            painter->setBrush(Qt::NoBrush);
+            return;
+        }
         painterPath(show & ShowWinding).draw(painter, pen, brush);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class QBrush;
 class QPainter;
 class QPointF;
 class QRectF;
@@ -222,6 +223,11 @@ public:
     // far as its point sequence is valid; true when it closed.
     bool addContourToPath(QPainterPath *path, int contour, const QZOVPaintMapping *mapping) const;
     // Contours whose flag is 0 are left out; closed ones are clipped to clip.
+    // Fills the closed contours as the painter path of buildPainterPath
+    // fills, through QZOVCoverageFill; false, with nothing drawn, where that
+    // filler does not apply or a contour is open.
+    bool fillCoverage(QPainter *painter, const QZOVPaintMapping *mapping, const QBrush &brush,
+                      Qt::FillRule rule) const;
     void buildPainterPath(QZOVPainterPath *path, const QZOVPaintMapping *mapping, const int *contourFlags = nullptr,
                           const QRectF *clip = nullptr) const;
     void drawSelection(const QZOVOutlineSelection &s, QPainter *painter, const QZOVPaintMapping *mapping) const;

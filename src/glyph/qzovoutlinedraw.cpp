@@ -1,6 +1,7 @@
 #include "qzovoutlinedraw.h"
 
 #include "qzovcharsettings.h"
+#include "qzovcoveragefill.h"
 #include "qzovffsupdata.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
@@ -11,10 +12,12 @@
 #include "rwbqueries.h"
 #include "rwbturnpoints.h"
 
+#include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -172,11 +175,15 @@ void QZOVPainterPath::draw(QPainter *painter, const QPen &pen, const QBrush &bru
         return;
     painter->setPen(pen);
     painter->setBrush(brush);
-    if (!m_closed.isEmpty())
+    // A fill without strokes on a raster device takes the coverage filler,
+    // several times quicker than the toolkit's path filler.
+    const bool stroked = pen.style() != Qt::NoPen;
+    if (!m_closed.isEmpty() && (stroked || !fillGlyphPath(painter, m_closed, brush)))
         painter->drawPath(m_closed);
     painter->setBrush(Qt::NoBrush);
-    for (const QPainterPath &p : m_open)
-        painter->drawPath(p);
+    if (stroked)
+        for (const QPainterPath &p : m_open)
+            painter->drawPath(p);
     painter->setPen(QPen());
     painter->setBrush(Qt::NoBrush);
 }
@@ -188,6 +195,60 @@ bool QZOVOutline::takeDrawWarning() const
     return first;
 }
 
+namespace {
+
+// One walk over a contour of the cubic record, for a painter path and for
+// the coverage filler alike; at(i) is point i on the device. Returns whether
+// the contour closes on its start.
+template <typename Sink, typename At>
+bool walkContour(const QZOVOutline *o, Sink *sink, int first, int last, const int16_t *types, const At &at)
+{
+    int pending = 0;
+    QPointF control[2], start, end;
+    bool haveEnd = false;
+    for (int i = first; i <= last; ++i) {
+        const QPointF p = at(i);
+        switch (types[i]) {
+        case RWB_FIRST:
+            sink->moveTo(p);
+            pending = 0;
+            start = end = p;
+            haveEnd = true;
+            break;
+        case RWB_CORNER:
+        case RWB_TANGENT:
+            if (pending == 1) {
+                warnSequence(o);
+                break;
+            }
+            if (pending == 2)
+                sink->cubicTo(control[0], control[1], p);
+            else
+                sink->lineTo(p);
+            pending = 0;
+            end = p;
+            haveEnd = true;
+            break;
+        case RWB_CURVE:
+            if (pending == 2)
+                warnSequence(o);
+            else
+                control[pending++] = p;
+            break;
+        default:
+            warnType(o, types[i], "[WARNING] Invalid point type %1 in glyph %2.");
+            break;
+        }
+    }
+    if (haveEnd && pending == 0 && end == start) {
+        sink->closeSubpath();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool QZOVOutline::addContourToPath(QPainterPath *path, int c, const QZOVPaintMapping *mapping) const
 {
     int first = -1, last = -1;
@@ -198,48 +259,48 @@ bool QZOVOutline::addContourToPath(QPainterPath *path, int c, const QZOVPaintMap
     const float *x = bezierXArray(), *y = bezierYArray();
     if (!types || !x || !y || first < 0 || last >= n || first > last)
         return false;
-    int pending = 0;
-    QPointF control[2], start, end;
-    bool haveEnd = false;
-    for (int i = first; i <= last; ++i) {
+    return walkContour(this, path, first, last, types, [&](int i) { return deviceOf(mapping, x[i], y[i]); });
+}
+
+bool QZOVOutline::fillCoverage(QPainter *painter, const QZOVPaintMapping *mapping, const QBrush &brush,
+                               Qt::FillRule rule) const
+{
+    const int n = bezierPointCount();
+    const int16_t *types = bezierTypes();
+    const float *x = bezierXArray(), *y = bezierYArray();
+    if (!painter || !mapping || !mapping->isValid() || n <= 0 || !types || !x || !y)
+        return false;
+    // The points on the device once, and their box, which holds the curves.
+    static std::vector<QPointF> device;
+    device.resize(size_t(n));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < n; ++i) {
         const QPointF p = deviceOf(mapping, x[i], y[i]);
-        switch (types[i]) {
-        case RWB_FIRST:
-            path->moveTo(p);
-            pending = 0;
-            start = end = p;
-            haveEnd = true;
-            break;
-        case RWB_CORNER:
-        case RWB_TANGENT:
-            if (pending == 1) {
-                warnSequence(this);
-                break;
-            }
-            if (pending == 2)
-                path->cubicTo(control[0], control[1], p);
-            else
-                path->lineTo(p);
-            pending = 0;
-            end = p;
-            haveEnd = true;
-            break;
-        case RWB_CURVE:
-            if (pending == 2)
-                warnSequence(this);
-            else
-                control[pending++] = p;
-            break;
-        default:
-            warnType(this, types[i], "[WARNING] Invalid point type %1 in glyph %2.");
-            break;
+        device[size_t(i)] = p;
+        if (i == 0) {
+            x0 = x1 = p.x();
+            y0 = y1 = p.y();
+        } else {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
         }
     }
-    if (haveEnd && pending == 0 && end == start) {
-        path->closeSubpath();
-        return true;
+    QZOVCoverageFill fill;
+    if (!fill.begin(painter, brush, QRectF(QPointF(x0, y0), QPointF(x1, y1))))
+        return false;
+    const auto at = [](int i) { return device[size_t(i)]; };
+    const int count = contourCount();
+    for (int c = 0; c < count; ++c) {
+        int first = -1, last = -1;
+        // An open contour is stroked only: the painter path takes the glyph.
+        if (!bezierContourRange(c, &first, &last) || first < 0 || last >= n || first > last
+            || !walkContour(this, &fill, first, last, types, at))
+            return false;
     }
-    return false;
+    fill.end(rule);
+    return true;
 }
 
 void QZOVOutline::buildPainterPath(QZOVPainterPath *pp, const QZOVPaintMapping *mapping, const int *contourFlags,
@@ -249,6 +310,23 @@ void QZOVOutline::buildPainterPath(QZOVPainterPath *pp, const QZOVPaintMapping *
         return;
     pp->clear();
     const int count = contourCount();
+    if (!clip) {
+        // Closed contours, nearly all, go straight into the one path,
+        // without a path of their own to copy; an open or empty contour
+        // takes the contour-by-contour way below.
+        QPainterPath &closed = pp->closedPath();
+        closed.reserve(bezierPointCount() + count);
+        bool straight = true;
+        for (int c = 0; c < count && straight; ++c) {
+            if (contourFlags && !contourFlags[c])
+                continue;
+            const int before = closed.elementCount();
+            straight = addContourToPath(&closed, c, mapping) && closed.elementCount() > before + 1;
+        }
+        if (straight)
+            return;
+        pp->clear();
+    }
     for (int c = 0; c < count; ++c) {
         if (contourFlags && !contourFlags[c])
             continue;

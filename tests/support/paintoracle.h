@@ -3,11 +3,12 @@
 // it at the same size, pixel by pixel. Antialiasing may differ along the
 // edges; what counts is ink well inside one rendering that the other leaves
 // empty (a hole, or a filled hole), and where the ink's centre lies (a glyph
-// placed off the origin). The toolkit's rasterizer and FreeType's differ by
-// a few hundredths of a pixel in where an edge's ink falls, as much as one
-// font unit at 64 pixels; so the centre is held against FreeType's own
-// outline, placed by FreeType and filled by the toolkit as it fills ours,
-// where only a difference in the outline or its placement moves it.
+// placed off the origin). Two rasterizers differ by a few hundredths of a
+// pixel in where an edge's ink falls, as much as one font unit at 64 pixels;
+// so the centre is held against FreeType's own outline, placed by FreeType
+// and filled as ours is filled, where only a difference in the outline or
+// its placement moves it.
+#include "qzovcoveragefill.h"
 #include "qzovffcharacter.h"
 
 #include <QImage>
@@ -118,7 +119,8 @@ inline PaintComparison comparePainting(FT_Face face, QZOVffCharacter &g, unsigne
     {
         QPainter painter(reference);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(outline, Qt::black);
+        if (!fillGlyphPath(&painter, outline, QBrush(Qt::black)))
+            painter.fillPath(outline, Qt::black);
     }
     const auto theirs = [&](int x, int y) {
         const int bx = x - bx0, by = y - by0;
