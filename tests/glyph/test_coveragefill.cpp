@@ -1,0 +1,212 @@
+// The coverage filler against the toolkit's own antialiased path filling:
+// the same ink within an edge level or two, and nothing drawn where it does
+// not apply.
+#include "appfixture.h"
+#include "qzovcoveragefill.h"
+#include "qzovoutline.h"
+#include "qzovpainterpath.h"
+#include "qzovpaintmapping.h"
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct CoverageFill : WidgetTest {
+};
+
+QPainterPath square(double x, double y, double side, bool clockwise = true)
+{
+    QPainterPath p;
+    p.moveTo(x, y);
+    if (clockwise) {
+        p.lineTo(x + side, y);
+        p.lineTo(x + side, y + side);
+        p.lineTo(x, y + side);
+    } else {
+        p.lineTo(x, y + side);
+        p.lineTo(x + side, y + side);
+        p.lineTo(x + side, y);
+    }
+    p.closeSubpath();
+    return p;
+}
+
+// The image painted by fill(painter) on a transparent 80 x 80 canvas.
+QImage painted(const std::function<void(QPainter &)> &fill)
+{
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fill(painter);
+    return image;
+}
+
+TEST_F(CoverageFill, InkAsTheToolkitFillsIt)
+{
+    QPainterPath overlap = square(10, 10, 40);
+    overlap.addPath(square(30, 30, 40));
+    QPainterPath ring = square(10, 10, 60);
+    ring.addPath(square(25, 25, 30, false));
+    QPainterPath curve;
+    curve.moveTo(12.3, 40);
+    curve.cubicTo(12.3, 5, 67.7, 5, 67.7, 40);
+    curve.cubicTo(67.7, 75, 12.3, 75, 12.3, 40.0);
+    curve.closeSubpath();
+    QPainterPath thin;
+    thin.moveTo(5.25, 5.5);
+    thin.lineTo(75.5, 9.75);
+    thin.lineTo(74.5, 10.75);
+    thin.closeSubpath();
+    // Partly off the canvas on every side.
+    QPainterPath outside = square(-20.5, -20.5, 130);
+    outside.addPath(square(20, 20, 40, false));
+    struct Case {
+        const char *name;
+        QPainterPath path;
+        Qt::FillRule rule;
+        QColor color;
+        QPointF shift;
+    } cases[] = {
+        {"overlap, nonzero", overlap, Qt::WindingFill, Qt::black, {}},
+        {"overlap, odd-even", overlap, Qt::OddEvenFill, Qt::black, {}},
+        {"ring", ring, Qt::WindingFill, QColor(200, 30, 90, 160), {}},
+        {"curves", curve, Qt::WindingFill, Qt::blue, {}},
+        {"thin sliver", thin, Qt::WindingFill, Qt::black, {}},
+        {"off the canvas", outside, Qt::WindingFill, Qt::darkGreen, {}},
+        {"shifted painter", curve, Qt::OddEvenFill, Qt::black, {-7, 3}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.path.setFillRule(c.rule);
+        const QImage theirs = painted([&](QPainter &p) {
+            p.translate(c.shift);
+            p.fillPath(c.path, c.color);
+        });
+        bool applied = false;
+        const QImage ours = painted([&](QPainter &p) {
+            p.translate(c.shift);
+            applied = fillGlyphPath(&p, c.path, QBrush(c.color));
+        });
+        ASSERT_TRUE(applied);
+        int ink = 0, inner = 0, worst = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+                ink += qAlpha(b) > 0;
+                const int d = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                // The toolkit cuts curves into fewer lines: edge pixels
+                // differ by a tenth of their coverage at most, and only
+                // where a curve turns does a pixel that the toolkit leaves
+                // empty or covers whole get a little.
+                inner += d > 2 && (qAlpha(b) == 0 || qAlpha(b) == c.color.alpha());
+            }
+        EXPECT_GT(ink, 100);
+        EXPECT_LE(inner, 8) << "worst " << worst;
+        EXPECT_LE(worst, 32);
+    }
+}
+
+TEST_F(CoverageFill, LeavesOtherPaintersToTheToolkit)
+{
+    const QPainterPath path = square(10, 10, 40);
+    struct Case {
+        const char *name;
+        std::function<void(QPainter &)> set;
+        QBrush brush;
+    } cases[] = {
+        {"scaled", [](QPainter &p) { p.scale(2, 2); }, QBrush(Qt::black)},
+        {"half-pixel shift", [](QPainter &p) { p.translate(0.5, 0); }, QBrush(Qt::black)},
+        {"rotated", [](QPainter &p) { p.rotate(10); }, QBrush(Qt::black)},
+        {"no antialiasing", [](QPainter &p) { p.setRenderHint(QPainter::Antialiasing, false); }, QBrush(Qt::black)},
+        {"composition", [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Xor); }, QBrush(Qt::black)},
+        {"pattern brush", [](QPainter &) {}, QBrush(Qt::black, Qt::Dense4Pattern)},
+        {"gradient brush", [](QPainter &) {}, QBrush(QLinearGradient(0, 0, 80, 80))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool applied = true;
+        const QImage image = painted([&](QPainter &p) {
+            c.set(p);
+            applied = fillGlyphPath(&p, path, c.brush);
+        });
+        EXPECT_FALSE(applied);
+        EXPECT_EQ(image, painted([](QPainter &) {}));
+    }
+    // A recording or a printer is no raster device; a path larger than an
+    // image the filler keeps goes to the toolkit too.
+    QPicture picture;
+    QPainter recorder(&picture);
+    recorder.setRenderHint(QPainter::Antialiasing);
+    EXPECT_FALSE(fillGlyphPath(&recorder, path, QBrush(Qt::black)));
+    recorder.end();
+    EXPECT_FALSE(fillGlyphPath(nullptr, path, QBrush(Qt::black)));
+    painted([&](QPainter &p) { EXPECT_FALSE(fillGlyphPath(&p, square(0, 0, 5000), QBrush(Qt::black))); });
+    // Nothing to fill, or nothing on the canvas: done, nothing drawn.
+    const QImage empty = painted([](QPainter &) {});
+    EXPECT_EQ(painted([&](QPainter &p) { EXPECT_TRUE(fillGlyphPath(&p, QPainterPath(), QBrush(Qt::black))); }),
+              empty);
+    EXPECT_EQ(painted([&](QPainter &p) { EXPECT_TRUE(fillGlyphPath(&p, square(200, 10, 40), QBrush(Qt::black))); }),
+              empty);
+}
+
+TEST_F(CoverageFill, OutlinesFillAsTheirPainterPath)
+{
+    // Two closed contours crossing each other, then the same with an open
+    // third contour, which the painter path only strokes.
+    const std::vector<float> x{100, 500, 500, 100, 100, 300, 700, 700, 300, 300, 50, 650};
+    const std::vector<float> y{100, 100, 500, 500, 100, 300, 300, 700, 700, 300, 750, 760};
+    const std::vector<short> t{12, 13, 14, 13, 13, 12, 13, 13, 13, 13, 12, 13};
+    QZOVPaintMapping m;
+    m.setUnitScale(0.1, -0.1);
+    m.setUnitOffset(0, 80);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        const int n = open ? 12 : 10;
+        std::unique_ptr<RwbCharacter, void (*)(RwbCharacter *)> r(rwb_new(),
+                                                                   [](RwbCharacter *p) { rwb_delete(&p); });
+        std::vector<short> types(t.begin(), t.begin() + n);
+        types[2] = 13;
+        rwb_set_points(r.get(), n, types.data(), x.data(), y.data());
+        rwb_set_unit(r.get(), 1000);
+        rwb_set_format(r.get(), RWB_FORMAT_BE);
+        std::unique_ptr<QZOVOutline> o(QZOVOutline::fromRecord(r.get()));
+        ASSERT_NE(o, nullptr);
+        QZOVPainterPath pp;
+        o->buildPainterPath(&pp, &m);
+        EXPECT_EQ(pp.openPaths().size(), open ? 1 : 0);
+        for (const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill}) {
+            pp.setFillRule(rule);
+            bool applied = false;
+            const QImage ours =
+                painted([&](QPainter &p) { applied = o->fillCoverage(&p, &m, QBrush(Qt::black), rule); });
+            EXPECT_EQ(applied, !open);
+            if (open)
+                continue;
+            const QImage theirs = painted([&](QPainter &p) { p.fillPath(pp.closedPath(), Qt::black); });
+            int apart = 0;
+            for (int py = 0; py < 80; ++py)
+                for (int px = 0; px < 80; ++px)
+                    apart += std::abs(qAlpha(ours.pixel(px, py)) - qAlpha(theirs.pixel(px, py))) > 8;
+            EXPECT_LE(apart, 4) << rule;
+            // The crossing's middle: filled under nonzero, empty under odd-even.
+            EXPECT_EQ(qAlpha(ours.pixel(40, 40)), rule == Qt::WindingFill ? 255 : 0);
+        }
+    }
+}
+
+} // namespace
