@@ -288,8 +288,8 @@ int filledFlags()
     return (QZOVCharSettings(0).showFlags() & QZOVCharSettings::ShowWindingFill) | 0x20000 | 0x40000 | 0x01;
 }
 
-// Every glyph of a font at 64 pixels per em, each painted into a cell of
-// its own as a grid cell is painted (cleared, then the glyph filled), against
+// Every glyph of a font at 64 pixels per em, each painted into a cell as a
+// grid paints its cells (one painter, the cell cleared, the glyph filled), against
 // FreeType loading and rendering the same glyphs unhinted into its bitmap,
 // in the same run: "freetype_ms" is FreeType's time, the reported time
 // ours, "ratio" ours over FreeType's (the thread's processor time of each).
@@ -324,15 +324,18 @@ void BM_WholeFontBesideFreeType(benchmark::State &state)
         benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
         spent[0] += threadSeconds() - start;
         start = threadSeconds();
+        // One painter for all, as a grid paints its cells.
+        QPainter painter(&cell);
         for (int gid = 0; gid < glyphs; ++gid) {
-            cell.fill(Qt::transparent);
-            QPainter painter(&cell);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(cell.rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             g.setCharInfo(unsigned(gid));
             g.updateMapping(8, 64, kPpem, kPpem, 0);
             g.draw(&painter, QPalette());
-            painter.end();
             benchmark::DoNotOptimize(cell.constBits());
         }
+        painter.end();
         const double t = threadSeconds() - start;
         spent[1] += t;
         state.SetIterationTime(t);
@@ -403,6 +406,11 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
     QZOVffOTF file(QString::fromLatin1(path), 1);
     const int glyphs = file.glyphCount(0);
     const QString pictures = qEnvironmentVariable("KYV_PAINT_PICTURES");
+    // KYV_PAINT_GLYPHS names glyphs (ids, comma separated) whose pictures
+    // are written whatever they show.
+    QList<int> named;
+    for (const QString &id : qEnvironmentVariable("KYV_PAINT_GLYPHS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        named.append(id.toInt());
     // With KYV_PAINT_TABLE set to a folder, every glyph's figures go to a
     // table there (gid, missing, extra, shift x, shift y, FreeType's ink).
     const QString tables = qEnvironmentVariable("KYV_PAINT_TABLE");
@@ -439,6 +447,8 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
             const int f = size_t(gid) < offsets.size() ? offsets[size_t(gid)] : 0;
             offset += f != 0;
             origin += f != 0 && std::fabs(c.shiftX - f) < std::fabs(c.shiftX);
+            if (!pictures.isEmpty() && named.contains(gid))
+                paintingPicture(face, canvas, c).save(QStringLiteral("%1/%2-%3.png").arg(pictures, name).arg(gid));
             if (hole || extra || off) {
                 std::fprintf(stderr, "%s glyph %d: missing %d extra %d shift %.2f %.2f (ink %d)\n",
                              qPrintable(name), gid, c.missing, c.extra, c.shiftX, c.shiftY, c.ftInk);

@@ -53,6 +53,13 @@ std::vector<int32_t> &cellBuffer()
     return cells;
 }
 
+// The first and last cell that edges touched in each row.
+std::vector<int> &spanBuffer()
+{
+    static std::vector<int> spans;
+    return spans;
+}
+
 std::vector<QRgb> &pixelBuffer()
 {
     static std::vector<QRgb> pixels;
@@ -97,6 +104,13 @@ bool QZOVCoverageFill::begin(QPainter *painter, const QBrush &brush, const QRect
     std::vector<int32_t> &cells = cellBuffer();
     cells.assign(size_t(m_stride) * size_t(m_height) + 1, 0);
     m_cells = cells.data();
+    std::vector<int> &spans = spanBuffer();
+    spans.resize(2 * size_t(m_height));
+    for (int y = 0; y < m_height; ++y) {
+        spans[2 * size_t(y)] = m_stride;
+        spans[2 * size_t(y) + 1] = -1;
+    }
+    m_spans = spans.data();
     return true;
 }
 
@@ -128,6 +142,9 @@ void QZOVCoverageFill::edge(QPointF p, QPointF q)
         const double x0 = std::min(x, next), x1 = std::max(x, next);
         const int x0i = floorOf(x0), x1i = ceilOf(x1);
         const double x0floor = x0i, x1ceil = x1i;
+        int *span = m_spans + 2 * size_t(y);
+        span[0] = std::min(span[0], x0i);
+        span[1] = std::max(span[1], x1i + 1);
         if (x1i <= x0i + 1) {
             // Within one pixel: its share right of the edge's middle.
             const double xmf = 0.5 * (x + next) - x0floor;
@@ -214,29 +231,37 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
     pixels.resize(size_t(m_width) * size_t(m_height));
     const bool oddEven = rule == Qt::OddEvenFill;
     constexpr int32_t unit = int32_t(kUnit);
-    // Copies that the stores below cannot touch, so that the loops run on
-    // whole vectors.
-    const QRgb color = m_color;
+    // The colour at each of 257 steps of coverage, a 256th of a pixel's
+    // area apart: one look-up a pixel.
+    QRgb shades[257];
+    for (uint k = 0; k <= 256; ++k)
+        shades[k] = scaled(m_color, (k * 255 + 128) / 256);
     const int width = m_width;
     for (int y = 0; y < m_height; ++y) {
-        int32_t *row = m_cells + size_t(y) * size_t(m_stride);
-        // The running sum first, so that the conversion below runs on
-        // whole vectors.
-        int32_t sum = 0;
-        for (int x = 0; x < width; ++x) {
-            sum += row[x];
-            row[x] = sum < 0 ? -sum : sum;
-        }
-        if (oddEven)
-            for (int x = 0; x < width; ++x) {
-                const int32_t folded = row[x] & (2 * unit - 1);
-                row[x] = folded > unit ? 2 * unit - folded : folded;
-            }
+        const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
         QRgb *out = pixels.data() + size_t(y) * size_t(m_width);
-        const int32_t *in = row;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t cover = uint32_t(std::min(in[x], unit));
-            out[x] = scaled(color, (cover * 255 + unit / 2) >> 16);
+        // Left of the first touched cell nothing is covered; right of the
+        // last the running sum stays what it came to.
+        const int from = std::min(m_spans[2 * size_t(y)], width);
+        const int to = std::max(from, std::min(m_spans[2 * size_t(y) + 1], width));
+        std::fill(out, out + from, QRgb(0));
+        int32_t sum = 0;
+        for (int x = from; x < to; ++x) {
+            sum += row[x];
+            int32_t cover = sum < 0 ? -sum : sum;
+            if (oddEven) {
+                cover &= 2 * unit - 1;
+                cover = cover > unit ? 2 * unit - cover : cover;
+            }
+            out[x] = shades[std::min(cover, unit) >> 8];
+        }
+        if (to < width) {
+            int32_t cover = sum < 0 ? -sum : sum;
+            if (oddEven) {
+                cover &= 2 * unit - 1;
+                cover = cover > unit ? 2 * unit - cover : cover;
+            }
+            std::fill(out + to, out + width, shades[std::min(cover, unit) >> 8]);
         }
     }
     const QImage image(reinterpret_cast<const uchar *>(pixels.data()), m_width, m_height,

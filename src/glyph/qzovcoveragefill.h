@@ -39,6 +39,7 @@ private:
     double m_dx = 0, m_dy = 0; // painter to buffer coordinates
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_stride = 0;
     int32_t *m_cells = nullptr; // a whole pixel's area is 65536
+    int *m_spans = nullptr; // the first and last touched cell of each row
     bool m_visible = false;
     bool m_open = false;
     QPointF m_start, m_current;
