@@ -227,8 +227,27 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
     if (!m_painter || !m_visible)
         return;
     closeSubpath();
+    // Only the cells that edges touched can be covered: every contour is
+    // closed, so each row's running sum comes back to nothing after its
+    // last touched cell. The image is the box of the touched spans.
+    const int width = m_width;
+    int x0 = width, x1 = 0, y0 = m_height, y1 = 0;
+    for (int y = 0; y < m_height; ++y) {
+        const int from = std::min(m_spans[2 * size_t(y)], width), to = std::min(m_spans[2 * size_t(y) + 1], width);
+        if (from >= to)
+            continue;
+        x0 = std::min(x0, from);
+        x1 = std::max(x1, to);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x0 >= x1 || y0 >= y1) {
+        m_painter = nullptr;
+        return;
+    }
+    const int w = x1 - x0;
     std::vector<QRgb> &pixels = pixelBuffer();
-    pixels.resize(size_t(m_width) * size_t(m_height));
+    pixels.resize(size_t(w) * size_t(y1 - y0));
     const bool oddEven = rule == Qt::OddEvenFill;
     constexpr int32_t unit = int32_t(kUnit);
     // The colour at each of 257 steps of coverage, a 256th of a pixel's
@@ -236,15 +255,14 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
     QRgb shades[257];
     for (uint k = 0; k <= 256; ++k)
         shades[k] = scaled(m_color, (k * 255 + 128) / 256);
-    const int width = m_width;
-    for (int y = 0; y < m_height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
-        QRgb *out = pixels.data() + size_t(y) * size_t(m_width);
-        // Left of the first touched cell nothing is covered; right of the
-        // last the running sum stays what it came to.
-        const int from = std::min(m_spans[2 * size_t(y)], width);
-        const int to = std::max(from, std::min(m_spans[2 * size_t(y) + 1], width));
-        std::fill(out, out + from, QRgb(0));
+        QRgb *out = pixels.data() + size_t(y - y0) * size_t(w) - x0;
+        // An untouched row has its first cell past its last: all of it
+        // stays clear.
+        const int from = std::clamp(m_spans[2 * size_t(y)], x0, x1);
+        const int to = std::clamp(m_spans[2 * size_t(y) + 1], from, x1);
+        std::fill(out + x0, out + from, QRgb(0));
         int32_t sum = 0;
         for (int x = from; x < to; ++x) {
             sum += row[x];
@@ -253,21 +271,14 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
                 cover &= 2 * unit - 1;
                 cover = cover > unit ? 2 * unit - cover : cover;
             }
-            out[x] = shades[std::min(cover, unit) >> 8];
+            out[x] = shades[(std::min(cover, unit) + 128) >> 8];
         }
-        if (to < width) {
-            int32_t cover = sum < 0 ? -sum : sum;
-            if (oddEven) {
-                cover &= 2 * unit - 1;
-                cover = cover > unit ? 2 * unit - cover : cover;
-            }
-            std::fill(out + to, out + width, shades[std::min(cover, unit) >> 8]);
-        }
+        std::fill(out + to, out + x1, QRgb(0));
     }
-    const QImage image(reinterpret_cast<const uchar *>(pixels.data()), m_width, m_height,
-                       m_width * int(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
+    const QImage image(reinterpret_cast<const uchar *>(pixels.data()), w, y1 - y0, w * int(sizeof(QRgb)),
+                       QImage::Format_ARGB32_Premultiplied);
     const QTransform t = m_painter->deviceTransform();
-    m_painter->drawImage(QPointF(m_left - t.dx(), m_top - t.dy()), image);
+    m_painter->drawImage(QPointF(m_left + x0 - t.dx(), m_top + y0 - t.dy()), image);
     m_painter = nullptr;
 }
 
