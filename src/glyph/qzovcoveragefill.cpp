@@ -251,10 +251,14 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
     const bool oddEven = rule == Qt::OddEvenFill;
     constexpr int32_t unit = int32_t(kUnit);
     // The colour at each of 257 steps of coverage, a 256th of a pixel's
-    // area apart: one look-up a pixel.
-    QRgb shades[257];
-    for (uint k = 0; k <= 256; ++k)
-        shades[k] = scaled(m_color, (k * 255 + 128) / 256);
+    // area apart: one look-up a pixel. Glyphs come in few colours.
+    static QRgb shades[257] = {};
+    static QRgb shaded = 0;
+    if (shades[256] != m_color || shaded != m_color) {
+        for (uint k = 0; k <= 256; ++k)
+            shades[k] = scaled(m_color, (k * 255 + 128) / 256);
+        shaded = m_color;
+    }
     for (int y = y0; y < y1; ++y) {
         const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
         QRgb *out = pixels.data() + size_t(y - y0) * size_t(w) - x0;
@@ -263,15 +267,21 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
         const int from = std::clamp(m_spans[2 * size_t(y)], x0, x1);
         const int to = std::clamp(m_spans[2 * size_t(y) + 1], from, x1);
         std::fill(out + x0, out + from, QRgb(0));
+        // The shade changes only at a cell that an edge touched; between
+        // them, inside and outside the glyph, it stays.
         int32_t sum = 0;
+        QRgb shade = 0;
         for (int x = from; x < to; ++x) {
-            sum += row[x];
-            int32_t cover = sum < 0 ? -sum : sum;
-            if (oddEven) {
-                cover &= 2 * unit - 1;
-                cover = cover > unit ? 2 * unit - cover : cover;
+            if (const int32_t cell = row[x]) {
+                sum += cell;
+                int32_t cover = sum < 0 ? -sum : sum;
+                if (oddEven) {
+                    cover &= 2 * unit - 1;
+                    cover = cover > unit ? 2 * unit - cover : cover;
+                }
+                shade = shades[(std::min(cover, unit) + 128) >> 8];
             }
-            out[x] = shades[(std::min(cover, unit) + 128) >> 8];
+            out[x] = shade;
         }
         std::fill(out + to, out + x1, QRgb(0));
     }
