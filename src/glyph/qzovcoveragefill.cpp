@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QImage>
-#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,11 +89,9 @@ bool QZOVCoverageFill::begin(QPainter *painter, const QBrush &brush, const QRect
     if (m_width > kMaxSide || m_height > kMaxSide || int64_t(m_width) * m_height > kMaxArea)
         return false;
     m_painter = painter;
-    const QPaintDevice *device = painter->device();
-    m_visible = m_width > 0 && m_height > 0
-        && !(device
-             && (m_left >= device->width() || m_top >= device->height() || m_left + m_width <= 0
-                 || m_top + m_height <= 0));
+    // What falls outside the device, or outside a widget's part of its
+    // window, the image's drawing clips.
+    m_visible = m_width > 0 && m_height > 0;
     if (!m_visible)
         return true;
     m_color = qPremultiply(brush.color().rgba());

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QWidget>
 
 #include <cmath>
 #include <functional>
@@ -162,6 +163,38 @@ TEST_F(CoverageFill, LeavesOtherPaintersToTheToolkit)
               empty);
     EXPECT_EQ(painted([&](QPainter &p) { EXPECT_TRUE(fillGlyphPath(&p, square(200, 10, 40), QBrush(Qt::black))); }),
               empty);
+    // The painter's clip holds.
+    const QImage clipped = painted([&](QPainter &p) {
+        p.setClipRect(QRect(0, 0, 30, 80));
+        EXPECT_TRUE(fillGlyphPath(&p, square(10, 10, 40), QBrush(Qt::black)));
+    });
+    EXPECT_EQ(qAlpha(clipped.pixel(20, 20)), 255);
+    EXPECT_EQ(qAlpha(clipped.pixel(40, 20)), 0);
+}
+
+// A widget that fills a square in its own coordinates.
+struct SquareArea : QWidget {
+    using QWidget::QWidget;
+    bool applied = false;
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        applied = fillGlyphPath(&p, square(10, 10, 20), QBrush(Qt::black));
+    }
+};
+
+TEST_F(CoverageFill, WidgetsFillWhereTheySitInTheirWindow)
+{
+    QWidget window;
+    window.resize(200, 150);
+    auto *area = new SquareArea(&window);
+    area->setGeometry(120, 90, 60, 50);
+    const QImage shot = window.grab().toImage();
+    EXPECT_TRUE(area->applied);
+    EXPECT_EQ(qGray(shot.pixel(120 + 20, 90 + 20)), 0);
+    EXPECT_GT(qGray(shot.pixel(120 + 35, 90 + 20)), 128);
+    EXPECT_GT(qGray(shot.pixel(20, 20)), 128);
 }
 
 TEST_F(CoverageFill, OutlinesFillAsTheirPainterPath)
