@@ -25,6 +25,7 @@
 namespace {
 
 const char *kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *kUmingTtc = "/usr/share/fonts/truetype/arphic/uming.ttc";
 
 typedef std::vector<std::pair<uint32_t, uint32_t>> CodePairs;
 
@@ -212,13 +213,14 @@ TEST(GlyphModelFonts, FilledGlyphsPaintAsFreeTypeRendersThem)
         {kFreeSerif, "Ouk", false},       {kFreeSerif, "numero", false},   {kFreeSerif, "peseta", false},
         {kFreeSerif, "uni077a", false},   {kFreeSerif, "filledparallelogram", false},
         {kFreeSerif, "A", false},
+        {kUmingTtc, "uni4A96", false},    {kUmingTtc, "uni4AB4", false},
     };
     constexpr int ppem = 64;
     const int filled = 0x20000 | 0x40000 | 0x01;
     FT_Library lib = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     QImage canvas, reference;
-    for (const char *path : {kDejaVu, kFreeSerif}) {
+    for (const char *path : {kDejaVu, kFreeSerif, kUmingTtc}) {
         FT_Face face = nullptr;
         ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0);
         FT_Set_Pixel_Sizes(face, 0, ppem);
