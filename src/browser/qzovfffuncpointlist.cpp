@@ -4,6 +4,7 @@
 #include "qzovfffont.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 
 namespace {
 
@@ -31,6 +32,15 @@ void QZOVffFuncPointList::installActions(QWidget *window, bool remove)
     auto *dock = installDockWidget<QZOVffDockWidget>(window, QString::fromLatin1(kDock), remove);
     if (!dock)
         return;
+    // A tabified new dock comes to the front; the list is looked up now and
+    // then, so the tab that was in front stays there.
+    auto *main = qobject_cast<QMainWindow *>(window);
+    if (main && !dock->property("kyvPlaced").toBool()) {
+        dock->setProperty("kyvPlaced", true);
+        const QList<QDockWidget *> others = main->tabifiedDockWidgets(dock);
+        if (!others.isEmpty())
+            others.last()->raise();
+    }
     dock->setNode(pointListNode());
     connect(this, &QZOVffFuncPointList::pointListNodeChanged, dock, &QZOVffDockWidget::setNode,
             Qt::UniqueConnection);

@@ -166,6 +166,14 @@ TEST_F(NodeDockTest, ThePointListDockFollowsTheGlyphOfTheEditor)
     EXPECT_EQ(dock->windowTitle(), QStringLiteral("Point List"));
     EXPECT_TRUE(dock->objectName().startsWith(QStringLiteral("Point List.")));
     EXPECT_EQ(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    // A tab behind the one the editor opened with, which stays in front.
+    QDockWidget *front = nullptr;
+    for (QDockWidget *other : window.tabifiedDockWidgets(dock))
+        if (!other->visibleRegion().isEmpty())
+            front = other;
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->windowTitle(), QStringLiteral("Tools"));
+    EXPECT_TRUE(dock->visibleRegion().isEmpty());
     // Its entry in View > Dock Widgets shows it again after a close.
     QAction *entry = nullptr;
     for (QMenu *m : window.menuBar()->findChildren<QMenu *>())
