@@ -300,19 +300,22 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
     // An edited glyph is saved from its outline, so its box is the
     // outline's (where the glyph's side bearing places it) from the edit on;
     // the stored header keeps the old box until the save.
+    const auto boxFromRepository = [&](QZOVffUGLNode *node, int64_t glyph) {
+        int box[4] = {0, 0, 0, 0};
+        uglGetGlyphInfo(node->repository(), int(glyph), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &box[0],
+                        &box[1], &box[2], &box[3]);
+        x0 = box[0];
+        y0 = box[1];
+        x1 = box[2];
+        y1 = box[3];
+    };
     bool edited = false;
     if (glyfList) {
         QZOVffUGLNode *node = glyphRepositoryNode(g);
         const int64_t glyph = gidNumber(charIndex, fontIndex);
         const UGLGlyph *record = node && glyph >= 0 ? uglGetGlyph(node->repository(), int(glyph)) : nullptr;
         if (record && record->outline) {
-            int box[4] = {0, 0, 0, 0};
-            uglGetGlyphInfo(node->repository(), int(glyph), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            &box[0], &box[1], &box[2], &box[3]);
-            x0 = box[0];
-            y0 = box[1];
-            x1 = box[2];
-            y1 = box[3];
+            boxFromRepository(node, glyph);
             edited = true;
         }
     }
@@ -321,15 +324,8 @@ bool QZOVffOTF::readGlyphMetrics(GlyphNodes *g, int fontIndex, int charIndex, do
         // (the charstring's extremes, or an edited outline's box).
         QZOVffUGLNode *node = glyphRepositoryNode(g);
         const int64_t glyph = gidNumber(charIndex, fontIndex);
-        if (node && glyph >= 0) {
-            int box[4] = {0, 0, 0, 0};
-            uglGetGlyphInfo(node->repository(), int(glyph), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            &box[0], &box[1], &box[2], &box[3]);
-            x0 = box[0];
-            y0 = box[1];
-            x1 = box[2];
-            y1 = box[3];
-        }
+        if (node && glyph >= 0)
+            boxFromRepository(node, glyph);
     }
     if (QZOVffUGLGlyfList *list = edited ? nullptr : glyfList) {
         // The glyph's own 'glyf' data, straight from its source.
