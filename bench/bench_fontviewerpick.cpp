@@ -6,6 +6,7 @@
 
 #include "benchfonts.h"
 #include "otffontdisplay.h"
+#include "benchapplication.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
 #include "pivramainwindow.h"
@@ -15,12 +16,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <memory>
-
-extern FT_Library freeTypeLibrary;
 
 namespace {
 
@@ -28,30 +24,9 @@ const char *const kPickFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.t
                                   "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
                                   "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
 
-PivraApplication *application()
-{
-    static int argc = 1;
-    static char name[] = "kyv_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static FT_Library library = [] {
-        FT_Library l = nullptr;
-        FT_Init_FreeType(&l);
-        return l;
-    }();
-    freeTypeLibrary = library;
-    static PivraApplication *app = [] {
-        auto *a = new PivraApplication(argc, argv);
-        a->setMessageLevel(0);
-        a->removeLogStream(stdout);
-        return a;
-    }();
-    return app;
-}
-
 void BM_FontViewerPickOpensGlyphEditor(benchmark::State &state)
 {
-    PivraApplication *app = application();
+    PivraApplication *app = benchApplication();
     auto *main = qobject_cast<PivraMainWindow *>(app->mainWindow());
     const QString path = QString::fromLatin1(kPickFonts[state.range(0)]);
     std::unique_ptr<QZOVffFile> file(app->createFileNode(path));

@@ -5,6 +5,7 @@
 // The goal is a first open within 200 ms.
 #include <benchmark/benchmark.h>
 
+#include "benchapplication.h"
 #include "pivraapplication.h"
 #include "pivramainwindow.h"
 #include "qzovffbrowsermainwindow.h"
@@ -13,37 +14,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-extern FT_Library freeTypeLibrary;
-
 namespace {
 
 const char *const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/opentype/freefont/FreeSerif.otf",
                               "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
-
-PivraApplication *application()
-{
-    static int argc = 1;
-    static char name[] = "kyv_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static FT_Library library = [] {
-        FT_Library l = nullptr;
-        FT_Init_FreeType(&l);
-        return l;
-    }();
-    freeTypeLibrary = library;
-    static PivraApplication *app = [] {
-        auto *a = new PivraApplication(argc, argv);
-        a->setMessageLevel(0);
-        a->removeLogStream(stdout);
-        return a;
-    }();
-    return app;
-}
 
 // The window the menu entry makes, shown and painted.
 double openOnce(PivraMainWindow *main)
@@ -67,7 +42,7 @@ double openOnce(PivraMainWindow *main)
 
 void BM_SideBySideViewerOpen(benchmark::State &state)
 {
-    PivraApplication *app = application();
+    PivraApplication *app = benchApplication();
     auto *main = qobject_cast<PivraMainWindow *>(app->mainWindow());
     for (const char *path : kFonts)
         if (!QFile::exists(QString::fromLatin1(path))) {
