@@ -139,6 +139,28 @@ double cellImages(QZOVffFontWidget &grid, QZOVffFont *font, QImage *screen)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The timed steps, kept out of line so that a profiler can collect them
+// alone (valgrind --toggle-collect='*timedFirstScreen*').
+[[gnu::noinline]] double timedFirstScreen(QZOVffFontWidget &grid, QZOVffOTF *font, QImage *screen)
+{
+    QElapsedTimer t;
+    t.start();
+    grid.setFontInfo(font, 0);
+    grid.render(screen);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+[[gnu::noinline]] double timedPage(QZOVffFontWidget &grid, QImage *screen)
+{
+    QElapsedTimer t;
+    t.start();
+    QScrollBar *bar = grid.scrollBar();
+    const int next = bar->value() + bar->pageStep();
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    grid.render(screen);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // A font viewer's grid: 10 columns in 900 by 700 pixels.
 std::unique_ptr<QZOVffFontWidget> makeGrid()
 {
@@ -163,16 +185,17 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
     double total = 0, ft = 0, images = 0;
+    // One screen before the rounds: what a program that has drawn its
+    // windows already holds (the toolkit's font database, the font's
+    // outline table read, FreeType's face) is not the grid's to pay for in
+    // the first round alone.
+    timedFirstScreen(*grid, font, &screen);
     for (auto _ : state) {
         state.PauseTiming();
         grid->forgetFileNode();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        grid->setFontInfo(font, 0);
-        grid->render(&screen);
-        total += double(t.nsecsElapsed()) / 1e6;
+        total += timedFirstScreen(*grid, font, &screen);
         state.PauseTiming();
         ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
         images += cellImages(*grid, font, &scratch);
@@ -209,19 +232,13 @@ void BM_FontGridPageScroll(benchmark::State &state)
     grid->setFontInfo(font, 0);
     QImage screen(grid->size(), QImage::Format_ARGB32_Premultiplied);
     grid->render(&screen);
-    QScrollBar *bar = grid->scrollBar();
     FreeTypeCells freeType;
     QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
     double total = 0, worst = 0, ft = 0, images = 0;
     int pages = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const int next = bar->value() + bar->pageStep();
-        bar->setValue(next > bar->maximum() ? 0 : next);
-        grid->render(&screen);
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double ms = timedPage(*grid, &screen);
         total += ms;
         worst = std::max(worst, ms);
         ++pages;
