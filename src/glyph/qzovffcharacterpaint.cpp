@@ -198,10 +198,21 @@ void QZOVffCharacter::draw(QPainter *painter, const QPalette &palette, const QRe
     m_palette = palette;
     const bool hadAntialias = painter->testRenderHint(QPainter::Antialiasing);
     const bool hadTextAntialias = painter->testRenderHint(QPainter::TextAntialiasing);
-    if (m_flags & FlagOutlinePending)
-        loadOutline();
     const int32_t show = showFlags();
     const int32_t guides = m_charSettings.guideFlags();
+    if (m_flags & FlagOutlinePending) {
+        // A display of the font's image alone draws nothing from the outline
+        // (a fresh one has no selection): decoding it would only be thrown
+        // away. A glyph without an image still takes its outline, which
+        // also decides whether the glyph failed to load.
+        const bool imageAlone = m_state == Loaded && (show & ShowImage)
+            && !(show & (ShowFilled | ShowStrokes | ShowPoints | ShowPointNumbers | ShowContourNumbers))
+            && !(guides & (GuideAnalysis | GuideTarget)) && !m_supData;
+        if (imageAlone && displayImage() && m_state == Loaded)
+            deleteOutline();
+        else
+            loadOutline();
+    }
     const bool aaFill = !s_fastDisplay && (show & ShowAntialias);
     bool aaTarget = aaFill;
     QZOVOutline *o = m_state == Loaded ? m_outline : nullptr;
@@ -515,10 +526,10 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
                                          deviceOf(m, x0 - t * (yTop - baselineY()), yTop)));
         } else {
             const double Y1 = Y + T * sy, Y2 = Y - T * sy, D = T * sx / 2;
-            painter->drawLine(QLineF(Xo - D, Y1, Xo, Y1));
-            painter->drawLine(QLineF(Xo, Y1, Xo, Y2));
-            painter->drawLine(QLineF(Xa, Y1, Xa, Y2));
-            painter->drawLine(QLineF(Xa, Y1, Xa + D, Y1));
+            // One call strokes each line as a call of its own would.
+            const QLineF marks[] = {QLineF(Xo - D, Y1, Xo, Y1), QLineF(Xo, Y1, Xo, Y2), QLineF(Xa, Y1, Xa, Y2),
+                                    QLineF(Xa, Y1, Xa + D, Y1)};
+            painter->drawLines(marks, 4);
         }
     }
     if ((show & ShowVerticalMarks) && (m_fontFlags & kFontHasVerticalMetrics)) {
@@ -526,10 +537,9 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
         painter->setBrush(paintBrush(9));
         const double X = deviceX(m, originX()), Yt = deviceY(m, topY()), Yb = deviceY(m, bottomY());
         const double Xl = X - T * sx, Xr = X + T * sx, H = T * sy / 2;
-        painter->drawLine(QLineF(Xl, Yt - H, Xl, Yt));
-        painter->drawLine(QLineF(Xl, Yt, Xr, Yt));
-        painter->drawLine(QLineF(Xl, Yb + H, Xl, Yb));
-        painter->drawLine(QLineF(Xl, Yb, Xr, Yb));
+        const QLineF marks[] = {QLineF(Xl, Yt - H, Xl, Yt), QLineF(Xl, Yt, Xr, Yt), QLineF(Xl, Yb + H, Xl, Yb),
+                                QLineF(Xl, Yb, Xr, Yb)};
+        painter->drawLines(marks, 4);
     }
     const struct {
         int32_t flags;

@@ -303,7 +303,10 @@ void QZOVffCharWidget::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         draw(&painter, palette());
     }
-    QFrame::paintEvent(event);
+    // Without a shape the frame paints nothing but would open a painter of
+    // its own and ask the style.
+    if (frameShape() != QFrame::NoFrame)
+        QFrame::paintEvent(event);
 }
 
 void QZOVffCharWidget::resizeEvent(QResizeEvent *event)

@@ -183,11 +183,12 @@ void QZOVffFontLayout::createCells(QWidget *container)
     for (int k = int(existing.size()); k < n; ++k)
         createCharWidget(container, QString::number(k));
     const QVector<QZOVffCharWidget *> cells = cellsByNumber(container, n);
+    // A shown cell is moved where it stands: hiding and showing it again
+    // would only post events and repaint it twice.
     for (int k = 0; k < n; ++k) {
         QZOVffCharWidget *cell = cells[k];
         if (!cell)
             continue;
-        cell->hide();
         cell->move(m_originX + (k % m_columnCount) * m_cellWidth, m_originY + (k / m_columnCount) * m_cellHeight);
         cell->resize(m_cellWidth, m_cellHeight);
         cell->show();
@@ -197,9 +198,16 @@ void QZOVffFontLayout::createCells(QWidget *container)
         const int k = cell->objectName().toInt(&ok);
         if (ok && k < n)
             continue;
-        cell->setFontInfo(static_cast<QZOVffFile *>(nullptr), 0u);
-        cell->hide();
+        releaseCell(cell);
     }
+}
+
+void QZOVffFontLayout::releaseCell(QZOVffCharWidget *cell)
+{
+    // A cell already hidden without a font has nothing to let go of.
+    if (cell->fontNode() || cell->fontIndex() != 0 || cell->gid() != QZOVffCharacter::NoGlyph)
+        cell->setFontInfo(static_cast<QZOVffFile *>(nullptr), 0u);
+    cell->hide();
 }
 
 template <class Holder>
@@ -224,6 +232,10 @@ void QZOVffFontLayout::updateCells(QWidget *container, int topRow)
     const long long entries = entryCount();
     long long e = (long long)topRow * m_columnCount;
     const QVector<QZOVffCharWidget *> cells = cellsByNumber(container, visible);
+    // Every cell's changes ask for a repaint of it; the container is
+    // repainted once when they are all made.
+    const bool updates = container->updatesEnabled();
+    container->setUpdatesEnabled(false);
     for (long long k = 0; k < visible; ++k, ++e) {
         QZOVffCharWidget *cell = cells[k];
         if (!cell)
@@ -233,13 +245,18 @@ void QZOVffFontLayout::updateCells(QWidget *container, int topRow)
         bool fromEncoding = false, hilited = false;
         if (e >= 0 && e < entries) {
             entryInfo(int(e), &code, &gid, &fromEncoding, &hilited);
-            cell->hide();
+            // A shown cell stays shown while it changes glyphs: its changes
+            // repaint it once; hiding and showing it would add events.
             if (cell->fontNode() != fileNode() || cell->fontIndex() != fontIndex())
                 cell->setFontInfo(qobject_cast<QZOVffFile *>(fileNode()), uint(std::max(fontIndex(), 0)));
             {
                 const QSignalBlocker blocker(cell);
-                cell->setCharInfo(QZOVffCharacter::NoGlyph);
-                cell->setCharInfo(gid.number() >= 0 ? uint(gid.number()) : QZOVffCharacter::NoGlyph);
+                const uint id = gid.number() >= 0 ? uint(gid.number()) : QZOVffCharacter::NoGlyph;
+                // Another glyph loads by itself; the same one is reset first
+                // so that it loads again.
+                if (cell->gid() == id)
+                    cell->setCharInfo(QZOVffCharacter::NoGlyph);
+                cell->setCharInfo(id);
             }
             applyCodeLabel(cell, code, fromEncoding);
             cell->QZOVffCharacter::setShowFlags(int(m_showFlags));
@@ -247,10 +264,10 @@ void QZOVffFontLayout::updateCells(QWidget *container, int topRow)
             cell->setZoomIndex(m_zoomIndex);
             cell->show();
         } else {
-            cell->setFontInfo(static_cast<QZOVffFile *>(nullptr), 0u);
-            cell->hide();
+            releaseCell(cell);
         }
     }
+    container->setUpdatesEnabled(updates);
 }
 
 void QZOVffFontLayout::updateCellSelection(QWidget *container, int topRow)
@@ -435,15 +452,17 @@ void QZOVffFontWidget::updateScrollBar()
     m_scrollBar->setValue(value);
 }
 
-void QZOVffFontWidget::relayout()
+void QZOVffFontWidget::relayout(bool fill)
 {
     const int columns = columnCount(), rows = rowCount(), w = cellWidth(), h = cellHeight();
     computeGrid(QRect(0, 0, m_container->width(), m_container->height()), MinimumCellWidth);
     if (columns == columnCount() && rows == rowCount() && w == cellWidth() && h == cellHeight())
         return;
     createCells(m_container);
-    updateScrollBar();
-    updateCells(m_container, m_scrollBar->value());
+    if (fill) {
+        updateScrollBar();
+        updateCells(m_container, m_scrollBar->value());
+    }
 }
 
 void QZOVffFontWidget::resizeEvent(QResizeEvent *event)
@@ -462,15 +481,16 @@ void QZOVffFontWidget::fontChanged()
     if (fileNode() && fontXNode().isReadOnly())
         title += tr(" (read only)");
     setWindowTitle(title);
-    // The cell shape follows the font box.
-    relayout();
+    // The cell shape follows the font box; the cells are filled once, by
+    // the display update.
+    relayout(false);
     updateDisplay();
 }
 
 void QZOVffFontWidget::fontIndexChanged()
 {
     QZOVffFontLayout::fontIndexChanged();
-    relayout();
+    relayout(false);
     updateDisplay();
 }
 

@@ -63,6 +63,8 @@ private:
     // The code label of one entry on a glyph holder.
     template <class Holder>
     void applyCodeLabel(Holder *holder, const ZOVCode &code, bool fromEncoding);
+    // A cell no entry fills: hidden, without a font.
+    static void releaseCell(QZOVffCharWidget *cell);
 
     int m_columnsSetting = DefaultColumns;
     int m_zoomIndex = DefaultZoomIndex;
@@ -116,7 +118,8 @@ protected:
 
 private:
     void updateScrollBar();
-    void relayout();
+    // fill: the cells are loaded too when the geometry changed.
+    void relayout(bool fill = true);
 
     QWidget *m_container = nullptr;
     QScrollBar *m_scrollBar = nullptr;
