@@ -62,6 +62,28 @@ public:
     }
 };
 
+// A font that may refuse outlines, images or both, counting what it is asked.
+class RefusingFont : public FtGlyphFont
+{
+public:
+    using FtGlyphFont::FtGlyphFont;
+    bool outlines = true, images = true;
+    QZOVOutline *outline(int f, int c, int pw, int ph, double sx, double sy, unsigned flags) override
+    {
+        if (outlines)
+            return FtGlyphFont::outline(f, c, pw, ph, sx, sy, flags);
+        ++outlineCalls;
+        return nullptr;
+    }
+    QZOVGlyphImage *image(int f, int c, int pw, int ph, unsigned flags) override
+    {
+        if (images)
+            return FtGlyphFont::image(f, c, pw, ph, flags);
+        ++imageCalls;
+        return nullptr;
+    }
+};
+
 struct GlyphTest : WidgetTest {
     static FT_UInt glyphOf(FtGlyphFont &font, FT_ULong code) { return FT_Get_Char_Index(font.face, code); }
 };
@@ -543,3 +565,50 @@ TEST_F(GlyphTest, PaletteBackgroundIsWhite)
 }
 
 } // namespace
+
+// The font's image shown alone draws nothing from the outline, so painting
+// it asks for none; whatever draws from the outline, or a glyph without an
+// image, still loads it, and that load still decides a failed glyph.
+TEST_F(GlyphTest, ImageDisplayLoadsTheOutlineOnlyWhereItIsDrawn)
+{
+    const struct Case {
+        const char *what;
+        int show;
+        bool outlines, images;
+        int outlineCalls;
+        int state;
+    } cases[] = {
+        {"image alone", 0x20C091, true, true, 0, 0},
+        {"image alone, outline unreadable", 0x20C091, false, true, 0, 0},
+        {"no image: the outline stands in", 0x20C091, true, false, 1, 0},
+        {"neither image nor outline", 0x20C091, false, false, 1, 4},
+        {"filled", 0x20C091 | 0x20000, true, true, 1, 0},
+        {"filled, outline unreadable", 0x20C091 | 0x20000, false, true, 1, 4},
+        {"image and strokes", 0x20C093, true, true, 1, 0},
+        {"image and points", 0x20C095, true, true, 1, 0},
+        {"image and point numbers", 0x20C099, true, true, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RefusingFont font(kSerif);
+        ASSERT_TRUE(font.isOpen());
+        font.outlines = c.outlines;
+        font.images = c.images;
+        ProbeCharacter g;
+        g.setShowFlags(c.show);
+        g.setFontInfo(&font, 0);
+        g.setCharInfo(glyphOf(font, 'a'));
+        ASSERT_EQ(g.glyphState(), 0);
+        g.fitToRect(QRectF(0, 0, 90, 120), 5);
+        QImage screen(90, 120, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::white);
+        QPainter painter(&screen);
+        font.outlineCalls = 0;
+        g.draw(&painter, QPalette());
+        painter.end();
+        EXPECT_EQ(font.outlineCalls, c.outlineCalls);
+        EXPECT_EQ(g.glyphState(), c.state);
+        // The outline is still there for whoever asks for it.
+        EXPECT_EQ(g.outline() != nullptr, c.outlines && c.state == 0);
+    }
+}
