@@ -126,13 +126,22 @@ int uglCffGlyphFd(const UGLCffSource *s, uint32_t gid)
 
 SfntStatus uglCffGlyphMetrics(UGLCffSource *s, uint32_t gid, double metrics[5])
 {
-    if (!s || gid >= s->names->glyphCount || cffBuildLoadGlyph(s->context, int(gid)) != 0)
+    if (!s || gid >= s->names->glyphCount)
         return 1;
-    const CffGlyphMetrics *m = cffBuildGlyphMetrics(s->context);
-    metrics[0] = m->left;
-    metrics[1] = m->bottom;
-    metrics[2] = m->right;
-    metrics[3] = m->top;
-    metrics[4] = m->hAdv;
+    const int slot = int(gid % UGLCffSource::kMetricsCache);
+    if (s->metricsGid[slot] != gid + 1) {
+        if (cffBuildLoadGlyph(s->context, int(gid)) != 0)
+            return 1;
+        const CffGlyphMetrics *m = cffBuildGlyphMetrics(s->context);
+        double *kept = s->metrics[slot];
+        kept[0] = m->left;
+        kept[1] = m->bottom;
+        kept[2] = m->right;
+        kept[3] = m->top;
+        kept[4] = m->hAdv;
+        s->metricsGid[slot] = gid + 1;
+    }
+    for (int k = 0; k < 5; ++k)
+        metrics[k] = s->metrics[slot][k];
     return 0;
 }

@@ -72,6 +72,12 @@ struct UGLCffSource {
     CffBuildContext *context;
     CffGlyphNames *names;
     int unitsPerEm;
+    // The boxes and advances of the glyphs last measured, by glyph id modulo
+    // the size (the id plus one; 0 for none): a viewer asks for a glyph's
+    // box again when it draws the glyph, and the charstrings never change.
+    static constexpr int kMetricsCache = 64;
+    uint32_t metricsGid[kMetricsCache];
+    double metrics[kMetricsCache][5];
 };
 
 struct UGLGlyph {
