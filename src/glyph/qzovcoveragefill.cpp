@@ -59,6 +59,12 @@ std::vector<int> &spanBuffer()
     return spans;
 }
 
+bool &cellsDirty()
+{
+    static bool dirty = false;
+    return dirty;
+}
+
 std::vector<QRgb> &pixelBuffer()
 {
     static std::vector<QRgb> pixels;
@@ -98,8 +104,16 @@ bool QZOVCoverageFill::begin(QPainter *painter, const QBrush &brush, const QRect
     m_dx = t.dx() - m_left;
     m_dy = t.dy() - m_top;
     m_stride = m_width + 2;
+    // The cells stay clear between glyphs: end() clears what edges
+    // touched as it reads it. A fill given up before its end (an open
+    // contour) leaves them for the next begin to clear whole.
     std::vector<int32_t> &cells = cellBuffer();
-    cells.assign(size_t(m_stride) * size_t(m_height) + 1, 0);
+    const size_t size = size_t(m_stride) * size_t(m_height) + 1;
+    if (cellsDirty())
+        std::fill(cells.begin(), cells.end(), 0);
+    if (cells.size() < size)
+        cells.resize(size, 0);
+    cellsDirty() = true;
     m_cells = cells.data();
     std::vector<int> &spans = spanBuffer();
     spans.resize(2 * size_t(m_height));
@@ -199,10 +213,17 @@ void QZOVCoverageFill::cubicTo(const QPointF &c1, const QPointF &c2, const QPoin
     const QPointF d1 = p0 - 2 * p1 + p2, d2 = p1 - 2 * p2 + p3;
     const double dd = std::sqrt(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)));
     const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * dd / kFlatness))), 1, 256);
+    // The points of the n steps by forward differences: three additions a
+    // point in place of the polynomial.
+    const double h = 1.0 / n, h2 = h * h, h3 = h2 * h;
+    const QPointF a = p3 - p0 + 3 * (p1 - p2), b = 3 * (p0 - 2 * p1 + p2), c = 3 * (p1 - p0);
+    QPointF d1f = a * h3 + b * h2 + c * h, d2f = 6 * h3 * a + 2 * h2 * b;
+    const QPointF d3f = 6 * h3 * a;
     QPointF from = p0;
     for (int i = 1; i < n; ++i) {
-        const double t = double(i) / n, u = 1 - t;
-        const QPointF q = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+        const QPointF q = from + d1f;
+        d1f += d2f;
+        d2f += d3f;
         edge(from, q);
         from = q;
     }
@@ -219,18 +240,126 @@ void QZOVCoverageFill::closeSubpath()
     m_open = false;
 }
 
+namespace {
+
+// The coverage of a row's running sum, in 256ths of a pixel.
+inline int coverIndex(int32_t sum, bool oddEven)
+{
+    constexpr int32_t unit = int32_t(kUnit);
+    int32_t cover = sum < 0 ? -sum : sum;
+    if (oddEven) {
+        cover &= 2 * unit - 1;
+        cover = cover > unit ? 2 * unit - cover : cover;
+    }
+    return (std::min(cover, unit) + 128) >> 8;
+}
+
+// The 257 shades of a colour, one for each coverage step: one look-up a
+// pixel. Glyphs come in few colours, so the table of the last is kept.
+const QRgb *shadesOf(QRgb color)
+{
+    static QRgb shades[257] = {};
+    static QRgb shaded = 0;
+    if (shades[256] != color || shaded != color) {
+        for (uint k = 0; k <= 256; ++k)
+            shades[k] = scaled(color, (k * 255 + 128) / 256);
+        shaded = color;
+    }
+    return shades;
+}
+
+// The premultiplied source s laid over d, rounded as the toolkit's own
+// source-over blend rounds, so that an image drawn and a pixel composed
+// here come out the same.
+inline QRgb over(QRgb s, QRgb d)
+{
+    return s + scaled(d, 255 - qAlpha(s));
+}
+
+// The image the painter paints into, where the coverage can be composed
+// into its pixels straight: a 32-bit image of its own (not shared, so its
+// pixels are the ones being painted), no clip, full opacity.
+QImage *directTarget(QPainter *painter)
+{
+    QPaintDevice *device = painter->device();
+    QPaintEngine *engine = painter->paintEngine();
+    if (!device || device->devType() != QInternal::Image || engine->paintDevice() != device
+        || painter->hasClipping() || !engine->systemClip().isEmpty() || painter->opacity() != 1.0)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format f = image->format();
+    if ((f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32) || !image->isDetached()
+        || image->devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
+} // namespace
+
 void QZOVCoverageFill::end(Qt::FillRule rule)
 {
     if (!m_painter || !m_visible)
         return;
     closeSubpath();
+    const int width = m_width;
+    const bool oddEven = rule == Qt::OddEvenFill;
+    const QRgb *shades = shadesOf(m_color);
+    const QRgb solid = shades[256];
+    const bool opaque = qAlpha(solid) == 255;
+    const auto spanOf = [this, width](int y, int *from, int *to) {
+        *from = std::min(m_spans[2 * size_t(y)], width);
+        *to = std::min(m_spans[2 * size_t(y) + 1], width);
+    };
+    // What edges touched in a row, cleared once read for the next glyph.
+    const auto clearRow = [this](int y) {
+        const int from = m_spans[2 * size_t(y)], to = m_spans[2 * size_t(y) + 1];
+        if (from < to)
+            std::fill(m_cells + size_t(y) * size_t(m_stride) + from, m_cells + size_t(y) * size_t(m_stride) + to, 0);
+    };
+    const QTransform t = m_painter->deviceTransform();
+    if (QImage *target = directTarget(m_painter)) {
+        // Composed into the device's pixels: only the touched spans, and of
+        // those only what lies on the device.
+        const int y0 = std::max(0, -m_top), y1 = std::min(m_height, target->height() - m_top);
+        const int xLow = -m_left, xHigh = target->width() - m_left;
+        uchar *bits = target->bits();
+        const qsizetype bpl = target->bytesPerLine();
+        for (int y = 0; y < m_height; ++y) {
+            int from = 0, to = 0;
+            spanOf(y, &from, &to);
+            if (from < to && y >= y0 && y < y1) {
+                const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
+                QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(m_top + y) * bpl);
+                const int a = std::clamp(xLow, from, to), b = std::clamp(xHigh, a, to);
+                int32_t sum = 0;
+                for (int x = from; x < a; ++x)
+                    sum += row[x];
+                int k = coverIndex(sum, oddEven);
+                for (int x = a; x < b; ++x) {
+                    if (const int32_t cell = row[x]) {
+                        sum += cell;
+                        k = coverIndex(sum, oddEven);
+                    }
+                    QRgb &pixel = line[m_left + x];
+                    if (k == 256 && opaque)
+                        pixel = solid;
+                    else if (k)
+                        pixel = over(shades[k], pixel);
+                }
+            }
+            clearRow(y);
+        }
+        cellsDirty() = false;
+        m_painter = nullptr;
+        return;
+    }
     // Only the cells that edges touched can be covered: every contour is
     // closed, so each row's running sum comes back to nothing after its
     // last touched cell. The image is the box of the touched spans.
-    const int width = m_width;
     int x0 = width, x1 = 0, y0 = m_height, y1 = 0;
     for (int y = 0; y < m_height; ++y) {
-        const int from = std::min(m_spans[2 * size_t(y)], width), to = std::min(m_spans[2 * size_t(y) + 1], width);
+        int from = 0, to = 0;
+        spanOf(y, &from, &to);
         if (from >= to)
             continue;
         x0 = std::min(x0, from);
@@ -239,23 +368,15 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
         y1 = y + 1;
     }
     if (x0 >= x1 || y0 >= y1) {
+        for (int y = 0; y < m_height; ++y)
+            clearRow(y);
+        cellsDirty() = false;
         m_painter = nullptr;
         return;
     }
     const int w = x1 - x0;
     std::vector<QRgb> &pixels = pixelBuffer();
     pixels.resize(size_t(w) * size_t(y1 - y0));
-    const bool oddEven = rule == Qt::OddEvenFill;
-    constexpr int32_t unit = int32_t(kUnit);
-    // The colour at each of 257 steps of coverage, a 256th of a pixel's
-    // area apart: one look-up a pixel. Glyphs come in few colours.
-    static QRgb shades[257] = {};
-    static QRgb shaded = 0;
-    if (shades[256] != m_color || shaded != m_color) {
-        for (uint k = 0; k <= 256; ++k)
-            shades[k] = scaled(m_color, (k * 255 + 128) / 256);
-        shaded = m_color;
-    }
     for (int y = y0; y < y1; ++y) {
         const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
         QRgb *out = pixels.data() + size_t(y - y0) * size_t(w) - x0;
@@ -271,20 +392,17 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
         for (int x = from; x < to; ++x) {
             if (const int32_t cell = row[x]) {
                 sum += cell;
-                int32_t cover = sum < 0 ? -sum : sum;
-                if (oddEven) {
-                    cover &= 2 * unit - 1;
-                    cover = cover > unit ? 2 * unit - cover : cover;
-                }
-                shade = shades[(std::min(cover, unit) + 128) >> 8];
+                shade = shades[coverIndex(sum, oddEven)];
             }
             out[x] = shade;
         }
         std::fill(out + to, out + x1, QRgb(0));
     }
+    for (int y = 0; y < m_height; ++y)
+        clearRow(y);
+    cellsDirty() = false;
     const QImage image(reinterpret_cast<const uchar *>(pixels.data()), w, y1 - y0, w * int(sizeof(QRgb)),
                        QImage::Format_ARGB32_Premultiplied);
-    const QTransform t = m_painter->deviceTransform();
     m_painter->drawImage(QPointF(m_left + x0 - t.dx(), m_top + y0 - t.dy()), image);
     m_painter = nullptr;
 }

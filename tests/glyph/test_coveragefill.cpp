@@ -122,6 +122,43 @@ TEST_F(CoverageFill, InkAsTheToolkitFillsIt)
     }
 }
 
+// Coverage composed straight into an image's pixels comes out as the
+// image of the coverage drawn by the toolkit does (a clip sends it that
+// way), pixel for pixel, over any background and in both 32-bit formats.
+TEST_F(CoverageFill, ComposesIntoImagesAsTheToolkitDrawsImages)
+{
+    QPainterPath path;
+    path.moveTo(-10.3, 40);
+    path.cubicTo(-10.3, 5, 67.7, -15, 67.7, 40);
+    path.cubicTo(67.7, 95, 12.3, 75, -10.3, 40.0);
+    path.closeSubpath();
+    path.addPath(square(20.4, 20.7, 30, false));
+    path.addPath(square(60.5, 60.5, 40));
+    path.setFillRule(Qt::WindingFill);
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+        for (const QColor background : {QColor(Qt::transparent), QColor(250, 240, 200), QColor(20, 90, 200, 120)})
+            for (const QColor ink : {QColor(Qt::black), QColor(200, 30, 90, 160)}) {
+                SCOPED_TRACE(testing::Message() << format << " " << qPrintable(background.name(QColor::HexArgb)) << " "
+                                                << qPrintable(ink.name(QColor::HexArgb)));
+                QImage images[2];
+                for (int clipped = 0; clipped < 2; ++clipped) {
+                    QImage &image = images[clipped];
+                    image = QImage(80, 80, format);
+                    image.fill(background);
+                    QPainter p(&image);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    if (clipped)
+                        p.setClipRect(image.rect());
+                    EXPECT_TRUE(fillGlyphPath(&p, path, QBrush(ink)));
+                }
+                EXPECT_EQ(images[0], images[1]);
+                // Black on black (a clear background in a format without
+                // alpha) shows nothing.
+                if (format != QImage::Format_RGB32 || background.alpha() > 0)
+                    EXPECT_NE(images[0].pixel(10, 40), images[0].pixel(79, 0));
+            }
+}
+
 TEST_F(CoverageFill, LeavesOtherPaintersToTheToolkit)
 {
     const QPainterPath path = square(10, 10, 40);
