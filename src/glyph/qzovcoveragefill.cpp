@@ -294,72 +294,98 @@ QImage *directTarget(QPainter *painter)
     return image;
 }
 
+// The runs of one shade in cells [a, b) of a row whose running sum starts
+// at cell from: the shade changes only at a cell that an edge touched;
+// between them, inside and outside the glyph, it stays. run(x0, x1, k)
+// takes each run with its coverage k in 256ths.
+template <bool OddEven, typename Run>
+inline void forRuns(const int32_t *row, int from, int a, int b, const Run &run)
+{
+    int32_t sum = 0;
+    for (int x = from; x < a; ++x)
+        sum += row[x];
+    int x = a;
+    while (x < b) {
+        sum += row[x];
+        const int k = coverIndex(sum, OddEven);
+        int next = x + 1;
+        while (next < b && row[next] == 0)
+            ++next;
+        run(x, next, k);
+        x = next;
+    }
+}
+
 } // namespace
 
 void QZOVCoverageFill::end(Qt::FillRule rule)
 {
+    if (rule == Qt::OddEvenFill)
+        sweep<true>();
+    else
+        sweep<false>();
+}
+
+template <bool OddEven>
+void QZOVCoverageFill::sweep()
+{
     if (!m_painter || !m_visible)
         return;
     closeSubpath();
-    const int width = m_width;
-    const bool oddEven = rule == Qt::OddEvenFill;
+    // Members in locals: the pixels written below could alias them.
+    const int width = m_width, height = m_height, left = m_left, top = m_top;
+    const size_t stride = size_t(m_stride);
+    int32_t *const cells = m_cells;
+    const int *const spans = m_spans;
     const QRgb *shades = shadesOf(m_color);
     const QRgb solid = shades[256];
     const bool opaque = qAlpha(solid) == 255;
-    const auto spanOf = [this, width](int y, int *from, int *to) {
-        *from = std::min(m_spans[2 * size_t(y)], width);
-        *to = std::min(m_spans[2 * size_t(y) + 1], width);
-    };
     // What edges touched in a row, cleared once read for the next glyph.
-    const auto clearRow = [this](int y) {
-        const int from = m_spans[2 * size_t(y)], to = m_spans[2 * size_t(y) + 1];
-        if (from < to)
-            std::fill(m_cells + size_t(y) * size_t(m_stride) + from, m_cells + size_t(y) * size_t(m_stride) + to, 0);
-    };
-    const QTransform t = m_painter->deviceTransform();
-    if (QImage *target = directTarget(m_painter)) {
-        // Composed into the device's pixels: only the touched spans, and of
-        // those only what lies on the device.
-        const int y0 = std::max(0, -m_top), y1 = std::min(m_height, target->height() - m_top);
-        const int xLow = -m_left, xHigh = target->width() - m_left;
-        uchar *bits = target->bits();
-        const qsizetype bpl = target->bytesPerLine();
-        for (int y = 0; y < m_height; ++y) {
-            int from = 0, to = 0;
-            spanOf(y, &from, &to);
-            if (from < to && y >= y0 && y < y1) {
-                const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
-                QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(m_top + y) * bpl);
-                const int a = std::clamp(xLow, from, to), b = std::clamp(xHigh, a, to);
-                int32_t sum = 0;
-                for (int x = from; x < a; ++x)
-                    sum += row[x];
-                int k = coverIndex(sum, oddEven);
-                for (int x = a; x < b; ++x) {
-                    if (const int32_t cell = row[x]) {
-                        sum += cell;
-                        k = coverIndex(sum, oddEven);
-                    }
-                    QRgb &pixel = line[m_left + x];
-                    if (k == 256 && opaque)
-                        pixel = solid;
-                    else if (k)
-                        pixel = over(shades[k], pixel);
-                }
-            }
-            clearRow(y);
+    const auto clearRows = [&]() {
+        for (int y = 0; y < height; ++y) {
+            const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
+            if (from < to)
+                std::fill(cells + size_t(y) * stride + from, cells + size_t(y) * stride + to, 0);
         }
         cellsDirty() = false;
-        m_painter = nullptr;
+    };
+    QPainter *painter = m_painter;
+    m_painter = nullptr;
+    if (QImage *target = directTarget(painter)) {
+        // Composed into the device's pixels: only the touched spans, and of
+        // those only what lies on the device.
+        const int y0 = std::max(0, -top), y1 = std::min(height, target->height() - top);
+        const int xLow = -left, xHigh = target->width() - left;
+        uchar *bits = target->bits();
+        const qsizetype bpl = target->bytesPerLine();
+        for (int y = y0; y < y1; ++y) {
+            const int from = std::min(spans[2 * size_t(y)], width), to = std::min(spans[2 * size_t(y) + 1], width);
+            if (from >= to)
+                continue;
+            // Pixel x of the buffer is left + x of the device line.
+            QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(top + y) * bpl);
+            const int a = std::clamp(xLow, from, to), b = std::clamp(xHigh, a, to);
+            forRuns<OddEven>(cells + size_t(y) * stride, from, a, b, [&](int x0, int x1, int k) {
+                if (k == 0)
+                    return;
+                if (k == 256 && opaque) {
+                    std::fill(line + (left + x0), line + (left + x1), solid);
+                    return;
+                }
+                const QRgb shade = shades[k];
+                for (QRgb *p = line + (left + x0), *e = line + (left + x1); p < e; ++p)
+                    *p = *p ? over(shade, *p) : shade;
+            });
+        }
+        clearRows();
         return;
     }
     // Only the cells that edges touched can be covered: every contour is
     // closed, so each row's running sum comes back to nothing after its
     // last touched cell. The image is the box of the touched spans.
-    int x0 = width, x1 = 0, y0 = m_height, y1 = 0;
-    for (int y = 0; y < m_height; ++y) {
-        int from = 0, to = 0;
-        spanOf(y, &from, &to);
+    int x0 = width, x1 = 0, y0 = height, y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const int from = std::min(spans[2 * size_t(y)], width), to = std::min(spans[2 * size_t(y) + 1], width);
         if (from >= to)
             continue;
         x0 = std::min(x0, from);
@@ -368,43 +394,28 @@ void QZOVCoverageFill::end(Qt::FillRule rule)
         y1 = y + 1;
     }
     if (x0 >= x1 || y0 >= y1) {
-        for (int y = 0; y < m_height; ++y)
-            clearRow(y);
-        cellsDirty() = false;
-        m_painter = nullptr;
+        clearRows();
         return;
     }
     const int w = x1 - x0;
     std::vector<QRgb> &pixels = pixelBuffer();
-    pixels.resize(size_t(w) * size_t(y1 - y0));
+    pixels.assign(size_t(w) * size_t(y1 - y0), 0);
     for (int y = y0; y < y1; ++y) {
-        const int32_t *row = m_cells + size_t(y) * size_t(m_stride);
-        QRgb *out = pixels.data() + size_t(y - y0) * size_t(w) - x0;
+        QRgb *out = pixels.data() + size_t(y - y0) * size_t(w);
         // An untouched row has its first cell past its last: all of it
         // stays clear.
-        const int from = std::clamp(m_spans[2 * size_t(y)], x0, x1);
-        const int to = std::clamp(m_spans[2 * size_t(y) + 1], from, x1);
-        std::fill(out + x0, out + from, QRgb(0));
-        // The shade changes only at a cell that an edge touched; between
-        // them, inside and outside the glyph, it stays.
-        int32_t sum = 0;
-        QRgb shade = 0;
-        for (int x = from; x < to; ++x) {
-            if (const int32_t cell = row[x]) {
-                sum += cell;
-                shade = shades[coverIndex(sum, oddEven)];
-            }
-            out[x] = shade;
-        }
-        std::fill(out + to, out + x1, QRgb(0));
+        const int from = std::clamp(spans[2 * size_t(y)], x0, x1);
+        const int to = std::clamp(spans[2 * size_t(y) + 1], from, x1);
+        forRuns<OddEven>(cells + size_t(y) * stride, from, from, to, [&](int a, int b, int k) {
+            if (k)
+                std::fill(out + (a - x0), out + (b - x0), shades[k]);
+        });
     }
-    for (int y = 0; y < m_height; ++y)
-        clearRow(y);
-    cellsDirty() = false;
+    clearRows();
+    const QTransform t = painter->deviceTransform();
     const QImage image(reinterpret_cast<const uchar *>(pixels.data()), w, y1 - y0, w * int(sizeof(QRgb)),
                        QImage::Format_ARGB32_Premultiplied);
-    m_painter->drawImage(QPointF(m_left + x0 - t.dx(), m_top + y0 - t.dy()), image);
-    m_painter = nullptr;
+    painter->drawImage(QPointF(left + x0 - t.dx(), top + y0 - t.dy()), image);
 }
 
 bool fillGlyphPath(QPainter *painter, const QPainterPath &path, const QBrush &brush)

@@ -33,6 +33,8 @@ public:
 private:
     QPointF local(const QPointF &p) const;
     void edge(QPointF p, QPointF q);
+    template <bool OddEven>
+    void sweep();
 
     QPainter *m_painter = nullptr;
     QRgb m_color = 0;
