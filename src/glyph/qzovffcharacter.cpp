@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -24,7 +26,13 @@ QString tr(const char *text)
 
 QString formatted(int type, int mode, int value)
 {
-    return QZOVValidator(nullptr, type, mode).intToText(value);
+    // Every glyph picked or painted gets a label: one validator of each
+    // type and mode serves them all (labels are made on the GUI thread only).
+    static std::map<std::pair<int, int>, QZOVValidator *> validators;
+    QZOVValidator *&v = validators[{type, mode}];
+    if (!v)
+        v = new QZOVValidator(nullptr, type, mode);
+    return v->intToText(value);
 }
 
 // The unsigned type of a code of that many bytes.
@@ -260,9 +268,10 @@ void QZOVffCharacter::loadOutline()
             m_loadedBearingOffset = 0;
             if (m_outline) {
                 m_flags &= ~FlagOutlinePending;
-                const RwbCharacter *rec = m_outline->rwbCharacter();
-                if (rwb_get_point_count(rec) > 0)
-                    m_loadedBearingOffset = rwb_get_lsb(rec) - double(rwb_get_xmin(rec));
+                // Read without the record itself, whose first hand-out
+                // analyses the contours: a glyph only painted needs none of it.
+                if (m_outline->pointCount() > 0)
+                    m_loadedBearingOffset = m_outline->leftSideBearing() - double(m_outline->xMin());
             }
         } else {
             m_flags &= ~FlagOutlinePending;
