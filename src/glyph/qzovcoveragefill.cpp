@@ -231,6 +231,30 @@ void QZOVCoverageFill::cubicTo(const QPointF &c1, const QPointF &c2, const QPoin
     m_current = p3;
 }
 
+void QZOVCoverageFill::quadTo(const QPointF &c, const QPointF &to)
+{
+    if (!m_visible)
+        return;
+    const QPointF p0 = m_current, p1 = local(c), p2 = local(to);
+    // The raised cubic's second differences are both a third of the
+    // quadratic's: the same steps as cubicTo takes.
+    const QPointF d = p0 - 2 * p1 + p2;
+    const double dd = std::sqrt(QPointF::dotProduct(d, d)) / 3;
+    const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * dd / kFlatness))), 1, 256);
+    const double h = 1.0 / n, h2 = h * h;
+    QPointF d1f = 2 * h * (p1 - p0) + h2 * d;
+    const QPointF d2f = 2 * h2 * d;
+    QPointF from = p0;
+    for (int i = 1; i < n; ++i) {
+        const QPointF q = from + d1f;
+        d1f += d2f;
+        edge(from, q);
+        from = q;
+    }
+    edge(from, p2);
+    m_current = p2;
+}
+
 void QZOVCoverageFill::closeSubpath()
 {
     if (!m_visible || !m_open)

@@ -26,6 +26,9 @@ public:
     void moveTo(const QPointF &p);
     void lineTo(const QPointF &p);
     void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &p);
+    // A quadratic curve, cut as cubicTo cuts the same curve raised to a
+    // cubic one.
+    void quadTo(const QPointF &c, const QPointF &p);
     void closeSubpath();
     // Closes the last contour and lays the coverage onto the device.
     void end(Qt::FillRule rule);

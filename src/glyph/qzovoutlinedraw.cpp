@@ -262,45 +262,108 @@ bool QZOVOutline::addContourToPath(QPainterPath *path, int c, const QZOVPaintMap
     return walkContour(this, path, first, last, types, [&](int i) { return deviceOf(mapping, x[i], y[i]); });
 }
 
+namespace {
+
+// One closed contour of a quadratic record into the coverage filler, as its
+// cubic copy would give it: a control between two others implies the
+// on-curve point midway. False, with the contour left unfinished, where the
+// contour does not start on its first point, ends on a control or does not
+// come back to its start: the cubic copy then decides.
+template <typename At>
+bool walkQuadratic(QZOVCoverageFill *fill, int first, int last, const int16_t *types, const At &at)
+{
+    if (types[first] != RWB_FIRST)
+        return false;
+    const QPointF start = at(first);
+    fill->moveTo(start);
+    QPointF control;
+    bool pendingControl = false;
+    for (int i = first + 1; i <= last; ++i) {
+        const QPointF p = at(i);
+        switch (types[i]) {
+        case RWB_CURVE:
+            if (pendingControl)
+                fill->quadTo(control, 0.5 * (control + p));
+            control = p;
+            pendingControl = true;
+            break;
+        case RWB_CORNER:
+        case RWB_TANGENT:
+            if (pendingControl)
+                fill->quadTo(control, p);
+            else
+                fill->lineTo(p);
+            pendingControl = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (pendingControl || at(last) != start)
+        return false;
+    fill->closeSubpath();
+    return true;
+}
+
+} // namespace
+
 bool QZOVOutline::fillCoverage(QPainter *painter, const QZOVPaintMapping *mapping, const QBrush &brush,
                                Qt::FillRule rule) const
 {
-    const int n = bezierPointCount();
-    const int16_t *types = bezierTypes();
-    const float *x = bezierXArray(), *y = bezierYArray();
-    if (!painter || !mapping || !mapping->isValid() || n <= 0 || !types || !x || !y)
+    if (!painter || !mapping || !mapping->isValid())
         return false;
-    // The points on the device once, and their box, which holds the curves.
-    static std::vector<QPointF> device;
-    device.resize(size_t(n));
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < n; ++i) {
-        const QPointF p = deviceOf(mapping, x[i], y[i]);
-        device[size_t(i)] = p;
-        if (i == 0) {
-            x0 = x1 = p.x();
-            y0 = y1 = p.y();
-        } else {
-            x0 = std::min(x0, p.x());
-            x1 = std::max(x1, p.x());
-            y0 = std::min(y0, p.y());
-            y1 = std::max(y1, p.y());
+    // A quadratic outline fills from its own points, without its cubic
+    // copy; a contour of a form the walk does not take sends the whole
+    // glyph through the copy.
+    for (const bool quadratic : {format() == 1, false}) {
+        const int n = quadratic ? pointCount() : bezierPointCount();
+        const int16_t *types = quadratic ? pointTypes() : bezierTypes();
+        const float *x = quadratic ? xArray() : bezierXArray(), *y = quadratic ? yArray() : bezierYArray();
+        if (n <= 0 || !types || !x || !y) {
+            if (quadratic)
+                continue;
+            return false;
         }
-    }
-    QZOVCoverageFill fill;
-    if (!fill.begin(painter, brush, QRectF(QPointF(x0, y0), QPointF(x1, y1))))
-        return false;
-    const auto at = [](int i) { return device[size_t(i)]; };
-    const int count = contourCount();
-    for (int c = 0; c < count; ++c) {
-        int first = -1, last = -1;
+        // The points on the device once, and their box, which holds the
+        // curves.
+        static std::vector<QPointF> device;
+        device.resize(size_t(n));
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int i = 0; i < n; ++i) {
+            const QPointF p = deviceOf(mapping, x[i], y[i]);
+            device[size_t(i)] = p;
+            if (i == 0) {
+                x0 = x1 = p.x();
+                y0 = y1 = p.y();
+            } else {
+                x0 = std::min(x0, p.x());
+                x1 = std::max(x1, p.x());
+                y0 = std::min(y0, p.y());
+                y1 = std::max(y1, p.y());
+            }
+        }
+        QZOVCoverageFill fill;
+        if (!fill.begin(painter, brush, QRectF(QPointF(x0, y0), QPointF(x1, y1))))
+            return false;
+        const auto at = [](int i) { return device[size_t(i)]; };
+        const int count = contourCount();
+        bool walked = true;
+        for (int c = 0; c < count && walked; ++c) {
+            int first = -1, last = -1;
+            const bool ranged = quadratic ? contourRange(c, &first, &last) : bezierContourRange(c, &first, &last);
+            walked = ranged && first >= 0 && last < n && first <= last
+                && (quadratic ? walkQuadratic(&fill, first, last, types, at)
+                              : walkContour(this, &fill, first, last, types, at));
+        }
+        if (walked) {
+            fill.end(rule);
+            return true;
+        }
         // An open contour is stroked only: the painter path takes the glyph.
-        if (!bezierContourRange(c, &first, &last) || first < 0 || last >= n || first > last
-            || !walkContour(this, &fill, first, last, types, at))
+        if (!quadratic)
             return false;
     }
-    fill.end(rule);
-    return true;
+    return false;
 }
 
 void QZOVOutline::buildPainterPath(QZOVPainterPath *pp, const QZOVPaintMapping *mapping, const int *contourFlags,
