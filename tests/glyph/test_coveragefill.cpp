@@ -280,3 +280,64 @@ TEST_F(CoverageFill, OutlinesFillAsTheirPainterPath)
 }
 
 } // namespace
+
+// A quadratic outline fills from its own points (two controls in a row
+// imply the point midway) as its cubic copy fills, and as the toolkit fills
+// the copy's painter path.
+TEST_F(CoverageFill, QuadraticOutlinesFillAsTheirCubicCopy)
+{
+    // An outer contour of curves with implied points, an inner one of lines
+    // going the other way; then the outer one left open.
+    const std::vector<float> x{100, 100, 400, 700, 700, 400, 100, 300, 500, 500, 300, 300};
+    const std::vector<float> y{400, 50, 50, 100, 600, 740, 400, 300, 300, 500, 500, 300};
+    const std::vector<short> t{12, 14, 14, 14, 13, 14, 13, 12, 13, 13, 13, 13};
+    QZOVPaintMapping m;
+    m.setUnitScale(0.1, -0.1);
+    m.setUnitOffset(0, 80);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        std::vector<float> px = x, py = y;
+        if (open)
+            py[6] = 420;
+        std::unique_ptr<RwbCharacter, void (*)(RwbCharacter *)> r(rwb_new(),
+                                                                   [](RwbCharacter *p) { rwb_delete(&p); });
+        rwb_set_points(r.get(), int(t.size()), t.data(), px.data(), py.data());
+        rwb_set_unit(r.get(), 1000);
+        rwb_set_format(r.get(), RWB_FORMAT_QQ);
+        std::unique_ptr<QZOVOutline> o(QZOVOutline::fromRecord(r.get()));
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(o->format(), 1);
+        std::unique_ptr<QZOVOutline> cubic(QZOVOutline::fromRecord(o->bezierCharacter()));
+        ASSERT_NE(cubic, nullptr);
+        QZOVPainterPath pp;
+        o->buildPainterPath(&pp, &m);
+        for (const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill}) {
+            bool applied = false, copyApplied = false;
+            const QImage ours =
+                painted([&](QPainter &p) { applied = o->fillCoverage(&p, &m, QBrush(Qt::black), rule); });
+            const QImage copy =
+                painted([&](QPainter &p) { copyApplied = cubic->fillCoverage(&p, &m, QBrush(Qt::black), rule); });
+            EXPECT_EQ(applied, !open);
+            EXPECT_EQ(copyApplied, !open);
+            if (open)
+                continue;
+            pp.setFillRule(rule);
+            const QImage theirs = painted([&](QPainter &p) { p.fillPath(pp.closedPath(), Qt::black); });
+            int worstCopy = 0, worst = 0, ink = 0;
+            for (int yy = 0; yy < 80; ++yy)
+                for (int xx = 0; xx < 80; ++xx) {
+                    const int a = qAlpha(ours.pixel(xx, yy));
+                    worstCopy = std::max(worstCopy, std::abs(a - qAlpha(copy.pixel(xx, yy))));
+                    worst = std::max(worst, std::abs(a - qAlpha(theirs.pixel(xx, yy))));
+                    ink += a == 255;
+                }
+            EXPECT_GT(ink, 500);
+            EXPECT_LE(worstCopy, 1) << rule;
+            // The toolkit cuts curves into fewer lines (as in the cases above).
+            EXPECT_LE(worst, 32) << rule;
+            // Both contours run the same way: the inner one is a hole under
+            // odd-even only.
+            EXPECT_EQ(qAlpha(ours.pixel(40, 40)), rule == Qt::WindingFill ? 255 : 0);
+        }
+    }
+}
