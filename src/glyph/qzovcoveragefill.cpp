@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -333,6 +334,14 @@ inline void forRuns(const int32_t *row, int from, int a, int b, const Run &run)
         sum += row[x];
         const int k = coverIndex(sum, OddEven);
         int next = x + 1;
+        // Inside and outside the glyph, four untouched cells at a time.
+        while (next + 4 <= b) {
+            uint64_t pair[2];
+            std::memcpy(pair, row + next, sizeof pair);
+            if (pair[0] | pair[1])
+                break;
+            next += 4;
+        }
         while (next < b && row[next] == 0)
             ++next;
         run(x, next, k);
