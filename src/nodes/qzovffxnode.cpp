@@ -65,6 +65,8 @@ void QZOVffXNode::setOwnerAndPath(QZOVffNode *owner, const std::string &path)
         invalidate();
         disconnectFrom(m_owner);
         m_owner = owner;
+        m_fontOwner = nullptr;
+        m_font = nullptr;
         m_path = path;
         connectOwner();
     } else if (path != m_path) {
@@ -117,6 +119,8 @@ void QZOVffXNode::clear()
     invalidate();
     disconnectFrom(m_owner);
     m_owner = nullptr;
+    m_fontOwner = nullptr;
+    m_font = nullptr;
     m_path.clear();
 }
 
@@ -264,7 +268,20 @@ QZOVffList *QZOVffXNode::listNode() const
 
 QZOVffFont *QZOVffXNode::font() const
 {
-    return QZOVff::toFont(m_owner);
+    if (m_fontOwner != m_owner || !m_owner) {
+        m_fontOwner = m_owner;
+        m_font = nullptr;
+    }
+    // The file's kind is checked each time (toFont's test); the cast that
+    // follows it only once.
+    const QZOVffFile *file = qobject_cast<QZOVffFile *>(m_owner);
+    if (!file)
+        return nullptr;
+    if (!m_font)
+        m_font = QZOVff::toFont(m_owner);
+    else if (const int kind = file->fileKind(); !((kind >= 5 && kind <= 13) || kind == 15))
+        return nullptr;
+    return m_font;
 }
 
 QString QZOVffXNode::filePath() const

@@ -127,6 +127,10 @@ private:
     QZOVffNode *selectionNode(const QZOVffSelection &sel) const;
 
     QZOVffNode *m_owner = nullptr;
+    // The owner's font interface, looked up once per owner: a font file's
+    // class does not change, and every glyph painted asks for it.
+    mutable QZOVffNode *m_fontOwner = nullptr;
+    mutable QZOVffFont *m_font = nullptr;
     mutable QZOVffNode *m_parent = nullptr;
     mutable QZOVffNode *m_node = nullptr;
     mutable QZOVffValue *m_value = nullptr;

@@ -199,6 +199,7 @@ private:
     };
     std::unique_ptr<GlyphNodes, GlyphNodesFree> m_glyphNodes;
     GlyphNodes *glyphNodes(int fontIndex);
+    QZOVffOTFMainNode *keptFontNode(int fontIndex);
     // The font's glyph repository node: 'CFF ', else 'glyf'.
     QZOVffUGLNode *glyphRepositoryNode(int fontIndex);
     QZOVffUGLNode *glyphRepositoryNode(GlyphNodes *g);

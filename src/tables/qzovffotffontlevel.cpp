@@ -65,7 +65,9 @@ int QZOVffOTF::fontCount()
 
 int QZOVffOTF::fontFlags(int fontIndex)
 {
-    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    // Asked for every glyph painted: the font node kept for the glyph
+    // queries, not looked up by its path.
+    QZOVffOTFMainNode *font = keptFontNode(fontIndex);
     int flags = FlagSfnt | ((font && (font->outlineFlags() & 2)) ? FlagCffOutlines : FlagTrueTypeOutlines);
     if (font && font->findNode("vmtx"))
         flags |= FlagVerticalMetrics;

@@ -252,6 +252,12 @@ QZOVffOTF::GlyphNodes *QZOVffOTF::glyphNodes(int fontIndex)
     return g;
 }
 
+QZOVffOTFMainNode *QZOVffOTF::keptFontNode(int fontIndex)
+{
+    GlyphNodes *g = glyphNodes(fontIndex);
+    return g ? g->font.data() : nullptr;
+}
+
 QZOVffUGLNode *QZOVffOTF::glyphRepositoryNode(int fontIndex)
 {
     return glyphRepositoryNode(glyphNodes(fontIndex));
