@@ -172,8 +172,7 @@ QZOVffFont *QZOVff::toFont(QZOVffNode *fileNode)
     const QZOVffFile *file = qobject_cast<QZOVffFile *>(fileNode);
     if (!file)
         return nullptr;
-    const int kind = file->fileKind();
-    if (!((kind >= 5 && kind <= 13) || kind == 15))
+    if (!isFontKind(file->fileKind()))
         return nullptr;
     // Only the font file classes implement the interface.
     return dynamic_cast<QZOVffFont *>(fileNode);

@@ -22,6 +22,8 @@ public:
     static bool moveValue(char **field, QZOVffValue *value);
     static std::vector<std::string> remainingColumnNames(QZOVffList *list, const std::vector<std::string> &names);
     static QZOVffFont *toFont(QZOVffNode *fileNode);
+    // Whether a file of that kind is a font (toFont's test before the cast).
+    static bool isFontKind(int fileKind) { return (fileKind >= 5 && fileKind <= 13) || fileKind == 15; }
 
     // The named child when it is of class T.
     template <class T>

@@ -279,7 +279,7 @@ QZOVffFont *QZOVffXNode::font() const
         return nullptr;
     if (!m_font)
         m_font = QZOVff::toFont(m_owner);
-    else if (const int kind = file->fileKind(); !((kind >= 5 && kind <= 13) || kind == 15))
+    else if (!QZOVff::isFontKind(file->fileKind()))
         return nullptr;
     return m_font;
 }
