@@ -157,16 +157,25 @@ void BM_GlyphGridFilledOutlinesFontFile(benchmark::State &state)
     state.counters["points"] = double(points) / double(state.iterations());
 }
 
+// FreeType's face of the font, or false with the bench skipped.
+bool openFace(benchmark::State &state, const char *path, FT_Library *lib, FT_Face *face)
+{
+    *lib = nullptr;
+    *face = nullptr;
+    if (QFile::exists(QString::fromLatin1(path)) && FT_Init_FreeType(lib) == 0 && FT_New_Face(*lib, path, 0, face) == 0)
+        return true;
+    state.SkipWithError("font missing");
+    if (*lib)
+        FT_Done_FreeType(*lib);
+    return false;
+}
+
 void BM_GlyphGridFreeTypeRender(benchmark::State &state)
 {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kCjk, 0, &face) != 0) {
-        state.SkipWithError("font missing");
-        if (lib)
-            FT_Done_FreeType(lib);
+    if (!openFace(state, kCjk, &lib, &face))
         return;
-    }
     // The em that fitToRect gives a 48-pixel cell less 5 percent.
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(kCell * 95 / 100));
     std::vector<unsigned char> screen(size_t(kColumns * kCell) * size_t((kGlyphs / kColumns + 1) * kCell));
@@ -209,13 +218,8 @@ void BM_GlyphGridBesideFreeType(benchmark::State &state)
     application();
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    if (!QFile::exists(QString::fromLatin1(kCjk)) || FT_Init_FreeType(&lib) != 0
-        || FT_New_Face(lib, kCjk, 0, &face) != 0) {
-        state.SkipWithError("font missing");
-        if (lib)
-            FT_Done_FreeType(lib);
+    if (!openFace(state, kCjk, &lib, &face))
         return;
-    }
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(kCell * 95 / 100));
     FtGlyphFont ftFont(kCjk);
     QZOVffOTF file(QString::fromLatin1(kCjk), 1);
@@ -300,13 +304,8 @@ void BM_WholeFontBesideFreeType(benchmark::State &state)
     const char *path = kWholeFonts[state.range(0)];
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    if (!QFile::exists(QString::fromLatin1(path)) || FT_Init_FreeType(&lib) != 0
-        || FT_New_Face(lib, path, 0, &face) != 0) {
-        state.SkipWithError("font missing");
-        if (lib)
-            FT_Done_FreeType(lib);
+    if (!openFace(state, path, &lib, &face))
         return;
-    }
     state.SetLabel(QFileInfo(QString::fromLatin1(path)).fileName().toStdString());
     FT_Set_Pixel_Sizes(face, 0, kPpem);
     QZOVffOTF file(QString::fromLatin1(path), 1);
@@ -393,13 +392,8 @@ void BM_PaintingAgainstFreeType(benchmark::State &state)
     const char *path = kWholeFonts[state.range(0)];
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
-    if (!QFile::exists(QString::fromLatin1(path)) || FT_Init_FreeType(&lib) != 0
-        || FT_New_Face(lib, path, 0, &face) != 0) {
-        state.SkipWithError("font missing");
-        if (lib)
-            FT_Done_FreeType(lib);
+    if (!openFace(state, path, &lib, &face))
         return;
-    }
     const QString name = QFileInfo(QString::fromLatin1(path)).completeBaseName();
     state.SetLabel(name.toStdString());
     FT_Set_Pixel_Sizes(face, 0, kPpem);
