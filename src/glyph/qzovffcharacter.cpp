@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -28,10 +29,10 @@ QString formatted(int type, int mode, int value)
 {
     // Every glyph picked or painted gets a label: one validator of each
     // type and mode serves them all (labels are made on the GUI thread only).
-    static std::map<std::pair<int, int>, QZOVValidator *> validators;
-    QZOVValidator *&v = validators[{type, mode}];
+    static std::map<std::pair<int, int>, std::unique_ptr<QZOVValidator>> validators;
+    std::unique_ptr<QZOVValidator> &v = validators[{type, mode}];
     if (!v)
-        v = new QZOVValidator(nullptr, type, mode);
+        v = std::make_unique<QZOVValidator>(nullptr, type, mode);
     return v->intToText(value);
 }
 

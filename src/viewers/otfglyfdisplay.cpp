@@ -211,7 +211,7 @@ void OTFGlyfDisplay::setOTF(QZOVffOTF *file, uint fontIndex)
         // connection must outlive a rebinding after a serious change.
         disconnect(file, qOverload<const char *>(&QZOVffFile::formatChanged), this, nullptr);
         m_watch = connect(file, qOverload<const char *>(&QZOVffFile::formatChanged), this,
-                          &OTFGlyfDisplay::watchFormat);
+                          qOverload<const char *>(&OTFGlyfDisplay::watchFormat));
     }
 }
 

@@ -40,6 +40,8 @@ public:
     bool isCmapList() const { return m_cmap; }
     const QZOVValidator *codeValidator() const { return m_codeValidator; }
     unsigned currentShowFlags() const;
+    // Both the display's own re-read and the mediator's call by path.
+    using OTFDisplay::watchFormat;
 
 signals:
     void focusChanged(bool in);

@@ -374,7 +374,7 @@ TEST_F(PaintTest, StatusTextsAndPlaceholderColours)
         const char *words;
     };
     QZOVCharSettings s(0);
-    const QColor warn = s.color(19), err = s.color(20);
+    const QColor warn = s.color(19);
     const Case cases[] = {
         {0x10, 65000, true, 3, warn, QColor(), "glyph 65000 not in font"},
         {0x80010, 65000, true, 3, Qt::black, QColor(), "glyph 65000 not in font"},

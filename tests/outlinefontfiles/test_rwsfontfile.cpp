@@ -45,20 +45,6 @@ struct Handle {
     ~Handle() { rws_delete(&f); }
 };
 
-int headerWord(RwsFontFile *f, int word)
-{
-    int number, created[3], date[3], w[17];
-    char name[13], text[81], type[3];
-    double angle;
-    rws_header(f, 0, &number, name, text, type, created, date, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6],
-               &w[7], &angle, &w[8], &w[9], &w[10], &w[11], &w[12], &w[13], &w[14], &w[15], &w[16]);
-    if (word >= 57 && word <= 64)
-        return w[word - 57];
-    if (word >= 66)
-        return w[word - 66 + 8];
-    return number;
-}
-
 // A file of the given type holding the given characters, flushed and closed.
 void makeFile(const std::string &name, const char *type, const std::vector<int> &numbers)
 {
