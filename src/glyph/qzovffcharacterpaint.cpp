@@ -12,6 +12,7 @@
 #include "qzovoutlinedraw.h"
 #include "qzovsettings.h"
 #include "qzovstemdisplay.h"
+#include "qzovthinlines.h"
 
 #include "rwbcharacter.h"
 #include "rwbtargetgrid.h"
@@ -487,7 +488,7 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
     if (show & (ShowEmBox | ShowFontBox | ShowAdvanceBox)) {
         painter->setPen(paintPen(2));
         painter->setBrush(paintBrush(2));
-        painter->drawRect(R);
+        QZOVThinLines::drawRect(painter, R);
         lines = !(show & ShowAdvanceBox);
     } else {
         lines = show & ShowBaseline;
@@ -529,7 +530,7 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
             // One call strokes each line as a call of its own would.
             const QLineF marks[] = {QLineF(Xo - D, Y1, Xo, Y1), QLineF(Xo, Y1, Xo, Y2), QLineF(Xa, Y1, Xa, Y2),
                                     QLineF(Xa, Y1, Xa + D, Y1)};
-            painter->drawLines(marks, 4);
+            QZOVThinLines::drawLines(painter, marks, 4);
         }
     }
     if ((show & ShowVerticalMarks) && (m_fontFlags & kFontHasVerticalMetrics)) {
@@ -539,7 +540,7 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
         const double Xl = X - T * sx, Xr = X + T * sx, H = T * sy / 2;
         const QLineF marks[] = {QLineF(Xl, Yt - H, Xl, Yt), QLineF(Xl, Yt, Xr, Yt), QLineF(Xl, Yb + H, Xl, Yb),
                                 QLineF(Xl, Yb, Xr, Yb)};
-        painter->drawLines(marks, 4);
+        QZOVThinLines::drawLines(painter, marks, 4);
     }
     const struct {
         int32_t flags;
