@@ -47,7 +47,7 @@ bool canFill(QPainter *painter, PixelCanvas *c)
     if (!(w == 0 || (w == 1 && t.type() <= QTransform::TxTranslate)))
         return false;
     // The fill is given in device pixels through a transform that only moves.
-    const QTransform offset = t * painter->worldTransform().inverted();
+    const QTransform offset = painter->worldTransform().inverted() * t;
     if (offset.type() > QTransform::TxTranslate || offset.dx() != std::floor(offset.dx())
         || offset.dy() != std::floor(offset.dy()))
         return false;
@@ -55,20 +55,24 @@ bool canFill(QPainter *painter, PixelCanvas *c)
     c->back = QTransform::fromTranslate(-offset.dx(), -offset.dy());
     c->color = pen.color();
     const QPaintDevice *d = engine->paintDevice();
-    c->width = d->width() * d->devicePixelRatio();
-    c->height = d->height() * d->devicePixelRatio();
+    if (d->devicePixelRatio() != 1.0)
+        return false;
+    c->width = d->width();
+    c->height = d->height();
     return true;
 }
 
-// A point well inside the device: the stroker clips nothing there and its
-// truncation to 26.6 is a floor.
+// A point in 26.6 fixed point, truncated as the stroker takes it. The
+// stroker first cuts lines at a pixel or two outside the device; an
+// axis-aligned line cut there sets the same pixels inside the device as the
+// whole line, so the point is held to those bounds.
 bool toFixed(const PixelCanvas &c, const QPointF &p, int *x, int *y)
 {
     const QPointF d = c.toDevice.map(p);
-    if (!(d.x() >= 0 && d.y() >= 0 && d.x() < c.width - 1 && d.y() < c.height - 1))
+    if (!std::isfinite(d.x()) || !std::isfinite(d.y()))
         return false;
-    *x = static_cast<int>(d.x() * 64.);
-    *y = static_cast<int>(d.y() * 64.);
+    *x = static_cast<int>(std::clamp(d.x(), -1.0, c.width + 1) * 64.);
+    *y = static_cast<int>(std::clamp(d.y(), -1.0, c.height + 1) * 64.);
     return true;
 }
 
@@ -79,14 +83,23 @@ struct Span {
 void fillSpans(QPainter *painter, const PixelCanvas &c, const Span *spans, int n)
 {
     ++s_filled;
-    const QTransform world = painter->worldTransform();
-    painter->setWorldTransform(c.back);
+    // A painter that only moves by whole pixels takes the spans moved back;
+    // setting its transform would set up its pen and brush again.
+    const QTransform &t = c.toDevice;
+    const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    const int dx = whole ? int(t.dx()) : 0, dy = whole ? int(t.dy()) : 0;
+    QTransform world;
+    if (!whole) {
+        world = painter->worldTransform();
+        painter->setWorldTransform(c.back);
+    }
     for (int i = 0; i < n; ++i) {
         const Span &s = spans[i];
         if (s.x1 >= s.x0 && s.y1 >= s.y0)
-            painter->fillRect(QRect(s.x0, s.y0, s.x1 - s.x0 + 1, s.y1 - s.y0 + 1), c.color);
+            painter->fillRect(QRect(s.x0 - dx, s.y0 - dy, s.x1 - s.x0 + 1, s.y1 - s.y0 + 1), c.color);
     }
-    painter->setWorldTransform(world);
+    if (!whole)
+        painter->setWorldTransform(world);
 }
 
 } // namespace
@@ -106,34 +119,181 @@ long QZOVThinLines::filledCount()
     return s_filled;
 }
 
+namespace {
+
+// The stroker's walk round a closed outline of axis-aligned edges, one edge
+// after another: each edge spans the pixels whose centres its rounded ends
+// enclose, on the row or column its position falls in. Where one edge meets
+// the next it drops a pixel drawn twice or adds the one a diagonal step
+// would miss, from the last pixel of the edge before, which an edge cut at
+// its far end forgets.
+class OutlineWalk
+{
+public:
+    enum Direction { Down = 0x1, Up = 0x2, Right = 0x4, Left = 0x8, Vertical = 0x3, Horizontal = 0xc };
+
+    OutlineWalk(const PixelCanvas &c) : m_xmax(c.width + 1), m_ymax(c.height + 1) {}
+
+    // The last edge's end, taken before the walk starts.
+    void lastEdge(QPointF a, QPointF b)
+    {
+        m_lastX = m_lastY = -1;
+        if (!clip(a, b))
+            return;
+        const int x1 = fixed(a.x()), y1 = fixed(a.y()), x2 = fixed(b.x()), y2 = fixed(b.y());
+        if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+            const int from = (std::min(y1, y2) + 32) >> 6, to = (std::max(y1, y2) + 32) >> 6;
+            if (from == to)
+                return;
+            m_lastX = x1 >> 6;
+            m_lastY = y1 > y2 ? from : to - 1;
+            m_lastDir = y1 > y2 ? Up : Down;
+        } else {
+            if (x1 == x2)
+                return;
+            const int from = (std::min(x1, x2) + 32) >> 6, to = (std::max(x1, x2) + 32) >> 6;
+            if (from == to)
+                return;
+            m_lastX = x1 > x2 ? from : to - 1;
+            m_lastY = y1 >> 6;
+            m_lastDir = x1 > x2 ? Left : Right;
+        }
+        m_lastAxisAligned = true;
+    }
+
+    // False where an edge is not one the walk follows.
+    bool edge(QPointF a, QPointF b, Span *out)
+    {
+        *out = {0, 0, -1, -1};
+        if (!clip(a, b)) {
+            m_lastX = -1;
+            return true;
+        }
+        const int x1 = fixed(a.x()), y1 = fixed(a.y()), x2 = fixed(b.x()), y2 = fixed(b.y());
+        const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
+        if (vertical ? x1 != x2 : y1 != y2)
+            return false;
+        if (!vertical && x1 == x2)
+            return true;
+        const int p1 = vertical ? y1 : x1, p2 = vertical ? y2 : x2, at = (vertical ? x1 : y1) >> 6;
+        const bool swapped = p1 > p2;
+        const Direction dir = vertical ? (swapped ? Up : Down) : (swapped ? Left : Right);
+        int lo = std::min(p1, p2), hi = std::max(p1, p2);
+        // Turning back on itself takes a cap at the turn.
+        if ((m_lastDir ^ (vertical ? Vertical : Horizontal)) == dir) {
+            if (swapped)
+                hi += 32;
+            else
+                lo -= 32;
+        }
+        int from = (lo + 32) >> 6, to = (hi + 32) >> 6;
+        int lastX = m_lastX, lastY = m_lastY;
+        if (from != to) {
+            int firstAlong = swapped ? to - 1 : from, lastAlong = swapped ? from : to - 1;
+            const int fx = vertical ? at : firstAlong, fy = vertical ? firstAlong : at;
+            if (m_lastX >= 0) {
+                if (fx == m_lastX && fy == m_lastY) {
+                    if (swapped)
+                        --to;
+                    else
+                        ++from;
+                } else if (m_lastDir != dir && m_lastAxisAligned && m_lastX != fx && m_lastY != fy) {
+                    if (swapped)
+                        ++to;
+                    else
+                        --from;
+                }
+            }
+            m_lastDir = dir;
+            m_lastAxisAligned = true;
+            // At least one pixel, as the stroker's loop draws before it tests.
+            const int end = std::max(from, to - 1);
+            *out = vertical ? Span{at, from, at, end} : Span{from, at, end, at};
+            lastX = vertical ? at : lastAlong;
+            lastY = vertical ? lastAlong : at;
+        }
+        m_lastX = lastX;
+        m_lastY = lastY;
+        return true;
+    }
+
+private:
+    static int fixed(double v) { return static_cast<int>(v * 64.); }
+
+    // The stroker's cut at a pixel or two outside the device, for an
+    // axis-aligned edge; a cut at the far end forgets the last pixel.
+    bool clip(QPointF &a, QPointF &b)
+    {
+        auto cut = [&](double &p1, double &p2, double lo, double hi) {
+            if (p1 < lo) {
+                if (p2 <= lo)
+                    return false;
+                p1 = lo;
+            } else if (p1 > hi) {
+                if (p2 >= hi)
+                    return false;
+                p1 = hi;
+            }
+            if (p2 < lo) {
+                m_lastX = -1;
+                p2 = lo;
+            } else if (p2 > hi) {
+                m_lastX = -1;
+                p2 = hi;
+            }
+            return true;
+        };
+        double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+        if (!cut(ax, bx, -1, m_xmax) || !cut(ay, by, -1, m_ymax))
+            return false;
+        a = QPointF(ax, ay);
+        b = QPointF(bx, by);
+        return true;
+    }
+
+    double m_xmax, m_ymax;
+    int m_lastX = -1, m_lastY = -1;
+    int m_lastDir = Right;
+    bool m_lastAxisAligned = false;
+};
+
+} // namespace
+
 void QZOVThinLines::drawRect(QPainter *painter, const QRectF &rect)
 {
     PixelCanvas c;
-    int L = 0, T = 0, R = 0, B = 0;
-    if (!(rect.width() > 0 && rect.height() > 0) || !canFill(painter, &c) || !toFixed(c, rect.topLeft(), &L, &T)
-        || !toFixed(c, rect.bottomRight(), &R, &B)) {
+    if (!(rect.width() > 0 && rect.height() > 0) || !canFill(painter, &c)) {
         painter->drawRect(rect);
         return;
     }
-    // The stroker walks the closed outline clockwise from the top left:
-    // each edge spans the pixels whose centres its rounded ends enclose, on
-    // the row or column its position falls in; where one edge meets the
-    // next it drops a pixel drawn twice or adds the one a diagonal step
-    // would miss.
-    const int xl = (L + 32) >> 6, xr = (R + 32) >> 6, yt = (T + 32) >> 6, yb = (B + 32) >> 6;
-    const int cL = L >> 6, cR = R >> 6, rT = T >> 6, rB = B >> 6;
-    if (xr - xl < 2 || yb - yt < 2) {
+    const QPointF corners[] = {c.toDevice.map(rect.topLeft()), c.toDevice.map(rect.topRight()),
+                               c.toDevice.map(rect.bottomRight()), c.toDevice.map(rect.bottomLeft())};
+    // A box under two pixels across is mostly the stroker's corner cases.
+    if (!(corners[2].x() - corners[0].x() >= 2 && corners[2].y() - corners[0].y() >= 2)) {
         painter->drawRect(rect);
         return;
     }
-    const int top0 = xl + ((xl == cL && yt == rT) ? 1 : (xl != cL && yt != rT) ? -1 : 0);
-    const int right0 = yt + ((cR == xr - 1 && yt == rT) ? 1 : (cR != xr - 1 && yt != rT) ? -1 : 0);
-    const int bottom1 = xr - 1 + ((cR == xr - 1 && rB == yb - 1) ? -1 : (cR != xr - 1 && rB != yb - 1) ? 1 : 0);
-    const int left1 = yb - 1 + ((cL == xl && rB == yb - 1) ? -1 : (cL != xl && rB != yb - 1) ? 1 : 0);
-    const Span spans[] = {{top0, rT, xr - 1, rT},
-                          {cR, right0, cR, yb - 1},
-                          {xl, rB, bottom1, rB},
-                          {cL, yt, cL, left1}};
+    // Edges cut at the device's bounds are walked as the stroker walks them,
+    // but not an edge lying along those bounds.
+    auto nearBound = [](double v, double size) { return std::fabs(v) < 2 || std::fabs(v - size) < 2; };
+    if (nearBound(corners[0].x(), c.width) || nearBound(corners[2].x(), c.width) || nearBound(corners[0].y(), c.height)
+        || nearBound(corners[2].y(), c.height)) {
+        painter->drawRect(rect);
+        return;
+    }
+    for (const QPointF &p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::fabs(p.x()) > 1e6 || std::fabs(p.y()) > 1e6) {
+            painter->drawRect(rect);
+            return;
+        }
+    OutlineWalk walk(c);
+    walk.lastEdge(corners[3], corners[0]);
+    Span spans[4];
+    for (int i = 0; i < 4; ++i)
+        if (!walk.edge(corners[i], corners[(i + 1) % 4], &spans[i])) {
+            painter->drawRect(rect);
+            return;
+        }
     fillSpans(painter, c, spans, 4);
 }
 

@@ -101,15 +101,16 @@ double coordinate(std::mt19937 &rng, bool whole, double lo, double hi)
 TEST_F(ThinLines, RectanglesMatchTheStrokerForEveryPenAndTransform)
 {
     std::mt19937 rng(68);
-    const FilledAtLeast filled(400);
+    const FilledAtLeast filled(1000);
     for (const PenCase &pc : pens())
         for (const TransformCase &tc : transforms())
-            for (int k = 0; k < 60; ++k) {
+            for (int k = 0; k < 150; ++k) {
                 const bool whole = k % 3 == 0;
                 // Halves and quarters sit on the stroker's rounding edges.
                 const double snap = k % 5 == 1 ? 0.5 : k % 5 == 2 ? 0.25 : 0;
-                double x = coordinate(rng, whole, -4, 90), y = coordinate(rng, whole, -4, 90);
-                double w = coordinate(rng, whole, 0, 70), h = coordinate(rng, whole, 0, 60);
+                // Now and then past the image's edges, where the stroker cuts.
+                double x = coordinate(rng, whole, -40, 140), y = coordinate(rng, whole, -40, 130);
+                double w = coordinate(rng, whole, 0, 90), h = coordinate(rng, whole, 0, 80);
                 if (snap > 0) {
                     x = std::floor(x) + snap;
                     y = std::floor(y) + 1 - snap;
@@ -132,12 +133,12 @@ TEST_F(ThinLines, RectanglesMatchTheStrokerForEveryPenAndTransform)
 TEST_F(ThinLines, MarksMatchTheStrokerForEveryPenAndTransform)
 {
     std::mt19937 rng(7);
-    const FilledAtLeast filled(200);
+    const FilledAtLeast filled(500);
     for (const PenCase &pc : pens())
         for (const TransformCase &tc : transforms())
-            for (int k = 0; k < 60; ++k) {
+            for (int k = 0; k < 150; ++k) {
                 const bool whole = k % 3 == 0;
-                const double x = coordinate(rng, whole, -3, 100), y = coordinate(rng, whole, -3, 100);
+                const double x = coordinate(rng, whole, -20, 150), y = coordinate(rng, whole, -20, 150);
                 const double a = coordinate(rng, k % 4 == 0, -12, 12), b = coordinate(rng, false, -12, 12);
                 // Marks as the cells draw them: a tick and a stem at each
                 // end, and now and then a slanted or empty one.
