@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-freefont-otf fonts-noto-cjk fonts-arphic-uming fonts-inter-variable opentype-sanitizer
+  # Scripts whose glyphs overlap and join in ways Latin does not: Arabic (Amiri) and Devanagari (Lohit).
+  fonts-hosny-amiri fonts-lohit-deva
   # Test tools and oracles; the program never calls them.
   python3-fonttools libharfbuzz-bin python3-shapely python3-sympy python3-freetype imagemagick poppler-utils
   ghostscript libxml2-utils
