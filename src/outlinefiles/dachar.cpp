@@ -1,6 +1,7 @@
 #include "dachar.h"
 
 #include "dafile.h"
+#include "kernelservices_k22b.h"
 #include "outfileio.h"
 #include "rwbcontours.h"
 

@@ -604,18 +604,6 @@ int zr_today(int *day, int *month, int *year)
     return 0;
 }
 
-int zr_wordcopy(const int16_t *source, const int *count, int16_t *target)
-{
-    if (*count > 0) {
-        for (int i = 0; i < *count; ++i)
-            target[i] = source[i];
-    } else if (*count < 0) {
-        for (int i = -*count - 1; i >= 0; --i)
-            target[i] = source[i];
-    }
-    return 0;
-}
-
 FILE *zr_slot_stream(int slot)
 {
     Slot *s = slotAt(slot);

@@ -64,7 +64,6 @@ int zr_write_record(FILE *stream, const int *record, int16_t *buffer, const char
                     int *status);
 int zr_swap_words(const int *count, int16_t *words);
 int zr_today(int *day, int *month, int *year);
-int zr_wordcopy(const int16_t *source, const int *count, int16_t *target);
 
 // The file slots. A slot holds a direct-access stream, the marker of an open
 // chunked file, or nothing.

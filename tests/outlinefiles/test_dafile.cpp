@@ -349,14 +349,6 @@ TEST_F(DaFileTest, RecordsAndWordCopies)
     EXPECT_EQ(rec[5], 5); // restored after the failed write
     fclose(f);
 
-    int16_t words[6] = {1, 2, 3, 4, 5, 0};
-    int up = -5;
-    zr_wordcopy(words, &up, words + 1);
-    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{1, 1, 2, 3, 4, 5}));
-    int down = 5;
-    zr_wordcopy(words + 1, &down, words);
-    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{1, 2, 3, 4, 5, 5}));
-
     int d, m, y;
     outfile_set_clock([](int *, int *, int *) { return false; });
     zr_today(&d, &m, &y);

@@ -1,9 +1,11 @@
 #include "pointarrayfixture.h"
+#include "kernelservices_k22b.h"
 #include "rwbgeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -238,4 +240,17 @@ TEST(PointGeometry, TotalTurningOfACubic)
         bezstartangle(c.s.x, c.s.y, &s, &total);
         EXPECT_NEAR(total, c.total, c.tolerance);
     }
+}
+
+// Overlapping moves: a negative count copies from the last word so a block
+// can move up by one without overwriting itself.
+TEST(WordCopy, OverlappingMovesKeepTheWords)
+{
+    int16_t words[6] = {1, 2, 3, 4, 5, 0};
+    int up = -5;
+    zr_wordcopy(words, &up, words + 1);
+    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{1, 1, 2, 3, 4, 5}));
+    int down = 5;
+    zr_wordcopy(words + 1, &down, words);
+    EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{1, 2, 3, 4, 5, 5}));
 }
