@@ -1,5 +1,7 @@
 #include "qzovfftransformwidgets.h"
 
+#include "qzoveditor.h"
+#include "qzovhelpers.h"
 #include "qzovvalidator.h"
 
 #include <QSignalBlocker>
@@ -12,9 +14,47 @@ QZOVffTransformWidget::QZOVffTransformWidget(QWidget *parent, Qt::WindowFlags fl
 {
 }
 
-void QZOVffTransformWidget::connectFunction(bool)
+QZOVffTransformFunction *QZOVffTransformWidget::function() const
 {
-    // The tools that connect their panels come with the outline tools.
+    return m_functionObject ? m_function : nullptr;
+}
+
+void QZOVffTransformWidget::setFunction(QZOVffTransformFunction *f)
+{
+    if (function() && function() != f)
+        connectFunction(false);
+    m_function = f;
+    m_functionObject = f ? f->editorFunction() : nullptr;
+    connectFunction(true);
+}
+
+void QZOVffTransformWidget::connectFunction(bool on)
+{
+    QZOVffTransformFunction *f = function();
+    if (!f)
+        return;
+    QZOVEditorFunction *tool = f->editorFunction();
+    // Filling the panel from the tool must not echo back into the tool.
+    const QSignalBlocker block(this);
+    toggleConnection(tool, SIGNAL(matrixChanged(QTransform)), this, SLOT(setMatrix(QTransform)), on);
+    toggleConnection(tool, SIGNAL(transformFlagsChanged(int)), this, SLOT(setFlags(int)), on);
+    toggleConnection(tool, SIGNAL(executableChanged(int)), this, SLOT(enableExecute(int)), on);
+    toggleConnection(this, SIGNAL(matrixChanged(QTransform)), tool, SLOT(setMatrix(QTransform)), on);
+    toggleConnection(this, SIGNAL(flagsChanged(int)), tool, SLOT(setTransformFlags(int)), on);
+    // The tool's choice may have changed since it was connected: a
+    // disconnection drops both.
+    const bool resets = f->resetsAfterTransform();
+    toggleConnection(this, SIGNAL(executeFunction()), tool, SLOT(transformAndReset()), on && resets);
+    toggleConnection(this, SIGNAL(executeFunction()), tool, SLOT(transform()), on && !resets);
+    if (on) {
+        setMatrix(f->transformMatrix());
+        setFlags(f->transformFlags());
+        enableExecute(tool->executableState());
+    } else {
+        setMatrix(QTransform());
+        setFlags(0);
+        enableExecute(0);
+    }
 }
 
 void QZOVffTransformWidget::setMatrix(const QTransform &m)

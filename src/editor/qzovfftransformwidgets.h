@@ -11,10 +11,30 @@
 #include "qzovfunctionwidget.h"
 
 #include <QMetaType>
+#include <QPointer>
 #include <QTransform>
 
+class QZOVEditorFunction;
 class QZOVValidator;
-class QZOVffFuncCharTransform;
+
+// What a transform panel needs of its tool. The transform tools are built
+// over the panels, so a panel knows its tool through this side alone; their
+// base implements it. The function object carries the signals
+// matrixChanged(QTransform), transformFlagsChanged(int) and
+// executableChanged(int), and the slots setMatrix(QTransform),
+// setTransformFlags(int), transform() and transformAndReset().
+class QZOVffTransformFunction
+{
+public:
+    virtual QZOVEditorFunction *editorFunction() = 0;
+    virtual QTransform transformMatrix() const = 0;
+    virtual int transformFlags() const = 0;
+    // Whether the panel's Execute runs transformAndReset() or transform().
+    virtual bool resetsAfterTransform() const = 0;
+
+protected:
+    ~QZOVffTransformFunction() = default;
+};
 
 struct QZOVffShiftPasteParameter {
     double dx, dy;
@@ -29,8 +49,9 @@ public:
 
     const QTransform &matrix() const { return m_matrix; }
     int flags() const { return m_flags; }
-    QZOVffFuncCharTransform *function() const { return m_function; }
-    void setFunction(QZOVffFuncCharTransform *f) { m_function = f; }
+    QZOVffTransformFunction *function() const;
+    // Disconnects the tool held before, then connects this one.
+    void setFunction(QZOVffTransformFunction *f);
     // Offsets as whole numbers, factors with six significant digits.
     QZOVValidator *offsetValidator() const { return m_offsetValidator; }
     QZOVValidator *factorValidator() const { return m_factorValidator; }
@@ -61,7 +82,9 @@ protected:
 private:
     QZOVValidator *m_offsetValidator;
     QZOVValidator *m_factorValidator;
-    QZOVffFuncCharTransform *m_function = nullptr;
+    QZOVffTransformFunction *m_function = nullptr;
+    // Guards m_function: a tool gone before its panel counts as none.
+    QPointer<QObject> m_functionObject;
 };
 
 class QZOVffShiftWidget : public QZOVffTransformWidget

@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "qzovffcontouringpanels.h"
 #include "qzovffcontoursequencepanels.h"
+#include "qzoveditor.h"
 #include "qzovffimproveparamwidget.h"
 #include "qzovfftransformwidgets.h"
 
@@ -19,6 +20,56 @@ bool same(const T &a, const T &b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
+
+// A transform tool as the tools' base behaves towards its panel: it keeps a
+// matrix and flags, tells them only on a change, and counts its runs.
+class TransformTool : public QZOVEditorFunction, public QZOVffTransformFunction
+{
+    Q_OBJECT
+public:
+    QZOVEditorFunction *editorFunction() override { return this; }
+    QTransform transformMatrix() const override { return m_matrix; }
+    int transformFlags() const override { return m_flags; }
+    bool resetsAfterTransform() const override { return resets; }
+    int executableState() override { return m_matrix.isIdentity() ? 0 : 1; }
+
+    bool resets = false;
+    int transforms = 0, resetRuns = 0, matrixSets = 0;
+
+public slots:
+    void setMatrix(const QTransform &m)
+    {
+        ++matrixSets;
+        if (m == m_matrix)
+            return;
+        const int before = executableState();
+        m_matrix = m;
+        emit matrixChanged(m_matrix);
+        if (executableState() != before)
+            emit executableChanged(executableState());
+    }
+    void setTransformFlags(int f)
+    {
+        if (f == m_flags)
+            return;
+        m_flags = f;
+        emit transformFlagsChanged(m_flags);
+    }
+    void transform() { ++transforms; }
+    void transformAndReset()
+    {
+        ++resetRuns;
+        setMatrix(QTransform());
+    }
+
+signals:
+    void matrixChanged(const QTransform &m);
+    void transformFlagsChanged(int flags);
+
+private:
+    QTransform m_matrix;
+    int m_flags = 0;
+};
 
 } // namespace
 
@@ -346,3 +397,61 @@ TEST_F(OutlinePanelTest, TransformPanelsTalkOnlyOnChange)
     scale.setFlags(2);
     EXPECT_TRUE(scale.ui()->m_curve_checkbox->isChecked());
 }
+
+TEST_F(OutlinePanelTest, TransformPanelFollowsItsTool)
+{
+    TransformTool tool;
+    tool.setMatrix(QTransform::fromTranslate(40, 0));
+    tool.setTransformFlags(2);
+    tool.matrixSets = 0;
+    QZOVffShiftWidget panel;
+    QSignalSpy told(&panel, &QZOVffTransformWidget::matrixChanged);
+    // Connecting fills the panel from the tool without echoing back.
+    panel.setFunction(&tool);
+    EXPECT_EQ(panel.matrix(), QTransform::fromTranslate(40, 0));
+    EXPECT_EQ(panel.flags(), 2);
+    EXPECT_TRUE(panel.ui()->m_exec_button->isEnabled());
+    EXPECT_EQ(told.size(), 0);
+    EXPECT_EQ(tool.matrixSets, 0);
+
+    // Both ways, and the echo stops at the side that already holds it.
+    tool.setMatrix(QTransform::fromTranslate(5, 7));
+    EXPECT_EQ(panel.matrix(), QTransform::fromTranslate(5, 7));
+    EXPECT_EQ(tool.matrixSets, 2);
+    panel.setFlags(3);
+    EXPECT_EQ(tool.transformFlags(), 3);
+    panel.resetMatrix();
+    EXPECT_TRUE(tool.transformMatrix().isIdentity());
+    EXPECT_FALSE(panel.ui()->m_exec_button->isEnabled());
+
+    // Execute runs the tool once, reconnecting adds no second connection.
+    panel.connectFunction(true);
+    emit panel.executeFunction();
+    EXPECT_EQ(tool.transforms, 1);
+    tool.resets = true;
+    panel.connectFunction(false);
+    panel.connectFunction(true);
+    tool.setMatrix(QTransform::fromTranslate(1, 1));
+    emit panel.executeFunction();
+    EXPECT_EQ(tool.transforms, 1);
+    EXPECT_EQ(tool.resetRuns, 1);
+    EXPECT_TRUE(panel.matrix().isIdentity());
+
+    // Another tool takes over: the first is let go and the panel cleared to
+    // the second's state.
+    TransformTool other;
+    panel.setFunction(&other);
+    tool.setMatrix(QTransform::fromTranslate(9, 9));
+    EXPECT_TRUE(panel.matrix().isIdentity());
+    emit panel.executeFunction();
+    EXPECT_EQ(tool.resetRuns, 1);
+    EXPECT_EQ(other.resetRuns + other.transforms, 1);
+    {
+        TransformTool gone;
+        panel.setFunction(&gone);
+    }
+    EXPECT_EQ(panel.function(), nullptr);
+    panel.connectFunction(true); // a tool deleted before its panel is no tool
+}
+
+#include "test_toolpanels.moc"
