@@ -319,8 +319,29 @@ void QZOVffCharacterFunction::execute()
 
 void QZOVffCharacterFunction::executeEditOutline()
 {
-    if (QZOVOutline *o = prepareEditOutline(undoLabel()))
-        commitEditOutline(editOutline(o));
+    QZOVOutline *o = prepareEditOutline(undoLabel());
+    if (!o)
+        return;
+    m_editFailed = false;
+    QZOVOutline *result = editOutline(o);
+    const bool failedInPlace = m_editFailed && result == o;
+    m_editFailed = false;
+    if (!failedInPlace) {
+        commitEditOutline(result);
+        return;
+    }
+    const uint32_t gid = m_item->gid();
+    if (m_undoPushed && undoStore() && m_item->restoreVersion(undoStore())) {
+        undoStore()->takeLastVersion(gid);
+    } else {
+        // No version to take it from: the font never saw the edit, so the
+        // glyph comes back from the font.
+        m_item->setCharInfo(gid);
+        if (m_undoPushed)
+            dropUndo(false);
+    }
+    m_undoPushed = false;
+    m_item->finishUpdate();
 }
 
 bool QZOVffCharacterFunction::runPointEdit(PointEdit edit, const char *label, const QPointF &scenePosition,

@@ -71,6 +71,10 @@ public:
     QZOVOutline *setOutline(QZOVOutline *outline);
     void commitEditOutline(QZOVOutline *outline);
     bool undoPushed() const { return m_undoPushed; }
+    // An in-place edit that failed says so from its editOutline: the outline
+    // of before is then put back from the undo version, which goes again,
+    // so the font never holds a half-done edit.
+    void editFailed() { m_editFailed = true; }
 
     // The bitmap twin of the protocol, without versions: the glyph's image
     // handed out inside an open item update, then the new one (taken over)
@@ -165,5 +169,6 @@ private:
     QZOVffCharacterItem *m_item = nullptr;
     QString m_undoLabel;
     bool m_undoPushed = false;
+    bool m_editFailed = false;
     double m_emSize = 0;
 };

@@ -114,6 +114,36 @@ TEST_F(CharFunctionTest, VersionLifetimes)
              t.tool->undo();
          },
          1, 0, true, false, 1},
+        {"a failed edit in place is put back and leaves no step",
+         [](CharFunctionTest &t) {
+             t.tool->edit = [&t](QZOVOutline *o) {
+                 o->selection().reset();
+                 o->selection().setMode(QZOVOutlineSelection::Points);
+                 o->selection().addRange(0, 0);
+                 o->shiftSelected(QTransform::fromTranslate(45, 0), 0);
+                 t.tool->editFailed();
+                 return o;
+             };
+             t.tool->execute();
+             // What the font holds, not only what the item shows.
+             t.item->beginUpdate();
+             t.item->setCharInfo(t.item->gid());
+             t.item->finishUpdate();
+         },
+         0, 0, true, false, 0},
+        {"a failed edit in place after an edit keeps that edit's step",
+         [](CharFunctionTest &t) {
+             t.tool->edit = [](QZOVOutline *o) { return moved(o, 30); };
+             t.tool->execute();
+             t.tool->edit = [&t](QZOVOutline *o) {
+                 o->translate(500, 0);
+                 t.tool->editFailed();
+                 return o;
+             };
+             t.tool->execute();
+             t.tool->undo();
+         },
+         0, 1, true, false, 0},
         {"undo without versions changes nothing",
          [](CharFunctionTest &t) { t.tool->undo(); },
          0, 0, true, false, 0},
