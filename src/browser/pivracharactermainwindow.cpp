@@ -4,6 +4,7 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
 #include "qzovffexportfunctions.h"
+#include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
 #include "qzovfffunccharmetrics.h"
 #include "qzovfffuncpointlist.h"
@@ -49,6 +50,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharFitInView(item, scene);
     new QZOVffFuncCharMeasure(item, scene);
     new GridFunction(item, scene);
+    new QZOVffFuncCharItalic(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);

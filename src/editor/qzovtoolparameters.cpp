@@ -278,6 +278,11 @@ void exchangeToolSettings(ZovGlAdjustParam &p, bool write)
     }
 }
 
+void exchangeModeSettings(const QString &key, int32_t &mode, bool write)
+{
+    exchangeInt(key, mode, write);
+}
+
 void exchangeItalicSettings(double &angle, bool write)
 {
     exchangeReal(QStringLiteral("/function/italic/angle"), angle, write);

@@ -138,6 +138,9 @@ void exchangeToolSettings(ZovGuidelines &p, bool write, double em);
 void exchangeToolSettings(StemAdjustParam &p, bool write, double em);
 void exchangeToolSettings(ZovGlAdjustParam &p, bool write);
 void exchangeItalicSettings(double &angle, bool write);
+// A tool's mode word under its key, stored as it is: a mode that no panel
+// button stands for leaves the tool not executable rather than changed.
+void exchangeModeSettings(const QString &key, int32_t &mode, bool write);
 void exchangeToolSettings(QZOVffFuncCharBkgParam &p, bool write);
 void exchangeToolSettings(QZOVffInterpolParameter &p, bool write, double em);
 
@@ -157,6 +160,17 @@ inline bool parameterEqual<ZovGuidelines>(const ZovGuidelines &a, const ZovGuide
     return a.list.count == 0 || a.list.entries == b.list.entries ||
            (a.list.entries && b.list.entries &&
             std::memcmp(a.list.entries, b.list.entries, a.list.count * sizeof(ZovGuideline)) == 0);
+}
+
+// The mode and the rectangle's four doubles, byte for byte; the padding
+// after the mode is not copied through a queued or by-value signal, so a
+// whole-record comparison could see a change that is none and echo on.
+template <>
+inline bool parameterEqual<CropParam>(const CropParam &a, const CropParam &b)
+{
+    const double ra[4] = {a.rect.x(), a.rect.y(), a.rect.width(), a.rect.height()};
+    const double rb[4] = {b.rect.x(), b.rect.y(), b.rect.width(), b.rect.height()};
+    return a.mode == b.mode && std::memcmp(ra, rb, sizeof ra) == 0;
 }
 
 Q_DECLARE_METATYPE(CropParam)
