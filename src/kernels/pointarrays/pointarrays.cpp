@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -591,4 +592,41 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
             return 17;
     }
     return 0;
+}
+
+float round_to_decimals(float x, int n)
+{
+    float factor = 1;
+    for (int i = 0; i < n; ++i)
+        factor *= 10;
+    const float y = x * factor;
+    // Truncating a value outside the 32-bit range is undefined; it has no
+    // decimals to round at this scale anyway.
+    if (!(std::fabs(y) <= 2147483520.0f))
+        return x;
+    const int32_t r = y >= 0 ? int32_t(y + 0.5f) : int32_t(y - 0.5f);
+    return float(r) / factor;
+}
+
+namespace {
+
+struct IndexValue {
+    int32_t index;
+    float value;
+};
+
+} // namespace
+
+int compare36(const void *a, const void *b)
+{
+    const float u = static_cast<const IndexValue *>(a)->value, v = static_cast<const IndexValue *>(b)->value;
+    return u > v ? 1 : u < v ? -1 : 0;
+}
+
+int longcompare(const void *a, const void *b)
+{
+    const int32_t u = *static_cast<const int32_t *>(a), v = *static_cast<const int32_t *>(b);
+    if (u == v && u != 0)
+        std::printf("longcompare: Double value dec %d hex %x\n", u, unsigned(u));
+    return u > v ? 1 : u < v ? -1 : 0;
 }

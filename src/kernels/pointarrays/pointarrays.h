@@ -67,3 +67,14 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
              const int *qcount, const int16_t *qtypes, const float *qx, const float *qy,
              const int *ccount, const int16_t *ctypes, const float *cx, const float *cy,
              int *ocount, int16_t *otypes, float *ox, float *oy, const int *capacity);
+
+// x rounded to n decimals, halves away from zero (2.25 to 2.3, -2.25 to
+// -2.3). A value whose scaled form leaves the 32-bit range, or is not a
+// number, comes back unchanged.
+float round_to_decimals(float x, int n);
+
+// Comparators for qsort. compare36: pairs of a 32-bit integer and a float,
+// by the float ascending. longcompare: 32-bit integers ascending; two equal
+// values other than 0 are reported on standard output.
+int compare36(const void *a, const void *b);
+int longcompare(const void *a, const void *b);

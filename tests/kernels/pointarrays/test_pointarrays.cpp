@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -194,4 +196,137 @@ TEST(DropDeleted, KeepsTheOthersInOrder)
             EXPECT_EQ(y[size_t(k)], -float(from));
         }
     }
+}
+
+TEST(RoundToDecimals, HalvesGoAwayFromZeroAndHugeValuesStay)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        float x;
+        int n;
+        float want;
+    } cases[] = {
+        {0.05f, 1, 0.1f}, {-0.05f, 1, -0.1f}, {12.34f, 0, 12.0f}, {2.25f, 1, 2.3f}, {-2.25f, 1, -2.3f},
+        {0.0f, 3, 0.0f},  {1.0f / 3, 2, 0.33f}, {-7.5f, 0, -8.0f}, {2147483000.0f, 0, 2147483000.0f},
+        // Scaled beyond the 32-bit range: unchanged, never truncated.
+        {3e9f, 0, 3e9f}, {-3e9f, 0, -3e9f}, {1e30f, 1, 1e30f}, {1234.5f, 8, 1234.5f},
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(round_to_decimals(c.x, c.n), c.want) << c.x << " to " << c.n;
+    EXPECT_TRUE(std::isnan(round_to_decimals(nan, 1)));
+    EXPECT_TRUE(std::isinf(round_to_decimals(INFINITY, 1)));
+}
+
+TEST(QuadToCubic, TwoThirdsOrTheMiddleWhenCollinear)
+{
+    struct Case {
+        float p[6];
+        float want[4];
+    } cases[] = {
+        {{0, 0, 30, 30, 60, 0}, {20, 20, 40, 20}},
+        // The control on the chord, or at an end: both at the middle.
+        {{0, 0, 10, 10, 40, 40}, {20, 20, 20, 20}},
+        {{0, 0, 0, 0, 40, 10}, {20, 5, 20, 5}},
+        {{5, 5, 5, 5, 5, 5}, {5, 5, 5, 5}},
+    };
+    for (const Case &c : cases) {
+        float o[4];
+        quadtocubic(&c.p[0], &c.p[1], &c.p[2], &c.p[3], &c.p[4], &c.p[5], &o[0], &o[1], &o[2], &o[3]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(o[k], c.want[k], 1e-4) << c.p[2] << "," << c.p[3] << " #" << k;
+    }
+}
+
+// The kernel's conversion and its way back: an unchanged cubic set gives
+// the quadratic set it was made from, segment for segment.
+TEST(QqToBePoints, TypesAndTheWayBack)
+{
+    struct Case {
+        const char *name;
+        Points qq;
+        std::vector<int16_t> be;
+    } cases[] = {
+        {"start, control, closing point", Points().add(12, 0, 0).add(14, 50, 100).add(13, 100, 0), {12, 14, 14, 13}},
+        {"a closed curve and line", Points().add(12, 0, 0).add(14, 50, 100).add(13, 100, 0).add(13, 0, 0),
+         {12, 14, 14, 13, 13}},
+        {"two contours",
+         Points().add(12, 0, 0).add(13, 10, 0).add(13, 0, 0).add(12, 20, 0).add(14, 30, 9).add(13, 40, 0).add(13, 20, 0),
+         {12, 13, 13, 12, 14, 14, 13, 13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.qq.count(), capacity = 64;
+        Points be;
+        be.types.resize(64);
+        be.x.resize(64);
+        be.y.resize(64);
+        int count = -1;
+        ASSERT_EQ(qqtobe_points(c.qq.types.data(), c.qq.x.data(), c.qq.y.data(), &n, be.types.data(), be.x.data(),
+                                be.y.data(), &count, &capacity),
+                  0);
+        EXPECT_EQ(std::vector<int16_t>(be.types.begin(), be.types.begin() + count), c.be);
+        Points back;
+        back.types.resize(64);
+        back.x.resize(64);
+        back.y.resize(64);
+        int qn = -1;
+        ASSERT_EQ(backtoqq(&count, be.types.data(), be.x.data(), be.y.data(), &n, c.qq.types.data(), c.qq.x.data(),
+                           c.qq.y.data(), &count, be.types.data(), be.x.data(), be.y.data(), &qn, back.types.data(),
+                           back.x.data(), back.y.data(), &capacity),
+                  0);
+        ASSERT_EQ(qn, n);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(back.types[size_t(k)], c.qq.types[size_t(k)]) << k;
+            EXPECT_EQ(back.x[size_t(k)], c.qq.x[size_t(k)]) << k;
+            EXPECT_EQ(back.y[size_t(k)], c.qq.y[size_t(k)]) << k;
+        }
+    }
+}
+
+TEST(ReverseContour, KeepsTheEndTypesInPlace)
+{
+    struct Case {
+        int first, last;
+        std::vector<int16_t> types, want;
+        std::vector<float> x;
+    } cases[] = {
+        {1, 5, {12, 13, 14, 14, 13}, {12, 14, 14, 13, 13}, {5, 4, 3, 2, 1}},
+        {2, 4, {12, 12, 14, 13, 13}, {12, 12, 14, 13, 13}, {1, 4, 3, 2, 5}},
+        {3, 3, {12, 13, 14, 14, 13}, {12, 13, 14, 14, 13}, {1, 2, 3, 4, 5}},
+        {0, 5, {12, 13, 14, 14, 13}, {12, 13, 14, 14, 13}, {1, 2, 3, 4, 5}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> t = c.types;
+        std::vector<float> x{1, 2, 3, 4, 5}, y{-1, -2, -3, -4, -5};
+        EXPECT_EQ(reversecontour(&c.first, &c.last, t.data(), x.data(), y.data()), 0);
+        EXPECT_EQ(t, c.want) << c.first << ".." << c.last;
+        EXPECT_EQ(x, c.x) << c.first << ".." << c.last;
+        for (size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(y[k], -x[k]);
+    }
+}
+
+TEST(SortComparators, OrderAndReportDoubles)
+{
+    struct Pair {
+        int32_t index;
+        float value;
+    };
+    Pair pairs[] = {{1, 3.5f}, {2, -1.0f}, {3, 2.0f}, {4, -1.0f}, {5, 0.0f}};
+    std::qsort(pairs, 5, sizeof(Pair), compare36);
+    const float values[] = {-1.0f, -1.0f, 0.0f, 2.0f, 3.5f};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(pairs[k].value, values[k]);
+    EXPECT_EQ(pairs[4].index, 1);
+
+    int32_t v[] = {7, -3, 0, 0, 12, 7, -40};
+    testing::internal::CaptureStdout();
+    std::qsort(v, 7, sizeof(int32_t), longcompare);
+    const std::string said = testing::internal::GetCapturedStdout();
+    const int32_t want[] = {-40, -3, 0, 0, 7, 7, 12};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(v[k], want[k]);
+    // The two sevens meet at least once; the two zeros say nothing.
+    EXPECT_NE(said.find("longcompare: Double value dec 7 hex 7\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("dec 0 "), std::string::npos) << said;
 }
