@@ -1,0 +1,375 @@
+#include "hiddenlinesdriver.h"
+
+#include "backtobe.h"
+#include "betozr.h"
+#include "hiddenlines.h"
+#include "pointarrays.h"
+#include "rwbcharacter.h"
+#include "rwbcontourorder.h"
+#include "rwbcontours.h"
+#include "rwbheader.h"
+#include "rwbqq.h"
+#include "rwbselect.h"
+#include "rwbtangentmark.h"
+#include "rwbzrprepare.h"
+#include "sfntimplied.h"
+#include "zovalloc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kWorkPoints = 30000;
+constexpr int kTableWords = 1000;
+constexpr float kBody = 15000.0f;
+constexpr float kReuseTolerance = 10.0f;
+
+// The box of values 0..n-1 as arrminmax takes it (0 for no values).
+void range(const float *v, int n, float *lo, float *hi)
+{
+    *lo = *hi = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || v[i] < *lo)
+            *lo = v[i];
+        if (i == 0 || v[i] > *hi)
+            *hi = v[i];
+    }
+}
+
+// Points in three zovmalloc arrays.
+struct Area {
+    int16_t *types = nullptr;
+    float *x = nullptr, *y = nullptr;
+    int count = 0;
+    bool take(int n)
+    {
+        types = static_cast<int16_t *>(zovmalloc(n * int(sizeof(int16_t))));
+        x = static_cast<float *>(zovmalloc(n * int(sizeof(float))));
+        y = static_cast<float *>(zovmalloc(n * int(sizeof(float))));
+        return types && x && y;
+    }
+    void release()
+    {
+        zovfree(&types);
+        zovfree(&x);
+        zovfree(&y);
+    }
+    void put(int16_t t, float px, float py)
+    {
+        types[count] = t;
+        x[count] = px;
+        y[count] = py;
+        ++count;
+    }
+};
+
+// Every work area of one call, released together.
+struct Work {
+    Area selected, other, result, zr, conversion;
+    float *core[6] = {};
+    int16_t *table = nullptr, *rtable = nullptr;
+    bool take()
+    {
+        bool ok = selected.take(kWorkPoints) && other.take(kWorkPoints) && result.take(kWorkPoints)
+            && zr.take(kWorkPoints);
+        for (float *&c : core)
+            ok = ok && (c = static_cast<float *>(zovmalloc(kWorkPoints * int(sizeof(float)))));
+        table = static_cast<int16_t *>(zovmalloc(kTableWords * int(sizeof(int16_t))));
+        rtable = static_cast<int16_t *>(zovmalloc(kTableWords * int(sizeof(int16_t))));
+        return ok && table && rtable;
+    }
+    ~Work()
+    {
+        selected.release();
+        other.release();
+        result.release();
+        zr.release();
+        conversion.release();
+        for (float *&c : core)
+            zovfree(&c);
+        zovfree(&table);
+        zovfree(&rtable);
+    }
+};
+
+// Whether contour c (from 1, points first..last from 0) takes part.
+bool contourSelected(const RwbCharacter *rec, int c, int first, int last)
+{
+    if (!rec->selection)
+        return true;
+    if (rwb_get_selection_mode(rec) == RWB_SELECT_POINTS) {
+        for (int i = first; i <= last; ++i)
+            if (rec->selection[i])
+                return true;
+        return false;
+    }
+    return rec->selection[c - 1] != 0;
+}
+
+// The QQ path on the selected points (body units): the result, QQ, back
+// in w.selected. Returns the status.
+int hiddenLinesQq(Work &w, long mode)
+{
+    const int capacity = kWorkPoints;
+    if (ttInsertImpliedPoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y, &capacity) != 0)
+        return 1;
+    const int n = w.selected.count;
+    // A control point gives two cubic ones before the point it ends on.
+    const int room = 2 * n > 0 ? 2 * n : 1;
+    if (!w.conversion.take(room))
+        return 1;
+    int be = 0;
+    if (qqtobe_points(w.selected.types, w.selected.x, w.selected.y, &n, w.conversion.types, w.conversion.x,
+                      w.conversion.y, &be, &room)
+        != 0)
+        return 1;
+    w.conversion.count = be;
+    int st = 0;
+    fkhzr_(w.conversion.types, w.conversion.x, w.conversion.y, &be, w.table, &kTableWords, &st);
+    if (st != 0)
+        return 1;
+    int count = be, contours = 0;
+    const int rcap = kWorkPoints, zcap = kWorkPoints;
+    const float tol = kReuseTolerance;
+    hl_be(w.table, w.conversion.types, w.conversion.x, w.conversion.y, &count, &contours, w.result.types,
+          w.result.x, w.result.y, &rcap, w.rtable, &kTableWords, w.zr.types, w.zr.x, w.zr.y, &zcap, w.core[0],
+          w.core[1], w.core[2], w.core[3], w.core[4], w.core[5], &tol, &mode, &st);
+    if (st != 0)
+        return st;
+    w.result.count = count;
+    for (int i = 0; i < count; ++i) {
+        std::printf("bezier nach hl %d: k %d x %f y %f\n", i, int(w.result.types[i]), double(w.result.x[i]),
+                    double(w.result.y[i]));
+        if (w.result.types[i] == 15)
+            w.result.types[i] = 13;
+    }
+    int qq = 0;
+    st = backtoqq(&w.result.count, w.result.types, w.result.x, w.result.y, &w.selected.count, w.selected.types,
+                  w.selected.x, w.selected.y, &w.conversion.count, w.conversion.types, w.conversion.x,
+                  w.conversion.y, &qq, w.zr.types, w.zr.x, w.zr.y, &zcap);
+    if (st != 0)
+        return st;
+    w.selected.count = 0;
+    for (int i = 0; i < qq; ++i)
+        w.selected.put(w.zr.types[i], w.zr.x[i], w.zr.y[i]);
+    fkhzr_(w.selected.types, w.selected.x, w.selected.y, &qq, w.rtable, &kTableWords, &st);
+    if (st != 0)
+        return 1;
+    // Outer contours (even nesting) clockwise, holes counter-clockwise.
+    for (int k = 1;; ++k) {
+        int sense = 0, nesting = 0, first = 0, last = 0, found = 0;
+        zr4poi(w.rtable, &k, &sense, &nesting, &first, &last, &found);
+        if (found != 0)
+            break;
+        if ((nesting % 2 == 1 && sense == -1) || (nesting % 2 == 0 && sense == 1))
+            reversecontour(&first, &last, w.selected.types, w.selected.x, w.selected.y);
+    }
+    qq_merge_midpoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y);
+    w.conversion.release();
+    return 0;
+}
+
+} // namespace
+
+int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types, float *x, float *y,
+           float *w1, float *w2, float *w3, float *header, int *status)
+{
+    *status = 0;
+    if (*mode == 1) {
+        const int n = int(header[7]);
+        if (n < 0 || n > kHlPoints) {
+            *status = 1;
+            return 0;
+        }
+        // Groups are planned on the outline as it is: with nothing to merge
+        // the caller's points stay exactly as they were.
+        HlWork &w = hl_work();
+        int count = 0;
+        float frame[6];
+        hl_get(header, &count, frame);
+        std::memcpy(w.WTYPES + 1, types, sizeof(int16_t) * size_t(n));
+        std::memcpy(w.WX + 1, x, sizeof(float) * size_t(n));
+        std::memcpy(w.WY + 1, y, sizeof(float) * size_t(n));
+        w.WN = n;
+        std::memcpy(w.WFRAME + 1, frame, sizeof frame);
+        int st = 0;
+        hl_init(&st);
+        if (st == 0)
+            hl_evaluate(&st);
+        if (st != 0) {
+            w.NGROUPS = 0;
+            *status = 1;
+            return 0;
+        }
+        if (w.NGROUPS <= 1)
+            return 0;
+    }
+    if (*mode == 1 || *mode == 2)
+        hl_driver(mode, step, modeword, types, x, y, w1, w2, w3, header, status);
+    return 0;
+}
+
+int hl_be(const int16_t *btable, int16_t *btypes, float *bx, float *by, int *bcount, const int *nselected,
+          int16_t *rtypes, float *rx, float *ry, const int *rcapacity, int16_t *rtable, const int *rtablecap,
+          int16_t *ztypes, float *zx, float *zy, const int *zcapacity, float *w1, float *w2, float *w3,
+          float *w4, float *w5, float *w6, const float *tolerance, const long *modeword, int *status)
+{
+    (void)nselected;
+    *status = 0;
+    int contours = 0, t = 0;
+    contourcount(btable, &contours, &t);
+    for (int i = 2; i <= t; ++i)
+        if (btypes[i - 1] == 15 && btypes[i - 2] != 14)
+            btypes[i - 1] = 13;
+    const float one = 1.0f;
+    int zn = 0, st = 0;
+    hl_from_be(btable, &one, btypes, bx, by, ztypes, zx, zy, zcapacity, &zn, &st);
+    if (st != 0) {
+        *status = 1;
+        return 0;
+    }
+    fkhzr_(ztypes, zx, zy, &zn, rtable, rtablecap, &st);
+    if (st != 0) {
+        *status = 1;
+        return 0;
+    }
+    for (int k = 1;; ++k) {
+        int sense = 0, nesting = 0, first = 0, last = 0, found = 0;
+        zr4poi(rtable, &k, &sense, &nesting, &first, &last, &found);
+        if (found != 0)
+            break;
+        relabeltangents(&first, &last, ztypes, zx, zy);
+    }
+    const float close = 1.0f;
+    mergeclosepoints(&zn, ztypes, zx, zy, &close);
+    float header[100] = {};
+    header[2] = 3;
+    header[3] = 1;
+    header[5] = 12;
+    header[6] = 1;
+    header[7] = float(zn);
+    range(zx, zn, &header[12], &header[13]);
+    range(zy, zn, &header[14], &header[15]);
+    header[16] = 1;
+    const int mode = 1, step = 0, word = int(*modeword);
+    hl_run(&mode, &step, &word, ztypes, zx, zy, w1, w2, w3, header, &st);
+    // The core's status is the back-end's: on failure its points are the
+    // input's, and a result made from them would pass for success.
+    if (st != 0) {
+        *status = st;
+        return 0;
+    }
+    zn = int(std::lround(header[7]));
+    fkhzr_(ztypes, zx, zy, &zn, rtable, rtablecap, &st);
+    if (st != 0) {
+        *status = 1;
+        return 0;
+    }
+    int out = 0;
+    backtobe_(&zn, rtable, ztypes, zx, zy, btable, btypes, bx, by, bcount, rtypes, rx, ry, rcapacity, &out, w1,
+              w2, w3, w4, w5, w6, tolerance, &st);
+    if (st != 0) {
+        *status = 1;
+        return 0;
+    }
+    *bcount = out;
+    return 0;
+}
+
+int rwb_hidden_lines(RwbCharacter *rec, long mode)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    const int format = rwb_get_format(rec);
+    if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ)
+        return RWB_BAD_CONVERSION;
+    if (mode < 0 || mode > 3)
+        return RWB_BAD_ARGUMENT;
+    const int n = rwb_get_point_count(rec);
+    if (n <= 0 || !rec->types || !rec->x || !rec->y)
+        return 0;
+    Work w;
+    if (!w.take())
+        return 1;
+    int unit = rwb_get_unit(rec, 15000);
+    if (unit <= 0)
+        unit = 15000;
+    const float f = kBody / float(unit);
+
+    // Points before the first contour start belong to no contour: they stay.
+    int c = 0;
+    for (int a = 0; a < n;) {
+        int b = a + 1;
+        while (b < n && rec->types[b] != 12)
+            ++b;
+        const bool contour = rec->types[a] == 12;
+        const bool chosen = contour && contourSelected(rec, ++c, a, b - 1);
+        Area &to = chosen ? w.selected : w.other;
+        if (to.count + (b - a) > kWorkPoints)
+            return 1;
+        for (int i = a; i < b; ++i)
+            to.put(rec->types[i], rec->x[i], rec->y[i]);
+        a = b;
+    }
+    if (w.selected.count == 0)
+        return 0;
+    int st = 0;
+    fkhzr_(w.selected.types, w.selected.x, w.selected.y, &w.selected.count, w.table, &kTableWords, &st);
+    if (st != 0)
+        return 1;
+    for (int i = 0; i < w.selected.count; ++i) {
+        w.selected.x[i] *= f;
+        w.selected.y[i] *= f;
+    }
+
+    const Area *result = &w.result;
+    if (format == RWB_FORMAT_ZR) {
+        if (w.selected.count > kHlPoints)
+            return 1;
+        float header[100] = {};
+        header[7] = float(w.selected.count);
+        range(w.selected.x, w.selected.count, &header[12], &header[13]);
+        const int run = 1, step = 0, word = int(mode);
+        hl_run(&run, &step, &word, w.selected.types, w.selected.x, w.selected.y, w.core[0], w.core[1], w.core[2],
+               header, &st);
+        if (st != 0)
+            return st;
+        w.selected.count = int(std::lround(header[7]));
+        result = &w.selected;
+    } else if (format == RWB_FORMAT_BE) {
+        int count = w.selected.count, contours = 0;
+        const int rcap = kWorkPoints, zcap = kWorkPoints;
+        const float tol = kReuseTolerance;
+        hl_be(w.table, w.selected.types, w.selected.x, w.selected.y, &count, &contours, w.result.types, w.result.x,
+              w.result.y, &rcap, w.rtable, &kTableWords, w.zr.types, w.zr.x, w.zr.y, &zcap, w.core[0], w.core[1],
+              w.core[2], w.core[3], w.core[4], w.core[5], &tol, &mode, &st);
+        if (st != 0)
+            return st;
+        w.result.count = count;
+    } else {
+        st = hiddenLinesQq(w, mode);
+        if (st != 0)
+            return st;
+        result = &w.selected;
+    }
+
+    // Checked before anything is written: the record stays as it was.
+    const int total = result->count + w.other.count;
+    if (total > rwb_get_point_capacity(rec))
+        return RWB_POINT_CAPACITY;
+    for (int i = 0; i < result->count; ++i) {
+        const int16_t t = result->types[i];
+        rec->types[i] = format != RWB_FORMAT_ZR && t == 15 ? int16_t(13) : t;
+        rec->x[i] = result->x[i] / f;
+        rec->y[i] = result->y[i] / f;
+    }
+    std::memcpy(rec->types + result->count, w.other.types, sizeof(int16_t) * size_t(w.other.count));
+    std::memcpy(rec->x + result->count, w.other.x, sizeof(float) * size_t(w.other.count));
+    std::memcpy(rec->y + result->count, w.other.y, sizeof(float) * size_t(w.other.count));
+    rwb_set_points(rec, total, rec->types, rec->x, rec->y);
+    if (format == RWB_FORMAT_BE)
+        marktangents(rec->types, rec->x, rec->y, rec->contours);
+    return 0;
+}
