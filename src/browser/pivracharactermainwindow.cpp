@@ -4,6 +4,7 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
 #include "qzovffexportfunctions.h"
+#include "qzovfffoldhltools.h"
 #include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
 #include "qzovfffunccharmetrics.h"
@@ -51,6 +52,9 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharMeasure(item, scene);
     new GridFunction(item, scene);
     new QZOVffFuncCharItalic(item, scene);
+    new QZOVffFuncCharFold(item, scene);
+    new QZOVffFuncCharHl(item, scene);
+    new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);

@@ -41,7 +41,10 @@ void QZOVffFuncCharItalic::exchangeSettings(bool write)
 QZOVOutline *QZOVffFuncCharItalic::editOutline(QZOVOutline *o)
 {
     const int n = o ? o->pointCount() : 0;
-    if (!o || n == 0 || !o->selection().hasItems() || !o->beginEdit(n))
+    // Nothing to slant is nothing to do: no step.
+    if (!o || n == 0 || !o->selection().hasItems())
+        return nullptr;
+    if (!o->beginEdit(n))
         return o;
     o->updateOrigin();
     const double t = std::tan(m_parameter * 3.141592653589793 / 180.0);
