@@ -13,20 +13,20 @@ struct Switch {
     QCheckBox *Ui::QZOVffImproveSetup::*box;
 };
 const Switch kSwitches[] = {
-    {&ImproveParam::doextrpnt, &Ui::QZOVffImproveSetup::m_check_extr_pnt_correction},
-    {&ImproveParam::dotiny, &Ui::QZOVffImproveSetup::m_check_tiny_contours},
-    {&ImproveParam::doalign, &Ui::QZOVffImproveSetup::m_check_aligned_lines},
-    {&ImproveParam::dodblp, &Ui::QZOVffImproveSetup::m_check_double_points},
-    {&ImproveParam::dodblc, &Ui::QZOVffImproveSetup::m_check_double_contours},
-    {&ImproveParam::dochannel, &Ui::QZOVffImproveSetup::m_check_channelize},
-    {&ImproveParam::doinflect, &Ui::QZOVffImproveSetup::m_check_inflections},
-    {&ImproveParam::dofitconic, &Ui::QZOVffImproveSetup::m_check_fit_conic},
-    {&ImproveParam::dosequence, &Ui::QZOVffImproveSetup::m_check_sequence_of_contours},
-    {&ImproveParam::dooverlaps, &Ui::QZOVffImproveSetup::m_check_overlaps},
-    {&ImproveParam::doopen, &Ui::QZOVffImproveSetup::m_check_open_contours},
-    {&ImproveParam::dostartpnt, &Ui::QZOVffImproveSetup::m_check_start_point_corection},
-    {&ImproveParam::dosingletan, &Ui::QZOVffImproveSetup::m_check_single_tangent_points},
-    {&ImproveParam::dotancont, &Ui::QZOVffImproveSetup::m_check_tangent_continuity},
+    {&ImproveParam::extr_pnt_correction, &Ui::QZOVffImproveSetup::m_check_extr_pnt_correction},
+    {&ImproveParam::tiny_contours, &Ui::QZOVffImproveSetup::m_check_tiny_contours},
+    {&ImproveParam::aligned_lines, &Ui::QZOVffImproveSetup::m_check_aligned_lines},
+    {&ImproveParam::double_points, &Ui::QZOVffImproveSetup::m_check_double_points},
+    {&ImproveParam::double_contours, &Ui::QZOVffImproveSetup::m_check_double_contours},
+    {&ImproveParam::channelize, &Ui::QZOVffImproveSetup::m_check_channelize},
+    {&ImproveParam::inflections, &Ui::QZOVffImproveSetup::m_check_inflections},
+    {&ImproveParam::fit_conic, &Ui::QZOVffImproveSetup::m_check_fit_conic},
+    {&ImproveParam::sequence_of_contours, &Ui::QZOVffImproveSetup::m_check_sequence_of_contours},
+    {&ImproveParam::overlaps, &Ui::QZOVffImproveSetup::m_check_overlaps},
+    {&ImproveParam::open_contours, &Ui::QZOVffImproveSetup::m_check_open_contours},
+    {&ImproveParam::start_point_correction, &Ui::QZOVffImproveSetup::m_check_start_point_corection},
+    {&ImproveParam::single_tangent_points, &Ui::QZOVffImproveSetup::m_check_single_tangent_points},
+    {&ImproveParam::tangent_continuity, &Ui::QZOVffImproveSetup::m_check_tangent_continuity},
 };
 struct Threshold {
     float ImproveParam::*field;
@@ -44,21 +44,6 @@ const Threshold kThresholds[] = {
 };
 
 } // namespace
-
-ImproveParam ImproveParam::defaults()
-{
-    ImproveParam p;
-    initRecord(p);
-    p.maxshiftext = 30;
-    p.maxareatiny = 4;
-    p.maxdevalign = 1;
-    p.maxdistdblp = 1;
-    p.maxdistdblc = 10;
-    p.chantol = 10;
-    p.mindeviflct = 25;
-    p.fitctol = 30;
-    return p;
-}
 
 QZOVffImproveParamWidget::QZOVffImproveParamWidget(QWidget *parent, Qt::WindowFlags flags)
     : QZOVParameterWidget(parent, flags),
@@ -105,8 +90,8 @@ void QZOVffImproveParamWidget::readForm(ImproveParam &p)
     for (const Threshold &t : kThresholds)
         p.*t.field = float(m_validator->textToDouble((m_ui.*t.edit)->text()));
     p.mode = m_mode;
-    p.pressx = m_pressx;
-    p.pressy = m_pressy;
+    p.clickx = m_pressx;
+    p.clicky = m_pressy;
 }
 
 void QZOVffImproveParamWidget::writeForm(const ImproveParam &p)
@@ -120,8 +105,8 @@ void QZOVffImproveParamWidget::writeForm(const ImproveParam &p)
         (m_ui.*t.edit)->setText(m_validator->doubleToText(p.*t.field));
     }
     m_mode = p.mode;
-    m_pressx = p.pressx;
-    m_pressy = p.pressy;
+    m_pressx = p.clickx;
+    m_pressy = p.clicky;
 }
 
 void QZOVffImproveParamWidget::applyExecutableState(int state)

@@ -2,6 +2,7 @@
 // The panel of the Improve tool: a switch and, where the check has one, a
 // threshold per contour check, and three buttons that run the tool to
 // correct, to mark only, or to clear the marks.
+#include "improvedriver.h"
 #include "qzovffimprovesetupform.h"
 #include "qzovfunctionwidget.h"
 
@@ -12,36 +13,6 @@ class QCheckBox;
 class QLineEdit;
 class QZOVValidator;
 
-struct ImproveParam {
-    int32_t doextrpnt;
-    float maxshiftext;
-    int32_t dotiny;
-    float maxareatiny;
-    int32_t doalign;
-    float maxdevalign;
-    int32_t dodblp;
-    float maxdistdblp;
-    int32_t dodblc;
-    float maxdistdblc;
-    int32_t dochannel;
-    float chantol;
-    int32_t doinflect;
-    float mindeviflct;
-    int32_t dofitconic;
-    float fitctol;
-    int32_t dosequence;
-    int32_t dooverlaps;
-    int32_t doopen;
-    int32_t dostartpnt;
-    int32_t dosingletan;
-    int32_t dotancont;
-    int32_t mode; // 0 check and correct, 1 display only, 2 clear marks
-    float pressx;
-    float pressy;
-
-    static ImproveParam defaults();
-};
-static_assert(sizeof(ImproveParam) == 25 * 4);
 Q_DECLARE_METATYPE(ImproveParam)
 
 class QZOVffImproveParamWidget : public QZOVParameterWidget<Ui::QZOVffImproveSetup, ImproveParam>

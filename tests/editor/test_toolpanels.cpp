@@ -82,11 +82,12 @@ TEST_F(OutlinePanelTest, ImproveButtonsCarryTheirMode)
     auto &ui = *panel.ui();
     QSignalSpy announced(&panel, &QZOVffImproveParamWidget::parameterChanged);
     QSignalSpy executed(&panel, &QZOVffImproveParamWidget::executeFunction);
-    ImproveParam p = ImproveParam::defaults();
-    p.dotiny = 1;
-    p.doopen = 1;
-    p.pressx = 12.5f;
-    p.pressy = -3;
+    ImproveParam p;
+    improve_param_init(&p);
+    p.tiny_contours = 1;
+    p.open_contours = 1;
+    p.clickx = 12.5f;
+    p.clicky = -3;
     panel.setParameter(p);
     EXPECT_TRUE(ui.m_check_tiny_contours->isChecked());
     EXPECT_EQ(ui.m_edit_extr_pnt_correction->text(), QStringLiteral("30"));
@@ -103,9 +104,9 @@ TEST_F(OutlinePanelTest, ImproveButtonsCarryTheirMode)
         EXPECT_EQ(executed.size(), before + 1);
         const ImproveParam sent = announced.last().at(0).value<ImproveParam>();
         EXPECT_EQ(sent.mode, c.mode);
-        EXPECT_EQ(sent.dotiny, 1);
-        EXPECT_EQ(sent.doopen, 1);
-        EXPECT_EQ(sent.pressx, 12.5f);
+        EXPECT_EQ(sent.tiny_contours, 1);
+        EXPECT_EQ(sent.open_contours, 1);
+        EXPECT_EQ(sent.clickx, 12.5f);
         EXPECT_EQ(sent.maxdistdblc, 10);
     }
 
@@ -117,7 +118,8 @@ TEST_F(OutlinePanelTest, ImproveButtonsCarryTheirMode)
     };
     for (const Threshold &t : {Threshold{0.125f, "0.125", 0.125f}, Threshold{1234567, "1.23457e+06", 1234570},
                                Threshold{2.5f, "2.5", 2.5f}}) {
-        ImproveParam q = ImproveParam::defaults();
+        ImproveParam q;
+        improve_param_init(&q);
         q.fitctol = t.value;
         q.mode = 1;
         panel.setParameter(q);
