@@ -3,6 +3,7 @@
 // the tool's default, every other value is kept.
 #include "glyphfixtures.h"
 #include "qzovfffunccharedit.h"
+#include "qzovemsizeparameter.h"
 #include "qzovgridfunction.h"
 #include "qzovmeasurefunction.h"
 #include "qzovsettings.h"
@@ -118,4 +119,50 @@ TEST_F(StoredLengthTest, UnusableSettingsGiveTheDefault)
         QZOVSettings::setValue(QString::fromLatin1(c.key), QString::fromLatin1(c.text));
         EXPECT_EQ(c.read(*this), c.expected);
     }
+}
+
+namespace {
+
+struct TwoLengths {
+    float overlap = 300;
+    float width = 12.3f;
+    int32_t mode = 1;
+};
+
+} // namespace
+
+// A tool's body copy through em changes, as its emSizeChanged applies it.
+TEST(EmSizeRule, UntouchedLengthsComeBackExactly)
+{
+    const auto lengths = {&TwoLengths::overlap, &TwoLengths::width};
+    TwoLengths current;
+    TwoLengths body = current;
+    scaleParameter(body, lengths, 1000, kBodyEm);
+    auto change = [&](double from, double to) {
+        rebaseParameter(body, current, lengths, from);
+        current = body;
+        scaleParameter(current, lengths, kBodyEm, to);
+    };
+    change(1000, 2048);
+    EXPECT_FLOAT_EQ(current.overlap, 614.4f);
+    EXPECT_FLOAT_EQ(current.width, 25.2f); // one decimal
+    change(2048, 1000);
+    EXPECT_EQ(current.overlap, 300.0f);
+    EXPECT_EQ(current.width, 12.3f);
+    EXPECT_EQ(current.mode, 1);
+    // Through a small em, where one decimal loses most: still exact.
+    change(1000, 256);
+    EXPECT_FLOAT_EQ(current.width, 3.1f);
+    change(256, 1000);
+    EXPECT_EQ(current.width, 12.3f);
+    // A length set by the user at 2048 is rescaled from what was set.
+    change(1000, 2048);
+    current.width = 100;
+    change(2048, 1000);
+    EXPECT_FLOAT_EQ(current.width, 48.8f);
+    EXPECT_EQ(current.overlap, 300.0f);
+    // Sizes of 0 or below count as the body's 15000.
+    TwoLengths same = current;
+    scaleParameter(same, lengths, 0, kBodyEm);
+    EXPECT_EQ(same.width, current.width);
 }
