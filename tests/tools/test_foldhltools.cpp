@@ -5,6 +5,7 @@
 #include "qzovfffoldhltools.h"
 #include "qzovglyphundostore.h"
 #include "qzovoutlineselection.h"
+#include "rwbconvert.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -186,4 +188,56 @@ TEST_F(OutlineToolTest, TheFrameActivatesExecutesAndTellsOnce)
     EXPECT_EQ(undos(), 0);
     EXPECT_TRUE(release(Qt::RightButton));
     EXPECT_EQ(undos(), 1);
+}
+
+// A glyph in the program's own contour format, folded left to right in a
+// window, as a user with such an outline does it. KYV_TOOL_SHOTS=folder
+// keeps pictures of the window before and after.
+TEST_F(OutlineToolTest, AContourOutlineFoldsInTheWindow)
+{
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    auto *glyph = window.characterItem();
+    QZOVffFuncCharFold tool(glyph, window.characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kFreeSerif));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kFreeSerif, 'R'));
+    window.show();
+    QCoreApplication::processEvents();
+    // At a pixel size of its own the glyph no longer follows the font on
+    // every change of the view, so the outline set here stays.
+    const int em = int(font->unitsPerEm(0));
+    glyph->beginUpdate();
+    glyph->setPixelSize(em, em);
+    glyph->finishUpdate();
+    // The font's cubic 'R' as contour points.
+    RwbCharacter *rec = rwb_clone(glyph->outline()->rwbCharacter());
+    ASSERT_EQ(rwb_convert(rec, glyph->outline()->unitSize(), RWB_FORMAT_ZR), 0);
+    QZOVOutline *contours = QZOVOutline::fromRecord(rec);
+    rwb_delete(&rec);
+    ASSERT_NE(contours, nullptr);
+    glyph->beginUpdate();
+    glyph->setOutline(contours);
+    glyph->finishUpdate();
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    auto shoot = [&](const char *name) {
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty())
+            window.grab().save(shots + QLatin1Char('/') + QLatin1String(name));
+    };
+    shoot("fold-before.png");
+    ASSERT_EQ(glyph->outline(), contours);
+    const double xmin = contours->xMin(), xmax = contours->xMax();
+
+    tool.action()->setChecked(true);
+    tool.setParameter(5);
+    contours->setSelection(
+        QZOVOutlineSelection(0, uint32_t(contours->pointCount() - 1), QZOVOutlineSelection::Contours));
+    tool.execute();
+    shoot("fold-after.png");
+    EXPECT_EQ(messages.errors(), 0) << messages.lines.join(QLatin1Char('\n')).toStdString();
+    // Left half kept and mirrored: the right edge is the left edge's image.
+    const double centre = std::round((xmin + xmax) / 2);
+    EXPECT_NEAR(glyph->outline()->xMin(), xmin, 1.0);
+    EXPECT_NEAR(glyph->outline()->xMax(), 2 * centre - xmin, 1.0);
 }
