@@ -45,7 +45,13 @@ void QZOVffCharacterItem::setCharInfo(unsigned gid)
 void QZOVffCharacterItem::setOutline(QZOVOutline *outline)
 {
     QZOVffCharacter::setOutline(outline);
+    const bool pending = m_flags & FlagOutlinePending;
     updateItemMapping();
+    // The mapping follows the outline's box; the outline just set is the
+    // glyph, not one to read from the font again (a drag's shape that the
+    // font has not seen yet would go).
+    if (!pending)
+        m_flags &= ~FlagOutlinePending;
 }
 
 void QZOVffCharacterItem::updateItemMapping()

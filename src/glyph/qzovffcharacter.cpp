@@ -245,8 +245,9 @@ int QZOVffCharacter::requestedPixels(int requested, double emUnits, double units
 void QZOVffCharacter::loadOutline()
 {
     QZOVffFont *f = font();
-    // The font may have lost the glyph since it was selected.
-    if ((m_flags & FlagOutlinePending) && m_state == Loaded && charIndex() < 0)
+    // The font may have lost the glyph since it was selected, or be gone:
+    // an outline set since is no glyph of a closed font either.
+    if ((m_flags & FlagOutlinePending || !f) && m_state == Loaded && charIndex() < 0)
         m_state = NotInFont;
     if ((m_flags & FlagOutlinePending) && m_state == Loaded && f) {
         deleteOutline();
