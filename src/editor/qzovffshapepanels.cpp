@@ -144,7 +144,7 @@ QZOVffConstructParamWidget::QZOVffConstructParamWidget(QWidget *parent, Qt::Wind
 {
     initRecord(m_kept);
     m_kept.x1 = m_kept.y1 = m_kept.x2 = m_kept.y2 = 0;
-    m_kept.shift = 0;
+    m_kept.constrained = 0;
     m_validator = new QZOVPanelValidator(this, QZOVValidator::VT_BYTE, QZOVValidator::MODE_DEC);
     m_ui.m_polygon_edit->setValidator(m_validator);
     m_ui.m_star_edit->setValidator(m_validator);
@@ -170,7 +170,7 @@ void QZOVffConstructParamWidget::readForm(ConstructParam &p)
     p.y1 = m_kept.y1;
     p.x2 = m_kept.x2;
     p.y2 = m_kept.y2;
-    p.shift = m_kept.shift;
+    p.constrained = m_kept.constrained;
 }
 
 void QZOVffConstructParamWidget::writeForm(const ConstructParam &p)

@@ -4,6 +4,7 @@
 // keys, lengths in units of a 15000-unit em. Records that name a font file
 // hold it guarded, so a closed file reads as no file rather than a dangling
 // pointer.
+#include "construct.h"
 #include "qzovfffile.h"
 #include "qzovfunctionwidget.h"
 #include "rwbguideadjust.h"
@@ -39,14 +40,6 @@ struct tdisconnector_parameter {
 
 struct midpoint {
     float x = 0, y = 0;
-};
-
-struct ConstructParam {
-    int32_t shape = 2; // 1 triangle .. 6 ellipse
-    int32_t poly = 4;
-    int32_t star = 5;
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int32_t shift = 0;
 };
 
 struct StemAdjustValues {

@@ -162,7 +162,7 @@ TEST_F(ShapePanels, ConstructShapesCountsAndTheDragTravelling)
     // The drag's coordinates travel with every later announcement.
     tool.x1 = 10;
     tool.y2 = -20;
-    tool.shift = 1;
+    tool.constrained = 1;
     panel.setParameter(tool);
     panel.ui()->m_star_edit->clear();
     panel.ui()->m_star_radio->click();
@@ -171,7 +171,7 @@ TEST_F(ShapePanels, ConstructShapesCountsAndTheDragTravelling)
     EXPECT_EQ(back.star, 0);
     EXPECT_EQ(back.x1, 10);
     EXPECT_EQ(back.y2, -20);
-    EXPECT_EQ(back.shift, 1);
+    EXPECT_EQ(back.constrained, 1);
 
     // Counts above 255 and letters cannot be finished.
     const int before = spy.count();
