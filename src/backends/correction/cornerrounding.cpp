@@ -1,5 +1,6 @@
 #include "cornerrounding.h"
 
+#include "curveedgeline.h"
 #include "curveroutines.h"
 #include "smalloutlineops.h"
 #include "rwbcontours.h"
@@ -60,7 +61,9 @@ Vec unitOf(float ax, float ay, float bx, float by, float *len)
     return d;
 }
 
-// The output of one contour while it is written.
+// The output of one contour while it is written. A point the rounding
+// wrote (fresh) may be merged into a neighbour closer than the tolerance;
+// a point copied from the input keeps its place.
 struct Out {
     int16_t *types;
     float *x, *y;
@@ -68,29 +71,47 @@ struct Out {
     const int *capacity;
     int start; // first output point of the contour
     float tolerance;
+    std::vector<char> *fresh;
     int status = 0;
+    bool writing = false; // the points put now are the rounding's own
 
     bool put(int type, float px, float py)
     {
         int st = 0;
+        const int at = *count;
         round_setpoint(types, x, y, count, &type, &px, &py, capacity, &st);
         if (st != 0)
             status = st;
+        else if (fresh && size_t(at) < fresh->size())
+            (*fresh)[size_t(at)] = writing;
         return st == 0;
     }
-    bool any() const { return *count > start; }
-    int lastType() const { return any() ? types[*count - 1] : 0; }
+    // The last output point of the contour that is not consumed, or -1.
+    int last() const
+    {
+        for (int k = *count - 1; k >= start; --k)
+            if (types[k] > 10)
+                return k;
+        return -1;
+    }
+    int lastType() const { return last() >= 0 ? types[last()] : 0; }
     bool nearLast(float px, float py) const
     {
-        return any() && std::hypot(px - x[*count - 1], py - y[*count - 1]) < tolerance;
+        const int k = last();
+        return k >= 0 && std::hypot(px - x[k], py - y[k]) < tolerance;
     }
     // A tangent point where an arc starts: skipped near the last point, which
     // then, a tangent point after a curve point, turns into a curve point.
     bool emitStart(float px, float py)
     {
         if (nearLast(px, py)) {
-            if (lastType() == 15 && *count - 1 > start && types[*count - 2] == 14)
-                types[*count - 1] = 14;
+            const int k = last();
+            int before = -1;
+            for (int q = k - 1; q >= start && before < 0; --q)
+                if (types[q] > 10)
+                    before = q;
+            if (types[k] == 15 && before >= 0 && types[before] == 14)
+                types[k] = 14;
             return true;
         }
         return put(lastType() == 14 ? 14 : 15, px, py);
@@ -102,6 +123,28 @@ struct Out {
             return true;
         return put(nextType == 14 ? 14 : 15, px, py);
     }
+};
+
+// What the rounding of one contour knows of its places beyond the points:
+// which input points an arc consumed, and where each place's copy went in
+// the output (-1 before it is written).
+struct Walk {
+    std::vector<int16_t> types; // per place; a consumed point's type is lowered by 10
+    std::vector<int> outAt;
+    int m = 0;
+    void reset(const Ring &ring)
+    {
+        m = ring.size();
+        types.assign(ring.type.begin(), ring.type.end());
+        outAt.assign(size_t(m), -1);
+    }
+    size_t at(int j) const { return size_t(((j % m) + m) % m); }
+    // Place j is the contour's start, whose corner the closing point ends.
+    static bool wrapIsStart(const Ring &ring, int j) { return j % ring.size() == 0; }
+    int type(int j) const { return types[at(j)]; }
+    bool consumed(int j) const { return types[at(j)] <= 10; }
+    // The type the reach walk sees: a consumed point counts as it was.
+    int walkType(int j) const { return consumed(j) ? type(j) + 10 : type(j); }
 };
 
 // The point positions the rounding works on (copies, so that a pushed
@@ -136,11 +179,6 @@ struct Pos {
     }
 };
 
-bool isCurve(int t)
-{
-    return t == 14;
-}
-
 // The free length of an edge for the set-back of a tangent point: half the
 // edge when the neighbour rounds its own corner, less the tangent length.
 float setback(float edge, bool neighbourRounded, float t, float r)
@@ -151,64 +189,308 @@ float setback(float edge, bool neighbourRounded, float t, float r)
     return std::min(2 * r / 3, free) / 3;
 }
 
-// Rounds the corner at ring place j with the signed radius R. Status
-// ROUND_KEPT when the corner cannot carry an arc: the corner point is then
-// stored as it is.
+float cross(Vec a, Vec b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+float dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// One edge line of a corner: a point on it and its unit direction, both in
+// the contour's direction, and the neighbour it runs to.
+struct EdgeLine {
+    Vec p, d;
+    int place;    // ring place of the neighbour
+    bool curve;   // the neighbour is a curve point
+};
+
+// The line where two edge lines meet; false for (nearly) parallel lines.
+bool meet(const EdgeLine &a, const EdgeLine &b, Vec *k)
+{
+    const float c = cross(a.d, b.d);
+    if (std::fabs(c) < 0.001f)
+        return false;
+    const float u = cross({b.p.x - a.p.x, b.p.y - a.p.y}, b.d) / c;
+    *k = {a.p.x + a.d.x * u, a.p.y + a.d.y * u};
+    return std::isfinite(k->x) && std::isfinite(k->y);
+}
+
+// The edge line on side dir (-1 incoming, +1 outgoing) of the corner at
+// ring place j once taken points of that side are consumed. Beside a
+// straight neighbour the chord. Beside a curve point N, once points are
+// consumed (the arc then ends near N), N's tangent line when the tangent
+// turns from the other edge further than the chord does and in the same
+// sense; else the line through the junction of the biarc over the segment
+// with the chord's direction, which touches the curve between its ends
+// (N's tangent line before anything is consumed would lie off the curve
+// where the arc ends); else the chord's line through N. other: the other
+// edge's direction.
+EdgeLine edgeLine(const Ring &ring, const Walk &w, int j, int dir, int taken, const Pos &pos,
+                  Vec other)
+{
+    const int np = j + dir * (taken + 1), ep = j + dir * taken;
+    const int N = ring.at(np), E = ring.at(ep), C = ring.at(j);
+    EdgeLine e{{pos.X(N), pos.Y(N)}, {1, 0}, np, w.walkType(np) == 14};
+    float len = 0;
+    // The chord in the contour's direction.
+    const Vec chord = dir < 0 ? unitOf(pos.X(N), pos.Y(N), pos.X(E), pos.Y(E), &len)
+                              : unitOf(pos.X(E), pos.Y(E), pos.X(N), pos.Y(N), &len);
+    e.d = chord;
+    if (!e.curve || len <= 0)
+        return e;
+    Vec tn{0, 0};
+    if (!pos.leaving(N, &tn))
+        return e;
+    auto turn = [&](Vec a) {
+        const Vec from = dir < 0 ? a : other, to = dir < 0 ? other : a;
+        return std::atan2(cross(from, to), dot(from, to));
+    };
+    const float tc = turn(chord), tt = turn(tn);
+    // Once points are consumed the arc ends near N: the tangent there.
+    if (taken > 0 && tc * tt > 0 && std::fabs(tt) > std::fabs(tc)) {
+        e.d = tn;
+        return e;
+    }
+    // The tangent of the curve at the segment's other end.
+    Vec te{0, 0};
+    bool have = false;
+    if (taken == 0) {
+        const int closing = Walk::wrapIsStart(ring, j) ? ring.at(-1) + 1 : C;
+        have = dir < 0 ? pos.arriving(closing, &te) : pos.leaving(C, &te);
+    } else {
+        have = pos.leaving(E, &te);
+    }
+    if (have) {
+        // The biarc runs from the segment's first point to its last.
+        const float px[2] = {dir < 0 ? pos.X(N) : pos.X(E), dir < 0 ? pos.X(E) : pos.X(N)};
+        const float py[2] = {dir < 0 ? pos.Y(N) : pos.Y(E), dir < 0 ? pos.Y(E) : pos.Y(N)};
+        const float ptx[2] = {dir < 0 ? tn.x : te.x, dir < 0 ? te.x : tn.x};
+        const float pty[2] = {dir < 0 ? tn.y : te.y, dir < 0 ? te.y : tn.y};
+        const int a = 1, b = 2;
+        float jx = 0, jy = 0, ra = 0, cax = 0, cay = 0, rb = 0, cbx = 0, cby = 0;
+        int flag = 0;
+        curvetangentline(px, py, &a, &b, &jx, &jy, &ra, &cax, &cay, &rb, &cbx, &cby, &flag, ptx,
+                         pty);
+        if (flag == 1)
+            e.p = {jx, jy};
+    }
+    return e;
+}
+
+// Rounds the corner at ring place j with the signed radius R (positive:
+// outer corner). The reach walk bounds the arc on each side by the first
+// point that is not a curve or tangent point, lies more than six places or
+// 3r away; a limit that rounds its own corner keeps half the way for it.
+// An outer corner whose arc is longer than an edge consumes up to three
+// curve or tangent points a side; the forward ones are counted in
+// *advance, for the caller to pass over. Status ROUND_KEPT, the corner
+// point stored as it is, when the corner cannot carry an arc.
 int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks, Out &out,
-          int *status)
+          Walk &w, int *advance, int *status)
 {
     *status = ROUND_OK;
+    *advance = 0;
+    const int m = ring.size();
     const int P = ring.at(j - 1), C = ring.at(j), Q = ring.at(j + 1);
     const float cx = pos.X(C), cy = pos.Y(C);
-    float L1 = 0, L2 = 0;
-    Vec din = unitOf(pos.X(P), pos.Y(P), cx, cy, &L1);
-    Vec dout = unitOf(cx, cy, pos.X(Q), pos.Y(Q), &L2);
-    // Next to a curve the edge is the curve's tangent at the corner, so that
-    // the arc joins the curve smoothly.
-    const int closing = j % ring.size() == 0 ? ring.at(-1) + 1 : C;
-    if (isCurve(ring.typeAt(j - 1)))
-        pos.arriving(closing, &din);
-    if (isCurve(ring.typeAt(j + 1)))
-        pos.leaving(C, &dout);
-    const float cross = din.x * dout.y - din.y * dout.x, dot = din.x * dout.x + din.y * dout.y;
     const int keepType = ring.typeAt(j);
-    // Parallel edges (straight on or turned back) and edges of no length
-    // have no arc: the corner keeps its point.
-    if (std::fabs(cross) < 0.001f || L1 <= 0 || L2 <= 0) {
+    auto keep = [&]() {
         *status = ROUND_KEPT;
         out.put(keepType, cx, cy);
         return 0;
-    }
+    };
+    if (m < 4)
+        return keep();
+    float L1 = 0, L2 = 0;
+    Vec din = unitOf(pos.X(P), pos.Y(P), cx, cy, &L1);
+    Vec dout = unitOf(cx, cy, pos.X(Q), pos.Y(Q), &L2);
+    if (L1 <= 0 || L2 <= 0)
+        return keep();
+    const int closing = Walk::wrapIsStart(ring, j) ? ring.at(-1) + 1 : C;
+    if (w.walkType(j - 1) == 14)
+        pos.arriving(closing, &din);
+    if (w.walkType(j + 1) == 14)
+        pos.leaving(C, &dout);
+    const float cross0 = cross(din, dout), dot0 = dot(din, dout);
+    if (std::fabs(cross0) < 0.001f)
+        return keep();
     float r = std::fabs(R);
     const int s = (R > 0 ? 1 : -1) * ring.orient;
     float theta = 0;
     if (R > 0) {
-        theta = std::atan2(cross, dot);
+        theta = std::atan2(cross0, dot0);
         const float a = std::fabs(theta);
         if (a > kHalfPi)
             r = r * (kPi - a) / kHalfPi;
         else
             r = r / (std::sin(theta) * std::sin(theta));
     }
-    const bool prevRounded = marks[P - 1] > 100, nextRounded = marks[Q - 1] > 100;
-    const float availIn = L1 - (prevRounded ? L1 / 2 : 0);
-    const float availOut = L2 - (nextRounded ? L2 / 2 : 0);
-    const float ch = std::sqrt(std::max(0.0f, (1 - dot) / 2));
-    const float sh = std::sqrt(std::max(0.0f, 1 - ch * ch));
-    if (!(sh > 1e-6f) || !(ch > 1e-6f)) {
-        *status = ROUND_KEPT;
-        out.put(keepType, cx, cy);
-        return 0;
+    // The places a side may reach: the limit (first place the walk stops
+    // at), its distance from the corner and the room it keeps for itself.
+    struct Reach {
+        int limit = 1;
+        Vec at{0, 0};
+        float reserve = 0;
+    };
+    auto reach = [&](int dir, float rr) {
+        Reach q;
+        int k = 1;
+        for (; k < m - 1; ++k) {
+            const int p = ring.at(j + dir * k);
+            const int t = w.walkType(j + dir * k);
+            const float d = std::hypot(pos.X(p) - cx, pos.Y(p) - cy);
+            if ((t != 14 && t != 15) || k > 6 || d > 3 * rr)
+                break;
+        }
+        const int p = ring.at(j + dir * k);
+        q.limit = k;
+        q.at = {pos.X(p), pos.Y(p)};
+        if (marks[p - 1] > 100 && p != C)
+            q.reserve = std::hypot(q.at.x - cx, q.at.y - cy) / 2;
+        return q;
+    };
+    // Whether side dir may take one more point: a curve or tangent point
+    // before the limit, not yet consumed, with a curve point after it, and
+    // never the neighbour of a limit that rounds its own corner.
+    auto mayTake = [&](int dir, int taken, const Reach &q) {
+        const int k = taken + 1;
+        if (taken >= 3 || k + 1 > q.limit || taken + 1 + 2 > m - 3)
+            return false;
+        const int t = w.type(j + dir * k);
+        if ((t != 14 && t != 15) || w.walkType(j + dir * (k + 1)) != 14)
+            return false;
+        if (k + 1 == q.limit && q.reserve > 0)
+            return false;
+        return !w.consumed(j + dir * (k + 1));
+    };
+    const Vec din0 = din, dout0 = dout;
+    int takenIn = 0, takenOut = 0;
+    EdgeLine ein{}, eout{};
+    Vec K{cx, cy};
+    float t = 0, ch = 0, sh = 0, lin = 0, lout = 0;
+    bool ok = false;
+    for (int attempt = 0; attempt < 16 && r >= 0.5f; ++attempt) {
+        const Reach qb = reach(-1, r), qf = reach(+1, r);
+        takenIn = takenOut = 0;
+        // Edge lines, the arc's corner and its tangent length for the points
+        // taken so far; false when the lines give no corner ahead of both
+        // neighbours.
+        auto measure = [&]() {
+            ein = edgeLine(ring, w, j, -1, takenIn, pos, dout0);
+            eout = edgeLine(ring, w, j, +1, takenOut, pos, din0);
+            if (!meet(ein, eout, &K))
+                return false;
+            // The neighbours' own positions along the lines.
+            const int np = ring.at(ein.place), nq = ring.at(eout.place);
+            lin = dot({K.x - pos.X(np), K.y - pos.Y(np)}, ein.d);
+            lout = dot({pos.X(nq) - K.x, pos.Y(nq) - K.y}, eout.d);
+            // Lines that meet far from the corner stand for no curve near it.
+            const float nearIn = std::hypot(pos.X(np) - cx, pos.Y(np) - cy);
+            const float nearOut = std::hypot(pos.X(nq) - cx, pos.Y(nq) - cy);
+            if (!(lin > 0) || !(lout > 0)
+                || !(std::hypot(K.x - cx, K.y - cy) <= 0.5f * std::min(nearIn, nearOut)))
+                return false;
+            const float c = dot(ein.d, eout.d);
+            ch = std::sqrt(std::max(0.0f, (1 - c) / 2));
+            sh = std::sqrt(std::max(0.0f, 1 - ch * ch));
+            return sh > 1e-6f && ch > 1e-6f;
+        };
+        if (!measure()) {
+            // The chords through the corner itself.
+            ein = {{cx, cy}, unitOf(pos.X(P), pos.Y(P), cx, cy, &L1), j - 1, false};
+            eout = {{cx, cy}, unitOf(cx, cy, pos.X(Q), pos.Y(Q), &L2), j + 1, false};
+            K = {cx, cy};
+            lin = L1;
+            lout = L2;
+            const float c = dot(ein.d, eout.d);
+            if (std::fabs(cross(ein.d, eout.d)) < 0.001f)
+                return keep();
+            ch = std::sqrt(std::max(0.0f, (1 - c) / 2));
+            sh = std::sqrt(std::max(0.0f, 1 - ch * ch));
+            if (!(sh > 1e-6f) || !(ch > 1e-6f))
+                return keep();
+        }
+        t = r * ch / sh;
+        auto limitCut = [&]() {
+            const float tb = std::hypot(qb.at.x - K.x, qb.at.y - K.y) - qb.reserve;
+            const float tf = std::hypot(qf.at.x - K.x, qf.at.y - K.y) - qf.reserve;
+            return std::min(tb, tf);
+        };
+        t = std::min(t, limitCut());
+        if (t < 0) {
+            r *= 0.7f;
+            continue;
+        }
+        if (R < 0) {
+            t = std::min({t, lin, lout});
+        } else {
+            // A neighbour closer than the tangent length: the curve beyond it
+            // gives the arc room, a point at a time.
+            while (t > lin + 0.01f || t > lout + 0.01f) {
+                const int bi = takenIn, bo = takenOut;
+                const EdgeLine si = ein, so = eout;
+                const Vec sk = K;
+                const float sli = lin, slo = lout, sch = ch, ssh = sh;
+                bool took = false;
+                if (t > lin + 0.01f && mayTake(-1, takenIn, qb)) {
+                    ++takenIn;
+                    took = true;
+                }
+                if (t > lout + 0.01f && mayTake(+1, takenOut, qf)) {
+                    ++takenOut;
+                    took = true;
+                }
+                if (!took)
+                    break;
+                if (!measure()) {
+                    takenIn = bi;
+                    takenOut = bo;
+                    ein = si;
+                    eout = so;
+                    K = sk;
+                    lin = sli;
+                    lout = slo;
+                    ch = sch;
+                    sh = ssh;
+                    break;
+                }
+                t = std::min(r * ch / sh, limitCut());
+                if (t < 0)
+                    break;
+            }
+            if (t < 0) {
+                r *= 0.7f;
+                continue;
+            }
+            t = std::min({t, lin, lout});
+        }
+        ok = true;
+        break;
     }
-    float t = r * ch / sh;
-    t = std::min({t, availIn, availOut, L1, L2});
-    if (!(t > 0)) {
-        *status = ROUND_KEPT;
-        out.put(keepType, cx, cy);
-        return 0;
-    }
+    // An arc shorter than a unit would only double the corner.
+    if (!ok || !(t >= 1))
+        return keep();
+    din = ein.d;
+    dout = eout.d;
     r = t * sh / ch;
-    const float tsx = cx - din.x * t, tsy = cy - din.y * t;
+    // Points taken into the arc: marked in the walk and, where they were
+    // written already, in the output.
+    auto take = [&](int place) {
+        const int p = int(w.at(place)) + 1;
+        const int o = w.outAt[w.at(place)] + 1;
+        int count = 0;
+        consumecurvepoints(w.types.data(), &p, out.types, &o, &count);
+    };
+    for (int k = 1; k <= takenIn; ++k)
+        take(j - k);
+    for (int k = 1; k <= takenOut; ++k)
+        take(j + k);
+    const int nIn = ring.at(ein.place), nOut = ring.at(eout.place);
+    const bool inRounded = marks[nIn - 1] > 100, outRounded = marks[nOut - 1] > 100;
+    const float tsx = K.x - din.x * t, tsy = K.y - din.y * t;
     const float a1 = std::atan2(din.y, din.x) - float(s) * kHalfPi;
     const float mx = tsx - r * std::cos(a1), my = tsy - r * std::sin(a1);
     float a2 = std::atan2(dout.y, dout.x) - float(s) * kHalfPi;
@@ -216,9 +498,9 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
         a2 += float(s) * kTwoPi;
     const float tex = mx + r * std::cos(a2), tey = my + r * std::sin(a2);
 
-    const int prevType = ring.typeAt(j - 1), nextType = ring.typeAt(j + 1);
-    if (!isCurve(prevType)) {
-        const float back = setback(L1, prevRounded, t, r);
+    out.writing = true;
+    if (!ein.curve) {
+        const float back = setback(lin, inRounded, t, r);
         if (back >= 0) {
             out.emitStart(tsx - din.x * back, tsy - din.y * back);
             if (back > 200)
@@ -233,16 +515,22 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
         out.put(14, mx + r * std::cos(a), my + r * std::sin(a));
     }
     float ex = tex, ey = tey;
-    if (!isCurve(nextType)) {
-        const float back = setback(L2, nextRounded, t, r);
-        if (back < 0)
-            return 0;
-        if (back > 200)
-            out.put(14, tex, tey);
-        ex = tex + dout.x * back;
-        ey = tey + dout.y * back;
+    bool end = true;
+    if (!eout.curve) {
+        const float back = setback(lout, outRounded, t, r);
+        if (back < 0) {
+            end = false;
+        } else {
+            if (back > 200)
+                out.put(14, tex, tey);
+            ex = tex + dout.x * back;
+            ey = tey + dout.y * back;
+        }
     }
-    out.emitEnd(ex, ey, nextType, pos.X(Q), pos.Y(Q));
+    if (end)
+        out.emitEnd(ex, ey, w.walkType(eout.place), pos.X(nOut), pos.Y(nOut));
+    out.writing = false;
+    *advance = takenOut;
     return 0;
 }
 
@@ -314,6 +602,47 @@ void lgron_pass2(const Ring &ring, int j, const Pos &pos, float R, float tx, flo
     if (back2 >= 0)
         out.emitEnd(cx + R * std::cos(a2) + d2.x * back2, cy + R * std::sin(a2) + d2.y * back2,
                     ring.typeAt(j + 2), pos.X(B), pos.Y(B));
+}
+
+// Which point of a close pair stays: a corner before a tangent point
+// before a curve point.
+int keepRank(int type)
+{
+    return type == 13 ? 3 : type == 15 ? 2 : 1;
+}
+
+// Merges the points start..count - 1 of one contour (its closing copy not
+// yet written) that lie closer than the tolerance to their neighbour, where
+// at least one of the two is the rounding's own: that one goes, or of two
+// such the one of lesser rank. Points copied from the input keep their
+// places, so that the outline beyond the rounded corners stays as it was.
+void mergeclose(int16_t *t, float *x, float *y, char *fresh, int start, int *count, float tol)
+{
+    for (bool again = true; again;) {
+        again = false;
+        const int n = *count - start;
+        if (n <= 3)
+            return;
+        for (int k = 0; k < n; ++k) {
+            const int a = start + k, b = start + (k + 1) % n;
+            if ((!fresh[a] && !fresh[b]) || !(std::hypot(x[a] - x[b], y[a] - y[b]) < tol))
+                continue;
+            int drop = b;
+            if (fresh[a] != fresh[b])
+                drop = fresh[a] ? a : b;
+            else if (keepRank(t[a]) < keepRank(t[b]))
+                drop = a;
+            for (int q = drop; q + 1 < *count; ++q) {
+                t[q] = t[q + 1];
+                x[q] = x[q + 1];
+                y[q] = y[q + 1];
+                fresh[q] = fresh[q + 1];
+            }
+            --*count;
+            again = true;
+            break;
+        }
+    }
 }
 
 std::vector<int16_t> tableOf(const int16_t *types, const float *x, const float *y, int n,
@@ -435,6 +764,21 @@ int round_setpoint(int16_t *otypes, float *ox, float *oy, int *count, const int 
     otypes[*count] = int16_t(*type);
     ox[*count] = *x;
     oy[*count] = *y;
+    ++*count;
+    return 0;
+}
+
+int consumecurvepoints(int16_t *types, const int *point, int16_t *otypes, const int *outpoint,
+                       int *count)
+{
+    if (*point < 1)
+        return 0;
+    const int t = types[*point - 1];
+    if (t != 14 && t != 15)
+        return 0;
+    types[*point - 1] = int16_t(t - 10);
+    if (otypes && *outpoint >= 1 && otypes[*outpoint - 1] == t)
+        otypes[*outpoint - 1] = int16_t(t - 10);
     ++*count;
     return 0;
 }
@@ -597,13 +941,24 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
     }
     int oc = 0;
     const float tol = *tolerance;
+    std::vector<char> fresh(size_t(*capacity), 0);
+    Walk w;
     for (const Ring &ring : rings) {
         const int m = ring.size();
-        Out out{otypes, ox, oy, &oc, capacity, oc, tol};
+        Out out{otypes, ox, oy, &oc, capacity, oc, tol, &fresh};
+        w.reset(ring);
         auto mk = [&](int j) { return marks[size_t(ring.at(j) - 1)]; };
+        // A place copied as it is; a point an arc consumed before the walk
+        // came to it is left out.
+        auto copy = [&](int j) {
+            if (w.consumed(j))
+                return;
+            w.outAt[w.at(j)] = oc;
+            out.put(ring.typeAt(j), pos.X(ring.at(j)), pos.Y(ring.at(j)));
+        };
         if (m < 3) {
             for (int j = 0; j < m; ++j)
-                out.put(ring.typeAt(j), pos.X(ring.at(j)), pos.Y(ring.at(j)));
+                copy(j);
         } else {
             // Never start inside a double corner.
             const int j0 = mk(0) >= ROUND_DOUBLE_SECOND ? 1 : 0;
@@ -615,6 +970,7 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
                 const bool room = oc + 12 <= *capacity;
                 if (!room && mark > 100)
                     *status = ROUND_FULL;
+                int advance = 0, s1 = 0;
                 if (room && mark >= ROUND_DOUBLE_FIRST && mark < ROUND_DOUBLE_SECOND
                     && mk(j + 1) >= ROUND_DOUBLE_SECOND && step + 1 < m) {
                     float R = 0, tx = 0, ty = 0;
@@ -636,19 +992,19 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
                         }
                     }
                     if (fits) {
+                        out.writing = true;
                         lgron_pass2(ring, j, pos, R, tx, ty, param->dblfactor, marks.data(), out);
+                        out.writing = false;
                     } else {
-                        int s1 = 0;
                         lgron(ring, j, std::min(R, param->dblmaxdist), pos, marks.data(), out,
-                              &s1);
+                              w, &advance, &s1);
                         if (oc + 12 <= *capacity)
                             lgron(ring, j + 1, std::min(R, param->dblmaxdist), pos,
-                                  marks.data(), out, &s1);
+                                  marks.data(), out, w, &advance, &s1);
                         else
-                            out.put(ring.typeAt(j + 1), pos.X(ring.at(j + 1)),
-                                    pos.Y(ring.at(j + 1)));
+                            copy(j + 1);
                     }
-                    ++step;
+                    step += 1 + advance;
                     continue;
                 }
                 const int single = mark % 1000;
@@ -656,21 +1012,39 @@ int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y,
                     const float R = single == ROUND_OUTER
                         ? (ring.inner ? param->innroc : param->outroc)
                         : -(ring.inner ? param->innric : param->outric);
-                    int s1 = 0;
-                    lgron(ring, j, R, pos, marks.data(), out, &s1);
+                    w.outAt[w.at(j)] = oc;
+                    lgron(ring, j, R, pos, marks.data(), out, w, &advance, &s1);
+                    step += advance;
                     continue;
                 }
-                out.put(ring.typeAt(j), pos.X(ring.at(j)), pos.Y(ring.at(j)));
+                copy(j);
             }
-        }
-        if (out.status == 0 && out.any()) {
-            const int realType = otypes[out.start];
-            otypes[out.start] = 12;
-            out.put(realType, ox[out.start], oy[out.start]);
         }
         if (out.status != 0) {
             *status = ROUND_FULL;
             return 0;
+        }
+        // The consumed points go; the first point left starts the contour
+        // and is repeated to close it.
+        int kept = out.start;
+        for (int k = out.start; k < oc; ++k) {
+            if (otypes[k] <= 10)
+                continue;
+            otypes[kept] = otypes[k];
+            ox[kept] = ox[k];
+            oy[kept] = oy[k];
+            fresh[size_t(kept)] = fresh[size_t(k)];
+            ++kept;
+        }
+        oc = kept;
+        mergeclose(otypes, ox, oy, fresh.data(), out.start, &oc, tol);
+        if (oc > out.start) {
+            const int realType = otypes[out.start];
+            otypes[out.start] = 12;
+            if (!out.put(realType, ox[out.start], oy[out.start])) {
+                *status = ROUND_FULL;
+                return 0;
+            }
         }
     }
     if (*status != ROUND_OK)

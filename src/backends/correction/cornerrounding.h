@@ -40,6 +40,13 @@ enum {
 int round_setpoint(int16_t *otypes, float *ox, float *oy, int *count, const int *type,
                    const float *x, const float *y, const int *capacity, int *status);
 
+// Takes the curve or tangent point (type 14 or 15) at point of a corner's
+// neighbourhood into its arc: its type is lowered by 10, and so is the type
+// of its output copy at outpoint (0: not written yet); count grows by one.
+// Other types are left as they are.
+int consumecurvepoints(int16_t *types, const int *point, int16_t *otypes, const int *outpoint,
+                       int *count);
+
 // Classifies the corners of every contour of the n points: marks[i] (per
 // point) becomes ROUND_OUTER or ROUND_INNER, plus the double-corner marks,
 // or 0.
@@ -48,8 +55,11 @@ int round_corner_geometry(const int16_t *types, const float *x, const float *y, 
 
 // Rounds the corners of the n points whose selection flag is set (all when
 // none is), writing the result back into types, x, y (capacity points) and
-// n. otypes, ox, oy: work arrays of capacity points. Status ROUND_OK,
-// ROUND_BAD_OUTLINE or ROUND_FULL (corners beyond the room kept sharp).
+// n. otypes, ox, oy: work arrays of capacity points. A point the rounding
+// wrote that lies closer than the tolerance to its neighbour is merged into
+// it; the points copied from the input stay where they were. Status
+// ROUND_OK, ROUND_BAD_OUTLINE or ROUND_FULL (corners beyond the room kept
+// sharp).
 int round_driver(const RoundingParam *param, int16_t *types, float *x, float *y, int *n,
                  const int32_t *selection, const int *capacity, int16_t *otypes, float *ox,
                  float *oy, const float *tolerance, int *status);

@@ -13,7 +13,14 @@
 namespace {
 
 constexpr int kRoundCapacity = 30000;
-constexpr float kMergeTolerance = 10.0f;
+
+// The point tolerance of the rounding, 10 units of a 15000-unit body, in
+// the glyph's own units: at 10 units flat, the arcs of a small font's
+// radius would merge into single points.
+float mergeTolerance(const RwbCharacter *rec)
+{
+    return float(rwb_get_unit(rec, 15000)) * 10 / 15000;
+}
 
 // The points of a record, copied out, with room for the rounding.
 struct Points {
@@ -137,7 +144,8 @@ std::vector<int32_t> selectionOf(const int32_t *flags, int n)
 }
 
 // Rounds the ZR points in place; the round_driver status.
-int roundPoints(Points &p, const std::vector<int32_t> &selection, const RoundingParam *param)
+int roundPoints(Points &p, const std::vector<int32_t> &selection, const RoundingParam *param,
+                float tolerance)
 {
     const int capacity = int(p.types.size());
     std::vector<int16_t> ot(static_cast<size_t>(capacity));
@@ -146,7 +154,7 @@ int roundPoints(Points &p, const std::vector<int32_t> &selection, const Rounding
     sel.resize(size_t(capacity), 0);
     int status = 0;
     round_driver(param, p.types.data(), p.x.data(), p.y.data(), &p.n, sel.data(), &capacity,
-                 ot.data(), ox.data(), oy.data(), &kMergeTolerance, &status);
+                 ot.data(), ox.data(), oy.data(), &tolerance, &status);
     return status;
 }
 
@@ -191,7 +199,7 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
                     && before.y[size_t(k)] == input.y[size_t(i)])
                     zsel[size_t(k)] = 1;
     Points rounded = before;
-    if (roundPoints(rounded, zsel, param) != 0 || storePoints(zr, rounded) != 0
+    if (roundPoints(rounded, zsel, param, mergeTolerance(rec)) != 0 || storePoints(zr, rounded) != 0
         || rwb_convert(zr, unit, format) != 0) {
         std::printf("<%s> %s failed\n", name, back);
         rwb_delete(&zr);
@@ -270,7 +278,7 @@ int rwb_rounding(RwbCharacter *rec, const int32_t *flags, const RoundingParam *p
     }
     Points p;
     p.take(rec, kRoundCapacity);
-    if (roundPoints(p, selectionOf(flags, p.n), param) != 0)
+    if (roundPoints(p, selectionOf(flags, p.n), param, mergeTolerance(rec)) != 0)
         return 1;
     return storePoints(rec, p);
 }

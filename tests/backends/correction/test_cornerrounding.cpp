@@ -341,9 +341,14 @@ TEST(CornerRounding, CurvedStemEnds)
 
 TEST(CornerRounding, CornersBesideCurves)
 {
-    // A D: a stem edge and a half circle of curve points. At both corners
-    // the arc ends on the curve's own tangent at the corner (the spline's),
-    // so that it joins the bowl without a kink; the corner points go.
+    // A D: a stem edge and a half circle of curve points (radius 500 about
+    // (0, 500)). At both corners the arc meets the bowl on the bowl itself
+    // and without a kink: its end lies on the exact circle, and the arc's own
+    // circle nearly touches it there: the arc leaves along the line that
+    // touches the bowl's segment at its middle, so the two directions at the
+    // end differ by less than half the segment's turn (7.5 degrees); the
+    // arc along the corner's own tangent ended 10 units off the bowl. The
+    // corner points go.
     const double pi = 3.14159265358979;
     std::vector<CorrPoint> pts = {{0, 0, 13}, {0, 1000, 13}};
     for (int k = 1; k < 12; ++k) {
@@ -356,22 +361,39 @@ TEST(CornerRounding, CornersBesideCurves)
     ASSERT_EQ(r.status, ROUND_OK);
     EXPECT_EQ(nearPoints(r, 0, 1000, 1), 0);
     EXPECT_EQ(nearPoints(r, 0, 0, 1), 0);
-    int n = o.count();
-    refitcurves(&n, o.types.data(), o.x.data(), o.y.data(), o.tx.data(), o.ty.data(),
-                o.work.data(), o.cdx.data(), o.cdy.data(), o.clen.data());
-    struct Corner {
-        float cx, cy, ux, uy; // the corner and the curve's tangent there
-        size_t junction;      // the output point where its arc meets the bowl
-    } corners[] = {
-        {0, 1000, o.tx[1], o.ty[1], 9},
-        {0, 0, o.work[size_t(n - 3)], o.work[size_t(n - 2)], 0},
+    const int n = int(r.x.size());
+    auto offBowl = [&](int i) {
+        return std::hypot(double(r.x[size_t(i)]), r.y[size_t(i)] - 500.0) - 500;
     };
-    for (const Corner &c : corners) {
-        const float l = std::hypot(c.ux, c.uy);
-        ASSERT_GT(l, 0.5f);
-        const float ex = r.x[c.junction] - c.cx, ey = r.y[c.junction] - c.cy;
-        EXPECT_GT(std::hypot(ex, ey), 50.0f) << c.cy;
-        EXPECT_NEAR((c.ux * ey - c.uy * ex) / l, 0.0f, 0.1f) << c.cy << ": on the tangent line";
+    // The bowl's own points come back on the circle; the points between
+    // them and the stem edge (x = 0) are the arcs.
+    std::vector<int> ends; // the last arc point before a bowl point, or after
+    for (int i = 0; i + 1 < n; ++i) {
+        const int next = (i + 1) % (n - 1);
+        const bool onI = std::fabs(offBowl(i)) < 0.01 && r.x[size_t(i)] > 120;
+        const bool onN = std::fabs(offBowl(next)) < 0.01 && r.x[size_t(next)] > 120;
+        if (onI != onN)
+            ends.push_back(onI ? next : i);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    for (int e : ends) {
+        const int dir = r.y[size_t(e)] > 500 ? -1 : 1; // towards the arc
+        const int p1 = (e + dir + n - 1) % (n - 1), p2 = (e + 2 * dir + n - 1) % (n - 1);
+        EXPECT_LT(std::fabs(offBowl(e)), 0.5) << "arc end " << e;
+        // The arc's circle through its end and two points before it.
+        const double ax = r.x[size_t(e)], ay = r.y[size_t(e)], bx = r.x[size_t(p1)],
+                     by = r.y[size_t(p1)], cx = r.x[size_t(p2)], cy = r.y[size_t(p2)];
+        const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+        ASSERT_GT(std::fabs(d), 1e-6);
+        const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay)
+                           + (cx * cx + cy * cy) * (ay - by)) / d;
+        const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx)
+                           + (cx * cx + cy * cy) * (bx - ax)) / d;
+        // The angle at the end between the two centres, near 0 or 180: the
+        // angle between the two circles' directions there.
+        const double k = std::atan2((ux - ax) * (500 - ay) - (uy - ay) * (0 - ax),
+                                    (ux - ax) * (0 - ax) + (uy - ay) * (500 - ay));
+        EXPECT_LT(std::min(std::fabs(k), pi - std::fabs(k)), pi / 24) << "kink at " << e;
     }
 }
 
