@@ -179,11 +179,13 @@ struct Pos {
     }
 };
 
-// The free length of an edge for the set-back of a tangent point: half the
-// edge when the neighbour rounds its own corner, less the tangent length.
-float setback(float edge, bool neighbourRounded, float t, float r)
+// The set-back of a tangent point along an edge of the given length from
+// the arc's corner: a third of the smaller of 2r/3 and the edge left free
+// by the tangent length and by the room a neighbour that rounds its own
+// corner keeps (reserve); -1 when the tangent length leaves nothing free.
+float setback(float edge, float reserve, float t, float r)
 {
-    const float free = (neighbourRounded ? edge / 2 : edge) - t;
+    const float free = edge - reserve - t;
     if (free < 0)
         return -1;
     return std::min(2 * r / 3, free) / 3;
@@ -489,7 +491,12 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
     for (int k = 1; k <= takenOut; ++k)
         take(j + k);
     const int nIn = ring.at(ein.place), nOut = ring.at(eout.place);
-    const bool inRounded = marks[nIn - 1] > 100, outRounded = marks[nOut - 1] > 100;
+    // A neighbour that rounds its own corner keeps half its distance from
+    // this corner for its arc, wherever the edge lines meet.
+    const float inReserve
+        = marks[nIn - 1] > 100 ? std::hypot(pos.X(nIn) - cx, pos.Y(nIn) - cy) / 2 : 0;
+    const float outReserve
+        = marks[nOut - 1] > 100 ? std::hypot(pos.X(nOut) - cx, pos.Y(nOut) - cy) / 2 : 0;
     const float tsx = K.x - din.x * t, tsy = K.y - din.y * t;
     const float a1 = std::atan2(din.y, din.x) - float(s) * kHalfPi;
     const float mx = tsx - r * std::cos(a1), my = tsy - r * std::sin(a1);
@@ -500,7 +507,7 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
 
     out.writing = true;
     if (!ein.curve) {
-        const float back = setback(lin, inRounded, t, r);
+        const float back = setback(lin, inReserve, t, r);
         if (back >= 0) {
             out.emitStart(tsx - din.x * back, tsy - din.y * back);
             if (back > 200)
@@ -517,7 +524,7 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
     float ex = tex, ey = tey;
     bool end = true;
     if (!eout.curve) {
-        const float back = setback(lout, outRounded, t, r);
+        const float back = setback(lout, outReserve, t, r);
         if (back < 0) {
             end = false;
         } else {
@@ -587,7 +594,7 @@ void lgron_pass2(const Ring &ring, int j, const Pos &pos, float R, float tx, flo
                                 pos.Y(P1) - (cy + R * std::sin(a1)));
     const float t2 = std::hypot(pos.X(P2) - (cx + R * std::cos(a2)),
                                 pos.Y(P2) - (cy + R * std::sin(a2)));
-    const float back1 = setback(la, marks[A - 1] > 100, t1, R);
+    const float back1 = setback(la, marks[A - 1] > 100 ? la / 2 : 0, t1, R);
     if (back1 >= 0)
         out.emitStart(cx + R * std::cos(a1) + d1.x * back1, cy + R * std::sin(a1) + d1.y * back1);
     const Vec perp{-nrm.y, nrm.x};
@@ -598,7 +605,7 @@ void lgron_pass2(const Ring &ring, int j, const Pos &pos, float R, float tx, flo
         out.put(14, cx + factor * along * nrm.x + across * perp.x,
                 cy + factor * along * nrm.y + across * perp.y);
     }
-    const float back2 = setback(lb, marks[B - 1] > 100, t2, R);
+    const float back2 = setback(lb, marks[B - 1] > 100 ? lb / 2 : 0, t2, R);
     if (back2 >= 0)
         out.emitEnd(cx + R * std::cos(a2) + d2.x * back2, cy + R * std::sin(a2) + d2.y * back2,
                     ring.typeAt(j + 2), pos.X(B), pos.Y(B));

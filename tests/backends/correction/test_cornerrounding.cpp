@@ -397,6 +397,173 @@ TEST(CornerRounding, CornersBesideCurves)
     }
 }
 
+// The closest two neighbouring output points (the closing copy left out)
+// of which at least one is not an input point.
+double closestNewPair(const Rounded &r, const CorrOutline &in)
+{
+    auto isInput = [&](size_t i) {
+        for (size_t k = 0; k < in.x.size(); ++k)
+            if (in.x[k] == r.x[i] && in.y[k] == r.y[i])
+                return true;
+        return false;
+    };
+    double best = 1e9;
+    const size_t n = r.x.size() - 1;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        if (!isInput(i) || !isInput(j))
+            best = std::min(best, std::hypot(double(r.x[i] - r.x[j]), double(r.y[i] - r.y[j])));
+    }
+    return best;
+}
+
+// Whether two edges of the closed polygon through the output points cross.
+bool crossesItself(const Rounded &r)
+{
+    const size_t n = r.x.size() - 1;
+    auto side = [&](size_t a, size_t b, size_t c) {
+        return (double(r.x[b]) - r.x[a]) * (double(r.y[c]) - r.y[a])
+            - (double(r.y[b]) - r.y[a]) * (double(r.x[c]) - r.x[a]);
+    };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = i + 2; k < n; ++k) {
+            const size_t i2 = i + 1, k2 = (k + 1) % n;
+            if (k2 == i)
+                continue;
+            if (side(i, i2, k) * side(i, i2, k2) < 0 && side(k, k2, i) * side(k, k2, i2) < 0)
+                return true;
+        }
+    return false;
+}
+
+// The radius of the circle through three output points.
+double circleRadius(const Rounded &r, size_t a, size_t b, size_t c)
+{
+    const double ax = r.x[a], ay = r.y[a], bx = r.x[b], by = r.y[b], cx = r.x[c], cy = r.y[c];
+    const double ab = std::hypot(bx - ax, by - ay), bc = std::hypot(cx - bx, cy - by),
+                 ca = std::hypot(ax - cx, ay - cy);
+    const double area2 = std::fabs((bx - ax) * (cy - ay) - (by - ay) * (cx - ax));
+    return area2 > 0 ? ab * bc * ca / (2 * area2) : 1e9;
+}
+
+TEST(CornerRounding, NeighbourCloserThanTheRadius)
+{
+    // The corner at (1000, 1000) with radius 100 and a neighbour 30 units
+    // away. A tangent point there, a curve beyond it: the reach walk goes on
+    // over the curve, the tangent point is taken into the arc and the radius
+    // stays 100. A corner there that is not rounded itself: the arc is cut
+    // to the 30 units and its radius with it. Half a unit away: the corner
+    // stays. Never a point the rounding wrote within the tolerance (10) of
+    // its neighbour: the corner of radius 30 used to end on the neighbour
+    // and double it.
+    struct Case {
+        const char *what;
+        std::vector<CorrPoint> pts;
+        float gone_x, gone_y; // an input point the arc takes, or -1
+        double radius;        // of the arc at the corner; 0: the corner stays
+    } cases[] = {
+        {"tangent point, then a curve",
+         {{0, 0, 13}, {1000, 0, 13}, {1000, 1000, 13}, {970, 1000, 15}, {700, 1150, 14},
+          {300, 1150, 14}, {30, 1000, 15}, {0, 1000, 13}},
+         970, 1000, 100},
+        {"tangent point on the incoming side",
+         {{0, 1000, 13}, {30, 1000, 15}, {300, 1150, 14}, {700, 1150, 14}, {970, 1000, 15},
+          {1000, 1000, 13}, {1000, 0, 13}, {0, 0, 13}},
+         970, 1000, 100},
+        {"a straight point 30 units away",
+         {{0, 0, 13}, {1000, 0, 13}, {1000, 1000, 13}, {970, 1001, 13}, {0, 1100, 13}},
+         -1, -1, 30},
+        {"half a unit away",
+         {{0, 0, 13}, {1000, 0, 13}, {1000, 1000, 13}, {999.5f, 1000, 13}, {0, 1100, 13}},
+         -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        CorrOutline o;
+        o.contour(c.pts);
+        const Rounded r = roundOutline(o, RoundingParam{});
+        ASSERT_EQ(r.status, ROUND_OK) << c.what;
+        EXPECT_GE(closestNewPair(r, o), 10.0) << c.what;
+        EXPECT_FALSE(crossesItself(r)) << c.what;
+        if (c.gone_x >= 0)
+            EXPECT_EQ(nearPoints(r, c.gone_x, c.gone_y, 0.01), 0) << c.what;
+        if (c.radius == 0) {
+            EXPECT_EQ(nearPoints(r, 1000, 1000, 0.01), 1) << c.what;
+            continue;
+        }
+        // The arc: the three curve points beside the tangent point where it
+        // leaves the edge x = 1000.
+        EXPECT_EQ(nearPoints(r, 1000, 1000, 0.01), 0) << c.what;
+        size_t at = 0;
+        for (size_t i = 3; i + 3 < r.x.size(); ++i)
+            if (r.types[i] == 15 && std::fabs(r.x[i] - 1000) < 0.01f && r.y[i] > 500)
+                at = i;
+        ASSERT_GT(at, 0u) << c.what;
+        const size_t a = r.types[at + 1] == 14 ? at + 1 : at - 3;
+        EXPECT_NEAR(circleRadius(r, a, a + 1, a + 2), c.radius, 0.05 * c.radius) << c.what;
+    }
+}
+
+TEST(CornerRounding, CurvePointsTakenIntoAnArc)
+{
+    // A curve or tangent point loses 10 from its type, in the input and in
+    // its output copy (0: none written yet); the count of the side grows.
+    // Any other type stays, and so does a copy that is not the point's.
+    struct Case {
+        int16_t type, outType;
+        int outPoint;
+        int16_t wantType, wantOut;
+        int wantCount;
+    } cases[] = {
+        {14, 14, 1, 4, 4, 1}, {15, 15, 1, 5, 5, 1},   {14, 0, 0, 4, 0, 1},
+        {13, 13, 1, 13, 13, 0}, {12, 12, 1, 12, 12, 0}, {4, 4, 1, 4, 4, 0},
+        {14, 13, 1, 4, 13, 1},
+    };
+    for (const Case &c : cases) {
+        int16_t types[3] = {13, c.type, 13};
+        int16_t out[2] = {c.outType, 13};
+        const int point = 2;
+        int count = 0;
+        consumecurvepoints(types, &point, out, &c.outPoint, &count);
+        EXPECT_EQ(types[1], c.wantType) << c.type;
+        EXPECT_EQ(types[0], 13);
+        EXPECT_EQ(types[2], 13);
+        EXPECT_EQ(out[0], c.wantOut) << c.type << " copy " << c.outType;
+        EXPECT_EQ(count, c.wantCount) << c.type;
+    }
+}
+
+TEST(CornerRounding, CloseNewPointsMerge)
+{
+    // Points closer than the tolerance merge where the rounding wrote one of
+    // them; two input points that close, beside corners left alone, stay.
+    struct Case {
+        const char *what;
+        CorrOutline o;
+        RoundingParam p;
+        std::vector<int32_t> selection;
+        int minPoints; // the contour keeps at least these (closing included)
+    };
+    RoundingParam tiny;
+    tiny.outroc = tiny.outric = tiny.innroc = tiny.innric = 8;
+    CorrOutline square;
+    square.polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    std::vector<Case> cases = {
+        {"arcs smaller than the tolerance", square, tiny, {}, 5},
+        {"input points 3 units apart", narrowPoints(), RoundingParam{}, {0, 0, 0, 0, 1, 1, 0, 0, 1}, 9},
+    };
+    for (const Case &c : cases) {
+        const Rounded r = roundOutline(c.o, c.p, c.selection);
+        ASSERT_EQ(r.status, ROUND_OK) << c.what;
+        EXPECT_GE(closestNewPair(r, c.o), 10.0) << c.what;
+        EXPECT_GE(int(r.x.size()), c.minPoints) << c.what;
+        EXPECT_FALSE(crossesItself(r)) << c.what;
+    }
+    // The two narrow corners of the second case are still there.
+    const Rounded r = roundOutline(cases[1].o, RoundingParam{}, cases[1].selection);
+    EXPECT_EQ(nearPoints(r, 500, 0, 0.001), 1);
+    EXPECT_EQ(nearPoints(r, 503, 2, 0.001), 1);
+}
+
 TEST(CornerRounding, BadInput)
 {
     // Fewer than four points, an open contour: status 1, nothing changed.

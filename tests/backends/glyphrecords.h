@@ -1,0 +1,55 @@
+#pragma once
+// Glyphs of real fonts as outline records: FreeType's unscaled outline,
+// TrueType quadratics as a QQ record, CFF cubics as a BE record.
+#include "rwbcharacter.h"
+#include "rwbheader.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <memory>
+#include <vector>
+
+struct RecordDeleter {
+    void operator()(RwbCharacter *r) const { rwb_delete(&r); }
+};
+using Record = std::unique_ptr<RwbCharacter, RecordDeleter>;
+
+// The glyph as a record: a start (12) per contour, on-curve points 13,
+// controls 14, the start repeated at the end; consecutive quadratic controls
+// get their implied on-curve point between them. Null for an outline whose
+// contour starts on a control point.
+inline Record glyphRecord(const FT_Outline &o, bool cubic, int unit)
+{
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    int start = 0;
+    for (int c = 0; c < o.n_contours; ++c) {
+        const int end = o.contours[c];
+        if (!(o.tags[start] & 1) || end - start < 2)
+            return nullptr;
+        for (int i = start; i <= end; ++i) {
+            const bool on = o.tags[i] & 1;
+            if (!cubic && !on && i > start && !(o.tags[i - 1] & 1)) {
+                t.push_back(13);
+                x.push_back(float(o.points[i - 1].x + o.points[i].x) / 2);
+                y.push_back(float(o.points[i - 1].y + o.points[i].y) / 2);
+            }
+            t.push_back(i == start ? 12 : on ? 13 : 14);
+            x.push_back(float(o.points[i].x));
+            y.push_back(float(o.points[i].y));
+        }
+        t.push_back(13);
+        x.push_back(float(o.points[start].x));
+        y.push_back(float(o.points[start].y));
+        start = end + 1;
+    }
+    Record r(rwb_new());
+    rwb_set_unit(r.get(), unit);
+    rwb_set_points(r.get(), int(t.size()), t.data(), x.data(), y.data());
+    rwb_set_format(r.get(), cubic ? RWB_FORMAT_BE : RWB_FORMAT_QQ);
+    rwb_update_header(r.get(), 0, 1);
+    return r;
+}
+
