@@ -398,7 +398,9 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
             const float c = dot(ein.d, eout.d);
             ch = std::sqrt(std::max(0.0f, (1 - c) / 2));
             sh = std::sqrt(std::max(0.0f, 1 - ch * ch));
-            return sh > 1e-6f && ch > 1e-6f;
+            // Lines that turn against the corner's sense would send the arc
+            // the long way round.
+            return sh > 1e-6f && ch > 1e-6f && cross(ein.d, eout.d) * float(s) > 0;
         };
         if (!measure()) {
             // The chords through the corner itself.
@@ -408,7 +410,7 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
             lin = L1;
             lout = L2;
             const float c = dot(ein.d, eout.d);
-            if (std::fabs(cross(ein.d, eout.d)) < 0.001f)
+            if (!(cross(ein.d, eout.d) * float(s) >= 0.001f))
                 return keep();
             ch = std::sqrt(std::max(0.0f, (1 - c) / 2));
             sh = std::sqrt(std::max(0.0f, 1 - ch * ch));

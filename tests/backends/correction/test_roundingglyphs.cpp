@@ -3,9 +3,11 @@
 // simple, and the glyph's area changes by no more than the fillets of its
 // rounded corners may take.
 //
-// ctest rounds every KYV_ROUND_STRIDE-th glyph (7 unless set); the whole
-// fonts take KYV_ROUND_STRIDE=1.
+// ctest rounds every KYV_ROUND_STRIDE-th glyph (7 unless set) and a few
+// listed ones; the whole fonts take KYV_ROUND_STRIDE=1 (about 80 s under
+// the sanitizers).
 #include "cornerrounding.h"
+#include "curveroutines.h"
 #include "ftglyphs.h"
 #include "glyphrecords.h"
 #include "kyvcorrfixtures.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -56,16 +59,16 @@ std::string polygons(const RwbCharacter *zr)
     return out.str();
 }
 
-// The area a fillet of the corner at point c of the ZR contour may take: the
-// triangle between the corner and its two tangent points, each as far out
-// as the arc's tangent length with the set-back of a tangent point added,
-// for the radius the corner's turn gives (sharp turns get less, shallow
-// ones more).
-double filletBound(const Points &p, int prev, int c, int next, double radius, bool outer)
+// The area a fillet of a corner may take, for a turn between the
+// directions a and b: the triangle between the corner and its two tangent
+// points, each as far out as the arc's tangent length with the set-back of
+// a tangent point added, for the radius the turn gives (sharp turns get
+// less, shallow ones more).
+double filletBound(double ax, double ay, double bx, double by, double radius, bool outer)
 {
-    const double ax = p.x[size_t(c)] - p.x[size_t(prev)], ay = p.y[size_t(c)] - p.y[size_t(prev)];
-    const double bx = p.x[size_t(next)] - p.x[size_t(c)], by = p.y[size_t(next)] - p.y[size_t(c)];
     const double turn = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+    if (!(turn > 1e-3))
+        return 0;
     double r = radius;
     if (outer)
         r = turn > 1.5708 ? radius * (3.14159 - turn) / 1.5708
@@ -74,16 +77,92 @@ double filletBound(const Points &p, int prev, int c, int next, double radius, bo
     return 0.5 * t * t * std::sin(turn);
 }
 
+// The area of the convex hull of the points.
+double hullArea(std::vector<std::pair<double, double>> pts)
+{
+    std::sort(pts.begin(), pts.end());
+    if (pts.size() < 3)
+        return 0;
+    auto turn = [](std::pair<double, double> o, std::pair<double, double> a,
+                   std::pair<double, double> b) {
+        return (a.first - o.first) * (b.second - o.second)
+            - (a.second - o.second) * (b.first - o.first);
+    };
+    std::vector<std::pair<double, double>> h(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && turn(h[k - 2], h[k - 1], pts[i]) <= 0)
+            --k;
+        h[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && turn(h[k - 2], h[k - 1], pts[i - 1]) <= 0)
+            --k;
+        h[k++] = pts[i - 1];
+    }
+    double a = 0;
+    for (size_t i = 0; i + 1 < k; ++i)
+        a += h[i].first * h[i + 1].second - h[i + 1].first * h[i].second;
+    return std::fabs(a) / 2;
+}
+
+// What the rounding of the corner at point c (numbered from 1) of the
+// contour first..last (last the closing copy) may take. By its chords, and
+// by the directions the rounding reads where a neighbour is a curve point
+// (the curve's tangents at the corner): the fillet triangle. Beside a curve
+// or tangent point the arc may also take up to three of them a side and
+// end on a line that touches the curve, away from the chords through the
+// points: there the hull of the corner and the points it may reach.
+double cornerBound(const Points &p, const std::vector<float> &tx, const std::vector<float> &ty,
+                   const std::vector<float> &work, int first, int last, int c, double radius,
+                   bool outer)
+{
+    const int m = last - first;
+    auto at = [&](int k) { return first + ((c - first + k) % m + m) % m; };
+    auto X = [&](int i) { return double(p.x[size_t(i - 1)]); };
+    auto Y = [&](int i) { return double(p.y[size_t(i - 1)]); };
+    auto T = [&](int i) { return p.types[size_t((i == first ? last : i) - 1)]; };
+    const int prev = at(-1), next = at(1), closing = c == first ? last : c;
+    const double ax = X(c) - X(prev), ay = Y(c) - Y(prev), bx = X(next) - X(c), by = Y(next) - Y(c);
+    double tax = ax, tay = ay, tbx = bx, tby = by;
+    if (T(prev) == 14 && closing >= 3) {
+        tax = work[size_t(closing - 3)];
+        tay = work[size_t(closing - 2)];
+    }
+    if (T(next) == 14) {
+        tbx = tx[size_t(c - 1)];
+        tby = ty[size_t(c - 1)];
+    }
+    double bound = std::max(filletBound(ax, ay, bx, by, radius, outer),
+                            filletBound(tax, tay, tbx, tby, radius, outer));
+    if (T(prev) == 14 || T(prev) == 15 || T(next) == 14 || T(next) == 15) {
+        std::vector<std::pair<double, double>> near = {{X(c), Y(c)}};
+        for (int dir : {-1, 1})
+            for (int k = 1; k <= 5 && k < m; ++k) {
+                near.push_back({X(at(dir * k)), Y(at(dir * k))});
+                if (T(at(dir * k)) != 14 && T(at(dir * k)) != 15)
+                    break;
+            }
+        bound = std::max(bound, hullArea(near));
+    }
+    return bound;
+}
+
 TEST(RoundingGlyphs, Radius20KeepsContoursSimpleAndAreasWithinTheFillets)
 {
+    // Besides the sample, glyphs that went wrong once: arcs beside curves
+    // that ran the long way round (FreeSerif 8992) or past the middle of an
+    // edge to a rounded neighbour (9023), and corners whose arcs reach along
+    // curves.
     struct Font {
         const char *path;
         bool cubic;
         int unit;
+        std::vector<int> always;
     } fonts[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, 2048},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false, 2048},
-        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", true, 1000},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, 2048, {329, 1085, 5848}},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false, 2048, {4900, 5828}},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", true, 1000, {2272, 2663, 8992, 9023}},
     };
     int stride = 7;
     if (const char *s = std::getenv("KYV_ROUND_STRIDE"))
@@ -97,7 +176,8 @@ TEST(RoundingGlyphs, Radius20KeepsContoursSimpleAndAreasWithinTheFillets)
         std::ostringstream glyphs;
         int rounded = 0, refused = 0;
         const bool opened = forEachGlyphOutline(f.path, 1 << 30, [&](int gid, FT_Outline &o) {
-            if (gid % stride != 0 || o.n_contours == 0)
+            const bool listed = std::find(f.always.begin(), f.always.end(), gid) != f.always.end();
+            if ((gid % stride != 0 && !listed) || o.n_contours == 0)
                 return;
             Record r = glyphRecord(o, f.cubic, f.unit);
             if (!r || rwb_convert(r.get(), f.unit, RWB_FORMAT_ZR) != 0)
@@ -117,6 +197,10 @@ TEST(RoundingGlyphs, Radius20KeepsContoursSimpleAndAreasWithinTheFillets)
             std::vector<int32_t> marks(size_t(n), 0);
             round_corner_geometry(c.types.data(), c.x.data(), c.y.data(), &n, c.table.data(), &p,
                                   marks.data());
+            const size_t room = static_cast<size_t>(n);
+            std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+            refitcurves(&n, c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(),
+                        work.data(), cdx.data(), cdy.data(), clen.data());
             double bound = 0;
             for (int k = 1; k <= c.contours(); ++k) {
                 int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
@@ -125,8 +209,7 @@ TEST(RoundingGlyphs, Radius20KeepsContoursSimpleAndAreasWithinTheFillets)
                     const int m = marks[size_t(i - 1)] % 1000;
                     if (m != ROUND_OUTER && m != ROUND_INNER)
                         continue;
-                    const int prev = i == first ? last - 1 : i - 1, next = i + 1;
-                    bound += filletBound(in, prev - 1, i - 1, next - 1, 20, m == ROUND_OUTER);
+                    bound += cornerBound(in, tx, ty, work, first, last, i, 20, m == ROUND_OUTER);
                 }
             }
             const std::string before = polygons(r.get());
