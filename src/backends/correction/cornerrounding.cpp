@@ -424,6 +424,7 @@ int lgron(const Ring &ring, int j, float R, const Pos &pos, const int32_t *marks
             return std::min(tb, tf);
         };
         t = std::min(t, limitCut());
+        // The limits leave no room: a smaller radius reaches less far.
         if (t < 0) {
             r *= 0.7f;
             continue;

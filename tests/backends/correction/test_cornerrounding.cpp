@@ -503,6 +503,64 @@ TEST(CornerRounding, NeighbourCloserThanTheRadius)
     }
 }
 
+TEST(CornerRounding, ArcsShareAShortCurveBetweenTheirCorners)
+{
+    // Two corners 150 apart joined by a short, slightly bulging curve,
+    // both rounded with radius 100: each reaches over the curve to the
+    // other, which keeps half the way for its own arc. The arcs stay on
+    // their halves, in order along the side, and the outline never crosses
+    // itself.
+    // The lower corner's radius is at most what fits half the side: 75 at
+    // a right angle, more where the curve leans out and the corner's angle
+    // opens (radius 100 when the upper corner keeps no room).
+    struct Case {
+        const char *what;
+        std::vector<CorrPoint> side; // between (1000, 0) and (1000, 150)
+        double maxRadius;
+    } cases[] = {
+        {"two curve points", {{1004, 50, 14}, {1004, 100, 14}}, 76},
+        {"three curve points", {{1003, 37.5f, 14}, {1005, 75, 14}, {1003, 112.5f, 14}}, 76},
+        {"a tangent point and a curve point", {{1000, 40, 15}, {1006, 100, 14}}, 84},
+    };
+    for (const Case &c : cases) {
+        // The end of a stem 150 wide, too narrow for a double corner.
+        std::vector<CorrPoint> pts = {{0, 0, 13}, {1000, 0, 13}};
+        pts.insert(pts.end(), c.side.begin(), c.side.end());
+        pts.push_back({1000, 150, 13});
+        pts.push_back({0, 150, 13});
+        CorrOutline o;
+        o.contour(pts);
+        // Only the two corners of the short side.
+        std::vector<int32_t> sel(size_t(o.count()), 0);
+        sel[1] = 1;
+        sel[1 + c.side.size() + 1] = 1;
+        const Rounded r = roundOutline(o, RoundingParam{}, sel);
+        ASSERT_EQ(r.status, ROUND_OK) << c.what;
+        EXPECT_FALSE(crossesItself(r)) << c.what;
+        EXPECT_EQ(nearPoints(r, 1000, 0, 0.01), 0) << c.what;
+        EXPECT_EQ(nearPoints(r, 1000, 150, 0.01), 0) << c.what;
+        // Along the side the points climb from one corner's edge to the
+        // other's.
+        float last = -1e9f;
+        int onSide = 0;
+        for (size_t i = 0; i + 1 < r.x.size(); ++i)
+            if (r.x[i] > 900) {
+                EXPECT_GT(r.y[i], last) << c.what << " point " << i;
+                last = r.y[i];
+                ++onSide;
+            }
+        EXPECT_GE(onSide, 6) << c.what;
+        // The lower corner's arc: its three points after the tangent point
+        // where it leaves y = 0.
+        size_t at = 0;
+        for (size_t i = 1; i + 3 < r.x.size(); ++i)
+            if (r.types[i] == 15 && std::fabs(r.y[i]) < 0.01f && r.x[i] > 500)
+                at = i;
+        ASSERT_GT(at, 0u) << c.what;
+        EXPECT_LT(circleRadius(r, at + 1, at + 2, at + 3), c.maxRadius) << c.what;
+    }
+}
+
 TEST(CornerRounding, CurvePointsTakenIntoAnArc)
 {
     // A curve or tangent point loses 10 from its type, in the input and in
