@@ -1,8 +1,9 @@
 #include "roundingdrivers.h"
 
+#include "backconversion.h"
+#include "rwbbetozr.h"
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
-#include "rwbconvert.h"
 #include "rwbheader.h"
 
 #include <algorithm>
@@ -38,97 +39,15 @@ struct Points {
         x.resize(m, 0);
         y.resize(m, 0);
     }
-    void put(const Points &src, int i)
+    // n points and room for the capacity, all cleared.
+    void clear(int capacity)
     {
-        types.push_back(src.types[size_t(i)]);
-        x.push_back(src.x[size_t(i)]);
-        y.push_back(src.y[size_t(i)]);
-    }
-    // First and last index (0-based) of each contour: a contour runs from
-    // a start (12) to the point before the next one.
-    std::vector<std::pair<int, int>> contours() const
-    {
-        std::vector<std::pair<int, int>> c;
-        for (int i = 0; i < n; ++i)
-            if (types[size_t(i)] % 100 == 12 || c.empty())
-                c.push_back({i, i});
-            else
-                c.back().second = i;
-        return c;
+        types.assign(size_t(capacity), 0);
+        x.assign(size_t(capacity), 0);
+        y.assign(size_t(capacity), 0);
+        n = 0;
     }
 };
-
-// An input segment a..b (on-curve points with controls between) that comes
-// back in place of the converted points from..to.
-struct Reuse {
-    int a, b, from, to;
-};
-
-// The first point from index from on that lies within tolerance of (x, y)
-// (0: exactly on it), on-curve when asked.
-int findPoint(const Points &p, std::pair<int, int> c, int from, float x, float y, bool onCurve,
-              float tolerance = 0)
-{
-    for (int i = std::max(from, c.first); i <= c.second; ++i)
-        if (std::fabs(p.x[size_t(i)] - x) <= tolerance && std::fabs(p.y[size_t(i)] - y) <= tolerance
-            && (!onCurve || p.types[size_t(i)] % 100 != 14))
-            return i;
-    return -1;
-}
-
-// The input segments whose stretch of the ZR outline the rounding did not
-// change (the same points between the same end points before and after),
-// found again between two on-curve points of the converted contour.
-std::vector<Reuse> reusableSegments(const Points &input, std::pair<int, int> ic,
-                                    const Points &before, std::pair<int, int> bc,
-                                    const Points &rounded, std::pair<int, int> rc,
-                                    const Points &converted, std::pair<int, int> oc,
-                                    float tolerance)
-{
-    std::vector<Reuse> reuse;
-    std::vector<int> on;
-    for (int i = ic.first; i <= ic.second; ++i)
-        if (input.types[size_t(i)] % 100 != 14)
-            on.push_back(i);
-    int after = oc.first;
-    for (size_t s = 0; s + 1 < on.size(); ++s) {
-        const int a = on[s], b = on[s + 1];
-        if (b - a < 2)
-            continue;
-        const float ax = input.x[size_t(a)], ay = input.y[size_t(a)];
-        const float bx = input.x[size_t(b)], by = input.y[size_t(b)];
-        const int ia = findPoint(before, bc, bc.first, ax, ay, false);
-        const int ib = ia < 0 ? -1 : findPoint(before, bc, ia + 1, bx, by, false);
-        const int ja = findPoint(rounded, rc, rc.first, ax, ay, false);
-        const int jb = ja < 0 ? -1 : findPoint(rounded, rc, ja + 1, bx, by, false);
-        if (ib < 0 || jb < 0 || ib - ia != jb - ja)
-            continue;
-        bool same = true;
-        for (int k = 0; k <= ib - ia && same; ++k)
-            same = before.x[size_t(ia + k)] == rounded.x[size_t(ja + k)]
-                && before.y[size_t(ia + k)] == rounded.y[size_t(ja + k)];
-        // The conversion back may move an on-curve point a little.
-        const int from = same ? findPoint(converted, oc, after, ax, ay, true, tolerance) : -1;
-        const int to = from < 0 ? -1 : findPoint(converted, oc, from + 1, bx, by, true, tolerance);
-        if (to < 0)
-            continue;
-        reuse.push_back({a, b, from, to});
-        after = to;
-    }
-    return reuse;
-}
-
-bool sameContour(const Points &a, std::pair<int, int> ca, const Points &b,
-                 std::pair<int, int> cb)
-{
-    if (ca.second - ca.first != cb.second - cb.first)
-        return false;
-    for (int k = 0; k <= ca.second - ca.first; ++k)
-        if (a.x[size_t(ca.first + k)] != b.x[size_t(cb.first + k)]
-            || a.y[size_t(ca.first + k)] != b.y[size_t(cb.first + k)])
-            return false;
-    return true;
-}
 
 std::vector<int32_t> selectionOf(const int32_t *flags, int n)
 {
@@ -166,8 +85,19 @@ int storePoints(RwbCharacter *rec, const Points &p)
     return 0;
 }
 
+// A contour table for the n points, with room for one contour a point.
+std::vector<int16_t> tableOf(const Points &p, int *status)
+{
+    std::vector<int16_t> table(size_t(2 + 6 * (p.n + 1)), 0);
+    const int capacity = int(table.size());
+    fkhzr_(p.types.data(), p.x.data(), p.y.data(), &p.n, table.data(), &capacity, status);
+    return table;
+}
+
+// The BE or QQ record through ZR: converted, rounded, and converted back
+// with the input's own segments wherever the rounding left them alone.
 int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param,
-                   int format, const char *name, const char *back)
+                   bool quadratic, const char *name, const char *back)
 {
     const int n = rwb_get_point_count(rec);
     // Smooth points become corners, so that the rounding may take them.
@@ -177,76 +107,69 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
     Points input;
     input.take(rec, 0);
     const std::vector<int32_t> selection = selectionOf(flags, n);
-    RwbCharacter *zr = rwb_clone(rec);
-    if (!zr) {
+    int st = 0;
+    const std::vector<int16_t> itable = tableOf(input, &st);
+    Points zr;
+    zr.clear(kRoundCapacity);
+    bool converted = st == 0 && n > 0;
+    if (converted && quadratic) {
+        converted = qqtozr_round(input.types.data(), input.x.data(), input.y.data(), &n,
+                                 itable.data(), zr.types.data(), zr.x.data(), zr.y.data(), &zr.n,
+                                 &kRoundCapacity)
+            == 0;
+    } else if (converted) {
+        // The kernel cleans the cubics it reads: it gets a copy, and the
+        // input stays as it was for the way back.
+        Points copy = input;
+        const float one = 1;
+        betozrkernel(itable.data(), &one, copy.types.data(), copy.x.data(), copy.y.data(),
+                     zr.types.data(), zr.x.data(), zr.y.data(), &kRoundCapacity, &zr.n, &st);
+        converted = st == 0;
+    }
+    std::vector<int16_t> ztable;
+    if (converted) {
+        ztable = tableOf(zr, &st);
+        converted = st == 0 && zr.n > 0;
+    }
+    if (!converted) {
+        std::printf("<%s> conversion failed\n", name);
+        return 1;
+    }
+    std::vector<int32_t> zsel(size_t(zr.n), 0);
+    for (int i = 0; i < n; ++i)
+        if (selection[size_t(i)])
+            for (int k = 0; k < zr.n; ++k)
+                if (zr.x[size_t(k)] == input.x[size_t(i)] && zr.y[size_t(k)] == input.y[size_t(i)])
+                    zsel[size_t(k)] = 1;
+    const int number = rwb_get_number(rec);
+    RwbSnapshot *snap = rwbsnap_new(&number, &zr.n, zr.types.data(), zr.x.data(), zr.y.data(),
+                                    ztable.data(), rwb_get_header(rec));
+    if (!snap) {
         std::printf("<%s> malloc failed\n", name);
         return 1;
     }
     const int unit = rwb_get_unit(rec, 15000);
     const float tolerance = float(unit) * 10 / 15000;
-    if (rwb_convert(zr, unit, RWB_FORMAT_ZR) != 0) {
-        std::printf("<%s> conversion failed\n", name);
-        rwb_delete(&zr);
-        return 1;
-    }
-    Points before;
-    before.take(zr, kRoundCapacity);
-    std::vector<int32_t> zsel(size_t(before.n), 0);
-    for (int i = 0; i < n; ++i)
-        if (selection[size_t(i)])
-            for (int k = 0; k < before.n; ++k)
-                if (before.x[size_t(k)] == input.x[size_t(i)]
-                    && before.y[size_t(k)] == input.y[size_t(i)])
-                    zsel[size_t(k)] = 1;
-    Points rounded = before;
-    if (roundPoints(rounded, zsel, param, mergeTolerance(rec)) != 0 || storePoints(zr, rounded) != 0
-        || rwb_convert(zr, unit, format) != 0) {
-        std::printf("<%s> %s failed\n", name, back);
-        rwb_delete(&zr);
-        return 1;
-    }
-    Points converted;
-    converted.take(zr, 0);
-    rwb_delete(&zr);
-    // A contour the rounding did not change comes back from the input.
-    const auto zb = before.contours(), zr2 = rounded.contours();
-    const auto in = input.contours(), out = converted.contours();
     Points result;
-    if (zb.size() == zr2.size() && in.size() == zb.size() && out.size() == zb.size()) {
-        for (size_t k = 0; k < zb.size(); ++k) {
-            if (sameContour(before, zb[k], rounded, zr2[k])) {
-                for (int i = in[k].first; i <= in[k].second; ++i)
-                    result.put(input, i);
-                continue;
-            }
-            // A changed contour: its curves that the rounding left alone come
-            // back from the input, the rest as converted.
-            const std::vector<Reuse> reuse = reusableSegments(
-                input, in[k], before, zb[k], rounded, zr2[k], converted, out[k], tolerance);
-            for (int i = out[k].first; i <= out[k].second; ++i) {
-                // The ends of a segment taken back are the input's own points.
-                int own = -1;
-                for (const Reuse &r : reuse)
-                    own = r.from == i ? r.a : r.to == i && own < 0 ? r.b : own;
-                if (own >= 0) {
-                    result.types.push_back(converted.types[size_t(i)]);
-                    result.x.push_back(input.x[size_t(own)]);
-                    result.y.push_back(input.y[size_t(own)]);
-                } else {
-                    result.put(converted, i);
-                }
-                for (const Reuse &r : reuse)
-                    if (r.from == i) {
-                        for (int c = r.a + 1; c < r.b; ++c)
-                            result.put(input, c);
-                        i = r.to - 1;
-                        break;
-                    }
-            }
-        }
-        result.n = int(result.types.size());
-    } else {
-        result = converted;
+    result.clear(kRoundCapacity);
+    bool ok = roundPoints(zr, zsel, param, mergeTolerance(rec)) == 0;
+    if (ok) {
+        ztable = tableOf(zr, &st);
+        ok = st == 0;
+    }
+    if (ok) {
+        auto convertBack = quadratic ? backqq : backbe;
+        convertBack(&number, &snap->count, snap->table, snap->types, snap->x, snap->y, &zr.n,
+                    ztable.data(), zr.types.data(), zr.x.data(), zr.y.data(), &n, itable.data(),
+                    input.types.data(), input.x.data(), input.y.data(), &result.n,
+                    result.types.data(), result.x.data(), result.y.data(), &kRoundCapacity,
+                    &tolerance, &st);
+        ok = st == 0 && result.n > 0;
+    }
+    rwbsnap_free(&snap);
+    if (!ok) {
+        std::printf("<%s> %s failed\n", name, back);
+        return 1;
     }
     return storePoints(rec, result);
 }
@@ -255,12 +178,12 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
 
 int lgron1be(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)
 {
-    return roundThroughZr(rec, flags, param, RWB_FORMAT_BE, "lgron1be", "backbe");
+    return roundThroughZr(rec, flags, param, false, "lgron1be", "backbe");
 }
 
 int lgron1qq(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)
 {
-    return roundThroughZr(rec, flags, param, RWB_FORMAT_QQ, "lgron1qq", "backqq");
+    return roundThroughZr(rec, flags, param, true, "lgron1qq", "backqq");
 }
 
 int rwb_rounding(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param)

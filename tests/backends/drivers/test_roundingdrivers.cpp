@@ -79,15 +79,17 @@ TEST(RoundingBackEnd, FormatsAndRefusals)
         }
     }
     // BE: four straight sides between on-curve points and one cubic for
-    // each corner, its end points on the tangent points of the arc.
+    // each corner, its end points on the tangent points of the arc; the
+    // contour starts where the rounded one does, on the arc of its start.
     Record be = squareRecord(RWB_FORMAT_BE);
     ASSERT_EQ(rwb_rounding(be.get(), nullptr, &p), 0);
     ASSERT_EQ(rwb_get_point_count(be.get()), 17);
-    const std::vector<int16_t> want = {12, 13, 14, 14, 13, 13, 14, 14, 13, 13, 14, 14, 13, 13, 14, 14, 13};
+    const std::vector<int16_t> want = {12, 14, 14, 13, 13, 14, 14, 13, 13, 14, 14, 13, 13, 14, 14, 13, 13};
     for (int i = 0; i < 17; ++i)
         EXPECT_EQ(be->types[i], want[size_t(i)]) << i;
-    EXPECT_NEAR(be->x[1], 877.78f, 0.01f);
-    EXPECT_NEAR(be->y[4], 122.22f, 0.01f);
+    EXPECT_NEAR(be->y[0], 122.22f, 0.01f);
+    EXPECT_NEAR(be->x[3], 122.22f, 0.01f);
+    EXPECT_NEAR(be->x[4], 877.78f, 0.01f);
     // ZR: the square's 21 points of the kernel.
     Record zr = squareRecord(RWB_FORMAT_ZR);
     ASSERT_EQ(rwb_rounding(zr.get(), nullptr, &p), 0);
