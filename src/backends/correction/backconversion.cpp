@@ -23,7 +23,6 @@ namespace {
 
 constexpr float kEndNear = 1.0f; // a run's ends within 1 unit of the segment's
 constexpr float kAlongNear = 10.0f; // its curve points within 10 units of it
-constexpr int kWalkSteps = 40;
 constexpr float kSplitTurning = 3.15905f; // pi and one degree
 constexpr int kFitPoints = 256; // 511 samples of the 512 the cubic solver holds
 constexpr int kQqRunPoints = 1000;
@@ -224,7 +223,10 @@ void bbe_find_zr_section(const Input &in, int j, int jc, int dir, const int *rco
             if (dir < 0 && k == f && exactly(rx[l - 1], ry[l - 1], rx[f - 1], ry[f - 1]))
                 k = l;
             int end = 0;
-            for (int cur = k, steps = 0; steps < kWalkSteps; ++steps) {
+            // The walk may pass every point of the contour: a cubic that
+            // loops or nearly so turns into many more ZR points than the
+            // 40 a shorter walk would pass.
+            for (int cur = k, steps = 0; steps < l - f; ++steps) {
                 const int next = cur + dir;
                 if (next < f || next > l)
                     break;

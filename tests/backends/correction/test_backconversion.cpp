@@ -585,4 +585,28 @@ TEST(BackConversion, TinyArcsNearACornerBringNoCornerBack)
     }
 }
 
+TEST(BackConversion, ASegmentOfManyZrPointsComesBack)
+{
+    // A cubic that nearly loops becomes some fifty ZR points; the walk
+    // along it passes them all, so it comes back when corners elsewhere on
+    // its contour are rounded (only the two selected ones).
+    Outline in;
+    in.contour({{13, 336, 180}, {13, 311, 119}, {14, 297, 87}, {14, 305, 100}, {13, 282, 91},
+                {13, 250, 83}, {13, 100, 83}, {13, 100, 300}})
+        .finish();
+    const Outline z = zrOf(in);
+    EXPECT_GT(z.n(), 45);
+    Record r = record(RWB_FORMAT_BE, in);
+    std::vector<int32_t> flags(size_t(in.n()), 0);
+    flags[6] = flags[7] = 1;
+    RoundingParam p;
+    p.outroc = p.outric = p.innroc = p.innric = 20;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rwb_rounding(r.get(), flags.data(), &p), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(hasOnCurve(r.get(), 100, 83));
+    EXPECT_FALSE(hasOnCurve(r.get(), 100, 300));
+    EXPECT_GE(rowAt(r.get(), in, 1, 4), 0);
+}
+
 } // namespace
