@@ -5,6 +5,7 @@
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
 #include "rwbheader.h"
+#include "sfntimplied.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,14 +107,28 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
             rec->types[i] = 13;
     Points input;
     input.take(rec, 0);
+    // The quadratic segments are matched with their on-curve points
+    // explicit.
+    if (quadratic) {
+        const int room = 2 * n + 2;
+        input.types.resize(size_t(room), 0);
+        input.x.resize(size_t(room), 0);
+        input.y.resize(size_t(room), 0);
+        if (ttInsertImpliedPoints(&input.n, input.types.data(), input.x.data(), input.y.data(),
+                                  &room)
+            != 0) {
+            std::printf("<%s> malloc failed\n", name);
+            return 1;
+        }
+    }
     const std::vector<int32_t> selection = selectionOf(flags, n);
     int st = 0;
     const std::vector<int16_t> itable = tableOf(input, &st);
     Points zr;
     zr.clear(kRoundCapacity);
-    bool converted = st == 0 && n > 0;
+    bool converted = st == 0 && input.n > 0;
     if (converted && quadratic) {
-        converted = qqtozr_round(input.types.data(), input.x.data(), input.y.data(), &n,
+        converted = qqtozr_round(input.types.data(), input.x.data(), input.y.data(), &input.n,
                                  itable.data(), zr.types.data(), zr.x.data(), zr.y.data(), &zr.n,
                                  &kRoundCapacity)
             == 0;
@@ -139,7 +154,7 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
     for (int i = 0; i < n; ++i)
         if (selection[size_t(i)])
             for (int k = 0; k < zr.n; ++k)
-                if (zr.x[size_t(k)] == input.x[size_t(i)] && zr.y[size_t(k)] == input.y[size_t(i)])
+                if (zr.x[size_t(k)] == rec->x[i] && zr.y[size_t(k)] == rec->y[i])
                     zsel[size_t(k)] = 1;
     const int number = rwb_get_number(rec);
     RwbSnapshot *snap = rwbsnap_new(&number, &zr.n, zr.types.data(), zr.x.data(), zr.y.data(),
@@ -160,7 +175,7 @@ int roundThroughZr(RwbCharacter *rec, const int32_t *flags, const RoundingParam 
     if (ok) {
         auto convertBack = quadratic ? backqq : backbe;
         convertBack(&number, &snap->count, snap->table, snap->types, snap->x, snap->y, &zr.n,
-                    ztable.data(), zr.types.data(), zr.x.data(), zr.y.data(), &n, itable.data(),
+                    ztable.data(), zr.types.data(), zr.x.data(), zr.y.data(), &input.n, itable.data(),
                     input.types.data(), input.x.data(), input.y.data(), &result.n,
                     result.types.data(), result.x.data(), result.y.data(), &kRoundCapacity,
                     &tolerance, &st);

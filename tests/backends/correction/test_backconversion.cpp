@@ -167,6 +167,20 @@ TEST(BackConversion, RoundedGlyphsComeBackWithTheirUntouchedSegments)
              ASSERT_EQ(rwb_get_point_count(r), in.n());
              EXPECT_EQ(rowAt(r, in, 0, in.n() - 1), 0);
          }},
+        // Two controls in a row: the on-curve point between them comes back
+        // explicit, the rest as it was.
+        {"QQ without corners, an implied point", RWB_FORMAT_QQ,
+         Outline().contour({{13, 1000, 0}, {14, 1000, 414}, {14, 414, 1000}, {13, 0, 1000},
+                            {14, -1000, 1000}, {13, -1000, 0}, {14, -1000, -1000}, {13, 0, -1000},
+                            {14, 1000, -1000}}),
+         [](const RwbCharacter *r, const Outline &in) {
+             ASSERT_EQ(rwb_get_point_count(r), in.n() + 1);
+             EXPECT_EQ(rowAt(r, in, 0, 1), 0);
+             EXPECT_EQ(r->types[2], 13);
+             EXPECT_EQ(r->x[2], 707);
+             EXPECT_EQ(r->y[2], 707);
+             EXPECT_EQ(rowAt(r, in, 2, in.n() - 1), 3);
+         }},
         // A square: four straight sides between on-curve points and one
         // fitted run per corner, on the circle of radius 100.
         {"BE square", RWB_FORMAT_BE, Outline().contour(square(0, 0, 1000)),
