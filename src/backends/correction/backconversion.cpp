@@ -175,8 +175,9 @@ float segmentDistance(const Input &in, int j, float px, float py)
 }
 
 // Whether P lies on input segment j: within 10 units of it, and the
-// outline's nearest position is on it (another segment exactly as near, as
-// where two segments meet, counts as on it too).
+// outline's nearest position is on it (another segment as near, as where
+// two segments meet or along a quadratic whose control sits on an end,
+// counts as on it too). No nearest position: not on it.
 bool onSegment(const Input &in, int j, float px, float py)
 {
     const float dj = segmentDistance(in, j, px, py);
@@ -184,7 +185,7 @@ bool onSegment(const Input &in, int j, float px, float py)
         return false;
     float dist = 0;
     const int s = nearestSegment(in, px, py, &dist);
-    return s == j || s == 0 || !(dist < dj - 0.01f);
+    return s == j || (s != 0 && !(dist < dj - 0.01f));
 }
 
 // Finds the runs of the ZR contours that follow input segment j in
@@ -295,10 +296,11 @@ bool extreme(const float *v, int k)
     return (v[k - 1] - v[k - 2]) * (v[k] - v[k - 1]) < 0;
 }
 
-int fitQqRun(int a, int b, const int16_t *rtypes, const float *rx, const float *ry,
-             const float *tolerance, Out &out)
+// The ZR run a..b (from 1) as quadratics through the ZR to QQ kernel, its
+// implied on-curve points made explicit; the points after the first are
+// appended.
+int fitQqRun(int a, int b, const float *rx, const float *ry, const float *tolerance, Out &out)
 {
-    (void)rtypes;
     const int n = b - a + 1;
     const int cap = 16 * n + 16;
     int status = 0;
@@ -318,6 +320,7 @@ int fitQqRun(int a, int b, const int16_t *rtypes, const float *rx, const float *
             y[k] = ry[a - 1 + k];
         }
         const int mode = 2, start = 0, end = n - 1;
+        // The conversion's own 15 of a 15000-unit em, as the tolerance is 10.
         const float one = 1, eps = 1.5f * *tolerance;
         int count = 0;
         zrtoqq_kernel(&mode, &start, &end, &one, t, x, y, ot, ox, oy, &cap, &count, w[0], w[1],
@@ -419,7 +422,7 @@ void backbe_contour(const Input &in, const Rounded &r, const BackMatch *m, int f
             if (!out.put(13, px, py))
                 return;
         } else if (in.quadratic) {
-            const int st = fitQqRun(i, b, T, X, Y, tolerance, out);
+            const int st = fitQqRun(i, b, X, Y, tolerance, out);
             if (st != 0) {
                 *out.status = st;
                 return;

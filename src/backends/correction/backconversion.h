@@ -37,11 +37,12 @@ int qqtozr_round(const int16_t *qtypes, const float *qx, const float *qy, const 
                  const int *zcapacity);
 
 // The match table of one back conversion, sized by the changed ZR outline.
-// Per ZR point (from 0): the direction of the input segment it lies on (+1
-// forwards, -1 backwards, 0 none), that segment's first input point (from
-// 1), the input contour, and the first and last ZR point (from 1) of the
-// run along it. Per ZR contour (from 0): its box, whether it is identical
-// to an input contour, and that contour's first and last point (from 1).
+// Per ZR point (from 0): the direction of the input segment whose run it
+// starts or lies inside (+1 forwards, -1 backwards, 0 none), that segment's
+// first input point (from 1), the input contour, and the first and last ZR
+// point (from 1) of the run; a run's last point is left to the run that may
+// start there. Per ZR contour (from 0): its box, whether it is identical to
+// an input contour, and that contour's first and last point (from 1).
 struct BackMatch {
     int points, contours;
     int *dir, *segment, *incontour, *runfirst, *runlast;
@@ -63,8 +64,11 @@ int back_match_contours(const int *scount, const int16_t *stable, const float *s
                         BackMatch *m);
 
 // Marks the runs of the changed ZR points that follow an input segment
-// within the tolerances (1 unit at the ends, 10 along it): all forward
-// matches first, then the backward ones, which win where they overlap.
+// within the tolerances: its ends on the segment's own points, or within 1
+// unit of them on points that are not curve points, and every curve point
+// between within 10 units of it with its nearest outline position on it.
+// All forward matches first, then the backward ones, which win where they
+// overlap.
 // quadratic 0: cubic input segments (on, 14, 14, on), 1: quadratic ones
 // (on, 14, on). Status 1 without memory.
 int backbe_matchsegments(const int *quadratic, const int *rcount, const int16_t *rtable,

@@ -16,7 +16,9 @@ int rwb_rounding(RwbCharacter *rec, const int32_t *flags, const RoundingParam *p
 
 // The BE and QQ wrappers: the record converted to ZR, rounded, and
 // converted back; every contour the rounding left alone comes back as it
-// was (smooth points as corners). 0, or 1 with the outline as it was.
+// was (smooth points as corners), and so does every segment of a rounded
+// contour that the rounding did not touch. 0, or 1 with the outline as it
+// was.
 int lgron1be(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param);
 int lgron1qq(RwbCharacter *rec, const int32_t *flags, const RoundingParam *param);
 
