@@ -175,9 +175,11 @@ float segmentDistance(const Input &in, int j, float px, float py)
 }
 
 // Whether P lies on input segment j: within 10 units of it, and the
-// outline's nearest position is on it (another segment as near, as where
-// two segments meet or along a quadratic whose control sits on an end,
-// counts as on it too). No nearest position: not on it.
+// outline's nearest position is on it. Another segment nearer by less than
+// a unit counts as a tie: where two segments meet, or along a quadratic
+// whose control sits on an end, the ZR points (made from cubics whose
+// controls the conversion cleaned) stray a little from the segment they
+// follow. No nearest position: not on it.
 bool onSegment(const Input &in, int j, float px, float py)
 {
     const float dj = segmentDistance(in, j, px, py);
@@ -185,7 +187,7 @@ bool onSegment(const Input &in, int j, float px, float py)
         return false;
     float dist = 0;
     const int s = nearestSegment(in, px, py, &dist);
-    return s == j || (s != 0 && !(dist < dj - 0.01f));
+    return s == j || (s != 0 && dj < dist + kEndNear);
 }
 
 // Finds the runs of the ZR contours that follow input segment j in

@@ -599,28 +599,49 @@ TEST(BackConversion, TinyArcsNearACornerBringNoCornerBack)
     }
 }
 
-TEST(BackConversion, ASegmentOfManyZrPointsComesBack)
+TEST(BackConversion, SegmentsTheWalkFindsHardComeBack)
 {
-    // A cubic that nearly loops becomes some fifty ZR points; the walk
-    // along it passes them all, so it comes back when corners elsewhere on
-    // its contour are rounded (only the two selected ones).
-    Outline in;
-    in.contour({{13, 336, 180}, {13, 311, 119}, {14, 297, 87}, {14, 305, 100}, {13, 282, 91},
-                {13, 250, 83}, {13, 100, 83}, {13, 100, 300}})
-        .finish();
-    const Outline z = zrOf(in);
-    EXPECT_GT(z.n(), 45);
-    Record r = record(RWB_FORMAT_BE, in);
-    std::vector<int32_t> flags(size_t(in.n()), 0);
-    flags[6] = flags[7] = 1;
-    RoundingParam p;
-    p.outroc = p.outric = p.innroc = p.innric = 20;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(rwb_rounding(r.get(), flags.data(), &p), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(hasOnCurve(r.get(), 100, 83));
-    EXPECT_FALSE(hasOnCurve(r.get(), 100, 300));
-    EXPECT_GE(rowAt(r.get(), in, 1, 4), 0);
+    // Corners elsewhere on the contour are rounded (only the two selected
+    // ones); the segment between from and to comes back as it was.
+    struct Case {
+        const char *name;
+        Pts contour;
+        std::vector<int> selected;
+        int from, to;
+    } cases[] = {
+        // A cubic that nearly loops becomes some fifty ZR points: the walk
+        // along it passes them all, not just forty.
+        {"nearly a loop",
+         {{13, 336, 180}, {13, 311, 119}, {14, 297, 87}, {14, 305, 100}, {13, 282, 91},
+          {13, 250, 83}, {13, 100, 83}, {13, 100, 300}},
+         {6, 7}, 1, 4},
+        // A small cubic before a quadratic-like one whose control sits on
+        // its start: the ZR points near the join lie a little nearer the
+        // next segment, which counts as a tie.
+        {"a join",
+         {{13, 704, 8}, {14, 736, 8}, {14, 770, 34}, {13, 770, 78}, {14, 770, 81}, {14, 769, 89},
+          {13, 768, 89}, {14, 768, 89}, {14, 767, 87}, {13, 767, 83}, {13, 600, 83}, {13, 600, 8}},
+         {10, 11}, 3, 6},
+    };
+    for (const Case &c : cases) {
+        Outline in;
+        in.contour(c.contour).finish();
+        Record r = record(RWB_FORMAT_BE, in);
+        std::vector<int32_t> flags(size_t(in.n()), 0);
+        for (int k : c.selected)
+            flags[size_t(k)] = 1;
+        RoundingParam p;
+        p.outroc = p.outric = p.innroc = p.innric = 20;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rwb_rounding(r.get(), flags.data(), &p), 0) << c.name;
+        testing::internal::GetCapturedStdout();
+        for (int k : c.selected)
+            EXPECT_FALSE(hasOnCurve(r.get(), in.x[size_t(k)], in.y[size_t(k)])) << c.name;
+        EXPECT_GE(rowAt(r.get(), in, c.from, c.to), 0) << c.name;
+    }
+    Outline loop;
+    loop.contour(cases[0].contour).finish();
+    EXPECT_GT(zrOf(loop).n(), 45);
 }
 
 } // namespace

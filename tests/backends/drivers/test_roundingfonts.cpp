@@ -322,6 +322,7 @@ TEST(RoundingFonts, CurvesAwayFromRoundedCornersComeBackAsTheyWere)
         EXPECT_NE(cmdOut.find(" changed 0 missing 0\n"), std::string::npos) << f.path << "\n"
                                                                             << cmdOut;
         EXPECT_GT(changed, rounded / 4) << f.path;
+        EXPECT_GT(untouched, 2 * rounded) << f.path << ": segments left to compare";
     }
 }
 
