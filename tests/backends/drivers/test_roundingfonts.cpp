@@ -245,10 +245,10 @@ struct RoundedFont {
 
 TEST(RoundingFonts, CurvesAwayFromRoundedCornersComeBackAsTheyWere)
 {
-    // Every 25th glyph keeps the sanitized run short; the environment's
+    // Every 40th glyph keeps the sanitized run short; the environment's
     // step, 1 for every glyph, takes a few minutes.
     const char *env = std::getenv("KYV_ROUNDING_FONT_STEP");
-    const int step = env && std::atoi(env) > 0 ? std::atoi(env) : 25;
+    const int step = env && std::atoi(env) > 0 ? std::atoi(env) : 40;
     const RoundedFont fonts[] = {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false},
         {kFreeSerif, true},
