@@ -1,0 +1,168 @@
+// Feeds any bytes to the glyph function back-ends as the outline tools call
+// them: a record of any format and unit size, points and types as a
+// damaged or hostile glyph may hold them, a selection, and each entry's
+// parameters. A back-end must refuse what it cannot do with a status.
+#include "backendsfuzz.h"
+
+#include "construct.h"
+#include "cornerrounding.h"
+#include "hiddenlinesdriver.h"
+#include "mirrorfold.h"
+#include "roundingdrivers.h"
+#include "rwbcharacter.h"
+#include "rwbcontourorder.h"
+#include "rwbheader.h"
+#include "rwbselect.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Enough for shapes that cut and join, few enough that the hidden-lines
+// core stays within the entry's time budget.
+constexpr int kMaxPoints = 160;
+
+struct Reader {
+    const uint8_t *p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    int16_t word()
+    {
+        const int hi = byte();
+        return int16_t((hi << 8) | byte());
+    }
+    float coordinate()
+    {
+        // Mostly a glyph's range, now and then far out or fractional.
+        const uint8_t kind = byte();
+        const float v = word();
+        return kind < 200 ? v : kind < 240 ? v / 7.0f : v * 1000.0f;
+    }
+};
+
+struct Record {
+    RwbCharacter *r = nullptr;
+    explicit Record(RwbCharacter *rec) : r(rec) {}
+    ~Record() { rwb_delete(&r); }
+    Record(const Record &) = delete;
+    Record &operator=(const Record &) = delete;
+};
+
+bool sound(RwbCharacter *r)
+{
+    const int n = rwb_get_point_count(r);
+    if (n < 0 || n > rwb_get_point_capacity(r))
+        return false;
+    const int16_t *t = n > 0 ? rwb_get_types(r) : nullptr;
+    for (int i = 0; i < n; ++i)
+        if (t[i] > 100 && t[i] < 1000)
+            return false; // a kernel's temporary mark left behind
+    return true;
+}
+
+} // namespace
+
+int fuzzBackends(const uint8_t *data, size_t size)
+{
+    Reader in{data, size};
+    static const int kFormats[] = {1, 2, 4, 5, 0, 3};
+    const int format = kFormats[in.byte() % 6];
+    const int unitPick = in.byte();
+    const int unit = unitPick < 200 ? 1000 + unitPick * 20 : int(in.word());
+    const int n = in.byte() % (kMaxPoints + 1);
+    std::vector<int16_t> types(static_cast<size_t>(n));
+    std::vector<float> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    static const int16_t kTypes[] = {12, 13, 14, 15, 13, 14, 0};
+    for (int i = 0; i < n; ++i) {
+        const uint8_t t = in.byte();
+        types[size_t(i)] = t < 250 ? kTypes[t % 7] : int16_t(in.word());
+        x[size_t(i)] = in.coordinate();
+        y[size_t(i)] = in.coordinate();
+    }
+    if (n > 0 && in.byte() < 230)
+        types[0] = 12;
+    std::vector<int32_t> flags(static_cast<size_t>(n));
+    const uint8_t selectionKind = in.byte();
+    for (int i = 0; i < n; ++i)
+        flags[size_t(i)] = selectionKind < 128 ? 1 : (in.byte() & 1);
+
+    Record base(rwb_new());
+    if (!base.r)
+        return 0;
+    rwb_set_unit(base.r, unit);
+    if (n > 0)
+        rwb_set_points(base.r, n, types.data(), x.data(), y.data());
+    rwb_set_format(base.r, format);
+    rwb_update_header(base.r, 0, 1);
+    rwb_resize_points(base.r, 1, 4 * n + 64);
+
+    int run = 0;
+    auto copy = [&](int selectionMode) {
+        RwbCharacter *c = rwb_clone(base.r);
+        if (c && selectionMode == RWB_SELECT_POINTS && n > 0)
+            rwb_set_selection(c, flags.data(), RWB_SELECT_POINTS);
+        return c;
+    };
+
+    {
+        Record r(copy(RWB_SELECT_POINTS));
+        const int32_t mode = int32_t(in.byte() % 14);
+        rwb_mirror_or_fold(r.r, &mode);
+        if (r.r && !sound(r.r))
+            return -2;
+        ++run;
+    }
+    {
+        Record r(copy(RWB_SELECT_POINTS));
+        const long mode = long(in.byte() % 5) - (in.byte() > 250 ? 7 : 0);
+        rwb_hidden_lines(r.r, mode);
+        if (r.r && !sound(r.r))
+            return -2;
+        ++run;
+    }
+    {
+        Record r(copy(RWB_SELECT_POINTS));
+        rwb_contour_sequence(r.r, int(in.byte() % 8) - 1);
+        if (r.r && !sound(r.r))
+            return -2;
+        ++run;
+    }
+    {
+        Record r(copy(-1));
+        ConstructParam p;
+        constructparam_defaults(&p);
+        p.shape = int(in.byte() % 8);
+        p.poly = int(int8_t(in.byte()));
+        p.star = int(int8_t(in.byte()));
+        p.x1 = in.coordinate();
+        p.y1 = in.coordinate();
+        p.x2 = in.coordinate();
+        p.y2 = in.coordinate();
+        p.constrained = in.byte() & 1;
+        rwb_construct(r.r, &p);
+        if (r.r && !sound(r.r))
+            return -2;
+        ++run;
+    }
+    {
+        Record r(copy(RWB_SELECT_POINTS));
+        RoundingParam p;
+        p.outroc = p.outric = float(in.byte()) * 4;
+        p.innroc = p.innric = float(in.byte()) * 4;
+        rwb_rounding(r.r, flags.empty() ? nullptr : flags.data(), &p);
+        if (r.r && !sound(r.r))
+            return -2;
+        ++run;
+    }
+    return run;
+}
+
+#ifdef KYV_BACKENDS_FUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (fuzzBackends(data, size) == -2)
+        __builtin_trap();
+    return 0;
+}
+#endif

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Writes the seeds of the back-end fuzz entry: real glyphs (quadratic from
+DejaVuSans, cubic from FreeSerif) and small hand-made contours, in the byte
+form fuzz/backendsfuzz.cpp reads. Run once; the seeds are kept in git."""
+import os
+import struct
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def record(fmt_index, points, modes=(5, 3, 4, 4, 6, 5, 200, 12, 40, 40, 40, 40, 0, 25, 25)):
+    """points: (type index, x, y); type index into 12 13 14 15 13 14 0."""
+    out = bytes([fmt_index, 0, len(points)])
+    for t, x, y in points:
+        out += bytes([t]) + bytes([0]) + struct.pack('>h', int(x)) + bytes([0]) + struct.pack('>h', int(y))
+    out += bytes([0, 0])  # first point a start; everything selected
+    return out + bytes(modes)
+
+
+def glyph_points(path, char, cubic):
+    font = TTFont(path)
+    gs = font.getGlyphSet()
+    pen = DecomposingRecordingPen(gs)
+    gs[font.getBestCmap()[ord(char)]].draw(pen)
+    pts = []
+    start = None
+    for op, args in pen.value:
+        if op == 'moveTo':
+            start = args[0]
+            pts.append((0, *start))
+        elif op == 'lineTo':
+            pts.append((1, *args[0]))
+        elif op in ('qCurveTo', 'curveTo'):
+            for p in args[:-1]:
+                pts.append((2, *p))
+            pts.append((1, *args[-1]))
+        elif op in ('closePath', 'endPath') and start is not None:
+            pts.append((1, *start))
+    return pts[:160]
+
+
+def main():
+    seeds = {
+        'dejavu-o-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'o', False)),
+        'dejavu-ohorn-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '\u01a1', False)),
+        'freeserif-r-be': record(1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'R', True)),
+        'two-squares-zr': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0),
+                                     (0, 50, 50), (1, 150, 50), (1, 150, 150), (1, 50, 150), (1, 50, 50)]),
+        'one-point-zr': record(0, [(0, 10, 10)]),
+        'open-triangle-zr': record(0, [(0, 0, 0), (1, 300, 0), (1, 0, 300)]),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
