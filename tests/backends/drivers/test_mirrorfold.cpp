@@ -215,3 +215,39 @@ TEST(MirrorFold, AGlyphFoldedLeftToRightIsItsOwnMirrorImage)
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 }
+
+TEST(MirrorFold, BadRecordsGetAStatusAndStayAsTheyWere)
+{
+    struct Case {
+        const char *name;
+        int format, unit;
+        std::vector<int16_t> t;
+        std::vector<float> x, y;
+        int32_t mode;
+        int status;
+    };
+    const Case cases[] = {
+        {"empty record, fold", 1, 1000, {}, {}, {}, 4, 0},
+        {"empty record, mirror", 1, 1000, {}, {}, {}, 1, 0},
+        {"one point, fold", 1, 1000, {12}, {5}, {5}, 5, 0},
+        {"open contour, fold", 1, 1000, {12, 13, 13}, {0, 100, 0}, {0, 0, 100}, 4, 0},
+        {"unit size 0, fold", 1, 0, {12, 13, 13, 13}, {0, 100, 0, 0}, {0, 0, 100, 0}, 5, 0},
+        {"unit size below 0, mirror", 1, -5, {12, 13, 13, 13}, {0, 100, 0, 0}, {0, 0, 100, 0}, 2, 0},
+        {"bitmap format, fold", 5, 1000, {12, 13, 13, 13}, {0, 100, 0, 0}, {0, 0, 100, 0}, 6, 112},
+        {"mode below 0", 1, 1000, {12, 13, 13, 13}, {0, 100, 0, 0}, {0, 0, 100, 0}, -3, 101},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HlRecord r = hlRecordOf(c.format, c.unit, c.t, c.x, c.y);
+        rwb_resize_points(r.get(), 1, 64);
+        if (!c.t.empty()) {
+            std::vector<int32_t> flags(c.t.size(), 1);
+            rwb_set_selection(r.get(), flags.data(), RWB_SELECT_POINTS);
+        }
+        HlRecord before(rwb_clone(r.get()));
+        EXPECT_EQ(rwb_mirror_or_fold(r.get(), &c.mode), c.status);
+        if (c.status != 0)
+            EXPECT_TRUE(hlSamePoints(r.get(), before.get()));
+        EXPECT_LE(rwb_get_point_count(r.get()), rwb_get_point_capacity(r.get()));
+    }
+}
