@@ -14,6 +14,7 @@
 #include "rwbheader.h"
 #include "rwbselect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -49,15 +50,17 @@ struct Record {
     Record &operator=(const Record &) = delete;
 };
 
-bool sound(RwbCharacter *r)
+// The record fits its arrays, and holds no kernel's temporary mark (types
+// above 100) that the input did not bring in itself.
+bool sound(RwbCharacter *r, const std::vector<int16_t> &input)
 {
     const int n = rwb_get_point_count(r);
     if (n < 0 || n > rwb_get_point_capacity(r))
         return false;
     const int16_t *t = n > 0 ? rwb_get_types(r) : nullptr;
     for (int i = 0; i < n; ++i)
-        if (t[i] > 100 && t[i] < 1000)
-            return false; // a kernel's temporary mark left behind
+        if (t[i] > 100 && t[i] < 1000 && std::find(input.begin(), input.end(), t[i]) == input.end())
+            return false;
     return true;
 }
 
@@ -109,7 +112,7 @@ int fuzzBackends(const uint8_t *data, size_t size)
         Record r(copy(RWB_SELECT_POINTS));
         const int32_t mode = int32_t(in.byte() % 14);
         rwb_mirror_or_fold(r.r, &mode);
-        if (r.r && !sound(r.r))
+        if (r.r && !sound(r.r, types))
             return -2;
         ++run;
     }
@@ -117,14 +120,14 @@ int fuzzBackends(const uint8_t *data, size_t size)
         Record r(copy(RWB_SELECT_POINTS));
         const long mode = long(in.byte() % 5) - (in.byte() > 250 ? 7 : 0);
         rwb_hidden_lines(r.r, mode);
-        if (r.r && !sound(r.r))
+        if (r.r && !sound(r.r, types))
             return -2;
         ++run;
     }
     {
         Record r(copy(RWB_SELECT_POINTS));
         rwb_contour_sequence(r.r, int(in.byte() % 8) - 1);
-        if (r.r && !sound(r.r))
+        if (r.r && !sound(r.r, types))
             return -2;
         ++run;
     }
@@ -141,7 +144,7 @@ int fuzzBackends(const uint8_t *data, size_t size)
         p.y2 = in.coordinate();
         p.constrained = in.byte() & 1;
         rwb_construct(r.r, &p);
-        if (r.r && !sound(r.r))
+        if (r.r && !sound(r.r, types))
             return -2;
         ++run;
     }
@@ -151,7 +154,7 @@ int fuzzBackends(const uint8_t *data, size_t size)
         p.outroc = p.outric = float(in.byte()) * 4;
         p.innroc = p.innric = float(in.byte()) * 4;
         rwb_rounding(r.r, flags.empty() ? nullptr : flags.data(), &p);
-        if (r.r && !sound(r.r))
+        if (r.r && !sound(r.r, types))
             return -2;
         ++run;
     }
