@@ -51,12 +51,16 @@ struct Record {
 };
 
 // The record fits its arrays, and holds no kernel's temporary mark (types
-// above 100) that the input did not bring in itself.
+// above 100) that the input did not bring in itself. A bitmap record's
+// arrays hold its image, not types.
 bool sound(RwbCharacter *r, const std::vector<int16_t> &input)
 {
     const int n = rwb_get_point_count(r);
     if (n < 0 || n > rwb_get_point_capacity(r))
         return false;
+    const int format = rwb_get_flags(r) & RWB_FORMAT_MASK;
+    if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ)
+        return true;
     const int16_t *t = n > 0 ? rwb_get_types(r) : nullptr;
     for (int i = 0; i < n; ++i)
         if (t[i] > 100 && t[i] < 1000 && std::find(input.begin(), input.end(), t[i]) == input.end())
