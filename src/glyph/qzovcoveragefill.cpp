@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A glyph zoomed far in goes to the toolkit, which keeps no buffer of its
@@ -104,7 +108,9 @@ bool QZOVCoverageFill::begin(QPainter *painter, const QBrush &brush, const QRect
     m_color = qPremultiply(brush.color().rgba());
     m_dx = t.dx() - m_left;
     m_dy = t.dy() - m_top;
-    m_stride = m_width + 2;
+    // Room for the cell right of the last pixel and the one after it, in
+    // whole blocks of four.
+    m_stride = (m_width + 2 + 3) & ~3;
     // The cells stay clear between glyphs: end() clears what edges
     // touched as it reads it. A fill given up before its end (an open
     // contour) leaves them for the next begin to clear whole.
@@ -267,18 +273,6 @@ void QZOVCoverageFill::closeSubpath()
 
 namespace {
 
-// The coverage of a row's running sum, in 256ths of a pixel.
-inline int coverIndex(int32_t sum, bool oddEven)
-{
-    constexpr int32_t unit = int32_t(kUnit);
-    int32_t cover = sum < 0 ? -sum : sum;
-    if (oddEven) {
-        cover &= 2 * unit - 1;
-        cover = cover > unit ? 2 * unit - cover : cover;
-    }
-    return (std::min(cover, unit) + 128) >> 8;
-}
-
 // The 257 shades of a colour, one for each coverage step: one look-up a
 // pixel. Glyphs come in few colours, so the table of the last is kept.
 const QRgb *shadesOf(QRgb color)
@@ -319,33 +313,159 @@ QImage *directTarget(QPainter *painter)
     return image;
 }
 
-// The runs of one shade in cells [a, b) of a row whose running sum starts
-// at cell from: the shade changes only at a cell that an edge touched;
-// between them, inside and outside the glyph, it stays. run(x0, x1, k)
-// takes each run with its coverage k in 256ths.
-template <bool OddEven, typename Run>
-inline void forRuns(const int32_t *row, int from, int a, int b, const Run &run)
+// Four cells at a time, from the row's running sum before them (carry,
+// brought on past them) to each cell's coverage in 256ths, the cells left
+// clear for the next glyph: the same figures as coverIndex gives one cell
+// at a time. Untouched cells hold nothing, so a block may start before a
+// row's first touched cell and end past its last. The four pixels of a
+// block take their shades in one go: shadeInto stores them, shadeOver lays
+// them over what is there, as over() does one pixel.
+#if defined(__SSE2__)
+// The four premultiplied colours c each scaled by its own k / 255 (k in
+// both 16-bit halves of its lane), as scaled() rounds: every product and
+// sum stays within its 16 bits.
+inline __m128i scaledFour(__m128i c, __m128i k)
 {
-    int32_t sum = 0;
-    for (int x = from; x < a; ++x)
-        sum += row[x];
-    int x = a;
-    while (x < b) {
-        sum += row[x];
-        const int k = coverIndex(sum, OddEven);
-        int next = x + 1;
-        // Inside and outside the glyph, four untouched cells at a time.
-        while (next + 4 <= b) {
-            uint64_t pair[2];
-            std::memcpy(pair, row + next, sizeof pair);
-            if (pair[0] | pair[1])
-                break;
-            next += 4;
+    const __m128i low = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80);
+    __m128i t = _mm_mullo_epi16(_mm_and_si128(c, low), k);
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    __m128i u = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(c, 8), low), k);
+    u = _mm_andnot_si128(low, _mm_add_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), half));
+    return _mm_or_si128(t, u);
+}
+
+// A factor of 0 to 255 in each lane, put in both of its halves.
+inline __m128i halves(__m128i k)
+{
+    return _mm_or_si128(k, _mm_slli_epi32(k, 16));
+}
+
+struct Block {
+    __m128i k;
+    bool empty() const { return _mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_setzero_si128())) == 0xffff; }
+    void store(int32_t *out) const { _mm_storeu_si128(reinterpret_cast<__m128i *>(out), k); }
+    // The colour at each coverage, as shadesOf has it: scaled by
+    // (k * 255 + 128) / 256.
+    __m128i shades(__m128i color) const
+    {
+        const __m128i f = _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(k, 8), k), _mm_set1_epi32(128)), 8);
+        return scaledFour(color, halves(f));
+    }
+    void shadeInto(__m128i color, QRgb *out) const
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), shades(color));
+    }
+    void shadeOver(__m128i color, QRgb *out) const
+    {
+        const __m128i s = shades(color);
+        const __m128i rest = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_add_epi32(s, scaledFour(d, halves(rest))));
+    }
+};
+using Colour = __m128i;
+inline Colour colourOf(QRgb c)
+{
+    return _mm_set1_epi32(int32_t(c));
+}
+
+template <bool OddEven>
+inline Block coverFour(int32_t *cells, __m128i &carry)
+{
+    const __m128i unit = _mm_set1_epi32(int32_t(kUnit));
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cells));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cells), _mm_setzero_si128());
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi32(x, carry);
+    carry = _mm_shuffle_epi32(x, 0xff);
+    const __m128i sign = _mm_srai_epi32(x, 31);
+    __m128i cover = _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
+    if (OddEven) {
+        cover = _mm_and_si128(cover, _mm_set1_epi32(2 * int32_t(kUnit) - 1));
+        const __m128i over = _mm_cmpgt_epi32(cover, unit);
+        cover = _mm_or_si128(_mm_andnot_si128(over, cover),
+                             _mm_and_si128(over, _mm_sub_epi32(_mm_add_epi32(unit, unit), cover)));
+    }
+    const __m128i over = _mm_cmpgt_epi32(cover, unit);
+    cover = _mm_or_si128(_mm_andnot_si128(over, cover), _mm_and_si128(over, unit));
+    return {_mm_srli_epi32(_mm_add_epi32(cover, _mm_set1_epi32(128)), 8)};
+}
+using Carry = __m128i;
+inline Carry noCarry()
+{
+    return _mm_setzero_si128();
+}
+#else
+// The coverage of a row's running sum, in 256ths of a pixel.
+inline int coverIndex(int32_t sum, bool oddEven)
+{
+    constexpr int32_t unit = int32_t(kUnit);
+    int32_t cover = sum < 0 ? -sum : sum;
+    if (oddEven) {
+        cover &= 2 * unit - 1;
+        cover = cover > unit ? 2 * unit - cover : cover;
+    }
+    return (std::min(cover, unit) + 128) >> 8;
+}
+
+struct Block {
+    int32_t k[4];
+    bool empty() const { return (k[0] | k[1] | k[2] | k[3]) == 0; }
+    void store(int32_t *out) const { std::memcpy(out, k, sizeof k); }
+    void shadeInto(const QRgb *shades, QRgb *out) const
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = shades[k[i]];
+    }
+    void shadeOver(const QRgb *shades, QRgb *out) const
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = over(shades[k[i]], out[i]);
+    }
+};
+using Colour = const QRgb *;
+
+template <bool OddEven>
+inline Block coverFour(int32_t *cells, int32_t &carry)
+{
+    Block b;
+    for (int i = 0; i < 4; ++i) {
+        carry += cells[i];
+        cells[i] = 0;
+        b.k[i] = coverIndex(carry, OddEven);
+    }
+    return b;
+}
+using Carry = int32_t;
+inline Carry noCarry()
+{
+    return 0;
+}
+#endif
+
+// Cells [from, to) of a row turned into coverage and cleared; the pixels
+// of cells [lo, hi) get theirs: four(x, block) for the four cells at x
+// where all lie in [lo, hi), pixel(x, k) one cell of coverage k (not 0)
+// where a block reaches past them. A block needs a row whose length is a
+// multiple of four: from and to are rounded out to whole blocks.
+template <bool OddEven, typename Pixel, typename Four>
+inline void sweepRow(int32_t *row, int from, int to, int lo, int hi, const Pixel &pixel, const Four &four)
+{
+    Carry carry = noCarry();
+    for (int x = from & ~3; x < to; x += 4) {
+        const Block b = coverFour<OddEven>(row + x, carry);
+        if (b.empty())
+            continue;
+        if (x >= lo && x + 4 <= hi) {
+            four(x, b);
+            continue;
         }
-        while (next < b && row[next] == 0)
-            ++next;
-        run(x, next, k);
-        x = next;
+        int32_t k[4];
+        b.store(k);
+        for (int i = 0; i < 4; ++i)
+            if (k[i] && x + i >= lo && x + i < hi)
+                pixel(x + i, int(k[i]));
     }
 }
 
@@ -371,46 +491,45 @@ void QZOVCoverageFill::sweep()
     int32_t *const cells = m_cells;
     const int *const spans = m_spans;
     const QRgb *shades = shadesOf(m_color);
-    const QRgb solid = shades[256];
-    const bool opaque = qAlpha(solid) == 255;
-    // What edges touched in a row, cleared once read for the next glyph.
-    const auto clearRows = [&]() {
-        for (int y = 0; y < height; ++y) {
-            const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
-            if (from < to)
-                std::fill(cells + size_t(y) * stride + from, cells + size_t(y) * stride + to, 0);
-        }
-        cellsDirty() = false;
+#if defined(__SSE2__)
+    const Colour colour = colourOf(m_color);
+#else
+    const Colour colour = shades;
+#endif
+    // A row's touched cells, cleared without being read.
+    const auto clearRow = [&](int y) {
+        const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
+        if (from < to)
+            std::fill(cells + size_t(y) * stride + from, cells + size_t(y) * stride + to, 0);
     };
     QPainter *painter = m_painter;
     m_painter = nullptr;
+    cellsDirty() = false;
     if (QImage *target = directTarget(painter)) {
         // Composed into the device's pixels: only the touched spans, and of
         // those only what lies on the device.
         const int y0 = std::max(0, -top), y1 = std::min(height, target->height() - top);
-        const int xLow = -left, xHigh = target->width() - left;
+        const int xLow = std::max(0, -left), xHigh = std::min(width, target->width() - left);
         uchar *bits = target->bits();
         const qsizetype bpl = target->bytesPerLine();
-        for (int y = y0; y < y1; ++y) {
-            const int from = std::min(spans[2 * size_t(y)], width), to = std::min(spans[2 * size_t(y) + 1], width);
+        for (int y = 0; y < height; ++y) {
+            const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
             if (from >= to)
                 continue;
+            if (y < y0 || y >= y1) {
+                clearRow(y);
+                continue;
+            }
             // Pixel x of the buffer is left + x of the device line.
             QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(top + y) * bpl);
-            const int a = std::clamp(xLow, from, to), b = std::clamp(xHigh, a, to);
-            forRuns<OddEven>(cells + size_t(y) * stride, from, a, b, [&](int x0, int x1, int k) {
-                if (k == 0)
-                    return;
-                if (k == 256 && opaque) {
-                    std::fill(line + (left + x0), line + (left + x1), solid);
-                    return;
-                }
-                const QRgb shade = shades[k];
-                for (QRgb *p = line + (left + x0), *e = line + (left + x1); p < e; ++p)
-                    *p = *p ? over(shade, *p) : shade;
-            });
+            sweepRow<OddEven>(
+                cells + size_t(y) * stride, from, to, xLow, xHigh,
+                [&](int x, int k) {
+                    QRgb &p = line[left + x];
+                    p = over(shades[k], p);
+                },
+                [&](int x, const Block &b) { b.shadeOver(colour, line + (left + x)); });
         }
-        clearRows();
         return;
     }
     // Only the cells that edges touched can be covered: every contour is
@@ -427,24 +546,26 @@ void QZOVCoverageFill::sweep()
         y1 = y + 1;
     }
     if (x0 >= x1 || y0 >= y1) {
-        clearRows();
+        for (int y = 0; y < height; ++y)
+            clearRow(y);
         return;
     }
     const int w = x1 - x0;
     std::vector<QRgb> &pixels = pixelBuffer();
     pixels.assign(size_t(w) * size_t(y1 - y0), 0);
-    for (int y = y0; y < y1; ++y) {
+    for (int y = 0; y < height; ++y) {
+        const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
+        if (from >= to)
+            continue;
+        if (y < y0 || y >= y1) {
+            clearRow(y);
+            continue;
+        }
         QRgb *out = pixels.data() + size_t(y - y0) * size_t(w);
-        // An untouched row has its first cell past its last: all of it
-        // stays clear.
-        const int from = std::clamp(spans[2 * size_t(y)], x0, x1);
-        const int to = std::clamp(spans[2 * size_t(y) + 1], from, x1);
-        forRuns<OddEven>(cells + size_t(y) * stride, from, from, to, [&](int a, int b, int k) {
-            if (k)
-                std::fill(out + (a - x0), out + (b - x0), shades[k]);
-        });
+        sweepRow<OddEven>(
+            cells + size_t(y) * stride, from, to, x0, x1, [&](int x, int k) { out[x - x0] = shades[k]; },
+            [&](int x, const Block &b) { b.shadeInto(colour, out + (x - x0)); });
     }
-    clearRows();
     const QTransform t = painter->deviceTransform();
     const QImage image(reinterpret_cast<const uchar *>(pixels.data()), w, y1 - y0, w * int(sizeof(QRgb)),
                        QImage::Format_ARGB32_Premultiplied);
