@@ -152,15 +152,19 @@ void QZOVCoverageFill::edge(QPointF p, QPointF q)
     const double dxdy = (q.x() - p.x()) / (q.y() - p.y());
     double x = p.x();
     const int last = std::min(m_height, ceilOf(q.y()));
+    // Members in locals: the cells written below could alias them.
+    int32_t *const cells = m_cells;
+    int *const spans = m_spans;
+    const size_t stride = size_t(m_stride);
     for (int y = floorOf(p.y()); y < last; ++y) {
-        int32_t *row = m_cells + size_t(y) * size_t(m_stride);
+        int32_t *row = cells + size_t(y) * stride;
         const double dy = std::min(double(y + 1), q.y()) - std::max(double(y), p.y());
         const double next = x + dxdy * dy;
         const double d = dy * dir;
         const double x0 = std::min(x, next), x1 = std::max(x, next);
         const int x0i = floorOf(x0), x1i = ceilOf(x1);
         const double x0floor = x0i, x1ceil = x1i;
-        int *span = m_spans + 2 * size_t(y);
+        int *span = spans + 2 * size_t(y);
         span[0] = std::min(span[0], x0i);
         span[1] = std::max(span[1], x1i + 1);
         if (x1i <= x0i + 1) {
