@@ -362,8 +362,14 @@ struct Block {
     void shadeOver(__m128i color, QRgb *out) const
     {
         const __m128i s = shades(color);
-        const __m128i rest = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
+        // Over clear pixels, as over cells cleared for a glyph, the shades
+        // stand as they are.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_setzero_si128())) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), s);
+            return;
+        }
+        const __m128i rest = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_add_epi32(s, scaledFour(d, halves(rest))));
     }
 };
