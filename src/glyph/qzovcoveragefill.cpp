@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -109,8 +112,8 @@ bool QZOVCoverageFill::begin(QPainter *painter, const QBrush &brush, const QRect
     m_dx = t.dx() - m_left;
     m_dy = t.dy() - m_top;
     // Room for the cell right of the last pixel and the one after it, in
-    // whole blocks of four.
-    m_stride = (m_width + 2 + 3) & ~3;
+    // whole blocks of eight.
+    m_stride = (m_width + 2 + 7) & ~7;
     // The cells stay clear between glyphs: end() clears what edges
     // touched as it reads it. A fill given up before its end (an open
     // contour) leaves them for the next begin to clear whole.
@@ -455,28 +458,133 @@ inline Carry noCarry()
 #endif
 
 // Cells [from, to) of a row turned into coverage and cleared; the pixels
-// of cells [lo, hi) get theirs: four(x, block) for the four cells at x
-// where all lie in [lo, hi), pixel(x, k) one cell of coverage k (not 0)
-// where a block reaches past them. A block needs a row whose length is a
-// multiple of four: from and to are rounded out to whole blocks.
-template <bool OddEven, typename Pixel, typename Four>
-inline void sweepRow(int32_t *row, int from, int to, int lo, int hi, const Pixel &pixel, const Four &four)
+// of cells [lo, hi) get their shades, cell x on line[offset + x]: laid over
+// what is there (Over) or stored. Blocks start on a multiple of four cells:
+// the rows' length is a multiple of eight.
+template <bool OddEven, bool Over>
+void sweepRow(int32_t *row, int from, int to, int lo, int hi, QRgb color, const QRgb *shades, QRgb *line,
+              int offset)
 {
+#if defined(__SSE2__)
+    const Colour colour = colourOf(color);
+#else
+    const Colour colour = shades;
+#endif
     Carry carry = noCarry();
     for (int x = from & ~3; x < to; x += 4) {
         const Block b = coverFour<OddEven>(row + x, carry);
         if (b.empty())
             continue;
         if (x >= lo && x + 4 <= hi) {
-            four(x, b);
+            QRgb *out = line + (offset + x);
+            if (Over)
+                b.shadeOver(colour, out);
+            else
+                b.shadeInto(colour, out);
             continue;
         }
         int32_t k[4];
         b.store(k);
         for (int i = 0; i < 4; ++i)
-            if (k[i] && x + i >= lo && x + i < hi)
-                pixel(x + i, int(k[i]));
+            if (k[i] && x + i >= lo && x + i < hi) {
+                QRgb &p = line[offset + x + i];
+                p = Over ? over(shades[k[i]], p) : shades[k[i]];
+            }
     }
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// The same, eight cells at a time, where the processor has AVX2: half the
+// blocks for the same figures.
+#define KYV_WIDE_SWEEP 1
+__attribute__((target("avx2"))) inline __m256i scaledEight(__m256i c, __m256i k)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
+    __m256i t = _mm256_mullo_epi16(_mm256_and_si256(c, low), k);
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+    __m256i u = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(c, 8), low), k);
+    u = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), half));
+    return _mm256_or_si256(t, u);
+}
+
+template <bool OddEven, bool Over>
+__attribute__((target("avx2"))) void sweepRowWide(int32_t *row, int from, int to, int lo, int hi, QRgb color,
+                                                  const QRgb *shades, QRgb *line, int offset)
+{
+    const __m256i unit = _mm256_set1_epi32(int32_t(kUnit)), zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(int32_t(color));
+    __m256i carry = zero;
+    for (int x = from & ~7; x < to; x += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), zero);
+        // The running sum within each half, then the first half's carried
+        // into the second.
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        v = _mm256_add_epi32(v, _mm256_shuffle_epi32(_mm256_permute2x128_si256(v, v, 0x08), 0xff));
+        v = _mm256_add_epi32(v, carry);
+        carry = _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(7));
+        __m256i cover = _mm256_abs_epi32(v);
+        if (OddEven) {
+            cover = _mm256_and_si256(cover, _mm256_set1_epi32(2 * int32_t(kUnit) - 1));
+            cover = _mm256_min_epi32(cover, _mm256_sub_epi32(_mm256_add_epi32(unit, unit), cover));
+        }
+        cover = _mm256_min_epi32(cover, unit);
+        const __m256i k = _mm256_srli_epi32(_mm256_add_epi32(cover, _mm256_set1_epi32(128)), 8);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, zero)) == -1)
+            continue;
+        if (x >= lo && x + 8 <= hi) {
+            auto *o = reinterpret_cast<__m256i *>(line + (offset + x));
+            const __m256i f = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(k, 8), k), _mm256_set1_epi32(128)), 8);
+            const __m256i s = scaledEight(colour, _mm256_or_si256(f, _mm256_slli_epi32(f, 16)));
+            if (!Over) {
+                _mm256_storeu_si256(o, s);
+                continue;
+            }
+            const __m256i d = _mm256_loadu_si256(o);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(d, zero)) == -1) {
+                _mm256_storeu_si256(o, s);
+                continue;
+            }
+            const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+            const __m256i under = scaledEight(d, _mm256_or_si256(rest, _mm256_slli_epi32(rest, 16)));
+            _mm256_storeu_si256(o, _mm256_add_epi32(s, under));
+            continue;
+        }
+        alignas(32) int32_t ks[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(ks), k);
+        for (int i = 0; i < 8; ++i)
+            if (ks[i] && x + i >= lo && x + i < hi) {
+                QRgb &p = line[offset + x + i];
+                p = Over ? over(shades[ks[i]], p) : shades[ks[i]];
+            }
+    }
+}
+
+bool wideSweep()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#else
+bool wideSweep()
+{
+    return false;
+}
+#endif
+
+template <bool OddEven, bool Over>
+inline void sweepRowAny(bool wide, int32_t *row, int from, int to, int lo, int hi, QRgb color, const QRgb *shades,
+                        QRgb *line, int offset)
+{
+#if defined(KYV_WIDE_SWEEP)
+    if (wide) {
+        sweepRowWide<OddEven, Over>(row, from, to, lo, hi, color, shades, line, offset);
+        return;
+    }
+#endif
+    sweepRow<OddEven, Over>(row, from, to, lo, hi, color, shades, line, offset);
 }
 
 } // namespace
@@ -500,12 +608,9 @@ void QZOVCoverageFill::sweep()
     const size_t stride = size_t(m_stride);
     int32_t *const cells = m_cells;
     const int *const spans = m_spans;
-    const QRgb *shades = shadesOf(m_color);
-#if defined(__SSE2__)
-    const Colour colour = colourOf(m_color);
-#else
-    const Colour colour = shades;
-#endif
+    const QRgb color = m_color;
+    const QRgb *shades = shadesOf(color);
+    const bool wide = wideSweep();
     // A row's touched cells, cleared without being read.
     const auto clearRow = [&](int y) {
         const int from = spans[2 * size_t(y)], to = spans[2 * size_t(y) + 1];
@@ -532,13 +637,8 @@ void QZOVCoverageFill::sweep()
             }
             // Pixel x of the buffer is left + x of the device line.
             QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(top + y) * bpl);
-            sweepRow<OddEven>(
-                cells + size_t(y) * stride, from, to, xLow, xHigh,
-                [&](int x, int k) {
-                    QRgb &p = line[left + x];
-                    p = over(shades[k], p);
-                },
-                [&](int x, const Block &b) { b.shadeOver(colour, line + (left + x)); });
+            sweepRowAny<OddEven, true>(wide, cells + size_t(y) * stride, from, to, xLow, xHigh, color, shades, line,
+                                       left);
         }
         return;
     }
@@ -572,9 +672,7 @@ void QZOVCoverageFill::sweep()
             continue;
         }
         QRgb *out = pixels.data() + size_t(y - y0) * size_t(w);
-        sweepRow<OddEven>(
-            cells + size_t(y) * stride, from, to, x0, x1, [&](int x, int k) { out[x - x0] = shades[k]; },
-            [&](int x, const Block &b) { b.shadeInto(colour, out + (x - x0)); });
+        sweepRowAny<OddEven, false>(wide, cells + size_t(y) * stride, from, to, x0, x1, color, shades, out, -x0);
     }
     const QTransform t = painter->deviceTransform();
     const QImage image(reinterpret_cast<const uchar *>(pixels.data()), w, y1 - y0, w * int(sizeof(QRgb)),
