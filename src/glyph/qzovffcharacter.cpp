@@ -258,7 +258,9 @@ void QZOVffCharacter::loadOutline()
         const int ph = requestedPixels(m_pixelHeight, m_paintMapping.dyUnits(1.0), m_paintMapping.unitsPerPixelY());
         const double em = m_fontMetrics.unitsPerEm;
         const double sx = pw > 0 ? em / pw : 0, sy = ph > 0 ? em / ph : 0;
-        if (f->fontFlags(m_fontIndex) & 0x0F) {
+        // The outline kinds, which a font keeps, as read when it was bound:
+        // asking the font looks its tables up for every glyph painted.
+        if (m_fontFlags & 0x0F) {
             if (sx > 0 && sy > 0)
                 m_outline = f->outline(m_fontIndex, charIndex(), pw, ph, sx, sy, r);
             // An outline that could not take the glyph's points is no glyph.
