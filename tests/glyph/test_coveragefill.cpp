@@ -159,6 +159,38 @@ TEST_F(CoverageFill, ComposesIntoImagesAsTheToolkitDrawsImages)
             }
 }
 
+// The cells serve every glyph and are cleared as they are read: a glyph
+// comes out the same after one that ran off every side of the device (its
+// rows above and below never read, its blocks cut at the edges), whichever
+// way it is laid on and under either rule.
+TEST_F(CoverageFill, LeavesNothingBehindForTheNextGlyph)
+{
+    QPainterPath big = square(-30.7, -25.3, 150);
+    big.addPath(square(5.2, 5.9, 60.3, false));
+    QPainterPath small;
+    small.moveTo(21.3, 30.2);
+    small.cubicTo(21.3, 12.5, 57.9, 12.5, 57.9, 30.2);
+    small.lineTo(39.1, 61.7);
+    small.closeSubpath();
+    small.addPath(square(30.4, 26.6, 9.5));
+    for (const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill})
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "rule " << rule << " clipped " << clipped);
+            big.setFillRule(rule);
+            small.setFillRule(rule);
+            const auto fill = [&](const QPainterPath &path) {
+                return painted([&](QPainter &p) {
+                    if (clipped)
+                        p.setClipRect(QRect(0, 0, 80, 80));
+                    EXPECT_TRUE(fillGlyphPath(&p, path, QBrush(QColor(30, 60, 200, 220))));
+                });
+            };
+            const QImage alone = fill(small);
+            fill(big);
+            EXPECT_EQ(fill(small), alone);
+        }
+}
+
 TEST_F(CoverageFill, LeavesOtherPaintersToTheToolkit)
 {
     const QPainterPath path = square(10, 10, 40);
