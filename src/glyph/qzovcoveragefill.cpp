@@ -468,6 +468,7 @@ void sweepRow(int32_t *row, int from, int to, int lo, int hi, QRgb color, const 
 #if defined(__SSE2__)
     const Colour colour = colourOf(color);
 #else
+    (void)color;
     const Colour colour = shades;
 #endif
     Carry carry = noCarry();
