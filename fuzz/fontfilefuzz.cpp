@@ -1,5 +1,6 @@
 // Feeds any bytes to the font file node the way a user works on a file from
-// anywhere: open, browse every node, dump, change everything, save elsewhere.
+// anywhere: open, browse every node, dump, take glyphs, change every table,
+// save elsewhere and open the saved file again.
 #include "fontfilefuzz.h"
 
 #include "dachar.h"
@@ -8,10 +9,15 @@
 #include "chunkchar.h"
 #include "hintchar.h"
 #include "chatable.h"
-#include "qzovapplication.h"
+#include "fuzzplace.h"
 #include "qzovfffile.h"
 #include "qzovfffont.h"
 #include "qzovfilefactory.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffotftabnode.h"
+#include "qzovffebdtnodes.h"
+#include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovoutline.h"
 #include "readtable.h"
@@ -22,10 +28,10 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <set>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -34,38 +40,11 @@
 
 namespace {
 
-int fuzzArgc = 1;
-char fuzzArg0[] = "pivra";
-char *fuzzArgv[] = {fuzzArg0, nullptr};
-
-struct FuzzPlace {
-    QTemporaryDir dir;
-    QString input(bool collection) const
-    {
-        return dir.filePath(collection ? QStringLiteral("input.ttc") : QStringLiteral("input.ttf"));
-    }
-    QString output(bool collection) const
-    {
-        return dir.filePath(collection ? QStringLiteral("output.ttc") : QStringLiteral("output.ttf"));
-    }
-};
-
-// Both live as long as the process: libFuzzer never returns from its loop.
-FuzzPlace *fuzzPlace()
-{
-    static FuzzPlace *place = nullptr;
-    if (!place) {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QZOVApplication(fuzzArgc, fuzzArgv);
-        }
-        place = new FuzzPlace;
-        // Never the settings of whoever runs the fuzzer.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, place->dir.filePath(QStringLiteral("config")));
-    }
-    return place;
-}
+// Per font, the glyph pass takes at most this many glyphs and the whole
+// input at most this many outline points, so that a large font (or one
+// whose glyphs hold many points) stays inside the run's time limit.
+constexpr int kGlyphsPerFont = 16;
+constexpr long kPointBudget = 40000;
 
 void markLoadedChanged(QZOVffNode *node)
 {
@@ -74,76 +53,171 @@ void markLoadedChanged(QZOVffNode *node)
         markLoadedChanged(c);
 }
 
-// The first glyphs of each font as the glyph editor takes them: metrics,
-// outline (converted to every other format, and its painting copy), the
-// outline at a pixel size as the glyph list takes it, image; the first
-// glyph's outline and image are written back unchanged, so the save
-// rebuilds them.
-void fuzzGlyphs(QZOVffFont *font)
+// The input's last bytes: a number that a mutation can change without
+// touching the tables in front.
+unsigned tailNumber(const uint8_t *data, size_t size)
 {
-    const int fonts = std::min(font->fontCount(), 2);
-    for (int f = 0; f < fonts; ++f) {
-        const int glyphs = std::min(font->glyphCount(f), 24);
-        for (int g = 0; g < glyphs; ++g) {
+    unsigned n = 0;
+    for (size_t i = size > 3 ? size - 3 : 0; i < size; ++i)
+        n = n << 8 | data[i];
+    return n;
+}
+
+// Every glyph of a small font; of a larger one kGlyphsPerFont spread over
+// it from a start the input's last bytes choose, so that every glyph can be
+// reached.
+std::vector<int> pickedGlyphs(int count, unsigned choice)
+{
+    std::vector<int> out;
+    if (count <= 0)
+        return out;
+    const int taken = std::min(count, kGlyphsPerFont);
+    const int step = std::max(1, count / taken);
+    const int start = int(choice % unsigned(count));
+    for (int k = 0; k < taken; ++k)
+        out.push_back(int((int64_t(start) + int64_t(k) * step) % count));
+    return out;
+}
+
+// The fonts of a file the entry works on: the one of a single font, the
+// first two of a collection.
+int fuzzedFonts(QZOVffFont *font)
+{
+    const int count = font->fontCount();
+    return count < 0 ? 1 : std::min(count, 2);
+}
+
+// The picked glyphs of each font as the glyph editor takes them: metrics,
+// outline (read from the font or its source as the input chooses, converted
+// to every other format, and its painting copy), the
+// outline at a pixel size as the glyph list takes it, image of a kind and
+// at a pixel size the input chooses; the first outline and the first image
+// are written back unchanged, so the save rebuilds them.
+void fuzzGlyphs(QZOVffFont *font, unsigned choice)
+{
+    long points = 0;
+    const int pixels = 8 + int(choice >> 16) % 17;
+    // Rendered; a strike of 'EBLC', else of 'bloc', else rendered; a strike
+    // of 'bloc', else rendered. Gray or not, hinted or not.
+    const unsigned kinds[] = {0, 0x10001, 0x20001};
+    const unsigned imageFlags = kinds[(choice >> 8) % 3] | (choice & 0x6);
+    for (int f = 0; f < fuzzedFonts(font); ++f) {
+        bool outlineSet = false, imageSet = false;
+        for (int g : pickedGlyphs(font->glyphCount(f), choice)) {
+            if (points > kPointBudget)
+                return;
             double m[8];
             font->glyphMetrics(f, g, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7]);
-            std::unique_ptr<QZOVOutline> outline(font->outline(f, g, 0, 0, 1.0, 1.0, 0));
+            std::unique_ptr<QZOVOutline> outline(font->outline(f, g, 0, 0, 1.0, 1.0, choice & 0x8));
             if (outline && outline->rwbCharacter()) {
+                points += outline->pointCount();
                 for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
                     RwbCharacter *copy = rwb_clone(outline->rwbCharacter());
                     rwb_convert(copy, rwb_get_unit(copy, 1000), format);
                     rwb_delete(&copy);
                 }
                 outline->bezierCharacter();
-                if (g == 0)
-                    font->setOutline(f, g, outline.get());
+                if (!outlineSet)
+                    outlineSet = font->setOutline(f, g, outline.get());
             }
             std::unique_ptr<QZOVOutline> small(font->outline(f, g, 24, 16, 1.0, -1.0, 0));
             if (small)
                 small->bezierCharacter();
-            std::unique_ptr<QZOVGlyphImage> image(font->image(f, g, 16, 16, 0));
-            if (image && g == 0)
-                font->setImage(f, g, image.get());
+            std::unique_ptr<QZOVGlyphImage> image(font->image(f, g, pixels, pixels, imageFlags));
+            if (image && !imageSet)
+                imageSet = font->setImage(f, g, image.get());
         }
     }
+}
+
+// The table nodes of the fuzzed fonts of a file, each converted to its
+// record; the names of those that converted, per font.
+std::vector<std::set<QByteArray>> decodeTables(QZOVffOTF *file, int fonts)
+{
+    std::vector<std::set<QByteArray>> decoded;
+    for (int n = 0; n < fonts; ++n) {
+        decoded.emplace_back();
+        QZOVffOTFMainNode *font = file->fontNode(n);
+        if (!font)
+            continue;
+        for (QZOVffNode *c : font->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded)) {
+            auto *table = qobject_cast<QZOVffOTFTabNode *>(c);
+            if (!table)
+                continue;
+            table->ensureLoaded();
+            if (table->record() && table->status() != 2)
+                decoded.back().insert(table->name());
+        }
+    }
+    return decoded;
+}
+
+// Every table that converted is marked changed, so that the save runs its
+// encoder on what its decoder made of the input. Not 'loca', 'EBDT' and
+// 'bdat', which the encoders of 'glyf', 'EBLC' and 'bloc' write, nor tables
+// without a codec, which no edit reaches.
+void markDecodedChanged(QZOVffOTF *file, const std::vector<std::set<QByteArray>> &decoded)
+{
+    for (int n = 0; n < int(decoded.size()); ++n)
+        if (QZOVffOTFMainNode *font = file->fontNode(n))
+            for (const QByteArray &name : decoded[size_t(n)]) {
+                QZOVffNode *table = font->child(name.constData());
+                if (table && !qobject_cast<QZOVffUGLLocaNode *>(table) && !qobject_cast<QZOVffEBDTNode *>(table)
+                    && !qobject_cast<QZOVffOTFExtTable *>(table))
+                    table->setChanged(table->nodePath());
+            }
+}
+
+// The saved file opened again: FuzzSaved when every table that converted
+// before the save converts again.
+FuzzOutcome reopen(const QString &path, const std::vector<std::set<QByteArray>> &before)
+{
+    auto *file = qobject_cast<QZOVffOTF *>(createFileNode(path));
+    if (!file)
+        return FuzzNotReopened;
+    const std::vector<std::set<QByteArray>> after = decodeTables(file, int(before.size()));
+    delete file;
+    for (size_t n = 0; n < before.size(); ++n)
+        for (const QByteArray &name : before[n])
+            if (!after[n].count(name))
+                return FuzzNotReopened;
+    return FuzzSaved;
 }
 
 } // namespace
 
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
 {
+    FuzzQuiet quiet;
     FuzzOutcome outcome = FuzzNotOpened;
-    FuzzPlace *place = fuzzPlace();
-    int level = 0;
-    QZOVApplication *app = QZOVApplication::instance();
-    if (app) {
-        level = app->messageLevel();
-        app->setMessageLevel(0);
-    }
     const bool collection = size >= 4 && memcmp(data, "ttcf", 4) == 0;
-    const QString input = place->input(collection), output = place->output(collection);
+    const QString input = fuzzPath(collection ? QStringLiteral("input.ttc") : QStringLiteral("input.ttf"));
+    const QString output = fuzzPath(collection ? QStringLiteral("output.ttc") : QStringLiteral("output.ttf"));
     {
         QFile f(input);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     QFile::remove(output);
-    if (QZOVffFile *file = createFileNode(input)) {
-        QString xml;
-        QTextStream out(&xml);
-        file->dumpXml(out, -1);
-        out.flush();
-        if (auto *font = dynamic_cast<QZOVffFont *>(file))
-            fuzzGlyphs(font);
-        markLoadedChanged(file);
-        file->setFilePath(output);
-        file->storeChildren();
-        outcome = file->storeFailed() || !QFile::exists(output) ? FuzzSaveFailed : FuzzSaved;
+    QZOVffFile *file = createFileNode(input);
+    auto *fonts = qobject_cast<QZOVffOTF *>(file);
+    if (!fonts) {
         delete file;
+        return outcome;
     }
-    if (app)
-        app->setMessageLevel(level);
-    return outcome;
+    QString xml;
+    QTextStream out(&xml);
+    fonts->dumpXml(out, -1);
+    out.flush();
+    fuzzGlyphs(fonts, tailNumber(data, size));
+    const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
+    markLoadedChanged(fonts);
+    markDecodedChanged(fonts, decoded);
+    fonts->setFilePath(output);
+    fonts->storeChildren();
+    const bool saved = !fonts->storeFailed() && QFile::exists(output);
+    delete fonts;
+    return saved ? reopen(output, decoded) : FuzzSaveFailed;
 }
 
 bool fuzzOutlineRecords(const uint8_t *data, size_t size)
@@ -170,7 +244,7 @@ bool fuzzOutlineRecords(const uint8_t *data, size_t size)
 
 bool fuzzDirectAccessFile(const uint8_t *data, size_t size)
 {
-    const QByteArray path = QFile::encodeName(fuzzPlace()->dir.filePath(QStringLiteral("input.zr")));
+    const QByteArray path = QFile::encodeName(fuzzPath(QStringLiteral("input.zr")));
     {
         QFile f(QString::fromLocal8Bit(path));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -214,7 +288,7 @@ bool fuzzDirectAccessFile(const uint8_t *data, size_t size)
 // record arrays, and the update is written back.
 static void fuzzChunkFile(const uint8_t *data, size_t size)
 {
-    const QString name = fuzzPlace()->dir.filePath(QStringLiteral("input.qj"));
+    const QString name = fuzzPath(QStringLiteral("input.qj"));
     const QByteArray path = QFile::encodeName(name);
     std::vector<float> header(100), x(4096), y(4096);
     std::vector<int16_t> contours(6 * 512 + 2), types(4096);

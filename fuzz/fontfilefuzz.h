@@ -3,8 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-enum FuzzOutcome { FuzzNotOpened, FuzzSaveFailed, FuzzSaved };
+// FuzzNotReopened: saved, but the saved file does not open, or a table that
+// converted before the save no longer does.
+enum FuzzOutcome { FuzzNotOpened, FuzzSaveFailed, FuzzNotReopened, FuzzSaved };
 
+// Every font of the file (the first two of a collection): its glyph pass,
+// every table converted and marked changed, the file saved and opened again.
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size);
 
 // The same bytes as a buffer of serialised character outline records: every

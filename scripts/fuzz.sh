@@ -2,20 +2,23 @@
 # Builds a fuzzer with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder and runs it for SECONDS
 # (default 600) over the kept inputs. FUZZER is "fontfile" (the default: the
-# font file node, inputs in tests/fuzz), "cffreader" (the CFF reader, inputs
-# in tests/fuzz/cff), "unihantext" (the Unihan text reader and database
-# writer, inputs in tests/fuzz/unihan) or "backends" (the glyph function
-# back-ends, inputs in tests/fuzz/backends). A crash stops the run and leaves its input in
-# build/fuzz/crashes (crashes-cffreader): keep it in the regressions folder
-# beside the seeds once fixed.
+# font file node, inputs in tests/fuzz), "glyphedit" (a glyph edited and saved
+# through the character function, inputs in tests/fuzz/edit), "cffreader"
+# (the CFF reader, inputs in tests/fuzz/cff), "unihantext" (the Unihan text
+# reader and database writer, inputs in tests/fuzz/unihan) or "backends" (the
+# glyph function back-ends, inputs in tests/fuzz/backends). A crash stops the
+# run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
+# crashes-cffreader, ...): keep it in the regressions folder beside the seeds
+# once fixed.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|cffreader|unihantext|backends]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
+  glyphedit) inputs="$top/tests/fuzz/edit"; suffix="-glyphedit" ;;
   cffreader) inputs="$top/tests/fuzz/cff"; suffix="-cffreader" ;;
   unihantext) inputs="$top/tests/fuzz/unihan"; suffix="-unihantext" ;;
   backends) inputs="$top/tests/fuzz/backends"; suffix="-backends" ;;
