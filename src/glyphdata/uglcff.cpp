@@ -6,6 +6,7 @@
 #include "cffbuild.h"
 #include "cffnames.h"
 #include "cffoutline.h"
+#include "cffreader.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbpath.h"
@@ -74,8 +75,11 @@ SfntStatus uglCffDrawGlyph(UGLCffSource *s, uint32_t gid, RwbCharacter *outline)
     rwb_set_unit(outline, s->unitsPerEm);
     const int rc = cffReadGlyphToRwb(s->context, int(gid), outline);
     rwb_path_end(outline);
-    if (rc)
+    if (rc) {
+        // The reader's own words, for the message of whoever asked.
+        SfntSetCause("CFF : %s", cffReaderErrStr(rc));
         return SFNT_INVALID;
+    }
     // A move straight after a move leaves a contour of one point, and a line
     // to where the pen stands a point twice; no renderer draws either, and
     // both go.

@@ -50,6 +50,20 @@ static bool startsAsCollection(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArrayLiteral("ttcf");
 }
 
+// A font whose only outlines are in 'CFF2', which nothing here reads, opens
+// with glyphs that show no outline: said once, at open.
+static void warnOfUnreadOutlines(SfntFont *font, const QString &which)
+{
+    SfntTableEntry *entry = nullptr;
+    if (!font || !SfntFindTable(font, SfntStringToTag("CFF2"), &entry)
+        || SfntFindTable(font, SfntStringToTag("CFF "), &entry) || SfntFindTable(font, SfntStringToTag("glyf"), &entry))
+        return;
+    postMessage(QZOVffOTF::tr("[WARNING] %1 has its outlines in a 'CFF2' table, whose outlines are not read: its "
+                              "glyphs show no outline.")
+                    .arg(which),
+                true);
+}
+
 uint16_t QZOVffOTF::readFile()
 {
     closeFont();
@@ -67,6 +81,9 @@ uint16_t QZOVffOTF::readFile()
             // Members that still share a block must not be edited one by one.
             TTCFreeFonts(m_ttc);
             TTCClose(&m_ttc);
+        } else {
+            for (int n = 0; n < memberCount(); ++n)
+                warnOfUnreadOutlines(m_ttc->header->fonts[n], tr("Font %1 of \"%2\"").arg(n + 1).arg(fileName()));
         }
     } else if (isSfntKind(kind)) {
         SfntClearCause();
@@ -75,6 +92,8 @@ uint16_t QZOVffOTF::readFile()
             postMessage(tr("[ERROR] SfntRead() failed with error code %1.").arg(rc), true);
             postCause();
             postMessage(tr("[ERROR] Failed to read sfnt font file \"%1\".").arg(filePath()), true);
+        } else {
+            warnOfUnreadOutlines(m_sfnt, QStringLiteral("\"%1\"").arg(fileName()));
         }
     } else {
         rc = SFNT_INVALID;

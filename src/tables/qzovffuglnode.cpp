@@ -1,5 +1,7 @@
 #include "qzovffuglnode.h"
 
+#include "sfntcause.h"
+
 #include "cffnames.h"
 #include "qzovclipboard.h"
 #include "qzovffcffnodes.h"
@@ -650,18 +652,22 @@ bool QZOVffUGLNode::collectGlyphInfo(QZOVffUGLNode *node, uint32_t *count, CmapM
 namespace {
 
 // A glyph's points that could not be read, said once for both ways of
-// taking them.
+// taking them, with the reader's cause beside the status when it left one
+// (the caller cleared it before the read).
 bool outlineLoaded(QZOVffUGLNode *node, UGLRepository *r, int glyph, int capacity, SfntStatus rc)
 {
+    const QString cause = QString::fromLatin1(SfntCause());
+    SfntClearCause();
     if (rc == UGL_TOO_MANY_POINTS)
         postMessage(QZOVffUGLNode::tr("[ERROR] Glyph %1 has more than %2 outline points; its outline is not taken.")
                         .arg(glyph)
                         .arg(capacity));
     else if (rc && uglGetGlyph(r, glyph))
-        postMessage(QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1.\nGlyph %2 of node %3.")
-                        .arg(rc)
-                        .arg(glyph)
-                        .arg(QString::fromUtf8(node->nodePath())));
+        postMessage((cause.isEmpty() ? QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1.").arg(rc)
+                                     : QZOVffUGLNode::tr("[ERROR] uglOutlinePoints() failed with error code %1: %2.")
+                                           .arg(rc)
+                                           .arg(cause))
+                    + QZOVffUGLNode::tr("\nGlyph %1 of node %2.").arg(glyph).arg(QString::fromUtf8(node->nodePath())));
     return rc == 0;
 }
 
@@ -675,9 +681,10 @@ bool QZOVffUGLNode::copyOutlinePoints(QZOVffUGLNode *node, int glyph, int kind, 
     UGLRepository *r = glyphRepository(node);
     if (!r)
         return false;
-    return outlineLoaded(node, r, glyph, capacity,
-                         uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y,
-                                          types, mark));
+    SfntClearCause();
+    const SfntStatus rc =
+        uglOutlinePoints(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, count, x, y, types, mark);
+    return outlineLoaded(node, r, glyph, capacity, rc);
 }
 
 bool QZOVffUGLNode::copyOutlineRecord(QZOVffUGLNode *node, int glyph, int kind, int capacity, double sx, double sy,
@@ -686,9 +693,10 @@ bool QZOVffUGLNode::copyOutlineRecord(QZOVffUGLNode *node, int glyph, int kind, 
     UGLRepository *r = glyphRepository(node);
     if (!r)
         return false;
-    return outlineLoaded(node, r, glyph, capacity,
-                         uglOutlineRecord(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, sx, sy, rec,
-                                          mark));
+    SfntClearCause();
+    const SfntStatus rc =
+        uglOutlineRecord(r, glyph, kind == 3 ? UGL_OUTLINE_FROM_SOURCE : 0, capacity, sx, sy, rec, mark);
+    return outlineLoaded(node, r, glyph, capacity, rc);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <unistd.h>
@@ -462,5 +463,91 @@ TEST(CffNode, EveryEditIsSavedForEveryReader)
         const auto ft = freeTypeFailures(path, 0, collection ? 7 : 1);
         EXPECT_EQ(ft.first, count + c.glyphs);
         EXPECT_EQ(ft.second, std::vector<long>{});
+    }
+}
+
+// A charstring the reader cannot run says why beside the status:
+// subroutines nested one level past the ten the format allows. Ten levels
+// read.
+TEST(CffNode, CharstringThatCannotRunGivesTheReadersCause)
+{
+    struct Case {
+        const char *what;
+        int depth; // subroutines, each calling the next
+        const char *posted;
+    };
+    const Case cases[] = {
+        {"ten levels", 10, ""},
+        {"eleven levels", 11,
+         "[ERROR] uglOutlinePoints() failed with error code 7006: CFF : subroutines nested too deep.\n"
+         "Glyph 1 of node /OTF/CFF .\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cfftest::FontSpec spec;
+        spec.glyphs = {"endchar", "0 0 rmoveto -107 callsubr endchar"};
+        for (int k = 0; k + 1 < c.depth; ++k)
+            spec.subrs.push_back(std::to_string(k + 1 - 107) + " callsubr return");
+        spec.subrs.push_back("0 10 rlineto 10 0 rlineto return");
+        QTemporaryDir dir;
+        const QString path = copyFont(dir, kFreeSerif, "nested.otf");
+        replaceCff(path, cfftest::buildFont(spec).bytes);
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        auto *font = qobject_cast<QZOVffOTFMainNode *>(file.findNode("/OTF"));
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->outlineFlags(), 2u);
+        out.take();
+        StdoutCapture read;
+        std::unique_ptr<QZOVOutline> outline(file.outline(0, 1, 0, 0, 1.0, 1.0, 0));
+        EXPECT_EQ(outline != nullptr, !*c.posted);
+        const std::string posted = read.take();
+        const size_t at = posted.find("[ERROR]");
+        EXPECT_EQ(at == std::string::npos ? std::string() : posted.substr(at), c.posted) << posted;
+    }
+}
+
+// A font whose outlines are in 'CFF2' alone says at open that they are not
+// read; beside 'CFF ' or 'glyf' the table says nothing.
+TEST(CffNode, FontWithOnlyCff2OutlinesSaysTheyAreNotRead)
+{
+    struct Case {
+        const char *what;
+        const char *source;
+        bool dropCff;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"'CFF2' alone", kFreeSerif, true, true},
+        {"'CFF2' beside 'CFF '", kFreeSerif, false, false},
+        {"'CFF2' beside 'glyf'", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFont(dir, c.source, "cff2.otf");
+        {
+            // The 'CFF2' table's bytes do not matter: nothing reads them.
+            SfntFont *f = nullptr;
+            ASSERT_EQ(SfntRead(&f, QFile::encodeName(path).constData()), 0);
+            if (c.dropCff)
+                SfntRemoveTable(f, SfntStringToTag("CFF "));
+            SfntTableEntry e{};
+            e.tag = SfntStringToTag("CFF2");
+            e.length = 8;
+            e.data = static_cast<uint8_t *>(zovmalloc(8));
+            memcpy(e.data, "\2\0\5\0\0\0\0\0", 8);
+            ASSERT_EQ(SfntAddTable(f, &e), 0);
+            ASSERT_EQ(SfntWrite(f, f->path), 0);
+            SfntClose(&f);
+        }
+        StdoutCapture out;
+        QZOVffOTF file(path);
+        EXPECT_GT(file.glyphCount(0), 1);
+        const std::string posted = out.take();
+        const std::string warning = "[WARNING] \"cff2.otf\" has its outlines in a 'CFF2' table, whose outlines are "
+                                    "not read: its glyphs show no outline.\n";
+        EXPECT_EQ(posted.find(warning) != std::string::npos, c.warned) << posted;
+        EXPECT_EQ(posted.find("[WARNING]"), c.warned ? posted.find(warning) : std::string::npos) << posted;
     }
 }
