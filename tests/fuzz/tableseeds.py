@@ -43,6 +43,8 @@ def cut(path, text, number=0, features="*", keep_hinting=True):
     s = subset.Subsetter(options)
     s.populate(text=text)
     s.subset(font)
+    # The same seeds from the same fonts, whenever the script runs.
+    font.recalcTimestamp = False
     # Tables that nothing here reads, which would only make a seed large.
     for tag in ("BDF ", "DSIG", "FFTM"):
         if tag in font:
@@ -114,7 +116,10 @@ def with_every_cmap_format(font):
     table(13, 0, 6, {0x10000 + i: order[1] for i in range(4)})
     uvs = table(14, 0, 5, {})
     first = sorted(best)[0]
-    uvs.uvsDict = {0xFE00: [(first, None), (sorted(best)[-1], order[-1])]}
+    # A default variation and one whose glyph is not the code's own.
+    last = sorted(best)[-1]
+    other = next(g for g in order[1:] if g != best[last])
+    uvs.uvsDict = {0xFE00: [(first, None), (last, other)]}
     font["cmap"].tables = tables
 
 
