@@ -162,8 +162,10 @@ void markDecodedChanged(QZOVffOTF *file, const std::vector<std::set<QByteArray>>
         if (QZOVffOTFMainNode *font = file->fontNode(n))
             for (const QByteArray &name : decoded[size_t(n)]) {
                 QZOVffNode *table = font->child(name.constData());
+                // The layout tables, 'GDEF' and the programs build on the
+                // class of tables without a codec: only that class itself.
                 if (table && !qobject_cast<QZOVffUGLLocaNode *>(table) && !qobject_cast<QZOVffEBDTNode *>(table)
-                    && !qobject_cast<QZOVffOTFExtTable *>(table))
+                    && table->metaObject() != &QZOVffOTFExtTable::staticMetaObject)
                     table->setChanged(table->nodePath());
             }
 }

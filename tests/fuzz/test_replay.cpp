@@ -91,6 +91,12 @@ from fontTools.ttLib import TTFont
 rewritten = {'GlyphOrder', 'head', 'maxp', 'glyf', 'loca', 'CFF ', 'EBLC', 'EBDT', 'bloc', 'bdat'}
 members = 2 if open(sys.argv[1], 'rb').read(4) == b'ttcf' else 1
 def xml(font, tag):
+    # Extension lookups are a way of writing, which the encoder chooses anew.
+    if tag in ('GSUB', 'GPOS'):
+        for lookup in font[tag].table.LookupList.Lookup if font[tag].table.LookupList else []:
+            if lookup.LookupType in (7, 9):
+                lookup.LookupType = lookup.SubTable[0].ExtensionLookupType
+                lookup.SubTable = [s.ExtSubTable for s in lookup.SubTable]
     out = io.StringIO()
     font.saveXML(out, tables=[tag])
     return [l for l in out.getvalue().splitlines() if 'ttLibVersion' not in l]
@@ -109,7 +115,7 @@ print('done')
 
 // The saved seeds, read by fontTools: every table that only went through
 // its decoder and encoder holds what it held (so each encoder wrote back
-// what its decoder read), and a font without bitmaps gained the strike of
+// what its decoder read; Extension lookups may be written plain), and a font without bitmaps gained the strike of
 // the glyph pass's image, for a single font as for each collection member.
 TEST(Replay, SavedSeedsHoldTheirTablesAsRead)
 {
@@ -133,6 +139,6 @@ TEST(Replay, SavedSeedsHoldTheirTablesAsRead)
         const bool strikes = path.find("cff2") == std::string::npos && path.find("ebdt") == std::string::npos
                              && path.find("bloc") == std::string::npos;
         for (int n = 0; n + 1 < lines.size(); ++n)
-            EXPECT_EQ(lines[n], QStringLiteral("%1 - %2").arg(n).arg(strikes ? QStringLiteral("gained") : QStringLiteral("-")));
+            EXPECT_EQ(lines[n].toStdString(), QStringLiteral("%1 - %2").arg(n).arg(strikes ? "gained" : "-").toStdString());
     }
 }
