@@ -53,8 +53,9 @@ void markLoadedChanged(QZOVffNode *node)
         markLoadedChanged(c);
 }
 
-// The input's last bytes: a number that a mutation can change without
-// touching the tables in front.
+// The input's last three bytes as a number, which picks the glyphs, the
+// pixel size and the kinds of outline and image: a mutation of the end of a
+// font reaches glyphs and paths the first glyphs would never take.
 unsigned tailNumber(const uint8_t *data, size_t size)
 {
     unsigned n = 0;
@@ -89,10 +90,10 @@ int fuzzedFonts(QZOVffFont *font)
 
 // The picked glyphs of each font as the glyph editor takes them: metrics,
 // outline (read from the font or its source as the input chooses, converted
-// to every other format, and its painting copy), the
-// outline at a pixel size as the glyph list takes it, image of a kind and
-// at a pixel size the input chooses; the first outline and the first image
-// are written back unchanged, so the save rebuilds them.
+// to every other format, and its painting copy), the outline at a pixel size
+// as the glyph list takes it, image of a kind and at a pixel size the input
+// chooses; the first outline and the first image are written back
+// unchanged, so the save rebuilds them.
 void fuzzGlyphs(QZOVffFont *font, unsigned choice)
 {
     long points = 0;
