@@ -15,9 +15,11 @@
 #include "sfntimplied.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,296 @@ int hiddenLinesQq(Work &w, long mode)
     return 0;
 }
 
+
+// --- Contours the core cannot take as they are ---------------------------
+//
+// The core fills an outline by the nesting of its contours and merges
+// contours that cross or touch one another, but it leaves a contour that
+// crosses itself as it is, and contours that coincide make it drop a
+// counter. Before it runs, each self-crossing contour becomes the simple
+// loops that bound its filled region (non-zero rule), and coinciding
+// contours are taken once (the same way round) or not at all (opposite
+// ways round, where they cancel).
+
+struct ZrPoint {
+    int16_t type;
+    float x, y;
+};
+using ZrContour = std::vector<ZrPoint>; // without the closing repeat
+
+double signedArea(const ZrContour &c)
+{
+    double a = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const ZrPoint &p = c[i], &q = c[(i + 1) % c.size()];
+        a += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    return a / 2;
+}
+
+// How many times the closed polygon c winds around (x, y).
+int windingAt(const std::vector<ZrPoint> &c, double x, double y)
+{
+    int w = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const ZrPoint &p = c[i], &q = c[(i + 1) % c.size()];
+        const double cross = (double(q.x) - p.x) * (y - p.y) - (x - p.x) * (double(q.y) - p.y);
+        if (p.y <= y && y < q.y && cross > 0)
+            ++w;
+        else if (q.y <= y && y < p.y && cross < 0)
+            --w;
+    }
+    return w;
+}
+
+// Where the edges a0-a1 and b0-b1 cross inside both (not at their ends):
+// the parameters along each.
+bool properCross(const ZrPoint &a0, const ZrPoint &a1, const ZrPoint &b0, const ZrPoint &b1, double *ta,
+                 double *tb)
+{
+    const double rx = double(a1.x) - a0.x, ry = double(a1.y) - a0.y;
+    const double sx = double(b1.x) - b0.x, sy = double(b1.y) - b0.y;
+    const double d = rx * sy - ry * sx;
+    if (std::fabs(d) < 1e-12)
+        return false;
+    const double qx = double(b0.x) - a0.x, qy = double(b0.y) - a0.y;
+    const double t = (qx * sy - qy * sx) / d, u = (qx * ry - qy * rx) / d;
+    const double eps = 1e-6;
+    if (t <= eps || t >= 1 - eps || u <= eps || u >= 1 - eps)
+        return false;
+    *ta = t;
+    *tb = u;
+    return true;
+}
+
+// The loops that bound the filled region of contour c, which crosses
+// itself; false (c stays) when it does not or the crossings are too many.
+bool splitSelfCrossing(const ZrContour &c, std::vector<ZrContour> &loops)
+{
+    const size_t m = c.size();
+    if (m < 4)
+        return false;
+    struct Cut {
+        double t;
+        int id;
+        float x, y;
+    };
+    std::vector<std::vector<Cut>> cuts(m);
+    int crossings = 0;
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = i + 2; j < m; ++j) {
+            if (i == 0 && j == m - 1)
+                continue;
+            double ta, tb;
+            const ZrPoint &a0 = c[i], &a1 = c[(i + 1) % m], &b0 = c[j], &b1 = c[(j + 1) % m];
+            if (!properCross(a0, a1, b0, b1, &ta, &tb))
+                continue;
+            if (++crossings > 200)
+                return false;
+            const float x = float(a0.x + ta * (double(a1.x) - a0.x)), y = float(a0.y + ta * (double(a1.y) - a0.y));
+            cuts[i].push_back({ta, crossings, x, y});
+            cuts[j].push_back({tb, crossings, x, y});
+        }
+    if (crossings == 0)
+        return false;
+    // The contour with its crossings in place; each crossing comes twice.
+    std::vector<ZrPoint> seq;
+    std::vector<int> ids;
+    for (size_t i = 0; i < m; ++i) {
+        seq.push_back(c[i]);
+        ids.push_back(0);
+        std::sort(cuts[i].begin(), cuts[i].end(), [](const Cut &a, const Cut &b) { return a.t < b.t; });
+        for (const Cut &k : cuts[i]) {
+            seq.push_back({13, k.x, k.y});
+            ids.push_back(k.id);
+        }
+    }
+    // An edge bounds the filled region (non-zero rule) when one side of it
+    // winds 0 times: the side on its right, as the contour runs, winds one
+    // less than the side on its left. Such edges keep their direction.
+    const size_t e = seq.size();
+    std::vector<char> kept(e, 0);
+    for (size_t k = 0; k < e; ++k) {
+        const ZrPoint &p = seq[k], &q = seq[(k + 1) % e];
+        const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, len = std::hypot(dx, dy);
+        if (len == 0)
+            continue;
+        const double off = std::min(0.01, 0.001 * len);
+        const double rx = (double(p.x) + q.x) / 2 + off * dy / len, ry = (double(p.y) + q.y) / 2 - off * dx / len;
+        const int right = windingAt(seq, rx, ry);
+        kept[k] = (right == 0) != (right + 1 == 0);
+    }
+    // Chained into loops: at a crossing the way on turns onto the other
+    // strand where that bounds the region too, so that loops touch there
+    // but never cross.
+    std::vector<size_t> twin(e, e);
+    for (size_t k = 0; k < e; ++k)
+        for (size_t l = 0; l < e && ids[k] != 0; ++l)
+            if (l != k && ids[l] == ids[k])
+                twin[k] = l;
+    std::vector<char> used(e, 0);
+    loops.clear();
+    for (size_t start = 0; start < e; ++start) {
+        if (!kept[start] || used[start])
+            continue;
+        ZrContour loop;
+        size_t k = start;
+        for (size_t steps = 0; steps <= e; ++steps) {
+            used[k] = 1;
+            loop.push_back(seq[k]);
+            const size_t next = (k + 1) % e;
+            size_t to = next;
+            if (twin[next] < e && kept[twin[next]] && !used[twin[next]])
+                to = twin[next];
+            if (to == start || (twin[next] == start && kept[start])) {
+                k = start;
+                break;
+            }
+            if (!kept[to] || used[to])
+                return false;
+            k = to;
+        }
+        if (k != start)
+            return false;
+        if (loop.size() >= 3 && std::fabs(signedArea(loop)) > 1.0)
+            loops.push_back(loop);
+    }
+    return !loops.empty();
+}
+
+bool samePoint(const ZrPoint &a, const ZrPoint &b)
+{
+    return std::fabs(a.x - b.x) <= 0.5f && std::fabs(a.y - b.y) <= 0.5f;
+}
+
+// 1 when b runs through a's points the same way round, -1 the other way,
+// 0 when the two differ.
+int coincide(const ZrContour &a, const ZrContour &b)
+{
+    const size_t m = a.size();
+    if (m != b.size() || m == 0)
+        return 0;
+    for (size_t s = 0; s < m; ++s) {
+        if (!samePoint(a[0], b[s]))
+            continue;
+        bool forward = true, backward = true;
+        for (size_t k = 1; k < m && (forward || backward); ++k) {
+            forward = forward && samePoint(a[k], b[(s + k) % m]);
+            backward = backward && samePoint(a[k], b[(s + m - k) % m]);
+        }
+        if (forward)
+            return 1;
+        if (backward)
+            return -1;
+    }
+    return 0;
+}
+
+// The n points (from 0) with self-crossing contours split and coinciding
+// contours settled, into out; false when nothing changed. Open contours
+// are left as they are.
+bool untangle(const int16_t *types, const float *x, const float *y, int n, std::vector<ZrPoint> &out)
+{
+    struct Entry {
+        ZrContour points; // closed ones without their closing repeat
+        bool closed = false;
+        ZrPoint closing{};
+    };
+    std::vector<Entry> contours;
+    std::vector<ZrPoint> loose; // points before the first start
+    for (int i = 0; i < n; ++i) {
+        if (types[i] == 12)
+            contours.emplace_back();
+        (contours.empty() ? loose : contours.back().points).push_back({types[i], x[i], y[i]});
+    }
+    for (Entry &e : contours) {
+        ZrContour &c = e.points;
+        if (c.size() >= 4 && c.back().x == c.front().x && c.back().y == c.front().y) {
+            e.closing = c.back();
+            c.pop_back();
+            e.closed = true;
+        }
+    }
+    bool changed = false;
+    std::vector<bool> drop(contours.size(), false);
+    for (size_t a = 0; a < contours.size(); ++a)
+        for (size_t b = a + 1; b < contours.size() && !drop[a]; ++b) {
+            if (drop[b] || !contours[a].closed || !contours[b].closed)
+                continue;
+            const int how = coincide(contours[a].points, contours[b].points);
+            if (how != 0) {
+                drop[b] = true;
+                drop[a] = how < 0;
+                changed = true;
+            }
+        }
+    std::vector<Entry> result;
+    for (size_t k = 0; k < contours.size(); ++k) {
+        if (drop[k])
+            continue;
+        std::vector<ZrContour> loops;
+        if (contours[k].closed && splitSelfCrossing(contours[k].points, loops)) {
+            changed = true;
+            for (ZrContour &l : loops) {
+                Entry e;
+                e.closed = true;
+                // A loop that kept the contour's start closes as it did.
+                e.closing = l[0].type == 12 ? contours[k].closing : ZrPoint{13, l[0].x, l[0].y};
+                l[0].type = 12;
+                e.points = std::move(l);
+                result.push_back(std::move(e));
+            }
+        } else {
+            result.push_back(contours[k]);
+        }
+    }
+    if (!changed)
+        return false;
+    out = loose;
+    for (const Entry &e : result) {
+        out.insert(out.end(), e.points.begin(), e.points.end());
+        if (e.closed)
+            out.push_back(e.closing);
+    }
+    return true;
+}
+// The driver on the untangled points; the caller's arrays take the result
+// only on success. With no merging left to do the untangled points are the
+// result.
+int untangledRun(const std::vector<ZrPoint> &pts, const int *modeword, int16_t *types, float *x, float *y,
+                 float *w1, float *w2, float *w3, float *header, int *status)
+{
+    const int n = int(pts.size());
+    if (n > kHlPoints) {
+        *status = 1;
+        return 0;
+    }
+    std::vector<int16_t> t(kHlPoints);
+    std::vector<float> px(kHlPoints), py(kHlPoints);
+    for (int i = 0; i < n; ++i) {
+        t[size_t(i)] = pts[size_t(i)].type;
+        px[size_t(i)] = pts[size_t(i)].x;
+        py[size_t(i)] = pts[size_t(i)].y;
+    }
+    float h[100];
+    std::memcpy(h, header, sizeof h);
+    h[7] = float(n);
+    const int mode = 1;
+    int st = 0;
+    hl_driver(&mode, &mode, modeword, t.data(), px.data(), py.data(), w1, w2, w3, h, &st);
+    if (st != 0) {
+        *status = st;
+        return 0;
+    }
+    const int m = int(h[7]);
+    std::memcpy(types, t.data(), sizeof(int16_t) * size_t(m));
+    std::memcpy(x, px.data(), sizeof(float) * size_t(m));
+    std::memcpy(y, py.data(), sizeof(float) * size_t(m));
+    header[7] = h[7];
+    *status = 0;
+    return 0;
+}
+
 } // namespace
 
 int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types, float *x, float *y,
@@ -185,6 +477,9 @@ int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types
         }
         // Groups are planned on the outline as it is: with nothing to merge
         // the caller's points stay exactly as they were.
+        std::vector<ZrPoint> untangled;
+        if (untangle(types, x, y, n, untangled))
+            return untangledRun(untangled, modeword, types, x, y, w1, w2, w3, header, status);
         HlWork &w = hl_work();
         int count = 0;
         float frame[6];

@@ -55,11 +55,15 @@ void makeOrder(int e, int *perm)
     for (int c = 1; c <= e; ++c)
         seen[c] = false;
     // A contour that the one around it crosses keeps its place: it is no
-    // counter, and the nests see the two meet.
+    // counter, and the nests see the two meet. Nor is one that runs the
+    // same way round as the one around it (a bar across a counter): in the
+    // nest it would count as a hole, and the counter it crosses, put in a
+    // nest of its own, as filled.
+    hl_areas();
     static int parent[kHlContours + 1];
     for (int c = 1; c <= e; ++c) {
         parent[c] = st == 0 ? w.CPARENT[c] : 0;
-        if (parent[c] > 0 && touches(c, parent[c]))
+        if (parent[c] > 0 && (touches(c, parent[c]) || (w.CAREA[c] < 0) == (w.CAREA[parent[c]] < 0)))
             parent[c] = 0;
     }
     if (st == 0) {
@@ -136,7 +140,7 @@ int hl_plan_groups(int *status)
         } else if (!inside(perm[i], perm[o])) {
             open(i, within(bo, bi) && inside(perm[o], perm[i]) ? 0 : 1);
         } else {
-            int decided = -1;
+            int decided = -1, depth = 1;
             for (int j = o + 1; j <= i - 1 && decided < 0; ++j) {
                 const Box bj = boxOf(perm[j]);
                 if (!overlap(bj, bi))
@@ -150,7 +154,14 @@ int hl_plan_groups(int *status)
                     decided = 0;
                 else if (within(bj, bi) && inside(perm[j], perm[i]))
                     decided = 0;
+                else if (within(bi, bj) && inside(perm[i], perm[j]))
+                    ++depth;
             }
+            // The nest fills by depth: a contour whose sense says otherwise
+            // (a filled one on a filled one) is merged from a nest of its own.
+            const bool sameSense = (w.CAREA[perm[i]] < 0) == (w.CAREA[perm[o]] < 0);
+            if (decided < 0 && sameSense == (depth % 2 == 1))
+                decided = 0;
             if (decided >= 0)
                 open(i, decided);
             else

@@ -1,0 +1,151 @@
+// The hidden-lines back-end on small records of every format and on bad
+// input, the core driver's limits, and samples of real fonts measured from
+// outside (fontTools, shapely, fontforge).
+#include "hiddenlinesdriver.h"
+#include "hlrecordglyphs.h"
+#include "rwbcontours.h"
+#include "rwbheader.h"
+#include "rwbselect.h"
+#include "testpaths.h"
+#include "zovalloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pts {
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    // A closed polygon: start, corners, the start repeated.
+    Pts &poly(std::initializer_list<std::pair<float, float>> c)
+    {
+        bool first = true;
+        for (const auto &p : c) {
+            t.push_back(first ? 12 : 13);
+            x.push_back(p.first);
+            y.push_back(p.second);
+            first = false;
+        }
+        t.push_back(13);
+        x.push_back(c.begin()->first);
+        y.push_back(c.begin()->second);
+        return *this;
+    }
+    // Counter-clockwise when ccw, else clockwise.
+    Pts &rect(float x0, float y0, float x1, float y1, bool ccw = true)
+    {
+        return ccw ? poly({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) : poly({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+    }
+    Pts &add(int type, float px, float py)
+    {
+        t.push_back(int16_t(type));
+        x.push_back(px);
+        y.push_back(py);
+        return *this;
+    }
+};
+
+HlRecord record(int format, const Pts &p, int unit = 15000)
+{
+    return hlRecordOf(format, unit, p.t, p.x, p.y);
+}
+
+// The record's contours as (first, last) point ranges, from 0.
+std::vector<std::pair<int, int>> contoursOf(const RwbCharacter *r)
+{
+    std::vector<std::pair<int, int>> c;
+    for (int i = 0; i < rwb_get_point_count(r); ++i)
+        if (r->types[i] == 12 || c.empty())
+            c.push_back({i, i});
+        else
+            c.back().second = i;
+    return c;
+}
+
+// Signed area of the polygon through a contour's points.
+double area(const RwbCharacter *r, std::pair<int, int> c)
+{
+    double a = 0;
+    for (int i = c.first; i < c.second; ++i)
+        a += double(r->x[i]) * r->y[i + 1] - double(r->x[i + 1]) * r->y[i];
+    return a / 2;
+}
+
+double totalArea(const RwbCharacter *r)
+{
+    double a = 0;
+    for (const auto &c : contoursOf(r))
+        a += area(r, c);
+    return a;
+}
+
+void selectContours(RwbCharacter *r, std::initializer_list<int> chosen)
+{
+    std::vector<int32_t> flags(size_t(rwb_get_point_capacity(r)), 0);
+    for (int c : chosen)
+        flags[size_t(c)] = 1;
+    rwb_set_selection(r, flags.data(), RWB_SELECT_CONTOURS);
+}
+
+} // namespace
+
+// Union of polygons in every format, the contour order of the input
+// varied: the result's area, its number of contours, and (QQ) outer
+// contours clockwise, holes counter-clockwise.
+TEST(HiddenLines, UnionOfPolygonsInEveryFormat)
+{
+    struct Case {
+        const char *name;
+        Pts p;
+        double area;
+        int contours;
+    } cases[] = {
+        {"two overlapping squares", Pts().rect(0, 0, 6000, 6000).rect(3000, 3000, 9000, 9000), 6.3e7, 1},
+        {"a square alone", Pts().rect(0, 0, 6000, 6000), 3.6e7, 1},
+        {"apart", Pts().rect(0, 0, 2000, 2000).rect(5000, 0, 7000, 2000), 8e6, 2},
+        {"barred O, bar last",
+         Pts().rect(0, 0, 10000, 10000).rect(2000, 2000, 8000, 8000, false).rect(1000, 4500, 9000, 5500), 7e7, 3},
+        {"barred O, bar first",
+         Pts().rect(1000, 4500, 9000, 5500).rect(0, 0, 10000, 10000).rect(2000, 2000, 8000, 8000, false), 7e7, 3},
+        {"barred O, bar first, hole first",
+         Pts().rect(1000, 4500, 9000, 5500).rect(2000, 2000, 8000, 8000, false).rect(0, 0, 10000, 10000), 7e7, 3},
+        {"an O with a doubled dot below",
+         Pts().rect(0, 0, 10000, 10000).rect(2000, 2000, 8000, 8000, false).rect(4000, -3000, 6000, -1000)
+             .rect(4000, -3000, 6000, -1000),
+         6.8e7, 3},
+        {"a dot and its reversed twin cancel",
+         Pts().rect(0, 0, 3000, 3000).rect(0, 0, 3000, 3000, false).rect(5000, 0, 6000, 1000), 1e6, 1},
+        {"a dot twice", Pts().rect(0, 0, 3000, 3000).rect(0, 0, 3000, 3000).rect(5000, 0, 6000, 1000), 1e7, 2},
+    };
+    for (const Case &c : cases)
+        for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format));
+            HlRecord r = record(format, c.p);
+            testing::internal::CaptureStdout();
+            const int st = rwb_hidden_lines(r.get(), 3);
+            testing::internal::GetCapturedStdout();
+            ASSERT_EQ(st, 0);
+            const auto cs = contoursOf(r.get());
+            EXPECT_EQ(int(cs.size()), c.contours);
+            EXPECT_NEAR(std::fabs(totalArea(r.get())), c.area, 1e-4 * c.area);
+            if (format == RWB_FORMAT_QQ) {
+                std::vector<int16_t> table(1000);
+                int n = rwb_get_point_count(r.get()), cap = 1000, s = 0;
+                fkhzr_(r->types, r->x, r->y, &n, table.data(), &cap, &s);
+                for (int k = 1;; ++k) {
+                    int sense = 0, nesting = 0, first = 0, last = 0, found = 0;
+                    zr4poi(table.data(), &k, &sense, &nesting, &first, &last, &found);
+                    if (found != 0)
+                        break;
+                    EXPECT_EQ(sense, nesting % 2 ? 1 : -1) << "contour " << k;
+                }
+            }
+        }
+}
