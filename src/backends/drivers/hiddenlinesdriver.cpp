@@ -426,6 +426,34 @@ bool untangle(const int16_t *types, const float *x, const float *y, int n, std::
     }
     return true;
 }
+// The core can leave a spike where two straight edges of its operands ran
+// along one line: a corner whose two neighbours are one point. The corner
+// and one of the neighbours go.
+int dropSpikes(int n, int16_t *types, float *x, float *y)
+{
+    const auto corner = [&](int i) { return types[i] == 13 || types[i] == 15; };
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        types[out] = types[i];
+        x[out] = x[i];
+        y[out] = y[i];
+        ++out;
+        // A spike is the middle of the last three points kept, all corners
+        // of one contour (the first may be its start).
+        while (out >= 3 && corner(out - 1) && corner(out - 2) && types[out - 3] != 14
+               && std::fabs(x[out - 1] - x[out - 3]) <= 0.5f && std::fabs(y[out - 1] - y[out - 3]) <= 0.5f) {
+            // The first of the three stays; where the last closed the
+            // contour, the first closes it in its place.
+            if (types[out - 3] != 12) {
+                x[out - 3] = x[out - 1];
+                y[out - 3] = y[out - 1];
+            }
+            out -= 2;
+        }
+    }
+    return out;
+}
+
 // The driver on the untangled points; the caller's arrays take the result
 // only on success. With no merging left to do the untangled points are the
 // result.
@@ -454,7 +482,8 @@ int untangledRun(const std::vector<ZrPoint> &pts, const int *modeword, int16_t *
         *status = st;
         return 0;
     }
-    const int m = int(h[7]);
+    const int m = dropSpikes(int(h[7]), t.data(), px.data(), py.data());
+    h[7] = float(m);
     std::memcpy(types, t.data(), sizeof(int16_t) * size_t(m));
     std::memcpy(x, px.data(), sizeof(float) * size_t(m));
     std::memcpy(y, py.data(), sizeof(float) * size_t(m));
@@ -503,6 +532,8 @@ int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types
     }
     if (*mode == 1 || *mode == 2)
         hl_driver(mode, step, modeword, types, x, y, w1, w2, w3, header, status);
+    if (*status == 0 && (*mode == 1 || (*mode == 2 && *step == 3)))
+        header[7] = float(dropSpikes(int(header[7]), types, x, y));
     return 0;
 }
 

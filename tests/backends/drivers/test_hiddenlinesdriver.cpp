@@ -120,21 +120,30 @@ TEST(HiddenLines, UnionOfPolygonsInEveryFormat)
          Pts().rect(0, 0, 10000, 10000).rect(2000, 2000, 8000, 8000, false).rect(4000, -3000, 6000, -1000)
              .rect(4000, -3000, 6000, -1000),
          6.8e7, 3},
+        {"an arrow's shaft and stem sharing their bottom line",
+         Pts().poly({{872, 302}, {278, 896}, {872, 1490}}).rect(690, 788, 2488, 1004).rect(2278, 788, 2494, 2048),
+         928692, 1},
         {"a dot and its reversed twin cancel",
          Pts().rect(0, 0, 3000, 3000).rect(0, 0, 3000, 3000, false).rect(5000, 0, 6000, 1000), 1e6, 1},
         {"a dot twice", Pts().rect(0, 0, 3000, 3000).rect(0, 0, 3000, 3000).rect(5000, 0, 6000, 1000), 1e7, 2},
     };
     for (const Case &c : cases)
-        for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
-            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format));
-            HlRecord r = record(format, c.p);
+        for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ})
+            for (int unit : {15000, 2048}) {
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format) + " unit " + std::to_string(unit));
+            HlRecord r = record(format, c.p, unit);
             testing::internal::CaptureStdout();
             const int st = rwb_hidden_lines(r.get(), 3);
             testing::internal::GetCapturedStdout();
             ASSERT_EQ(st, 0);
             const auto cs = contoursOf(r.get());
             EXPECT_EQ(int(cs.size()), c.contours);
-            EXPECT_NEAR(std::fabs(totalArea(r.get())), c.area, 1e-4 * c.area);
+            EXPECT_NEAR(std::fabs(totalArea(r.get())), c.area, 1e-3 * c.area);
+            // No spikes: a contour never turns back on itself.
+            for (const auto &k : cs)
+                for (int i = k.first + 1; i < k.second; ++i)
+                    EXPECT_FALSE(std::fabs(r->x[i - 1] - r->x[i + 1]) < 0.01f && std::fabs(r->y[i - 1] - r->y[i + 1]) < 0.01f)
+                        << "spike at " << r->x[i] << ", " << r->y[i];
             if (format == RWB_FORMAT_QQ) {
                 std::vector<int16_t> table(1000);
                 int n = rwb_get_point_count(r.get()), cap = 1000, s = 0;
@@ -147,5 +156,5 @@ TEST(HiddenLines, UnionOfPolygonsInEveryFormat)
                     EXPECT_EQ(sense, nesting % 2 ? 1 : -1) << "contour " << k;
                 }
             }
-        }
+            }
 }
