@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr float kMatch = 0.4f;
+// A ZR point stands for a BE on-curve point within this in x and in y: the
+// hidden-lines core writes whole units, moving a point by up to half a unit.
+constexpr float kMatch = 0.6f;
 constexpr float kGiveUpTurn = 1.6580628f; // 95 degrees
 constexpr float kReuseEnd = 1.0f;
 constexpr float kReuseNear = 5.0f;

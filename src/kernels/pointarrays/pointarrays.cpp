@@ -474,18 +474,33 @@ void quadraticControl(const Segment &c, float *qx, float *qy)
         d2x = c.xe - c.xc1;
         d2y = c.ye - c.yc1;
     }
+    const double rx = c.xe - c.xa, ry = c.ye - c.ya, chord = std::hypot(rx, ry);
+    // A cubic whose controls lie on its chord is a line; nearly parallel
+    // end tangents of such a cubic would meet far away.
+    const auto offChord = [&](double px, double py) {
+        return chord > 0 ? std::fabs((px - c.xa) * ry - (py - c.ya) * rx) / chord : std::hypot(px - c.xa, py - c.ya);
+    };
+    const bool straight = offChord(c.xc1, c.yc1) < 0.5 && offChord(c.xc2, c.yc2) < 0.5;
     const double cross = d1x * d2y - d1y * d2x;
     const double scale = std::hypot(d1x, d1y) * std::hypot(d2x, d2y);
-    if (scale == 0 || std::fabs(cross) <= 1e-9 * scale) {
+    if (straight || scale == 0 || std::fabs(cross) <= 1e-9 * scale) {
         *qx = (c.xa + c.xe) / 2;
         *qy = (c.ya + c.ye) / 2;
         return;
     }
     // xa + s d1 = xe - u d2
-    const double rx = c.xe - c.xa, ry = c.ye - c.ya;
-    const double s = (rx * d2y - ry * d2x) / cross;
-    *qx = float(c.xa + s * d1x);
-    *qy = float(c.ya + s * d1y);
+    const double s = (rx * d2y - ry * d2x) / cross, u = (d1x * ry - d1y * rx) / cross;
+    const double reach = 2 * std::max(chord, std::hypot(double(c.xc1) - c.xa, double(c.yc1) - c.ya)
+                                                 + std::hypot(double(c.xe) - c.xc2, double(c.ye) - c.yc2));
+    if (s > 0 && u > 0 && s * std::hypot(d1x, d1y) <= reach && u * std::hypot(d2x, d2y) <= reach) {
+        *qx = float(c.xa + s * d1x);
+        *qy = float(c.ya + s * d1y);
+        return;
+    }
+    // Tangents that meet behind an end, or far off, would make the curve
+    // hook back: the quadratic nearest the cubic's middle instead.
+    *qx = float((3.0 * (double(c.xc1) + c.xc2) - c.xa - c.xe) / 4);
+    *qy = float((3.0 * (double(c.yc1) + c.yc2) - c.ya - c.ye) / 4);
 }
 
 } // namespace

@@ -227,6 +227,46 @@ TEST(BackToBe, UnchangedConversionGivesTheInputSegmentsBack)
     }
 }
 
+// The hidden-lines core writes whole units: points moved by up to half a
+// unit still stand for the input's on-curve points, and the input's
+// segments come back as they were.
+TEST(BackToBe, PointsMovedByTheCoresRoundingStillMatch)
+{
+    const BeOutline cushion = bo({{12, 0, 0}, {14, 300, -100}, {14, 700, -100}, {13, 1000, 0}, {14, 1100, 300},
+                                  {14, 1100, 700}, {13, 1000, 1000}, {14, 700, 1100}, {14, 300, 1100},
+                                  {13, 0, 1000}, {14, -100, 700}, {14, -100, 300}, {13, 0, 0}});
+    for (const float d : {0.3f, 0.45f, 0.5f}) {
+        SCOPED_TRACE(d);
+        int st;
+        ZrOutline zr = beToZr(cushion, &st);
+        ASSERT_EQ(st, 0);
+        for (int i = 0; i < zr.count(); ++i) {
+            zr.x[size_t(i)] += d;
+            zr.y[size_t(i)] -= d;
+        }
+        Back b = back(cushion, zr);
+        ASSERT_EQ(b.status, 0);
+        // Every cubic is an input cubic, its controls exact; only the
+        // contour's start may keep the moved position.
+        int cubics = 0;
+        const std::multiset<Segment> got = segments(b.be, &cubics), want = segments(cushion);
+        EXPECT_EQ(cubics, 4);
+        for (const Segment &g : got) {
+            bool found = false;
+            const auto close = [d](std::pair<float, float> a, std::pair<float, float> b) {
+                return std::fabs(a.first - b.first) <= d + 1e-4f && std::fabs(a.second - b.second) <= d + 1e-4f;
+            };
+            for (Segment w : want)
+                for (int turn = 0; turn < 2; ++turn, std::reverse(w.begin(), w.end()))
+                    if (g.size() == 4 && w.size() == 4 && g[1] == w[1] && g[2] == w[2] && close(g[0], w[0])
+                        && close(g[3], w[3]))
+                        found = true;
+            EXPECT_TRUE(found) << g[0].first << "," << g[0].second << " .. " << g.back().first << ","
+                               << g.back().second;
+        }
+    }
+}
+
 TEST(BackToBe, HiddenLinesOnSerifGlyphsWithoutOverlapsKeepsEveryCubic)
 {
     int glyphs = 0, cubics = 0;

@@ -330,3 +330,35 @@ TEST(SortComparators, OrderAndReportDoubles)
     EXPECT_NE(said.find("longcompare: Double value dec 7 hex 7\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("dec 0 "), std::string::npos) << said;
 }
+
+// A cubic that matches nothing of the old outline gets the control where
+// its end tangents meet, unless they meet behind an end or far off: a
+// straight cubic stays straight, a hooked one gets its middle's control.
+TEST(BackToQq, ControlOfARefittedCubic)
+{
+    struct Case {
+        const char *name;
+        float p[8];
+        float qx, qy, tol;
+    } cases[] = {
+        {"a quadratic's own cubic", {0, 0, 100.0f / 3, 200.0f / 3, 200.0f / 3, 200.0f / 3, 100, 0}, 50, 100, 0.01f},
+        {"nearly straight, tangents nearly parallel", {0, 0, 100, 0.3f, 200, -0.29f, 300, 0}, 150, 0, 0.01f},
+        {"tangents meeting behind the end", {0, 0, 100, 0, 200, 120, 150, 100}, 187.5f, 65, 0.01f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> t{12, 14, 14, 13};
+        const std::vector<float> x{c.p[0], c.p[2], c.p[4], c.p[6]}, y{c.p[1], c.p[3], c.p[5], c.p[7]};
+        const int n = 4, none = 0, capacity = 16;
+        std::vector<int16_t> ot(16);
+        std::vector<float> ox(16), oy(16);
+        int count = 0;
+        ASSERT_EQ(backtoqq(&n, t.data(), x.data(), y.data(), &none, t.data(), x.data(), y.data(), &none, t.data(),
+                           x.data(), y.data(), &count, ot.data(), ox.data(), oy.data(), &capacity),
+                  0);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(ot[1], 14);
+        EXPECT_NEAR(ox[1], c.qx, c.tol);
+        EXPECT_NEAR(oy[1], c.qy, c.tol);
+    }
+}
