@@ -557,7 +557,12 @@ int hl_be(const int16_t *btable, int16_t *btypes, float *bx, float *by, int *bco
         return 0;
     }
     fkhzr_(ztypes, zx, zy, &zn, rtable, rtablecap, &st);
-    if (st != 0) {
+    // The conversion passes over a contour it takes for open (one whose
+    // area comes to nothing, a figure eight of equal loops): combining the
+    // rest would lose it.
+    int zcontours = 0, last = 0;
+    contourcount(rtable, &zcontours, &last);
+    if (st != 0 || zcontours < contours) {
         *status = 1;
         return 0;
     }

@@ -158,3 +158,122 @@ TEST(HiddenLines, UnionOfPolygonsInEveryFormat)
             }
             }
 }
+
+// The selected contours are combined and put first; an unselected one
+// follows as it was, and a selected one that meets nothing keeps its shape.
+TEST(HiddenLines, UnselectedContoursFollowUnchanged)
+{
+    const Pts p = Pts().rect(0, 0, 6000, 6000).rect(9000, 0, 12000, 3000).rect(3000, 3000, 9000, 9000);
+    for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
+        SCOPED_TRACE(format);
+        HlRecord r = record(format, p);
+        selectContours(r.get(), {0, 2});
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rwb_hidden_lines(r.get(), 3), 0);
+        testing::internal::GetCapturedStdout();
+        const auto cs = contoursOf(r.get());
+        ASSERT_EQ(cs.size(), 2u);
+        EXPECT_NEAR(std::fabs(area(r.get(), cs[0])), 6.3e7, 1e3);
+        // The unselected square, point for point.
+        ASSERT_EQ(cs[1].second - cs[1].first, 4);
+        for (int k = 0; k <= 4; ++k) {
+            EXPECT_EQ(r->x[cs[1].first + k], p.x[size_t(5 + k)]);
+            EXPECT_EQ(r->y[cs[1].first + k], p.y[size_t(5 + k)]);
+        }
+    }
+}
+
+// Intersection and both differences of two overlapping squares.
+TEST(HiddenLines, EveryOperation)
+{
+    const Pts p = Pts().rect(0, 0, 6000, 6000).rect(3000, 2000, 9000, 8000);
+    const double want[] = {3000.0 * 4000, 3.6e7 - 1.2e7, 3.6e7 - 1.2e7, 3.6e7 * 2 - 1.2e7};
+    for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ})
+        for (long mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(std::to_string(format) + " mode " + std::to_string(mode));
+            HlRecord r = record(format, p);
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(rwb_hidden_lines(r.get(), mode), 0);
+            testing::internal::GetCapturedStdout();
+            EXPECT_NEAR(std::fabs(totalArea(r.get())), want[mode], 1e3);
+            if (mode == 1 || mode == 2) {
+                // What is left lies on the side of the operand kept.
+                float x0 = 1e9f, x1 = -1e9f;
+                for (int i = 0; i < rwb_get_point_count(r.get()); ++i) {
+                    x0 = std::min(x0, r->x[i]);
+                    x1 = std::max(x1, r->x[i]);
+                }
+                EXPECT_EQ(mode == 1 ? x0 : x1, mode == 1 ? 0.0f : 9000.0f);
+                EXPECT_EQ(mode == 1 ? x1 : x0, mode == 1 ? 6000.0f : 3000.0f);
+            }
+        }
+}
+
+// A BE outline comes back with its smooth joins as tangent points (15);
+// a QQ one prints each point of its cubic form once.
+TEST(HiddenLines, TangentPointsAndTheQqListing)
+{
+    // A circle of four cubics and a square across it.
+    const float k = 0.5523f * 3000;
+    Pts p;
+    p.add(12, 3000, 0).add(14, 3000 + k, 0).add(14, 6000, 3000 - k).add(13, 6000, 3000);
+    p.add(14, 6000, 3000 + k).add(14, 3000 + k, 6000).add(13, 3000, 6000);
+    p.add(14, 3000 - k, 6000).add(14, 0, 3000 + k).add(13, 0, 3000);
+    p.add(14, 0, 3000 - k).add(14, 3000 - k, 0).add(13, 3000, 0);
+    p.rect(4000, 2000, 8000, 4000);
+    HlRecord be = record(RWB_FORMAT_BE, p);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rwb_hidden_lines(be.get(), 3), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    int smooth = 0;
+    for (int i = 0; i < rwb_get_point_count(be.get()); ++i)
+        smooth += be->types[i] == 15;
+    EXPECT_GE(smooth, 2);
+
+    Pts q;
+    q.add(12, 0, 0).add(14, 3000, 6000).add(13, 6000, 0).add(13, 0, 0).rect(2000, -2000, 4000, 1000);
+    HlRecord qq = record(RWB_FORMAT_QQ, q);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(rwb_hidden_lines(qq.get(), 3), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("bezier nach hl 0: k 12 x ", 0), 0u) << said;
+    int lines = 0;
+    for (char c : said)
+        lines += c == '\n';
+    EXPECT_GT(lines, 8);
+    for (int i = 0; i < lines; ++i)
+        EXPECT_NE(said.find("bezier nach hl " + std::to_string(i) + ": k "), std::string::npos) << i;
+}
+
+// A contour that crosses itself fills its region by the non-zero rule (a
+// P whose bowl runs across its stem, a figure eight), and the union is that
+// of every contour's own region, in every format.
+TEST(HiddenLines, SelfCrossingContours)
+{
+    struct Case {
+        const char *name;
+        Pts p;
+        double area;
+    } cases[] = {
+        {"P with its bowl across the stem",
+         Pts().poly({{248, 0}, {248, 2048}, {1200, 2048}, {1200, 748}, {448, 748}, {448, 968}, {1000, 968},
+                     {1000, 1828}, {496, 1828}, {496, 0}}),
+         989664},
+        {"figure eight", Pts().poly({{0, 0}, {4000, 4000}, {4000, 0}, {0, 3000}}), 7142857},
+        {"a figure eight over a square",
+         Pts().poly({{0, 0}, {4000, 4000}, {4000, 0}, {0, 3000}}).rect(-1000, 1500, 5000, 2500), 9916667},
+    };
+    for (const Case &c : cases)
+        for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format));
+            HlRecord r = record(format, c.p, 2048);
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(rwb_hidden_lines(r.get(), 3), 0);
+            testing::internal::GetCapturedStdout();
+            // Contours that touch only: the sum of their areas by sense.
+            double a = 0;
+            for (const auto &k : contoursOf(r.get()))
+                a += area(r.get(), k);
+            EXPECT_NEAR(std::fabs(a), c.area, 2e-3 * c.area);
+        }
+}
