@@ -636,7 +636,10 @@ int rwb_hidden_lines(RwbCharacter *rec, long mode)
         while (b < n && rec->types[b] != 12)
             ++b;
         const bool contour = rec->types[a] == 12;
-        const bool chosen = contour && contourSelected(rec, ++c, a, b - 1);
+        // Only closed contours of three points and more enclose anything;
+        // any other stays as it is, with the unselected ones.
+        const bool closed = b - a >= 4 && rec->x[b - 1] == rec->x[a] && rec->y[b - 1] == rec->y[a];
+        const bool chosen = contour && contourSelected(rec, ++c, a, b - 1) && closed;
         Area &to = chosen ? w.selected : w.other;
         if (to.count + (b - a) > kWorkPoints)
             return 1;

@@ -277,3 +277,157 @@ TEST(HiddenLines, SelfCrossingContours)
             EXPECT_NEAR(std::fabs(a), c.area, 2e-3 * c.area);
         }
 }
+
+// The driver refuses more points than the core holds and leaves the arrays
+// as they were.
+TEST(HiddenLines, DriverRefusesMoreThan10000Points)
+{
+    const int n = 10001;
+    std::vector<int16_t> t(size_t(n), 13);
+    std::vector<float> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[size_t(i)] = float(i % 100);
+        y[size_t(i)] = float(i / 100);
+    }
+    t[0] = 12;
+    const std::vector<int16_t> t0 = t;
+    const std::vector<float> x0 = x, y0 = y;
+    std::vector<float> w(30000);
+    float header[100] = {};
+    header[7] = float(n);
+    for (int mode : {1, 2}) {
+        const int step = 1, word = 3;
+        int st = -1;
+        hl_run(&mode, &step, &word, t.data(), x.data(), y.data(), w.data(), w.data(), w.data(), header, &st);
+        EXPECT_EQ(st, 1) << mode;
+        EXPECT_EQ(header[7], float(n));
+        EXPECT_EQ(t, t0);
+        EXPECT_EQ(x, x0);
+        EXPECT_EQ(y, y0);
+    }
+}
+
+// Bad input: each case's status, and the record as it was whenever that is
+// not 0; an open or one-point contour stays as it is, behind the result;
+// never a crash or a hang.
+TEST(HiddenLines, BadInputGivesStatusesAndLeavesTheRecord)
+{
+    // A curve sampled into more points than the core holds: the BE
+    // conversion gives the core over 10000 ZR points.
+    Pts wavy;
+    wavy.add(12, 0, 0);
+    for (int k = 0; k < 2600; ++k) {
+        const float x0 = float(4 * k);
+        wavy.add(14, x0 + 1, 3000).add(14, x0 + 3, -3000).add(13, x0 + 4, 0);
+    }
+    wavy.add(13, 10400, -5000).add(13, 0, -5000).add(13, 0, 0);
+    wavy.rect(5000, -6000, 6000, 6000);
+    Pts many;
+    for (int c = 0; c < 2100; ++c)
+        many.rect(float(10 * c), 0, float(10 * c + 5), 5);
+    // Nested deeper than the core follows (30), with a bar across them all.
+    Pts deep;
+    for (int c = 0; c < 32; ++c)
+        deep.rect(float(100 * c), float(100 * c), float(10000 - 100 * c), float(10000 - 100 * c), c % 2 == 0);
+    deep.rect(-500, 4900, 10500, 5100);
+    struct Case {
+        const char *name;
+        int format, unit;
+        Pts p;
+        long mode;
+        int status;
+        int odd = 0; // the points of a first contour left as it is, behind the result
+    } cases[] = {
+        {"no points", RWB_FORMAT_QQ, 2048, Pts(), 3, 0},
+        {"a one-point contour", RWB_FORMAT_ZR, 1000, Pts().add(12, 5, 5), 3, 0, 1},
+        {"a one-point contour beside two squares", RWB_FORMAT_BE, 1000,
+         Pts().add(12, 5, 5).rect(100, 100, 300, 300).rect(200, 200, 400, 400), 3, 0, 1},
+        {"an open contour, BE", RWB_FORMAT_BE, 1000,
+         Pts().add(12, 0, 0).add(13, 500, 0).add(13, 500, 500).rect(100, 100, 300, 300).rect(200, 200, 400, 400), 3,
+         0, 3},
+        {"an open contour, ZR", RWB_FORMAT_ZR, 1000,
+         Pts().add(12, 0, 0).add(13, 500, 0).add(13, 500, 500).rect(100, 100, 300, 300).rect(200, 200, 400, 400), 3,
+         0, 3},
+        {"an open contour, QQ", RWB_FORMAT_QQ, 1000,
+         Pts().add(12, 0, 0).add(14, 500, 0).add(13, 500, 500).add(13, 0, 500).rect(100, 100, 300, 300)
+             .rect(200, 200, 400, 400),
+         3, 0, 4},
+        {"over 10000 selected ZR points", RWB_FORMAT_ZR, 1000, many, 3, 1},
+        {"over 10000 points after the BE conversion", RWB_FORMAT_BE, 1000, wavy, 3, 1},
+        {"nesting too deep for the core, BE", RWB_FORMAT_BE, 1000, deep, 3, 1},
+        {"nesting too deep for the core, QQ", RWB_FORMAT_QQ, 1000, deep, 3, 1},
+        {"a figure eight of equal loops, BE", RWB_FORMAT_BE, 1000,
+         Pts().poly({{0, 0}, {4000, 4000}, {4000, 0}, {0, 4000}}).rect(-1000, 1500, 5000, 2500), 3, 1},
+        {"format 5", RWB_FORMAT_BITMAP, 1000, Pts().rect(0, 0, 10, 10), 3, RWB_BAD_CONVERSION},
+        {"no format", RWB_FORMAT_UNSET, 1000, Pts().rect(0, 0, 10, 10), 3, RWB_BAD_CONVERSION},
+        {"mode 4", RWB_FORMAT_ZR, 1000, Pts().rect(0, 0, 10, 10), 4, RWB_BAD_ARGUMENT},
+        {"mode -1", RWB_FORMAT_QQ, 1000, Pts().rect(0, 0, 10, 10), -1, RWB_BAD_ARGUMENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HlRecord r = record(c.format, c.p, c.unit);
+        const int n = rwb_get_point_count(r.get());
+        const std::vector<int16_t> t0(r->types, r->types + n);
+        const std::vector<float> x0(r->x, r->x + n), y0(r->y, r->y + n);
+        testing::internal::CaptureStdout();
+        const int st = rwb_hidden_lines(r.get(), c.mode);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(st, c.status);
+        if (c.odd > 0) {
+            const int m = rwb_get_point_count(r.get());
+            ASSERT_GE(m, c.odd);
+            EXPECT_EQ(std::vector<int16_t>(r->types + m - c.odd, r->types + m),
+                      std::vector<int16_t>(t0.begin(), t0.begin() + c.odd));
+            EXPECT_EQ(std::vector<float>(r->x + m - c.odd, r->x + m), std::vector<float>(x0.begin(), x0.begin() + c.odd));
+        }
+        if (st != 0) {
+            ASSERT_EQ(rwb_get_point_count(r.get()), n);
+            EXPECT_EQ(std::vector<int16_t>(r->types, r->types + n), t0);
+            EXPECT_EQ(std::vector<float>(r->x, r->x + n), x0);
+            EXPECT_EQ(std::vector<float>(r->y, r->y + n), y0);
+        }
+    }
+    EXPECT_EQ(rwb_hidden_lines(nullptr, 3), RWB_NO_RECORD);
+}
+
+// A unit size of 0 or below counts as 15000: the same result as 15000.
+TEST(HiddenLines, UnitSizeZeroOrBelowCountsAsTheBody)
+{
+    const Pts p = Pts().rect(0, 0, 600, 600).rect(300, 300, 900, 900);
+    for (int format : {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ}) {
+        HlRecord body = record(format, p, 15000);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rwb_hidden_lines(body.get(), 3), 0);
+        for (int unit : {0, -5}) {
+            HlRecord r = record(format, p, 1000);
+            rwb_set_unit(r.get(), unit);
+            EXPECT_EQ(rwb_hidden_lines(r.get(), 3), 0);
+            EXPECT_TRUE(hlSamePoints(r.get(), body.get())) << format << " unit " << unit;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+// The result and the unselected points must fit the record: 106 and the
+// record unchanged when they do not, here a star of two squares (17 points
+// from 10) beside a contour that fills the rest of the capacity.
+TEST(HiddenLines, ResultBeyondTheCapacityGives106)
+{
+    const Pts star = Pts().rect(-1000, -1000, 1000, 1000).poly({{0, -1414}, {1414, 0}, {0, 1414}, {-1414, 0}});
+    HlRecord probe = record(RWB_FORMAT_ZR, star);
+    const int capacity = rwb_get_point_capacity(probe.get());
+    ASSERT_EQ(rwb_hidden_lines(probe.get(), 3), 0);
+    ASSERT_GT(rwb_get_point_count(probe.get()), star.t.size());
+    Pts p = star;
+    const int rest = capacity - int(star.t.size());
+    p.add(12, 5000, 0);
+    for (int i = 1; i < rest - 1; ++i)
+        p.add(13, 5000 + float(i), float(i % 2));
+    p.add(13, 5000, 0);
+    HlRecord r = record(RWB_FORMAT_ZR, p);
+    ASSERT_EQ(rwb_get_point_count(r.get()), capacity);
+    selectContours(r.get(), {0, 1});
+    HlRecord before(rwb_clone(r.get()));
+    EXPECT_EQ(rwb_hidden_lines(r.get(), 3), RWB_POINT_CAPACITY);
+    EXPECT_TRUE(hlSamePoints(r.get(), before.get()));
+}
