@@ -3,6 +3,8 @@
 // not overlap, so that each combination merges two overlap-free operands.
 #include "hlinternal.h"
 
+#include <cmath>
+
 using namespace hl;
 
 namespace {
@@ -65,6 +67,32 @@ void makeOrder(int e, int *perm)
         parent[c] = st == 0 ? w.CPARENT[c] : 0;
         if (parent[c] > 0 && (touches(c, parent[c]) || (w.CAREA[c] < 0) == (w.CAREA[parent[c]] < 0)))
             parent[c] = 0;
+    }
+    // Inside two outer contours that cross each other (a glyph and its
+    // shifted copy) a counter has no parent by the nesting counts, or one
+    // whose own counter it crosses: in a nest alone it would count as
+    // filled. It goes to the smallest contour around it that runs the
+    // other way and whose counters it does not meet.
+    const auto meetsChildOf = [&](int c, int p) {
+        for (int d = 1; d <= e; ++d)
+            if (d != c && parent[d] == p && touches(c, d))
+                return true;
+        return false;
+    };
+    for (int c = 1; c <= e && st == 0; ++c) {
+        if (w.CNEST[c] == 0 || (parent[c] > 0 && !meetsChildOf(c, parent[c])))
+            continue;
+        int best = 0;
+        for (int k = 1; k <= w.CNEST[c] && k <= kHlEnclosers; ++k) {
+            const int q = w.CENCL[c][k];
+            if (q < 1 || q > e || q == parent[c] || touches(c, q) || (w.CAREA[c] < 0) == (w.CAREA[q] < 0)
+                || meetsChildOf(c, q))
+                continue;
+            if (best == 0 || std::fabs(w.CAREA[q]) < std::fabs(w.CAREA[best]))
+                best = q;
+        }
+        if (best > 0)
+            parent[c] = best;
     }
     if (st == 0) {
         static int stack[kHlContours + 1];

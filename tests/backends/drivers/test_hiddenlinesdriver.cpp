@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -430,4 +433,157 @@ TEST(HiddenLines, ResultBeyondTheCapacityGives106)
     HlRecord before(rwb_clone(r.get()));
     EXPECT_EQ(rwb_hidden_lines(r.get(), 3), RWB_POINT_CAPACITY);
     EXPECT_TRUE(hlSamePoints(r.get(), before.get()));
+}
+
+namespace {
+
+const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *const kSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+
+std::string checkerDir()
+{
+    return std::string(KYV_SOURCE_DIR) + "/tests/support";
+}
+
+// Runs /usr/bin/python3 on the script with the arguments; its standard
+// output, empty on failure.
+std::string python(const std::string &script, const std::string &args)
+{
+    const std::string cmd = "/usr/bin/python3 " + script + " " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// The value of key=value in the checker's summary line, -1 without it.
+double summary(const std::string &line, const std::string &key)
+{
+    const size_t at = line.find(" " + key + "=");
+    const size_t from = at == std::string::npos ? (line.rfind(key + "=", 0) == 0 ? 0 : std::string::npos) : at + 1;
+    if (from == std::string::npos)
+        return -1;
+    return std::atof(line.c_str() + from + key.size() + 1);
+}
+
+} // namespace
+
+// Every 40th glyph of FreeSerif (BE) and DejaVuSans (QQ) united: measured
+// by hlunioncheck.py against fontTools' drawing and shapely's region of the
+// input, fontforge's removeOverlap, and (QQ) the senses of the contours.
+// The whole fonts: bench/hl_union_fonts.sh.
+TEST(HiddenLinesFonts, SampledGlyphsAgainstFontToolsShapelyAndFontforge)
+{
+    ASSERT_EQ(system("/usr/bin/python3 -c 'import fontTools, shapely, fontforge' 2>/dev/null"), 0)
+        << "python3-fonttools, python3-shapely and python3-fontforge (scripts/setup.sh)";
+    for (const char *font : {kSerif, kDejaVu}) {
+        SCOPED_TRACE(font);
+        char path[] = "/tmp/kyv_hlunion_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        int glyphs = 0;
+        {
+            std::ofstream out(path);
+            out.precision(9);
+            testing::internal::CaptureStdout();
+            glyphs = hlRunFont(font, 40, 3, out);
+            testing::internal::GetCapturedStdout();
+        }
+        ASSERT_GT(glyphs, 100);
+        const bool quadratic = std::string(font).find(".ttf") != std::string::npos;
+        const std::string said = python(checkerDir() + "/hlunioncheck.py",
+                                        std::string(font) + " " + path + (quadratic ? " --sense" : "") + " --fontforge --list");
+        unlink(path);
+        ASSERT_FALSE(said.empty());
+        const std::string line = said.substr(0, said.find('\n'));
+        EXPECT_EQ(summary(line, "glyphs"), glyphs) << line;
+        EXPECT_EQ(summary(line, "changed"), 0) << line;
+        EXPECT_EQ(summary(line, "ff_compared"), glyphs) << line;
+        EXPECT_GE(summary(line, "percent"), 99.5) << said;
+        EXPECT_LE(summary(line, "ff_off"), 0.005 * glyphs) << said;
+    }
+}
+
+// "O" and its copy 100 units to the right: intersection, both differences
+// and union, their areas as shapely's within 0.5 %. The intersection is
+// thin: both sides are flattened at 0.05 unit, as at 0.5 unit the result's
+// shorter pieces lie closer to their curves than the input's.
+TEST(HiddenLinesFonts, OWithItsShiftedCopyInEveryMode)
+{
+    const std::string script = "import sys\n"
+                               "sys.path.insert(0, sys.argv[1])\n"
+                               "import hlunioncheck\n"
+                               "hlunioncheck.TOL = 0.05\n"
+                               "from hlunioncheck import *\n"
+                               "font = TTFont(sys.argv[2]); gs = font.getGlyphSet()\n"
+                               "pen = FlatPen(gs); gs[font.getBestCmap()[ord('O')]].draw(pen)\n"
+                               "a = region(pen.rings)[0]\n"
+                               "from shapely.affinity import translate\n"
+                               "b = translate(a, 100, 0)\n"
+                               "want = [a.intersection(b), a.difference(b), b.difference(a), a.union(b)]\n"
+                               "for line in open(sys.argv[3]):\n"
+                               "    t = line.split()\n"
+                               "    got = region(record_rings(t[2:], 'CFF ' in font))[0].area\n"
+                               "    print(t[0], got, want[int(t[0])].area)\n";
+    char spath[] = "/tmp/kyv_hlo_script_XXXXXX";
+    int fd = mkstemp(spath);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, script.data(), script.size()), ssize_t(script.size()));
+    close(fd);
+    for (const char *font : {kSerif, kDejaVu}) {
+        SCOPED_TRACE(font);
+        FT_Library lib = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, font, 0, &face), 0);
+        ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'O'), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+        const bool cubic = std::string(font).find(".otf") != std::string::npos;
+        HlRecord o = hlGlyphRecord(face->glyph->outline, cubic, int(face->units_per_EM));
+        const int unit = int(face->units_per_EM);
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        const int n = rwb_get_point_count(o.get());
+        std::vector<int16_t> t(o->types, o->types + n);
+        std::vector<float> x(o->x, o->x + n), y(o->y, o->y + n);
+        for (int i = 0; i < n; ++i) {
+            t.push_back(o->types[i]);
+            x.push_back(o->x[i] + 100);
+            y.push_back(o->y[i]);
+        }
+        char rpath[] = "/tmp/kyv_hlo_XXXXXX";
+        fd = mkstemp(rpath);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        {
+            std::ofstream out(rpath);
+            out.precision(9);
+            for (long mode = 0; mode <= 3; ++mode) {
+                HlRecord r = hlRecordOf(cubic ? RWB_FORMAT_BE : RWB_FORMAT_QQ, unit, t, x, y);
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(rwb_hidden_lines(r.get(), mode), 0) << mode;
+                testing::internal::GetCapturedStdout();
+                out << mode << ' ';
+                hlWritePoints(out, "R", r.get());
+            }
+        }
+        const std::string said = python(spath, checkerDir() + " " + font + " " + rpath);
+        unlink(rpath);
+        ASSERT_FALSE(said.empty());
+        std::istringstream lines(said);
+        int mode = 0, seen = 0;
+        double got = 0, want = 0;
+        while (lines >> mode >> got >> want) {
+            ++seen;
+            EXPECT_NEAR(got, want, 0.005 * want) << "mode " << mode;
+        }
+        EXPECT_EQ(seen, 4) << said;
+    }
+    unlink(spath);
 }
