@@ -40,6 +40,44 @@ void range(const float *v, int n, float *lo, float *hi)
     }
 }
 
+// v as printf's "%f" writes it (the float taken as a double, six decimals,
+// the nearest with ties to even), appended at out; the listing of a QQ run
+// prints every point, and printf's general conversion was most of its cost.
+// float times 10^6 is exact in a double (24 + 20 bits), so rounding that
+// product is rounding the exact decimal value.
+char *appendFixed(char *out, float v)
+{
+    const double d = double(v) * 1e6;
+    if (!std::isfinite(d) || std::fabs(d) >= 9e18)
+        return out + std::sprintf(out, "%f", double(v));
+    const long long r = std::llrint(std::fabs(d));
+    if (std::signbit(v))
+        *out++ = '-';
+    char digits[24];
+    int n = std::sprintf(digits, "%lld", r / 1000000);
+    std::memcpy(out, digits, size_t(n));
+    out += n;
+    *out++ = '.';
+    long long frac = r % 1000000;
+    for (int k = 5; k >= 0; --k) {
+        out[k] = char('0' + frac % 10);
+        frac /= 10;
+    }
+    return out + 6;
+}
+
+// "bezier nach hl %d: k %d x %f y %f\n" for one point of the listing.
+void listPoint(int i, int type, float x, float y)
+{
+    char line[160];
+    char *p = line + std::sprintf(line, "bezier nach hl %d: k %d x ", i, type);
+    p = appendFixed(p, x);
+    std::memcpy(p, " y ", 3);
+    p = appendFixed(p + 3, y);
+    *p++ = '\n';
+    std::fwrite(line, 1, size_t(p - line), stdout);
+}
+
 // Points in three zovmalloc arrays.
 struct Area {
     int16_t *types = nullptr;
@@ -67,34 +105,106 @@ struct Area {
     }
 };
 
-// Every work area of one call, released together.
+// The work areas, taken once and kept for every later call: zeroing
+// megabytes for each glyph would cost more than the glyph's overlap
+// removal. The conversion area is sized per call.
 struct Work {
     Area selected, other, result, zr, conversion;
     float *core[6] = {};
     int16_t *table = nullptr, *rtable = nullptr;
+    bool ready = false;
     bool take()
     {
+        selected.count = other.count = result.count = zr.count = 0;
+        if (ready)
+            return true;
         bool ok = selected.take(kWorkPoints) && other.take(kWorkPoints) && result.take(kWorkPoints)
             && zr.take(kWorkPoints);
         for (float *&c : core)
             ok = ok && (c = static_cast<float *>(zovmalloc(kWorkPoints * int(sizeof(float)))));
         table = static_cast<int16_t *>(zovmalloc(kTableWords * int(sizeof(int16_t))));
         rtable = static_cast<int16_t *>(zovmalloc(kTableWords * int(sizeof(int16_t))));
-        return ok && table && rtable;
+        ready = ok && table && rtable;
+        if (!ready)
+            release();
+        return ready;
     }
-    ~Work()
+    void release()
     {
         selected.release();
         other.release();
         result.release();
         zr.release();
-        conversion.release();
         for (float *&c : core)
             zovfree(&c);
         zovfree(&table);
         zovfree(&rtable);
+        ready = false;
     }
 };
+
+Work &work()
+{
+    static Work w;
+    return w;
+}
+
+// Whether the BE or QQ points (0..n-1, in body units) may meet themselves
+// anywhere: two segments of different contours, or two of one contour that
+// are not neighbours, whose boxes (the box of a segment's points holds its
+// curve) come within a unit. Without any, a union has nothing to remove.
+bool mayOverlap(const int16_t *types, const float *x, const float *y, int n)
+{
+    struct Seg {
+        float x0, x1, y0, y1;
+        int contour, index, last;
+    };
+    static std::vector<Seg> segs;
+    segs.clear();
+    int contour = 0, first = 0;
+    for (int i = 0; i < n;) {
+        if (types[i] == 12) {
+            ++contour;
+            first = int(segs.size());
+        }
+        int j = i + 1;
+        while (j < n && types[j] == 14)
+            ++j;
+        if (j >= n || types[j] == 12) {
+            i = j;
+            continue;
+        }
+        Seg g{x[i], x[i], y[i], y[i], contour, int(segs.size()) - first, 0};
+        for (int k = i + 1; k <= j; ++k) {
+            g.x0 = std::min(g.x0, x[k]);
+            g.x1 = std::max(g.x1, x[k]);
+            g.y0 = std::min(g.y0, y[k]);
+            g.y1 = std::max(g.y1, y[k]);
+        }
+        g.x0 -= 1;
+        g.y0 -= 1;
+        g.x1 += 1;
+        g.y1 += 1;
+        segs.push_back(g);
+        i = j;
+    }
+    // Each segment learns the number of its contour's last one.
+    for (size_t k = segs.size(); k-- > 0;)
+        segs[k].last = k + 1 < segs.size() && segs[k + 1].contour == segs[k].contour ? segs[k + 1].last : segs[k].index;
+    std::sort(segs.begin(), segs.end(), [](const Seg &a, const Seg &b) { return a.x0 < b.x0; });
+    for (size_t a = 0; a < segs.size(); ++a)
+        for (size_t b = a + 1; b < segs.size() && segs[b].x0 <= segs[a].x1; ++b) {
+            const Seg &p = segs[a], &q = segs[b];
+            if (q.y0 > p.y1 || q.y1 < p.y0)
+                continue;
+            if (p.contour != q.contour)
+                return true;
+            const int d = std::abs(p.index - q.index);
+            if (d != 1 && d != p.last)
+                return true;
+        }
+    return false;
+}
 
 // Whether contour c (from 1, points first..last from 0) takes part.
 bool contourSelected(const RwbCharacter *rec, int c, int first, int last)
@@ -108,6 +218,27 @@ bool contourSelected(const RwbCharacter *rec, int c, int first, int last)
         return false;
     }
     return rec->selection[c - 1] != 0;
+}
+
+// The QQ result in w.selected: outer contours (even nesting) clockwise,
+// holes counter-clockwise, and on-curve points midway between their two
+// controls dropped. 1 when its contour table does not fit.
+int orientQq(Work &w)
+{
+    int st = 0;
+    fkhzr_(w.selected.types, w.selected.x, w.selected.y, &w.selected.count, w.rtable, &kTableWords, &st);
+    if (st != 0)
+        return 1;
+    for (int k = 1;; ++k) {
+        int sense = 0, nesting = 0, first = 0, last = 0, found = 0;
+        zr4poi(w.rtable, &k, &sense, &nesting, &first, &last, &found);
+        if (found != 0)
+            break;
+        if ((nesting % 2 == 1 && sense == -1) || (nesting % 2 == 0 && sense == 1))
+            reversecontour(&first, &last, w.selected.types, w.selected.x, w.selected.y);
+    }
+    qq_merge_midpoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y);
+    return 0;
 }
 
 // The QQ path on the selected points (body units): the result, QQ, back
@@ -142,8 +273,7 @@ int hiddenLinesQq(Work &w, long mode)
         return st;
     w.result.count = count;
     for (int i = 0; i < count; ++i) {
-        std::printf("bezier nach hl %d: k %d x %f y %f\n", i, int(w.result.types[i]), double(w.result.x[i]),
-                    double(w.result.y[i]));
+        listPoint(i, int(w.result.types[i]), w.result.x[i], w.result.y[i]);
         if (w.result.types[i] == 15)
             w.result.types[i] = 13;
     }
@@ -156,19 +286,8 @@ int hiddenLinesQq(Work &w, long mode)
     w.selected.count = 0;
     for (int i = 0; i < qq; ++i)
         w.selected.put(w.zr.types[i], w.zr.x[i], w.zr.y[i]);
-    fkhzr_(w.selected.types, w.selected.x, w.selected.y, &qq, w.rtable, &kTableWords, &st);
-    if (st != 0)
+    if (orientQq(w) != 0)
         return 1;
-    // Outer contours (even nesting) clockwise, holes counter-clockwise.
-    for (int k = 1;; ++k) {
-        int sense = 0, nesting = 0, first = 0, last = 0, found = 0;
-        zr4poi(w.rtable, &k, &sense, &nesting, &first, &last, &found);
-        if (found != 0)
-            break;
-        if ((nesting % 2 == 1 && sense == -1) || (nesting % 2 == 0 && sense == 1))
-            reversecontour(&first, &last, w.selected.types, w.selected.x, w.selected.y);
-    }
-    qq_merge_midpoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y);
     w.conversion.release();
     return 0;
 }
@@ -247,24 +366,54 @@ bool splitSelfCrossing(const ZrContour &c, std::vector<ZrContour> &loops)
         int id;
         float x, y;
     };
-    std::vector<std::vector<Cut>> cuts(m);
-    int crossings = 0;
-    for (size_t i = 0; i < m; ++i)
-        for (size_t j = i + 2; j < m; ++j) {
-            if (i == 0 && j == m - 1)
+    // Edges by their lowest y: an edge meets only those that start below
+    // its top, and most contours have no crossing at all.
+    struct Found {
+        size_t i, j;
+        double ti, tj;
+    };
+    static std::vector<size_t> order;
+    static std::vector<float> lo, hi;
+    static std::vector<Found> found;
+    order.resize(m);
+    lo.resize(m);
+    hi.resize(m);
+    found.clear();
+    for (size_t i = 0; i < m; ++i) {
+        order[i] = i;
+        lo[i] = std::min(c[i].y, c[(i + 1) % m].y);
+        hi[i] = std::max(c[i].y, c[(i + 1) % m].y);
+    }
+    std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return lo[a] < lo[b]; });
+    for (size_t p = 0; p < m; ++p) {
+        const size_t a = order[p];
+        const float ax0 = std::min(c[a].x, c[(a + 1) % m].x), ax1 = std::max(c[a].x, c[(a + 1) % m].x);
+        for (size_t q = p + 1; q < m && lo[order[q]] <= hi[a]; ++q) {
+            const size_t b = order[q];
+            if (std::max(c[b].x, c[(b + 1) % m].x) < ax0 || std::min(c[b].x, c[(b + 1) % m].x) > ax1)
+                continue;
+            const size_t i = std::min(a, b), j = std::max(a, b);
+            if (j == i + 1 || (i == 0 && j == m - 1))
                 continue;
             double ta, tb;
-            const ZrPoint &a0 = c[i], &a1 = c[(i + 1) % m], &b0 = c[j], &b1 = c[(j + 1) % m];
-            if (!properCross(a0, a1, b0, b1, &ta, &tb))
+            if (!properCross(c[i], c[(i + 1) % m], c[j], c[(j + 1) % m], &ta, &tb))
                 continue;
-            if (++crossings > 200)
+            if (found.size() >= 200)
                 return false;
-            const float x = float(a0.x + ta * (double(a1.x) - a0.x)), y = float(a0.y + ta * (double(a1.y) - a0.y));
-            cuts[i].push_back({ta, crossings, x, y});
-            cuts[j].push_back({tb, crossings, x, y});
+            found.push_back({i, j, ta, tb});
         }
-    if (crossings == 0)
+    }
+    if (found.empty())
         return false;
+    std::vector<std::vector<Cut>> cuts(m);
+    int crossings = 0;
+    for (const Found &f : found) {
+        ++crossings;
+        const ZrPoint &a0 = c[f.i], &a1 = c[(f.i + 1) % m];
+        const float x = float(a0.x + f.ti * (double(a1.x) - a0.x)), y = float(a0.y + f.ti * (double(a1.y) - a0.y));
+        cuts[f.i].push_back({f.ti, crossings, x, y});
+        cuts[f.j].push_back({f.tj, crossings, x, y});
+    }
     // The contour with its crossings in place; each crossing comes twice.
     std::vector<ZrPoint> seq;
     std::vector<int> ids;
@@ -454,41 +603,89 @@ int dropSpikes(int n, int16_t *types, float *x, float *y)
     return out;
 }
 
-// The driver on the untangled points; the caller's arrays take the result
-// only on success. With no merging left to do the untangled points are the
-// result.
-int untangledRun(const std::vector<ZrPoint> &pts, const int *modeword, int16_t *types, float *x, float *y,
-                 float *w1, float *w2, float *w3, float *header, int *status)
+// The chord arrays the loader fills, for a whole working outline.
+float g_chordx[kHlPoints + 1], g_chordy[kHlPoints + 1], g_chordl[kHlPoints + 1];
+
+int loadWorking(int role)
 {
-    const int n = int(pts.size());
-    if (n > kHlPoints) {
-        *status = 1;
-        return 0;
-    }
-    std::vector<int16_t> t(kHlPoints);
-    std::vector<float> px(kHlPoints), py(kHlPoints);
-    for (int i = 0; i < n; ++i) {
-        t[size_t(i)] = pts[size_t(i)].type;
-        px[size_t(i)] = pts[size_t(i)].x;
-        py[size_t(i)] = pts[size_t(i)].y;
-    }
-    float h[100];
-    std::memcpy(h, header, sizeof h);
-    h[7] = float(n);
-    const int mode = 1;
+    HlWork &w = hl_work();
     int st = 0;
-    hl_driver(&mode, &mode, modeword, t.data(), px.data(), py.data(), w1, w2, w3, h, &st);
+    hl_load_contour(&role, &w.WN, w.WFRAME + 1, w.WTYPES + 1, w.WX + 1, w.WY + 1, w.WAUX1 + 1, w.WAUX2 + 1,
+                    w.WAUX3 + 1, g_chordx + 1, g_chordy + 1, g_chordl + 1, &st);
+    return st;
+}
+
+int cutWorking()
+{
+    HlWork &w = hl_work();
+    const int placement = 0, post = 1, capacity = kHlPoints;
+    const float gap = 0;
+    float advance = 0;
+    int count = 0, st = 0;
+    hl_cut(&placement, &post, &gap, &capacity, &count, w.WFRAME + 1, w.WTYPES + 1, w.WX + 1, w.WY + 1, &advance,
+           &st);
+    if (st == 0)
+        w.WN = count;
+    return st;
+}
+
+// Mode 1 of the driver on n points (at most kHlPoints): the core's groups
+// combined one after another into its working outline. merged false when
+// there was nothing to merge (the working outline is then of no use).
+int combineGroups(const int *modeword, const int16_t *types, const float *x, const float *y, int n,
+                  const float *header, bool *merged)
+{
+    HlWork &w = hl_work();
+    *merged = false;
+    w.BOOLMODE = *modeword;
+    w.PERIOD = 1;
+    int count = 0;
+    float frame[6];
+    hl_get(header, &count, frame);
+    std::memcpy(w.WTYPES + 1, types, sizeof(int16_t) * size_t(n));
+    std::memcpy(w.WX + 1, x, sizeof(float) * size_t(n));
+    std::memcpy(w.WY + 1, y, sizeof(float) * size_t(n));
+    w.WN = n;
+    std::memcpy(w.WFRAME + 1, frame, sizeof frame);
+    int st = 0;
+    hl_init(&st);
+    if (st == 0)
+        hl_evaluate(&st);
     if (st != 0) {
-        *status = st;
-        return 0;
+        w.NGROUPS = 0;
+        return 1;
     }
-    const int m = dropSpikes(int(h[7]), t.data(), px.data(), py.data());
-    h[7] = float(m);
-    std::memcpy(types, t.data(), sizeof(int16_t) * size_t(m));
-    std::memcpy(x, px.data(), sizeof(float) * size_t(m));
-    std::memcpy(y, py.data(), sizeof(float) * size_t(m));
-    header[7] = h[7];
-    *status = 0;
+    if (w.NGROUPS <= 1)
+        return 0;
+    int g = 1;
+    hl_collect(&g, &st);
+    for (g = 2; g <= w.NGROUPS && st == 0; ++g) {
+        st = loadWorking(1);
+        if (st == 0)
+            hl_collect(&g, &st);
+        if (st == 0)
+            st = loadWorking(2);
+        if (st == 0)
+            st = cutWorking();
+    }
+    if (st != 0)
+        return st;
+    // A last pass against nothing, as a difference: the result's contours
+    // in the core's order and senses.
+    w.BOOLMODE = 1;
+    st = loadWorking(1);
+    if (st == 0) {
+        const int kept = w.WN;
+        w.WN = 0;
+        st = loadWorking(2);
+        w.WN = kept;
+    }
+    if (st == 0)
+        st = cutWorking();
+    w.BOOLMODE = *modeword;
+    if (st != 0)
+        return st;
+    *merged = true;
     return 0;
 }
 
@@ -507,33 +704,47 @@ int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types
         // Groups are planned on the outline as it is: with nothing to merge
         // the caller's points stay exactly as they were.
         std::vector<ZrPoint> untangled;
-        if (untangle(types, x, y, n, untangled))
-            return untangledRun(untangled, modeword, types, x, y, w1, w2, w3, header, status);
-        HlWork &w = hl_work();
-        int count = 0;
-        float frame[6];
-        hl_get(header, &count, frame);
-        std::memcpy(w.WTYPES + 1, types, sizeof(int16_t) * size_t(n));
-        std::memcpy(w.WX + 1, x, sizeof(float) * size_t(n));
-        std::memcpy(w.WY + 1, y, sizeof(float) * size_t(n));
-        w.WN = n;
-        std::memcpy(w.WFRAME + 1, frame, sizeof frame);
-        int st = 0;
-        hl_init(&st);
-        if (st == 0)
-            hl_evaluate(&st);
-        if (st != 0) {
-            w.NGROUPS = 0;
+        const bool changed = untangle(types, x, y, n, untangled);
+        if (changed && int(untangled.size()) > kHlPoints) {
             *status = 1;
             return 0;
         }
-        if (w.NGROUPS <= 1)
+        std::vector<int16_t> t;
+        std::vector<float> px, py;
+        if (changed)
+            for (const ZrPoint &p : untangled) {
+                t.push_back(p.type);
+                px.push_back(p.x);
+                py.push_back(p.y);
+            }
+        const int m = changed ? int(untangled.size()) : n;
+        bool merged = false;
+        const int st = combineGroups(modeword, changed ? t.data() : types, changed ? px.data() : x,
+                                     changed ? py.data() : y, m, header, &merged);
+        if (st != 0) {
+            *status = st;
             return 0;
+        }
+        HlWork &w = hl_work();
+        if (merged) {
+            const int k = dropSpikes(w.WN, w.WTYPES + 1, w.WX + 1, w.WY + 1);
+            std::memcpy(types, w.WTYPES + 1, sizeof(int16_t) * size_t(k));
+            std::memcpy(x, w.WX + 1, sizeof(float) * size_t(k));
+            std::memcpy(y, w.WY + 1, sizeof(float) * size_t(k));
+            header[7] = float(k);
+        } else if (changed) {
+            std::memcpy(types, t.data(), sizeof(int16_t) * size_t(m));
+            std::memcpy(x, px.data(), sizeof(float) * size_t(m));
+            std::memcpy(y, py.data(), sizeof(float) * size_t(m));
+            header[7] = float(m);
+        }
+        return 0;
     }
-    if (*mode == 1 || *mode == 2)
+    if (*mode == 2) {
         hl_driver(mode, step, modeword, types, x, y, w1, w2, w3, header, status);
-    if (*status == 0 && (*mode == 1 || (*mode == 2 && *step == 3)))
-        header[7] = float(dropSpikes(int(header[7]), types, x, y));
+        if (*status == 0 && *step == 3)
+            header[7] = float(dropSpikes(int(header[7]), types, x, y));
+    }
     return 0;
 }
 
@@ -621,9 +832,14 @@ int rwb_hidden_lines(RwbCharacter *rec, long mode)
     const int n = rwb_get_point_count(rec);
     if (n <= 0 || !rec->types || !rec->x || !rec->y)
         return 0;
-    Work w;
+    Work &w = work();
     if (!w.take())
         return 1;
+    // The conversion area lives for this call only.
+    struct Release {
+        Area &a;
+        ~Release() { a.release(); }
+    } releaseConversion{w.conversion};
     int unit = rwb_get_unit(rec, 15000);
     if (unit <= 0)
         unit = 15000;
@@ -659,7 +875,17 @@ int rwb_hidden_lines(RwbCharacter *rec, long mode)
     }
 
     const Area *result = &w.result;
-    if (format == RWB_FORMAT_ZR) {
+    // A union of BE or QQ contours that meet nowhere leaves them as they
+    // are; the QQ ones still get the senses and points of the QQ path.
+    if (mode == 3 && format != RWB_FORMAT_ZR && !mayOverlap(w.selected.types, w.selected.x, w.selected.y, w.selected.count)) {
+        result = &w.selected;
+        if (format == RWB_FORMAT_QQ) {
+            const int capacity = kWorkPoints;
+            if (ttInsertImpliedPoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y, &capacity) != 0)
+                return 1;
+            orientQq(w);
+        }
+    } else if (format == RWB_FORMAT_ZR) {
         if (w.selected.count > kHlPoints)
             return 1;
         float header[100] = {};

@@ -210,13 +210,18 @@ int hl_touch(const int *a, const int *b, int *result)
     const int outer = na > nb ? *a : *b, inner = outer == *a ? *b : *a;
     const Box wide = contourBox(inner).grown(1.0f);
     HlCutResult r;
+    // The inner contour's pieces, made once for every piece of the outer.
+    static Piece pieces[kHlSegments + 1];
+    int m = 0;
+    for (int u = firstSegmentOf(inner); u <= w.KEND[inner]; ++u)
+        pieces[m++] = pieceOf(inner, u);
     for (int s = firstSegmentOf(outer); s <= w.KEND[outer]; ++s) {
         const Piece ps = pieceOf(outer, s);
         if (!ps.box.meets(wide))
             continue;
         const Box sw = ps.box.grown(1.0f);
-        for (int u = firstSegmentOf(inner); u <= w.KEND[inner]; ++u) {
-            const Piece pu = pieceOf(inner, u);
+        for (int k = 0; k < m; ++k) {
+            const Piece &pu = pieces[k];
             if (!pu.box.meets(sw))
                 continue;
             bool swapped = false;
