@@ -149,18 +149,80 @@ Work &work()
     return w;
 }
 
-// Whether the BE or QQ points (0..n-1, in body units) may meet themselves
-// anywhere: two segments of different contours, or two of one contour that
-// are not neighbours, whose boxes (the box of a segment's points holds its
-// curve) come within a unit. Without any, a union has nothing to remove.
+// A line, quadratic or cubic piece: its control polygon holds the curve.
+struct Bez {
+    int n; // points, 2 to 4
+    float x[4], y[4];
+    void box(float *x0, float *x1, float *y0, float *y1) const
+    {
+        *x0 = *x1 = x[0];
+        *y0 = *y1 = y[0];
+        for (int k = 1; k < n; ++k) {
+            *x0 = std::min(*x0, x[k]);
+            *x1 = std::max(*x1, x[k]);
+            *y0 = std::min(*y0, y[k]);
+            *y1 = std::max(*y1, y[k]);
+        }
+    }
+    // The halves at t = 0.5 (de Casteljau).
+    void split(Bez &a, Bez &b) const
+    {
+        float px[4][4], py[4][4];
+        for (int k = 0; k < n; ++k) {
+            px[0][k] = x[k];
+            py[0][k] = y[k];
+        }
+        for (int r = 1; r < n; ++r)
+            for (int k = 0; k < n - r; ++k) {
+                px[r][k] = (px[r - 1][k] + px[r - 1][k + 1]) / 2;
+                py[r][k] = (py[r - 1][k] + py[r - 1][k + 1]) / 2;
+            }
+        a.n = b.n = n;
+        for (int k = 0; k < n; ++k) {
+            a.x[k] = px[k][0];
+            a.y[k] = py[k][0];
+            b.x[k] = px[n - 1 - k][k];
+            b.y[k] = py[n - 1 - k][k];
+        }
+    }
+};
+
+// Whether the two pieces may come within margin of each other: their
+// boxes are split down until they part or are too small to tell.
+bool piecesMeet(const Bez &p, const Bez &q, float margin, int depth)
+{
+    float ax0, ax1, ay0, ay1, bx0, bx1, by0, by1;
+    p.box(&ax0, &ax1, &ay0, &ay1);
+    q.box(&bx0, &bx1, &by0, &by1);
+    if (ax0 - margin > bx1 || bx0 - margin > ax1 || ay0 - margin > by1 || by0 - margin > ay1)
+        return false;
+    const float sp = std::max(ax1 - ax0, ay1 - ay0), sq = std::max(bx1 - bx0, by1 - by0);
+    if (depth >= 24 || std::max(sp, sq) < 4 * margin)
+        return true;
+    Bez h1, h2;
+    if (sp >= sq) {
+        p.split(h1, h2);
+        return piecesMeet(h1, q, margin, depth + 1) || piecesMeet(h2, q, margin, depth + 1);
+    }
+    q.split(h1, h2);
+    return piecesMeet(p, h1, margin, depth + 1) || piecesMeet(p, h2, margin, depth + 1);
+}
+
+// Whether the BE or QQ points (0..n-1, in body units; QQ with its implied
+// points made explicit) may meet themselves anywhere: two pieces of
+// different contours, or two of one contour that are not neighbours, that
+// come within a unit of each other. Without any, a union has nothing to
+// remove.
 bool mayOverlap(const int16_t *types, const float *x, const float *y, int n)
 {
     struct Seg {
         float x0, x1, y0, y1;
         int contour, index, last;
+        Bez bez;
     };
     static std::vector<Seg> segs;
     segs.clear();
+    const float margin = 1.0f;
     int contour = 0, first = 0;
     for (int i = 0; i < n;) {
         if (types[i] == 12) {
@@ -174,21 +236,24 @@ bool mayOverlap(const int16_t *types, const float *x, const float *y, int n)
             i = j;
             continue;
         }
-        Seg g{x[i], x[i], y[i], y[i], contour, int(segs.size()) - first, 0};
-        for (int k = i + 1; k <= j; ++k) {
-            g.x0 = std::min(g.x0, x[k]);
-            g.x1 = std::max(g.x1, x[k]);
-            g.y0 = std::min(g.y0, y[k]);
-            g.y1 = std::max(g.y1, y[k]);
+        // More than two controls in a row: no piece of ours; say it may.
+        if (j - i > 3)
+            return true;
+        Seg g{0, 0, 0, 0, contour, int(segs.size()) - first, 0, {}};
+        g.bez.n = j - i + 1;
+        for (int k = i; k <= j; ++k) {
+            g.bez.x[k - i] = x[k];
+            g.bez.y[k - i] = y[k];
         }
-        g.x0 -= 1;
-        g.y0 -= 1;
-        g.x1 += 1;
-        g.y1 += 1;
+        g.bez.box(&g.x0, &g.x1, &g.y0, &g.y1);
+        g.x0 -= margin;
+        g.y0 -= margin;
+        g.x1 += margin;
+        g.y1 += margin;
         segs.push_back(g);
         i = j;
     }
-    // Each segment learns the number of its contour's last one.
+    // Each piece learns the number of its contour's last one.
     for (size_t k = segs.size(); k-- > 0;)
         segs[k].last = k + 1 < segs.size() && segs[k + 1].contour == segs[k].contour ? segs[k + 1].last : segs[k].index;
     std::sort(segs.begin(), segs.end(), [](const Seg &a, const Seg &b) { return a.x0 < b.x0; });
@@ -197,10 +262,12 @@ bool mayOverlap(const int16_t *types, const float *x, const float *y, int n)
             const Seg &p = segs[a], &q = segs[b];
             if (q.y0 > p.y1 || q.y1 < p.y0)
                 continue;
-            if (p.contour != q.contour)
-                return true;
-            const int d = std::abs(p.index - q.index);
-            if (d != 1 && d != p.last)
+            if (p.contour == q.contour) {
+                const int d = std::abs(p.index - q.index);
+                if (d == 1 || d == p.last)
+                    continue;
+            }
+            if (piecesMeet(p.bez, q.bez, margin, 0))
                 return true;
         }
     return false;
@@ -877,14 +944,15 @@ int rwb_hidden_lines(RwbCharacter *rec, long mode)
     const Area *result = &w.result;
     // A union of BE or QQ contours that meet nowhere leaves them as they
     // are; the QQ ones still get the senses and points of the QQ path.
+    if (format == RWB_FORMAT_QQ) {
+        const int capacity = kWorkPoints;
+        if (ttInsertImpliedPoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y, &capacity) != 0)
+            return 1;
+    }
     if (mode == 3 && format != RWB_FORMAT_ZR && !mayOverlap(w.selected.types, w.selected.x, w.selected.y, w.selected.count)) {
         result = &w.selected;
-        if (format == RWB_FORMAT_QQ) {
-            const int capacity = kWorkPoints;
-            if (ttInsertImpliedPoints(&w.selected.count, w.selected.types, w.selected.x, w.selected.y, &capacity) != 0)
-                return 1;
-            orientQq(w);
-        }
+        if (format == RWB_FORMAT_QQ && orientQq(w) != 0)
+            return 1;
     } else if (format == RWB_FORMAT_ZR) {
         if (w.selected.count > kHlPoints)
             return 1;
