@@ -670,6 +670,72 @@ int dropSpikes(int n, int16_t *types, float *x, float *y)
     return out;
 }
 
+// The core can write a contour that runs through one point twice (two
+// loops that touch there); each loop becomes a contour of its own, so that
+// no contour touches itself. The n points are rewritten in place; returns
+// their new number, or n when they would not fit kHlPoints.
+int splitPinched(int n, int16_t *types, float *x, float *y)
+{
+    std::vector<ZrPoint> in, out;
+    for (int i = 0; i < n; ++i)
+        in.push_back({types[i], x[i], y[i]});
+    bool changed = false;
+    std::vector<ZrContour> work;
+    for (int a = 0; a < n;) {
+        int b = a + 1;
+        while (b < n && in[size_t(b)].type != 12)
+            ++b;
+        const bool closed = in[size_t(a)].type == 12 && b - a >= 4 && in[size_t(b - 1)].x == in[size_t(a)].x
+            && in[size_t(b - 1)].y == in[size_t(a)].y;
+        if (!closed) {
+            out.insert(out.end(), in.begin() + a, in.begin() + b);
+            a = b;
+            continue;
+        }
+        work.assign(1, ZrContour(in.begin() + a, in.begin() + b - 1));
+        const ZrPoint closing = in[size_t(b - 1)];
+        for (size_t w = 0; w < work.size(); ++w) {
+            bool split = true;
+            while (split) {
+                split = false;
+                ZrContour &c = work[w];
+                const size_t m = c.size();
+                for (size_t i = 0; i < m && !split; ++i)
+                    for (size_t j = i + 2; j < m && !split; ++j) {
+                        if (c[i].x != c[j].x || c[i].y != c[j].y || (i == 0 && j == m - 1))
+                            continue;
+                        ZrContour loop(c.begin() + long(i), c.begin() + long(j));
+                        ZrContour rest(c.begin() + long(j), c.end());
+                        rest.insert(rest.end(), c.begin(), c.begin() + long(i));
+                        if (loop.size() < 3 || rest.size() < 3)
+                            continue;
+                        loop[0].type = 13;
+                        rest[0].type = 13;
+                        c = std::move(rest);
+                        work.push_back(std::move(loop));
+                        split = changed = true;
+                    }
+            }
+        }
+        for (size_t w = 0; w < work.size(); ++w) {
+            const ZrContour &c = work[w];
+            const bool original = c[0].type == 12;
+            out.push_back({12, c[0].x, c[0].y});
+            out.insert(out.end(), c.begin() + 1, c.end());
+            out.push_back(original ? closing : ZrPoint{13, c[0].x, c[0].y});
+        }
+        a = b;
+    }
+    if (!changed || int(out.size()) > kHlPoints)
+        return n;
+    for (size_t i = 0; i < out.size(); ++i) {
+        types[i] = out[i].type;
+        x[i] = out[i].x;
+        y[i] = out[i].y;
+    }
+    return int(out.size());
+}
+
 // The chord arrays the loader fills, for a whole working outline.
 float g_chordx[kHlPoints + 1], g_chordy[kHlPoints + 1], g_chordl[kHlPoints + 1];
 
@@ -794,7 +860,8 @@ int hl_run(const int *mode, const int *step, const int *modeword, int16_t *types
         }
         HlWork &w = hl_work();
         if (merged) {
-            const int k = dropSpikes(w.WN, w.WTYPES + 1, w.WX + 1, w.WY + 1);
+            int k = dropSpikes(w.WN, w.WTYPES + 1, w.WX + 1, w.WY + 1);
+            k = splitPinched(k, w.WTYPES + 1, w.WX + 1, w.WY + 1);
             std::memcpy(types, w.WTYPES + 1, sizeof(int16_t) * size_t(k));
             std::memcpy(x, w.WX + 1, sizeof(float) * size_t(k));
             std::memcpy(y, w.WY + 1, sizeof(float) * size_t(k));

@@ -249,8 +249,9 @@ TEST(HiddenLines, TangentPointsAndTheQqListing)
 }
 
 // A contour that crosses itself fills its region by the non-zero rule (a
-// P whose bowl runs across its stem, a figure eight), and the union is that
-// of every contour's own region, in every format.
+// P whose bowl runs across its stem, a figure eight), the union is that of
+// every contour's own region, in every format, and loops that touch come
+// out as contours of their own.
 TEST(HiddenLines, SelfCrossingContours)
 {
     struct Case {
@@ -275,8 +276,14 @@ TEST(HiddenLines, SelfCrossingContours)
             testing::internal::GetCapturedStdout();
             // Contours that touch only: the sum of their areas by sense.
             double a = 0;
-            for (const auto &k : contoursOf(r.get()))
+            for (const auto &k : contoursOf(r.get())) {
                 a += area(r.get(), k);
+                // Loops that touch are contours of their own: no contour
+                // runs through one point twice.
+                for (int i = k.first; i < k.second; ++i)
+                    for (int j = i + 1; j < k.second; ++j)
+                        EXPECT_FALSE(r->x[i] == r->x[j] && r->y[i] == r->y[j]) << r->x[i] << ", " << r->y[i];
+            }
             EXPECT_NEAR(std::fabs(a), c.area, 2e-3 * c.area);
         }
 }
