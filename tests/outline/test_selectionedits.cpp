@@ -145,9 +145,10 @@ TEST(SelectionEdits, SenseModes)
         EXPECT_EQ(senseOf(rec.get(), 1), c.inner) << "mode " << c.mode << " format " << c.format;
         EXPECT_EQ(contourFault(rec.get()), "");
     }
-    // An open contour: mode 0 leaves it, mode 1 reverses it.
+    // An open contour has no sense: Reverse leaves it, every other mode
+    // reverses it.
     const std::vector<OutlinePoint> open = {{S, 0, 0}, {C, 10, 0}, {C, 10, 10}};
-    for (int mode : {0, 1}) {
+    for (int mode : {0, 1, 2, 3, 4, 5}) {
         Record rec = recordOf(RWB_FORMAT_ZR, open);
         selectContours(rec.get(), {0});
         EXPECT_EQ(rwb_set_contour_sense(rec.get(), mode), 0);

@@ -95,6 +95,14 @@ for op, args in pen.value:
     }
     EXPECT_GT(seen, 20);
 
+    // The slant's own figures: 1000 units up goes 194.4 to the right, 200
+    // down 38.9 to the left, the baseline stays.
+    EXPECT_NEAR(1000 * t, 194.4, 0.05);
+    EXPECT_NEAR(-200 * t, -38.9, 0.05);
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i].y() == 0)
+            EXPECT_EQ(slanted[i].x(), before[i].x());
+
     // Run as the window runs it: one step, stored in the font's whole units.
     selectContours(item->outline(), 0, 1, QZOVOutlineSelection::Glyph);
     tool.execute();
