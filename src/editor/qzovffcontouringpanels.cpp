@@ -27,9 +27,9 @@ struct Check {
     QCheckBox *Ui::QZOVffCnSetup::*box;
 };
 const Check kChecks[] = {
-    {&CN_PARAM::keeporiginal, &Ui::QZOVffCnSetup::m_keep_original_checkbox},
-    {&CN_PARAM::removeoverlaps, &Ui::QZOVffCnSetup::m_remove_overlaps_checkbox},
-    {&CN_PARAM::keepbaseline, &Ui::QZOVffCnSetup::m_keep_baseline_checkbox},
+    {&CN_PARAM::keep_original, &Ui::QZOVffCnSetup::m_keep_original_checkbox},
+    {&CN_PARAM::remove_overlaps, &Ui::QZOVffCnSetup::m_remove_overlaps_checkbox},
+    {&CN_PARAM::keep_baseline, &Ui::QZOVffCnSetup::m_keep_baseline_checkbox},
 };
 
 // Hidden Lines buttons by value 0 to 3.
@@ -61,8 +61,8 @@ void QZOVffCnParamWidget::readForm(CN_PARAM &p)
     }
     for (const Check &c : kChecks)
         p.*c.field = (m_ui.*c.box)->isChecked() ? 1 : 0;
-    p.cutcorners = m_ui.m_radio_corners_cut->isChecked() ? 1 : 0;
-    p.roundcorners = m_ui.m_radio_corners_round->isChecked() ? 1 : 0;
+    p.corners_cut = m_ui.m_radio_corners_cut->isChecked() ? 1 : 0;
+    p.corners_round = m_ui.m_radio_corners_round->isChecked() ? 1 : 0;
 }
 
 void QZOVffCnParamWidget::writeForm(const CN_PARAM &p)
@@ -79,10 +79,10 @@ void QZOVffCnParamWidget::writeForm(const CN_PARAM &p)
         const QSignalBlocker blockBox(m_ui.*c.box);
         (m_ui.*c.box)->setChecked(p.*c.field != 0);
     }
-    if (!p.cutcorners && !p.roundcorners)
+    if (!p.corners_cut && !p.corners_round)
         m_ui.m_radio_corners_no_treatment->setChecked(true);
-    m_ui.m_radio_corners_cut->setChecked(p.cutcorners != 0);
-    m_ui.m_radio_corners_round->setChecked(p.roundcorners != 0);
+    m_ui.m_radio_corners_cut->setChecked(p.corners_cut != 0);
+    m_ui.m_radio_corners_round->setChecked(p.corners_round != 0);
 }
 
 QZOVffHlParamWidget::QZOVffHlParamWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVParameterWidget(parent, flags)

@@ -1,27 +1,13 @@
 #pragma once
 // The panels of the Contouring tool (offset contours around the selected
 // ones) and of the Hidden Lines tool (union, intersection or difference).
+#include "contouringdrivers.h"
 #include "qzovffcnsetupform.h"
 #include "qzovffhlsetupform.h"
 #include "qzovfunctionwidget.h"
 
 #include <QMetaType>
-#include <cstdint>
 
-struct CN_PARAM {
-    float contour1x, contour1y;
-    float contour2x, contour2y;
-    float contour3x, contour3y;
-    float factor_x, factor_y;
-    int32_t keeporiginal;
-    int32_t cutcorners;
-    int32_t roundcorners;
-    int32_t removeoverlaps;
-    int32_t keepbaseline;
-
-    static CN_PARAM defaults() { return {300, 300, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1}; }
-};
-static_assert(sizeof(CN_PARAM) == 13 * 4);
 Q_DECLARE_METATYPE(CN_PARAM)
 
 class QZOVffCnParamWidget : public QZOVParameterWidget<Ui::QZOVffCnSetup, CN_PARAM>

@@ -258,18 +258,18 @@ TEST_F(OutlinePanelTest, ContouringForm)
 
     // Both corner treatments set: the last radio button wins.
     CN_PARAM both = CN_PARAM::defaults();
-    both.cutcorners = 1;
-    both.roundcorners = 1;
+    both.corners_cut = 1;
+    both.corners_round = 1;
     both.contour2x = 1234567;
     panel.setParameter(both);
     EXPECT_TRUE(ui.m_radio_corners_round->isChecked());
     EXPECT_EQ(ui.m_contour2_x_edit->text(), QStringLiteral("1.23457e+06"));
     const CN_PARAM back = announced.last().at(0).value<CN_PARAM>();
-    EXPECT_EQ(back.cutcorners, 0);
-    EXPECT_EQ(back.roundcorners, 1);
+    EXPECT_EQ(back.corners_cut, 0);
+    EXPECT_EQ(back.corners_round, 1);
     ui.m_radio_corners_cut->click();
-    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().cutcorners, 1);
-    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().roundcorners, 0);
+    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().corners_cut, 1);
+    EXPECT_EQ(announced.last().at(0).value<CN_PARAM>().corners_round, 0);
 }
 
 TEST_F(OutlinePanelTest, HiddenLinesModes)

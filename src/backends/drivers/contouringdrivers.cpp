@@ -6,7 +6,14 @@
 #include "contouring.h"
 #include "pointarrays.h"
 #include "rwbbetozr.h"
+#include "rwbcharacter.h"
+#include "rwbcontourorder.h"
 #include "rwbcontours.h"
+#include "rwbheader.h"
+#include "rwbkernels.h"
+#include "rwbtangentmark.h"
+#include "stemservices.h"
+#include "kernelservices_k22b.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +25,7 @@ namespace {
 constexpr int kWork = 30000;
 constexpr int kMaxContours = 300;
 // Entries of the start and crossing lists.
-constexpr int kList = 1000;
+const int kList = 1000;
 // Room for as many contours as the lists hold: 300 taken in, and the offset
 // copies of every slot.
 constexpr int kTable = 6 * kList + 2;
@@ -76,7 +83,9 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
     std::vector<Pass> passes;
     for (int k = 0; k < 6; ++k) {
         const float px = slots[k], py = slots[6 + k];
-        const float sign = px == 0 && py == 0 ? 0.0f : (px > 0 ? 1.0f : -1.0f);
+        // As on ZR outlines: only a negative horizontal distance works
+        // inward, so one parameter gives one result in every format.
+        const float sign = px == 0 && py == 0 ? 0.0f : (px < 0 ? -1.0f : 1.0f);
         cc.passes[3 * k] = sign;
         cc.passes[3 * k + 1] = std::fabs(px) * s;
         cc.passes[3 * k + 2] = std::fabs(py) * s;
@@ -90,6 +99,12 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         return 0;
     }
     if (n <= 1) {
+        // Nothing to offset; a single point the user asked to keep stays.
+        if (n == 1 && *keeporiginal) {
+            x[0] *= *fx;
+            y[0] *= *fy;
+            return 0;
+        }
         header[7] = 0;
         if (*tablecap >= 2) {
             table[0] = 0;
@@ -197,6 +212,27 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             std::copy(zr.y.begin() + zn, zr.y.begin() + total, zr.y.begin());
             total -= zn;
         }
+        // Each outer result contour followed by the ones it encloses.
+        if (total > 0) {
+            std::vector<int> list(kList);
+            int found = 0;
+            startlist(zr.t.data(), &total, &kList, &found, list.data(), &st);
+            if (st == 1) {
+                *status = 1;
+                return 0;
+            }
+            if (st == 0 && found > 1) {
+                const int cells = found * found;
+                std::vector<int16_t> matrix(static_cast<size_t>(cells));
+                std::vector<int> depth(static_cast<size_t>(found)), order(static_cast<size_t>(found));
+                stemtopoints(zr.x.data(), zr.y.data(), list.data(), &found, &total, &cells,
+                             matrix.data(), depth.data(), order.data(), &st);
+                if (st == 0)
+                    stemtable(zr.t.data(), zr.x.data(), zr.y.data(), list.data(), &found, &total,
+                              order.data(), second.t.data(), second.x.data(), second.y.data());
+            }
+            st = 0;
+        }
         float shift = 0;
         if (*nobaseline == 0) {
             shift = -200000;
@@ -270,6 +306,295 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         header[7] = float(bn);
     } catch (const std::bad_alloc &) {
         *status = 1;
+    }
+    return 0;
+}
+
+int cn_param_flags(const CN_PARAM *p)
+{
+    return (p->keep_original ? 1 : 0) | (p->corners_cut ? 2 : 0) | (p->corners_round ? 4 : 0) |
+           (p->remove_overlaps ? 8 : 0) | (p->keep_baseline ? 16 : 0);
+}
+
+void cn_param_set_flags(CN_PARAM *p, int flags)
+{
+    p->keep_original = (flags & 1) ? 1 : 0;
+    p->corners_cut = (flags & 2) ? 1 : 0;
+    p->corners_round = (flags & 4) ? 1 : 0;
+    p->remove_overlaps = (flags & 8) ? 1 : 0;
+    p->keep_baseline = (flags & 16) ? 1 : 0;
+}
+
+int cn_scale_body(const float *factor, const int *count, float *x, float *y, float *header)
+{
+    for (int i = 0; i < *count; ++i) {
+        x[i] *= *factor;
+        y[i] *= *factor;
+    }
+    if (header)
+        for (int k = 8; k <= 15; ++k)
+            header[k] *= *factor;
+    return 0;
+}
+
+int cn_kernel_zr(const int16_t *itypes, const float *ix, const float *iy, int16_t *otypes, float *ox,
+                 float *oy, float *w1, float *w2, float *w3, float *w4, float *w5, float *w6,
+                 const int *capacity, float *header, const int16_t *itable, int16_t *otable,
+                 const int *otablecap, const float *slots, const int *keeporiginal,
+                 const int *corner, const int *nomerge, int *status, const int *flags)
+{
+    *status = 0;
+    const int cap = *capacity;
+    const float fx = slots[12], fy = slots[13];
+    CnCommon &cc = cn_common();
+    cc = CnCommon{};
+    cc.corner = *corner;
+    cc.merge = 1;
+    int nc = 0, np = 0;
+    contourcount(itable, &nc, &np);
+    int m = 0;
+    // Appends contour c (1-based) scaled by the factors; the status of the
+    // table lookup, or 1 when the output is full.
+    auto append = [&](int c, int &first, int &last) {
+        int sense, nesting, f, l, st = 0;
+        zr4poi(itable, &c, &sense, &nesting, &f, &l, &st);
+        if (st != 0)
+            return st;
+        const int k = l - f + 1;
+        if (k <= 0 || m + k > cap)
+            return 1;
+        for (int i = 0; i < k; ++i) {
+            otypes[m + i] = itypes[f - 1 + i];
+            ox[m + i] = ix[f - 1 + i] * fx;
+            oy[m + i] = iy[f - 1 + i] * fy;
+        }
+        first = m + 1;
+        last = m + k;
+        m += k;
+        return 0;
+    };
+    std::vector<int16_t> btable(size_t(std::max(*otablecap, 2)));
+    const int btcap = int(btable.size());
+    for (int slot = 0; slot < 6; ++slot) {
+        const float px = slots[slot], py = slots[6 + slot];
+        if (px == 0 && py == 0)
+            continue;
+        cc.offx = std::fabs(px);
+        cc.offy = std::fabs(py);
+        cc.sign = px < 0 ? -1.0f : 1.0f;
+        const int at = m;
+        for (int c = 1; c <= nc; ++c) {
+            if (flags[c - 1] == 0)
+                continue;
+            int first = 0, last = 0;
+            const int st = append(c, first, last);
+            if (st != 0) {
+                *status = st;
+                return 0;
+            }
+            // An open contour is closed by running it back.
+            int end = m;
+            cn_copy_contours(&first, &last, &end, otypes, ox, oy, &cap, status);
+            if (*status != 0)
+                return 0;
+            m = end;
+        }
+        int block = m - at, st = 0;
+        if (block == 0)
+            continue;
+        fkhzr_(otypes + at, ox + at, oy + at, &block, btable.data(), &btcap, &st);
+        float hdr[100] = {};
+        hdr[7] = float(block);
+        const int room = cap - at;
+        // A block the offset refuses stays as copied; the status is not
+        // acted on.
+        cn_offset_all(otypes + at, ox + at, oy + at, &room, w1, w2, w3, w4, w5, w6, btable.data(),
+                      &btcap, hdr, nomerge, &st);
+        m = at + std::clamp(int(std::lround(hdr[7])), 0, room);
+        *status = st;
+    }
+    for (int c = 1; c <= nc; ++c) {
+        if (flags[c - 1] != 0 && !*keeporiginal)
+            continue;
+        int first = 0, last = 0;
+        const int st = append(c, first, last);
+        if (st != 0) {
+            *status = st;
+            return 0;
+        }
+    }
+    int st = 0;
+    cn_table_nesting(otypes, ox, oy, &m, otable, otablecap, &st);
+    if (st == 0)
+        orient(otable, otypes, ox, oy);
+    header[7] = float(m);
+    *status = st;
+    return 0;
+}
+
+namespace {
+
+// Points in arrays of their own, numbered from 0.
+struct Points {
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    int n = 0;
+    explicit Points(size_t cap) : t(cap + 1), x(cap + 1), y(cap + 1) {}
+};
+
+} // namespace
+
+int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const int *flags)
+{
+    if (!rec)
+        return RWB_NO_RECORD;
+    if (!param || !flags)
+        return 1;
+    const int format = rwb_get_format(rec);
+    if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ)
+        return 1;
+    const int n = rwb_get_point_count(rec);
+    if (n <= 0 || !rec->types || !rec->x || !rec->y)
+        return 1;
+    int unit = rwb_get_unit(rec, 15000);
+    if (unit <= 0)
+        unit = 15000;
+    const float g = 15000.0f / float(unit);
+    try {
+        Points sel(kWork), other(static_cast<size_t>(n));
+        // Contours are counted by their starts; points before the first
+        // start belong to none and stay with the others.
+        int c = 0;
+        for (int a = 0; a < n;) {
+            int b = a + 1;
+            while (b < n && rec->types[b] != RWB_FIRST)
+                ++b;
+            const bool chosen = rec->types[a] == RWB_FIRST && flags[c++] != 0;
+            Points &to = chosen ? sel : other;
+            if (chosen && to.n + (b - a) > kWork)
+                return 1;
+            for (int i = a; i < b; ++i, ++to.n) {
+                to.t[size_t(to.n)] = rec->types[i];
+                // The others are copied as they are: what is not edited is
+                // written back as it was read.
+                to.x[size_t(to.n)] = chosen ? rec->x[i] * g : rec->x[i];
+                to.y[size_t(to.n)] = chosen ? rec->y[i] * g : rec->y[i];
+            }
+            a = b;
+        }
+        if (sel.n == 0)
+            return 1;
+        float slots[16] = {};
+        slots[0] = param->contour1x * g;
+        slots[1] = param->contour2x * g;
+        slots[2] = param->contour3x * g;
+        slots[6] = param->contour1y * g;
+        slots[7] = param->contour2y * g;
+        slots[8] = param->contour3y * g;
+        const int corner = param->corners_round ? 0 : param->corners_cut ? 2 : 1;
+        const int nomerge = param->remove_overlaps ? 0 : 1;
+        const int nobaseline = param->keep_baseline ? 0 : 1;
+        const int keep = param->keep_original ? 1 : 0;
+        const int cap = kWork, tcap = kTable;
+        std::vector<int16_t> table(kTable);
+        int st = 0;
+        Points res(kWork);
+        if (format == RWB_FORMAT_ZR) {
+            // The largest signed vertical distance; unused contours hold 0.
+            float shift = 0;
+            if (param->keep_baseline) {
+                shift = std::max({param->contour1y, param->contour2y, param->contour3y}) * g;
+                if (shift < 0 && keep)
+                    shift = 0;
+            }
+            slots[12] = param->factor_x;
+            slots[13] = param->factor_y;
+            fkhzr_(sel.t.data(), sel.x.data(), sel.y.data(), &sel.n, table.data(), &tcap, &st);
+            if (st != 0)
+                return 1;
+            int nc = 0, np = 0;
+            contourcount(table.data(), &nc, &np);
+            std::vector<int> all(size_t(std::max(nc, 1)), 1);
+            std::vector<float> w[6];
+            for (auto &v : w)
+                v.assign(kWork + 1, 0);
+            std::vector<int16_t> otable(kTable);
+            float header[100] = {};
+            cn_kernel_zr(sel.t.data(), sel.x.data(), sel.y.data(), res.t.data(), res.x.data(),
+                         res.y.data(), w[0].data(), w[1].data(), w[2].data(), w[3].data(),
+                         w[4].data(), w[5].data(), &cap, header, table.data(), otable.data(), &tcap,
+                         slots, &keep, &corner, &nomerge, &st, all.data());
+            if (st != 0)
+                return 1;
+            res.n = int(std::lround(header[7]));
+            for (int i = 0; i < res.n; ++i)
+                res.y[size_t(i)] += shift;
+        } else {
+            Points qq(0);
+            Points be(kWork);
+            if (format == RWB_FORMAT_QQ) {
+                if (qqtobe_points(sel.t.data(), sel.x.data(), sel.y.data(), &sel.n, be.t.data(),
+                                  be.x.data(), be.y.data(), &be.n, &cap) != 0 ||
+                    be.n <= 0)
+                    return 1;
+            } else {
+                be.t = sel.t;
+                be.x = sel.x;
+                be.y = sel.y;
+                be.n = sel.n;
+                for (int i = 0; i < be.n; ++i)
+                    if (be.t[size_t(i)] == RWB_TANGENT)
+                        be.t[size_t(i)] = RWB_CORNER;
+            }
+            fkhzr_(be.t.data(), be.x.data(), be.y.data(), &be.n, table.data(), &tcap, &st);
+            if (st != 0)
+                return 1;
+            std::copy(be.t.begin(), be.t.begin() + be.n, res.t.begin());
+            std::copy(be.x.begin(), be.x.begin() + be.n, res.x.begin());
+            std::copy(be.y.begin(), be.y.begin() + be.n, res.y.begin());
+            float header[100] = {};
+            header[7] = float(be.n);
+            const int body = 15000;
+            cn_kernel_be(header, table.data(), &tcap, res.t.data(), res.x.data(), res.y.data(),
+                         &cap, &body, &param->factor_x, &param->factor_y, slots, &corner, &nomerge,
+                         &keep, &nobaseline, &st);
+            if (st != 0)
+                return 1;
+            res.n = int(std::lround(header[7]));
+            for (int i = 0; i < res.n; ++i)
+                if (res.t[size_t(i)] == RWB_TANGENT)
+                    res.t[size_t(i)] = RWB_CORNER;
+            if (format == RWB_FORMAT_QQ && res.n > 0) {
+                Points back(kWork);
+                const int s = backtoqq(&res.n, res.t.data(), res.x.data(), res.y.data(), &sel.n,
+                                       sel.t.data(), sel.x.data(), sel.y.data(), &be.n,
+                                       be.t.data(), be.x.data(), be.y.data(), &back.n,
+                                       back.t.data(), back.x.data(), back.y.data(), &cap);
+                if (s != 0)
+                    return 1;
+                res = std::move(back);
+            }
+        }
+        if (res.n < 0 || res.n > kWork)
+            return 1;
+        // Checked before anything is written: the record stays as it was.
+        const int total = res.n + other.n;
+        if (total > rwb_get_point_capacity(rec) && (rwb_resize_points(rec, 1, total) != 0 ||
+                                                    total > rwb_get_point_capacity(rec)))
+            return RWB_POINT_CAPACITY;
+        for (int i = 0; i < res.n; ++i) {
+            rec->types[i] = res.t[size_t(i)];
+            rec->x[i] = res.x[size_t(i)] / g;
+            rec->y[i] = res.y[size_t(i)] / g;
+        }
+        std::copy(other.t.begin(), other.t.begin() + other.n, rec->types + res.n);
+        std::copy(other.x.begin(), other.x.begin() + other.n, rec->x + res.n);
+        std::copy(other.y.begin(), other.y.begin() + other.n, rec->y + res.n);
+        rwb_set_points(rec, total, rec->types, rec->x, rec->y);
+        if (format == RWB_FORMAT_BE)
+            marktangents(rec->types, rec->x, rec->y, rec->contours);
+    } catch (const std::bad_alloc &) {
+        return 1;
     }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 int startlist(const int16_t *types, const int *n, const int *capacity, int *count, int *list,
               int *status)
@@ -23,6 +25,143 @@ int startlist(const int16_t *types, const int *n, const int *capacity, int *coun
         }
     *count = stored;
     *status = found == 0 ? 2 : found > stored ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+// Points first..last (0-based) of the polygon hold (px, py) inside, by the
+// crossings of a ray to the right.
+bool insidePolygon(const float *x, const float *y, int first, int last, float px, float py)
+{
+    bool in = false;
+    for (int i = first, j = last; i <= last; j = i++) {
+        if ((y[i] > py) != (y[j] > py)) {
+            const double at = double(x[j]) + (double(py) - y[j]) * (double(x[i]) - x[j]) /
+                                                 (double(y[i]) - y[j]);
+            if (double(px) < at)
+                in = !in;
+        }
+    }
+    return in;
+}
+
+} // namespace
+
+int stemtopoints(const float *x, const float *y, const int *list, const int *ncontours,
+                 const int *n, const int *matrixcap, int16_t *matrix, int *depth, int *order,
+                 int *status)
+{
+    *status = 0;
+    const int nc = *ncontours;
+    if (nc <= 0)
+        return 0;
+    if (*matrixcap < 0 || int64_t(nc) * nc > *matrixcap) {
+        *status = 1;
+        return 0;
+    }
+    // 0-based ranges; a closing repeat of the start is not sampled twice.
+    auto range = [&](int k, int &f, int &l) {
+        f = list[k] - 1;
+        l = (k + 1 < nc ? list[k + 1] - 1 : *n) - 1;
+        if (l > f && x[l] == x[f] && y[l] == y[f])
+            --l;
+    };
+    for (int j = 0; j < nc; ++j) {
+        depth[j] = 0;
+        int fj, lj;
+        range(j, fj, lj);
+        const int count = lj - fj + 1;
+        const int samples = std::min(5, std::max(count, 0));
+        for (int i = 0; i < nc; ++i) {
+            int16_t &cell = matrix[size_t(i) * size_t(nc) + size_t(j)];
+            cell = 0;
+            int fi, li;
+            range(i, fi, li);
+            if (i == j || samples == 0 || li - fi < 2)
+                continue;
+            int inside = 0;
+            for (int s = 0; s < samples; ++s) {
+                const int p = fj + int(int64_t(s) * count / samples);
+                inside += insidePolygon(x, y, fi, li, x[p], y[p]);
+            }
+            if (2 * inside > samples) {
+                cell = 1;
+                ++depth[j];
+            }
+        }
+    }
+    // The enclosing contour of j nearest to it is the deepest of those
+    // holding it; outermost contours have none.
+    std::vector<int> parent(size_t(nc), -1);
+    for (int j = 0; j < nc; ++j)
+        for (int i = 0; i < nc; ++i)
+            if (matrix[size_t(i) * size_t(nc) + size_t(j)] &&
+                (parent[size_t(j)] < 0 || depth[i] > depth[parent[size_t(j)]]))
+                parent[size_t(j)] = i;
+    int m = 0;
+    std::vector<char> done(size_t(nc), 0);
+    std::vector<int> stack;
+    for (int root = 0; root < nc; ++root) {
+        if (parent[size_t(root)] >= 0)
+            continue;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const int c = stack.back();
+            stack.pop_back();
+            if (done[size_t(c)])
+                continue;
+            done[size_t(c)] = 1;
+            order[m++] = c + 1;
+            // Pushed last to first, so they come out in their given order.
+            for (int j = nc - 1; j >= 0; --j)
+                if (parent[size_t(j)] == c && !done[size_t(j)])
+                    stack.push_back(j);
+        }
+    }
+    // Contours enclosing one another in a cycle (equal polygons) have no
+    // root; they follow in their given order.
+    for (int c = 0; c < nc; ++c)
+        if (!done[size_t(c)])
+            order[m++] = c + 1;
+    return 0;
+}
+
+int stemtable(int16_t *types, float *x, float *y, int *list, const int *ncontours, const int *n,
+              const int *order, int16_t *wtypes, float *wx, float *wy)
+{
+    const int nc = *ncontours, count = *n;
+    if (nc <= 0 || count <= 0)
+        return 0;
+    // Anything but a permutation would copy a contour twice past the work
+    // arrays.
+    std::vector<char> seen(size_t(nc), 0);
+    for (int k = 0; k < nc; ++k) {
+        const int c = order[k] - 1;
+        if (c < 0 || c >= nc || seen[size_t(c)])
+            return 0;
+        seen[size_t(c)] = 1;
+    }
+    std::vector<int> firsts(list, list + nc);
+    int at = firsts[0] - 1;
+    std::copy(types, types + at, wtypes);
+    std::copy(x, x + at, wx);
+    std::copy(y, y + at, wy);
+    for (int k = 0; k < nc; ++k) {
+        const int c = order[k] - 1;
+        const int f = firsts[size_t(c)] - 1;
+        const int l = c + 1 < nc ? firsts[size_t(c) + 1] - 1 : count;
+        list[k] = at + 1;
+        std::copy(types + f, types + l, wtypes + at);
+        std::copy(x + f, x + l, wx + at);
+        std::copy(y + f, y + l, wy + at);
+        at += l - f;
+    }
+    if (at != count)
+        return 0;
+    std::copy(wtypes, wtypes + count, types);
+    std::copy(wx, wx + count, x);
+    std::copy(wy, wy + count, y);
     return 0;
 }
 

@@ -24,6 +24,26 @@ enum : uint32_t {
 int startlist(const int16_t *types, const int *n, const int *capacity, int *count, int *list,
               int *status);
 
+// The containment order of the ncontours contours whose type-12 points
+// list holds (1-based, ascending; contour k ends before the next start or
+// at point n): cell (i - 1) x ncontours + (j - 1) of matrix becomes 1 when
+// contour j lies inside contour i, judged by the share of up to five of
+// j's points inside i's polygon (three of five, or more than half of
+// fewer), else 0. depth(k) counts the contours enclosing k; order (1-based
+// contour numbers) lists each outermost contour, in its given order,
+// followed depth first by the contours it encloses. Status 1, nothing
+// written, when matrix holds fewer than ncontours squared cells.
+int stemtopoints(const float *x, const float *y, const int *list, const int *ncontours,
+                 const int *n, const int *matrixcap, int16_t *matrix, int *depth, int *order,
+                 int *status);
+
+// Rearranges the points 1..n so that the contours come in the given order
+// (a permutation of 1..ncontours, as stemtopoints leaves it); list receives
+// the new starts. The three work arrays hold n entries. Points before the
+// first start stay in front.
+int stemtable(int16_t *types, float *x, float *y, int *list, const int *ncontours, const int *n,
+              const int *order, int16_t *wtypes, float *wx, float *wy);
+
 // The cubic through points 0..n that leaves point 0 along a and arrives at
 // point n along b, with controls on the segments to the tangent lines'
 // meeting point (tx, ty): handles of 4/3 x factor of those distances, the

@@ -194,10 +194,11 @@ TEST(ContouringBe, MergingStaysOnAfterAPassThatDroppedSmallContours)
     o.slots[7] = 6;
     const Result r = run(in, o);
     ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.contours.size(), 3u); // two shrunk squares, one grown outline
+    // One grown outline, followed by the two shrunk squares it encloses.
+    ASSERT_EQ(r.contours.size(), 3u);
     for (float v : r.out.x)
         EXPECT_LT(v, 6000);
-    const auto grown = r.contours[2];
+    const auto grown = r.contours[0];
     float x0 = 1e9f, x1 = -1e9f;
     for (int i = grown.first; i <= grown.second; ++i) {
         x0 = std::min(x0, r.out.x[size_t(i)]);

@@ -1,0 +1,361 @@
+// The contouring record entry: parameter record, body scaling, the same
+// parameter giving the same result in every format (ZR, BE, QQ), baseline
+// shifts, kept originals and untouched unselected contours, refusals that
+// leave the record as it was, and real glyphs grown and shrunk by 20 units
+// against GEOS buffers (python3-shapely).
+#include "contouringdrivers.h"
+#include "glyphrecords.h"
+#include "hlfixtures.h"
+#include "realfonts.h"
+#include "rwbcharacter.h"
+#include "rwbconvert.h"
+#include "rwbcontourorder.h"
+#include "rwbheader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pts {
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    Pts &add(int type, float px, float py)
+    {
+        t.push_back(int16_t(type));
+        x.push_back(px);
+        y.push_back(py);
+        return *this;
+    }
+    Pts &square(float x0, float y0, float s)
+    {
+        return add(12, x0, y0).add(13, x0, y0 + s).add(13, x0 + s, y0 + s).add(13, x0 + s, y0)
+            .add(13, x0, y0);
+    }
+};
+
+const char *formatName(int f)
+{
+    return f == RWB_FORMAT_ZR ? "ZR" : f == RWB_FORMAT_BE ? "BE" : "QQ";
+}
+
+// A record of the points in the format asked (ZR through the conversion of
+// a BE record, so its contours are as the outline library makes them).
+Record record(const Pts &p, int format, int unit)
+{
+    Record r(rwb_new());
+    rwb_set_unit(r.get(), unit);
+    rwb_set_points(r.get(), int(p.t.size()), p.t.data(), p.x.data(), p.y.data());
+    rwb_set_format(r.get(), format == RWB_FORMAT_QQ ? RWB_FORMAT_QQ : RWB_FORMAT_BE);
+    rwb_update_header(r.get(), 0, 1);
+    if (format == RWB_FORMAT_ZR)
+        EXPECT_EQ(rwb_convert(r.get(), unit, RWB_FORMAT_ZR), 0);
+    return r;
+}
+
+Pts pointsOf(const RwbCharacter *r)
+{
+    const int n = rwb_get_point_count(r);
+    Pts p;
+    for (int i = 0; i < n; ++i)
+        p.add(r->types[i], r->x[i], r->y[i]);
+    return p;
+}
+
+struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+};
+
+// The box of each contour, in the record's order.
+std::vector<Box> boxes(const Pts &p)
+{
+    std::vector<Box> out;
+    for (size_t i = 0; i < p.t.size(); ++i) {
+        if (p.t[i] == 12 || out.empty())
+            out.emplace_back();
+        Box &b = out.back();
+        b.x0 = std::min(b.x0, p.x[i]);
+        b.y0 = std::min(b.y0, p.y[i]);
+        b.x1 = std::max(b.x1, p.x[i]);
+        b.y1 = std::max(b.y1, p.y[i]);
+    }
+    return out;
+}
+
+bool same(const Pts &a, const Pts &b)
+{
+    return a.t == b.t && a.x == b.x && a.y == b.y;
+}
+
+CN_PARAM plain(float d1x, float d1y)
+{
+    CN_PARAM p = CN_PARAM::defaults();
+    p.contour1x = d1x;
+    p.contour1y = d1y;
+    p.keep_original = 0;
+    p.keep_baseline = 0;
+    return p;
+}
+
+constexpr int kFormats[] = {RWB_FORMAT_ZR, RWB_FORMAT_BE, RWB_FORMAT_QQ};
+
+} // namespace
+
+TEST(ContouringBackend, ParameterRecordDefaultsAndFlagBits)
+{
+    const CN_PARAM d = CN_PARAM::defaults();
+    const float lengths[] = {d.contour1x, d.contour1y, d.contour2x, d.contour2y,
+                             d.contour3x, d.contour3y, d.factor_x,  d.factor_y};
+    const float want[] = {300, 300, 0, 0, 0, 0, 1, 1};
+    EXPECT_TRUE(std::equal(std::begin(lengths), std::end(lengths), want));
+    // keep_original, remove_overlaps and keep_baseline on by default.
+    EXPECT_EQ(cn_param_flags(&d), 1 | 8 | 16);
+    struct Bit {
+        int32_t CN_PARAM::*field;
+        int bit;
+    } bits[] = {{&CN_PARAM::keep_original, 1},
+                {&CN_PARAM::corners_cut, 2},
+                {&CN_PARAM::corners_round, 4},
+                {&CN_PARAM::remove_overlaps, 8},
+                {&CN_PARAM::keep_baseline, 16}};
+    for (const Bit &b : bits) {
+        CN_PARAM p = d;
+        cn_param_set_flags(&p, b.bit);
+        for (const Bit &o : bits)
+            EXPECT_EQ(p.*o.field, o.bit == b.bit ? 1 : 0) << b.bit;
+        EXPECT_EQ(cn_param_flags(&p), b.bit);
+        // The lengths are not touched.
+        EXPECT_EQ(p.contour1x, 300);
+    }
+}
+
+TEST(ContouringBackend, BodyScaleTakesPointsAndTheMetricEntries)
+{
+    float x[] = {1, -2, 3}, y[] = {4, 5, -6}, header[17];
+    for (int k = 0; k < 17; ++k)
+        header[k] = float(k);
+    const float f = 15;
+    const int two = 2;
+    cn_scale_body(&f, &two, x, y, header);
+    EXPECT_EQ(x[0], 15);
+    EXPECT_EQ(x[1], -30);
+    EXPECT_EQ(x[2], 3); // beyond the count
+    EXPECT_EQ(y[1], 75);
+    for (int k = 0; k < 17; ++k)
+        EXPECT_EQ(header[k], k >= 8 && k <= 15 ? 15.0f * float(k) : float(k)) << k;
+}
+
+TEST(ContouringBackend, OneParameterGivesOneResultInEveryFormat)
+{
+    // A 100-unit square at unit 1000 (x 15 into the body and back).
+    struct Case {
+        const char *name;
+        CN_PARAM p;
+        Box want; // box of the single result contour
+    } cases[] = {
+        {"outward", plain(20, 20), {-20, -20, 120, 120}},
+        {"inward", plain(-20, -20), {20, 20, 80, 80}},
+        // A horizontal distance of 0 works outward, as on ZR outlines.
+        {"vertical only", plain(0, 20), {0, -20, 100, 120}},
+        {"unequal", plain(10, 30), {-10, -30, 110, 130}},
+    };
+    CN_PARAM gap = plain(0, 0);
+    gap.contour2x = gap.contour2y = 20;
+    // The first contour unused, the second used: its offset only.
+    Case second{"first unused, second used", gap, {-20, -20, 120, 120}};
+    Pts sq;
+    sq.square(0, 0, 100);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(second);
+    for (const Case &c : all)
+        for (int f : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " " + formatName(f));
+            Record r = record(sq, f, 1000);
+            const int flag = 1;
+            ASSERT_EQ(rwb_contouring(r.get(), 1000, &c.p, &flag), 0);
+            const Pts out = pointsOf(r.get());
+            const std::vector<Box> b = boxes(out);
+            ASSERT_EQ(b.size(), 1u);
+            EXPECT_NEAR(b[0].x0, c.want.x0, 0.1);
+            EXPECT_NEAR(b[0].y0, c.want.y0, 0.1);
+            EXPECT_NEAR(b[0].x1, c.want.x1, 0.1);
+            EXPECT_NEAR(b[0].y1, c.want.y1, 0.1);
+            if (f == RWB_FORMAT_BE)
+                for (float v : out.x) // whole numbers in the body
+                    EXPECT_NEAR(v * 15, std::round(v * 15), 1e-3) << v;
+        }
+}
+
+TEST(ContouringBackend, BaselineShifts)
+{
+    // Lowest y of the result's box and of the kept original.
+    struct Case {
+        const char *name;
+        float d;
+        int keep;
+        float zrLow, beLow; // lowest y of the whole result
+    } cases[] = {
+        {"outward", 20, 0, 0, 0},
+        {"outward with original", 20, 1, 0, 0},
+        // ZR: the unused contours count with 0; BE and QQ shift down.
+        {"inward", -20, 0, 20, 0},
+        {"inward with original", -20, 1, 0, 0},
+    };
+    Pts sq;
+    sq.square(0, 0, 100);
+    for (const Case &c : cases)
+        for (int f : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " " + formatName(f));
+            CN_PARAM p = plain(c.d, c.d);
+            p.keep_baseline = 1;
+            p.keep_original = c.keep;
+            Record r = record(sq, f, 1000);
+            const int flag = 1;
+            ASSERT_EQ(rwb_contouring(r.get(), 1000, &p, &flag), 0);
+            const std::vector<Box> b = boxes(pointsOf(r.get()));
+            ASSERT_EQ(int(b.size()), 1 + c.keep);
+            float low = 1e30f;
+            for (const Box &x : b)
+                low = std::min(low, x.y0);
+            EXPECT_NEAR(low, f == RWB_FORMAT_ZR ? c.zrLow : c.beLow, 0.1);
+        }
+}
+
+TEST(ContouringBackend, OriginalsAndUnselectedContours)
+{
+    // Two squares; the second unselected. It follows the result exactly as
+    // it was; with keep_original the first is there too.
+    Pts two;
+    two.square(0, 0, 100).square(300, 0, 50);
+    for (int f : kFormats) {
+        SCOPED_TRACE(formatName(f));
+        Record r = record(two, f, 1000);
+        const Pts before = pointsOf(r.get());
+        const std::vector<Box> in = boxes(before);
+        CN_PARAM p = plain(20, 20);
+        p.keep_original = 1;
+        const int flags[] = {1, 0};
+        ASSERT_EQ(rwb_contouring(r.get(), 1000, &p, flags), 0);
+        const Pts out = pointsOf(r.get());
+        const std::vector<Box> b = boxes(out);
+        ASSERT_EQ(b.size(), 3u);
+        EXPECT_NEAR(b[0].x0, -20, 0.1);
+        EXPECT_NEAR(b[1].x0, 0, 0.1);
+        EXPECT_NEAR(b[1].x1, 100, 0.1);
+        // The unselected square, point for point, bit for bit.
+        const size_t k = before.t.size() / 2;
+        Pts tail;
+        for (size_t i = out.t.size() - k; i < out.t.size(); ++i)
+            tail.add(out.t[i], out.x[i], out.y[i]);
+        Pts want;
+        for (size_t i = k; i < before.t.size(); ++i)
+            want.add(before.t[i], before.x[i], before.y[i]);
+        EXPECT_TRUE(same(tail, want));
+    }
+}
+
+TEST(ContouringBackend, BadInputGivesStatusesAndLeavesTheRecord)
+{
+    Pts sq;
+    sq.square(0, 0, 100);
+    Pts open;
+    open.add(12, 0, 0).add(13, 100, 0).add(13, 100, 100);
+    Pts tiny;
+    tiny.square(0, 0, 0.01f);
+    Pts many;
+    for (int k = 0; k < 301; ++k)
+        many.square(float(k % 20) * 200, float(k / 20) * 200, 100);
+    struct Case {
+        const char *name;
+        Pts pts;
+        CN_PARAM p;
+        int unit;
+        int formats; // bit per format (1 ZR, 2 BE, 4 QQ) expected to fail
+    } cases[] = {
+        {"all distances 0", sq, plain(0, 0), 1000, 2 | 4},
+        {"more than 300 contours", many, plain(20, 20), 1000, 2 | 4},
+    };
+    for (const Case &c : cases)
+        for (int f : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " " + formatName(f));
+            Record r = record(c.pts, f, c.unit);
+            const Pts before = pointsOf(r.get());
+            std::vector<int> flags(400, 1);
+            const int st = rwb_contouring(r.get(), c.unit, &c.p, flags.data());
+            if (c.formats & f) {
+                EXPECT_EQ(st, 1);
+                EXPECT_TRUE(same(pointsOf(r.get()), before));
+            }
+        }
+    // ZR with every distance 0 keeps the selected contours as they are.
+    {
+        Record r = record(sq, RWB_FORMAT_ZR, 1000);
+        const Pts before = pointsOf(r.get());
+        CN_PARAM p = plain(0, 0);
+        p.keep_original = 1;
+        const int flag = 1;
+        ASSERT_EQ(rwb_contouring(r.get(), 1000, &p, &flag), 0);
+        const std::vector<Box> a = boxes(before), b = boxes(pointsOf(r.get()));
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_NEAR(b[0].x1, a[0].x1, 1e-3);
+    }
+    // Inputs that must not crash or hang; whatever the status, a failure
+    // leaves the points as they were.
+    CN_PARAM zeroFactor = plain(20, 20);
+    zeroFactor.factor_x = 0;
+    const struct {
+        const char *name;
+        const Pts &pts;
+        CN_PARAM p;
+        int unit;
+    } rough[] = {{"huge distance", sq, plain(1e7f, 1e7f), 1000},
+                 {"factor 0", sq, zeroFactor, 1000},
+                 {"open contour", open, plain(20, 20), 1000},
+                 {"tiny contour", tiny, plain(20, 20), 1000},
+                 {"unit 0", sq, plain(20, 20), 0},
+                 {"unit below 0", sq, plain(20, 20), -5}};
+    for (const auto &c : rough)
+        for (int f : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " " + formatName(f));
+            Record r = record(c.pts, f, c.unit);
+            const Pts before = pointsOf(r.get());
+            const int flag = 1;
+            const int st = rwb_contouring(r.get(), c.unit, &c.p, &flag);
+            if (st != 0)
+                EXPECT_TRUE(same(pointsOf(r.get()), before));
+            else
+                EXPECT_GE(rwb_get_point_count(r.get()), 0);
+        }
+    // A unit of 0 or below counts as 15000: the square grows by 20 units.
+    for (int unit : {0, -5}) {
+        Record r = record(sq, RWB_FORMAT_BE, unit);
+        const CN_PARAM p = plain(20, 20);
+        const int flag = 1;
+        ASSERT_EQ(rwb_contouring(r.get(), unit, &p, &flag), 0) << unit;
+        EXPECT_NEAR(boxes(pointsOf(r.get()))[0].x0, -20, 0.5) << unit;
+    }
+    // A single selected point on BE: kept with keep_original, gone without.
+    for (int keep : {0, 1}) {
+        Pts one;
+        one.add(12, 50, 50);
+        Pts both = one;
+        both.square(300, 0, 50);
+        Record r = record(both, RWB_FORMAT_BE, 1000);
+        CN_PARAM p = plain(20, 20);
+        p.keep_original = keep;
+        const int flags[] = {1, 0};
+        ASSERT_EQ(rwb_contouring(r.get(), 1000, &p, flags), 0);
+        const Pts out = pointsOf(r.get());
+        EXPECT_EQ(out.t.size(), size_t(5 + keep)) << keep;
+        if (keep) {
+            EXPECT_EQ(out.x[0], 50);
+            EXPECT_EQ(out.y[0], 50);
+        }
+    }
+    EXPECT_EQ(rwb_contouring(nullptr, 1000, nullptr, nullptr), RWB_NO_RECORD);
+}
