@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -358,4 +360,194 @@ TEST(ContouringBackend, BadInputGivesStatusesAndLeavesTheRecord)
         }
     }
     EXPECT_EQ(rwb_contouring(nullptr, 1000, nullptr, nullptr), RWB_NO_RECORD);
+}
+
+namespace {
+
+// A glyph of a real font as a record in the font's own units: QQ for
+// TrueType, BE for CFF; null when the font or glyph is missing.
+Record fontGlyph(const char *path, unsigned ch, bool cubic)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return nullptr;
+    Record r;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        const FT_UInt gid = FT_Get_Char_Index(face, ch);
+        if (gid != 0 && FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+            r = glyphRecord(face->glyph->outline, cubic, face->units_per_EM);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return r;
+}
+
+// The record's contours as dense polygons "x y;x y;...|...": cubics where
+// two controls stand between on-curve points of a BE record, quadratics
+// (implied on-curve points between neighbouring controls) otherwise.
+std::string densePolygons(const RwbCharacter *r, bool cubic)
+{
+    const Pts p = pointsOf(r);
+    std::ostringstream s;
+    s.precision(9);
+    auto put = [&](double x, double y) { s << x << " " << y << ";"; };
+    size_t i = 0;
+    const size_t n = p.t.size();
+    while (i < n) {
+        if (i > 0)
+            s << "|";
+        size_t end = i + 1;
+        while (end < n && p.t[end] != 12)
+            ++end;
+        double cx = p.x[i], cy = p.y[i];
+        put(cx, cy);
+        std::vector<std::pair<double, double>> ctl;
+        for (size_t k = i + 1; k < end; ++k) {
+            if (p.t[k] == 14) {
+                ctl.emplace_back(p.x[k], p.y[k]);
+                continue;
+            }
+            const double ex = p.x[k], ey = p.y[k];
+            if (cubic && ctl.size() == 2) {
+                for (int q = 1; q <= 32; ++q) {
+                    const double t = q / 32.0, u = 1 - t;
+                    put(u * u * u * cx + 3 * u * u * t * ctl[0].first + 3 * u * t * t * ctl[1].first +
+                            t * t * t * ex,
+                        u * u * u * cy + 3 * u * u * t * ctl[0].second + 3 * u * t * t * ctl[1].second +
+                            t * t * t * ey);
+                }
+            } else {
+                // Quadratic pieces through the implied on-curve points.
+                double sx = cx, sy = cy;
+                for (size_t c = 0; c < ctl.size(); ++c) {
+                    const bool last = c + 1 == ctl.size();
+                    const double tx = last ? ex : (ctl[c].first + ctl[c + 1].first) / 2;
+                    const double ty = last ? ey : (ctl[c].second + ctl[c + 1].second) / 2;
+                    for (int q = 1; q <= 16; ++q) {
+                        const double t = q / 16.0, u = 1 - t;
+                        put(u * u * sx + 2 * u * t * ctl[c].first + t * t * tx,
+                            u * u * sy + 2 * u * t * ctl[c].second + t * t * ty);
+                    }
+                    sx = tx;
+                    sy = ty;
+                }
+                if (ctl.empty())
+                    put(ex, ey);
+            }
+            ctl.clear();
+            cx = ex;
+            cy = ey;
+        }
+        i = end;
+    }
+    return s.str();
+}
+
+const char *kBufferScript = R"PY(
+import sys
+from shapely.geometry import Polygon, LineString
+def rings(s):
+    out = []
+    for ring in s.split("|"):
+        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
+        if len(pts) >= 3:
+            out.append(pts)
+    return out
+def geom(s):
+    g = None
+    for pts in rings(s):
+        p = Polygon(pts).buffer(0)
+        g = p if g is None else g.symmetric_difference(p)
+    return g
+for line in sys.stdin:
+    key, join, d, sections, o, r = line.rstrip("\n").split("\t")
+    d = float(d)
+    go, gr = geom(o), geom(r)
+    valid = int(all(Polygon(pts).is_valid for pts in rings(r)) and gr.is_valid)
+    h = -1.0
+    if join != "-":
+        ref = go.buffer(d, join_style=(1 if join == "r" else 2), mitre_limit=10, resolution=32)
+        h = ref.boundary.hausdorff_distance(gr.boundary)
+    x0, y0, x1, y1 = go.bounds
+    grows = []
+    for sec in sections.split(","):
+        kind, f, stems = sec.split(":")
+        f = float(f); stems = int(stems)
+        if kind == "h":
+            y = y0 + f * (y1 - y0); cut = LineString([(-1e7, y), (1e7, y)])
+        else:
+            x = x0 + f * (x1 - x0); cut = LineString([(x, -1e7), (x, 1e7)])
+        width = go.intersection(cut).length / stems
+        # A stroke thinner than the inward offset takes vanishes (the hairlines of a serif o).
+        if d < 0 and width < -3 * d:
+            grows.append("thin")
+        else:
+            grows.append("%.3f" % ((gr.intersection(cut).length - go.intersection(cut).length) / stems))
+    print(key, join, "%.3f" % h, valid, ",".join(grows))
+)PY";
+
+} // namespace
+
+TEST(ContouringBackend, RealGlyphsGrowAndShrinkByTwentyUnits)
+{
+    // Sections where stems meet the line at right angles: kind (h a
+    // horizontal line, v a vertical one) : share of the glyph's box : stems.
+    struct GlyphCase {
+        const char *font;
+        bool cubic;
+        unsigned ch;
+        const char *sections;
+    };
+    const char *dv = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const GlyphCase cases[] = {
+        {dv, false, 'l', "h:0.5:1"},
+        {dv, false, 'o', "h:0.5:2,v:0.5:2"},
+        {dv, false, 'H', "h:0.25:2,v:0.5:1"},
+        {kFreeSerif, true, 'l', "h:0.5:1"},
+        {kFreeSerif, true, 'o', "h:0.5:2,v:0.5:2"},
+        {kFreeSerif, true, 'H', "h:0.25:2,v:0.5:1"},
+    };
+    struct Run {
+        const char *join; // m mitre, r round, - inward
+        float d;
+        int round;
+    } runs[] = {{"m", 20, 0}, {"r", 20, 1}, {"-", -20, 0}};
+    std::string input;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const GlyphCase &c = cases[k];
+        for (const Run &run : runs) {
+            Record r = fontGlyph(c.font, c.ch, c.cubic);
+            ASSERT_TRUE(r) << c.font << " " << char(c.ch);
+            const std::string before = densePolygons(r.get(), c.cubic);
+            CN_PARAM p = plain(run.d, run.d);
+            p.corners_round = run.round;
+            std::vector<int> flags(16, 1);
+            ASSERT_EQ(rwb_contouring(r.get(), 0, &p, flags.data()), 0) << char(c.ch) << run.join;
+            input += std::to_string(k) + "\t" + run.join + "\t" + std::to_string(run.d) + "\t" +
+                     c.sections + "\t" + before + "\t" + densePolygons(r.get(), c.cubic) + "\n";
+        }
+    }
+    const std::string out = shapelyRun(kBufferScript, input);
+    ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
+    if (std::getenv("KYV_SHOW_FIGURES"))
+        std::printf("%s\n", out.c_str());
+    std::istringstream lines(out);
+    std::string key, join, grows;
+    double hausdorff;
+    int valid, seen = 0;
+    while (lines >> key >> join >> hausdorff >> valid >> grows) {
+        ++seen;
+        const GlyphCase &c = cases[std::stoul(key)];
+        SCOPED_TRACE(std::string(c.font) + " " + char(c.ch) + " " + join);
+        EXPECT_EQ(valid, 1);
+        if (join != "-")
+            EXPECT_LE(hausdorff, 3.0);
+        std::istringstream g(grows);
+        std::string v;
+        while (std::getline(g, v, ','))
+            if (v != "thin")
+                EXPECT_NEAR(std::stod(v), join == "-" ? -40.0 : 40.0, 1.0) << grows;
+    }
+    EXPECT_EQ(seen, int(std::size(cases) * std::size(runs)));
 }
