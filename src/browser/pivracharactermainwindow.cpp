@@ -4,6 +4,7 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
 #include "qzovffexportfunctions.h"
+#include "qzovffcontouringtool.h"
 #include "qzovfffoldhltools.h"
 #include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
@@ -54,6 +55,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharItalic(item, scene);
     new QZOVffFuncCharFold(item, scene);
     new QZOVffFuncCharHl(item, scene);
+    new QZOVffFuncCharCn(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);

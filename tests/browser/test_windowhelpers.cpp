@@ -493,6 +493,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharItalic",
                                   "QZOVffFuncCharFold",
                                   "QZOVffFuncCharHl",
+                                  "QZOVffFuncCharCn",
                                   "QZOVffFuncCharSenseOfRotation",
                                   "QZOVffFuncCharHinting",
                                   "QZOVffFuncCharReview",
