@@ -272,6 +272,14 @@ TEST(ContouringBackend, BadInputGivesStatusesAndLeavesTheRecord)
     Pts many;
     for (int k = 0; k < 301; ++k)
         many.square(float(k % 20) * 200, float(k / 20) * 200, 100);
+    // More selected points than the 30000 of the work arrays.
+    Pts dense;
+    for (int k = 0; k <= 30010; ++k) {
+        const double a = 2 * 3.14159265358979 * k / 30010;
+        dense.add(k == 0 ? 12 : 13, float(10000 * std::cos(a)), float(10000 * std::sin(a)));
+    }
+    dense.x.back() = dense.x.front();
+    dense.y.back() = dense.y.front();
     struct Case {
         const char *name;
         Pts pts;
@@ -281,18 +289,19 @@ TEST(ContouringBackend, BadInputGivesStatusesAndLeavesTheRecord)
     } cases[] = {
         {"all distances 0", sq, plain(0, 0), 1000, 2 | 4},
         {"more than 300 contours", many, plain(20, 20), 1000, 2 | 4},
+        {"more than 30000 selected points", dense, plain(20, 20), 15000, 2 | 4},
     };
     for (const Case &c : cases)
         for (int f : kFormats) {
+            if (!(c.formats & f))
+                continue;
             SCOPED_TRACE(std::string(c.name) + " " + formatName(f));
             Record r = record(c.pts, f, c.unit);
             const Pts before = pointsOf(r.get());
             std::vector<int> flags(400, 1);
             const int st = rwb_contouring(r.get(), c.unit, &c.p, flags.data());
-            if (c.formats & f) {
-                EXPECT_EQ(st, 1);
-                EXPECT_TRUE(same(pointsOf(r.get()), before));
-            }
+            EXPECT_EQ(st, 1);
+            EXPECT_TRUE(same(pointsOf(r.get()), before));
         }
     // ZR with every distance 0 keeps the selected contours as they are.
     {
