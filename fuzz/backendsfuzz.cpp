@@ -5,6 +5,7 @@
 #include "backendsfuzz.h"
 
 #include "construct.h"
+#include "contouringdrivers.h"
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
 #include "mirrorfold.h"
@@ -158,6 +159,29 @@ int fuzzBackends(const uint8_t *data, size_t size)
         p.outroc = p.outric = float(in.byte()) * 4;
         p.innroc = p.innric = float(in.byte()) * 4;
         rwb_rounding(r.r, flags.empty() ? nullptr : flags.data(), &p);
+        if (r.r && !sound(r.r, types))
+            return -2;
+        ++run;
+    }
+    {
+        Record r(copy(-1));
+        CN_PARAM p = CN_PARAM::defaults();
+        const float scale = in.byte() < 240 ? 1.0f : 1000.0f;
+        p.contour1x = float(int8_t(in.byte())) * 4 * scale;
+        p.contour1y = float(int8_t(in.byte())) * 4 * scale;
+        p.contour2x = float(int8_t(in.byte())) * 2;
+        p.contour2y = float(int8_t(in.byte())) * 2;
+        p.factor_x = float(in.byte()) / 64;
+        p.factor_y = float(in.byte()) / 64;
+        cn_param_set_flags(&p, in.byte() & 31);
+        // One flag per contour, from the point flags of each contour's start;
+        // room for as many contours as there are points, whatever the record
+        // makes of the types.
+        std::vector<int32_t> contours(static_cast<size_t>(n) + 1, 0);
+        for (int i = 0, c = 0; i < n; ++i)
+            if (types[size_t(i)] == 12)
+                contours[size_t(c++)] = flags[size_t(i)];
+        rwb_contouring(r.r, unit, &p, contours.data());
         if (r.r && !sound(r.r, types))
             return -2;
         ++run;
