@@ -433,6 +433,8 @@ void QZOVffOTF::showWrittenHead(int n)
 
 uint16_t QZOVffOTF::writeFile()
 {
+    // A face reads the file lazily: none may read it across the rewrite.
+    closeFaces();
     uint16_t rc = m_sfnt ? writeSfnt() : m_ttc ? writeCollection() : uint16_t(SFNT_INVALID);
     m_glyphStamp = (long long)time(nullptr);
     return rc;

@@ -164,10 +164,14 @@ public:
     QZOVGlyphImage *image(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, unsigned flags) override;
     bool setImage(int fontIndex, int charIndex, QZOVGlyphImage *image) override;
     // FreeType's face of the font as its file on disk holds it; opened when
-    // first asked for and again once the file on disk has changed.
+    // first asked for and again once the program has written the file, its
+    // path has changed or the file on disk has changed (looked at a few
+    // times a second at most).
     FT_FaceRec_ *ftFace(QZOVffOTFMainNode *font);
     int openFace(QZOVffOTFMainNode *font);
     void closeFace(QZOVffOTFMainNode *font);
+    // Every font's face: the file they read is being rewritten.
+    void closeFaces();
     // index: the glyph's rendering index, as the glyph repository gives it.
     QZOVGlyphImage *renderGlyph(QZOVffOTFMainNode *font, int index, int pixelWidth, int pixelHeight, bool gray,
                                 bool hinted);

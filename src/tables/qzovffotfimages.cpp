@@ -25,10 +25,14 @@
 #include FT_FREETYPE_H
 
 #include <QFile>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 // The process-wide FreeType library; the program makes it at start-up.
 FT_Library freeTypeLibrary = nullptr;
@@ -38,32 +42,64 @@ namespace {
 // What identifies the file on disk a face was opened from: a rewrite
 // replaces or changes it.
 struct DiskState {
-    QByteArray path;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
     long long seconds = 0;
     long nanoseconds = 0;
 
-    static DiskState of(const QByteArray &path)
+    static DiskState of(const struct stat &st)
     {
         DiskState s;
-        s.path = path;
-        struct stat st;
-        if (stat(path.constData(), &st) == 0) {
-            s.device = st.st_dev;
-            s.inode = st.st_ino;
-            s.size = st.st_size;
-            s.seconds = st.st_mtim.tv_sec;
-            s.nanoseconds = st.st_mtim.tv_nsec;
-        }
+        s.device = st.st_dev;
+        s.inode = st.st_ino;
+        s.size = st.st_size;
+        s.seconds = st.st_mtim.tv_sec;
+        s.nanoseconds = st.st_mtim.tv_nsec;
         return s;
+    }
+    static DiskState of(const QByteArray &path)
+    {
+        struct stat st;
+        return stat(path.constData(), &st) == 0 ? of(st) : DiskState();
     }
     bool operator==(const DiskState &o) const
     {
-        return path == o.path && device == o.device && inode == o.inode && size == o.size && seconds == o.seconds
+        return device == o.device && inode == o.inode && size == o.size && seconds == o.seconds
                && nanoseconds == o.nanoseconds;
     }
+};
+
+// The file a face was opened from, held open so that asking whether it was
+// changed, removed or replaced needs no walk of its path: a removed or
+// replaced file has no name left.
+class KeptFile
+{
+public:
+    KeptFile() = default;
+    explicit KeptFile(const QByteArray &path) : m_fd(::open(path.constData(), O_RDONLY | O_CLOEXEC)) {}
+    KeptFile(KeptFile &&o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
+    KeptFile &operator=(KeptFile &&o) noexcept
+    {
+        std::swap(m_fd, o.m_fd);
+        return *this;
+    }
+    KeptFile(const KeptFile &) = delete;
+    KeptFile &operator=(const KeptFile &) = delete;
+    ~KeptFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Whether the file still stands as it was under at least one name.
+    bool unchanged(const DiskState &disk) const
+    {
+        struct stat st;
+        return m_fd >= 0 && fstat(m_fd, &st) == 0 && st.st_nlink > 0 && DiskState::of(st) == disk;
+    }
+
+private:
+    int m_fd = -1;
 };
 
 uint32_t tag(const char *text)
@@ -100,6 +136,22 @@ bool isStrikePpem(int ppem)
     return ppem >= 1 && ppem <= 255;
 }
 
+// How long a face's file, held open and unchanged, is taken to be the file
+// its path names without walking the path again: a glyph grid asks for
+// dozens of images at a time, and a walk of the path for each cost more
+// than some of the renderings. Only a file moved away under another name
+// while a new one took its path goes unseen for as long; the program's own
+// writes close the faces at once (writeFile).
+constexpr std::chrono::milliseconds kPathRecheck(250);
+
+struct OpenFace {
+    FT_Face face = nullptr;
+    DiskState disk;
+    KeptFile file;
+    QString path;
+    std::chrono::steady_clock::time_point checked;
+};
+
 } // namespace
 
 // Faces by font index in the file, with the library and the disk state they
@@ -107,7 +159,7 @@ bool isStrikePpem(int ppem)
 // reused by every query.
 struct QZOVffOTF::RenderState {
     FT_Library library = nullptr;
-    std::map<int, std::pair<FT_Face, DiskState>> faces;
+    std::map<int, OpenFace> faces;
     std::map<int, std::unique_ptr<QZOVffPointBuffer>> points;
 };
 
@@ -117,7 +169,7 @@ void QZOVffOTF::RenderStateFree::operator()(RenderState *state) const
     // not freed again.
     if (state && state->library && state->library == freeTypeLibrary)
         for (auto &f : state->faces)
-            FT_Done_Face(f.second.first);
+            FT_Done_Face(f.second.face);
     delete state;
 }
 
@@ -128,13 +180,21 @@ FT_FaceRec_ *QZOVffOTF::ftFace(QZOVffOTFMainNode *font)
     const int index = fontIndexOfFontNode(font);
     if (m_render && m_render->library == freeTypeLibrary) {
         auto it = m_render->faces.find(index);
-        if (it != m_render->faces.end() && it->second.second == DiskState::of(QFile::encodeName(filePath())))
-            return it->second.first;
+        if (it != m_render->faces.end() && it->second.path == filePath() && it->second.file.unchanged(it->second.disk)) {
+            OpenFace &open = it->second;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - open.checked < kPathRecheck)
+                return open.face;
+            if (open.disk == DiskState::of(QFile::encodeName(open.path))) {
+                open.checked = now;
+                return open.face;
+            }
+        }
     }
     if (openFace(font) != 0)
         return nullptr;
     auto it = m_render->faces.find(index);
-    return it == m_render->faces.end() ? nullptr : it->second.first;
+    return it == m_render->faces.end() ? nullptr : it->second.face;
 }
 
 int QZOVffOTF::openFace(QZOVffOTFMainNode *font)
@@ -159,7 +219,12 @@ int QZOVffOTF::openFace(QZOVffOTFMainNode *font)
         postMessage(tr("[ERROR] FT_New_Face() failed with error code %1.").arg(rc), true);
         return rc;
     }
-    m_render->faces[index] = {face, DiskState::of(path)};
+    OpenFace &open = m_render->faces[index];
+    open.face = face;
+    open.disk = DiskState::of(path);
+    open.file = KeptFile(path);
+    open.path = filePath();
+    open.checked = std::chrono::steady_clock::now();
     return 0;
 }
 
@@ -171,8 +236,18 @@ void QZOVffOTF::closeFace(QZOVffOTFMainNode *font)
     if (it == m_render->faces.end())
         return;
     if (m_render->library == freeTypeLibrary)
-        FT_Done_Face(it->second.first);
+        FT_Done_Face(it->second.face);
     m_render->faces.erase(it);
+}
+
+void QZOVffOTF::closeFaces()
+{
+    if (!m_render)
+        return;
+    if (m_render->library == freeTypeLibrary)
+        for (auto &f : m_render->faces)
+            FT_Done_Face(f.second.face);
+    m_render->faces.clear();
 }
 
 QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int index, int pixelWidth, int pixelHeight,

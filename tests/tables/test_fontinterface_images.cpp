@@ -476,6 +476,52 @@ TEST(FontInterfaceImages, EditedGlyphPointsComeFromTheRepositoryAndItsRenderingF
     EXPECT_EQ(still->pixels(), rendered->pixels());
 }
 
+// The faces read the file lazily and are asked for its state without
+// walking its path each time: a save of the program's own is rendered from
+// the file written, at once, and so is the file another program puts in
+// its place.
+TEST(FontInterfaceImages, RenderingsFollowTheFileAsSavedOrReplacedAtOnce)
+{
+    useProcessLibrary();
+    const int glyph = 36, size = 40;
+    QTemporaryDir dir;
+    const QString path = copyInto(dir, kLiberationSans);
+    StdoutCapture out;
+    QZOVffOTF file(path);
+    std::unique_ptr<QZOVGlyphImage> before(file.image(0, glyph, size, size, 0x4));
+    ASSERT_NE(before, nullptr);
+    std::unique_ptr<QZOVOutline> outline(file.outline(0, glyph, 0, 0, 1, 1, 0));
+    ASSERT_NE(outline, nullptr);
+    outline->translate(0, 300);
+    ASSERT_TRUE(file.setOutline(0, glyph, outline.get()));
+    file.storeChildren();
+    ASSERT_EQ(file.lastSaveStatus(), 0) << out.take();
+    std::unique_ptr<QZOVGlyphImage> saved(file.image(0, glyph, size, size, 0x4));
+    ASSERT_NE(saved, nullptr);
+    {
+        Reference ref(QFile::encodeName(path).constData(), 0);
+        FT_GlyphSlot slot = ref.render(glyph, size, size, kRenderings[2]);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_NEAR(saved->top(), slot->bitmap_top * 2048.0 / size, 1e-9);
+    }
+    EXPECT_GT(saved->top(), before->top());
+    // Written over in place by another program.
+    const QByteArray original = [] {
+        QFile f(QString::fromLatin1(kLiberationSans));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(f.write(original), original.size());
+    }
+    std::unique_ptr<QZOVGlyphImage> rewritten(file.image(0, glyph, size, size, 0x4));
+    ASSERT_NE(rewritten, nullptr);
+    EXPECT_EQ(rewritten->top(), before->top());
+    EXPECT_EQ(rewritten->pixels(), before->pixels());
+    out.take();
+}
+
 // A glyph edit waits in the glyph table while the font's table list changes
 // (new bitmap tables, the whole font marked changed): the save still writes
 // it, beside the new bitmap.
