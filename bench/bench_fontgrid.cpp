@@ -19,6 +19,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,17 @@ QZOVffOTF *cjkFont()
         static_cast<QZOVffFont &>(*font).glyphCount(0);
     }
     return font.get();
+}
+
+// The process's processor time in milliseconds: the toolkit's fills of many
+// rows run partly in its own worker threads, which the thread's time would
+// leave out, and other work on a shared machine disturbs it less than the
+// wall-clock time.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Resident memory in kilobytes.
@@ -98,9 +110,11 @@ struct FreeTypeCells {
         }
         return cells;
     }
-    // Milliseconds for the cells; the bitmaps' sum keeps the work.
-    double render(const std::vector<Cell> &cells, unsigned long *sum)
+    // Milliseconds for the cells (processor time added to *cpu); the
+    // bitmaps' sum keeps the work.
+    double render(const std::vector<Cell> &cells, unsigned long *sum, double *cpu)
     {
+        const double c0 = processCpuMs();
         QElapsedTimer t;
         t.start();
         for (const Cell &c : cells) {
@@ -110,7 +124,9 @@ struct FreeTypeCells {
                 continue;
             *sum += face->glyph->bitmap.rows * 131 + face->glyph->bitmap.width;
         }
-        return double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        *cpu += processCpuMs() - c0;
+        return ms;
     }
 };
 
@@ -141,24 +157,31 @@ double cellImages(QZOVffFontWidget &grid, QZOVffFont *font, QImage *screen)
 
 // The timed steps, kept out of line so that a profiler can collect them
 // alone (valgrind --toggle-collect='*timedFirstScreen*').
-[[gnu::noinline]] double timedFirstScreen(QZOVffFontWidget &grid, QZOVffOTF *font, QImage *screen)
+// Each returns its wall-clock milliseconds and adds its processor time to *cpu.
+[[gnu::noinline]] double timedFirstScreen(QZOVffFontWidget &grid, QZOVffOTF *font, QImage *screen, double *cpu)
 {
+    const double c0 = processCpuMs();
     QElapsedTimer t;
     t.start();
     grid.setFontInfo(font, 0);
     grid.render(screen);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    *cpu += processCpuMs() - c0;
+    return ms;
 }
 
-[[gnu::noinline]] double timedPage(QZOVffFontWidget &grid, QImage *screen)
+[[gnu::noinline]] double timedPage(QZOVffFontWidget &grid, QImage *screen, double *cpu)
 {
+    const double c0 = processCpuMs();
     QElapsedTimer t;
     t.start();
     QScrollBar *bar = grid.scrollBar();
     const int next = bar->value() + bar->pageStep();
     bar->setValue(next > bar->maximum() ? 0 : next);
     grid.render(screen);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    *cpu += processCpuMs() - c0;
+    return ms;
 }
 
 // A font viewer's grid: 10 columns in 900 by 700 pixels.
@@ -184,20 +207,20 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     FreeTypeCells freeType;
     QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
-    double total = 0, ft = 0, images = 0;
+    double total = 0, ft = 0, images = 0, cpu = 0, ftCpu = 0, unused = 0;
     // One screen before the rounds: what a program that has drawn its
     // windows already holds (the toolkit's font database, the font's
     // outline table read, FreeType's face) is not the grid's to pay for in
     // the first round alone.
-    timedFirstScreen(*grid, font, &screen);
+    timedFirstScreen(*grid, font, &screen, &unused);
     for (auto _ : state) {
         state.PauseTiming();
         grid->forgetFileNode();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        total += timedFirstScreen(*grid, font, &screen);
+        total += timedFirstScreen(*grid, font, &screen, &cpu);
         state.PauseTiming();
-        ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
+        ft += freeType.render(FreeTypeCells::shown(*grid), &sum, &ftCpu);
         images += cellImages(*grid, font, &scratch);
         state.ResumeTiming();
     }
@@ -213,6 +236,7 @@ void BM_FontGridFirstScreen(benchmark::State &state)
     state.counters["first_screen_ms"] = total / double(state.iterations());
     state.counters["freetype_ms"] = ft / double(state.iterations());
     state.counters["ratio"] = ft > 0 ? total / ft : 0;
+    state.counters["cpu_ratio"] = ftCpu > 0 ? cpu / ftCpu : 0;
     state.counters["images_ms"] = images / double(state.iterations());
     state.counters["images_ratio"] = ft > 0 ? images / ft : 0;
     state.counters["cells"] = grid->columnCount() * grid->rowCount();
@@ -235,17 +259,17 @@ void BM_FontGridPageScroll(benchmark::State &state)
     FreeTypeCells freeType;
     QImage scratch(grid->size(), QImage::Format_ARGB32_Premultiplied);
     unsigned long sum = 0;
-    double total = 0, worst = 0, ft = 0, images = 0;
+    double total = 0, worst = 0, ft = 0, images = 0, cpu = 0, ftCpu = 0;
     int pages = 0;
     for (auto _ : state) {
-        const double ms = timedPage(*grid, &screen);
+        const double ms = timedPage(*grid, &screen, &cpu);
         total += ms;
         worst = std::max(worst, ms);
         ++pages;
         // The hidden and shown cells post events that the event loop would
         // take between two scrolls; left in the queue they pile up.
         state.PauseTiming();
-        ft += freeType.render(FreeTypeCells::shown(*grid), &sum);
+        ft += freeType.render(FreeTypeCells::shown(*grid), &sum, &ftCpu);
         images += cellImages(*grid, font, &scratch);
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -254,6 +278,7 @@ void BM_FontGridPageScroll(benchmark::State &state)
     state.counters["page_ms"] = total / pages;
     state.counters["freetype_ms"] = ft / pages;
     state.counters["ratio"] = ft > 0 ? total / ft : 0;
+    state.counters["cpu_ratio"] = ftCpu > 0 ? cpu / ftCpu : 0;
     state.counters["images_ms"] = images / pages;
     state.counters["images_ratio"] = ft > 0 ? images / ft : 0;
     state.counters["worst_page_ms"] = worst;

@@ -497,12 +497,14 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
         const double Y = deviceY(m, baselineY());
         painter->setPen(paintPen(3));
         painter->setBrush(paintBrush(3));
-        painter->drawLine(QLineF(L, Y, Rr, Y));
+        const QLineF baseline(L, Y, Rr, Y);
+        QZOVThinLines::drawLines(painter, &baseline, 1);
         if (m_fontFlags & kFontHasVerticalMetrics) {
             const double X = deviceX(m, originX());
             painter->setPen(paintPen(4));
             painter->setBrush(paintBrush(4));
-            painter->drawLine(QLineF(X, Bt, X, Tp));
+            const QLineF origin(X, Bt, X, Tp);
+            QZOVThinLines::drawLines(painter, &origin, 1);
         }
     }
     double sx = 1, sy = 1;
@@ -557,10 +559,12 @@ void QZOVffCharacter::DrawCharBox(QPainter *painter)
             continue;
         painter->setPen(paintPen(g.element));
         painter->setBrush(paintBrush(g.element));
+        const QLineF first(L, deviceY(m, g.y1), Rr, deviceY(m, g.y1));
+        const QLineF second(L, deviceY(m, g.y2), Rr, deviceY(m, g.y2));
         if (show & g.first)
-            painter->drawLine(QLineF(L, deviceY(m, g.y1), Rr, deviceY(m, g.y1)));
+            QZOVThinLines::drawLines(painter, &first, 1);
         if (show & g.second)
-            painter->drawLine(QLineF(L, deviceY(m, g.y2), Rr, deviceY(m, g.y2)));
+            QZOVThinLines::drawLines(painter, &second, 1);
     }
 }
 

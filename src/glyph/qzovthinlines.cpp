@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,9 @@ struct PixelCanvas {
     double width = 0, height = 0;
 };
 
-bool canFill(QPainter *painter, PixelCanvas *c)
+// dashes: a dashed pen is taken too (lines only; a rectangle's dashes run
+// on round its corners).
+bool canFill(QPainter *painter, PixelCanvas *c, bool dashes = false)
 {
     if (s_strokedAlways || !painter || !painter->isActive())
         return false;
@@ -35,7 +38,8 @@ bool canFill(QPainter *painter, PixelCanvas *c)
         || painter->brush().style() != Qt::NoBrush)
         return false;
     const QPen &pen = painter->pen();
-    if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern
+    const bool dashed = dashes && pen.style() > Qt::SolidLine && pen.style() < Qt::CustomDashLine;
+    if ((pen.style() != Qt::SolidLine && !dashed) || pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern
         || !pen.brush().transform().isIdentity() || pen.color().alpha() != 255)
         return false;
     const QTransform t = painter->deviceTransform();
@@ -80,6 +84,72 @@ struct Span {
     int x0, y0, x1, y1; // inclusive device pixels
 };
 
+// The stroker's dashes along one line of pixels: the pen's pattern in 26.6
+// fixed point (each dash at least 1/64 pixel), started afresh on every line
+// at the pen's dash offset, stepped one pixel at a time from the pixel that
+// lies first on the line's axis; a line drawn right to left or bottom to top
+// takes the pattern backwards from its far end.
+class DashWalk
+{
+public:
+    explicit DashWalk(const QPen &pen)
+    {
+        const QList<qreal> dashes = pen.dashPattern();
+        m_size = int(std::min<qsizetype>(dashes.size(), kMax));
+        for (int i = 0; i < m_size; ++i)
+            m_length += m_forward[i] = static_cast<int>(std::max(1., dashes.at(i) * 64.));
+        int run = 0;
+        for (int i = 0; i < m_size; ++i)
+            m_backward[i] = run += m_forward[m_size - 1 - i];
+        run = 0;
+        for (int i = 0; i < m_size; ++i)
+            m_forward[i] = run += m_forward[i];
+        m_offset = static_cast<int>(pen.dashOffset() * 64);
+    }
+    bool valid() const { return m_size > 0 && m_size <= kMax && m_length > 0 && dashesFit(); }
+
+    // The dashes of the pixels from .. to (inclusive) on the line's axis,
+    // added to *out as spans through make(first, last).
+    template <class Make> void walk(int from, int to, bool backward, std::vector<Span> *out, Make make) const
+    {
+        const int *pattern = backward ? m_backward : m_forward;
+        const int pixels = to - from + 1;
+        long long offset = backward ? (long long)m_length - m_offset - 64LL * pixels + 32 : (long long)m_offset + 32;
+        offset %= m_length;
+        if (offset < 0)
+            offset += m_length;
+        int index = 0;
+        while (index < m_size - 1 && offset >= pattern[index])
+            ++index;
+        const int on = backward ? 0 : 1;
+        int start = -1;
+        for (int p = from; p <= to; ++p) {
+            const bool ink = ((index + on) & 1) != 0;
+            if (ink && start < 0)
+                start = p;
+            if (!ink && start >= 0) {
+                out->push_back(make(start, p - 1));
+                start = -1;
+            }
+            offset += 64;
+            if (offset >= pattern[index])
+                index = (index + 1) % m_size;
+            offset %= m_length;
+        }
+        if (start >= 0)
+            out->push_back(make(start, to));
+    }
+
+private:
+    static constexpr int kMax = 32;
+    // The stroker keeps the pattern in ints: a pattern that would not is
+    // left to it.
+    bool dashesFit() const { return m_length < (1 << 24) && std::abs(m_offset) < (1 << 24); }
+
+    int m_forward[kMax] = {}, m_backward[kMax] = {};
+    int m_size = 0, m_length = 0, m_offset = 0;
+};
+
 void fillSpans(QPainter *painter, const PixelCanvas &c, const Span *spans, int n)
 {
     ++s_filled;
@@ -93,11 +163,24 @@ void fillSpans(QPainter *painter, const PixelCanvas &c, const Span *spans, int n
         world = painter->worldTransform();
         painter->setWorldTransform(c.back);
     }
+    // One call for all the spans, filled by the brush with no pen: a fill
+    // call of its own per span costs more than the few pixels it sets.
+    QRect local[64];
+    std::vector<QRect> many;
+    QRect *rects = n <= 64 ? local : (many.resize(size_t(n)), many.data());
+    int m = 0;
     for (int i = 0; i < n; ++i) {
         const Span &s = spans[i];
         if (s.x1 >= s.x0 && s.y1 >= s.y0)
-            painter->fillRect(QRect(s.x0 - dx, s.y0 - dy, s.x1 - s.x0 + 1, s.y1 - s.y0 + 1), c.color);
+            rects[m++] = QRect(s.x0 - dx, s.y0 - dy, s.x1 - s.x0 + 1, s.y1 - s.y0 + 1);
     }
+    const QPen pen = painter->pen();
+    const QBrush brush = painter->brush();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(c.color);
+    painter->drawRects(rects, m);
+    painter->setPen(pen);
+    painter->setBrush(brush);
     if (!whole)
         painter->setWorldTransform(world);
 }
@@ -297,13 +380,51 @@ void QZOVThinLines::drawRect(QPainter *painter, const QRectF &rect)
     fillSpans(painter, c, spans, 4);
 }
 
+namespace {
+
+void drawDashedLines(QPainter *painter, const PixelCanvas &c, const QLineF *lines, int count)
+{
+    const DashWalk dashes(painter->pen());
+    if (!dashes.valid()) {
+        painter->drawLines(lines, count);
+        return;
+    }
+    std::vector<Span> spans;
+    for (int i = 0; i < count; ++i) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!toFixed(c, lines[i].p1(), &x1, &y1) || !toFixed(c, lines[i].p2(), &x2, &y2)
+            || (x1 != x2) == (y1 != y2)) {
+            painter->drawLines(lines, count);
+            return;
+        }
+        // The caps reach half a pixel past both ends, as for a solid line;
+        // the direction decides which end the pattern starts from.
+        if (y1 == y2) {
+            const int row = y1 >> 6;
+            dashes.walk(std::min(x1, x2) >> 6, std::max(x1, x2) >> 6, x1 > x2, &spans,
+                        [row](int a, int b) { return Span{a, row, b, row}; });
+        } else {
+            const int column = x1 >> 6;
+            dashes.walk(std::min(y1, y2) >> 6, std::max(y1, y2) >> 6, y1 > y2, &spans,
+                        [column](int a, int b) { return Span{column, a, column, b}; });
+        }
+    }
+    fillSpans(painter, c, spans.data(), int(spans.size()));
+}
+
+} // namespace
+
 void QZOVThinLines::drawLines(QPainter *painter, const QLineF *lines, int count)
 {
     if (!lines || count <= 0)
         return;
     PixelCanvas c;
-    if (!canFill(painter, &c) || count > 16) {
+    if (!canFill(painter, &c, true) || count > 16) {
         painter->drawLines(lines, count);
+        return;
+    }
+    if (painter->pen().style() != Qt::SolidLine) {
+        drawDashedLines(painter, c, lines, count);
         return;
     }
     // Each line alone, its square caps half a pixel past both ends: a

@@ -159,6 +159,51 @@ TEST_F(ThinLines, MarksMatchTheStrokerForEveryPenAndTransform)
             }
 }
 
+// The dashed lines a cell draws across itself (baseline, origin, ascender
+// and descender): long enough for many dashes, in both directions along each
+// axis, now and then past the image's edges where the stroker cuts them and
+// the pattern starts at the cut; every dash style and a few dash offsets.
+TEST_F(ThinLines, DashedLinesMatchTheStrokerInEveryDirection)
+{
+    std::mt19937 rng(41);
+    const FilledAtLeast filled(1000);
+    struct DashCase {
+        const char *name;
+        Qt::PenStyle style;
+        double offset;
+        double width;
+    };
+    const DashCase dashes[] = {{"dash", Qt::DashLine, 0, 0},          {"dot", Qt::DotLine, 0, 0},
+                               {"dash dot", Qt::DashDotLine, 0, 0},   {"dash dot dot", Qt::DashDotDotLine, 0, 0},
+                               {"dash, offset 1.5", Qt::DashLine, 1.5, 0}, {"dot, offset 2.3", Qt::DotLine, 2.3, 0},
+                               {"dash, width one", Qt::DashLine, 0, 1}};
+    const TransformCase moves[] = {{"identity", QTransform()},
+                                   {"whole shift", QTransform::fromTranslate(7, 3)},
+                                   {"fractional shift", QTransform::fromTranslate(0.3, 0.71)},
+                                   {"scaled", QTransform::fromScale(1.37, 0.83)},
+                                   {"flipped", QTransform(1, 0, 0, -1, 0, 150)}};
+    for (const DashCase &dc : dashes)
+        for (const TransformCase &tc : moves)
+            for (int k = 0; k < 60; ++k) {
+                const bool whole = k % 3 == 0;
+                const double x = coordinate(rng, whole, -30, 150), y = coordinate(rng, whole, -30, 140);
+                const double a = coordinate(rng, whole, -170, 170), b = coordinate(rng, whole, -160, 160);
+                const QLineF lines[] = {QLineF(x, y, x + a, y), QLineF(x, y, x, y + b)};
+                QPen pen(QColor(90, 90, 90), dc.width, dc.style);
+                pen.setDashOffset(dc.offset);
+                expectBothWays(
+                    [&](QPainter &p) {
+                        p.setTransform(tc.transform);
+                        p.setPen(pen);
+                        p.setBrush(Qt::NoBrush);
+                        QZOVThinLines::drawLines(&p, &lines[0], 1);
+                        QZOVThinLines::drawLines(&p, &lines[1], 1);
+                    },
+                    std::string(dc.name) + ", " + tc.name + ", lines at " + std::to_string(x) + " "
+                        + std::to_string(y) + " " + std::to_string(a) + " " + std::to_string(b));
+            }
+}
+
 // A widget painted into its parent's image paints through an offset the
 // painter's own transform does not show.
 class BoxWidget : public QWidget
