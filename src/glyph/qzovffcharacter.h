@@ -239,6 +239,10 @@ public:
     // Painting (every display of a glyph goes through draw). The exposed
     // area does not limit what is painted.
     void draw(QPainter *painter, const QPalette &palette, const QRectF *exposed = nullptr);
+    // The opaque colour the painter's device holds wherever the glyph image
+    // will be drawn (its holder has just filled it so), or null: the image
+    // is then laid on that colour without reading the device back.
+    void setPaperUnderImage(const QColor *paper);
     // Paint elements 0 to 30; a reference valid until the next request of
     // the same kind.
     const QPen &paintPen(int element);
@@ -288,6 +292,8 @@ protected:
     QPen m_pen;
     QBrush m_brush;
     QPalette m_palette;
+    QColor m_paper;
+    bool m_hasPaper = false;
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     QZOVCharSettings m_charSettings{0};

@@ -303,12 +303,19 @@ void QZOVffCharacter::draw(QPainter *painter, const QPalette &palette, const QRe
     normalMessages();
 }
 
+void QZOVffCharacter::setPaperUnderImage(const QColor *paper)
+{
+    m_hasPaper = paper && paper->isValid() && paper->alpha() == 255;
+    if (m_hasPaper)
+        m_paper = *paper;
+}
+
 void QZOVffCharacter::drawImage(QPainter *painter)
 {
     if (!painter)
         return;
     if (QZOVGlyphImage *image = displayImage()) {
-        image->draw(painter, m_paintMapping, paintBrush(10).color());
+        image->draw(painter, m_paintMapping, paintBrush(10).color(), m_hasPaper ? &m_paper : nullptr);
         return;
     }
     const GlyphMetrics &g = m_glyphMetrics;

@@ -2,6 +2,7 @@
 
 #include "qzovmessage.h"
 #include "qzovpaintmapping.h"
+#include "qzovplaintarget.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "sfntebdt.h"
@@ -419,7 +420,94 @@ QRect QZOVGlyphImage::inkRect() const
     return inkBox(m_pixels);
 }
 
-void QZOVGlyphImage::draw(QPainter *painter, const QZOVPaintMapping &mapping, const QColor &colour)
+namespace {
+
+bool s_drawnByToolkitAlways = false;
+long s_laidOnPaper = 0;
+
+// Each 8-bit channel of c times k / 255, rounded as the toolkit's blends
+// round.
+inline QRgb byteMul(QRgb c, uint k)
+{
+    uint t = (c & 0xff00ff) * k;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint u = ((c >> 8) & 0xff00ff) * k;
+    u = (u + ((u >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return u | t;
+}
+
+// One premultiplied colour for each of the 256 inks, as the coloured image
+// holds them.
+void inkTable(const QColor &colour, QRgb ink[256])
+{
+    const int a = colour.alpha(), red = colour.red(), green = colour.green(), blue = colour.blue();
+    for (int v = 0; v < 256; ++v) {
+        const int k = v * a / 255;
+        ink[v] = qRgba(red * k / 255, green * k / 255, blue * k / 255, k);
+    }
+}
+
+} // namespace
+
+void QZOVGlyphImage::setDrawnByToolkitAlways(bool on)
+{
+    s_drawnByToolkitAlways = on;
+}
+
+long QZOVGlyphImage::laidOnPaperCount()
+{
+    return s_laidOnPaper;
+}
+
+bool QZOVGlyphImage::layOnPaper(QPainter *painter, const QRectF &target, const QColor &colour,
+                                const QColor &paper) const
+{
+    QRect bounds;
+    QImage *image = s_drawnByToolkitAlways ? nullptr : plainRasterTarget(painter, &bounds);
+    const QTransform t = painter->deviceTransform();
+    if (!image || t.type() > QTransform::TxTranslate)
+        return false;
+    // The toolkit draws an image of its own size at a shift rounded to
+    // whole pixels.
+    const QRectF device = target.translated(t.dx(), t.dy());
+    const int w = width(), h = height();
+    if (device.width() != w || device.height() != h || !(std::fabs(device.x()) < 1e6 && std::fabs(device.y()) < 1e6))
+        return false;
+    const int x0 = qRound(device.x()), y0 = qRound(device.y());
+    // Each ink over the paper, as the toolkit's source-over blend sets it:
+    // nothing of the device needs reading back. A grid draws every cell in
+    // the same two colours.
+    thread_local QRgb laid[256];
+    thread_local QRgb laidInk = 0, laidPaper = 0;
+    thread_local bool made = false;
+    const QRgb under = paper.rgba() | 0xff000000u;
+    if (!made || laidInk != colour.rgba() || laidPaper != under) {
+        QRgb ink[256];
+        inkTable(colour, ink);
+        for (int v = 0; v < 256; ++v)
+            laid[v] = ink[v] + byteMul(under, qAlpha(~ink[v]));
+        laidInk = colour.rgba();
+        laidPaper = under;
+        made = true;
+    }
+    ++s_laidOnPaper;
+    const QRect area = QRect(x0, y0, w, h) & bounds;
+    if (area.isEmpty())
+        return true;
+    // Detached before any pixel is written, should the image share them.
+    uchar *bits = image->bits();
+    const qsizetype bpl = image->bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *in = m_pixels.constScanLine(y - y0) + (area.left() - x0);
+        QRgb *out = reinterpret_cast<QRgb *>(bits + qsizetype(y) * bpl) + area.left();
+        for (int j = 0, n = area.width(); j < n; ++j)
+            out[j] = laid[in[j]];
+    }
+    return true;
+}
+
+void QZOVGlyphImage::draw(QPainter *painter, const QZOVPaintMapping &mapping, const QColor &colour,
+                          const QColor *paper)
 {
     if (!painter)
         return;
@@ -432,6 +520,9 @@ void QZOVGlyphImage::draw(QPainter *painter, const QZOVPaintMapping &mapping, co
     device.setSize(QSizeF(std::floor(device.width() + 0.5), std::floor(device.height() + 0.5)));
     target = world.inverted().mapRect(device);
     const bool mirrorX = a.x() > b.x(), mirrorY = a.y() > b.y();
+    if (paper && paper->alpha() == 255 && !isEmpty() && !mirrorX && !mirrorY
+        && layOnPaper(painter, target, colour, *paper))
+        return;
     if (!m_colorImage || m_colorImageColour != colour || m_colorImageMirrorX != mirrorX ||
         m_colorImageMirrorY != mirrorY)
         makeColorImage(colour, mirrorX, mirrorY);
@@ -445,16 +536,12 @@ void QZOVGlyphImage::makeColorImage(const QColor &colour, bool mirrorX, bool mir
     if (isEmpty())
         return;
     const int w = width(), h = height();
-    const int a = colour.alpha(), red = colour.red(), green = colour.green(), blue = colour.blue();
     auto image = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image->isNull())
         return;
     // One premultiplied colour for each of the 256 inks, not one per pixel.
     QRgb ink[256];
-    for (int v = 0; v < 256; ++v) {
-        const int k = v * a / 255;
-        ink[v] = qRgba(red * k / 255, green * k / 255, blue * k / 255, k);
-    }
+    inkTable(colour, ink);
     for (int i = 0; i < h; ++i) {
         const uchar *in = m_pixels.constScanLine(mirrorY ? h - 1 - i : i);
         QRgb *out = reinterpret_cast<QRgb *>(image->scanLine(i));

@@ -76,7 +76,14 @@ public:
     void moveBy(double dx, double dy);
     QRect inkRect() const;
 
-    void draw(QPainter *painter, const QZOVPaintMapping &mapping, const QColor &colour);
+    // paper: the opaque colour the device holds wherever the image lands,
+    // or null when that is not known.
+    void draw(QPainter *painter, const QZOVPaintMapping &mapping, const QColor &colour,
+              const QColor *paper = nullptr);
+    // Draws through the coloured image always (tests compare both ways),
+    // and how many images were laid on paper straight so far.
+    static void setDrawnByToolkitAlways(bool on);
+    static long laidOnPaperCount();
     void makeColorImage(const QColor &colour, bool mirrorX, bool mirrorY);
     void deleteColorImage() { m_colorImage.reset(); }
     const QImage *colorImage() const { return m_colorImage.get(); }
@@ -85,6 +92,10 @@ public:
     static const int maxPixels = 1 << 26;
 
 private:
+    // The inks laid over the paper straight into a plain 32-bit image's
+    // pixels, where drawing the coloured image at target would set the
+    // same; false where it would not.
+    bool layOnPaper(QPainter *painter, const QRectF &target, const QColor &colour, const QColor &paper) const;
     void resetBox();
     bool pixelInRun(int line, int position, int lineOrder) const;
 

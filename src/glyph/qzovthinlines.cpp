@@ -1,5 +1,8 @@
 #include "qzovthinlines.h"
 
+#include "qzovplaintarget.h"
+
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -153,6 +156,21 @@ private:
 void fillSpans(QPainter *painter, const PixelCanvas &c, const Span *spans, int n)
 {
     ++s_filled;
+    // The pen is opaque: on a plain image its pixels are set straight.
+    QRect bounds;
+    if (QImage *image = plainRasterTarget(painter, &bounds)) {
+        const QRgb colour = c.color.rgba();
+        uchar *bits = image->bits();
+        const qsizetype bpl = image->bytesPerLine();
+        for (int i = 0; i < n; ++i) {
+            const QRect r = QRect(QPoint(spans[i].x0, spans[i].y0), QPoint(spans[i].x1, spans[i].y1)) & bounds;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(bits + qsizetype(y) * bpl);
+                std::fill(line + r.left(), line + r.right() + 1, colour);
+            }
+        }
+        return;
+    }
     // A painter that only moves by whole pixels takes the spans moved back;
     // setting its transform would set up its pen and brush again.
     const QTransform &t = c.toDevice;

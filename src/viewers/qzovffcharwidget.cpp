@@ -301,7 +301,16 @@ void QZOVffCharWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
+        // The toolkit has just filled the exposed area with the background
+        // brush: an opaque colour there is what the glyph image lands on.
+        const QBrush &background = palette().brush(backgroundRole());
+        const bool filled = autoFillBackground() && !testAttribute(Qt::WA_OpaquePaintEvent)
+            && !testAttribute(Qt::WA_NoSystemBackground) && !testAttribute(Qt::WA_StyledBackground)
+            && background.style() == Qt::SolidPattern && background.color().alpha() == 255;
+        const QColor paper = background.color();
+        setPaperUnderImage(filled ? &paper : nullptr);
         draw(&painter, palette());
+        setPaperUnderImage(nullptr);
     }
     // Without a shape the frame paints nothing but would open a painter of
     // its own and ask the style.

@@ -448,6 +448,52 @@ TEST(GlyphImage, DrawsIntoItsBoxAtWholePixels)
     image.draw(nullptr, m, Qt::black);
 }
 
+// A holder that knows the colour under the image has the inks laid over
+// that paper straight into the device's pixels: the pixels the toolkit's
+// drawing of the coloured image sets, for opaque and translucent inks, both
+// 32-bit formats, whole and fractional places, a moved painter, and an image
+// partly off the device.
+TEST(GlyphImage, InksLaidOnKnownPaperEqualTheDrawnImage)
+{
+    GuiApplication app;
+    std::vector<uint8_t> bytes(23 * 17);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i % 7 == 0 ? 0 : i % 5 == 0 ? 255 : (i * 37) % 256);
+    const QColor inks[] = {Qt::black, QColor(200, 30, 60, 128), QColor(0, 0, 255, 255)};
+    const QColor papers[] = {Qt::white, QColor(20, 40, 90)};
+    const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32};
+    const QPointF places[] = {{5, 30}, {5.4, 30.6}, {12.5, 20.5}, {-9.3, 4.2}, {30.7, 48.9}};
+    const QPointF shifts[] = {{0, 0}, {3.25, -1.75}};
+    const long before = QZOVGlyphImage::laidOnPaperCount();
+    int cases = 0;
+    for (const QColor &ink : inks)
+        for (const QColor &paper : papers)
+            for (QImage::Format format : formats)
+                for (const QPointF &place : places)
+                    for (const QPointF &shift : shifts) {
+                        QZOVPaintMapping m;
+                        m.setUnitScale(1, -1);
+                        m.setZoom(100, 100);
+                        m.setUnitOffset(place.x(), place.y());
+                        QImage drawn[2];
+                        for (int way = 0; way < 2; ++way) {
+                            QZOVGlyphImage image = imageOfBytes(bytes, 23, 0, 0);
+                            drawn[way] = QImage(40, 50, format);
+                            drawn[way].fill(paper);
+                            QPainter painter(&drawn[way]);
+                            painter.translate(shift);
+                            image.draw(&painter, m, ink, way == 0 ? &paper : nullptr);
+                        }
+                        EXPECT_TRUE(drawn[0] == drawn[1])
+                            << ink.name(QColor::HexArgb).toStdString() << " on " << paper.name().toStdString()
+                            << " format " << format << " at " << place.x() << "," << place.y() << " moved by "
+                            << shift.x() << "," << shift.y();
+                        ++cases;
+                    }
+    // Every case took the straight way, or the comparisons prove nothing.
+    EXPECT_EQ(QZOVGlyphImage::laidOnPaperCount() - before, cases);
+}
+
 TEST(GlyphImage, ToggleIconsTakeTheOnStateWhenItExists)
 {
     GuiApplication gui;

@@ -3,6 +3,7 @@
 // fractional coordinates, and the stroker itself wherever a fill would not be
 // exact.
 #include "appfixture.h"
+#include "qzovplaintarget.h"
 #include "qzovthinlines.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct ThinLines : WidgetTest {
     void TearDown() override
     {
         QZOVThinLines::setStrokedAlways(false);
+        setPlainRasterTargetRefused(false);
         WidgetTest::TearDown();
     }
 };
@@ -73,6 +75,8 @@ QImage paint(const std::function<void(QPainter &)> &draw)
     return image;
 }
 
+// The stroker's pixels, those set straight into the image, and those the
+// painter fills where it is not given the image's pixels.
 void expectBothWays(const std::function<void(QPainter &)> &draw, const std::string &what)
 {
     QZOVThinLines::setStrokedAlways(true);
@@ -80,6 +84,10 @@ void expectBothWays(const std::function<void(QPainter &)> &draw, const std::stri
     QZOVThinLines::setStrokedAlways(false);
     const QImage filled = paint(draw);
     EXPECT_TRUE(stroked == filled) << what;
+    setPlainRasterTargetRefused(true);
+    const QImage painted = paint(draw);
+    setPlainRasterTargetRefused(false);
+    EXPECT_TRUE(stroked == painted) << what << ", through the painter";
 }
 
 // The fill must stand in for the stroker in most of the cases it can take,
@@ -240,9 +248,13 @@ TEST_F(ThinLines, WidgetPaintedAtAnOffsetMatchesTheStroker)
         stroked.fill(Qt::white);
         parent.render(&stroked);
         QZOVThinLines::setStrokedAlways(false);
-        filled.fill(Qt::white);
-        parent.render(&filled);
-        EXPECT_TRUE(stroked == filled) << box.x() << " " << box.y();
+        for (const bool refused : {false, true}) {
+            setPlainRasterTargetRefused(refused);
+            filled.fill(Qt::white);
+            parent.render(&filled);
+            EXPECT_TRUE(stroked == filled) << box.x() << " " << box.y() << (refused ? " through the painter" : "");
+        }
+        setPlainRasterTargetRefused(false);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "qzovfffont.h"
 #include "qzovfffontwidget.h"
 #include "qzovffotf.h"
+#include "qzovglyphimage.h"
+#include "qzovplaintarget.h"
 #include "qzovwheelstepper.h"
 #include "realfonts.h"
 
@@ -193,6 +195,36 @@ TEST_F(FontGrid, CellsShowTheEntriesOfTheScrolledRowsAndHideTheRest)
     w.setTopRow(3);
     EXPECT_EQ(w.scrollBar()->value(), 3);
     EXPECT_EQ(w.cell(1)->glyphId(), int(grid.f().gidNumber(3 * w.columnCount() + 1, 0)));
+}
+
+// The cells lay their glyph images on the background the toolkit has just
+// filled them with (white, or the highlight of a selected cell), and their
+// lines straight into the image's pixels: the screen is the one the
+// toolkit's own drawing of every image and line gives, scrolled too.
+TEST_F(FontGrid, CellsPaintedStraightIntoTheScreenEqualTheToolkitsDrawing)
+{
+    Grid grid(620, 330);
+    QZOVffFontWidget &w = grid.widget;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    int listIndex = -1;
+    ASSERT_TRUE(w.entryInfo(37, nullptr, nullptr, nullptr, nullptr, &listIndex));
+    w.updateHiliteSelection(listIndex);
+    for (const int row : {3, 0}) {
+        w.scrollBar()->setValue(row);
+        QImage screens[2];
+        const long laid = QZOVGlyphImage::laidOnPaperCount();
+        for (int way = 0; way < 2; ++way) {
+            QZOVGlyphImage::setDrawnByToolkitAlways(way == 1);
+            setPlainRasterTargetRefused(way == 1);
+            screens[way] = QImage(w.size(), QImage::Format_ARGB32_Premultiplied);
+            screens[way].fill(Qt::transparent);
+            w.render(&screens[way]);
+        }
+        QZOVGlyphImage::setDrawnByToolkitAlways(false);
+        setPlainRasterTargetRefused(false);
+        EXPECT_GE(QZOVGlyphImage::laidOnPaperCount() - laid, w.columnCount() * w.rowCount() / 2) << row;
+        EXPECT_TRUE(screens[0] == screens[1]) << "top row " << row;
+    }
 }
 
 TEST_F(FontGrid, ColumnsBelowOneCountAsOneAndEncodingComboIndicesShiftByOne)
