@@ -121,17 +121,22 @@ bool QZOVffOTF::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, dou
     QZOVffOTFMainNode *font = fontNode(fontIndex);
     if (!font)
         return true;
-    static const char *const paths[] = {
-        "head/Struct/unitsPerEm",   "head/Struct/xMin",          "head/Struct/yMin",
-        "head/Struct/xMax",         "head/Struct/yMax",          "hhea/Struct/ascender",
-        "hhea/Struct/descender",    "OS2/Struct/sTypoAscender",  "OS2/Struct/sTypoDescender",
-        "OS2/Struct/usWinAscent",   "OS2/Struct/usWinDescent",
+    // Every glyph cell asks when it takes the font: the value nodes are
+    // found once, not by their paths each time.
+    static const struct {
+        const char *table, *path;
+    } values[] = {
+        {"head", "head/Struct/unitsPerEm"},    {"head", "head/Struct/xMin"},          {"head", "head/Struct/yMin"},
+        {"head", "head/Struct/xMax"},          {"head", "head/Struct/yMax"},          {"hhea", "hhea/Struct/ascender"},
+        {"hhea", "hhea/Struct/descender"},     {"OS2", "OS2/Struct/sTypoAscender"},  {"OS2", "OS2/Struct/sTypoDescender"},
+        {"OS2", "OS2/Struct/usWinAscent"},    {"OS2", "OS2/Struct/usWinDescent"},
     };
+    static_assert(std::size(values) <= KeptValueSlots);
     double *outs[] = {unitsPerEm, xMin,         yMin,          xMax,      yMax,      ascender,
                       descender,  typoAscender, typoDescender, winAscent, winDescent};
-    for (size_t i = 0; i < std::size(paths); ++i)
+    for (size_t i = 0; i < std::size(values); ++i)
         if (outs[i])
-            *outs[i] = font->intValue(paths[i]);
+            *outs[i] = keptIntValue(font, int(i), values[i].table, values[i].path);
     return true;
 }
 

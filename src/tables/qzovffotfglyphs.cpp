@@ -152,6 +152,7 @@ struct QZOVffOTF::GlyphNodes {
     QPointer<QZOVffOTFMainNode> font;
     uint64_t fontAt = 0; // the node unload count the font was last seen loaded at
     KeptNode<QZOVffValue> numGlyphs;
+    KeptNode<QZOVffValue> values[KeptValueSlots];
     QPointer<QZOVffUGLNode> repository;
     uint64_t repositoryAt = 0;
     KeptNode<QZOVffUGLGlyfList> glyf;
@@ -286,6 +287,20 @@ int QZOVffOTF::glyphCountOf(GlyphNodes *g)
     // The kept node is a value node; only its type is left to check.
     QZOVffValue *v = kept(g->numGlyphs, g->font, "maxp", "maxp/Struct/numGlyphs");
     return v && isIntValueType(v->valueType()) ? v->intValue() : 0;
+}
+
+int QZOVffOTF::keptIntValue(QZOVffOTFMainNode *font, int slot, const char *table, const char *path)
+{
+    GlyphNodes *g = font ? glyphNodes(fontIndexOfFontNode(font)) : nullptr;
+    if (!g || g->font != font || slot < 0 || slot >= KeptValueSlots)
+        return font ? font->intValue(path) : 0;
+    QZOVffValue *v = kept(g->values[slot], g->font, table, path);
+    return v && isIntValueType(v->valueType()) ? v->intValue() : 0;
+}
+
+int QZOVffOTF::unitsPerEmOf(QZOVffOTFMainNode *font)
+{
+    return keptIntValue(font, 0, "head", "head/Struct/unitsPerEm");
 }
 
 // The glyph list's box is the saved glyph's header, as the list item shows

@@ -286,7 +286,7 @@ QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int index, int p
     const int pitch = b.pitch;
     const int magnitude = pitch < 0 ? -pitch : pitch;
     const int depth = gray ? 8 : 1;
-    const double unitsPerEm = font->intValue("head/Struct/unitsPerEm");
+    const double unitsPerEm = unitsPerEmOf(font);
     const double advance = double(slot->advance.x) * unitsPerEm / pixelWidth / 64.0;
     return new QZOVGlyphImage(unitsPerEm, advance, pixelWidth, pixelHeight, slot->bitmap_left, slot->bitmap_top,
                               int(b.width), int(b.rows), depth, depth, magnitude * 8, pitch < 0 ? -1 : 1, b.buffer,
@@ -584,7 +584,8 @@ bool QZOVffOTF::setBitmapImage(QZOVffOTFMainNode *font, const ZOVGid &gid, const
 
 QZOVGlyphImage *QZOVffOTF::image(int fontIndex, int charIndex, int pixelWidth, int pixelHeight, unsigned flags)
 {
-    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    // Found once, not by its path for every glyph.
+    QZOVffOTFMainNode *font = keptFontNode(fontIndex);
     if (!font)
         return nullptr;
     const int choice = (flags & 0x20000) ? 5 : (flags & 0x10000) ? 1 : 0;

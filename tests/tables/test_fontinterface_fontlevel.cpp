@@ -256,6 +256,33 @@ TEST(FontInterfaceFontLevel, EncodingsAndKeysFollowTheCmapList)
     }
 }
 
+// The metric values' nodes are found once and kept: an edit of any of them
+// is what the next question gets, in every table they come from.
+TEST(FontInterfaceFontLevel, MetricsFollowTheirValuesAsEdited)
+{
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kLiberationMono), 1);
+    QZOVffFont &font = asFont(file);
+    auto metrics = [&] {
+        std::vector<double> v(11);
+        EXPECT_TRUE(font.fontMetrics(0, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10],
+                                     nullptr));
+        return v;
+    };
+    const std::vector<double> before = metrics();
+    const struct {
+        const char *path;
+        int index;
+    } edits[] = {{"/OTF/head/Struct/unitsPerEm", 0}, {"/OTF/head/Struct/yMin", 2}, {"/OTF/hhea/Struct/ascender", 5},
+                 {"/OTF/OS2/Struct/sTypoDescender", 8}, {"/OTF/OS2/Struct/usWinDescent", 10}};
+    std::vector<double> expected = before;
+    for (const auto &e : edits) {
+        expected[size_t(e.index)] = before[size_t(e.index)] + 7;
+        file.setValueText(e.path, QString::number(int(expected[size_t(e.index)])), true);
+        EXPECT_EQ(metrics(), expected) << e.path;
+    }
+}
+
 TEST(FontInterfaceFontLevel, MetricsOfAMissingFontAreThoseOfThousandUnits)
 {
     StdoutCapture quiet;
