@@ -574,7 +574,19 @@ int QZOVffOTF::fontIndexOfFontNode(QZOVffNode *fontNode)
         return 0;
     unsigned n = 0;
     const QByteArray name = fontNode->name();
-    if (sscanf(name.constData(), "OTF%u", &n) == 1 && n > 0)
+    // Asked for every glyph image: "OTF" and a few digits are read by hand.
+    const char *p = name.constData();
+    if (name.size() > 3 && name.size() <= 8 && std::strncmp(p, "OTF", 3) == 0) {
+        bool digits = true;
+        for (const char *d = p + 3; *d && digits; ++d)
+            digits = *d >= '0' && *d <= '9';
+        if (digits) {
+            for (const char *d = p + 3; *d; ++d)
+                n = n * 10 + unsigned(*d - '0');
+            return n > 0 ? int(n - 1) : 0;
+        }
+    }
+    if (sscanf(p, "OTF%u", &n) == 1 && n > 0)
         return int(n - 1);
     return 0;
 }

@@ -214,7 +214,7 @@ private:
     // The integer at path (in table) of the font, its node found once and
     // kept in slot (0 to KeptValueSlots - 1); 0 where there is none.
     static constexpr int KeptValueSlots = 12;
-    int keptIntValue(QZOVffOTFMainNode *font, int slot, const char *table, const char *path);
+    int keptIntValue(int fontIndex, int slot, const char *table, const char *path);
     // boxFromHeader: the glyph's data is known to read, so that its header
     // alone gives the box.
     bool readGlyphMetrics(int fontIndex, int charIndex, double m[8], bool boxFromHeader = false,

@@ -118,7 +118,7 @@ bool QZOVffOTF::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, dou
                             typoDescender, winAscent, winDescent, flags);
     if (unitsPerEm)
         *unitsPerEm = em;
-    QZOVffOTFMainNode *font = fontNode(fontIndex);
+    QZOVffOTFMainNode *font = keptFontNode(fontIndex);
     if (!font)
         return true;
     // Every glyph cell asks when it takes the font: the value nodes are
@@ -136,7 +136,7 @@ bool QZOVffOTF::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, dou
                       descender,  typoAscender, typoDescender, winAscent, winDescent};
     for (size_t i = 0; i < std::size(values); ++i)
         if (outs[i])
-            *outs[i] = keptIntValue(font, int(i), values[i].table, values[i].path);
+            *outs[i] = keptIntValue(fontIndex, int(i), values[i].table, values[i].path);
     return true;
 }
 

@@ -289,18 +289,22 @@ int QZOVffOTF::glyphCountOf(GlyphNodes *g)
     return v && isIntValueType(v->valueType()) ? v->intValue() : 0;
 }
 
-int QZOVffOTF::keptIntValue(QZOVffOTFMainNode *font, int slot, const char *table, const char *path)
+int QZOVffOTF::keptIntValue(int fontIndex, int slot, const char *table, const char *path)
 {
-    GlyphNodes *g = font ? glyphNodes(fontIndexOfFontNode(font)) : nullptr;
-    if (!g || g->font != font || slot < 0 || slot >= KeptValueSlots)
-        return font ? font->intValue(path) : 0;
+    GlyphNodes *g = glyphNodes(fontIndex);
+    if (!g || !g->font || slot < 0 || slot >= KeptValueSlots)
+        return 0;
     QZOVffValue *v = kept(g->values[slot], g->font, table, path);
     return v && isIntValueType(v->valueType()) ? v->intValue() : 0;
 }
 
 int QZOVffOTF::unitsPerEmOf(QZOVffOTFMainNode *font)
 {
-    return keptIntValue(font, 0, "head", "head/Struct/unitsPerEm");
+    const int index = fontIndexOfFontNode(font);
+    // A node not of this file's own fonts is asked by its path.
+    if (!font || keptFontNode(index) != font)
+        return font ? font->intValue("head/Struct/unitsPerEm") : 0;
+    return keptIntValue(index, 0, "head", "head/Struct/unitsPerEm");
 }
 
 // The glyph list's box is the saved glyph's header, as the list item shows
