@@ -134,10 +134,12 @@ public:
                 out->push_back(make(start, p - 1));
                 start = -1;
             }
+            // The stroker's steps, without a division per pixel.
             offset += 64;
-            if (offset >= pattern[index])
-                index = (index + 1) % m_size;
-            offset %= m_length;
+            if (offset >= pattern[index] && ++index == m_size)
+                index = 0;
+            while (offset >= m_length)
+                offset -= m_length;
         }
         if (start >= 0)
             out->push_back(make(start, to));
