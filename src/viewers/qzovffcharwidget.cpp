@@ -40,6 +40,8 @@ const QRegularExpression &metricsListPattern()
 QZOVffCharWidget::QZOVffCharWidget(QWidget *parent, Qt::WindowFlags flags) : QFrame(parent, flags)
 {
     setPaletteBackground(this);
+    // Its paint event fills the background itself (autoFillBackground).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_fontReference, &QZOVffXNode::droppedOwner, this, &QZOVffCharWidget::forgetFileNode);
     connect(&m_fontReference, &QZOVffXNode::changedFlagChanged, this, &QZOVffCharWidget::updateDisplay);
     connect(&m_fontReference, qOverload<const char *>(&QZOVffXNode::formatChanged), this,
@@ -301,12 +303,14 @@ void QZOVffCharWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        // The toolkit has just filled the exposed area with the background
-        // brush: an opaque colour there is what the glyph image lands on.
+        // The background is filled here, with the painter the glyph takes,
+        // not by the toolkit with a painter of its own first; an opaque
+        // colour there is what the glyph image lands on.
         const QBrush &background = palette().brush(backgroundRole());
-        const bool filled = autoFillBackground() && !testAttribute(Qt::WA_OpaquePaintEvent)
-            && !testAttribute(Qt::WA_NoSystemBackground) && !testAttribute(Qt::WA_StyledBackground)
-            && background.style() == Qt::SolidPattern && background.color().alpha() == 255;
+        if (autoFillBackground())
+            painter.fillRect(rect(), background);
+        const bool filled = autoFillBackground() && background.style() == Qt::SolidPattern
+            && background.color().alpha() == 255 && !testAttribute(Qt::WA_StyledBackground);
         const QColor paper = background.color();
         setPaperUnderImage(filled ? &paper : nullptr);
         draw(&painter, palette());
