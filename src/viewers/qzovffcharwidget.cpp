@@ -40,7 +40,8 @@ const QRegularExpression &metricsListPattern()
 QZOVffCharWidget::QZOVffCharWidget(QWidget *parent, Qt::WindowFlags flags) : QFrame(parent, flags)
 {
     setPaletteBackground(this);
-    // Its paint event fills the background itself (autoFillBackground).
+    // A cell is always opaque: its paint event fills the background itself,
+    // so the toolkit need not open a painter of its own to fill it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_fontReference, &QZOVffXNode::droppedOwner, this, &QZOVffCharWidget::forgetFileNode);
     connect(&m_fontReference, &QZOVffXNode::changedFlagChanged, this, &QZOVffCharWidget::updateDisplay);
@@ -307,10 +308,9 @@ void QZOVffCharWidget::paintEvent(QPaintEvent *event)
         // not by the toolkit with a painter of its own first; an opaque
         // colour there is what the glyph image lands on.
         const QBrush &background = palette().brush(backgroundRole());
-        if (autoFillBackground())
-            painter.fillRect(rect(), background);
-        const bool filled = autoFillBackground() && background.style() == Qt::SolidPattern
-            && background.color().alpha() == 255 && !testAttribute(Qt::WA_StyledBackground);
+        painter.fillRect(rect(), background);
+        const bool filled = background.style() == Qt::SolidPattern && background.color().alpha() == 255
+            && !testAttribute(Qt::WA_StyledBackground);
         const QColor paper = background.color();
         setPaperUnderImage(filled ? &paper : nullptr);
         draw(&painter, palette());
