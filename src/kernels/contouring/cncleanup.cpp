@@ -369,19 +369,26 @@ int cn_cut_loop(CnPts *p, const int16_t *plain, int first, int *last, const Cros
         p->TX(i) = pts[j].tx;
         p->TY(i) = pts[j].ty;
     }
-    if (at == first) {
-        // The contour starts on the first new point; the closing point
-        // follows it.
-        const int t = p->T(first);
-        p->T(first) = 12;
-        p->T(*last) = int16_t(t == 14 ? 14 : 13);
-        p->X(*last) = p->X(first);
-        p->Y(*last) = p->Y(first);
-    }
     const int next = at + m;
     if (next <= *last && p->T(next) > 1000 && p->T(next) < 10000)
         p->T(next) = int16_t(p->T(next) - 1000);
-    return at + (hasBefore ? 1 : 0);
+    if (at != first)
+        return at + (hasBefore ? 1 : 0);
+    // The contour starts on the crossing, a corner: no curve run passes
+    // its start, so later steps see the runs as they would elsewhere. The
+    // closing point follows it.
+    if (hasBefore) {
+        const int len2 = *last - first;
+        auto turn = [&](auto *a) { std::rotate(a + first - 1, a + first, a + first - 1 + len2); };
+        turn(p->t);
+        for (float *a : {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen})
+            turn(a);
+    }
+    p->T(first) = 12;
+    p->T(*last) = 13;
+    p->X(*last) = p->X(first);
+    p->Y(*last) = p->Y(first);
+    return first;
 }
 
 } // namespace
@@ -415,9 +422,12 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
         i = cn_cut_loop(p, plain, *first, last, x, status);
         if (*status != 0)
             break;
-        // The tangents and stripped types follow the points after a cut.
+        // The stripped types follow the points after a cut. The tangents
+        // stay those of the contour before any cut (they move with their
+        // points, the cut's new points bring their own), so that no cut
+        // depends on the ones before it, whose order follows where the
+        // contour starts.
         strip();
-        cn_run_tangents(p, first, last);
     }
     for (int i = *first; i <= *last; ++i)
         if (p->T(i) > 1000 && p->T(i) < 10000)

@@ -74,31 +74,86 @@ struct Corner {
     int i, first, last;
     V o, in, out;
     float side;
-    int prev; // index of the point before the corner
+    int prev;  // index of the point before the corner
+    int ptype; // its type (the closing point's for the first point)
+    // Points last - tail .. last - 1 collapse onto tailAt when the loop
+    // ends (the first of them takes type tailType, the others 13): a clip
+    // from a corner near the start reached back across it. The loop stops
+    // before them, and until then they keep their places, which the
+    // corner before them takes its direction from.
+    int tail;
+    V tailAt;
+    int tailType;
 };
 
-// The offset line of segment a -> b against the line L1 -> L2: hit H with
-// the segment's direction D there. Points at or after ci are not offset
-// yet and are moved first.
-bool cn_segment_hit(CnPts *p, int a, int b, int ci, float side, V in, V l1, V l2, V *h, V *d)
+bool inTail(const Corner &c, int k)
 {
-    V ds = isCurve(p->T(a)) ? V{p->TX(a), p->TY(a)} : unit(p->X(a), p->Y(a), p->X(b), p->Y(b));
+    return c.tail > 0 && k >= c.last - c.tail && k <= c.last - 1;
+}
+
+// The type of point k of the contour; the first point's is its closing
+// point's.
+int typeOf(const CnPts *p, const Corner &c, int k)
+{
+    return k == c.first ? p->T(c.last) : p->T(k);
+}
+
+// Whether point k still holds its position before the offset: from the
+// corner on, up to the points a clip settled; the closing point while the
+// first is not done.
+bool unmoved(const Corner &c, int k)
+{
+    if (k == c.last)
+        return c.i == c.first;
+    return k >= c.i && k <= c.last - 1 - c.tail;
+}
+
+// The point k steps after k inside the closed contour, passing from the
+// closing point to the one after the first (and back before the first to
+// the point before the closing one).
+int step(const Corner &c, int k, int steps)
+{
+    const int period = c.last - c.first;
+    int v = k + steps;
+    while (v > c.last)
+        v -= period;
+    while (v < c.first)
+        v += period;
+    return v;
+}
+
+// The offset line of segment a -> b against the line L1 -> L2: hit H with
+// the segment's direction D there, and the offset end of the segment.
+// Points not offset yet are moved first; the closing point stands for the
+// first once that is done.
+bool cn_segment_hit(CnPts *p, const Corner &c, int a, int b, V l1, V l2, V *h, V *d, V *end)
+{
+    const int ta = typeOf(p, c, a), tb = typeOf(p, c, b);
+    const V ta_ = a == c.first ? V{p->TX(c.last), p->TY(c.last)} : V{p->TX(a), p->TY(a)};
+    V ds = isCurve(ta) ? ta_ : unit(p->X(a), p->Y(a), p->X(b), p->Y(b));
     V de;
-    const int tb = p->T(b) % 1000;
-    if (tb != 13)
+    const bool bCorner = b == c.i || (b == c.last && c.i == c.first);
+    if (tb % 1000 != 13)
         de = {p->TX(b), p->TY(b)};
-    else if (isCurve(p->T(a)) && b >= 3)
+    else if (isCurve(ta) && b >= 3)
         de = {p->TW(b - 2), p->TW(b - 1)};
-    else if (b == ci)
-        de = in;
+    else if (bCorner)
+        de = c.in;
     else
         de = unit(p->X(a), p->Y(a), p->X(b), p->Y(b));
     V s{p->X(a), p->Y(a)}, e{p->X(b), p->Y(b)};
-    if (a >= ci)
-        s = moved(s.x, s.y, ds, side);
-    if (b >= ci)
-        e = moved(e.x, e.y, de, side);
-    if (isCurve(p->T(a)) || isCurve(p->T(b))) {
+    if (b == c.last && c.i != c.first)
+        e = {p->X(c.first), p->Y(c.first)};
+    if (inTail(c, a))
+        s = c.tailAt;
+    if (inTail(c, b))
+        e = c.tailAt;
+    if (unmoved(c, a))
+        s = moved(s.x, s.y, ds, c.side);
+    if (unmoved(c, b))
+        e = moved(e.x, e.y, de, c.side);
+    *end = e;
+    if (isCurve(ta) || isCurve(tb)) {
         float jx, jy, r1, c1x, c1y, r2, c2x, c2y;
         int fail = 1;
         tangentcross(&s.x, &s.y, &ds.x, &ds.y, &e.x, &e.y, &de.x, &de.y, &jx, &jy, &r1, &c1x,
@@ -148,18 +203,23 @@ bool cn_segment_hit(CnPts *p, int a, int b, int ci, float side, V in, V l1, V l2
     return true;
 }
 
-// The incoming offset line against the next segments: the points up to the
-// hit collapse onto it. Segments that would wrap past the contour's end
-// are not tried.
+// The incoming offset line against the next segments: the points from the
+// corner up to the hit collapse onto it. The walk passes the contour's end
+// to the segments after its start.
 bool cn_clip_forward(CnPts *p, Corner &c, V p1, V q1, int *status)
 {
-    for (int k = 0, v = c.i; k < 4 && v + 1 <= c.last; ++k, ++v) {
-        V h, d;
-        if (!cn_segment_hit(p, v, v + 1, c.i, c.side, c.in, p1, q1, &h, &d))
+    // Never as far as the segment that ends at the corner.
+    const int tries = std::min(4, c.last - c.first - 1);
+    for (int k = 0, v = c.i; k < tries; ++k, v = step(c, v, 1)) {
+        if (v == c.last)
+            v = c.first;
+        const int w = v + 1;
+        V h, d, e;
+        if (!cn_segment_hit(p, c, v, w, p1, q1, &h, &d, &e))
             continue;
         const V stop{h.x - 5 * d.x, h.y - 5 * d.y};
         int from = c.i;
-        if (isCurve(p->T(c.prev))) {
+        if (isCurve(c.ptype)) {
             setType(p, c.i, c.first, c.last, 15);
             p->X(c.i) = p1.x;
             p->Y(c.i) = p1.y;
@@ -167,61 +227,109 @@ bool cn_clip_forward(CnPts *p, Corner &c, V p1, V q1, int *status)
         }
         // The start of the hit segment joins the collapsed points, so that
         // the offset of the segment runs on from there.
-        for (int j = from; j <= v; ++j) {
-            if (j != c.first)
+        const bool wrapped = v < c.i;
+        auto collapse = [&](int j) {
+            if (j == c.first)
+                p->T(c.last) = 13;
+            else if (j != c.last)
                 p->T(j) = 13;
             p->X(j) = stop.x;
             p->Y(j) = stop.y;
             p->TX(j) = d.x;
             p->TY(j) = d.y;
+        };
+        if (!wrapped) {
+            for (int j = from; j <= v; ++j)
+                collapse(j);
+        } else {
+            for (int j = from; j <= c.last - 1; ++j)
+                collapse(j);
+            for (int j = c.first; j <= v; ++j)
+                collapse(j);
         }
+        // The hit itself starts the curve of the hit segment, unless the
+        // outline turns back sharply there.
         int added = 0;
-        if (isCurve(p->T(v + 1))) {
-            if (!insertAfter(p, v, 15, h, d, p->TW(c.i), status))
-                return true;
-            added = 1;
+        if (isCurve(typeOf(p, c, w))) {
+            // The last point before the collapsed ones that lies apart from
+            // them.
+            V before = p1;
+            for (int j = step(c, from, -1), n = 0; n < c.last - c.first; j = step(c, j, -1), ++n)
+                if (std::fabs(p->X(j) - stop.x) > 0.01f || std::fabs(p->Y(j) - stop.y) > 0.01f) {
+                    before = {p->X(j), p->Y(j)};
+                    break;
+                }
+            const float angle = vecangle(&before.x, &before.y, &stop.x, &stop.y, &e.x, &e.y);
+            if (std::fabs(3.1415927f - angle) < 2.09f) {
+                if (!insertAfter(p, v, 15, h, d, p->TW(c.i), status))
+                    return true;
+                added = 1;
+            }
         }
         c.last += added;
-        c.i = v + added;
+        if (wrapped) {
+            // Everything from the corner on is in place now.
+            c.i = c.last;
+        } else {
+            c.i = v + added;
+        }
         return true;
     }
     return false;
 }
 
 // The outgoing offset line against the earlier segments: the points from
-// the hit on collapse onto it. Segments before the contour's start are not
-// tried.
+// the hit on collapse onto it. The walk passes the contour's start back to
+// the segments before its end; points reached there take their final place.
 bool cn_clip_backward(CnPts *p, Corner &c, V p2, V q2, int *status)
 {
     const int tries = std::min(10, (c.last - c.first + 1) / 3);
-    for (int k = 0, u = c.i; k < tries && u - 1 >= c.first; ++k, --u) {
-        V h, d;
-        if (!cn_segment_hit(p, u - 1, u, c.i, c.side, c.in, p2, q2, &h, &d))
+    int u = c.i == c.first ? c.last : c.i;
+    for (int k = 0; k < tries; ++k, u = u == c.first + 1 ? c.last : u - 1) {
+        V h, d, e;
+        if (!cn_segment_hit(p, c, u - 1, u, p2, q2, &h, &d, &e))
             continue;
-        for (int j = u; j <= c.i; ++j) {
-            if (j != c.first)
+        const bool wrapped = u > c.i;
+        auto collapse = [&](int j) {
+            if (j == c.first)
+                p->T(c.last) = 13;
+            else
                 p->T(j) = 13;
             p->X(j) = h.x;
             p->Y(j) = h.y;
+        };
+        if (!wrapped) {
+            for (int j = u; j <= c.i; ++j)
+                collapse(j);
+        } else {
+            // The closing point follows the first at the end, the points
+            // u .. last - 1 when the loop ends.
+            for (int j = c.first; j <= c.i; ++j)
+                collapse(j);
+            if (u < c.last) {
+                c.tail = c.last - u;
+                c.tailAt = h;
+                c.tailType = 13;
+            }
         }
-        int added = 0;
-        if (isCurve(p->T(u - 1))) {
+        if (isCurve(typeOf(p, c, u - 1))) {
             const V after{h.x + 5 * d.x, h.y + 5 * d.y};
-            const bool near = std::fabs(after.x - p->X(u)) < 5 && std::fabs(after.y - p->Y(u)) < 5;
-            if (u != c.first)
-                p->T(u) = near ? 13 : 15;
+            const bool near = std::fabs(after.x - h.x) < 5 && std::fabs(after.y - h.y) < 5;
+            if (wrapped && u < c.last)
+                c.tailType = near ? 13 : 15;
+            else
+                setType(p, u == c.last ? c.first : u, c.first, c.last, near ? 13 : 15);
             if (!insertAfter(p, c.i, 13, after, d, p->TW(c.i), status))
                 return true;
-            added = 1;
+            ++c.i;
+            ++c.last;
         }
-        if (c.i + added + 1 <= c.last + added && isCurve(p->T(c.i + added + 1))) {
-            if (!insertAfter(p, c.i + added, 15, p2, unit(p2.x, p2.y, q2.x, q2.y), p->TW(c.i),
-                             status))
+        if (c.i + 1 <= c.last && isCurve(p->T(c.i + 1))) {
+            if (!insertAfter(p, c.i, 15, p2, unit(p2.x, p2.y, q2.x, q2.y), p->TW(c.i), status))
                 return true;
-            ++added;
+            ++c.i;
+            ++c.last;
         }
-        c.last += added;
-        c.i += added;
         return true;
     }
     return false;
@@ -294,7 +402,7 @@ void cn_corner_miter(CnPts *p, Corner &c, int *status)
     }
     int miter = c.i;
     const bool nextCurve = c.i + 1 <= c.last && isCurve(p->T(c.i + 1));
-    if (isCurve(p->T(c.prev))) {
+    if (isCurve(c.ptype)) {
         p->X(c.i) = p1.x;
         p->Y(c.i) = p1.y;
         setType(p, c.i, c.first, c.last, 14);
@@ -331,7 +439,7 @@ void cn_corner_round(CnPts *p, Corner &c, int *status)
     p->Y(c.i) = s.y;
     p->TX(c.i) = c.in.x;
     p->TY(c.i) = c.in.y;
-    setType(p, c.i, c.first, c.last, isCurve(p->T(c.prev)) ? 14 : 15);
+    setType(p, c.i, c.first, c.last, isCurve(c.ptype) ? 14 : 15);
     const float cross = c.in.x * c.out.y - c.in.y * c.out.x;
     const float dot = c.in.x * c.out.x + c.in.y * c.out.y;
     float angle = std::atan2(cross, dot);
@@ -442,20 +550,105 @@ float vecangle(const float *ax, const float *ay, const float *bx, const float *b
     return std::acos(c);
 }
 
+namespace {
+
+int plainType(int t)
+{
+    return t > 1000 ? t % 1000 : t;
+}
+
+// The spline tangents of every curve run of the contour cf..cl of q whose
+// runs begin from index from on (types: the plain types of q); each run
+// found is reported to done.
+template <class Done>
+void splineRuns(CnPts *q, const int16_t *types, int from, int cf, int cl, int end, Done done)
+{
+    for (int i = from; i <= end; ++i) {
+        if (types[i - 1] != 14 || types[i - 2] == 14)
+            continue;
+        const int a = i - 1;
+        int b = i;
+        while (b < end && types[b - 1] == 14)
+            ++b;
+        if (b - a > 1 || types[b - 1] != 14) {
+            splinetangents2(a, b, cf, cl, types, q->x, q->y, q->tx, q->ty, q->tw, q->cdx, q->cdy,
+                            q->clen);
+            done(a, b);
+        }
+        i = b;
+    }
+}
+
+// A contour that starts inside a curve run or at a tangent point: its runs
+// are taken on a copy turned to start at an on-curve point r, with the
+// point before r in front and the one after r behind, so that the run
+// through the start ends and begins with its true neighbours.
+int turnedRunTangents(CnPts *p, int f, int l, int r)
+{
+    const int period = l - f, m = period + 3;
+    auto *types = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (m + 1)));
+    auto *vals = static_cast<float *>(zovmalloc(int(sizeof(float)) * 8 * (m + 1)));
+    if (!types || !vals) {
+        zovfree(&types);
+        zovfree(&vals);
+        return 1;
+    }
+    float *a[8];
+    for (int k = 0; k < 8; ++k)
+        a[k] = vals + k * (m + 1);
+    CnPts q{types, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], m + 1, m};
+    // Copy index t holds the contour's point orig(t); the first point
+    // stands for the closing point, whose type it takes.
+    auto orig = [&](int t) {
+        int o = r + t - 2;
+        while (o >= l)
+            o -= period;
+        while (o < f)
+            o += period;
+        return o;
+    };
+    for (int t = 1; t <= m; ++t) {
+        const int o = orig(t);
+        q.T(t) = int16_t(plainType(o == f ? p->T(l) : p->T(o)));
+        q.X(t) = p->X(o);
+        q.Y(t) = p->Y(o);
+        q.TX(t) = p->TX(o);
+        q.TY(t) = p->TY(o);
+        q.TW(t) = p->TW(o);
+    }
+    q.T(1) = 13;
+    splineRuns(&q, types, 3, 1, m, period + 2, [&](int ra, int rb) {
+        for (int t = ra; t <= rb; ++t) {
+            const int o = orig(t);
+            p->TX(o) = q.TX(t);
+            p->TY(o) = q.TY(t);
+            p->TW(o) = q.TW(t);
+            p->CX(o) = q.CX(t);
+            p->CY(o) = q.CY(t);
+            p->CL(o) = q.CL(t);
+        }
+        // A run ending at a corner keeps the corner's arriving tangent in
+        // the two entries before the corner's own index.
+        const int oc = orig(rb);
+        if (q.T(rb) == 13 && rb - 2 >= 1 && oc - 2 >= f) {
+            p->TW(oc - 2) = q.TW(rb - 2);
+            p->TW(oc - 1) = q.TW(rb - 1);
+        }
+    });
+    p->TX(l) = p->TX(f);
+    p->TY(l) = p->TY(f);
+    zovfree(&types);
+    zovfree(&vals);
+    return 0;
+}
+
+} // namespace
+
 int cn_run_tangents(CnPts *p, const int *first, const int *last)
 {
     const int f = *first, l = *last;
     if (l - f < 1)
         return 0;
-    // The tangent routine knows the plain types only; marks are stripped in
-    // a copy that it reads at the same indices.
-    auto *types = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (l + 1)));
-    if (!types)
-        return 1;
-    for (int i = f; i <= l; ++i) {
-        const int t = p->T(i);
-        types[i - 1] = int16_t(t > 1000 ? t % 1000 : t);
-    }
     // A point outside every curve run keeps the direction of its chords.
     for (int i = f; i <= l; ++i) {
         const int a = i > f ? i - 1 : l - 1, b = i < l ? i + 1 : f + 1;
@@ -463,18 +656,26 @@ int cn_run_tangents(CnPts *p, const int *first, const int *last)
         p->TX(i) = d.x;
         p->TY(i) = d.y;
     }
-    for (int i = f + 1; i <= l; ++i) {
-        if (types[i - 1] != 14 || types[i - 2] == 14)
-            continue;
-        const int a = i - 1;
-        int b = i;
-        while (b < l && types[b - 1] == 14)
-            ++b;
-        if (b - a > 1 || types[b - 1] != 14)
-            splinetangents2(a, b, f, l, types, p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy,
-                            p->clen);
-        i = b;
+    const int start = plainType(p->T(l));
+    const bool closed = l - f >= 3 && p->X(f) == p->X(l) && p->Y(f) == p->Y(l);
+    if (closed && (start == 14 || start == 15)) {
+        int r = 0;
+        for (int want : {13, 15})
+            for (int i = f + 1; i < l && r == 0; ++i)
+                if (plainType(p->T(i)) == want)
+                    r = i;
+        // A contour of curve points alone is one closed run.
+        if (r != 0)
+            return turnedRunTangents(p, f, l, r);
     }
+    // The tangent routine knows the plain types only; marks are stripped in
+    // a copy that it reads at the same indices.
+    auto *types = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (l + 1)));
+    if (!types)
+        return 1;
+    for (int i = f; i <= l; ++i)
+        types[i - 1] = int16_t(plainType(p->T(i)));
+    splineRuns(p, types, f + 1, f, l, l, [](int, int) {});
     zovfree(&types);
     return 0;
 }
@@ -513,7 +714,9 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
     }
     const float side = -float(*sense * *parity) * cc.sign;
     V prev{p->X(*last - 1), p->Y(*last - 1)};
-    for (int i = f; i <= *last - 1 && *status == 0; ++i) {
+    int tail = 0, tailType = 13;
+    V tailAt{0, 0};
+    for (int i = f; i <= *last - 1 - tail && *status == 0; ++i) {
         const bool corner13 = p->T(i) % 1000 == 13 || (i == f && p->T(*last) % 1000 == 13);
         if (!corner13) {
             prev = {p->X(i), p->Y(i)};
@@ -527,7 +730,11 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
         c.last = *last;
         c.side = side;
         c.prev = i == f ? *last - 1 : i - 1;
+        c.tail = tail;
+        c.tailAt = tailAt;
+        c.tailType = tailType;
         const int ptype = i == f + 1 ? p->T(*last) : p->T(c.prev);
+        c.ptype = ptype;
         c.o = {p->X(i), p->Y(i)};
         const int stored = i == f ? *last : i;
         if (isCurve(ptype) && stored >= 3)
@@ -549,6 +756,14 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
         }
         i = c.i;
         *last = c.last;
+        tail = c.tail;
+        tailAt = c.tailAt;
+        tailType = c.tailType;
+    }
+    for (int j = *last - tail; j <= *last - 1; ++j) {
+        p->T(j) = int16_t(j == *last - tail ? tailType : 13);
+        p->X(j) = tailAt.x;
+        p->Y(j) = tailAt.y;
     }
     p->X(*last) = p->X(f);
     p->Y(*last) = p->Y(f);

@@ -169,39 +169,54 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
         cn_next_contour(&pos, n, types, &f, &l);
         if (f == 0)
             break;
+        // On a closed contour the start is a point like any other: its type
+        // is its closing point's, its neighbours lie across the start.
+        const bool closed = l - f > 2 && X[f] == X[l] && Y[f] == Y[l];
+        auto type = [&](int i) -> int16_t & { return closed && i == f ? T[l] : T[i]; };
+        auto before = [&](int i) { return closed && i == f ? l - 1 : i - 1; };
         // A tangent point between straight neighbours is a corner.
-        for (int i = f + 1; i < l; ++i) {
-            const int a = T[i - 1], b = T[i + 1];
-            if (T[i] == 15 && (a == 15 || a == 13) && (b == 15 || b == 13))
-                T[i] = 13;
+        for (int i = closed ? f : f + 1; i < l; ++i) {
+            const int a = type(before(i)), b = type(i + 1);
+            if (type(i) == 15 && (a == 15 || a == 13) && (b == 15 || b == 13))
+                type(i) = 13;
         }
         // Points on a straight line between their neighbours go. An open
         // contour keeps its points: closing it onto its last point would
         // move its start.
-        const bool closed = X[f] == X[l] && Y[f] == Y[l];
-        if (l - f > 2 && closed) {
+        if (closed) {
             const float limit = cn_common().straight;
-            for (int i = f + 1; i < l && l - f > 2;) {
-                const int a = i - 1, b = i + 1;
-                if (T[i] == 14 || T[a] == 14 || T[b] == 14) {
-                    ++i;
-                    continue;
-                }
+            auto straight = [&](int i) {
+                const int a = before(i), b = i + 1;
+                if (type(i) == 14 || type(a) == 14 || type(b) == 14)
+                    return false;
                 const float dx = X[b] - X[a], dy = Y[b] - Y[a], L = std::hypot(dx, dy);
-                if (!(L > 0)) {
-                    ++i;
-                    continue;
-                }
+                if (!(L > 0))
+                    return false;
                 const float ux = dx / L, uy = dy / L;
                 const float ex = X[b] - X[i], ey = Y[b] - Y[i];
                 const float e = ex * uy - ey * ux, v = ex * ux + ey * uy;
-                if (std::fabs(e) <= limit && v > 5.0f && v < L) {
-                    const int at = i - 1, one = 1;
-                    deletepoints(&at, &one, n, types, x, y);
-                    --l;
+                return std::fabs(e) <= limit && v > 5.0f && v < L;
+            };
+            for (int i = f + 1; i < l && l - f > 2;) {
+                if (!straight(i)) {
+                    ++i;
                     continue;
                 }
-                ++i;
+                const int at = i - 1, one = 1;
+                deletepoints(&at, &one, n, types, x, y);
+                --l;
+            }
+            // The start goes as well: the point after it starts the contour
+            // and its type moves to the closing point.
+            while (l - f > 2 && straight(f)) {
+                const int16_t next = T[f + 1];
+                const int at = f - 1, one = 1;
+                deletepoints(&at, &one, n, types, x, y);
+                --l;
+                T[f] = 12;
+                T[l] = next;
+                X[l] = X[f];
+                Y[l] = Y[f];
             }
             X[f] = X[l];
             Y[f] = Y[l];

@@ -1,0 +1,214 @@
+// Offsets do not depend on where a contour starts: a contour whose start
+// sits in a corner that the offset clips, splits or rounds gives the same
+// outline (GEOS through python3-shapely: area and Hausdorff distance) as the
+// same contour started at a corner far from any clipping.
+#include "cnfixtures.h"
+#include "realfonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+const char *kSameScript = R"PY(
+import sys
+from shapely.geometry import Polygon
+def geom(s, tolerance):
+    g = None
+    for ring in s.split("|"):
+        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
+        if len(pts) < 3:
+            continue
+        p = Polygon(pts).simplify(tolerance).buffer(0)
+        g = p if g is None else g.symmetric_difference(p)
+    return g
+refs = {}
+for line in sys.stdin:
+    fields = line.rstrip("\n").split("\t")
+    if fields[0] == "R":
+        refs[fields[1]] = (geom(fields[2], 0), geom(fields[2], 0.05))
+        continue
+    name, key, b = fields
+    ga, sa = refs[key]
+    gb = geom(b, 0)
+    if ga is None or gb is None:
+        print(name, -1, -1)
+        continue
+    # The distance on the dense lines with their straight runs taken down
+    # to their ends (0.05 units off at most), which keeps it cheap.
+    h = sa.boundary.hausdorff_distance(geom(b, 0.05).boundary)
+    print(name, "%.4f" % abs(ga.area - gb.area), "%.4f" % h)
+)PY";
+
+using Pts = std::vector<std::pair<double, double>>;
+
+// The contour that begins at point first - 1 + k instead of first (k from
+// 0, on-curve points only): the old start keeps the type its closing point
+// gave it, the new closing point takes the new start's type.
+ZrOutline restartAt(const ZrOutline &o, int first, int last, int k)
+{
+    ZrOutline r;
+    const int f = first - 1, l = last - 1, len = l - f;
+    for (int i = 0; i < f; ++i)
+        r.add(o.types[size_t(i)], o.x[size_t(i)], o.y[size_t(i)]);
+    auto typeAt = [&](int i) { return i == f ? o.types[size_t(l)] : o.types[size_t(i)]; };
+    for (int j = 0; j <= len; ++j) {
+        const int i = f + (k + j) % len;
+        r.add(j == 0 ? 12 : typeAt(i), o.x[size_t(i)], o.y[size_t(i)]);
+    }
+    for (int i = l + 1; i < o.count(); ++i)
+        r.add(o.types[size_t(i)], o.x[size_t(i)], o.y[size_t(i)]);
+    return r;
+}
+
+// A sharp-cornered square of side s at (x0, y0) turning clockwise, or
+// counterclockwise for a hole.
+Pts square(double x0, double y0, double s, bool cw)
+{
+    Pts p = {{x0, y0}, {x0, y0 + s}, {x0 + s, y0 + s}, {x0 + s, y0}};
+    if (!cw)
+        std::reverse(p.begin() + 1, p.end());
+    return p;
+}
+
+struct Shape {
+    const char *name;
+    ZrOutline zr;
+    int far; // a corner (from 0) whose offset nothing clips: the reference start
+};
+
+std::vector<Shape> shapes()
+{
+    std::vector<Shape> out;
+    // Outer corner cut by a short edge: growing clips its miters.
+    ZrOutline chamfer;
+    chamfer.polygon({{0, 0}, {0, 1000}, {930, 1000}, {1000, 930}, {1000, 0}});
+    out.push_back({"chamfer", chamfer, 0});
+    // Inner corner cut by a short edge: shrinking clips its miters.
+    ZrOutline ell;
+    ell.polygon({{0, 0}, {0, 3000}, {1000, 3000}, {1000, 1070}, {1070, 1000}, {3000, 1000},
+                 {3000, 0}});
+    out.push_back({"ell", ell, 1});
+    // A spike between two short edges, and a notch.
+    ZrOutline spike;
+    spike.polygon({{0, 0}, {0, 2000}, {900, 2000}, {1000, 2400}, {1100, 2000}, {2000, 2000},
+                   {2000, 1000}, {1900, 950}, {2000, 900}, {2000, 0}});
+    out.push_back({"spike", spike, 0});
+    // A straight edge meeting a curve at a sharp corner after a short
+    // straight piece; clockwise.
+    ZrOutline bowl;
+    bowl.add(12, 0, 0).add(13, 0, 2000).add(13, 120, 2000).add(15, 200, 1900);
+    for (int k = 1; k < 8; ++k) {
+        const double a = 3.14159265358979 * (0.75 - 0.75 * k / 8.0);
+        bowl.add(14, 1000 + 1131.4 * std::cos(a) * 0.7, 1000 + 1131.4 * std::sin(a) * 0.8);
+    }
+    bowl.add(15, 1800, 1000).add(13, 1800, 0).add(13, 0, 0);
+    out.push_back({"bowl", bowl, 0});
+    // Regular polygons with slanted edges, outer and as a hole.
+    auto regular = [](int n, double c, double r, double a0, bool cw) {
+        Pts p;
+        for (int k = 0; k < n; ++k) {
+            const double a = a0 + (cw ? -1 : 1) * 2 * 3.14159265358979 * k / n;
+            p.push_back({c + r * std::cos(a), c + r * std::sin(a)});
+        }
+        return p;
+    };
+    ZrOutline pentagon;
+    pentagon.polygon(regular(5, 1500, 1500, 0.3, true));
+    out.push_back({"pentagon", pentagon, 0});
+    ZrOutline hexring;
+    hexring.polygon(square(0, 0, 4000, true));
+    ZrOutline hex;
+    hex.polygon(regular(6, 2000, 1200, 0.1, false));
+    for (int i = 0; i < hex.count(); ++i)
+        hexring.add(hex.types[size_t(i)], hex.x[size_t(i)], hex.y[size_t(i)]);
+    out.push_back({"hexring", hexring, 0});
+    // A square with a square hole: the hole's start sits in a clipped
+    // corner when it shrinks (the hole grows).
+    ZrOutline ring;
+    ring.polygon(square(0, 0, 3000, true));
+    ZrOutline hole;
+    hole.polygon({{800, 800}, {2200, 800}, {2200, 2130}, {2130, 2200}, {800, 2200}});
+    for (int i = 0; i < hole.count(); ++i)
+        ring.add(hole.types[size_t(i)], hole.x[size_t(i)], hole.y[size_t(i)]);
+    out.push_back({"ring", ring, 0});
+    return out;
+}
+
+// Every on-curve start of contour c (from 1) of a shape, as (first, last).
+std::pair<int, int> contourRange(const ZrOutline &o, int c)
+{
+    int pos = 0, n = o.count(), f = 0, l = 0;
+    for (int k = 0; k < c; ++k) {
+        cn_next_contour(&pos, &n, o.types.data(), &f, &l);
+        pos = l;
+    }
+    return {f, l};
+}
+
+} // namespace
+
+TEST(OffsetStart, SameOutlineWhereverTheContourStarts)
+{
+    // Corner flags 1 miter, 2 miter with cut, 0 round; growing and
+    // shrinking; equal distances, and distances far apart, whose miters on
+    // slanted edges pass the next offset edge and are clipped (round joins
+    // take miters under 80 units, so they get distances at least that).
+    struct Pass {
+        int corner;
+        float x, y;
+    } passes[] = {{1, 300, 300}, {2, 300, 300},  {0, 300, 300}, {1, -300, 300},
+                  {2, -300, 300}, {0, -300, 300}, {1, 300, 30},  {2, 300, 30},
+                  {1, -300, 30},  {2, -300, 30},  {0, 90, 300},  {0, -300, 90}};
+    std::string input;
+    std::vector<std::string> names;
+    int refs = 0;
+    for (const Shape &s : shapes()) {
+        int ncont = 0;
+        for (int16_t t : s.zr.types)
+            ncont += t == 12;
+        for (const Pass &ps : passes) {
+            const ZrOutline far = restartAt(s.zr, 1, contourRange(s.zr, 1).second, s.far);
+            const CnRun ref = cnPass(far, ps.x, ps.y, ps.corner);
+            ASSERT_EQ(ref.status, 0) << s.name;
+            const std::string key = std::to_string(refs++);
+            input += "R\t" + key + "\t" + cnPolygons(ref.out) + "\n";
+            for (int c = 1; c <= ncont; ++c) {
+                const auto [f, l] = contourRange(s.zr, c);
+                for (int k = 0; k < l - f; ++k) {
+                    if (s.zr.types[size_t(f - 1 + k)] == 14 || (c == 1 && k == s.far))
+                        continue;
+                    const ZrOutline started = restartAt(s.zr, f, l, k);
+                    const CnRun r = cnPass(started, ps.x, ps.y, ps.corner);
+                    const std::string name =
+                        std::string(s.name) + "/corner" + std::to_string(ps.corner) + "/d"
+                        + std::to_string(int(ps.x)) + "," + std::to_string(int(ps.y)) + "/contour"
+                        + std::to_string(c) + "/start" + std::to_string(k);
+                    EXPECT_EQ(r.status, 0) << name;
+                    if (r.status != 0)
+                        continue;
+                    input += std::to_string(names.size()) + "\t" + key + "\t"
+                             + cnPolygons(r.out) + "\n";
+                    names.push_back(name);
+                }
+            }
+        }
+    }
+    const std::string out = shapelyRun(kSameScript, input);
+    ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
+    std::istringstream lines(out);
+    size_t k;
+    double area, hausdorff;
+    size_t seen = 0;
+    while (lines >> k >> area >> hausdorff) {
+        ASSERT_LT(k, names.size());
+        ++seen;
+        SCOPED_TRACE(names[k]);
+        EXPECT_GE(area, 0);
+        EXPECT_LE(area, 1.0);
+        EXPECT_LE(hausdorff, 1.0);
+    }
+    EXPECT_EQ(seen, names.size());
+}
