@@ -157,43 +157,71 @@ struct Crossing {
     float x, y;
 };
 
-bool cn_find_crossing(CnPts *p, const int16_t *plain, int i, int first, int last, float side,
-                  Crossing *out)
+} // namespace
+
+int cn_find_crossing(CnPts *p, const int16_t *plain, const int *mark, const int *window,
+                     const int *first, const int *last, const int *sense, const int *parity,
+                     int *c, int *d, int *e, int *f, float *ox, float *oy, int *flag)
 {
+    *flag = 1;
+    const int i = *mark, fst = *first, lst = *last;
+    const float side = -float(*sense * *parity) * cn_common().sign;
     const bool split = p->T(i) == 1013;
-    for (int w = 1; w <= 5; ++w) {
+    // Another inner corner's second point bounds the walks: the loop there
+    // is that corner's own, except for a split right beside this one.
+    const int back2 = wrap(i - 2, fst, lst), ahead2 = wrap(i + 2, fst, lst);
+    // Once the forward walk met such a point, no pair reaches that far.
+    int jlimit = *window;
+    for (int w = 1; w <= *window; ++w) {
         for (int k = 1; k <= w; ++k) {
-            const int d = wrap(split ? i - k : i - k + 1, first, last);
-            const int c = wrap(d - 1, first, last);
-            for (int j = k < w ? w : 1; j <= w; ++j) {
-                const int e = wrap(i + j - 1, first, last);
-                const int f = wrap(e + 1, first, last);
-                if (d == e || c == e || d == f)
+            if (k < w && w > jlimit)
+                continue;
+            const int dd = wrap(split ? i - k : i - k + 1, fst, lst);
+            if (p->T(dd) == 1013 && dd != back2)
+                break;
+            const int cc = wrap(dd - 1, fst, lst);
+            for (int j = k < w ? w : 1; j <= w && j <= jlimit; ++j) {
+                const int ee = wrap(i + j - 1, fst, lst);
+                const int ff = wrap(ee + 1, fst, lst);
+                if (p->T(ff) == 1013 && ff != ahead2) {
+                    jlimit = j - 1;
+                    break;
+                }
+                if (dd == ee || cc == ee || dd == ff)
                     continue;
-                if (f == c)
-                    return false;
+                if (ff == cc)
+                    return 0;
                 float x, y;
-                int flag;
+                int miss;
                 // A segment that ends on the start ends on the closing
                 // point, which holds the end tangent of the run before it.
-                const int dEnd = d == first ? last : d, fEnd = f == first ? last : f;
-                cn_join(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &dEnd, &e, &fEnd, &x, &y,
-                        &flag);
-                if (flag != 0)
+                const int dEnd = dd == fst ? lst : dd, fEnd = ff == fst ? lst : ff;
+                cn_join(plain, p->x, p->y, p->tx, p->ty, p->tw, &cc, &dEnd, &ee, &fEnd, &x, &y,
+                        &miss);
+                if (miss != 0)
                     continue;
                 float ax, ay, bx, by;
-                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &c, &dEnd, &x, &y, &ax, &ay);
-                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &e, &fEnd, &x, &y, &bx, &by);
+                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &cc, &dEnd, &x, &y, &ax, &ay);
+                cn_corner(plain, p->x, p->y, p->tx, p->ty, p->tw, &ee, &fEnd, &x, &y, &bx, &by);
                 if ((ax * by - ay * bx) * side > 0) {
-                    *out = {c, d, e, f, x, y};
-                    return true;
+                    *c = cc;
+                    *d = dd;
+                    *e = ee;
+                    *f = ff;
+                    *ox = x;
+                    *oy = y;
+                    *flag = 0;
+                    return 0;
                 }
+                // A crossing of the wrong sense ends the forward walk.
                 break;
             }
         }
     }
-    return false;
+    return 0;
 }
+
+namespace {
 
 struct NewPoint {
     int type;
@@ -412,12 +440,15 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
     };
     strip();
     cn_run_tangents(p, first, last);
-    const float side = -float(*sense * *parity) * cc.sign;
+    const int window = 5;
     for (int i = *first + 1; i <= *last && *last - *first > 3; ++i) {
         if (p->T(i) <= 1000)
             continue;
         Crossing x;
-        if (!cn_find_crossing(p, plain, i, *first, *last, side, &x))
+        int found;
+        cn_find_crossing(p, plain, &i, &window, first, last, sense, parity, &x.c, &x.d, &x.e,
+                         &x.f, &x.x, &x.y, &found);
+        if (found != 0)
             continue;
         i = cn_cut_loop(p, plain, *first, last, x, status);
         if (*status != 0)

@@ -134,6 +134,15 @@ int cn_merge_near_points(CnPts *p, const int *first, int *last, const float *d1,
 int cn_mark_kinks(CnPts *p, const int *first, const int *last);
 int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *first, int *last,
                     int *status);
+// The loop around the marked point: the nearest pair of an earlier segment
+// c -> d and a later one e -> f (growing windows up to window points each
+// way, wrapping inside the contour) that cross with the sense the offset
+// side calls for; plain holds the types without their marks. Another
+// split corner's second point ends a walk, except two points away. flag 0
+// found, 1 none.
+int cn_find_crossing(CnPts *p, const int16_t *plain, const int *mark, const int *window,
+                     const int *first, const int *last, const int *sense, const int *parity,
+                     int *c, int *d, int *e, int *f, float *ox, float *oy, int *flag);
 int cn_fix_short_chords(CnPts *p, const int *first, const int *last, const float *limit);
 int cn_drop_zigzags(CnPts *p, const int *first, int *last);
 // The chord data of first..last; the last point's entry is the first's.
