@@ -317,8 +317,10 @@ int cn_corner(const int16_t *types, const float *x, const float *y, const float 
     }
     float len, cx, cy;
     dirlen(&P.ax, &P.ay, &P.bx, &P.by, &len, &cx, &cy);
-    // Beyond the junction along the chord lies the second arc.
-    const bool second = (*px - P.jx) * cx + (*py - P.jy) * cy > 0;
+    // The second arc lies beyond the first arc's centre along the chord
+    // (the junction sits square to the chord from that centre, so this is
+    // the side of the junction as well).
+    const bool second = (*px - P.c1x) * cx + (*py - P.c1y) * cy > 0;
     const float ox = second ? P.c2x : P.c1x, oy = second ? P.c2y : P.c1y;
     float ux, uy;
     dirlen(&ox, &oy, px, py, &len, &ux, &uy);

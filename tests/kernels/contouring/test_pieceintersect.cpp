@@ -1,10 +1,13 @@
 // Crossings of contour pieces: circles, straight segments with a tolerance,
 // the lens test and the crossing of two ZR pieces.
 #include "contouring.h"
+#include "rwbgeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -177,4 +180,53 @@ TEST(PieceIntersect, JoinOfStraightAndCurvedPieces)
     cn_corner(t, x, y, tx, ty, w, &i1, &i2, &px, &py, &dx, &dy);
     EXPECT_NEAR(dx, -std::sin(0.3f), 0.02);
     EXPECT_NEAR(dy, std::cos(0.3f), 0.02);
+}
+
+TEST(PieceIntersect, CornerDirectionFollowsTheArcOfThePoint)
+{
+    cn_set_pass(0, 0, 1);
+    // A curve piece from (0, 0) leaving along +x to (300, 200) arriving
+    // along +y: a biarc of two unequal arcs. The direction at a point on
+    // either arc runs along that arc (its finite difference), on both sides
+    // of the junction.
+    int16_t t[2] = {14, 14};
+    float x[2] = {0, 300}, y[2] = {0, 200}, tx[2] = {1, 0}, ty[2] = {0, 1}, w[2] = {0, 0};
+    float jx, jy, r1, c1x, c1y, r2, c2x, c2y;
+    int fail = 1;
+    tangentcross(&x[0], &y[0], &tx[0], &ty[0], &x[1], &y[1], &tx[1], &ty[1], &jx, &jy, &r1, &c1x,
+                 &c1y, &r2, &c2x, &c2y, &fail);
+    ASSERT_EQ(fail, 0);
+    ASSERT_GT(std::fabs(std::fabs(r1) - std::fabs(r2)), 50) << "the arcs must differ";
+    // A point at share u of the arc from (ax, ay) to (bx, by) about (cx, cy).
+    auto on = [](float cx, float cy, float ax, float ay, float bx, float by, double u) {
+        const double a0 = std::atan2(ay - cy, ax - cx), a1 = std::atan2(by - cy, bx - cx);
+        double sweep = a1 - a0;
+        while (sweep > M_PI)
+            sweep -= 2 * M_PI;
+        while (sweep < -M_PI)
+            sweep += 2 * M_PI;
+        const double r = std::hypot(ax - cx, ay - cy), a = a0 + u * sweep;
+        return std::pair<double, double>{cx + r * std::cos(a), cy + r * std::sin(a)};
+    };
+    struct Case {
+        bool second;
+        double u;
+    } cases[] = {{false, 0.1}, {false, 0.5}, {false, 0.97}, {true, 0.03}, {true, 0.5}, {true, 0.9}};
+    const int i = 1, j = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.second ? "second" : "first") + " arc at " + std::to_string(c.u));
+        auto at = [&](double u) {
+            return c.second ? on(c2x, c2y, jx, jy, x[1], y[1], u)
+                            : on(c1x, c1y, x[0], y[0], jx, jy, u);
+        };
+        const auto [qx, qy] = at(c.u);
+        const auto [ax, ay] = at(c.u - 0.001);
+        const auto [bx, by] = at(c.u + 0.001);
+        const double len = std::hypot(bx - ax, by - ay);
+        const float px = float(qx), py = float(qy);
+        float dx, dy;
+        cn_corner(t, x, y, tx, ty, w, &i, &j, &px, &py, &dx, &dy);
+        EXPECT_NEAR(dx, (bx - ax) / len, 1e-3);
+        EXPECT_NEAR(dy, (by - ay) / len, 1e-3);
+    }
 }
