@@ -3,6 +3,7 @@
 #include "contouring.h"
 
 #include "anglefold.h"
+#include "cnprepare.h"
 #include "curvetangents.h"
 #include "cutgeometry.h"
 #include "rwbcontours.h"
@@ -698,8 +699,12 @@ int cn_drop_collapsing(CnPts *p, const int *first, int *last)
     return 0;
 }
 
-int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
-                  int *status)
+namespace {
+
+// The offset of one contour; the tangents come from tangentTypes (all
+// points, indexed as the arrays) when given, else from the point types.
+int offsetOne(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
+              int16_t *tangentTypes, int *status)
 {
     *status = 0;
     CnCommon &cc = cn_common();
@@ -707,7 +712,10 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
     if (cc.corner == 0 && (cc.offx < 80 || cc.offy < 80))
         cc.corner = 1;
     const int f = *first;
-    if (cn_run_tangents(p, first, last) != 0) {
+    CnPts tp = *p;
+    if (tangentTypes)
+        tp.t = tangentTypes;
+    if (cn_run_tangents(&tp, first, last) != 0) {
         cc.corner = corner;
         *status = 1;
         return 0;
@@ -771,6 +779,69 @@ int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const
     return 0;
 }
 
+} // namespace
+
+int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
+                  int *status)
+{
+    return offsetOne(p, first, last, sense, parity, nullptr, status);
+}
+
+int cn_unmark_types(const int *n, int16_t *types)
+{
+    for (int i = 0; i < *n; ++i)
+        if (types[i] == kCnNode)
+            types[i] = 14;
+    return 0;
+}
+
+namespace {
+
+bool holdsNodes(const CnPts *p, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        if (p->T(i) == kCnNode)
+            return true;
+    return false;
+}
+
+// Node curve points of first..last become plain curve points; where they
+// now lie goes to the node list when record is set. The closing point's
+// mark is the start's, which begins a segment of the BE result anyway;
+// recorded, it would mark the closing point of a result contour that
+// starts there as well.
+void unmarkNodes(CnPts *p, int first, int last, bool record)
+{
+    for (int i = first + 1; i <= last; ++i) {
+        if (p->T(i) != kCnNode)
+            continue;
+        p->T(i) = 14;
+        if (record && i != last)
+            cn_nodes_add(p->X(i), p->Y(i));
+    }
+}
+
+} // namespace
+
+int cn_offset_one_be(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
+                     int *status)
+{
+    *status = 0;
+    // The tangents come from a copy of the types with the node marks taken
+    // off; the joins read the marked types, where a node is a curve point.
+    const int n = *last;
+    auto *plain = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * n));
+    if (!plain)
+        return 0; // the contour stays as it was
+    std::copy(p->t + *first - 1, p->t + *last, plain + *first - 1);
+    cn_unmark_types(&n, plain);
+    offsetOne(p, first, last, sense, parity, plain, status);
+    zovfree(&plain);
+    if (*status == 0)
+        unmarkNodes(p, *first, *last, true);
+    return 0;
+}
+
 int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int *tablecap,
                        const int *nesting, int *starts, int *status)
 {
@@ -790,6 +861,7 @@ int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int
         const bool closed = p->X(first) == p->X(last) && p->Y(first) == p->Y(last);
         if (last - first <= 2 || !closed) {
             // Kept as it is and out of the merge.
+            unmarkNodes(p, first, last, false);
             starts[k - 1] = -first;
         } else {
             const int parity = nesting[k - 1] % 2 == 0 ? 1 : -1;
@@ -799,8 +871,13 @@ int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int
                 float fs = 1;
                 contoursense(p->t, p->x, p->y, &first, &last, &fs, &st);
                 const int s = fs < 0 ? -1 : 1;
+                if (cc.offx == 0 && cc.offy == 0)
+                    unmarkNodes(p, first, last, false);
                 if (cc.offx != 0 || cc.offy != 0) {
-                    cn_offset_one(p, &first, &last, &s, &parity, status);
+                    if (holdsNodes(p, first, last))
+                        cn_offset_one_be(p, &first, &last, &s, &parity, status);
+                    else
+                        cn_offset_one(p, &first, &last, &s, &parity, status);
                     if (*status != 0)
                         return 0;
                     cn_merge_near_points(p, &first, &last, &cc.merge1, &cc.merge2);

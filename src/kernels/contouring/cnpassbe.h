@@ -7,13 +7,10 @@
 
 #include <cstdint>
 
-// Records where each node curve point of the table's closed contours moves
-// in this pass and turns it into a plain curve point.
-int cn_offset_contours_be(CnPts *p, const int16_t *table, int *status);
-
-// The pass: node positions recorded, then offset, clean-up and merge as on
-// ZR outlines. Nothing is done when status is not 0 on entry; header[7]
-// holds the point count in and out. Unlike the merge flag of the original,
+// The pass: offset, clean-up and merge as on ZR outlines, the node curve
+// points followed through the offset into the node list (the BE twin of
+// the offset of one contour). Nothing is done when status is not 0 on
+// entry; header[7] holds the point count in and out. Unlike the merge flag of the original,
 // a pass that dropped small contours leaves merging on for later passes.
 int cn_offset_all_be(int16_t *types, float *x, float *y, const int *cap, float *tx, float *ty,
                      float *tw, float *cdx, float *cdy, float *clen, int16_t *table,

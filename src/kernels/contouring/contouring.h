@@ -67,10 +67,11 @@ int cn_insert_run(CnPts *p, const int *pos, const int *k, int *status);
 // --- Offset construction --------------------------------------------------
 
 // Offsets every closed contour of the table (ncontours) in place, each
-// followed by its clean-up; nesting(k) is contour k's nesting count and
-// starts(k) receives the first point of its clean result (0 when nothing is
-// left of it, minus its first point when it is open or too short to be
-// offset and stays as it was).
+// followed by its clean-up; a contour holding node marks goes through the
+// BE twin, the marks of contours not offset are taken off. nesting(k) is
+// contour k's nesting count and starts(k) receives the first point of its
+// clean result (0 when nothing is left of it, minus its first point when
+// it is open or too short to be offset and stays as it was).
 int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int *tablecap,
                        const int *nesting, int *starts, int *status);
 // Deletes the contour first..last when the shrinking pass is wider than its
@@ -79,6 +80,14 @@ int cn_drop_collapsing(CnPts *p, const int *first, int *last);
 // Offsets one closed contour first..last (last grows with inserted points).
 int cn_offset_one(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
                   int *status);
+// The same for a contour converted from BE: its node curve points (10014)
+// are offset as curve points, then become plain curve points and their new
+// places go to the node list. When no scratch copy of the types is to be
+// had, the contour stays as it was.
+int cn_offset_one_be(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
+                     int *status);
+// Turns every node mark (10014) of n types into a curve point (14).
+int cn_unmark_types(const int *n, int16_t *types);
 // Moves (x, y) to the side of the unit direction t by the two distances.
 int cn_move_point(float *x, float *y, const float *tx, const float *ty, const float *ox,
                   const float *oy, const float *side);

@@ -3,6 +3,7 @@
 // closed as thin shapes, node marks, and the offset ZR contours fitted back
 // as cubics; the start-point correction's small steps beside them.
 #include "cnfixtures.h"
+#include "cnpassbe.h"
 #include "cnprepare.h"
 #include "cntobe.h"
 #include "rwbcontours.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -380,4 +382,56 @@ TEST(StartPointGeometry, SmallSteps)
         EXPECT_EQ(arrays[size_t(k)], (std::vector<float>{float(10 * k + 3), float(10 * k + 4),
                                                          float(10 * k + 1), float(10 * k + 2),
                                                          float(10 * k + 3)}));
+}
+
+TEST(CnPassBe, NodesFollowTheirPointsThroughTheOffset)
+{
+    // A circle of 24 curve points of radius 3000 (clockwise, an outer
+    // contour) with node marks at every sixth point, and an open line whose
+    // mark is taken off without a record. Grown and shrunk by 20 with each
+    // join kind, every node lands in the list 20 units out or in at its own
+    // angle, and no mark leaves the pass.
+    for (const float d : {20.0f, -20.0f}) {
+        for (const int corner : {0, 1, 2}) {
+            SCOPED_TRACE("distance " + std::to_string(d) + " corner " + std::to_string(corner));
+            ZrOutline in;
+            in.circle(0, 0, 3000, 24, false, 0.1);
+            in.x.back() = in.x.front();
+            in.y.back() = in.y.front();
+            for (int k = 6; k < 24; k += 6)
+                in.types[size_t(k)] = int16_t(kCnNode);
+            in.add(12, 5000, 0).add(kCnNode, 5000, 500).add(13, 5000, 1000);
+            const int cap = 8000;
+            std::vector<int16_t> t(size_t(cap), 0), table(2000, 0);
+            std::vector<float> a[8];
+            for (auto &v : a)
+                v.assign(size_t(cap), 0);
+            std::copy(in.types.begin(), in.types.end(), t.begin());
+            std::copy(in.x.begin(), in.x.end(), a[0].begin());
+            std::copy(in.y.begin(), in.y.end(), a[1].begin());
+            const int tcap = int(table.size());
+            int n = in.count(), st = 0;
+            cn_table_nesting(t.data(), a[0].data(), a[1].data(), &n, table.data(), &tcap, &st);
+            ASSERT_EQ(st, 0);
+            cn_set_pass(d, std::fabs(d), corner);
+            cn_nodes_reset();
+            float header[100] = {};
+            header[7] = float(n);
+            const int nomerge = 1;
+            cn_offset_all_be(t.data(), a[0].data(), a[1].data(), &cap, a[2].data(), a[3].data(),
+                             a[4].data(), a[5].data(), a[6].data(), a[7].data(), table.data(),
+                             &tcap, header, &nomerge, &st);
+            ASSERT_EQ(st, 0);
+            for (int i = 0; i < int(header[7]); ++i)
+                EXPECT_NE(t[size_t(i)], kCnNode) << i;
+            const CnNodes &nodes = cn_nodes();
+            ASSERT_EQ(nodes.n, 3);
+            for (int k = 0; k < 3; ++k) {
+                const double want = std::atan2(in.y[size_t(6 * k + 6)], in.x[size_t(6 * k + 6)]);
+                EXPECT_NEAR(std::hypot(nodes.x[k], nodes.y[k]), 3000 + d, 0.5) << k;
+                EXPECT_NEAR(std::atan2(nodes.y[k], nodes.x[k]), want, 1e-4) << k;
+            }
+            cn_nodes_reset();
+        }
+    }
 }
