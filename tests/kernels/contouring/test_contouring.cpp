@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -354,6 +355,41 @@ TEST(Contouring, FinishDropsStraightPointsAndTinyContours)
     z.x.resize(size_t(n));
     z.y.resize(size_t(n));
     EXPECT_EQ(cornerSet(z), cornerSet(polygon(kSquare)));
+}
+
+TEST(Contouring, FinishTreatsTheStartAsAnyPoint)
+{
+    // The square with two straight points, started at each of its points:
+    // the straight points go wherever they sit, the start among them.
+    const Pts ring = {{0, 0}, {0, 500}, {0, 1000}, {500, 1002}, {1000, 1000}, {1000, 0}};
+    cn_set_pass(0, 0, 1);
+    for (size_t k = 0; k < ring.size(); ++k) {
+        SCOPED_TRACE("start " + std::to_string(k));
+        Pts turned(ring.begin() + long(k), ring.end());
+        turned.insert(turned.end(), ring.begin(), ring.begin() + long(k));
+        ZrOutline z = polygon(turned);
+        int n = z.count();
+        cn_finish(&n, z.types.data(), z.x.data(), z.y.data());
+        ASSERT_EQ(n, 5);
+        z.types.resize(size_t(n));
+        z.x.resize(size_t(n));
+        z.y.resize(size_t(n));
+        EXPECT_EQ(cornerSet(z), cornerSet(polygon(kSquare)));
+        EXPECT_EQ(z.types[0], 12);
+        EXPECT_EQ(z.types[4], 13);
+        EXPECT_EQ(z.x[0], z.x[4]);
+        EXPECT_EQ(z.y[0], z.y[4]);
+    }
+    // A tangent point between straight neighbours is a corner at the start
+    // too: the closing point says so, and the contour keeps its start.
+    ZrOutline t = polygon({{0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}});
+    t.types.back() = 15;
+    int n = t.count();
+    cn_finish(&n, t.types.data(), t.x.data(), t.y.data());
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(t.types[4], 13);
+    EXPECT_EQ(t.x[0], 0);
+    EXPECT_EQ(t.y[0], 1000);
 }
 
 TEST(Contouring, NestingByDenseResampling)
