@@ -370,7 +370,9 @@ TEST(Contouring, FinishTreatsTheStartAsAnyPoint)
         ZrOutline z = polygon(turned);
         int n = z.count();
         cn_finish(&n, z.types.data(), z.x.data(), z.y.data());
-        ASSERT_EQ(n, 5);
+        EXPECT_EQ(n, 5);
+        if (n != 5)
+            continue;
         z.types.resize(size_t(n));
         z.x.resize(size_t(n));
         z.y.resize(size_t(n));

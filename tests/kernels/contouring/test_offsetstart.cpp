@@ -1,8 +1,9 @@
 // Offsets do not depend on where a contour starts: a contour whose start
 // sits in a corner that the offset clips, splits or rounds gives the same
 // outline (GEOS through python3-shapely: area and Hausdorff distance) as the
-// same contour started at a corner far from any clipping.
+// same contour started at another corner.
 #include "cnfixtures.h"
+#include "colrfixtures.h"
 #include "realfonts.h"
 
 #include <gtest/gtest.h>
@@ -76,17 +77,17 @@ Pts square(double x0, double y0, double s, bool cw)
 struct Shape {
     const char *name;
     ZrOutline zr;
-    int far; // a corner (from 0) whose offset nothing clips: the reference start
+    int far; // the corner (from 0) the reference starts at
 };
 
 std::vector<Shape> shapes()
 {
     std::vector<Shape> out;
-    // Outer corner cut by a short edge: growing clips its miters.
+    // Outer corners cut by a short edge.
     ZrOutline chamfer;
     chamfer.polygon({{0, 0}, {0, 1000}, {930, 1000}, {1000, 930}, {1000, 0}});
     out.push_back({"chamfer", chamfer, 0});
-    // Inner corner cut by a short edge: shrinking clips its miters.
+    // Inner corners cut by a short edge.
     ZrOutline ell;
     ell.polygon({{0, 0}, {0, 3000}, {1000, 3000}, {1000, 1070}, {1070, 1000}, {3000, 1000},
                  {3000, 0}});
@@ -125,8 +126,8 @@ std::vector<Shape> shapes()
     for (int i = 0; i < hex.count(); ++i)
         hexring.add(hex.types[size_t(i)], hex.x[size_t(i)], hex.y[size_t(i)]);
     out.push_back({"hexring", hexring, 0});
-    // A square with a square hole: the hole's start sits in a clipped
-    // corner when it shrinks (the hole grows).
+    // A square with a hole cut at a corner, which grows when the outline
+    // shrinks.
     ZrOutline ring;
     ring.polygon(square(0, 0, 3000, true));
     ZrOutline hole;
@@ -146,6 +147,39 @@ std::pair<int, int> contourRange(const ZrOutline &o, int c)
         pos = l;
     }
     return {f, l};
+}
+
+// Each contour restarted at its lowest corner (lowest point when it has no
+// corner), so that two results that differ only in where their contours
+// start are drawn alike.
+ZrOutline canonicalStarts(ZrOutline o)
+{
+    int ncont = 0;
+    for (int16_t t : o.types)
+        ncont += t == 12;
+    for (int c = 1; c <= ncont; ++c) {
+        const std::pair<int, int> range = contourRange(o, c);
+        const int f = range.first, l = range.second;
+        if (l - f < 3 || o.x[size_t(f - 1)] != o.x[size_t(l - 1)]
+            || o.y[size_t(f - 1)] != o.y[size_t(l - 1)])
+            continue;
+        auto type = [&](int j) {
+            return j == 0 ? o.types[size_t(l - 1)] : o.types[size_t(f - 1 + j)];
+        };
+        auto at = [&](int j) {
+            return std::make_pair(o.y[size_t(f - 1 + j)], o.x[size_t(f - 1 + j)]);
+        };
+        bool corners = false;
+        for (int j = 0; j < l - f; ++j)
+            corners = corners || type(j) == 13;
+        int best = -1;
+        for (int j = 0; j < l - f; ++j)
+            if ((!corners || type(j) == 13) && (best < 0 || at(j) < at(best)))
+                best = j;
+        if (best > 0)
+            o = restartAt(o, f, l, best);
+    }
+    return o;
 }
 
 } // namespace
@@ -209,6 +243,89 @@ TEST(OffsetStart, SameOutlineWhereverTheContourStarts)
         EXPECT_GE(area, 0);
         EXPECT_LE(area, 1.0);
         EXPECT_LE(hausdorff, 1.0);
+    }
+    EXPECT_EQ(seen, names.size());
+}
+
+TEST(OffsetStart, GlyphContoursStartedAtTheirTightestCorners)
+{
+    // Real glyphs, 20 font units out and in with each join: each contour
+    // restarted at the corner with its shortest neighbouring segment (where
+    // joins are clipped or merged) gives the outline of the glyph as
+    // stored, within one font unit.
+    const char *dv = kDejaVuSans, *fs = kFreeSerif;
+    const std::pair<const char *, unsigned> glyphs[] = {
+        {dv, 'R'}, {dv, '&'}, {dv, 'k'}, {fs, 'W'}, {fs, 'k'}};
+    std::string input;
+    std::vector<std::string> names;
+    std::vector<double> scales;
+    int refs = 0;
+    for (const auto &[font, ch] : glyphs) {
+        int upem = 0;
+        const BeOutline be = beGlyph(font, ch, &upem);
+        ASSERT_GT(be.count(), 0) << char(ch);
+        int st = -1;
+        const ZrOutline zr = beToZr(be, &st);
+        ASSERT_EQ(st, 0);
+        const double scale = 15000.0 / upem;
+        int ncont = 0;
+        for (int16_t t : zr.types)
+            ncont += t == 12;
+        for (int corner : {0, 1, 2}) {
+            for (float sign : {1.0f, -1.0f}) {
+                const float d = float(20 * scale);
+                const CnRun ref = cnPass(zr, sign * d, d, corner);
+                ASSERT_EQ(ref.status, 0) << char(ch);
+                const std::string key = std::to_string(refs++);
+                input += "R\t" + key + "\t" + cnPolygons(canonicalStarts(ref.out)) + "\n";
+                for (int c = 1; c <= ncont; ++c) {
+                    const auto [f, l] = contourRange(zr, c);
+                    int best = -1;
+                    double shortest = 1e30;
+                    for (int k = 1; k < l - f; ++k) {
+                        const size_t i = size_t(f - 1 + k);
+                        if (zr.types[i] != 13)
+                            continue;
+                        const double in = std::hypot(zr.x[i] - zr.x[i - 1], zr.y[i] - zr.y[i - 1]);
+                        const double out = std::hypot(zr.x[i + 1] - zr.x[i], zr.y[i + 1] - zr.y[i]);
+                        if (std::min(in, out) < shortest) {
+                            shortest = std::min(in, out);
+                            best = k;
+                        }
+                    }
+                    if (best < 0)
+                        continue;
+                    const CnRun r = cnPass(restartAt(zr, f, l, best), sign * d, d, corner);
+                    const std::string name = std::string(font == dv ? "DejaVuSans " : "FreeSerif ")
+                                             + char(ch) + " corner " + std::to_string(corner)
+                                             + (sign > 0 ? " out" : " in") + " contour "
+                                             + std::to_string(c) + " start "
+                                             + std::to_string(best);
+                    EXPECT_EQ(r.status, 0) << name;
+                    if (r.status != 0)
+                        continue;
+                    input += std::to_string(names.size()) + "\t" + key + "\t"
+                             + cnPolygons(canonicalStarts(r.out)) + "\n";
+                    names.push_back(name);
+                    scales.push_back(scale);
+                }
+            }
+        }
+    }
+    const std::string out = shapelyRun(kSameScript, input);
+    ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
+    std::istringstream lines(out);
+    size_t k;
+    double area, hausdorff;
+    size_t seen = 0;
+    while (lines >> k >> area >> hausdorff) {
+        ASSERT_LT(k, names.size());
+        ++seen;
+        SCOPED_TRACE(names[k]);
+        const double s = scales[k];
+        EXPECT_GE(area, 0);
+        EXPECT_LE(area / (s * s), 1.0);
+        EXPECT_LE(hausdorff / s, 1.0);
     }
     EXPECT_EQ(seen, names.size());
 }
