@@ -357,6 +357,47 @@ TEST(Contouring, FinishDropsStraightPointsAndTinyContours)
     EXPECT_EQ(cornerSet(z), cornerSet(polygon(kSquare)));
 }
 
+TEST(Contouring, ClippedMiterStartsACurveAtTheHit)
+{
+    // A corner turning by 70 degrees on slanted edges, grown by 300 across
+    // and 30 along y: its miter passes the offset of the next edge and is
+    // clipped there. When that edge is a curve, the corner ends 5 units
+    // short of the hit and the hit itself starts the curve as a tangent
+    // point; when it is straight the corner alone stays.
+    for (const bool curved : {true, false}) {
+        SCOPED_TRACE(curved ? "curved" : "straight");
+        const double h = 3000, half = 55 * M_PI / 180, turn = 2 * M_PI / 3;
+        auto at = [&](double x, double y) {
+            return std::make_pair(x * std::cos(turn) - y * std::sin(turn),
+                                  x * std::sin(turn) + y * std::cos(turn));
+        };
+        const auto left = at(-h * std::tan(half), -h), right = at(h * std::tan(half), -h);
+        ZrOutline z;
+        z.add(12, left.first, left.second).add(13, 0, 0);
+        for (int k = 1; k <= 3; ++k) {
+            const double t = k / 4.0, bulge = curved ? std::sin(M_PI * t) : 0;
+            const auto q = at(h * std::tan(half) * t + 40 * bulge, -h * t + 20 * bulge);
+            z.add(curved ? 14 : 13, q.first, q.second);
+        }
+        z.add(13, right.first, right.second).add(13, left.first, left.second);
+        const CnRun r = cnPass(z, 300, 30, 1);
+        ASSERT_EQ(r.status, 0);
+        const ZrOutline &o = r.out;
+        int tangents = 0;
+        for (int i = 1; i + 1 < o.count(); ++i) {
+            if (o.types[size_t(i)] != 15)
+                continue;
+            ++tangents;
+            EXPECT_EQ(o.types[size_t(i - 1)], 13);
+            EXPECT_EQ(o.types[size_t(i + 1)], 14);
+            EXPECT_NEAR(std::hypot(o.x[size_t(i)] - o.x[size_t(i - 1)],
+                                   o.y[size_t(i)] - o.y[size_t(i - 1)]),
+                        5, 0.05);
+        }
+        EXPECT_EQ(tangents, curved ? 1 : 0);
+    }
+}
+
 TEST(Contouring, FinishTreatsTheStartAsAnyPoint)
 {
     // The square with two straight points, started at each of its points:
