@@ -80,10 +80,15 @@ inline std::string cnPolygons(const ZrOutline &o)
         if (!s.empty())
             s += "|";
         // The dense line ends each straight piece on a sample and on its end
-        // point, which may lie a rounding error apart; a polygon takes one.
+        // point, which may lie a rounding error apart; a polygon takes one,
+        // the closing point at the end, so that the ring ends on its start.
         for (int i = 0; i < dn; ++i) {
-            if (i > 0 && std::fabs(dx[size_t(i)] - dx[size_t(i - 1)]) < 0.05f
+            const int next = i + 1;
+            if (i > 0 && next < dn && std::fabs(dx[size_t(i)] - dx[size_t(i - 1)]) < 0.05f
                 && std::fabs(dy[size_t(i)] - dy[size_t(i - 1)]) < 0.05f)
+                continue;
+            if (next == dn - 1 && std::fabs(dx[size_t(i)] - dx[size_t(next)]) < 0.05f
+                && std::fabs(dy[size_t(i)] - dy[size_t(next)]) < 0.05f)
                 continue;
             s += std::to_string(dx[size_t(i)]) + " " + std::to_string(dy[size_t(i)]) + ";";
         }

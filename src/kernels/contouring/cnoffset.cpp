@@ -821,6 +821,36 @@ void unmarkNodes(CnPts *p, int first, int last, bool record)
     }
 }
 
+// Turns the closed contour first..last to start at its lowest corner (the
+// leftmost of the lowest): the offset and its clean-up take corners and
+// loops in contour order, so that a contour gives one result wherever it
+// started. A contour without corners keeps its start.
+void startAtLowestCorner(CnPts *p, int first, int last)
+{
+    int r = 0;
+    for (int i = first; i < last; ++i) {
+        const int t = i == first ? p->T(last) : p->T(i);
+        if (t != 13)
+            continue;
+        if (r == 0 || p->Y(i) < p->Y(r) || (p->Y(i) == p->Y(r) && p->X(i) < p->X(r)))
+            r = i;
+    }
+    if (r == 0 || r == first)
+        return;
+    const int len = last - first, shift = r - first;
+    p->T(first) = p->T(last);
+    auto turn = [&](auto *a) {
+        std::rotate(a + first - 1, a + first - 1 + shift, a + first - 1 + len);
+    };
+    turn(p->t);
+    for (float *a : {p->x, p->y, p->tx, p->ty, p->tw, p->cdx, p->cdy, p->clen})
+        turn(a);
+    p->T(first) = 12;
+    p->T(last) = 13;
+    p->X(last) = p->X(first);
+    p->Y(last) = p->Y(first);
+}
+
 } // namespace
 
 int cn_offset_one_be(CnPts *p, const int *first, int *last, const int *sense, const int *parity,
@@ -868,6 +898,7 @@ int cn_offset_contours(CnPts *p, const int *ncontours, int16_t *table, const int
             if (cc.sign * float(parity) < 0)
                 cn_drop_collapsing(p, &first, &last);
             if (last >= first) {
+                startAtLowestCorner(p, first, last);
                 float fs = 1;
                 contoursense(p->t, p->x, p->y, &first, &last, &fs, &st);
                 const int s = fs < 0 ? -1 : 1;

@@ -119,6 +119,23 @@ std::vector<Shape> shapes()
     ZrOutline pentagon;
     pentagon.polygon(regular(5, 1500, 1500, 0.3, true));
     out.push_back({"pentagon", pentagon, 0});
+    // A corner of 70 degrees with a 5-unit step after it and before it on
+    // slanted edges: grown by distances far apart, its miter passes the
+    // step's offset and is clipped on the segment beyond, across the start
+    // when the contour starts on the step.
+    {
+        const double h = 3000, half = 55 * 3.14159265358979 / 180, turn = 2.0943951;
+        auto at = [&](double x, double y) {
+            return std::make_pair(x * std::cos(turn) - y * std::sin(turn),
+                                  x * std::sin(turn) + y * std::cos(turn));
+        };
+        const double sx = 5 * std::sin(half), sy = 5 * std::cos(half);
+        const Pts spur = {at(-h * std::tan(half), -h), at(-sx, -sy), {0, 0}, at(sx, -sy),
+                          at(h * std::tan(half), -h)};
+        ZrOutline z;
+        z.polygon(spur);
+        out.push_back({"spur", z, 0});
+    }
     ZrOutline hexring;
     hexring.polygon(square(0, 0, 4000, true));
     ZrOutline hex;
