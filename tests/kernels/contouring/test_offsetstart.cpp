@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -199,20 +200,26 @@ ZrOutline canonicalStarts(ZrOutline o)
     return o;
 }
 
+// Corner flags 1 miter, 2 miter with cut, 0 round; growing and
+// shrinking; equal distances, and distances far apart, whose miters on
+// slanted edges pass the next offset edge and are clipped (round joins
+// take miters under 80 units, so they get distances at least that).
+struct Pass {
+    int corner;
+    float x, y;
+};
+const Pass kPasses[] = {{1, 300, 300},  {2, 300, 300},  {0, 300, 300}, {1, -300, 300},
+                        {2, -300, 300}, {0, -300, 300}, {1, 300, 30},  {2, 300, 30},
+                        {1, -300, 30},  {2, -300, 30},  {0, 90, 300},  {0, -300, 90}};
+
 } // namespace
 
 TEST(OffsetStart, SameOutlineWhereverTheContourStarts)
 {
-    // Corner flags 1 miter, 2 miter with cut, 0 round; growing and
-    // shrinking; equal distances, and distances far apart, whose miters on
-    // slanted edges pass the next offset edge and are clipped (round joins
-    // take miters under 80 units, so they get distances at least that).
-    struct Pass {
-        int corner;
-        float x, y;
-    } passes[] = {{1, 300, 300}, {2, 300, 300},  {0, 300, 300}, {1, -300, 300},
-                  {2, -300, 300}, {0, -300, 300}, {1, 300, 30},  {2, 300, 30},
-                  {1, -300, 30},  {2, -300, 30},  {0, 90, 300},  {0, -300, 90}};
+    // Whole passes over every shape, every start of every contour (holes
+    // included), against the shape started at its reference corner; the
+    // shapes of one contour with equal distances only, as the steps' test
+    // below takes them through every pass.
     std::string input;
     std::vector<std::string> names;
     int refs = 0;
@@ -220,7 +227,9 @@ TEST(OffsetStart, SameOutlineWhereverTheContourStarts)
         int ncont = 0;
         for (int16_t t : s.zr.types)
             ncont += t == 12;
-        for (const Pass &ps : passes) {
+        for (const Pass &ps : kPasses) {
+            if (ncont == 1 && ps.x != ps.y && -ps.x != ps.y)
+                continue;
             const ZrOutline far = restartAt(s.zr, 1, contourRange(s.zr, 1).second, s.far);
             const CnRun ref = cnPass(far, ps.x, ps.y, ps.corner);
             ASSERT_EQ(ref.status, 0) << s.name;
@@ -343,6 +352,101 @@ TEST(OffsetStart, GlyphContoursStartedAtTheirTightestCorners)
         EXPECT_GE(area, 0);
         EXPECT_LE(area / (s * s), 1.0);
         EXPECT_LE(hausdorff / s, 1.0);
+    }
+    EXPECT_EQ(seen, names.size());
+}
+
+namespace {
+
+// The steps of a pass on one outer contour, without the pass's turn of the
+// contour to its lowest corner: offset, near points, clean-up, finish.
+CnRun onePass(const ZrOutline &in, float ox, float oy, int corner)
+{
+    const int cap = 4 * in.count() + 2000;
+    std::vector<int16_t> t(size_t(cap), 0);
+    std::vector<float> a[8];
+    for (auto &v : a)
+        v.assign(size_t(cap), 0);
+    std::copy(in.types.begin(), in.types.end(), t.begin());
+    std::copy(in.x.begin(), in.x.end(), a[0].begin());
+    std::copy(in.y.begin(), in.y.end(), a[1].begin());
+    CnPts p{t.data(),    a[0].data(), a[1].data(), a[2].data(), a[3].data(),
+            a[4].data(), a[5].data(), a[6].data(), a[7].data(), cap, in.count()};
+    cn_set_pass(ox, oy, corner);
+    const CnCommon &cc = cn_common();
+    int first = 1, last = in.count(), st = 0, pieces = 0, starts[4] = {};
+    float fs = 1;
+    contoursense(p.t, p.x, p.y, &first, &last, &fs, &st);
+    const int sense = fs < 0 ? -1 : 1, parity = 1, k = 1;
+    CnRun r;
+    cn_offset_one(&p, &first, &last, &sense, &parity, &r.status);
+    if (r.status != 0)
+        return r;
+    cn_merge_near_points(&p, &first, &last, &cc.merge1, &cc.merge2);
+    cn_cleanup_contour(&p, &sense, &parity, &k, &first, &last, starts, &pieces, &r.status);
+    if (r.status != 0)
+        return r;
+    cn_finish(&p.n, p.t, p.x, p.y);
+    for (int i = 0; i < p.n; ++i)
+        r.out.add(t[size_t(i)], a[0][size_t(i)], a[1][size_t(i)]);
+    return r;
+}
+
+} // namespace
+
+TEST(OffsetStart, OneContourStepsWhereverItStarts)
+{
+    // The same comparison through the steps themselves, the contour taken
+    // as it starts: clips that walk across the start, curve runs through
+    // it, loop cuts that wrap and the finish meet the start here. Shrinking
+    // the spur with round joins leaves loops side by side, which are cut
+    // one after the other in contour order; the pass starts contours at
+    // their lowest corner for them, so they are left to the test above.
+    std::string input;
+    std::vector<std::string> names;
+    int refs = 0;
+    for (const Shape &s : shapes()) {
+        if (std::count(s.zr.types.begin(), s.zr.types.end(), int16_t(12)) != 1)
+            continue;
+        for (const Pass &ps : kPasses) {
+            if (std::string(s.name) == "spur" && ps.corner == 0 && ps.x < 0)
+                continue;
+            const auto [f, l] = contourRange(s.zr, 1);
+            const CnRun ref = onePass(restartAt(s.zr, f, l, s.far), ps.x, ps.y, ps.corner);
+            ASSERT_EQ(ref.status, 0) << s.name;
+            const std::string key = std::to_string(refs++);
+            input += "R\t" + key + "\t" + cnPolygons(ref.out) + "\n";
+            for (int k = 0; k < l - f; ++k) {
+                if (s.zr.types[size_t(f - 1 + k)] == 14 || k == s.far)
+                    continue;
+                const CnRun r = onePass(restartAt(s.zr, f, l, k), ps.x, ps.y, ps.corner);
+                const std::string name = std::string(s.name) + "/corner"
+                                         + std::to_string(ps.corner) + "/d"
+                                         + std::to_string(int(ps.x)) + ","
+                                         + std::to_string(int(ps.y)) + "/start"
+                                         + std::to_string(k);
+                EXPECT_EQ(r.status, 0) << name;
+                if (r.status != 0)
+                    continue;
+                input += std::to_string(names.size()) + "\t" + key + "\t" + cnPolygons(r.out)
+                         + "\n";
+                names.push_back(name);
+            }
+        }
+    }
+    const std::string out = shapelyRun(kSameScript, input);
+    ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
+    std::istringstream lines(out);
+    size_t k;
+    double area, hausdorff;
+    size_t seen = 0;
+    while (lines >> k >> area >> hausdorff) {
+        ASSERT_LT(k, names.size());
+        ++seen;
+        SCOPED_TRACE(names[k]);
+        EXPECT_GE(area, 0);
+        EXPECT_LE(area, 1.0);
+        EXPECT_LE(hausdorff, 1.0);
     }
     EXPECT_EQ(seen, names.size());
 }
