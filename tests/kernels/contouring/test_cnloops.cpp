@@ -97,3 +97,99 @@ TEST(CnLoops, FindCrossingStopsAtOtherInnerCorners)
         EXPECT_NEAR(r.y, 0, 0.01);
     }
 }
+
+namespace {
+
+struct Work {
+    std::vector<int16_t> t;
+    std::vector<float> a[8];
+    CnPts p;
+    explicit Work(const std::vector<Pt> &pts)
+    {
+        const int n = int(pts.size()), cap = n + 8;
+        t.assign(size_t(cap), 0);
+        for (auto &v : a)
+            v.assign(size_t(cap), 0);
+        for (int i = 0; i < n; ++i) {
+            t[size_t(i)] = int16_t(pts[size_t(i)].type);
+            a[0][size_t(i)] = pts[size_t(i)].x;
+            a[1][size_t(i)] = pts[size_t(i)].y;
+        }
+        p = {t.data(),    a[0].data(), a[1].data(), a[2].data(), a[3].data(),
+             a[4].data(), a[5].data(), a[6].data(), a[7].data(), cap, n};
+    }
+};
+
+// A square of side 1200 traced by curve points, side points per side, the
+// first repeated last.
+std::vector<Pt> curveSquare(int side)
+{
+    std::vector<Pt> pts;
+    const float c[4][2] = {{0, 0}, {0, 1200}, {1200, 1200}, {1200, 0}};
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < side; ++k) {
+            const float u = float(k) / float(side);
+            const float *a = c[s], *b = c[(s + 1) % 4];
+            pts.push_back(
+                {pts.empty() ? 12 : 14, a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1])});
+        }
+    pts.push_back({14, 0, 0});
+    return pts;
+}
+
+} // namespace
+
+TEST(CnLoops, KinksZigzagsAndTheMergeFlag)
+{
+    cn_set_pass(300, 300, 1);
+    // Kinks: the square's corners turn by 90 degrees. Three points a side
+    // puts each corner within 8 points of the next, and the marks stay; ten
+    // points a side leaves each alone, and it loses its mark.
+    for (const auto &[side, kept] : {std::pair<int, int>{3, 4}, {10, 0}}) {
+        Work w(curveSquare(side));
+        const int first = 1, last = w.p.n;
+        cn_mark_kinks(&w.p, &first, &last);
+        int marks = 0;
+        for (int i = 1; i <= last; ++i)
+            marks += w.p.T(i) > 1000;
+        // The start's corner is marked on its closing point.
+        EXPECT_EQ(marks, kept) << side << " a side";
+    }
+    // Zigzags: a step back and forth on the bottom edge is flattened in a
+    // contour of more than seven points, and left in one of seven or fewer.
+    struct Zig {
+        std::vector<Pt> pts;
+        int after; // point count after the drop
+    } zigs[] = {
+        {{{12, 0, 0}, {14, 100, 0}, {14, 200, 0}, {14, 150, 10}, {14, 250, 10}, {14, 400, 0},
+          {14, 400, 400}, {14, 0, 400}, {14, 0, 0}},
+         8},
+        {{{12, 0, 0}, {14, 200, 0}, {14, 150, 10}, {14, 400, 0}, {14, 400, 400}, {14, 0, 400},
+          {14, 0, 0}},
+         7},
+    };
+    for (const Zig &z : zigs) {
+        Work w(z.pts);
+        const int first = 1;
+        int last = w.p.n;
+        cn_drop_zigzags(&w.p, &first, &last);
+        EXPECT_EQ(last, z.after) << z.pts.size() << " points";
+    }
+    // The merge flag 0: the clean-up leaves the contour with its loop.
+    const std::vector<Pt> loop = {{12, 0, 0},     {13, 100, 0},   {13, 200, 0},
+                                  {13, 200, 50},  {13, 175, 50},  {1013, 150, 50},
+                                  {13, 150, -50}, {13, 300, -50}, {13, 300, 300},
+                                  {13, 0, 300},   {13, 0, 0}};
+    Work w(loop);
+    cn_common().merge = 0;
+    const int sense = 1, parity = 1, k = 1, first = 1;
+    int last = w.p.n, starts[2] = {}, pieces = 0, status = -1;
+    cn_cleanup_contour(&w.p, &sense, &parity, &k, &first, &last, starts, &pieces, &status);
+    cn_common().merge = 1;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(last, int(loop.size()));
+    for (int i = 1; i <= last; ++i) {
+        EXPECT_EQ(w.p.T(i), loop[size_t(i - 1)].type) << i;
+        EXPECT_EQ(w.p.X(i), loop[size_t(i - 1)].x) << i;
+    }
+}
