@@ -1,7 +1,7 @@
 #pragma once
 // The Channelize tool's panel: tolerance and italic angle, and its Execute
 // button.
-#include "channelize.h"
+#include "channelizedriver.h"
 #include "qzovff.h"
 #include "qzovffchannelizesetupform.h"
 #include "qzovfunctionwidget.h"

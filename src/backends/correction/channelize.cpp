@@ -9,13 +9,17 @@
 
 namespace {
 
-// Contour k's first and last point; false for a table entry outside the
-// n points.
-bool contourRange(const int16_t *table, int k, int n, int *first, int *last)
+// Contour k's first and last point when it is closed: a table entry inside
+// the n points whose last point repeats the first in c and o (as the
+// contour's sense is taken, within 0.01).
+bool closedContour(const int16_t *table, int k, int n, const float *c, const float *o, int *first,
+                   int *last)
 {
     int sense = 0, nesting = 0, st = 0;
     zr4poi(table, &k, &sense, &nesting, first, last, &st);
-    return st == 0 && *first >= 1 && *last <= n && *first <= *last;
+    return st == 0 && *first >= 1 && *last <= n && *first < *last
+        && std::fabs(c[*first - 1] - c[*last - 1]) <= 0.01f
+        && std::fabs(o[*first - 1] - o[*last - 1]) <= 0.01f;
 }
 
 int contours(const int16_t *table)
@@ -23,10 +27,13 @@ int contours(const int16_t *table)
     return rwbContourTotal(table);
 }
 
-// The type a point counts as: a start takes its closing point's type.
+// The type a point counts as, without the marks of 1000 and more: a start
+// takes its closing point's type, an exclusion (4xx) included, so that the
+// two copies always move together.
 int realType(const int16_t *types, int i, int first, int last)
 {
-    return i == first && types[i - 1] % 100 == 12 ? types[last - 1] % 100 : types[i - 1] % 100;
+    const int own = types[i - 1] % 1000;
+    return i == first && own % 100 == 12 ? types[last - 1] % 1000 : own;
 }
 
 bool isCurve(int16_t t)
@@ -63,22 +70,28 @@ int chanslant(const int *n, const int16_t *types, float *x, const float *y, floa
 
 int chanfind(int16_t *types, const float *x, const float *y, const int16_t *table, const int *n,
              const int *capacity, float *xlist, float *ylist, int *xcount, int *ycount,
-             const float *tolerance, int *status)
+             const float *tolerance)
 {
-    *status = 0;
-    *xcount = *ycount = 0;
     for (int i = 0; i < *n; ++i)
         if (types[i] >= 1000)
             types[i] = int16_t(types[i] - 600);
+    if (*capacity <= 0)
+        return 0;
     std::vector<char> joinedX(size_t(std::max(*n, 0)) + 1, 0), joinedY(joinedX.size(), 0);
     auto eligible = [&](int i) {
         const int t = types[i - 1];
         return t >= 0 && t < 300 && (t % 100 == 12 || t % 100 == 13 || t % 100 == 15);
     };
+    // The seed's entry, made at its first join; a full list lends its last.
+    auto entry = [&](int *count) {
+        if (*count < *capacity)
+            return (*count)++;
+        return *capacity - 1;
+    };
     const float tol = *tolerance;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
         int first = 0, last = 0;
-        if (!contourRange(table, k, *n, &first, &last))
+        if (!closedContour(table, k, *n, x, y, &first, &last))
             continue;
         for (int s = first; s <= last; ++s) {
             if (!eligible(s))
@@ -91,24 +104,14 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
                 if (!joinedX[size_t(p)] && std::fabs(sx - x[p - 1]) <= tol) {
                     joinedX[size_t(p)] = 1;
                     sx = (sx + x[p - 1]) / 2;
-                    if (xi < 0) {
-                        if (*xcount >= *capacity) {
-                            *status = 1;
-                            return 0;
-                        }
-                        xi = (*xcount)++;
-                    }
+                    if (xi < 0)
+                        xi = entry(xcount);
                     xlist[xi] = sx;
                 } else if (!joinedY[size_t(p)] && std::fabs(sy - y[p - 1]) <= tol) {
                     joinedY[size_t(p)] = 1;
                     sy = (sy + y[p - 1]) / 2;
-                    if (yi < 0) {
-                        if (*ycount >= *capacity) {
-                            *status = 1;
-                            return 0;
-                        }
-                        yi = (*ycount)++;
-                    }
+                    if (yi < 0)
+                        yi = entry(ycount);
                     ylist[yi] = sy;
                 }
             }
@@ -123,7 +126,7 @@ int chanalign(int16_t *types, const float *c, const float *o, const int *n, cons
     (void)tolerance;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
         int first = 0, last = 0;
-        if (!contourRange(table, k, *n, &first, &last) || last - first < 3)
+        if (!closedContour(table, k, *n, c, o, &first, &last) || last - first < 3)
             continue;
         for (int j = first; j < last; ++j) {
             // The start is examined at its closing copy.
@@ -149,17 +152,16 @@ int chanalign(int16_t *types, const float *c, const float *o, const int *n, cons
 int chanfinish(const int16_t *types, const float *c0, const float *o, const int *n, float *c1,
                const int16_t *table, const float *tolerance)
 {
-    (void)o;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
         int first = 0, last = 0;
-        if (!contourRange(table, k, *n, &first, &last) || last - first < 2)
+        if (!closedContour(table, k, *n, c0, o, &first, &last) || last - first < 2)
             continue;
         // The points first..last - 1 in a ring; the closing point repeats
         // the start and follows it at the end.
         const int ring = last - first;
         auto anchor = [&](int i) {
             const int16_t t = types[i - 1];
-            return t >= 1000 || realType(types, i, first, last) != 14;
+            return t >= 1000 || realType(types, i, first, last) % 100 != 14;
         };
         int a0 = -1;
         for (int i = first; i < last; ++i)
@@ -183,13 +185,11 @@ int chanfinish(const int16_t *types, const float *c0, const float *o, const int 
                 if (ratio != 0) {
                     const float bound =
                         std::max({std::fabs(ca1 - ca0), std::fabs(cb1 - cb0), *tolerance});
-                    float moved[2] = {0, 0};
                     bool wild = false;
                     for (int m = a + 1 < last ? a + 1 : first; m != b;
                          m = m + 1 < last ? m + 1 : first)
                         if (std::fabs((c0[m - 1] - ca0) * ratio + ca1 - c0[m - 1]) > bound)
                             wild = true;
-                    (void)moved;
                     for (int m = a + 1 < last ? a + 1 : first; m != b;
                          m = m + 1 < last ? m + 1 : first) {
                         if (!wild) {
@@ -205,55 +205,6 @@ int chanfinish(const int16_t *types, const float *c0, const float *o, const int 
             a = b;
         }
         c1[last - 1] = c1[first - 1];
-    }
-    return 0;
-}
-
-int channelize_core(int16_t *types, float *x, float *y, const int *n, const int16_t *table,
-                    float *header, const float *tolerance, const float *factor, float *xlist,
-                    float *ylist, const int *capacity, float *wc, int *status)
-{
-    *status = 0;
-    if (*factor != 0)
-        chanslant(n, types, x, y, header, factor);
-    int xcount = 0, ycount = 0, st = 0;
-    chanfind(types, x, y, table, n, capacity, xlist, ylist, &xcount, &ycount, tolerance, &st);
-    if (st != 0) {
-        xcount = ycount = 0;
-        *status = CHANNEL_LISTS_FULL;
-    }
-    const float tol = *tolerance;
-    auto pass = [&](float *c, const float *o, const float *list, int count) {
-        if (count <= 0)
-            return;
-        std::copy(c, c + *n, wc);
-        for (int v = 0; v < count; ++v)
-            for (int k = 1, nc = contours(table); k <= nc; ++k) {
-                int first = 0, last = 0;
-                if (!contourRange(table, k, *n, &first, &last))
-                    continue;
-                for (int i = first; i <= last; ++i) {
-                    if (types[i - 1] < 0 || types[i - 1] >= 100)
-                        continue;
-                    const int t = realType(types, i, first, last);
-                    if ((t == 13 || t == 15) && std::fabs(c[i - 1] - list[v]) <= tol)
-                        c[i - 1] = list[v];
-                }
-            }
-        chanalign(types, c, o, n, table, tolerance);
-        chanfinish(types, wc, o, n, c, table, tolerance);
-        for (int i = 0; i < *n; ++i)
-            if (types[i] >= 1000)
-                types[i] = int16_t(types[i] % 100);
-    };
-    pass(x, y, xlist, xcount);
-    pass(y, x, ylist, ycount);
-    for (int i = 0; i < *n; ++i)
-        if (types[i] > 100)
-            types[i] = int16_t(types[i] - 400);
-    if (*factor != 0) {
-        const float back = -*factor;
-        chanslant(n, types, x, y, header, &back);
     }
     return 0;
 }

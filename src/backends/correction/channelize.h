@@ -4,30 +4,24 @@
 // between them follow proportionally, and a slanted glyph is first set
 // upright. Kernel style: arguments by address, points numbered from 1,
 // arrays by their first element; not reentrant.
+// Only closed contours (the last point repeats the first) take part: an
+// open one has no closing copy to keep with its start, and stays as it is.
 #include <cstdint>
-
-struct channelize_parameter {
-    float tolerance = 100;
-    float italic_angle = 0;
-};
 
 // The most groups in one direction.
 enum { kChannelGroups = 1000 };
-// Status of a channelize run with more groups than its list holds; nothing
-// was moved.
-enum { CHANNEL_LISTS_FULL = 3 };
 
 // x := x + nint(factor * y) for every point of non-negative type; the
 // header's box and side bearings follow, the references kept.
 int chanslant(const int *n, const int16_t *types, float *x, const float *y, float *header,
               const float *factor);
 
-// The group lists. Points marked excluded (1000 and more) become 4xx and stay
-// out; status 1 when a direction has more groups than capacity, the lists
-// then as far as they got.
+// Appends the groups to the lists (the counts in and out). Points marked
+// excluded (1000 and more) become 4xx and stay out. A list that is full
+// keeps its count, and every further group of it overwrites the last entry.
 int chanfind(int16_t *types, const float *x, const float *y, const int16_t *table, const int *n,
              const int *capacity, float *xlist, float *ylist, int *xcount, int *ycount,
-             const float *tolerance, int *status);
+             const float *tolerance);
 
 // +1000 on the curve points that turn back in coordinate c while they go on
 // in o: they stay fixed in the pass.
@@ -41,10 +35,3 @@ int chanalign(int16_t *types, const float *c, const float *o, const int *n, cons
 // fling the points, the run follows its anchors' shifts instead.
 int chanfinish(const int16_t *types, const float *c0, const float *o, const int *n, float *c1,
                const int16_t *table, const float *tolerance);
-
-// The whole run over n points: slant, find, x pass, y pass, unslant. Status
-// 0, or CHANNEL_LISTS_FULL with the points as they came. wc: work array of
-// n floats; xlist, ylist: capacity floats each.
-int channelize_core(int16_t *types, float *x, float *y, const int *n, const int16_t *table,
-                    float *header, const float *tolerance, const float *factor, float *xlist,
-                    float *ylist, const int *capacity, float *wc, int *status);

@@ -1,6 +1,6 @@
 #include "improvedriver.h"
 
-#include "roundingdrivers.h"
+#include "channelizedriver.h"
 
 #include "pointarrays.h"
 

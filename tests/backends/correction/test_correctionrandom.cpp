@@ -1,7 +1,7 @@
 // Random outlines, with repeated points, straight runs, spikes and tiny
 // contours, through every correction kernel: statuses and sound arrays,
 // never a crash, an overrun or a hang.
-#include "channelize.h"
+#include "channelizedriver.h"
 #include "checkkernels.h"
 #include "cornerrounding.h"
 #include "corrections.h"
@@ -87,12 +87,12 @@ TEST(CorrectionRandom, EveryKernelSurvives)
             CorrOutline o = base;
             std::vector<float> header(RWB_HEADER_SIZE, 0), xl(4), yl(4),
                 wc(static_cast<size_t>(n0));
-            const float tol = 300, factor = round % 3 ? 0 : 0.2f;
-            const int lists = 4;
-            int status = -1;
-            channelize_core(o.types.data(), o.x.data(), o.y.data(), &n0, o.table.data(),
-                            header.data(), &tol, &factor, xl.data(), yl.data(), &lists, wc.data(),
-                            &status);
+            const float tol = 300, factor = round % 3 ? 0 : 0.2f, unused = 0;
+            const int lists = 4, none = 0, mode = 1;
+            int find = 1;
+            chankernel(o.types.data(), o.x.data(), o.y.data(), &n0, xl.data(), yl.data(), &lists,
+                       wc.data(), header.data(), o.table.data(), &find, &none, &none, nullptr,
+                       nullptr, &tol, &factor, &mode, &none, nullptr, &unused, &unused, &unused);
             EXPECT_TRUE(finite(o, n0));
             EXPECT_EQ(o.types, base.types) << "marks removed";
         }

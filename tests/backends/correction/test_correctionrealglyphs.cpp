@@ -8,6 +8,7 @@
 #include "glyphrecords.h"
 #include "improvedriver.h"
 #include "realfonts.h"
+#include "channelizedriver.h"
 #include "roundingdrivers.h"
 #include "rwbcharacter.h"
 #include "rwbcontours.h"

@@ -1,6 +1,6 @@
-// The rounding and channelize back-ends over outline records: ZR rounded in
+// The rounding back-end over outline records: ZR rounded in
 // place, BE and QQ through a ZR copy with untouched contours kept, other
-// formats refused; channelizing by format and selection.
+// formats refused.
 #include "roundingdrivers.h"
 
 #include "kyvcorrfixtures.h"
@@ -150,53 +150,6 @@ TEST(RoundingBackEnd, UnchangedCurvesOfARoundedContourComeBack)
         EXPECT_EQ(r->y[at + k], y[size_t(2 + k)]) << k;
         EXPECT_EQ(r->types[at + k] == 14, types[size_t(2 + k)] == 14) << k;
     }
-}
-
-TEST(ChannelizeBackEnd, FormatsAndSelection)
-{
-    float header[RWB_HEADER_SIZE] = {};
-    const float tol = 100, angle = 0;
-    // Another format: the message and status 2, nothing changed.
-    CorrOutline o;
-    o.polygon({{0, 0}, {1000, 0}, {1040, 2000}, {-500, 3000}});
-    ASSERT_EQ(o.finish(), 0);
-    int n = o.count();
-    const std::vector<float> x0 = o.x;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(pivra_channelize(5, header, o.table.data(), &n, o.types.data(), o.x.data(),
-                               o.y.data(), 0, &tol, &angle, nullptr),
-              2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown format 5\n");
-    EXPECT_EQ(o.x, x0);
-
-    // With a selection only the selected points move.
-    std::vector<int32_t> sel(size_t(n), 0);
-    sel[2] = 1;
-    EXPECT_EQ(pivra_channelize(RWB_FORMAT_ZR, header, o.table.data(), &n, o.types.data(),
-                               o.x.data(), o.y.data(), 0, &tol, &angle, sel.data()),
-              0);
-    EXPECT_EQ(o.x[1], 1000.0f);
-    EXPECT_EQ(o.x[2], 1040.0f); // its partner is held, so it has nothing to join
-    sel.assign(size_t(n), 0);
-    EXPECT_EQ(pivra_channelize(RWB_FORMAT_ZR, header, o.table.data(), &n, o.types.data(),
-                               o.x.data(), o.y.data(), 0, &tol, &angle, sel.data()),
-              0);
-    EXPECT_EQ(o.x[1], 1020.0f);
-    EXPECT_EQ(o.x[2], 1020.0f);
-
-    // In a BE outline an on-curve point between two control points never
-    // moves by grouping, while the corners do.
-    CorrOutline be;
-    be.contour({{0, 0, 13}, {1000, 0, 13}, {1000, 300, 14}, {1030, 700, 14}, {1030, 1000, 15},
-                {1030, 1300, 14}, {1000, 1700, 14}, {1050, 2000, 13}, {-500, 3000, 13}});
-    ASSERT_EQ(be.finish(), 0);
-    n = be.count();
-    EXPECT_EQ(pivra_channelize(RWB_FORMAT_BE, header, be.table.data(), &n, be.types.data(),
-                               be.x.data(), be.y.data(), 0, &tol, &angle, nullptr),
-              0);
-    EXPECT_EQ(be.x[4], 1030.0f);
-    EXPECT_EQ(be.types[4], 15);
-    EXPECT_EQ(be.x[1], be.x[7]);
 }
 
 } // namespace

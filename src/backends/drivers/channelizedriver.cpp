@@ -1,0 +1,417 @@
+#include "channelizedriver.h"
+
+#include "rwbcharacter.h"
+#include "rwbcontours.h"
+#include "zovalloc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kExtraRoom = 20;
+constexpr double kPi = 3.14159265358979323846;
+
+// Contour k's range when it is closed (its last point repeats the first);
+// open contours are left to themselves, as the routines of the passes do.
+bool closedRange(const int16_t *table, int k, int n, const float *x, const float *y, int *first,
+                 int *last)
+{
+    int sense = 0, nesting = 0, st = 0;
+    zr4poi(table, &k, &sense, &nesting, first, last, &st);
+    return st == 0 && *first >= 1 && *last <= n && *first < *last
+        && std::fabs(x[*first - 1] - x[*last - 1]) <= 0.01f
+        && std::fabs(y[*first - 1] - y[*last - 1]) <= 0.01f;
+}
+
+// Each list entry within the tolerance of an extra position takes it, and
+// the extra positions the list does not hold yet are appended.
+void mergeExtra(float *list, int *count, int capacity, const float *extra, int extraCount,
+                float tol)
+{
+    for (int e = 0; e < extraCount; ++e) {
+        bool held = false;
+        for (int v = 0; v < *count; ++v) {
+            if (std::fabs(list[v] - extra[e]) <= tol)
+                list[v] = extra[e];
+            held = held || list[v] == extra[e];
+        }
+        if (!held && *count < capacity)
+            list[(*count)++] = extra[e];
+    }
+}
+
+// One direction: c the coordinate of the pass, o the other (1-based points
+// as the routines take them, 0-based arrays here).
+void channelPass(int16_t *types, float *c, float *o, const int *n, const float *list, int count,
+                 float *work, const int16_t *table, const float *tolerance)
+{
+    if (count <= 0)
+        return;
+    std::copy(c, c + *n, work);
+    const float tol = *tolerance;
+    const int nc = rwbContourTotal(table);
+    for (int v = 0; v < count; ++v)
+        for (int k = 1; k <= nc; ++k) {
+            int first = 0, last = 0;
+            if (!closedRange(table, k, *n, work, o, &first, &last))
+                continue;
+            for (int i = first; i <= last; ++i) {
+                const int own = types[i - 1];
+                if (own < 0 || own >= 100)
+                    continue;
+                // A start goes as its closing copy goes, marks included.
+                // The channel is measured from where the point was before
+                // the pass: a later channel wins, but no chain of channels
+                // takes a point farther than the tolerance.
+                const int t = own == 12 ? types[last - 1] : own;
+                if ((t == 13 || t == 15) && std::fabs(work[i - 1] - list[v]) <= tol)
+                    c[i - 1] = list[v];
+            }
+        }
+    chanalign(types, c, o, n, table, tolerance);
+    chanfinish(types, work, o, n, c, table, tolerance);
+    for (int i = 0; i < *n; ++i)
+        if (types[i] >= 1000)
+            types[i] = int16_t(types[i] % 100);
+}
+
+
+// --- the shape guard ------------------------------------------------------------
+// Lining up points can fold a contour: a short edge whose two ends take one
+// channel in x and another in y shrinks to a point, and the curve beside it
+// turns into a loop. A contour that comes out crossing or touching itself,
+// or crossing or touching another contour, where it did not before, gets
+// its points back.
+
+struct Ring {
+    std::vector<double> x, y; // the closing point not repeated
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+};
+
+void ringAdd(Ring &r, double px, double py)
+{
+    if (!r.x.empty() && r.x.back() == px && r.y.back() == py)
+        return;
+    r.x.push_back(px);
+    r.y.push_back(py);
+}
+
+// The contour first..last (1-based) as a polygon: BE cubics and QQ
+// quadratics in 8 steps each, ZR points as they are.
+Ring flatten(int format, const int16_t *types, const float *x, const float *y, int first, int last)
+{
+    Ring r;
+    std::vector<int> on;
+    double px = x[first - 1], py = y[first - 1];
+    ringAdd(r, px, py);
+    for (int j = first + 1; j <= last;) {
+        if (types[j - 1] < 0) {
+            ++j;
+            continue;
+        }
+        int e = j;
+        while (e <= last && types[e - 1] % 100 == 14)
+            ++e;
+        const int controls = e - j;
+        if (e > last) {
+            for (int k = j; k <= last; ++k)
+                ringAdd(r, x[k - 1], y[k - 1]);
+            break;
+        }
+        const double ex = x[e - 1], ey = y[e - 1];
+        if (format == RWB_FORMAT_BE && controls == 2) {
+            const double x1 = x[j - 1], y1 = y[j - 1], x2 = x[j], y2 = y[j];
+            for (int s = 1; s <= 8; ++s) {
+                const double t = s / 8.0, u = 1 - t;
+                ringAdd(r, u * u * u * px + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * ex,
+                        u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey);
+            }
+        } else if (format == RWB_FORMAT_QQ && controls == 1) {
+            const double x1 = x[j - 1], y1 = y[j - 1];
+            for (int s = 1; s <= 8; ++s) {
+                const double t = s / 8.0, u = 1 - t;
+                ringAdd(r, u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey);
+            }
+        } else {
+            for (int k = j; k <= e; ++k)
+                ringAdd(r, x[k - 1], y[k - 1]);
+        }
+        px = ex;
+        py = ey;
+        j = e + 1;
+    }
+    while (r.x.size() > 1 && r.x.back() == r.x.front() && r.y.back() == r.y.front()) {
+        r.x.pop_back();
+        r.y.pop_back();
+    }
+    if (!r.x.empty()) {
+        const auto [x0, x1] = std::minmax_element(r.x.begin(), r.x.end());
+        const auto [y0, y1] = std::minmax_element(r.y.begin(), r.y.end());
+        r.xmin = *x0, r.xmax = *x1, r.ymin = *y0, r.ymax = *y1;
+    }
+    return r;
+}
+
+double orient(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    const double v = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+bool within(double ax, double ay, double bx, double by, double px, double py)
+{
+    return std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py
+        && py <= std::max(ay, by);
+}
+
+// Whether segments ab and cd share a point, ends included.
+bool meet(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    const double o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
+    const double o3 = orient(cx, cy, dx, dy, ax, ay), o4 = orient(cx, cy, dx, dy, bx, by);
+    if (o1 != o2 && o3 != o4)
+        return true;
+    return (o1 == 0 && within(ax, ay, bx, by, cx, cy)) || (o2 == 0 && within(ax, ay, bx, by, dx, dy))
+        || (o3 == 0 && within(cx, cy, dx, dy, ax, ay)) || (o4 == 0 && within(cx, cy, dx, dy, bx, by));
+}
+
+struct Segment {
+    double ax, ay, bx, by;
+    int ring, index;
+};
+
+void addSegments(const Ring &r, int ring, std::vector<Segment> &out)
+{
+    const size_t m = r.x.size();
+    for (size_t i = 0; i < m; ++i) {
+        const size_t j = (i + 1) % m;
+        out.push_back({r.x[i], r.y[i], r.x[j], r.y[j], ring, int(i)});
+    }
+}
+
+// Whether two segments that meet are a fault: any two of different rings,
+// two of one ring that are not neighbours, and neighbours that fold back
+// onto each other.
+bool faulty(const Segment &s, const Segment &t, size_t ringSize)
+{
+    if (s.ring != t.ring)
+        return true;
+    const int m = int(ringSize);
+    const int d = std::abs(s.index - t.index);
+    if (d != 1 && d != m - 1)
+        return true;
+    // Neighbours share one end: a fault only when they run back along each
+    // other (collinear, pointing apart from the shared end on one side).
+    const Segment &a = (t.index == (s.index + 1) % m) ? s : t;
+    const Segment &b = &a == &s ? t : s;
+    if (orient(a.ax, a.ay, a.bx, a.by, b.bx, b.by) != 0)
+        return false;
+    return (a.ax - a.bx) * (b.bx - b.ax) + (a.ay - a.by) * (b.by - b.ay) > 0;
+}
+
+// Whether the rings (one, or two with ring numbers 0 and 1) have a fault:
+// a sweep over the segments sorted by their left end.
+bool ringFault(const Ring *a, const Ring *b)
+{
+    if (b && (a->xmax < b->xmin || b->xmax < a->xmin || a->ymax < b->ymin || b->ymax < a->ymin))
+        return false;
+    if (!b) {
+        if (a->x.size() < 3)
+            return true;
+        double area = 0;
+        for (size_t i = 0, m = a->x.size(); i < m; ++i)
+            area += a->x[i] * a->y[(i + 1) % m] - a->x[(i + 1) % m] * a->y[i];
+        if (area == 0)
+            return true;
+    }
+    std::vector<Segment> segs;
+    addSegments(*a, 0, segs);
+    if (b)
+        addSegments(*b, 1, segs);
+    std::sort(segs.begin(), segs.end(), [](const Segment &s, const Segment &t) {
+        return std::min(s.ax, s.bx) < std::min(t.ax, t.bx);
+    });
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Segment &s = segs[i];
+        const double right = std::max(s.ax, s.bx);
+        const double lo = std::min(s.ay, s.by), hi = std::max(s.ay, s.by);
+        for (size_t j = i + 1; j < segs.size() && std::min(segs[j].ax, segs[j].bx) <= right; ++j) {
+            const Segment &t = segs[j];
+            if (b && s.ring == t.ring)
+                continue;
+            if (std::max(t.ay, t.by) < lo || std::min(t.ay, t.by) > hi)
+                continue;
+            if (meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)
+                && faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Gives back the points of every closed contour that the run made fault
+// where it had none; x0 and y0 hold the points as they came.
+void keepShapes(int format, const int16_t *table, int n, const int16_t *types, float *x, float *y,
+                const float *x0, const float *y0)
+{
+    struct Contour {
+        int first, last;
+        bool changed;
+        Ring before, after;
+    };
+    std::vector<Contour> cs;
+    for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!closedRange(table, k, n, x0, y0, &first, &last))
+            continue;
+        bool changed = false;
+        for (int i = first - 1; i < last && !changed; ++i)
+            changed = x[i] != x0[i] || y[i] != y0[i];
+        cs.push_back({first, last, changed, flatten(format, types, x0, y0, first, last),
+                      changed ? flatten(format, types, x, y, first, last) : Ring()});
+        if (!changed)
+            cs.back().after = cs.back().before;
+    }
+    auto restore = [&](Contour &c) {
+        std::copy(x0 + c.first - 1, x0 + c.last, x + c.first - 1);
+        std::copy(y0 + c.first - 1, y0 + c.last, y + c.first - 1);
+        c.changed = false;
+        c.after = c.before;
+    };
+    for (Contour &c : cs)
+        if (c.changed && ringFault(&c.after, nullptr) && !ringFault(&c.before, nullptr))
+            restore(c);
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < cs.size(); ++i)
+            for (size_t j = i + 1; j < cs.size(); ++j) {
+                Contour &a = cs[i], &b = cs[j];
+                if ((!a.changed && !b.changed) || !ringFault(&a.after, &b.after)
+                    || ringFault(&a.before, &b.before))
+                    continue;
+                if (a.changed)
+                    restore(a);
+                if (b.changed)
+                    restore(b);
+                again = true;
+            }
+    }
+}
+
+} // namespace
+
+int chankernel(int16_t *types, float *x, float *y, const int *n, float *xlist, float *ylist,
+               const int *capacity, float *work, float *header, const int16_t *table,
+               int *find, const int *extraYCount, const int *refCount, const float *extraY,
+               const float *refs, const float *tolerance, const float *slant,
+               const int *slantMode, const int *extraXCount, const float *extraX,
+               const float *finder1, const float *finder2, const float *finder3)
+{
+    (void)refCount;
+    (void)refs;
+    (void)finder1;
+    (void)finder2;
+    (void)finder3;
+    int xcount = 0, ycount = 0;
+    if (*slant != 0 && *slantMode != 2)
+        chanslant(n, types, x, y, header, slant);
+    if (*find > 0)
+        chanfind(types, x, y, table, n, capacity, xlist, ylist, &xcount, &ycount, tolerance);
+    if (*extraXCount > 0)
+        mergeExtra(xlist, &xcount, *capacity, extraX, *extraXCount, *tolerance);
+    channelPass(types, x, y, n, xlist, xcount, work, table, tolerance);
+    if (*extraYCount > 0)
+        mergeExtra(ylist, &ycount, *capacity, extraY, *extraYCount, *tolerance);
+    channelPass(types, y, x, n, ylist, ycount, work, table, tolerance);
+    // The exclusions come back: 4xx from the finder, and 1000 and more where
+    // no pass ran to clear them.
+    for (int i = 0; i < *n; ++i) {
+        if (types[i] >= 1000)
+            types[i] = int16_t(types[i] % 100);
+        else if (types[i] > 100)
+            types[i] = int16_t(types[i] - 400);
+    }
+    if (*slant != 0 && *slantMode != 0) {
+        const float back = -*slant;
+        chanslant(n, types, x, y, header, &back);
+    }
+    return 0;
+}
+
+int pivra_channelize(int format, float *header, const int16_t *table, int *count,
+                     int16_t *types, float *x, float *y, int capacity, const float *tolerance,
+                     const float *angle, const int32_t *selection)
+{
+    (void)capacity;
+    if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ) {
+        std::printf("Unknown format %ld\n", long(format));
+        return CHANNELIZE_BAD_FORMAT;
+    }
+    if (!header || !table || !count || !types || !x || !y || !tolerance || !angle)
+        return CHANNELIZE_MISSING_ARRAY;
+    const int n = *count;
+    if (n <= 0)
+        return 0;
+    if (!(*tolerance >= 0 && *tolerance <= kChannelToleranceLimit))
+        return CHANNELIZE_BAD_TOLERANCE;
+
+    // The lists, the coordinate copy and the extra positions in one block.
+    const int lists = kChannelGroups;
+    const long long floats = 2LL * lists + 3LL * n + 3LL * kExtraRoom;
+    if (floats * 4 > INT_MAX)
+        return CHANNELIZE_NO_MEMORY;
+    auto *block = static_cast<float *>(zovmalloc(int(floats * 4)));
+    if (!block)
+        return CHANNELIZE_NO_MEMORY;
+    float *xlist = block, *ylist = block + lists, *work = block + 2 * lists;
+    float *extraX = work + n, *extraY = extraX + kExtraRoom, *refs = extraY + kExtraRoom;
+    float *x0 = refs + kExtraRoom, *y0 = x0 + n;
+    std::copy(x, x + n, x0);
+    std::copy(y, y + n, y0);
+
+    double degrees = double(*angle) * 180.0 / kPi;
+    degrees = std::isfinite(degrees) ? std::clamp(degrees, -kChannelAngleLimit, kChannelAngleLimit) : 0;
+    const double radians = degrees * kPi / 180.0;
+    const float t = degrees == 0 ? 0.0f : float(std::sin(radians) / std::cos(radians));
+
+    bool any = false;
+    for (int i = 0; selection && i < n; ++i)
+        any = any || selection[i] != 0;
+    if (any)
+        for (int i = 0; i < n; ++i)
+            if (!selection[i] && types[i] != 12 && types[i] != 14 && types[i] >= 0)
+                types[i] = int16_t(types[i] + 1000);
+    // On-curve points inside a curve run do not move by themselves.
+    if (format != RWB_FORMAT_ZR)
+        for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+            int first = 0, last = 0;
+            if (!closedRange(table, k, n, x, y, &first, &last) || last - first < 2)
+                continue;
+            for (int i = first + 1; i <= last; ++i) {
+                const int next = i < last ? i + 1 : first + 1;
+                const int own = types[i - 1];
+                if ((own == 13 || own == 15) && types[i - 2] % 100 == 14
+                    && types[next - 1] % 100 == 14)
+                    types[i - 1] = int16_t(own + 1000);
+            }
+        }
+
+    int find = 1;
+    const int none = 0, slantMode = 1;
+    const float unused = 0;
+    chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
+               extraY, refs, tolerance, &t, &slantMode, &none, extraX, &unused, &unused, &unused);
+    keepShapes(format, table, n, types, x, y, x0, y0);
+    // The slant left the header's box over the points as they came out of
+    // the kernel; contours given back may lie elsewhere.
+    if (t != 0) {
+        const float zero = 0;
+        chanslant(&n, types, x, y, header, &zero);
+    }
+    zovfree(&block);
+    return 0;
+}
