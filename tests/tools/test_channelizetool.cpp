@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -167,4 +170,42 @@ TEST_F(ChannelizeToolTest, ToleranceKeptInBodyUnits)
     EXPECT_FLOAT_EQ(tool.parameter().italic_angle, 0.2f);
     EXPECT_FLOAT_EQ(tool.bodyParameter().tolerance, 3000);
     QZOVSettings::clear();
+}
+
+TEST_F(ChannelizeToolTest, PanelRunsTheToolInTheWindow)
+{
+    // The tool in a glyph window: its panel's tolerance and Execute button
+    // drive it. KYV_TOOL_SHOTS=folder keeps a picture of the window after.
+    auto window = std::make_unique<QZOVffCharacterMainWindow>();
+    window->resize(900, 700);
+    QZOVffCharacterItem *glyph = window->characterItem();
+    auto *tool = new QZOVffFuncChannelize(glyph, window->characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kFreeSerif));
+    window->setFontInfo(font.get());
+    window->setCharInfo(glyphOfCode(kFreeSerif, 'a'));
+    window->show();
+    tool->action()->setChecked(true);
+    QCoreApplication::processEvents();
+    auto *panel = window->findChild<QZOVffChannelizeParamWidget *>();
+    ASSERT_NE(panel, nullptr);
+    auto *edit = panel->findChild<QLineEdit *>(QStringLiteral("m_tolerance_edit"));
+    auto *button = panel->findChild<QPushButton *>(QStringLiteral("m_exec_button"));
+    ASSERT_TRUE(edit && button);
+    EXPECT_EQ(button->text(), QStringLiteral("Execute Channelizing"));
+    edit->setText(QStringLiteral("10"));
+    emit edit->editingFinished();
+    EXPECT_FLOAT_EQ(tool->parameter().tolerance, 10);
+    const std::vector<QPointF> before = points(glyph->outline());
+    testing::internal::CaptureStdout();
+    button->click();
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(trace.find("m_p.tolerance = 10.000000"), std::string::npos) << trace;
+    EXPECT_EQ(window->characterScene()->editor()->undoStore()->versionCount(glyph->gid()), 1);
+    EXPECT_NE(points(glyph->outline()), before);
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    if (!shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        window->grab().save(shots + QStringLiteral("/channelize.png"));
+    }
+    window.reset();
 }
