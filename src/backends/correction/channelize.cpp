@@ -78,9 +78,16 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
     if (*capacity <= 0)
         return 0;
     std::vector<char> joinedX(size_t(std::max(*n, 0)) + 1, 0), joinedY(joinedX.size(), 0);
+    int first = 0, last = 0;
+    // A start seeds only when its closing copy could: an excluded start
+    // would line others up on a value it does not take itself.
     auto eligible = [&](int i) {
         const int t = types[i - 1];
-        return t >= 0 && t < 300 && (t % 100 == 12 || t % 100 == 13 || t % 100 == 15);
+        if (t < 0 || t >= 300)
+            return false;
+        if (i == first && t % 100 == 12)
+            return types[last - 1] >= 0 && types[last - 1] < 300;
+        return t % 100 == 12 || t % 100 == 13 || t % 100 == 15;
     };
     // The seed's entry, made at its first join; a full list lends its last.
     auto entry = [&](int *count) {
@@ -90,7 +97,6 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
     };
     const float tol = *tolerance;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
-        int first = 0, last = 0;
         if (!closedContour(table, k, *n, x, y, &first, &last))
             continue;
         for (int s = first; s <= last; ++s) {

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kExtraRoom = 20;
+// Runs that hold the points at new folds before the folding contours are
+// given back whole.
+constexpr int kShapeRounds = 4;
 constexpr double kPi = 3.14159265358979323846;
 
 // Contour k's range when it is closed (its last point repeats the first);
@@ -83,21 +86,29 @@ void channelPass(int16_t *types, float *c, float *o, const int *n, const float *
 // --- the shape guard ------------------------------------------------------------
 // Lining up points can fold a contour: a short edge whose two ends take one
 // channel in x and another in y shrinks to a point, and the curve beside it
-// turns into a loop. A contour that comes out crossing or touching itself,
-// or crossing or touching another contour, where it did not before, gets
-// its points back.
+// turns into a loop. Where a contour comes out crossing or touching itself,
+// or crossing or touching another contour, and did not before, the on-curve
+// points at the ends of the segments that meet are held and the run is made
+// again from the points as they came; a contour that still folds after a
+// few rounds gets its points back.
 
 struct Ring {
     std::vector<double> x, y; // the closing point not repeated
+    // The outline segment of the edge that ends at each vertex: the on-curve
+    // points (1-based) it runs between; the edge from the last vertex back
+    // to the first belongs to the first vertex.
+    std::vector<int> from, to;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-void ringAdd(Ring &r, double px, double py)
+void ringAdd(Ring &r, double px, double py, int from, int to)
 {
     if (!r.x.empty() && r.x.back() == px && r.y.back() == py)
         return;
     r.x.push_back(px);
     r.y.push_back(py);
+    r.from.push_back(from);
+    r.to.push_back(to);
 }
 
 // The contour first..last (1-based) as a polygon: BE cubics and QQ
@@ -105,9 +116,9 @@ void ringAdd(Ring &r, double px, double py)
 Ring flatten(int format, const int16_t *types, const float *x, const float *y, int first, int last)
 {
     Ring r;
-    std::vector<int> on;
     double px = x[first - 1], py = y[first - 1];
-    ringAdd(r, px, py);
+    int ps = first;
+    ringAdd(r, px, py, first, first);
     for (int j = first + 1; j <= last;) {
         if (types[j - 1] < 0) {
             ++j;
@@ -119,7 +130,7 @@ Ring flatten(int format, const int16_t *types, const float *x, const float *y, i
         const int controls = e - j;
         if (e > last) {
             for (int k = j; k <= last; ++k)
-                ringAdd(r, x[k - 1], y[k - 1]);
+                ringAdd(r, x[k - 1], y[k - 1], ps, last);
             break;
         }
         const double ex = x[e - 1], ey = y[e - 1];
@@ -128,25 +139,31 @@ Ring flatten(int format, const int16_t *types, const float *x, const float *y, i
             for (int s = 1; s <= 8; ++s) {
                 const double t = s / 8.0, u = 1 - t;
                 ringAdd(r, u * u * u * px + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * ex,
-                        u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey);
+                        u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey, ps, e);
             }
         } else if (format == RWB_FORMAT_QQ && controls == 1) {
             const double x1 = x[j - 1], y1 = y[j - 1];
             for (int s = 1; s <= 8; ++s) {
                 const double t = s / 8.0, u = 1 - t;
-                ringAdd(r, u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey);
+                ringAdd(r, u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey,
+                        ps, e);
             }
         } else {
             for (int k = j; k <= e; ++k)
-                ringAdd(r, x[k - 1], y[k - 1]);
+                ringAdd(r, x[k - 1], y[k - 1], ps, e);
         }
         px = ex;
         py = ey;
+        ps = e;
         j = e + 1;
     }
     while (r.x.size() > 1 && r.x.back() == r.x.front() && r.y.back() == r.y.front()) {
+        r.from.front() = r.from.back();
+        r.to.front() = r.to.back();
         r.x.pop_back();
         r.y.pop_back();
+        r.from.pop_back();
+        r.to.pop_back();
     }
     if (!r.x.empty()) {
         const auto [x0, x1] = std::minmax_element(r.x.begin(), r.x.end());
@@ -182,6 +199,7 @@ bool meet(double ax, double ay, double bx, double by, double cx, double cy, doub
 struct Segment {
     double ax, ay, bx, by;
     int ring, index;
+    int from, to; // the outline segment's on-curve ends
 };
 
 void addSegments(const Ring &r, int ring, std::vector<Segment> &out)
@@ -189,7 +207,7 @@ void addSegments(const Ring &r, int ring, std::vector<Segment> &out)
     const size_t m = r.x.size();
     for (size_t i = 0; i < m; ++i) {
         const size_t j = (i + 1) % m;
-        out.push_back({r.x[i], r.y[i], r.x[j], r.y[j], ring, int(i)});
+        out.push_back({r.x[i], r.y[i], r.x[j], r.y[j], ring, int(i), r.from[j], r.to[j]});
     }
 }
 
@@ -214,19 +232,23 @@ bool faulty(const Segment &s, const Segment &t, size_t ringSize)
 }
 
 // Whether the rings (one, or two with ring numbers 0 and 1) have a fault:
-// a sweep over the segments sorted by their left end.
-bool ringFault(const Ring *a, const Ring *b)
+// a sweep over the segments sorted by their left end. With culprits, every
+// fault adds the on-curve ends of the outline segments that meet (a ring
+// without area adds all of its own).
+bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullptr)
 {
     if (b && (a->xmax < b->xmin || b->xmax < a->xmin || a->ymax < b->ymin || b->ymax < a->ymin))
         return false;
     if (!b) {
-        if (a->x.size() < 3)
-            return true;
         double area = 0;
         for (size_t i = 0, m = a->x.size(); i < m; ++i)
             area += a->x[i] * a->y[(i + 1) % m] - a->x[(i + 1) % m] * a->y[i];
-        if (area == 0)
+        if (a->x.size() < 3 || area == 0) {
+            if (culprits)
+                for (size_t i = 0; i < a->from.size(); ++i)
+                    culprits->insert(culprits->end(), {a->from[i], a->to[i]});
             return true;
+        }
     }
     std::vector<Segment> segs;
     addSegments(*a, 0, segs);
@@ -235,6 +257,7 @@ bool ringFault(const Ring *a, const Ring *b)
     std::sort(segs.begin(), segs.end(), [](const Segment &s, const Segment &t) {
         return std::min(s.ax, s.bx) < std::min(t.ax, t.bx);
     });
+    bool found = false;
     for (size_t i = 0; i < segs.size(); ++i) {
         const Segment &s = segs[i];
         const double right = std::max(s.ax, s.bx);
@@ -246,23 +269,27 @@ bool ringFault(const Ring *a, const Ring *b)
             if (std::max(t.ay, t.by) < lo || std::min(t.ay, t.by) > hi)
                 continue;
             if (meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)
-                && faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size()))
-                return true;
+                && faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size())) {
+                if (!culprits)
+                    return true;
+                found = true;
+                culprits->insert(culprits->end(), {s.from, s.to, t.from, t.to});
+            }
         }
     }
-    return false;
+    return found;
 }
 
-// Gives back the points of every closed contour that the run made fault
-// where it had none; x0 and y0 hold the points as they came.
-void keepShapes(int format, const int16_t *table, int n, const int16_t *types, float *x, float *y,
-                const float *x0, const float *y0)
+struct Contour {
+    int first, last;
+    bool changed;
+    Ring before, after;
+};
+
+// The closed contours of the points as they came (x0, y0) and as they are.
+std::vector<Contour> contoursOf(int format, const int16_t *table, int n, const int16_t *types,
+                                const float *x, const float *y, const float *x0, const float *y0)
 {
-    struct Contour {
-        int first, last;
-        bool changed;
-        Ring before, after;
-    };
     std::vector<Contour> cs;
     for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
         int first = 0, last = 0;
@@ -271,11 +298,55 @@ void keepShapes(int format, const int16_t *table, int n, const int16_t *types, f
         bool changed = false;
         for (int i = first - 1; i < last && !changed; ++i)
             changed = x[i] != x0[i] || y[i] != y0[i];
-        cs.push_back({first, last, changed, flatten(format, types, x0, y0, first, last),
-                      changed ? flatten(format, types, x, y, first, last) : Ring()});
-        if (!changed)
-            cs.back().after = cs.back().before;
+        cs.push_back({first, last, changed, flatten(format, types, x0, y0, first, last), Ring()});
+        cs.back().after = changed ? flatten(format, types, x, y, first, last) : cs.back().before;
     }
+    return cs;
+}
+
+// The on-curve points that moved at the ends of the segments that meet at
+// the faults the run made (1-based, starts given as their closing copies);
+// empty when it made none.
+std::vector<int> newFaults(int format, const int16_t *table, int n, const int16_t *types, const float *x,
+                           const float *y, const float *x0, const float *y0)
+{
+    const std::vector<Contour> cs = contoursOf(format, table, n, types, x, y, x0, y0);
+    std::vector<int> culprits;
+    for (const Contour &c : cs) {
+        if (!c.changed)
+            continue;
+        std::vector<int> found;
+        if (ringFault(&c.after, nullptr, &found) && !ringFault(&c.before, nullptr))
+            culprits.insert(culprits.end(), found.begin(), found.end());
+    }
+    for (size_t i = 0; i < cs.size(); ++i)
+        for (size_t j = i + 1; j < cs.size(); ++j) {
+            const Contour &a = cs[i], &b = cs[j];
+            if (!a.changed && !b.changed)
+                continue;
+            std::vector<int> found;
+            if (ringFault(&a.after, &b.after, &found) && !ringFault(&a.before, &b.before))
+                culprits.insert(culprits.end(), found.begin(), found.end());
+        }
+    // Holding a point that did not move cannot undo a fold.
+    culprits.erase(std::remove_if(culprits.begin(), culprits.end(),
+                                  [&](int p) { return x[p - 1] == x0[p - 1] && y[p - 1] == y0[p - 1]; }),
+                   culprits.end());
+    for (int &p : culprits)
+        for (const Contour &c : cs)
+            if (p == c.first)
+                p = c.last;
+    std::sort(culprits.begin(), culprits.end());
+    culprits.erase(std::unique(culprits.begin(), culprits.end()), culprits.end());
+    return culprits;
+}
+
+// Gives back the points of every closed contour that the run made fault
+// where it had none.
+void keepShapes(int format, const int16_t *table, int n, const int16_t *types, float *x, float *y,
+                const float *x0, const float *y0)
+{
+    std::vector<Contour> cs = contoursOf(format, table, n, types, x, y, x0, y0);
     auto restore = [&](Contour &c) {
         std::copy(x0 + c.first - 1, x0 + c.last, x + c.first - 1);
         std::copy(y0 + c.first - 1, y0 + c.last, y + c.first - 1);
@@ -400,12 +471,32 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
             }
         }
 
-    int find = 1;
     const int none = 0, slantMode = 1;
     const float unused = 0;
-    chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
-               extraY, refs, tolerance, &t, &slantMode, &none, extraX, &unused, &unused, &unused);
-    keepShapes(format, table, n, types, x, y, x0, y0);
+    std::vector<int16_t> marked(types, types + n);
+    for (int round = 1;; ++round) {
+        int find = 1;
+        chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
+                   extraY, refs, tolerance, &t, &slantMode, &none, extraX, &unused, &unused, &unused);
+        const std::vector<int> culprits = newFaults(format, table, n, types, x, y, x0, y0);
+        if (culprits.empty())
+            break;
+        bool held = false;
+        for (int p : culprits) {
+            int16_t &m = marked[size_t(p - 1)];
+            if (m == 13 || m == 15) {
+                m = int16_t(m + 1000);
+                held = true;
+            }
+        }
+        if (!held || round == kShapeRounds) {
+            keepShapes(format, table, n, types, x, y, x0, y0);
+            break;
+        }
+        std::copy(x0, x0 + n, x);
+        std::copy(y0, y0 + n, y);
+        std::copy(marked.begin(), marked.end(), types);
+    }
     // The slant left the header's box over the points as they came out of
     // the kernel; contours given back may lie elsewhere.
     if (t != 0) {

@@ -210,13 +210,14 @@ TEST(Channelize, PointsThatStayOut)
     EXPECT_EQ(o.x[2], 45.0f);
 
     // An excluded closing point holds its start as well: the two copies of
-    // the start never part.
+    // the start never part, and the start seeds no channel for the others.
     CorrOutline s;
     s.polygon({{0, 0}, {40, 2000}, {-900, 4000}});
     s.types[3] = int16_t(s.types[3] + 1000);
     channelize(s, 100);
     EXPECT_EQ(s.x[0], 0.0f);
     EXPECT_EQ(s.x[3], 0.0f);
+    EXPECT_EQ(s.x[1], 40.0f);
     EXPECT_EQ(s.types[3], 13);
 
     // An open contour and a one-point contour beside a closed one whose
@@ -419,8 +420,9 @@ TEST(ChannelizeBackEnd, ContoursThatWouldFoldKeepTheirPoints)
 {
     // A short flat edge and the short curve after it lie within 10 units in
     // x and in y: lined up, all three ends would meet in one point and the
-    // curve would loop round it. That contour keeps its points; the stem of
-    // the other contour, 4 units out of true, is still lined up.
+    // curve would loop round it. The ends where it would fold are held, while
+    // the rest of that contour (x 600 and 606) and the stem of the other
+    // contour, 4 units out of true, are still lined up.
     CorrOutline o;
     o.contour({{0, 0, 13},
                {142, 435, 13},
@@ -428,7 +430,10 @@ TEST(ChannelizeBackEnd, ContoursThatWouldFoldKeepTheirPoints)
                {151, 436, 14},
                {153, 435, 14},
                {155, 434, 13},
-               {300, 0, 13}});
+               {300, 0, 13},
+               {600, -300, 13},
+               {606, -600, 13},
+               {0, -600, 13}});
     const size_t stem = o.x.size();
     o.polygon({{1000, 2000}, {2000, 2000}, {2000, 3000}, {1004, 3000}});
     ASSERT_EQ(o.finish(), 0);
@@ -439,8 +444,8 @@ TEST(ChannelizeBackEnd, ContoursThatWouldFoldKeepTheirPoints)
     EXPECT_EQ(pivra_channelize(RWB_FORMAT_BE, header.data(), o.table.data(), &n, o.types.data(),
                                o.x.data(), o.y.data(), n, &tol, &angle, nullptr),
               0);
-    EXPECT_EQ(std::vector<float>(o.x.begin(), o.x.begin() + long(stem)),
-              std::vector<float>(x0.begin(), x0.begin() + long(stem)));
+    const std::vector<float> held = {0, 142, 149, 151, 153, 155, 300, 603, 603, 0, 0};
+    EXPECT_EQ(std::vector<float>(o.x.begin(), o.x.begin() + long(stem)), held);
     EXPECT_EQ(std::vector<float>(o.y.begin(), o.y.begin() + long(stem)),
               std::vector<float>(y0.begin(), y0.begin() + long(stem)));
     EXPECT_EQ(o.x[stem], 1002.0f);
