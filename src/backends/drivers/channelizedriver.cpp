@@ -430,7 +430,8 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     if (!(*tolerance >= 0 && *tolerance <= kChannelToleranceLimit))
         return CHANNELIZE_BAD_TOLERANCE;
 
-    // The lists, the coordinate copy and the extra positions in one block.
+    // The lists, the work copy, the extra positions and the points as they
+    // came, in one block.
     const int lists = kChannelGroups;
     const long long floats = 2LL * lists + 3LL * n + 3LL * kExtraRoom;
     if (floats * 4 > INT_MAX)
