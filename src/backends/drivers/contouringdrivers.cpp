@@ -133,7 +133,7 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         int st = 0;
         cn_drop_collinear(&n, be.t.data(), be.x.data(), be.y.data());
-        fkhzr_(be.t.data(), be.x.data(), be.y.data(), &n, btable.data(), &tcap, &st);
+        fkhrefine(be.t.data(), be.x.data(), be.y.data(), &n, btable.data(), &tcap, &st);
         if (st != 0) {
             *status = st;
             return 0;
@@ -291,7 +291,7 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         std::vector<int16_t> otable(size_t(std::max(*tablecap, 2)));
         const int otcap = *tablecap;
-        fkhzr_(out.t.data(), out.x.data(), out.y.data(), &bn, otable.data(), &otcap, &st);
+        fkhrefine(out.t.data(), out.x.data(), out.y.data(), &bn, otable.data(), &otcap, &st);
         if (st != 0) {
             *status = st;
             return 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -252,6 +253,97 @@ int cn_table_nesting(const int16_t *types, const float *x, const float *y, const
     int dnc = 0;
     contourcount(t2, &dnc, &np);
     if (st == 0 && dnc == nc)
+        for (int k = 1; k <= nc; ++k)
+            table[2 + 6 * (k - 1) + 3] = t2[2 + 6 * (k - 1) + 3];
+    release();
+    return 0;
+}
+
+int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n,
+              int16_t *table, const int *cap, int *status)
+{
+    fkhzr_(types, x, y, n, table, cap, status);
+    if (*status != 0 || *n < 2)
+        return 0;
+    int nc = 0, np = 0;
+    contourcount(table, &nc, &np);
+    const int count = *n;
+    const int dcap = count > 200000 ? 30000000 : 150 * count;
+    const int tcap = 6 * nc + 12;
+    auto *dt = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * dcap));
+    auto *dxy = static_cast<float *>(zovmalloc(int(sizeof(float)) * dcap * 2));
+    auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
+    auto release = [&] {
+        zovfree(&dt);
+        zovfree(&dxy);
+        zovfree(&t2);
+    };
+    if (!dt || !dxy || !t2) {
+        printf("fkhrefine: no memory for the dense outline, the standard nesting is kept\n");
+        release();
+        return 0;
+    }
+    const float x0 = *std::min_element(x, x + count), x1 = *std::max_element(x, x + count);
+    const float y0 = *std::min_element(y, y + count), y1 = *std::max_element(y, y + count);
+    const float size = std::max(x1 - x0, y1 - y0);
+    if (!(size >= 10)) {
+        release();
+        return 0;
+    }
+    const float g = size / 100;
+    int dn = 0;
+    Dense d{dt, dxy, dxy + dcap, &dn, dcap};
+    bool ok = d.add(types[0], x[0], y[0]);
+    float lx = x[0], ly = y[0];
+    for (int i = 1; i < count && ok; ++i) {
+        if (types[i] == 14) {
+            int e = i;
+            while (e < count && types[e] == 14)
+                ++e;
+            if (e - i != 2 || e >= count) {
+                printf("fkhrefine: strange data, %d control points in a row at point %d; the "
+                       "standard nesting is kept\n", e - i, i + 1);
+                release();
+                return 0;
+            }
+            const float p0x = x[i - 1], p0y = y[i - 1], p3x = x[e], p3y = y[e];
+            const float l = std::sqrt(1.5f * ((p0x - p3x) * (p0x - p3x) + (p0y - p3y) * (p0y - p3y)));
+            const float dt1 = l > 0 ? g / l : 1;
+            for (int w = 1; ok && float(w) * dt1 < 1; ++w) {
+                const float t = float(w) * dt1, s = 1 - t;
+                const float b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
+                ok = d.add(13, b0 * p0x + b1 * x[i] + b2 * x[i + 1] + b3 * p3x,
+                           b0 * p0y + b1 * y[i] + b2 * y[i + 1] + b3 * p3y);
+            }
+            ok = ok && d.add(13, p3x, p3y);
+            lx = p3x;
+            ly = p3y;
+            i = e;
+        } else if (types[i] == 12) {
+            ok = d.add(12, x[i], y[i]);
+            lx = x[i];
+            ly = y[i];
+        } else {
+            const float len = std::hypot(x[i] - lx, y[i] - ly);
+            for (float walked = g; ok && walked < len - g; walked += g)
+                ok = d.add(13, lx + (x[i] - lx) * walked / len, ly + (y[i] - ly) * walked / len);
+            ok = ok && d.add(13, x[i], y[i]);
+            lx = x[i];
+            ly = y[i];
+        }
+    }
+    int st = 0;
+    if (ok)
+        cn_dense_table(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st);
+    else
+        st = 17;
+    int dnc = 0;
+    if (st == 0)
+        contourcount(t2, &dnc, &np);
+    if (st != 0)
+        printf("fkhrefine: the contour table builder cn_dense_table failed with status %d; the "
+               "standard nesting is kept\n", st);
+    else if (dnc == nc)
         for (int k = 1; k <= nc; ++k)
             table[2 + 6 * (k - 1) + 3] = t2[2 + 6 * (k - 1) + 3];
     release();

@@ -172,6 +172,13 @@ int cn_self_overlap(CnPts *p, const int *first, int *last, const int *sense, con
 // resampling of their curves; status 17 when it does not fit cap words.
 int cn_table_nesting(const int16_t *types, const float *x, const float *y, const int *n,
                      int16_t *table, const int *cap, int *status);
+// The contour table of n BE points (12 start, 13 on-curve, 14 control,
+// 15 smooth) with nesting counts from a dense sampling of their cubics. The
+// status is the table builder's; when the sampling cannot be done (no
+// memory, a run of other than two control points, a full dense table) a
+// line on standard output says so and the builder's nesting stands.
+int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n,
+              int16_t *table, const int *cap, int *status);
 // Appends the dense polyline of the contour first..last to the dense
 // arrays; status 1 when they are full.
 int cn_sample_contour(const int16_t *types, const float *x, const float *y, float *tx,

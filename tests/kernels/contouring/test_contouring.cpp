@@ -486,6 +486,133 @@ TEST(Contouring, NestingByDenseResampling)
     EXPECT_EQ(st, 17);
 }
 
+namespace {
+
+// BE points: 12 start, 13 on-curve, 14 control; a closed contour repeats
+// its start.
+struct BePts {
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    BePts &add(int type, float px, float py)
+    {
+        t.push_back(int16_t(type));
+        x.push_back(px);
+        y.push_back(py);
+        return *this;
+    }
+    BePts &square(float x0, float y0, float s)
+    {
+        return add(12, x0, y0).add(13, x0, y0 + s).add(13, x0 + s, y0 + s).add(13, x0 + s, y0)
+            .add(13, x0, y0);
+    }
+    // A lens between (0, 0) and (w, 0) of two cubics whose controls lie at
+    // height +-h: the curve peaks at 0.75 h, well inside its controls.
+    BePts &lens(float w, float h)
+    {
+        return add(12, 0, 0).add(14, 0, -h).add(14, w, -h).add(13, w, 0).add(14, w, h)
+            .add(14, 0, h).add(13, 0, 0);
+    }
+};
+
+struct Table {
+    std::vector<int16_t> words;
+    int status = -1;
+    std::string out;
+    std::vector<int> nesting, sense;
+};
+
+Table tableOf(const BePts &b, bool refine)
+{
+    Table r;
+    r.words.assign(64, 0);
+    const int cap = 64, n = int(b.t.size());
+    testing::internal::CaptureStdout();
+    if (refine)
+        fkhrefine(b.t.data(), b.x.data(), b.y.data(), &n, r.words.data(), &cap, &r.status);
+    else
+        fkhzr_(b.t.data(), b.x.data(), b.y.data(), &n, r.words.data(), &cap, &r.status);
+    r.out = testing::internal::GetCapturedStdout();
+    for (int k = 1;; ++k) {
+        int s, ne, f, l, st;
+        zr4poi(r.words.data(), &k, &s, &ne, &f, &l, &st);
+        if (st != 0)
+            break;
+        r.nesting.push_back(ne);
+        r.sense.push_back(s);
+    }
+    return r;
+}
+
+BePts joined(BePts a, const BePts &b)
+{
+    for (size_t i = 0; i < b.t.size(); ++i)
+        a.add(b.t[i], b.x[i], b.y[i]);
+    return a;
+}
+
+} // namespace
+
+// BE nesting from the cubics themselves: a contour between a curve and its
+// controls is outside, one under the curve inside; overlapping outer
+// contours hold each other only past half their samples; a tiny outline,
+// an open contour and a run of three controls keep the builder's table.
+TEST(Contouring, BeNestingFollowsTheCubics)
+{
+    BePts three;
+    three.square(0, 0, 1000);
+    three.t.insert(three.t.begin() + 2, 14);
+    three.x.insert(three.x.begin() + 2, 300);
+    three.y.insert(three.y.begin() + 2, 1100);
+    three.t[1] = three.t[3] = 14;
+    BePts open = BePts().square(0, 0, 1000);
+    open.add(12, 200, 200).add(13, 200, 800).add(13, 800, 800);
+    struct Case {
+        const char *name;
+        BePts b;
+        std::vector<int> nesting; // from fkhrefine
+        bool sameAsBuilder;       // the builder's table word for word
+        const char *says;         // a word of the standard-output line, or ""
+    } cases[] = {
+        {"square above the curve, under its controls", joined(BePts().lens(1000, 800), BePts().square(450, 650, 50)),
+         {0, 0}, false, ""},
+        {"square under the curve", joined(BePts().lens(1000, 800), BePts().square(450, 400, 50)), {0, 1},
+         true, ""},
+        {"outer squares overlapping by half", joined(BePts().square(0, 0, 1000), BePts().square(500, 0, 1000)),
+         {0, 0}, true, ""},
+        {"a square inside a square", joined(BePts().square(0, 0, 1000), BePts().square(100, 100, 800)),
+         {0, 1}, true, ""},
+        {"an outline below 10 units", joined(BePts().lens(8, 4), BePts().square(3.5f, 3.2f, 0.5f)),
+         {}, true, ""},
+        {"an open contour in a square", open, {0, 0}, true, ""},
+        {"three controls in a row", three, {}, true, "strange"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Table ref = tableOf(c.b, false), got = tableOf(c.b, true);
+        ASSERT_EQ(ref.status, 0);
+        EXPECT_EQ(got.status, 0);
+        if (!c.nesting.empty())
+            EXPECT_EQ(got.nesting, c.nesting);
+        // Only nesting words ever change.
+        EXPECT_EQ(got.sense, ref.sense);
+        if (c.sameAsBuilder)
+            EXPECT_EQ(got.words, ref.words);
+        else
+            EXPECT_NE(got.nesting, ref.nesting);
+        if (*c.says)
+            EXPECT_NE(got.out.find(c.says), std::string::npos) << got.out;
+        else
+            EXPECT_EQ(got.out, "");
+    }
+    // The builder's own failure is the status; its table stands.
+    const BePts many = joined(joined(BePts().square(0, 0, 10), BePts().square(20, 0, 10)), BePts().square(40, 0, 10));
+    std::vector<int16_t> words(8, 0);
+    const int small = 8, n = int(many.t.size());
+    int st = 0;
+    fkhrefine(many.t.data(), many.x.data(), many.y.data(), &n, words.data(), &small, &st);
+    EXPECT_EQ(st, 17);
+}
+
 TEST(Contouring, ALoopCutWithoutRoomKeepsTheContourAndItsStatus)
 {
     // A V notch with curved sides: grown, its inner corner splits into two
