@@ -429,6 +429,75 @@ void giveCallerOutline(int16_t *types, float *x, float *y)
     std::memcpy(y, w.WY + 1, sizeof(float) * size_t(w.WN));
 }
 
+// The merge groups put their results one after the other, so the working
+// outline lists its contours in group order, which depends on the order in
+// which the caller listed them. Each contour is moved back to the place of
+// the saved contour it shares most (rounded) points with, so that a result
+// run once more comes out as it went in; contours made of new points only
+// keep their order behind the others.
+int orderLikeSaved()
+{
+    HlWork &w = g_work;
+    struct Key {
+        long long at;
+        int contour;
+        bool operator<(const Key &o) const { return at < o.at || (at == o.at && contour < o.contour); }
+    };
+    auto key = [](float x, float y) {
+        return (static_cast<long long>(std::lround(x)) << 32) ^ (std::lround(y) & 0xffffffffLL);
+    };
+    std::vector<Key> saved;
+    for (int k = 1; k <= w.SNC; ++k)
+        for (int i = w.SCFIRST[k]; i <= w.SCLAST[k]; ++i)
+            saved.push_back({key(w.SAVX[i], w.SAVY[i]), k});
+    std::sort(saved.begin(), saved.end());
+    struct Range {
+        int first, last, origin, order;
+    };
+    std::vector<Range> ranges;
+    for (int i = 1; i <= w.WN; ++i)
+        if (i == 1 || w.WTYPES[i] == 12)
+            ranges.push_back({i, i, 0, int(ranges.size())});
+        else
+            ranges.back().last = i;
+    std::vector<int> shared(size_t(w.SNC) + 1);
+    for (Range &r : ranges) {
+        std::fill(shared.begin(), shared.end(), 0);
+        // The closing repeat counts once.
+        for (int i = r.first; i < r.last || (i == r.last && r.last == r.first); ++i) {
+            const long long at = key(w.WX[i], w.WY[i]);
+            auto it = std::lower_bound(saved.begin(), saved.end(), Key{at, 0});
+            int last = 0;
+            for (; it != saved.end() && it->at == at; ++it)
+                if (it->contour != last) {
+                    ++shared[size_t(it->contour)];
+                    last = it->contour;
+                }
+        }
+        int best = 0;
+        for (int k = 1; k <= w.SNC; ++k)
+            if (shared[size_t(k)] > (best ? shared[size_t(best)] : 0))
+                best = k;
+        r.origin = best ? best : kHlContours + 1;
+    }
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const Range &a, const Range &b) { return a.origin < b.origin; });
+    std::vector<int16_t> t(size_t(w.WN) + 1);
+    std::vector<float> x(size_t(w.WN) + 1), y(size_t(w.WN) + 1);
+    int n = 0;
+    for (const Range &r : ranges)
+        for (int i = r.first; i <= r.last; ++i) {
+            ++n;
+            t[size_t(n)] = w.WTYPES[i];
+            x[size_t(n)] = w.WX[i];
+            y[size_t(n)] = w.WY[i];
+        }
+    std::copy(t.begin() + 1, t.begin() + 1 + n, w.WTYPES + 1);
+    std::copy(x.begin() + 1, x.begin() + 1 + n, w.WX + 1);
+    std::copy(y.begin() + 1, y.begin() + 1 + n, w.WY + 1);
+    return 0;
+}
+
 // Which fold steps loaded their operand since the last combination: step 3
 // combines only operands that steps 1 and 2 loaded, never stale tables.
 int g_foldLoads = 0;
@@ -483,6 +552,7 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
                 *status = st;
                 return 0;
             }
+            orderLikeSaved();
         }
         const int kept = w.BOOLMODE;
         w.BOOLMODE = 1;

@@ -1,0 +1,69 @@
+// Hidden Lines run on its own result changes nothing: the same contours in
+// the same order from the same start points, on real glyphs of Latin,
+// Arabic, Devanagari and CJK fonts. KYV_WHOLE_FONTS=1 takes every glyph
+// (every 50th of the CJK font) and prints the counts per font.
+#include "hlglyphs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct FontSample {
+    const char *path;
+    int stride;               // every stride-th glyph
+    std::vector<int> glyphs;  // and these, whose merge groups once came out reordered
+    int wholeStride;
+};
+
+bool wholeFonts()
+{
+    const char *all = std::getenv("KYV_WHOLE_FONTS");
+    return all && *all == '1';
+}
+
+} // namespace
+
+TEST(HlSecondRun, ChangesNothingOnRealGlyphs)
+{
+    const FontSample fonts[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 37, {}, 1},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 43, {}, 1},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 61, {5188}, 1},
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 29, {941, 1304, 4710, 6386}, 1},
+        {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 13, {}, 1},
+        {"/usr/share/fonts/truetype/arphic/uming.ttc", 997, {11550}, 50},
+    };
+    for (const FontSample &f : fonts) {
+        const int stride = wholeFonts() ? f.wholeStride : f.stride;
+        int runs = 0, failed = 0, changed = 0;
+        const bool opened = forEachGlyphZr(f.path, 1, [&](int gid, const ZrOutline &z) {
+            if (gid % stride != 0 && std::find(f.glyphs.begin(), f.glyphs.end(), gid) == f.glyphs.end())
+                return;
+            ++runs;
+            ZrOutline once = z;
+            if (hlHiddenLines(once) != 0) {
+                ++failed;
+                return;
+            }
+            ZrOutline twice = once;
+            const int st = hlHiddenLines(twice);
+            if (st != 0 || twice.types != once.types || twice.x != once.x || twice.y != once.y) {
+                ++changed;
+                float moved = 0;
+                if (twice.count() == once.count())
+                    for (size_t i = 0; i < once.x.size(); ++i)
+                        moved = std::max({moved, std::fabs(twice.x[i] - once.x[i]), std::fabs(twice.y[i] - once.y[i])});
+                ADD_FAILURE() << f.path << " glyph " << gid << ": status " << st << ", "
+                              << once.count() << " points, then " << twice.count()
+                              << ", moved by up to " << moved;
+            }
+        });
+        EXPECT_TRUE(opened) << f.path;
+        if (wholeFonts())
+            printf("%s: %d glyphs, %d failed, %d changed by a second run\n", f.path, runs, failed, changed);
+    }
+}
