@@ -1,0 +1,154 @@
+// The improve corrections run on their own result change nothing, one by
+// one, on real glyphs of Latin, Arabic, Devanagari and CJK fonts as cubic outlines.
+// KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
+// prints the counts per font.
+#include "cnfixtures.h"
+#include "improvedriver.h"
+#include "rwbcontours.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct FontSample {
+    const char *path;
+    int stride;
+    int wholeStride;
+};
+
+bool wholeFonts()
+{
+    const char *all = std::getenv("KYV_WHOLE_FONTS");
+    return all && *all == '1';
+}
+
+struct Outline {
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    int n = 0;
+    bool operator==(const Outline &o) const
+    {
+        return n == o.n && std::equal(t.begin(), t.begin() + n, o.t.begin())
+               && std::equal(x.begin(), x.begin() + n, o.x.begin())
+               && std::equal(y.begin(), y.begin() + n, o.y.begin());
+    }
+};
+
+using Switch = int32_t ImproveParam::*;
+
+int improve(Outline &o, const std::vector<Switch> &on)
+{
+    ImproveParam p;
+    improve_param_init(&p);
+    for (Switch sw : on)
+        p.*sw = 1;
+    int capacity = int(o.t.size()), tablecap = 6 * 1000 + 2, st = 0;
+    std::vector<int16_t> table(static_cast<size_t>(tablecap));
+    fkhzr_(o.t.data(), o.x.data(), o.y.data(), &o.n, table.data(), &tablecap, &st);
+    if (st != 0)
+        return 1000 + st;
+    std::vector<float> header(16, 0);
+    std::vector<int32_t> selection(size_t(capacity), 0);
+    testing::internal::CaptureStdout();
+    const int r = pivra_improver(2, header.data(), &o.n, o.t.data(), o.x.data(), o.y.data(), &capacity,
+                                 table.data(), &tablecap, selection.data(), &p, 1, nullptr);
+    testing::internal::GetCapturedStdout();
+    return r;
+}
+
+const FontSample kFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 101, 1},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 103, 1},
+    {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 149, 1},
+    {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 107, 1},
+    {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 17, 1},
+    {"/usr/share/fonts/truetype/arphic/uming.ttc", 1009, 50},
+};
+
+// Runs the switches twice on every stride-th glyph (times spread) of each
+// font; a glyph that the second run changes is a failure.
+void runTwice(const std::vector<Switch> &on, const char *name, int spread)
+{
+    const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
+                                    BeOutline::cubic, 0, 0};
+    for (const FontSample &f : kFonts) {
+        const int stride = wholeFonts() ? f.wholeStride : f.stride * spread;
+        int runs = 0, failed = 0, changed = 0;
+        const bool opened = forEachGlyphOutline(f.path, 1 << 30, [&](int gid, FT_Outline &ft) {
+            if (gid % stride != 0 || ft.n_contours == 0)
+                return;
+            BeOutline be;
+            FT_Outline_Decompose(&ft, &funcs, &be);
+            Outline once;
+            once.n = be.count();
+            // Room for the points the corrections insert.
+            const size_t room = size_t(4 * once.n + 400);
+            once.t = be.types;
+            once.x = be.x;
+            once.y = be.y;
+            once.t.resize(room, 0);
+            once.x.resize(room, 0);
+            once.y.resize(room, 0);
+            ++runs;
+            if (improve(once, on) != 0) {
+                ++failed;
+                return;
+            }
+            Outline twice = once;
+            const int st = improve(twice, on);
+            if (st != 0 || !(twice == once)) {
+                ++changed;
+                ADD_FAILURE() << name << ": " << f.path << " glyph " << gid << ": status " << st
+                              << ", " << once.n << " points, then " << twice.n;
+            }
+        });
+        EXPECT_TRUE(opened) << f.path;
+        if (wholeFonts())
+            printf("%s: %s: %d glyphs, %d failed, %d changed by a second run\n", name, f.path, runs,
+                   failed, changed);
+    }
+}
+
+} // namespace
+
+TEST(ImproveSecondRun, EachCorrectionLeavesItsOwnResult)
+{
+    const struct {
+        const char *name;
+        Switch on;
+    } checks[] = {
+        {"extreme points", &ImproveParam::extr_pnt_correction},
+        {"tiny contours", &ImproveParam::tiny_contours},
+        {"double points", &ImproveParam::double_points},
+        {"identical contours", &ImproveParam::double_contours},
+        {"inflections", &ImproveParam::inflections},
+        {"conic fit", &ImproveParam::fit_conic},
+        {"contour order", &ImproveParam::sequence_of_contours},
+        {"overlaps", &ImproveParam::overlaps},
+        {"open contours", &ImproveParam::open_contours},
+        {"start points", &ImproveParam::start_point_correction},
+        {"single tangent points", &ImproveParam::single_tangent_points},
+        {"tangent continuity", &ImproveParam::tangent_continuity},
+    };
+    for (const auto &c : checks)
+        runTwice({c.on}, c.name, 3);
+}
+
+// Every correction at once, and the two that still find more to do on
+// their own result (aligned straight lines, channelizing): not yet so, run
+// with --gtest_also_run_disabled_tests to count the glyphs.
+TEST(ImproveSecondRun, DISABLED_AllCorrectionsLeaveTheirOwnResult)
+{
+    runTwice({&ImproveParam::aligned_lines}, "aligned lines", 1);
+    runTwice({&ImproveParam::channelize}, "channelize", 1);
+    runTwice({&ImproveParam::extr_pnt_correction, &ImproveParam::tiny_contours,
+              &ImproveParam::aligned_lines, &ImproveParam::double_points,
+              &ImproveParam::double_contours, &ImproveParam::channelize, &ImproveParam::inflections,
+              &ImproveParam::fit_conic, &ImproveParam::sequence_of_contours, &ImproveParam::overlaps,
+              &ImproveParam::open_contours, &ImproveParam::start_point_correction,
+              &ImproveParam::single_tangent_points, &ImproveParam::tangent_continuity},
+             "all", 1);
+}
