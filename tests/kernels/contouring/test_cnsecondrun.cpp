@@ -50,11 +50,11 @@ CnRun cleanUp(const ZrOutline &in)
 TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
 {
     const FontSample fonts[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 211, 10},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 223, 10},
-        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 419, 10},
-        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 307, 10},
-        {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 41, 10},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 307, 10},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 331, 10},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 10},
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 401, 10},
+        {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 61, 10},
         {"/usr/share/fonts/truetype/arphic/uming.ttc", 2503, 500},
     };
     const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
