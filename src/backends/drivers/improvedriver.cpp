@@ -267,7 +267,7 @@ int identicalContours(Run &r, float tolerance)
 // handed to close(first, last); a contour of its start point alone is only
 // reported.
 template <class Close>
-void eachOpenContour(Run &r, Close close)
+void eachOpenContour(Run &r, bool whole, Close close)
 {
     for (int k = 1; k <= r.contours(); ++k) {
         int first = 0, last = 0;
@@ -279,7 +279,10 @@ void eachOpenContour(Run &r, Close close)
                 line("correction possible by single start point option");
             continue;
         }
-        if (r.x[last - 1] == r.x[first - 1] && r.y[last - 1] == r.y[first - 1])
+        const auto same = [whole](float a, float b) {
+            return whole ? std::round(a) == std::round(b) : a == b;
+        };
+        if (same(r.x[last - 1], r.x[first - 1]) && same(r.y[last - 1], r.y[first - 1]))
             continue;
         std::printf("open contour found at dig %d\n", r.label(first));
         close(first, last);
@@ -289,7 +292,7 @@ void eachOpenContour(Run &r, Close close)
 // Open contours: the last point moved onto the first.
 int openContours(Run &r)
 {
-    eachOpenContour(r, [&](int first, int last) {
+    eachOpenContour(r, false, [&](int first, int last) {
         if (r.correcting) {
             r.x[last - 1] = r.x[first - 1];
             r.y[last - 1] = r.y[first - 1];
@@ -714,11 +717,9 @@ int doublePointsBe(Run &r, float tolerance)
 // closed by a copy of its start point (when the arrays have room).
 int openContoursBe(Run &r)
 {
-    for (int i = 0; i < *r.n; ++i) {
-        r.x[i] = std::round(r.x[i]);
-        r.y[i] = std::round(r.y[i]);
-    }
-    eachOpenContour(r, [&](int first, int last) {
+    // Ends that meet in whole units close the contour; the points stay as
+    // they are, so that the check moves nothing it does not correct.
+    eachOpenContour(r, true, [&](int first, int last) {
         if (r.correcting && r.insert(last, 13, r.x[first - 1], r.y[first - 1])) {
             line("corrected by adding another point");
             r.mark(first, 14);
@@ -1286,8 +1287,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = insertExtremes(r, param->maxshiftext);
         }
         if (param->aligned_lines) {
-            status = alignedLines(r, param->maxdevalign, true);
+            // Straight sections first: a cubic made straight can leave a
+            // corner between aligned lines, which the next step removes.
             status = straightSections(r, param->maxdevalign);
+            status = alignedLines(r, param->maxdevalign, true);
         }
         if (param->double_points)
             status = doublePointsBe(r, param->maxdistdblp);
@@ -1316,8 +1319,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                 return insertExtremes(r, param->maxshiftext);
             });
         if (param->aligned_lines) {
-            status = alignedLines(r, param->maxdevalign, true);
             status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+            status = alignedLines(r, param->maxdevalign, true);
         }
         if (param->double_points)
             status = doublePointsBe(r, param->maxdistdblp);

@@ -600,15 +600,15 @@ TEST(ImproveDriver, CubicAndQuadraticOutlines)
         {"an open contour, correcting", open, on(&ImproveParam::open_contours), 2, 6, {14},
          {"open contour found at dig 1\n", "corrected by adding another point\n"}, {}, false,
          [](const Result &r) {
-             EXPECT_EQ(r.o.x[2], 1000); // rounded
+             EXPECT_EQ(r.o.x[2], 1000.4f); // as it was: a second run finds nothing to do
              EXPECT_EQ(std::make_pair(r.o.x[5], r.o.y[5]), std::make_pair(0.f, 0.f));
              EXPECT_EQ(r.o.types[5], 13);
          }},
         {"an open contour, display only", open, shown(&ImproveParam::open_contours), 2, 5, {15},
          {"open contour found at dig 1\n"}, {"adding"}, false,
          [](const Result &r) {
-             // Rounded in both modes, not closed.
-             EXPECT_EQ(r.o.x[2], 1000);
+             // Left as it was, not closed.
+             EXPECT_EQ(r.o.x[2], 1000.4f);
              EXPECT_EQ(r.o.x[4], 3);
          }},
         {"a cubic outline with the hole first",
