@@ -1252,6 +1252,12 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     int status = 0;
     if (param->tiny_contours)
         status = tinyContours(r, param->maxareatiny);
+    // Straight sections go before channelizing: a cubic made straight
+    // leaves a line for it to level.
+    if (param->aligned_lines && format == RWB_FORMAT_BE)
+        status = straightSections(r, param->maxdevalign);
+    if (param->aligned_lines && format == RWB_FORMAT_QQ)
+        status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
     if (param->channelize) {
         const float angle = 0;
         status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
@@ -1286,12 +1292,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = extremeViolations(r, param->maxshiftext);
             status = insertExtremes(r, param->maxshiftext);
         }
-        if (param->aligned_lines) {
-            // Straight sections first: a cubic made straight can leave a
-            // corner between aligned lines, which the next step removes.
-            status = straightSections(r, param->maxdevalign);
+        // After the straight sections: a cubic made straight can leave a
+        // corner between aligned lines.
+        if (param->aligned_lines)
             status = alignedLines(r, param->maxdevalign, true);
-        }
         if (param->double_points)
             status = doublePointsBe(r, param->maxdistdblp);
         if (param->double_contours)
@@ -1318,10 +1322,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                 extremeViolations(r, param->maxshiftext);
                 return insertExtremes(r, param->maxshiftext);
             });
-        if (param->aligned_lines) {
-            status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+        if (param->aligned_lines)
             status = alignedLines(r, param->maxdevalign, true);
-        }
         if (param->double_points)
             status = doublePointsBe(r, param->maxdistdblp);
         if (param->double_contours)

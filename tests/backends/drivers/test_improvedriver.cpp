@@ -1100,3 +1100,23 @@ TEST(ImproveDriver, CheckCallsRunOneCheck)
         EXPECT_EQ(n, c.points < 0 ? before : c.points);
     }
 }
+
+TEST(ImproveDriver, ChannelizingMovesAStartWithItsClosingCopy)
+{
+    // The start is a smooth point between controls, 4 units beside a
+    // vertical line: channelizing leaves it out as it leaves out its closing
+    // copy, so the contour stays closed and a second run finds it as the
+    // first left it.
+    CorrOutline o;
+    o.contour({{0, 500, 15}, {0, 800, 14}, {200, 1000, 14}, {500, 1000, 13}, {1000, 1000, 13},
+               {1000, 0, 13}, {4, 0, 13}, {4, 200, 13}, {0, 300, 14}, {0, 400, 14}});
+    const auto channelize = [](ImproveParam &p) { p.channelize = 1; };
+    const Result once = improve(o, channelize, 2);
+    ASSERT_EQ(once.status, 0);
+    const int last = once.o.count() - 1;
+    EXPECT_EQ(once.o.x[0], once.o.x[size_t(last)]);
+    EXPECT_EQ(once.o.y[0], once.o.y[size_t(last)]);
+    EXPECT_EQ(once.o.x[0], 0);
+    const Result twice = improve(once.o, channelize, 2);
+    EXPECT_TRUE(samePoints(twice.o, once.o));
+}

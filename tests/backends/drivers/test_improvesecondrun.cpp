@@ -1,5 +1,5 @@
 // The improve corrections run on their own result change nothing, one by
-// one, on real glyphs of Latin, Arabic, Devanagari and CJK fonts as cubic outlines.
+// one and in pairs that once disturbed each other, on real glyphs of Latin, Arabic, Devanagari and CJK fonts as cubic outlines.
 // KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
 // prints the counts per font.
 #include "cnfixtures.h"
@@ -114,41 +114,50 @@ void runTwice(const std::vector<Switch> &on, const char *name, int spread)
 
 } // namespace
 
-TEST(ImproveSecondRun, EachCorrectionLeavesItsOwnResult)
+TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 {
+    using P = ImproveParam;
     const struct {
         const char *name;
-        Switch on;
+        std::vector<Switch> on;
     } checks[] = {
-        {"extreme points", &ImproveParam::extr_pnt_correction},
-        {"tiny contours", &ImproveParam::tiny_contours},
-        {"double points", &ImproveParam::double_points},
-        {"identical contours", &ImproveParam::double_contours},
-        {"inflections", &ImproveParam::inflections},
-        {"conic fit", &ImproveParam::fit_conic},
-        {"contour order", &ImproveParam::sequence_of_contours},
-        {"overlaps", &ImproveParam::overlaps},
-        {"open contours", &ImproveParam::open_contours},
-        {"start points", &ImproveParam::start_point_correction},
-        {"single tangent points", &ImproveParam::single_tangent_points},
-        {"tangent continuity", &ImproveParam::tangent_continuity},
+        {"extreme points", {&P::extr_pnt_correction}},
+        {"tiny contours", {&P::tiny_contours}},
+        // Straight sections and aligned points.
+        {"aligned lines", {&P::aligned_lines}},
+        {"double points", {&P::double_points}},
+        {"identical contours", {&P::double_contours}},
+        {"inflections", {&P::inflections}},
+        {"conic fit", {&P::fit_conic}},
+        {"contour order", {&P::sequence_of_contours}},
+        {"overlaps", {&P::overlaps}},
+        {"open contours", {&P::open_contours}},
+        {"start points", {&P::start_point_correction}},
+        {"single tangent points", {&P::single_tangent_points}},
+        {"tangent continuity", {&P::tangent_continuity}},
+        // The open-contour check once rounded every point, and tangent
+        // continuity left new fractions to round.
+        {"open contours and tangent continuity", {&P::open_contours, &P::tangent_continuity}},
+        {"aligned lines and open contours", {&P::aligned_lines, &P::open_contours}},
     };
     for (const auto &c : checks)
-        runTwice({c.on}, c.name, 3);
+        runTwice(c.on, c.name, 3);
 }
 
-// Every correction at once, and the two that still find more to do on
-// their own result (aligned straight lines, channelizing): not yet so, run
-// with --gtest_also_run_disabled_tests to count the glyphs.
-TEST(ImproveSecondRun, DISABLED_AllCorrectionsLeaveTheirOwnResult)
+// Channelizing, alone and with other corrections, and every correction at
+// once: not yet so (channelizing levels lines that the first run left
+// unlevelled, and the corrections move points into each other's reach);
+// run with --gtest_also_run_disabled_tests to count the glyphs.
+TEST(ImproveSecondRun, DISABLED_ChannelizingAndAllCorrectionsLeaveTheirOwnResult)
 {
-    runTwice({&ImproveParam::aligned_lines}, "aligned lines", 1);
-    runTwice({&ImproveParam::channelize}, "channelize", 1);
-    runTwice({&ImproveParam::extr_pnt_correction, &ImproveParam::tiny_contours,
-              &ImproveParam::aligned_lines, &ImproveParam::double_points,
-              &ImproveParam::double_contours, &ImproveParam::channelize, &ImproveParam::inflections,
-              &ImproveParam::fit_conic, &ImproveParam::sequence_of_contours, &ImproveParam::overlaps,
-              &ImproveParam::open_contours, &ImproveParam::start_point_correction,
-              &ImproveParam::single_tangent_points, &ImproveParam::tangent_continuity},
+    using P = ImproveParam;
+    runTwice({&P::channelize}, "channelize", 1);
+    runTwice({&P::channelize, &P::start_point_correction}, "channelize and start points", 1);
+    runTwice({&P::channelize, &P::aligned_lines}, "channelize and aligned lines", 1);
+    runTwice({&P::extr_pnt_correction, &P::tangent_continuity}, "extreme points and tangent continuity", 1);
+    runTwice({&P::extr_pnt_correction, &P::tiny_contours, &P::aligned_lines, &P::double_points,
+              &P::double_contours, &P::channelize, &P::inflections, &P::fit_conic,
+              &P::sequence_of_contours, &P::overlaps, &P::open_contours,
+              &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
              "all", 1);
 }
