@@ -275,6 +275,27 @@ void orientContours(int n, int16_t *T, float *X, float *Y)
 
 // Steps 7 to 12: order, frame and writing; the caller's arrays and frame
 // change only when every step succeeded.
+// A contour that dropping its flat points left as a line out and back is
+// no contour to a later load: Hidden Lines drops it from its result, so
+// that a second run has nothing to drop.
+void dropNonContours(int &n, int16_t *t, float *x, float *y)
+{
+    int w = 0;
+    for (int f = 0; f < n;) {
+        int l = f;
+        while (l + 1 < n && t[l + 1] != 12)
+            ++l;
+        if (hl_counts_as_contour(t, f + 1, l + 1))
+            for (int i = f; i <= l; ++i, ++w) {
+                t[w] = t[i];
+                x[w] = x[i];
+                y[w] = y[i];
+            }
+        f = l + 1;
+    }
+    n = w;
+}
+
 int finishCombination(int post, int capacity, float d, int *count, float *frame, int16_t *types,
                       float *x, float *y)
 {
@@ -570,6 +591,7 @@ int hl_driver(const int *mode, const int *step, const int *boolmode, int16_t *ty
             *status = st;
             return 0;
         }
+        dropNonContours(w.WN, w.WTYPES + 1, w.WX + 1, w.WY + 1);
         header[7] = float(w.WN);
         giveCallerOutline(types, x, y);
         return 0;

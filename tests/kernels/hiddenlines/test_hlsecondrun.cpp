@@ -15,7 +15,7 @@ namespace {
 struct FontSample {
     const char *path;
     int stride;               // every stride-th glyph
-    std::vector<int> glyphs;  // and these, whose merge groups once came out reordered
+    std::vector<int> glyphs;  // and these: merge groups once reordered, a flat contour kept
     int wholeStride;
 };
 
@@ -33,7 +33,7 @@ TEST(HlSecondRun, ChangesNothingOnRealGlyphs)
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 37, {}, 1},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 43, {}, 1},
         {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 61, {5188}, 1},
-        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 29, {941, 1304, 4710, 6386}, 1},
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 29, {416, 941, 1304, 4710, 6386}, 1},
         {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 13, {}, 1},
         {"/usr/share/fonts/truetype/arphic/uming.ttc", 997, {11550}, 50},
     };
@@ -66,4 +66,20 @@ TEST(HlSecondRun, ChangesNothingOnRealGlyphs)
         if (wholeFonts())
             printf("%s: %d glyphs, %d failed, %d changed by a second run\n", f.path, runs, failed, changed);
     }
+}
+
+// A contour whose points lie on one line comes out of the first run as a
+// line out and back, which no load takes for a contour: it is dropped
+// then, not by the second run.
+TEST(HlSecondRun, AFlatContourGoesInTheFirstRun)
+{
+    ZrOutline z = hlSquare(0, 0, 1000);
+    z.add(12, 2000, 0).add(13, 2100, 0).add(13, 2300, 0).add(13, 2200, 0).add(13, 2000, 0);
+    ASSERT_EQ(hlHiddenLines(z), 0);
+    EXPECT_EQ(zrContours(z).size(), 1u);
+    ZrOutline twice = z;
+    ASSERT_EQ(hlHiddenLines(twice), 0);
+    EXPECT_EQ(twice.types, z.types);
+    EXPECT_EQ(twice.x, z.x);
+    EXPECT_EQ(twice.y, z.y);
 }
