@@ -3,8 +3,8 @@
 // still moves the points along their normals; so what runs on the grown
 // glyph is what a pass does to an offset once offset: the overlap removal
 // through the hidden-lines core and the finishing steps.
-// KYV_WHOLE_FONTS=1 takes every tenth glyph (every 500th of the CJK font)
-// and prints the counts per font.
+// KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
+// prints the counts per font.
 #include "cnfixtures.h"
 #include "hlcombine.h"
 
@@ -50,12 +50,12 @@ CnRun cleanUp(const ZrOutline &in)
 TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
 {
     const FontSample fonts[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 307, 10},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 331, 10},
-        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 10},
-        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 401, 10},
-        {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 61, 10},
-        {"/usr/share/fonts/truetype/arphic/uming.ttc", 2503, 500},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 307, 1},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 331, 1},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 1},
+        {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 401, 1},
+        {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 61, 1},
+        {"/usr/share/fonts/truetype/arphic/uming.ttc", 2503, 50},
     };
     const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
                                     BeOutline::cubic, 0, 0};
