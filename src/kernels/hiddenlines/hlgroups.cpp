@@ -32,17 +32,62 @@ bool overlap(const Box &a, const Box &b)
            && b.ymin <= a.ymax + 1;
 }
 
-bool inside(int i, int j)
-{
-    const HlWork &w = hl_work();
-    return pointIn(w.SX[w.KEND[i]], w.SY[w.KEND[i]], j) == -1;
-}
 
 bool touches(int i, int j)
 {
     int r = 0;
     hl_touch(&i, &j, &r);
     return r == 1;
+}
+
+// How many samples of contour a (its segment starts and middles) lie
+// inside and outside contour b; those on b count for neither.
+void sides(int a, int b, int &in, int &out)
+{
+    const HlWork &w = hl_work();
+    in = out = 0;
+    const int f = a == 1 ? 1 : w.KEND[a - 1] + 1, l = w.KEND[a];
+    for (int s = f; s <= l; ++s) {
+        const int e = s < l ? s + 1 : f;
+        float mx = 0, my = 0;
+        midpoint(w.SX[s], w.SY[s], w.SX[e], w.SY[e], w.SRAD[s], w.STYP[s], mx, my);
+        for (int k = 0; k < 2; ++k) {
+            const int r = k == 0 ? pointIn(w.SX[s], w.SY[s], b) : pointIn(mx, my, b);
+            in += r == -1;
+            out += r == 1;
+        }
+    }
+}
+
+// i inside j by the start of its last segment, or, where that lies on j
+// (a counter touching its outer contour there), by its samples.
+bool inside(int i, int j)
+{
+    const HlWork &w = hl_work();
+    const int r = pointIn(w.SX[w.KEND[i]], w.SY[w.KEND[i]], j);
+    if (r != 0)
+        return r == -1;
+    int in = 0, out = 0;
+    sides(i, j, in, out);
+    return in > out;
+}
+
+// Contours that meet must go to different nests, to be merged, unless one
+// operand can hold them as they are: touching from outside, or a counter
+// (of the other sense) touching the contour around it from inside.
+bool mustMerge(int a, int b)
+{
+    if (!touches(a, b))
+        return false;
+    const HlWork &w = hl_work();
+    int ia = 0, oa = 0, ib = 0, ob = 0;
+    sides(a, b, ia, oa);
+    sides(b, a, ib, ob);
+    if (ia == 0 && ib == 0 && oa > 0 && ob > 0)
+        return false;
+    const bool opposite = (w.CAREA[a] < 0) != (w.CAREA[b] < 0);
+    const bool aWithin = ia > 0 && oa == 0 && ib == 0, bWithin = ib > 0 && ob == 0 && ia == 0;
+    return !(opposite && (aWithin || bWithin));
 }
 
 // perm(1 .. e): every contour after the one that encloses it, else in
@@ -65,7 +110,7 @@ void makeOrder(int e, int *perm)
     static int parent[kHlContours + 1];
     for (int c = 1; c <= e; ++c) {
         parent[c] = st == 0 ? w.CPARENT[c] : 0;
-        if (parent[c] > 0 && (touches(c, parent[c]) || (w.CAREA[c] < 0) == (w.CAREA[parent[c]] < 0)))
+        if (parent[c] > 0 && (mustMerge(c, parent[c]) || (w.CAREA[c] < 0) == (w.CAREA[parent[c]] < 0)))
             parent[c] = 0;
     }
     // Inside two outer contours that cross each other (a glyph and its
@@ -145,6 +190,7 @@ int hl_plan_groups(int *status)
     w.NC[1] = w.NC[2] = e;
     w.OPEMPTY = 2;
     hl_boxes();
+    hl_areas();
     // Nests are runs of contours with the outer one first. An outline may
     // list a counter before its outer contour; in a group of its own the
     // counter would count as filled and a union would drop it. So the
@@ -163,7 +209,7 @@ int hl_plan_groups(int *status)
     };
     for (int i = 2; i <= e; ++i) {
         const Box bi = boxOf(perm[i]), bo = boxOf(perm[o]);
-        if (!within(bi, bo) || touches(perm[i], perm[o])) {
+        if (!within(bi, bo) || mustMerge(perm[i], perm[o])) {
             open(i, 0);
         } else if (!inside(perm[i], perm[o])) {
             open(i, within(bo, bi) && inside(perm[o], perm[i]) ? 0 : 1);
@@ -178,7 +224,7 @@ int hl_plan_groups(int *status)
                 // contour without the counter, and every further one would
                 // open a nest beside it, the counter held back alone and
                 // taken for filled. So only touching and enclosing decide.
-                if (touches(perm[i], perm[j]))
+                if (mustMerge(perm[i], perm[j]))
                     decided = 0;
                 else if (within(bj, bi) && inside(perm[j], perm[i]))
                     decided = 0;

@@ -15,7 +15,8 @@ namespace {
 struct FontSample {
     const char *path;
     int stride;               // every stride-th glyph
-    std::vector<int> glyphs;  // and these: merge groups once reordered, a flat contour kept
+    std::vector<int> glyphs;  // and these: merge groups once reordered, a flat contour
+                              // kept, touching counters filled
     int wholeStride;
 };
 
@@ -30,7 +31,7 @@ bool wholeFonts()
 TEST(HlSecondRun, ChangesNothingOnRealGlyphs)
 {
     const FontSample fonts[] = {
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 37, {}, 1},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 37, {3690}, 1},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 43, {}, 1},
         {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 61, {5188}, 1},
         {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 29, {416, 941, 1304, 4710, 6386}, 1},
@@ -82,4 +83,29 @@ TEST(HlSecondRun, AFlatContourGoesInTheFirstRun)
     EXPECT_EQ(twice.types, z.types);
     EXPECT_EQ(twice.x, z.x);
     EXPECT_EQ(twice.y, z.y);
+}
+
+// Counters that touch each other or their outer contour at a point stay
+// counters: one operand holds them as they are, and none is merged alone
+// (where a union would take it for filled).
+TEST(HlSecondRun, TouchingCountersStay)
+{
+    const ZrOutline diamond = ZrOutline().polygon({{0, 2500}, {300, 2200}, {600, 2500}, {300, 2800}});
+    ZrOutline z = hlConcat({hlSquare(0, 0, 3000, false), hlSquare(1000, 1000, 1000), hlSquare(2000, 2000, 500),
+                            diamond});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const ZrOutline in = z;
+        ASSERT_EQ(hlHiddenLines(z), 0);
+        ASSERT_EQ(zrContours(z).size(), 4u);
+        double area = 0;
+        for (auto c : zrContours(z))
+            area += polygonArea2(z, c) / 2;
+        EXPECT_NEAR(std::fabs(area), 9e6 - 1e6 - 250000 - 180000, 1);
+        if (run == 2) {
+            EXPECT_EQ(z.types, in.types);
+            EXPECT_EQ(z.x, in.x);
+            EXPECT_EQ(z.y, in.y);
+        }
+    }
 }
