@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -404,6 +405,122 @@ int cn_merge_ranges(CnPts *p, CnRange *ranges, int *nr, int *nesting, int *start
     return 0;
 }
 
+namespace {
+
+// The merged pass result in the order the hidden-lines core writes an
+// outline: each outer contour with what lies inside it, a family with
+// filled islands from the deepest level out, each contour followed by its
+// holes. The contours that stayed out of the merge come first otherwise,
+// holes before their outer contour, and the next overlap removal would
+// reorder them.
+void orderFamilies(int n, int16_t *types, float *x, float *y)
+{
+    struct Range {
+        int first, last;
+    };
+    std::vector<Range> rs;
+    for (int pos = 0;;) {
+        int f = 0, l = 0;
+        cn_next_contour(&pos, &n, types, &f, &l);
+        if (f == 0)
+            break;
+        rs.push_back({f, l});
+        pos = l;
+    }
+    const int nc = int(rs.size());
+    if (nc < 2 || nc > 1000)
+        return;
+    auto closed = [&](const Range &r) {
+        return r.last - r.first >= 3 && x[r.first - 1] == x[r.last - 1] && y[r.first - 1] == y[r.last - 1];
+    };
+    // j encloses k when more than half of k's samples lie inside j.
+    std::vector<std::vector<char>> in(size_t(nc), std::vector<char>(size_t(nc), 0));
+    std::vector<int> nest(size_t(nc), 0), parent(size_t(nc), -1), top(size_t(nc), -1);
+    for (int k = 0; k < nc; ++k) {
+        if (!closed(rs[size_t(k)]))
+            continue;
+        const int pts = rs[size_t(k)].last - rs[size_t(k)].first, samples = std::min(20, pts);
+        for (int j = 0; j < nc; ++j) {
+            if (j == k || !closed(rs[size_t(j)]))
+                continue;
+            int inside = 0;
+            for (int v = 0; v < samples; ++v) {
+                const int at = rs[size_t(k)].first + v * pts / samples;
+                int r = 1;
+                windcount(x, y, &rs[size_t(j)].first, &rs[size_t(j)].last, &x[at - 1], &y[at - 1], &r);
+                inside += r != 1;
+            }
+            if (inside > samples / 2) {
+                in[size_t(k)][size_t(j)] = 1;
+                ++nest[size_t(k)];
+            }
+        }
+    }
+    for (int k = 0; k < nc; ++k)
+        for (int j = 0; j < nc && parent[size_t(k)] < 0; ++j)
+            if (in[size_t(k)][size_t(j)] && nest[size_t(j)] == nest[size_t(k)] - 1)
+                parent[size_t(k)] = j;
+    for (int k = 0; k < nc; ++k) {
+        int t = k;
+        for (int steps = 0; parent[size_t(t)] >= 0 && steps < nc; ++steps)
+            t = parent[size_t(t)];
+        top[size_t(k)] = nest[size_t(t)] == 0 ? t : -1;
+    }
+    std::vector<int> order;
+    std::vector<char> placed(size_t(nc), 0);
+    auto put = [&](int e) {
+        if (!placed[size_t(e)]) {
+            placed[size_t(e)] = 1;
+            order.push_back(e);
+        }
+    };
+    for (int t = 0; t < nc; ++t) {
+        if (nest[size_t(t)] != 0 || top[size_t(t)] != t)
+            continue;
+        int m = 0;
+        for (int e = 0; e < nc; ++e)
+            if (top[size_t(e)] == t)
+                m = std::max(m, nest[size_t(e)]);
+        if (m < 2) {
+            put(t);
+            for (int e = 0; e < nc; ++e)
+                if (top[size_t(e)] == t)
+                    put(e);
+            continue;
+        }
+        for (int v = m - m % 2; v >= 0; v -= 2)
+            for (int e = 0; e < nc; ++e) {
+                if (top[size_t(e)] != t || nest[size_t(e)] != v)
+                    continue;
+                put(e);
+                for (int h = 0; h < nc; ++h)
+                    if (top[size_t(h)] == t && parent[size_t(h)] == e)
+                        put(h);
+            }
+    }
+    for (int k = 0; k < nc; ++k)
+        put(k);
+    bool same = true;
+    for (int k = 0; k < nc && same; ++k)
+        same = order[size_t(k)] == k;
+    if (same)
+        return;
+    const int start = rs[0].first;
+    std::vector<int16_t> t2;
+    std::vector<float> x2, y2;
+    for (int k : order)
+        for (int i = rs[size_t(k)].first; i <= rs[size_t(k)].last; ++i) {
+            t2.push_back(types[i - 1]);
+            x2.push_back(x[i - 1]);
+            y2.push_back(y[i - 1]);
+        }
+    std::copy(t2.begin(), t2.end(), types + start - 1);
+    std::copy(x2.begin(), x2.end(), x + start - 1);
+    std::copy(y2.begin(), y2.end(), y + start - 1);
+}
+
+} // namespace
+
 int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx, float *ty,
                   float *tw, float *cdx, float *cdy, float *clen, int16_t *table,
                   const int *tablecap, float *header, const int *nomerge, int *status)
@@ -464,6 +581,8 @@ int cn_offset_all(int16_t *types, float *x, float *y, const int *cap, float *tx,
             return 0;
         }
         cn_finish(&p.n, types, x, y);
+        if (*nomerge == 0)
+            orderFamilies(p.n, types, x, y);
     }
     if (p.n == 0)
         *status = 1;

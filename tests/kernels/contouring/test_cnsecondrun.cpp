@@ -20,6 +20,7 @@ struct FontSample {
     const char *path;
     int stride;
     int wholeStride;
+    std::vector<int> glyphs = {}; // and these, once written holes first
 };
 
 bool wholeFonts()
@@ -52,7 +53,7 @@ TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
     const FontSample fonts[] = {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 307, 1},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 331, 1},
-        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 1},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 1, {267, 482}},
         {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 401, 1},
         {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 61, 1},
         {"/usr/share/fonts/truetype/arphic/uming.ttc", 2503, 50},
@@ -67,7 +68,8 @@ TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
         const float d = float(20 * 15000.0 / upem);
         int runs = 0, failed = 0, changed = 0;
         forEachGlyphOutline(f.path, 1 << 30, [&](int gid, FT_Outline &o) {
-            if (gid % stride != 0 || o.n_contours == 0)
+            const bool listed = std::find(f.glyphs.begin(), f.glyphs.end(), gid) != f.glyphs.end();
+            if ((gid % stride != 0 && !listed) || o.n_contours == 0)
                 return;
             BeOutline be;
             be.scale = 15000.0 / upem;
