@@ -4,6 +4,7 @@
 // parameters. A back-end must refuse what it cannot do with a status.
 #include "backendsfuzz.h"
 
+#include "channelizedriver.h"
 #include "construct.h"
 #include "contouringdrivers.h"
 #include "cornerrounding.h"
@@ -184,6 +185,27 @@ int fuzzBackends(const uint8_t *data, size_t size)
         rwb_contouring(r.r, unit, &p, contours.data());
         if (r.r && !sound(r.r, types))
             return -2;
+        ++run;
+    }
+    {
+        Record r(copy(-1));
+        if (r.r) {
+            // As the tool hands the record's arrays over.
+            const uint8_t pick = in.byte();
+            const float tolerance = pick < 240 ? float(pick) : float(int16_t(in.word())) * 100;
+            const float angle = float(int8_t(in.byte())) / 40;
+            int count = rwb_get_point_count(r.r);
+            const int format = rwb_get_flags(r.r) & RWB_FORMAT_MASK;
+            std::vector<int32_t> selection(static_cast<size_t>(count) + 1, 0);
+            for (int i = 0; i < count && i < n; ++i)
+                selection[size_t(i)] = flags[size_t(i)];
+            if (count > 0)
+                pivra_channelize(format, rwb_get_header(r.r), rwb_get_contours(r.r), &count, rwb_get_types(r.r),
+                                 rwb_get_x(r.r), rwb_get_y(r.r), rwb_get_point_capacity(r.r), &tolerance, &angle,
+                                 selection.data());
+            if (count != rwb_get_point_count(r.r) || !sound(r.r, types))
+                return -2;
+        }
         ++run;
     }
     return run;
