@@ -1,6 +1,7 @@
 #include "qzovffcontouringtool.h"
 
 #include "contouringdrivers.h"
+#include "qzovffcopyedit.h"
 #include "qzovemsizeparameter.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
@@ -76,29 +77,14 @@ int QZOVffFuncCharCn::parameterState()
 
 QZOVOutline *QZOVffFuncCharCn::editOutline(QZOVOutline *o)
 {
-    if (!o || o->pointCount() == 0 || !o->selection().hasItems())
-        return nullptr;
-    QZOVOutline *copy = o->clone();
-    if (!copy)
-        return nullptr;
-    if (!copy->beginEdit(30000)) {
-        delete copy;
-        return o;
-    }
-    copy->updateOrigin();
-    const int unit = copy->unitSize() > 0 ? copy->unitSize() : 15000;
     const CN_PARAM p = m_parameter;
-    const int status = rwb_contouring(copy->rwbCharacter(), unit, &p, o->selectedContourList());
-    if (status != 0) {
-        postMessage(QCoreApplication::translate("QZOVffFuncCharCn", "[ERROR] Contouring failed with error code %1")
-                        .arg(status));
-        delete copy;
-        return o;
-    }
-    copy->endEdit();
-    copy->updateBearingsFromOrigin();
-    copy->selection().reset();
-    return copy;
+    return copyEditOutline(
+        o,
+        [o, p](QZOVOutline *copy) {
+            const int unit = copy->unitSize() > 0 ? copy->unitSize() : 15000;
+            return rwb_contouring(copy->rwbCharacter(), unit, &p, o->selectedContourList());
+        },
+        QCoreApplication::translate("QZOVffFuncCharCn", "[ERROR] Contouring failed with error code %1"));
 }
 
 void QZOVffFuncCharCn::connectWidget(QZOVffCnParamWidget *panel)

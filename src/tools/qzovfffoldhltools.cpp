@@ -2,6 +2,7 @@
 
 #include "hiddenlinesdriver.h"
 #include "mirrorfold.h"
+#include "qzovffcopyedit.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
 #include "rwbcontourorder.h"
@@ -105,28 +106,15 @@ void QZOVffFuncCharHl::exchangeSettings(bool write)
 
 QZOVOutline *QZOVffFuncCharHl::editOutline(QZOVOutline *o)
 {
-    if (!o || o->pointCount() == 0 || !o->selection().hasItems())
-        return nullptr;
-    QZOVOutline *copy = o->clone();
-    if (!copy)
-        return nullptr;
-    if (!copy->beginEdit(30000))
-        return copy;
-    copy->updateOrigin();
-    RwbCharacter *rec = copy->rwbCharacter();
-    int status = rwb_set_selection(rec, o->selectedContourList(), RWB_SELECT_CONTOURS);
-    if (status == 0)
-        status = rwb_hidden_lines(rec, m_parameter);
-    if (status != 0) {
-        postMessage(QCoreApplication::translate("QZOVffFuncCharHl", "[ERROR] Hidden lines failed with error code %1")
-                        .arg(status));
-        delete copy;
-        return o;
-    }
-    copy->endEdit();
-    copy->updateBearingsFromOrigin();
-    copy->selection().reset();
-    return copy;
+    const long mode = m_parameter;
+    return copyEditOutline(
+        o,
+        [o, mode](QZOVOutline *copy) {
+            RwbCharacter *rec = copy->rwbCharacter();
+            const int status = rwb_set_selection(rec, o->selectedContourList(), RWB_SELECT_CONTOURS);
+            return status != 0 ? status : rwb_hidden_lines(rec, mode);
+        },
+        QCoreApplication::translate("QZOVffFuncCharHl", "[ERROR] Hidden lines failed with error code %1"));
 }
 
 void QZOVffFuncCharHl::connectWidget(QZOVffHlParamWidget *panel)
