@@ -3,7 +3,6 @@
 #include "contouringdrivers.h"
 #include "qzovffcopyedit.h"
 #include "qzovemsizeparameter.h"
-#include "qzovmessage.h"
 #include "qzovoutline.h"
 #include "qzovsettings.h"
 

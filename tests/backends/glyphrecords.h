@@ -16,19 +16,19 @@ struct RecordDeleter {
 };
 using Record = std::unique_ptr<RwbCharacter, RecordDeleter>;
 
-// The glyph as a record: a start (12) per contour, on-curve points 13,
-// controls 14, the start repeated at the end; consecutive quadratic controls
-// get their implied on-curve point between them. Null for an outline whose
-// contour starts on a control point.
-inline Record glyphRecord(const FT_Outline &o, bool cubic, int unit)
+// The glyph's points as the glyph model gives them: a start (12) per
+// contour, on-curve points 13, controls 14, the start repeated at the end;
+// consecutive quadratic controls get their implied on-curve point between
+// them. False for an outline with a contour that starts on a control point
+// or has fewer than three points.
+inline bool glyphPoints(const FT_Outline &o, bool cubic, std::vector<int16_t> &t, std::vector<float> &x,
+                        std::vector<float> &y)
 {
-    std::vector<int16_t> t;
-    std::vector<float> x, y;
     int start = 0;
     for (int c = 0; c < o.n_contours; ++c) {
         const int end = o.contours[c];
         if (!(o.tags[start] & 1) || end - start < 2)
-            return nullptr;
+            return false;
         for (int i = start; i <= end; ++i) {
             const bool on = o.tags[i] & 1;
             if (!cubic && !on && i > start && !(o.tags[i - 1] & 1)) {
@@ -45,6 +45,16 @@ inline Record glyphRecord(const FT_Outline &o, bool cubic, int unit)
         y.push_back(float(o.points[start].y));
         start = end + 1;
     }
+    return true;
+}
+
+// The glyph as a record of those points; null where glyphPoints fails.
+inline Record glyphRecord(const FT_Outline &o, bool cubic, int unit)
+{
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    if (!glyphPoints(o, cubic, t, x, y))
+        return nullptr;
     Record r(rwb_new());
     rwb_set_unit(r.get(), unit);
     rwb_set_points(r.get(), int(t.size()), t.data(), x.data(), y.data());

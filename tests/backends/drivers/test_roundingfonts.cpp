@@ -7,6 +7,7 @@
 #include "backconversion.h"
 #include "cornerrounding.h"
 #include "ftglyphs.h"
+#include "glyphrecords.h"
 #include "realfonts.h"
 #include "roundingdrivers.h"
 #include "rwbbetozr.h"
@@ -22,37 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The glyph as a record, as the glyph model gives it: a start (12) per
-// contour, on-curve points 13, controls 14, the start repeated at the end,
-// quadratics with their implied on-curve points. Empty for a contour that
-// starts on a control point (fontTools starts those elsewhere).
-bool glyphPoints(const FT_Outline &o, bool cubic, std::vector<int16_t> &t, std::vector<float> &x,
-                 std::vector<float> &y)
-{
-    int start = 0;
-    for (int c = 0; c < o.n_contours; ++c) {
-        const int end = o.contours[c];
-        if (!(o.tags[start] & 1) || end - start < 2)
-            return false;
-        for (int i = start; i <= end; ++i) {
-            const bool on = o.tags[i] & 1;
-            if (!cubic && !on && i > start && !(o.tags[i - 1] & 1)) {
-                t.push_back(13);
-                x.push_back(float(o.points[i - 1].x + o.points[i].x) / 2);
-                y.push_back(float(o.points[i - 1].y + o.points[i].y) / 2);
-            }
-            t.push_back(i == start ? 12 : on ? 13 : 14);
-            x.push_back(float(o.points[i].x));
-            y.push_back(float(o.points[i].y));
-        }
-        t.push_back(13);
-        x.push_back(float(o.points[start].x));
-        y.push_back(float(o.points[start].y));
-        start = end + 1;
-    }
-    return !t.empty();
-}
 
 // Reads "G gid" and "P type x y" lines: the rounded glyphs. For each, the
 // font's own glyph and the result are drawn into RecordingPens and cut
