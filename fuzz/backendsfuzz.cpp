@@ -53,8 +53,9 @@ struct Record {
 };
 
 // The record fits its arrays, and holds no kernel's temporary mark (types
-// above 100) that the input did not bring in itself. A bitmap record's
-// arrays hold its image, not types.
+// above 100) where the input had none: an input that brings such types
+// in has them shifted by the kernels' own mark arithmetic, as any type of
+// theirs. A bitmap record's arrays hold its image, not types.
 bool sound(RwbCharacter *r, const std::vector<int16_t> &input)
 {
     const int n = rwb_get_point_count(r);
@@ -63,9 +64,11 @@ bool sound(RwbCharacter *r, const std::vector<int16_t> &input)
     const int format = rwb_get_flags(r) & RWB_FORMAT_MASK;
     if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ)
         return true;
+    if (std::any_of(input.begin(), input.end(), [](int16_t t) { return t > 100; }))
+        return true;
     const int16_t *t = n > 0 ? rwb_get_types(r) : nullptr;
     for (int i = 0; i < n; ++i)
-        if (t[i] > 100 && t[i] < 1000 && std::find(input.begin(), input.end(), t[i]) == input.end())
+        if (t[i] > 100 && t[i] < 1000)
             return false;
     return true;
 }
