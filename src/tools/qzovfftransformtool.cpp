@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 QZOVffFuncCharTransform::QZOVffFuncCharTransform(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene,
                                                  QObject *parent)
     : QZOVffCharacterFunction(item, scene, parent)
@@ -111,6 +113,29 @@ QTransform QZOVffFuncCharTransform::toSceneMatrix(const QTransform &glyph) const
     QTransform t = g.inverted() * glyph * g;
     snapTransform(t);
     return t;
+}
+
+QPointF QZOVffFuncCharTransform::selectionCentre() const
+{
+    QZOVffCharacterItem *item = characterItem();
+    if (!item)
+        return QPointF();
+    const QRectF r = item->selectionRect();
+    return r.isValid() ? item->mapToScene(r.center()) : QPointF();
+}
+
+QTransform QZOVffFuncCharTransform::scaleMatrix(double fx, double fy) const
+{
+    const QPointF c = selectionCentre();
+    return QTransform(fx, 0, 0, fy, c.x() * (1 - fx), c.y() * (1 - fy));
+}
+
+QTransform QZOVffFuncCharTransform::rotationMatrix(double degrees) const
+{
+    const QPointF c = selectionCentre();
+    const double a = degrees * 3.141592653589793 / 180;
+    const double cs = std::cos(a), sn = std::sin(a);
+    return QTransform(cs, sn, -sn, cs, c.x() * (1 - cs) + c.y() * sn, c.y() * (1 - cs) - c.x() * sn);
 }
 
 void QZOVffFuncCharTransform::connectWidget(QZOVffTransformWidget *panel, bool on)

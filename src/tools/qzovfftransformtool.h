@@ -36,6 +36,10 @@ public:
     QTransform toSceneMatrix(const QTransform &glyph) const;
     static QTransform translationMatrix(double dx, double dy) { return QTransform(1, 0, 0, 1, dx, dy); }
     static QTransform translationMatrix(const QPointF &d) { return translationMatrix(d.x(), d.y()); }
+    // Scene matrices about the centre of the character's selection (the
+    // scene's origin without a character or a selection box).
+    QTransform scaleMatrix(double fx, double fy) const;
+    QTransform rotationMatrix(double degrees) const;
     // Connects a panel to this tool (or lets it go) and brings it up to date.
     void connectWidget(QZOVffTransformWidget *panel, bool on);
 
@@ -54,6 +58,7 @@ signals:
     void transformFlagsChanged(int flags);
 
 private:
+    QPointF selectionCentre() const;
     // Glyph units to scene; false when the mapping cannot be inverted.
     bool glyphToScene(QTransform *g) const;
 

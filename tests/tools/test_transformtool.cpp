@@ -138,6 +138,24 @@ TEST_F(TransformToolTest, SceneMatricesInGlyphUnits)
     const QTransform again = tool.toSceneMatrix(glyph);
     EXPECT_NEAR(again.m12(), sceneRotation.m12(), 1e-9);
     EXPECT_NEAR(again.dx(), 0, 1e-6);
+    // Scaling and turning about the selection's centre leave that centre
+    // where it is; in glyph units a scale by 2 in x is (2, 0, 0, 1, -cx, 0).
+    QZOVOutline *o = glyphItem->outline();
+    o->setSelection(QZOVOutlineSelection(0, uint32_t(o->pointCount() - 1), QZOVOutlineSelection::Contours));
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    o->selectionBounds(&xmin, &xmax, &ymin, &ymax);
+    const QPointF centre((xmin + xmax) / 2, (ymin + ymax) / 2);
+    const QPointF sceneCentre = toScene(centre);
+    for (const QTransform &m : {tool.scaleMatrix(2, 0.5), tool.rotationMatrix(35)}) {
+        const QPointF moved = m.map(sceneCentre);
+        EXPECT_NEAR(moved.x(), sceneCentre.x(), 1e-9);
+        EXPECT_NEAR(moved.y(), sceneCentre.y(), 1e-9);
+    }
+    const QTransform scale = tool.toCharacterMatrix(tool.scaleMatrix(2, 1));
+    EXPECT_NEAR(scale.m11(), 2, 1e-9);
+    EXPECT_NEAR(scale.m22(), 1, 1e-9);
+    EXPECT_NEAR(scale.dx(), -centre.x(), 1e-6);
+    EXPECT_NEAR(scale.dy(), 0, 1e-6);
     const QTransform shift = tool.toCharacterMatrix(QTransform::fromTranslate(0, 0));
     EXPECT_TRUE(shift.isIdentity());
     // Without a character there is nothing to convert through.
