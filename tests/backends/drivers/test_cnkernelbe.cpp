@@ -5,6 +5,7 @@
 #include "cnfixtures.h"
 #include "contouringdrivers.h"
 #include "rwbcontours.h"
+#include "shapelyrings.h"
 
 #include <gtest/gtest.h>
 
@@ -255,21 +256,6 @@ namespace {
 // Hausdorff distance of the boundaries and whether every result ring is
 // valid.
 const char *kBufferScript = R"PY(
-import sys
-from shapely.geometry import Polygon
-def rings(s):
-    out = []
-    for ring in s.split("|"):
-        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
-        if len(pts) >= 3:
-            out.append(pts)
-    return out
-def geom(s):
-    g = None
-    for pts in rings(s):
-        p = Polygon(pts).buffer(0)
-        g = p if g is None else g.symmetric_difference(p)
-    return g
 for line in sys.stdin:
     name, d, o, r = line.rstrip("\n").split("\t")
     go, gr = geom(o), geom(r)
@@ -317,7 +303,7 @@ TEST(ContouringBe, SerifAndSansGlyphsGrownAgreeWithBuffers)
                  bePolygons(g) + "\t" + bePolygons(out) + "\n";
         scales.push_back(scale);
     }
-    const std::string out = shapelyRun(kBufferScript, input);
+    const std::string out = shapelyRun(std::string(kShapelyRings) + kBufferScript, input);
     ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
     std::istringstream lines(out);
     std::string name;

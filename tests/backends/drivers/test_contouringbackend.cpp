@@ -11,6 +11,7 @@
 #include "rwbconvert.h"
 #include "rwbcontourorder.h"
 #include "rwbheader.h"
+#include "shapelyrings.h"
 
 #include <gtest/gtest.h>
 
@@ -454,21 +455,6 @@ std::string densePolygons(const RwbCharacter *r, bool cubic)
 }
 
 const char *kBufferScript = R"PY(
-import sys
-from shapely.geometry import Polygon, LineString
-def rings(s):
-    out = []
-    for ring in s.split("|"):
-        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
-        if len(pts) >= 3:
-            out.append(pts)
-    return out
-def geom(s):
-    g = None
-    for pts in rings(s):
-        p = Polygon(pts).buffer(0)
-        g = p if g is None else g.symmetric_difference(p)
-    return g
 for line in sys.stdin:
     key, join, d, sections, o, r = line.rstrip("\n").split("\t")
     d = float(d)
@@ -537,7 +523,7 @@ TEST(ContouringBackend, RealGlyphsGrowAndShrinkByTwentyUnits)
                      c.sections + "\t" + before + "\t" + densePolygons(r.get(), c.cubic) + "\n";
         }
     }
-    const std::string out = shapelyRun(kBufferScript, input);
+    const std::string out = shapelyRun(std::string(kShapelyRings) + kBufferScript, input);
     ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
     if (std::getenv("KYV_SHOW_FIGURES"))
         std::printf("%s\n", out.c_str());

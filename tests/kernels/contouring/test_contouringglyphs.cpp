@@ -5,6 +5,7 @@
 #include "cnfixtures.h"
 #include "colrfixtures.h"
 #include "realfonts.h"
+#include "shapelyrings.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -12,21 +13,6 @@
 namespace {
 
 const char *kCompareScript = R"PY(
-import sys
-from shapely.geometry import Polygon, LineString
-def rings(s):
-    out = []
-    for ring in s.split("|"):
-        pts = [tuple(map(float, p.split())) for p in ring.split(";") if p.strip()]
-        if len(pts) >= 3:
-            out.append(pts)
-    return out
-def geom(s):
-    g = None
-    for pts in rings(s):
-        p = Polygon(pts).buffer(0)
-        g = p if g is None else g.symmetric_difference(p)
-    return g
 for line in sys.stdin:
     name, join, d, y, o, r = line.rstrip("\n").split("\t")
     d = float(d); y = float(y)
@@ -92,7 +78,7 @@ TEST(ContouringGlyphs, GrowByTwentyUnitsAgreesWithBuffers)
                      + "\t" + cnPolygons(r.out) + "\n";
         }
     }
-    const std::string out = shapelyRun(kCompareScript, input);
+    const std::string out = shapelyRun(std::string(kShapelyRings) + kCompareScript, input);
     ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
     std::istringstream lines(out);
     std::string name, join;
