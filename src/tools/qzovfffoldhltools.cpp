@@ -36,7 +36,8 @@ QZOVffFuncCharFold::QZOVffFuncCharFold(QZOVffCharacterItem *item, QZOVGraphicsEd
 void QZOVffFuncCharFold::exchangeSettings(bool write)
 {
     FoldParam mode = m_parameter;
-    exchangeModeSettings(QStringLiteral("/function/fold/mode"), mode, write);
+    // As the settings keep every tool's record: a mode no fold has is not taken.
+    exchangeFoldSettings(mode, write);
     if (!write)
         setParameter(mode);
 }
