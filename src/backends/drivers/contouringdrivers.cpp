@@ -273,16 +273,22 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             *status = st;
             return 0;
         }
+        // The result in the caller's whole units; a point that lands on
+        // its neighbour there goes, with the cubic types kept whole.
+        const int cubics = 1;
+        cn_whole_units(&bn, out.t.data(), out.x.data(), out.y.data(), &s, &cubics);
         if (*keeporiginal) {
             const int kept = int(std::lround(header[7]));
             if (bn + kept > kWork) {
                 *status = 17;
                 return 0;
             }
+            // The original is rounded alone: what the user keeps keeps its
+            // points.
             for (int i = 0; i < kept; ++i, ++bn) {
                 out.t[size_t(bn)] = saved.t[size_t(i)];
-                out.x[size_t(bn)] = saved.x[size_t(i)] * s * *fx;
-                out.y[size_t(bn)] = saved.y[size_t(i)] * s * *fy + shift;
+                out.x[size_t(bn)] = std::round(saved.x[size_t(i)] * *fx);
+                out.y[size_t(bn)] = std::round(saved.y[size_t(i)] * *fy + shift / s);
             }
         }
         if (bn > *capacity) {
@@ -297,11 +303,9 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             return 0;
         }
         orient(otable.data(), out.t.data(), out.x.data(), out.y.data());
-        for (int i = 0; i < bn; ++i) {
-            types[i] = out.t[size_t(i)];
-            x[i] = std::round(out.x[size_t(i)] / s);
-            y[i] = std::round(out.y[size_t(i)] / s);
-        }
+        std::copy(out.t.begin(), out.t.begin() + bn, types);
+        std::copy(out.x.begin(), out.x.begin() + bn, x);
+        std::copy(out.y.begin(), out.y.begin() + bn, y);
         std::copy(otable.begin(), otable.begin() + otcap, table);
         header[7] = float(bn);
     } catch (const std::bad_alloc &) {

@@ -198,26 +198,36 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
                 const float e = ex * uy - ey * ux, v = ex * ux + ey * uy;
                 return std::fabs(e) <= limit && v > 5.0f && v < L;
             };
-            for (int i = f + 1; i < l && l - f > 2;) {
-                if (!straight(i)) {
-                    ++i;
-                    continue;
+            // A point that goes leaves its neighbours with new neighbours of
+            // their own, so the walk steps back and the start is looked at
+            // until no point goes: a second finish then finds none.
+            for (bool gone = true; gone;) {
+                gone = false;
+                for (int i = f + 1; i < l && l - f > 2;) {
+                    if (!straight(i)) {
+                        ++i;
+                        continue;
+                    }
+                    const int at = i - 1, one = 1;
+                    deletepoints(&at, &one, n, types, x, y);
+                    --l;
+                    gone = true;
+                    if (i > f + 1)
+                        --i;
                 }
-                const int at = i - 1, one = 1;
-                deletepoints(&at, &one, n, types, x, y);
-                --l;
-            }
-            // The start goes as well: the point after it starts the contour
-            // and its type moves to the closing point.
-            while (l - f > 2 && straight(f)) {
-                const int16_t next = T[f + 1];
-                const int at = f - 1, one = 1;
-                deletepoints(&at, &one, n, types, x, y);
-                --l;
-                T[f] = 12;
-                T[l] = next;
-                X[l] = X[f];
-                Y[l] = Y[f];
+                // The start goes as well: the point after it starts the
+                // contour and its type moves to the closing point.
+                while (l - f > 2 && straight(f)) {
+                    const int16_t next = T[f + 1];
+                    const int at = f - 1, one = 1;
+                    deletepoints(&at, &one, n, types, x, y);
+                    --l;
+                    T[f] = 12;
+                    T[l] = next;
+                    X[l] = X[f];
+                    Y[l] = Y[f];
+                    gone = true;
+                }
             }
             X[f] = X[l];
             Y[f] = Y[l];

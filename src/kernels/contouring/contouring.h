@@ -233,3 +233,13 @@ int cn_hl_merge_pair(const int *mode, CnPts *p, const int *first, const int *spl
 int cn_finish(int *n, int16_t *types, float *x, float *y);
 // Moves the start of the closed contour first..last to its first corner.
 int cn_restart(const int *first, const int *last, int16_t *types, float *x, float *y);
+// Rounds n points to whole units of the caller (each coordinate divided by
+// unit first) and drops a point that lands on the point before it in its
+// contour; n drops with it. controls 0: ZR types, the point kept takes the
+// stronger type of the two (corner, then tangent, then curve point); a
+// point merged into the start gives its type to a closing point on the
+// start, and the finish runs again on the rounded points. controls 1: BE types (14 the controls of a cubic): an on-curve
+// point goes after a straight piece of no length, or with the controls of
+// a cubic whose four points coincide; a control point alone stays.
+int cn_whole_units(int *n, int16_t *types, float *x, float *y, const float *unit,
+                   const int *controls);

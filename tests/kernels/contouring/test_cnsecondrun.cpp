@@ -21,9 +21,8 @@ struct FontSample {
     int stride;
     int wholeStride;
     std::vector<int> glyphs = {}; // and these, once written holes first
-    // Still changed by a second run: a point that the rounding to whole
-    // units puts on its neighbour goes then. Open; listed so that every
-    // other glyph of the sample holds.
+    // Still changed by a second run; listed so that every other glyph of
+    // the sample holds.
     std::vector<int> known = {};
 };
 
@@ -93,9 +92,14 @@ TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
                     continue;
                 }
                 // In whole units, as the back-end hands the result back.
-                for (auto *v : {&once.out.x, &once.out.y})
-                    for (float &c : *v)
-                        c = std::round(c);
+                int rounded = once.out.count();
+                const float unit = 1;
+                const int curvePoints = 0;
+                cn_whole_units(&rounded, once.out.types.data(), once.out.x.data(),
+                               once.out.y.data(), &unit, &curvePoints);
+                once.out.types.resize(size_t(rounded));
+                once.out.x.resize(size_t(rounded));
+                once.out.y.resize(size_t(rounded));
                 const CnRun twice = cleanUp(once.out);
                 if (twice.status != 0 || twice.out.types != once.out.types
                     || twice.out.x != once.out.x || twice.out.y != once.out.y) {
