@@ -981,6 +981,14 @@ int hl_drop_flat(int *count, int16_t *types, float *x, float *y)
     int16_t *T = types - 1;
     float *X = x - 1, *Y = y - 1;
     auto ct = [&](int i) { return T[i] == 13 || T[i] == 15; };
+    // A closed contour's start is the point its closing copy's type says:
+    // a curve point there ends no straight piece.
+    auto curveStart = [&](int s) {
+        int e = s;
+        while (e + 1 <= n && T[e + 1] != 12)
+            ++e;
+        return e > s && T[e] == 14 && X[e] == X[s] && Y[e] == Y[s];
+    };
     int p = 1;
     while (p + 1 <= n) {
         const int i = p + 1;
@@ -989,7 +997,8 @@ int hl_drop_flat(int *count, int16_t *types, float *x, float *y)
             continue;
         }
         if (ct(p)) {
-            if (p - 1 >= 1 && T[p - 1] != 14 && flat(X, Y, p, p - 1, i)) {
+            if (p - 1 >= 1 && T[p - 1] != 14 && !(T[p - 1] == 12 && curveStart(p - 1))
+                && flat(X, Y, p, p - 1, i)) {
                 removeAt(n, T, X, Y, p);
                 continue;
             }

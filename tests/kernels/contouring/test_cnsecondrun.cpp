@@ -21,9 +21,6 @@ struct FontSample {
     int stride;
     int wholeStride;
     std::vector<int> glyphs = {}; // and these, once written holes first
-    // Still changed by a second run; listed so that every other glyph of
-    // the sample holds.
-    std::vector<int> known = {};
 };
 
 bool wholeFonts()
@@ -56,7 +53,7 @@ TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
     const FontSample fonts[] = {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 307, 1},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 331, 1},
-        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 1, {267, 482}, {4904}},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 613, 1, {267, 482}},
         {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf", 401, 1},
         {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", 61, 1},
         {"/usr/share/fonts/truetype/arphic/uming.ttc", 2503, 50},
@@ -73,8 +70,6 @@ TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
         forEachGlyphOutline(f.path, 1 << 30, [&](int gid, FT_Outline &o) {
             const bool listed = std::find(f.glyphs.begin(), f.glyphs.end(), gid) != f.glyphs.end();
             if ((gid % stride != 0 && !listed) || o.n_contours == 0)
-                return;
-            if (!wholeFonts() && std::find(f.known.begin(), f.known.end(), gid) != f.known.end())
                 return;
             BeOutline be;
             be.scale = 15000.0 / upem;
