@@ -319,3 +319,63 @@ TEST(ContouringBe, SerifAndSansGlyphsGrownAgreeWithBuffers)
     }
     EXPECT_EQ(seen, int(std::size(cases)));
 }
+
+TEST(ContouringBe, GrownGlyphsComeBackInWholeUnitsWithNoPieceOfNoLength)
+{
+    // Points less than a unit apart become one when rounded: the result
+    // holds no straight piece and no cubic of no length, and its controls
+    // still come in pairs.
+    const char *fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/opentype/freefont/FreeSerif.otf"};
+    const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
+                                    BeOutline::cubic, 0, 0};
+    int checked = 0;
+    for (const char *font : fonts) {
+        int upem = 0;
+        beGlyph(font, 'a', &upem);
+        ASSERT_GT(upem, 0) << font;
+        forEachGlyphOutline(font, 1 << 30, [&](int gid, FT_Outline &ft) {
+            if (gid % 97 != 0 || ft.n_contours == 0)
+                return;
+            BeOutline g;
+            g.scale = 15000.0 / upem;
+            FT_Outline_Decompose(&ft, &funcs, &g);
+            Be in;
+            for (int i = 0; i < g.count(); ++i)
+                in.add(g.types[size_t(i)], g.x[size_t(i)], g.y[size_t(i)]);
+            for (int corner : {0, 1, 2}) {
+                Options o;
+                o.corner = corner;
+                o.slots[0] = o.slots[6] = float(20 * g.scale);
+                const Result r = run(in, o);
+                if (r.status != 0)
+                    continue;
+                ++checked;
+                SCOPED_TRACE(std::string(font) + " glyph " + std::to_string(gid) + " corner "
+                             + std::to_string(corner));
+                for (const auto &c : r.contours) {
+                    int run = 0;
+                    for (int i = c.first; i <= c.second; ++i) {
+                        const size_t k = size_t(i);
+                        ASSERT_EQ(r.out.x[k], std::round(r.out.x[k]));
+                        ASSERT_EQ(r.out.y[k], std::round(r.out.y[k]));
+                        if (r.out.t[k] == 14) {
+                            ++run;
+                            continue;
+                        }
+                        ASSERT_TRUE(run == 0 || run == 2) << "point " << i;
+                        if (i > c.first) {
+                            const size_t from = k - size_t(run) - 1;
+                            bool still = true;
+                            for (size_t j = from; j < k; ++j)
+                                still = still && r.out.x[j] == r.out.x[k] && r.out.y[j] == r.out.y[k];
+                            EXPECT_FALSE(still) << "piece of no length ending at point " << i;
+                        }
+                        run = 0;
+                    }
+                }
+            }
+        });
+    }
+    EXPECT_GT(checked, 150);
+}
