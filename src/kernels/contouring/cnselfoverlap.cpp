@@ -149,6 +149,36 @@ bool cn_so_biarcs(CnPts *p, int first, int last, SoList *s)
     return true;
 }
 
+// A box that holds every crossing cn_so_cross can accept on the segment
+// ending at entry e, arcs included: segcut looks no further than the
+// endpoints' box and its margin, and pickcut keeps only points within the
+// chord's length (plus the lens) of both ends, which |dx| + |dy| bounds.
+// Padded so rounding never rejects a pair the exact tests would keep; open
+// (never rejecting) when a coordinate is not finite.
+struct SoBox {
+    double x0, x1, y0, y1;
+};
+
+SoBox soBox(const SoList &s, int e)
+{
+    const double ax = s.x[e - 1], ay = s.y[e - 1], bx = s.x[e], by = s.y[e];
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return {-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
+    const CnCommon &cc = cn_common();
+    const double dx = std::fabs(bx - ax), dy = std::fabs(by - ay);
+    const double slack = 0.01 + 1e-6 * (std::fabs(ax) + std::fabs(ay) + dx + dy);
+    const double e0 = std::fabs(double(cc.boxmargin));
+    const double lens = std::fabs(double(cc.lens));
+    const double mx = std::max(dy + lens, e0) + slack, my = std::max(dx + lens, e0) + slack;
+    return {std::min(ax, bx) - mx, std::max(ax, bx) + mx, std::min(ay, by) - my,
+            std::max(ay, by) + my};
+}
+
+bool apart(const SoBox &p, const SoBox &q)
+{
+    return p.x0 > q.x1 || q.x0 > p.x1 || p.y0 > q.y1 || q.y0 > p.y1;
+}
+
 // The crossing of segment B (entry b - 1 to b) with segment A (a - 1 to a).
 bool cn_so_cross(const SoList &s, int b, int a, bool haveLast, float lastx, float lasty,
                  float *ox, float *oy)
@@ -337,9 +367,10 @@ bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
         bool split = false;
         // B runs over the segments before A, from the closing one on.
         const int b0 = a + 1 == *l ? h + 2 : h + 1;
+        const SoBox boxA = soBox(s, a + 1);
         for (int b = b0; b <= a - 1 && !split; ++b) {
             float px, py;
-            if (!cn_so_cross(s, b, a + 1, haveLast, lastx, lasty, &px, &py))
+            if (apart(soBox(s, b), boxA) || !cn_so_cross(s, b, a + 1, haveLast, lastx, lasty, &px, &py))
                 continue;
             if (b == a - 1 && near(s.x[b], s.y[b], s.x[a], s.y[a], 1.5f))
                 continue;
