@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,9 +31,24 @@ const int kList = 1000;
 // copies of every slot.
 constexpr int kTable = 6 * kList + 2;
 
+// Point storage left unset: the kernels read only the points they or the
+// caller have written (every glyph of two whole fonts contours to the same
+// floats with this storage filled with other byte patterns), and zeroing
+// some two and a half megabytes per glyph cost a tenth of the time.
+template <typename T> class Scratch {
+public:
+    explicit Scratch(size_t n) : p_(new T[n]) {}
+    T *data() { return p_.get(); }
+    T *begin() { return p_.get(); }
+    T &operator[](size_t i) { return p_[i]; }
+
+private:
+    std::unique_ptr<T[]> p_;
+};
+
 struct Arrays {
-    std::vector<int16_t> t;
-    std::vector<float> x, y;
+    Scratch<int16_t> t;
+    Scratch<float> x, y;
     explicit Arrays(size_t n) : t(n + 1), x(n + 1), y(n + 1) {}
 };
 
@@ -118,6 +134,8 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
     }
     try {
         Arrays be(kWork), saved(static_cast<size_t>(n)), zr(kWork), second(kWork), out(kWork);
+        // The offset reads its work arrays beyond what it has written
+        // (results change when they start other than zero): they stay zeroed.
         std::vector<float> w[6];
         for (auto &v : w)
             v.assign(kWork + 1, 0);
@@ -262,7 +280,7 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         orient(ztable.data(), zr.t.data(), zr.x.data(), zr.y.data());
         cn_remark_nodes(&total, zr.t.data(), zr.x.data(), zr.y.data());
-        std::vector<int> tags(kWork + 1);
+        Scratch<int> tags(kWork + 1);
         int bn = 0, ncs = int(lasts.size());
         const float tol = 25;
         st = cn_to_be(zr.t.data(), zr.x.data(), zr.y.data(), &total, &ncs, lasts.data(),
@@ -440,8 +458,8 @@ namespace {
 
 // Points in arrays of their own, numbered from 0.
 struct Points {
-    std::vector<int16_t> t;
-    std::vector<float> x, y;
+    Scratch<int16_t> t;
+    Scratch<float> x, y;
     int n = 0;
     explicit Points(size_t cap) : t(cap + 1), x(cap + 1), y(cap + 1) {}
 };
@@ -542,9 +560,9 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
                     be.n <= 0)
                     return 1;
             } else {
-                be.t = sel.t;
-                be.x = sel.x;
-                be.y = sel.y;
+                std::copy(sel.t.begin(), sel.t.begin() + sel.n, be.t.begin());
+                std::copy(sel.x.begin(), sel.x.begin() + sel.n, be.x.begin());
+                std::copy(sel.y.begin(), sel.y.begin() + sel.n, be.y.begin());
                 be.n = sel.n;
                 for (int i = 0; i < be.n; ++i)
                     if (be.t[size_t(i)] == RWB_TANGENT)
