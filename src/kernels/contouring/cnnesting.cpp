@@ -175,9 +175,15 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
             if (j == i || !bj.closed || bj.x1 < bi.x0 || bi.x1 < bj.x0 || bj.y1 < bi.y0
                 || bi.y1 < bj.y0)
                 continue;
+            // The probes stop once the majority is settled. A probe left of,
+            // above or below the other contour's box meets none of its edges,
+            // so windcount would find it outside.
             int inside = 0;
-            for (int v = 1; v <= f; ++v) {
+            for (int v = 1; v <= f && inside <= f / 2 && inside + (f - v + 1) > f / 2; ++v) {
                 const int at = bi.first + int(std::lround(double(v - 1) * (points - 1) / f));
+                const float px = x[at - 1], py = y[at - 1];
+                if (px < bj.x0 || py < bj.y0 || py > bj.y1)
+                    continue;
                 int r = 1;
                 windcount(x, y, &bj.first, &bj.last, &x[at - 1], &y[at - 1], &r);
                 inside += r != 1;
