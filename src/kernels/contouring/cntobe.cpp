@@ -7,6 +7,7 @@
 #include "rwbgeometry.h"
 #include "stemservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -18,6 +19,64 @@ float g_sx[kCnPieceSamples + 1], g_sy[kCnPieceSamples + 1], g_stx[kCnPieceSample
 int g_tags[kCnPieceSamples + 1];
 
 int sgn(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// True only when bezstartangle's sum for the cubic px, py is surely 0.001
+// or more in size, found without its hundred atan2 calls. The tangents are
+// made as beztangent makes them; when each turns from the one before by
+// less than a right angle (dot > 0) and all the same way (the cross
+// products' signs are exact in double), the summed turn is at least the
+// angle between the first and the last tangent, and differs from the float
+// sum by under 2e-3 (100 terms of a few units in the last place, partial
+// sums below 157). Anything else, or tangents too short to trust, is left
+// to the exact sum.
+bool surelyTurns(const float *px, const float *py)
+{
+    float vx[101], vy[101];
+    auto leg = [&](int a, int b, int c, float *dx, float *dy) {
+        *dx = px[b] - px[a];
+        *dy = py[b] - py[a];
+        if (*dx == 0 && *dy == 0) {
+            *dx = px[c] - px[a];
+            *dy = py[c] - py[a];
+        }
+    };
+    leg(0, 1, 2, &vx[0], &vy[0]);
+    leg(3, 2, 1, &vx[100], &vy[100]);
+    vx[100] = -vx[100];
+    vy[100] = -vy[100];
+    for (int step = 1; step < 100; ++step) {
+        const float T = float(step) / 100.0f, u = 1 - T;
+        const float k0 = -u * u, k1 = 1 - 4 * T + 3 * T * T, k2 = 2 * T - 3 * T * T, k3 = T * T;
+        vx[step] = 3 * (k0 * px[0] + k1 * px[1] + k2 * px[2] + k3 * px[3]);
+        vy[step] = 3 * (k0 * py[0] + k1 * py[1] + k2 * py[2] + k3 * py[3]);
+    }
+    double size = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(px[k]) || !std::isfinite(py[k]))
+            return false;
+        size = std::max({size, std::fabs(double(px[k]) - px[0]), std::fabs(double(py[k]) - py[0])});
+    }
+    const double shortest = 1e-3 * size;
+    int sense = 0;
+    for (int k = 0; k <= 100; ++k) {
+        const double x = vx[k], y = vy[k];
+        if (!(std::fabs(x) + std::fabs(y) > shortest))
+            return false;
+        if (k == 0)
+            continue;
+        const double x0 = vx[k - 1], y0 = vy[k - 1];
+        if (!(x0 * x + y0 * y > 0))
+            return false;
+        const double c = x0 * y - y0 * x;
+        const int cs = c > 0 ? 1 : c < 0 ? -1 : 0;
+        if (cs != 0 && sense != 0 && cs != sense)
+            return false;
+        if (cs != 0)
+            sense = cs;
+    }
+    const double x0 = vx[0], y0 = vy[0], x1 = vx[100], y1 = vy[100];
+    return std::fabs(std::atan2(x0 * y1 - y0 * x1, x0 * x1 + y0 * y1)) >= 0.01;
+}
 
 struct Out {
     int16_t *t;
@@ -118,10 +177,15 @@ int cn_fit_lsq(const int *n, const float *sx, const float *sy, const float *ax, 
         const float dx = px[k] - px[0], dy = py[k] - py[0], l = std::sqrt(dx * dx + dy * dy);
         return l > 0 && std::fabs((cux * dy - cuy * dx) / l) >= 0.001f;
     };
-    const int one = 1;
-    float turn = 0;
-    bezstartangle(px, py, &one, &turn);
-    if ((!offChord(1) && !offChord(2)) || std::fabs(turn) < 0.001f)
+    auto flat = [&] {
+        if (surelyTurns(px, py))
+            return false;
+        const int one = 1;
+        float turn = 0;
+        bezstartangle(px, py, &one, &turn);
+        return std::fabs(turn) < 0.001f;
+    };
+    if ((!offChord(1) && !offChord(2)) || flat())
         *err = -1;
     return 0;
 }
