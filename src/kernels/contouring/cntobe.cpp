@@ -111,6 +111,11 @@ void snap(float *tx, float *ty)
 
 } // namespace
 
+bool cn_surely_turns(const float *px, const float *py)
+{
+    return surelyTurns(px, py);
+}
+
 int nextind3(int lo, int hi, int dir, int a)
 {
     if (a < lo || a > hi)

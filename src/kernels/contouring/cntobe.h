@@ -40,6 +40,10 @@ int cn_fit_run(const int *a, const float *scale, const float *tol, const float *
                int *written, int16_t *otypes, float *ox, float *oy, int *tags, int *count,
                const int *capacity, int *status);
 
+// True only when bezstartangle's total turn of the cubic px, py (four
+// points) is surely 0.001 or more in size; false leaves it undecided.
+bool cn_surely_turns(const float *px, const float *py);
+
 // The least-squares cubic over samples 0..n with fixed end tangents; err -1
 // straight, tol + 1 when the handles come out too long.
 int cn_fit_lsq(const int *n, const float *sx, const float *sy, const float *ax, const float *ay,

@@ -7,12 +7,14 @@
 #include "cnprepare.h"
 #include "cntobe.h"
 #include "rwbcontours.h"
+#include "rwbgeometry.h"
 #include "startpointgeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -434,4 +436,54 @@ TEST(CnPassBe, NodesFollowTheirPointsThroughTheOffset)
             cn_nodes_reset();
         }
     }
+}
+
+// The quick straightness answer never claims a turn the exact sum of
+// tangent angles does not reach: plain bends, near-straight cubics, S-bends
+// that cancel out, cusps, degenerate handles, and many seeded cubics with
+// whole coordinates (as fitted cubics are stored) around the threshold.
+TEST(CnToBe, QuickTurnAnswerAgreesWithTheSummedAngles)
+{
+    struct Case {
+        std::array<float, 4> x, y;
+        bool decided; // the quick answer is expected to decide
+    };
+    const Case cases[] = {
+        {{0, 100, 200, 300}, {0, 60, 60, 0}, true},       // plain bend
+        {{0, 100, 200, 300}, {0, 0, 0, 0}, false},        // straight
+        {{0, 100, 200, 300}, {0, 0.1f, 0.1f, 0}, false},  // turns by about 0.001
+        {{0, 100, 200, 300}, {0, 80, -80, 0}, false},     // S-bend
+        {{0, 300, 0, 300}, {0, 100, 100, 0}, false},      // cusp
+        {{0, 0, 200, 300}, {0, 0, 60, 0}, true},          // first handle on its point
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, false},              // a point
+        {{0, NAN, 200, 300}, {0, 60, 60, 0}, false},      // not finite
+    };
+    auto summed = [](const float *x, const float *y) {
+        const int one = 1;
+        float turn = 0;
+        bezstartangle(x, y, &one, &turn);
+        return turn;
+    };
+    for (const Case &c : cases) {
+        const bool quick = cn_surely_turns(c.x.data(), c.y.data());
+        EXPECT_EQ(quick, c.decided) << c.x[1] << "," << c.y[1];
+        if (quick)
+            EXPECT_GE(std::fabs(summed(c.x.data(), c.y.data())), 0.001f);
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-40, 40), span(1, 3000);
+    int decided = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const float len = float(span(rng));
+        const float scale = k % 2 ? 1.0f : 0.05f; // half of them all but straight
+        float x[4] = {0, std::round(len / 3 + coord(rng) * scale),
+                      std::round(2 * len / 3 + coord(rng) * scale), len};
+        float y[4] = {0, std::round(coord(rng) * scale * 3), std::round(coord(rng) * scale * 3),
+                      std::round(coord(rng) * scale)};
+        if (cn_surely_turns(x, y)) {
+            ++decided;
+            ASSERT_GE(std::fabs(summed(x, y)), 0.001f) << k;
+        }
+    }
+    EXPECT_GT(decided, 500); // the quick answer does its work
 }
