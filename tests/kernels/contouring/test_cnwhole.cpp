@@ -2,28 +2,12 @@
 // on one place become one whose type keeps the contour whole, in ZR and in
 // BE types.
 #include "cnfixtures.h"
+#include "typedpoints.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace {
-
-struct P {
-    int t;
-    float x, y;
-};
-
-std::string show(const std::vector<P> &ps)
-{
-    std::string s;
-    for (const P &p : ps)
-        s += std::to_string(p.t) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "; ";
-    return s;
-}
-
-} // namespace
 
 TEST(CnWholeUnits, PointsLandingOnTheirNeighbourGoWithTheirTypesKept)
 {
@@ -31,7 +15,7 @@ TEST(CnWholeUnits, PointsLandingOnTheirNeighbourGoWithTheirTypesKept)
         const char *name;
         int controls;
         float unit;
-        std::vector<P> in, out;
+        std::vector<TypedPoint> in, out;
     } cases[] = {
         {"ZR curve point on a corner: the corner stays", 0, 1,
          {{12, 0.2f, -0.4f}, {13, 0, 1000}, {13, 1000, 1000}, {14, 1000.3f, 999.8f},
@@ -71,16 +55,16 @@ TEST(CnWholeUnits, PointsLandingOnTheirNeighbourGoWithTheirTypesKept)
     for (const Case &c : cases) {
         std::vector<int16_t> t;
         std::vector<float> x, y;
-        for (const P &p : c.in) {
+        for (const TypedPoint &p : c.in) {
             t.push_back(int16_t(p.t));
             x.push_back(p.x);
             y.push_back(p.y);
         }
         int n = int(t.size());
         cn_whole_units(&n, t.data(), x.data(), y.data(), &c.unit, &c.controls);
-        std::vector<P> got;
+        std::vector<TypedPoint> got;
         for (int i = 0; i < n; ++i)
             got.push_back({t[size_t(i)], x[size_t(i)], y[size_t(i)]});
-        EXPECT_EQ(show(got), show(c.out)) << c.name;
+        EXPECT_EQ(showPoints(got), showPoints(c.out)) << c.name;
     }
 }

@@ -2,34 +2,18 @@
 // tangent point on a straight line between its neighbours goes, unless the
 // neighbour before it is a start that its closing copy makes a curve point.
 #include "hiddenlines.h"
+#include "typedpoints.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace {
-
-struct P {
-    int t;
-    float x, y;
-};
-
-std::string show(const std::vector<P> &ps)
-{
-    std::string s;
-    for (const P &p : ps)
-        s += std::to_string(p.t) + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + "; ";
-    return s;
-}
-
-} // namespace
-
 TEST(HlDropFlat, FlatPointsGoButNotAfterACurveStart)
 {
     struct Case {
         const char *name;
-        std::vector<P> in, out;
+        std::vector<TypedPoint> in, out;
     } cases[] = {
         {"after a corner start",
          {{12, 0, 0}, {15, 6, 0}, {13, 1000, 0}, {13, 1000, 1000}, {13, 0, 1000}, {13, 0, 0}},
@@ -48,7 +32,7 @@ TEST(HlDropFlat, FlatPointsGoButNotAfterACurveStart)
     for (const Case &c : cases) {
         std::vector<int16_t> t;
         std::vector<float> x, y;
-        for (const P &p : c.in) {
+        for (const TypedPoint &p : c.in) {
             t.push_back(int16_t(p.t));
             x.push_back(p.x);
             y.push_back(p.y);
@@ -59,9 +43,9 @@ TEST(HlDropFlat, FlatPointsGoButNotAfterACurveStart)
         y.push_back(0);
         int n = int(c.in.size());
         hl_drop_flat(&n, t.data(), x.data(), y.data());
-        std::vector<P> got;
+        std::vector<TypedPoint> got;
         for (int i = 0; i < n; ++i)
             got.push_back({t[size_t(i)], x[size_t(i)], y[size_t(i)]});
-        EXPECT_EQ(show(got), show(c.out)) << c.name;
+        EXPECT_EQ(showPoints(got), showPoints(c.out)) << c.name;
     }
 }
