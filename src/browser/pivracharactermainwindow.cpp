@@ -4,6 +4,7 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharselect.h"
 #include "qzovffexportfunctions.h"
+#include "qzovffaffinetransformtool.h"
 #include "qzovffcontouringtool.h"
 #include "qzovfffoldhltools.h"
 #include "qzovffitaliccroptools.h"
@@ -52,6 +53,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharFitInView(item, scene);
     new QZOVffFuncCharMeasure(item, scene);
     new GridFunction(item, scene);
+    new QZOVffFuncCharAffineTransform(item, scene);
     new QZOVffFuncCharItalic(item, scene);
     new QZOVffFuncCharFold(item, scene);
     new QZOVffFuncCharHl(item, scene);

@@ -5,6 +5,8 @@
 #include "qzovvalidator.h"
 
 #include <QSignalBlocker>
+
+#include <algorithm>
 #include <cmath>
 
 QZOVffTransformWidget::QZOVffTransformWidget(QWidget *parent, Qt::WindowFlags flags)
@@ -84,14 +86,48 @@ void QZOVffTransformWidget::enableReset(bool on)
     updateResetButton(on);
 }
 
+namespace {
+
+// Equal within a relative 1e-12 of the smaller magnitude.
+bool fuzzyEqual(double a, double b)
+{
+    // "Not a number" equals itself here, so that its echo stops.
+    return a == b || (std::isnan(a) && std::isnan(b))
+           || std::fabs(a - b) <= 1e-12 * std::min(std::fabs(a), std::fabs(b));
+}
+
+bool fuzzyEqual(const QTransform &a, const QTransform &b)
+{
+    return fuzzyEqual(a.m11(), b.m11()) && fuzzyEqual(a.m12(), b.m12()) && fuzzyEqual(a.m21(), b.m21())
+           && fuzzyEqual(a.m22(), b.m22()) && fuzzyEqual(a.dx(), b.dx()) && fuzzyEqual(a.dy(), b.dy());
+}
+
+bool nearIdentity(const QTransform &m)
+{
+    auto near = [](double v, double to) { return std::fabs(v - to) <= 1e-12; };
+    return near(m.m11(), 1) && near(m.m22(), 1) && near(m.m12(), 0) && near(m.m21(), 0) && near(m.dx(), 0)
+           && near(m.dy(), 0);
+}
+
+} // namespace
+
 bool QZOVffTransformWidget::storeMatrix(const QTransform &m)
 {
-    if (m == m_matrix)
+    if (fuzzyEqual(m, m_matrix))
         return false;
     m_matrix = m;
     displayMatrix();
-    updateResetButton(!m_matrix.isIdentity());
+    updateResetButton(!nearIdentity(m_matrix));
     return true;
+}
+
+double typedRotationAngle(const QTransform &glyph, const QZOVffTransformFunction *f)
+{
+    double angle = 0, cx = 0, cy = 0;
+    if (!transformRotation(glyph, angle, cx, cy))
+        return 0;
+    const QTransform scene = f ? f->toSceneMatrix(glyph) : glyph;
+    return std::atan2(scene.m12(), scene.m11()) * 57.29577951308232;
 }
 
 bool QZOVffTransformWidget::storeFlags(int flags)
@@ -109,6 +145,13 @@ void showValue(QLineEdit *edit, const QZOVValidator *v, double value)
 {
     const QSignalBlocker block(edit);
     edit->setText(v->doubleToText(value));
+}
+
+// A finished field: an unreadable text, or one that shows like the current
+// value, keeps the current value unrounded.
+double readValue(const QLineEdit *edit, const QZOVValidator *v, double current)
+{
+    return v->textToDoubleDefault(edit->text(), current);
 }
 
 } // namespace
@@ -169,9 +212,19 @@ void QZOVffShiftWidget::setOther(int arrowBase, int lockFlags, const QZOVffShift
 QZOVffScaleWidget::QZOVffScaleWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVffTransformWidget(parent, flags)
 {
     m_ui.setupUi(this);
+    m_ui.m_fx_edit->setValidator(factorValidator());
+    m_ui.m_fy_edit->setValidator(factorValidator());
+    m_ui.m_dx_edit->setValidator(offsetValidator());
+    m_ui.m_dy_edit->setValidator(offsetValidator());
+    m_ui.m_reset_button->setEnabled(false);
+    m_ui.m_exec_button->setEnabled(false);
+    connect(m_ui.m_fx_edit, &QLineEdit::editingFinished, this, &QZOVffScaleWidget::updateFX);
+    connect(m_ui.m_fy_edit, &QLineEdit::editingFinished, this, &QZOVffScaleWidget::updateFY);
+    connect(m_ui.m_dx_edit, &QLineEdit::editingFinished, this, &QZOVffScaleWidget::updateDX);
+    connect(m_ui.m_dy_edit, &QLineEdit::editingFinished, this, &QZOVffScaleWidget::updateDY);
+    connect(m_ui.m_curve_checkbox, &QCheckBox::clicked, this, &QZOVffScaleWidget::updateFlags);
     connect(m_ui.m_exec_button, &QPushButton::clicked, this, &QZOVffScaleWidget::executeFunction);
     connect(m_ui.m_reset_button, &QPushButton::clicked, this, &QZOVffScaleWidget::resetMatrix);
-    m_ui.m_reset_button->setEnabled(false);
     displayMatrix();
     displayFlags();
 }
@@ -189,25 +242,77 @@ void QZOVffScaleWidget::updateResetButton(bool on)
 
 void QZOVffScaleWidget::displayMatrix()
 {
-    showValue(m_ui.m_sx_edit, factorValidator(), m_matrix.m11());
-    showValue(m_ui.m_sy_edit, factorValidator(), m_matrix.m22());
+    showValue(m_ui.m_fx_edit, factorValidator(), m_matrix.m11());
+    showValue(m_ui.m_fy_edit, factorValidator(), m_matrix.m22());
+    showValue(m_ui.m_dx_edit, offsetValidator(), m_matrix.dx());
+    showValue(m_ui.m_dy_edit, offsetValidator(), m_matrix.dy());
 }
 
 void QZOVffScaleWidget::displayFlags()
 {
-    // Bit 1 of the flags is the affine tool's curve stem control.
+    // Flag value 4 is the intelligent scaling's curve stem control.
     const QSignalBlocker block(m_ui.m_curve_checkbox);
-    m_ui.m_curve_checkbox->setChecked((m_flags & 2) != 0);
+    m_ui.m_curve_checkbox->setChecked((m_flags & 4) != 0);
+}
+
+void QZOVffScaleWidget::setFactors(double fx, double fy)
+{
+    QZOVffTransformFunction *f = function();
+    const QTransform m = f ? f->toCharacterMatrix(f->scaleMatrix(fx, fy)) : QTransform::fromScale(fx, fy);
+    if (m != m_matrix)
+        setMatrix(m);
+}
+
+void QZOVffScaleWidget::updateFX()
+{
+    setFactors(readValue(m_ui.m_fx_edit, factorValidator(), m_matrix.m11()), m_matrix.m22());
+}
+
+void QZOVffScaleWidget::updateFY()
+{
+    setFactors(m_matrix.m11(), readValue(m_ui.m_fy_edit, factorValidator(), m_matrix.m22()));
+}
+
+void QZOVffScaleWidget::setShift(double dx, double dy)
+{
+    double fx = 1, fy = 1, sx = 0, sy = 0;
+    const bool scaleShift = transformScaleShift(m_matrix, fx, fy, sx, sy);
+    if (!scaleShift || sx != dx || sy != dy)
+        setMatrix(QTransform(fx, 0, 0, fy, dx, dy));
+}
+
+void QZOVffScaleWidget::updateDX()
+{
+    double fx, fy, dx, dy;
+    transformScaleShift(m_matrix, fx, fy, dx, dy);
+    setShift(readValue(m_ui.m_dx_edit, offsetValidator(), m_matrix.dx()), dy);
+}
+
+void QZOVffScaleWidget::updateDY()
+{
+    double fx, fy, dx, dy;
+    transformScaleShift(m_matrix, fx, fy, dx, dy);
+    setShift(dx, readValue(m_ui.m_dy_edit, offsetValidator(), m_matrix.dy()));
+}
+
+void QZOVffScaleWidget::updateFlags()
+{
+    setFlags(m_ui.m_curve_checkbox->isChecked() ? (m_flags | 4) : (m_flags & ~4));
 }
 
 // --- rotate --------------------------------------------------------------------
 
-QZOVffRotateWidget::QZOVffRotateWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVffTransformWidget(parent, flags)
+QZOVffRotateWidget::QZOVffRotateWidget(QWidget *parent, Qt::WindowFlags flags)
+    : QZOVffTransformWidget(parent, flags),
+      m_angleValidator(new QZOVValidator(this, QZOVValidator::VT_DOUBLE, QZOVValidator::MODE_DEC, 2))
 {
     m_ui.setupUi(this);
+    m_ui.m_angle_edit->setValidator(m_angleValidator);
+    m_ui.m_reset_button->setEnabled(false);
+    m_ui.m_exec_button->setEnabled(false);
+    connect(m_ui.m_angle_edit, &QLineEdit::editingFinished, this, &QZOVffRotateWidget::updateAngle);
     connect(m_ui.m_exec_button, &QPushButton::clicked, this, &QZOVffRotateWidget::executeFunction);
     connect(m_ui.m_reset_button, &QPushButton::clicked, this, &QZOVffRotateWidget::resetMatrix);
-    m_ui.m_reset_button->setEnabled(false);
     displayMatrix();
 }
 
@@ -223,8 +328,23 @@ void QZOVffRotateWidget::updateResetButton(bool on)
 
 void QZOVffRotateWidget::displayMatrix()
 {
-    const double degrees = std::atan2(m_matrix.m12(), m_matrix.m11()) * 180.0 / M_PI;
-    showValue(m_ui.m_angle_edit, factorValidator(), degrees);
+    // Shown in the sense in which it was typed; a typed angle that shows
+    // the same stays as typed.
+    const double a = typedRotationAngle(m_matrix, function());
+    if (m_angleValidator->doubleToText(a) != m_angleValidator->doubleToText(m_angle))
+        m_angle = a;
+    showValue(m_ui.m_angle_edit, m_angleValidator, m_angle);
+}
+
+void QZOVffRotateWidget::updateAngle()
+{
+    m_angle = readValue(m_ui.m_angle_edit, m_angleValidator, m_angle);
+    QZOVffTransformFunction *f = function();
+    QTransform r;
+    r.rotate(m_angle);
+    const QTransform m = f ? f->toCharacterMatrix(f->rotationMatrix(m_angle)) : r;
+    if (m != m_matrix)
+        setMatrix(m);
 }
 
 // --- affine --------------------------------------------------------------------
@@ -232,9 +352,20 @@ void QZOVffRotateWidget::displayMatrix()
 QZOVffAffineWidget::QZOVffAffineWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVffTransformWidget(parent, flags)
 {
     m_ui.setupUi(this);
+    for (QLineEdit *e : {m_ui.m_m11_edit, m_ui.m_m21_edit, m_ui.m_m22_edit, m_ui.m_m12_edit})
+        e->setValidator(factorValidator());
+    m_ui.m_dx_edit->setValidator(offsetValidator());
+    m_ui.m_dy_edit->setValidator(offsetValidator());
+    m_ui.m_reset_button->setEnabled(false);
+    m_ui.m_exec_button->setEnabled(false);
+    connect(m_ui.m_m11_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateM11);
+    connect(m_ui.m_m21_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateM21);
+    connect(m_ui.m_m22_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateM22);
+    connect(m_ui.m_m12_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateM12);
+    connect(m_ui.m_dx_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateDX);
+    connect(m_ui.m_dy_edit, &QLineEdit::editingFinished, this, &QZOVffAffineWidget::updateDY);
     connect(m_ui.m_exec_button, &QPushButton::clicked, this, &QZOVffAffineWidget::executeFunction);
     connect(m_ui.m_reset_button, &QPushButton::clicked, this, &QZOVffAffineWidget::resetMatrix);
-    m_ui.m_reset_button->setEnabled(false);
     displayMatrix();
 }
 
@@ -256,4 +387,45 @@ void QZOVffAffineWidget::displayMatrix()
     showValue(m_ui.m_m22_edit, factorValidator(), m_matrix.m22());
     showValue(m_ui.m_dx_edit, offsetValidator(), m_matrix.dx());
     showValue(m_ui.m_dy_edit, offsetValidator(), m_matrix.dy());
+}
+
+void QZOVffAffineWidget::updateEntry(QLineEdit *edit, int entry)
+{
+    double e[6] = {m_matrix.m11(), m_matrix.m12(), m_matrix.m21(), m_matrix.m22(), m_matrix.dx(), m_matrix.dy()};
+    const QZOVValidator *v = entry < 4 ? factorValidator() : offsetValidator();
+    const double value = readValue(edit, v, e[entry]);
+    if (value == e[entry])
+        return;
+    e[entry] = value;
+    setMatrix(QTransform(e[0], e[1], e[2], e[3], e[4], e[5]));
+}
+
+void QZOVffAffineWidget::updateM11()
+{
+    updateEntry(m_ui.m_m11_edit, 0);
+}
+
+void QZOVffAffineWidget::updateM12()
+{
+    updateEntry(m_ui.m_m12_edit, 1);
+}
+
+void QZOVffAffineWidget::updateM21()
+{
+    updateEntry(m_ui.m_m21_edit, 2);
+}
+
+void QZOVffAffineWidget::updateM22()
+{
+    updateEntry(m_ui.m_m22_edit, 3);
+}
+
+void QZOVffAffineWidget::updateDX()
+{
+    updateEntry(m_ui.m_dx_edit, 4);
+}
+
+void QZOVffAffineWidget::updateDY()
+{
+    updateEntry(m_ui.m_dy_edit, 5);
 }

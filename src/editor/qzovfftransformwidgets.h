@@ -31,10 +31,27 @@ public:
     virtual int transformFlags() const = 0;
     // Whether the panel's Execute runs transformAndReset() or transform().
     virtual bool resetsAfterTransform() const = 0;
+    // Matrices between the editor scene and glyph units, and scene matrices
+    // about the centre of the selection; a tool without a glyph converts
+    // nothing and turns about the origin.
+    virtual QTransform toCharacterMatrix(const QTransform &scene) const { return scene; }
+    virtual QTransform toSceneMatrix(const QTransform &glyph) const { return glyph; }
+    virtual QTransform scaleMatrix(double fx, double fy) const { return QTransform::fromScale(fx, fy); }
+    virtual QTransform rotationMatrix(double degrees) const
+    {
+        QTransform r;
+        r.rotate(degrees);
+        return r;
+    }
 
 protected:
     ~QZOVffTransformFunction() = default;
 };
+
+// The angle in degrees of a rotation in glyph units, in the sense in which
+// it was typed: a typed angle is a scene rotation, so the angle is read in
+// the scene; 0 for a matrix that is not a rotation.
+double typedRotationAngle(const QTransform &glyph, const QZOVffTransformFunction *f);
 
 struct QZOVffShiftPasteParameter {
     double dx, dy;
@@ -124,6 +141,13 @@ public:
     explicit QZOVffScaleWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     Ui::QZOVffScaleSetup *ui() { return &m_ui; }
 
+public slots:
+    void updateFX();
+    void updateFY();
+    void updateDX();
+    void updateDY();
+    void updateFlags();
+
 protected:
     void updateExecuteButton(int state) override;
     void updateResetButton(bool on) override;
@@ -131,6 +155,10 @@ protected:
     void displayFlags() override;
 
 private:
+    // A factor typed into the panel scales about the selection's centre.
+    void setFactors(double fx, double fy);
+    void setShift(double dx, double dy);
+
     Ui::QZOVffScaleSetup m_ui;
 };
 
@@ -140,6 +168,10 @@ class QZOVffRotateWidget : public QZOVffTransformWidget
 public:
     explicit QZOVffRotateWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     Ui::QZOVffRotateSetup *ui() { return &m_ui; }
+    double angle() const { return m_angle; }
+
+public slots:
+    void updateAngle();
 
 protected:
     void updateExecuteButton(int state) override;
@@ -148,6 +180,9 @@ protected:
 
 private:
     Ui::QZOVffRotateSetup m_ui;
+    // Two decimals, in fixed notation.
+    QZOVValidator *m_angleValidator;
+    double m_angle = 0;
 };
 
 class QZOVffAffineWidget : public QZOVffTransformWidget
@@ -157,11 +192,22 @@ public:
     explicit QZOVffAffineWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     Ui::QZOVffAffineSetup *ui() { return &m_ui; }
 
+public slots:
+    void updateM11();
+    void updateM21();
+    void updateM22();
+    void updateM12();
+    void updateDX();
+    void updateDY();
+
 protected:
     void updateExecuteButton(int state) override;
     void updateResetButton(bool on) override;
     void displayMatrix() override;
 
 private:
+    // Entries 0 to 5: m11, m12, m21, m22, dx, dy, taken as typed.
+    void updateEntry(QLineEdit *edit, int entry);
+
     Ui::QZOVffAffineSetup m_ui;
 };

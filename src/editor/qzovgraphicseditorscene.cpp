@@ -428,3 +428,31 @@ QPointF mouseDragDelta(QGraphicsSceneMouseEvent *event, Qt::MouseButton button, 
     }
     return d;
 }
+
+int rectHandleRegion(const QRectF &rect, double tx, double ty, const QPointF &p)
+{
+    const double l = rect.left(), r = rect.right(), t = rect.top(), b = rect.bottom();
+    const double x = p.x(), y = p.y();
+    if (!(x >= l - 2 * tx && x <= r + 2 * tx && y >= t - 2 * ty && y <= b + 2 * ty))
+        return -1;
+    if (!(x >= l - tx && x <= r + tx && y >= t - ty && y <= b + ty))
+        return 18;
+    // Bands keep their boundary; the third boundaries go to the outer thirds.
+    const bool left = x <= l + tx, right = !left && x >= r - tx;
+    const bool top = y <= t + ty, bottom = !top && y >= b - ty;
+    const double w3 = ((r - tx) - (l + tx)) / 3, h3 = ((b - ty) - (t + ty)) / 3;
+    const double x1 = l + tx + w3, x2 = x1 + w3, y1 = t + ty + h3, y2 = y1 + h3;
+    const int col = x <= x1 ? 0 : (x < x2 ? 1 : 2);
+    const int row = y <= y1 ? 0 : (y < y2 ? 1 : 2);
+    if ((left || right) && (top || bottom))
+        return top ? (left ? 2 : 3) : (left ? 4 : 5);
+    if (top)
+        return col == 1 ? 6 : (col == 0 ? 10 : 11);
+    if (bottom)
+        return col == 1 ? 9 : (col == 0 ? 16 : 17);
+    if (left)
+        return row == 1 ? 7 : (row == 0 ? 12 : 14);
+    if (right)
+        return row == 1 ? 8 : (row == 0 ? 13 : 15);
+    return col == 1 && row == 1 ? 0 : 1;
+}

@@ -145,3 +145,13 @@ private:
 // The scene travel of the dragging button since it was pressed; constrained
 // to the larger component (a tie keeps x).
 QPointF mouseDragDelta(QGraphicsSceneMouseEvent *event, Qt::MouseButton button, bool constrain);
+
+// Where a point lies against a rectangle's handle frame, with tolerances tx
+// and ty (y counts from the rectangle's smaller y, called its top): -1 far
+// outside, 18 the ring within two tolerances, 2 to 5 the corners (top-left,
+// top-right, bottom-left, bottom-right), 6 and 9 the middle thirds of the
+// top and bottom bands, 7 and 8 those of the left and right bands, 10 and 11
+// the outer thirds of the top band, 16 and 17 of the bottom band, 12 and 14
+// of the left band, 13 and 15 of the right band, 0 the centre cell and 1
+// the other inner cells.
+int rectHandleRegion(const QRectF &rect, double tx, double ty, const QPointF &p);

@@ -31,9 +31,25 @@ QString QZOVffFuncCharTransform::modeLabel() const
     return QCoreApplication::translate("QZOVffFuncCharTransform", labels[m]);
 }
 
+namespace {
+
+// Entry by entry; a matrix holding "not a number" equals itself, so that
+// its echo between tool and panel stops.
+bool sameMatrix(const QTransform &a, const QTransform &b)
+{
+    const double x[] = {a.m11(), a.m12(), a.m21(), a.m22(), a.dx(), a.dy()};
+    const double y[] = {b.m11(), b.m12(), b.m21(), b.m22(), b.dx(), b.dy()};
+    for (int i = 0; i < 6; ++i)
+        if (!(x[i] == y[i] || (std::isnan(x[i]) && std::isnan(y[i]))))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void QZOVffFuncCharTransform::setMatrix(const QTransform &m)
 {
-    if (m == m_matrix)
+    if (sameMatrix(m, m_matrix))
         return;
     const int before = executableState();
     m_matrix = m;

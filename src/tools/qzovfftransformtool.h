@@ -32,14 +32,14 @@ public:
 
     // A matrix between the editor scene and glyph units, through the
     // character's paint mapping; the identity without a character.
-    QTransform toCharacterMatrix(const QTransform &scene) const;
-    QTransform toSceneMatrix(const QTransform &glyph) const;
+    QTransform toCharacterMatrix(const QTransform &scene) const override;
+    QTransform toSceneMatrix(const QTransform &glyph) const override;
     static QTransform translationMatrix(double dx, double dy) { return QTransform(1, 0, 0, 1, dx, dy); }
     static QTransform translationMatrix(const QPointF &d) { return translationMatrix(d.x(), d.y()); }
     // Scene matrices about the centre of the character's selection (the
     // scene's origin without a character or a selection box).
-    QTransform scaleMatrix(double fx, double fy) const;
-    QTransform rotationMatrix(double degrees) const;
+    QTransform scaleMatrix(double fx, double fy) const override;
+    QTransform rotationMatrix(double degrees) const override;
     // Connects a panel to this tool (or lets it go) and brings it up to date.
     void connectWidget(QZOVffTransformWidget *panel, bool on);
 

@@ -490,6 +490,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharFitInView",
                                   "QZOVffFuncCharMeasure",
                                   "GridFunction",
+                                  "QZOVffFuncCharAffineTransform",
                                   "QZOVffFuncCharItalic",
                                   "QZOVffFuncCharFold",
                                   "QZOVffFuncCharHl",

@@ -396,7 +396,11 @@ TEST_F(OutlinePanelTest, TransformPanelsTalkOnlyOnChange)
     affine.setMatrix(QTransform(1.5, 0.25, -0.125, 2, 10, 20));
     EXPECT_EQ(affine.ui()->m_m12_edit->text(), QStringLiteral("0.25"));
     EXPECT_EQ(affine.ui()->m_dy_edit->text(), QStringLiteral("20"));
+    // The curve stem control is flag value 4; value 2 is the intelligent
+    // scaling itself.
     scale.setFlags(2);
+    EXPECT_FALSE(scale.ui()->m_curve_checkbox->isChecked());
+    scale.setFlags(4);
     EXPECT_TRUE(scale.ui()->m_curve_checkbox->isChecked());
 }
 
