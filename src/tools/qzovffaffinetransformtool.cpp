@@ -68,14 +68,17 @@ void QZOVffFuncCharAffineTransform::joinActionGroups(bool leave)
 
 void QZOVffFuncCharAffineTransform::installActions(QWidget *window, bool remove)
 {
+    // The action of the current mode shows checked. No action is unchecked
+    // here: every rebuild of the frame installs the actions again, and a
+    // mode left because the selection went keeps its action checked.
     if (!remove) {
         const int m = mode();
-        if (m_scaleAction)
-            m_scaleAction->setChecked(m == Scale);
-        if (m_rotateAction)
-            m_rotateAction->setChecked(m == Rotate);
-        if (m_affineAction)
-            m_affineAction->setChecked(m == Affine);
+        QAction *current = m == Scale    ? m_scaleAction
+                           : m == Rotate ? m_rotateAction
+                           : m == Affine ? m_affineAction
+                                         : nullptr;
+        if (current && !current->isChecked())
+            current->setChecked(true);
     }
     if (QZOVToolBox *box = toolBox(window, fn("Tools"), remove)) {
         auto place = [&](QAction *action, auto *kind) {

@@ -697,3 +697,53 @@ TEST_F(AffineToolTest, TheFrameFollowsAMouseDragInEachMode)
         tool.setMatrix(QTransform());
     }
 }
+
+// In the window every rebuild installs the actions again: switching modes
+// leaves one action checked, and a mode left for want of a selection keeps
+// its action checked without checking another tool.
+TEST_F(AffineToolTest, TheWindowsActionsFollowTheModes)
+{
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    auto *glyph = window.characterItem();
+    QZOVffFuncCharAffineTransform tool(glyph, window.characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kDejaVuSans, 'o'));
+    window.show();
+    QCoreApplication::processEvents();
+    selectContours(glyph->outline(), 0, 1);
+    QAction *actions[] = {tool.scaleAction(), tool.rotateAction(), tool.affineAction()};
+    struct Case {
+        int action;
+        int mode;
+    };
+    for (const Case &c : {Case{0, 2}, Case{1, 4}, Case{2, 6}, Case{0, 2}, Case{2, 6}}) {
+        actions[c.action]->trigger();
+        EXPECT_EQ(tool.mode(), c.mode);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(actions[i]->isChecked(), i == c.action) << c.mode << " " << i;
+        ASSERT_NE(tool.affineTemplate(), nullptr);
+        EXPECT_EQ(tool.affineTemplate()->mode(), c.mode);
+    }
+    // Each action has its panel in the tool box, connected to the tool.
+    auto *affine = window.findChild<QZOVffAffineWidget *>();
+    ASSERT_NE(affine, nullptr);
+    EXPECT_EQ(affine->function(), static_cast<QZOVffTransformFunction *>(&tool));
+    EXPECT_NE(window.findChild<QZOVffScaleWidget *>(), nullptr);
+    EXPECT_NE(window.findChild<QZOVffRotateWidget *>(), nullptr);
+
+    glyph->beginUpdate();
+    glyph->outline()->selection().reset();
+    glyph->outline()->selection().setMode(0);
+    glyph->finishUpdate();
+    EXPECT_EQ(tool.mode(), 0);
+    EXPECT_EQ(tool.affineTemplate(), nullptr);
+    EXPECT_TRUE(tool.affineAction()->isChecked());
+    EXPECT_FALSE(tool.scaleAction()->isChecked());
+    EXPECT_FALSE(tool.rotateAction()->isChecked());
+    tool.affineAction()->setChecked(false);
+    tool.affineAction()->setChecked(true);
+    EXPECT_EQ(tool.mode(), 6);
+    EXPECT_NE(tool.affineTemplate(), nullptr);
+}
