@@ -20,6 +20,16 @@ bool invertible(const QTransform &m)
     return std::fabs(m.determinant()) > 1e-12;
 }
 
+// A frame taken a million ems away, or grown to that size, is no preview
+// worth drawing or pressing: its coordinates are beyond what painting and
+// the glyph's float points hold.
+bool withinReach(const QRectF &r)
+{
+    constexpr double limit = 1e6;
+    return std::fabs(r.left()) <= limit && std::fabs(r.right()) <= limit && std::fabs(r.top()) <= limit
+           && std::fabs(r.bottom()) <= limit;
+}
+
 } // namespace
 
 QZOVAffineTemplate::QZOVAffineTemplate(QZOVffCharacterItem *item, int mode, QGraphicsItem *parent)
@@ -56,7 +66,7 @@ QRectF QZOVAffineTemplate::boundingRect() const
 
 void QZOVAffineTemplate::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!painter || !hasFrame())
+    if (!painter || !hasFrame() || !withinReach(transform().mapRect(m_rect)))
         return;
     m_mapping.setPainter(painter);
     painter->save();
@@ -132,7 +142,7 @@ int QZOVAffineTemplate::handleAction(int region) const
 void QZOVAffineTemplate::press(const QPointF &scenePos)
 {
     m_handle = NoHandle;
-    if (!hasFrame() || !invertible(transform()))
+    if (!hasFrame() || !invertible(transform()) || !withinReach(transform().mapRect(m_rect)))
         return;
     m_pressPoint = scenePos;
     m_pressMatrix = transform();
@@ -235,7 +245,7 @@ bool QZOVAffineTemplate::drag(const QPointF &scenePos, bool shift)
 void QZOVAffineTemplate::updateCursor(const QPointF &scenePos)
 {
     QGraphicsScene *s = scene();
-    if (!hasFrame() || !s || !invertible(transform()))
+    if (!hasFrame() || !s || !invertible(transform()) || !withinReach(transform().mapRect(m_rect)))
         return;
     const int h = m_handle != NoHandle ? m_handle : handleAction(regionAt(transform().inverted().map(scenePos)));
     QCursor cursor;

@@ -24,6 +24,14 @@ QString fn(const char *text)
     return QCoreApplication::translate("FN", text);
 }
 
+bool isFinite(const QTransform &m)
+{
+    for (double e : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
+        if (!std::isfinite(e))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QZOVffFuncCharAffineTransform::QZOVffFuncCharAffineTransform(QZOVffCharacterItem *item,
@@ -115,9 +123,8 @@ bool QZOVffFuncCharAffineTransform::isApplicable(QZOVOutline *o) const
     const QTransform &m = matrix();
     if (m.isIdentity())
         return true;
-    for (double e : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-        if (!std::isfinite(e))
-            return false;
+    if (!isFinite(m))
+        return false;
     // A singular matrix would fold the selection onto a line or a point.
     if (std::fabs(m.determinant()) <= 1e-12)
         return false;
@@ -201,7 +208,10 @@ void QZOVffFuncCharAffineTransform::updateTemplate()
 {
     QTransform m = matrix();
     if (m_template) {
-        m = toCharacterMatrix(m_template->transform());
+        // A frame that stands in for a matrix without finite entries has
+        // nothing to give back.
+        if (isFinite(m))
+            m = toCharacterMatrix(m_template->transform());
         removeTemplate();
     }
     bool build = false;
@@ -226,7 +236,7 @@ void QZOVffFuncCharAffineTransform::updateTemplate()
     }
     if (build) {
         m_template = new QZOVAffineTemplate(characterItem(), mode());
-        m_template->setTransform(toSceneMatrix(m));
+        setTemplateMatrix(m);
         m_template->setZValue(3000);
         if (QZOVGraphicsEditorScene *s = scene()) {
             s->addItem(m_template);
@@ -243,8 +253,10 @@ void QZOVffFuncCharAffineTransform::updateTemplate()
 
 void QZOVffFuncCharAffineTransform::setTemplateMatrix(const QTransform &m)
 {
+    // The scene cannot place an item through entries without a value: the
+    // frame then shrinks to a point and offers no handle.
     if (m_template)
-        m_template->setTransform(toSceneMatrix(m));
+        m_template->setTransform(isFinite(m) ? toSceneMatrix(m) : QTransform(0, 0, 0, 0, 0, 0));
 }
 
 void QZOVffFuncCharAffineTransform::itemChanged(QGraphicsItem *item, const QRectF &area)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -286,9 +289,22 @@ TEST_F(AffineTemplateTest, ASingularOrHugeFrameOffersNoHandle)
     t.clearHandle();
     t.press(c);
     EXPECT_FALSE(t.hasHandle());
-    // Huge: the press maps back without overflow and finds its handle.
-    t.setTransform(QTransform(1e150, 0, 0, 1e150, 0, 0));
-    t.press(QTransform(1e150, 0, 0, 1e150, 0, 0).map(c));
+    // Huge, in size or in distance: not drawn, nothing to press, and the
+    // scene paints around it.
+    QImage image(200, 200, QImage::Format_ARGB32);
+    for (const QTransform &m : {QTransform(1e150, 0, 0, 1e150, 0, 0), QTransform(1, 0, 0, 1, 1e12, 0),
+                                QTransform(1e7, 0, 0, 1, 0, 0)}) {
+        t.setTransform(m);
+        t.press(m.map(c));
+        EXPECT_FALSE(t.hasHandle());
+        t.updateCursor(m.map(c));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene->render(&painter, QRectF(0, 0, 200, 200), t.frame());
+    }
+    // Within reach again, it has its handles.
+    t.setTransform(QTransform::fromTranslate(3, 0));
+    t.press(QTransform::fromTranslate(3, 0).map(c));
     EXPECT_EQ(t.handle(), 10);
     scene->removeItem(&t);
 }
