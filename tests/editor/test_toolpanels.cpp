@@ -404,6 +404,35 @@ TEST_F(OutlinePanelTest, TransformPanelsTalkOnlyOnChange)
     EXPECT_TRUE(scale.ui()->m_curve_checkbox->isChecked());
 }
 
+// A panel takes a matrix only when an entry differs by more than a relative
+// 1e-12, and counts entries within 1e-12 of the identity's as the identity.
+TEST_F(OutlinePanelTest, TransformPanelsCompareMatricesFuzzily)
+{
+    QZOVffAffineWidget panel;
+    panel.setMatrix(QTransform(2, 0, 0, 3, 100, -50));
+    QSignalSpy told(&panel, &QZOVffTransformWidget::matrixChanged);
+    struct Case {
+        QTransform m;
+        bool taken;
+        bool resettable;
+    };
+    const Case cases[] = {
+        {QTransform(2 * (1 + 1e-14), 0, 0, 3, 100, -50), false, true},
+        {QTransform(2, 0, 0, 3, 100 * (1 - 5e-13), -50), false, true},
+        {QTransform(2 * (1 + 1e-9), 0, 0, 3, 100, -50), true, true},
+        {QTransform(1 + 1e-13, 1e-13, 0, 1, 0, -1e-13), true, false},
+        {QTransform(1, 0, 0, 1, 0, 0), true, false},
+        {QTransform(1, 0, 0, 1, 0, 1e-12 * 10), true, true},
+    };
+    int expected = 0;
+    for (const Case &c : cases) {
+        panel.setMatrix(c.m);
+        expected += c.taken ? 1 : 0;
+        EXPECT_EQ(told.size(), expected) << c.m.m11() << " " << c.m.dx();
+        EXPECT_EQ(panel.ui()->m_reset_button->isEnabled(), c.resettable) << c.m.m11() << " " << c.m.dy();
+    }
+}
+
 TEST_F(OutlinePanelTest, TransformPanelFollowsItsTool)
 {
     TransformTool tool;
