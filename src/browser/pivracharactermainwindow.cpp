@@ -15,6 +15,7 @@
 #include "qzovfffunccharsetup.h"
 #include "qzovfffuncsmf.h"
 #include "qzovfffuncquickmode.h"
+#include "qzovffshifttool.h"
 #include "qzovgridfunction.h"
 #include "qzovmeasurefunction.h"
 #include "qzovffcharset.h"
@@ -63,6 +64,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);
     new QZOVffFuncCharSelect(item, scene);
+    new QZOVffFuncCharShift(item, scene);
     new QZOVffFuncCharMetrics(item, scene);
     new QZOVffFuncSmf(item, scene);
     new QZOVffFuncPointList(item, scene);

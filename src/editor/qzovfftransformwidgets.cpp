@@ -158,12 +158,37 @@ double readValue(const QLineEdit *edit, const QZOVValidator *v, double current)
 
 // --- shift ---------------------------------------------------------------------
 
-QZOVffShiftWidget::QZOVffShiftWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVffTransformWidget(parent, flags)
+namespace {
+
+// m11 and m22 at 1, m12 and m21 at 0: the matrix only moves.
+bool isPureTranslation(const QTransform &m)
+{
+    return std::fabs(m.m11() - 1) <= 1e-8 && std::fabs(m.m22() - 1) <= 1e-8 && m.m12() == 0 && m.m21() == 0;
+}
+
+} // namespace
+
+QZOVffShiftWidget::QZOVffShiftWidget(QWidget *parent, Qt::WindowFlags flags)
+    : QZOVffTransformWidget(parent, flags),
+      m_arrowBaseValidator(new QZOVValidator(this, QZOVValidator::VT_BYTE, QZOVValidator::MODE_DEC, 0)),
+      m_pasteValidator(new QZOVValidator(this, QZOVValidator::VT_DOUBLE, QZOVValidator::MODE_DEC, 0))
 {
     m_ui.setupUi(this);
-    connect(m_ui.m_exec_button, &QPushButton::clicked, this, &QZOVffShiftWidget::executeFunction);
-    connect(m_ui.m_reset_button, &QPushButton::clicked, this, &QZOVffShiftWidget::resetMatrix);
+    m_ui.m_dx_edit->setValidator(offsetValidator());
+    m_ui.m_dy_edit->setValidator(offsetValidator());
+    m_ui.m_arrowbase_edit->setValidator(m_arrowBaseValidator);
+    m_ui.m_shiftpastex_edit->setValidator(m_pasteValidator);
+    m_ui.m_shiftpastey_edit->setValidator(m_pasteValidator);
     m_ui.m_reset_button->setEnabled(false);
+    m_ui.m_exec_button->setEnabled(false);
+    connect(m_ui.m_dx_edit, &QLineEdit::editingFinished, this, &QZOVffShiftWidget::updateDX);
+    connect(m_ui.m_dy_edit, &QLineEdit::editingFinished, this, &QZOVffShiftWidget::updateDY);
+    connect(m_ui.m_dx_checkbox, &QCheckBox::clicked, this, &QZOVffShiftWidget::updateOther);
+    connect(m_ui.m_dy_checkbox, &QCheckBox::clicked, this, &QZOVffShiftWidget::updateOther);
+    for (QLineEdit *e : {m_ui.m_arrowbase_edit, m_ui.m_shiftpastex_edit, m_ui.m_shiftpastey_edit})
+        connect(e, &QLineEdit::editingFinished, this, &QZOVffShiftWidget::updateOther);
+    connect(m_ui.m_reset_button, &QPushButton::clicked, this, &QZOVffShiftWidget::resetMatrix);
+    connect(m_ui.m_exec_button, &QPushButton::clicked, this, &QZOVffShiftWidget::executeFunction);
     displayMatrix();
     displayOther();
 }
@@ -184,6 +209,28 @@ void QZOVffShiftWidget::displayMatrix()
     showValue(m_ui.m_dy_edit, offsetValidator(), m_matrix.dy());
 }
 
+void QZOVffShiftWidget::updateOffset(QLineEdit *edit, bool x)
+{
+    const bool shift = isPureTranslation(m_matrix);
+    const double current = x ? m_matrix.dx() : m_matrix.dy();
+    const double value = offsetValidator()->textToDoubleDefault(edit->text(), current);
+    if (shift && value == current)
+        return;
+    // The other offset stays only when the matrix moves and nothing else.
+    const double other = shift ? (x ? m_matrix.dy() : m_matrix.dx()) : 0.0;
+    setMatrix(x ? QTransform::fromTranslate(value, other) : QTransform::fromTranslate(other, value));
+}
+
+void QZOVffShiftWidget::updateDX()
+{
+    updateOffset(m_ui.m_dx_edit, true);
+}
+
+void QZOVffShiftWidget::updateDY()
+{
+    updateOffset(m_ui.m_dy_edit, false);
+}
+
 void QZOVffShiftWidget::displayOther()
 {
     const QSignalBlocker bx(m_ui.m_dx_checkbox), by(m_ui.m_dy_checkbox);
@@ -191,20 +238,56 @@ void QZOVffShiftWidget::displayOther()
     m_ui.m_dx_edit->setEnabled(!(m_lockFlags & 1));
     m_ui.m_dy_checkbox->setChecked(!(m_lockFlags & 2));
     m_ui.m_dy_edit->setEnabled(!(m_lockFlags & 2));
-    showValue(m_ui.m_arrow_edit, offsetValidator(), m_arrowBase);
-    showValue(m_ui.m_pastex_edit, offsetValidator(), m_paste.dx);
-    showValue(m_ui.m_pastey_edit, offsetValidator(), m_paste.dy);
+    {
+        const QSignalBlocker block(m_ui.m_arrowbase_edit);
+        m_ui.m_arrowbase_edit->setText(QString::number(m_arrowBase));
+    }
+    showValue(m_ui.m_shiftpastex_edit, m_pasteValidator, m_paste.dx);
+    showValue(m_ui.m_shiftpastey_edit, m_pasteValidator, m_paste.dy);
 }
 
-void QZOVffShiftWidget::setOther(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste)
+void QZOVffShiftWidget::updateOther()
+{
+    QTransform m = m_matrix;
+    bool ok = false;
+    int arrowBase = m_arrowBaseValidator->textToInt(m_ui.m_arrowbase_edit->text(), &ok);
+    if (!ok)
+        arrowBase = m_arrowBase;
+    // At most one axis ends up locked: unchecking the second box checks
+    // the first again.
+    const QObject *from = sender();
+    const bool xOn = m_ui.m_dx_checkbox->isChecked(), yOn = m_ui.m_dy_checkbox->isChecked();
+    int flags = 0;
+    if (!xOn && (yOn || from == m_ui.m_dx_checkbox))
+        flags |= 1;
+    if (!yOn && (xOn || from == m_ui.m_dy_checkbox))
+        flags |= 2;
+    // A locked axis loses its offset.
+    if (flags & 1)
+        m.translate(-m.dx(), 0);
+    if (flags & 2)
+        m.translate(0, -m.dy());
+    QZOVffShiftPasteParameter paste{m_pasteValidator->textToDouble(m_ui.m_shiftpastex_edit->text()),
+                                    m_pasteValidator->textToDouble(m_ui.m_shiftpastey_edit->text())};
+    setOther(arrowBase, flags, paste);
+    setMatrix(m);
+}
+
+bool QZOVffShiftWidget::setOtherValues(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste)
 {
     if (arrowBase == m_arrowBase && lockFlags == m_lockFlags && paste.dx == m_paste.dx && paste.dy == m_paste.dy)
-        return;
+        return false;
     m_arrowBase = arrowBase;
     m_lockFlags = lockFlags;
     m_paste = paste;
     displayOther();
-    emit otherChanged(m_arrowBase, m_lockFlags, m_paste);
+    return true;
+}
+
+void QZOVffShiftWidget::setOther(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste)
+{
+    if (setOtherValues(arrowBase, lockFlags, paste))
+        emit otherChanged(m_arrowBase, m_lockFlags, m_paste);
 }
 
 // --- scale ---------------------------------------------------------------------

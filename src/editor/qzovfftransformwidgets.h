@@ -113,9 +113,14 @@ public:
     int arrowShiftBase() const { return m_arrowBase; }
     int lockFlags() const { return m_lockFlags; }
     const QZOVffShiftPasteParameter &pasteOffsets() const { return m_paste; }
+    // Stores and shows the three values; true when any of them changed.
+    bool setOtherValues(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste);
 
 public slots:
     void setOther(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste);
+    void updateDX();
+    void updateDY();
+    void updateOther();
 
 signals:
     void otherChanged(int arrowBase, int lockFlags, const QZOVffShiftPasteParameter &paste);
@@ -127,8 +132,13 @@ protected:
 
 private:
     void displayOther();
+    // A field's offset read back, the current value kept when the text
+    // cannot be read or shows that value.
+    void updateOffset(QLineEdit *edit, bool x);
 
     Ui::QZOVffShiftSetup m_ui;
+    QZOVValidator *m_arrowBaseValidator;
+    QZOVValidator *m_pasteValidator;
     int m_arrowBase = 1;
     int m_lockFlags = 0;
     QZOVffShiftPasteParameter m_paste{3000.0, 1500.0};

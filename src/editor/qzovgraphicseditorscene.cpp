@@ -1,6 +1,7 @@
 #include "qzovgraphicseditorscene.h"
 
 #include "qzoveditorservices.h"
+#include "qzovpaintmapping.h"
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneDragDropEvent>
@@ -455,4 +456,9 @@ int rectHandleRegion(const QRectF &rect, double tx, double ty, const QPointF &p)
     if (right)
         return row == 1 ? 8 : (row == 0 ? 13 : 15);
     return col == 1 && row == 1 ? 0 : 1;
+}
+
+int mouseActionCode(const QGraphicsSceneMouseEvent *event)
+{
+    return event ? buttonCodeOf(event->button(), event->modifiers()) : 0;
 }

@@ -155,3 +155,7 @@ QPointF mouseDragDelta(QGraphicsSceneMouseEvent *event, Qt::MouseButton button, 
 // of the left band, 13 and 15 of the right band, 0 the centre cell and 1
 // the other inner cells.
 int rectHandleRegion(const QRectF &rect, double tx, double ty, const QPointF &p);
+
+// The event's button: left 1, middle 2, right 3, each 3 more with exactly
+// Control held; 0 for another button or no event.
+int mouseActionCode(const QGraphicsSceneMouseEvent *event);

@@ -500,6 +500,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharReview",
                                   "QZOVffFuncCharQuickMode",
                                   "QZOVffFuncCharSelect",
+                                  "QZOVffFuncCharShift",
                                   "QZOVffFuncCharMetrics",
                                   "QZOVffFuncSmf",
                                   "QZOVffFuncPointList"};
