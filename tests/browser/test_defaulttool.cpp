@@ -1,0 +1,132 @@
+// The program's glyph editor starts with the shift tool on: a point pressed
+// and dragged with the mouse moves, as one "shift" step; Quick Mode still
+// drags the nearest point its own way, and when it goes off the shift tool
+// is back.
+#include "appfixture.h"
+#include "pivracharactermainwindow.h"
+#include "qzovffcharacteritem.h"
+#include "qzovffotf.h"
+#include "qzovffshifttool.h"
+#include "qzovglyphundostore.h"
+#include "qzovoutline.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "rwbcharacter.h"
+
+namespace {
+
+const char *const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// 'A' of DejaVuSans.
+const int kGlyphA = 36;
+
+struct DefaultToolTest : WidgetTest {
+    std::unique_ptr<QZOVffOTF> font;
+    std::unique_ptr<PivraCharacterMainWindow> window;
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+        window = std::make_unique<PivraCharacterMainWindow>();
+        window->resize(1000, 800);
+        window->setFontInfo(font.get(), 0);
+        window->setCharInfo(kGlyphA);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        font.reset();
+        WidgetTest::TearDown();
+    }
+    template <class F> F *function() const
+    {
+        for (QZOVEditorFunction *f : window->characterScene()->editor()->functions())
+            if (auto *found = qobject_cast<F *>(f))
+                return found;
+        return nullptr;
+    }
+    QAction *toolsAction(const QString &text) const
+    {
+        for (QAction *top : window->menuBar()->actions())
+            if (top->menu() && top->text() == QStringLiteral("&Tools"))
+                for (QAction *a : top->menu()->actions())
+                    if (a->text() == text)
+                        return a;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(DefaultToolTest, TheShiftToolIsOnUntilAnotherToolIsAndBackAfterIt)
+{
+    auto *shift = function<QZOVffFuncCharShift>();
+    ASSERT_NE(shift, nullptr);
+    QAction *quick = toolsAction(QStringLiteral("Quick Mode"));
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(toolsAction(QStringLiteral("Shift")), shift->shiftAction());
+    EXPECT_EQ(toolsAction(QStringLiteral("Shift Smooth")), shift->smoothAction());
+    EXPECT_TRUE(shift->shiftAction()->isChecked());
+    quick->trigger();
+    EXPECT_TRUE(quick->isChecked());
+    EXPECT_FALSE(shift->shiftAction()->isChecked());
+    quick->setChecked(false);
+    EXPECT_TRUE(shift->shiftAction()->isChecked());
+}
+
+TEST_F(DefaultToolTest, APointDraggedWithTheMouseMoves)
+{
+    QAction *quick = toolsAction(QStringLiteral("Quick Mode"));
+    ASSERT_NE(quick, nullptr);
+    QZOVffCharacterItem *item = window->characterItem();
+    auto *view = qobject_cast<QGraphicsView *>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    auto toView = [&](QPointF glyph) {
+        return view->mapFromScene(item->mapToScene(item->paintMapping().toDevice(glyph)));
+    };
+    auto toGlyph = [&](QPoint at) { return item->paintMapping().fromDevice(item->mapFromScene(view->mapToScene(at))); };
+    struct Case {
+        bool quickMode;
+        const char *label;
+    };
+    for (const Case &c : {Case{false, "shift"}, Case{true, "shift point"}}) {
+        SCOPED_TRACE(c.label);
+        quick->setChecked(c.quickMode);
+        QZOVOutline *o = item->outline();
+        ASSERT_NE(o, nullptr);
+        // The point farthest right, dragged right and down by 60 pixels.
+        const RwbCharacter *rec = o->rwbCharacter();
+        int far = -1;
+        for (int i = 0; i < rec->pointCount; ++i)
+            if (far < 0 || rec->x[i] > rec->x[far])
+                far = i;
+        ASSERT_GE(far, 0);
+        const QPointF point(rec->x[far], rec->y[far]);
+        const QPoint press = toView(point), release = press + QPoint(60, 30);
+        const int before = window->characterScene()->editor()->undoStore()->versionCount(item->gid());
+        QWidget *viewport = view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseMove(viewport, press + QPoint(30, 15));
+        QTest::mouseMove(viewport, release);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, release);
+        QZOVGlyphUndoStore *undo = window->characterScene()->editor()->undoStore();
+        EXPECT_EQ(undo->versionCount(item->gid()) - before, 1);
+        EXPECT_EQ(undo->lastVersion(item->gid())->text(), QString::fromLatin1(c.label));
+        // Where the mouse left it, give or take the whole units stored.
+        const QPointF moved = toGlyph(release) - toGlyph(press);
+        o = item->outline();
+        const double slack = 0.6 + 2 * std::abs(toGlyph(QPoint(1, 0)).x() - toGlyph(QPoint(0, 0)).x());
+        EXPECT_NEAR(o->xArray()[far], point.x() + moved.x(), slack);
+        EXPECT_NEAR(o->yArray()[far], point.y() + moved.y(), slack);
+        EXPECT_GT(moved.x(), 20);
+    }
+}
