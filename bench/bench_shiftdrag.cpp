@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -30,6 +31,15 @@ const char *const kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The thread's processor time in ms, which the other work of a shared
+// machine disturbs less than wall time.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
 struct Silence : QZOVMessageSink {
@@ -65,7 +75,8 @@ int largestGlyph(int *points)
 // start back, shifts it by the new delta, keeps it in the font, and the scene
 // is painted offscreen as the view shows it. move_ms is the mean move with
 // its painting (goal: within 8 ms), edit_ms the tool's part, paint_ms the
-// painting's; points is the glyph's point count in the editor.
+// painting's, move_cpu_ms the move's processor time; points is the glyph's
+// point count in the editor.
 void BM_ShiftDragMove(benchmark::State &state)
 {
     if (!QFile::exists(QString::fromLatin1(kCjk))) {
@@ -119,10 +130,11 @@ void BM_ShiftDragMove(benchmark::State &state)
         send(QEvent::GraphicsSceneMousePress, down);
         // The drag's first move takes the copy of its start: not timed.
         send(QEvent::GraphicsSceneMouseMove, down + QPointF(span, 0));
-        double total = 0, edit = 0, paint = 0;
+        double total = 0, edit = 0, paint = 0, cpu = 0;
         int rounds = 0;
         for (auto _ : state) {
             const double step = span * (1 + rounds % 200);
+            const double cpuStart = cpuMs();
             const auto start = Clock::now();
             send(QEvent::GraphicsSceneMouseMove, down + QPointF(step, step / 2));
             const double edited = msSince(start);
@@ -130,6 +142,7 @@ void BM_ShiftDragMove(benchmark::State &state)
             window.characterScene()->render(&painter);
             painter.end();
             const double ms = msSince(start);
+            cpu += cpuMs() - cpuStart;
             total += ms;
             edit += edited;
             paint += ms - edited;
@@ -140,6 +153,7 @@ void BM_ShiftDragMove(benchmark::State &state)
         if (!dragging)
             state.SkipWithError("the drag did not run");
         state.counters["move_ms"] = rounds ? total / rounds : 0;
+        state.counters["move_cpu_ms"] = rounds ? cpu / rounds : 0;
         state.counters["edit_ms"] = rounds ? edit / rounds : 0;
         state.counters["paint_ms"] = rounds ? paint / rounds : 0;
         state.counters["points"] = item->outline() ? item->outline()->pointCount() : 0;
