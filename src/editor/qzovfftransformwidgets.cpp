@@ -214,8 +214,11 @@ void QZOVffShiftWidget::updateOffset(QLineEdit *edit, bool x)
     const bool shift = isPureTranslation(m_matrix);
     const double current = x ? m_matrix.dx() : m_matrix.dy();
     const double value = offsetValidator()->textToDoubleDefault(edit->text(), current);
-    if (shift && value == current)
+    if (shift && value == current) {
+        // A text that cannot be read shows the value again.
+        displayMatrix();
         return;
+    }
     // The other offset stays only when the matrix moves and nothing else.
     const double other = shift ? (x ? m_matrix.dy() : m_matrix.dx()) : 0.0;
     setMatrix(x ? QTransform::fromTranslate(value, other) : QTransform::fromTranslate(other, value));

@@ -57,6 +57,7 @@ TEST_F(ShiftPanelTest, TheOffsetFieldsReadBackIntoTheMatrix)
     QTransform scale2 = QTransform::fromScale(2, 2);
     scale2.translate(5, 7);
     const Case cases[] = {
+        {"a typed fraction is kept, shown whole", QTransform(), true, "12.4", translation(12.4, 0), true},
         {"a new dx keeps dy", translation(12.4, 30), true, "15", translation(15, 30), true},
         {"a new dy keeps dx", translation(12.4, 30), false, "-8", translation(12.4, -8), true},
         {"the shown text left as it was keeps the value unrounded", translation(12.4, 30), true, "12",
@@ -69,15 +70,13 @@ TEST_F(ShiftPanelTest, TheOffsetFieldsReadBackIntoTheMatrix)
         SCOPED_TRACE(c.name);
         QZOVffShiftWidget panel;
         panel.setMatrix(c.matrix);
-        // Whole numbers on show.
-        if (c.matrix.m11() == 1)
-            EXPECT_EQ(panel.ui()->m_dx_edit->text(), QStringLiteral("12"));
         QSignalSpy told(&panel, &QZOVffTransformWidget::matrixChanged);
         QLineEdit *edit = c.x ? panel.ui()->m_dx_edit : panel.ui()->m_dy_edit;
         edit->setText(QString::fromLatin1(c.typed));
         emit edit->editingFinished();
         EXPECT_EQ(panel.matrix(), c.want);
         EXPECT_EQ(told.size(), c.told ? 1 : 0);
+        EXPECT_EQ(panel.ui()->m_dx_edit->text(), QString::number(c.want.dx(), 'f', 0));
     }
 }
 
