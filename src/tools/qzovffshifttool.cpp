@@ -297,9 +297,9 @@ void QZOVffFuncCharShift::startDrag()
         return;
     const QZOVOutlineSelection &s = o->selection();
     RwbCharacter *copy = nullptr;
-    // Nothing that would move leaves no step behind.
-    if (s.mode() == 0 || (!s.hasItems() && s.mode() != QZOVOutlineSelection::Glyph)
-        || !(copy = rwb_clone(o->rwbCharacter()))) {
+    // Nothing that would move leaves no step behind (the drag moves
+    // contours at most, so a glyph level without ranges moves nothing).
+    if (s.mode() == 0 || !s.hasItems() || !(copy = rwb_clone(o->rwbCharacter()))) {
         commitEditOutline(nullptr);
         return;
     }

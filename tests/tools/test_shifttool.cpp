@@ -478,6 +478,12 @@ TEST_F(ShiftToolTest, NothingToMoveLeavesNoStep)
     EXPECT_TRUE(key(Qt::Key_Left, Qt::NoModifier));
     drag(before[0], {50, 0}, Qt::NoModifier);
     EXPECT_FALSE(shift->isDragging());
+    // The whole-glyph level with no ranges: nothing either.
+    item->beginUpdate();
+    outline()->setSelection(QZOVOutlineSelection(QZOVOutlineSelection::Glyph));
+    item->finishUpdate();
+    drag(before[0], {50, 0}, Qt::NoModifier);
+    EXPECT_TRUE(key(Qt::Key_Up, Qt::NoModifier));
     shift->setMatrix(QTransform::fromTranslate(5, 0));
     EXPECT_EQ(shift->executableState(), 0);
     EXPECT_FALSE(toTool(QEvent::GraphicsSceneMouseRelease, Qt::RightButton, before[0], Qt::NoModifier, before[0]));
