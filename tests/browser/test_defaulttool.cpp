@@ -16,6 +16,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 
 #include "rwbcharacter.h"
@@ -117,6 +118,14 @@ TEST_F(DefaultToolTest, APointDraggedWithTheMouseMoves)
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
         QTest::mouseMove(viewport, press + QPoint(30, 15));
         QTest::mouseMove(viewport, release);
+        // Under an X server (KYV_SHOT_DIR set), the screen mid-drag.
+        const QString shots = qEnvironmentVariable("KYV_SHOT_DIR");
+        if (!shots.isEmpty() && !c.quickMode) {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            QProcess::execute(QStringLiteral("import"),
+                              {"-window", "root", shots + QStringLiteral("/glypheditor-shift-drag.png")});
+        }
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, release);
         QZOVGlyphUndoStore *undo = window->characterScene()->editor()->undoStore();
         EXPECT_EQ(undo->versionCount(item->gid()) - before, 1);
