@@ -5,6 +5,7 @@
 #include "appfixture.h"
 #include "pivracharactermainwindow.h"
 #include "qzovffcharacteritem.h"
+#include "qzovfffunccharedit.h"
 #include "qzovffotf.h"
 #include "qzovffshifttool.h"
 #include "qzovglyphundostore.h"
@@ -138,4 +139,18 @@ TEST_F(DefaultToolTest, APointDraggedWithTheMouseMoves)
         EXPECT_NEAR(o->yArray()[far], point.y() + moved.y(), slack);
         EXPECT_GT(moved.x(), 20);
     }
+}
+
+// The offsets the shift panel shows are the ones Paste & Shift moves by.
+TEST_F(DefaultToolTest, PasteAndShiftMovesByTheShiftToolsOffsets)
+{
+    auto *shift = function<QZOVffFuncCharShift>();
+    auto *edit = function<QZOVffFuncCharEdit>();
+    ASSERT_NE(shift, nullptr);
+    ASSERT_NE(edit, nullptr);
+    // DejaVuSans has 2048 units: the body's 3000 and 1500 are 410 and 205.
+    EXPECT_EQ(edit->shiftPasteOffset(), QPointF(410, 205));
+    EXPECT_EQ(shift->pasteOffsets().dx, 410);
+    shift->setOther(1, 0, {1229, -614});
+    EXPECT_EQ(edit->shiftPasteOffset(), QPointF(1229, -614));
 }
