@@ -161,7 +161,7 @@ double readValue(const QLineEdit *edit, const QZOVValidator *v, double current)
 namespace {
 
 // m11 and m22 at 1, m12 and m21 at 0: the matrix only moves.
-bool isPureTranslation(const QTransform &m)
+bool shiftWidgetMovesOnly(const QTransform &m)
 {
     return std::fabs(m.m11() - 1) <= 1e-8 && std::fabs(m.m22() - 1) <= 1e-8 && m.m12() == 0 && m.m21() == 0;
 }
@@ -211,7 +211,7 @@ void QZOVffShiftWidget::displayMatrix()
 
 void QZOVffShiftWidget::updateOffset(QLineEdit *edit, bool x)
 {
-    const bool shift = isPureTranslation(m_matrix);
+    const bool shift = shiftWidgetMovesOnly(m_matrix);
     const double current = x ? m_matrix.dx() : m_matrix.dy();
     const double value = offsetValidator()->textToDoubleDefault(edit->text(), current);
     if (shift && value == current) {
