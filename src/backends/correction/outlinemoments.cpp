@@ -6,6 +6,7 @@
 #include "rwbcontours.h"
 
 #include <cmath>
+#include <vector>
 
 int outline_moments_prepare(const int16_t *types, const float *x, const float *y,
                             const int16_t *table, const float *header, int16_t *wtypes, float *wx,
@@ -64,4 +65,25 @@ int outline_moments_prepare(const int16_t *types, const float *x, const float *y
     *smallest = i2;
     *status = 0;
     return 0;
+}
+
+int outlinemoments(const int *n, const int16_t *types, const float *x, const float *y, float *area, float *cx,
+                   float *cy, float *angle, float *largest, float *smallest)
+{
+    if (*n < 3)
+        return 1;
+    constexpr int kTableWords = 10000;
+    std::vector<int16_t> table(kTableWords), wtypes(size_t(2 * *n));
+    std::vector<float> wx(wtypes.size()), wy(wtypes.size());
+    float header[RWB_HEADER_SIZE] = {};
+    header[RWB_H_POINT_COUNT] = float(*n);
+    minmax(types, x, n, &header[RWB_H_XMIN], &header[RWB_H_XMAX]);
+    minmax(types, y, n, &header[RWB_H_YMIN], &header[RWB_H_YMAX]);
+    int status = 0;
+    fkhzr_(types, x, y, n, table.data(), &kTableWords, &status);
+    if (status != 0)
+        return 1;
+    outline_moments_prepare(types, x, y, table.data(), header, wtypes.data(), wx.data(), wy.data(), area, cx, cy,
+                            angle, largest, smallest, &status);
+    return status == 0 ? 0 : 1;
 }

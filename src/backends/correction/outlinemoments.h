@@ -13,3 +13,9 @@ int outline_moments_prepare(const int16_t *types, const float *x, const float *y
                             const int16_t *table, const float *header, int16_t *wtypes, float *wx,
                             float *wy, float *area, float *cx, float *cy, float *angle,
                             float *largest, float *smallest, int *status);
+
+// The same over n points alone (numbered from 0): their contour table and
+// box are built here. 0 with the six results; 1, results untouched, when
+// the outline has no area (no closed contour, too many contours, none).
+int outlinemoments(const int *n, const int16_t *types, const float *x, const float *y, float *area, float *cx,
+                   float *cy, float *angle, float *largest, float *smallest);

@@ -4,9 +4,12 @@
 
 #include "rwbcharacter.h"
 #include "kyvcorrfixtures.h"
+#include "ftglyphs.h"
+#include "glyphrecords.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -130,6 +133,75 @@ print(pen.area, pen.meanX, pen.meanY)
     EXPECT_NEAR(m.area, std::fabs(area), 1e-3 * std::fabs(area));
     EXPECT_NEAR(m.cx, mx, 0.05);
     EXPECT_NEAR(m.cy, my, 0.05);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutlineMoments, EveryGlyphOfACffFontAgreesWithStatisticsPen)
+{
+    // The points alone, contour table and box built by outlinemoments, over
+    // every glyph of FreeSerif, each contour the polygon of its points.
+    std::ostringstream in;
+    std::vector<std::array<float, 3>> ours;
+    std::vector<int> gids;
+    int refused = 0;
+    const bool opened = forEachGlyphOutline(
+        "/usr/share/fonts/opentype/freefont/FreeSerif.otf", 1 << 30, [&](int gid, FT_Outline &o) {
+            std::vector<int16_t> t;
+            std::vector<float> x, y;
+            // uni26C2's outer contours overlap, where nesting and the pen's
+            // signed sum count the shared parts differently.
+            if (gid == 5187 || o.n_contours == 0 || !glyphPoints(o, true, t, x, y))
+                return;
+            const int n = int(t.size());
+            std::array<float, 3> m{};
+            float angle = 0, large = 0, small = 0;
+            if (outlinemoments(&n, t.data(), x.data(), y.data(), &m[0], &m[1], &m[2], &angle, &large, &small)
+                != 0) {
+                ++refused;
+                return;
+            }
+            ours.push_back(m);
+            gids.push_back(gid);
+            for (int i = 0; i < n; ++i)
+                in << t[i] << ' ' << x[i] << ' ' << y[i] << ' ';
+            in << '\n';
+        });
+    ASSERT_TRUE(opened);
+    ASSERT_GT(ours.size(), 3000u);
+    EXPECT_EQ(refused, 0);
+    const std::string out = corrOracle(R"(
+import sys
+from fontTools.pens.statisticsPen import StatisticsPen
+for line in sys.stdin:
+    v = line.split()
+    pen = StatisticsPen()
+    started = False
+    xs = [float(a) for a in v[1::3]]
+    ys = [float(a) for a in v[2::3]]
+    for t, x, y in zip(v[0::3], xs, ys):
+        if t == '12':
+            if started: pen.closePath()
+            pen.moveTo((x, y))
+            started = True
+        else:
+            pen.lineTo((x, y))
+    pen.closePath()
+    print(abs(pen.area), pen.meanX, pen.meanY, max(xs) - min(xs), max(ys) - min(ys))
+)",
+                                         in.str());
+    ASSERT_FALSE(out.empty()) << "fontTools on /usr/bin/python3";
+    std::istringstream r(out);
+    for (size_t g = 0; g < ours.size(); ++g) {
+        double area = 0, mx = 0, my = 0, w = 0, h = 0;
+        ASSERT_TRUE(r >> area >> mx >> my >> w >> h) << g;
+        // The centroid within 0.1 % of the glyph's size.
+        EXPECT_NEAR(ours[g][0], area, 1e-3 * area) << "glyph " << gids[g];
+        EXPECT_NEAR(ours[g][1], mx, 1e-3 * std::max(w, h)) << "glyph " << gids[g];
+        EXPECT_NEAR(ours[g][2], my, 1e-3 * std::max(w, h)) << "glyph " << gids[g];
+    }
 }
 
 } // namespace
