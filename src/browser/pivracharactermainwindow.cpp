@@ -7,6 +7,7 @@
 #include "qzovffaffinetransformtool.h"
 #include "qzovffcontouringtool.h"
 #include "qzovfffoldhltools.h"
+#include "qzovffmergetool.h"
 #include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
 #include "qzovfffunccharmetrics.h"
@@ -60,6 +61,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
+    new QZOVffFuncCharMerge(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);

@@ -496,6 +496,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharHl",
                                   "QZOVffFuncCharCn",
                                   "QZOVffFuncCharSenseOfRotation",
+                                  "QZOVffFuncCharMerge",
                                   "QZOVffFuncCharHinting",
                                   "QZOVffFuncCharReview",
                                   "QZOVffFuncCharQuickMode",
