@@ -93,8 +93,14 @@ void QZOVffMergeParamWidget::writeForm(const QZOVffFuncCharMergeParameter &p)
     }
     {
         const QSignalBlocker blocker(m_group);
-        if (QAbstractButton *button = m_group->button(p.mode))
+        if (QAbstractButton *button = m_group->button(p.mode)) {
             button->setChecked(true);
+        } else if (QAbstractButton *checked = m_group->checkedButton()) {
+            // No button stands for the mode: none is shown checked.
+            m_group->setExclusive(false);
+            checked->setChecked(false);
+            m_group->setExclusive(true);
+        }
     }
     {
         const QSignalBlocker blocker(m_ui.m_keepwidth_checkbox);

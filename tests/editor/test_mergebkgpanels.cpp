@@ -85,6 +85,23 @@ TEST_F(MergePanel, AdjustmentsAnnounceTheirIds)
     EXPECT_EQ(p.glyph, -1);
 }
 
+TEST_F(MergePanel, AModeNoButtonStandsForChecksNone)
+{
+    QZOVffMergeParamWidget panel;
+    QSignalSpy spy(&panel, &QZOVffMergeParamWidget::parameterChanged);
+    QZOVffFuncCharMergeParameter p;
+    p.mode = 4;
+    panel.setParameter(p);
+    EXPECT_EQ(panel.group()->checkedId(), 4);
+    p.mode = 9;
+    panel.setParameter(p);
+    EXPECT_EQ(panel.group()->checkedButton(), nullptr);
+    EXPECT_EQ(lastRecord<QZOVffFuncCharMergeParameter>(spy).mode, -1);
+    p.mode = 1;
+    panel.setParameter(p);
+    EXPECT_EQ(panel.group()->checkedId(), 1);
+}
+
 TEST_F(MergePanel, WritingTheFormAnnouncesOnceAndNumbersAreChecked)
 {
     QZOVffMergeParamWidget panel;

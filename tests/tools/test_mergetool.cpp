@@ -12,14 +12,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+
+extern FT_Library freeTypeLibrary;
 
 namespace {
 
@@ -68,6 +74,12 @@ struct MergeToolTest : GlyphSceneTest {
     void SetUp() override
     {
         GlyphSceneTest::SetUp();
+        // The panels' glyph cells paint through the process's library.
+        static FT_Library library = [] {
+            FT_Library lib = nullptr;
+            return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+        }();
+        freeTypeLibrary = library;
         QZOVViewerServices::setInstance(&services);
         serif = std::make_unique<QZOVffOTF>(QString::fromLatin1(kFreeSerif));
     }
@@ -365,4 +377,57 @@ TEST_F(MergeToolTest, RefusedMergesChangeNothing)
         << messages.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(undos(), 0);
     EXPECT_EQ(item->outline()->pointCount(), points);
+}
+
+// A glyph dropped with Alt held opens the panel as a dialog in the window,
+// and its OK merges. KYV_TOOL_SHOTS=folder keeps pictures of both.
+TEST_F(MergeToolTest, TheDialogOfAModifiedDropMergesOnOk)
+{
+    // The file is open before the panels list the open files.
+    services.files = {serif.get()};
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    auto *glyph = window.characterItem();
+    QZOVffFuncCharMerge tool(glyph, window.characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kDejaVuSans, 'l'));
+    window.show();
+    QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    auto shoot = [&](QWidget *w, const char *name) {
+        QCoreApplication::processEvents();
+        if (shots.isEmpty())
+            return;
+        w->grab().save(shots + QLatin1Char('/') + QLatin1String(name));
+        // On a real display, the screen as well.
+        const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && !import.isEmpty()) {
+            QTest::qWait(300);
+            QProcess::execute(import, {QStringLiteral("-window"), QStringLiteral("root"),
+                                       shots + QStringLiteral("/screen-") + QLatin1String(name)});
+        }
+    };
+    const int points = glyph->outline()->pointCount();
+    EXPECT_EQ(tool.dialog(), nullptr);
+    Drop d({glyphUrl(kFreeSerif, QStringLiteral("0,") + QString::number(glyphOfCode(kFreeSerif, 'o')))},
+           Qt::LeftButton, Qt::AltModifier);
+    tool.dragEnterEvent(&d.enter);
+    tool.dropEvent(&d.drop);
+    QZOVffMergeParamWidget *dialog = tool.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isDialogMode());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Merge"));
+    EXPECT_EQ(glyph->outline()->pointCount(), points);
+    shoot(dialog, "merge-dialog.png");
+    testing::internal::CaptureStdout();
+    dialog->ui()->m_dialog_button_box->button(QDialogButtonBox::Ok)->click();
+    testing::internal::GetCapturedStdout();
+    QCoreApplication::processEvents();
+    EXPECT_GT(glyph->outline()->pointCount(), points);
+    EXPECT_FALSE(tool.isDialogShown());
+    EXPECT_EQ(tool.dialog(), nullptr);
+    shoot(&window, "merge-after.png");
+    EXPECT_EQ(messages.errors(), 0) << messages.lines.join(QLatin1Char('\n')).toStdString();
 }
