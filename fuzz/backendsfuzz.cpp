@@ -9,6 +9,7 @@
 #include "contouringdrivers.h"
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
+#include "merge.h"
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
 #include "rwbcharacter.h"
@@ -209,6 +210,61 @@ int fuzzBackends(const uint8_t *data, size_t size)
             if (count != rwb_get_point_count(r.r) || !sound(r.r, types))
                 return -2;
         }
+        ++run;
+    }
+    {
+        // A second glyph merged into the first, as the merge tool hands
+        // them over: of any format and unit, into a record with or without
+        // room to spare.
+        const int sourceFormat = kFormats[in.byte() % 6];
+        const int sourcePick = in.byte();
+        const int sourceUnit = sourcePick < 200 ? 1000 + sourcePick * 20 : int(in.word());
+        const int m = in.byte() % (kMaxPoints / 2 + 1);
+        std::vector<int16_t> st(static_cast<size_t>(m));
+        std::vector<float> sx(static_cast<size_t>(m)), sy(static_cast<size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            const uint8_t t = in.byte();
+            st[size_t(i)] = t < 250 ? kTypes[t % 7] : int16_t(in.word());
+            sx[size_t(i)] = in.coordinate();
+            sy[size_t(i)] = in.coordinate();
+        }
+        if (m > 0 && in.byte() < 230)
+            st[0] = 12;
+        Record source(rwb_new());
+        Record r(copy(-1));
+        if (!source.r || !r.r)
+            return run;
+        rwb_set_unit(source.r, sourceUnit);
+        if (m > 0)
+            rwb_set_points(source.r, m, st.data(), sx.data(), sy.data());
+        rwb_set_format(source.r, sourceFormat);
+        rwb_update_header(source.r, 0, 1);
+        rwb_set_lsb(source.r, in.coordinate());
+        rwb_set_width(source.r, in.coordinate());
+        rwb_set_lsb(r.r, in.coordinate());
+        rwb_set_width(r.r, in.coordinate());
+        const unsigned mode = in.byte() % 10;
+        float xpos = -1234, ypos = -1234;
+        if (in.byte() >= 30) {
+            xpos = in.coordinate();
+            ypos = in.coordinate();
+        }
+        const int keep = in.byte() & 1;
+        const float yoff = in.coordinate();
+        const uint8_t anglePick = in.byte();
+        const double angle = anglePick == 255 ? 3.0 : double(int8_t(anglePick)) / 100;
+        if (in.byte() & 1)
+            rwb_resize_points(r.r, 3, rwb_get_point_count(r.r));
+        const int before = rwb_get_point_count(r.r);
+        const std::vector<float> bx(r.r->x, r.r->x + std::max(before, 0));
+        const int status = rwb_merge(r.r, source.r, &mode, &xpos, &ypos, &keep, &yoff, &angle);
+        std::vector<int16_t> both = types;
+        both.insert(both.end(), st.begin(), st.end());
+        if (!sound(r.r, both))
+            return -2;
+        // A refusal leaves the target as it was.
+        if (status != 0 && (rwb_get_point_count(r.r) != before || !std::equal(bx.begin(), bx.end(), r.r->x)))
+            return -2;
         ++run;
     }
     return run;

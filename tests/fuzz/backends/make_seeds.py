@@ -20,6 +20,31 @@ def record(fmt_index, points, modes=(5, 3, 4, 4, 6, 5, 200, 12, 40, 40, 40, 40, 
     return out + bytes(modes)
 
 
+def coordinate(v):
+    return bytes([0]) + struct.pack('>h', int(v))
+
+
+def merge_tail(points, lsb, width, target_lsb, target_width, mode=6, centroid=True, tight=False):
+    """The merge block's bytes after the other blocks' 32: a cubic source at
+    1000 units, its metrics and the target's, the switch and its numbers, and
+    whether the target keeps no room to spare."""
+    out = bytes([1, 0, len(points)])
+    for t, x, y in points:
+        out += bytes([t]) + coordinate(x) + coordinate(y)
+    out += bytes([0]) + coordinate(lsb) + coordinate(width) + coordinate(target_lsb) + coordinate(target_width)
+    out += bytes([mode, 0 if centroid else 30])
+    if not centroid:
+        out += coordinate(100) + coordinate(50)
+    return out + bytes([0]) + coordinate(100) + bytes([0, 1 if tight else 0])
+
+
+# What the blocks before the merge read, one value each: fold mode, hidden
+# lines, sequence, a star from 0,0 to 300,300, rounding, contouring and
+# channelize.
+OTHER_BLOCKS = (bytes([5, 3, 0, 4, 4, 6, 5]) + coordinate(0) + coordinate(0) + coordinate(300) + coordinate(300)
+                + bytes([0, 10, 10, 0, 10, 10, 5, 5, 64, 64, 0, 20, 10]))
+
+
 def glyph_points(path, char, cubic):
     font = TTFont(path)
     gs = font.getGlyphSet()
@@ -51,6 +76,15 @@ def main():
                                      (0, 50, 50), (1, 150, 50), (1, 150, 150), (1, 50, 150), (1, 50, 50)]),
         'one-point-zr': record(0, [(0, 10, 10)]),
         'open-triangle-zr': record(0, [(0, 0, 0), (1, 300, 0), (1, 0, 300)]),
+        'merge-freeserif-o-into-dejavu-l': record(
+            2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'l', False), modes=OTHER_BLOCKS)
+        + merge_tail(glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'o', True), 15, 491, 193, 569),
+        'merge-square-numeric': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0)],
+                                       modes=OTHER_BLOCKS)
+        + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=6, centroid=False),
+        'merge-square-no-room': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0)],
+                                       modes=OTHER_BLOCKS)
+        + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1, tight=True),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
