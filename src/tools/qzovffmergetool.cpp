@@ -282,7 +282,10 @@ QZOVOutline *QZOVffFuncCharMerge::editOutline(QZOVOutline *o)
         const unsigned mode = unsigned(m_parameter.mode);
         const float xpos = float(m_parameter.xpos), ypos = float(m_parameter.ypos), yoff = float(m_parameter.yoff);
         const int keep = m_parameter.keepWidth;
-        const double radians = angle * 3.141592654 / 180;
+        // The font gives the angle counter-clockwise from upright, negative
+        // for a glyph leaning right; the back-end takes the slant x + y tan a
+        // the glyphs were drawn with, as the italic tool does.
+        const double radians = -angle * 3.141592654 / 180;
         o->updateOrigin();
         status = rwb_merge(target, converted.rec, &mode, &xpos, &ypos, &keep, &yoff, &radians);
         if (status == 0) {

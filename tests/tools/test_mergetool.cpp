@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 extern FT_Library freeTypeLibrary;
@@ -325,6 +327,51 @@ TEST_F(MergeToolTest, ACffGlyphMergesIntoATrueTypeGlyphAsOneStep)
         scene->editor()->redoStore()->clear();
         scene->editor()->undoStore()->clear();
     }
+}
+
+TEST_F(MergeToolTest, ATrueTypeGlyphMergesIntoAnItalicCffGlyphMeasuredUpright)
+{
+    // FreeSerifItalic leans right by 15.5 degrees (its post table: -15.5).
+    const char *italic = "/usr/share/fonts/opentype/freefont/FreeSerifItalic.otf";
+    QZOVffFuncCharMerge tool(item, scene.get());
+    load(italic, 'o');
+    const double t = std::tan(15.5 * 3.14159265358979 / 180);
+    QZOVOutline *o = item->outline();
+    ASSERT_NE(o, nullptr);
+    const int points = o->pointCount();
+    // The centre of the points' x extent, upright.
+    auto uprightCentre = [t](const QZOVOutline *g, int from, int to) {
+        double lo = 1e9, hi = -1e9;
+        for (int i = from; i < to; ++i) {
+            const double x = g->xArray()[i] - g->yArray()[i] * t;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        return (lo + hi) / 2;
+    };
+    const double centre = uprightCentre(o, 0, points);
+    const double width = o->advanceWidth();
+    QZOVffOTF sans(QString::fromLatin1(kDejaVuSans));
+    QZOVffFuncCharMergeParameter p;
+    p.file = &sans;
+    p.glyph = int(glyphOfCode(kDejaVuSans, 'l'));
+    p.mode = 4;
+    p.keepWidth = 1;
+    tool.setParameter(p);
+    testing::internal::CaptureStdout();
+    tool.execute();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "italic_angle = -15.5\n");
+    EXPECT_EQ(messages.errors(), 0) << messages.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(undos(), 1);
+    o = item->outline();
+    ASSERT_EQ(o->format(), 2); // cubic, at the italic font's 1000 units
+    ASSERT_GT(o->pointCount(), points);
+    // Within whole units, as the glyph stores its points; the slant taken
+    // the other way would be some 90 units off.
+    EXPECT_NEAR(uprightCentre(o, points, o->pointCount()), centre, 0.75);
+    EXPECT_NEAR(uprightCentre(o, 0, points), centre, 0.75);
+    EXPECT_NEAR(o->yMax(), 1556 * 1000.0 / 2048, 0.5); // "l" rescaled from 2048 units
+    EXPECT_NEAR(o->advanceWidth(), width, 1e-6);
 }
 
 TEST_F(MergeToolTest, RefusedMergesChangeNothing)
