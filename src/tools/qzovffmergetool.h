@@ -7,6 +7,8 @@
 #include "qzovffmergeparamwidget.h"
 #include "qzovtoolparameters.h"
 
+#include <QPointer>
+
 class QMimeData;
 
 class QZOVffFuncCharMerge : public QZOVffFuncCharParDockTool<QZOVffFuncCharMergeParameter, QZOVffMergeParamWidget>
@@ -56,5 +58,5 @@ private:
     QZOVffFuncCharMergeParameter m_body; // yoff, xpos and ypos in a 15000-unit em
     Qt::MouseButtons m_dragButtons = Qt::NoButton;
     bool m_dialog = false;
-    QZOVffMergeParamWidget *m_dialogWidget = nullptr;
+    QPointer<QZOVffMergeParamWidget> m_dialogWidget; // gone with its window
 };
