@@ -11,6 +11,8 @@
 #include "qzovoutline.h"
 #include "rwbconvert.h"
 #include "rwbheader.h"
+#include "rwbqueries.h"
+#include "rwbselectedit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,27 @@ bool holdsFont(QZOVffFont *f, int index)
 {
     const int fonts = f->fontCount();
     return index >= 0 && index < (fonts < 1 ? 1 : fonts);
+}
+
+// TrueType draws outer contours clockwise, CFF counter-clockwise: a glyph
+// of the one kind merged into the other has its contours reversed, or the
+// nonzero fill would cancel where the two overlap.
+bool sensesDiffer(QZOVffFont *edited, int editedIndex, QZOVffFont *other, int otherIndex)
+{
+    const int a = edited ? edited->fontFlags(editedIndex) & 7 : 0;
+    const int b = other ? other->fontFlags(otherIndex) & 7 : 0;
+    return (a == 1 && b == 2) || (a == 2 && b == 1);
+}
+
+void reverseContours(RwbCharacter *rec)
+{
+    const int contours = rwb_get_contour_count(rec);
+    if (contours <= 0)
+        return;
+    const std::vector<int32_t> flags(size_t(contours), 1);
+    const int format = rwb_kxytype(rec), mode = 0;
+    setsense(&format, rec->types, rec->x, rec->y, rec->contours, &rec->contourCapacity, flags.data(), &mode);
+    rwb_update_header(rec, 0, 1);
 }
 
 struct RecordOwner {
@@ -273,6 +297,8 @@ QZOVOutline *QZOVffFuncCharMerge::editOutline(QZOVOutline *o)
     // room it takes there is known and reserved before the merge.
     RecordOwner converted{rwb_clone(source->rwbCharacter())};
     int status = converted.rec ? rwb_convert(converted.rec, rwb_get_unit(target, 15000), rwb_kxytype(target)) : 1;
+    if (status == 0 && sensesDiffer(font(), fontIndex(), toFont(m_parameter.file), m_parameter.fontIndex))
+        reverseContours(converted.rec);
     const int need = rwb_get_point_count(target) + rwb_get_point_count(converted.rec);
     if (status == 0 && rwb_get_point_capacity(target) < need && rwb_resize_points(target, 1, need))
         status = rwb_get_status(target) ? rwb_get_status(target) : 1;

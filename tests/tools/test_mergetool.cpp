@@ -102,6 +102,24 @@ struct MergeToolTest : GlyphSceneTest {
     }
 };
 
+// The sign of the signed area of the largest contour among contours
+// from..to-1: +1 counter-clockwise, -1 clockwise.
+int outerSense(const QZOVOutline *o, int from, int to)
+{
+    double best = 0;
+    for (int c = from; c < to; ++c) {
+        int first = -1, last = -1;
+        if (!o->contourRange(c, &first, &last))
+            continue;
+        double a = 0;
+        for (int i = first; i < last; ++i)
+            a += double(o->xArray()[i]) * o->yArray()[i + 1] - double(o->xArray()[i + 1]) * o->yArray()[i];
+        if (std::fabs(a) > std::fabs(best))
+            best = a;
+    }
+    return best > 0 ? 1 : best < 0 ? -1 : 0;
+}
+
 // What a drag from the font grid carries: the file path and "#font,gid,...".
 QUrl glyphUrl(const char *path, const QString &numbers)
 {
@@ -320,6 +338,9 @@ TEST_F(MergeToolTest, ACffGlyphMergesIntoATrueTypeGlyphAsOneStep)
         EXPECT_EQ(undos(), 1);
         EXPECT_GT(item->outline()->pointCount(), points + 20);
         EXPECT_EQ(item->outline()->contourCount(), 3);
+        // The "o" turned the TrueType way, as the "l" turns.
+        EXPECT_EQ(outerSense(item->outline(), 1, 3), -1);
+        EXPECT_EQ(outerSense(item->outline(), 0, 1), -1);
         EXPECT_NEAR(item->outline()->advanceWidth(), c.width, 0.5);
         tool.undo();
         EXPECT_EQ(item->outline()->pointCount(), points);
@@ -366,6 +387,10 @@ TEST_F(MergeToolTest, ATrueTypeGlyphMergesIntoAnItalicCffGlyphMeasuredUpright)
     o = item->outline();
     ASSERT_EQ(o->format(), 2); // cubic, at the italic font's 1000 units
     ASSERT_GT(o->pointCount(), points);
+    // The "l" turned the CFF way, as the "o" turns.
+    const int contours = o->contourCount();
+    EXPECT_EQ(outerSense(o, 0, contours - 1), 1);
+    EXPECT_EQ(outerSense(o, contours - 1, contours), 1);
     // Within whole units, as the glyph stores its points; the slant taken
     // the other way would be some 90 units off.
     EXPECT_NEAR(uprightCentre(o, points, o->pointCount()), centre, 0.75);
