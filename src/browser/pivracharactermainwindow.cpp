@@ -6,6 +6,7 @@
 #include "qzovffexportfunctions.h"
 #include "qzovffaffinetransformtool.h"
 #include "qzovffcontouringtool.h"
+#include "qzovffcontoursequencetool.h"
 #include "qzovfffoldhltools.h"
 #include "qzovffmergetool.h"
 #include "qzovffitaliccroptools.h"
@@ -61,6 +62,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
+    new QZOVffFuncCharContourSequence(item, scene);
     new QZOVffFuncCharMerge(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
