@@ -196,7 +196,12 @@ int cn_finish(int *n, int16_t *types, float *x, float *y)
                 const float ux = dx / L, uy = dy / L;
                 const float ex = X[b] - X[i], ey = Y[b] - Y[i];
                 const float e = ex * uy - ey * ux, v = ex * ux + ey * uy;
-                return std::fabs(e) <= limit && v > 5.0f && v < L;
+                if (std::fabs(e) <= limit && v > 5.0f && v < L)
+                    return true;
+                // A point within 5 units of the next that the overlap
+                // removal's flat test takes as on the line: a later clean-up
+                // through that removal would drop it, so it goes now.
+                return std::fabs(e) <= kHlFlat && v >= 0 && v <= L;
             };
             // A point that goes leaves its neighbours with new neighbours of
             // their own, so the walk steps back and the start is looked at

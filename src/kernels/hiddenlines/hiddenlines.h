@@ -20,6 +20,9 @@ inline constexpr int kHlZoneList = 1000;
 // float no longer resolves the core's 0.1-unit tolerances, and written
 // points must stay whole numbers of int range.
 inline constexpr float kHlCoordinateLimit = 1e6f;
+// How far off the line between its neighbours a corner or tangent point of a
+// result may lie and still be dropped as flat.
+inline constexpr float kHlFlat = 0.2f;
 
 // Index 0 of every 1-based table is unused (KEND(0) is 0), so the names read
 // as the tables' own numbering.

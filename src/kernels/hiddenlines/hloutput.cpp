@@ -960,7 +960,7 @@ bool flat(const float *x, const float *y, int q, int a, int b)
     const float qx = x[q] - x[b], qy = y[q] - y[b];
     const float dist = std::fabs(ux * qy - uy * qx);
     const float proj = ux * qx + uy * qy;
-    return dist <= 0.2f && proj >= 0 && proj <= L;
+    return dist <= kHlFlat && proj >= 0 && proj <= L;
 }
 
 void removeAt(int &n, int16_t *T, float *X, float *Y, int p)

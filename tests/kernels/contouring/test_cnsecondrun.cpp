@@ -7,6 +7,7 @@
 // prints the counts per font.
 #include "cnfixtures.h"
 #include "hlcombine.h"
+#include "typedpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,65 @@ CnRun cleanUp(const ZrOutline &in)
     return r;
 }
 
+ZrOutline points(const std::vector<TypedPoint> &ps)
+{
+    ZrOutline z;
+    for (const TypedPoint &p : ps)
+        z.add(p.t, p.x, p.y);
+    return z;
+}
+
+std::vector<TypedPoint> typedPoints(const ZrOutline &z)
+{
+    std::vector<TypedPoint> out;
+    for (int i = 0; i < z.count(); ++i)
+        out.push_back({z.types[size_t(i)], z.x[size_t(i)], z.y[size_t(i)]});
+    return out;
+}
+
 } // namespace
+
+// A corner a few units before a tangent point, on the line from the corner
+// before it (FreeSerif's X grown by 20): the finish's own straight test
+// spares points within 5 units of the next, the overlap removal's flat test
+// does not, so the finish must drop what the removal would.
+TEST(CnSecondRun, FinishDropsWhatTheOverlapRemovalTakesAsFlat)
+{
+    // The contour starts at (from, 0); near sits between it and the
+    // tangent point (0, 1000) that starts a curve.
+    struct Case {
+        const char *name;
+        float from;
+        TypedPoint near;
+        bool goes;
+    } cases[] = {
+        {"on the line, 4 units before", 0, {13, 0, 996}, true},
+        {"0.012 off the line, 4 units before", 3, {13, 0, 996}, true},
+        {"a tangent point on the line, 4 units before", 0, {15, 0, 996}, true},
+        {"1 unit off the line, 4 units before", 0, {13, 1, 996}, false},
+        {"3 units off the line, 6 units before", 0, {13, 3, 994}, true},
+    };
+    cn_set_pass(0, 0, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TypedPoint> ring = {{12, c.from, 0},   c.near,           {15, 0, 1000},
+                                        {14, 500, 1300},   {15, 1000, 1000}, {13, 1000, 0},
+                                        {13, c.from, 0}};
+        ZrOutline z = points(ring);
+        int n = z.count();
+        cn_finish(&n, z.types.data(), z.x.data(), z.y.data());
+        z.types.resize(size_t(n));
+        z.x.resize(size_t(n));
+        z.y.resize(size_t(n));
+        if (c.goes)
+            ring.erase(ring.begin() + 1);
+        std::vector<TypedPoint> want = typedPoints(points(ring));
+        EXPECT_EQ(showPoints(typedPoints(z)), showPoints(want));
+        const CnRun again = cleanUp(z);
+        ASSERT_EQ(again.status, 0);
+        EXPECT_EQ(showPoints(typedPoints(again.out)), showPoints(typedPoints(z)));
+    }
+}
 
 TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
 {
