@@ -17,6 +17,39 @@ namespace {
 
 constexpr int kListCapacity = 1000;
 
+int typeRank(int16_t t)
+{
+    return t == 13 ? 3 : t == 15 ? 2 : t == 14 ? 1 : 0;
+}
+
+// The points from first on in whole units, as the core writes its result:
+// operands a fraction of a unit apart would otherwise stay apart here and
+// overlap once written, and a clean-up of the result would unite them. A
+// point that lands on the one before it goes, its stronger type kept; split
+// follows the points that go before it.
+void roundOperands(CnPts *p, int first, int &split)
+{
+    for (int i = first; i <= p->n; ++i) {
+        // Adding 0 turns a rounded -0 into 0.
+        p->x[i - 1] = std::round(p->x[i - 1]) + 0.0f;
+        p->y[i - 1] = std::round(p->y[i - 1]) + 0.0f;
+    }
+    for (int i = first + 1; i <= p->n;) {
+        int16_t &before = p->t[i - 2];
+        const int16_t t = p->t[i - 1];
+        if (t == 12 || p->x[i - 1] != p->x[i - 2] || p->y[i - 1] != p->y[i - 2]) {
+            ++i;
+            continue;
+        }
+        if (before != 12 && typeRank(t) > typeRank(before))
+            before = t;
+        const int at = i - 1, one = 1;
+        cn_delete_points(p, &at, &one);
+        if (i < split)
+            --split;
+    }
+}
+
 } // namespace
 
 int cn_drop_small(int16_t *types, float *x, float *y, int *n, int *status)
@@ -52,11 +85,13 @@ int cn_hl_merge_pair(const int *mode, CnPts *p, const int *first, const int *spl
 {
     // Operand 1: first .. split - 1; operand 2: split .. n.
     *status = 0;
+    int split2 = *split;
+    roundOperands(p, *first, split2);
     HlWork &w = hl_work();
     w.BOOLMODE = *mode;
     w.PERIOD = 1;
     const float frame[6] = {0, 0, 0, 0, 0, 0};
-    int n1 = *split - *first, n2 = p->n - *split + 1, role = 1, st = 0;
+    int n1 = split2 - *first, n2 = p->n - split2 + 1, role = 1, st = 0;
     const int at = *first - 1;
     hl_load_operand(&role, &n1, frame, p->t + at, p->x + at, p->y + at, p->tx + at, p->ty + at,
                     p->tw + at, p->cdx + at, p->cdy + at, p->clen + at, &st);
@@ -65,7 +100,7 @@ int cn_hl_merge_pair(const int *mode, CnPts *p, const int *first, const int *spl
         return 0;
     }
     role = 2;
-    const int at2 = *split - 1;
+    const int at2 = split2 - 1;
     hl_load_operand(&role, &n2, frame, p->t + at2, p->x + at2, p->y + at2, p->tx + at2,
                     p->ty + at2, p->tw + at2, p->cdx + at2, p->cdy + at2, p->clen + at2, &st);
     if (st != 0) {

@@ -107,6 +107,55 @@ TEST(CnSecondRun, FinishDropsWhatTheOverlapRemovalTakesAsFlat)
     }
 }
 
+// Two grown contours that the merge unites, the corner of the first near a
+// slanted edge of the second (DejaVuSans' uni2674 grown by 20). 0.14 units
+// outside the edge, that corner is 0.15 inside it once written in whole
+// units, so the merge must decide on the points as it writes them, or a
+// clean-up of its result unites what it left apart.
+TEST(CnSecondRun, MergeDecidesOnThePointsItWrites)
+{
+    struct Case {
+        const char *name;
+        float cornerX;
+        int contours;
+    } cases[] = {
+        {"apart in fractions, overlapping in whole units", 8942.871f, 1},
+        {"a unit apart", 8942.0f, 2},
+        {"overlapping", 8950.0f, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrOutline a, b;
+        a.polygon({{4790.039, 2585.449}, {4790.039, 3427}, {c.cornerX, 3560}, {c.cornerX, 2585.449}});
+        b.polygon({{7189.382, 1341.127}, {9125.977, 2715.193}, {9125.977, -51.373}});
+        const int n = a.count() + b.count(), cap = 4 * n + 400;
+        std::vector<int16_t> t(size_t(cap), 0);
+        std::vector<float> v[8];
+        for (auto &arr : v)
+            arr.assign(size_t(cap), 0);
+        for (int i = 0; i < n; ++i) {
+            const ZrOutline &o = i < a.count() ? a : b;
+            const size_t k = size_t(i < a.count() ? i : i - a.count());
+            t[size_t(i)] = o.types[k];
+            v[0][size_t(i)] = o.x[k];
+            v[1][size_t(i)] = o.y[k];
+        }
+        CnPts p{t.data(), v[0].data(), v[1].data(), v[2].data(), v[3].data(), v[4].data(),
+                v[5].data(), v[6].data(), v[7].data(), cap, n};
+        const int mode = 3, first = 1, split = a.count() + 1;
+        int st = -1;
+        cn_hl_merge_pair(&mode, &p, &first, &split, &st);
+        ASSERT_EQ(st, 0);
+        ZrOutline merged;
+        for (int i = 0; i < p.n; ++i)
+            merged.add(t[size_t(i)], v[0][size_t(i)], v[1][size_t(i)]);
+        EXPECT_EQ(int(zrContours(merged).size()), c.contours);
+        const CnRun again = cleanUp(merged);
+        ASSERT_EQ(again.status, 0);
+        EXPECT_EQ(showPoints(typedPoints(again.out)), showPoints(typedPoints(merged)));
+    }
+}
+
 TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
 {
     const FontSample fonts[] = {
