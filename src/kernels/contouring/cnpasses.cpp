@@ -550,6 +550,29 @@ void orderFamilies(int n, int16_t *types, float *x, float *y)
     }
     for (int k = 0; k < nc; ++k)
         put(k);
+    // The core turns what it writes as the first outer contour turns, holes
+    // the other way. A contour that stayed out of the merge, or a loop the
+    // self-overlap removal left beside its contour, is turned so here: a
+    // clean-up of the result would turn it.
+    auto turn = [&](const Range &r) {
+        double a = 0;
+        for (int i = r.first; i < r.last; ++i)
+            a += double(x[i - 1]) * y[i] - double(x[i]) * y[i - 1];
+        return a > 0 ? 1 : a < 0 ? -1 : 0;
+    };
+    int outer = 0;
+    for (size_t o = 0; o < order.size() && !outer; ++o)
+        if (nest[size_t(order[o])] == 0 && closed(rs[size_t(order[o])]))
+            outer = turn(rs[size_t(order[o])]);
+    for (int k = 0; k < nc && outer; ++k) {
+        const Range &r = rs[size_t(k)];
+        const int want = nest[size_t(k)] % 2 == 0 ? outer : -outer, has = closed(r) ? turn(r) : 0;
+        if (has != 0 && has != want) {
+            std::reverse(types + r.first, types + r.last - 1);
+            std::reverse(x + r.first, x + r.last - 1);
+            std::reverse(y + r.first, y + r.last - 1);
+        }
+    }
     bool same = true;
     for (int k = 0; k < nc && same; ++k)
         same = order[size_t(k)] == k;

@@ -156,6 +156,43 @@ TEST(CnSecondRun, MergeDecidesOnThePointsItWrites)
     }
 }
 
+// Contours that no merge reaches (outer contours without holes when the
+// ink shrinks, or a loop the self-overlap removal leaves beside its
+// contour, FreeSerif's taml_pa_uu.psts grown by 20) keep the turn the
+// offset gave them; the overlap removal turns every contour as the first
+// outer one, holes the other way, and so must the pass.
+TEST(CnSecondRun, PassTurnsContoursAsTheOverlapRemovalDoes)
+{
+    using Pts = std::vector<std::pair<double, double>>;
+    const Pts cw = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+    const Pts ccw = {{2000, 0}, {3000, 0}, {3000, 1000}, {2000, 1000}};
+    const Pts hole = {{300, 300}, {700, 300}, {700, 700}, {300, 700}};
+    struct Case {
+        const char *name;
+        std::vector<Pts> contours;
+        float d;
+    } cases[] = {
+        {"two outer contours turning apart, shrunk", {cw, ccw}, -20},
+        {"the same grown", {cw, ccw}, 20},
+        {"an outer contour with a hole and one turning apart, shrunk", {cw, hole, ccw}, -20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrOutline in;
+        for (const Pts &p : c.contours) {
+            ZrOutline one;
+            one.polygon(p);
+            for (int i = 0; i < one.count(); ++i)
+                in.add(one.types[size_t(i)], one.x[size_t(i)], one.y[size_t(i)]);
+        }
+        const CnRun once = cnPass(in, c.d, c.d, 1, 0);
+        ASSERT_EQ(once.status, 0);
+        const CnRun again = cleanUp(once.out);
+        ASSERT_EQ(again.status, 0);
+        EXPECT_EQ(showPoints(typedPoints(again.out)), showPoints(typedPoints(once.out)));
+    }
+}
+
 TEST(CnSecondRun, CleanUpOfAGrownGlyphChangesNothing)
 {
     const FontSample fonts[] = {
