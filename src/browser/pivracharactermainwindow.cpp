@@ -8,6 +8,7 @@
 #include "qzovffcontouringtool.h"
 #include "qzovffcontoursequencetool.h"
 #include "qzovfffoldhltools.h"
+#include "qzovffimprovetool.h"
 #include "qzovffmergetool.h"
 #include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
@@ -61,6 +62,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharFold(item, scene);
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
+    new QZOVffFuncCharImprove(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharContourSequence(item, scene);
     new QZOVffFuncCharMerge(item, scene);
