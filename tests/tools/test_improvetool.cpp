@@ -2,6 +2,7 @@
 // the right click that records where it was made, the em-size rule of its
 // thresholds and their settings.
 #include "glyphfixtures.h"
+#include "qzovffcharactermainwindow.h"
 #include "qzovffimprovetool.h"
 #include "qzovffsupdata.h"
 #include "qzovglyphundostore.h"
@@ -177,4 +178,30 @@ TEST_F(ImproveToolTest, SettingsHoldTheBodyValuesAndTheSwitchMask)
     EXPECT_EQ(other.parameter().tiny_contours, 1);
     EXPECT_EQ(other.parameter().tangent_continuity, 1);
     EXPECT_EQ(other.parameter().overlaps, 0);
+}
+
+// Display only in a window, as a user runs it: the findings are drawn on the
+// glyph. KYV_TOOL_SHOTS=folder keeps a picture of the window.
+TEST_F(ImproveToolTest, DisplayOnlyDrawsItsFindingsOnTheGlyph)
+{
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    auto *glyph = window.characterItem();
+    QZOVffFuncCharImprove tool(glyph, window.characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kFreeSerif));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kFreeSerif, 'Q'));
+    window.show();
+    tool.action()->setChecked(true);
+    QCoreApplication::processEvents();
+    const QImage before = window.grab().toImage();
+    tool.setParameter(everything(1));
+    run(tool);
+    QCoreApplication::processEvents();
+    const QImage after = window.grab().toImage();
+    EXPECT_GT(glyph->pointBuffer()->count, 0);
+    EXPECT_NE(before, after);
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    if (!shots.isEmpty())
+        after.save(shots + QStringLiteral("/improve-display-only.png"));
 }
