@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScreen>
 
 QZOVEditorMainWindow::QZOVEditorMainWindow(QZOVEditor *editor, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
@@ -69,6 +70,14 @@ QString QZOVEditorMainWindow::mainWindowName()
 void QZOVEditorMainWindow::exchangeSettings(bool write)
 {
     const QString key = settingsKey();
+    if (!write && !QZOVSettings::contains(key + QStringLiteral("/geometry"))) {
+        // A first window: its size hint is mostly the tool panels', which
+        // would leave the glyph a narrow strip beside them.
+        QSize size = sizeHint().expandedTo(QSize(960, 720));
+        if (const QScreen *s = screen())
+            size = size.boundedTo(s->availableGeometry().size());
+        resize(size);
+    }
     QZOVSettings::exchangeGeometry(key + QStringLiteral("/geometry"), this, write);
     QZOVSettings::exchangeState(key + QStringLiteral("/state"), this, write);
 }
