@@ -188,7 +188,11 @@ int chanfinish(const int16_t *types, const float *c0, const float *o, const int 
             if (inner > 1) {
                 const float ca0 = c0[a - 1], cb0 = c0[b - 1], ca1 = c1[a - 1], cb1 = c1[b - 1];
                 const float ratio = ca0 != cb0 ? (cb1 - ca1) / (cb0 - ca0) : 0;
-                if (ratio != 0) {
+                // Anchors that stayed keep their run as it is: the ratio of
+                // one still moves points by a rounding error, and a second
+                // run on a channelized outline would move them again.
+                const bool stayed = ca0 == ca1 && cb0 == cb1;
+                if (ratio != 0 && !stayed) {
                     const float bound =
                         std::max({std::fabs(ca1 - ca0), std::fabs(cb1 - cb0), *tolerance});
                     bool wild = false;

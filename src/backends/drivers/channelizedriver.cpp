@@ -373,6 +373,125 @@ void keepShapes(int format, const int16_t *table, int n, const int16_t *types, f
     }
 }
 
+// --- settling ------------------------------------------------------------------
+// The group finder averages as it goes and measures each channel from where
+// the point was before the pass, so a run can leave two values within the
+// tolerance of each other (channels 881 and 884, or 40 and 120 from points at
+// 0, 80 and 160): a second run would join them. Settling gives every run of
+// such values one value that lies within the tolerance of where each of its
+// points came from; values more than the tolerance apart are what a run
+// leaves as it finds them.
+
+struct Member {
+    int i; // 1-based; a start stands for its closing copy as well
+    float now, was;
+};
+
+// One group of members (sorted by now) onto one value: the mean of where
+// they are, brought within the tolerance of where each came from. False
+// when no value is within reach of them all.
+bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol, float *value)
+{
+    double lo = -1e30, hi = 1e30, sum = 0;
+    for (size_t m = from; m < to; ++m) {
+        lo = std::max(lo, double(ms[m].was) - tol);
+        hi = std::min(hi, double(ms[m].was) + tol);
+        sum += ms[m].now;
+    }
+    if (lo > hi)
+        return false;
+    *value = float(std::clamp(sum / double(to - from), lo, hi));
+    // The float may round out of reach.
+    for (size_t m = from; m < to; ++m)
+        if (std::fabs(*value - ms[m].was) > tol)
+            return false;
+    return true;
+}
+
+// The on-curve points of closed contours that a run may move (marked holds
+// the exclusions of the run, 1000 and more), in coordinate c, settled; the
+// curve points between them follow as in a pass. c0 holds the values as
+// the points came. Whether any point moved.
+bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, const float *o,
+                const float *c0, float tol, float *work)
+{
+    std::vector<Member> ms;
+    std::vector<int> lastOf(size_t(n) + 1, 0);
+    for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!closedRange(table, k, n, c, o, &first, &last))
+            continue;
+        for (int i = first; i < last; ++i) {
+            const int own = marked[i - 1];
+            if (own < 0 || own >= 100)
+                continue;
+            const int t = own == 12 ? marked[last - 1] : own;
+            if (t == 13 || t == 15) {
+                ms.push_back({i, c[i - 1], c0[i - 1]});
+                if (i == first)
+                    lastOf[size_t(i)] = last;
+            }
+        }
+    }
+    std::sort(ms.begin(), ms.end(), [](const Member &a, const Member &b) {
+        return a.now < b.now || (a.now == b.now && a.i < b.i);
+    });
+    std::copy(c, c + n, work);
+    bool moved = false;
+    const auto put = [&](size_t from, size_t to, float v) {
+        for (size_t m = from; m < to; ++m) {
+            const int i = ms[m].i;
+            if (c[i - 1] == v)
+                continue;
+            c[i - 1] = v;
+            if (lastOf[size_t(i)] > 0)
+                c[lastOf[size_t(i)] - 1] = v;
+            moved = true;
+        }
+    };
+    for (size_t a = 0; a < ms.size();) {
+        size_t b = a + 1;
+        while (b < ms.size() && ms[b].now - ms[b - 1].now <= tol)
+            ++b;
+        if (ms[b - 1].now != ms[a].now) {
+            float v = 0;
+            if (groupValue(ms, a, b, tol, &v)) {
+                put(a, b, v);
+            } else {
+                // Out of one reach: groups from the lowest up, each as far as
+                // one value reaches, kept only when their values end more
+                // than the tolerance apart.
+                std::vector<std::pair<size_t, float>> groups;
+                for (size_t g = a; g < b;) {
+                    size_t h = g + 1;
+                    float gv = ms[g].now, next = 0;
+                    while (h < b && groupValue(ms, g, h + 1, tol, &next)) {
+                        gv = next;
+                        ++h;
+                    }
+                    if (h == g + 1)
+                        gv = ms[g].now;
+                    groups.push_back({g, gv});
+                    g = h;
+                }
+                bool apart = true;
+                for (size_t g = 1; g < groups.size(); ++g)
+                    apart = apart && groups[g].second - groups[g - 1].second > tol;
+                for (size_t g = 0; apart && g < groups.size(); ++g)
+                    put(groups[g].first, g + 1 < groups.size() ? groups[g + 1].first : b,
+                        groups[g].second);
+            }
+        }
+        a = b;
+    }
+    if (!moved)
+        return false;
+    std::vector<int16_t> types(marked, marked + n);
+    chanalign(types.data(), c, o, &n, table, &tol);
+    chanfinish(types.data(), work, o, &n, c, table, &tol);
+    return true;
+}
+
 } // namespace
 
 int chankernel(int16_t *types, float *x, float *y, const int *n, float *xlist, float *ylist,
@@ -497,6 +616,39 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
         std::copy(x0, x0 + n, x);
         std::copy(y0, y0 + n, y);
         std::copy(marked.begin(), marked.end(), types);
+    }
+    // Settled in the kernel's upright frame, so that a run on the result
+    // finds nothing to line up; points at new folds are held as in the runs.
+    {
+        const std::vector<float> xs(x, x + n), ys(y, y + n);
+        std::vector<float> ux(static_cast<size_t>(n)), ux0(ux);
+        for (int i = 0; i < n; ++i)
+            ux0[size_t(i)] = types[i] < 0 ? x0[i] : x0[i] + float(std::lround(double(t) * y0[i]));
+        for (int round = 1;; ++round) {
+            for (int i = 0; i < n; ++i)
+                ux[size_t(i)] = types[i] < 0 ? x[i] : x[i] + float(std::lround(double(t) * y[i]));
+            bool moved = settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, work);
+            moved = settleAxis(table, n, marked.data(), y, ux.data(), y0, *tolerance, work) || moved;
+            if (!moved)
+                break;
+            for (int i = 0; i < n; ++i)
+                x[i] = types[i] < 0 ? ux[size_t(i)] : ux[size_t(i)] - float(std::lround(double(t) * y[i]));
+            const std::vector<int> culprits = newFaults(format, table, n, types, x, y, x0, y0);
+            if (culprits.empty())
+                break;
+            bool held = false;
+            for (int p : culprits) {
+                int16_t &m = marked[size_t(p - 1)];
+                if (m == 13 || m == 15) {
+                    m = int16_t(m + 1000);
+                    held = true;
+                }
+            }
+            std::copy(xs.begin(), xs.end(), x);
+            std::copy(ys.begin(), ys.end(), y);
+            if (!held || round == kShapeRounds)
+                break;
+        }
     }
     // The slant left the header's box over the points as they came out of
     // the kernel; contours given back may lie elsewhere.

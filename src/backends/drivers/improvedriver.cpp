@@ -834,7 +834,9 @@ int startPointsBe(Run &r)
 
 // Tangent continuity of a BE outline: a joint between two curves bending
 // the same way with a small kink gets its outgoing control point turned
-// onto the incoming tangent (keeping its distance) and becomes smooth.
+// onto the incoming tangent (keeping its distance; the incoming one onto
+// the outgoing tangent when only that lies along an axis) and becomes
+// smooth.
 int tangentContinuity(Run &r)
 {
     for (int k = 1; k <= r.contours(); ++k) {
@@ -860,25 +862,35 @@ int tangentContinuity(Run &r)
             bezstartangle(r.x, r.y, &s2, &a2);
             if (!(deg > 1 && deg < 15) || !(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
                 continue;
-            const float keepX = r.x[out - 1], keepY = r.y[out - 1];
+            // An outgoing handle along an axis marks an extreme (the extreme
+            // points correction sets it so): the incoming handle turns onto
+            // it instead, so that the joint keeps its extreme.
+            const bool keepOut = (ox == 0 || oy == 0) && ix != 0 && iy != 0;
+            const int h = keepOut ? in : out;
+            const float keepX = r.x[h - 1], keepY = r.y[h - 1];
             const int16_t keepType = r.types[p - 1];
-            r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
-            r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
+            if (keepOut) {
+                r.x[in - 1] = float(r.x[p - 1] - ox / lo * li);
+                r.y[in - 1] = float(r.y[p - 1] - oy / lo * li);
+            } else {
+                r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
+                r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
+            }
             r.types[p - 1] = 15;
             const bool moved
-                = std::fabs(r.x[out - 1] - keepX) >= 1 || std::fabs(r.y[out - 1] - keepY) >= 1;
+                = std::fabs(r.x[h - 1] - keepX) >= 1 || std::fabs(r.y[h - 1] - keepY) >= 1;
             if (moved) {
                 std::printf("bad tangent continuity dig %d angle %f [deg]- intended ?\n",
                             r.label(p), deg);
             }
             if (!moved || !r.correcting) {
-                r.x[out - 1] = keepX;
-                r.y[out - 1] = keepY;
+                r.x[h - 1] = keepX;
+                r.y[h - 1] = keepY;
                 r.types[p - 1] = keepType;
             }
             if (moved)
                 r.mark(p, r.correcting ? 27 : 26);
-            if (r.x[out - 1] != keepX || r.y[out - 1] != keepY || r.types[p - 1] != keepType)
+            if (r.x[h - 1] != keepX || r.y[h - 1] != keepY || r.types[p - 1] != keepType)
                 std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
         }
     }
@@ -1254,15 +1266,26 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         status = tinyContours(r, param->maxareatiny);
     // Straight sections go before channelizing: a cubic made straight
     // leaves a line for it to level.
-    if (param->aligned_lines && format == RWB_FORMAT_BE)
-        status = straightSections(r, param->maxdevalign);
-    if (param->aligned_lines && format == RWB_FORMAT_QQ)
-        status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
-    if (param->channelize) {
+    // Whether straight sections removed a cubic.
+    const auto straighten = [&] {
+        const int before = *r.n;
+        if (param->aligned_lines && format == RWB_FORMAT_BE)
+            status = straightSections(r, param->maxdevalign);
+        if (param->aligned_lines && format == RWB_FORMAT_QQ)
+            status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+        return *r.n != before;
+    };
+    straighten();
+    // Curve points that follow their channels can leave a cubic straight,
+    // and the line that replaces it frees its ends to be levelled: both go
+    // again until neither finds more, so that a second run finds nothing.
+    for (int round = 0; param->channelize && round < 3; ++round) {
         const float angle = 0;
         status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
                                   &param->chantol, &angle, selection);
         r.rebuild();
+        if (!straighten())
+            break;
     }
     if (format == RWB_FORMAT_ZR) {
         if (param->extr_pnt_correction)

@@ -453,3 +453,80 @@ TEST(ChannelizeBackEnd, ContoursThatWouldFoldKeepTheirPoints)
 }
 
 } // namespace
+
+namespace {
+
+// The back-end on BE points, the arrays changed in place.
+void backEnd(CorrOutline &o, float tol)
+{
+    ASSERT_EQ(o.finish(), 0);
+    std::vector<float> header = boxHeader(o);
+    int n = o.count();
+    const float angle = 0;
+    ASSERT_EQ(pivra_channelize(RWB_FORMAT_BE, header.data(), o.table.data(), &n, o.types.data(),
+                               o.x.data(), o.y.data(), n, &tol, &angle, nullptr),
+              0);
+}
+
+TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
+{
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        float tolerance;
+        std::vector<float> x; // the first run's x of every point, closing points included
+    } cases[] = {
+        // The finder's channels 40 (0 with 80) and 120 (80 with 160) lie
+        // within the tolerance of each other: the run gives all three the
+        // mean of where the channels left them, within reach of each.
+        {"0, 80 and 160 at tolerance 100", CorrOutline().polygon({{0, 0}, {80, 2000}, {160, 4000}, {-900, 6000}}),
+         100,
+         {280.0f / 3, 280.0f / 3, 280.0f / 3, -900, 280.0f / 3}},
+        // Channels 884 (the first contour) and 881 (the second), and 894
+        // within reach of the first only: 894 and the 884s take 884, then
+        // the 884s 881. One value serves them all: their mean, 881.6,
+        // brought within reach of 894.
+        {"channels 881 and 884, and a point at 894 that reaches only 884",
+         CorrOutline()
+             .polygon({{884, 1871}, {1088, 1871}, {1088, 1666}, {884, 1666}})
+             .polygon({{1083, 1493}, {1083, 723}, {894, 0}, {692, 0}, {119, 720}, {881, 893},
+                       {881, 1493}}),
+         10,
+         {884, 1083, 1083, 884, 884, 1083, 1083, 884, 692, 119, 884, 884, 1083}},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline once = c.in;
+        backEnd(once, c.tolerance);
+        EXPECT_EQ(once.x, c.x);
+        for (size_t i = 0; i < once.x.size(); ++i) {
+            EXPECT_LE(std::fabs(once.x[i] - c.in.x[i]), c.tolerance) << i;
+            EXPECT_LE(std::fabs(once.y[i] - c.in.y[i]), c.tolerance) << i;
+        }
+        CorrOutline twice = once;
+        backEnd(twice, c.tolerance);
+        EXPECT_EQ(twice.x, once.x);
+        EXPECT_EQ(twice.y, once.y);
+    }
+}
+
+} // namespace
+
+TEST(Channelize, CurveRunsBetweenAnchorsThatStayAreKept)
+{
+    // Anchors at y 1000 and -2000 far from any channel, with curve points at
+    // y 0.1 between them: the ratio of one would still move them by a
+    // rounding error ((0.1 - 1000) + 1000 is 0.0999756 in floats).
+    CorrOutline o;
+    o.contour({{0, 1000, 13},
+               {100, 0.1f, 14},
+               {200, 0.1f, 14},
+               {300, -2000, 13},
+               {300, 5000, 13},
+               {600, 5004, 13}});
+    const std::vector<float> y0 = o.y;
+    channelize(o, 10);
+    EXPECT_EQ(o.y[4], 5002.0f); // the pass ran
+    EXPECT_EQ(o.y[1], y0[1]);
+    EXPECT_EQ(o.y[2], y0[2]);
+}

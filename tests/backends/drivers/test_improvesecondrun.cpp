@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -112,7 +113,92 @@ void runTwice(const std::vector<Switch> &on, const char *name, int spread)
     }
 }
 
+struct FixturePoint {
+    int type;
+    float x, y;
+};
+
+// One closed BE contour: the start, the points, the closing copy of the
+// start; room for the points the corrections insert.
+Outline fixture(const std::vector<FixturePoint> &pts)
+{
+    Outline o;
+    for (size_t k = 0; k <= pts.size(); ++k) {
+        const FixturePoint &p = pts[k % pts.size()];
+        o.t.push_back(int16_t(k == 0 ? 12 : p.type));
+        o.x.push_back(p.x);
+        o.y.push_back(p.y);
+    }
+    o.n = int(o.t.size());
+    o.t.resize(size_t(o.n + 100), 0);
+    o.x.resize(o.t.size(), 0);
+    o.y.resize(o.t.size(), 0);
+    return o;
+}
+
 } // namespace
+
+// Small outlines where one correction left work for another that had run
+// before it.
+TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
+{
+    using P = ImproveParam;
+    struct Case {
+        const char *what;
+        Outline in;
+        std::vector<Switch> on;
+        std::function<void(const Outline &)> also = nullptr;
+    } cases[] = {
+        // The extreme points correction sets the handle after (633, 398) on
+        // the axis; the kink of 3 degrees against the arriving handle then
+        // turned it off the axis again, and the next run set it back
+        // (a joint of Amiri's glyph 415).
+        {"a handle set on the axis, then a kink at its joint",
+         fixture({{13, 540, 370},
+                   {14, 560, 385},
+                   {14, 593, 395.9f},
+                   {13, 633, 398},
+                   {14, 693.667f, 402},
+                   {14, 715, 371},
+                   {13, 697, 305},
+                   {13, 591, 305}}),
+         {&P::extr_pnt_correction, &P::tangent_continuity},
+         [](const Outline &o) {
+             EXPECT_EQ(o.y[4], 398.0f) << "the handle stays on the axis";
+             EXPECT_EQ(o.y[2], 398.0f) << "the arriving handle turns onto it";
+             EXPECT_EQ(o.t[3], 15);
+         }},
+        // The corner at x 24 lines up with the one at 16 (channel 20), the
+        // start stays at 0: the curve points between follow by 5/6 and come
+        // within a unit of the chord, a straight section the straight
+        // sections check had already passed.
+        {"a cubic that channelizing makes straight",
+         fixture({{13, 0, 0},
+                   {14, 9.15f, 100},
+                   {14, 17.15f, 200},
+                   {13, 24, 300},
+                   {13, 16, 600},
+                   {13, -500, 600},
+                   {13, -500, 0}}),
+         {&P::channelize, &P::aligned_lines},
+         [](const Outline &o) {
+             EXPECT_EQ(o.n, 6) << "the cubic became a line";
+             EXPECT_EQ(o.x[1], 20.0f);
+         }},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline once = c.in;
+        ASSERT_EQ(improve(once, c.on), 0);
+        EXPECT_FALSE(once == c.in) << "the first run corrects";
+        Outline twice = once;
+        ASSERT_EQ(improve(twice, c.on), 0);
+        EXPECT_TRUE(twice == once) << once.n << " points, then " << twice.n;
+        if (c.also)
+            c.also(once);
+
+    }
+}
 
 TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 {
