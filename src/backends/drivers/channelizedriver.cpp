@@ -594,6 +594,7 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     const int none = 0, slantMode = 1;
     const float unused = 0;
     std::vector<int16_t> marked(types, types + n);
+    const std::vector<int16_t> excluded = marked;
     for (int round = 1;; ++round) {
         int find = 1;
         chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
@@ -619,7 +620,10 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     }
     // Settled in the kernel's upright frame, so that a run on the result
     // finds nothing to line up; points at new folds are held as in the runs.
+    // The points the runs held may take part again: a run holds every point
+    // at a fold, while often one of them alone makes it.
     {
+        marked = excluded;
         const std::vector<float> xs(x, x + n), ys(y, y + n);
         std::vector<float> ux(static_cast<size_t>(n)), ux0(ux);
         for (int i = 0; i < n; ++i)

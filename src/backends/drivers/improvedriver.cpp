@@ -1275,18 +1275,21 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
         return *r.n != before;
     };
-    straighten();
     // Curve points that follow their channels can leave a cubic straight,
     // and the line that replaces it frees its ends to be levelled: both go
     // again until neither finds more, so that a second run finds nothing.
-    for (int round = 0; param->channelize && round < 3; ++round) {
-        const float angle = 0;
-        status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
-                                  &param->chantol, &angle, selection);
-        r.rebuild();
-        if (!straighten())
-            break;
-    }
+    const auto level = [&] {
+        for (int round = 0; param->channelize && round < 3; ++round) {
+            const float angle = 0;
+            status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
+                                      &param->chantol, &angle, selection);
+            r.rebuild();
+            if (!straighten())
+                break;
+        }
+    };
+    straighten();
+    level();
     if (format == RWB_FORMAT_ZR) {
         if (param->extr_pnt_correction)
             status = extremePoints(r, param->maxshiftext);
@@ -1319,12 +1322,29 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // corner between aligned lines.
         if (param->aligned_lines)
             status = alignedLines(r, param->maxdevalign, true);
-        if (param->double_points)
+        if (param->double_points) {
+            const int before = *r.n;
             status = doublePointsBe(r, param->maxdistdblp);
+            // A point doubled on a straight line hid it from the aligned
+            // lines check: with one of the two gone it finds the line.
+            if (*r.n != before && param->aligned_lines)
+                status = alignedLines(r, param->maxdevalign, true);
+        }
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
-        if (param->inflections)
+        if (param->inflections) {
+            const int before = *r.n;
             status = inflections(r, param->mindeviflct);
+            // A split can leave a half that is a straight section, and the
+            // line steps that ran before find their work on it.
+            if (*r.n != before && straighten()) {
+                level();
+                if (param->aligned_lines)
+                    status = alignedLines(r, param->maxdevalign, true);
+                if (param->double_points)
+                    status = doublePointsBe(r, param->maxdistdblp);
+            }
+        }
         if (param->sequence_of_contours)
             status = contourOrder(r, true);
         if (param->overlaps)

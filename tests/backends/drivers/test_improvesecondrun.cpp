@@ -185,6 +185,30 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
              EXPECT_EQ(o.n, 6) << "the cubic became a line";
              EXPECT_EQ(o.x[1], 20.0f);
          }},
+        // The inflections split the bowl's cubic from (790, 672) to (600,
+        // 575); its short half is a straight section (an outline of
+        // FreeSerif, glyph 355).
+        {"an inflection split that leaves a straight half",
+         fixture({{13, 1023, 0}, {13, 1023, 19}, {14, 948, 19}, {14, 920, 36}, {13, 920, 114},
+                   {13, 920, 454}, {14, 920, 549}, {14, 916, 672}, {13, 790, 672}, {14, 672, 672},
+                   {14, 614, 589}, {13, 600, 575}, {14, 539, 641}, {14, 451, 676}, {13, 362, 676},
+                   {14, 163, 676}, {14, 35, 524}, {13, 35, 330}, {14, 35, 136}, {14, 163, -14},
+                   {13, 362, -14}, {14, 561, -14}, {14, 689, 136}, {13, 689, 330}, {14, 689, 409},
+                   {14, 669, 488}, {13, 621, 551}, {14, 649, 588}, {14, 696, 609}, {13, 742, 609},
+                   {14, 809, 609}, {14, 817, 563}, {13, 817, 507}, {13, 817, 88}, {14, 817, 32},
+                   {14, 797, 21}, {13, 743, 19}, {13, 743, 0}}),
+         {&P::inflections, &P::aligned_lines}},
+        // An exact double of a point on a straight line hides the line from
+        // the aligned lines check, which runs before the double points.
+        {"a point doubled on a straight line",
+         fixture({{13, 0, 0},
+                   {13, 500, 0.5f},
+                   {13, 500, 0.5f},
+                   {13, 1000, 0},
+                   {13, 1000, 1000},
+                   {13, 0, 1000}}),
+         {&P::aligned_lines, &P::double_points},
+         [](const Outline &o) { EXPECT_EQ(o.n, 5) << "a square"; }},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
