@@ -409,11 +409,14 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
 }
 
 // The on-curve points of closed contours that a run may move (marked holds
-// the exclusions of the run, 1000 and more), in coordinate c, settled; the
-// curve points between them follow as in a pass. c0 holds the values as
-// the points came. Whether any point moved.
+// the exclusions of the run, 1000 and more), in coordinate c, settled group
+// by group, the curve points between them following as in a pass; c0 holds
+// the values as the points came. A group stays only when accept() agrees
+// (a group that would fold a contour keeps its points as the runs left
+// them). Whether any point moved.
+template <class Accept>
 bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, const float *o,
-                const float *c0, float tol, float *work)
+                const float *c0, float tol, Accept accept)
 {
     std::vector<Member> ms;
     std::vector<int> lastOf(size_t(n) + 1, 0);
@@ -436,9 +439,12 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
     std::sort(ms.begin(), ms.end(), [](const Member &a, const Member &b) {
         return a.now < b.now || (a.now == b.now && a.i < b.i);
     });
-    std::copy(c, c + n, work);
+    std::vector<float> before(static_cast<size_t>(n));
+    std::vector<int16_t> types(static_cast<size_t>(n));
     bool moved = false;
     const auto put = [&](size_t from, size_t to, float v) {
+        std::copy(c, c + n, before.begin());
+        bool any = false;
         for (size_t m = from; m < to; ++m) {
             const int i = ms[m].i;
             if (c[i - 1] == v)
@@ -446,8 +452,17 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
             c[i - 1] = v;
             if (lastOf[size_t(i)] > 0)
                 c[lastOf[size_t(i)] - 1] = v;
-            moved = true;
+            any = true;
         }
+        if (!any)
+            return;
+        std::copy(marked, marked + n, types.begin());
+        chanalign(types.data(), c, o, &n, table, &tol);
+        chanfinish(types.data(), before.data(), o, &n, c, table, &tol);
+        if (accept())
+            moved = true;
+        else
+            std::copy(before.begin(), before.end(), c);
     };
     for (size_t a = 0; a < ms.size();) {
         size_t b = a + 1;
@@ -469,8 +484,6 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
                         gv = next;
                         ++h;
                     }
-                    if (h == g + 1)
-                        gv = ms[g].now;
                     groups.push_back({g, gv});
                     g = h;
                 }
@@ -484,12 +497,7 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
         }
         a = b;
     }
-    if (!moved)
-        return false;
-    std::vector<int16_t> types(marked, marked + n);
-    chanalign(types.data(), c, o, &n, table, &tol);
-    chanfinish(types.data(), work, o, &n, c, table, &tol);
-    return true;
+    return moved;
 }
 
 } // namespace
@@ -594,7 +602,6 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     const int none = 0, slantMode = 1;
     const float unused = 0;
     std::vector<int16_t> marked(types, types + n);
-    const std::vector<int16_t> excluded = marked;
     for (int round = 1;; ++round) {
         int find = 1;
         chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
@@ -619,40 +626,26 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
         std::copy(marked.begin(), marked.end(), types);
     }
     // Settled in the kernel's upright frame, so that a run on the result
-    // finds nothing to line up; points at new folds are held as in the runs.
-    // The points the runs held may take part again: a run holds every point
-    // at a fold, while often one of them alone makes it.
+    // finds nothing to line up; the points the runs held stay held.
     {
-        marked = excluded;
-        const std::vector<float> xs(x, x + n), ys(y, y + n);
         std::vector<float> ux(static_cast<size_t>(n)), ux0(ux);
-        for (int i = 0; i < n; ++i)
-            ux0[size_t(i)] = types[i] < 0 ? x0[i] : x0[i] + float(std::lround(double(t) * y0[i]));
-        for (int round = 1;; ++round) {
-            for (int i = 0; i < n; ++i)
-                ux[size_t(i)] = types[i] < 0 ? x[i] : x[i] + float(std::lround(double(t) * y[i]));
-            bool moved = settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, work);
-            moved = settleAxis(table, n, marked.data(), y, ux.data(), y0, *tolerance, work) || moved;
-            if (!moved)
-                break;
-            for (int i = 0; i < n; ++i)
-                x[i] = types[i] < 0 ? ux[size_t(i)] : ux[size_t(i)] - float(std::lround(double(t) * y[i]));
-            const std::vector<int> culprits = newFaults(format, table, n, types, x, y, x0, y0);
-            if (culprits.empty())
-                break;
-            bool held = false;
-            for (int p : culprits) {
-                int16_t &m = marked[size_t(p - 1)];
-                if (m == 13 || m == 15) {
-                    m = int16_t(m + 1000);
-                    held = true;
-                }
-            }
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(ys.begin(), ys.end(), y);
-            if (!held || round == kShapeRounds)
-                break;
+        const auto slanted = [&](float px, float py) { return px + float(std::lround(double(t) * py)); };
+        for (int i = 0; i < n; ++i) {
+            ux[size_t(i)] = types[i] < 0 ? x[i] : slanted(x[i], y[i]);
+            ux0[size_t(i)] = types[i] < 0 ? x0[i] : slanted(x0[i], y0[i]);
         }
+        const auto slantBack = [&] {
+            for (int i = 0; i < n; ++i)
+                x[i] = types[i] < 0 ? ux[size_t(i)]
+                                    : ux[size_t(i)] - float(std::lround(double(t) * y[i]));
+        };
+        const auto accept = [&] {
+            slantBack();
+            return newFaults(format, table, n, types, x, y, x0, y0).empty();
+        };
+        settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, accept);
+        settleAxis(table, n, marked.data(), y, ux.data(), y0, *tolerance, accept);
+        slantBack();
     }
     // The slant left the header's box over the points as they came out of
     // the kernel; contours given back may lie elsewhere.

@@ -1319,16 +1319,29 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = insertExtremes(r, param->maxshiftext);
         }
         // After the straight sections: a cubic made straight can leave a
-        // corner between aligned lines.
-        if (param->aligned_lines)
-            status = alignedLines(r, param->maxdevalign, true);
-        if (param->double_points) {
+        // corner between aligned lines. Points these steps remove can have
+        // held channelizing at a fold it makes without them: it goes again,
+        // and these steps after it.
+        for (int round = 0; round < 3; ++round) {
             const int before = *r.n;
-            status = doublePointsBe(r, param->maxdistdblp);
-            // A point doubled on a straight line hid it from the aligned
-            // lines check: with one of the two gone it finds the line.
-            if (*r.n != before && param->aligned_lines)
+            if (param->aligned_lines)
                 status = alignedLines(r, param->maxdevalign, true);
+            if (param->double_points) {
+                const int doubled = *r.n;
+                status = doublePointsBe(r, param->maxdistdblp);
+                // A point doubled on a straight line hid it from the aligned
+                // lines check: with one of the two gone it finds the line.
+                if (*r.n != doubled && param->aligned_lines)
+                    status = alignedLines(r, param->maxdevalign, true);
+            }
+            if (*r.n == before || !param->channelize)
+                break;
+            const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
+            const int removed = *r.n;
+            level();
+            if (*r.n == removed && std::equal(x0.begin(), x0.end(), r.x)
+                && std::equal(y0.begin(), y0.end(), r.y))
+                break;
         }
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
@@ -1357,6 +1370,26 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             line("Correction of single tangent points not supported on BE/QQ format");
         if (param->tangent_continuity)
             status = tangentContinuity(r);
+        // A handle turned for continuity can leave its curve turning by more
+        // than a quarter circle with the handle near an axis, or pass an
+        // extreme: the extreme points go again, and the joints they kink.
+        bool again = false;
+        for (int round = 0; param->tangent_continuity && param->extr_pnt_correction && round < 3;
+             ++round) {
+            const std::vector<int16_t> t0(r.types, r.types + *r.n);
+            const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
+            extremeViolations(r, param->maxshiftext);
+            status = insertExtremes(r, param->maxshiftext);
+            if (size_t(*r.n) == t0.size() && std::equal(t0.begin(), t0.end(), r.types)
+                && std::equal(x0.begin(), x0.end(), r.x) && std::equal(y0.begin(), y0.end(), r.y))
+                break;
+            again = true;
+            status = tangentContinuity(r);
+        }
+        // Points inserted or joints kinked since the start points were
+        // judged: their tangent marks are set anew.
+        if (again && param->start_point_correction)
+            status = startPointsBe(r);
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -221,6 +222,72 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
         if (c.also)
             c.also(once);
 
+    }
+}
+
+namespace {
+
+// Glyph gid of a font as BE points with room for insertions; n 0 when the
+// font or glyph is missing.
+Outline glyphOutline(const char *path, int gid)
+{
+    const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
+                                    BeOutline::cubic, 0, 0};
+    Outline o;
+    forEachGlyphOutline(path, 1 << 30, [&](int g, FT_Outline &ft) {
+        if (g != gid || ft.n_contours == 0)
+            return;
+        BeOutline be;
+        FT_Outline_Decompose(&ft, &funcs, &be);
+        o.n = be.count();
+        o.t = be.types;
+        o.x = be.x;
+        o.y = be.y;
+        const size_t room = size_t(4 * o.n + 400);
+        o.t.resize(room, 0);
+        o.x.resize(room, 0);
+        o.y.resize(room, 0);
+    });
+    return o;
+}
+
+} // namespace
+
+// Glyphs where, with every correction on, one correction left work for a
+// second run.
+TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
+{
+    using P = ImproveParam;
+    const std::vector<Switch> all = {
+        &P::extr_pnt_correction, &P::tiny_contours,   &P::aligned_lines,
+        &P::double_points,       &P::double_contours, &P::channelize,
+        &P::inflections,         &P::fit_conic,       &P::sequence_of_contours,
+        &P::overlaps,            &P::open_contours,   &P::start_point_correction,
+        &P::single_tangent_points, &P::tangent_continuity};
+    const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path;
+    const struct {
+        const char *what;
+        const char *path;
+        int gid;
+    } cases[] = {
+        // Channelizing held points at a fold that the aligned lines and
+        // double points then removed.
+        {"a fold held by points removed later", amiri, 225},
+        {"channels within reach of each other", dejavu, 2001},
+        {"a point doubled on a line", dejavu, 508},
+        {"an inflection split with a straight half", serif, 355},
+        {"a handle turned for continuity near an axis", dejavu, 1680},
+        {"an extreme inserted after the start points", amiri, 837},
+        {"a cubic made straight by channelizing", amiri, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
+        Outline once = glyphOutline(c.path, c.gid);
+        ASSERT_GT(once.n, 0);
+        ASSERT_EQ(improve(once, all), 0);
+        Outline twice = once;
+        ASSERT_EQ(improve(twice, all), 0);
+        EXPECT_TRUE(twice == once) << once.n << " points, then " << twice.n;
     }
 }
 
