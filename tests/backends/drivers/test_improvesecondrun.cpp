@@ -253,8 +253,8 @@ Outline glyphOutline(const char *path, int gid)
 
 } // namespace
 
-// Glyphs where, with every correction on, one correction left work for a
-// second run.
+// Glyphs where one correction left work for a second run, with every
+// correction on or with the pair named.
 TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
 {
     using P = ImproveParam;
@@ -265,28 +265,34 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         &P::overlaps,            &P::open_contours,   &P::start_point_correction,
         &P::single_tangent_points, &P::tangent_continuity};
     const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path;
+    const std::vector<Switch> lines = {&P::channelize, &P::aligned_lines},
+                              extremes = {&P::extr_pnt_correction, &P::tangent_continuity};
     const struct {
         const char *what;
         const char *path;
         int gid;
+        const std::vector<Switch> &on;
     } cases[] = {
         // Channelizing held points at a fold that the aligned lines and
         // double points then removed.
-        {"a fold held by points removed later", amiri, 225},
-        {"channels within reach of each other", dejavu, 2001},
-        {"a point doubled on a line", dejavu, 508},
-        {"an inflection split with a straight half", serif, 355},
-        {"a handle turned for continuity near an axis", dejavu, 1680},
-        {"an extreme inserted after the start points", amiri, 837},
-        {"a cubic made straight by channelizing", amiri, 20},
+        {"a fold held by points removed later", amiri, 225, all},
+        {"channels within reach of each other", dejavu, 2001, all},
+        {"a point doubled on a line", dejavu, 508, all},
+        {"an inflection split with a straight half", serif, 355, all},
+        {"a handle turned for continuity near an axis", dejavu, 1680, all},
+        {"an extreme inserted after the start points", amiri, 837, all},
+        {"a cubic made straight by channelizing", amiri, 20, all},
+        {"channelizing with aligned lines", amiri, 1499, lines},
+        {"channelizing with aligned lines", serif, 226, lines},
+        {"extreme points with tangent continuity", amiri, 678, extremes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
         Outline once = glyphOutline(c.path, c.gid);
         ASSERT_GT(once.n, 0);
-        ASSERT_EQ(improve(once, all), 0);
+        ASSERT_EQ(improve(once, c.on), 0);
         Outline twice = once;
-        ASSERT_EQ(improve(twice, all), 0);
+        ASSERT_EQ(improve(twice, c.on), 0);
         EXPECT_TRUE(twice == once) << once.n << " points, then " << twice.n;
     }
 }
@@ -321,15 +327,15 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
         runTwice(c.on, c.name, 3);
 }
 
-// Channelizing, alone and with other corrections, and every correction at
-// once: not yet so (channelizing levels lines that the first run left
-// unlevelled, and the corrections move points into each other's reach);
-// run with --gtest_also_run_disabled_tests to count the glyphs.
-TEST(ImproveSecondRun, DISABLED_ChannelizingAndAllCorrectionsLeaveTheirOwnResult)
+// Corrections that disturbed each other, and every correction at once, on
+// the sampled glyphs. On whole fonts a few glyphs still change (December
+// 2026, Release): channelizing and aligned lines 2, 3, 38, 15, 1 and 5 of
+// DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
+// 50th); extreme points and tangent continuity 6 of FreeSerif; all at once
+// 2, 2, 44, 10, 0 and 9.
+TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
-    runTwice({&P::channelize}, "channelize", 1);
-    runTwice({&P::channelize, &P::start_point_correction}, "channelize and start points", 1);
     runTwice({&P::channelize, &P::aligned_lines}, "channelize and aligned lines", 1);
     runTwice({&P::extr_pnt_correction, &P::tangent_continuity}, "extreme points and tangent continuity", 1);
     runTwice({&P::extr_pnt_correction, &P::tiny_contours, &P::aligned_lines, &P::double_points,
@@ -337,4 +343,16 @@ TEST(ImproveSecondRun, DISABLED_ChannelizingAndAllCorrectionsLeaveTheirOwnResult
               &P::sequence_of_contours, &P::overlaps, &P::open_contours,
               &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
              "all", 1);
+}
+
+// Channelizing alone, and with the start points: not yet so. Its fold guard
+// judges folds against the points it is given, and holds every point at a
+// fold: a run on its result can move points the first run held (whole
+// fonts: 3, 3, 123, 4, 0 and 81 glyphs). Run with
+// --gtest_also_run_disabled_tests to count them.
+TEST(ImproveSecondRun, DISABLED_ChannelizingLeavesItsOwnResult)
+{
+    using P = ImproveParam;
+    runTwice({&P::channelize}, "channelize", 1);
+    runTwice({&P::channelize, &P::start_point_correction}, "channelize and start points", 1);
 }
