@@ -44,6 +44,9 @@ int chankernel(int16_t *types, float *x, float *y, const int *n, float *xlist, f
 // int per point (all take part when none is set); capacity is not read.
 // Where lining up would make a closed contour touch or cross itself or
 // another contour, the points at the fold are held and the run repeated.
+// Values the run leaves within the tolerance of each other then take one
+// value within the tolerance of where each of their points came from
+// (where that folds nothing), so that a second run finds nothing to line up.
 // 0 after a run; 2 for another format ("Unknown format %ld"); 100, 101 or
 // 103 (see above) with the points untouched. The count is not changed.
 int pivra_channelize(int format, float *header, const int16_t *table, int *count,

@@ -336,8 +336,8 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
-    runTwice({&P::channelize, &P::aligned_lines}, "channelize and aligned lines", 1);
-    runTwice({&P::extr_pnt_correction, &P::tangent_continuity}, "extreme points and tangent continuity", 1);
+    runTwice({&P::channelize, &P::aligned_lines}, "channelize and aligned lines", 2);
+    runTwice({&P::extr_pnt_correction, &P::tangent_continuity}, "extreme points and tangent continuity", 2);
     runTwice({&P::extr_pnt_correction, &P::tiny_contours, &P::aligned_lines, &P::double_points,
               &P::double_contours, &P::channelize, &P::inflections, &P::fit_conic,
               &P::sequence_of_contours, &P::overlaps, &P::open_contours,
