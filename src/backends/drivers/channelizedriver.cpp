@@ -639,8 +639,15 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
                 x[i] = types[i] < 0 ? ux[size_t(i)]
                                     : ux[size_t(i)] - float(std::lround(double(t) * y[i]));
         };
+        // A group is kept when no point ends farther than the tolerance from
+        // where it came (curve points follow from where the runs left them)
+        // and no contour folds.
         const auto accept = [&] {
             slantBack();
+            for (int i = 0; i < n; ++i)
+                if (types[i] >= 0
+                    && (std::fabs(x[i] - x0[i]) > *tolerance || std::fabs(y[i] - y0[i]) > *tolerance))
+                    return false;
             return newFaults(format, table, n, types, x, y, x0, y0).empty();
         };
         settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, accept);
