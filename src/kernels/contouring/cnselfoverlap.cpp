@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -178,6 +179,55 @@ bool apart(const SoBox &p, const SoBox &q)
 {
     return p.x0 > q.x1 || q.x0 > p.x1 || p.y0 > q.y1 || q.y0 > p.y1;
 }
+
+// The boxes of one piece's segments, kept between the scan's steps (a split
+// changes the piece, and the cache is built again), and the union box of
+// each run of kSoRun segments: a run whose union is apart from A's box holds
+// no segment that could cross A, so the scan passes over it whole and still
+// meets the same first crossing.
+constexpr int kSoRun = 16;
+
+struct SoBoxes {
+    std::vector<SoBox> box, run;
+    std::vector<char> usable; // a run with a NaN bound is never passed over
+    int first = 0;            // the piece's first segment entry
+
+    void build(const SoList &s, int h, int l)
+    {
+        first = h + 1;
+        box.resize(size_t(std::max(l + 1, 0)));
+        const int runs = l >= first ? (l - first) / kSoRun + 1 : 0;
+        run.resize(size_t(runs));
+        usable.resize(size_t(runs));
+        for (int j = 0; j < runs; ++j) {
+            SoBox u{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+            bool ok = true;
+            const int e0 = first + j * kSoRun, e1 = std::min(l, e0 + kSoRun - 1);
+            for (int e = e0; e <= e1; ++e) {
+                const SoBox b = soBox(s, e);
+                box[size_t(e)] = b;
+                ok = ok && !std::isnan(b.x0) && !std::isnan(b.x1) && !std::isnan(b.y0)
+                     && !std::isnan(b.y1);
+                u.x0 = std::min(u.x0, b.x0);
+                u.x1 = std::max(u.x1, b.x1);
+                u.y0 = std::min(u.y0, b.y0);
+                u.y1 = std::max(u.y1, b.y1);
+            }
+            run[size_t(j)] = u;
+            usable[size_t(j)] = ok;
+        }
+    }
+    // The entries from b on that can be passed over against A's box: up to
+    // the end of b's run when b starts a run apart from A, else none.
+    int skip(int b, const SoBox &boxA) const
+    {
+        const int k = b - first;
+        if (k < 0 || k % kSoRun != 0)
+            return 0;
+        const size_t j = size_t(k / kSoRun);
+        return j < run.size() && usable[j] && apart(run[j], boxA) ? kSoRun : 0;
+    }
+};
 
 // The crossing of segment B (entry b - 1 to b) with segment A (a - 1 to a).
 bool cn_so_cross(const SoList &s, int b, int a, bool haveLast, float lastx, float lasty,
@@ -362,15 +412,21 @@ bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
     bool haveLast = false;
     float lastx = 0, lasty = 0;
     int a = h + 2, splits = 0;
+    SoBoxes boxes;
+    boxes.build(s, h, *l);
     // Each split is bounded: crossings that keep coming back stop the scan.
     while (*l - h + 1 > 4 && a + 1 <= *l && splits < 200) {
         bool split = false;
         // B runs over the segments before A, from the closing one on.
         const int b0 = a + 1 == *l ? h + 2 : h + 1;
-        const SoBox boxA = soBox(s, a + 1);
+        const SoBox boxA = boxes.box[size_t(a + 1)];
         for (int b = b0; b <= a - 1 && !split; ++b) {
+            if (const int k = boxes.skip(b, boxA)) {
+                b += k - 1;
+                continue;
+            }
             float px, py;
-            if (apart(soBox(s, b), boxA) || !cn_so_cross(s, b, a + 1, haveLast, lastx, lasty, &px, &py))
+            if (apart(boxes.box[size_t(b)], boxA) || !cn_so_cross(s, b, a + 1, haveLast, lastx, lasty, &px, &py))
                 continue;
             if (b == a - 1 && near(s.x[b], s.y[b], s.x[a], s.y[a], 1.5f))
                 continue;
@@ -388,6 +444,7 @@ bool cn_so_scan_contour(SoList &s, int h, int *l, int *status)
             split = true;
             ++splits;
             a = std::max(h + 2, b - 1);
+            boxes.build(s, h, *l);
         }
         if (!split)
             ++a;
