@@ -171,6 +171,30 @@ int fitbezier(const int *n, const float *x, const float *y, const float *ax, con
     const int N = *n;
     if (N < 1)
         return 0;
+    double small[65];
+    std::vector<double> large;
+    double *chords = small;
+    if (N >= 65) {
+        large.resize(size_t(N) + 1);
+        chords = large.data();
+    }
+    fitchords(n, x, y, chords);
+    return fitbezierchords(n, x, y, chords, ax, ay, bx, by, tx, ty, factor, dev);
+}
+
+void fitchords(const int *n, const float *x, const float *y, double *chords)
+{
+    for (int i = 1; i <= *n; ++i)
+        chords[i] = std::hypot(double(x[i]) - x[i - 1], double(y[i]) - y[i - 1]);
+}
+
+int fitbezierchords(const int *n, const float *x, const float *y, const double *chords,
+                    const float *ax, const float *ay, const float *bx, const float *by, float *tx,
+                    float *ty, float *factor, float *dev)
+{
+    const int N = *n;
+    if (N < 1)
+        return 0;
     const double p0x = x[0], p0y = y[0], p3x = x[N], p3y = y[N];
     const double Dx = p3x - p0x, Dy = p3y - p0y, L2 = Dx * Dx + Dy * Dy;
     const double ab = double(*ax) * *by - double(*ay) * *bx;
@@ -181,10 +205,9 @@ int fitbezier(const int *n, const float *x, const float *y, const float *ax, con
     const double Tx = p0x + s * *ax, Ty = p0y + s * *ay;
     if (!std::isfinite(Tx) || !std::isfinite(Ty))
         return 0;
-    auto chord = [&](int i) { return std::hypot(double(x[i]) - x[i - 1], double(y[i]) - y[i - 1]); };
     double total = 0;
     for (int i = 1; i <= N; ++i)
-        total += chord(i);
+        total += chords[i];
     // B(t) = B0(t) + h G(t) with h = 4/3 factor.
     auto parts = [&](double T, double &b0x, double &b0y, double &gx, double &gy) {
         const double u = 1 - T, k0 = u * u * u + 3 * u * u * T, k3 = 3 * u * T * T + T * T * T;
@@ -196,7 +219,7 @@ int fitbezier(const int *n, const float *x, const float *y, const float *ax, con
     double gg = 0, gr = 0, along = 0;
     for (int i = 1; i < N; ++i) {
         double b0x, b0y, gx, gy;
-        along += chord(i);
+        along += chords[i];
         parts(along / total, b0x, b0y, gx, gy);
         gg += gx * gx + gy * gy;
         gr += gx * (x[i] - b0x) + gy * (y[i] - b0y);
@@ -208,9 +231,15 @@ int fitbezier(const int *n, const float *x, const float *y, const float *ax, con
     along = 0;
     for (int i = 1; i < N; ++i) {
         double b0x, b0y, gx, gy;
-        along += chord(i);
+        along += chords[i];
         parts(along / total, b0x, b0y, gx, gy);
-        worst = std::max(worst, std::hypot(x[i] - b0x - h * gx, y[i] - b0y - h * gy));
+        const double ex = x[i] - b0x - h * gx, ey = y[i] - b0y - h * gy;
+        // hypot is within an ulp of the true length and the square sum
+        // within a few: a square sum this far below the worst square cannot
+        // give a longer distance, so the hypot is spared.
+        if (ex * ex + ey * ey < worst * worst * (1 - 1e-9))
+            continue;
+        worst = std::max(worst, std::hypot(ex, ey));
     }
     *tx = float(Tx);
     *ty = float(Ty);

@@ -53,6 +53,17 @@ int stemtable(int16_t *types, float *x, float *y, int *list, const int *ncontour
 int fitbezier(const int *n, const float *x, const float *y, const float *ax, const float *ay,
               const float *bx, const float *by, float *tx, float *ty, float *factor, float *dev);
 
+// The chord lengths fitbezier parameterises by: chords[i] = |P(i) - P(i-1)|
+// for i in 1..n (chords[0] unused), so a caller fitting many runs of the
+// same points measures each chord once.
+void fitchords(const int *n, const float *x, const float *y, double *chords);
+
+// fitbezier with the chords of fitchords given (chords[1..n] for these
+// points): the same results.
+int fitbezierchords(const int *n, const float *x, const float *y, const double *chords,
+                    const float *ax, const float *ay, const float *bx, const float *by, float *tx,
+                    float *ty, float *factor, float *dev);
+
 // The two control points of the cubic from S whose tangent-line point is S
 // + v and end point S + e, the handles 4/3 x factor of the distances to it.
 int bezhandles(const float *sx, const float *sy, const float *vx, const float *vy,
