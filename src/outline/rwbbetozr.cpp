@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -82,11 +84,34 @@ struct Walk {
         bezcoeffs(x, y, &i, &found, t);
         return found;
     }
+    // The walk asks for the turn of a cubic up to three times (as itself,
+    // as the next cubic and as the one before): the last few are kept,
+    // each under its four points' bits, as beztest may move the controls
+    // between the asks.
+    struct TurnMemo {
+        uint32_t key[8];
+        float turn;
+    };
+    mutable TurnMemo memo[4] = {};
+    mutable int memoCount = 0, memoNext = 0;
+
     float totalTurn(int i) const
     {
+        uint32_t key[8];
+        std::memcpy(key, x + i - 1, 4 * sizeof(float));
+        std::memcpy(key + 4, y + i - 1, 4 * sizeof(float));
+        for (int k = 0; k < memoCount; ++k)
+            if (std::memcmp(memo[k].key, key, sizeof key) == 0)
+                return memo[k].turn;
         float turn;
         bezstartangle(x, y, &i, &turn);
-        return std::isfinite(turn) ? turn : 0.0f;
+        turn = std::isfinite(turn) ? turn : 0.0f;
+        TurnMemo &m = memo[memoNext];
+        std::memcpy(m.key, key, sizeof key);
+        m.turn = turn;
+        memoNext = (memoNext + 1) % 4;
+        memoCount = std::min(memoCount + 1, 4);
+        return turn;
     }
     float tangent(int i, float t) const
     {
