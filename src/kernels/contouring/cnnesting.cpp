@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,100 @@ bool sampleInterval(Dense &d, const CnPts &p, int j, float step)
     return sampleLine(d, ax, ay, bx, by, step);
 }
 
+// windcount over one closed contour, its edges sorted into horizontal bands
+// once so that each probe walks only the edges of its own band. An edge
+// counts for a probe at height Y only when Y lies in the edge's height range
+// (between its ends, or at its start), and a band holds every edge whose
+// range meets it: the crossings, and each edge's test, are windcount's.
+class BandedContour {
+public:
+    BandedContour(const float *x, const float *y, int first, int last)
+        : x_(x), y_(y), f_(first - 1), l_(last - 1)
+    {
+        if (l_ <= f_ || x[f_] != x[l_] || y[f_] != y[l_])
+            return;
+        float lo = y[f_], hi = y[f_];
+        for (int k = f_; k <= l_; ++k) {
+            if (!std::isfinite(y[k]))
+                return;
+            lo = std::min(lo, y[k]);
+            hi = std::max(hi, y[k]);
+        }
+        const int edges = l_ - f_;
+        bands_ = std::max(1, edges / 4);
+        lo_ = lo;
+        hi_ = hi;
+        scale_ = hi > lo ? double(bands_) / (double(hi) - double(lo)) : 0;
+        start_.assign(size_t(bands_) + 2, 0);
+        for (int k = f_; k < l_; ++k)
+            for (int b = band(std::min(y[k], y[k + 1])), e = band(std::max(y[k], y[k + 1])); b <= e; ++b)
+                ++start_[size_t(b) + 2];
+        for (int b = 2; b <= bands_ + 1; ++b)
+            start_[size_t(b)] += start_[size_t(b) - 1];
+        edge_.resize(size_t(start_[size_t(bands_) + 1]));
+        for (int k = f_; k < l_; ++k)
+            for (int b = band(std::min(y[k], y[k + 1])), e = band(std::max(y[k], y[k + 1])); b <= e; ++b)
+                edge_[size_t(start_[size_t(b) + 1]++)] = k;
+        banded_ = true;
+    }
+
+    // -1 inside, 1 outside, as windcount gives it.
+    int wind(float X, float Y) const
+    {
+        if (!banded_ || !(Y >= lo_ && Y <= hi_)) {
+            const int first = f_ + 1, last = l_ + 1;
+            int r = 1;
+            windcount(x_, y_, &first, &last, &X, &Y, &r);
+            return r;
+        }
+        const float *x = x_, *y = y_;
+        auto passes = [&](int prev, int next) {
+            return (y[next] >= Y && y[prev] < Y) || (y[next] < Y && y[prev] >= Y);
+        };
+        int crossings = 0, start = f_;
+        if (y[f_] == Y && x[f_] < X) {
+            crossings += passes(l_ - 1, f_ + 1);
+            start = f_ + 1;
+        }
+        const int b = band(Y);
+        for (int at = start_[size_t(b)]; at < start_[size_t(b) + 1]; ++at) {
+            const int k = edge_[size_t(at)];
+            if (k < start)
+                continue;
+            const float y0 = y[k], y1 = y[k + 1];
+            if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
+                if (x[k] < X && x[k + 1] < X) {
+                    ++crossings;
+                } else {
+                    const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
+                    if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
+                        ++crossings;
+                }
+            } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
+                ++crossings;
+            }
+        }
+        return crossings % 2 ? -1 : 1;
+    }
+
+private:
+    // Never decreasing in v, so an edge's range and a probe inside it meet
+    // in the probe's band.
+    int band(float v) const
+    {
+        const int b = int((double(v) - double(lo_)) * scale_);
+        return std::min(std::max(b, 0), bands_ - 1);
+    }
+
+    const float *x_, *y_;
+    int f_, l_;
+    bool banded_ = false;
+    int bands_ = 1;
+    float lo_ = 0, hi_ = 0;
+    double scale_ = 0;
+    std::vector<int> start_, edge_; // band b's edges: edge_[start_[b] .. start_[b + 1])
+};
+
 } // namespace
 
 int cn_sample_contour(const int16_t *types, const float *x, const float *y, float *tx,
@@ -163,6 +259,8 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
         table[2 + 6 * (k - 1) + 2] = int16_t(st != 0 ? 0 : sense < 0 ? -1 : 1);
         table[2 + 6 * (k - 1) + 3] = 0;
     }
+    // Each contour's bands are made when a probe first needs them.
+    std::vector<std::unique_ptr<BandedContour>> banded(static_cast<size_t>(nc));
     for (int i = 1; i <= nc; ++i) {
         const Box &bi = boxes[i - 1];
         if (!bi.closed)
@@ -184,9 +282,10 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
                 const float px = x[at - 1], py = y[at - 1];
                 if (px < bj.x0 || py < bj.y0 || py > bj.y1)
                     continue;
-                int r = 1;
-                windcount(x, y, &bj.first, &bj.last, &x[at - 1], &y[at - 1], &r);
-                inside += r != 1;
+                auto &bc = banded[size_t(j - 1)];
+                if (!bc)
+                    bc = std::make_unique<BandedContour>(x, y, bj.first, bj.last);
+                inside += bc->wind(px, py) != 1;
             }
             nest += inside > f / 2;
         }
