@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -191,6 +192,16 @@ private:
     std::vector<int> start_, edge_; // band b's edges: edge_[start_[b] .. start_[b + 1])
 };
 
+// Room for the dense outline, left unset: it is written from its start,
+// point by point, and read only as far as written (zeroing a hundred or more
+// entries per input point was a tenth of a glyph's time).
+template <typename T> T *unsetArray(int count)
+{
+    if (count <= 0 || size_t(count) > SIZE_MAX / sizeof(T))
+        return nullptr;
+    return static_cast<T *>(zovrealloc(nullptr, sizeof(T) * size_t(count)));
+}
+
 } // namespace
 
 int cn_sample_contour(const int16_t *types, const float *x, const float *y, float *tx,
@@ -308,8 +319,8 @@ int cn_table_nesting(const int16_t *types, const float *x, const float *y, const
     const int tcap = 6 * nc + 12;
     auto *ct = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * room));
     auto *fa = static_cast<float *>(zovmalloc(int(sizeof(float)) * room * 8));
-    auto *dt = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * dcap));
-    auto *dxy = static_cast<float *>(zovmalloc(int(sizeof(float)) * dcap * 2));
+    auto *dt = unsetArray<int16_t>(dcap);
+    auto *dxy = unsetArray<float>(2 * dcap);
     auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
     auto release = [&] {
         zovfree(&ct);
@@ -375,8 +386,8 @@ int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n
     const int count = *n;
     const int dcap = count > 200000 ? 30000000 : 150 * count;
     const int tcap = 6 * nc + 12;
-    auto *dt = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * dcap));
-    auto *dxy = static_cast<float *>(zovmalloc(int(sizeof(float)) * dcap * 2));
+    auto *dt = unsetArray<int16_t>(dcap);
+    auto *dxy = unsetArray<float>(2 * dcap);
     auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
     auto release = [&] {
         zovfree(&dt);
