@@ -699,6 +699,17 @@ TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
                       {1200, 300}, {1200, 500}, {1000, 300},  {1000, 0}};
     const Pts curl = {{0, 0},     {0, 1000},  {1000, 1000}, {1000, 350},
                       {992, 350}, {992, 358}, {1010, 358},  {1010, 0}};
+    // The fish again with a point every 10 units: its crossing joins
+    // segments far apart along the contour, past runs of segments nowhere
+    // near it.
+    Pts fine;
+    for (size_t c = 0; c < fish.size(); ++c) {
+        const auto [ax, ay] = fish[c];
+        const auto [bx, by] = fish[(c + 1) % fish.size()];
+        const int parts = std::max(1, int(std::lround(std::hypot(bx - ax, by - ay) / 10)));
+        for (int k = 0; k < parts; ++k)
+            fine.push_back({ax + (bx - ax) * k / parts, ay + (by - ay) * k / parts});
+    }
     using Corners = std::set<std::pair<long, long>>;
     struct Case {
         const char *what;
@@ -711,6 +722,8 @@ TEST(Contouring, SelfOverlapPiecesKeptByTheirSense)
         {"a fish tail grown", fish, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
         {"a fish tail shrunk", fish, -20, 1, {{1100, 400}, {1000, 500}},
          {{1200, 300}, {1200, 500}}},
+        {"a fine fish tail grown", fine, 20, 2, {{1100, 400}, {1200, 300}, {1200, 500}}, {}},
+        {"a fine fish tail shrunk", fine, -20, 1, {{1100, 400}}, {{1200, 300}, {1200, 500}}},
         {"a curl shrunk", curl, -20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
         {"a curl grown", curl, 20, 1, {{1000, 358}, {1010, 0}}, {{992, 350}, {992, 358}}},
     };
@@ -846,5 +859,86 @@ TEST(Contouring, MergeUnitesGrownContoursAndKeepsHoles)
         const auto got = cornerSet(r.out);
         for (const auto &q : c.has)
             EXPECT_TRUE(got.count(q)) << q.first << "," << q.second;
+    }
+}
+
+namespace {
+
+// A dense closed polyline through the corners, a point every `step` units
+// along each side, the start repeated at the end.
+void addDense(std::vector<int16_t> &t, std::vector<float> &x, std::vector<float> &y,
+              const Pts &corners, double step)
+{
+    for (size_t c = 0; c < corners.size(); ++c) {
+        const auto [ax, ay] = corners[c];
+        const auto [bx, by] = corners[(c + 1) % corners.size()];
+        const int parts = std::max(1, int(std::lround(std::hypot(bx - ax, by - ay) / step)));
+        for (int k = 0; k < parts; ++k) {
+            t.push_back(int16_t(c == 0 && k == 0 ? 12 : 13));
+            x.push_back(float(ax + (bx - ax) * k / parts));
+            y.push_back(float(ay + (by - ay) * k / parts));
+        }
+    }
+    t.push_back(13);
+    x.push_back(float(corners[0].first));
+    y.push_back(float(corners[0].second));
+}
+
+} // namespace
+
+// The probes of a dense table lie at the very heights of the other
+// contour's points and horizontal edges: every edge at a probe's height has
+// to be found, wherever the edges are kept.
+TEST(Contouring, DenseNestingCountsEdgesAtTheProbesHeight)
+{
+    // A comb: a base 0..200 high and five teeth up to 1000, each 100 wide
+    // with gaps of 100; its points lie every 10 units, at the heights of the
+    // first small squares' points.
+    Pts comb = {{0, 0}, {0, 1000}};
+    for (int k = 0; k < 5; ++k) {
+        const double left = 200.0 * k;
+        if (k > 0)
+            comb.insert(comb.end(), {{left, 200}, {left, 1000}});
+        comb.insert(comb.end(), {{left + 100, 1000}, {left + 100, 200}});
+    }
+    comb.insert(comb.end(), {{900, 200}, {900, 0}});
+    auto square = [](double x0, double y0) {
+        return Pts{{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 40}, {x0, y0 + 40}};
+    };
+    struct Case {
+        const char *where;
+        Pts inner;
+        int nest;
+    } cases[] = {
+        {"in the first tooth", square(30, 300), 1},
+        {"in the last tooth", square(830, 950), 1},
+        {"in a gap between teeth", square(330, 300), 0},
+        {"in the last gap, up to the teeth's top", square(730, 960), 0},
+        {"in the base", square(430, 80), 1},
+        {"in the base below a gap", square(530, 150), 1},
+        // Between the comb's point heights: the edges around a probe reach
+        // above and below it.
+        {"in a tooth, between point heights", square(230, 505), 1},
+        {"in a gap, between point heights", square(730, 415), 0},
+        {"in the base, between point heights", square(130, 43), 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> t;
+        std::vector<float> x, y;
+        addDense(t, x, y, comb, 10);
+        addDense(t, x, y, c.inner, 10);
+        std::vector<int16_t> table(64);
+        const int cap = 64;
+        int n = int(t.size()), st = 0;
+        cn_dense_table(t.data(), x.data(), y.data(), &n, table.data(), &cap, &st);
+        ASSERT_EQ(st, 0) << c.where;
+        int nest[2] = {-1, -1};
+        for (int k = 1; k <= 2; ++k) {
+            int s, f, l;
+            zr4poi(table.data(), &k, &s, &nest[k - 1], &f, &l, &st);
+            ASSERT_EQ(st, 0) << c.where;
+        }
+        EXPECT_EQ(nest[0], 0) << c.where;
+        EXPECT_EQ(nest[1], c.nest) << c.where;
     }
 }
