@@ -98,47 +98,44 @@ bool sampleInterval(Dense &d, const CnPts &p, int j, float step)
     return sampleLine(d, ax, ay, bx, by, step);
 }
 
-// windcount over one closed contour, its edges sorted into horizontal bands
-// once so that each probe walks only the edges of its own band. An edge
-// counts for a probe at height Y only when Y lies in the edge's height range
-// (between its ends, or at its start), and a band holds every edge whose
-// range meets it: the crossings, and each edge's test, are windcount's.
-class BandedContour {
+// windcount over one closed contour, with the height range of each run of
+// kRun edges found once, so that each probe tests only the edges of the runs
+// that reach its height. An edge counts for a probe at height Y only when Y
+// lies in the edge's height range (between its ends, or at its start),
+// which lies in its run's: the crossings, and each edge's test, are
+// windcount's.
+class RunContour {
 public:
-    BandedContour(const float *x, const float *y, int first, int last)
+    static constexpr int kRun = 16;
+
+    RunContour(const float *x, const float *y, int first, int last)
         : x_(x), y_(y), f_(first - 1), l_(last - 1)
     {
         if (l_ <= f_ || x[f_] != x[l_] || y[f_] != y[l_])
             return;
-        float lo = y[f_], hi = y[f_];
-        for (int k = f_; k <= l_; ++k) {
+        for (int k = f_; k <= l_; ++k)
             if (!std::isfinite(y[k]))
                 return;
-            lo = std::min(lo, y[k]);
-            hi = std::max(hi, y[k]);
+        const int edges = l_ - f_, runs = (edges + kRun - 1) / kRun;
+        lo_.resize(size_t(runs));
+        hi_.resize(size_t(runs));
+        for (int r = 0; r < runs; ++r) {
+            const int k0 = f_ + r * kRun, k1 = std::min(l_, k0 + kRun);
+            float lo = y[k0], hi = y[k0];
+            for (int k = k0 + 1; k <= k1; ++k) {
+                lo = std::min(lo, y[k]);
+                hi = std::max(hi, y[k]);
+            }
+            lo_[size_t(r)] = lo;
+            hi_[size_t(r)] = hi;
         }
-        const int edges = l_ - f_;
-        bands_ = std::max(1, edges / 4);
-        lo_ = lo;
-        hi_ = hi;
-        scale_ = hi > lo ? double(bands_) / (double(hi) - double(lo)) : 0;
-        start_.assign(size_t(bands_) + 2, 0);
-        for (int k = f_; k < l_; ++k)
-            for (int b = band(std::min(y[k], y[k + 1])), e = band(std::max(y[k], y[k + 1])); b <= e; ++b)
-                ++start_[size_t(b) + 2];
-        for (int b = 2; b <= bands_ + 1; ++b)
-            start_[size_t(b)] += start_[size_t(b) - 1];
-        edge_.resize(size_t(start_[size_t(bands_) + 1]));
-        for (int k = f_; k < l_; ++k)
-            for (int b = band(std::min(y[k], y[k + 1])), e = band(std::max(y[k], y[k + 1])); b <= e; ++b)
-                edge_[size_t(start_[size_t(b) + 1]++)] = k;
-        banded_ = true;
+        runs_ = true;
     }
 
     // -1 inside, 1 outside, as windcount gives it.
     int wind(float X, float Y) const
     {
-        if (!banded_ || !(Y >= lo_ && Y <= hi_)) {
+        if (!runs_ || std::isnan(X) || std::isnan(Y)) {
             const int first = f_ + 1, last = l_ + 1;
             int r = 1;
             windcount(x_, y_, &first, &last, &X, &Y, &r);
@@ -153,43 +150,34 @@ public:
             crossings += passes(l_ - 1, f_ + 1);
             start = f_ + 1;
         }
-        const int b = band(Y);
-        for (int at = start_[size_t(b)]; at < start_[size_t(b) + 1]; ++at) {
-            const int k = edge_[size_t(at)];
-            if (k < start)
+        for (size_t r = 0; r < lo_.size(); ++r) {
+            if (Y < lo_[r] || Y > hi_[r])
                 continue;
-            const float y0 = y[k], y1 = y[k + 1];
-            if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
-                if (x[k] < X && x[k + 1] < X) {
-                    ++crossings;
-                } else {
-                    const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
-                    if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
+            const int k0 = std::max(start, f_ + int(r) * kRun);
+            const int k1 = std::min(l_, f_ + int(r) * kRun + kRun);
+            for (int k = k0; k < k1; ++k) {
+                const float y0 = y[k], y1 = y[k + 1];
+                if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
+                    if (x[k] < X && x[k + 1] < X) {
                         ++crossings;
+                    } else {
+                        const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
+                        if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
+                            ++crossings;
+                    }
+                } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
+                    ++crossings;
                 }
-            } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
-                ++crossings;
             }
         }
         return crossings % 2 ? -1 : 1;
     }
 
 private:
-    // Never decreasing in v, so an edge's range and a probe inside it meet
-    // in the probe's band.
-    int band(float v) const
-    {
-        const int b = int((double(v) - double(lo_)) * scale_);
-        return std::min(std::max(b, 0), bands_ - 1);
-    }
-
     const float *x_, *y_;
     int f_, l_;
-    bool banded_ = false;
-    int bands_ = 1;
-    float lo_ = 0, hi_ = 0;
-    double scale_ = 0;
-    std::vector<int> start_, edge_; // band b's edges: edge_[start_[b] .. start_[b + 1])
+    bool runs_ = false;
+    std::vector<float> lo_, hi_; // each run's lowest and highest point
 };
 
 // Room for the dense outline, left unset: it is written from its start,
@@ -270,8 +258,8 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
         table[2 + 6 * (k - 1) + 2] = int16_t(st != 0 ? 0 : sense < 0 ? -1 : 1);
         table[2 + 6 * (k - 1) + 3] = 0;
     }
-    // Each contour's bands are made when a probe first needs them.
-    std::vector<std::unique_ptr<BandedContour>> banded(static_cast<size_t>(nc));
+    // Each contour's runs are measured when a probe first needs them.
+    std::vector<std::unique_ptr<RunContour>> measured(static_cast<size_t>(nc));
     for (int i = 1; i <= nc; ++i) {
         const Box &bi = boxes[i - 1];
         if (!bi.closed)
@@ -293,9 +281,9 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
                 const float px = x[at - 1], py = y[at - 1];
                 if (px < bj.x0 || py < bj.y0 || py > bj.y1)
                     continue;
-                auto &bc = banded[size_t(j - 1)];
+                auto &bc = measured[size_t(j - 1)];
                 if (!bc)
-                    bc = std::make_unique<BandedContour>(x, y, bj.first, bj.last);
+                    bc = std::make_unique<RunContour>(x, y, bj.first, bj.last);
                 inside += bc->wind(px, py) != 1;
             }
             nest += inside > f / 2;

@@ -905,11 +905,23 @@ TEST(Contouring, DenseNestingCountsEdgesAtTheProbesHeight)
     auto square = [](double x0, double y0) {
         return Pts{{x0, y0}, {x0 + 40, y0}, {x0 + 40, y0 + 40}, {x0, y0 + 40}};
     };
+    // A square of sixteen edges, fifteen short ones on three sides and the
+    // whole left side last: every probe's ray meets that one edge alone.
+    Pts frame;
+    for (int k = 0; k < 5; ++k)
+        frame.push_back({200.0 * k, 0});
+    for (int k = 0; k < 5; ++k)
+        frame.push_back({1000, 200.0 * k});
+    for (int k = 0; k < 5; ++k)
+        frame.push_back({1000 - 200.0 * k, 1000});
+    frame.push_back({0, 1000});
     struct Case {
         const char *where;
         Pts inner;
         int nest;
+        Pts outer = {};
     } cases[] = {
+        {"in a frame whose left side is one edge", square(400, 400), 1, frame},
         {"in the first tooth", square(30, 300), 1},
         {"in the last tooth", square(830, 950), 1},
         {"in a gap between teeth", square(330, 300), 0},
@@ -925,7 +937,18 @@ TEST(Contouring, DenseNestingCountsEdgesAtTheProbesHeight)
     for (const Case &c : cases) {
         std::vector<int16_t> t;
         std::vector<float> x, y;
-        addDense(t, x, y, comb, 10);
+        if (c.outer.empty()) {
+            addDense(t, x, y, comb, 10);
+        } else {
+            for (size_t k = 0; k < c.outer.size(); ++k) {
+                t.push_back(int16_t(k == 0 ? 12 : 13));
+                x.push_back(float(c.outer[k].first));
+                y.push_back(float(c.outer[k].second));
+            }
+            t.push_back(13);
+            x.push_back(float(c.outer[0].first));
+            y.push_back(float(c.outer[0].second));
+        }
         addDense(t, x, y, c.inner, 10);
         std::vector<int16_t> table(64);
         const int cap = 64;
