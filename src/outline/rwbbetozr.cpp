@@ -41,6 +41,77 @@ struct Params {
     }
 };
 
+// A cubic's turn as the walk needs it: exact, or a stand-in whose sign is
+// the exact value's, with the same steps() (at most 2) and a size of 1e-3 or
+// more. Only turns of three steps or more place curve points by their
+// value; smaller ones are asked only for steps() and their sign.
+struct Turn {
+    float value;
+    bool exact;
+};
+
+// A stand-in for bezstartangle's sum of the cubic px, py, found without its
+// hundred atan2f calls, or false. Its tangents are made as beztangent makes
+// them; while each turns from the one before by less than a right angle,
+// the float sum of their atan2f differences lies within 1e-3 of the true
+// sum of the turns (each term within a few units in the last place, partial
+// sums below 157), which is summed here in double, by the series of atan
+// for small steps. A sum clear of 0 and of 2.5 steps by more than that
+// decides what the walk asks.
+bool quickTurn(const float *px, const float *py, float *proxy)
+{
+    double size = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(px[k]) || !std::isfinite(py[k]))
+            return false;
+        size = std::max({size, std::fabs(double(px[k]) - px[0]), std::fabs(double(py[k]) - py[0])});
+    }
+    float vx[101], vy[101];
+    auto leg = [&](int a, int b, int c, float *dx, float *dy) {
+        *dx = px[b] - px[a];
+        *dy = py[b] - py[a];
+        if (*dx == 0 && *dy == 0) {
+            *dx = px[c] - px[a];
+            *dy = py[c] - py[a];
+        }
+    };
+    leg(0, 1, 2, &vx[0], &vy[0]);
+    leg(3, 2, 1, &vx[100], &vy[100]);
+    vx[100] = -vx[100];
+    vy[100] = -vy[100];
+    for (int step = 1; step < 100; ++step) {
+        const float T = float(step) / 100.0f, u = 1 - T;
+        const float k0 = -u * u, k1 = 1 - 4 * T + 3 * T * T, k2 = 2 * T - 3 * T * T, k3 = T * T;
+        vx[step] = 3 * (k0 * px[0] + k1 * px[1] + k2 * px[2] + k3 * px[3]);
+        vy[step] = 3 * (k0 * py[0] + k1 * py[1] + k2 * py[2] + k3 * py[3]);
+    }
+    const double shortest = 1e-3 * size;
+    double sum = 0;
+    for (int k = 0; k <= 100; ++k) {
+        const double x1 = vx[k], y1 = vy[k];
+        if (!(std::fabs(x1) + std::fabs(y1) > shortest))
+            return false;
+        if (k == 0)
+            continue;
+        const double x0 = vx[k - 1], y0 = vy[k - 1];
+        const double d = x0 * x1 + y0 * y1, c = x0 * y1 - y0 * x1;
+        if (!(d > 0))
+            return false;
+        const double z = c / d;
+        if (std::fabs(z) <= 0.1) {
+            const double z2 = z * z;
+            sum += z * (1 - z2 * (1.0 / 3 - z2 * (1.0 / 5 - z2 * (1.0 / 7 - z2 / 9))));
+        } else {
+            sum += std::atan(z);
+        }
+    }
+    const double margin = 2e-3;
+    if (!(std::fabs(sum) > margin + 1e-3 && std::fabs(sum) < 2.5 * double(kThirty) * (1 - 1e-5) - margin))
+        return false;
+    *proxy = float(sum);
+    return true;
+}
+
 struct Walk {
     int16_t *T; // 1-based views of the input
     float *X, *Y;
@@ -90,29 +161,74 @@ struct Walk {
     // between the asks.
     struct TurnMemo {
         uint32_t key[8];
-        float turn;
+        Turn turn;
     };
     mutable TurnMemo memo[4] = {};
     mutable int memoCount = 0, memoNext = 0;
 
-    float totalTurn(int i) const
+    // Fills key with the cubic's points and finds its entry.
+    TurnMemo *memoOf(int i, uint32_t *key) const
     {
-        uint32_t key[8];
         std::memcpy(key, x + i - 1, 4 * sizeof(float));
         std::memcpy(key + 4, y + i - 1, 4 * sizeof(float));
         for (int k = 0; k < memoCount; ++k)
-            if (std::memcmp(memo[k].key, key, sizeof key) == 0)
-                return memo[k].turn;
+            if (std::memcmp(memo[k].key, key, sizeof memo[k].key) == 0)
+                return &memo[k];
+        return nullptr;
+    }
+    void remember(const uint32_t *key, Turn t) const
+    {
+        TurnMemo &m = memo[memoNext];
+        std::memcpy(m.key, key, sizeof m.key);
+        m.turn = t;
+        memoNext = (memoNext + 1) % 4;
+        memoCount = std::min(memoCount + 1, 4);
+    }
+    // bezstartangle's sum of a hundred atan2 steps, as the walk uses it.
+    float totalTurn(int i) const
+    {
+        uint32_t key[8];
+        TurnMemo *m = memoOf(i, key);
+        if (m && m->turn.exact)
+            return m->turn.value;
         float turn;
         bezstartangle(x, y, &i, &turn);
         turn = std::isfinite(turn) ? turn : 0.0f;
-        TurnMemo &m = memo[memoNext];
-        std::memcpy(m.key, key, sizeof key);
-        m.turn = turn;
-        memoNext = (memoNext + 1) % 4;
-        memoCount = std::min(memoCount + 1, 4);
+        if (m)
+            m->turn = {turn, true};
+        else
+            remember(key, {turn, true});
         return turn;
     }
+    // The turn of the cubic at i, exact or a stand-in (see quickTurn).
+    Turn turnOf(int i) const
+    {
+        uint32_t key[8];
+        if (TurnMemo *m = memoOf(i, key))
+            return m->turn;
+        float proxy;
+        if (quickTurn(x + i - 1, y + i - 1, &proxy)) {
+            remember(key, {proxy, false});
+            return {proxy, false};
+        }
+        return {totalTurn(i), true};
+    }
+    // Whether the turns of the cubics at ia and ib have opposite signs, as
+    // the product of their exact values tells it.
+    bool opposite(Turn a, int ia, Turn b, int ib) const
+    {
+        if (!a.exact && !b.exact)
+            return (a.value < 0) != (b.value < 0);
+        if (a.exact && b.exact)
+            return a.value * b.value < 0;
+        const Turn &e = a.exact ? a : b;
+        // A stand-in is 1e-3 or more in size: only an exact value too small
+        // to be normal can make the product vanish.
+        if (std::fabs(e.value) < 1e-30f)
+            return e.value * totalTurn(a.exact ? ib : ia) < 0;
+        return (a.value < 0) != (b.value < 0) && e.value != 0;
+    }
+
     float tangent(int i, float t) const
     {
         float a;
@@ -153,11 +269,13 @@ void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, floa
     }
     const int next = i + 3 < l ? i + 3 : f;
     float turn, tend;
+    Turn tt{0, true};
     if (!infl) {
-        turn = totalTurn(i);
+        tt = turnOf(i);
+        turn = tt.value;
         tend = 1;
         // An opposite bend of the next cubic is an inflection at the join.
-        if (!inflNext && cubicAt(next) && totalTurn(next) * turn < 0)
+        if (!inflNext && cubicAt(next) && opposite(turnOf(next), next, tt, i))
             inflNext = 1;
     } else {
         turn = anglediff2(&ainfl, &a0);
@@ -183,7 +301,7 @@ void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, floa
     bool prevOther = false;
     if (!infl && i != f && T[i - 1] == 14 && typeI == 14 && i - 3 >= f) {
         float tprev;
-        prevOther = !inflection(i - 3, &tprev) && totalTurn(i - 3) * turn < 0;
+        prevOther = !inflection(i - 3, &tprev) && opposite(turnOf(i - 3), i - 3, tt, i);
     }
     if ((typeI == 12 || typeI == 13 || prevOther) && P.t[0] > 0.12f)
         P.insert(0, std::min(P.t[0] / 2, 0.12f));
@@ -333,6 +451,11 @@ void restartAll(int16_t *types, float *x, float *y, int count)
 }
 
 } // namespace
+
+bool rwb_quick_turn(const float *px, const float *py, float *proxy)
+{
+    return quickTurn(px, py, proxy);
+}
 
 int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float *x, float *y,
                  int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,

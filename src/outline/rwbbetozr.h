@@ -14,3 +14,9 @@
 int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float *x, float *y,
                  int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,
                  int *status);
+
+// A stand-in for bezstartangle's total turn of the cubic px, py (four
+// points), found without its atan2 sums: true only when the turn is surely
+// 1e-3 or more in size and below two and a half 30-degree steps, and then
+// proxy has its sign. False leaves it undecided.
+bool rwb_quick_turn(const float *px, const float *py, float *proxy);

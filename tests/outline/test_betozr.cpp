@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -407,4 +408,63 @@ TEST(BeToZr, BadInput)
     betozrkernel(table, &scale, nullptr, x, y, types, x, y, &capacity, &count, &status);
     EXPECT_EQ(status, 101);
     EXPECT_EQ(count, 0);
+}
+
+// The conversion takes the quick stand-in for a cubic's summed turn where
+// only the sign and the count of 30-degree steps (at most 2) are used: both
+// must be those of the sum of the hundred atan2 steps.
+TEST(BeToZr, QuickTurnAgreesWithTheSummedTurn)
+{
+    const float thirty = 30 * 0.0174532905f;
+    auto summed = [](const float *x, const float *y) {
+        const int one = 1;
+        float turn = 0;
+        bezstartangle(x, y, &one, &turn);
+        return turn;
+    };
+    auto agrees = [&](const float *x, const float *y, float proxy) {
+        const float turn = summed(x, y);
+        const float m = std::fabs(turn) / thirty;
+        return std::fabs(turn) >= 1e-3f && (turn < 0) == (proxy < 0) && std::floor(m + 0.5f) <= 2;
+    };
+    struct Case {
+        const char *what;
+        std::vector<float> x, y;
+        bool decided;
+    } cases[] = {
+        {"a gentle bend left", {0, 300, 700, 1000}, {0, 60, 60, 0}, true},
+        {"a gentle bend right", {0, 300, 700, 1000}, {0, -60, -60, 0}, true},
+        {"a quarter circle (three steps)", {0, 0, 1000 * (1 - kArc), 1000}, {0, 1000 * kArc, 1000, 1000}, false},
+        {"straight", {0, 300, 700, 1000}, {0, 0, 0, 0}, false},
+        {"an S of no total turn", {0, 300, 700, 1000}, {0, 100, -100, 0}, false},
+        {"a cusp", {0, 1000, 0, 1000}, {0, 500, 500, 0}, false},
+        {"a point", {5, 5, 5, 5}, {5, 5, 5, 5}, false},
+        {"not finite", {0, 300, std::numeric_limits<float>::infinity(), 1000}, {0, 60, 60, 0}, false},
+    };
+    for (const Case &c : cases) {
+        float proxy = 0;
+        const bool quick = rwb_quick_turn(c.x.data(), c.y.data(), &proxy);
+        EXPECT_EQ(quick, c.decided) << c.what;
+        if (quick)
+            EXPECT_TRUE(agrees(c.x.data(), c.y.data(), proxy)) << c.what;
+    }
+    // Cubics of every size and bend, near the decision's edges too: turns
+    // near 0 and near two and a half steps.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::uniform_int_distribution<int> span(1, 3000);
+    int decided = 0;
+    for (int k = 0; k < 6000; ++k) {
+        const float len = float(span(rng)), bend = k % 3 == 0 ? 0.02f : k % 3 == 1 ? 0.3f : 1.2f;
+        float x[4] = {0, std::round(len / 3 + unit(rng) * len * bend),
+                      std::round(2 * len / 3 + unit(rng) * len * bend), len};
+        float y[4] = {0, std::round(unit(rng) * len * bend), std::round(unit(rng) * len * bend),
+                      std::round(unit(rng) * len * 0.3f)};
+        float proxy = 0;
+        if (rwb_quick_turn(x, y, &proxy)) {
+            ++decided;
+            ASSERT_TRUE(agrees(x, y, proxy)) << k;
+        }
+    }
+    EXPECT_GT(decided, 1000); // the quick answer does its work
 }
