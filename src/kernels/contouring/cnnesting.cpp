@@ -222,12 +222,17 @@ int cn_sample_contour(const int16_t *types, const float *x, const float *y, floa
     return 0;
 }
 
-int cn_dense_table(const int16_t *types, const float *x, const float *y, const int *n,
-                   int16_t *table, const int *cap, int *status)
+namespace {
+
+// The dense table; the senses only when asked for (the nesting refiners
+// take the nesting counts alone, and the senses' areas were a tenth of
+// their time).
+void denseTable(const int16_t *types, const float *x, const float *y, const int *n,
+                int16_t *table, const int *cap, int *status, bool senses)
 {
     contourranges(types, x, y, n, table, cap, status);
     if (*status != 0)
-        return 0;
+        return;
     int nc = 0, np = 0;
     contourcount(table, &nc, &np);
     struct Box {
@@ -238,7 +243,7 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
     auto *boxes = static_cast<Box *>(zovmalloc(int(sizeof(Box)) * (nc + 1)));
     if (!boxes) {
         *status = 100;
-        return 0;
+        return;
     }
     for (int k = 1; k <= nc; ++k) {
         int s, ne, f, l, st;
@@ -253,9 +258,11 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
         }
         b.closed = l > f && std::fabs(x[f - 1] - x[l - 1]) <= 0.01f
                    && std::fabs(y[f - 1] - y[l - 1]) <= 0.01f;
-        float sense = 0;
-        contoursense(types, x, y, &f, &l, &sense, &st);
-        table[2 + 6 * (k - 1) + 2] = int16_t(st != 0 ? 0 : sense < 0 ? -1 : 1);
+        if (senses) {
+            float sense = 0;
+            contoursense(types, x, y, &f, &l, &sense, &st);
+            table[2 + 6 * (k - 1) + 2] = int16_t(st != 0 ? 0 : sense < 0 ? -1 : 1);
+        }
         table[2 + 6 * (k - 1) + 3] = 0;
     }
     // Each contour's runs are measured when a probe first needs them.
@@ -291,6 +298,14 @@ int cn_dense_table(const int16_t *types, const float *x, const float *y, const i
         table[2 + 6 * (i - 1) + 3] = int16_t(nest);
     }
     zovfree(&boxes);
+}
+
+} // namespace
+
+int cn_dense_table(const int16_t *types, const float *x, const float *y, const int *n,
+                   int16_t *table, const int *cap, int *status)
+{
+    denseTable(types, x, y, n, table, cap, status, true);
     return 0;
 }
 
@@ -353,7 +368,7 @@ int cn_table_nesting(const int16_t *types, const float *x, const float *y, const
         }
     }
     int st = 0;
-    cn_dense_table(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st);
+    denseTable(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st, false);
     int dnc = 0;
     contourcount(t2, &dnc, &np);
     if (st == 0 && dnc == nc)
@@ -438,7 +453,7 @@ int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n
     }
     int st = 0;
     if (ok)
-        cn_dense_table(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st);
+        denseTable(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st, false);
     else
         st = 17;
     int dnc = 0;
