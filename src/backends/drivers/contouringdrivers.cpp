@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -173,6 +174,11 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             zr.x[size_t(i)] *= *fx;
             zr.y[size_t(i)] *= *fy;
         }
+        // The points the table is made of: when the grouping leaves them as
+        // they are, a single pass's table of them is this one.
+        const std::vector<int16_t> nestedT(zr.t.data(), zr.t.data() + zn);
+        const std::vector<float> nestedX(zr.x.data(), zr.x.data() + zn),
+            nestedY(zr.y.data(), zr.y.data() + zn);
         cn_table_nesting(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &tcap, &st);
         if (st != 0) {
             *status = st;
@@ -206,8 +212,15 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
                 std::copy(zr.y.begin(), zr.y.begin() + zn, zr.y.begin() + at);
             }
             int m = zn;
-            cn_table_nesting(zr.t.data() + at, zr.x.data() + at, zr.y.data() + at, &m,
-                             ztable.data(), &tcap, &st);
+            // The table is a function of the points alone, and nothing has
+            // written it since it was made of these very points.
+            const bool same = !several
+                              && std::memcmp(nestedT.data(), zr.t.data(), sizeof(int16_t) * size_t(zn)) == 0
+                              && std::memcmp(nestedX.data(), zr.x.data(), sizeof(float) * size_t(zn)) == 0
+                              && std::memcmp(nestedY.data(), zr.y.data(), sizeof(float) * size_t(zn)) == 0;
+            if (!same)
+                cn_table_nesting(zr.t.data() + at, zr.x.data() + at, zr.y.data() + at, &m,
+                                 ztable.data(), &tcap, &st);
             if (st != 0) {
                 *status = st;
                 return 0;
