@@ -214,7 +214,7 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             int m = zn;
             // The table is a function of the points alone, and nothing has
             // written it since it was made of these very points.
-            const bool same = !several
+            const bool same = !several && zn > 0
                               && std::memcmp(nestedT.data(), zr.t.data(), sizeof(int16_t) * size_t(zn)) == 0
                               && std::memcmp(nestedX.data(), zr.x.data(), sizeof(float) * size_t(zn)) == 0
                               && std::memcmp(nestedY.data(), zr.y.data(), sizeof(float) * size_t(zn)) == 0;
