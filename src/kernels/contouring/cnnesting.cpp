@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -190,6 +191,58 @@ template <typename T> T *unsetArray(int count)
     return static_cast<T *>(zovrealloc(nullptr, sizeof(T) * size_t(count)));
 }
 
+// The dense outline's room: one kept per thread and grown as needed, so
+// that glyph after glyph does not map and fault in fresh pages for it; a
+// huge one, one asked for while the first is in use, or any while failures
+// are being injected, is allocated and freed as before.
+class DenseRoom {
+public:
+    explicit DenseRoom(int dcap)
+    {
+        thread_local Kept kept;
+        if (!kept.busy && !zovAllocFailArmed() && dcap > 0 && dcap <= kKept) {
+            if (kept.cap < dcap) {
+                kept.t.reset(new (std::nothrow) int16_t[size_t(dcap)]);
+                kept.xy.reset(new (std::nothrow) float[2 * size_t(dcap)]);
+                kept.cap = kept.t && kept.xy ? dcap : 0;
+            }
+            if (kept.cap >= dcap) {
+                kept.busy = true;
+                kept_ = &kept;
+                t = kept.t.get();
+                xy = kept.xy.get();
+                return;
+            }
+        }
+        t = unsetArray<int16_t>(dcap);
+        xy = unsetArray<float>(2 * dcap);
+    }
+    ~DenseRoom()
+    {
+        if (kept_) {
+            kept_->busy = false;
+            return;
+        }
+        zovfree(&t);
+        zovfree(&xy);
+    }
+    DenseRoom(const DenseRoom &) = delete;
+    DenseRoom &operator=(const DenseRoom &) = delete;
+
+    int16_t *t = nullptr;
+    float *xy = nullptr;
+
+private:
+    static constexpr int kKept = 1 << 21;
+    struct Kept {
+        std::unique_ptr<int16_t[]> t;
+        std::unique_ptr<float[]> xy;
+        int cap = 0;
+        bool busy = false;
+    };
+    Kept *kept_ = nullptr;
+};
+
 } // namespace
 
 int cn_sample_contour(const int16_t *types, const float *x, const float *y, float *tx,
@@ -322,14 +375,13 @@ int cn_table_nesting(const int16_t *types, const float *x, const float *y, const
     const int tcap = 6 * nc + 12;
     auto *ct = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * room));
     auto *fa = static_cast<float *>(zovmalloc(int(sizeof(float)) * room * 8));
-    auto *dt = unsetArray<int16_t>(dcap);
-    auto *dxy = unsetArray<float>(2 * dcap);
+    DenseRoom dense(dcap);
+    int16_t *dt = dense.t;
+    float *dxy = dense.xy;
     auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
     auto release = [&] {
         zovfree(&ct);
         zovfree(&fa);
-        zovfree(&dt);
-        zovfree(&dxy);
         zovfree(&t2);
     };
     if (!ct || !fa || !dt || !dxy || !t2) {
@@ -389,14 +441,11 @@ int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n
     const int count = *n;
     const int dcap = count > 200000 ? 30000000 : 150 * count;
     const int tcap = 6 * nc + 12;
-    auto *dt = unsetArray<int16_t>(dcap);
-    auto *dxy = unsetArray<float>(2 * dcap);
+    DenseRoom dense(dcap);
+    int16_t *dt = dense.t;
+    float *dxy = dense.xy;
     auto *t2 = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * tcap));
-    auto release = [&] {
-        zovfree(&dt);
-        zovfree(&dxy);
-        zovfree(&t2);
-    };
+    auto release = [&] { zovfree(&t2); };
     if (!dt || !dxy || !t2) {
         printf("fkhrefine: no memory for the dense outline, the standard nesting is kept\n");
         release();
