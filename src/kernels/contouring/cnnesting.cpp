@@ -182,8 +182,8 @@ private:
 };
 
 // Room for the dense outline, left unset: it is written from its start,
-// point by point, and read only as far as written (zeroing a hundred or more
-// entries per input point was a tenth of a glyph's time).
+// point by point, and read only as far as written, so zeroing its hundred
+// or more entries per input point bought nothing.
 template <typename T> T *unsetArray(int count)
 {
     if (count <= 0 || size_t(count) > SIZE_MAX / sizeof(T))
@@ -278,8 +278,8 @@ int cn_sample_contour(const int16_t *types, const float *x, const float *y, floa
 namespace {
 
 // The dense table; the senses only when asked for (the nesting refiners
-// take the nesting counts alone, and the senses' areas were a tenth of
-// their time).
+// take the nesting counts alone, and each sense is an area over every
+// dense point).
 void denseTable(const int16_t *types, const float *x, const float *y, const int *n,
                 int16_t *table, const int *cap, int *status, bool senses)
 {
