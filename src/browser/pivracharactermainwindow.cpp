@@ -5,6 +5,7 @@
 #include "qzovffcharselect.h"
 #include "qzovffexportfunctions.h"
 #include "qzovffaffinetransformtool.h"
+#include "qzovffbkgtool.h"
 #include "qzovffcontouringtool.h"
 #include "qzovffcontoursequencetool.h"
 #include "qzovfffoldhltools.h"
@@ -72,6 +73,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharSelect(item, scene);
     new QZOVffFuncCharShift(item, scene);
     new QZOVffFuncCharMetrics(item, scene);
+    new QZOVffFuncCharBkg(item, scene);
     new QZOVffFuncSmf(item, scene);
     new QZOVffFuncPointList(item, scene);
 }

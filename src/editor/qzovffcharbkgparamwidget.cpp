@@ -6,6 +6,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 QZOVffCharBkgParamWidget::QZOVffCharBkgParamWidget(QWidget *parent, Qt::WindowFlags flags)
     : QZOVParameterWidget(parent, flags)
 {
@@ -117,7 +119,10 @@ void QZOVffCharBkgParamWidget::onDxyEditFinished()
 
 void QZOVffCharBkgParamWidget::onPosIdChanged(int id)
 {
-    // Every reference keeps the offsets the user gave it.
+    // An offset belongs to the reference it was given for: another reference
+    // starts again on the foreground glyph's.
+    std::fill(std::begin(m_xoff), std::end(m_xoff), 0);
+    std::fill(std::begin(m_yoff), std::end(m_yoff), 0);
     showOffsets(id);
     executeParameter();
 }

@@ -296,8 +296,10 @@ void exchangeToolSettings(QZOVffFuncCharBkgParam &p, bool write)
         QZOVSettings::setValue(key, (p.position & 0x7) | (p.match ? 0x8 : 0) | (p.show ? 0x10 : 0));
     } else {
         int32_t flags = 0;
-        if (loadInt(key, flags) && (flags & 0x7) < QZOVffFuncCharBkgParam::References) {
-            p.position = flags & 0x7;
+        if (loadInt(key, flags)) {
+            // Three bits hold up to 7; a reference past the five would index
+            // past the offsets and counts as the left bearing.
+            p.position = (flags & 0x7) < QZOVffFuncCharBkgParam::References ? (flags & 0x7) : 0;
             p.match = (flags & 0x8) ? 1 : 0;
             p.show = (flags & 0x10) ? 1 : 0;
         }

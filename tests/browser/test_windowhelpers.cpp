@@ -505,6 +505,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharSelect",
                                   "QZOVffFuncCharShift",
                                   "QZOVffFuncCharMetrics",
+                                  "QZOVffFuncCharBkg",
                                   "QZOVffFuncSmf",
                                   "QZOVffFuncPointList"};
     for (int round = 0; round < 2; ++round) {

@@ -189,7 +189,7 @@ TEST_F(BackgroundPanel, AFreshPanelShowsItsBuiltInChoices)
     EXPECT_FALSE(panel.ui()->m_outline_checkbox->isChecked());
 }
 
-TEST_F(BackgroundPanel, EachReferenceKeepsItsOwnOffsets)
+TEST_F(BackgroundPanel, AnotherReferenceStartsWithoutOffsets)
 {
     QZOVffCharBkgParamWidget panel;
     QSignalSpy spy(&panel, &QZOVffCharBkgParamWidget::parameterChanged);
@@ -199,32 +199,28 @@ TEST_F(BackgroundPanel, EachReferenceKeepsItsOwnOffsets)
     p.yoff[0] = 6;
     p.xoff[4] = -70;
     panel.setParameter(p);
+    EXPECT_EQ(panel.ui()->m_xoff_edit->text(), QStringLiteral("5"));
 
+    // Typed offsets stand for the checked reference; any reference clicked
+    // then, the same one too, starts again from none.
     panel.ui()->m_xmin_radio->click();
     typeAndFinish(panel.ui()->m_xoff_edit, QStringLiteral("30"));
     typeAndFinish(panel.ui()->m_yoff_edit, QStringLiteral("-10"));
-    const struct {
-        QRadioButton *button;
-        const char *dx;
-        const char *dy;
-    } cases[] = {{panel.ui()->m_lsb_radio, "5", "6"},
-                 {panel.ui()->m_xmin_radio, "30", "-10"},
-                 {panel.ui()->m_xcenter_radio, "-70", "0"},
-                 {panel.ui()->m_rsb_radio, "0", "0"}};
-    for (const auto &c : cases) {
+    EXPECT_EQ(lastRecord<QZOVffFuncCharBkgParam>(spy).xoff[2], 30);
+    EXPECT_EQ(lastRecord<QZOVffFuncCharBkgParam>(spy).yoff[2], -10);
+    for (QRadioButton *button : {panel.ui()->m_lsb_radio, panel.ui()->m_xmin_radio, panel.ui()->m_xcenter_radio,
+                                 panel.ui()->m_rsb_radio}) {
         const int before = runs.count();
-        c.button->click();
+        button->click();
         EXPECT_EQ(runs.count(), before + 1);
-        EXPECT_EQ(panel.ui()->m_xoff_edit->text(), QString::fromLatin1(c.dx));
-        EXPECT_EQ(panel.ui()->m_yoff_edit->text(), QString::fromLatin1(c.dy));
+        EXPECT_EQ(panel.ui()->m_xoff_edit->text(), QStringLiteral("0"));
+        EXPECT_EQ(panel.ui()->m_yoff_edit->text(), QStringLiteral("0"));
     }
     const QZOVffFuncCharBkgParam back = lastRecord<QZOVffFuncCharBkgParam>(spy);
     EXPECT_EQ(back.position, 1);
-    const int32_t xs[] = {5, 0, 30, 0, -70};
-    const int32_t ys[] = {6, 0, -10, 0, 0};
     for (int n = 0; n < 5; ++n) {
-        EXPECT_EQ(back.xoff[n], xs[n]) << n;
-        EXPECT_EQ(back.yoff[n], ys[n]) << n;
+        EXPECT_EQ(back.xoff[n], 0) << n;
+        EXPECT_EQ(back.yoff[n], 0) << n;
     }
     // The background flag is always set; the boxes set and clear their masks.
     EXPECT_TRUE(back.showFlags & QZOVffCharBkgParamWidget::kBackgroundFlag);
