@@ -7,12 +7,14 @@
 #include "qzovffbkgtool.h"
 #include "qzovoutlineselection.h"
 #include "qzovsettings.h"
+#include "qzovviewerservices.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +22,16 @@
 #include FT_OUTLINE_H
 
 namespace {
+
+class OpenFiles : public QZOVViewerServices
+{
+public:
+    QList<QZOVffFile *> openFiles() override { return files; }
+    QObject *fileListNotifier() override { return nullptr; }
+    QAction *openAction() override { return nullptr; }
+    QString applicationName() override { return QStringLiteral("KYV"); }
+    QList<QZOVffFile *> files;
+};
 
 inline const char *kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
@@ -327,6 +339,45 @@ TEST_F(BkgToolTest, OffsetsAreStoredForA15000UnitEm)
         EXPECT_EQ(tool->parameter().xoff[0], 100);
         EXPECT_EQ(tool->parameter().yoff[3], -7);
     }
+}
+
+// Under an X server (KYV_SHOT_DIR set), DejaVu Sans "a" behind FreeSerif "a"
+// in a glyph editor window, moved a little to the right.
+TEST_F(BkgToolTest, ScreenshotOfABackgroundGlyph)
+{
+    const QString dir = qEnvironmentVariable("KYV_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screen to look at";
+    auto sans = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    OpenFiles files;
+    files.files = {serif.get(), sans.get()};
+    QZOVViewerServices::setInstance(&files);
+    {
+        auto window = std::make_unique<QZOVffCharacterMainWindow>();
+        auto *bkg = new QZOVffFuncCharBkg(window->characterItem(), window->characterScene());
+        window->resize(900, 700);
+        window->move(0, 0);
+        window->characterScene()->editor()->installActions(window.get(), false);
+        window->setFontInfo(serif.get());
+        window->setCharInfo(glyphOfCode(kFreeSerif, 'a'));
+        bkg->action()->setChecked(true);
+        QZOVffFuncCharBkgParam p = bkg->parameter();
+        p.file = sans.get();
+        p.gid = int32_t(glyphOfCode(kDejaVuSans, 'a'));
+        p.emSize = 2048;
+        p.show = 1;
+        p.showFlags = 0x2 | QZOVffCharBkgParamWidget::kBackgroundFlag;
+        bkg->setParameter(p);
+        p.xoff[0] = 150;
+        bkg->setParameter(p);
+        bkg->execute();
+        window->show();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_NE(bkg->backgroundItem(), nullptr);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + "/background-glyph.png"}), 0);
+    }
+    QZOVViewerServices::setInstance(nullptr);
 }
 
 struct ImportDialogTest : WidgetTest {};
