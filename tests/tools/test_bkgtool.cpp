@@ -342,7 +342,7 @@ TEST_F(BkgToolTest, OffsetsAreStoredForA15000UnitEm)
 }
 
 // Under an X server (KYV_SHOT_DIR set), DejaVu Sans "a" behind FreeSerif "a"
-// in a glyph editor window, moved a little to the right.
+// in a glyph editor window, moved a little to the right, and then swapped.
 TEST_F(BkgToolTest, ScreenshotOfABackgroundGlyph)
 {
     const QString dir = qEnvironmentVariable("KYV_SHOT_DIR");
@@ -376,6 +376,12 @@ TEST_F(BkgToolTest, ScreenshotOfABackgroundGlyph)
             QCoreApplication::processEvents();
         ASSERT_NE(bkg->backgroundItem(), nullptr);
         EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + "/background-glyph.png"}), 0);
+        // Swapped, the two glyphs keep their places on the screen.
+        bkg->swapAction()->trigger();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window->characterItem()->fontNode(), static_cast<QZOVffNode *>(sans.get()));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + "/background-swapped.png"}), 0);
     }
     QZOVViewerServices::setInstance(nullptr);
 }
