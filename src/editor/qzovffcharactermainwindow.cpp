@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,9 @@ void QZOVffCharacterMainWindow::setCharInfo(uint glyphId)
     QZOVffCharacterFunction reset(item, nullptr);
     reset.resetView(this);
     bringGlyphIntoSight();
+    // The docks of a window just shown settle their sizes later, and may
+    // take room from the view: look again once they have.
+    QTimer::singleShot(0, this, &QZOVffCharacterMainWindow::bringGlyphIntoSight);
 }
 
 // At zoom 1 an em is 150 mm, and the view centres on the font's box: in a
