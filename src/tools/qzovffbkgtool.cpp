@@ -500,7 +500,9 @@ void QZOVffFuncCharBkg::swapOffsets(QZOVffFuncCharBkgParam &p) const
 void QZOVffFuncCharBkg::swap()
 {
     QZOVffCharacterItem *fg = characterItem();
-    if (!fg || !m_background)
+    // A background whose font was closed, or that shows no glyph, has
+    // nothing to give the editor: the swap would leave it empty.
+    if (!fg || !m_background || !m_background->fontNode() || m_background->gid() == QZOVffCharacter::NoGlyph)
         return;
     const int position = currentPosition();
     if (fg->fontNode() == m_background->fontNode() && fg->fontIndex() == m_background->fontIndex() &&

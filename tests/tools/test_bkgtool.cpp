@@ -216,6 +216,11 @@ TEST_F(BkgToolTest, MatchingFollowsTheEditedGlyphByUnicode)
     sans.reset();
     tool->execute();
     EXPECT_EQ(tool->parameter().file.data(), nullptr);
+    ASSERT_NE(tool->backgroundItem(), nullptr);
+    EXPECT_EQ(tool->backgroundItem()->fontNode(), nullptr);
+    EXPECT_FALSE(tool->swapAction()->isEnabled());
+    tool->swap();
+    EXPECT_EQ(item->fontNode(), static_cast<QZOVffNode *>(font.get()));
 }
 
 TEST_F(BkgToolTest, TheSameGlyphShowsTheOutlineAsTheFontHoldsIt)
@@ -339,6 +344,14 @@ TEST_F(BkgToolTest, OffsetsAreStoredForA15000UnitEm)
         EXPECT_EQ(tool->parameter().xoff[0], 100);
         EXPECT_EQ(tool->parameter().yoff[3], -7);
     }
+    // An offset that is no number leaves the one the tool has.
+    QZOVSettings::setValue(QStringLiteral("/function/bkg/xoff0"), QStringLiteral("far"));
+    QZOVffFuncCharBkgParam before = tool->parameter();
+    before.xoff[0] = 12;
+    tool->setParameter(before);
+    tool->exchangeSettings(false);
+    EXPECT_EQ(tool->parameter().xoff[0], 12);
+    EXPECT_EQ(tool->parameter().yoff[3], -7);
 }
 
 // Under an X server (KYV_SHOT_DIR set), DejaVu Sans "a" behind FreeSerif "a"
