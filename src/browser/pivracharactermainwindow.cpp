@@ -20,6 +20,7 @@
 #include "qzovfffuncsmf.h"
 #include "qzovfffuncquickmode.h"
 #include "qzovffshifttool.h"
+#include "qzovfftdiscontool.h"
 #include "qzovgridfunction.h"
 #include "qzovmeasurefunction.h"
 #include "qzovffcharset.h"
@@ -63,6 +64,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharFold(item, scene);
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
+    new QZOVffFuncCharTDiscon(item, scene);
     new QZOVffFuncCharImprove(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharContourSequence(item, scene);

@@ -9,6 +9,7 @@
 #include "qzovfunctionwidget.h"
 #include "rwbguideadjust.h"
 #include "rwbguidelines.h"
+#include "tdiscondriver.h"
 #include "zovselection.h"
 
 #include <QMetaType>
@@ -31,11 +32,6 @@ typedef int32_t FoldParam;
 struct idisconnector_parameter {
     float overlap = 300.0f;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-struct tdisconnector_parameter {
-    float overlap = 300.0f;
-    float x = 0, y = 0;
 };
 
 struct midpoint {

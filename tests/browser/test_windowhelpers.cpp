@@ -495,6 +495,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharFold",
                                   "QZOVffFuncCharHl",
                                   "QZOVffFuncCharCn",
+                                  "QZOVffFuncCharTDiscon",
                                   "QZOVffFuncCharImprove",
                                   "QZOVffFuncCharSenseOfRotation",
                                   "QZOVffFuncCharContourSequence",

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct tdisconnector_parameter {
-    float overlap = 300; // outline units
+    float overlap = 300.0f; // outline units
     float x = 0;         // the last right-button click, outline units
     float y = 0;
 };
