@@ -12,6 +12,7 @@
 #include "merge.h"
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
+#include "tdiscondriver.h"
 #include "rwbcharacter.h"
 #include "rwbcontourorder.h"
 #include "rwbheader.h"
@@ -264,6 +265,38 @@ int fuzzBackends(const uint8_t *data, size_t size)
             return -2;
         // A refusal leaves the target as it was.
         if (status != 0 && (rwb_get_point_count(r.r) != before || !std::equal(bx.begin(), bx.end(), r.r->x)))
+            return -2;
+        ++run;
+    }
+    {
+        // The T-disconnector as its tool hands the arrays over: a click,
+        // an overlap, and the selection of the points or none at all.
+        Record r(copy(-1));
+        if (!r.r)
+            return run;
+        const float cx = in.coordinate(), cy = in.coordinate();
+        const int overlap = int(int8_t(in.byte())) * 8;
+        const uint8_t pick = in.byte();
+        int count = rwb_get_point_count(r.r);
+        std::vector<int32_t> selection(static_cast<size_t>(std::max(count, 0)) + 1, 0);
+        for (int i = 0; i < count && i < n && pick >= 64; ++i)
+            selection[size_t(i)] = pick >= 192 ? flags[size_t(i)] : (in.byte() < 8);
+        const std::vector<float> bx(r.r->x, r.r->x + std::max(count, 0));
+        const std::vector<int16_t> bt(r.r->types, r.r->types + std::max(count, 0));
+        const int before = count;
+        const int status = count > 0
+                               ? pivra_tdisconnector(rwb_get_flags(r.r) & RWB_FORMAT_MASK, &cx, &cy, &count,
+                                                     rwb_get_types(r.r), rwb_get_x(r.r), rwb_get_y(r.r),
+                                                     rwb_get_point_capacity(r.r), selection.data(), overlap, unit)
+                               : 1;
+        if (status < 0 || status > 2 || count < 0 || count > rwb_get_point_capacity(r.r))
+            return -2;
+        rwb_set_point_count(r.r, count);
+        if (!sound(r.r, types))
+            return -2;
+        // A refusal leaves the outline as it was.
+        if (status != 0 && (count != before || !std::equal(bx.begin(), bx.end(), r.r->x)
+                            || !std::equal(bt.begin(), bt.end(), r.r->types)))
             return -2;
         ++run;
     }

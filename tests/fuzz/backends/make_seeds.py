@@ -45,6 +45,15 @@ OTHER_BLOCKS = (bytes([5, 3, 0, 4, 4, 6, 5]) + coordinate(0) + coordinate(0) + c
                 + bytes([0, 10, 10, 0, 10, 10, 5, 5, 64, 64, 0, 20, 10]))
 
 
+def tdiscon_tail(x, y, overlap, pick):
+    """The T-disconnector block's bytes: the click, the overlap in steps of 8
+    and the selection switch (below 64 none, from 192 the record's)."""
+    return coordinate(x) + coordinate(y) + bytes([overlap & 255, pick])
+
+
+MERGE_SQUARE = merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1)
+
+
 def glyph_points(path, char, cubic):
     font = TTFont(path)
     gs = font.getGlyphSet()
@@ -85,6 +94,14 @@ def main():
         'merge-square-no-room': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0)],
                                        modes=OTHER_BLOCKS)
         + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1, tight=True),
+        # Nothing selected: the cut between the two points nearest to the
+        # click, the inner corners of the left stem at the bar.
+        'tdiscon-freeserif-h-be': record(1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'H', True),
+                                         modes=OTHER_BLOCKS)
+        + MERGE_SQUARE + tdiscon_tail(200, 337, 3, 0),
+        'tdiscon-dejavu-h-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'H', False),
+                                      modes=OTHER_BLOCKS)
+        + MERGE_SQUARE + tdiscon_tail(400, 796, 3, 0),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
