@@ -141,6 +141,22 @@ TEST_F(TDisconToolTest, RightPressKeepsTheClick)
     EXPECT_FLOAT_EQ(tool.parameter().overlap, 20);
 }
 
+TEST_F(TDisconToolTest, ARightClickCutsBetweenTheNearestPoints)
+{
+    // Nothing selected: the click beside the left stem's inner corners at
+    // the bar picks those two.
+    load(kFreeSerif, 'H');
+    QZOVffFuncCharTDiscon tool(item, scene.get());
+    tool.itemChanged(item, QRectF());
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButton(Qt::RightButton);
+    press.setScenePos(item->mapToScene(item->paintMapping().toDevice(QPointF(200, 337))));
+    tool.mousePressEvent(&press);
+    tool.execute();
+    EXPECT_EQ(messages.errors(), 0) << messages.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(contours(item->outline()), 2);
+}
+
 TEST_F(TDisconToolTest, OverlapKeptInBodyUnits)
 {
     QZOVSettings::clear();
