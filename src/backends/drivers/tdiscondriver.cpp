@@ -48,6 +48,13 @@ int beTwin(const int16_t *t, const float *x, const float *y, int n, float px, fl
     return found;
 }
 
+bool closedContour(const int16_t *table, int c, const float *x, const float *y, int n)
+{
+    int sense = 0, nesting = 0, f = 0, l = 0, st = 0;
+    zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
+    return st == 0 && f >= 1 && l <= n && l - f >= 3 && x[f - 1] == x[l - 1] && y[f - 1] == y[l - 1];
+}
+
 int cutQq(int *count, int16_t *types, float *xs, float *ys, int capacity, int p, int q, int pc,
           int qc, int overlap)
 {
@@ -210,6 +217,10 @@ int pivra_tdisconnector(int format, const float *x, const float *y, int *count, 
         return 2;
     }
     const int p = pick[0] + 1, q = pick[1] + 1, pc = pickContour[0] + 1, qc = pickContour[1] + 1;
+    // The kernel walks closed contours only: an open one (its last point
+    // not on its first) is not cut.
+    if (!closedContour(table, pc, xs, ys, n) || !closedContour(table, qc, xs, ys, n))
+        return 1;
     switch (format) {
     case 4:
         return cutQq(count, types, xs, ys, capacity, p, q, pc, qc, overlap);

@@ -332,6 +332,40 @@ TEST(TDisconnector, FullTablesAndRoomGiveFailureUntouched)
     EXPECT_EQ(st, 1);
 }
 
+TEST(TDisconnector, BadOutlinesGiveFailureUntouched)
+{
+    // Nothing selected and the click at the middle, or two points apart
+    // selected: a failure and the points as they were.
+    Pts one, coincident, open, two;
+    one.add(12, 10, 10);
+    for (int i = 0; i < 5; ++i)
+        coincident.add(i == 0 ? 12 : 13, 7, 7);
+    open.add(12, 0, 0);
+    open.add(13, 300, 0);
+    open.add(13, 300, 300);
+    open.add(13, 0, 300);
+    open.add(13, -100, 150);
+    two.add(12, 0, 0);
+    two.add(13, 100, 0);
+    struct Case {
+        const char *what;
+        Pts in;
+        std::vector<int> sel;
+    };
+    const Case cases[] = {
+        {"one point", one, {}},
+        {"every point at one place", coincident, {}},
+        {"an open contour", open, {1, 3}},
+        {"two points", two, {}},
+    };
+    for (const Case &c : cases)
+        for (int format : {1, 2, 4}) {
+            const Cut r = run(c.in, format, c.sel, 150, 150);
+            EXPECT_EQ(r.status, 1) << c.what << " format " << format << ": " << r.printed;
+            EXPECT_TRUE(same(r.out, c.in)) << c.what << " format " << format;
+        }
+}
+
 // ---- real glyphs ----
 
 const char *kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
