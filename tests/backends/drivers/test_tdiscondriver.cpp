@@ -501,16 +501,24 @@ TEST(TDisconnector, RealGlyphStemCut)
         const char *font;
         bool cubic;
         int format;
+        unsigned code;
         float pair[2][2];
+        int pieces;
+        bool valid;
     };
+    // H: the left stem cut from the bar (two pieces); O: the outer and the
+    // inner contour joined across the left side (one piece), whose way
+    // there and back runs along the one cut, a slit shapely takes for a
+    // ring touching itself.
     const Case cases[] = {
-        {"DejaVu Sans H, QQ", kDejaVu, false, 4, {{403, 881}, {403, 711}}},
-        {"FreeSerif H, BE", kSerif, true, 2, {{205, 359}, {205, 315}}},
+        {"DejaVu Sans H, QQ", kDejaVu, false, 4, 'H', {{403, 881}, {403, 711}}, 2, true},
+        {"FreeSerif H, BE", kSerif, true, 2, 'H', {{205, 359}, {205, 315}}, 2, true},
+        {"DejaVu Sans O, QQ", kDejaVu, false, 4, 'O', {{115, 745}, {328, 745}}, 1, false},
+        {"FreeSerif O, BE", kSerif, true, 2, 'O', {{35, 331}, {149, 329}}, 1, false},
     };
     for (const Case &c : cases) {
         Pts in;
-        ASSERT_TRUE(glyphOf(c.font, 'H', c.cubic, in)) << c.what;
-        // The inner corners of the left stem at the bar.
+        ASSERT_TRUE(glyphOf(c.font, c.code, c.cubic, in)) << c.what;
         std::vector<int> sel;
         for (const auto &q : c.pair)
             for (int i = 0; i < in.count(); ++i)
@@ -529,13 +537,14 @@ TEST(TDisconnector, RealGlyphStemCut)
         flatten(text, r.out);
         const std::string out = corrOracle(kCover, text.str());
         ASSERT_FALSE(out.empty()) << "python3-shapely did not answer";
-        EXPECT_EQ(out.find("invalid"), std::string::npos) << c.what << "\n" << out;
+        if (c.valid)
+            EXPECT_EQ(out.find("invalid"), std::string::npos) << c.what << "\n" << out;
         double missing = 1, extra = 1;
         int pieces = 0;
-        std::sscanf(out.c_str(), "missing %lf\nextra %lf\npieces %d", &missing, &extra, &pieces);
+        std::sscanf(out.c_str() + out.find("missing"), "missing %lf\nextra %lf\npieces %d", &missing, &extra, &pieces);
         EXPECT_LT(missing, 0.005) << c.what << "\n" << out;
         EXPECT_LT(extra, 0.005) << c.what << "\n" << out;
-        EXPECT_EQ(pieces, 2) << c.what << "\n" << out;
+        EXPECT_EQ(pieces, c.pieces) << c.what << "\n" << out;
         std::printf("%s: %d points to %d, %s", c.what, in.count(), r.out.count(), out.c_str());
 
     }
