@@ -7,6 +7,7 @@
 #include "qzovffaffinetransformtool.h"
 #include "qzovffbkgtool.h"
 #include "qzovffcontouringtool.h"
+#include "qzovffidiscontool.h"
 #include "qzovffcontoursequencetool.h"
 #include "qzovfffoldhltools.h"
 #include "qzovffimprovetool.h"
@@ -65,6 +66,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
     new QZOVffFuncCharTDiscon(item, scene);
+    new QZOVffFuncCharIDiscon(item, scene);
     new QZOVffFuncCharImprove(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharContourSequence(item, scene);

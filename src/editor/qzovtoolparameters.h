@@ -5,6 +5,7 @@
 // hold it guarded, so a closed file reads as no file rather than a dangling
 // pointer.
 #include "construct.h"
+#include "idiscondriver.h"
 #include "qzovfffile.h"
 #include "qzovfunctionwidget.h"
 #include "rwbguideadjust.h"
@@ -28,11 +29,6 @@ struct CropParam {
 };
 
 typedef int32_t FoldParam;
-
-struct idisconnector_parameter {
-    float overlap = 300.0f;
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
 
 struct midpoint {
     float x = 0, y = 0;
