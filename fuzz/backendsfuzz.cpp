@@ -9,12 +9,14 @@
 #include "contouringdrivers.h"
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
+#include "idiscondriver.h"
 #include "merge.h"
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
 #include "tdiscondriver.h"
 #include "rwbcharacter.h"
 #include "rwbcontourorder.h"
+#include "rwbguidelines.h"
 #include "rwbheader.h"
 #include "rwbselect.h"
 
@@ -268,19 +270,23 @@ int fuzzBackends(const uint8_t *data, size_t size)
             return -2;
         ++run;
     }
+    // The disconnectors' blocks each read the bytes after the merge block,
+    // so that an input made for one of them keeps meaning that one.
+    const Reader tail = in;
     {
+        Reader t = tail;
         // The T-disconnector as its tool hands the arrays over: a click,
         // an overlap, and the selection of the points or none at all.
         Record r(copy(-1));
         if (!r.r)
             return run;
-        const float cx = in.coordinate(), cy = in.coordinate();
-        const int overlap = int(int8_t(in.byte())) * 8;
-        const uint8_t pick = in.byte();
+        const float cx = t.coordinate(), cy = t.coordinate();
+        const int overlap = int(int8_t(t.byte())) * 8;
+        const uint8_t pick = t.byte();
         int count = rwb_get_point_count(r.r);
         std::vector<int32_t> selection(static_cast<size_t>(std::max(count, 0)) + 1, 0);
         for (int i = 0; i < count && i < n && pick >= 64; ++i)
-            selection[size_t(i)] = pick >= 192 ? flags[size_t(i)] : (in.byte() < 8);
+            selection[size_t(i)] = pick >= 192 ? flags[size_t(i)] : (t.byte() < 8);
         const std::vector<float> bx(r.r->x, r.r->x + std::max(count, 0));
         const std::vector<int16_t> bt(r.r->types, r.r->types + std::max(count, 0));
         const int before = count;
@@ -297,6 +303,54 @@ int fuzzBackends(const uint8_t *data, size_t size)
         // A refusal leaves the outline as it was.
         if (status != 0 && (count != before || !std::equal(bx.begin(), bx.end(), r.r->x)
                             || !std::equal(bt.begin(), bt.end(), r.r->types)))
+            return -2;
+        ++run;
+    }
+    {
+        Reader t = tail;
+        // An I-cut as the tool hands it over: a cut mode (now and then none
+        // of the three), a line or a click near a guideline, an overlap.
+        Record r(copy(-1));
+        if (!r.r)
+            return run;
+        const uint8_t modePick = t.byte();
+        const int mode = modePick < 250 ? 1 + modePick % 3 : int(modePick) - 250;
+        const int overlap = int(int16_t(t.word()));
+        const float x1 = t.coordinate(), y1 = t.coordinate(), x2 = t.coordinate(), y2 = t.coordinate();
+        const float offset = t.coordinate(), guide = t.coordinate();
+        ZovGuidelines guides{};
+        guidelines_defaults(&guides);
+        if (t.byte() & 1)
+            guidelines_add_vertical(&guides, guide);
+        else
+            guidelines_add_horizontal(&guides, guide);
+        bool bad = false;
+        const int format = rwb_get_flags(r.r) & RWB_FORMAT_MASK;
+        int count = rwb_get_point_count(r.r);
+        const int capacity = rwb_get_point_capacity(r.r);
+        if (count > 0 && (format == RWB_FORMAT_ZR || format == RWB_FORMAT_BE || format == RWB_FORMAT_QQ)) {
+            std::vector<int32_t> selection(static_cast<size_t>(count), 0);
+            for (int i = 0; i < count && i < n; ++i)
+                selection[size_t(i)] = flags[size_t(i)];
+            const std::vector<float> bx(r.r->x, r.r->x + count), by(r.r->y, r.r->y + count);
+            const int before = count;
+            const int status = pivra_idisconnector(format, mode, &guides, &offset, &x1, &y1, &x2, &y2, &overlap,
+                                                   &count, &capacity, rwb_get_types(r.r), rwb_get_x(r.r),
+                                                   rwb_get_y(r.r), selection.data(), unit);
+            if (count < 0 || count > capacity)
+                bad = true;
+            // A refusal leaves the outline as it was, bit for bit.
+            if (status != 0
+                && (count != before || std::memcmp(bx.data(), r.r->x, bx.size() * sizeof(float)) != 0
+                    || std::memcmp(by.data(), r.r->y, by.size() * sizeof(float)) != 0))
+                bad = true;
+            if (!bad) {
+                rwb_set_point_count(r.r, count);
+                bad = !sound(r.r, types);
+            }
+        }
+        guidelines_clear(&guides);
+        if (bad)
             return -2;
         ++run;
     }

@@ -54,6 +54,17 @@ def tdiscon_tail(x, y, overlap, pick):
 MERGE_SQUARE = merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1)
 
 
+def idiscon_tail(mode, overlap, x1, y1, x2, y2, guide=0, vertical=True):
+    """The I-cut block's bytes after the merge block: the mode pick (0 a
+    guideline cut, 1 a point cut, 2 a line cut), the overlap, the line, the
+    offset 0 and a guideline."""
+    return (bytes([mode]) + struct.pack('>h', overlap) + coordinate(x1) + coordinate(y1) + coordinate(x2)
+            + coordinate(y2) + coordinate(0) + coordinate(guide) + bytes([1 if vertical else 0]))
+
+
+SMALL_MERGE = merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=6, centroid=False)
+
+
 def glyph_points(path, char, cubic):
     font = TTFont(path)
     gs = font.getGlyphSet()
@@ -102,6 +113,12 @@ def main():
         'tdiscon-dejavu-h-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'H', False),
                                       modes=OTHER_BLOCKS)
         + MERGE_SQUARE + tdiscon_tail(400, 796, 3, 0),
+        'idiscon-line-zr': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0)],
+                                  modes=OTHER_BLOCKS) + SMALL_MERGE + idiscon_tail(2, 20, 50, -10, 50, 110),
+        'idiscon-guideline-be': record(1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'H', True),
+                                       modes=OTHER_BLOCKS) + SMALL_MERGE + idiscon_tail(0, 20, 100, 150, 100, 150, 120),
+        'idiscon-line-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'O', False),
+                                  modes=OTHER_BLOCKS) + SMALL_MERGE + idiscon_tail(2, 40, 50, 700, 700, 700),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
