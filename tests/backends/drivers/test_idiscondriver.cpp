@@ -142,6 +142,34 @@ TEST(IDisconnector, LineCutsOfSmallOutlines)
     }
 }
 
+TEST(IDisconnector, FourHitsRefusedInZrNearestTwoInBe)
+{
+    // A line through two squares side by side: the ZR cut keeps the hits in
+    // the line's box and refuses four; the BE cut takes the two nearest to
+    // the line's middle, the inner walls, and joins the squares.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Outline o;
+        o.polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        o.polygon({{200, 0}, {300, 0}, {300, 100}, {200, 100}});
+        o.reserve(o.n + 32);
+        const Outline before = o;
+        testing::internal::CaptureStdout();
+        const int result = lineCut(format, o, -10, 50, 310, 50, 0);
+        testing::internal::GetCapturedStdout();
+        if (format == 1) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(o.x, before.x);
+            EXPECT_EQ(o.n, before.n);
+        } else {
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(contours(o).size(), 1u);
+            EXPECT_TRUE(closedAndClean(o));
+            EXPECT_NEAR(std::fabs(contours(o)[0].area), 20000, 1);
+        }
+    }
+}
+
 TEST(IDisconnector, HitsOnPointsReuseThem)
 {
     // The diagonal meets the square only at two corners: no point is
