@@ -5,12 +5,15 @@
 #include "glyphfixtures.h"
 #include "qzovffidiscontool.h"
 #include "qzovglyphundostore.h"
+#include "qzovgraphicseditorview.h"
 #include "qzovoutlineselection.h"
 #include "qzovsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,21 +194,32 @@ TEST_F(IDisconToolTest, PanelAndRubberBandInTheWindow)
     const float x0 = *std::min_element(o->xArray(), o->xArray() + n);
     const float x1 = *std::max_element(o->xArray(), o->xArray() + n);
     const float y1 = *std::max_element(o->yArray(), o->yArray() + n);
+    // A real right-button drag on the view: the press and release reach
+    // the tool through the scene, the move draws the line rubber band.
+    auto *view = window->findChild<QZOVGraphicsEditorView *>();
+    ASSERT_NE(view, nullptr);
     const QZOVPaintMapping &m = glyph->paintMapping();
-    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
-    press.setButton(Qt::RightButton);
-    press.setScenePos(glyph->mapToScene(m.toDevice(QPointF(x0 - 20, y1 / 4))));
-    tool->mousePressEvent(&press);
+    auto at = [&](double x, double y) {
+        return QPointF(view->mapFromScene(glyph->mapToScene(m.toDevice(QPointF(x, y)))));
+    };
+    const QPointF from = at(x0 - 20, y1 / 4), to = at((x0 + x1) / 2, y1 / 4);
+    QWidget *port = view->viewport();
+    auto mouse = [&](QEvent::Type type, const QPointF &pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, pos, port->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
     ASSERT_TRUE(tool->rightButtonHeld());
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
     QCoreApplication::processEvents();
+    EXPECT_NE(view->rubberBand(), nullptr) << "the line rubber band shows while the right button is held";
     if (!shots.isEmpty())
         window->grab().save(shots + QStringLiteral("/idiscon-drag.png"));
-    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
-    release.setButton(Qt::RightButton);
-    release.setScenePos(glyph->mapToScene(m.toDevice(QPointF((x0 + x1) / 2, y1 / 4))));
     testing::internal::CaptureStdout();
-    tool->mouseReleaseEvent(&release);
+    mouse(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
     testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(tool->rightButtonHeld());
     EXPECT_EQ(glyph->outline()->contourCount(), 2);
     if (!shots.isEmpty()) {
         QCoreApplication::processEvents();
