@@ -56,7 +56,9 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
         bool straight = true;
         if (T[i] == 14 || T[j] == 14) {
             float ex = F1[j], ey = F2[j];
-            if (T[j] == 13) {
+            // A run's arrival tangent lies at i - 1, i: before the arrays'
+            // first point there is none, and the corner's own tangent serves.
+            if (T[j] == 13 && i >= 2) {
                 ex = F3[i - 1];
                 ey = F3[i];
             }
