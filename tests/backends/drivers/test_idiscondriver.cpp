@@ -193,10 +193,15 @@ TEST(IDisconnector, JoinsTwoContoursThroughTheCut)
     o.polygon({{0, 0}, {0, 300}, {300, 300}, {300, 0}});
     o.polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
     o.reserve(o.n + 32);
-    ASSERT_EQ(lineCut(1, o, -10, 150, 110, 150, 0), 0);
-    ASSERT_EQ(contours(o).size(), 1u);
-    EXPECT_TRUE(closedAndClean(o));
-    EXPECT_NEAR(std::fabs(contours(o)[0].area), 90000 - 10000, 1);
+    for (int overlap : {0, 20}) {
+        SCOPED_TRACE(overlap);
+        Outline w = o;
+        ASSERT_EQ(lineCut(1, w, -10, 150, 110, 150, overlap), 0);
+        ASSERT_EQ(contours(w).size(), 1u);
+        EXPECT_TRUE(closedAndClean(w));
+        // The overlap strip across the wall is run over twice.
+        EXPECT_NEAR(std::fabs(contours(w)[0].area), 90000 - 10000 + overlap * 100, 1);
+    }
 }
 
 TEST(IDisconnector, CutStatusesOfTheKernel)

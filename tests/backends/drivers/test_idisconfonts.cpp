@@ -96,7 +96,8 @@ def ok(p):
     m = re.search(r'Self-intersection\[([-0-9.e]+) ([-0-9.e]+)\]', explain_validity(p))
     return bool(m) and abs(float(m.group(2)) - line_[1]) < 1.0
 valid = sum(1 for p in polys if ok(p))
-outer_sum = sum(abs(p.area) for p in polys) if len(polys) > 1 else c.area
+# Shoelace areas: a joined contour runs over its overlap strip twice.
+outer_sum = sum(abs(p.area) for p in polys)
 cut = g.intersection(LineString([(line_[0], line_[1]), (line_[2], line_[3])]))
 pieces = sorted(getattr(cut, 'geoms', [cut]), key=lambda p: p.bounds[0])
 print(len(polys), valid, c.symmetric_difference(g).area / g.area, outer_sum - g.area, pieces[0].length)
@@ -176,9 +177,9 @@ TEST(IDisconnectorFonts, StemCutsOfOAndH)
         EXPECT_EQ(contours, c.contours);
         EXPECT_EQ(valid, contours);
         EXPECT_LT(diff, 0.005);
-        // Split parts overlap by the overlap times the cut's length.
-        if (c.contours == 2)
-            EXPECT_NEAR(extra, c.overlap * stem, 0.05 * c.overlap * stem + 0.005 * stem * 100) << "stem " << stem;
+        // The parts of a split overlap, and a joined contour runs over its
+        // strip twice, by the overlap times the cut's length.
+        EXPECT_NEAR(extra, c.overlap * stem, 0.05 * c.overlap * stem + 0.005 * stem * 100) << "stem " << stem;
     }
     FT_Done_FreeType(lib);
 }
