@@ -1,6 +1,5 @@
 #include "xdiscrebuild.h"
 
-#include "collinear.h"
 #include "cutgeometry.h"
 #include "rwbgeometry.h"
 #include "xdisconnector.h"
@@ -14,6 +13,9 @@ namespace {
 constexpr int kCutEnd = 113;
 constexpr float kStartStraightness = 10 * 0.0174544444f;
 constexpr float kFullTurn = 6.28318f;
+// A cut end this close to the line of its neighbours (in the 15000-unit
+// body) is dropped as lying on it.
+constexpr float kStraightDistance = 1.0f;
 
 float dist2(float ax, float ay, float bx, float by)
 {
@@ -324,6 +326,8 @@ int resolvecutmarks(int *count, int16_t *types, float *x, float *y)
                     ++run;
                 back = run % 2 != 0;
             }
+            std::vector<int> marks;
+            bool startMarked = false;
             auto settle = [&](int p) {
                 if (types[p - 1] != kCutEnd)
                     return;
@@ -334,13 +338,46 @@ int resolvecutmarks(int *count, int16_t *types, float *x, float *y)
                     nb = p == l ? f + 1 : p + 1;
                 types[p - 1] = int16_t(types[nb - 1] == 14 ? 14 : 13);
                 back = !back;
+                if (p != l)
+                    marks.push_back(p);
+                else
+                    startMarked = true;
             };
             settle(l); // the start, represented by the closing point
             for (int p = f + 1; p < l; ++p)
                 settle(p);
-            int last = l;
-            dropcollinear(count, &f, &last, types, x, y);
-            l = last;
+            // Only cut ends that lie on the straight line of their
+            // neighbours go: the outline the user did not cut stays.
+            auto straight = [&](int a, int p, int b) {
+                const float ux = x[b - 1] - x[a - 1], uy = y[b - 1] - y[a - 1];
+                const float len = std::sqrt(ux * ux + uy * uy);
+                const float vx = x[p - 1] - x[a - 1], vy = y[p - 1] - y[a - 1];
+                if ((vx == 0 && vy == 0) || (x[p - 1] == x[b - 1] && y[p - 1] == y[b - 1]))
+                    return true;
+                const float along = vx * ux + vy * uy;
+                return len > 0 && along > 0 && along < len * len
+                    && std::fabs(ux * vy - uy * vx) <= kStraightDistance * len;
+            };
+            auto erase = [&](int p) {
+                for (int i = p; i < *count; ++i) {
+                    types[i - 1] = types[i];
+                    x[i - 1] = x[i];
+                    y[i - 1] = y[i];
+                }
+                --*count;
+                --l;
+            };
+            for (auto it = marks.rbegin(); it != marks.rend(); ++it)
+                if (l - f >= 4 && straight(*it - 1, *it, *it + 1))
+                    erase(*it);
+            // A start on the line: its successor starts the contour.
+            if (startMarked && l - f >= 4 && straight(l - 1, f, f + 1)) {
+                types[l - 1] = types[f];
+                x[l - 1] = x[f];
+                y[l - 1] = y[f];
+                types[f] = 12;
+                erase(f);
+            }
         } else {
             for (int p = f; p <= l; ++p)
                 if (types[p - 1] == kCutEnd)

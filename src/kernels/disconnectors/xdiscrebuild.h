@@ -49,5 +49,7 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
 // Settles the cut-end marks (113) of every contour: each becomes 13, or 14
 // when the neighbour it looks at (away from its cut edge, alternating
 // along the contour) is a curve point; the start's kind goes to the
-// closing point. Then drops the collinear on-curve points; count shrinks.
+// closing point. Then a cut end goes where it lies within one unit of the
+// straight line between its neighbours or on top of one; count shrinks.
+// The outline's other points stay, collinear or not.
 int resolvecutmarks(int *count, int16_t *types, float *x, float *y);

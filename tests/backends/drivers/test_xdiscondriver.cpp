@@ -159,6 +159,34 @@ TEST(XDisconnector, SplitsAnXIntoItsStrokes)
     }
 }
 
+// A notch that lies off the straight line of its stroke (as the rounded
+// points of a font's X do) stays, and so the outline the user did not cut
+// keeps its edges (the notch beside it, now off the line from the moved
+// notch on, stays too); one on the line goes.
+TEST(XDisconnector, KeepsCutEndsOffTheStrokeLine)
+{
+    struct Case {
+        float ty; // the top notch's height; 60 lies on both strokes' lines
+        size_t points;
+    };
+    for (const Case &c : {Case{60, 4}, Case{60.5f, 4}, Case{62, 6}}) {
+        SCOPED_TRACE(c.ty);
+        Outline o = xShape();
+        o.y[3] = c.ty;
+        const Result r = run(o, 1, 50, 50);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_EQ(r.contours.size(), 2u);
+        size_t most = 0;
+        bool kept = false;
+        for (const auto &k : r.contours) {
+            most = std::max(most, k.size());
+            kept = kept || hasPoint(k, 50, c.ty);
+        }
+        EXPECT_EQ(most, c.points);
+        EXPECT_EQ(kept, c.points > 4);
+    }
+}
+
 // The crossing is searched in a circle twice as wide as the nearest point
 // is far: exactly four stretches of the outline inside it are needed, at
 // four places.
