@@ -22,6 +22,7 @@
 #include "qzovfffuncquickmode.h"
 #include "qzovffshifttool.h"
 #include "qzovfftdiscontool.h"
+#include "qzovffxdiscontool.h"
 #include "qzovgridfunction.h"
 #include "qzovmeasurefunction.h"
 #include "qzovffcharset.h"
@@ -66,6 +67,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
     new QZOVffFuncCharTDiscon(item, scene);
+    new QZOVffFuncCharXDiscon(item, scene);
     new QZOVffFuncCharIDiscon(item, scene);
     new QZOVffFuncCharImprove(item, scene);
     new QZOVffFuncCharSenseOfRotation(item, scene);

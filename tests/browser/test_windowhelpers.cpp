@@ -496,6 +496,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharHl",
                                   "QZOVffFuncCharCn",
                                   "QZOVffFuncCharTDiscon",
+                                  "QZOVffFuncCharXDiscon",
                                   "QZOVffFuncCharIDiscon",
                                   "QZOVffFuncCharImprove",
                                   "QZOVffFuncCharSenseOfRotation",

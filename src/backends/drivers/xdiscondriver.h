@@ -7,12 +7,6 @@
 // reentrant.
 #include <cstdint>
 
-// The tool's parameter: the marked point in outline units.
-struct midpoint {
-    float x = 0;
-    float y = 0;
-};
-
 // Every contour's start moved to a corner (restartcontour).
 int restartcontours(const int *count, int16_t *types, float *x, float *y);
 
@@ -26,7 +20,8 @@ int xdisconbezier(const int *ncontours, const int *count, int *total, const int1
                   const int *capacity, int *status);
 
 // format 1 ZR, 2 BE, 4 QQ; count in and out; the arrays (capacity points)
-// change in place only on success, and the midpoint never. selected: one
+// change in place only on success, and the marked point (midx, midy, in
+// outline units) never. selected: one
 // flag per point. Status 0 done, 1 no memory, 2 the crossing not found or
 // not rebuilt, no room for the bridges or the result, an unknown format.
 int pivra_xdisconnector(int format, int *count, int16_t *types, float *x, float *y, int capacity,
