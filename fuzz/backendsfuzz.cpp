@@ -14,6 +14,7 @@
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
 #include "tdiscondriver.h"
+#include "xdiscondriver.h"
 #include "rwbcharacter.h"
 #include "rwbcontourorder.h"
 #include "rwbguidelines.h"
@@ -352,6 +353,44 @@ int fuzzBackends(const uint8_t *data, size_t size)
         guidelines_clear(&guides);
         if (bad)
             return -2;
+        ++run;
+    }
+    {
+        Reader t = tail;
+        // The X-disconnector as its tool hands the arrays over: a marked
+        // point, the selection or none, and room to spare or none.
+        Record r(copy(-1));
+        if (r.r) {
+            const float mx0 = t.coordinate(), my0 = t.coordinate();
+            const uint8_t pick = t.byte();
+            if (t.byte() & 1)
+                rwb_resize_points(r.r, 3, rwb_get_point_count(r.r));
+            int count = rwb_get_point_count(r.r);
+            const int before = count;
+            const int format = rwb_get_flags(r.r) & RWB_FORMAT_MASK;
+            std::vector<int32_t> selection(static_cast<size_t>(count) + 1, 0);
+            for (int i = 0; i < count && i < n; ++i)
+                selection[size_t(i)] = (pick & 1) ? flags[size_t(i)] : 0;
+            const std::vector<float> bx(r.r->x, r.r->x + std::max(count, 0)),
+                by(r.r->y, r.r->y + std::max(count, 0));
+            float mx = mx0, my = my0;
+            int status = 0;
+            if (count > 0)
+                status = pivra_xdisconnector(format, &count, rwb_get_types(r.r), rwb_get_x(r.r), rwb_get_y(r.r),
+                                             rwb_get_point_capacity(r.r), &mx, &my, selection.data(),
+                                             rwb_get_unit(r.r, 15000));
+            if (status < 0 || status > 2 || mx != mx0 || my != my0 || count < 0
+                || count > rwb_get_point_capacity(r.r))
+                return -2;
+            // A refusal leaves the outline as it was, bit for bit.
+            if (status != 0
+                && (count != before || !std::equal(bx.begin(), bx.end(), r.r->x)
+                    || !std::equal(by.begin(), by.end(), r.r->y)))
+                return -2;
+            rwb_set_point_count(r.r, count);
+            if (!sound(r.r, types))
+                return -2;
+        }
         ++run;
     }
     return run;

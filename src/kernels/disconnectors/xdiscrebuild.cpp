@@ -231,6 +231,10 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
         if (int(edges.size()) > kXdiscEdgeLimit)
             return fail(1);
     }
+    std::vector<int> edgeFrom(size_t(n + 1), -1);
+    for (size_t k = 0; k < edges.size(); ++k)
+        edgeFrom[size_t(edges[k].from)] = int(k);
+    const int bridgeBase = int(edges.size());
     for (int b = 0; b < 4; ++b)
         edges.push_back({bridgeEnd[2 * b], bridgeEnd[2 * b + 1], true, false});
     auto isBridgeEnd = [&](int p) {
@@ -268,9 +272,18 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
         for (;;) {
             int best = -1, bestTo = 0;
             float bestAngle = -1;
-            for (size_t k = s + 1; k < edges.size(); ++k) {
+            // The outline edge leaving the current point and the bridges
+            // at it: a point has one of the first and at most four others.
+            int cands[1 + 4];
+            int nc = 0;
+            if (edgeFrom[size_t(cur)] >= 0)
+                cands[nc++] = edgeFrom[size_t(cur)];
+            for (int b = 0; b < 4; ++b)
+                cands[nc++] = bridgeBase + b;
+            for (int q = 0; q < nc; ++q) {
+                const size_t k = size_t(cands[q]);
                 const Edge &e = edges[k];
-                if (e.used)
+                if (e.used || k <= s)
                     continue;
                 int to = 0;
                 if (e.from == cur)
@@ -281,7 +294,8 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
                     continue;
                 const float a = std::fabs(angle3(x[prev - 1], y[prev - 1], x[cur - 1],
                                                  y[cur - 1], x[to - 1], y[to - 1]));
-                if (a > bestAngle) {
+                // Equal angles go to the edge first in the list.
+                if (a > bestAngle || (a == bestAngle && int(k) < best)) {
                     bestAngle = a;
                     best = int(k);
                     bestTo = to;

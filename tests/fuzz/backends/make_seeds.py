@@ -86,6 +86,11 @@ def glyph_points(path, char, cubic):
             pts.append((1, *start))
     return pts[:160]
 
+# A merge block without source points, so that the X-disconnector's bytes
+# follow it: format, unit, no points, four metrics, the switch, no numbers,
+# keep, the offset, the angle and the room.
+EMPTY_MERGE = bytes([0, 0, 0]) + coordinate(0) * 4 + bytes([0, 0, 0]) + coordinate(0) + bytes([0, 0])
+
 
 def main():
     seeds = {
@@ -119,6 +124,15 @@ def main():
                                        modes=OTHER_BLOCKS) + SMALL_MERGE + idiscon_tail(0, 20, 100, 150, 100, 150, 120),
         'idiscon-line-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'O', False),
                                   modes=OTHER_BLOCKS) + SMALL_MERGE + idiscon_tail(2, 40, 50, 700, 700, 700),
+        'xdiscon-dejavu-x-qq': record(
+            2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'X', False), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + coordinate(718) + coordinate(746) + bytes([0, 0]),
+        'xdiscon-freeserif-x-be-no-room': record(
+            1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'x', True), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + coordinate(229) + coordinate(251) + bytes([0, 1]),
+        'xdiscon-freeserif-x-be': record(
+            1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'x', True), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + coordinate(229) + coordinate(251) + bytes([0, 0]),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
