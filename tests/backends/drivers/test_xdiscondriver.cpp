@@ -187,6 +187,31 @@ TEST(XDisconnector, KeepsCutEndsOffTheStrokeLine)
     }
 }
 
+// Of the selection the first four points in outline order make the ring;
+// a contour's closing point never counts, so three notches and the closing
+// point leave the crossing to be searched at the click, far away here.
+TEST(XDisconnector, TheFirstFourSelectedPointsMakeTheRing)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> selected; // 0-based points of the X
+        int status;
+    };
+    const Case cases[] = {
+        {"the notches and a tip after them", {0, 3, 6, 9, 10}, 0},
+        {"three notches and the closing point", {3, 6, 9, 12}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> sel(13, 0);
+        for (int i : c.selected)
+            sel[size_t(i)] = 1;
+        const Result r = run(xShape(), 1, -500, -500, 15000, sel);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.contours.size(), c.status == 0 ? 2u : 1u);
+    }
+}
+
 // The crossing is searched in a circle twice as wide as the nearest point
 // is far: exactly four stretches of the outline inside it are needed, at
 // four places.
