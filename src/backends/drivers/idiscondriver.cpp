@@ -97,7 +97,9 @@ int restartcontours(const int *count, int16_t *types, float *x, float *y)
         int l = f;
         while (l < *count && types[l] != 12)
             ++l;
-        restartcontour(&f, &l, types, x, y);
+        // Fewer than three points have no corner to move to.
+        if (l - f >= 2)
+            restartcontour(&f, &l, types, x, y);
         f = l + 1;
     }
     return 0;

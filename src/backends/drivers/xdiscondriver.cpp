@@ -1,5 +1,7 @@
 #include "xdiscondriver.h"
 
+#include "idiscondriver.h"
+
 #include "backconversion.h"
 #include "betozr.h"
 #include "pointarrays.h"
@@ -113,18 +115,6 @@ std::vector<int> selectedPoints(const Pts &p, const std::vector<int> &ends,
 
 } // namespace
 
-int restartcontours(const int *count, int16_t *types, float *x, float *y)
-{
-    const std::vector<int> ends = contourEnds(*count, types);
-    int f = 1;
-    for (int l : ends) {
-        if (l - f >= 2)
-            restartcontour(&f, &l, types, x, y);
-        f = l + 1;
-    }
-    return 0;
-}
-
 int xdisconbezier(const int *ncontours, const int *count, int *total, const int16_t *types,
                   const float *x, const float *y, int16_t *rtypes, float *rx, float *ry,
                   const int *capacity, int *status)
@@ -209,7 +199,7 @@ int xdisconbezier(const int *ncontours, const int *count, int *total, const int1
         ok = st == 0 && rn > 0;
     }
     if (ok) {
-        resolvecutmarks(&rn, res.t.data(), res.x.data(), res.y.data());
+        xdisc_resolvecutends(&rn, res.t.data(), res.x.data(), res.y.data());
         std::vector<int16_t> rtable = tableOf(rn, res.t.data(), res.x.data(), res.y.data(), &st);
         ok = st == 0;
         const float tolerance = 10.0f;
@@ -269,7 +259,7 @@ int runXdisc(int format, int *count, int16_t *types, float *x, float *y, int cap
                       w.y.data(), out.y.data(), &n, &total, &room, &st);
         if (st != 0 || total < 1)
             return 2;
-        resolvecutmarks(&total, out.t.data(), out.x.data(), out.y.data());
+        xdisc_resolvecutends(&total, out.t.data(), out.x.data(), out.y.data());
         restartcontours(&total, out.t.data(), out.x.data(), out.y.data());
         out.n = total;
     } else {

@@ -7,8 +7,8 @@
 // reentrant.
 #include <cstdint>
 
-// Every contour's start moved to a corner (restartcontour).
-int restartcontours(const int *count, int16_t *types, float *x, float *y);
+// restartcontours, which moves every contour's start to a corner, is the
+// I-disconnector's (idiscondriver.h).
 
 // The BE outline of count points with the eight bridge descriptors behind
 // them (total = count + 8) rebuilt through ZR into the result arrays

@@ -323,7 +323,7 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
     return 0;
 }
 
-int resolvecutmarks(int *count, int16_t *types, float *x, float *y)
+int xdisc_resolvecutends(int *count, int16_t *types, float *x, float *y)
 {
     if (*count < 4)
         return 0;

@@ -4,7 +4,7 @@
 // the outline's points: type = the 1-based point number, x, y its place),
 // and the rebuild that walks outline and bridges taking the straightest
 // way at every fork, so that each new contour runs straight through the
-// crossing. Bridge ends carry the temporary type 113 until resolvecutmarks
+// crossing. Bridge ends carry the temporary type 113 until xdisc_resolvecutends
 // settles them. Arguments by address, points numbered from 1, arrays passed
 // by their first element. Not reentrant.
 #include <cstdint>
@@ -51,5 +51,7 @@ int xdisc_rebuild(const int *ncontours, const int *ends, const int16_t *types, i
 // along the contour) is a curve point; the start's kind goes to the
 // closing point. Then a cut end goes where it lies within one unit of the
 // straight line between its neighbours or on top of one; count shrinks.
-// The outline's other points stay, collinear or not.
-int resolvecutmarks(int *count, int16_t *types, float *x, float *y);
+// The outline's other points stay, collinear or not: unlike the I-cut's
+// resolvecutmarks, which drops every collinear corner, it leaves the edges
+// of the crossing that were not cut as they were.
+int xdisc_resolvecutends(int *count, int16_t *types, float *x, float *y);
