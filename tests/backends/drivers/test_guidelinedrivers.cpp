@@ -321,3 +321,66 @@ TEST(GuidelineTangents, AContourTableBeyondThePointsIsNotRead)
     EXPECT_EQ(rwb_guideline_tangents(6, r->types, r->x, r->y, nullptr, 1, 2, nullptr, nullptr, nullptr, nullptr),
               2);
 }
+
+namespace {
+
+// Reads "L x1 y1 x2 y2" lines and "P x y" points; prints the largest
+// distance of a point to its nearest line.
+const char *kShapelyNearest = R"PY(
+import sys
+from shapely.geometry import LineString, Point
+lines, worst = [], 0.0
+for row in sys.stdin:
+    f = row.split()
+    if f and f[0] == "L":
+        lines.append(LineString([(float(f[1]), float(f[2])), (float(f[3]), float(f[4]))]))
+    elif f and f[0] == "P":
+        p = Point(float(f[1]), float(f[2]))
+        worst = max(worst, min(l.distance(p) for l in lines))
+print("%.6f" % worst)
+)PY";
+
+} // namespace
+
+TEST(GuidelineAdjust, RealGlyphPointsLandOnTheirGuidelines)
+{
+    struct Font {
+        const char *path;
+        bool cubic;
+    };
+    const Font fonts[] = {{"/usr/share/fonts/opentype/freefont/FreeSerif.otf", true},
+                          {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false}};
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    for (const Font &f : fonts) {
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, f.path, 0, &face), 0) << f.path;
+        ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'H'), FT_LOAD_NO_SCALE), 0);
+        HlRecord r = hlGlyphRecord(face->glyph->outline, f.cubic, face->units_per_EM);
+        ASSERT_TRUE(r);
+        rwb_set_lsb(r.get(), 40);
+        const int n = rwb_get_point_count(r.get());
+        ASSERT_GT(n, 10);
+        rwb_selection(r.get(), RWB_SELECTION_ALL);
+        Set s;
+        guidelines_add_horizontal(&s.g, 0);
+        guidelines_add_horizontal(&s.g, 320);
+        guidelines_add_horizontal(&s.g, 680);
+        guidelines_add_vertical(&s.g, 90);
+        guidelines_add_vertical(&s.g, 610);
+        guidelines_add_diagonal(&s.g, 0, 0, 100, 300);
+        const float off = float(rwb_get_lsb(r.get())) - rwb_get_xmin(r.get());
+        const ZovGlAdjustParam p = adjust(3);
+        ASSERT_EQ(rwb_gl_adjust(r.get(), &s.g, &p), 0);
+        std::ostringstream in;
+        in << "L -5000 0 5000 0\nL -5000 320 5000 320\nL -5000 680 5000 680\n"
+           << "L 90 -5000 90 5000\nL 610 -5000 610 5000\nL -2000 -6000 2000 6000\n";
+        for (int i = 0; i < n; ++i)
+            in << "P " << r->x[i] + off << ' ' << r->y[i] << '\n';
+        const std::string out = shapelyRun(kShapelyNearest, in.str());
+        ASSERT_FALSE(out.empty()) << "shapely did not answer";
+        EXPECT_LT(std::stod(out), 1e-3) << f.path;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+}
