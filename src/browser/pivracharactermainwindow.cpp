@@ -10,6 +10,7 @@
 #include "qzovffidiscontool.h"
 #include "qzovffcontoursequencetool.h"
 #include "qzovfffoldhltools.h"
+#include "qzovffguidelinetools.h"
 #include "qzovffimprovetool.h"
 #include "qzovffmergetool.h"
 #include "qzovffitaliccroptools.h"
@@ -61,6 +62,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharFitInView(item, scene);
     new QZOVffFuncCharMeasure(item, scene);
     new GridFunction(item, scene);
+    new QZOVffFuncGuidelines(item, scene);
     new QZOVffFuncCharAffineTransform(item, scene);
     new QZOVffFuncCharItalic(item, scene);
     new QZOVffFuncCharFold(item, scene);

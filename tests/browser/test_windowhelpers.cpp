@@ -490,6 +490,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharFitInView",
                                   "QZOVffFuncCharMeasure",
                                   "GridFunction",
+                                  "QZOVffFuncGuidelines",
                                   "QZOVffFuncCharAffineTransform",
                                   "QZOVffFuncCharItalic",
                                   "QZOVffFuncCharFold",
