@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
 
 #include <climits>
@@ -505,4 +506,58 @@ TEST_F(GuidelineToolTest, AdjustSettingsFlags)
         EXPECT_EQ(tool.parameter().mode, c.mode) << c.stored.toString().toStdString();
         EXPECT_EQ(tool.parameter().includeFontLines, c.fontLines) << c.stored.toString().toStdString();
     }
+}
+
+// Guidelines of all four kinds laid with the mouse on a contour outline in
+// a window, and drawn there. KYV_TOOL_SHOTS=folder keeps a picture;
+// KYV_SHOT_HOLD_MS keeps the window up that long for a screen grab.
+TEST_F(GuidelineToolTest, FourKindsAreDrawnInTheWindow)
+{
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    QZOVffCharacterItem *glyph = window.characterItem();
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kDejaVuSans, 'D'));
+    window.show();
+    QCoreApplication::processEvents();
+    const int em = int(font->unitsPerEm(0));
+    glyph->beginUpdate();
+    glyph->setPixelSize(em, em);
+    glyph->finishUpdate();
+    item = glyph;
+    QZOVffFuncGuidelines tool(glyph, window.characterScene());
+    tool.itemChanged(glyph, QRectF());
+    convertOutline(RWB_FORMAT_ZR);
+    const QImage bare = window.grab().toImage();
+
+    const float *xs = item->outline()->xArray(), *ys = item->outline()->yArray();
+    const int corner = pointOfType(13), curve = pointOfType(14);
+    // A second corner off the first one's row and column: a slanted line.
+    int corner2 = corner;
+    do
+        corner2 = pointOfType(13, corner2);
+    while (corner2 >= 0 && (xs[corner2] == xs[corner] || ys[corner2] == ys[corner]));
+    ASSERT_GE(corner2, 0);
+    ASSERT_GE(curve, 0);
+    click(tool, sceneOfPoint(corner), Qt::LeftButton);
+    click(tool, sceneOfPoint(curve), Qt::MiddleButton);
+    click(tool, sceneOfPoint(corner), Qt::RightButton);
+    click(tool, sceneOfPoint(corner2), Qt::RightButton);
+    click(tool, sceneOfPoint(corner2), Qt::RightButton);
+    click(tool, sceneOfPoint(curve), Qt::RightButton);
+    ASSERT_EQ(guidelines_count(&tool.parameter()), 4u);
+    const int kinds[] = {GUIDELINE_HORIZONTAL, GUIDELINE_VERTICAL, GUIDELINE_DIAGONAL, GUIDELINE_PARABOLIC};
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(entry(tool, n)->kind, kinds[n]) << n;
+    EXPECT_TRUE(glyph->charSettings().guideFlags() & 8);
+    QCoreApplication::processEvents();
+    const QImage drawn = window.grab().toImage();
+    EXPECT_NE(drawn, bare) << "the guidelines show";
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    if (!shots.isEmpty())
+        drawn.save(shots + QStringLiteral("/guidelines-four-kinds.png"));
+    const int hold = qEnvironmentVariableIntValue("KYV_SHOT_HOLD_MS");
+    for (QElapsedTimer t; hold > 0 && (t.isValid() || (t.start(), true)) && t.elapsed() < hold;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
