@@ -7,6 +7,7 @@
 #include "channelizedriver.h"
 #include "construct.h"
 #include "contouringdrivers.h"
+#include "guidelinedrivers.h"
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
 #include "idiscondriver.h"
@@ -391,6 +392,61 @@ int fuzzBackends(const uint8_t *data, size_t size)
             if (!sound(r.r, types))
                 return -2;
         }
+        ++run;
+    }
+    {
+        Reader t = tail;
+        // The selected points onto guidelines of every kind, the crossing
+        // table now and then overfull, and the tangents at two points of
+        // whatever arrays the record holds.
+        Record r(copy(RWB_SELECT_POINTS));
+        ZovGuidelines set;
+        std::memset(&set, 0, sizeof set);
+        guidelines_defaults(&set);
+        const int lines = t.byte() % 9;
+        for (int g = 0; g < lines; ++g) {
+            const uint8_t kind = t.byte();
+            const float a = t.coordinate(), b = t.coordinate();
+            if (kind % 4 == 0)
+                guidelines_add_horizontal(&set, b);
+            else if (kind % 4 == 1)
+                guidelines_add_vertical(&set, a);
+            else if (kind % 4 == 2)
+                guidelines_add_diagonal(&set, a, b, t.coordinate(), t.coordinate());
+            else
+                guidelines_add_parabolic(&set, a, b, float(int8_t(t.byte())) / 64, float(int8_t(t.byte())) / 64,
+                                         t.coordinate(), t.coordinate(), float(int8_t(t.byte())) / 64,
+                                         float(int8_t(t.byte())) / 64);
+        }
+        if (t.byte() > 250)
+            for (int g = 0; g < 30; ++g) {
+                guidelines_add_horizontal(&set, float(g * 7));
+                guidelines_add_vertical(&set, float(g * 11));
+            }
+        for (int32_t &w : set.horizontalLines)
+            w = t.byte() < 128 ? GUIDELINE_UNSET : int32_t(t.word());
+        ZovGlAdjustParam p;
+        gladjust_defaults(&p);
+        p.mode = int(t.byte() % 7);
+        p.includeFontLines = t.byte() & 1;
+        p.group = int(t.byte() % 4);
+        if (t.byte() & 1) {
+            p.referenceX = t.coordinate();
+            p.referenceY = t.coordinate();
+        }
+        const int before = r.r ? rwb_get_point_count(r.r) : 0;
+        const std::vector<int16_t> bt(r.r ? r.r->types : nullptr, r.r ? r.r->types + std::max(before, 0) : nullptr);
+        rwb_gl_adjust(r.r, &set, &p);
+        if (r.r) {
+            // Points move; none is added, dropped or relabelled.
+            if (rwb_get_point_count(r.r) != before || !std::equal(bt.begin(), bt.end(), r.r->types))
+                return -2;
+            const int first = int(t.byte()) - 8, second = int(t.byte()) - 8;
+            float d[4];
+            rwb_guideline_tangents(before, r.r->types, r.r->x, r.r->y, rwb_get_contours(r.r), first, second, &d[0],
+                                   &d[1], &d[2], &d[3]);
+        }
+        guidelines_clear(&set);
         ++run;
     }
     return run;

@@ -65,6 +65,27 @@ def idiscon_tail(mode, overlap, x1, y1, x2, y2, guide=0, vertical=True):
 SMALL_MERGE = merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=6, centroid=False)
 
 
+def guideline_tail(lines, overfull=False, font_lines=(), mode=3, include=0, rigid=0, ref=None, pair=(1, 2)):
+    """The guideline block's bytes after the merge block: the guidelines as
+    (kind, numbers), the 30 by 30 grid of crossings when overfull, the eight
+    font lines (None unset), the adjust switches and two point indices."""
+    out = bytes([len(lines)])
+    for kind, *numbers in lines:
+        out += bytes([kind]) + coordinate(numbers[0]) + coordinate(numbers[1])
+        if kind == 2:
+            out += coordinate(numbers[2]) + coordinate(numbers[3])
+        elif kind == 3:
+            out += struct.pack('>bb', *numbers[2:4]) + coordinate(numbers[4]) + coordinate(numbers[5])
+            out += struct.pack('>bb', *numbers[6:8])
+    out += bytes([255 if overfull else 0])
+    for n in range(8):
+        v = font_lines[n] if n < len(font_lines) else None
+        out += bytes([0]) if v is None else bytes([200]) + struct.pack('>h', v)
+    out += bytes([mode, include, rigid])
+    out += bytes([0]) if ref is None else bytes([1]) + coordinate(ref[0]) + coordinate(ref[1])
+    return out + bytes([pair[0] + 8, pair[1] + 8])
+
+
 def glyph_points(path, char, cubic):
     font = TTFont(path)
     gs = font.getGlyphSet()
@@ -133,6 +154,16 @@ def main():
         'xdiscon-freeserif-x-be': record(
             1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'x', True), modes=OTHER_BLOCKS)
         + EMPTY_MERGE + coordinate(229) + coordinate(251) + bytes([0, 0]),
+        'guidelines-square-crossings': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0)],
+                                              modes=OTHER_BLOCKS)
+        + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1)
+        + guideline_tail([(0, 0, 50), (1, 80, 0), (2, 0, 0, 100, 90)], overfull=True, font_lines=(120, None, -30),
+                         mode=4, include=1),
+        'guidelines-freeserif-r-rigid': record(1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf',
+                                                               'R', True), modes=OTHER_BLOCKS)
+        + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1)
+        + guideline_tail([(3, 0, 0, 0, 64, 400, 400, 64, 0), (0, 0, 300)], mode=3, rigid=2, ref=(100, 100),
+                         pair=(1, 5)),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
