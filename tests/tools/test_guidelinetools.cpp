@@ -8,6 +8,7 @@
 #include "qzovcharsettings.h"
 #include "qzovffguidelinetools.h"
 #include "qzovffsupdata.h"
+#include "qzovtoolbox.h"
 #include "qzovglyphundostore.h"
 #include "qzovoutlineselection.h"
 #include "qzovsettings.h"
@@ -560,4 +561,56 @@ TEST_F(GuidelineToolTest, FourKindsAreDrawnInTheWindow)
     const int hold = qEnvironmentVariableIntValue("KYV_SHOT_HOLD_MS");
     for (QElapsedTimer t; hold > 0 && (t.isValid() || (t.start(), true)) && t.elapsed() < hold;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The panel in the window's tool box drives the tool both ways: Default
+// fills the font lines, a typed line reaches the glyph at once, and
+// "Clear Glyph Guidelines" empties the list in the tool and the glyph.
+TEST_F(GuidelineToolTest, ThePanelDrivesTheTool)
+{
+    const std::string read = runPython("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                                       "print(f['head'].unitsPerEm, f['hhea'].ascent, f['hhea'].descent)",
+                                       {kFreeSerif});
+    int upem = 0, asc = 0, desc = 0;
+    ASSERT_EQ(std::sscanf(read.c_str(), "%d %d %d", &upem, &asc, &desc), 3) << read;
+    QZOVffCharacterMainWindow window;
+    QZOVffCharacterItem *glyph = window.characterItem();
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kFreeSerif));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kFreeSerif, 'H'));
+    item = glyph;
+    QZOVffFuncGuidelines guidelines(glyph, window.characterScene());
+    QZOVffFuncGuidelines *tool = &guidelines;
+    tool->itemChanged(glyph, QRectF());
+    window.characterScene()->editor()->installActions(&window, false);
+    QZOVToolBox *box = tool->toolBox(&window, QStringLiteral("Tools"), true);
+    ASSERT_NE(box, nullptr);
+    auto *panel = dynamic_cast<QZOVGuidelinesParamWidget *>(box->toolWidget(tool->action()));
+    ASSERT_NE(panel, nullptr);
+    auto *ui = panel->ui();
+
+    click(*tool, sceneOfPoint(0), Qt::LeftButton);
+    ASSERT_EQ(guidelines_count(&tool->parameter()), 1u);
+    ui->m_default_button->click();
+    EXPECT_EQ(ui->m_hor1_edit->text(), QString::number(asc));
+    EXPECT_EQ(ui->m_hor2_edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui->m_hor3_edit->text(), QString::number(desc));
+    EXPECT_EQ(ui->m_em_size_edit->text(), QString::number(upem));
+    EXPECT_EQ(ui->m_em_offset_edit->text(), QString::number(desc));
+    EXPECT_EQ(guidelines_count(&tool->parameter()), 0u);
+    EXPECT_EQ(glyph->supGuidelines()->guidelines.horizontalLines[0], asc) << "Default also executes";
+
+    ui->m_ver2_edit->setText(QStringLiteral("345"));
+    emit ui->m_ver2_edit->editingFinished();
+    EXPECT_EQ(tool->parameter().verticalLines[1], 345);
+    EXPECT_EQ(glyph->supGuidelines()->guidelines.verticalLines[1], 345);
+
+    click(*tool, sceneOfPoint(0), Qt::MiddleButton);
+    click(*tool, sceneOfPoint(0), Qt::LeftButton);
+    ASSERT_EQ(guidelines_count(&glyph->supGuidelines()->guidelines), 2u);
+    ui->m_clear_button->click();
+    EXPECT_EQ(guidelines_count(&tool->parameter()), 0u);
+    EXPECT_EQ(guidelines_count(&glyph->supGuidelines()->guidelines), 0u);
+    EXPECT_EQ(tool->parameter().verticalLines[1], 345) << "the lines stay";
+    window.characterScene()->editor()->installActions(&window, true);
 }
