@@ -6,7 +6,9 @@
 #include "guidelinedrivers.h"
 #include "hlfixtures.h"
 #include "hlrecordglyphs.h"
+#include "rwbconvert.h"
 #include "rwbheader.h"
+#include "rwbpointsearch.h"
 #include "rwbselect.h"
 
 #include <gtest/gtest.h>
@@ -383,4 +385,96 @@ TEST(GuidelineAdjust, RealGlyphPointsLandOnTheirGuidelines)
         FT_Done_Face(face);
     }
     FT_Done_FreeType(lib);
+}
+
+namespace {
+
+// Reads the font path and "Q x y dx dy" lines: for each, the segments of
+// the glyph's source outline passing within a unit of (x, y), and the
+// smallest angle in degrees between (dx, dy) and their derivative there
+// (as lines: either sense). Prints the largest such angle, or 999 when a
+// point lies on no segment.
+const char *kDerivativeOracle = R"PY(
+import sys, math
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+from fontTools.pens.basePen import decomposeQuadraticSegment
+font = TTFont(sys.argv[1]); gs = font.getGlyphSet()
+pen = DecomposingRecordingPen(gs); gs[font.getBestCmap()[ord(sys.argv[2])]].draw(pen)
+segs, cur, start = [], None, None
+for op, args in pen.value:
+    if op == "moveTo": cur = start = args[0]
+    elif op == "lineTo": segs.append((cur, args[0])); cur = args[0]
+    elif op == "qCurveTo":
+        for c, p in decomposeQuadraticSegment(list(args)):
+            segs.append((cur, c, p)); cur = p
+    elif op == "closePath" and cur != start: segs.append((cur, start)); cur = start
+def at(s, t):
+    if len(s) == 2:
+        (x0, y0), (x1, y1) = s
+        return (x0 + t * (x1 - x0), y0 + t * (y1 - y0)), (x1 - x0, y1 - y0)
+    (x0, y0), (cx, cy), (x1, y1) = s
+    u = 1 - t
+    p = (u * u * x0 + 2 * u * t * cx + t * t * x1, u * u * y0 + 2 * u * t * cy + t * t * y1)
+    return p, (2 * u * (cx - x0) + 2 * t * (x1 - cx), 2 * u * (cy - y0) + 2 * t * (y1 - cy))
+worst = 0.0
+for row in sys.stdin:
+    f = row.split()
+    if not f or f[0] != "Q": continue
+    x, y, dx, dy = map(float, f[1:])
+    best = 999.0
+    for s in segs:
+        for i in range(2001):
+            p, d = at(s, i / 2000)
+            if math.hypot(p[0] - x, p[1] - y) <= 1.0 and math.hypot(*d) > 0:
+                a = abs(math.degrees(math.atan2(dy, dx) - math.atan2(d[1], d[0]))) % 180
+                best = min(best, a, 180 - a)
+    worst = max(worst, best)
+print("%.4f" % worst)
+)PY";
+
+} // namespace
+
+TEST(GuidelineTangents, RealGlyphDirectionsFollowTheSourceCurve)
+{
+    const char *path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0);
+    ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'D'), FT_LOAD_NO_SCALE), 0);
+    const int unit = face->units_per_EM;
+    HlRecord r = hlGlyphRecord(face->glyph->outline, false, unit);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(rwb_convert(r.get(), unit, RWB_FORMAT_ZR), 0);
+    const int n = rwb_get_point_count(r.get());
+    const int16_t *t = r->types;
+    // Every corner paired with every curve point of the outer contour.
+    int first = 0, last = 0, contour = 0;
+    ASSERT_EQ(pointcontour(0, rwb_get_contours(r.get()), &first, &last, &contour), 0);
+    std::ostringstream in;
+    int pairs = 0;
+    for (int p = first; p < last; ++p) {
+        const int tp = p == first ? t[last] : t[p];
+        if (tp != 13)
+            continue;
+        for (int q = first + 1; q < last; ++q) {
+            if (t[q] != 14)
+                continue;
+            Directions d = tangents(r.get(), p, q);
+            ASSERT_EQ(d.status, 0) << p << "," << q;
+            in << "Q " << r->x[p] << ' ' << r->y[p] << ' ' << d.fdx << ' ' << d.fdy << '\n';
+            in << "Q " << r->x[q] << ' ' << r->y[q] << ' ' << d.sdx << ' ' << d.sdy << '\n';
+            ++pairs;
+        }
+    }
+    ASSERT_GT(pairs, 4);
+    ASSERT_LT(n, 400);
+    const std::string out = shapelyRun(std::string("import sys; sys.argv = [\"\", \"") + path + "\", \"D\"]\n"
+                                           + kDerivativeOracle,
+                                       in.str());
+    ASSERT_FALSE(out.empty()) << "fontTools did not answer";
+    EXPECT_LT(std::stod(out), 1.0) << pairs << " pairs";
 }
