@@ -69,7 +69,7 @@ QZOVffFuncGuidelines::QZOVffFuncGuidelines(QZOVffCharacterItem *item, QZOVGraphi
 
 QZOVffFuncGuidelines::~QZOVffFuncGuidelines()
 {
-    endDrag();
+    // The item may be gone already: an open drag is not finished here.
     guidelines_reset(&m_parameter);
     guidelines_reset(&m_base);
 }
