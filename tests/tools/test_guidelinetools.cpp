@@ -614,3 +614,29 @@ TEST_F(GuidelineToolTest, ThePanelDrivesTheTool)
     EXPECT_EQ(tool->parameter().verticalLines[1], 345) << "the lines stay";
     window.characterScene()->editor()->installActions(&window, true);
 }
+
+// With no glyph loaded there is no outline, no point and no font: the
+// clicks lay nothing, Default leaves the set and the adjust edit returns
+// what it is given.
+TEST_F(GuidelineToolTest, WithoutAGlyphNothingIsLaid)
+{
+    QZOVffFuncGuidelines tool(item, scene.get());
+    ZovGuidelines s;
+    std::memset(&s, 0, sizeof s);
+    guidelines_defaults(&s);
+    s.horizontalLines[6] = 99;
+    tool.setParameter(s);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton, Qt::RightButton})
+        click(tool, QPointF(10, 10), b);
+    click(tool, QPointF(10, 10), Qt::RightButton, Qt::ControlModifier);
+    EXPECT_EQ(guidelines_count(&tool.parameter()), 0u);
+    EXPECT_EQ(tool.pendingPoint(), -1);
+    tool.reset();
+    EXPECT_EQ(tool.parameter().horizontalLines[6], 99);
+    QZOVffFuncGlAdjust adjust(item, scene.get());
+    EXPECT_EQ(adjust.editOutline(nullptr), nullptr);
+    auto press = mouse(QEvent::GraphicsSceneMousePress, QPointF(0, 0), Qt::LeftButton);
+    press->setAccepted(true);
+    adjust.mousePressEvent(press.get());
+    EXPECT_FALSE(press->isAccepted()) << "only the right button is the adjust tool's";
+}
