@@ -4,6 +4,7 @@
 #include "rwbcontours.h"
 #include "rwbtangentmark.h"
 #include "tdiscprepare.h"
+#include "callblocks.h"
 #include "zovalloc.h"
 
 #include <algorithm>
@@ -12,30 +13,7 @@
 
 namespace {
 
-// Blocks of one call, all released on every way out.
-struct Work {
-    void *p[24] = {};
-    int n = 0;
-    bool failed = false;
-    template <class T> T *get(long count)
-    {
-        if (count < 1 || count > (1L << 28) / long(sizeof(T))) {
-            failed = true;
-            return nullptr;
-        }
-        void *b = zovmalloc(int(count * long(sizeof(T))));
-        if (!b)
-            failed = true;
-        else
-            p[n++] = b;
-        return static_cast<T *>(b);
-    }
-    ~Work()
-    {
-        for (int i = 0; i < n; ++i)
-            zovfree(&p[i]);
-    }
-};
+using Work = CallBlocks<24>;
 
 // The 1-based number of the last on-curve BE point (13) at (x, y), 0 when
 // there is none.

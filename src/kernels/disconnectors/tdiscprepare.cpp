@@ -5,6 +5,7 @@
 #include "collinear.h"
 #include "rwbcontours.h"
 #include "tdisconnector.h"
+#include "callblocks.h"
 #include "zovalloc.h"
 
 #include <algorithm>
@@ -14,30 +15,7 @@
 
 namespace {
 
-// Blocks of one call, all released on every way out.
-struct Blocks {
-    void *p[32] = {};
-    int n = 0;
-    bool failed = false;
-    template <class T> T *get(long count)
-    {
-        if (count < 1 || count > (1L << 28) / long(sizeof(T))) {
-            failed = true;
-            return nullptr;
-        }
-        void *b = zovmalloc(int(count * long(sizeof(T))));
-        if (!b)
-            failed = true;
-        else
-            p[n++] = b;
-        return static_cast<T *>(b);
-    }
-    ~Blocks()
-    {
-        for (int i = 0; i < n; ++i)
-            zovfree(&p[i]);
-    }
-};
+using Blocks = CallBlocks<32>;
 
 // Moves the start of the closed contour f..l (P(l) repeats P(f), the start's
 // own type kept at l) to its first corner; nothing when it starts at one or
