@@ -1,5 +1,6 @@
 #include "qzovffidiscontool.h"
 
+#include "qzovffcutsettings.h"
 #include "qzovemsizeparameter.h"
 #include "qzovffcharacteritem.h"
 #include "qzovffsupdata.h"
@@ -92,23 +93,15 @@ void QZOVffFuncCharIDiscon::rebaseBody(double em)
 
 idisconnector_parameter QZOVffFuncCharIDiscon::scaledBody(double em) const
 {
-    idisconnector_parameter p = m_body;
-    scaleParameter(p, {&idisconnector_parameter::overlap}, kBodyEm, em);
-    return p;
+    return scaledOverlap(m_body, em);
 }
 
 void QZOVffFuncCharIDiscon::exchangeSettings(bool write)
 {
     rebaseBody(unitsPerEm());
-    if (write) {
-        QZOVSettings::setValue(kOverlapKey, double(m_body.overlap));
-        return;
-    }
-    bool ok = false;
-    const double v = QZOVSettings::value(kOverlapKey, double(m_body.overlap)).toDouble(&ok);
-    if (ok && std::isfinite(v) && std::fabs(v) < 1e9)
-        m_body.overlap = float(v);
-    setParameter(scaledBody(unitsPerEm()));
+    exchangeOverlap(kOverlapKey, m_body, write);
+    if (!write)
+        setParameter(scaledBody(unitsPerEm()));
 }
 
 void QZOVffFuncCharIDiscon::emSizeChanged(double oldEm, double newEm)

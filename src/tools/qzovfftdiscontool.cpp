@@ -1,5 +1,6 @@
 #include "qzovfftdiscontool.h"
 
+#include "qzovffcutsettings.h"
 #include "qzovemsizeparameter.h"
 #include "qzovffcharacteritem.h"
 #include "qzovmessage.h"
@@ -44,9 +45,7 @@ void QZOVffFuncCharTDiscon::mousePressEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
-    const QZOVffCharacterItem *item = characterItem();
-    const QPointF at =
-        item ? item->paintMapping().fromDevice(item->mapFromScene(event->scenePos())) : event->scenePos();
+    const QPointF at = sceneToCharacter(event->scenePos());
     tdisconnector_parameter p = m_parameter;
     p.x = float(at.x());
     p.y = float(at.y());
@@ -64,23 +63,15 @@ void QZOVffFuncCharTDiscon::rebaseBody(double em)
 
 tdisconnector_parameter QZOVffFuncCharTDiscon::scaledBody(double em) const
 {
-    tdisconnector_parameter p = m_body;
-    scaleParameter(p, {&tdisconnector_parameter::overlap}, kBodyEm, em);
-    return p;
+    return scaledOverlap(m_body, em);
 }
 
 void QZOVffFuncCharTDiscon::exchangeSettings(bool write)
 {
     rebaseBody(unitsPerEm());
-    if (write) {
-        QZOVSettings::setValue(kOverlapKey, double(m_body.overlap));
-        return;
-    }
-    bool ok = false;
-    const double v = QZOVSettings::value(kOverlapKey, double(m_body.overlap)).toDouble(&ok);
-    if (ok && std::isfinite(v) && std::fabs(v) < 1e9)
-        m_body.overlap = float(v);
-    setParameter(scaledBody(unitsPerEm()));
+    exchangeOverlap(kOverlapKey, m_body, write);
+    if (!write)
+        setParameter(scaledBody(unitsPerEm()));
 }
 
 void QZOVffFuncCharTDiscon::emSizeChanged(double oldEm, double newEm)

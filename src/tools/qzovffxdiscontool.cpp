@@ -40,9 +40,7 @@ void QZOVffFuncCharXDiscon::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     // The marked point in glyph units; the release that follows executes.
-    const QZOVffCharacterItem *item = characterItem();
-    const QPointF p =
-        item ? item->paintMapping().fromDevice(item->mapFromScene(event->scenePos())) : event->scenePos();
+    const QPointF p = sceneToCharacter(event->scenePos());
     midpoint m = m_parameter;
     m.x = float(p.x());
     m.y = float(p.y());
