@@ -3,6 +3,7 @@
 #include "curvetangents.h"
 #include "cutgeometry.h"
 #include "lineservices.h"
+#include "pointwriter.h"
 #include "rwbcontours.h"
 
 #include <cmath>
@@ -10,28 +11,7 @@
 
 namespace {
 
-// Writes into a destination from 1 on, refusing anything past the capacity.
-struct Writer {
-    int16_t *t;
-    float *x, *y;
-    int cap, n;
-    bool full;
-    void put(int type, float px, float py)
-    {
-        if (n >= cap) {
-            full = true;
-            return;
-        }
-        t[n] = int16_t(type);
-        x[n] = px;
-        y[n] = py;
-        ++n;
-    }
-    void copy(const int16_t *st, const float *sx, const float *sy, int i, int type = -1)
-    {
-        put(type < 0 ? st[i - 1] : type, sx[i - 1], sy[i - 1]);
-    }
-};
+using Writer = PointWriter;
 
 int contourOf(const IdiscContours *c, int i)
 {

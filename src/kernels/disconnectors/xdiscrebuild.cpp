@@ -1,6 +1,7 @@
 #include "xdiscrebuild.h"
 
 #include "cutgeometry.h"
+#include "pointwriter.h"
 #include "rwbgeometry.h"
 #include "xdisconnector.h"
 
@@ -44,23 +45,7 @@ struct Edge {
     bool used;
 };
 
-struct Out {
-    int16_t *t;
-    float *x, *y;
-    int cap, n;
-    bool full;
-    void put(int type, float px, float py)
-    {
-        if (n >= cap) {
-            full = true;
-            return;
-        }
-        t[n] = int16_t(type);
-        x[n] = px;
-        y[n] = py;
-        ++n;
-    }
-};
+using Out = PointWriter;
 
 } // namespace
 
