@@ -189,20 +189,8 @@ int windcount(const float *x, const float *y, const int *first, const int *last,
         crossings += passes(l - 1, f + 1);
         start = f + 1;
     }
-    for (int k = start; k < l; ++k) {
-        const float y0 = y[k], y1 = y[k + 1];
-        if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
-            if (x[k] < X && x[k + 1] < X) {
-                ++crossings;
-            } else {
-                const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
-                if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
-                    ++crossings;
-            }
-        } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
-            ++crossings;
-        }
-    }
+    for (int k = start; k < l; ++k)
+        crossings += windedgecrossing(x, y, k, X, Y);
     *result = crossings % 2 ? -1 : 1;
     return 0;
 }

@@ -51,6 +51,25 @@ int contournesting(const float *x, const float *y, const int *offset, int16_t *t
 int contoursense(const int16_t *types, const float *x, const float *y, const int *first,
                  const int *last, float *sense, int *status);
 
+// Whether the polygon edge from point k to k + 1 (0-based) crosses the ray
+// from (X, Y) to the left, for windcount's parity. A vertex on the ray counts
+// where the outline passes through it, not where it only touches it; the
+// vertex at k is asked about only when k has a point before it on the ray's
+// side, as windcount's walk ensures.
+inline int windedgecrossing(const float *x, const float *y, int k, float X, float Y)
+{
+    const float y0 = y[k], y1 = y[k + 1];
+    if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
+        if (x[k] < X && x[k + 1] < X)
+            return 1;
+        const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
+        return (y1 > y0 && d > 0) || (y1 < y0 && d < 0) ? 1 : 0;
+    }
+    if (y0 == Y && x[k] < X)
+        return (y[k + 1] >= Y && y[k - 1] < Y) || (y[k + 1] < Y && y[k - 1] >= Y) ? 1 : 0;
+    return 0;
+}
+
 // -1 when (px, py) lies inside the closed polygon first..last, else 1.
 int windcount(const float *x, const float *y, const int *first, const int *last, const float *px,
               const float *py, int *result);

@@ -156,20 +156,8 @@ public:
                 continue;
             const int k0 = std::max(start, f_ + int(r) * kRun);
             const int k1 = std::min(l_, f_ + int(r) * kRun + kRun);
-            for (int k = k0; k < k1; ++k) {
-                const float y0 = y[k], y1 = y[k + 1];
-                if ((y0 < Y && Y < y1) || (y1 < Y && Y < y0)) {
-                    if (x[k] < X && x[k + 1] < X) {
-                        ++crossings;
-                    } else {
-                        const float d = (X - x[k]) * (y1 - y0) - (x[k + 1] - x[k]) * (Y - y0);
-                        if ((y1 > y0 && d > 0) || (y1 < y0 && d < 0))
-                            ++crossings;
-                    }
-                } else if (y0 == Y && x[k] < X && passes(k - 1, k + 1)) {
-                    ++crossings;
-                }
-            }
+            for (int k = k0; k < k1; ++k)
+                crossings += windedgecrossing(x, y, k, X, Y);
         }
         return crossings % 2 ? -1 : 1;
     }
