@@ -58,25 +58,11 @@ print("%.6f %d" % (best, len(pts)))
 std::vector<Record> fontGlyphs(const char *path)
 {
     std::vector<Record> all;
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0)
-        return all;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path, 0, &face) == 0) {
-        for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
-                face->glyph->outline.n_contours == 0)
-                continue;
-            Record r = glyphRecord(face->glyph->outline, true, face->units_per_EM);
-            if (!r)
-                continue;
-            // Drawing and record coordinates alike, as fontTools gives them.
-            rwb_set_lsb(r.get(), double(rwb_get_xmin(r.get())));
-            all.push_back(std::move(r));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
+    eachFontRecord(path, true, [&](FT_UInt, Record r, FT_GlyphSlot) {
+        // Drawing and record coordinates alike, as fontTools gives them.
+        rwb_set_lsb(r.get(), double(rwb_get_xmin(r.get())));
+        all.push_back(std::move(r));
+    });
     return all;
 }
 

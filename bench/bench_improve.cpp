@@ -44,21 +44,7 @@ print("%.3f %d" % (time.perf_counter() - t, len(glyphs)))
 std::vector<Record> fontRecords(const char *path, bool cubic)
 {
     std::vector<Record> out;
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0)
-        return out;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path, 0, &face) == 0) {
-        for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0
-                || face->glyph->outline.n_contours == 0)
-                continue;
-            if (Record r = glyphRecord(face->glyph->outline, cubic, face->units_per_EM))
-                out.push_back(std::move(r));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
+    eachFontRecord(path, cubic, [&](FT_UInt, Record r, FT_GlyphSlot) { out.push_back(std::move(r)); });
     return out;
 }
 

@@ -57,28 +57,13 @@ struct Glyphs {
 Glyphs fontGlyphs(const char *path)
 {
     Glyphs g;
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0)
-        return g;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path, 0, &face) == 0) {
-        const FT_UInt h = FT_Get_Char_Index(face, 'H');
-        for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
-                face->glyph->outline.n_contours == 0)
-                continue;
-            Record r = glyphRecord(face->glyph->outline, true, face->units_per_EM);
-            if (!r)
-                continue;
-            rwb_set_lsb(r.get(), double(rwb_get_xmin(r.get())));
-            rwb_set_width(r.get(), double(face->glyph->metrics.horiAdvance));
-            if (FT_UInt(gid) == h)
-                g.h.reset(rwb_clone(r.get()));
-            g.all.push_back(std::move(r));
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
+    eachFontRecord(path, true, [&](FT_UInt gid, Record r, FT_GlyphSlot slot) {
+        rwb_set_lsb(r.get(), double(rwb_get_xmin(r.get())));
+        rwb_set_width(r.get(), double(slot->metrics.horiAdvance));
+        if (gid == FT_Get_Char_Index(slot->face, 'H'))
+            g.h.reset(rwb_clone(r.get()));
+        g.all.push_back(std::move(r));
+    });
     return g;
 }
 

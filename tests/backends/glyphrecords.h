@@ -63,3 +63,24 @@ inline Record glyphRecord(const FT_Outline &o, bool cubic, int unit)
     return r;
 }
 
+
+// Every glyph of the font's first face that has contours and makes a
+// record, handed to take(gid, record, slot) in glyph order.
+template <class Take> void eachFontRecord(const char *path, bool cubic, Take &&take)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+            if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0
+                || face->glyph->outline.n_contours == 0)
+                continue;
+            if (Record r = glyphRecord(face->glyph->outline, cubic, face->units_per_EM))
+                take(FT_UInt(gid), std::move(r), face->glyph);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+}
