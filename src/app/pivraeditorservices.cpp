@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 QObject *PivraEditorServices::shortcutRegistry()
@@ -132,18 +133,24 @@ std::map<uint32_t, int> glyphsByCode(QZOVffFont *font, int fontIndex)
 
 QList<QPair<QString, QString>> PivraSmfServices::unihan(QZOVffFont *font, int fontIndex, int glyph)
 {
+    // The list, its tags and its values go on every way out of here.
+    struct ListFree {
+        void operator()(StringPairList *list) const
+        {
+            StringPairListFree(list);
+            zovfree(&list);
+        }
+    };
     QList<QPair<QString, QString>> entries;
     QZOVUnihanInfo *info = QZOVUnihanInfo::instance();
     if (!info->isEnabled())
         return entries;
     for (uint32_t code : codesOfGlyph(font, fontIndex, glyph)) {
-        StringPairList *list = info->lookup(code);
+        const std::unique_ptr<StringPairList, ListFree> list(info->lookup(code));
         if (!list)
             break;
-        for (int32_t i = 0; i < list->count; ++i)
+        for (int32_t i = 0; list->pairs && i < list->count; ++i)
             entries.append({QString::fromUtf8(list->pairs[i].first), QString::fromUtf8(list->pairs[i].second)});
-        StringPairListFree(list);
-        zovfree(&list);
         if (!entries.isEmpty())
             break;
     }
@@ -172,6 +179,7 @@ QList<QZOVSmfStroke> PivraSmfServices::strokes(QZOVffFont *font, int fontIndex, 
                 else
                     stroke.path.lineTo(e->x[p], e->y[p]);
             }
+            stroke.box = QRectF(QPointF(e->left[s], e->bottom[s]), QPointF(e->right[s], e->top[s]));
             strokes << stroke;
         }
         break;
@@ -200,6 +208,19 @@ QList<int> PivraSmfServices::glyphsOf(QZOVffFont *font, int fontIndex, int eleme
 bool PivraSmfServices::smfEnabled()
 {
     return QZOVSmfData::instance()->isEnabled();
+}
+
+int PivraSmfServices::takeRememberedElement()
+{
+    QZOVSmfData *data = QZOVSmfData::instance();
+    const int number = data->rememberedElement();
+    data->setRememberedElement(-1);
+    return number;
+}
+
+QObject *PivraSmfServices::prefsNotifier()
+{
+    return QZOVSmfData::instance();
 }
 
 PivraEditorClipboard::PivraEditorClipboard(QZOVApplication *app) : QZOVEditorClipboard(app), m_app(app)

@@ -40,6 +40,8 @@ public:
     QList<QZOVSmfStroke> strokes(QZOVffFont *font, int fontIndex, int glyph) override;
     QList<int> glyphsOf(QZOVffFont *font, int fontIndex, int element) override;
     bool smfEnabled() override;
+    int takeRememberedElement() override;
+    QObject *prefsNotifier() override;
 };
 
 class QZOVApplication;

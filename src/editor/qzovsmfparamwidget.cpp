@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QZOVSmfServices *s_smfServices = nullptr;
@@ -61,61 +63,106 @@ QZOVSmfUnihanTexts smfUnihanTexts(const QList<QPair<QString, QString>> &entries)
     return texts;
 }
 
+QZOVSmfItem::QZOVSmfItem()
+{
+    // Glyph units have y up; the scene has y down.
+    m_mapping.setUnitScale(1, -1);
+}
+
+void QZOVSmfItem::loadStrokes(QZOVffFont *font, int fontIndex, int glyph)
+{
+    QZOVSmfServices *services = QZOVSmfServices::instance();
+    setStrokes(services && font && glyph >= 0 ? services->strokes(font, fontIndex, glyph) : QList<QZOVSmfStroke>());
+}
+
 void QZOVSmfItem::setStrokes(const QList<QZOVSmfStroke> &strokes)
 {
-    prepareGeometryChange();
+    beginUpdate();
     m_strokes = strokes;
-    m_current = m_strokes.isEmpty() ? -1 : 0;
-    update();
+    auto indexOf = [&](int number) {
+        for (int n = 0; number >= 0 && n < count(); ++n)
+            if (m_strokes.at(n).element == number)
+                return n;
+        return -1;
+    };
+    m_current = indexOf(m_currentNumber);
+    if (m_current < 0 && !m_strokes.isEmpty()) {
+        QZOVSmfServices *services = QZOVSmfServices::instance();
+        m_current = std::max(0, indexOf(services ? services->takeRememberedElement() : -1));
+    }
+    m_currentNumber = m_current >= 0 ? m_strokes.at(m_current).element : -1;
+    finishUpdate();
 }
 
-int QZOVSmfItem::currentElement() const
+bool QZOVSmfItem::stepElement(int direction, bool apply)
 {
-    return m_current >= 0 ? m_strokes.at(m_current).element : -1;
+    const bool back = direction == 1;
+    auto possible = [&] { return m_current >= 0 && (back ? m_current > 0 : m_current + 1 < count()); };
+    if (!apply || !possible())
+        return possible();
+    beginUpdate();
+    m_current += back ? -1 : 1;
+    m_currentNumber = m_strokes.at(m_current).element;
+    finishUpdate();
+    return true;
 }
 
-QString QZOVSmfItem::currentName() const
+bool QZOVSmfItem::currentElement(int *number, QString *name, bool *canBack, bool *canForward) const
 {
-    return m_current >= 0 ? m_strokes.at(m_current).name : QString();
+    const bool valid = m_current >= 0 && m_current < count();
+    if (number)
+        *number = valid ? m_strokes.at(m_current).element : -1;
+    if (name)
+        *name = valid ? m_strokes.at(m_current).name : QString();
+    if (canBack)
+        *canBack = valid && m_current > 0;
+    if (canForward)
+        *canForward = valid && m_current + 1 < count();
+    return valid;
 }
 
-void QZOVSmfItem::stepBack()
+QRectF QZOVSmfItem::bounds() const
 {
-    if (!canStepBack())
-        return;
-    --m_current;
-    update();
-}
-
-void QZOVSmfItem::stepForward()
-{
-    if (!canStepForward())
-        return;
-    ++m_current;
-    update();
+    // By corners: united() would drop the empty box of a straight stroke.
+    bool any = false;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    auto add = [&](const QRectF &r) {
+        const QRectF n = r.normalized();
+        left = any ? std::min(left, n.left()) : n.left();
+        right = any ? std::max(right, n.right()) : n.right();
+        bottom = any ? std::min(bottom, n.top()) : n.top();
+        top = any ? std::max(top, n.bottom()) : n.bottom();
+        any = true;
+    };
+    for (const QZOVSmfStroke &stroke : m_strokes) {
+        if (!stroke.box.isNull())
+            add(stroke.box);
+        if (!stroke.path.isEmpty())
+            add(stroke.path.boundingRect());
+    }
+    return any ? QRectF(QPointF(left, bottom), QPointF(right, top)) : QRectF();
 }
 
 QRectF QZOVSmfItem::boundingRect() const
 {
-    QRectF box;
-    for (const QZOVSmfStroke &stroke : m_strokes)
-        box = box.united(stroke.path.boundingRect());
-    // Glyph units have y up; the scene has y down.
-    return QRectF(box.left(), -box.bottom(), box.width(), box.height()).adjusted(-20, -20, 20, 20);
+    const QRectF box = bounds();
+    if (box.width() <= 0 || box.height() <= 0)
+        return QRectF();
+    const QRectF mapped(m_mapping.toDevice(box.topLeft()), m_mapping.toDevice(box.bottomRight()));
+    return mapped.normalized().adjusted(-1, -1, 1, 1);
 }
 
 void QZOVSmfItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->save();
-    painter->scale(1, -1);
+    QTransform toItem;
+    toItem.scale(m_mapping.unitScaleX(), m_mapping.unitScaleY());
     for (int n = 0; n < count(); ++n) {
         QPen pen(n == m_current ? QColor(200, 30, 30) : QColor(60, 60, 60));
         pen.setCosmetic(true);
         pen.setWidth(n == m_current ? 3 : 1);
         painter->setPen(pen);
-        painter->drawPath(m_strokes.at(n).path);
+        painter->drawPath(toItem.map(m_strokes.at(n).path));
     }
-    painter->restore();
 }
 
 QZOVSmfParamWidget::QZOVSmfParamWidget(QWidget *parent, Qt::WindowFlags flags) : QZOVParameterWidget(parent, flags)
@@ -177,10 +224,7 @@ void QZOVSmfParamWidget::writeForm(const QZOVffFuncSmfParameter &p)
 
 void QZOVSmfParamWidget::loadStrokes(int glyph)
 {
-    QZOVSmfServices *services = QZOVSmfServices::instance();
-    QZOVffFont *f = font();
-    m_item->setStrokes(services && f && glyph >= 0 ? services->strokes(f, m_kept.fontIndex, glyph)
-                                                   : QList<QZOVSmfStroke>());
+    m_item->loadStrokes(font(), m_kept.fontIndex, glyph);
     fitStrokes();
 }
 
@@ -212,17 +256,17 @@ void QZOVSmfParamWidget::updateElementInfo()
     QZOVffFont *f = font();
     QZOVSmfServices *services = QZOVSmfServices::instance();
     if (m_ui.m_smf_checkbox->isChecked() && f && m_kept.glyph >= 0) {
-        element = m_item->currentElement();
-        name = m_item->currentName();
-        back = m_item->canStepBack();
-        forward = m_item->canStepForward();
+        m_item->currentElement(&element, &name, &back, &forward);
+        // Without a current element the list is every glyph of the stroke
+        // data; either way only a glyph in the list has neighbours.
         const QList<int> glyphs = services ? services->glyphsOf(f, m_kept.fontIndex, element) : QList<int>();
         const auto at = std::lower_bound(glyphs.begin(), glyphs.end(), m_kept.glyph);
-        if (at != glyphs.begin())
-            previous = *(at - 1);
-        const auto after = std::upper_bound(glyphs.begin(), glyphs.end(), m_kept.glyph);
-        if (after != glyphs.end())
-            next = *after;
+        if (at != glyphs.end() && *at == m_kept.glyph) {
+            if (at != glyphs.begin())
+                previous = *(at - 1);
+            if (at + 1 != glyphs.end())
+                next = *(at + 1);
+        }
     }
     m_ui.m_number_edit->setText(element >= 0 ? QString::number(element) : QString());
     m_ui.m_name_edit->setText(name);
@@ -236,15 +280,15 @@ void QZOVSmfParamWidget::updateElementInfo()
 
 void QZOVSmfParamWidget::nextElement()
 {
-    if (m_item->canStepForward())
-        m_item->stepForward();
+    if (m_item->stepElement(0, false))
+        m_item->stepElement(0, true);
     updateElementInfo();
 }
 
 void QZOVSmfParamWidget::previousElement()
 {
-    if (m_item->canStepBack())
-        m_item->stepBack();
+    if (m_item->stepElement(1, false))
+        m_item->stepElement(1, true);
     updateElementInfo();
 }
 

@@ -6,22 +6,24 @@
 // which registers them through QZOVSmfServices at start-up; without them
 // the panel shows empty fields.
 #include "qzovfunctionwidget.h"
+#include "qzovgraphicseditorscene.h"
+#include "qzovpaintmapping.h"
 #include "qzovtoolparameters.h"
 #include "ui_qzovsmfparametersetup.h"
 
-#include <QGraphicsItem>
 #include <QList>
 #include <QPainterPath>
 #include <QPair>
 #include <QPointer>
+#include <QRectF>
 
-class QZOVGraphicsEditorScene;
 class QZOVValidator;
 
 struct QZOVSmfStroke {
     int element = -1;
     QString name;
     QPainterPath path; // glyph units, y up
+    QRectF box;        // the box the stroke is fitted into; may be empty
 };
 
 class QZOVSmfServices
@@ -39,6 +41,12 @@ public:
     // The glyphs that use an element, or with a negative element all glyphs
     // with stroke data; sorted.
     virtual QList<int> glyphsOf(QZOVffFont *font, int fontIndex, int element) = 0;
+    // The element number the stroke data asks the next load to make
+    // current, cleared by the asking; -1 for none.
+    virtual int takeRememberedElement() { return -1; }
+    // An object whose signal prefsChanged() says that the stroke data's
+    // settings changed; null for none.
+    virtual QObject *prefsNotifier() { return nullptr; }
 
     static QZOVSmfServices *instance();
     static void setInstance(QZOVSmfServices *services);
@@ -51,20 +59,28 @@ struct QZOVSmfUnihanTexts {
 QZOVSmfUnihanTexts smfUnihanTexts(const QList<QPair<QString, QString>> &entries);
 
 // The strokes of one glyph, the current one drawn in its own colour.
-class QZOVSmfItem : public QGraphicsItem
+class QZOVSmfItem : public QZOVGraphicsEditorItem
 {
 public:
-    QZOVSmfItem() = default;
+    QZOVSmfItem();
 
+    // The strokes of a glyph from the registered stroke data; glyph -1 (or
+    // no data) empties the item. The element that was current stays
+    // current when the new glyph has it; else the one the stroke data
+    // remembers for the next load; else the first.
+    void loadStrokes(QZOVffFont *font, int fontIndex, int glyph);
     void setStrokes(const QList<QZOVSmfStroke> &strokes);
+    // Direction 0 forward, 1 back; without apply only tests. Whether the
+    // step is possible (before it, when applied).
+    bool stepElement(int direction, bool apply);
+    // False without strokes: number -1, empty name, no steps.
+    bool currentElement(int *number, QString *name, bool *canBack, bool *canForward) const;
+
     int count() const { return int(m_strokes.size()); }
     int current() const { return m_current; }
-    int currentElement() const;
-    QString currentName() const;
-    bool canStepBack() const { return m_current > 0; }
-    bool canStepForward() const { return m_current >= 0 && m_current + 1 < count(); }
-    void stepBack();
-    void stepForward();
+    // The strokes' box in glyph units (y up).
+    QRectF bounds() const;
+    const QZOVPaintMapping &paintMapping() const { return m_mapping; }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -72,6 +88,8 @@ public:
 private:
     QList<QZOVSmfStroke> m_strokes;
     int m_current = -1;
+    int m_currentNumber = -1;
+    QZOVPaintMapping m_mapping;
 };
 
 class QZOVSmfParamWidget : public QZOVParameterWidget<Ui::QZOVSmfParameterSetup, QZOVffFuncSmfParameter>

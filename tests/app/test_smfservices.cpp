@@ -22,6 +22,7 @@ namespace {
 
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kUming[] = "/usr/share/fonts/truetype/arphic/uming.ttc";
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 
 // Character 0x41 uses the strokes 7 and 8, 0x42 stroke 7, 0x43 stroke 9;
 // stroke 8 is drawn in two runs.
@@ -32,7 +33,8 @@ void writeUnihan(const QString &path)
 {
     const char *const rows[][3] = {{"U+0041", "kDefinition", "letter A"},
                                    {"U+4E2D", "kDefinition", "central; center, middle"},
-                                   {"U+4E2D", "kTotalStrokes", "4"}};
+                                   {"U+4E2D", "kTotalStrokes", "4"},
+                                   {"U+00A0", "kDefinition", "no-break space"}};
     std::string text;
     for (const auto &row : rows)
         text += std::string(row[0]) + "\t" + row[1] + "\t" + row[2] + "\n";
@@ -113,6 +115,18 @@ TEST_F(SmfServices, AGlyphsUnihanDataAreThoseOfItsUnicodeValue)
         const QString definition = entries.isEmpty() ? QString() : entries.first().second;
         EXPECT_EQ(definition, QString::fromUtf8(c.definition)) << c.glyph;
     }
+    // Glyph 3 of Liberation Sans is both U+0020, which the database lacks,
+    // and U+00A0: the empty list of the first is freed and the second read
+    // (the leak check of the sanitized run sees a list left over).
+    QZOVffOTF liberation{QString::fromLatin1(kLiberation)};
+    ASSERT_EQ(gidOf(&liberation, 0x20), 3) << "fontTools: space and uni00A0 are glyph 3";
+    ASSERT_EQ(gidOf(&liberation, 0xA0), 3);
+    {
+        StdoutCapture quiet;
+        const QList<QPair<QString, QString>> both = services.unihan(&liberation, 0, 3);
+        ASSERT_EQ(both.size(), 1);
+        EXPECT_EQ(both.first().second, QStringLiteral("no-break space"));
+    }
     StdoutCapture quiet;
     const QList<QPair<QString, QString>> zhong = services.unihan(&uming, 0, 2190);
     ASSERT_EQ(zhong.size(), 2);
@@ -141,6 +155,9 @@ TEST_F(SmfServices, StrokesAndTheGlyphsThatShareThemComeFromTheSmfFiles)
             moves += path.elementAt(i).isMoveTo() ? 1 : 0;
         return moves;
     };
+    // Each stroke with the box it is fitted into.
+    EXPECT_EQ(strokes.at(0).box, QRectF(0, 0, 100, 100));
+    EXPECT_EQ(strokes.at(1).box, QRectF(100, 0, 100, 50));
     EXPECT_EQ(runs(strokes.at(0).path), 1);
     EXPECT_EQ(runs(strokes.at(1).path), 2);
     EXPECT_EQ(strokes.at(1).path.elementCount(), 4);
@@ -149,6 +166,13 @@ TEST_F(SmfServices, StrokesAndTheGlyphsThatShareThemComeFromTheSmfFiles)
     EXPECT_EQ(services.glyphsOf(dejavu.get(), 0, 9), QList<int>({c}));
     EXPECT_EQ(services.glyphsOf(dejavu.get(), 0, -1), QList<int>({a, b, c}));
     EXPECT_TRUE(services.glyphsOf(nullptr, 0, 7).isEmpty());
+
+    // The element the stroke data keep for the next load goes with the
+    // asking; their settings' changes reach the tools through the notifier.
+    QZOVSmfData::instance()->setRememberedElement(8);
+    EXPECT_EQ(services.takeRememberedElement(), 8);
+    EXPECT_EQ(services.takeRememberedElement(), -1);
+    EXPECT_EQ(services.prefsNotifier(), QZOVSmfData::instance());
 }
 
 } // namespace

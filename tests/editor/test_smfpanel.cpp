@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -19,6 +20,9 @@ class FakeSmf : public QZOVSmfServices
 public:
     std::map<int, QList<int>> elements = {{10, {5, 7}}, {20, {5}}, {30, {7, 5, 9}}, {40, {9}}};
     QList<QPair<QString, QString>> entries;
+    int remembered = -1;
+
+    int takeRememberedElement() override { return std::exchange(remembered, -1); }
 
     QList<QPair<QString, QString>> unihan(QZOVffFont *, int, int) override { return entries; }
     QList<QZOVSmfStroke> strokes(QZOVffFont *, int, int glyph) override
@@ -78,6 +82,9 @@ TEST(SmfUnihan, TagsFillTheirFieldsAndSourcesListRegions)
         {{{"kFrequency", "5"}}, &QZOVSmfUnihanTexts::frequency, "5 of 5 (very seldom)"},
         {{{"kFrequency", "7"}}, &QZOVSmfUnihanTexts::frequency, "7"},
         {{{"kIRG_JSource", "J0-306C"}, {"kIRG_TSource", "T1-4421"}}, &QZOVSmfUnihanTexts::usedIn, "JP, TW"},
+        {{{"kIRG_GSource", "G0-5650"}, {"kDefinition", "middle"}, {"kIRG_JSource", "J0-4366"},
+          {"kIRG_TSource", "T1-4463"}},
+         &QZOVSmfUnihanTexts::usedIn, "PRC, JP, TW"},
         {{{"kIRG_VSource", "x"}, {"kIRG_GSource", "x"}, {"kIRG_HSource", "x"}, {"kIRG_KPSource", "x"},
           {"kIRG_KSource", "x"}, {"kIRG_USource", "x"}},
          &QZOVSmfUnihanTexts::usedIn, "VI, PRC, HK, NKo, SKo, Uco"},
@@ -110,12 +117,22 @@ TEST_F(SmfPanelWithData, TheGlyphShowsItsStrokesAndItsNeighbours)
     EXPECT_FALSE(ui->m_previous_button->isEnabled());
     EXPECT_FALSE(ui->m_next_button->isEnabled());
 
-    // Glyph 30: three strokes, stepped through; the neighbours follow.
+    // Glyph 30: three strokes; element 5 stays current from glyph 20, so
+    // that its neighbours are the glyphs that use it.
     panel.setParameter(glyph(30));
-    EXPECT_EQ(ui->m_number_edit->text(), QStringLiteral("7"));
-    EXPECT_EQ(ui->m_prevchar_edit->text(), QStringLiteral("10"));
+    EXPECT_EQ(ui->m_number_edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(ui->m_prevchar_edit->text(), QStringLiteral("20"));
     EXPECT_TRUE(ui->m_nextchar_edit->text().isEmpty());
     EXPECT_FALSE(ui->m_nextchar_button->isEnabled());
+    // Back to the first stroke: its "Previous" is off; then stepped
+    // through to the last, whose "Next" is off; the neighbours follow.
+    ui->m_previous_button->click();
+    EXPECT_EQ(ui->m_number_edit->text(), QStringLiteral("7"));
+    EXPECT_EQ(ui->m_prevchar_edit->text(), QStringLiteral("10"));
+    EXPECT_FALSE(ui->m_previous_button->isEnabled());
+    EXPECT_TRUE(ui->m_next_button->isEnabled());
+    panel.previousElement();
+    EXPECT_EQ(panel.strokeItem()->current(), 0);
     const struct {
         const char *element;
         const char *previous;
@@ -198,6 +215,88 @@ TEST_F(SmfPanelWithData, WithoutStrokesOrAGlyphTheFieldsAreEmpty)
     QZOVSmfParamWidget bare;
     bare.setParameter(QZOVffFuncSmfParameter{10, nullptr, 0});
     EXPECT_TRUE(bare.ui()->m_is_used_in_edit->text().isEmpty());
+}
+
+TEST_F(SmfPanelWithData, ALoadKeepsTheCurrentElementElseTakesTheRememberedOne)
+{
+    // Loaded into glyph 30 (elements 7, 5, 9), after the glyphs "before",
+    // with the stroke data remembering an element for the next load.
+    const struct {
+        QList<int> before;
+        int remembered;
+        const char *current;
+        int rememberedAfter; // what the stroke data still remember
+    } cases[] = {
+        {{}, -1, "7", -1}, // the first element
+        {{}, 9, "9", -1},  // the remembered one, used once
+        {{}, 4, "7", -1},  // one the glyph lacks is used up all the same
+        {{20}, 9, "5", 9}, // the element current before wins and leaves it
+        {{40}, -1, "9", -1},
+        // A glyph without strokes in between leaves no element current.
+        {{20, 25}, -1, "7", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.current);
+        QZOVSmfParamWidget panel;
+        for (int g : c.before)
+            panel.setParameter(glyph(g));
+        smf.remembered = c.remembered;
+        panel.setParameter(glyph(30));
+        EXPECT_EQ(panel.ui()->m_number_edit->text(), QString::fromLatin1(c.current)) << c.remembered;
+        EXPECT_EQ(smf.remembered, c.rememberedAfter);
+    }
+    // The remembered element applies to the next load only.
+    QZOVSmfParamWidget panel;
+    smf.remembered = 9;
+    panel.setParameter(glyph(30));
+    panel.setParameter(glyph(10));
+    EXPECT_EQ(panel.ui()->m_number_edit->text(), QStringLiteral("5"));
+}
+
+TEST_F(SmfPanelWithData, AGlyphOutsideTheStrokeDataHasNoNeighbours)
+{
+    // Glyph 25 lies between glyphs of the stroke data but has no strokes:
+    // no element is current and the list of every glyph has it not.
+    QZOVSmfParamWidget panel;
+    panel.setParameter(glyph(25));
+    auto *ui = panel.ui();
+    EXPECT_TRUE(ui->m_number_edit->text().isEmpty());
+    EXPECT_TRUE(ui->m_prevchar_edit->text().isEmpty());
+    EXPECT_TRUE(ui->m_nextchar_edit->text().isEmpty());
+    for (QPushButton *b : {ui->m_previous_button, ui->m_next_button, ui->m_prevchar_button, ui->m_nextchar_button})
+        EXPECT_FALSE(b->isEnabled());
+}
+
+TEST(SmfItem, TheBoxIsTheStrokesFlippedAndOneUnitWider)
+{
+    auto stroke = [](QPointF from, QPointF to, QRectF box = QRectF()) {
+        QZOVSmfStroke s;
+        s.element = 1;
+        s.path.moveTo(from);
+        s.path.lineTo(to);
+        s.box = box;
+        return s;
+    };
+    const struct {
+        const char *what;
+        QList<QZOVSmfStroke> strokes;
+        QRectF rect; // item coordinates: y down
+    } cases[] = {
+        {"none", {}, QRectF()},
+        {"two strokes", {stroke({100, 200}, {300, 700}), stroke({250, 100}, {400, 150})}, QRectF(99, -701, 302, 602)},
+        // A straight stroke alone spans no area.
+        {"one straight stroke", {stroke({0, 300}, {500, 300})}, QRectF()},
+        // Its box does, and the box counts where it reaches further.
+        {"straight stroke with box", {stroke({0, 300}, {500, 300}, QRectF(QPointF(0, 250), QPointF(500, 350)))},
+         QRectF(-1, -351, 502, 102)},
+        {"box inside", {stroke({0, 0}, {100, 100}, QRectF(10, 10, 20, 20))}, QRectF(-1, -101, 102, 102)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QZOVSmfItem item;
+        item.setStrokes(c.strokes);
+        EXPECT_EQ(item.boundingRect(), c.rect);
+    }
 }
 
 } // namespace

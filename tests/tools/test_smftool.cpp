@@ -7,12 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
 
+class Notifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void prefsChanged();
+};
+
 struct RecordingSmf : QZOVSmfServices {
+    Notifier notifier;
+    QString strokeName = QStringLiteral("heng");
     QList<int> asked; // glyphs whose Unihan data the panel asked for
     QZOVffFont *font = nullptr;
     int fontIndex = -2;
@@ -28,15 +39,16 @@ struct RecordingSmf : QZOVSmfServices {
     {
         QZOVSmfStroke stroke;
         stroke.element = 3;
-        stroke.name = QStringLiteral("heng");
+        stroke.name = strokeName;
         stroke.path.lineTo(100, 0);
         return {stroke};
     }
     QList<int> glyphsOf(QZOVffFont *, int, int element) override
     {
-        return element == 3 ? QList<int>{5, 10, 20} : QList<int>();
+        return element == 3 ? QList<int>{5, 10, 20, 36} : QList<int>();
     }
     bool smfEnabled() override { return enabled; }
+    QObject *prefsNotifier() override { return &notifier; }
 };
 
 struct SmfToolTest : GlyphSceneTest {
@@ -138,4 +150,70 @@ TEST_F(SmfToolTest, SettingsThatSwitchTheStrokeDataOnTurnTheToolOn)
     EXPECT_TRUE(tool->action()->isChecked());
 }
 
+TEST_F(SmfToolTest, AGlyphTheToolLoadsIsCentredAtZoomOne)
+{
+    window->resize(900, 700);
+    window->show();
+    tool->action()->trigger();
+    ASSERT_NE(panel(), nullptr);
+    auto *view = qobject_cast<QZOVGraphicsEditorView *>(window->characterScene()->views().first());
+    ASSERT_NE(view, nullptr);
+    auto glyphOnScreen = [&] {
+        const QRect box = view->mapFromScene(window->characterItem()->sceneBoundingRect()).boundingRect();
+        return view->viewport()->rect().intersects(box);
+    };
+    // Zoomed in and looking far away from the glyph.
+    auto lookAway = [&] {
+        view->setZoomFactor(4);
+        view->centerOn(window->characterItem()->sceneBoundingRect().center() + QPointF(1e5, 1e5));
+        ASSERT_FALSE(glyphOnScreen());
+    };
+    lookAway();
+    // The window installs the tool's actions again on every change of it;
+    // only after a glyph the tool loaded does that move the view.
+    tool->notifyEditor();
+    EXPECT_EQ(view->zoomFactor(), 4);
+    EXPECT_FALSE(glyphOnScreen());
+
+    // A number typed into the next-glyph field, and its "Next".
+    auto *ui = panel()->ui();
+    ASSERT_TRUE(ui->m_nextchar_button->isEnabled());
+    ui->m_nextchar_edit->setText(QStringLiteral("68"));
+    ui->m_nextchar_button->click();
+    EXPECT_EQ(tool->glyphId(), 68);
+    EXPECT_EQ(view->zoomFactor(), 1);
+    EXPECT_TRUE(glyphOnScreen());
+    EXPECT_FALSE(tool->isBusy());
+    const QPoint middle = view->viewport()->rect().center();
+    const QPointF shown = window->characterItem()->mapFromScene(view->mapToScene(middle));
+    EXPECT_TRUE(window->characterItem()->boundingRect().contains(shown));
+}
+
+TEST_F(SmfToolTest, ChangedStrokeDataSettingsRefreshTheOpenPanel)
+{
+    tool->action()->trigger();
+    ASSERT_NE(panel(), nullptr);
+    auto *ui = panel()->ui();
+    EXPECT_EQ(ui->m_name_edit->text(), QStringLiteral("heng"));
+    services.strokeName = QStringLiteral("shu");
+    emit services.notifier.prefsChanged();
+    EXPECT_EQ(ui->m_name_edit->text(), QStringLiteral("shu"));
+    EXPECT_EQ(tool->parameter().glyph, 10);
+    EXPECT_TRUE(tool->action()->isChecked());
+
+    // Off, the tool is turned on by settings that enable the stroke data.
+    tool->action()->trigger();
+    services.enabled = true;
+    emit services.notifier.prefsChanged();
+    EXPECT_TRUE(tool->action()->isChecked());
+
+    // The panel hears of every update of the glyph, also of an equal one.
+    QSignalSpy told(tool, &QZOVffFuncSmf::parameterChanged);
+    tool->characterUpdated();
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.first().at(0).value<QZOVffFuncSmfParameter>().glyph, 10);
+}
+
 } // namespace
+
+#include "test_smftool.moc"
