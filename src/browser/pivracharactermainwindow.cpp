@@ -31,6 +31,7 @@
 #include "qzovfffunccharnew.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfffunccharedit.h"
+#include "qzovfffuncchardigitize.h"
 #include "qzovfffontwidget.h"
 #include "qzovcrosshairs.h"
 #include "qzovfuncview.h"
@@ -78,6 +79,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);
+    new QZOVffFuncCharDigitize(item, scene);
     new QZOVffFuncCharSelect(item, scene);
     new QZOVffFuncCharShift(item, scene);
     new QZOVffFuncCharMetrics(item, scene);

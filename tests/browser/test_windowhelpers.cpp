@@ -506,6 +506,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
                                   "QZOVffFuncCharHinting",
                                   "QZOVffFuncCharReview",
                                   "QZOVffFuncCharQuickMode",
+                                  "QZOVffFuncCharDigitize",
                                   "QZOVffFuncCharSelect",
                                   "QZOVffFuncCharShift",
                                   "QZOVffFuncCharMetrics",
