@@ -7,6 +7,7 @@
 #include "channelizedriver.h"
 #include "construct.h"
 #include "contouringdrivers.h"
+#include "digitizedriver.h"
 #include "guidelinedrivers.h"
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
@@ -23,7 +24,9 @@
 #include "rwbselect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -447,6 +450,38 @@ int fuzzBackends(const uint8_t *data, size_t size)
                                    &d[1], &d[2], &d[3]);
         }
         guidelines_clear(&set);
+        ++run;
+    }
+    {
+        Reader t = tail;
+        // Digitizing clicks of every code, near and far, with snap
+        // distances from none to any and one that is no number: a click
+        // that reports no change changes no point, and none leaves the
+        // path open.
+        Record r(copy(-1));
+        if (!r.r)
+            return run;
+        const uint32_t pathBits = RWB_PATH_OPEN | RWB_CONTOUR_OPEN | RWB_AUTO_CLOSE | RWB_PATH_BLOCKED;
+        const int clicks = t.byte() % 17;
+        for (int k = 0; k < clicks; ++k) {
+            const int kind = t.byte() % 8;
+            const float cx = t.coordinate(), cy = t.coordinate();
+            const uint8_t pick = t.byte();
+            const float snap = pick < 240  ? float(pick * pick) / 4
+                               : pick < 255 ? float(pick) * 1e6f
+                                            : std::numeric_limits<float>::quiet_NaN();
+            const int before = rwb_get_point_count(r.r);
+            const std::vector<int16_t> bt(r.r->types, r.r->types + std::max(before, 0));
+            const std::vector<float> bx(r.r->x, r.r->x + std::max(before, 0)), by(r.r->y, r.r->y + std::max(before, 0));
+            const int change = rwb_digitize(r.r, kind, cx, cy, snap);
+            if (change < 0 || (r.r->flags & pathBits) != 0 || !sound(r.r, types))
+                return -2;
+            if (change == 0
+                && (rwb_get_point_count(r.r) != before || !std::equal(bt.begin(), bt.end(), r.r->types)
+                    || std::memcmp(bx.data(), r.r->x, bx.size() * sizeof(float)) != 0
+                    || std::memcmp(by.data(), r.r->y, by.size() * sizeof(float)) != 0))
+                return -2;
+        }
         ++run;
     }
     return run;

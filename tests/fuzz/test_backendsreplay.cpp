@@ -21,7 +21,7 @@ TEST(BackendsReplay, KeptInputsRunEveryEntry)
             QFile f(info.absoluteFilePath());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(fuzzBackends(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 12)
+            EXPECT_EQ(fuzzBackends(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 13)
                 << info.fileName().toStdString();
         }
     }

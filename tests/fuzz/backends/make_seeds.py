@@ -86,6 +86,16 @@ def guideline_tail(lines, overfull=False, font_lines=(), mode=3, include=0, rigi
     return out + bytes([pair[0] + 8, pair[1] + 8])
 
 
+def digitize_tail(clicks):
+    """The digitize block's bytes after the merge block: the clicks as
+    (code, x, y, snap pick); a pick below 240 snaps within pick / 2 units,
+    255 is a snap that is no number."""
+    out = bytes([len(clicks)])
+    for kind, x, y, pick in clicks:
+        out += bytes([kind]) + coordinate(x) + coordinate(y) + bytes([pick])
+    return out
+
+
 def glyph_points(path, char, cubic):
     font = TTFont(path)
     gs = font.getGlyphSet()
@@ -164,6 +174,25 @@ def main():
         + merge_tail([(0, 10, 10), (1, 60, 10), (1, 10, 80), (1, 10, 10)], 10, 100, 0, 200, mode=1)
         + guideline_tail([(3, 0, 0, 0, 64, 400, 400, 64, 0), (0, 0, 300)], mode=3, rigid=2, ref=(100, 100),
                          pair=(1, 5)),
+        # A new contour after the glyph's: lines, a curve by its three
+        # clicks, a corner smoothed by Control+left, closed by Control+middle.
+        'digitize-freeserif-o-be': record(1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'o',
+                                                          True), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + digitize_tail([(2, 10, 10, 10), (1, 600, 0, 10), (2, 900, 0, 10), (3, 1000, 200, 10),
+                                       (2, 1000, 400, 10), (2, 900, 600, 10), (4, 700, 600, 10), (5, 0, 0, 10)]),
+        # After a lone start point: a square whose fourth point snaps onto the start,
+        # then clicks after it with a snap that is no number.
+        'digitize-square-snap-zr': record(0, [(0, -500, -500)], modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + digitize_tail([(1, 0, 0, 20), (2, 100, 0, 20), (3, 100, 100, 20), (2, 3, 4, 20),
+                                       (5, 0, 0, 20), (2, 50, 50, 255), (1, 200, 0, 255), (2, 300, 0, 255),
+                                       (6, 0, 0, 20), (7, 0, 0, 20)]),
+        # Quadratic: the last contour is closed, a new one takes on- and
+        # off-curve points, a tangent click is refused, closing adds the
+        # implied point.
+        'digitize-dejavu-o-qq': record(2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'o',
+                                                       False), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + digitize_tail([(2, 5, 5, 10), (1, 1200, 0, 10), (2, 1500, 0, 10), (3, 1500, 300, 10),
+                                       (3, 1200, 300, 10), (4, 1300, 100, 10), (5, 0, 0, 10)]),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
