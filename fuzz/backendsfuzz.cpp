@@ -478,8 +478,9 @@ int fuzzBackends(const uint8_t *data, size_t size)
                 return -2;
             if (change == 0
                 && (rwb_get_point_count(r.r) != before || !std::equal(bt.begin(), bt.end(), r.r->types)
-                    || std::memcmp(bx.data(), r.r->x, bx.size() * sizeof(float)) != 0
-                    || std::memcmp(by.data(), r.r->y, by.size() * sizeof(float)) != 0))
+                    || (before > 0
+                        && (std::memcmp(bx.data(), r.r->x, bx.size() * sizeof(float)) != 0
+                            || std::memcmp(by.data(), r.r->y, by.size() * sizeof(float)) != 0))))
                 return -2;
         }
         ++run;

@@ -156,8 +156,9 @@ int rwb_digitize_be(RwbCharacter *rec, int kind, float x, float y, float snap)
             rwb_path_snap_close(rec, snap);
     } else if (r == 0) {
         // The join before the new end becomes smooth, and so does the start
-        // when the end closes the contour.
-        rwb_rebuild_contours(rec);
+        // when the end closes the contour. The label change rebuilds the
+        // contour table it reads itself: a rebuild here would only double
+        // the cost of the click.
         if (base >= 1 && rec->types[base - 1] == RWB_CORNER)
             relabel(rec, base - 1);
         rwb_path_snap_close(rec, snap);
