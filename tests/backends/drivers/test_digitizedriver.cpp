@@ -50,7 +50,8 @@ constexpr uint32_t kPathBits = RWB_PATH_OPEN | RWB_CONTOUR_OPEN | RWB_AUTO_CLOSE
 
 TEST(Digitize, ClicksOfEachFormat)
 {
-    const float h = std::sqrt(900.0f + 2500.0f); // the handle of G's smoothed join
+    // The handles of the smoothed joins keep their lengths.
+    const float h = std::sqrt(900.0f + 2500.0f), l1 = std::sqrt(900.0f + 14400.0f), l2 = std::sqrt(5000.0f);
     const Case cases[] = {
         {"ZR: a middle click on an empty record adds nothing, a left click starts a contour",
          RWB_FORMAT_ZR, {{2, 10, 10, 0}, {1, 0, 0, 1}}, {12}, {0}, {0}},
@@ -80,6 +81,10 @@ TEST(Digitize, ClicksOfEachFormat)
         {"BE: Control+left appends an on-curve point and smooths the curve end before it",
          RWB_FORMAT_BE, {{1, 0, 0, 1}, {3, 50, 50, 3}, {2, 100, 50, 3}, {2, 100, 0, 3}, {4, 150, 0, 1}},
          {12, 14, 14, 15, 13}, {0, 50, 50, 100, 150}, {0, 50, 0, 0, 0}},
+        {"BE: a right click that ends a curve and closes the contour smooths both joins",
+         RWB_FORMAT_BE,
+         {{1, 0, 0, 1}, {2, 100, 0, 1}, {2, 100, 100, 1}, {3, 50, 150, 3}, {2, -30, 120, 3}, {3, 1, 2, 3}},
+         {12, 13, 15, 14, 14, 15}, {0, 100, 100, 100, -l1, 0}, {0, 0, 100, 100 + l2, 0, 0}},
         {"BE: a curve end within the snap distance closes the contour",
          RWB_FORMAT_BE, {{1, 0, 0, 1}, {2, 100, 0, 1}, {3, 100, 80, 3}, {2, 0, 80, 3}, {2, 2, 1, 3}, {5, 0, 0, 0}},
          {12, 13, 14, 14, 13}, {0, 100, 100, 0, 0}, {0, 0, 80, 80, 0}},
