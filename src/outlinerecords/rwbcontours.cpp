@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,9 @@ Extent extentOf(const float *x, const float *y, int first, int end)
 
 // The contours whose extents are kept on the stack for the nesting test.
 enum { kRanged = 256 };
+// Above this many contours the nesting test asks only contours whose boxes
+// can meet; below it, sorting them costs more than it saves.
+enum { kSweptContours = 48 };
 
 int nestContours(const float *x, const float *y, const int *offset, int16_t *table, const int *ncontours,
                  const Extent *extents);
@@ -246,12 +250,42 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
                  const Extent *extents)
 {
     const int n = *ncontours;
-    int first = *offset + 1;
+    // Where each contour's points start; with many contours, the contours by
+    // the left side of their boxes, so that each asks only those whose boxes
+    // can reach its own (the widest box bounds how far left they start).
+    // The count of enclosing contours does not depend on the order asked.
+    const bool swept = n > kSweptContours;
+    int few[kSweptContours + 1];
+    std::vector<int> many, byLeft;
+    if (swept)
+        many.resize(size_t(n) + 1);
+    int *starts = swept ? many.data() : few;
+    {
+        int first = *offset + 1;
+        for (int c = 1; c <= n; ++c) {
+            starts[c - 1] = first;
+            first += uint16_t(record(table, c)[P_COUNT]);
+        }
+        starts[n] = first;
+    }
+    int widest = 0;
+    if (swept) {
+        byLeft.reserve(size_t(n));
+        for (int j = 1; j <= n; ++j) {
+            const int16_t *rj = record(table, j);
+            if (rj[P_CLOSED] == kOpen)
+                continue;
+            byLeft.push_back(j);
+            widest = std::max(widest, int(rj[P_XMAX]) - int(rj[P_XMIN]));
+        }
+        std::stable_sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
+            return record(table, a)[P_XMIN] < record(table, b)[P_XMIN];
+        });
+    }
     for (int c = 1; c <= n; ++c) {
         int16_t *rc = record(table, c);
         const int count = uint16_t(rc[P_COUNT]);
-        const int cfirst = first;
-        first += count;
+        const int cfirst = starts[c - 1];
         if (rc[P_CLOSED] == kOpen)
             continue;
         const int m = count - 1;
@@ -261,14 +295,12 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
         int picks[5];
         bool picked = false;
         int enclosing = 0;
-        int jfirst = *offset + 1;
-        for (int j = 1; j <= n; ++j) {
+        const auto ask = [&](int j) {
             const int16_t *rj = record(table, j);
             const int jcount = uint16_t(rj[P_COUNT]);
-            const int jf = jfirst, jl = jfirst + jcount - 1;
-            jfirst += jcount;
+            const int jf = starts[j - 1], jl = jf + jcount - 1;
             if (j == c || rj[P_CLOSED] == kOpen || !boxesOverlap(rc, rj))
-                continue;
+                return;
             const bool ranged = j <= kRanged && jcount > 0 && !extents[j - 1].nan;
             if (!picked) {
                 for (int s = 1; s <= samples; ++s)
@@ -291,6 +323,16 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
             }
             if (inside > samples / 2)
                 ++enclosing;
+        };
+        if (swept) {
+            const int from = int(rc[P_XMIN]) - widest, to = rc[P_XMAX];
+            auto it = std::lower_bound(byLeft.begin(), byLeft.end(), from,
+                                       [&](int j, int v) { return record(table, j)[P_XMIN] < v; });
+            for (; it != byLeft.end() && record(table, *it)[P_XMIN] <= to; ++it)
+                ask(*it);
+        } else {
+            for (int j = 1; j <= n; ++j)
+                ask(j);
         }
         rc[P_CLOSED] = int16_t(enclosing);
     }

@@ -183,6 +183,51 @@ TEST(ContourTable, SenseAndNesting)
     }
 }
 
+// Outlines of many contours ask only contours whose boxes can meet; each
+// must still count every contour around it, the widest ones included, in
+// whatever order the contours come.
+TEST(ContourTable, ManyContoursNestAsFewDo)
+{
+    struct Case {
+        const char *what;
+        bool rightToLeft;
+        int frameAt; // the enclosing frame's place among the cells
+    } cases[] = {
+        {"cells left to right, frame first", false, 0},
+        {"cells right to left, frame among them", true, 30},
+        {"cells left to right, frame last", false, 64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PointArrays p;
+        std::vector<Contour> expected;
+        const auto frame = [&] {
+            const int first = p.count() + 1;
+            p.square(-100, -100, 8 * 300 + 200);
+            expected.push_back({1, 0, first, first + 4});
+        };
+        for (int k = 0; k < 64; ++k) {
+            if (k == c.frameAt)
+                frame();
+            const int cell = c.rightToLeft ? 63 - k : k;
+            const float x0 = float(cell % 8) * 300, y0 = float(cell / 8) * 300;
+            const int first = p.count() + 1;
+            p.square(x0, y0, 200, false).square(x0 + 50, y0 + 50, 100);
+            expected.push_back({-1, 1, first, first + 4});
+            expected.push_back({1, 2, first + 5, first + 9});
+        }
+        if (c.frameAt == 64)
+            frame();
+        // A wide bar below the cells reaches under all of them and encloses none.
+        const int bar = p.count() + 1;
+        p.polygon({{-50, -80}, {2300, -80}, {2300, -60}, {-50, -60}});
+        expected.push_back({1, 1, bar, bar + 4});
+        const Built b = build(p, 6 * 200 + 2);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_EQ(contoursOf(b.table), expected);
+    }
+}
+
 TEST(ContourTable, NearlyClosedContours)
 {
     // 0.005 apart: open for nesting (exact test), closed for the sense
