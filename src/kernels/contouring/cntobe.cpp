@@ -137,12 +137,13 @@ int cn_fit_single(const float *sx, const float *sy, const float *ax, const float
 
 int cn_fit_lsq(const int *n, const float *sx, const float *sy, const float *ax, const float *ay,
                const float *bx, const float *by, float *c1x, float *c1y, float *c2x, float *c2y,
-               const float *tol, const float *scale, float *err, const double *chords)
+               const float *tol, const float *scale, float *err)
 {
-    float tx, ty, f = 0, dev = 0;
-    const int ok = chords ? fitbezierchords(n, sx, sy, chords, ax, ay, bx, by, &tx, &ty, &f, &dev)
-                          : fitbezier(n, sx, sy, ax, ay, bx, by, &tx, &ty, &f, &dev);
-    if (!ok || !(f > 0)) {
+    // A sharpness above 0.75 comes only from opposite end tangents, which
+    // give no apex: the run is split, not straightened.
+    float tx = 0, ty = 0, f = 0, dev = 0;
+    fitbezier(n, sx, sy, ax, ay, bx, by, &tx, &ty, &f, &dev);
+    if (!(f > 0)) {
         *err = -1;
         return 0;
     }
@@ -187,10 +188,6 @@ int cn_fit_run(const int *a, const float *scale, const float *tol, const float *
 {
     Out out{otypes, ox, oy, tags, count, *capacity, *scale};
     *written = 0;
-    // Every trial fit is over a stretch of the same samples: their chords
-    // are measured once.
-    std::vector<double> chords(size_t(std::max(*a, 0)) + 1);
-    fitchords(a, sx, sy, chords.data());
     int c = 0, e = *a, k = 1;
     while (c < *a) {
         float c1x = 0, c1y = 0, c2x = 0, c2y = 0, err = -1;
@@ -202,7 +199,7 @@ int cn_fit_run(const int *a, const float *scale, const float *tol, const float *
         } else {
             const int m = e - c;
             cn_fit_lsq(&m, &sx[c], &sy[c], &stx[c], &sty[c], &stx[e], &sty[e], &c1x, &c1y, &c2x,
-                       &c2y, tol, scale, &err, chords.data() + c);
+                       &c2y, tol, scale, &err);
             if (err > *tol) {
                 ++k;
                 e = c + int(std::lround(float(*a - c) / float(k)));

@@ -45,11 +45,10 @@ int cn_fit_run(const int *a, const float *scale, const float *tol, const float *
 bool cn_surely_turns(const float *px, const float *py);
 
 // The least-squares cubic over samples 0..n with fixed end tangents; err -1
-// straight, tol + 1 when the handles come out too long. chords, when given,
-// are fitchords' lengths of these samples.
+// straight, tol + 1 when the handles come out too long.
 int cn_fit_lsq(const int *n, const float *sx, const float *sy, const float *ax, const float *ay,
                const float *bx, const float *by, float *c1x, float *c1y, float *c2x, float *c2y,
-               const float *tol, const float *scale, float *err, const double *chords = nullptr);
+               const float *tol, const float *scale, float *err);
 
 // The cubic of one interval from the rays of its end tangents: 0 with the
 // controls, 1 when the rays do not meet (straight).

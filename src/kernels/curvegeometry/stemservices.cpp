@@ -8,6 +8,7 @@
 #include "zovalloc.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
@@ -165,134 +166,134 @@ int stemtable(int16_t *types, float *x, float *y, int *list, const int *ncontour
     return 0;
 }
 
-int fitbezier(const int *n, const float *x, const float *y, const float *ax, const float *ay,
-              const float *bx, const float *by, float *tx, float *ty, float *factor, float *dev)
+namespace {
+
+bool finiteRun(int n, const float *x, const float *y)
 {
+    for (int i = 0; i <= n; ++i)
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int fitbezier(const int *n, const float *x, const float *y, const float *t0x, const float *t0y,
+              const float *t1x, const float *t1y, float *apexX, float *apexY, float *sharpness,
+              float *dev)
+{
+    *sharpness = 0;
     const int N = *n;
     if (N < 1)
         return 0;
-    double small[65];
-    std::vector<double> large;
-    double *chords = small;
-    if (N >= 65) {
-        large.resize(size_t(N) + 1);
-        chords = large.data();
-    }
-    fitchords(n, x, y, chords);
-    return fitbezierchords(n, x, y, chords, ax, ay, bx, by, tx, ty, factor, dev);
-}
-
-void fitchords(const int *n, const float *x, const float *y, double *chords)
-{
-    for (int i = 1; i <= *n; ++i)
-        chords[i] = std::hypot(double(x[i]) - x[i - 1], double(y[i]) - y[i - 1]);
-}
-
-int fitbezierchords(const int *n, const float *x, const float *y, const double *chords,
-                    const float *ax, const float *ay, const float *bx, const float *by, float *tx,
-                    float *ty, float *factor, float *dev)
-{
-    const int N = *n;
-    if (N < 1)
-        return 0;
-    const double p0x = x[0], p0y = y[0], p3x = x[N], p3y = y[N];
-    const double Dx = p3x - p0x, Dy = p3y - p0y, L2 = Dx * Dx + Dy * Dy;
-    const double ab = double(*ax) * *by - double(*ay) * *bx;
-    if (!(std::fabs(ab) > 1e-9) || !(L2 > 0))
-        return 0;
-    // The start tangent line P0 + s a meets the end tangent line P3 - r b.
-    const double s = (Dx * *by - Dy * *bx) / ab;
-    const double Tx = p0x + s * *ax, Ty = p0y + s * *ay;
-    if (!std::isfinite(Tx) || !std::isfinite(Ty))
-        return 0;
-    double total = 0;
-    for (int i = 1; i <= N; ++i)
-        total += chords[i];
-    // B(t) = B0(t) + h G(t) with h = 4/3 factor.
-    auto parts = [&](double T, double &b0x, double &b0y, double &gx, double &gy) {
-        const double u = 1 - T, k0 = u * u * u + 3 * u * u * T, k3 = 3 * u * T * T + T * T * T;
-        b0x = k0 * p0x + k3 * p3x;
-        b0y = k0 * p0y + k3 * p3y;
-        gx = 3 * u * u * T * (Tx - p0x) + 3 * u * T * T * (Tx - p3x);
-        gy = 3 * u * u * T * (Ty - p0y) + 3 * u * T * T * (Ty - p3y);
-    };
-    double gg = 0, gr = 0, along = 0;
-    for (int i = 1; i < N; ++i) {
-        double b0x, b0y, gx, gy;
-        along += chords[i];
-        parts(along / total, b0x, b0y, gx, gy);
-        gg += gx * gx + gy * gy;
-        gr += gx * (x[i] - b0x) + gy * (y[i] - b0y);
-    }
-    if (!(gg / L2 >= 0.001) || !std::isfinite(gr))
-        return 0;
-    const double h = gr / gg;
-    double worst = 0;
-    along = 0;
-    for (int i = 1; i < N; ++i) {
-        double b0x, b0y, gx, gy;
-        along += chords[i];
-        parts(along / total, b0x, b0y, gx, gy);
-        const double ex = x[i] - b0x - h * gx, ey = y[i] - b0y - h * gy;
-        // hypot is within an ulp of the true length and the square sum
-        // within a few: a square sum this far below the worst square cannot
-        // give a longer distance, so the hypot is spared.
-        if (ex * ex + ey * ey < worst * worst * (1 - 1e-9))
-            continue;
-        worst = std::max(worst, std::hypot(ex, ey));
-    }
-    *tx = float(Tx);
-    *ty = float(Ty);
-    *factor = float(0.75 * h);
-    *dev = float(worst);
-    return 1;
-}
-
-int bezhandles(const float *sx, const float *sy, const float *vx, const float *vy,
-               const float *factor, const float *ex, const float *ey, float *c1x, float *c1y,
-               float *c2x, float *c2y)
-{
-    const float h = 4.0f / 3.0f * *factor;
-    *c1x = *sx + h * *vx;
-    *c1y = *sy + h * *vy;
-    *c2x = *sx + *ex + h * (*vx - *ex);
-    *c2y = *sy + *ey + h * (*vy - *ey);
-    return 0;
-}
-
-int ptsdeviation(const int *n, const float *x, const float *y, const float *cx, const float *cy,
-                 const float *w, float *dev)
-{
-    *dev = 0;
-    const double Dx = double(x[*n]) - x[0], Dy = double(y[*n]) - y[0];
-    const double Tx = *cx, Ty = *cy;
-    bool finite = std::isfinite(Dx * Dy * Tx * Ty * *w);
-    for (int j = 0; j < *n && finite; ++j)
-        finite = std::isfinite(x[j]) && std::isfinite(y[j]);
-    if (!finite) {
-        // Not a distance: the fits take it as a miss.
+    if (!finiteRun(N, x, y) || !std::isfinite(*t0x) || !std::isfinite(*t0y) ||
+        !std::isfinite(*t1x) || !std::isfinite(*t1y)) {
         *dev = 99;
         return 0;
     }
-    // Signed sub-areas of the triangle start, control, end: a point's
-    // barycentric coordinates; the conic of weight w is v^2 = 4 w^2 s (u - s - v).
-    const double u = (Dx * Ty - Dy * Tx) / 2;
-    if (u == 0)
+    const float dx = x[N] - x[0], dy = y[N] - y[0];
+    const float det = *t0x * *t1y - *t0y * *t1x;
+    if (std::fabs(det) <= 0.001f) {
+        if (*t0x * *t1x + *t0y * *t1y < 0) {
+            *dev = 99;
+            *sharpness = 1;
+        }
         return 0;
-    const double w4 = 4.0 * double(*w) * *w;
-    double worst = 0;
-    for (int j = 0; j < *n; ++j) {
-        const double px = double(x[j]) - x[0], py = double(y[j]) - y[0];
-        const double s = (Ty * px - Tx * py) / 2, v = (Dx * py - Dy * px) / 2;
-        const double f = v * v - w4 * s * (u - s - v);
-        const double dvx = -Dy / 2, dvy = Dx / 2, dsx = Ty / 2, dsy = -Tx / 2;
-        const double gx = 2 * v * dvx - w4 * (dsx * (u - s - v) - s * (dsx + dvx));
-        const double gy = 2 * v * dvy - w4 * (dsy * (u - s - v) - s * (dsy + dvy));
-        const double g = std::hypot(gx, gy);
-        if (g > 0)
-            worst = std::max(worst, std::fabs(f) / g);
     }
-    *dev = float(worst);
+    const float lambda = (*t1y * dx - *t1x * dy) / det;
+    const float ax = lambda * *t0x, ay = lambda * *t0y;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(x[0] + ax) ||
+        !std::isfinite(y[0] + ay)) {
+        *dev = 99;
+        return 0;
+    }
+    // Triangle areas: of P0, Pn, apex; for each point those of P0, Pi, apex
+    // and P0, Pn, Pi, whose squares the weight balances.
+    const float U = (dx * ay - dy * ax) / 2;
+    double S2 = 0, S4 = 0;
+    for (int i = 1; i < N; ++i) {
+        const float px = x[i] - x[0], py = y[i] - y[0];
+        const float s3 = (ay * px - ax * py) / 2, s2 = (dx * py - dy * px) / 2;
+        const float s1 = U - s3 - s2;
+        S2 += double(s2) * s2;
+        S4 += 4.0 * s3 * s1;
+    }
+    bool wrote = false;
+    if (S2 != 0 && S4 != 0) {
+        const double r = S2 / S4;
+        const float w = r >= 0 ? float(std::sqrt(r)) : 1.0f;
+        if (w > 0.001f) {
+            float d = 0;
+            ptsdeviation(n, x, y, &ax, &ay, &w, &d);
+            *apexX = x[0] + ax;
+            *apexY = y[0] + ay;
+            *sharpness = w / (w + 1);
+            *dev = d;
+            if (*sharpness > 0.75f) {
+                const float three = 3;
+                ptsdeviation(n, x, y, &ax, &ay, &three, &d);
+                *sharpness = 0.75f;
+                *dev = d;
+            }
+            wrote = true;
+        }
+    }
+    if (!inbetween(ax, ay, dx, dy)) {
+        if (N > 3)
+            *dev = 99;
+        else
+            *sharpness = 0;
+    }
+    return wrote && *sharpness > 0 ? 1 : 0;
+}
+
+int bezhandles(const float *sx, const float *sy, const float *vx, const float *vy,
+               const float *sharpness, const float *ex, const float *ey, float *c1x, float *c1y,
+               float *c2x, float *c2y)
+{
+    const float k = 4 * *sharpness / 3;
+    *c1x = *sx + k * *vx;
+    *c1y = *sy + k * *vy;
+    *c2x = *sx + *ex + k * (*vx - *ex);
+    *c2y = *sy + *ey + k * (*vy - *ey);
+    return 0;
+}
+
+int ptsdeviation(const int *n, const float *x, const float *y, const float *ax, const float *ay,
+                 const float *w, float *dev)
+{
+    *dev = 0;
+    const int N = *n;
+    if (N < 0)
+        return 0;
+    if (!finiteRun(N, x, y) || !std::isfinite(*ax) || !std::isfinite(*ay) || !std::isfinite(*w) ||
+        *w == 0) {
+        *dev = 99;
+        return 0;
+    }
+    const double dx = double(x[N]) - x[0], dy = double(y[N]) - y[0];
+    const double Ax = *ax, Ay = *ay, W = *w;
+    const double h = 2 * (dx * Ay - dy * Ax);
+    if (h == 0)
+        return 0;
+    const double l = dx - 2 * Ax, m = dy - 2 * Ay, k = (1 - W * W) / (W * W);
+    const double alpha = (m * m + k * dy * dy) / h, beta = -(l * m + k * dx * dy) / h,
+                 gamma = (l * l + k * dx * dx) / h;
+    double worst = 0;
+    for (int i = 0; i < N; ++i) {
+        const double px = double(x[i]) - x[0], py = double(y[i]) - y[0];
+        const double F = alpha * px * px + 2 * beta * px * py + gamma * py * py + 2 * Ax * py -
+                         2 * Ay * px;
+        const double gx = 2 * (alpha * px + beta * py - Ay), gy = 2 * (beta * px + gamma * py + Ax);
+        const double g = std::hypot(gx, gy);
+        // The distance estimate is undefined at the conic's centre: no fit.
+        if (g == 0) {
+            *dev = 99;
+            return 0;
+        }
+        worst = std::max(worst, std::fabs(F) / g);
+    }
+    *dev = std::isfinite(worst) && worst < 99 ? float(worst) : 99.0f;
     return 0;
 }
 
@@ -331,6 +332,60 @@ int stempairdist(const double *x1, const double *y1, const double *x2, const dou
     const float dx = float(*x2) - float(*x1), dy = float(*y2) - float(*y1);
     unitOrNothing(dx, dy, 0.1, dist, ux, uy);
     return 0;
+}
+
+int stemsortpair(double *a, double *b, double overlapFactor)
+{
+    if (a[1] <= a[0])
+        std::swap(a[0], a[1]);
+    if (b[1] <= b[0])
+        std::swap(b[0], b[1]);
+    if (a[1] <= b[0] || b[1] <= a[0])
+        return 2;
+    const double f = overlapFactor;
+    if ((a[0] <= b[0] && f * (a[1] - b[0]) < b[1] - a[0]) ||
+        (b[0] <= a[0] && f * (b[1] - a[0]) < a[1] - b[0]))
+        return 1;
+    return 0;
+}
+
+namespace {
+
+// The fraction of v dropped; outside the type's range the nearer end, NaN
+// 0, so that no conversion overflows.
+template <class T> T truncatedIn(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    if (v <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    return T(v);
+}
+
+template <class T> T nearestIn(double v)
+{
+    return truncatedIn<T>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
+} // namespace
+
+int16_t nearest_short(double v)
+{
+    return nearestIn<int16_t>(v);
+}
+
+int nearest_int(double v)
+{
+    return nearestIn<int>(v);
+}
+
+int nearest_steps(double a, double b)
+{
+    if (b == 0)
+        return 0;
+    return truncatedIn<int>(a >= 0 ? (a + b / 2) / b : (a - b / 2) / b);
 }
 
 namespace {
@@ -428,7 +483,9 @@ int bezr121(const int16_t *table, const float *scale, const int16_t *types, floa
     for (int c = 1; c <= contours; ++c) {
         int sense, nesting, first, last, bad = 0;
         zr4poi(table, &c, &sense, &nesting, &first, &last, &bad);
-        if (bad || first < 1 || last < first)
+        // The arrays end at the last contour's last point: a contour the
+        // table places beyond it is left out.
+        if (bad || first < 1 || last < first || last > npoints)
             continue;
         if (!bezcontour(first, last, npoints, types, x, y, out))
             return 0;

@@ -44,37 +44,34 @@ int stemtopoints(const float *x, const float *y, const int *list, const int *nco
 int stemtable(int16_t *types, float *x, float *y, int *list, const int *ncontours, const int *n,
               const int *order, int16_t *wtypes, float *wx, float *wy);
 
-// The cubic through points 0..n that leaves point 0 along a and arrives at
-// point n along b, with controls on the segments to the tangent lines'
-// meeting point (tx, ty): handles of 4/3 x factor of those distances, the
-// factor by least squares at chord-length parameters; dev the largest
-// distance of a point from the cubic at its parameter. Returns 1, or 0 when
-// the tangent lines do not meet or the normal value is below 0.001.
-int fitbezier(const int *n, const float *x, const float *y, const float *ax, const float *ay,
-              const float *bx, const float *by, float *tx, float *ty, float *factor, float *dev);
+// The conic arc from point 0 to point n (n from 1 to 32767) tangent there
+// to t0 and t1 and closest to the points between, its weight w by least
+// squares of the points' triangle areas. Single precision but for the two
+// sums. On a fit (w above 0.001) it writes the apex (the tangent lines'
+// meeting point), the sharpness w / (1 + w), at most 0.75 (beyond it the
+// deviation is taken for weight 3), and ptsdeviation's deviation. Parallel
+// tangents: sharpness 0, or 1 with deviation 99 when they are opposite,
+// nothing else written. An apex that does not project into the chord gives
+// deviation 99 when n > 3 and sharpness 0 when n <= 3. A non-finite run,
+// tangent or apex writes sharpness 0 and deviation 99. Returns 1 when an
+// apex was written with a sharpness above 0, else 0.
+int fitbezier(const int *n, const float *x, const float *y, const float *t0x, const float *t0y,
+              const float *t1x, const float *t1y, float *apexX, float *apexY, float *sharpness,
+              float *dev);
 
-// The chord lengths fitbezier parameterises by: chords[i] = |P(i) - P(i-1)|
-// for i in 1..n (chords[0] unused), so a caller fitting many runs of the
-// same points measures each chord once.
-void fitchords(const int *n, const float *x, const float *y, double *chords);
-
-// fitbezier with the chords of fitchords given (chords[1..n] for these
-// points): the same results.
-int fitbezierchords(const int *n, const float *x, const float *y, const double *chords,
-                    const float *ax, const float *ay, const float *bx, const float *by, float *tx,
-                    float *ty, float *factor, float *dev);
-
-// The two control points of the cubic from S whose tangent-line point is S
-// + v and end point S + e, the handles 4/3 x factor of the distances to it.
+// The two inner control points of the cubic that stands for fitbezier's
+// arc from S: apex S + v, end point S + e, handles 4 x sharpness / 3 of the
+// way from each end towards the apex (exact for a parabola at 0.5).
 int bezhandles(const float *sx, const float *sy, const float *vx, const float *vy,
-               const float *factor, const float *ex, const float *ey, float *c1x, float *c1y,
+               const float *sharpness, const float *ex, const float *ey, float *c1x, float *c1y,
                float *c2x, float *c2y);
 
-// Largest first-order distance (implicit value over gradient length) of
-// points 0..n-1 from the conic from point 0 to point n with control point 0
-// + (cx, cy) and weight w; 0 when the control point lies on the chord line,
-// 99 for non-finite input.
-int ptsdeviation(const int *n, const float *x, const float *y, const float *cx, const float *cy,
+// Largest first-order distance |F| / |grad F| of points 0..n-1 from the
+// conic F = 0 from point 0 to point n, tangent there to the lines towards
+// the apex point 0 + (ax, ay), of weight w. 0 when the apex lies on the
+// chord line; 99 (no fit) when a point sits where the gradient vanishes
+// (the conic's centre), for a weight of 0 and for non-finite input.
+int ptsdeviation(const int *n, const float *x, const float *y, const float *ax, const float *ay,
                  const float *w, float *dev);
 
 // 1 when the projection of a onto the chord d falls inside it, else 0.
@@ -88,6 +85,22 @@ int dlinefit(const double *x1, const double *y1, const double *x2, const double 
 // 0 and (1, 0).
 int stempairdist(const double *x1, const double *y1, const double *x2, const double *y2,
                  double *dist, double *ux, double *uy);
+
+// The extents a[0..1] and b[0..1] of two edges along their direction, each
+// put in order in place first: 2 when they do not overlap (touching counts
+// as apart), 1 when the overlap times the factor (the stem parameters'
+// overlap factor) is still shorter than their joint extent, 0 for a real
+// overlap.
+int stemsortpair(double *a, double *b, double overlapFactor);
+
+// The nearest integer, halves away from zero; beyond the type's range the
+// nearest end of it, NaN 0.
+int16_t nearest_short(double v);
+int nearest_int(double v);
+
+// The integer nearest to a / b: (a + b / 2) / b, or (a - b / 2) / b for a
+// negative a, the fraction dropped; 0 when b is 0.
+int nearest_steps(double a, double b);
 
 // A cubic (BE) outline as ZR points, one for one: on-curve points typed by
 // the angle the outline passes them at (10 degrees), the two control points
