@@ -293,7 +293,7 @@ int ptsdeviation(const int *n, const float *x, const float *y, const float *ax, 
         }
         worst = std::max(worst, std::fabs(F) / g);
     }
-    *dev = std::isfinite(worst) && worst < 99 ? float(worst) : 99.0f;
+    *dev = std::isfinite(float(worst)) ? float(worst) : 99.0f;
     return 0;
 }
 
