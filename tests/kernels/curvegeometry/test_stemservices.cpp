@@ -353,3 +353,26 @@ TEST(StemGeometry, DamagedCubicsStayInsideTheirArrays)
     EXPECT_EQ(z.x[0], 100);
     EXPECT_EQ(z.x[4], 100);
 }
+
+TEST(StemGeometry, BadValuesStillGiveOnePointEach)
+{
+    // Unknown types count as on-curve points; coordinates that are not
+    // finite or overflow single precision in the cubic's sums reach the
+    // output unrepaired, typed, without a stop.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<int16_t> types = {12, 0, 99, 14, 14, 13, 14, 14, 13};
+    for (const float bad : {nan, inf, -inf, 1e30f, 3e38f}) {
+        SCOPED_TRACE(bad);
+        std::vector<float> x = {0, 100, 200, 250, 300, 300, 200, 100, 0}, y = {0, 0, 0, 50, 100, 200, 300, 200, 0};
+        x[4] = bad;
+        y[7] = -bad;
+        const Converted z = convert(tableOf(types, x, y), types, x, y);
+        EXPECT_EQ(z.status, 0);
+        ASSERT_EQ(z.count, int(types.size()));
+        EXPECT_EQ(std::vector<int16_t>(z.types.begin(), z.types.begin() + 3), (std::vector<int16_t>{12, 13, 13}));
+        for (int16_t t : z.types)
+            EXPECT_TRUE(t >= 12 && t <= 15) << t;
+        EXPECT_EQ(z.types[4], 14);
+        EXPECT_EQ(z.x[1], 100) << "unknown types keep their places";
+    }
+}
