@@ -257,6 +257,7 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
     const bool swept = n > kSweptContours;
     int few[kSweptContours + 1];
     std::vector<int> many, byLeft;
+    std::vector<int16_t> lefts;
     if (swept)
         many.resize(size_t(n) + 1);
     int *starts = swept ? many.data() : few;
@@ -281,6 +282,9 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
         std::stable_sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
             return record(table, a)[P_XMIN] < record(table, b)[P_XMIN];
         });
+        lefts.reserve(byLeft.size());
+        for (int j : byLeft)
+            lefts.push_back(record(table, j)[P_XMIN]);
     }
     for (int c = 1; c <= n; ++c) {
         int16_t *rc = record(table, c);
@@ -326,10 +330,11 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
         };
         if (swept) {
             const int from = int(rc[P_XMIN]) - widest, to = rc[P_XMAX];
-            auto it = std::lower_bound(byLeft.begin(), byLeft.end(), from,
-                                       [&](int j, int v) { return record(table, j)[P_XMIN] < v; });
-            for (; it != byLeft.end() && record(table, *it)[P_XMIN] <= to; ++it)
-                ask(*it);
+            size_t k = size_t(std::lower_bound(lefts.begin(), lefts.end(), from,
+                                               [](int16_t l, int v) { return l < v; })
+                              - lefts.begin());
+            for (; k < lefts.size() && lefts[k] <= to; ++k)
+                ask(byLeft[k]);
         } else {
             for (int j = 1; j <= n; ++j)
                 ask(j);
