@@ -1,5 +1,7 @@
 #include "tdiscondriver.h"
 
+#include "cutorientation.h"
+
 #include "pointarrays.h"
 #include "rwbcontours.h"
 #include "rwbtangentmark.h"
@@ -74,16 +76,11 @@ int cutQq(int *count, int16_t *types, float *xs, float *ys, int capacity, int p,
     if (backtoqq(&cn, ct, cx, cy, &n, types, xs, ys, &bn, bt, bx, by, &on, ot, ox, oy,
                  &capacity) != 0 || on < 2 || on > capacity)
         return 1;
-    fkhzr_(ot, ox, oy, &on, table, &words, &st);
+    // An extension lies over the other part; by the table's sampled
+    // nesting it could pass for a hole in it.
+    orientcutcontours(&on, ot, ox, oy, words, &st);
     if (st != 0)
         return 1;
-    nc = rwbContourTotal(table);
-    for (int c = 1; c <= nc; ++c) {
-        int sense = 0, nesting = 0, f = 0, l = 0, s = 0;
-        zr4poi(table, &c, &sense, &nesting, &f, &l, &s);
-        if (s == 0 && ((nesting % 2 == 1 && sense == -1) || (nesting % 2 == 0 && sense == 1)))
-            reversecontour(&f, &l, ot, ox, oy);
-    }
     std::memcpy(types, ot, sizeof(int16_t) * size_t(on));
     std::memcpy(xs, ox, sizeof(float) * size_t(on));
     std::memcpy(ys, oy, sizeof(float) * size_t(on));

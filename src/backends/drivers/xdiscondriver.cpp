@@ -3,6 +3,7 @@
 #include "idiscondriver.h"
 
 #include "backconversion.h"
+#include "cutorientation.h"
 #include "betozr.h"
 #include "pointarrays.h"
 #include "rwbcontours.h"
@@ -341,6 +342,12 @@ int runXdisc(int format, int *count, int16_t *types, float *x, float *y, int cap
                 return 2;
             }
             out.n = on;
+            // A stroke lies over the other; by the table's sampled nesting
+            // it could pass for a hole in it.
+            orientcutcontours(&out.n, out.t.data(), out.x.data(), out.y.data(), 2 + 6 * (on + 1),
+                              &st);
+            if (st != 0)
+                return 2;
         }
     }
     if (out.n < 1 || out.n > capacity)

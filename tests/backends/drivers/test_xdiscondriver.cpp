@@ -4,8 +4,12 @@
 // place and bad input leave the outline as it was.
 #include "xdiscondriver.h"
 
+#include "cutorientation.h"
+#include "rwbcontours.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -314,4 +318,85 @@ TEST(XDisconnector, SaysItsStatus)
     EXPECT_NE(out.find("Bad status krstring 1\npivra_xdisconnector returning 2\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("pivra_xdisconnector returning 0\n"), std::string::npos) << out;
+}
+
+// A QQ result is oriented as TrueType fills it: outer contours clockwise,
+// holes counter-clockwise. With its notches pulled in towards the crossing
+// one stroke has most of its points on the other's edges, where the
+// contour table's sampled nesting takes it as lying inside the other: it
+// must still come out clockwise like the other stroke, or the crossing,
+// covered once each way, would not be filled. A square ring beside the X,
+// its hole drawn the wrong way, shows a real hole is still turned.
+TEST(XDisconnector, OrientsAQqResultByWhatLiesInsideWhat)
+{
+    Outline pulled; // notches L (40, 50), T (50, 57), R (57, 50), B (50, 41)
+    {
+        std::vector<std::pair<float, float>> p = {{40, 50}, {0, 90},   {10, 100}, {50, 57},
+                                                  {90, 100}, {100, 90}, {57, 50},  {100, 10},
+                                                  {90, 0},  {50, 41},  {10, 0},   {0, 10}};
+        std::reverse(p.begin(), p.end());
+        pulled.add(p);
+    }
+    Outline ringed = pulled;
+    ringed.add({{200, 0}, {200, 100}, {300, 100}, {300, 0}}); // clockwise
+    ringed.add({{220, 20}, {220, 80}, {280, 80}, {280, 20}}); // clockwise too: wrong for a hole
+    struct Case {
+        const char *name;
+        Outline o;
+        std::vector<int> senses; // of the result's contours, in order
+    };
+    const Case cases[] = {
+        {"the X alone", pulled, {-1, -1}},
+        {"the X and a ring", ringed, {-1, -1, -1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(c.o, 4, 50, 50, 15000, {}, 200);
+        ASSERT_EQ(r.status, 0);
+        std::vector<int16_t> table(2000);
+        int n = r.o.n(), words = int(table.size()), st = 0;
+        Outline o = r.o;
+        fkhzr_(o.t.data(), o.x.data(), o.y.data(), &n, table.data(), &words, &st);
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(rwbContourTotal(table.data()), int(c.senses.size()));
+        bool sampledAsNested = false;
+        for (int k = 1; k <= int(c.senses.size()); ++k) {
+            int sense = 0, nesting = 0, f = 0, l = 0, s = 0;
+            zr4poi(table.data(), &k, &sense, &nesting, &f, &l, &s);
+            EXPECT_EQ(sense, c.senses[size_t(k - 1)]) << "contour " << k;
+            sampledAsNested = sampledAsNested || (k <= 2 && nesting % 2 == 1);
+        }
+        // The trap is there: the table's own count would reverse a stroke.
+        EXPECT_TRUE(sampledAsNested);
+        double strokes = area(r.contours[0]) + area(r.contours[1]);
+        EXPECT_GT(strokes, 2 * 1600.0);
+    }
+}
+
+// Inside means no point outside and one at least inside, points on the
+// other contour's edges aside.
+TEST(XDisconnector, ContourInsideAnother)
+{
+    Outline o;
+    o.add({{0, 0}, {0, 100}, {100, 100}, {100, 0}});     // 1..5 the square
+    o.add({{20, 20}, {20, 80}, {80, 80}, {80, 20}});     // 6..10 inside it
+    o.add({{40, -50}, {40, 150}, {60, 150}, {60, -50}}); // 11..15 a bar across it
+    o.add({{0, 0}, {0, 100}, {50, 50}});                 // 16..19 two corners on it, one in
+    o.add({{0, 0}, {0, 100}, {100, 100}, {100, 0}});     // 20..24 the square again
+    struct Case {
+        const char *name;
+        int first, last, jf, jl;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"a hole", 6, 10, 1, 5, true},
+        {"the square in its hole", 1, 5, 6, 10, false},
+        {"a bar lying over it", 11, 15, 1, 5, false},
+        {"the square under the bar", 1, 5, 11, 15, false},
+        {"a wedge from its corners", 16, 19, 1, 5, true},
+        {"the same square", 20, 24, 1, 5, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(contourinside(o.x.data(), o.y.data(), c.first, c.last, c.jf, c.jl), c.inside)
+            << c.name;
 }
