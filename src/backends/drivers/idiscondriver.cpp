@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,12 +28,36 @@ constexpr int kTableWords = 10000;
 constexpr int kWorkTableWords = 1002;
 constexpr int kWorkContours = 1000;
 constexpr int kWorkLimit = 30000;
+// Room for the points one cut adds (cut points, overlap) with much to spare.
+constexpr int kCutRoom = 256;
 constexpr float kBody = 15000.0f;
 
 struct Points {
     std::vector<int16_t> t;
     std::vector<float> x, y;
     explicit Points(int n) : t(size_t(std::max(n, 1))), x(t.size()), y(t.size()) {}
+};
+
+// Storage whose elements are left as they come, for a result the kernels
+// fill from the front: the caller's capacity, of which a cut uses a small
+// part, is not cleared on every cut.
+template <class T> struct Uncleared : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = Uncleared<U>;
+    };
+    Uncleared() = default;
+    template <class U> Uncleared(const Uncleared<U> &) {}
+    template <class U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+struct ResultPoints {
+    std::vector<int16_t, Uncleared<int16_t>> t;
+    std::vector<float, Uncleared<float>> x, y;
+    explicit ResultPoints(int n) : t(size_t(std::max(n, 1))), x(t.size()), y(t.size()) {}
 };
 
 struct Fit {
@@ -72,9 +98,10 @@ void fitAll(const std::vector<int> &ends, const int16_t *types, const float *x, 
 }
 
 // The cut of ZR points into result, the starts then moved to corners.
+template <class Result>
 int cutZr(int op, int pick, const float *ax, const float *ay, const float *bx, const float *by,
           int overlap, int *count, int capacity, const int16_t *types, const float *x,
-          const float *y, const std::vector<int> &ends, Fit &fit, Points &result)
+          const float *y, const std::vector<int> &ends, Fit &fit, Result &result)
 {
     const int nc = int(ends.size());
     std::vector<int> flags(size_t(std::max(nc, 1)), 1);
@@ -114,16 +141,39 @@ int idiscobezier(const int *operation, const int *overlap, const float *ax, cons
     *status = 1;
     if (*count <= 0 || *capacity <= 0)
         return 0;
-    const int w = std::min(10 * std::min(*capacity, kWorkLimit), kWorkLimit);
-    Points zr(w), res(w);
-    Fit fit(w);
-    std::vector<int16_t> ztable(kWorkTableWords), rtable(kWorkTableWords);
+    const int limit = std::min(10 * std::min(*capacity, kWorkLimit), kWorkLimit);
+    // The work arrays are sized by what the outline needs within the
+    // limit, not cleared at the limit on every cut: a record's capacity
+    // runs to tens of thousands of points. The ZR form is first tried in
+    // a few times the BE points, and again at the limit when it is full.
     const float one = 1.0f;
     int zn = 0, st = 0;
-    betozrnostpcor_(table, &one, types, x, y, zr.t.data(), zr.x.data(), zr.y.data(), &w, &zn, &st);
+    int zroom = std::min(limit, 4 * *count + 1024);
+    Points zr(zroom);
+    betozrnostpcor_(table, &one, types, x, y, zr.t.data(), zr.x.data(), zr.y.data(), &zroom, &zn,
+                    &st);
+    if (st == RWB_KERNEL_FULL && zroom < limit) {
+        zroom = limit;
+        zr = Points(zroom);
+        zn = 0;
+        betozrnostpcor_(table, &one, types, x, y, zr.t.data(), zr.x.data(), zr.y.data(), &zroom,
+                        &zn, &st);
+    }
     if (st != 0 || zn <= 0)
         return 0;
-    fkhzr_(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &kWorkTableWords, &st);
+    // A cut adds a handful of points: beyond zn + kCutRoom the limit is
+    // reached only where it was before.
+    const int w = std::min(limit, zn + kCutRoom);
+    Points res(w);
+    Fit fit(w);
+    if (zroom < w) {
+        for (auto *v : {&zr.x, &zr.y})
+            v->resize(size_t(w), 0.0f);
+        zr.t.resize(size_t(w), 0);
+    }
+    std::vector<int16_t> ztable(kWorkTableWords), rtable(kWorkTableWords);
+    // Only the contour ranges of the ZR form are read.
+    contourranges(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &kWorkTableWords, &st);
     if (st != 0)
         return 0;
     std::vector<int> ends;
@@ -134,7 +184,7 @@ int idiscobezier(const int *operation, const int *overlap, const float *ax, cons
         relabeltangents(&first, &last, zr.t.data(), zr.x.data(), zr.y.data());
     }
     mergeclosepoints(&zn, zr.t.data(), zr.x.data(), zr.y.data(), &one);
-    fkhzr_(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &kWorkTableWords, &st);
+    contourranges(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &kWorkTableWords, &st);
     if (st != 0 || !contourEnds(ztable.data(), kWorkContours, &ends))
         return 0;
     fitAll(ends, zr.t.data(), zr.x.data(), zr.y.data(), fit);
@@ -329,7 +379,7 @@ int pivra_idisconnector(int format, int mode, const ZovGuidelines *guidelines,
         return 1;
     }
     const int op = mode == IDISC_GUIDELINE_CUT ? 1 : mode == IDISC_POINT_CUT ? 3 : 2;
-    Points res(cap);
+    ResultPoints res(cap);
     const float tol = 10.0f;
     int rn = n;
     if (format == 1) {

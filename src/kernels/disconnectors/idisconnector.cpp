@@ -104,9 +104,12 @@ int idisc_split(const IdiscContours *c, const int16_t *stypes, int16_t *dtypes, 
     int ps, pe;
     rangeOf(c, p, &ps, &pe);
     const int n = *count;
-    std::vector<int16_t> t(size_t(*capacity > 0 ? *capacity : 1));
+    // The result is n + 3 points at most: the work copy needs no more than
+    // that of the capacity, which may be far larger.
+    const int room = std::max(1, std::min(*capacity, n + 8));
+    std::vector<int16_t> t(static_cast<size_t>(room));
     std::vector<float> x(t.size()), y(t.size());
-    Writer w{t.data(), x.data(), y.data(), *capacity, 0, false};
+    Writer w{t.data(), x.data(), y.data(), *capacity > 0 ? room : *capacity, 0, false};
     for (int i = 1; i < ps; ++i)
         w.copy(stypes, sx, sy, i);
     for (int i = ps; i <= *lo; ++i)
@@ -153,9 +156,12 @@ int idisc_join(const IdiscContours *c, const int16_t *stypes, int16_t *dtypes, c
     const bool equal = (sp > 0) == (sq > 0);
     const bool forward = nested != equal;
     const int n = *count;
-    std::vector<int16_t> t(size_t(*capacity > 0 ? *capacity : 1));
+    // The result is n + 3 points at most: the work copy needs no more than
+    // that of the capacity, which may be far larger.
+    const int room = std::max(1, std::min(*capacity, n + 8));
+    std::vector<int16_t> t(static_cast<size_t>(room));
     std::vector<float> x(t.size()), y(t.size());
-    Writer w{t.data(), x.data(), y.data(), *capacity, 0, false};
+    Writer w{t.data(), x.data(), y.data(), *capacity > 0 ? room : *capacity, 0, false};
     for (int i = 1; i < ps; ++i)
         w.copy(stypes, sx, sy, i);
     for (int i = ps; i <= *lo; ++i)
