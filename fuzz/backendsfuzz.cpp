@@ -292,13 +292,20 @@ int fuzzBackends(const uint8_t *data, size_t size)
         std::vector<int32_t> selection(static_cast<size_t>(std::max(count, 0)) + 1, 0);
         for (int i = 0; i < count && i < n && pick >= 64; ++i)
             selection[size_t(i)] = pick >= 192 ? flags[size_t(i)] : (t.byte() < 8);
+        // The kernel: mostly the tool's straight-line one, else the curve
+        // one with a share, the straight one without overlap, or none.
+        const uint8_t kernel = t.byte();
+        const int selector = kernel < 128   ? 4424 // the tool's
+                             : kernel < 224 ? 8192 + (kernel * 37) % 1200
+                             : kernel < 248 ? 328
+                                            : (kernel - 240) * 4096 + 328;
         const std::vector<float> bx(r.r->x, r.r->x + std::max(count, 0));
         const std::vector<int16_t> bt(r.r->types, r.r->types + std::max(count, 0));
         const int before = count;
         const int status = count > 0
-                               ? pivra_tdisconnector(rwb_get_flags(r.r) & RWB_FORMAT_MASK, &cx, &cy, &count,
-                                                     rwb_get_types(r.r), rwb_get_x(r.r), rwb_get_y(r.r),
-                                                     rwb_get_point_capacity(r.r), selection.data(), overlap, unit)
+                               ? tdisconnector_selecting(selector, rwb_get_flags(r.r) & RWB_FORMAT_MASK, &cx, &cy,
+                                                         &count, rwb_get_types(r.r), rwb_get_x(r.r), rwb_get_y(r.r),
+                                                         rwb_get_point_capacity(r.r), selection.data(), overlap, unit)
                                : 1;
         if (status < 0 || status > 2 || count < 0 || count > rwb_get_point_capacity(r.r))
             return -2;

@@ -36,12 +36,14 @@ bool closedContour(const int16_t *table, int c, const float *x, const float *y, 
 }
 
 int cutQq(int *count, int16_t *types, float *xs, float *ys, int capacity, int p, int q, int pc,
-          int qc, int overlap)
+          int qc, int overlap, int sel)
 {
     const int n = *count;
     // Every implied on-curve point of a QQ contour becomes a BE point of
-    // its own, so the cubic form may need more than twice the points.
-    const long wl = 3L * n + 64;
+    // its own, so the cubic form may need more than twice the points; the
+    // conversion back from the cut's ZR form works within the room it is
+    // given, which a cut that adds curves may need up to the caller's.
+    const long wl = 3L * std::max(n, capacity) + 64;
     Work mem;
     const int w = int(std::min<long>(wl, 1L << 24));
     int16_t *bt = mem.get<int16_t>(w), *ct = mem.get<int16_t>(w), *ot = mem.get<int16_t>(capacity);
@@ -68,7 +70,6 @@ int cutQq(int *count, int16_t *types, float *xs, float *ys, int capacity, int p,
     std::memcpy(cx, bx, sizeof(float) * size_t(bn));
     std::memcpy(cy, by, sizeof(float) * size_t(bn));
     int cn = bn, nc = rwbContourTotal(table);
-    const int sel = kTdiscSelector;
     discosubprepare(&w, table, ct, cx, cy, &cn, &nc, &sel, &overlap, &bp, &bq, &pc, &qc, &st);
     if (st != 0)
         return 1;
@@ -89,7 +90,7 @@ int cutQq(int *count, int16_t *types, float *xs, float *ys, int capacity, int p,
 }
 
 int cutZr(int *count, int16_t *types, float *xs, float *ys, int capacity, const int16_t *table,
-          int p, int q, int pc, int qc, int overlap)
+          int p, int q, int pc, int qc, int overlap, int sel)
 {
     Work mem;
     int *ends = mem.get<int>(kTdiscContours), *senses = mem.get<int>(kTdiscContours);
@@ -114,7 +115,6 @@ int cutZr(int *count, int16_t *types, float *xs, float *ys, int capacity, const 
     std::memcpy(zx, xs, sizeof(float) * size_t(*count));
     std::memcpy(zy, ys, sizeof(float) * size_t(*count));
     int rn = *count;
-    const int sel = kTdiscSelector;
     discosub_(&capacity, ends, senses, flags, mnx, mxx, mny, mxy, zt, rt, zx, rx, zy, ry, f[0],
               f[1], f[2], f[3], f[4], f[5], &rn, &nc, &sel, &overlap, &p, &q, &pc, &qc, &st);
     if (st != 0) {
@@ -129,10 +129,9 @@ int cutZr(int *count, int16_t *types, float *xs, float *ys, int capacity, const 
 }
 
 int cutBe(int *count, int16_t *types, float *xs, float *ys, int capacity, int16_t *table, int p,
-          int q, int pc, int qc, int overlap)
+          int q, int pc, int qc, int overlap, int sel)
 {
     int nc = rwbContourTotal(table), st = 0;
-    const int sel = kTdiscSelector;
     discosubprepare(&capacity, table, types, xs, ys, count, &nc, &sel, &overlap, &p, &q, &pc,
                     &qc, &st);
     if (st != 0) {
@@ -151,6 +150,14 @@ int cutBe(int *count, int16_t *types, float *xs, float *ys, int capacity, int16_
 int pivra_tdisconnector(int format, const float *x, const float *y, int *count, int16_t *types,
                         float *xs, float *ys, int capacity, const int32_t *selected, int overlap,
                         int unit)
+{
+    return tdisconnector_selecting(kTdiscSelector, format, x, y, count, types, xs, ys, capacity,
+                                   selected, overlap, unit);
+}
+
+int tdisconnector_selecting(int selector, int format, const float *x, const float *y, int *count,
+                            int16_t *types, float *xs, float *ys, int capacity,
+                            const int32_t *selected, int overlap, int unit)
 {
     (void)unit;
     if (!x || !y || !count || !types || !xs || !ys || *count < 2 || *count > capacity)
@@ -198,10 +205,10 @@ int pivra_tdisconnector(int format, const float *x, const float *y, int *count, 
         return 1;
     switch (format) {
     case 4:
-        return cutQq(count, types, xs, ys, capacity, p, q, pc, qc, overlap);
+        return cutQq(count, types, xs, ys, capacity, p, q, pc, qc, overlap, selector);
     case 1:
-        return cutZr(count, types, xs, ys, capacity, table, p, q, pc, qc, overlap);
+        return cutZr(count, types, xs, ys, capacity, table, p, q, pc, qc, overlap, selector);
     default:
-        return cutBe(count, types, xs, ys, capacity, table, p, q, pc, qc, overlap);
+        return cutBe(count, types, xs, ys, capacity, table, p, q, pc, qc, overlap, selector);
     }
 }

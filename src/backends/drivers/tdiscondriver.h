@@ -22,3 +22,11 @@ inline constexpr int kTdiscTableWords = 10000;
 int pivra_tdisconnector(int format, const float *x, const float *y, int *count, int16_t *types,
                         float *xs, float *ys, int capacity, const int32_t *selected, int overlap,
                         int unit);
+
+// The same cut with the kernel chosen by selector, of which
+// pivra_tdisconnector passes the straight-line kernel's 4424: 4096 + value
+// the straight-line kernel, 8192 + value the curve kernel, the value alone
+// the straight-line kernel without overlap; any other selector gives 1.
+int tdisconnector_selecting(int selector, int format, const float *x, const float *y, int *count,
+                            int16_t *types, float *xs, float *ys, int capacity,
+                            const int32_t *selected, int overlap, int unit);

@@ -364,21 +364,30 @@ int tdisc_crosstest(TdiscCall *call, int k, const float *sbox)
     return left;
 }
 
-int tdisc_extension(TdiscCall *call)
+namespace {
+
+// The scratch as the plain cut edge from A to B with these types.
+int plainEdge(TdiscCall *call, int ta, int tb)
 {
     TdiscWork *w = call->w;
-    TdiscPoint &A = call->ga, &B = call->gb;
-    const float ux = call->ux, uy = call->uy;
     w->slen = 0;
-    tdisc_localframe(&A, A.inx, A.iny, ux, uy);
-    tdisc_localframe(&B, B.outx, B.outy, ux, uy);
+    if (tdisc_scratchadd(w, ta, call->ga.x, call->ga.y) != 0
+        || tdisc_scratchadd(w, tb, call->gb.x, call->gb.y) != 0)
+        return -3;
+    return 0;
+}
+
+// What both kernels settle before they build a side: A and B in the cut's
+// frame, and the plain edge where either runs along the cut or their
+// tangents do not leave it to opposite sides. 1 when an extension is to be
+// built, else the plain edge's status.
+int plainOrBuild(TdiscCall *call)
+{
+    TdiscPoint &A = call->ga, &B = call->gb;
+    call->w->slen = 0;
+    tdisc_localframe(&A, A.inx, A.iny, call->ux, call->uy);
+    tdisc_localframe(&B, B.outx, B.outy, call->ux, call->uy);
     const float dA = A.dot, dB = B.dot, cA = A.cross, cB = B.cross;
-    auto plain = [&](int ta, int tb) {
-        w->slen = 0;
-        if (tdisc_scratchadd(w, ta, A.x, A.y) != 0 || tdisc_scratchadd(w, tb, B.x, B.y) != 0)
-            return -3;
-        return 0;
-    };
     int ta = -1, tb = -1;
     if (dA >= kAlong)
         ta = A.curveBefore ? 14 : 13;
@@ -393,10 +402,22 @@ int tdisc_extension(TdiscCall *call)
     else if (tb < 0 && ta >= 0)
         tb = B.curveAfter && dB >= kAlongSecond ? 14 : 13;
     if (ta >= 0)
-        return plain(ta, tb);
+        return plainEdge(call, ta, tb);
     const bool opposite = (cA >= kLeaves && cB <= -kLeaves) || (cA <= -kLeaves && cB >= kLeaves);
     if (!opposite)
-        return plain(A.curveBefore && dA > 0 ? 14 : 13, B.curveAfter && dB > 0 ? 14 : 13);
+        return plainEdge(call, A.curveBefore && dA > 0 ? 14 : 13, B.curveAfter && dB > 0 ? 14 : 13);
+    return 1;
+}
+
+} // namespace
+
+int tdisc_extension(TdiscCall *call)
+{
+    if (int st = plainOrBuild(call); st != 1)
+        return st;
+    TdiscWork *w = call->w;
+    TdiscPoint &A = call->ga, &B = call->gb;
+    const float ux = call->ux, uy = call->uy, cA = A.cross;
     const int g = A.curveBefore && B.curveAfter ? (call->mode >> 5) & 31 : call->mode & 31;
     bool curved = (g & 3) == 2;
     const bool shorten = ((g >> 2) & 7) == 2;
@@ -433,10 +454,80 @@ int tdisc_extension(TdiscCall *call)
         if (crossings == 0)
             return 0;
     }
-    return plain(13, 13);
+    return plainEdge(call, 13, 13);
 }
 
-int discosub_lines(TdiscCall *call)
+float tdisc_raycast(const TdiscWork *w, float x, float y, float dx, float dy)
+{
+    float best = -1;
+    for (int k = 0; k < w->ncontours; ++k) {
+        if (w->active && !w->active[k])
+            continue;
+        const int f = k == 0 ? 1 : w->ends[k - 1] + 1, l = w->ends[k];
+        // The contours' ZR points follow their curves closely: the edges
+        // between them are near enough for a limit.
+        for (int i = f; i < l; ++i) {
+            const float ex = X(w, i + 1) - X(w, i), ey = Y(w, i + 1) - Y(w, i);
+            const float den = cross2(dx, dy, ex, ey);
+            if (den == 0)
+                continue;
+            const float qx = X(w, i) - x, qy = Y(w, i) - y;
+            const float s = cross2(qx, qy, ex, ey) / den, t = cross2(qx, qy, dx, dy) / den;
+            if (t < 0 || t > 1 || !(s > kPull))
+                continue;
+            if (best < 0 || s < best)
+                best = s;
+        }
+    }
+    return best;
+}
+
+int tdisc_curveextension(TdiscCall *call)
+{
+    if (int st = plainOrBuild(call); st != 1)
+        return st;
+    TdiscWork *w = call->w;
+    const TdiscPoint &A = call->ga, &B = call->gb;
+    const float cA = std::fabs(A.cross), cB = std::fabs(B.cross);
+    if (call->overlap <= 0)
+        return plainEdge(call, 13, 13);
+    // A cubic whose inner control points lie at depth h across the cut
+    // reaches 3/4 h: they go 4/3 of the overlap deep.
+    const float share = call->mode >= 1 && call->mode <= 999 ? float(call->mode) / 1000 : 0.5f;
+    float depth = float(call->overlap);
+    const float ra = tdisc_raycast(w, A.x, A.y, A.inx, A.iny);
+    const float rb = tdisc_raycast(w, B.x, B.y, -B.outx, -B.outy);
+    if (ra > 0)
+        depth = std::fmin(depth, 0.75f * cA * share * ra);
+    if (rb > 0)
+        depth = std::fmin(depth, 0.75f * cB * share * rb);
+    if (depth < kPull)
+        return plainEdge(call, 13, 13);
+    const float ka = depth / (0.75f * cA), kb = depth / (0.75f * cB);
+    const float p1x = A.x + ka * A.inx, p1y = A.y + ka * A.iny;
+    const float p2x = B.x - kb * B.outx, p2y = B.y - kb * B.outy;
+    const float theta = std::acos(std::fmax(-1.0f, std::fmin(1.0f, dot2(A.inx, A.iny, B.outx, B.outy))));
+    // An odd count of samples puts one at the cubic's middle. Where the
+    // tangents turn by more than a right angle it is kept as a smooth
+    // point, so that the conversions back make two curves of it: one
+    // quadratic cannot turn round.
+    const int n = 2 * std::max(1, std::min(12, int(theta / 0.4f))) + 1;
+    int st = tdisc_scratchadd(w, A.curveBefore ? 14 : 15, A.x, A.y);
+    for (int k = 1; k <= n; ++k) {
+        const float t = float(k) / float(n + 1), u = 1 - t;
+        const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        const bool middle = 2 * k == n + 1 && theta > 1.5708f;
+        st |= tdisc_scratchadd(w, middle ? 15 : 14, a * A.x + b * p1x + c * p2x + d * B.x,
+                               a * A.y + b * p1y + c * p2y + d * B.y);
+    }
+    st |= tdisc_scratchadd(w, B.curveAfter ? 14 : 15, B.x, B.y);
+    return st != 0 ? -3 : 0;
+}
+
+namespace {
+
+// Both kernels: the sides rebuilt around A and B, each closed by ext.
+int cutSides(TdiscCall *call, int (*ext)(TdiscCall *))
 {
     TdiscWork *w = call->w;
     if (call->a > call->b) {
@@ -463,7 +554,7 @@ int discosub_lines(TdiscCall *call)
     call->ux = dx;
     call->uy = dy;
     w->sstart = w->n + 1;
-    int st = tdisc_extension(call);
+    int st = ext(call);
     if (st != 0)
         return st;
     const int s1 = w->sstart;
@@ -487,7 +578,7 @@ int discosub_lines(TdiscCall *call)
     call->gb = ga2;
     call->ux = -call->ux;
     call->uy = -call->uy;
-    st = tdisc_extension(call);
+    st = ext(call);
     if (st != 0)
         return st;
     if (same) {
@@ -506,6 +597,12 @@ int discosub_lines(TdiscCall *call)
     }
     return st != 0 ? -3 : 0;
 }
+
+} // namespace
+
+int discosub_lines(TdiscCall *call) { return cutSides(call, tdisc_extension); }
+
+int discosub_curves(TdiscCall *call) { return cutSides(call, tdisc_curveextension); }
 
 int discosub_(TdiscCall *call, int *status)
 {
@@ -538,7 +635,7 @@ int discosub_(TdiscCall *call, int *status)
                 windcount(w->x, w->y, &call->bf, &call->bl, &X(w, call->a), &Y(w, call->a), &in);
             call->nested = in == -1;
         }
-        *status = discosub_lines(call);
+        *status = call->curves ? discosub_curves(call) : discosub_lines(call);
     }
     if (*status < 0) {
         w->on = 0;

@@ -47,6 +47,7 @@ struct TdiscCall {
     int b, cb, bf, bl;
     TdiscPoint ga, gb;
     float ux, uy, dist;
+    int curves; // the curve kernel closes the sides (discosub_curves)
 };
 
 // Fills the rest of the call (senses, nesting, ranges) from A and B and
@@ -54,7 +55,17 @@ struct TdiscCall {
 int discosub_(TdiscCall *call, int *status);
 
 int discosub_lines(TdiscCall *call);
+// The curve kernel: the same cut, each side closed by a cubic that leaves
+// A along its arriving tangent and meets B along its leaving one, reaching
+// the overlap across the cut; its depth is limited by the nearest outline
+// crossing of a ray from each cut end along that tangent, of which it may
+// take the share mode / 1000 (mode 1..999; a half otherwise).
+int discosub_curves(TdiscCall *call);
 int tdisc_extension(TdiscCall *call);
+int tdisc_curveextension(TdiscCall *call);
+// The distance along (dx, dy) from (x, y) to the nearest crossing with an
+// edge of an active contour, 0.1 unit and nearer left out; -1 for none.
+float tdisc_raycast(const TdiscWork *w, float x, float y, float dx, float dy);
 int tdisc_pointgeom(const TdiscWork *w, int index, int first, int last, int dir, TdiscPoint *p);
 int tdisc_localframe(TdiscPoint *p, float tx, float ty, float ux, float uy);
 int tdisc_straightext(TdiscWork *w, const TdiscPoint *a, const TdiscPoint *b, float ux, float uy,

@@ -150,10 +150,9 @@ int discosub_(const int *capacity, const int *ends, const int *senses, const int
     call.overlap = upper == 0 ? 0 : *overlap;
     call.a = *first;
     call.b = *second;
-    // Only the straight-line kernel is built; the curve kernel's selector
-    // is refused like any other.
-    if (upper != 0 && upper != 4096)
+    if (upper != 0 && upper != 4096 && upper != 8192)
         return wholeInput(-128);
+    call.curves = upper == 8192;
     int st = 0;
     discosub_(&call, &st);
     if (st < 0)

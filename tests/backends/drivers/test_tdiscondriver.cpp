@@ -61,7 +61,7 @@ struct Cut {
 // Runs the back-end on a copy with room for room points; sel holds the
 // selected point numbers (from 0).
 Cut run(const Pts &in, int format, std::vector<int> sel, float cx = 0, float cy = 0,
-        int room = 400, int overlap = 30)
+        int room = 400, int overlap = 30, int selector = kTdiscSelector)
 {
     Cut c;
     c.out = in;
@@ -74,8 +74,12 @@ Cut run(const Pts &in, int format, std::vector<int> sel, float cx = 0, float cy 
         s[size_t(i)] = 1;
     int n = in.count();
     testing::internal::CaptureStdout();
-    c.status = pivra_tdisconnector(format, &cx, &cy, &n, c.out.t.data(), c.out.x.data(),
-                                   c.out.y.data(), cap, s.data(), overlap, 1000);
+    c.status = selector == kTdiscSelector
+                   ? pivra_tdisconnector(format, &cx, &cy, &n, c.out.t.data(), c.out.x.data(),
+                                         c.out.y.data(), cap, s.data(), overlap, 1000)
+                   : tdisconnector_selecting(selector, format, &cx, &cy, &n, c.out.t.data(),
+                                             c.out.x.data(), c.out.y.data(), cap, s.data(),
+                                             overlap, 1000);
     c.printed = testing::internal::GetCapturedStdout();
     c.out.t.resize(size_t(n));
     c.out.x.resize(size_t(n));
@@ -208,6 +212,79 @@ TEST(TDisconnector, TheOverlapReachesAcrossTheCut)
                 EXPECT_LE(r.out.x[size_t(i)], 1000.0f) << c.what;
             }
         }
+    }
+}
+
+// The curve kernel in each format: the T's stem is closed by a curve that
+// reaches the overlap up into the bar, or half the way to the bar's top
+// (200 above the cut) when the overlap is deeper; the bar keeps its plain
+// edge. ZR keeps the sampled curve, BE and QQ bring it back as curve
+// segments, two of them since one quadratic cannot turn round. A selector
+// of no kernel is refused with the outline untouched.
+TEST(TDisconnector, CurveKernelClosesTheStemInEachFormat)
+{
+    Pts t;
+    for (auto [x, y] : {std::pair<float, float>{400, 0}, {600, 0}, {600, 800}, {1000, 800},
+                        {1000, 1000}, {0, 1000}, {0, 800}, {400, 800}, {400, 0}})
+        t.add(t.count() == 0 ? 12 : 13, x, y);
+    struct Case {
+        int format, overlap;
+        float reach;
+    };
+    const Case cases[] = {{1, 40, 40}, {1, 150, 75}, {2, 40, 40}, {2, 150, 75}, {4, 40, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " overlap " << c.overlap);
+        const Cut r = run(t, c.format, {2, 7}, 0, 0, 400, c.overlap, 8192);
+        ASSERT_EQ(r.status, 0) << r.printed;
+        const std::vector<double> a = areas(r.out);
+        ASSERT_EQ(a.size(), 2u);
+        // The highest point of the stem's cap: the ZR samples, or the
+        // curve segments (cubic in BE, quadratic in QQ) followed finely.
+        float reach = 0;
+        bool curved = false;
+        const Pts &o = r.out;
+        for (int i = 0; i + 1 < o.count(); ++i) {
+            if (o.x[size_t(i)] < 400 || o.x[size_t(i)] > 600 || o.t[size_t(i)] == 14)
+                continue;
+            int j = i + 1;
+            while (j < o.count() && o.t[size_t(j)] == 14)
+                ++j;
+            if (j == i + 1 || j >= o.count()) {
+                reach = std::fmax(reach, o.y[size_t(i)] - 800);
+                continue;
+            }
+            curved = true;
+            for (int k = 0; k <= 200; ++k) {
+                const float u = float(k) / 200, v = 1 - u;
+                float py;
+                if (j - i == 3)
+                    py = v * v * v * o.y[size_t(i)] + 3 * v * v * u * o.y[size_t(i + 1)]
+                         + 3 * v * u * u * o.y[size_t(i + 2)] + u * u * u * o.y[size_t(j)];
+                else
+                    py = v * v * o.y[size_t(i)] + 2 * v * u * o.y[size_t(i + 1)] + u * u * o.y[size_t(j)];
+                if (py < 1000)
+                    reach = std::fmax(reach, py - 800);
+            }
+        }
+        if (c.format == 1)
+            for (int i = 0; i < o.count(); ++i)
+                curved = curved || (o.t[size_t(i)] == 14 && o.y[size_t(i)] > 800 && o.y[size_t(i)] < 1000);
+        EXPECT_TRUE(curved);
+        // The ZR samples lie on the cubic; the conversions back fit it
+        // within their tolerance.
+        const float slack = c.format == 1 ? 0.01f : c.reach / 10;
+        EXPECT_LE(reach, c.reach + slack);
+        EXPECT_GE(reach, 0.99f * c.reach - slack);
+        // A QQ result is oriented: both parts outer, clockwise.
+        if (c.format == 4)
+            for (double v : a)
+                EXPECT_LT(v, 0);
+    }
+    for (int selector : {12288, 3 * 4096 + 328}) {
+        const Cut r = run(t, 1, {2, 7}, 0, 0, 400, 40, selector);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(same(r.out, t));
+        EXPECT_NE(r.printed.find("status discosubprepare = -128\n"), std::string::npos) << r.printed;
     }
 }
 
