@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,13 +75,17 @@ struct Out {
     }
 };
 
+struct NearIndex;
+
 // What the back conversion reads of its input: the BE or QQ outline and
-// whether its segments are quadratic.
+// whether its segments are quadratic; near, when given, lets the search for
+// the nearest segment look at the contours near a point first.
 struct Input {
     int n;
     const int16_t *table, *types;
     const float *x, *y;
     bool quadratic;
+    NearIndex *near = nullptr;
     int span() const { return quadratic ? 2 : 3; }
     bool startsSegment(int j, int l) const
     {
@@ -93,13 +98,117 @@ struct Input {
     }
 };
 
+void segmentPoint(const Input &in, int j, float t, float *qx, float *qy);
+
+// The input's contours with their boxes, and room for the points of those
+// near a point, gathered in order.
+struct NearIndex {
+    struct Contour {
+        int start, end; // from 0, the end its last point
+        float x0, x1, y0, y1;
+    };
+    std::vector<Contour> contours;
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    std::vector<int> offset; // per gathered contour: its first input point
+    std::vector<int> gathered;
+};
+
+void nearIndexOf(const Input &in, NearIndex *ix)
+{
+    const int nc = in.table ? rwbContourTotal(in.table) : 0;
+    for (int c = 1; c <= nc; ++c) {
+        int f, l;
+        if (!contourOf(in.table, c, in.n, &f, &l))
+            continue;
+        NearIndex::Contour k{f - 1, l - 1, in.x[f - 1], in.x[f - 1], in.y[f - 1], in.y[f - 1]};
+        for (int i = f - 1; i < l; ++i) {
+            k.x0 = std::fmin(k.x0, in.x[i]);
+            k.x1 = std::fmax(k.x1, in.x[i]);
+            k.y0 = std::fmin(k.y0, in.y[i]);
+            k.y1 = std::fmax(k.y1, in.y[i]);
+        }
+        ix->contours.push_back(k);
+    }
+}
+
+void searchNearest(const Input &in, const int *n, const int16_t *types, const float *x,
+                   const float *y, float px, float py, float *t, int *s, int *st)
+{
+    if (in.quadratic)
+        nearestpositionqq(n, types, x, y, &px, &py, t, s, st);
+    else
+        nearestposition(n, types, x, y, &px, &py, t, s, st);
+}
+
+// The distance from P to input segment s (from 0) at t: the curve's point,
+// or the foot on a straight segment.
+float footDistance(const Input &in, int s, float t, float px, float py)
+{
+    if (s + in.span() < in.n && in.types[s + 1] == 14) {
+        float qx = 0, qy = 0;
+        segmentPoint(in, s + 1, t, &qx, &qy);
+        return std::hypot(px - qx, py - qy);
+    }
+    const float ex = in.x[s + 1] - in.x[s], ey = in.y[s + 1] - in.y[s];
+    const float len2 = ex * ex + ey * ey;
+    const float u = len2 > 0 ? std::fmax(0.f, std::fmin(1.f, ((px - in.x[s]) * ex + (py - in.y[s]) * ey) / len2)) : 0;
+    return std::hypot(px - in.x[s] - u * ex, py - in.y[s] - u * ey);
+}
+
+// The nearest position among the contours whose box lies within reach +
+// kEndNear of P, when it lies within reach: then no contour left out can
+// hold a nearer one, and the search over the whole input would find the
+// same. False otherwise.
+bool nearestAmongNear(const Input &in, float px, float py, float reach, float *t, int *s)
+{
+    NearIndex &ix = *in.near;
+    ix.t.clear();
+    ix.x.clear();
+    ix.y.clear();
+    ix.offset.clear();
+    ix.gathered.clear();
+    const float r = reach + kEndNear;
+    for (const NearIndex::Contour &k : ix.contours) {
+        const float dx = std::fmax(0.f, std::fmax(k.x0 - px, px - k.x1));
+        const float dy = std::fmax(0.f, std::fmax(k.y0 - py, py - k.y1));
+        if (!(dx <= r && dy <= r && std::hypot(dx, dy) <= r))
+            continue;
+        ix.offset.push_back(k.start);
+        ix.gathered.push_back(int(ix.t.size()));
+        ix.t.insert(ix.t.end(), in.types + k.start, in.types + k.end + 1);
+        ix.x.insert(ix.x.end(), in.x + k.start, in.x + k.end + 1);
+        ix.y.insert(ix.y.end(), in.y + k.start, in.y + k.end + 1);
+    }
+    if (ix.t.empty())
+        return false;
+    const int m = int(ix.t.size());
+    int ss = -1, st = 0;
+    float tt = 0;
+    searchNearest(in, &m, ix.t.data(), ix.x.data(), ix.y.data(), px, py, &tt, &ss, &st);
+    if (st != 0 || ss < 0)
+        return false;
+    size_t g = 0;
+    while (g + 1 < ix.gathered.size() && ix.gathered[g + 1] <= ss)
+        ++g;
+    const int orig = ix.offset[g] + (ss - ix.gathered[g]);
+    if (!(footDistance(in, orig, tt, px, py) <= reach))
+        return false;
+    *t = tt;
+    *s = orig;
+    return true;
+}
+
 // The input segment nearest to P (its first point from 1, 0 for none) and
-// the distance to it.
-int nearestSegment(const Input &in, float px, float py, float *dist)
+// the distance to it; reach, when not negative, is a distance within which
+// one is likely to lie.
+int nearestSegment(const Input &in, float px, float py, float *dist, float reach = -1)
 {
     float t = 0;
     int s = -1, st = 0;
-    if (in.quadratic) {
+    if (in.near && reach >= 0 && nearestAmongNear(in, px, py, reach, &t, &s)) {
+        // found among the contours near P
+    } else if (in.quadratic) {
         nearestpositionqq(&in.n, in.types, in.x, in.y, &px, &py, &t, &s, &st);
         if (st != 0 || s < 0) {
             std::printf("<bbe_find_zr_section_qq> bad status findindex_and_dist_qq for zr dig %ld\n",
@@ -186,7 +295,7 @@ bool onSegment(const Input &in, int j, float px, float py)
     if (!(dj <= kAlongNear))
         return false;
     float dist = 0;
-    const int s = nearestSegment(in, px, py, &dist);
+    const int s = nearestSegment(in, px, py, &dist, dj + kEndNear);
     return s == j || (s != 0 && dj < dist + kEndNear);
 }
 
@@ -698,7 +807,10 @@ int backbe_matchsegments(const int *quadratic, const int *rcount, const int16_t 
                          const float *ix, const float *iy, BackMatch *m, int *status)
 {
     *status = 0;
-    const Input in{*icount, itable, itypes, ix, iy, *quadratic != 0};
+    NearIndex near;
+    Input in{*icount, itable, itypes, ix, iy, *quadratic != 0};
+    nearIndexOf(in, &near);
+    in.near = &near;
     const int nc = itable ? rwbContourTotal(itable) : 0;
     for (int dir : {1, -1})
         for (int c = 1; c <= nc; ++c) {
