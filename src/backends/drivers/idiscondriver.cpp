@@ -277,7 +277,8 @@ int pivra_idisconnector(int format, int mode, const ZovGuidelines *guidelines,
         return 1;
     std::vector<int16_t> table(kTableWords);
     int st = 0;
-    fkhzr_(types, x, y, &n, table.data(), &kTableWords, &st);
+    // The cut and the conversions read the contour ranges alone.
+    contourranges(types, x, y, &n, table.data(), &kTableWords, &st);
     if (st != 0)
         return 1;
     std::vector<int> ends;
@@ -422,7 +423,7 @@ int pivra_idisconnector(int format, int mode, const ZovGuidelines *guidelines,
     std::copy(res.y.begin(), res.y.begin() + rn, y);
     *count = rn;
     if (format == 2) {
-        fkhzr_(types, x, y, &rn, table.data(), &kTableWords, &st);
+        contourranges(types, x, y, &rn, table.data(), &kTableWords, &st);
         if (st == 0)
             marktangents(types, x, y, table.data());
     }
