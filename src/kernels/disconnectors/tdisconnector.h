@@ -57,9 +57,11 @@ int discosub_(TdiscCall *call, int *status);
 int discosub_lines(TdiscCall *call);
 // The curve kernel: the same cut, each side closed by a cubic that leaves
 // A along its arriving tangent and meets B along its leaving one, reaching
-// the overlap across the cut; its depth is limited by the nearest outline
-// crossing of a ray from each cut end along that tangent, of which it may
-// take the share mode / 1000 (mode 1..999; a half otherwise).
+// the overlap across the cut, sampled into curve points with a smooth
+// point at its middle where it turns round; its depth is limited by the
+// nearest outline crossing of a ray from each cut end along that tangent,
+// of which it may take the share mode / 1000 (mode 1..999; a half
+// otherwise).
 int discosub_curves(TdiscCall *call);
 int tdisc_extension(TdiscCall *call);
 int tdisc_curveextension(TdiscCall *call);
