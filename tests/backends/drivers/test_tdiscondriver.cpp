@@ -582,16 +582,20 @@ TEST(TDisconnector, RealGlyphStemCut)
         float pair[2][2];
         int pieces;
         bool valid;
+        int selector = kTdiscSelector;
     };
-    // H: the left stem cut from the bar (two pieces); O: the outer and the
-    // inner contour joined across the left side (one piece), whose way
-    // there and back runs along the one cut, a slit shapely takes for a
-    // ring touching itself.
+    // H: the left stem cut from the bar (two pieces), also with the curve
+    // kernel, whose cap stays inside the bar; O: the outer and the inner
+    // contour joined across the left side (one piece), whose way there and
+    // back runs along the one cut, a slit shapely takes for a ring touching
+    // itself.
     const Case cases[] = {
         {"DejaVu Sans H, QQ", kDejaVu, false, 4, 'H', {{403, 881}, {403, 711}}, 2, true},
         {"FreeSerif H, BE", kSerif, true, 2, 'H', {{205, 359}, {205, 315}}, 2, true},
         {"DejaVu Sans O, QQ", kDejaVu, false, 4, 'O', {{115, 745}, {328, 745}}, 1, false},
         {"FreeSerif O, BE", kSerif, true, 2, 'O', {{35, 331}, {149, 329}}, 1, false},
+        {"DejaVu Sans H, QQ, curve kernel", kDejaVu, false, 4, 'H', {{403, 881}, {403, 711}}, 2, true, 8192},
+        {"FreeSerif H, BE, curve kernel", kSerif, true, 2, 'H', {{205, 359}, {205, 315}}, 2, true, 8192},
     };
     for (const Case &c : cases) {
         Pts in;
@@ -604,7 +608,7 @@ TEST(TDisconnector, RealGlyphStemCut)
                     break;
                 }
         ASSERT_EQ(sel.size(), 2u) << c.what;
-        const Cut r = run(in, c.format, sel, 0, 0, 4 * in.count() + 200, 20);
+        const Cut r = run(in, c.format, sel, 0, 0, 4 * in.count() + 200, 20, c.selector);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.printed;
         std::ostringstream text;
         text.precision(10);
