@@ -228,7 +228,9 @@ struct Opened {
     explicit Opened(const QString &path, const char *table)
         : file(path)
     {
-        lookupList = file.findNode(QByteArray("/OTF/") + table + "/LookupList");
+        // By path, so that a table that does not load leaves a reference that
+        // resolves to nothing, as a viewer holds it.
+        lookupList.setPath(&file, (QByteArray("/OTF/") + table + "/LookupList").constData());
     }
 };
 
@@ -279,5 +281,146 @@ TEST(LookupEngine, NestedLookupsGiveHarfBuzzGlyphsAndPositions)
             for (uint32_t i = 0; i < LayoutGlyphStringLength(s.s); ++i)
                 LayoutGlyphStringSetPos(s.s, int32_t(i), 0, 0, int16_t(advanceOf(LayoutGlyphStringGetGid(s.s, int32_t(i)))), 0);
         EXPECT_EQ(shown(s.s), harfBuzz(path, c.text));
+    }
+}
+
+namespace {
+
+std::string letters(const LayoutGlyphString *s)
+{
+    std::string out;
+    for (uint32_t i = 0; i < LayoutGlyphStringLength(s); ++i) {
+        char letter = '?';
+        for (const auto &g : fonts().glyphs)
+            if (g.second.id == LayoutGlyphStringGetGid(s, int32_t(i)))
+                letter = g.first;
+        out += letter;
+    }
+    return out;
+}
+
+// The warning and error lines among what was posted.
+std::string warnings(const std::string &posted)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < posted.size()) {
+        size_t end = posted.find('\n', at);
+        if (end == std::string::npos)
+            end = posted.size();
+        const std::string line = posted.substr(at, end - at);
+        if (line.rfind("[WARNING]", 0) == 0 || line.rfind("[ERROR]", 0) == 0)
+            out += (out.empty() ? "" : "\n") + line;
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LookupEngine, RecordArraysReportWhatFailsAndStop)
+{
+    ASSERT_FALSE(fonts().glyphs.empty()) << fonts().buildOutput;
+    const struct {
+        const char *table;
+        int lookup, backtrack, input, lookahead;
+        const char *records;
+        const char *text;
+        int start;
+        bool result;
+        const char *after; // the letters after; positions unchanged unless lengthened
+        const char *messages;
+    } cases[] = {
+        {"GSUB", 4, 1, 1, 1, "", "wav", 1, true, "wav", ""},
+        {"GSUB", 4, 1, 2, 1, "0:1,1:0", "x", 0, false, "x",
+         "[WARNING] Failed to apply single substitution lookup #0.\n"
+         "[WARNING] Failed to apply rule #1 in (chaining) contextual substitution lookup #4, subtable #1."},
+        {"GSUB", 4, 1, 1, 1, "0:0", "xky", 1, true, "xky", ""},
+        {"GPOS", 3, 1, 2, 1, "0:1", "zcvz", 1, false, "zcvz",
+         "[WARNING] Failed to apply pair adjustment lookup #1.\n"
+         "[WARNING] Failed to apply rule #0 in (chaining) contextual positioning lookup #3, subtable #1."},
+        // The first record fails, so the second (-40 on v) is not applied.
+        {"GPOS", 3, 1, 2, 1, "0:2,1:0", "jxvj", 1, false, "jxvj",
+         "[WARNING] Failed to apply pair adjustment lookup #2.\n"
+         "[WARNING] Failed to apply rule #0 in (chaining) contextual positioning lookup #3, subtable #3."},
+        {"GPOS", 3, 1, 2, 1, "0:1", "qbvq", 1, true, "qbvq", ""},
+        {"GSUB", 4, 1, 1, 1, "0:3", "qaq", 1, false, "qaq",
+         "[WARNING] Don't know how to apply a substitution lookup of type 3.\n"
+         "[WARNING] Failed to apply rule #0 in (chaining) contextual substitution lookup #4, subtable #4."},
+        // The second record addresses the lengthened string: the inserted d.
+        {"GSUB", 4, 1, 2, 1, "0:1,1:0", "zcaz", 1, true, "zcfeaz", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " " << c.records);
+        const QString &path = std::strcmp(c.table, "GSUB") == 0 ? fonts().gsub : fonts().gpos;
+        Opened font(path, c.table);
+        const QZOVffXNode records =
+            ruleRecords(font.lookupList, c.lookup, c.backtrack, c.input, c.lookahead, c.records);
+        ASSERT_TRUE(records.hasListNode());
+        StringPtr s, before;
+        fill(s.s, c.text);
+        fill(before.s, c.text);
+        StdoutCapture posted;
+        EXPECT_EQ(ApplyLookupRecordArray(font.lookupList, records, s.s, c.start), c.result);
+        EXPECT_EQ(warnings(posted.take()), c.messages);
+        EXPECT_EQ(letters(s.s), c.after);
+        if (std::strlen(c.after) == std::strlen(c.text))
+            EXPECT_EQ(shown(s.s), shown(before.s));
+    }
+}
+
+TEST(LookupEngine, LookupsOutsideTheListOrTheTablesFail)
+{
+    ASSERT_FALSE(fonts().glyphs.empty()) << fonts().buildOutput;
+    Opened gsub(fonts().gsub, "GSUB");
+    Opened gpos(fonts().gpos, "GPOS");
+    QZOVffXNode head;
+    head = gsub.file.findNode("/OTF/head");
+    ASSERT_TRUE(head.isValid());
+    const struct {
+        const QZOVffXNode *lookupList;
+        int index;
+        const char *messages;
+    } cases[] = {
+        {&gsub.lookupList, 6, "[ERROR] Access to GSUB lookup list failed at index 6."},
+        {&gsub.lookupList, -1, "[ERROR] Access to GSUB lookup list failed at index -1."},
+        {&gpos.lookupList, 99, "[ERROR] Access to GPOS lookup list index failed at index 99."},
+        {&head, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        StringPtr s;
+        fill(s.s, "aaa");
+        StdoutCapture posted;
+        EXPECT_FALSE(ApplyLookup(*c.lookupList, c.index, s.s, 0));
+        EXPECT_EQ(warnings(posted.take()), c.messages);
+        EXPECT_EQ(letters(s.s), "aaa");
+    }
+    // A rule's records applied with a lookup list that is no layout table's.
+    const QZOVffXNode records = ruleRecords(gsub.lookupList, 4, 1, 1, 1, "0:0");
+    StringPtr s;
+    fill(s.s, "xay");
+    StdoutCapture posted;
+    EXPECT_FALSE(ApplyLookupRecordArray(head, records, s.s, 1));
+    EXPECT_EQ(warnings(posted.take()), "[ERROR] ApplyLookupRecordArray() called with unknown layout table tag.");
+    EXPECT_EQ(letters(s.s), "xay");
+}
+
+TEST(LookupEngine, DamagedTablesGiveTheAccessError)
+{
+    ASSERT_FALSE(fonts().glyphs.empty()) << fonts().buildOutput;
+    for (const char *table : {"GSUB", "GPOS"}) {
+        SCOPED_TRACE(table);
+        StdoutCapture loading;
+        Opened font(fonts().damaged, table);
+        loading.take();
+        for (int index = 0; index < 6; ++index) {
+            StringPtr s;
+            fill(s.s, "xavy");
+            StdoutCapture posted;
+            EXPECT_FALSE(ApplyLookup(font.lookupList, index, s.s, 1));
+            EXPECT_NE(posted.take().find("[ERROR] Access to " + std::string(table)), std::string::npos);
+            EXPECT_EQ(letters(s.s), "xavy");
+        }
     }
 }
