@@ -8,6 +8,7 @@
 #include "dapack.h"
 #include "chunkchar.h"
 #include "hintchar.h"
+#include "layoutglyphstring.h"
 #include "chatable.h"
 #include "fuzzplace.h"
 #include "qzovfffile.h"
@@ -17,6 +18,12 @@
 #include "qzovffotfmainnode.h"
 #include "qzovffotftabnode.h"
 #include "qzovffebdtnodes.h"
+#include "qzovffgpospair.h"
+#include "qzovffgpossingle.h"
+#include "qzovffgsubsubst.h"
+#include "qzovfflayoutlists.h"
+#include "qzovffxnode.h"
+#include "qzovlookupengine.h"
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovoutline.h"
@@ -153,6 +160,83 @@ std::vector<std::set<QByteArray>> decodeTables(QZOVffOTF *file, int fonts)
     return decoded;
 }
 
+// Lookups per table that the layout pass applies.
+constexpr int kLookupsPerTable = 200;
+
+// Up to four glyphs that the first subtable of the lookup names (a covered
+// glyph, a pair, a ligature's components), so that the kernels reach their
+// matching paths and not only their misses.
+std::vector<int> seedGlyphs(const QZOVffXNode &lookupList, int lookup, bool gsub, int type)
+{
+    std::vector<int> out;
+    const QZOVffXNode subTables = lookupList.childXNode(lookup, "SubTable");
+    if (subTables.itemCount() == 0)
+        return out;
+    if (gsub && type == 1) {
+        auto *n = qobject_cast<QZOVffGSUBLut1GIDSUBList *>(subTables.itemChild(0, "Substitution"));
+        if (n && n->list() && n->list()->entries && n->list()->count)
+            out.push_back(n->list()->entries[0].glyph);
+    } else if (gsub && type == 2) {
+        auto *n = qobject_cast<QZOVffGSUBLut2GIDMULList *>(subTables.itemChild(0, "Substitution"));
+        if (n && n->list()->glyphs && n->list()->count)
+            out.push_back(n->list()->glyphs[n->list()->count - 1]);
+    } else if (gsub) {
+        auto *n = qobject_cast<QZOVffGSUBLut4LigatureList *>(subTables.itemChild(0, "Substitution"));
+        if (n && n->list() && n->list()->entries && n->list()->count && n->list()->entries[0].components)
+            for (uint16_t j = 0; j < n->list()->entries[0].CompCount && j < 4; ++j)
+                out.push_back(n->list()->entries[0].components[j]);
+    } else if (type == 1) {
+        auto *n = qobject_cast<QZOVffGPOSLut1GIDValueList *>(subTables.itemChild(0, "Positioning/GIDValues"));
+        if (n && n->record() && n->record()->entries && n->record()->count)
+            out.push_back(n->record()->entries[0].glyph);
+    } else if (subTables.itemIntValue(0, "PosFormat") == 1) {
+        auto *n = qobject_cast<QZOVffGPOSLut2Fmt1PairList *>(subTables.itemChild(0, "Positioning/GIDPairValues"));
+        if (n && n->record() && n->record()->entries && n->record()->count)
+            out = {n->record()->entries[0].first, n->record()->entries[0].second};
+    } else {
+        auto *n = qobject_cast<QZOVffLayoutIndexList *>(subTables.itemChild(0, "Positioning/Coverage"));
+        if (n && n->record() && n->record()->glyphs && n->record()->count)
+            out.push_back(n->record()->glyphs[0]);
+    }
+    return out;
+}
+
+// Each GSUB single, multiple and ligature lookup and each GPOS single and
+// pair lookup of the fuzzed fonts applied at every position of a four-glyph
+// string, as a contextual rule's records apply them: the seed glyphs from the
+// position on, the others picked by the input's last bytes.
+void fuzzLayout(QZOVffOTF *file, int fonts, unsigned choice)
+{
+    for (int n = 0; n < fonts; ++n) {
+        QZOVffOTFMainNode *font = file->fontNode(n);
+        if (!font)
+            continue;
+        const int glyphs = file->glyphCount(n);
+        for (const char *table : {"GSUB", "GPOS"}) {
+            const bool gsub = table[2] == 'U';
+            QZOVffXNode lookupList;
+            lookupList.setPath(file, (font->nodePath() + "/" + table + "/LookupList").constData());
+            const int count = std::min(lookupList.itemCount(), kLookupsPerTable);
+            for (int l = 0; l < count; ++l) {
+                const int type = lookupList.itemIntValue(l, "LookupType");
+                if (!(type == 1 || type == 2 || (gsub && type == 4)))
+                    continue;
+                const std::vector<int> seed = seedGlyphs(lookupList, l, gsub, type);
+                for (int p = 0; p < 4; ++p) {
+                    LayoutGlyphString *s = LayoutGlyphStringNew();
+                    LayoutGlyphStringSetLength(s, 4);
+                    for (int k = 0; k < 4; ++k)
+                        LayoutGlyphStringSetGid(s, k, glyphs > 0 ? int((choice >> (3 * k)) % unsigned(glyphs)) : k);
+                    for (size_t k = 0; k < seed.size() && p + int(k) < 4; ++k)
+                        LayoutGlyphStringSetGid(s, p + int(k), seed[k]);
+                    ApplyLookup(lookupList, l, s, p);
+                    LayoutGlyphStringFree(&s);
+                }
+            }
+        }
+    }
+}
+
 // Every table that converted is marked changed, so that the save runs its
 // encoder on what its decoder made of the input. Not 'loca', 'EBDT' and
 // 'bdat', which the encoders of 'glyf', 'EBLC' and 'bloc' write, nor tables
@@ -214,6 +298,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     out.flush();
     fuzzGlyphs(fonts, tailNumber(data, size));
     const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
+    fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
     markLoadedChanged(fonts);
     markDecodedChanged(fonts, decoded);
     fonts->setFilePath(output);
