@@ -267,6 +267,8 @@ TEST(LookupEngine, NestedLookupsGiveHarfBuzzGlyphsAndPositions)
         const QString &path = std::strcmp(c.table, "GSUB") == 0 ? fonts().gsub : fonts().gpos;
         Opened font(path, c.table);
         ASSERT_TRUE(font.lookupList.hasListNode());
+        const char *format = std::strcmp(c.table, "GSUB") == 0 ? "SubstFormat" : "PosFormat";
+        EXPECT_EQ(font.lookupList.childXNode(c.lookup, "SubTable").itemIntValue(0, format), c.lookup == 5 ? 2 : 3);
         const QZOVffXNode records =
             ruleRecords(font.lookupList, c.lookup, c.backtrack, c.input, c.lookahead, c.records);
         ASSERT_TRUE(records.hasListNode());
