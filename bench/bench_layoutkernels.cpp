@@ -181,8 +181,9 @@ void run(const Lists &lists, LayoutGlyphString *s)
 }
 
 // hb-shape's wall-clock time on the text written to a file, output thrown
-// away; the median of five runs. 0 when it does not run.
-double harfBuzzMs()
+// away; the median of five runs. 0 when it does not run. glyphs: the number
+// of glyphs it gives.
+double harfBuzzMs(double *glyphs)
 {
     char path[] = "/tmp/kyv-bench-text-XXXXXX";
     const int fd = mkstemp(path);
@@ -195,6 +196,14 @@ double harfBuzzMs()
     const std::string command = std::string("/usr/bin/hb-shape --features=-ccmp,-locl,-rvrn,-calt,-clig,-rlig,"
                                             "-rclt,-mark,-mkmk,-curs,-dist,liga,kern --text-file=") +
                                 path + " " + kFont + " > /dev/null 2>&1";
+    *glyphs = 0;
+    if (FILE *pipe = popen(command.substr(0, command.find(" > ")).append(" --no-positions --no-clusters").c_str(), "r")) {
+        int c = 0, items = 0;
+        while ((c = std::fgetc(pipe)) != EOF)
+            items += c == '|' || c == '[';
+        pclose(pipe);
+        *glyphs = items;
+    }
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -224,10 +233,10 @@ void BM_LayoutKernelsLatinText(benchmark::State &state)
         run(lists, s);
         benchmark::DoNotOptimize(s->entries);
     }
-    int16_t advance = 0;
-    LayoutGlyphStringGetPos(s, 0, nullptr, nullptr, &advance, nullptr);
     state.counters["glyphs_after"] = double(LayoutGlyphStringLength(s));
-    state.counters["hb_shape_ms"] = harfBuzzMs();
+    double hbGlyphs = 0;
+    state.counters["hb_shape_ms"] = harfBuzzMs(&hbGlyphs);
+    state.counters["hb_glyphs"] = hbGlyphs;
     LayoutGlyphStringFree(&s);
 }
 BENCHMARK(BM_LayoutKernelsLatinText)->Unit(benchmark::kMillisecond);
