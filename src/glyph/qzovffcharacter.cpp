@@ -261,8 +261,10 @@ void QZOVffCharacter::loadOutline()
         // The outline kinds, which a font keeps, as read when it was bound:
         // asking the font looks its tables up for every glyph painted.
         if (m_fontFlags & 0x0F) {
-            if (sx > 0 && sy > 0)
+            if (sx > 0 && sy > 0) {
                 m_outline = f->outline(m_fontIndex, charIndex(), pw, ph, sx, sy, r);
+                ++m_outlineSerial;
+            }
             // An outline that could not take the glyph's points is no glyph.
             if (m_outline && !m_outline->isValid())
                 deleteOutline();
@@ -306,6 +308,7 @@ void QZOVffCharacter::deleteOutline()
 {
     delete m_outline;
     m_outline = nullptr;
+    ++m_outlineSerial;
 }
 
 void QZOVffCharacter::deleteImage()
@@ -324,8 +327,10 @@ void QZOVffCharacter::setImage(QZOVGlyphImage *image)
 
 void QZOVffCharacter::setOutline(QZOVOutline *outline)
 {
-    if (outline != m_outline)
+    if (outline != m_outline) {
         deleteOutline();
+        ++m_outlineSerial;
+    }
     GlyphMetrics &g = m_glyphMetrics;
     double aw = g.lsb + g.rsb + g.xMax - g.xMin;
     double ah = g.tsb + g.bsb + g.yMax - g.yMin;
@@ -407,6 +412,7 @@ void QZOVffCharacter::setPlaceholderOutline()
                                            int(m_fontMetrics.unitsPerEm));
     deleteOutline();
     m_outline = o;
+    ++m_outlineSerial;
     m_flags &= ~FlagOutlinePending;
 }
 

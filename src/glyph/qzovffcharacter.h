@@ -84,6 +84,10 @@ public:
     QZOVffNode *fontNode() const { return m_fontReference.owner(); }
     int fontIndex() const { return m_fontIndex; }
     uint32_t gid() const { return m_gid; }
+    // Changes whenever the character takes another outline object; a new
+    // outline may be allocated where the old one was, so its address alone
+    // does not tell.
+    uint64_t outlineSerial() const { return m_outlineSerial; }
     const QZOVCharSettings &charSettings() const { return m_charSettings; }
     int32_t showFlags() const { return m_charSettings.showFlags(); }
     const QZOVPaintMapping &paintMapping() const { return m_paintMapping; }
@@ -305,6 +309,7 @@ protected:
     uint32_t m_gid = NoGlyph;
     GlyphMetrics m_glyphMetrics;
     QZOVOutline *m_outline = nullptr;
+    uint64_t m_outlineSerial = 0;
     // The loaded glyph's bearing less its left edge: a TrueType glyph is
     // stored with the same offset, so that its points stay where they are.
     double m_loadedBearingOffset = 0;

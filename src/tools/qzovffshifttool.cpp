@@ -286,7 +286,8 @@ bool QZOVffFuncCharShift::dragGlyphIsCurrent() const
 {
     const QZOVffCharacterItem *item = characterItem();
     return item && item->fontNode() == m_dragFile && item->fontIndex() == m_dragFontIndex
-        && item->gid() == m_dragGid && outline() == m_dragOutline;
+        && item->gid() == m_dragGid && outline() == m_dragOutline
+        && item->outlineSerial() == m_dragSerial;
 }
 
 void QZOVffFuncCharShift::startDrag()
@@ -309,6 +310,7 @@ void QZOVffFuncCharShift::startDrag()
     m_dragFile = item->fontNode();
     m_dragFontIndex = item->fontIndex();
     m_dragGid = item->gid();
+    m_dragSerial = item->outlineSerial();
     m_savedLevel = s.mode();
     // The metric lines stay where they are while the points move.
     if (m_savedLevel > QZOVOutlineSelection::Contours)

@@ -73,6 +73,7 @@ private:
     RwbCharacter *m_dragCopy = nullptr;
     // Compared, never followed, once the glyph may have changed.
     QZOVOutline *m_dragOutline = nullptr;
+    uint64_t m_dragSerial = 0;
     QZOVffNode *m_dragFile = nullptr;
     int m_dragFontIndex = -1;
     unsigned m_dragGid = 0;

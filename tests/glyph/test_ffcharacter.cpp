@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -610,5 +612,34 @@ TEST_F(GlyphTest, ImageDisplayLoadsTheOutlineOnlyWhereItIsDrawn)
         EXPECT_EQ(g.glyphState(), c.state);
         // The outline is still there for whoever asks for it.
         EXPECT_EQ(g.outline() != nullptr, c.outlines && c.state == 0);
+    }
+}
+
+// A tool that holds on to an outline across events must learn that the
+// character took another one, even one allocated where the old one was.
+TEST_F(GlyphTest, OutlineSerialChangesWithEveryOtherOutline)
+{
+    FtGlyphFont font(kDejaVu);
+    QZOVffCharacter g;
+    g.setFontInfo(&font, 0);
+    g.setCharInfo(glyphOf(font, 'A'));
+    ASSERT_NE(g.outline(), nullptr);
+    const float x[] = {100, 300, 100}, y[] = {-50, 700, -50};
+    const short types[] = {12, 13, 13};
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        bool changes;
+    } steps[] = {
+        {"the same outline again", [&] { g.setOutline(g.outline()); }, false},
+        {"a new outline", [&] { g.setOutline(new QZOVBezierOutline(3, x, y, types, nullptr, 500, 100, 1200, 80, 2048)); }, true},
+        {"no outline", [&] { g.setOutline(nullptr); }, true},
+        {"the glyph read again", [&] { g.setCharInfo(glyphOf(font, 'A')); (void)g.outline(); }, true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const uint64_t before = g.outlineSerial();
+        s.run();
+        EXPECT_EQ(g.outlineSerial() != before, s.changes);
     }
 }
