@@ -461,8 +461,10 @@ int matchSegment(const Segment &a, const Segment &b)
 }
 
 // The quadratic control of a cubic: where the start tangent and the end
-// tangent meet, their middle when they do not.
-void quadraticControl(const Segment &c, float *qx, float *qy)
+// tangent meet, their middle when they do not. False when the cubic bends
+// but its end tangents are parallel (a U or an S): no single quadratic
+// follows it, and the middle would straighten it.
+bool quadraticControl(const Segment &c, float *qx, float *qy)
 {
     double d1x = c.xc1 - c.xa, d1y = c.yc1 - c.ya;
     double d2x = c.xe - c.xc2, d2y = c.ye - c.yc2;
@@ -486,7 +488,7 @@ void quadraticControl(const Segment &c, float *qx, float *qy)
     if (straight || scale == 0 || std::fabs(cross) <= 1e-9 * scale) {
         *qx = (c.xa + c.xe) / 2;
         *qy = (c.ya + c.ye) / 2;
-        return;
+        return straight;
     }
     // xa + s d1 = xe - u d2
     const double s = (rx * d2y - ry * d2x) / cross, u = (d1x * ry - d1y * rx) / cross;
@@ -495,12 +497,27 @@ void quadraticControl(const Segment &c, float *qx, float *qy)
     if (s > 0 && u > 0 && s * std::hypot(d1x, d1y) <= reach && u * std::hypot(d2x, d2y) <= reach) {
         *qx = float(c.xa + s * d1x);
         *qy = float(c.ya + s * d1y);
-        return;
+        return true;
     }
     // Tangents that meet behind an end, or far off, would make the curve
     // hook back: the quadratic nearest the cubic's middle instead.
     *qx = float((3.0 * (double(c.xc1) + c.xc2) - c.xa - c.xe) / 4);
     *qy = float((3.0 * (double(c.yc1) + c.yc2) - c.ya - c.ye) / 4);
+    return true;
+}
+
+// The two halves of a cubic at t = 1/2.
+void halves(const Segment &c, Segment *a, Segment *b)
+{
+    const auto mid = [](float u, float v) { return float((double(u) + v) / 2); };
+    const float x01 = mid(c.xa, c.xc1), y01 = mid(c.ya, c.yc1), x12 = mid(c.xc1, c.xc2),
+                y12 = mid(c.yc1, c.yc2), x23 = mid(c.xc2, c.xe), y23 = mid(c.yc2, c.ye);
+    const float x012 = mid(x01, x12), y012 = mid(y01, y12), x123 = mid(x12, x23), y123 = mid(y12, y23);
+    const float xm = mid(x012, x123), ym = mid(y012, y123);
+    *a = c;
+    *b = c;
+    a->xc1 = x01, a->yc1 = y01, a->xc2 = x012, a->yc2 = y012, a->xe = xm, a->ye = ym;
+    b->xa = xm, b->ya = ym, b->xc1 = x123, b->yc1 = y123, b->xc2 = x23, b->yc2 = y23;
 }
 
 } // namespace
@@ -588,8 +605,17 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
             q.yc1 = quads[j].yc1;
             found = true;
         }
-        if (!found && g.kind == kCurve)
-            quadraticControl(g, &q.xc1, &q.yc1);
+        // A bend with parallel end tangents goes back as two quadratics,
+        // one for each half.
+        bool split = false;
+        Segment first{}, second{};
+        float x2 = 0, y2 = 0;
+        if (!found && g.kind == kCurve && !quadraticControl(g, &q.xc1, &q.yc1)) {
+            halves(g, &first, &second);
+            quadraticControl(first, &q.xc1, &q.yc1);
+            quadraticControl(second, &x2, &y2);
+            split = true;
+        }
         if (g.flags & kFirstSegment) {
             sx = g.xa;
             sy = g.ya;
@@ -597,6 +623,8 @@ int backtoqq(const int *ncount, const int16_t *ntypes, const float *nx, const fl
                 return 17;
         }
         if (g.kind == kCurve && !put(kOff, q.xc1, q.yc1))
+            return 17;
+        if (split && (!put(kOn, first.xe, first.ye) || !put(kOff, x2, y2)))
             return 17;
         float ex = g.xe, ey = g.ye;
         if ((g.flags & kLastSegment) && near1(ex, sx) && near1(ey, sy)) {

@@ -59,7 +59,8 @@ int qqtobe_points(const int16_t *types, const float *x, const float *y, const in
 // back as QQ points: every cubic segment found unchanged in the cubic form,
 // forwards or backwards within 1 unit, takes its quadratic segment back;
 // any other curve gets the control where its end tangents meet (their
-// middle when they are parallel). Contours end where the cubic ones do and
+// middle when they are parallel on a straight cubic; a bend with parallel
+// end tangents goes back as two quadratics meeting at its middle). Contours end where the cubic ones do and
 // close exactly on their start. 17 when the output's capacity is reached,
 // 101 for a negative count, 100 without memory; out count holds the points
 // written.

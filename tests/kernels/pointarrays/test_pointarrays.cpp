@@ -362,3 +362,42 @@ TEST(BackToQq, ControlOfARefittedCubic)
         EXPECT_NEAR(oy[1], c.qy, c.tol);
     }
 }
+
+// A cubic that bends with parallel end tangents has no single quadratic:
+// the middle of its ends would straighten it. It goes back as two
+// quadratics meeting at its middle.
+TEST(BackToQq, BendWithParallelEndTangentsGoesBackInHalves)
+{
+    struct Case {
+        const char *name;
+        float p[8];
+        std::vector<float> x, y; // the points after the start
+    } cases[] = {
+        {"a U", {0, 0, 0, 100, 100, 100, 100, 0}, {0, 50, 100, 100}, {75, 75, 75, 0}},
+        {"an S", {0, 0, 100, 0, 0, 100, 100, 100}, {50, 50, 50, 100}, {0, 50, 100, 100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> t{12, 14, 14, 13};
+        const std::vector<float> x{c.p[0], c.p[2], c.p[4], c.p[6]}, y{c.p[1], c.p[3], c.p[5], c.p[7]};
+        const int n = 4, none = 0;
+        for (int capacity : {4, 5}) {
+            std::vector<int16_t> ot(static_cast<size_t>(capacity));
+            std::vector<float> ox(static_cast<size_t>(capacity)), oy(static_cast<size_t>(capacity));
+            int count = 0;
+            const int st = backtoqq(&n, t.data(), x.data(), y.data(), &none, t.data(), x.data(), y.data(), &none,
+                                    t.data(), x.data(), y.data(), &count, ot.data(), ox.data(), oy.data(), &capacity);
+            if (capacity < 5) {
+                EXPECT_EQ(st, 17);
+                continue;
+            }
+            ASSERT_EQ(st, 0);
+            ASSERT_EQ(count, 5);
+            EXPECT_EQ(std::vector<int16_t>(ot.begin(), ot.end()), (std::vector<int16_t>{12, 14, 13, 14, 13}));
+            for (size_t k = 0; k < 4; ++k) {
+                EXPECT_NEAR(ox[k + 1], c.x[k], 1e-3f) << k;
+                EXPECT_NEAR(oy[k + 1], c.y[k], 1e-3f) << k;
+            }
+        }
+    }
+}
