@@ -12,6 +12,7 @@
 #include "cornerrounding.h"
 #include "hiddenlinesdriver.h"
 #include "idiscondriver.h"
+#include "improvedriver.h"
 #include "merge.h"
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
@@ -488,6 +489,55 @@ int fuzzBackends(const uint8_t *data, size_t size)
                     || (before > 0
                         && (std::memcmp(bx.data(), r.r->x, bx.size() * sizeof(float)) != 0
                             || std::memcmp(by.data(), r.r->y, by.size() * sizeof(float)) != 0))))
+                return -2;
+        }
+        ++run;
+    }
+    {
+        Reader t = tail;
+        // The improve back-end as its tools hand the arrays over: any of the
+        // switches, either mode, thresholds at their defaults or anywhere,
+        // a right-click, and room to spare or none.
+        Record r(copy(-1));
+        if (r.r) {
+            ImproveParam p;
+            improve_param_init(&p);
+            int32_t *const switches[] = {&p.extr_pnt_correction, &p.tiny_contours, &p.aligned_lines,
+                                         &p.double_points, &p.double_contours, &p.channelize,
+                                         &p.inflections, &p.fit_conic, &p.sequence_of_contours,
+                                         &p.overlaps, &p.open_contours, &p.start_point_correction,
+                                         &p.single_tangent_points, &p.tangent_continuity};
+            const int low = t.byte();
+            const int mask = low | (t.byte() << 8);
+            for (int k = 0; k < 14; ++k)
+                *switches[k] = (mask >> k) & 1;
+            p.mode = t.byte() & 1;
+            float *const thresholds[] = {&p.maxshiftext, &p.maxareatiny, &p.maxdevalign, &p.maxdistdblp,
+                                         &p.maxdistdblc, &p.chantol,     &p.mindeviflct, &p.fitctol};
+            if (t.byte() >= 128)
+                for (float *v : thresholds)
+                    *v = t.byte() < 250 ? float(t.byte()) / 4 : float(t.word()) * 10;
+            p.clickx = t.coordinate();
+            p.clicky = t.coordinate();
+            if (t.byte() & 1)
+                rwb_resize_points(r.r, 3, rwb_get_point_count(r.r));
+            int count = rwb_get_point_count(r.r), capacity = rwb_get_point_capacity(r.r);
+            const int before = capacity;
+            const int format = rwb_get_flags(r.r) & RWB_FORMAT_MASK;
+            std::vector<int32_t> selection(static_cast<size_t>(std::max(capacity, 0)) + 1, 0);
+            for (int i = 0; i < count && i < n; ++i)
+                selection[size_t(i)] = flags[size_t(i)];
+            std::vector<float> mx(1000), my(1000);
+            std::vector<int32_t> mc(1000);
+            MarkerList markers{mx.data(), my.data(), mc.data(), 1000, 0};
+            if (count > 0)
+                pivra_improver(format, rwb_get_header(r.r), &count, rwb_get_types(r.r), rwb_get_x(r.r),
+                               rwb_get_y(r.r), &capacity, rwb_get_contours(r.r), rwb_get_contour_capacity(r.r),
+                               selection.data(), &p, float(unit), &markers);
+            if (count < 0 || count > capacity || capacity != before || markers.count < 0 || markers.count > 1000)
+                return -2;
+            rwb_set_point_count(r.r, count);
+            if (!sound(r.r, types))
                 return -2;
         }
         ++run;

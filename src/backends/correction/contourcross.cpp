@@ -8,8 +8,11 @@
 #include "rwblines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -251,28 +254,74 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
     const int f = *first, l = *last;
-    for (int i = f; i <= l - 2; ++i) {
-        for (int j = i + 1; j <= l - 1; ++j) {
-            const int ie = i + 1, je = j + 1;
-            float px = 0, py = 0;
-            int found = 1;
-            segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol, &eps,
-                         &linetol, &px, &py, &found);
-            if (found != 0)
-                continue;
-            auto near = [&](int p) {
-                return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
-            };
-            if (j == i + 1 && near(i + 1))
-                continue;
-            if (i == f && j == l - 1 && near(f))
-                continue;
-            if (*count >= kSelfCrossingsPerContour) {
-                *status = -1;
-                return 0;
+    // Only segments whose boxes meet can cross: the pairs are found by a
+    // sweep over the boxes and tried in the order of a walk over all pairs,
+    // so that a contour of many thousand points is checked in reasonable
+    // time with the same findings.
+    std::vector<std::pair<int, int>> pairs;
+    if (l - f >= 2) {
+        const int m = l - f;
+        std::vector<std::array<float, 4>> box(static_cast<size_t>(m));
+        for (int i = f; i < l; ++i) {
+            std::array<float, 4> &b = box[size_t(i - f)];
+            b = {std::min(x[i - 1], x[i]), std::min(y[i - 1], y[i]), std::max(x[i - 1], x[i]),
+                 std::max(y[i - 1], y[i])};
+            // A crossing is taken on an arc piece only within the piece's
+            // chord (and the piece tolerance) of both its ends.
+            const Biarc arc = biarcOf(types, x, y, tx, ty, work, i, i + 1);
+            for (int k = 0; arc.curved && k < 2; ++k) {
+                const float sx = k == 0 ? x[i - 1] : arc.jx, sy = k == 0 ? y[i - 1] : arc.jy;
+                const float ex = k == 0 ? arc.jx : x[i], ey = k == 0 ? arc.jy : y[i];
+                const float reach = std::hypot(ex - sx, ey - sy);
+                b[0] = std::min(b[0], std::min(sx, ex) - reach);
+                b[1] = std::min(b[1], std::min(sy, ey) - reach);
+                b[2] = std::max(b[2], std::max(sx, ex) + reach);
+                b[3] = std::max(b[3], std::max(sy, ey) + reach);
             }
-            appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+            for (int k = 0; k < 4; ++k)
+                b[size_t(k)] += k < 2 ? -kNearPoint : kNearPoint;
+            // Boxes that are no numbers meet every other box.
+            if (!std::all_of(b.begin(), b.end(), [](float v) { return std::isfinite(v); }))
+                b = {-INFINITY, -INFINITY, INFINITY, INFINITY};
         }
+        std::vector<int> order(static_cast<size_t>(m));
+        for (int k = 0; k < m; ++k)
+            order[size_t(k)] = k;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return box[size_t(a)][0] < box[size_t(b)][0]; });
+        for (size_t u = 0; u < order.size(); ++u) {
+            const std::array<float, 4> &a = box[size_t(order[u])];
+            for (size_t v = u + 1; v < order.size() && box[size_t(order[v])][0] <= a[2]; ++v) {
+                const std::array<float, 4> &b = box[size_t(order[v])];
+                if (b[1] > a[3] || a[1] > b[3])
+                    continue;
+                const int i = std::min(order[u], order[v]) + f, j = std::max(order[u], order[v]) + f;
+                if (j <= l - 1)
+                    pairs.push_back({i, j});
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+    }
+    for (auto [i, j] : pairs) {
+        const int ie = i + 1, je = j + 1;
+        float px = 0, py = 0;
+        int found = 1;
+        segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol, &eps,
+                     &linetol, &px, &py, &found);
+        if (found != 0)
+            continue;
+        auto near = [&](int p) {
+            return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
+        };
+        if (j == i + 1 && near(i + 1))
+            continue;
+        if (i == f && j == l - 1 && near(f))
+            continue;
+        if (*count >= kSelfCrossingsPerContour) {
+            *status = -1;
+            return 0;
+        }
+        appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "pointarrays.h"
 
+#include "callblocks.h"
+
 #include "corrections.h"
 #include "curveroutines.h"
 #include "smalloutlineops.h"
@@ -26,6 +28,12 @@ namespace {
 
 const int kMarkerRoom = 1000;
 const int kLabelRoom = 32000;
+// The status of a check or run that found no memory for its work arrays;
+// the outline stays as it was.
+const int kNoMemory = 100;
+// A split this close to either end of a segment (in its parameter) would
+// leave a piece that splits again at the same place.
+const double kEndGap = 1e-3;
 
 // The state one run shares between its checks: the caller's arrays (0-based),
 // the label of every point (its 1-based number in the input outline) and the
@@ -42,10 +50,16 @@ struct Run {
     std::vector<float> mx, my;
     std::vector<int32_t> mcode;
     MarkerList markers{};
+    bool starved = false; // a step found no memory for its work arrays
 
     int type(int i) const { return types[i - 1]; }
     int label(int i) const { return labels[size_t(i - 1)]; }
     void mark(int i, int code) { markerlist_add(&markers, x[i - 1], y[i - 1], code); }
+    int starve()
+    {
+        starved = true;
+        return kNoMemory;
+    }
     int rebuild()
     {
         int st = 0;
@@ -90,6 +104,8 @@ void line(const char *text)
 {
     std::puts(text);
 }
+
+const char *const kOverflow = "correction not possible because of array overflow";
 
 // A first point that does not start a contour is reported (and made one
 // when correcting).
@@ -151,21 +167,43 @@ void reportStarts(Run &r, WorkingArrays &w, Turn turn)
 
 // Extreme points: curve points set on the extremes of their runs, points
 // inserted where the tangent turns sharply; only when correcting.
+// Six float work arrays of one entry for every point the arrays can hold
+// (and two more), from the allocator; ok false when one is missing.
+struct CurveWork {
+    CallBlocks<8> blocks;
+    float *tx, *ty, *work, *cdx, *cdy, *clen;
+    bool ok;
+    explicit CurveWork(const Run &r)
+    {
+        const long room = long(std::max({*r.capacity, *r.n, 1})) + 2;
+        tx = blocks.get<float>(room);
+        ty = blocks.get<float>(room);
+        work = blocks.get<float>(room);
+        cdx = blocks.get<float>(room);
+        cdy = blocks.get<float>(room);
+        clen = blocks.get<float>(room);
+        ok = !blocks.failed;
+    }
+};
+
 int extremePoints(Run &r, float tolerance)
 {
     if (!r.correcting)
         return 0;
-    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
-    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    CurveWork w(r);
+    if (!w.ok)
+        return r.starve();
     int status = 0;
     for (int k = 1; k <= r.contours(); ++k) {
         int first = 0, last = 0;
         if (!r.range(k, &first, &last))
             continue;
         int st = 0;
-        extremefix(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(),
-                   cdy.data(), clen.data(), r.n, r.capacity, &tolerance, &st);
+        extremefix(&first, &last, r.types, r.x, r.y, w.tx, w.ty, w.work, w.cdx, w.cdy, w.clen,
+                   r.n, r.capacity, &tolerance, &st);
         // Inserted points have no label of their own in the input outline.
+        if (st == 17)
+            line(kOverflow);
         status = st != 0 ? st : status;
         r.rebuild();
     }
@@ -391,12 +429,15 @@ int startPoints(Run &r, bool qq)
 int fitConics(Run &r, float tolerance, const int32_t *selection, float clickx, float clicky)
 {
     const int before = *r.n;
-    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
-    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
+    CurveWork w(r);
+    if (!w.ok) {
+        std::printf("fitconic: #digs before %d after %d\n", before, before);
+        return r.starve();
+    }
     auto fit = [&](int first, int last, int ws, int we) {
         int st = 0;
-        fitconic_run(&first, &last, r.types, r.x, r.y, tx.data(), ty.data(), work.data(),
-                     cdx.data(), cdy.data(), clen.data(), r.n, &ws, &we, &tolerance, &st);
+        fitconic_run(&first, &last, r.types, r.x, r.y, w.tx, w.ty, w.work, w.cdx, w.cdy, w.clen,
+                     r.n, &ws, &we, &tolerance, &st);
         r.rebuild();
     };
     bool any = false;
@@ -447,28 +488,31 @@ int fitConics(Run &r, float tolerance, const int32_t *selection, float clickx, f
 int narrowPoints(Run &r, float tolerance)
 {
     const int markedBefore = r.markers.count;
-    const size_t room = size_t(std::max(*r.capacity, 1)) + 2;
-    std::vector<float> tx(room), ty(room), work(room), cdx(room), cdy(room), clen(room);
-    std::vector<int32_t> starts(room);
-    std::vector<int16_t> list(room);
+    // The lists hold an entry for every point, however many there are.
+    CurveWork w(r);
+    const long room = long(std::max({*r.capacity, *r.n, 1})) + 2;
+    int32_t *starts = w.blocks.get<int32_t>(room);
+    int16_t *list = w.blocks.get<int16_t>(room);
+    if (w.blocks.failed)
+        return r.starve();
     const int record = 1;
     int previous = 0, status = 0;
     // Every round that goes on merges a pair, so the points bound the rounds.
     for (int round = 0; round <= *r.n; ++round) {
         int nc = 0, st = 0;
         const int cap = int(room);
-        startlist(r.types, r.n, &cap, &nc, starts.data(), &st);
+        startlist(r.types, r.n, &cap, &nc, starts, &st);
         if (st != 0)
             break;
         int same = 0, different = 0;
-        narrowscan(r.types, r.x, r.y, starts.data(), &nc, r.n, &tolerance, &record, &same,
-                   &different, list.data());
-        narrowdiff(&r.markers, r.x, r.y, &same, &different, list.data(), &record);
+        narrowscan(r.types, r.x, r.y, starts, &nc, r.n, &tolerance, &record, &same, &different,
+                   list);
+        narrowdiff(&r.markers, r.x, r.y, &same, &different, list, &record);
         if (!r.correcting)
             break;
         int entries = same + different;
-        narrowfix2(r.types, r.x, r.y, tx.data(), ty.data(), work.data(), cdx.data(), cdy.data(),
-                   clen.data(), r.n, starts.data(), &nc, &entries, list.data(), &status);
+        narrowfix2(r.types, r.x, r.y, w.tx, w.ty, w.work, w.cdx, w.cdy, w.clen, r.n, starts, &nc,
+                   &entries, list, &status);
         if (same == 0 && different == previous)
             break;
         previous = different;
@@ -726,7 +770,7 @@ int openContoursBe(Run &r)
             r.rebuild();
         } else {
             if (r.correcting)
-                line("could NOT be corrected automatically");
+                line(kOverflow);
             r.mark(first, 15);
         }
     });
@@ -759,7 +803,7 @@ int startPointsBe(Run &r)
     }
     const auto refused = [&](int number) {
         std::printf("odd control point at dig %d\n", number);
-        line("correction not possible because of array overflow");
+        line(kOverflow);
         r.mark(number, 13);
     };
     bool inserted = false;
@@ -905,6 +949,8 @@ int insertExtremes(Run &r, float tolerance)
         int st = 0;
         extremeinsert_be(r.n, r.types, r.x, r.y, r.capacity, &k, r.table, r.tablecap, &tolerance,
                          &st);
+        if (st == 17)
+            line(kOverflow);
         status = st != 0 ? st : status;
     }
     return status;
@@ -950,7 +996,9 @@ int beztangentpoint(const float *xs, const float *ys, float tolerance)
 // its inflection, which becomes a corner.
 int inflections(Run &r, float tolerance)
 {
-    for (int round = 0; round < 4 * std::max(*r.n, 1) + 4; ++round) {
+    // A walk starts again only after a split, and every split takes three
+    // points of the capacity, so the walks end.
+    for (;;) {
         bool split = false;
         for (int s = 1; s + 3 <= *r.n && !split; ++s) {
             Segment seg{};
@@ -959,6 +1007,9 @@ int inflections(Run &r, float tolerance)
             int found = 0;
             float t = 0;
             bezcoeffs(r.x, r.y, &s, &found, &t);
+            // The halves of a split turn at their shared end: no split there.
+            if (!(t > kEndGap && t < 1 - kEndGap))
+                continue;
             char text[120];
             std::snprintf(text, sizeof text, "infl. dig %d, dphi %6.1f [deg] dx %d dy %d: ",
                           r.label(s), seg.dphi * 180 / 3.14, int(r.x[s + 2] - r.x[s - 1]),
@@ -990,7 +1041,7 @@ int inflections(Run &r, float tolerance)
             if (!r.correcting)
                 continue;
             if (*r.n + 3 > *r.capacity) {
-                line("could NOT be corrected automatically");
+                line(kOverflow);
                 continue;
             }
             for (int k = *r.n; k >= s + 2; --k) {
@@ -1023,48 +1074,65 @@ int inflections(Run &r, float tolerance)
 template <typename Checks> int overBe(Run &r, Checks checks)
 {
     const int qn = *r.n, cap = *r.capacity;
-    std::vector<int16_t> savedT(r.types, r.types + qn), beforeT, resultT(static_cast<size_t>(cap));
-    std::vector<float> savedX(r.x, r.x + qn), savedY(r.y, r.y + qn), beforeX, beforeY;
-    std::vector<float> resultX(static_cast<size_t>(cap)), resultY(static_cast<size_t>(cap));
+    const long room = long(std::max({cap, qn, 1}));
+    // The saved QQ set and the BE set before the checks; the result set is
+    // taken for the way back.
+    CallBlocks<9> sets;
+    int16_t *savedT = sets.get<int16_t>(room), *beforeT = sets.get<int16_t>(room);
+    float *savedX = sets.get<float>(room), *savedY = sets.get<float>(room);
+    float *beforeX = sets.get<float>(room), *beforeY = sets.get<float>(room);
+    if (sets.failed)
+        return r.starve();
+    std::copy_n(r.types, qn, savedT);
+    std::copy_n(r.x, qn, savedX);
+    std::copy_n(r.y, qn, savedY);
+    const std::vector<int16_t> savedLabels(r.labels, r.labels + qn);
+    // The QQ points as they came, with their labels and table.
+    const auto restore = [&] {
+        std::copy_n(savedT, qn, r.types);
+        std::copy_n(savedX, qn, r.x);
+        std::copy_n(savedY, qn, r.y);
+        std::copy(savedLabels.begin(), savedLabels.end(), r.labels);
+        *r.n = qn;
+        r.rebuild();
+    };
     int count = 0, status = 0;
-    qqtobe_contours(r.table, savedT.data(), savedX.data(), savedY.data(), r.types, r.x, r.y,
-                    &cap, &count, &status);
+    qqtobe_contours(r.table, savedT, savedX, savedY, r.types, r.x, r.y, &cap, &count, &status);
     if (status != 0) {
-        std::copy(savedT.begin(), savedT.end(), r.types);
-        std::copy(savedX.begin(), savedX.end(), r.x);
-        std::copy(savedY.begin(), savedY.end(), r.y);
+        restore();
         return status;
     }
-    beforeT.assign(r.types, r.types + count);
-    beforeX.assign(r.x, r.x + count);
-    beforeY.assign(r.y, r.y + count);
+    std::copy_n(r.types, count, beforeT);
+    std::copy_n(r.x, count, beforeX);
+    std::copy_n(r.y, count, beforeY);
     *r.n = count;
     r.rebuild();
     status = checks();
-    const int nb = int(beforeT.size());
+    const int nb = count;
     // The way back is no identity (implied on-curve points come back
     // explicit, smooth ones as corners): display only gets its points back
     // unless a step that also changes them there did so.
-    if (!r.correcting && *r.n == nb && std::equal(beforeT.begin(), beforeT.end(), r.types)
-        && std::equal(beforeX.begin(), beforeX.end(), r.x)
-        && std::equal(beforeY.begin(), beforeY.end(), r.y)) {
-        std::copy(savedT.begin(), savedT.end(), r.types);
-        std::copy(savedX.begin(), savedX.end(), r.x);
-        std::copy(savedY.begin(), savedY.end(), r.y);
-        *r.n = qn;
-        r.rebuild();
+    if (!r.correcting && *r.n == nb && std::equal(beforeT, beforeT + nb, r.types)
+        && std::equal(beforeX, beforeX + nb, r.x) && std::equal(beforeY, beforeY + nb, r.y)) {
+        restore();
         return status;
     }
+    int16_t *resultT = sets.get<int16_t>(room);
+    float *resultX = sets.get<float>(room), *resultY = sets.get<float>(room);
     int out = 0;
-    if (backtoqq(r.n, r.types, r.x, r.y, &qn, savedT.data(), savedX.data(), savedY.data(), &nb,
-                 beforeT.data(), beforeX.data(), beforeY.data(), &out, resultT.data(),
-                 resultX.data(), resultY.data(), &cap)
-        == 0) {
-        std::copy_n(resultT.begin(), out, r.types);
-        std::copy_n(resultX.begin(), out, r.x);
-        std::copy_n(resultY.begin(), out, r.y);
-        *r.n = out;
+    const int back = sets.failed ? kNoMemory
+                                 : backtoqq(r.n, r.types, r.x, r.y, &qn, savedT, savedX, savedY,
+                                            &nb, beforeT, beforeX, beforeY, &out, resultT,
+                                            resultX, resultY, &cap);
+    // Without the way back the BE points must not stay in a QQ outline.
+    if (back != 0) {
+        restore();
+        return back == kNoMemory ? r.starve() : back;
     }
+    std::copy_n(resultT, out, r.types);
+    std::copy_n(resultX, out, r.x);
+    std::copy_n(resultY, out, r.y);
+    *r.n = out;
     r.rebuild();
     return status;
 }
@@ -1107,9 +1175,10 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
         }
         return r;
     };
-    // Each insertion leaves two segments whose extremes lie at their ends,
-    // so the points bound the walks.
-    for (int walk = 0; walk < 4 * std::max(*n, 1) + 4; ++walk) {
+    // Each insertion leaves two segments whose extremes lie at their ends
+    // (where no split is made), and a walk starts again only after an
+    // insertion, which the capacity bounds.
+    for (;;) {
         int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
         zr4poi(table, contour, &sense, &nesting, &first, &last, &st);
         if (st != 0 || first < 1 || last > *n)
@@ -1124,7 +1193,7 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
                 const auto ts
                     = axis == 0 ? roots(S.x, C1.x, C2.x, E.x) : roots(S.y, C1.y, C2.y, E.y);
                 for (double t : ts) {
-                    if (!(t > 0 && t < 1))
+                    if (!(t > kEndGap && t < 1 - kEndGap))
                         continue;
                     const P a = lerp(S, C1, t), m = lerp(C1, C2, t), d = lerp(C2, E, t);
                     const P b = lerp(a, m, t), c = lerp(m, d, t), pt = lerp(b, c, t);
@@ -1158,6 +1227,14 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
             return 0;
     }
     return 0;
+}
+
+int quadtocubic2(const float *sx, const float *sy, const float *qx, const float *qy,
+                 const float *ex, const float *ey, float *c1x, float *c1y, float *c2x, float *c2y)
+{
+    // The point-array kernel holds the same rule: two thirds towards the
+    // control, the middle of the chord for a control on it.
+    return quadtocubic(sx, sy, qx, qy, ex, ey, c1x, c1y, c2x, c2y);
 }
 
 int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx,
@@ -1217,7 +1294,7 @@ int qqtobe_contours(const int16_t *table, const int16_t *qtypes, const float *qx
                 ey = qy[a - 1];
             }
             float c1x, c1y, c2x, c2y;
-            quadtocubic(&sx, &sy, &qx[i - 1], &qy[i - 1], &ex, &ey, &c1x, &c1y, &c2x, &c2y);
+            quadtocubic2(&sx, &sy, &qx[i - 1], &qy[i - 1], &ex, &ey, &c1x, &c1y, &c2x, &c2y);
             if (!put(14, c1x, c1y) || !put(14, c2x, c2y))
                 return 0;
             if ((off(a) || i == last) && !put(15, ex, ey))
@@ -1252,10 +1329,13 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
     // One label for every point the arrays can hold, so the labels follow
     // every compaction.
-    std::vector<int16_t> labels(size_t(std::max({kLabelRoom, *capacity, *count})));
-    for (size_t i = 0; i < labels.size(); ++i)
-        labels[i] = int16_t(std::min<size_t>(i + 1, 32767));
-    r.labels = labels.data();
+    CallBlocks<1> labelBlock;
+    const long labelRoom = std::max({long(kLabelRoom), long(*capacity), long(*count)});
+    r.labels = labelBlock.get<int16_t>(labelRoom);
+    if (!r.labels)
+        return kNoMemory;
+    for (long i = 0; i < labelRoom; ++i)
+        r.labels[i] = int16_t(std::min(i + 1, 32767L));
     r.mx.assign(kMarkerRoom, 0);
     r.my.assign(kMarkerRoom, 0);
     r.mcode.assign(kMarkerRoom, 0);
@@ -1425,7 +1505,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         std::copy_n(r.my.data(), markers->count, markers->y);
         std::copy_n(r.mcode.data(), markers->count, markers->code);
     }
-    return status;
+    // A step left out for want of memory is a failure whatever came after.
+    return r.starved ? kNoMemory : status;
 }
 
 namespace {
@@ -1540,4 +1621,15 @@ int controlcheck_be(int32_t *name, int *n, int16_t *types, float *x, float *y, i
                              return tangentContinuity(r);
                          return 0;
                      });
+}
+
+int fitconic(int *n, int16_t *types, float *x, float *y, int capacity, int tablecap,
+             int16_t *table, const float *tolerance, const int32_t *selection, const float *clickx,
+             const float *clicky)
+{
+    if (!n || !types || !x || !y || !table || !tolerance || !clickx || !clicky || *n < 0
+        || *n > capacity)
+        return 1;
+    Run r{n, types, x, y, &capacity, table, &tablecap, true, nullptr, {}, {}, {}, {}};
+    return fitConics(r, *tolerance, selection, *clickx, *clicky);
 }

@@ -38,6 +38,12 @@ struct ImproveParam {
 };
 static_assert(sizeof(ImproveParam) == 25 * 4, "ImproveParam is 25 words");
 
+// The cubic controls of the quadratic from S by Q to E: two thirds of the
+// way from each end towards Q, or both at the middle of S and E when Q lies
+// on the line through them. Returns 0.
+int quadtocubic2(const float *sx, const float *sy, const float *qx, const float *qy,
+                 const float *ex, const float *ey, float *c1x, float *c1y, float *c2x, float *c2y);
+
 // The QQ points of the contours of table as BE points (1-based arrays by
 // their first element): each quadratic segment a cubic, implied on-curve
 // points between two off-curve points made explicit (smooth), a contour
@@ -99,6 +105,15 @@ int controlcheck_be(int32_t *slot, int *n, int16_t *types, float *x, float *y, i
                     float *my, int32_t *mcode, const int *mcap, int *mcount, const int *cls,
                     const int *code, const int *displayOnly);
 
+// Conic arcs fitted within the tolerance to the curve runs of a ZR outline
+// (0-based arrays): of every contour that holds a selected point, or
+// without a selection of the run around the curve point nearest the click.
+// Prints the point counts before and after. Returns 0; 100, nothing
+// changed, without memory for the work arrays.
+int fitconic(int *n, int16_t *types, float *x, float *y, int capacity, int tablecap,
+             int16_t *table, const float *tolerance, const int32_t *selection, const float *clickx,
+             const float *clicky);
+
 // Every switch off, thresholds at their defaults; a null record is left.
 void improve_param_init(ImproveParam *p);
 
@@ -112,7 +127,10 @@ void improve_param_init(ImproveParam *p);
 // their BE form, the extreme-point checks, straight sections, contour
 // order, overlaps and tangent continuity. The markers found replace those
 // in markers (when given). Returns the status of the last step that ran (0
-// when all went well).
+// when all went well); 100, the outline and markers as they were, without
+// memory for the label table, and 100 from a step without memory for its
+// work arrays, which leaves the outline as that step found it. Insertions
+// that do not fit the capacity are refused and reported.
 int pivra_improver(int format, float *header, int *count, int16_t *types, float *x, float *y,
                    int *capacity, int16_t *table, int *tablecapacity, const int32_t *selection,
                    const ImproveParam *param, float unit, MarkerList *markers);

@@ -117,6 +117,19 @@ def glyph_points(path, char, cubic):
             pts.append((1, *start))
     return pts[:160]
 
+def improve_tail(switches, display=False, thresholds=None, click=(0, 0), tight=False):
+    """The improve block's bytes after the merge block: the switch mask (bit
+    n the n-th switch of the parameter record), the mode, the eight
+    thresholds or none (the defaults), the right-click and whether the
+    arrays keep no room to spare."""
+    out = struct.pack('<H', switches) + bytes([1 if display else 0])
+    if thresholds is None:
+        out += bytes([0])
+    else:
+        out += bytes([128]) + b''.join(bytes([0, round(v * 4)]) for v in thresholds)
+    return out + coordinate(click[0]) + coordinate(click[1]) + bytes([1 if tight else 0])
+
+
 # A merge block without source points, so that the X-disconnector's bytes
 # follow it: format, unit, no points, four metrics, the switch, no numbers,
 # keep, the offset, the angle and the room.
@@ -193,6 +206,19 @@ def main():
                                                        False), modes=OTHER_BLOCKS)
         + EMPTY_MERGE + digitize_tail([(2, 5, 5, 10), (1, 1200, 0, 10), (2, 1500, 0, 10), (3, 1500, 300, 10),
                                        (3, 1200, 300, 10), (4, 1300, 100, 10), (5, 0, 0, 10)]),
+        # Every check on, correcting, on a cubic glyph with room to spare;
+        # display only on a quadratic one; a square with a tiny contour
+        # and an open one whose arrays are full.
+        'improve-freeserif-r-be-all': record(
+            1, glyph_points('/usr/share/fonts/opentype/freefont/FreeSerif.otf', 'R', True), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + improve_tail(0x3fff),
+        'improve-dejavu-o-qq-display': record(
+            2, glyph_points('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'o', False), modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + improve_tail(0x3fff, display=True, click=(300, 500)),
+        'improve-squares-zr-full': record(0, [(0, 0, 0), (1, 100, 0), (1, 100, 100), (1, 0, 100), (1, 0, 0),
+                                              (0, 50, 50), (1, 51, 50), (1, 51, 51), (1, 50, 51), (1, 50, 50),
+                                              (0, 200, 0), (1, 300, 0), (1, 300, 90)], modes=OTHER_BLOCKS)
+        + EMPTY_MERGE + improve_tail(0x3fff, thresholds=(30, 4, 1, 1, 10, 10, 25, 30), tight=True),
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, 'seeds', name), 'wb') as f:
