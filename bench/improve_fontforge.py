@@ -147,13 +147,22 @@ def extremes(program, path):
         if g.validate(True) & 0x20:
             after_ours.add(gid)
         new_c = [flatten(c, quadratic) for c in contours(d["points"])]
-        # Each contour against the original's contour of the same number,
-        # both sampled along their curves.
-        for k, c in enumerate(new_c):
-            if k >= len(old) or len(c) < 3:
+        # The record keeps x from the glyph's left edge; fontforge the
+        # font's own coordinates.
+        xs = [x for c in originals[gid] for x, _ in c]
+        ours_x = [x for c in new_c for x, _ in c]
+        if xs and ours_x:
+            dx = min(xs) - min(ours_x)
+            new_c = [[(x + dx, y) for x, y in c] for c in new_c]
+        # Each contour against the nearest contour of the original (fontforge
+        # may hold them in another order), both sampled along their curves.
+        for c in new_c:
+            if len(c) < 3 or not old:
                 continue
-            h = Polygon(c).exterior.hausdorff_distance(old[k].exterior)
+            h = min(Polygon(c).exterior.hausdorff_distance(o.exterior) for o in old)
             worst = max(worst, h / shift if shift > 0 else 0)
+            if shift > 0 and h > shift:
+                over.append(gid)
     f.close()
     f = fontforge.open(path)
     glyphs = by_gid(f)
@@ -161,8 +170,9 @@ def extremes(program, path):
         g.addExtrema()
     after_ff = {gid for gid, g in glyphs.items() if g.validate(True) & 0x20}
     print("%s: missing extrema (0x20): before %d, after addExtrema %d, after our correction %d; largest Hausdorff"
-          " distance of a corrected contour from its original, in maxshiftext: %.2f"
-          % (os.path.basename(path), len(before), len(after_ff), len(after_ours), worst))
+          " distance of a corrected contour from its original, in maxshiftext: %.2f, glyphs beyond it %d %s"
+          % (os.path.basename(path), len(before), len(after_ff), len(after_ours), worst, len(set(over)),
+             sorted(set(over))[:20]))
 
 
 def order(program, path):
