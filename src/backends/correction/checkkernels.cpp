@@ -419,7 +419,7 @@ namespace {
 
 int overlapcheck_be(bool self, const char *typetext, const int *charno, const int16_t *types,
                     const float *x, const float *y, const int *n, const int16_t *table,
-                    int *status)
+                    int *status, MarkerList *list)
 {
     *status = 0;
     const int contours = rwbContourTotal(table);
@@ -484,10 +484,13 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
             std::printf("BAD STATUS bes221 ISTA= %d\n", st);
     }
     found = std::clamp(found, 0, hits);
-    for (int k = 0; k < found; ++k)
+    for (int k = 0; k < found; ++k) {
         std::printf(self ? "typ %s char %d: selfoverlapping contour at x %d y %d \n "
                          : "typ %s char %d: two intersecting contours at x %d y %d \n ",
                     typetext, *charno, int(w.hx[k]), int(w.hy[k]));
+        if (list)
+            markerlist_add(list, w.hx[k], w.hy[k], self ? MARK_SELF_OVERLAP : MARK_INTERSECTING);
+    }
     return 0;
 }
 
@@ -495,14 +498,14 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
 
 int intersectcheck_be(const char *typetext, const int *charno, const int16_t *types,
                       const float *x, const float *y, const int *n, const int16_t *table,
-                      int *status)
+                      int *status, MarkerList *list)
 {
-    return overlapcheck_be(false, typetext, charno, types, x, y, n, table, status);
+    return overlapcheck_be(false, typetext, charno, types, x, y, n, table, status, list);
 }
 
 int selfoverlapcheck_be(const char *typetext, const int *charno, const int16_t *types,
                         const float *x, const float *y, const int *n, const int16_t *table,
-                        int *status)
+                        int *status, MarkerList *list)
 {
-    return overlapcheck_be(true, typetext, charno, types, x, y, n, table, status);
+    return overlapcheck_be(true, typetext, charno, types, x, y, n, table, status, list);
 }

@@ -65,11 +65,12 @@ int selfoverlapcheck(const int *correct, const int16_t *types, const float *x, c
                      const int *n, const int16_t *table, MarkerList *list, int *status);
 
 // The same checks of a cubic (BE) outline over its ZR form, reported with
-// the caller's type text and character number; no markers. status 1
-// without memory, else the failing step's status.
+// the caller's type text and character number, and marked (23, 22) in list
+// when one is given. status 1 without memory, else the failing step's
+// status.
 int intersectcheck_be(const char *typetext, const int *charno, const int16_t *types,
                       const float *x, const float *y, const int *n, const int16_t *table,
-                      int *status);
+                      int *status, MarkerList *list = nullptr);
 int selfoverlapcheck_be(const char *typetext, const int *charno, const int16_t *types,
                         const float *x, const float *y, const int *n, const int16_t *table,
-                        int *status);
+                        int *status, MarkerList *list = nullptr);

@@ -782,9 +782,9 @@ int overlapsBe(Run &r, bool crossings = true, bool self = true)
     const int charno = 0;
     int st = 0, st2 = 0;
     if (crossings)
-        intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st);
+        intersectcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st, &r.markers);
     if (self)
-        selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2);
+        selfoverlapcheck_be("", &charno, r.types, r.x, r.y, r.n, r.table, &st2, &r.markers);
     return st != 0 ? st : st2;
 }
 

@@ -361,11 +361,23 @@ TEST(ContourChecks, CubicOutlineOverlaps)
         const std::vector<float> x0 = o.x;
         const int n = o.count(), charno = 65;
         int status = -1;
+        float mx[8], my[8];
+        int32_t mc[8];
+        MarkerList list{mx, my, mc, 8, 0};
         testing::internal::CaptureStdout();
         (c.self ? selfoverlapcheck_be : intersectcheck_be)("be", &charno, o.types.data(),
                                                            o.x.data(), o.y.data(), &n,
-                                                           o.table.data(), &status);
+                                                           o.table.data(), &status, &list);
         const std::string out = testing::internal::GetCapturedStdout();
+        // One marker for every line, at the crossing.
+        ASSERT_EQ(list.count, int(c.lines.size())) << c.what;
+        for (int k = 0; k < list.count; ++k) {
+            EXPECT_EQ(mc[k], c.self ? 22 : 23) << c.what;
+            EXPECT_NE(c.lines[size_t(k)].find(" at x " + std::to_string(int(mx[k])) + " y "
+                                              + std::to_string(int(my[k])) + " "),
+                      std::string::npos)
+                << c.what << ": " << mx[k] << " " << my[k];
+        }
         EXPECT_EQ(status, 0) << c.what;
         EXPECT_EQ(o.x, x0) << c.what << ": the input is not changed";
         std::string want;

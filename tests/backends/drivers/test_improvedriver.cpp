@@ -624,7 +624,7 @@ TEST(ImproveDriver, CubicAndQuadraticOutlines)
          on(&ImproveParam::sequence_of_contours), 2, -1, {}, {}, {"\n"}, true},
         {"a self-overlapping cubic outline",
          polygons({{{0, 0}, {1000, 1000}, {1000, 0}, {0, 1500}}}), on(&ImproveParam::overlaps), 2,
-         -1, {}, {"selfoverlapping contour at x "}, {}, true},
+         -1, {22}, {"selfoverlapping contour at x "}, {}, true},
         {"an aligned point of a QQ outline",
          polygons({{{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}}),
          on(&ImproveParam::aligned_lines), 4, 5, {6},

@@ -430,3 +430,114 @@ TEST(ImproveLimits, BadInputs)
             EXPECT_EQ(r.markers, 60); // as many as the caller's list holds
     }
 }
+
+namespace {
+
+// pts moved by (dx, dy) as one more closed contour of o.
+void place(CorrOutline &o, std::vector<CorrPoint> pts, float dx, float dy)
+{
+    for (CorrPoint &p : pts) {
+        p.x += dx;
+        p.y += dy;
+    }
+    o.contour(pts);
+}
+
+std::vector<CorrPoint> corners(const std::vector<std::pair<float, float>> &pts)
+{
+    std::vector<CorrPoint> out;
+    for (auto [x, y] : pts)
+        out.push_back({x, y, 13});
+    return out;
+}
+
+} // namespace
+
+// Every switch on, each finding in a contour of its own: the findings are
+// reported in the order the format runs its checks (straight sections run
+// first on BE and QQ, before channelizing, so that a cubic made straight
+// leaves its line to the later checks).
+TEST(ImproveLimits, CheckOrderPerFormat)
+{
+    const std::vector<std::pair<float, float>> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const auto outline = [&](bool cubic) {
+        CorrOutline o;
+        // A hole before its outer contour.
+        place(o, corners({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}), 0, 0);
+        place(o, corners({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}), 0, 0);
+        // A tiny contour.
+        place(o, corners({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 3000, 0);
+        // An aligned corner.
+        place(o, corners({{0, 0}, {500, 0.1f}, {1000, 0}, {1000, 1000}, {0, 1000}}), 6000, 0);
+        // A doubled point (ZR: a narrow one is left out here).
+        if (cubic)
+            place(o, corners({{0, 0}, {1000, 0}, {1000.5f, 0.5f}, {1000, 1000}, {0, 1000}}), 9000, 0);
+        // Two identical contours.
+        place(o, corners(square), 12000, 0);
+        place(o, corners(square), 12000, 0);
+        // An open contour: its last point off its first.
+        place(o, corners(square), 15000, 0);
+        o.x.back() += 30;
+        if (!cubic) {
+            // A tangent point between corners.
+            place(o, {{0, 0, 13}, {300, -100, 15}, {600, 0, 13}, {600, 600, 13}}, 18000, 0);
+            return o;
+        }
+        // A flat cubic, a cubic turning by 100 degrees, an S-shaped one, a
+        // single control point, a joint with a 10 degree kink.
+        place(o, {{0, 0}, {300, 0.5f, 14}, {700, 0.5f, 14}, {1000, 0}, {500, 800}}, 0, 3000);
+        place(o, {{0, 0}, {5, 55, 14}, {-35, 95, 14}, {-95, 90}, {-150, -50}}, 3000, 3000);
+        place(o, {{0, 0}, {300, 300, 14}, {600, -300, 14}, {1000, 0}, {1000, -800}, {0, -800}}, 6000,
+              3000);
+        place(o, {{0, 0}, {500, -100, 14}, {1000, 0}, {1000, 1000}, {0, 1000}}, 9000, 3000);
+        const double a = 10 * 3.14159265358979 / 180;
+        place(o, {{0, 200}, {300, 0, 14}, {700, 0, 14}, {1000, 0},
+                  {float(1000 + 300 * std::cos(a)), float(300 * std::sin(a)), 14}, {1700, 300, 14},
+                  {2000, 700}, {0, 700}},
+              12000, 3000);
+        return o;
+    };
+    const struct Case {
+        int format;
+        std::vector<std::string> order; // first appearances, in this order
+    } cases[] = {
+        {1,
+         {"tiny contour at dig", "improved extreme points if possible", "aligned straight lines at dig",
+          "identical contours", "improper sequence of contours !", "open contour found at dig",
+          "single tangent point dig", "Correction of tangent_continuity not supported on ZR format",
+          "fitconic: #digs"}},
+        {2,
+         {"tiny contour at dig", "straight section after dig", "extrem point violation at dig",
+          "aligned straight lines at dig", "double points after dig", "identical contours",
+          "infl. dig", "improper sequence of contours !", "open contour found at dig",
+          "odd control point at dig",
+          "Correction of single tangent points not supported on BE/QQ format",
+          "bad tangent continuity dig"}},
+        {4,
+         {"tiny contour at dig", "aligned straight lines at dig", "double points after dig",
+          "identical contours", "improper sequence of contours !", "open contour found at dig",
+          "Correction of single tangent points not supported on BE/QQ format"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const Outcome r = improve(outline(c.format != 1), [](ImproveParam &p) {
+            for (int ImproveParam::*sw :
+                 {&ImproveParam::extr_pnt_correction, &ImproveParam::tiny_contours,
+                  &ImproveParam::aligned_lines, &ImproveParam::double_points,
+                  &ImproveParam::double_contours, &ImproveParam::inflections,
+                  &ImproveParam::fit_conic, &ImproveParam::sequence_of_contours,
+                  &ImproveParam::overlaps, &ImproveParam::open_contours,
+                  &ImproveParam::start_point_correction, &ImproveParam::single_tangent_points,
+                  &ImproveParam::tangent_continuity})
+                p.*sw = 1;
+        }, c.format, 200);
+        size_t at = 0;
+        for (const std::string &l : c.order) {
+            const size_t found = r.out.find(l);
+            ASSERT_NE(found, std::string::npos) << l << "\n" << r.out;
+            EXPECT_GE(found, at) << l << "\n" << r.out;
+            at = found;
+        }
+        expectConsistent(r.o);
+    }
+}
