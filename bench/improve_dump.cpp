@@ -1,6 +1,7 @@
 // improve_dump FONT WHAT OUT: the improve back-end over every glyph of FONT,
 // for the outside checks of bench/improve_fontforge.py. WHAT is "display"
-// (every check on, display only: each glyph's marker codes), "extremes"
+// (every check on, display only: each glyph's marker codes), "overlaps"
+// (the overlap checks alone: each marker's code and position), "extremes"
 // (the extreme points corrected with maxshiftext 30 at a body of 15000) or
 // "order" (the contour order corrected, as the contour sequence tool's
 // Automatic); the last two write each glyph's resulting points.
@@ -19,7 +20,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s FONT display|extremes|order OUT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FONT display|overlaps|extremes|order OUT\n", argv[0]);
         return 2;
     }
     const std::string what = argv[2];
@@ -48,6 +49,9 @@ int main(int argc, char **argv)
             p.sequence_of_contours = p.overlaps = p.open_contours = p.start_point_correction = 1;
             p.single_tangent_points = p.tangent_continuity = 1;
             p.mode = 1;
+        } else if (what == "overlaps") {
+            p.overlaps = 1;
+            p.mode = 1;
         } else if (what == "extremes") {
             p.extr_pnt_correction = 1;
         } else {
@@ -68,6 +72,12 @@ int main(int argc, char **argv)
             for (int k = 0; k < markers.count; ++k)
                 out << ' ' << mc[size_t(k)];
             out << '\n';
+            return;
+        }
+        if (what == "overlaps") {
+            out << '\n';
+            for (int k = 0; k < markers.count; ++k)
+                out << mc[size_t(k)] << ' ' << mx[size_t(k)] << ' ' << my[size_t(k)] << '\n';
             return;
         }
         out << ' ' << p.maxshiftext << '\n';

@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 import fontforge
-from shapely.geometry import Polygon
+from shapely.geometry import Point, Polygon
 
 FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/opentype/freefont/FreeSerif.otf"]
 
@@ -39,6 +39,13 @@ def dump(program, font, what):
                 glyphs[gid]["points"].append((int(w[0]), float(w[1]), float(w[2])))
     os.unlink(name)
     return glyphs
+
+
+def hausdorff(a, b):
+    """The Hausdorff distance of two rings sampled at their points (shapely
+    1.8.5's own gives wrong figures here, even for a ring with itself)."""
+    ra, rb = Polygon(a).exterior, Polygon(b).exterior
+    return max(max(rb.distance(Point(p)) for p in a), max(ra.distance(Point(p)) for p in b))
 
 
 def contours(points):
@@ -135,18 +142,18 @@ def extremes(program, path):
     worst, over = 0.0, []
     originals = {}
     for gid, g in glyphs.items():
-        originals[gid] = [flatten(ff_points(c, quadratic), quadratic) for c in g.foreground]
+        originals[gid] = [flatten(ff_points(c, quadratic), quadratic, 24) for c in g.foreground]
     after_ours = set()
     for gid, d in ours.items():
         g = glyphs.get(gid)
         if g is None:
             continue
         shift = float(d["rest"][0])
-        old = [Polygon(c) for c in originals[gid]]
+        old = [c for c in originals[gid] if len(c) >= 3]
         to_fontforge(g, d["points"], quadratic)
         if g.validate(True) & 0x20:
             after_ours.add(gid)
-        new_c = [flatten(c, quadratic) for c in contours(d["points"])]
+        new_c = [flatten(c, quadratic, 24) for c in contours(d["points"])]
         # The record keeps x from the glyph's left edge; fontforge the
         # font's own coordinates.
         xs = [x for c in originals[gid] for x, _ in c]
@@ -159,7 +166,7 @@ def extremes(program, path):
         for c in new_c:
             if len(c) < 3 or not old:
                 continue
-            h = min(Polygon(c).exterior.hausdorff_distance(o.exterior) for o in old)
+            h = min(hausdorff(c, o) for o in old)
             worst = max(worst, h / shift if shift > 0 else 0)
             if shift > 0 and h > shift:
                 over.append(gid)

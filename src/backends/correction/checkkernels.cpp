@@ -278,27 +278,24 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
         placed[size_t(c)] = 1;
         order[count++] = int16_t(c);
     };
-    auto placeWithin = [&](int c) {
+    // Each contour is followed by the contours inside it, the nearest
+    // first (a hole, then the islands in that hole), so that an outer
+    // contour comes before everything it encloses.
+    auto placeTree = [&](auto &&self, int c) -> void {
         place(c);
-        for (int j = 1; j <= nc; ++j)
-            if (!placed[size_t(j)] && inside(j, c))
-                place(j);
-    };
-    for (int r = 1; r <= nc; ++r) {
-        if (depth[r - 1] != 0 || placed[size_t(r)])
-            continue;
         for (;;) {
-            int best = 0;
+            int next = 0;
             for (int j = 1; j <= nc; ++j)
-                if (!placed[size_t(j)] && j != r && inside(j, r) && depth[j - 1] % 2 == 0
-                    && (best == 0 || depth[j - 1] > depth[best - 1]))
-                    best = j;
-            if (best == 0)
-                break;
-            placeWithin(best);
+                if (!placed[size_t(j)] && inside(j, c) && (next == 0 || depth[j - 1] < depth[next - 1]))
+                    next = j;
+            if (next == 0)
+                return;
+            self(self, next);
         }
-        placeWithin(r);
-    }
+    };
+    for (int r = 1; r <= nc; ++r)
+        if (depth[r - 1] == 0 && !placed[size_t(r)])
+            placeTree(placeTree, r);
     for (int i = 0; i < count; ++i)
         if (order[i] != i + 1)
             *status = 4;

@@ -51,8 +51,10 @@ int narrowsame(MarkerList *list, const float *x, const float *y, const int *same
 int narrowdiff(MarkerList *list, const float *x, const float *y, const int *same,
                const int *different, const int16_t *narrow, const int *record);
 
-// Nesting order. Status 0 in order; 1 matrix smaller than ncontours²; 4
-// order differs from 1, 2, 3, ...; 2 or 3 when not all could be placed.
+// Nesting order: every outer contour, then the contours inside it (each
+// followed by those inside it in turn). Status 0 in order; 1 matrix
+// smaller than ncontours²; 4 order differs from 1, 2, 3, ...; 2 or 3 when
+// not all could be placed.
 int contoursort(const float *x, const float *y, const int16_t *table, const int *ncontours,
                 const int *capacity, int16_t *matrix, int32_t *depth, int16_t *order,
                 int *status);

@@ -203,11 +203,13 @@ TEST(ContourChecks, NestingOrder)
         {"one contour", {square(0, 100)}, 0, 0, {1}},
         {"outer then hole", {square(0, 100), square(0, 50)}, 0, 0, {1, 2}},
         {"hole before its outer contour", {square(0, 50), square(0, 100)}, 0, 4, {2, 1}},
-        // An island inside a hole goes before the outer contour that holds
-        // them.
-        {"island in a hole first", {square(0, 20), square(0, 100), square(0, 60)}, 0, 0,
-         {1, 2, 3}},
-        {"island last", {square(0, 100), square(0, 60), square(0, 20)}, 0, 4, {3, 1, 2}},
+        // An outer contour comes before everything it encloses: its hole,
+        // then the island in that hole.
+        {"island in a hole first", {square(0, 20), square(0, 100), square(0, 60)}, 0, 4,
+         {2, 3, 1}},
+        {"island last", {square(0, 100), square(0, 60), square(0, 20)}, 0, 0, {1, 2, 3}},
+        {"two outer contours, each with a hole",
+         {square(0, 100), square(1000, 50), square(1000, 100), square(0, 50)}, 0, 4, {1, 4, 3, 2}},
         {"matrix too small", {square(0, 50), square(0, 100)}, 3, 1, {0, 0}},
     };
     for (const Case &c : cases) {
