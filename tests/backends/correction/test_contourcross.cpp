@@ -212,6 +212,13 @@ TEST(ContourCross, SelfCrossingsAndFullLists)
         {"square", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, 0},
         {"figure eight", {{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}}, 1},
         {"star", {{500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}}, 5},
+        // Segments on both sides of a doubled point touch there.
+        {"a doubled corner", {{0, 0}, {1000, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, 0},
+        {"a corner doubled half a unit off", {{0, 0}, {1000, 0}, {1000.5f, 0.3f}, {1000, 1000}, {0, 1000}}, 0},
+        // A contour that comes back through one of its corners touches
+        // itself there; its last edge crosses two others in their middle.
+        {"a loop through its own corner",
+         {{0, 0}, {1000, 0}, {1000, 1000}, {500, 1000}, {1000, 0}, {1500, 500}, {0, 500}}, 2},
     };
     for (const Case &c : cases) {
         Outline o;
