@@ -541,3 +541,29 @@ TEST(ImproveLimits, CheckOrderPerFormat)
         expectConsistent(r.o);
     }
 }
+
+// The cubic controls of a quadratic: two thirds of the way towards its
+// control, or the middle of the chord when the control lies on the chord's
+// line (also beyond its ends).
+TEST(ImproveLimits, QuadraticToCubicControls)
+{
+    const struct Case {
+        float s[2], q[2], e[2];
+        float c1[2], c2[2];
+    } cases[] = {
+        {{0, 0}, {150, 0}, {150, 150}, {100, 0}, {150, 50}},
+        {{0, 0}, {60, 0}, {90, 0}, {45, 0}, {45, 0}},
+        {{0, 0}, {300, 300}, {100, 100}, {50, 50}, {50, 50}},
+        {{10, 10}, {10, 10}, {40, 70}, {25, 40}, {25, 40}},
+    };
+    for (const Case &c : cases) {
+        float c1x = -1, c1y = -1, c2x = -1, c2y = -1;
+        EXPECT_EQ(quadtocubic2(&c.s[0], &c.s[1], &c.q[0], &c.q[1], &c.e[0], &c.e[1], &c1x, &c1y,
+                               &c2x, &c2y),
+                  0);
+        EXPECT_NEAR(c1x, c.c1[0], 1e-3);
+        EXPECT_NEAR(c1y, c.c1[1], 1e-3);
+        EXPECT_NEAR(c2x, c.c2[0], 1e-3);
+        EXPECT_NEAR(c2y, c.c2[1], 1e-3);
+    }
+}
