@@ -1,5 +1,6 @@
 #include "rwbguidelines.h"
 
+#include "rwbgeometry.h"
 #include "rwblines.h"
 #include "zovalloc.h"
 

@@ -177,39 +177,6 @@ int perpfoot(const float *px, const float *py, const float *ax, const float *ay,
     return 0;
 }
 
-int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, int32_t *labels,
-            float *xs, float *ys, int *n)
-{
-    float xmin, ymin, xmax, ymax;
-    sortbox(x1, y1, x2, y2, &xmin, &ymin, &xmax, &ymax);
-    int kept = 0;
-    for (int i = 0; i < *n; ++i) {
-        if (!(xmin <= xs[i] && xs[i] <= xmax && ymin <= ys[i] && ys[i] <= ymax))
-            continue;
-        xs[kept] = xs[i];
-        ys[kept] = ys[i];
-        labels[kept] = labels[i];
-        ++kept;
-    }
-    *n = kept;
-    return 0;
-}
-
-int anglediff(const float *a, const float *b, float *d)
-{
-    const float pi = 3.1415926f, twopi = 6.28318f;
-    float A = *a, B = *b;
-    if (std::fabs(A - B) > pi) {
-        if (A < 0)
-            A += twopi;
-        if (B < 0)
-            B += twopi;
-    }
-    const float v = A - B;
-    *d = v < -pi ? v + twopi : (v > pi ? v - twopi : v);
-    return 0;
-}
-
 int irotate(const int *first, const int *last, const int *n, int16_t *shorts)
 {
     rotateRange(*first, *last, *n, shorts);

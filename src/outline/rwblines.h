@@ -30,14 +30,6 @@ int perpfoot(const float *px, const float *py, const float *ax, const float *ay,
              const float *by, float *dist, float *ux, float *uy, float *fx, float *fy,
              int *where);
 
-// Keeps, in order and in place, the points (with their labels) inside the
-// box of the two corners, bounds included; n becomes their number.
-int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, int32_t *labels,
-            float *xs, float *ys, int *n);
-
-// d = a - b brought into -pi..pi.
-int anglediff(const float *a, const float *b, float *d);
-
 // Rotates elements first..last left so that element n comes first; only
 // when first < n <= last. Indices are those of the array passed.
 int irotate(const int *first, const int *last, const int *n, int16_t *shorts);

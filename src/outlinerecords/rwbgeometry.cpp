@@ -2,6 +2,7 @@
 
 #include "rwbkernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -224,5 +225,38 @@ int bezstartangle(const float *x, const float *y, const int *s, float *total)
         *total += anglediff2(&b, &a);
         a = b;
     }
+    return 0;
+}
+
+int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, int32_t *labels,
+            float *xs, float *ys, int *n)
+{
+    const float xmin = std::min(*x1, *x2), xmax = std::max(*x1, *x2);
+    const float ymin = std::min(*y1, *y2), ymax = std::max(*y1, *y2);
+    int kept = 0;
+    for (int i = 0; i < *n; ++i) {
+        if (!(xmin <= xs[i] && xs[i] <= xmax && ymin <= ys[i] && ys[i] <= ymax))
+            continue;
+        xs[kept] = xs[i];
+        ys[kept] = ys[i];
+        labels[kept] = labels[i];
+        ++kept;
+    }
+    *n = kept;
+    return 0;
+}
+
+int anglediff(const float *a, const float *b, float *d)
+{
+    const float pi = 3.1415926f, twopi = 6.28318f;
+    float A = *a, B = *b;
+    if (std::fabs(A - B) > pi) {
+        if (A < 0)
+            A += twopi;
+        if (B < 0)
+            B += twopi;
+    }
+    const float v = A - B;
+    *d = v < -pi ? v + twopi : (v > pi ? v - twopi : v);
     return 0;
 }

@@ -47,3 +47,11 @@ int bezstartangle(const float *x, const float *y, const int *s, float *total);
 
 // Tangent angle of the cubic at s at parameter t.
 int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle);
+
+// Keeps, in order and in place, the points (with their labels) inside the
+// box of the two corners, bounds included; n becomes their number.
+int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, int32_t *labels,
+            float *xs, float *ys, int *n);
+
+// d = a - b brought into -pi..pi.
+int anglediff(const float *a, const float *b, float *d);

@@ -254,3 +254,39 @@ TEST(WordCopy, OverlappingMovesKeepTheWords)
     zr_wordcopy(words + 1, &down, words);
     EXPECT_EQ(std::vector<int16_t>(words, words + 6), (std::vector<int16_t>{1, 2, 3, 4, 5, 5}));
 }
+
+TEST(BoxAndAngle, ClipBox)
+{
+    std::vector<float> x = {0, 5, 10, 3, -1, 10, 4};
+    std::vector<float> y = {0, 5, 10, 11, 2, 0, 4};
+    std::vector<int32_t> labels = {100, 101, 102, 103, 104, 105, 106};
+    int n = int(x.size());
+    // Corners given high to low: the box is ordered first; bounds count.
+    const float x1 = 10, y1 = 10, x2 = 0, y2 = 0;
+    clipbox(&x1, &y1, &x2, &y2, labels.data(), x.data(), y.data(), &n);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(std::vector<int32_t>(labels.begin(), labels.begin() + n),
+              (std::vector<int32_t>{100, 101, 102, 105, 106}));
+    EXPECT_EQ(std::vector<float>(x.begin(), x.begin() + n), (std::vector<float>{0, 5, 10, 10, 4}));
+    EXPECT_EQ(std::vector<float>(y.begin(), y.begin() + n), (std::vector<float>{0, 5, 10, 0, 4}));
+
+    int none = 0;
+    clipbox(&x1, &y1, &x2, &y2, labels.data(), x.data(), y.data(), &none);
+    EXPECT_EQ(none, 0);
+}
+
+TEST(BoxAndAngle, AngleDifference)
+{
+    struct Case {
+        float a, b, d;
+    } cases[] = {
+        {3.0f, -3.0f, -0.28318f}, {-3.0f, 3.0f, 0.28318f}, {1.0f, 0.5f, 0.5f},
+        {0.1f, -0.1f, 0.2f},      {-2.0f, 1.0f, -3.0f},    {3.1f, -0.1f, -3.08318f},
+        {0, 0, 0},                {-3.1f, -3.0f, -0.1f},
+    };
+    for (const Case &c : cases) {
+        float d = 99;
+        anglediff(&c.a, &c.b, &d);
+        EXPECT_NEAR(d, c.d, 1e-5) << c.a << " - " << c.b;
+    }
+}

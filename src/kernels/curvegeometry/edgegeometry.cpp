@@ -7,8 +7,7 @@
 
 namespace {
 
-// The stem table's curve-point bit, beside the three the stem services name.
-const uint32_t kCurve = 0x200;
+const uint32_t kCurve = kStemCurvePoint;
 
 // The most chords of one resampled edge, and of one closed contour that the
 // cyclic solver holds.
@@ -16,9 +15,9 @@ const int kEdgeChords = 100;
 const int kMaxSamples = 9;
 const int kClosedCapacity = 8192;
 
-uint32_t flagsOf(const StemPoints *table, int i)
+uint32_t flagsOf(const StemPointPart *table, int i)
 {
-    return table[i - 1].flags;
+    return uint32_t(table->flags[i - 1]);
 }
 
 double weightOf(double len)
@@ -46,13 +45,13 @@ double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
 // working tangents; with mx, the same changes go there too. A corner at
 // the chord's end brings its stored arrival tangent when stored is given.
 template <typename At>
-void smoothPass(const StemPoints *table, int first, int last, At at, double *tx, double *ty,
+void smoothPass(const StemPointPart *table, int first, int last, At at, double *tx, double *ty,
                 double *mx, double *my, const double *stored)
 {
     auto chordOf = [&](int p, double &cx, double &cy) {
-        const StemPoints &a = table[at(p) - 1], &b = table[at(p + 1) - 1];
-        cx = b.x - a.x;
-        cy = b.y - a.y;
+        const int a = at(p) - 1, b = at(p + 1) - 1;
+        cx = table->x[b] - table->x[a];
+        cy = table->y[b] - table->y[a];
         const double len = std::sqrt(cx * cx + cy * cy);
         if (len == 0) {
             cx = 1;
@@ -163,7 +162,7 @@ int chordCount(int a, int b)
 
 } // namespace
 
-int stemedgedir(const StemPoints *table, const int *range, const int *crange, double *dx,
+int stemedgedir(const StemPointPart *table, const int *range, const int *crange, double *dx,
                 double *dy, double *len)
 {
     const int first = range[0], last = range[1], cfirst = crange[0], clast = crange[1];
@@ -171,8 +170,8 @@ int stemedgedir(const StemPoints *table, const int *range, const int *crange, do
     if ((flagsOf(table, first) & kStemTangentPoint) && first > cfirst)
         --start;
     auto chord = [&](int i, int j) {
-        const StemPoints &a = table[i - 1], &b = table[j - 1];
-        dlinefit(&a.x, &a.y, &b.x, &b.y, &len[i - 1], &dx[i - 1], &dy[i - 1]);
+        dlinefit(&table->x[i - 1], &table->y[i - 1], &table->x[j - 1], &table->y[j - 1], &len[i - 1],
+                 &dx[i - 1], &dy[i - 1]);
     };
     for (int i = start; i < last; ++i)
         chord(i, i + 1);
@@ -252,7 +251,7 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
     return 0;
 }
 
-int tangentsmooth_d(const StemPoints *table, const int *range, double *tx, double *ty,
+int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
                     double *stored, double *outx, double *outy)
 {
     const int F = range[0], E = range[1], C = F + E;

@@ -7,6 +7,7 @@
 // by address unless said, points numbered from 1, arrays passed by their
 // first element (point i at index i - 1). Not reentrant: module-level
 // temporaries.
+#include "stempointpart.h"
 #include "stemservices.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ enum {
 // inside the contour crange[0..1], stored at the chord's start: one chord
 // earlier when the run starts at a tangent point after the contour start,
 // and one more from a tangent point that ends it.
-int stemedgedir(const StemPoints *table, const int *range, const int *crange, double *dx,
+int stemedgedir(const StemPointPart *table, const int *range, const int *crange, double *dx,
                 double *dy, double *len);
 
 // Unit tangents of a closed contour first..last whose last point repeats
@@ -39,7 +40,7 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
 // tx, ty. stored holds the arrival tangent of a corner at i in entries
 // i - 2, i - 1; a run that does not end at a curve point stores its last
 // tangent there again.
-int tangentsmooth_d(const StemPoints *table, const int *range, double *tx, double *ty,
+int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, double *ty,
                     double *stored, double *outx, double *outy);
 
 // The turning sense of unit chord c from tangent a to tangent b: 2021

@@ -1,22 +1,9 @@
 #pragma once
 // The geometric services of stem recognition that the curve geometry and the
-// outline kernels call, in the least form their callers need. The stem
-// engine keeps no stems yet: recognition finds none and scaling with stem
-// control scales plainly. Kernel style: arguments by address unless said;
+// outline kernels call, in the least form their callers need: scaling with
+// stem control scales plainly. Kernel style: arguments by address unless said;
 // runs of points numbered from 0.
 #include <cstdint>
-
-// One entry of the stem engine's point table.
-struct StemPoints {
-    uint32_t flags;
-    double x, y;
-};
-// Flag bits of a StemPoints entry that the curve geometry reads.
-enum : uint32_t {
-    kStemTangentPoint = 0x400,
-    kStemStoredTangent = 0x100, // a corner whose arriving tangent is kept apart
-    kStemContourStart = 0x80,
-};
 
 // The 1-based indices of the type-12 points of types(1..n). Status 1 when
 // there are more than capacity (count and list then hold the first

@@ -13,6 +13,7 @@
 #include "edgegeometry.h"
 #include "rungeometry.h"
 #include "smalloutlineops.h"
+#include "stempointfixture.h"
 #include "stemservices.h"
 
 #include <gtest/gtest.h>
@@ -113,12 +114,14 @@ struct Kernel {
 const float kAx = 0.6f, kAy = 0.8f, kBx = 0.6f, kBy = -0.8f;
 const float kScale = 1, kTol = 1;
 
-std::vector<StemPoints> stemPoints(const Input &in)
+StemPointFixture stemPoints(const Input &in)
 {
-    std::vector<StemPoints> t(size_t(in.n));
-    for (int k = 0; k < in.n; ++k)
-        t[size_t(k)] = {k == 0 ? uint32_t(kStemContourStart) : 0x200u, in.run.x[size_t(k)],
-                        in.run.y[size_t(k)]};
+    StemPointFixture t(size_t(in.n));
+    for (int k = 0; k < in.n; ++k) {
+        t.flags[size_t(k)] = k == 0 ? int32_t(kStemContourStart) : int32_t(kStemCurvePoint);
+        t.x[size_t(k)] = in.run.x[size_t(k)];
+        t.y[size_t(k)] = in.run.y[size_t(k)];
+    }
     return t;
 }
 
@@ -557,12 +560,12 @@ const Kernel kKernels[] = {
      }},
     {"stemedgedir, closedtangents_d, tangentsmooth_d", 0,
      [](Input &in) {
-         const std::vector<StemPoints> table = stemPoints(in);
+         StemPointFixture table = stemPoints(in);
          const size_t size = size_t(in.n) + 1;
          std::vector<double> dx(size), dy(size), len(size), x(size_t(in.n)), y(size_t(in.n));
          for (int k = 0; k < in.n; ++k) {
-             x[size_t(k)] = table[size_t(k)].x;
-             y[size_t(k)] = table[size_t(k)].y;
+             x[size_t(k)] = table.x[size_t(k)];
+             y[size_t(k)] = table.y[size_t(k)];
          }
          const int range[2] = {1, in.n};
          stemedgedir(table.data(), range, range, dx.data(), dy.data(), len.data());

@@ -1,5 +1,6 @@
 #include "curvetangents.h"
 #include "edgegeometry.h"
+#include "stempointfixture.h"
 #include "runarrays.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,14 @@ uint32_t flagOfType(int type)
     return 0;
 }
 
-std::vector<StemPoints> stemTable(const std::vector<int> &types, const std::vector<double> &x,
-                                  const std::vector<double> &y)
+StemPointFixture stemTable(const std::vector<int> &types, const std::vector<double> &x,
+                           const std::vector<double> &y)
 {
-    std::vector<StemPoints> table(types.size());
+    StemPointFixture table(types.size());
     for (size_t k = 0; k < types.size(); ++k) {
-        table[k].flags = flagOfType(types[k]);
-        table[k].x = x[k];
-        table[k].y = y[k];
+        table.flags[k] = int32_t(flagOfType(types[k]));
+        table.x[k] = x[k];
+        table.y[k] = y[k];
     }
     return table;
 }
@@ -128,7 +129,7 @@ TEST(EdgeGeometry, ChordsOfAStemRun)
     const std::vector<int> types = {12, 15, 14, 14, 15, 13, 13, 12, 13};
     const std::vector<double> x = {0, 100, 200, 200.5, 300, 0, 0, 500, 600};
     const std::vector<double> y = {0, 10, 40, 40.5, 90, 300, 0, 0, 0};
-    const std::vector<StemPoints> table = stemTable(types, x, y);
+    StemPointFixture table = stemTable(types, x, y);
     auto chord = [&](int i, int j) {
         const double dx = x[size_t(j - 1)] - x[size_t(i - 1)],
                      dy = y[size_t(j - 1)] - y[size_t(i - 1)];
@@ -162,7 +163,7 @@ TEST(EdgeGeometry, ChordsOfAStemRun)
         EXPECT_EQ(len, expectedLen) << c.first << ": no other chord written";
     }
     // A tangent point followed by a contour start wraps too.
-    std::vector<StemPoints> wrap = stemTable({12, 14, 15, 12, 13}, {0, 50, 100, 400, 500},
+    StemPointFixture wrap = stemTable({12, 14, 15, 12, 13}, {0, 50, 100, 400, 500},
                                              {0, 30, 0, 0, 0});
     std::vector<double> dx(5, -9), dy(5, -9), len(5, -9);
     const int range[2] = {1, 3}, crange[2] = {1, 4};
@@ -253,7 +254,7 @@ TEST(EdgeGeometry, SmoothingAgreesWithTheSinglePrecisionSmoothing)
             ty.push_back(std::sin(a));
             run.point(k + 1, c.types[size_t(k)], float(x.back()), float(y.back()), float(a));
         }
-        const std::vector<StemPoints> table = stemTable(c.types, x, y);
+        StemPointFixture table = stemTable(c.types, x, y);
         // The arrival tangent of a corner at the end, where both keep it.
         std::vector<double> stored(size_t(n + 1), 0);
         stored[size_t(n - 3)] = run.work[size_t(n - 3)] = float(std::cos(-1.2));
