@@ -1,0 +1,329 @@
+#include "stemworklists.h"
+
+#include "zovalloc.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <class T> T *obtain(int count)
+{
+    if (count < 0 || (count > 0 && size_t(count) > size_t(0x7FFFFFFF) / sizeof(T)))
+        return nullptr;
+    return static_cast<T *>(stemalloc(int(size_t(count) * sizeof(T))));
+}
+
+template <class T> T *obtainZeroed(int count)
+{
+    T *p = obtain<T>(count);
+    if (p)
+        std::memset(static_cast<void *>(p), 0, size_t(count) * sizeof(T));
+    return p;
+}
+
+template <class T> void release(T *&p)
+{
+    std::free(p);
+    p = nullptr;
+}
+
+double onGrid(double height, double step)
+{
+    const double q = height / step;
+    return (q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5)) * step;
+}
+
+} // namespace
+
+void *stemalloc(int size)
+{
+    if (size < 0)
+        return nullptr;
+    // The allocator's failure hook reaches these blocks too.
+    return ttCalloc(size);
+}
+
+void *stemcopy(const void *source, void *target, int n)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(source);
+    unsigned char *t = static_cast<unsigned char *>(target);
+    for (int i = 0; i < n; ++i)
+        t[i] = s[i];
+    return target;
+}
+
+int stemcompare(const void *a, const void *b, int n)
+{
+    return n <= 0 ? 0 : std::memcmp(a, b, size_t(n));
+}
+
+void dminmax(const double *values, int count, double *centre, double *half)
+{
+    if (count <= 0) {
+        *centre = *half = 0;
+        return;
+    }
+    double hi = values[0], lo = values[0];
+    for (int i = 1; i < count; ++i) {
+        if (values[i] > hi)
+            hi = values[i];
+        if (values[i] < lo)
+            lo = values[i];
+    }
+    *centre = (hi + lo) / 2;
+    *half = (hi - lo) / 2;
+}
+
+void valuelist_init(StemWidthList *list)
+{
+    list->widths = nullptr;
+    list->ids = nullptr;
+}
+
+int valuelist_new(StemWidthList *list)
+{
+    list->capacity = 50;
+    list->count = 0;
+    list->widths = obtain<double>(50);
+    list->ids = list->widths ? obtain<int>(50) : nullptr;
+    return list->widths && list->ids ? 0 : STEM_NO_MEMORY;
+}
+
+void valuelist_free(StemWidthList *list)
+{
+    release(list->widths);
+    release(list->ids);
+}
+
+int valuelists_new7(StemWidthList *lists)
+{
+    for (int k = 0; k < 7; ++k)
+        if (int status = valuelist_new(&lists[k]))
+            return status;
+    return 0;
+}
+
+void rangelist_init(StemRangeList *list)
+{
+    list->capacity = list->count = 0;
+    list->first = list->second = nullptr;
+    list->codes = nullptr;
+}
+
+int rangelist_new50(StemRangeList *list)
+{
+    rangelist_init(list);
+    list->first = obtain<double>(50);
+    list->second = list->first ? obtain<double>(50) : nullptr;
+    list->codes = list->second ? obtainZeroed<int>(50) : nullptr;
+    if (!list->codes) {
+        rangelist_free(list);
+        return STEM_NO_MEMORY;
+    }
+    list->capacity = 50;
+    return 0;
+}
+
+void rangelist_free(StemRangeList *list)
+{
+    release(list->first);
+    release(list->second);
+    release(list->codes);
+}
+
+void rangelist_copy(const StemRangeList *source, StemRangeList *target)
+{
+    for (int i = 0; i < target->count; ++i) {
+        target->first[i] = source->first[i];
+        target->second[i] = source->second[i];
+        target->codes[i] = source->codes[i];
+    }
+}
+
+int rangelist_assign(const StemRangeList *source, StemRangeList *target)
+{
+    target->count = source->count;
+    while (target->capacity < target->count)
+        if (growpairs(target))
+            return STEM_NO_MEMORY;
+    rangelist_copy(source, target);
+    return 0;
+}
+
+int stemrange_new(StemRangeList *list, double lo, double hi)
+{
+    if (int status = rangelist_new50(list))
+        return status;
+    list->first[0] = lo;
+    list->first[1] = hi;
+    list->second[0] = list->second[1] = 0;
+    list->count = 2;
+    return 0;
+}
+
+void stemrange_band(double *band, StemRangeList *list, int flags)
+{
+    band[0] = band[1] = 0;
+    dminmax(list->first, list->count, &band[0], &band[1]);
+    double c2 = 0, h2 = 0;
+    dminmax(list->second, list->count, &c2, &h2);
+    band[1] += c2 + h2;
+    if (flags & (0x4 | 0x8))
+        for (int i = 0; i < list->count; ++i)
+            list->second[i] = band[1];
+}
+
+int shortlist_new(StemShortList *list)
+{
+    list->count = 0;
+    list->capacity = 50;
+    list->entries = obtain<int16_t>(50);
+    return list->entries ? 0 : STEM_NO_MEMORY;
+}
+
+void shortlist_free(StemShortList *list)
+{
+    release(list->entries);
+}
+
+int edgelist_new(StemEdgeList *list, int n)
+{
+    list->edges = nullptr;
+    list->capacity = list->count = 0;
+    if (n <= 0)
+        return 0;
+    list->edges = obtainZeroed<StemEdge>(n);
+    if (!list->edges)
+        return STEM_NO_MEMORY;
+    for (int i = 0; i < n; ++i) {
+        StemEdge &e = list->edges[i];
+        e.linkCount = e.linkCapacity = 0;
+        e.links = obtainZeroed<int>(5);
+        if (!e.links) {
+            list->capacity = n;
+            return STEM_NO_MEMORY;
+        }
+        e.linkCapacity = 5;
+    }
+    list->capacity = n;
+    return 0;
+}
+
+void edgelist_free(StemEdgeList *list)
+{
+    for (int i = 0; list->edges && i < list->capacity; ++i) {
+        list->edges[i].linkCapacity = 0;
+        release(list->edges[i].links);
+    }
+    release(list->edges);
+}
+
+void edgelist_clear_links(StemEdgeList *list)
+{
+    for (int i = 0; list->edges && i < list->capacity; ++i)
+        list->edges[i].linkCount = 0;
+}
+
+int edgelists_new4(const StemSegmentCounts *counts, StemEdgeList *vertical, StemEdgeList *horizontal,
+                   StemEdgeList *xExtremes, StemEdgeList *yExtremes, const StemParams *params)
+{
+    if (int s = edgelist_new(vertical, counts->vertical))
+        return s;
+    if (int s = edgelist_new(horizontal, counts->horizontal + params->zoneCount))
+        return s;
+    if (int s = edgelist_new(xExtremes, counts->xExtremes))
+        return s;
+    return edgelist_new(yExtremes, counts->yExtremes);
+}
+
+void stemparams_clear_arrays(StemParams *params)
+{
+    params->engineArray1 = params->engineArray2 = nullptr;
+    params->zones = nullptr;
+    params->zoneKinds = nullptr;
+    params->engineCount1 = params->engineCount2 = 0;
+    params->zoneCapacity = params->zoneCount = 0;
+}
+
+void stemparams_free_arrays(StemParams *params)
+{
+    release(params->engineArray1);
+    release(params->engineArray2);
+    release(params->zones);
+    release(params->zoneKinds);
+}
+
+void stemparams_from_settings(StemParams *params, const StemHintSettings *settings)
+{
+    StemParams &q = *params;
+    const StemHintSettings &s = *settings;
+    q.flags = s.flags;
+    q.countC = s.countC;
+    q.axisTolerance = s.axisTolerance;
+    q.stemLength = s.stemLength;
+    q.zoneDepth = s.zoneDepth;
+    q.unitSize = s.unitSize;
+    q.zoneTolerance = s.zoneDepth / 5;
+    q.overlapFactor = 10.0;
+    q.secondFactor = 300.0;
+    q.limitB = s.switchValue == 1.0 ? 0 : 100.0;
+    q.halfYExtent = 0.22 * s.unitSize;
+    q.dirCos = 0.9998476951563903;
+    q.dirSin = 0.017452406432237513;
+    const int unitCount = s.unitSize >= 2147483647.0 ? 2147483647 : s.unitSize > 0 ? int(s.unitSize) : 0;
+    q.hGridCount = s.modeCode == 26 ? unitCount : s.hGridCount;
+    q.vGridCount = s.modeCode == 26 ? unitCount : s.vGridCount;
+    // A count of 0 has no step of its own; 1.0 leaves the grid at the units.
+    q.hGridStep = q.hGridCount > 0 ? s.unitSize / q.hGridCount : 1.0;
+    q.vGridStep = q.vGridCount > 0 ? s.unitSize / q.vGridCount : 1.0;
+}
+
+int stemzones_build(StemParams *params, const StemHintSettings *settings, double top1, double top2,
+                    double descender, const int16_t *data, int ndata, int room,
+                    const double *bottoms, int nbottoms, const double *tops, int ntops)
+{
+    StemParams &q = *params;
+    const int capacity = room < 4 ? 4 : room;
+    q.zones = obtainZeroed<double>(2 * capacity);
+    q.zoneKinds = q.zones ? obtainZeroed<int16_t>(capacity) : nullptr;
+    if (!q.zoneKinds)
+        return STEM_NO_MEMORY;
+    q.zoneCapacity = capacity;
+    q.zoneCount = 0;
+    const double step = q.vGridStep != 0 && std::isfinite(q.vGridStep) ? q.vGridStep : 1.0;
+    auto append = [&](double height, int16_t kind) {
+        if (q.zoneCount >= q.zoneCapacity)
+            return;
+        q.zones[2 * q.zoneCount] = height;
+        q.zones[2 * q.zoneCount + 1] = onGrid(height, step);
+        q.zoneKinds[q.zoneCount] = kind;
+        ++q.zoneCount;
+    };
+    const bool kinds = settings->switchWord == 0;
+    append(0, 2);
+    append(top1, kinds ? 1 : 0);
+    append(top2, kinds ? 1 : 0);
+    append(-std::fabs(descender), kinds ? 2 : 0);
+    if ((q.flags & 0x40) && data && ndata > 0) {
+        // The count is the data's own word: only what the data holds is read.
+        const int count = data[0] < 0 ? 0 : data[0];
+        for (int k = 1; k <= count && k < ndata; ++k)
+            append(data[k], 0);
+    }
+    auto mark = [&](double height, int16_t kind) {
+        const double g = onGrid(height, step);
+        for (int z = 0; z < q.zoneCount; ++z)
+            if (q.zones[2 * z + 1] == g) {
+                q.zoneKinds[z] = int16_t(q.zoneKinds[z] | kind);
+                return;
+            }
+        append(height, kind);
+    };
+    for (int k = 0; k < nbottoms; ++k)
+        mark(bottoms[k], 2);
+    for (int k = 0; k < ntops; ++k)
+        mark(tops[k], 1);
+    return 0;
+}

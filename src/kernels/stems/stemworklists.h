@@ -1,0 +1,107 @@
+#pragma once
+// The stem engine's small lists, created and released within one run: width
+// lists, range lists (StemRangeList, growablevaluelist.h), short lists and
+// edge lists; the reduction of a range list to a band; the release of the
+// arrays the engine keeps in the stem parameters; the stem code's memory
+// primitives; and the zone list and parameters built from hinting settings.
+// Creations give 0 or 1004 (STEM_NO_MEMORY); releases take partly made lists.
+#include "growablevaluelist.h"
+#include "stemtables.h"
+
+#include <cstdint>
+
+struct StemWidthList {
+    int capacity;
+    int count;
+    double *widths;
+    int *ids;
+};
+
+struct StemShortList {
+    int count;
+    int capacity;
+    int16_t *entries;
+};
+
+struct StemEdge {
+    double position;
+    double target; // 0: not placed
+    int16_t linkCount, linkCapacity;
+    int *links;
+    int reference;
+    int word1, word2;
+    int firstPoint, secondPoint;
+    double extentStart, extentEnd;
+    int16_t flags;
+};
+
+struct StemEdgeList {
+    int capacity;
+    int count;
+    StemEdge *edges;
+};
+
+// The segment counts by which the engine sizes its edge lists.
+struct StemSegmentCounts {
+    int vertical, horizontal, slanted, xExtremes, yExtremes;
+};
+
+void *stemalloc(int size);
+void *stemcopy(const void *source, void *target, int n);
+int stemcompare(const void *a, const void *b, int n);
+// Centre and half extent of count values; both 0 for count <= 0.
+void dminmax(const double *values, int count, double *centre, double *half);
+
+int valuelist_new(StemWidthList *list);
+void valuelist_init(StemWidthList *list);
+void valuelist_free(StemWidthList *list);
+int valuelists_new7(StemWidthList *lists);
+
+void rangelist_init(StemRangeList *list);
+int rangelist_new50(StemRangeList *list);
+void rangelist_free(StemRangeList *list);
+void rangelist_copy(const StemRangeList *source, StemRangeList *target);
+int rangelist_assign(const StemRangeList *source, StemRangeList *target);
+// A new list holding the range [lo, hi] as two entries with second values 0.
+int stemrange_new(StemRangeList *list, double lo, double hi);
+// band = {centre, half extent} of the first values, widened by the largest
+// second value; flags bit 0x4 or 0x8 sets every second value to the half
+// extent.
+void stemrange_band(double *band, StemRangeList *list, int flags);
+
+int shortlist_new(StemShortList *list);
+void shortlist_free(StemShortList *list);
+
+int edgelist_new(StemEdgeList *list, int n);
+void edgelist_free(StemEdgeList *list);
+void edgelist_clear_links(StemEdgeList *list);
+int edgelists_new4(const StemSegmentCounts *counts, StemEdgeList *vertical, StemEdgeList *horizontal,
+                   StemEdgeList *xExtremes, StemEdgeList *yExtremes, const StemParams *params);
+
+void stemparams_clear_arrays(StemParams *params);
+void stemparams_free_arrays(StemParams *params);
+
+// The hinting settings that the second set-up path reads.
+struct StemHintSettings {
+    int16_t flags;           // the parameter flags the settings' modes give
+    int modeCode;            // 26: both grid counts are the unit size
+    int countC;
+    double axisTolerance, stemLength, zoneDepth, unitSize;
+    double switchValue;      // 1.0 turns limit B off
+    int switchWord;          // 0: the header zones get their kinds
+    int hGridCount, vGridCount;
+};
+
+// The stem parameters from the settings; a grid count of 0 (or below)
+// gives the grid step 1.0.
+void stemparams_from_settings(StemParams *params, const StemHintSettings *settings);
+
+// The zone list: bottom 0, the two header heights as top zones, the
+// descender made negative as a bottom zone, then with flag 0x40 the count and
+// heights that data (ndata 16-bit values) holds, as far as it and room go;
+// then the given bottom and top heights mark a zone of the same grid height
+// or are appended. 1004 without memory. The list is released with
+// stemparams_free_arrays.
+int stemzones_build(StemParams *params, const StemHintSettings *settings, double top1, double top2,
+                    double descender, const int16_t *data, int ndata, int room,
+                    const double *bottoms, int nbottoms, const double *tops, int ntops);

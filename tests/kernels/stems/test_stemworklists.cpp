@@ -1,0 +1,250 @@
+#include "stemworklists.h"
+#include "zovalloc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(StemWorkLists, CentreAndHalfExtent)
+{
+    struct Case {
+        std::vector<double> v;
+        double centre, half;
+    } cases[] = {{{2, 8, 5}, 5, 3}, {{}, 0, 0}, {{-4}, -4, 0}, {{-10, 10, 3}, 0, 10}};
+    for (const Case &c : cases) {
+        double centre = 9, half = 9;
+        dminmax(c.v.data(), int(c.v.size()), &centre, &half);
+        EXPECT_EQ(centre, c.centre);
+        EXPECT_EQ(half, c.half);
+    }
+}
+
+TEST(StemWorkLists, RangeBands)
+{
+    struct Case {
+        double lo, hi;
+        std::vector<double> seconds;
+        int flags;
+        double centre, half;
+        std::vector<double> secondsAfter;
+    } cases[] = {
+        {100, 4000, {0, 0}, 0, 2050, 1950, {0, 0}},
+        {100, 4000, {0, 0}, 0x4, 2050, 1950, {1950, 1950}},
+        {100, 4000, {0, 0}, 0x8, 2050, 1950, {1950, 1950}},
+        {100, 4000, {0, 30}, 0x10, 2050, 1980, {0, 30}},
+        {6.666, 266.666, {0, 0}, 0x14, 136.666, 130, {130, 130}},
+    };
+    for (const Case &c : cases) {
+        StemRangeList list{};
+        ASSERT_EQ(stemrange_new(&list, c.lo, c.hi), 0);
+        EXPECT_EQ(list.count, 2);
+        EXPECT_EQ(list.capacity, 50);
+        list.second[0] = c.seconds[0];
+        list.second[1] = c.seconds[1];
+        double band[2] = {7, 7};
+        stemrange_band(band, &list, c.flags);
+        EXPECT_DOUBLE_EQ(band[0], c.centre);
+        EXPECT_DOUBLE_EQ(band[1], c.half);
+        EXPECT_DOUBLE_EQ(list.second[0], c.secondsAfter[0]);
+        EXPECT_DOUBLE_EQ(list.second[1], c.secondsAfter[1]);
+        rangelist_free(&list);
+        EXPECT_EQ(list.first, nullptr);
+    }
+}
+
+TEST(StemWorkLists, RangeListsGrowAndCopy)
+{
+    StemRangeList source{}, target{};
+    ASSERT_EQ(rangelist_new50(&source), 0);
+    ASSERT_EQ(rangelist_new50(&target), 0);
+    EXPECT_EQ(source.codes[49], 0) << "identifiers start cleared";
+    while (source.count < 120) {
+        if (source.count == source.capacity)
+            ASSERT_EQ(growpairs(&source), 0);
+        source.first[source.count] = source.count;
+        source.second[source.count] = -source.count;
+        source.codes[source.count] = 3 * source.count;
+        ++source.count;
+    }
+    ASSERT_EQ(rangelist_assign(&source, &target), 0);
+    EXPECT_EQ(target.count, 120);
+    EXPECT_EQ(target.capacity, 150);
+    EXPECT_EQ(target.first[119], 119);
+    EXPECT_EQ(target.second[119], -119);
+    EXPECT_EQ(target.codes[119], 357);
+
+    // A failing creation keeps nothing; a failing growth reports at once.
+    StemRangeList failed{};
+    for (int fail = 0; fail < 3; ++fail) {
+        zovSetAllocFailAfter(fail);
+        EXPECT_EQ(rangelist_new50(&failed), STEM_NO_MEMORY);
+        zovSetAllocFailAfter(-1);
+        EXPECT_TRUE(!failed.first && !failed.second && !failed.codes && failed.capacity == 0) << fail;
+    }
+    StemRangeList small{};
+    ASSERT_EQ(rangelist_new50(&small), 0);
+    zovSetAllocFailAfter(0);
+    EXPECT_EQ(rangelist_assign(&source, &small), STEM_NO_MEMORY);
+    zovSetAllocFailAfter(-1);
+    rangelist_free(&small);
+    rangelist_free(&source);
+    rangelist_free(&target);
+}
+
+TEST(StemWorkLists, WidthAndShortLists)
+{
+    StemWidthList lists[7];
+    for (StemWidthList &l : lists)
+        valuelist_init(&l);
+    zovSetAllocFailAfter(5); // the third list's identifiers
+    EXPECT_EQ(valuelists_new7(lists), STEM_NO_MEMORY);
+    zovSetAllocFailAfter(-1);
+    EXPECT_NE(lists[2].widths, nullptr) << "kept for the release";
+    EXPECT_EQ(lists[2].ids, nullptr);
+    EXPECT_EQ(lists[3].widths, nullptr);
+    for (StemWidthList &l : lists)
+        valuelist_free(&l);
+    ASSERT_EQ(valuelists_new7(lists), 0);
+    EXPECT_EQ(lists[6].capacity, 50);
+    EXPECT_EQ(lists[6].count, 0);
+    for (StemWidthList &l : lists)
+        valuelist_free(&l);
+
+    StemShortList s{};
+    ASSERT_EQ(shortlist_new(&s), 0);
+    EXPECT_EQ(s.count, 0);
+    EXPECT_EQ(s.capacity, 50);
+    shortlist_free(&s);
+    EXPECT_EQ(s.entries, nullptr);
+}
+
+TEST(StemWorkLists, EdgeLists)
+{
+    StemEdgeList empty{};
+    EXPECT_EQ(edgelist_new(&empty, 0), 0);
+    EXPECT_EQ(empty.capacity, 0);
+    EXPECT_EQ(empty.edges, nullptr);
+    edgelist_free(&empty);
+
+    StemEdgeList list{};
+    ASSERT_EQ(edgelist_new(&list, 4), 0);
+    EXPECT_EQ(list.capacity, 4);
+    EXPECT_EQ(list.count, 0);
+    for (int i = 0; i < 4; ++i) {
+        list.edges[i].linkCount = 3;
+        list.edges[i].links[4] = 9;
+    }
+    edgelist_clear_links(&list);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.edges[i].linkCount, 0);
+        EXPECT_EQ(list.edges[i].linkCapacity, 5);
+        EXPECT_EQ(list.edges[i].links[4], 9);
+    }
+    edgelist_free(&list);
+    EXPECT_EQ(list.edges, nullptr);
+
+    // The third link list fails: the list keeps its records for the release.
+    zovSetAllocFailAfter(3);
+    StemEdgeList partial{};
+    EXPECT_EQ(edgelist_new(&partial, 6), STEM_NO_MEMORY);
+    zovSetAllocFailAfter(-1);
+    EXPECT_EQ(partial.capacity, 6);
+    EXPECT_EQ(partial.edges[1].linkCapacity, 5);
+    EXPECT_EQ(partial.edges[2].linkCapacity, 0);
+    EXPECT_EQ(partial.edges[5].links, nullptr);
+    edgelist_free(&partial);
+
+    StemParams params{};
+    params.zoneCount = 2;
+    const StemSegmentCounts counts{3, 1, 0, 0, 2};
+    StemEdgeList v{}, h{}, xe{}, ye{};
+    ASSERT_EQ(edgelists_new4(&counts, &v, &h, &xe, &ye, &params), 0);
+    EXPECT_EQ(v.capacity, 3);
+    EXPECT_EQ(h.capacity, 3) << "horizontal segments and zones";
+    EXPECT_EQ(xe.capacity, 0);
+    EXPECT_EQ(ye.capacity, 2);
+    for (StemEdgeList *l : {&v, &h, &xe, &ye})
+        edgelist_free(l);
+}
+
+TEST(StemWorkLists, Primitives)
+{
+    const char a[] = "stems", b[] = "stemz";
+    char c[6] = {};
+    EXPECT_EQ(stemcopy(a, c, 6), c);
+    EXPECT_STREQ(c, "stems");
+    EXPECT_EQ(stemcompare(a, c, 6), 0);
+    EXPECT_LT(stemcompare(a, b, 5), 0);
+    EXPECT_EQ(stemcompare(a, b, 4), 0);
+    EXPECT_EQ(stemalloc(-1), nullptr);
+}
+
+TEST(StemWorkLists, ParametersFromSettings)
+{
+    struct Case {
+        int mode, hCount, vCount;
+        double unit, switchValue;
+        double hStep, vStep, limit;
+        int hGrid, vGrid;
+    } cases[] = {
+        {0, 500, 250, 1000, 0, 2.0, 4.0, 100, 500, 250},
+        {26, 500, 250, 1000, 0, 1.0, 1.0, 100, 1000, 1000},
+        {0, 0, -3, 2048, 1.0, 1.0, 1.0, 0, 0, -3},
+    };
+    for (const Case &c : cases) {
+        StemHintSettings s{};
+        s.flags = 0x54;
+        s.modeCode = c.mode;
+        s.countC = 6;
+        s.unitSize = c.unit;
+        s.zoneDepth = 50;
+        s.stemLength = 12;
+        s.switchValue = c.switchValue;
+        s.hGridCount = c.hCount;
+        s.vGridCount = c.vCount;
+        StemParams p{};
+        stemparams_from_settings(&p, &s);
+        EXPECT_EQ(p.hGridStep, c.hStep) << c.mode << " " << c.hCount;
+        EXPECT_EQ(p.vGridStep, c.vStep);
+        EXPECT_EQ(p.hGridCount, c.hGrid);
+        EXPECT_EQ(p.vGridCount, c.vGrid);
+        EXPECT_EQ(p.limitB, c.limit);
+        EXPECT_EQ(p.zoneTolerance, 10);
+        EXPECT_EQ(p.secondFactor, 300);
+        EXPECT_DOUBLE_EQ(p.halfYExtent, 0.22 * c.unit);
+        EXPECT_EQ(p.flags, 0x54);
+        EXPECT_EQ(p.countC, 6);
+    }
+}
+
+TEST(StemWorkLists, ZoneList)
+{
+    StemHintSettings s{};
+    StemParams p{};
+    p.vGridStep = 2.0;
+    p.flags = 0x40;
+    // The data claims nine further heights but holds two.
+    const int16_t data[] = {9, 501, 1401};
+    const double bottoms[] = {0.6, -401}, tops[] = {1401, 777};
+    ASSERT_EQ(stemzones_build(&p, &s, 1400, 1000, 400, data, 3, 8, bottoms, 2, tops, 2), 0);
+    ASSERT_EQ(p.zoneCount, 8);
+    const std::vector<double> heights(p.zones, p.zones + 2 * p.zoneCount);
+    EXPECT_EQ(heights, (std::vector<double>{0, 0, 1400, 1400, 1000, 1000, -400, -400, 501, 502, 1401, 1402,
+                                            -401, -402, 777, 778}));
+    const std::vector<int16_t> kinds(p.zoneKinds, p.zoneKinds + p.zoneCount);
+    EXPECT_EQ(kinds, (std::vector<int16_t>{2, 1, 1, 2, 0, 1, 2, 1}));
+    stemparams_free_arrays(&p);
+    EXPECT_EQ(p.zones, nullptr);
+
+    // No room beyond the four fixed zones, and header kinds switched off.
+    s.switchWord = 1;
+    ASSERT_EQ(stemzones_build(&p, &s, 1400, 1000, -400, data, 3, 2, bottoms, 2, tops, 2), 0);
+    EXPECT_EQ(p.zoneCount, 4);
+    EXPECT_EQ(std::vector<int16_t>(p.zoneKinds, p.zoneKinds + 4), (std::vector<int16_t>{2, 0, 0, 0}));
+    stemparams_free_arrays(&p);
+
+    zovSetAllocFailAfter(1);
+    EXPECT_EQ(stemzones_build(&p, &s, 1, 2, 3, nullptr, 0, 4, nullptr, 0, nullptr, 0), STEM_NO_MEMORY);
+    zovSetAllocFailAfter(-1);
+    stemparams_free_arrays(&p);
+}
