@@ -1,0 +1,52 @@
+#include "stemphases.h"
+
+int stemextremes(StemPointTable *, StemParams *, StemSegmentCounts *) { return 0; }
+int stemsegclass(StemPointTable *, StemParams *, StemSegmentCounts *) { return 0; }
+int stemserifs(StemPointTable *, StemParams *, StemWidthList *) { return 0; }
+int stemserif_lengths(StemPointTable *, StemParams *, StemWidthList *, StemRangeList *) { return 0; }
+int stemdiagonals(StemPointTable *, StemWorkTable2 *, StemParams *, StemScratch *) { return 0; }
+int stemcurves_all(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
+int stemcurves_cc(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
+int stemcurves_cl(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
+
+int stemaxisedges(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, StemWidthList *,
+                  StemWidthList *, StemRangeList *, StemRangeList *, const StemGroup *)
+{
+    return 0;
+}
+
+int stemcurvepairs(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, const StemGroup *)
+{
+    return 0;
+}
+
+int stemextlinks(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, int, StemRangeList *,
+                 StemWidthList *, int)
+{
+    return 0;
+}
+
+int stemaxisrows(StemPointTable *, StemWorkTable3 *, StemEdgeList *, StemEdgeList *) { return 0; }
+int stemextlink_points(StemPointTable *, StemEdgeList *, StemEdgeList *, double, int) { return 0; }
+int diagstem_adjust(int, double, StemPointTable *, StemList *) { return 0; }
+
+int stemstretch_build(StemPointTable *, StemParams *, StemWorkTable1 *, StemWorkTable2 *, StemStretch *stretch)
+{
+    for (StemEdgeList &l : stretch->lists)
+        l = StemEdgeList{};
+    return 0;
+}
+
+int stemstretch_select(StemStretch *, double, double, double, double) { return 0; }
+
+void stemstretch_free(StemStretch *stretch)
+{
+    for (StemEdgeList &l : stretch->lists)
+        edgelist_free(&l);
+}
+
+int stemgroup_adjust(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, StemEdgeList *,
+                     StemEdgeList *, const StemGroup *, const double *, const double *)
+{
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The recognition phases that the engine runs in order. Each returns a
+// status (0 to go on). Those not yet built are least forms: they return 0
+// and mark nothing, so that the engine's run finds no stems of their kind.
+#include "stemworklists.h"
+
+// The group and point ranges a group phase works on.
+struct StemGroup {
+    int firstContour, lastContour;
+    int firstPoint, lastPoint;
+};
+
+// Curve extremes and straight segment classes, counted into counts.
+int stemextremes(StemPointTable *t, StemParams *params, StemSegmentCounts *counts);
+int stemsegclass(StemPointTable *t, StemParams *params, StemSegmentCounts *counts);
+// Serifs at the alignment zones (zone mode).
+int stemserifs(StemPointTable *t, StemParams *params, StemWidthList *widths);
+int stemserif_lengths(StemPointTable *t, StemParams *params, StemWidthList *widths,
+                      StemRangeList *ranges);
+// Stems between slanted straight edges, into the kind 5 list.
+int stemdiagonals(StemPointTable *t, StemWorkTable2 *w2, StemParams *params, StemScratch *scratch);
+// The curve stem passes (kinds 8 to 11).
+int stemcurves_all(StemPointTable *t, StemWorkTable1 *w1, StemParams *params, StemScratch *scratch);
+int stemcurves_cc(StemPointTable *t, StemWorkTable1 *w1, StemParams *params, StemScratch *scratch);
+int stemcurves_cl(StemPointTable *t, StemWorkTable1 *w1, StemParams *params, StemScratch *scratch);
+// The axis edges of a group, collected, sorted and linked.
+int stemaxisedges(StemPointTable *t, StemParams *params, StemEdgeList *vertical, StemEdgeList *horizontal,
+                  StemWidthList *xWidths, StemWidthList *yWidths, StemRangeList *xRanges,
+                  StemRangeList *yRanges, const StemGroup *group);
+// Round stems between opposite curve extremes of a group.
+int stemcurvepairs(StemPointTable *t, StemParams *params, StemEdgeList *xExtremes,
+                   StemEdgeList *yExtremes, const StemGroup *group);
+// Single extremes linked to straight axis edges; axis 1 for x, 0 for y.
+int stemextlinks(StemPointTable *t, StemParams *params, StemEdgeList *axisEdges,
+                 StemEdgeList *extremeEdges, int axis, StemRangeList *ranges, StemWidthList *widths,
+                 int adjusting);
+// The group's axis stems into the rows of work table 3, and their points marked.
+int stemaxisrows(StemPointTable *t, StemWorkTable3 *w3, StemEdgeList *horizontal, StemEdgeList *vertical);
+int stemextlink_points(StemPointTable *t, StemEdgeList *axisEdges, StemEdgeList *extremeEdges,
+                       double halfExtent, int axis);
+// Diagonal stem adjustment on the finished list.
+int diagstem_adjust(int subtype, double factor, StemPointTable *t, StemList *list);
+
+// The stretch edges of the scaling runs.
+struct StemStretch {
+    StemEdgeList lists[4];
+};
+int stemstretch_build(StemPointTable *t, StemParams *params, StemWorkTable1 *w1, StemWorkTable2 *w2,
+                      StemStretch *stretch);
+int stemstretch_select(StemStretch *stretch, double xmin, double xmax, double ymin, double ymax);
+void stemstretch_free(StemStretch *stretch);
+
+// The stem adjustment of one contour group.
+int stemgroup_adjust(StemPointTable *t, StemParams *params, StemEdgeList *vertical,
+                     StemEdgeList *horizontal, StemEdgeList *xExtremes, StemEdgeList *yExtremes,
+                     const StemGroup *group, const double *xCopy, const double *yCopy);
