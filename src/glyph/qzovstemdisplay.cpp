@@ -10,7 +10,7 @@
 #include "rwblines.h"
 #include "rwbqueries.h"
 #include "rwbselect.h"
-#include "stemservices.h"
+#include "stemrecog.h"
 #include "zovalloc.h"
 
 #include <QPainter>
@@ -22,7 +22,10 @@
 
 namespace {
 
+// The counters' limit; the stem arrays hold eight times as many stems (the
+// front hands out up to seven counters' worth), each pair list as many pairs.
 constexpr int kMaxStems = 500;
+constexpr int kStemRoom = 8 * kMaxStems;
 constexpr int kShowStemsKind1 = 0x40, kShowStemsKind2 = 0x80, kShowStemsDiagonal = 0x100, kShowStemsCurve = 0x200;
 
 QPointF deviceOf(const QZOVPaintMapping *mapping, double x, double y)
@@ -52,10 +55,10 @@ struct StemWork {
         const int c = std::max(contours, 1);
         nesting = static_cast<int *>(zovmalloc(c * int(sizeof(int))));
         word4 = static_cast<int *>(zovmalloc(c * int(sizeof(int))));
-        kind = static_cast<int *>(zovmalloc(kMaxStems * int(sizeof(int))));
-        points = static_cast<int *>(zovmalloc(4 * kMaxStems * int(sizeof(int))));
-        width = static_cast<float *>(zovmalloc(kMaxStems * int(sizeof(float))));
-        work = static_cast<float *>(zovmalloc(100 * kMaxStems * int(sizeof(float))));
+        kind = static_cast<int *>(zovmalloc(kStemRoom * int(sizeof(int))));
+        points = static_cast<int *>(zovmalloc(4 * kStemRoom * int(sizeof(int))));
+        width = static_cast<float *>(zovmalloc(kStemRoom * int(sizeof(float))));
+        work = static_cast<float *>(zovmalloc(8 * kStemRoom * int(sizeof(float))));
         pairs1 = static_cast<int (*)[2]>(zovmalloc(2 * kMaxStems * int(sizeof(int))));
         pairs2 = static_cast<int (*)[2]>(zovmalloc(2 * kMaxStems * int(sizeof(int))));
         return nesting && word4 && kind && points && width && work && pairs1 && pairs2;
@@ -259,27 +262,29 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
             w.word4[c] = points;
         }
     }
-    int16_t stemCount = 0, maxStems = kMaxStems, status = 0;
+    int16_t stemCount = 0, status = 0;
+    const int16_t maxStems = kMaxStems;
+    const int pairRoom = kMaxStems, words = contours;
     int count1 = 0, count2 = 0;
     if (format == RWB_FORMAT_BE)
-        stemrecog_prepare(&curve, table, &n, w.nesting, w.word4, types, x, y, &stemCount, w.work, w.width, w.kind,
-                          w.points, &maxStems, &status, &unit, &count1, w.pairs1, &count2, w.pairs2);
+        stemrecog_prepare(&curve, table, &n, w.nesting, w.word4, &words, types, x, y, &stemCount, w.work, w.width,
+                          w.kind, w.points, &maxStems, &status, &unit, &count1, w.pairs1, &count2, w.pairs2,
+                          &pairRoom);
     else
-        stemrecog(&curve, &n, w.nesting, w.word4, types, x, y, &stemCount, w.work, w.width, w.kind, w.points,
-                  &maxStems, &status, &unit, &count1, w.pairs1, &count2, w.pairs2);
+        stemrecog(&curve, &n, w.nesting, w.word4, &words, types, x, y, &stemCount, w.work, w.width, w.kind,
+                  w.points, &maxStems, &status, &unit, &count1, w.pairs1, &count2, w.pairs2, &pairRoom);
 
     StemResult result;
-    for (int i = 0; i < std::clamp(int(stemCount), 0, kMaxStems); ++i) {
-        // The recognition numbers points from 1.
+    for (int i = 0; i < std::clamp(int(stemCount), 0, kStemRoom); ++i) {
         StemResult::Stem s{w.kind[i], w.width[i], {}};
         for (int k = 0; k < 4; ++k)
-            s.points[k] = w.points[4 * i + k] - 1;
+            s.points[k] = w.points[4 * i + k];
         result.stems.push_back(s);
     }
-    for (int i = 0; i < std::clamp(count1, 0, kMaxStems); ++i)
-        result.yPairs.emplace_back(w.pairs1[i][0] - 1, w.pairs1[i][1] - 1);
-    for (int i = 0; i < std::clamp(count2, 0, kMaxStems); ++i)
-        result.xPairs.emplace_back(w.pairs2[i][0] - 1, w.pairs2[i][1] - 1);
+    for (int i = 0; i < std::clamp(count1, 0, pairRoom); ++i)
+        result.yPairs.emplace_back(w.pairs1[i][0], w.pairs1[i][1]);
+    for (int i = 0; i < std::clamp(count2, 0, pairRoom); ++i)
+        result.xPairs.emplace_back(w.pairs2[i][0], w.pairs2[i][1]);
 
     ZrDetail *detail = nullptr;
     const bool needsDetail = format != RWB_FORMAT_BE && (guides & kShowStemsCurve)

@@ -573,39 +573,3 @@ int stemrecog2(const int *, int16_t *, float *x, float *y, const int *n, float *
     }
     return 0;
 }
-
-int stemrecog(int16_t *, int *, int *, int *, int16_t *, float *, float *, int16_t *stemCount,
-              float *, float *, int *, int *, int16_t *, int16_t *status, float *,
-              int *pairCount1, int (*)[2], int *pairCount2, int (*)[2])
-{
-    *status = 0;
-    *stemCount = 0;
-    *pairCount1 = 0;
-    *pairCount2 = 0;
-    return 0;
-}
-
-int stemrecog_prepare(int16_t *curveStems, const int16_t *table, int *pointCount,
-                      int *contourNesting, int *contourWord4, int16_t *types, float *x, float *y,
-                      int16_t *stemCount, float *work, float *stemWidth, int *stemKind,
-                      int *stemPoints, int16_t *maxStems, int16_t *status, float *unit,
-                      int *pairCount1, int pairs1[][2], int *pairCount2, int pairs2[][2])
-{
-    const int capacity = RWB_INITIAL_POINTS;
-    int16_t *zt = ttCallocArray<int16_t>(capacity);
-    float *zx = ttCallocArray<float>(capacity), *zy = ttCallocArray<float>(capacity);
-    int count = 0, full = 0;
-    const float scale = 1.0f;
-    if (zt && zx && zy && *pointCount <= capacity)
-        bezr121(table, &scale, types, x, y, zt, zx, zy, &capacity, &count, &full);
-    if (!zt || !zx || !zy || *pointCount > capacity || full)
-        *status = 1;
-    else
-        stemrecog(curveStems, pointCount, contourNesting, contourWord4, zt, zx, zy, stemCount,
-                  work, stemWidth, stemKind, stemPoints, maxStems, status, unit, pairCount1,
-                  pairs1, pairCount2, pairs2);
-    zovfree(&zt);
-    zovfree(&zx);
-    zovfree(&zy);
-    return 0;
-}

@@ -110,19 +110,3 @@ int stemrecog2(const int *variant, int16_t *types, float *x, float *y, const int
                const int *zoneCount, const float *xorigin, const float *yorigin,
                const int *plain, const int *zoneMode, const int *advanceMode, int *status,
                const float *unit);
-
-// Stem recognition over ZR points: status 0, no stems, both pair counts 0.
-int stemrecog(int16_t *curveStems, int *pointCount, int *contourNesting, int *contourWord4,
-              int16_t *types, float *x, float *y, int16_t *stemCount, float *work,
-              float *stemWidth, int *stemKind, int *stemPoints, int16_t *maxStems,
-              int16_t *status, float *unit, int *pairCount1, int pairs1[][2], int *pairCount2,
-              int pairs2[][2]);
-
-// The same for a BE outline with its contour table, through bezr121 into
-// work arrays of 30000 points; status 1 when they cannot be had or the
-// outline does not fit them.
-int stemrecog_prepare(int16_t *curveStems, const int16_t *table, int *pointCount,
-                      int *contourNesting, int *contourWord4, int16_t *types, float *x, float *y,
-                      int16_t *stemCount, float *work, float *stemWidth, int *stemKind,
-                      int *stemPoints, int16_t *maxStems, int16_t *status, float *unit,
-                      int *pairCount1, int pairs1[][2], int *pairCount2, int pairs2[][2]);

@@ -1,0 +1,383 @@
+#include "stemfixture.h"
+#include "stemrecog.h"
+#include "stemlistbuild.h"
+#include "zovalloc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// The outputs of one front call, with the room the stem display gives.
+struct Outputs {
+    int16_t limit;
+    int room;
+    int16_t stemCount = -1, status = -1;
+    std::vector<float> coords, widths;
+    std::vector<int> kinds, points;
+    int count1 = -1, count2 = -1;
+    std::vector<std::array<int, 2>> pairs1, pairs2;
+    explicit Outputs(int16_t lim = 500, int pairRoom = 500)
+        : limit(lim), room(pairRoom), coords(size_t(8 * 8 * std::max<int>(lim, 1))),
+          widths(size_t(8 * std::max<int>(lim, 1))), kinds(widths.size()), points(4 * widths.size()),
+          pairs1(size_t(std::max(pairRoom, 1))), pairs2(size_t(std::max(pairRoom, 1)))
+    {
+    }
+    int (*p1())[2] { return reinterpret_cast<int (*)[2]>(pairs1.data()); }
+    int (*p2())[2] { return reinterpret_cast<int (*)[2]>(pairs2.data()); }
+};
+
+int16_t front(const StemOutline &o, Outputs &out, int16_t mode = 1, float unit = 1000)
+{
+    const int n = o.n(), words = int(o.first.size());
+    stemrecog(&mode, &n, o.first.data(), o.second.data(), &words, o.types.data(), o.x.data(), o.y.data(),
+              &out.stemCount, out.coords.data(), out.widths.data(), out.kinds.data(), out.points.data(), &out.limit,
+              &out.status, &unit, &out.count1, out.p1(), &out.count2, out.p2(), &out.room);
+    return out.status;
+}
+
+// A finished stem list filled by hand, as the engine's phases will leave it.
+struct HandList {
+    StemOutline o;
+    std::unique_ptr<StemRecords> r;
+    HandList()
+    {
+        for (int i = 0; i < 16; ++i)
+            o.add(i == 0 ? 12 : 14, float(i), float(i * i));
+        o.first.push_back(0);
+        o.second.push_back(0);
+        r = std::make_unique<StemRecords>(o.n());
+        setUp(*r, o);
+    }
+    // A kind 8 stem with its first edge a -> b and second c -> d at the
+    // given coordinates (x, y per point in the stem's order).
+    void curve(int a, int b, int c, int d, std::vector<float> xy)
+    {
+        const StemRowList rl = stemtab1_rows(&r->w1, 8);
+        const int row = r->w1.count8++;
+        const int p[4] = {a, b, c, d};
+        static const int kSlot[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (int k = 0; k < 4; ++k)
+            rl.p[k][row] = p[k];
+        for (int k = 0; k < 8; ++k)
+            rl.c[kSlot[k]][row] = xy[size_t(k)];
+        rl.width[row] = 5;
+    }
+    void yExtreme(int p) { r->points.points.flags[p] |= 0x20; }
+    void xExtreme(int p) { r->points.points.flags[p] |= 0x8; }
+    int16_t output(Outputs &out)
+    {
+        EXPECT_EQ(stemlist_build(&r->points, &r->w1, &r->w2, &r->w3, &r->list), 0);
+        return stemrecog_output(&r->list, out.limit, o.n(), o.x.data(), o.y.data(), &out.stemCount,
+                                out.coords.data(), out.widths.data(), out.kinds.data(), out.points.data(),
+                                &out.count1, out.p1(), &out.count2, out.p2(), out.room);
+    }
+};
+
+StemOutline letterO()
+{
+    // Two closed contours of curve points, as a native outline of an "o".
+    StemOutline o;
+    for (int ring = 0; ring < 2; ++ring) {
+        const float r = ring == 0 ? 300 : 200;
+        for (int k = 0; k <= 12; ++k) {
+            const double a = 2 * M_PI * k / 12 * (ring == 0 ? 1 : -1);
+            o.add(k == 0 ? 12 : k == 12 ? 14 : 14, 400 + r * float(std::cos(a)), 300 + r * float(std::sin(a)));
+        }
+        o.first.push_back(ring);
+        o.second.push_back(0);
+    }
+    return o;
+}
+
+} // namespace
+
+TEST(StemFront, AnOutlineWithoutStemsGivesNone)
+{
+    for (int16_t mode : {0, 1}) {
+        Outputs out;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(front(letterO(), out, mode), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(out.stemCount, 0);
+        EXPECT_EQ(out.count1, 0);
+        EXPECT_EQ(out.count2, 0);
+    }
+    // A limit of 0 passes while nothing is recognised or marked.
+    Outputs none(0, 0);
+    EXPECT_EQ(front(letterO(), none), 0);
+}
+
+TEST(StemFront, LimitZeroOverflowsOnAnyStemOrMark)
+{
+    struct Case {
+        const char *what;
+        bool stem, mark;
+        int16_t status;
+    } cases[] = {{"nothing", false, false, 0}, {"a stem", true, false, 6}, {"a marked point", false, true, 6}};
+    for (const Case &c : cases) {
+        HandList h;
+        if (c.stem)
+            h.curve(1, 2, 3, 4, {1, 1, 2, 4, 3, 9, 4, 16});
+        if (c.mark)
+            h.xExtreme(7);
+        Outputs out(0, 0);
+        EXPECT_EQ(h.output(out), c.status) << c.what;
+        EXPECT_EQ(out.stemCount, c.status ? -1 : 0) << c.what << ": outputs untouched on overflow";
+        EXPECT_EQ(out.count1, c.status ? -1 : 0) << c.what;
+    }
+}
+
+TEST(StemFront, StemsComeOutInDisplayOrder)
+{
+    HandList h;
+    h.curve(1, 2, 3, 4, {10, 11, 12, 13, 14, 15, 16, 17});
+    Outputs out;
+    ASSERT_EQ(h.output(out), 0);
+    ASSERT_EQ(out.stemCount, 1);
+    EXPECT_EQ(out.kinds[0], 8);
+    EXPECT_EQ(out.widths[0], 5.0f);
+    EXPECT_EQ(std::vector<int>(out.points.begin(), out.points.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<float>(out.coords.begin(), out.coords.begin() + 8),
+              (std::vector<float>{10, 12, 11, 13, 14, 16, 15, 17}))
+        << "x1, x2, y1, y2, x3, x4, y3, y4";
+}
+
+// Kind 8 stems pair their matching ends: A with C and B with D, or across
+// when the second edge runs against the first (more than 90 degrees).
+TEST(StemFront, PairsAcrossNinetyDegrees)
+{
+    struct Case {
+        const char *what;
+        std::vector<float> xy;
+        std::vector<std::array<int, 2>> pairs;
+    } cases[] = {
+        {"same direction", {0, 0, 10, 0, 0, 5, 10, 5}, {{1, 3}, {2, 4}}},
+        {"opposite direction", {0, 0, 10, 0, 10, 5, 0, 5}, {{1, 4}, {2, 3}}},
+        {"89 degrees apart", {0, 0, 10, 0, 0, 5, 0.2f, 15}, {{1, 3}, {2, 4}}},
+        {"91 degrees apart", {0, 0, 10, 0, 0, 5, -0.2f, 15}, {{1, 4}, {2, 3}}},
+        {"across the angle seam", {0, 0, -10, 0.01f, 0, 5, -10, -0.01f}, {{1, 3}, {2, 4}}},
+    };
+    for (const Case &c : cases) {
+        HandList h;
+        h.curve(1, 2, 3, 4, c.xy);
+        for (int p : {1, 2, 3, 4})
+            h.yExtreme(p);
+        Outputs out;
+        ASSERT_EQ(h.output(out), 0) << c.what;
+        ASSERT_EQ(out.count1, 2) << c.what;
+        const std::vector<std::array<int, 2>> got(out.pairs1.begin(), out.pairs1.begin() + 2);
+        EXPECT_EQ(got, c.pairs) << c.what;
+        EXPECT_EQ(out.count2, 0) << c.what << ": none are x extremes";
+    }
+    // A pair whose ends are not both extremes of one axis is left out.
+    HandList h;
+    h.curve(1, 2, 3, 4, {0, 0, 10, 0, 0, 5, 10, 5});
+    h.yExtreme(1);
+    h.yExtreme(3);
+    h.xExtreme(2);
+    h.xExtreme(4);
+    Outputs out;
+    ASSERT_EQ(h.output(out), 0);
+    EXPECT_EQ(out.count1, 1);
+    EXPECT_EQ(out.count2, 1);
+    const std::array<int, 2> second = {2, 4};
+    EXPECT_EQ(out.pairs2[0], second);
+}
+
+TEST(StemFront, DuplicatePairsByPosition)
+{
+    const float x[] = {0, 5, 0, 5, 9, 0};
+    const float y[] = {0, 7, 0, 7, 9, 0};
+    int pairs[4][2] = {};
+    int count = 0;
+    struct Step {
+        int a, b, countAfter;
+    } steps[] = {
+        {0, 1, 1}, {2, 3, 1}, // same positions, other point numbers
+        {3, 5, 1},            // the same pair reversed
+        {0, 4, 2}, {1, 4, 3}, {4, 1, 3},
+        {3, 3, 4}, {5, 4, 4}, // the room of four is full
+    };
+    for (const Step &s : steps) {
+        stempair_add(pairs, &count, 4, s.a, s.b, x, y);
+        EXPECT_EQ(count, s.countAfter) << s.a << "," << s.b;
+    }
+    EXPECT_EQ(pairs[3][0], 3);
+    EXPECT_EQ(pairs[3][1], 3);
+}
+
+// More kind 8 stems than the pair lists' room: each list stops at its room.
+TEST(StemFront, PairListsStayWithinTheirRoom)
+{
+    HandList h;
+    for (int k = 0; k < 3; ++k)
+        h.curve(1 + 4 * k, 2 + 4 * k, 3 + 4 * k, 4 + 4 * k,
+                {0, float(k), 10, float(k), 0, float(k + 5), 10, float(k + 5)});
+    for (int p = 1; p <= 12; ++p)
+        h.yExtreme(p);
+    Outputs out(500, 5);
+    out.pairs1.assign(6, {-7, -7});
+    ASSERT_EQ(h.output(out), 0);
+    EXPECT_EQ(out.count1, 5);
+    const std::array<int, 2> untouched = {-7, -7};
+    EXPECT_EQ(out.pairs1[5], untouched) << "nothing past the room";
+}
+
+TEST(StemFront, MessagesAndStatuses)
+{
+    StemOutline o = letterO();
+    struct Case {
+        int fail;
+        int16_t status;
+        const char *line;
+    } cases[] = {
+        {0, 1, " error allocating memory ! \n"},
+        {9, 1, " error allocating memory ! \n"},
+        {100, 1, " error allocating memory ! \n"},
+        {170, 2, " error allocating memory ! \n"},
+        {174, 5, " error during stem rcognition ! \n"},
+        {203, 5, " error during stem rcognition ! \n"},
+        {204, 0, ""},
+    };
+    for (const Case &c : cases) {
+        Outputs out;
+        testing::internal::CaptureStdout();
+        zovSetAllocFailAfter(c.fail);
+        front(o, out);
+        zovSetAllocFailAfter(-1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.fail;
+        EXPECT_EQ(out.status, c.status) << c.fail;
+        EXPECT_EQ(out.stemCount, c.status ? -1 : 0);
+    }
+}
+
+TEST(StemFront, OverflowMessage)
+{
+    // A limit below every counter: the overflow status and its line.
+    Outputs out(-1, 10);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(front(letterO(), out), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " stem rcognition overflow ! \n");
+    EXPECT_EQ(out.stemCount, -1);
+}
+
+// Outlines no editor should hold still give a status or no stems.
+TEST(StemFront, BadInput)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *what;
+        std::vector<int16_t> types;
+        std::vector<float> x;
+        int words;
+    } cases[] = {
+        {"no points", {}, {}, 0},
+        {"one point", {12}, {1}, 1},
+        {"two points", {12, 13}, {1, 2}, 1},
+        {"no start point", {13, 14, 14, 13}, {0, 1, 2, 3}, 1},
+        {"more starts than words", {12, 13, 12, 13, 12, 13, 13}, {0, 1, 2, 3, 4, 5, 6}, 1},
+        {"types 0 and 99", {12, 0, 99, 13, 12}, {0, 10, 20, 30, 0}, 1},
+        {"non-finite", {12, 13, 14, 15, 13}, {0, inf, nan, -inf, 0}, 1},
+        {"far out", {12, 13, 13, 13, 13}, {0, 1e30f, -1e30f, 1e30f, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        StemOutline o;
+        o.types = c.types;
+        o.x = c.x;
+        o.y = c.x;
+        o.first.assign(size_t(c.words), 1);
+        o.second.assign(size_t(c.words), 0);
+        for (int16_t mode : {0, 1, 5}) {
+            Outputs out;
+            const int16_t status = front(o, out, mode, 0);
+            EXPECT_TRUE(status == 0 || status == 5 || status == 6) << c.what;
+            if (status == 0)
+                EXPECT_EQ(out.stemCount, 0) << c.what;
+        }
+    }
+    // 30000 points: the most an outline record holds.
+    StemOutline big;
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<std::pair<float, float>> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {50, 50}, {20, 80},
+                                                       {10, 10}, {30, 30}, {60, 60}};
+        for (auto &[x, y] : square) {
+            x += float(200 * (k % 60));
+            y += float(200 * (k / 60));
+        }
+        big.polygon(square, k);
+    }
+    ASSERT_EQ(big.n(), 30000);
+    Outputs out;
+    EXPECT_EQ(front(big, out, 1, 15000), 0);
+    EXPECT_EQ(out.stemCount, 0);
+}
+
+TEST(StemFront, CubicOutlines)
+{
+    // A square and a circle of four cubic segments (BE types: 13 on-curve,
+    // 14 control points); the table gives their point counts.
+    struct Contour {
+        std::vector<int16_t> types;
+        std::vector<float> x, y;
+    };
+    const float k = 0.5523f * 100;
+    const Contour square{{12, 13, 13, 13, 13}, {0, 100, 100, 0, 0}, {0, 0, 100, 100, 0}};
+    const Contour circle{{12, 14, 14, 13, 14, 14, 13, 14, 14, 13, 14, 14, 13},
+                         {500, 500, 400 + k, 400, 400 - k, 300, 300, 300, 400 - k, 400, 400 + k, 500, 500},
+                         {0, 0 + k, 100, 100, 100, 0 + k, 0, -k, -100, -100, -100, -k, 0}};
+    std::vector<int16_t> types, table = {0, 0};
+    std::vector<float> x, y;
+    int first = 1;
+    for (const Contour *c : {&square, &circle}) {
+        types.insert(types.end(), c->types.begin(), c->types.end());
+        x.insert(x.end(), c->x.begin(), c->x.end());
+        y.insert(y.end(), c->y.begin(), c->y.end());
+        const int count = int(c->types.size());
+        table.insert(table.end(), {int16_t((2 * first + 1) >> 11), int16_t((2 * first + 1) & 0x7FF), 1, 0, 0,
+                                   int16_t(count)});
+        first += count;
+    }
+    table[1] = int16_t(table.size());
+    const int n = int(types.size()), words = 2;
+    const int firstWords[2] = {0, 0}, secondWords[2] = {0, 0};
+    struct Case {
+        const char *what;
+        int n;
+        int tableCount; // the point count of the second contour in the table
+        int16_t status;
+    } cases[] = {
+        {"as read", n, 13, 0},
+        {"a table that claims more points", n, 40, 4},
+        {"a table that claims fewer points", n, 5, 0},
+        {"more points than the work arrays", 30001, 13, 3},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> t = table;
+        t.back() = int16_t(c.tableCount);
+        std::vector<float> cx = x, cy = y;
+        cx.resize(size_t(std::max(n, c.n)));
+        cy.resize(cx.size());
+        std::vector<int16_t> ct = types;
+        ct.resize(cx.size(), 13);
+        Outputs out;
+        int16_t mode = 1;
+        const float unit = 1000;
+        testing::internal::CaptureStdout();
+        stemrecog_prepare(&mode, t.data(), &c.n, firstWords, secondWords, &words, ct.data(), cx.data(), cy.data(),
+                          &out.stemCount, out.coords.data(), out.widths.data(), out.kinds.data(),
+                          out.points.data(), &out.limit, &out.status, &unit, &out.count1, out.p1(), &out.count2,
+                          out.p2(), &out.room);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.status, c.status) << c.what;
+        EXPECT_EQ(printed, c.status ? " error allocating memory ! \n" : "") << c.what;
+        if (!c.status) {
+            EXPECT_EQ(out.stemCount, 0) << c.what;
+            EXPECT_EQ(out.count1, 0) << c.what;
+        }
+    }
+}
