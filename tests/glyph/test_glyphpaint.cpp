@@ -320,6 +320,41 @@ TEST_F(PaintTest, StemDisplayWithoutMemoryPostsOneMessage)
     painter.end();
 }
 
+// The stem display runs the whole recognition on every glyph of real fonts
+// (TrueType quadratic and CFF cubic records) without a message: the front
+// finds no stems while its phases are least forms, and fails on none.
+TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
+{
+    for (const char *path : {kDejaVu, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"}) {
+        SCOPED_TRACE(path);
+        FtGlyphFont font(path);
+        ASSERT_TRUE(font.isOpen());
+        RecordDevice dev;
+        QPainter painter(&dev);
+        QZOVPaintMapping m = unitMapping();
+        m.setPainter(&painter);
+        QZOVCharSettings s(1);
+        s.setGuideFlags(0x3C0);
+        const int glyphs = font.glyphCount(0);
+        int run = 0;
+        testing::internal::CaptureStdout();
+        for (int gid = 0; gid < glyphs; ++gid) {
+            std::unique_ptr<QZOVOutline> o(font.outline(0, gid, 0, 0, 1, 1, 0));
+            if (!o)
+                continue;
+            drawStemInfo(o.get(), &painter, &m, &s);
+            ++run;
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        painter.end();
+        EXPECT_GT(run, 3000);
+        EXPECT_EQ(printed.find("rcognition"), std::string::npos);
+        EXPECT_EQ(printed.find("error allocating"), std::string::npos);
+        EXPECT_EQ(log.lines.size(), 0);
+        EXPECT_EQ(dev.engine.lines, 0) << "no stems to draw";
+    }
+}
+
 TEST_F(PaintTest, PaintElements)
 {
     QZOVffCharacter g;
