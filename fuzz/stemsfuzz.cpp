@@ -1,0 +1,157 @@
+// Feeds any bytes to the stem recognition fronts as the stem display calls
+// them: points of any type and position, contour words that need not match
+// the contours, a unit size of any sign, and for cubic outlines a contour
+// table that may be at odds with its points. A front must answer with a
+// status or no stems, never a crash or a leak.
+#include "stemsfuzz.h"
+
+#include "stemrecog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Enough points for several contours of real glyphs.
+constexpr int kMaxPoints = 1200;
+
+struct Reader {
+    const uint8_t *p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    int16_t word()
+    {
+        const int hi = byte();
+        return int16_t((hi << 8) | byte());
+    }
+    float coordinate()
+    {
+        // Mostly a glyph's range, now and then fractional, far out or not finite.
+        const uint8_t kind = byte();
+        const float v = word();
+        if (kind < 200)
+            return v;
+        if (kind < 230)
+            return v / 7.0f;
+        if (kind < 250)
+            return v * 1e26f;
+        return kind == 250 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+    }
+};
+
+struct Run {
+    int16_t limit;
+    int pairRoom;
+    std::vector<float> coords, widths;
+    std::vector<int> kinds, points, pairs1, pairs2;
+    int16_t stemCount = 0, status = 0;
+    int count1 = 0, count2 = 0;
+
+    Run(int16_t lim, int room)
+        : limit(lim), pairRoom(room), coords(size_t(8 * 8 * std::max<int>(lim, 1))),
+          widths(size_t(8 * std::max<int>(lim, 1))), kinds(widths.size()), points(4 * widths.size()),
+          pairs1(size_t(2 * std::max(room, 1))), pairs2(pairs1.size())
+    {
+    }
+    int (*p1())[2] { return reinterpret_cast<int (*)[2]>(pairs1.data()); }
+    int (*p2())[2] { return reinterpret_cast<int (*)[2]>(pairs2.data()); }
+    bool sound(int n) const
+    {
+        if (status < 0 || status > 6)
+            return false;
+        if (status)
+            return true;
+        if (stemCount < 0 || stemCount > 7 * std::max<int>(limit, 0) || count1 < 0 || count1 > pairRoom
+            || count2 < 0 || count2 > pairRoom)
+            return false;
+        for (int i = 0; i < 4 * stemCount; ++i)
+            if (points[size_t(i)] < 0 || points[size_t(i)] >= n)
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+int fuzzStems(const uint8_t *data, size_t size)
+{
+    Reader in{data, size};
+    const uint8_t options = in.byte();
+    int16_t mode = int16_t(options & 1);
+    const int16_t limit = int16_t(in.byte() % 4 == 0 ? in.byte() % 4 : 500);
+    const int pairRoom = in.byte() % 8 == 0 ? 1 : 500;
+    const float unit = options & 2 ? float(in.word()) : 1000.0f;
+    const int n = std::min<int>(in.word() & 0x7FFF, kMaxPoints);
+
+    static const int16_t kTypes[8] = {12, 13, 14, 15, 13, 14, 0, 99};
+    std::vector<int16_t> types(size_t(std::max(n, 1)));
+    std::vector<float> x(types.size()), y(types.size());
+    for (int i = 0; i < n; ++i) {
+        types[size_t(i)] = kTypes[in.byte() & 7];
+        x[size_t(i)] = in.coordinate();
+        y[size_t(i)] = in.coordinate();
+    }
+    const int words = in.byte();
+    std::vector<int> first(size_t(std::max(words, 1))), second(first.size());
+    for (int k = 0; k < words; ++k) {
+        first[size_t(k)] = in.word();
+        second[size_t(k)] = in.word();
+    }
+
+    int ran = 0;
+    {
+        Run r(limit, pairRoom);
+        int16_t m = mode;
+        stemrecog(&m, &n, first.data(), second.data(), &words, types.data(), x.data(), y.data(), &r.stemCount,
+                  r.coords.data(), r.widths.data(), r.kinds.data(), r.points.data(), &r.limit, &r.status, &unit,
+                  &r.count1, r.p1(), &r.count2, r.p2(), &r.pairRoom);
+        if (!r.sound(n))
+            return -2;
+        ++ran;
+    }
+
+    // The cubic outline: types 12 start, 13 on-curve, 14 control point; the
+    // table from the starts, one contour's point count changed on request.
+    std::vector<int16_t> table = {0, 2};
+    int start = -1;
+    auto close = [&](int end) {
+        if (start < 0)
+            return;
+        const int address = 2 * (start + 1) + 1;
+        const int16_t entry[6] = {int16_t(address >> 11), int16_t(address & 0x7FF), 1, 0, 0, int16_t(end - start)};
+        table.insert(table.end(), entry, entry + 6);
+    };
+    for (int i = 0; i < n; ++i)
+        if (types[size_t(i)] == 12) {
+            close(i);
+            start = i;
+        }
+    close(n);
+    const uint8_t damage = in.byte();
+    if (damage >= 240 && table.size() > 2)
+        table.back() = int16_t(table.back() + (damage - 247));
+    table[0] = int16_t(table.size() >> 11);
+    table[1] = int16_t(table.size() & 0x7FF);
+    {
+        Run r(limit, pairRoom);
+        int16_t m = mode;
+        stemrecog_prepare(&m, table.data(), &n, first.data(), second.data(), &words, types.data(), x.data(),
+                          y.data(), &r.stemCount, r.coords.data(), r.widths.data(), r.kinds.data(), r.points.data(),
+                          &r.limit, &r.status, &unit, &r.count1, r.p1(), &r.count2, r.p2(), &r.pairRoom);
+        if (!r.sound(n))
+            return -2;
+        ++ran;
+    }
+    return ran;
+}
+
+#ifdef KYV_STEMS_FUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (fuzzStems(data, size) == -2)
+        __builtin_trap();
+    return 0;
+}
+#endif
