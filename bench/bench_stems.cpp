@@ -1,0 +1,126 @@
+#include <benchmark/benchmark.h>
+
+#include "stemrecog.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// One simple glyph as the stem display hands it to the front: each contour
+// opens with type 12 and repeats its start, on-curve points 13, off-curve 14.
+struct Glyph {
+    unsigned gid;
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    std::vector<int> first, second;
+};
+
+struct Font {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    Font()
+    {
+        if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kDejaVuSans, 0, &face))
+            face = nullptr;
+    }
+    ~Font()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+};
+
+std::vector<Glyph> simpleGlyphs(FT_Face face)
+{
+    std::vector<Glyph> glyphs;
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+        if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE)
+            || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours <= 0)
+            continue;
+        const FT_Outline &o = face->glyph->outline;
+        Glyph g;
+        g.gid = unsigned(gid);
+        int start = 0;
+        for (int c = 0; c < o.n_contours; ++c) {
+            const int end = o.contours[c];
+            for (int i = start; i <= end; ++i) {
+                g.types.push_back(i == start ? 12 : (o.tags[i] & 1) ? 13 : 14);
+                g.x.push_back(float(o.points[i].x));
+                g.y.push_back(float(o.points[i].y));
+            }
+            g.types.push_back(13);
+            g.x.push_back(float(o.points[start].x));
+            g.y.push_back(float(o.points[start].y));
+            g.first.push_back(c % 2);
+            g.second.push_back(0);
+            start = end + 1;
+        }
+        glyphs.push_back(std::move(g));
+    }
+    return glyphs;
+}
+
+// The stem display's front over every simple glyph of DejaVuSans, with the
+// room the display gives it.
+void BM_StemFrontDejaVuSans(benchmark::State &state)
+{
+    Font font;
+    if (!font.face) {
+        state.SkipWithError("DejaVuSans.ttf cannot be read");
+        return;
+    }
+    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    const int16_t limit = 500;
+    const int room = 500;
+    std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
+    std::vector<int> kinds(8 * limit), points(4 * 8 * limit), pairs1(2 * room), pairs2(2 * room);
+    const float unit = float(font.face->units_per_EM);
+    int64_t stems = 0, runs = 0;
+    for (auto _ : state) {
+        for (const Glyph &g : glyphs) {
+            int16_t mode = 1, count = 0, status = 0;
+            const int n = int(g.types.size()), words = int(g.first.size());
+            int c1 = 0, c2 = 0;
+            stemrecog(&mode, &n, g.first.data(), g.second.data(), &words, g.types.data(), g.x.data(), g.y.data(),
+                      &count, coords.data(), widths.data(), kinds.data(), points.data(), &limit, &status, &unit,
+                      &c1, reinterpret_cast<int (*)[2]>(pairs1.data()), &c2,
+                      reinterpret_cast<int (*)[2]>(pairs2.data()), &room);
+            stems += count;
+        }
+        runs += int64_t(glyphs.size());
+    }
+    state.counters["glyphs"] = benchmark::Counter(double(runs), benchmark::Counter::kIsRate);
+    state.counters["stems/glyph"] = runs ? double(stems) / double(runs) : 0;
+}
+
+// FreeType's auto-hinter loading the same glyphs at 16 ppem.
+void BM_FreeTypeAutohintDejaVuSans(benchmark::State &state)
+{
+    Font font;
+    if (!font.face || FT_Set_Pixel_Sizes(font.face, 16, 16)) {
+        state.SkipWithError("DejaVuSans.ttf cannot be read");
+        return;
+    }
+    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    int64_t runs = 0;
+    for (auto _ : state) {
+        for (const Glyph &g : glyphs)
+            benchmark::DoNotOptimize(FT_Load_Glyph(font.face, g.gid, FT_LOAD_FORCE_AUTOHINT));
+        runs += int64_t(glyphs.size());
+    }
+    state.counters["glyphs"] = benchmark::Counter(double(runs), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_StemFrontDejaVuSans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeAutohintDejaVuSans)->Unit(benchmark::kMillisecond);
