@@ -1,5 +1,6 @@
 #include "stemworklists.h"
 
+#include "rwbcharacter.h"
 #include "zovalloc.h"
 
 #include <cmath>
@@ -326,4 +327,117 @@ int stemzones_build(StemParams *params, const StemHintSettings *settings, double
     for (int k = 0; k < ntops; ++k)
         mark(tops[k], 1);
     return 0;
+}
+
+int stemflags_from_types(StemPointTable *t, const int16_t *types, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        switch (types[i]) {
+        case 12: t->points.flags[i] = int32_t(kStemContourStart); break;
+        case 13: t->points.flags[i] = int32_t(kStemCornerPoint); break;
+        case 14: t->points.flags[i] = int32_t(kStemCurvePoint); break;
+        case 15: t->points.flags[i] = int32_t(kStemTangentPoint); break;
+        default: return 1012;
+        }
+    }
+    return 0;
+}
+
+int stemcontours_from_table(StemPointTable *t, const int16_t *table, int n)
+{
+    const int length = table[0] * 2048 + table[1];
+    const int count = length >= 2 ? (length - 2) / 6 : 0;
+    if (count > n)
+        return 1;
+    int sum = 0;
+    for (int c = 0; c < count; ++c) {
+        const int16_t *w = table + 2 + 6 * c;
+        sum += w[5];
+        if (w[5] < 0 || sum > n)
+            return 1;
+        t->contourEnds[c] = sum - 1;
+        t->firstWords[c] = w[3];
+        t->secondWords[c] = w[4];
+        t->contourFlags[c] = int16_t(((w[3] & 1) ? 1 : 2) | (w[2] < 0 ? 4 : w[2] > 0 ? 8 : 16));
+    }
+    t->contourCount = count;
+    return 0;
+}
+
+int stempoints_from_record(StemPointTable *t, RwbCharacter *record)
+{
+    const int n = rwb_get_point_count(record);
+    const int16_t *types = rwb_get_types(record);
+    const float *x = rwb_get_x(record), *y = rwb_get_y(record);
+    const int16_t *table = rwb_get_contours(record);
+    if (n < 0 || (n > 0 && (!types || !x || !y)) || !table)
+        return 1;
+    t->tag = 1;
+    t->marker1 = t->marker2 = 1;
+    t->count = t->points.count = t->count3 = n;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    for (int i = 0; i < n; ++i) {
+        t->points.x[i] = x[i];
+        t->points.y[i] = y[i];
+        if (i == 0 || x[i] < xmin)
+            xmin = x[i];
+        if (i == 0 || x[i] > xmax)
+            xmax = x[i];
+        if (i == 0 || y[i] < ymin)
+            ymin = y[i];
+        if (i == 0 || y[i] > ymax)
+            ymax = y[i];
+    }
+    t->xmin = xmin;
+    t->xmax = xmax;
+    t->ymin = ymin;
+    t->ymax = ymax;
+    t->rightEdge = xmax;
+    t->xExtent = xmax - xmin;
+    t->zero1 = t->zero2 = 0;
+    t->groupCount = 0;
+    if (int status = stemcontours_from_table(t, table, n))
+        return status;
+    return stemflags_from_types(t, types, n);
+}
+
+void stempoints_to_arrays(const StemPointTable *t, int16_t *types, float *x, float *y)
+{
+    for (int i = 0; i < t->points.count; ++i) {
+        const int32_t f = t->points.flags[i];
+        types[i] = f & int32_t(kStemContourStart)  ? 12
+            : f & int32_t(kStemCornerPoint)        ? 13
+            : f & int32_t(kStemCurvePoint)         ? 14
+            : f & int32_t(kStemTangentPoint)       ? 15
+                                                   : 0;
+        x[i] = float(t->points.x[i]);
+        y[i] = float(t->points.y[i]);
+    }
+}
+
+int stemcontours_to_table(const StemPointTable *t, int16_t *table, int capacity)
+{
+    const int length = 2 + 6 * t->contourCount;
+    if (length > capacity)
+        return 17;
+    table[0] = int16_t(length / 2048);
+    table[1] = int16_t(length % 2048);
+    for (int c = 0; c < t->contourCount; ++c) {
+        const int first = c == 0 ? 0 : t->contourEnds[c - 1] + 1;
+        const int address = 2 * (first + 1) + 1;
+        const int16_t f = t->contourFlags[c];
+        int16_t *w = table + 2 + 6 * c;
+        w[0] = int16_t(address >> 11);
+        w[1] = int16_t(address & 0x7FF);
+        w[2] = int16_t(f & 4 ? -1 : f & 8 ? 1 : 0);
+        w[3] = t->firstWords[c];
+        w[4] = t->secondWords[c];
+        w[5] = int16_t(t->contourEnds[c] - first + 1);
+    }
+    return 0;
+}
+
+void stempoints_release(StemPointTable *t)
+{
+    stempoints_free(t);
 }

@@ -105,3 +105,25 @@ void stemparams_from_settings(StemParams *params, const StemHintSettings *settin
 int stemzones_build(StemParams *params, const StemHintSettings *settings, double top1, double top2,
                     double descender, const int16_t *data, int ndata, int room,
                     const double *bottoms, int nbottoms, const double *tops, int ntops);
+
+struct RwbCharacter;
+
+// Point flags from point types (12 0x80, 13 0x100, 14 0x200, 15 0x400) for
+// n points; 1012 at the first other type, the flags before it written.
+int stemflags_from_types(StemPointTable *t, const int16_t *types, int n);
+// The contour list from an outline record's contour table: per contour its
+// end from the running sum of point counts, its nesting and further words,
+// flags 1 or 2 by the nesting word and 4, 8 or 16 for a sense of rotation
+// below, above or equal to 0. 1 when the table holds more contours or
+// points than the n the table was made for.
+int stemcontours_from_table(StemPointTable *t, const int16_t *table, int n);
+// The point table of an outline record (allocated for its points): points,
+// contours and flags, the box from the points. 1 or 1012 as above.
+int stempoints_from_record(StemPointTable *t, RwbCharacter *record);
+// The point table back into arrays: types from the flags in the order 0x80,
+// 0x100, 0x200, 0x400 (0 without any), coordinates as floats.
+void stempoints_to_arrays(const StemPointTable *t, int16_t *types, float *x, float *y);
+// The contour table of the point table's contours (two length words, six
+// per contour); 17 when capacity words do not hold it.
+int stemcontours_to_table(const StemPointTable *t, int16_t *table, int capacity);
+void stempoints_release(StemPointTable *t);

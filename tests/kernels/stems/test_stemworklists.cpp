@@ -248,3 +248,40 @@ TEST(StemWorkLists, ZoneList)
     zovSetAllocFailAfter(-1);
     stemparams_free_arrays(&p);
 }
+
+TEST(StemWorkLists, ContourTableRoundTrip)
+{
+    // Two contours: 5 points turning one way (nesting 0), 4 the other
+    // (nesting 1), then an open one of 3 (sense 0).
+    const std::vector<int16_t> table = {0, 20, 0, 3, 1, 0, 7, 5, 0, 13, -1, 1, 9, 4, 0, 21, 0, 2, 0, 3};
+    const std::vector<int16_t> types = {12, 13, 14, 15, 13, 12, 13, 13, 13, 12, 14, 13};
+    StemPointTable t{};
+    ASSERT_EQ(stempoints_alloc(&t, 12), 0);
+    ASSERT_EQ(stemcontours_from_table(&t, table.data(), 12), 0);
+    EXPECT_EQ(t.contourCount, 3);
+    EXPECT_EQ(std::vector<int>(t.contourEnds, t.contourEnds + 3), (std::vector<int>{4, 8, 11}));
+    EXPECT_EQ(std::vector<int16_t>(t.contourFlags, t.contourFlags + 3), (std::vector<int16_t>{2 | 8, 1 | 4, 2 | 16}));
+    EXPECT_EQ(t.secondWords[1], 9);
+    EXPECT_EQ(stemflags_from_types(&t, types.data(), 12), 0);
+    t.points.count = 12;
+    for (int i = 0; i < 12; ++i)
+        t.points.x[i] = i + 0.25;
+    std::vector<int16_t> back(12), table2(20);
+    std::vector<float> x(12), y(12);
+    stempoints_to_arrays(&t, back.data(), x.data(), y.data());
+    EXPECT_EQ(back, types);
+    EXPECT_EQ(x[3], 3.25f);
+    ASSERT_EQ(stemcontours_to_table(&t, table2.data(), 20), 0);
+    EXPECT_EQ(table2, table);
+    EXPECT_EQ(stemcontours_to_table(&t, table2.data(), 19), 17);
+
+    // Types the set-up does not know, and tables that claim too much.
+    const std::vector<int16_t> odd = {12, 13, 99};
+    EXPECT_EQ(stemflags_from_types(&t, odd.data(), 3), 1012);
+    const std::vector<int16_t> tooMany = {0, 8, 0, 3, 1, 0, 0, 13};
+    EXPECT_EQ(stemcontours_from_table(&t, tooMany.data(), 12), 1);
+    const std::vector<int16_t> negative = {0, 8, 0, 3, 1, 0, 0, -2};
+    EXPECT_EQ(stemcontours_from_table(&t, negative.data(), 12), 1);
+    stempoints_release(&t);
+    EXPECT_EQ(t.points.x, nullptr);
+}
