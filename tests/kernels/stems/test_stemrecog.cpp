@@ -381,3 +381,35 @@ TEST(StemFront, CubicOutlines)
         }
     }
 }
+
+// The cubic front's three work arrays failing in turn: status 1, the
+// allocator's line on standard error and the front's on standard output.
+TEST(StemFront, CubicWorkArraysWithoutMemory)
+{
+    const std::vector<int16_t> table = {0, 8, 0, 3, 1, 0, 0, 5};
+    const std::vector<int16_t> types = {12, 13, 13, 13, 13};
+    std::vector<float> x = {0, 100, 100, 0, 0}, y = {0, 0, 100, 100, 0};
+    const int n = 5, words = 1, firstWords[1] = {0}, secondWords[1] = {0};
+    const float unit = 1000;
+    struct Case {
+        int fail;
+        const char *err;
+    } cases[] = {{0, "<zovmalloc> malloc failed for 60000 bytes\n"},
+                 {1, "<zovmalloc> malloc failed for 120000 bytes\n"},
+                 {2, "<zovmalloc> malloc failed for 120000 bytes\n"}};
+    for (const Case &c : cases) {
+        Outputs out;
+        int16_t mode = 1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        zovSetAllocFailAfter(c.fail);
+        stemrecog_prepare(&mode, table.data(), &n, firstWords, secondWords, &words, types.data(), x.data(), y.data(),
+                          &out.stemCount, out.coords.data(), out.widths.data(), out.kinds.data(), out.points.data(),
+                          &out.limit, &out.status, &unit, &out.count1, out.p1(), &out.count2, out.p2(), &out.room);
+        zovSetAllocFailAfter(-1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.fail;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), " error allocating memory ! \n") << c.fail;
+        EXPECT_EQ(out.status, 1) << c.fail;
+        EXPECT_EQ(out.stemCount, -1) << c.fail;
+    }
+}
