@@ -3,6 +3,7 @@
 #include "rwbcontours.h"
 #include "rwbkernels.h"
 #include "rwbtangentmark.h"
+#include "stemrecog.h"
 #include "stemservices.h"
 #include "zovalloc.h"
 
@@ -372,16 +373,18 @@ TEST(StemRecognition, FindsNoStemsYet)
         const char *name;
         int points;
         int status;
-    } cases[] = {{"circle", 13, 0}, {"beyond the work arrays", 30001, 1}};
+    } cases[] = {{"circle", 13, 0}, {"beyond the work arrays", 30001, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int16_t curve = 1, count = -1, maxStems = 500, status = -1;
-        int n = c.points, nesting[1] = {0}, word4[1] = {0}, kinds[8] = {}, points[32] = {};
+        // Room for seven counters' worth of stems at a limit of 1.
+        int16_t curve = 1, count = -1, maxStems = 1, status = -1;
+        const int n = c.points, nesting[1] = {0}, word4[1] = {0}, words = 1, pairRoom = 4;
+        int kinds[8] = {}, points[32] = {};
         int pairs1[4][2] = {}, pairs2[4][2] = {}, pc1 = -1, pc2 = -1;
         float work[64] = {}, widths[8] = {}, unit = 1000;
-        stemrecog_prepare(&curve, table.data(), &n, nesting, word4, p.types.data(), p.x.data(),
-                          p.y.data(), &count, work, widths, kinds, points, &maxStems, &status,
-                          &unit, &pc1, pairs1, &pc2, pairs2);
+        stemrecog_prepare(&curve, table.data(), &n, nesting, word4, &words, p.types.data(), p.x.data(),
+                          p.y.data(), &count, work, widths, kinds, points, &maxStems, &status, &unit,
+                          &pc1, pairs1, &pc2, pairs2, &pairRoom);
         EXPECT_EQ(status, c.status);
         if (c.status == 0) {
             EXPECT_EQ(count, 0);
