@@ -6,6 +6,7 @@
 #include "stemservices.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,7 +99,8 @@ int16_t stemrecog_output(const StemList *list, int16_t limit, int n, const float
     }
 
     *pairCount1 = *pairCount2 = 0;
-    const int ny = list->counters[STEMS_YEXTREMES], nx = list->counters[STEMS_XEXTREMES];
+    const int ny = std::min(list->counters[STEMS_YEXTREMES], list->room);
+    const int nx = std::min(list->counters[STEMS_XEXTREMES], list->room);
     auto inRange = [n](int p) { return p >= 0 && p < n; };
     for (int i = 0; i < count; ++i) {
         if (list->kind[i] != 8)

@@ -413,3 +413,20 @@ TEST(StemFront, CubicWorkArraysWithoutMemory)
         EXPECT_EQ(out.stemCount, -1) << c.fail;
     }
 }
+
+// A counter past 65535 would pass as small once cut to 16 bits; it is
+// compared whole.
+TEST(StemFront, CountersAreComparedWhole)
+{
+    for (int counter : {500, 501, 65536, 65536 + 3, -70000}) {
+        HandList h;
+        ASSERT_EQ(stemlist_build(&h.r->points, &h.r->w1, &h.r->w2, &h.r->w3, &h.r->list), 0);
+        h.r->list.counters[STEMS_XEXTREMES] = counter;
+        Outputs out;
+        const int16_t status = stemrecog_output(&h.r->list, out.limit, h.o.n(), h.o.x.data(), h.o.y.data(),
+                                                &out.stemCount, out.coords.data(), out.widths.data(),
+                                                out.kinds.data(), out.points.data(), &out.count1, out.p1(),
+                                                &out.count2, out.p2(), out.room);
+        EXPECT_EQ(status, counter > 500 ? 6 : 0) << counter;
+    }
+}
