@@ -441,3 +441,44 @@ void stempoints_release(StemPointTable *t)
 {
     stempoints_free(t);
 }
+
+int stemrange_from_arrays(StemRangeList *list, const StemRangeArrays *group)
+{
+    if (int status = rangelist_new50(list))
+        return status;
+    const int count = group->count < 0 ? 0 : group->count;
+    while (list->capacity < count)
+        if (growpairs(list))
+            return STEM_NO_MEMORY;
+    for (int i = 0; i < count; ++i) {
+        list->first[i] = group->first[i];
+        list->second[i] = group->second ? group->second[i] : 0;
+        list->codes[i] = 0;
+    }
+    list->count = count;
+    return 0;
+}
+
+int stemranges_from_arrays(StemRangeList *lists, const StemRangeArrays *groups)
+{
+    for (int k = 0; k < 7; ++k)
+        if (int status = stemrange_from_arrays(&lists[k], &groups[k]))
+            return status;
+    return 0;
+}
+
+int stembands_from_arrays(StemParams *params, const StemRangeArrays *groups)
+{
+    StemRangeList lists[7];
+    for (StemRangeList &l : lists)
+        rangelist_init(&l);
+    const int status = stemranges_from_arrays(lists, groups);
+    if (!status) {
+        const int bandOf[7] = {2, 1, 4, 3, 5, 6, 7};
+        for (int k = 0; k < 7; ++k)
+            stemrange_band(params->bands[bandOf[k] - 1], &lists[k], params->flags);
+    }
+    for (StemRangeList &l : lists)
+        rangelist_free(&l);
+    return status;
+}

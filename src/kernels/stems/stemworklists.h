@@ -127,3 +127,17 @@ void stempoints_to_arrays(const StemPointTable *t, int16_t *types, float *x, flo
 // per contour); 17 when capacity words do not hold it.
 int stemcontours_to_table(const StemPointTable *t, int16_t *table, int capacity);
 void stempoints_release(StemPointTable *t);
+
+// One group of setting arrays: count first and second values of ranges.
+struct StemRangeArrays {
+    int count;
+    const double *first, *second;
+};
+// A new range list holding the group's entries (identifiers 0).
+int stemrange_from_arrays(StemRangeList *list, const StemRangeArrays *group);
+// Seven lists from seven groups, stopping at the first failure.
+int stemranges_from_arrays(StemRangeList *lists, const StemRangeArrays *groups);
+// The seven groups reduced to the bands 2, 1, 4, 3, 5, 6, 7 of the stem
+// parameters, in group order, with the parameters' flags; the lists are
+// released again. 1004 without memory.
+int stembands_from_arrays(StemParams *params, const StemRangeArrays *groups);

@@ -285,3 +285,34 @@ TEST(StemWorkLists, ContourTableRoundTrip)
     stempoints_release(&t);
     EXPECT_EQ(t.points.x, nullptr);
 }
+
+TEST(StemWorkLists, BandsFromSettingArrays)
+{
+    // Group k holds the range [10 k, 100 k + 60] with second values 0 and
+    // k; the seventh holds 120 entries, past one list's first 50.
+    std::vector<std::vector<double>> firsts(7), seconds(7);
+    StemRangeArrays groups[7];
+    for (int k = 0; k < 7; ++k) {
+        firsts[size_t(k)] = {10.0 * k, 100.0 * k + 60};
+        seconds[size_t(k)] = {0, double(k)};
+        if (k == 6)
+            for (int i = 0; i < 118; ++i) {
+                firsts[6].push_back(100);
+                seconds[6].push_back(0);
+            }
+        groups[k] = {int(firsts[size_t(k)].size()), firsts[size_t(k)].data(), seconds[size_t(k)].data()};
+    }
+    StemParams p{};
+    ASSERT_EQ(stembands_from_arrays(&p, groups), 0);
+    const int bandOf[7] = {2, 1, 4, 3, 5, 6, 7};
+    for (int k = 0; k < 7; ++k) {
+        const double lo = 10.0 * k, hi = 100.0 * k + 60;
+        EXPECT_DOUBLE_EQ(p.bands[bandOf[k] - 1][0], (lo + hi) / 2) << k;
+        EXPECT_DOUBLE_EQ(p.bands[bandOf[k] - 1][1], (hi - lo) / 2 + k) << k;
+    }
+    for (int fail = 0; fail < 4; ++fail) {
+        zovSetAllocFailAfter(fail);
+        EXPECT_EQ(stembands_from_arrays(&p, groups), STEM_NO_MEMORY) << fail;
+        zovSetAllocFailAfter(-1);
+    }
+}
