@@ -143,8 +143,10 @@ TEST(QqBackConversion, ChangedCurvesGetTheirControlWhereTheTangentsMeet)
          Points().add(12, 0, 0).add(13, 100, 0).add(14, 50, 100).add(13, 0, 0)},
         {"a new curve", Points().add(12, 0, 0).add(14, 0, 50).add(14, 50, 100).add(13, 100, 100).add(13, 0, 0),
          Points().add(12, 0, 0).add(14, 0, 100).add(13, 100, 100).add(13, 0, 0)},
-        {"a new curve with parallel tangents", Points().add(12, 0, 0).add(14, 0, 50).add(14, 100, 50).add(13, 100, 0).add(13, 0, 0),
-         Points().add(12, 0, 0).add(14, 50, 0).add(13, 100, 0).add(13, 0, 0)},
+        // One quadratic at the middle of the ends would be a straight line.
+        {"a new bend with parallel tangents, in two halves",
+         Points().add(12, 0, 0).add(14, 0, 50).add(14, 100, 50).add(13, 100, 0).add(13, 0, 0),
+         Points().add(12, 0, 0).add(14, 0, 37.5f).add(13, 50, 37.5f).add(14, 100, 37.5f).add(13, 100, 0).add(13, 0, 0)},
         {"a closing end within a unit closes exactly", Points().add(12, 0, 0).add(13, 100, 0).add(13, 0.5f, 0.5f),
          Points().add(12, 0, 0).add(13, 100, 0).add(13, 0, 0)},
     };
