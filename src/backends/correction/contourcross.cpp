@@ -8,10 +8,8 @@
 #include "rwblines.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +62,71 @@ void appendCrossing(int32_t *firsts, int32_t *seconds, float *hx, float *hy, int
     ++*count;
 }
 
+// A segment's biarc, made once for all the pairs it takes part in, and a
+// box that holds every crossing segmentcross can find on it: a crossing
+// lies within reach (chord plus tolerance) of both ends of one of the
+// segment's pieces, and two straight segments cross only where their boxes
+// widened by the box tolerance meet. Pairs whose boxes are apart are left
+// out; the widening margin covers the rounding of those tests.
+struct SegmentShape {
+    Biarc arc;
+    double box[4] = {0, 0, 0, 0};
+};
+
+void addLens(double box[4], bool *any, float sx, float sy, float ex, float ey, double reach)
+{
+    const double lo[2] = {std::max(double(sx), double(ex)) - reach,
+                          std::max(double(sy), double(ey)) - reach};
+    const double hi[2] = {std::min(double(sx), double(ex)) + reach,
+                          std::min(double(sy), double(ey)) + reach};
+    if (!*any) {
+        box[0] = lo[0], box[1] = lo[1], box[2] = hi[0], box[3] = hi[1];
+        *any = true;
+        return;
+    }
+    box[0] = std::min(box[0], lo[0]);
+    box[1] = std::min(box[1], lo[1]);
+    box[2] = std::max(box[2], hi[0]);
+    box[3] = std::max(box[3], hi[1]);
+}
+
+SegmentShape shapeOf(const int16_t *types, const float *x, const float *y, const float *tx,
+                     const float *ty, const float *work, int s, int e, float piecetol,
+                     float boxtol)
+{
+    SegmentShape shape;
+    shape.arc = biarcOf(types, x, y, tx, ty, work, s, e);
+    const float sx = x[s - 1], sy = y[s - 1], ex = x[e - 1], ey = y[e - 1];
+    const double tol = std::max(double(piecetol), double(boxtol));
+    const double margin = 1 + 1e-5 * std::max({std::fabs(double(sx)), std::fabs(double(sy)),
+                                               std::fabs(double(ex)), std::fabs(double(ey))});
+    const auto chord = [](float ax, float ay, float bx, float by) {
+        return std::hypot(double(bx) - ax, double(by) - ay);
+    };
+    bool any = false;
+    if (shape.arc.curved) {
+        const float jx = shape.arc.jx, jy = shape.arc.jy;
+        addLens(shape.box, &any, sx, sy, jx, jy, chord(sx, sy, jx, jy) + tol + margin);
+        addLens(shape.box, &any, jx, jy, ex, ey, chord(jx, jy, ex, ey) + tol + margin);
+    } else {
+        addLens(shape.box, &any, sx, sy, ex, ey, chord(sx, sy, ex, ey) + tol + margin);
+    }
+    return shape;
+}
+
+// False only when no crossing can lie in both boxes; a box that is no
+// number keeps the pair.
+bool boxesMeet(const SegmentShape &a, const SegmentShape &b)
+{
+    return !(a.box[2] < b.box[0] || b.box[2] < a.box[0] || a.box[3] < b.box[1]
+             || b.box[3] < a.box[1]);
+}
+
+int shapecross(const SegmentShape &first, const SegmentShape &second, const int16_t *types,
+               const float *x, const float *y, int a, int b, int c, int d, const float *piecetol,
+               const float *boxtol, const float *eps, const float *linetol, float *cx, float *cy,
+               int *status);
+
 void contourBox(const float *x, const float *y, int first, int last, float box[4])
 {
     box[0] = box[2] = x[first - 1];
@@ -109,10 +172,22 @@ int segmentcross(const int16_t *types, const float *x, const float *y, const flo
                  const int *e2, const float *piecetol, const float *boxtol, const float *eps,
                  const float *linetol, float *cx, float *cy, int *status)
 {
+    SegmentShape one, two;
+    one.arc = biarcOf(types, x, y, tx, ty, work, *s1, *e1);
+    two.arc = biarcOf(types, x, y, tx, ty, work, *s2, *e2);
+    return shapecross(one, two, types, x, y, *s1, *e1, *s2, *e2, piecetol, boxtol, eps, linetol,
+                      cx, cy, status);
+}
+
+namespace {
+
+int shapecross(const SegmentShape &first, const SegmentShape &second, const int16_t *types,
+               const float *x, const float *y, int a, int b, int c, int d, const float *piecetol,
+               const float *boxtol, const float *eps, const float *linetol, float *cx, float *cy,
+               int *status)
+{
     *status = 1;
-    const int a = *s1, b = *e1, c = *s2, d = *e2;
-    const Biarc one = biarcOf(types, x, y, tx, ty, work, a, b);
-    const Biarc two = biarcOf(types, x, y, tx, ty, work, c, d);
+    const Biarc &one = first.arc, &two = second.arc;
     const float *X = x - 1, *Y = y - 1;
     if (!one.curved && !two.curved) {
         int code = 0;
@@ -200,6 +275,19 @@ int segmentcross(const int16_t *types, const float *x, const float *y, const flo
     return 0;
 }
 
+// The shapes of the segments i..i+1 of points first .. last - 1, by i.
+std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const float *y,
+                                   const float *tx, const float *ty, const float *work, int first,
+                                   int last, float piecetol, float boxtol)
+{
+    std::vector<SegmentShape> shapes(size_t(std::max(last, 0)) + 1);
+    for (int i = std::max(first, 1); i < last; ++i)
+        shapes[size_t(i)] = shapeOf(types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
+    return shapes;
+}
+
+} // namespace
+
 int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
                  const float *tx, const float *ty, const float *work, const int *ncontours,
                  int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
@@ -208,6 +296,15 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     *status = 0;
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
+    int end = 0;
+    for (int c = 1; c <= *ncontours; ++c) {
+        int sense, nesting, f, l, st = 0;
+        zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
+        if (!st)
+            end = std::max(end, l);
+    }
+    const std::vector<SegmentShape> shapes
+        = shapesOf(types, x, y, tx, ty, work, 1, end, piecetol, boxtol);
     for (int c1 = 1; c1 <= *ncontours; ++c1) {
         int sense, nesting, f1, l1, st = 0;
         zr4poi(table, &c1, &sense, &nesting, &f1, &l1, &st);
@@ -229,8 +326,10 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
                     const int ie = i + 1, je = j + 1;
                     float px = 0, py = 0;
                     int found = 1;
-                    segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol,
-                                 &eps, &linetol, &px, &py, &found);
+                    if (i < 1 || j < 1 || !boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
+                        continue;
+                    shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je,
+                               &piecetol, &boxtol, &eps, &linetol, &px, &py, &found);
                     if (found != 0)
                         continue;
                     if (*count >= *capacity) {
@@ -254,75 +353,32 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
     const int f = *first, l = *last;
-    // Only segments whose boxes meet can cross: the pairs are found by a
-    // sweep over the boxes and tried in the order of a walk over all pairs,
-    // so that a contour of many thousand points is checked in reasonable
-    // time with the same findings.
-    std::vector<std::pair<int, int>> pairs;
-    if (l - f >= 2) {
-        const int m = l - f;
-        std::vector<std::array<float, 4>> box(static_cast<size_t>(m));
-        for (int i = f; i < l; ++i) {
-            std::array<float, 4> &b = box[size_t(i - f)];
-            b = {std::min(x[i - 1], x[i]), std::min(y[i - 1], y[i]), std::max(x[i - 1], x[i]),
-                 std::max(y[i - 1], y[i])};
-            // A crossing is taken on an arc piece only within the piece's
-            // chord (and the piece tolerance) of both its ends.
-            const Biarc arc = biarcOf(types, x, y, tx, ty, work, i, i + 1);
-            for (int k = 0; arc.curved && k < 2; ++k) {
-                const float sx = k == 0 ? x[i - 1] : arc.jx, sy = k == 0 ? y[i - 1] : arc.jy;
-                const float ex = k == 0 ? arc.jx : x[i], ey = k == 0 ? arc.jy : y[i];
-                const float reach = std::hypot(ex - sx, ey - sy);
-                b[0] = std::min(b[0], std::min(sx, ex) - reach);
-                b[1] = std::min(b[1], std::min(sy, ey) - reach);
-                b[2] = std::max(b[2], std::max(sx, ex) + reach);
-                b[3] = std::max(b[3], std::max(sy, ey) + reach);
+    const std::vector<SegmentShape> shapes
+        = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
+    for (int i = f; i <= l - 2; ++i) {
+        for (int j = i + 1; j <= l - 1; ++j) {
+            const int ie = i + 1, je = j + 1;
+            float px = 0, py = 0;
+            int found = 1;
+            if (i < 1 || !boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
+                continue;
+            shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je, &piecetol,
+                       &boxtol, &eps, &linetol, &px, &py, &found);
+            if (found != 0)
+                continue;
+            auto near = [&](int p) {
+                return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
+            };
+            if (j == i + 1 && near(i + 1))
+                continue;
+            if (i == f && j == l - 1 && near(f))
+                continue;
+            if (*count >= kSelfCrossingsPerContour) {
+                *status = -1;
+                return 0;
             }
-            for (int k = 0; k < 4; ++k)
-                b[size_t(k)] += k < 2 ? -kNearPoint : kNearPoint;
-            // Boxes that are no numbers meet every other box.
-            if (!std::all_of(b.begin(), b.end(), [](float v) { return std::isfinite(v); }))
-                b = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+            appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
         }
-        std::vector<int> order(static_cast<size_t>(m));
-        for (int k = 0; k < m; ++k)
-            order[size_t(k)] = k;
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return box[size_t(a)][0] < box[size_t(b)][0]; });
-        for (size_t u = 0; u < order.size(); ++u) {
-            const std::array<float, 4> &a = box[size_t(order[u])];
-            for (size_t v = u + 1; v < order.size() && box[size_t(order[v])][0] <= a[2]; ++v) {
-                const std::array<float, 4> &b = box[size_t(order[v])];
-                if (b[1] > a[3] || a[1] > b[3])
-                    continue;
-                const int i = std::min(order[u], order[v]) + f, j = std::max(order[u], order[v]) + f;
-                if (j <= l - 1)
-                    pairs.push_back({i, j});
-            }
-        }
-        std::sort(pairs.begin(), pairs.end());
-    }
-    for (auto [i, j] : pairs) {
-        const int ie = i + 1, je = j + 1;
-        float px = 0, py = 0;
-        int found = 1;
-        segmentcross(types, x, y, tx, ty, work, &i, &ie, &j, &je, &piecetol, &boxtol, &eps,
-                     &linetol, &px, &py, &found);
-        if (found != 0)
-            continue;
-        auto near = [&](int p) {
-            return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
-        };
-        // Segments that meet at their ends touch there and do not cross:
-        // neighbours, the last and the first, and a segment beside a
-        // doubled point.
-        if ((near(i) || near(i + 1)) && (near(j) || near(j + 1)))
-            continue;
-        if (*count >= kSelfCrossingsPerContour) {
-            *status = -1;
-            return 0;
-        }
-        appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -280,4 +281,114 @@ TEST(ContourCross, CollinearPointsGo)
     int n = curve.count();
     dropcollinear_all(&n, curve.types.data(), curve.x.data(), curve.y.data());
     EXPECT_EQ(n, 6);
+}
+
+// The crossing lists do not depend on which segment pairs are looked at:
+// every pair segmentcross is asked about on its own, in the lists' order,
+// gives the same lists, over random contours of corners and curve points
+// with random tangents (arcs that bulge far beyond their points).
+TEST(ContourCross, EveryPairAskedGivesTheSameLists)
+{
+    std::mt19937 rng(74);
+    std::uniform_real_distribution<float> coord(0, 1000), angle(0, 2 * float(kTestPi));
+    const float piecetol = 0.1f, boxtol = 0.1f, eps = 0.00001f, linetol = 0.1f;
+    int crossings = 0, selfCrossings = 0;
+    for (int round = 0; round < 300; ++round) {
+        Outline o;
+        const int contours = 1 + int(rng() % 3);
+        for (int c = 0; c < contours; ++c) {
+            const int points = 3 + int(rng() % 10);
+            const int start = o.r.count();
+            for (int k = 0; k <= points; ++k) {
+                const bool closing = k == points;
+                const int type = k == 0 ? 12 : closing ? 13 : rng() % 2 ? 14 : 13;
+                const float px = closing ? o.r.x[size_t(start)] : coord(rng);
+                const float py = closing ? o.r.y[size_t(start)] : coord(rng);
+                o.r.add(type, px, py);
+                const float a = angle(rng);
+                o.r.tx.back() = std::cos(a);
+                o.r.ty.back() = std::sin(a);
+            }
+        }
+        // The incoming tangents of the corners, two entries before each.
+        for (float &v : o.r.work)
+            v = std::cos(angle(rng));
+        o.finish();
+        const int16_t *t = o.r.types.data();
+        const float *x = o.r.x.data(), *y = o.r.y.data(), *tx = o.r.tx.data(), *ty = o.r.ty.data(),
+                    *w = o.r.work.data();
+        const auto cross = [&](int i, int j, float *px, float *py) {
+            const int ie = i + 1, je = j + 1;
+            int found = 1;
+            segmentcross(t, x, y, tx, ty, w, &i, &ie, &j, &je, &piecetol, &boxtol, &eps, &linetol,
+                         px, py, &found);
+            return found == 0;
+        };
+        const auto range = [&](int c, int *f, int *l) {
+            int sense = 0, nesting = 0, st = 0;
+            zr4poi(o.table.data(), &c, &sense, &nesting, f, l, &st);
+            return st == 0;
+        };
+        const auto box = [&](int f, int l, float b[4]) {
+            b[0] = *std::min_element(x + f - 1, x + l);
+            b[2] = *std::max_element(x + f - 1, x + l);
+            b[1] = *std::min_element(y + f - 1, y + l);
+            b[3] = *std::max_element(y + f - 1, y + l);
+        };
+        std::vector<std::tuple<int, int, float, float>> betweenPairs, withinPairs;
+        for (int c1 = 1; c1 <= o.contours; ++c1) {
+            int f1 = 0, l1 = 0;
+            if (!range(c1, &f1, &l1))
+                continue;
+            for (int c2 = c1 + 1; c2 <= o.contours; ++c2) {
+                int f2 = 0, l2 = 0;
+                float b1[4], b2[4];
+                if (!range(c2, &f2, &l2))
+                    continue;
+                box(f1, l1, b1);
+                box(f2, l2, b2);
+                if (b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1])
+                    continue;
+                for (int i = f1; i < l1; ++i)
+                    for (int j = f2; j < l2; ++j) {
+                        float px = 0, py = 0;
+                        if (cross(i, j, &px, &py))
+                            betweenPairs.emplace_back(i, j, px, py);
+                    }
+            }
+            for (int i = f1; i <= l1 - 2; ++i)
+                for (int j = i + 1; j <= l1 - 1; ++j) {
+                    float px = 0, py = 0;
+                    if (!cross(i, j, &px, &py))
+                        continue;
+                    const auto near = [&](int p) {
+                        return std::fabs(px - x[p - 1]) <= 1 && std::fabs(py - y[p - 1]) <= 1;
+                    };
+                    if ((j == i + 1 && near(i + 1)) || (i == f1 && j == l1 - 1 && near(f1)))
+                        continue;
+                    withinPairs.emplace_back(i, j, px, py);
+                }
+        }
+        const auto same = [&](const Found &f, const std::vector<std::tuple<int, int, float, float>> &want,
+                              const char *what) {
+            ASSERT_EQ(f.count, int(want.size())) << what << " round " << round;
+            for (int k = 0; k < f.count; ++k) {
+                const auto [i, j, px, py] = want[size_t(k)];
+                EXPECT_EQ(f.a[size_t(k)], i) << what << " round " << round;
+                EXPECT_EQ(f.b[size_t(k)], j) << what << " round " << round;
+                EXPECT_EQ(f.x[size_t(k)], px) << what << " round " << round;
+                EXPECT_EQ(f.y[size_t(k)], py) << what << " round " << round;
+            }
+        };
+        const Found b = between(o), s = within(o);
+        ASSERT_EQ(b.status, 0);
+        ASSERT_EQ(s.status, 0);
+        same(b, betweenPairs, "between");
+        same(s, withinPairs, "within");
+        crossings += b.count;
+        selfCrossings += s.count;
+    }
+    // The random contours do cross, between and within.
+    EXPECT_GT(crossings, 100);
+    EXPECT_GT(selfCrossings, 100);
 }
