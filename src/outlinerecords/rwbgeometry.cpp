@@ -260,3 +260,101 @@ int anglediff(const float *a, const float *b, float *d)
     *d = v < -pi ? v + twopi : (v > pi ? v - twopi : v);
     return 0;
 }
+
+namespace {
+
+bool finiteCubic(const float *x, const float *y, int i, double *size)
+{
+    *size = 0;
+    for (int k = i; k < i + 4; ++k) {
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k]))
+            return false;
+        *size = std::max({*size, std::fabs(double(x[k])), std::fabs(double(y[k]))});
+    }
+    return true;
+}
+
+} // namespace
+
+// The sum telescopes: each of its terms is the step between two tangent
+// angles up to whole turns, so its size is at least the angle between the
+// first and the last tangent, less what the float sum and its slightly
+// short turn constants (at most 100 of each) lose: under 3e-3.
+int bezturnatleast(const float *x, const float *y, const int *s, const float *limit, int *sure)
+{
+    *sure = 0;
+    const int i = *s - 1;
+    double size = 0;
+    if (!finiteCubic(x, y, i, &size))
+        return 0;
+    float sx, sy, ex, ey;
+    leg(x, y, i, i + 1, i + 2, &sx, &sy);
+    leg(x, y, i + 3, i + 2, i + 1, &ex, &ey);
+    if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0))
+        return 0;
+    const double c = double(sx) * -ey - double(sy) * -ex, d = double(sx) * -ex + double(sy) * -ey;
+    *sure = std::atan2(std::fabs(c), d) >= double(*limit) + 0.01 ? 1 : 0;
+    return 0;
+}
+
+// Every tangent the sum samples is a weighted sum, with weights that are
+// never all 0, of the three legs S->C1, C1->C2, C2->E (the end tangents are
+// legs themselves). When each two of the legs that are not 0 make an angle
+// of at most W, below a third of a turn, all lie within W, so do the exact
+// tangents, and the sum is the turn from the first to the last of them, at
+// most W. The float tangents stray from the exact ones by under 4e-5 of the
+// largest coordinate; while that is at most 0.002 of their least length
+// their angles stray by at most 0.002 each, and the float sum adds under
+// 1e-4.
+int bezturnatmost(const float *x, const float *y, const int *s, const float *limit, int *sure)
+{
+    *sure = 0;
+    const int i = *s - 1;
+    double size = 0;
+    if (!finiteCubic(x, y, i, &size))
+        return 0;
+    const double width = std::min(double(*limit) - 0.005, 2.0);
+    if (!(width > 0))
+        return 0;
+    double lx[3], ly[3], len[3];
+    int legs[3], n = 0;
+    double cx = 0, cy = 0;
+    for (int k = 0; k < 3; ++k) {
+        lx[k] = double(x[i + k + 1]) - x[i + k];
+        ly[k] = double(y[i + k + 1]) - y[i + k];
+        len[k] = std::sqrt(lx[k] * lx[k] + ly[k] * ly[k]);
+        if (len[k] > 0) {
+            legs[n++] = k;
+            cx += lx[k] / len[k];
+            cy += ly[k] / len[k];
+        }
+    }
+    if (n == 0) {
+        *sure = 1; // a point: the sum is 0
+        return 0;
+    }
+    const double least = std::cos(width);
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            const int p = legs[a], q = legs[b];
+            if (!(lx[p] * lx[q] + ly[p] * ly[q] >= least * len[p] * len[q]))
+                return 0;
+        }
+    // The least length of an exact tangent: its part along the legs' mean
+    // direction, from the least weight the legs present can have at the
+    // sampled parameters 0.01 .. 0.99.
+    const double cl = std::sqrt(cx * cx + cy * cy);
+    double along = 0;
+    for (int a = 0; a < n; ++a) {
+        const int k = legs[a];
+        const double m = (lx[k] * cx + ly[k] * cy) / cl;
+        if (!(m > 0))
+            return 0;
+        along = a == 0 ? m : std::min(along, m);
+    }
+    const bool has0 = len[0] > 0, has1 = len[1] > 0, has2 = len[2] > 0;
+    const double weight = has0 && has1 && has2 ? 0.99 : has0 && has2 ? 0.49 : has1 ? 0.0197 : 0.99e-4;
+    const double shortest = 3 * weight * along;
+    *sure = 4e-5 * (size + 1) <= 0.002 * shortest ? 1 : 0;
+    return 0;
+}

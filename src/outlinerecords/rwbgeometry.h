@@ -55,3 +55,9 @@ int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, 
 
 // d = a - b brought into -pi..pi.
 int anglediff(const float *a, const float *b, float *d);
+
+// Answers about bezstartangle's sum for the cubic at s without its hundred
+// atan2 steps: sure 1 when the sum's size is certainly at least (atleast)
+// or at most (atmost) the limit, 0 when only the sum itself can tell.
+int bezturnatleast(const float *x, const float *y, const int *s, const float *limit, int *sure);
+int bezturnatmost(const float *x, const float *y, const int *s, const float *limit, int *sure);

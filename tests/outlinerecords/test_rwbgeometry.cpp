@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -240,6 +241,85 @@ TEST(PointGeometry, TotalTurningOfACubic)
         bezstartangle(c.s.x, c.s.y, &s, &total);
         EXPECT_NEAR(total, c.total, c.tolerance);
     }
+}
+
+// The quick answers about a cubic's turn never contradict the sum itself:
+// hand-made cubics where an answer is due, and random ones of every size,
+// near-degenerate ones (a handle on its point, collinear points) among them,
+// at the limits the outline checks ask about.
+TEST(PointGeometry, TurnBoundsAgreeWithTheSum)
+{
+    const float k = 0.5523f;
+    struct Case {
+        const char *what;
+        Cubic s;
+        float limit;
+        int atLeast, atMost;
+    } cases[] = {
+        {"straight", {{0, 1, 2, 3}, {0, 0, 0, 0}}, 0.1f, 0, 1},
+        {"gentle arc", {{0, 100, 200, 300}, {0, 30, 50, 60}}, 0.1f, 1, 0},
+        {"gentle arc under a quarter", {{0, 100, 200, 300}, {0, 30, 50, 60}}, 1.5708f, 0, 1},
+        {"quarter circle at a quarter", {{1000, 1000, 1000 * k, 0}, {0, 1000 * k, 1000, 1000}}, 1.5708f, 0, 0},
+        {"quarter circle below 91 degrees", {{1000, 1000, 1000 * k, 0}, {0, 1000 * k, 1000, 1000}}, 1.588f, 0, 1},
+        {"half circle", {{0, -4.0f / 3, -4.0f / 3, 0}, {1, 1, -1, -1}}, 0.1f, 1, 0},
+        {"S-shaped", {{0, 1, 2, 3}, {0, 1, -1, 0}}, 1.5708f, 0, 0},
+        {"a point", {{5, 5, 5, 5}, {5, 5, 5, 5}}, 0.1f, 0, 1},
+        {"short legs far out", {{30000, 30001, 30002, 30003}, {0, 0.3f, 0.5f, 0.6f}}, 1.5708f, 0, 0},
+    };
+    const int s = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int least = 7, most = 7;
+        bezturnatleast(c.s.x, c.s.y, &s, &c.limit, &least);
+        bezturnatmost(c.s.x, c.s.y, &s, &c.limit, &most);
+        EXPECT_EQ(least, c.atLeast);
+        EXPECT_EQ(most, c.atMost);
+    }
+    std::mt19937 rng(74);
+    const float limits[] = {0.1f, 1.5708f, 1.588f};
+    const float scales[] = {3, 1000, 30000};
+    int answered = 0, asked = 0;
+    for (int round = 0; round < 30000; ++round) {
+        const float scale = scales[round % 3];
+        std::uniform_real_distribution<float> coord(-scale, scale);
+        Cubic c{};
+        for (int i = 0; i < 4; ++i) {
+            c.x[i] = coord(rng);
+            c.y[i] = coord(rng);
+        }
+        // Small turns: the controls near the chord.
+        if (round % 4 == 1)
+            for (int i = 1; i < 3; ++i) {
+                c.x[i] = c.x[0] + (c.x[3] - c.x[0]) * i / 3 + coord(rng) / 50;
+                c.y[i] = c.y[0] + (c.y[3] - c.y[0]) * i / 3 + coord(rng) / 50;
+            }
+        if (round % 7 == 2) { // a handle on its point
+            c.x[1] = c.x[0];
+            c.y[1] = c.y[0];
+        }
+        if (round % 11 == 3) { // whole units
+            for (int i = 0; i < 4; ++i) {
+                c.x[i] = std::round(c.x[i]);
+                c.y[i] = std::round(c.y[i]);
+            }
+        }
+        float total = 0;
+        bezstartangle(c.x, c.y, &s, &total);
+        for (const float limit : limits) {
+            int least = 0, most = 0;
+            bezturnatleast(c.x, c.y, &s, &limit, &least);
+            bezturnatmost(c.x, c.y, &s, &limit, &most);
+            ++asked;
+            answered += least + most;
+            if (least)
+                EXPECT_GE(std::fabs(total), limit) << "round " << round;
+            if (most)
+                EXPECT_LE(std::fabs(total), limit) << "round " << round;
+            EXPECT_FALSE(least && most) << "round " << round;
+        }
+    }
+    // Most questions get an answer without the sum.
+    EXPECT_GT(answered, asked / 2);
 }
 
 // Overlapping moves: a negative count copies from the last word so a block

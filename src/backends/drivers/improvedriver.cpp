@@ -623,16 +623,37 @@ struct Segment {
     double dphi;
 };
 
-bool segmentAt(const Run &r, int s, Segment *seg)
+// The turn, a hundred atan2 steps, is taken only when asked for.
+bool segmentAt(const Run &r, int s, Segment *seg, bool turn = true)
 {
     if (s < 1 || s + 3 > *r.n || r.type(s + 1) != 14 || r.type(s + 2) != 14)
         return false;
     int found = 0;
     float t = 0, total = 0;
     bezcoeffs(r.x, r.y, &s, &found, &t);
-    bezstartangle(r.x, r.y, &s, &total);
+    if (turn)
+        bezstartangle(r.x, r.y, &s, &total);
     *seg = Segment{s, found != 0, total};
     return true;
+}
+
+// The segment's turn, for a segment taken without it.
+double turnAt(const Run &r, int s)
+{
+    float total = 0;
+    bezstartangle(r.x, r.y, &s, &total);
+    return total;
+}
+
+// Whether the segment's turn is surely at least, or at most, the limit.
+bool surelyTurns(const Run &r, int s, float limit, bool atLeast)
+{
+    int sure = 0;
+    if (atLeast)
+        bezturnatleast(r.x, r.y, &s, &limit, &sure);
+    else
+        bezturnatmost(r.x, r.y, &s, &limit, &sure);
+    return sure != 0;
 }
 
 double chordDistance(const Run &r, int p, int a, int b)
@@ -650,7 +671,10 @@ int straightSections(Run &r, float tolerance)
 {
     for (int s = 1; s + 3 <= *r.n; ++s) {
         Segment seg{};
-        if (!segmentAt(r, s, &seg) || seg.inflection || !(std::fabs(seg.dphi) < 0.1))
+        if (!segmentAt(r, s, &seg, false) || seg.inflection || surelyTurns(r, s, 0.1f, true))
+            continue;
+        seg.dphi = turnAt(r, s);
+        if (!(std::fabs(seg.dphi) < 0.1))
             continue;
         std::printf("straight section after dig %d, dphi %f [deg]\n", r.label(s),
                     seg.dphi * 180 / 3.14);
@@ -680,16 +704,20 @@ int extremeViolations(Run &r, float tolerance)
 {
     for (int s = 1; s + 3 <= *r.n; ++s) {
         Segment seg{};
-        if (!segmentAt(r, s, &seg) || seg.inflection)
-            continue;
-        const double a = std::fabs(seg.dphi);
-        if (!(a > 1.5708 && a < 3.141592))
+        if (!segmentAt(r, s, &seg, false) || seg.inflection)
             continue;
         const int c1 = s + 1, c2 = s + 2, e = s + 3;
         const float *x = r.x, *y = r.y;
-        const double deg = a * 180 / 3.1415;
         const bool axisHandles = (x[c1 - 1] == x[s - 1] && y[e - 1] == y[c2 - 1])
                                  || (y[c1 - 1] == y[s - 1] && x[e - 1] == x[c2 - 1]);
+        // Axis-parallel handles are let off below 91 degrees.
+        if (surelyTurns(r, s, axisHandles ? 1.588f : 1.5708f, false))
+            continue;
+        seg.dphi = turnAt(r, s);
+        const double a = std::fabs(seg.dphi);
+        if (!(a > 1.5708 && a < 3.141592))
+            continue;
+        const double deg = a * 180 / 3.1415;
         if (deg > 90 && deg < 91 && axisHandles)
             continue;
         std::printf("extrem point violation at dig %d, dphi %f [deg]\n", r.label(s),
@@ -900,11 +928,13 @@ int tangentContinuity(Run &r)
                 continue;
             const double deg
                 = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
+            if (!(deg > 1 && deg < 15))
+                continue;
             float a1 = 0, a2 = 0;
             const int s1 = p, s2 = p - 3;
             bezstartangle(r.x, r.y, &s1, &a1);
             bezstartangle(r.x, r.y, &s2, &a2);
-            if (!(deg > 1 && deg < 15) || !(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
+            if (!(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
                 continue;
             // An outgoing handle along an axis marks an extreme (the extreme
             // points correction sets it so): the incoming handle turns onto
@@ -1002,8 +1032,9 @@ int inflections(Run &r, float tolerance)
         bool split = false;
         for (int s = 1; s + 3 <= *r.n && !split; ++s) {
             Segment seg{};
-            if (!segmentAt(r, s, &seg) || !seg.inflection)
+            if (!segmentAt(r, s, &seg, false) || !seg.inflection)
                 continue;
+            seg.dphi = turnAt(r, s);
             int found = 0;
             float t = 0;
             bezcoeffs(r.x, r.y, &s, &found, &t);
