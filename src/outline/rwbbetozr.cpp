@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -459,5 +460,78 @@ int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float
     }
     restartAll(outtypes, outx, outy, *count);
     *status = w.status;
+    return 0;
+}
+
+namespace {
+
+struct KeptConversion {
+    bool valid = false;
+    float scale = 0;
+    int capacity = 0, count = 0, status = 0;
+    std::vector<int16_t> table, types, typesAfter, outTypes;
+    std::vector<float> x, y, xAfter, yAfter, outX, outY;
+};
+
+template <class T> bool sameBits(const std::vector<T> &kept, const T *now, size_t n)
+{
+    return kept.size() == n && (n == 0 || std::memcmp(kept.data(), now, n * sizeof(T)) == 0);
+}
+
+} // namespace
+
+int betozrcached(const int16_t *table, const float *scale, int16_t *types, float *x, float *y,
+                 int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,
+                 int *status)
+{
+    if (!table || !scale || !types || !x || !y || !outtypes || !outx || !outy || !capacity)
+        return betozrkernel(table, scale, types, x, y, outtypes, outx, outy, capacity, count,
+                            status);
+    // The conversion reads the table's records and the points of their
+    // ranges, nothing else.
+    const int contours = rwbContourTotal(table);
+    int end = 0;
+    for (int c = 1; c <= contours; ++c) {
+        int sense, nesting, first, last, st;
+        zr4poi(table, &c, &sense, &nesting, &first, &last, &st);
+        if (st != 0 || first < 1)
+            return betozrkernel(table, scale, types, x, y, outtypes, outx, outy, capacity, count,
+                                status);
+        end = std::max(end, last);
+    }
+    const size_t words = size_t(2 + 6 * contours), points = size_t(end);
+    thread_local KeptConversion kept;
+    if (kept.valid && std::memcmp(&kept.scale, scale, sizeof(float)) == 0
+        && kept.capacity == *capacity && sameBits(kept.table, table, words)
+        && sameBits(kept.types, types, points) && sameBits(kept.x, x, points)
+        && sameBits(kept.y, y, points)) {
+        std::copy(kept.typesAfter.begin(), kept.typesAfter.end(), types);
+        std::copy(kept.xAfter.begin(), kept.xAfter.end(), x);
+        std::copy(kept.yAfter.begin(), kept.yAfter.end(), y);
+        std::copy(kept.outTypes.begin(), kept.outTypes.end(), outtypes);
+        std::copy(kept.outX.begin(), kept.outX.end(), outx);
+        std::copy(kept.outY.begin(), kept.outY.end(), outy);
+        *count = kept.count;
+        *status = kept.status;
+        return 0;
+    }
+    kept.valid = false;
+    kept.table.assign(table, table + words);
+    kept.types.assign(types, types + points);
+    kept.x.assign(x, x + points);
+    kept.y.assign(y, y + points);
+    betozrkernel(table, scale, types, x, y, outtypes, outx, outy, capacity, count, status);
+    const size_t made = size_t(std::max(*count, 0));
+    kept.typesAfter.assign(types, types + points);
+    kept.xAfter.assign(x, x + points);
+    kept.yAfter.assign(y, y + points);
+    kept.outTypes.assign(outtypes, outtypes + made);
+    kept.outX.assign(outx, outx + made);
+    kept.outY.assign(outy, outy + made);
+    kept.scale = *scale;
+    kept.capacity = *capacity;
+    kept.count = *count;
+    kept.status = *status;
+    kept.valid = true;
     return 0;
 }

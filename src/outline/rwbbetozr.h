@@ -15,6 +15,15 @@ int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float
                  int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,
                  int *status);
 
+// betozrkernel with the last conversion kept (one per thread): asked again
+// with the same table, points, scale and capacity, it gives back the same
+// output and leaves the input as that conversion left it, without
+// converting again. The contour-order and overlap checks convert one
+// outline up to three times in a row.
+int betozrcached(const int16_t *table, const float *scale, int16_t *types, float *x, float *y,
+                 int16_t *outtypes, float *outx, float *outy, const int *capacity, int *count,
+                 int *status);
+
 // A stand-in for bezstartangle's total turn of the cubic px, py (four
 // points), found without its atan2 sums: true only when the turn is surely
 // 1e-3 or more in size and below two and a half 30-degree steps, and then

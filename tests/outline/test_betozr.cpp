@@ -468,3 +468,59 @@ TEST(BeToZr, QuickTurnAgreesWithTheSummedTurn)
     }
     EXPECT_GT(decided, 1000); // the quick answer does its work
 }
+
+// The kept conversion answers exactly as the conversion itself, input
+// changes included, asked once or again, and never with a stale answer
+// when the table, a point, the scale or the capacity differs.
+TEST(BeToZr, KeptConversionAnswersAsTheConversion)
+{
+    struct Ask {
+        const char *what;
+        PointArrays p;
+        float scale;
+        int capacity; // -1: ten times the points
+    };
+    PointArrays circleAndSquare = circle(500);
+    circleAndSquare.square(2000, 0, 100);
+    PointArrays moved = circleAndSquare;
+    moved.x[4] += 0.25f;
+    PointArrays collapsing
+        = betweenCorners(cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200)); // the input changes
+    const Ask asks[] = {
+        {"circle and square", circleAndSquare, 1, -1},
+        {"again", circleAndSquare, 1, -1},
+        {"one control moved", moved, 1, -1},
+        {"back again", circleAndSquare, 1, -1},
+        {"scaled", circleAndSquare, 2, -1},
+        {"full output", circleAndSquare, 1, 12},
+        {"collapsing handles", collapsing, 1, -1},
+        {"collapsing handles again", collapsing, 1, -1},
+        {"circle alone", circle(500), 1, -1},
+    };
+    for (const Ask &a : asks) {
+        SCOPED_TRACE(a.what);
+        const int capacity = a.capacity < 0 ? 10 * a.p.count() : a.capacity;
+        const std::vector<int16_t> table = tableOf(a.p);
+        PointArrays direct = a.p, kept = a.p;
+        ZrPoints want, got;
+        for (ZrPoints *z : {&want, &got}) {
+            z->types.assign(size_t(capacity), -99);
+            z->x.assign(size_t(capacity), -1);
+            z->y.assign(size_t(capacity), -1);
+        }
+        betozrkernel(table.data(), &a.scale, direct.types.data(), direct.x.data(), direct.y.data(),
+                     want.types.data(), want.x.data(), want.y.data(), &capacity, &want.count,
+                     &want.status);
+        betozrcached(table.data(), &a.scale, kept.types.data(), kept.x.data(), kept.y.data(),
+                     got.types.data(), got.x.data(), got.y.data(), &capacity, &got.count,
+                     &got.status);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.types, want.types);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(kept.types, direct.types);
+        EXPECT_EQ(kept.x, direct.x);
+        EXPECT_EQ(kept.y, direct.y);
+    }
+}

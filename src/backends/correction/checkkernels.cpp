@@ -444,7 +444,7 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     const float scale = 1.0f;
     const int capacity = int(m);
     int count = 0, st = 0;
-    betozrkernel(table, &scale, bt.data(), bx.data(), by.data(), w.types, zx, zy, &capacity,
+    betozrcached(table, &scale, bt.data(), bx.data(), by.data(), w.types, zx, zy, &capacity,
                  &count, &st);
     if (st != 0) {
         if (!self)
