@@ -310,6 +310,9 @@ std::vector<Contour> contoursOf(int format, const int16_t *table, int n, const i
 std::vector<int> newFaults(int format, const int16_t *table, int n, const int16_t *types, const float *x,
                            const float *y, const float *x0, const float *y0)
 {
+    // Nothing moved, nothing folds: the contours need not be flattened.
+    if (std::equal(x, x + n, x0) && std::equal(y, y + n, y0))
+        return {};
     const std::vector<Contour> cs = contoursOf(format, table, n, types, x, y, x0, y0);
     std::vector<int> culprits;
     for (const Contour &c : cs) {
