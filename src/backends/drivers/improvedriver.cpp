@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,9 +52,21 @@ struct Run {
     std::vector<int32_t> mcode;
     MarkerList markers{};
     bool starved = false; // a step found no memory for its work arrays
+    // The driver's own label table is filled only as far as the points
+    // have reached: beyond, each entry would still hold its own number.
+    size_t labelsFilled = SIZE_MAX, labelRoom = 0;
 
     int type(int i) const { return types[i - 1]; }
-    int label(int i) const { return labels[size_t(i - 1)]; }
+    int label(int i) const
+    {
+        return size_t(i - 1) < labelsFilled ? labels[size_t(i - 1)]
+                                            : int(std::min<size_t>(size_t(i), 32767));
+    }
+    void fillLabels(size_t upTo)
+    {
+        for (upTo = std::min(upTo, labelRoom); labelsFilled < upTo; ++labelsFilled)
+            labels[labelsFilled] = int16_t(std::min<size_t>(labelsFilled + 1, 32767));
+    }
     void mark(int i, int code) { markerlist_add(&markers, x[i - 1], y[i - 1], code); }
     int starve()
     {
@@ -76,6 +89,7 @@ struct Run {
     // Drops the points typed 0 with their labels and rebuilds the table.
     int drop()
     {
+        fillLabels(size_t(*n));
         dropdeleted2(n, types, x, y, labels);
         return rebuild();
     }
@@ -85,6 +99,7 @@ struct Run {
     {
         if (*n >= *capacity)
             return false;
+        fillLabels(size_t(*n) + 1);
         for (int m = *n; m > at; --m) {
             types[m] = types[m - 1];
             x[m] = x[m - 1];
@@ -551,7 +566,7 @@ int contourOrder(Run &r, bool be = false)
         zy.assign(size_t(capacity), 0);
         const float scale = 1;
         int count = 0, st = 0;
-        betozrkernel(r.table, &scale, bt.data(), bx.data(), by.data(), zt.data(), zx.data(),
+        betozrcached(r.table, &scale, bt.data(), bx.data(), by.data(), zt.data(), zx.data(),
                      zy.data(), &capacity, &count, &st);
         ztable.assign(size_t(6 * nc + 14), 0);
         const int cap = int(ztable.size());
@@ -585,6 +600,7 @@ int contourOrder(Run &r, bool be = false)
     if (!r.correcting)
         return 0;
     const int n = *r.n;
+    r.fillLabels(size_t(n));
     std::vector<int16_t> ct, cl, word5;
     std::vector<float> cx, cy;
     int end = 0;
@@ -1075,6 +1091,7 @@ int inflections(Run &r, float tolerance)
                 line(kOverflow);
                 continue;
             }
+            r.fillLabels(size_t(*r.n) + 3);
             for (int k = *r.n; k >= s + 2; --k) {
                 r.types[k - 1 + 3] = r.types[k - 1];
                 r.x[k - 1 + 3] = r.x[k - 1];
@@ -1117,6 +1134,7 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     std::copy_n(r.types, qn, savedT);
     std::copy_n(r.x, qn, savedX);
     std::copy_n(r.y, qn, savedY);
+    r.fillLabels(size_t(qn));
     const std::vector<int16_t> savedLabels(r.labels, r.labels + qn);
     // The QQ points as they came, with their labels and table.
     const auto restore = [&] {
@@ -1190,18 +1208,24 @@ int extremeinsert_be(int *n, int16_t *types, float *x, float *y, const int *capa
     };
     // The roots in (0, 1) of the derivative of one coordinate, in the order
     // they are tried.
+    struct Roots {
+        double t[2];
+        int n = 0;
+        const double *begin() const { return t; }
+        const double *end() const { return t + n; }
+    };
     const auto roots = [](double s, double c1, double c2, double e) {
         const double p0 = c1 - s, p1 = c2 - c1, p2 = e - c2;
         const double a = p0 - 2 * p1 + p2, b = 2 * (p1 - p0), c = p0;
-        std::vector<double> r;
+        Roots r;
         if (a == 0) {
             if (b != 0)
-                r.push_back(-c / b);
+                r.t[r.n++] = -c / b;
         } else {
             const double d = b * b - 4 * a * c;
             if (d >= 0) {
-                r.push_back((-b + std::sqrt(d)) / (2 * a));
-                r.push_back((-b - std::sqrt(d)) / (2 * a));
+                r.t[r.n++] = (-b + std::sqrt(d)) / (2 * a);
+                r.t[r.n++] = (-b - std::sqrt(d)) / (2 * a);
             }
         }
         return r;
@@ -1361,12 +1385,11 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     // One label for every point the arrays can hold, so the labels follow
     // every compaction.
     CallBlocks<1> labelBlock;
-    const long labelRoom = std::max({long(kLabelRoom), long(*capacity), long(*count)});
-    r.labels = labelBlock.get<int16_t>(labelRoom);
+    r.labelRoom = size_t(std::max({long(kLabelRoom), long(*capacity), long(*count)}));
+    r.labels = labelBlock.get<int16_t>(long(r.labelRoom));
     if (!r.labels)
         return kNoMemory;
-    for (long i = 0; i < labelRoom; ++i)
-        r.labels[i] = int16_t(std::min(i + 1, 32767L));
+    r.labelsFilled = 0;
     r.mx.assign(kMarkerRoom, 0);
     r.my.assign(kMarkerRoom, 0);
     r.mcode.assign(kMarkerRoom, 0);
