@@ -1,7 +1,9 @@
 // The outline checks over whole fonts: a display-only run of the improve
 // back-end with every check on, against fontforge's validate on the same
 // glyphs, and the insertion of missing extreme points into the cubic glyphs
-// of FreeSerif, against fontforge's addExtrema. fontforge is timed inside
+// of FreeSerif, against fontforge's addExtrema. Both sides take the same
+// glyphs: those FreeType gives contours that make a record (composites
+// flattened), handed to fontforge by glyph index. fontforge is timed inside
 // its own process, so start-up and loading are left out on both sides. The
 // report lines go to /dev/null while the back-end runs. Counters: kyv_s and
 // fontforge_s, their ratio, and the glyphs each side took.
@@ -24,7 +26,8 @@ namespace {
 const char *kValidateScript = R"PY(
 import sys, time, fontforge
 f = fontforge.open(sys.argv[1])
-glyphs = [g for g in f.glyphs() if g.foreground and not g.references]
+gids = set(int(v) for v in sys.argv[2].split(","))
+glyphs = [g for g in f.glyphs() if g.originalgid in gids]
 t = time.perf_counter()
 for g in glyphs:
     g.validate(True)
@@ -34,17 +37,22 @@ print("%.3f %d" % (time.perf_counter() - t, len(glyphs)))
 const char *kExtremaScript = R"PY(
 import sys, time, fontforge
 f = fontforge.open(sys.argv[1])
-glyphs = [g for g in f.glyphs() if g.foreground and not g.references]
+gids = set(int(v) for v in sys.argv[2].split(","))
+glyphs = [g for g in f.glyphs() if g.originalgid in gids]
 t = time.perf_counter()
 for g in glyphs:
     g.addExtrema()
 print("%.3f %d" % (time.perf_counter() - t, len(glyphs)))
 )PY";
 
-std::vector<Record> fontRecords(const char *path, bool cubic)
+// The records and their glyph indices, comma-separated.
+std::vector<Record> fontRecords(const char *path, bool cubic, std::string *gids)
 {
     std::vector<Record> out;
-    eachFontRecord(path, cubic, [&](FT_UInt, Record r, FT_GlyphSlot) { out.push_back(std::move(r)); });
+    eachFontRecord(path, cubic, [&](FT_UInt gid, Record r, FT_GlyphSlot) {
+        out.push_back(std::move(r));
+        *gids += (gids->empty() ? "" : ",") + std::to_string(gid);
+    });
     return out;
 }
 
@@ -110,7 +118,8 @@ double runImprove(const std::vector<Record> &glyphs, const ImproveParam &p)
 
 void compare(benchmark::State &state, const char *path, bool cubic, const ImproveParam &p, const char *script)
 {
-    const std::vector<Record> glyphs = fontRecords(path, cubic);
+    std::string gids;
+    const std::vector<Record> glyphs = fontRecords(path, cubic, &gids);
     if (glyphs.empty()) {
         state.SkipWithError("font missing");
         return;
@@ -118,7 +127,7 @@ void compare(benchmark::State &state, const char *path, bool cubic, const Improv
     double seconds = 0;
     for (auto _ : state)
         seconds = runImprove(glyphs, p);
-    std::string ff = runPython(script, {path});
+    std::string ff = runPython(script, {path, gids});
     if (const size_t nl = ff.rfind('\n'); nl != std::string::npos)
         ff = ff.substr(nl + 1);
     double ffSeconds = 0;
