@@ -3,13 +3,22 @@
 // correcting with every check on, then only the extreme points corrected),
 // each run's report lines, status, markers and resulting points written to
 // standard output, the numbers as exact hexadecimal floats, so that two
-// builds' results can be compared bit for bit with cmp.
+// builds' results can be compared bit for bit with cmp. With a third
+// argument "time" it prints instead the least of three timings of each run
+// over the whole font (reports to /dev/null), the back-end alone, to
+// compare two builds without fontforge.
 #include "glyphrecords.h"
 #include "improvedriver.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +49,39 @@ int main(int argc, char **argv)
     const bool cubic = std::atoi(argv[2]) != 0;
     std::vector<float> mx(1000), my(1000);
     std::vector<int32_t> mc(1000);
+    if (argc > 3 && std::strcmp(argv[3], "time") == 0) {
+        std::vector<Record> glyphs;
+        eachFontRecord(argv[1], cubic, [&](FT_UInt, Record g, FT_GlyphSlot) { glyphs.push_back(std::move(g)); });
+        std::fflush(stdout);
+        const int saved = dup(1), null = open("/dev/null", O_WRONLY);
+        double best[3] = {1e30, 1e30, 1e30};
+        for (int round = 0; round < 3; ++round)
+            for (int run = 0; run < 3; ++run) {
+                const ImproveParam p = params(run);
+                dup2(null, 1);
+                double seconds = 0;
+                for (const Record &g : glyphs) {
+                    Record work(rwb_clone(g.get()));
+                    const int n0 = rwb_get_point_count(work.get());
+                    if (rwb_resize_points(work.get(), 1, 2 * n0 + 16) != 0)
+                        continue;
+                    MarkerList markers{mx.data(), my.data(), mc.data(), 1000, 0};
+                    int n = n0, capacity = rwb_get_point_capacity(work.get());
+                    const auto t0 = std::chrono::steady_clock::now();
+                    pivra_improver(rwb_kxytype(work.get()), rwb_get_header(work.get()), &n,
+                                   rwb_get_types(work.get()), rwb_get_x(work.get()),
+                                   rwb_get_y(work.get()), &capacity, rwb_get_contours(work.get()),
+                                   rwb_get_contour_capacity(work.get()), nullptr, &p,
+                                   float(rwb_get_unit(work.get(), 15000)), &markers);
+                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                }
+                std::fflush(stdout);
+                dup2(saved, 1);
+                best[run] = std::min(best[run], seconds);
+            }
+        std::printf("display %.3f correct %.3f extremes %.3f s\n", best[0], best[1], best[2]);
+        return 0;
+    }
     eachFontRecord(argv[1], cubic, [&](FT_UInt gid, Record g, FT_GlyphSlot) {
         for (int run = 0; run < 3; ++run) {
             const ImproveParam p = params(run);
