@@ -62,6 +62,21 @@ struct Turn {
 // decides what the walk asks.
 bool quickTurn(const float *px, const float *py, float *proxy)
 {
+    const double margin = 2e-3;
+    const auto decides = [&](double sum) {
+        return std::fabs(sum) > margin + 1e-3
+               && std::fabs(sum) < 2.5 * double(kThirty) * (1 - 1e-5) - margin;
+    };
+    // Legs that lie within two radians of each other give the sum from the
+    // end tangents alone, to within 1e-3.
+    const int one = 1;
+    double quick = 0;
+    int sure = 0;
+    bezturnquick(px, py, &one, &quick, &sure);
+    if (sure && decides(quick)) {
+        *proxy = float(quick);
+        return true;
+    }
     double size = 0;
     for (int k = 0; k < 4; ++k) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k]))
@@ -90,8 +105,7 @@ bool quickTurn(const float *px, const float *py, float *proxy)
             sum += std::atan(z);
         }
     }
-    const double margin = 2e-3;
-    if (!(std::fabs(sum) > margin + 1e-3 && std::fabs(sum) < 2.5 * double(kThirty) * (1 - 1e-5) - margin))
+    if (!decides(sum))
         return false;
     *proxy = float(sum);
     return true;

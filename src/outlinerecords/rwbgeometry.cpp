@@ -300,21 +300,20 @@ int bezturnatleast(const float *x, const float *y, const int *s, const float *li
 // Every tangent the sum samples is a weighted sum, with weights that are
 // never all 0, of the three legs S->C1, C1->C2, C2->E (the end tangents are
 // legs themselves). When each two of the legs that are not 0 make an angle
-// of at most W, below a third of a turn, all lie within W, so do the exact
-// tangents, and the sum is the turn from the first to the last of them, at
-// most W. The float tangents stray from the exact ones by under 4e-5 of the
-// largest coordinate; while that is at most 0.002 of their least length
-// their angles stray by at most 0.002 each, and the float sum adds under
-// 1e-4.
-int bezturnatmost(const float *x, const float *y, const int *s, const float *limit, int *sure)
+// of at most 2 (radians, below a third of a turn), all lie within that
+// angle, and so do the exact tangents. The float tangents stray from the
+// exact ones by under 4e-5 of the largest coordinate; while that is at most
+// 0.002 of their least length their angles stray by at most 0.002 each, so
+// every sample lies within less than a half turn, each step of the sum is
+// the step between its two angles, and the sum is the signed angle from the
+// first to the last tangent, less than 1e-4 off (float steps and sum, the
+// short turn constant at a crossing of -pi).
+int bezturnquick(const float *x, const float *y, const int *s, double *turn, int *sure)
 {
     *sure = 0;
     const int i = *s - 1;
     double size = 0;
     if (!finiteCubic(x, y, i, &size))
-        return 0;
-    const double width = std::min(double(*limit) - 0.005, 2.0);
-    if (!(width > 0))
         return 0;
     double lx[3], ly[3], len[3];
     int legs[3], n = 0;
@@ -330,10 +329,11 @@ int bezturnatmost(const float *x, const float *y, const int *s, const float *lim
         }
     }
     if (n == 0) {
-        *sure = 1; // a point: the sum is 0
+        *turn = 0; // a point: the sum is 0
+        *sure = 1;
         return 0;
     }
-    const double least = std::cos(width);
+    const double least = std::cos(2.0);
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             const int p = legs[a], q = legs[b];
@@ -354,7 +354,26 @@ int bezturnatmost(const float *x, const float *y, const int *s, const float *lim
     }
     const bool has0 = len[0] > 0, has1 = len[1] > 0, has2 = len[2] > 0;
     const double weight = has0 && has1 && has2 ? 0.99 : has0 && has2 ? 0.49 : has1 ? 0.0197 : 0.99e-4;
-    const double shortest = 3 * weight * along;
-    *sure = 4e-5 * (size + 1) <= 0.002 * shortest ? 1 : 0;
+    if (!(4e-5 * (size + 1) <= 0.002 * 3 * weight * along))
+        return 0;
+    // The end tangents as the sum takes them.
+    float sx, sy, ex, ey;
+    leg(x, y, i, i + 1, i + 2, &sx, &sy);
+    leg(x, y, i + 3, i + 2, i + 1, &ex, &ey);
+    if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0)) {
+        *turn = 0;
+        *sure = 1;
+        return 0;
+    }
+    *turn = std::atan2(double(sx) * -ey - double(sy) * -ex, double(sx) * -ex + double(sy) * -ey);
+    *sure = 1;
+    return 0;
+}
+
+int bezturnatmost(const float *x, const float *y, const int *s, const float *limit, int *sure)
+{
+    double turn = 0;
+    bezturnquick(x, y, s, &turn, sure);
+    *sure = *sure && std::fabs(turn) <= double(*limit) - 1e-3 ? 1 : 0;
     return 0;
 }

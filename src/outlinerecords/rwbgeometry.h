@@ -61,3 +61,8 @@ int anglediff(const float *a, const float *b, float *d);
 // or at most (atmost) the limit, 0 when only the sum itself can tell.
 int bezturnatleast(const float *x, const float *y, const int *s, const float *limit, int *sure);
 int bezturnatmost(const float *x, const float *y, const int *s, const float *limit, int *sure);
+
+// bezstartangle's sum for the cubic at s, to within 1e-3, without its steps:
+// sure 1 with it in turn where the cubic's legs lie within two radians of
+// each other and are long enough to trust, else 0.
+int bezturnquick(const float *x, const float *y, const int *s, double *turn, int *sure);

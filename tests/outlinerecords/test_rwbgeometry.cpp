@@ -243,7 +243,8 @@ TEST(PointGeometry, TotalTurningOfACubic)
     }
 }
 
-// The quick answers about a cubic's turn never contradict the sum itself:
+// The quick answers about a cubic's turn never contradict the sum itself,
+// and the quick turn, where it is given, is the sum to within 1e-3:
 // hand-made cubics where an answer is due, and random ones of every size,
 // near-degenerate ones (a handle on its point, collinear points) among them,
 // at the limits the outline checks ask about.
@@ -262,7 +263,8 @@ TEST(PointGeometry, TurnBoundsAgreeWithTheSum)
         {"quarter circle at a quarter", {{1000, 1000, 1000 * k, 0}, {0, 1000 * k, 1000, 1000}}, 1.5708f, 0, 0},
         {"quarter circle below 91 degrees", {{1000, 1000, 1000 * k, 0}, {0, 1000 * k, 1000, 1000}}, 1.588f, 0, 1},
         {"half circle", {{0, -4.0f / 3, -4.0f / 3, 0}, {1, 1, -1, -1}}, 0.1f, 1, 0},
-        {"S-shaped", {{0, 1, 2, 3}, {0, 1, -1, 0}}, 1.5708f, 0, 0},
+        {"S-shaped", {{0, 1, 2, 3}, {0, 1, -1, 0}}, 1.5708f, 0, 1},
+        {"S-shaped beyond two radians", {{0, 1, 2, 3}, {0, 3, -3, 0}}, 1.5708f, 0, 0},
         {"a point", {{5, 5, 5, 5}, {5, 5, 5, 5}}, 0.1f, 0, 1},
         {"short legs far out", {{30000, 30001, 30002, 30003}, {0, 0.3f, 0.5f, 0.6f}}, 1.5708f, 0, 0},
     };
@@ -278,7 +280,7 @@ TEST(PointGeometry, TurnBoundsAgreeWithTheSum)
     std::mt19937 rng(74);
     const float limits[] = {0.1f, 1.5708f, 1.588f};
     const float scales[] = {3, 1000, 30000};
-    int answered = 0, asked = 0;
+    int answered = 0, asked = 0, quicks = 0;
     for (int round = 0; round < 30000; ++round) {
         const float scale = scales[round % 3];
         std::uniform_real_distribution<float> coord(-scale, scale);
@@ -305,6 +307,12 @@ TEST(PointGeometry, TurnBoundsAgreeWithTheSum)
         }
         float total = 0;
         bezstartangle(c.x, c.y, &s, &total);
+        double quick = 0;
+        int sure = 0;
+        bezturnquick(c.x, c.y, &s, &quick, &sure);
+        if (sure)
+            EXPECT_NEAR(quick, total, 1e-3) << "round " << round;
+        quicks += sure;
         for (const float limit : limits) {
             int least = 0, most = 0;
             bezturnatleast(c.x, c.y, &s, &limit, &least);
@@ -320,6 +328,7 @@ TEST(PointGeometry, TurnBoundsAgreeWithTheSum)
     }
     // Most questions get an answer without the sum.
     EXPECT_GT(answered, asked / 2);
+    EXPECT_GT(quicks, 30000 / 4);
 }
 
 // Overlapping moves: a negative count copies from the last word so a block
