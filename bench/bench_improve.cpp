@@ -6,7 +6,9 @@
 // flattened), handed to fontforge by glyph index. fontforge is timed inside
 // its own process, so start-up and loading are left out on both sides. The
 // report lines go to /dev/null while the back-end runs. Counters: kyv_s and
-// fontforge_s, their ratio, and the glyphs each side took.
+// fontforge_s, their ratio, and the glyphs each side took; on a loaded
+// machine the same in thread CPU time (kyv_cpu_s, fontforge_cpu_s,
+// faster_cpu), which time slices taken by others do not inflate.
 #include "glyphrecords.h"
 #include "improvedriver.h"
 #include "pythonrun.h"
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -28,10 +31,10 @@ import sys, time, fontforge
 f = fontforge.open(sys.argv[1])
 gids = set(int(v) for v in sys.argv[2].split(","))
 glyphs = [g for g in f.glyphs() if g.originalgid in gids]
-t = time.perf_counter()
+t, c = time.perf_counter(), time.thread_time()
 for g in glyphs:
     g.validate(True)
-print("%.3f %d" % (time.perf_counter() - t, len(glyphs)))
+print("%.3f %d %.3f" % (time.perf_counter() - t, len(glyphs), time.thread_time() - c))
 )PY";
 
 const char *kExtremaScript = R"PY(
@@ -39,10 +42,10 @@ import sys, time, fontforge
 f = fontforge.open(sys.argv[1])
 gids = set(int(v) for v in sys.argv[2].split(","))
 glyphs = [g for g in f.glyphs() if g.originalgid in gids]
-t = time.perf_counter()
+t, c = time.perf_counter(), time.thread_time()
 for g in glyphs:
     g.addExtrema()
-print("%.3f %d" % (time.perf_counter() - t, len(glyphs)))
+print("%.3f %d %.3f" % (time.perf_counter() - t, len(glyphs), time.thread_time() - c))
 )PY";
 
 // The records and their glyph indices, comma-separated.
@@ -90,10 +93,18 @@ ImproveParam everyCheck(int mode)
     return p;
 }
 
-// Seconds the back-end takes over every glyph, each on a copy with room for
-// what it inserts.
-double runImprove(const std::vector<Record> &glyphs, const ImproveParam &p)
+double threadSeconds()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// Seconds (and thread CPU seconds) the back-end takes over every glyph, each
+// on a copy with room for what it inserts.
+double runImprove(const std::vector<Record> &glyphs, const ImproveParam &p, double *cpu)
+{
+    *cpu = 0;
     std::vector<float> mx(1000), my(1000);
     std::vector<int32_t> mc(1000);
     double seconds = 0;
@@ -106,10 +117,12 @@ double runImprove(const std::vector<Record> &glyphs, const ImproveParam &p)
         MarkerList markers{mx.data(), my.data(), mc.data(), 1000, 0};
         int n = n0, capacity = rwb_get_point_capacity(work.get());
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadSeconds();
         pivra_improver(rwb_kxytype(work.get()), rwb_get_header(work.get()), &n, rwb_get_types(work.get()),
                        rwb_get_x(work.get()), rwb_get_y(work.get()), &capacity, rwb_get_contours(work.get()),
                        rwb_get_contour_capacity(work.get()), nullptr, &p, float(rwb_get_unit(work.get(), 15000)),
                        &markers);
+        *cpu += threadSeconds() - c0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(markers.count);
     }
@@ -124,19 +137,22 @@ void compare(benchmark::State &state, const char *path, bool cubic, const Improv
         state.SkipWithError("font missing");
         return;
     }
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (auto _ : state)
-        seconds = runImprove(glyphs, p);
+        seconds = runImprove(glyphs, p, &cpu);
     std::string ff = runPython(script, {path, gids});
     if (const size_t nl = ff.rfind('\n'); nl != std::string::npos)
         ff = ff.substr(nl + 1);
-    double ffSeconds = 0;
+    double ffSeconds = 0, ffCpu = 0;
     int ffDone = 0;
-    if (std::sscanf(ff.c_str(), "%lf %d", &ffSeconds, &ffDone) != 2)
+    if (std::sscanf(ff.c_str(), "%lf %d %lf", &ffSeconds, &ffDone, &ffCpu) != 3)
         state.SkipWithError(("fontforge: " + ff).c_str());
     state.counters["kyv_s"] = seconds;
     state.counters["fontforge_s"] = ffSeconds;
     state.counters["faster"] = seconds > 0 ? ffSeconds / seconds : 0;
+    state.counters["kyv_cpu_s"] = cpu;
+    state.counters["fontforge_cpu_s"] = ffCpu;
+    state.counters["faster_cpu"] = cpu > 0 ? ffCpu / cpu : 0;
     state.counters["glyphs"] = double(glyphs.size());
     state.counters["fontforge_glyphs"] = ffDone;
 }

@@ -5,13 +5,13 @@
 // standard output, the numbers as exact hexadecimal floats, so that two
 // builds' results can be compared bit for bit with cmp. With a third
 // argument "time" it prints instead the least of three timings of each run
-// over the whole font (reports to /dev/null), the back-end alone, to
-// compare two builds without fontforge.
+// over the whole font in thread CPU seconds (reports to /dev/null), the
+// back-end alone, to compare two builds without fontforge.
 #include "glyphrecords.h"
 #include "improvedriver.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +67,15 @@ int main(int argc, char **argv)
                         continue;
                     MarkerList markers{mx.data(), my.data(), mc.data(), 1000, 0};
                     int n = n0, capacity = rwb_get_point_capacity(work.get());
-                    const auto t0 = std::chrono::steady_clock::now();
+                    timespec t0{}, t1{};
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
                     pivra_improver(rwb_kxytype(work.get()), rwb_get_header(work.get()), &n,
                                    rwb_get_types(work.get()), rwb_get_x(work.get()),
                                    rwb_get_y(work.get()), &capacity, rwb_get_contours(work.get()),
                                    rwb_get_contour_capacity(work.get()), nullptr, &p,
                                    float(rwb_get_unit(work.get(), 15000)), &markers);
-                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+                    seconds += double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec);
                 }
                 std::fflush(stdout);
                 dup2(saved, 1);
