@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,10 +74,30 @@ struct Run {
         starved = true;
         return kNoMemory;
     }
+    // The points and the table as the last good build left them: the table
+    // follows from the points alone, so a build over the same points onto
+    // the same table would write it again as it stands.
+    std::vector<int16_t> builtTypes{}, builtTable{};
+    std::vector<float> builtX{}, builtY{};
+    bool built = false;
     int rebuild()
     {
+        const size_t m = size_t(std::max(*n, 0));
+        const auto same = [](const auto &kept, const auto *now, size_t k) {
+            return kept.size() == k && (k == 0 || std::memcmp(kept.data(), now, k * sizeof(*now)) == 0);
+        };
+        if (built && same(builtTypes, types, m) && same(builtX, x, m) && same(builtY, y, m)
+            && same(builtTable, table, builtTable.size()))
+            return 0;
         int st = 0;
         fkhzr_(types, x, y, n, table, tablecap, &st);
+        built = st == 0;
+        if (built) {
+            builtTypes.assign(types, types + m);
+            builtX.assign(x, x + m);
+            builtY.assign(y, y + m);
+            builtTable.assign(table, table + 2 + 6 * size_t(rwbContourTotal(table)));
+        }
         return st;
     }
     int contours() const { return rwbContourTotal(table); }
