@@ -303,11 +303,11 @@ int bezturnatleast(const float *x, const float *y, const int *s, const float *li
 // of at most 2 (radians, below a third of a turn), all lie within that
 // angle, and so do the exact tangents. The float tangents stray from the
 // exact ones by under 4e-5 of the largest coordinate; while that is at most
-// 0.002 of their least length their angles stray by at most 0.002 each, so
-// every sample lies within less than a half turn, each step of the sum is
-// the step between its two angles, and the sum is the signed angle from the
-// first to the last tangent, less than 1e-4 off (float steps and sum, the
-// short turn constant at a crossing of -pi).
+// 0.4 of their least length their angles stray by at most 0.42 each, so
+// every sample lies within 2.84 radians, less than the sum's half turn,
+// each step of the sum is the step between its two angles, and the sum is
+// the signed angle from the first to the last tangent, less than 1e-4 off
+// (float steps and sum, the short turn constant at a crossing of -pi).
 int bezturnquick(const float *x, const float *y, const int *s, double *turn, int *sure)
 {
     *sure = 0;
@@ -354,7 +354,7 @@ int bezturnquick(const float *x, const float *y, const int *s, double *turn, int
     }
     const bool has0 = len[0] > 0, has1 = len[1] > 0, has2 = len[2] > 0;
     const double weight = has0 && has1 && has2 ? 0.99 : has0 && has2 ? 0.49 : has1 ? 0.0197 : 0.99e-4;
-    if (!(4e-5 * (size + 1) <= 0.002 * 3 * weight * along))
+    if (!(4e-5 * (size + 1) <= 0.4 * 3 * weight * along))
         return 0;
     // The end tangents as the sum takes them.
     float sx, sy, ex, ey;
