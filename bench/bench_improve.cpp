@@ -116,14 +116,15 @@ double runImprove(const std::vector<Record> &glyphs, const ImproveParam &p, doub
             continue;
         MarkerList markers{mx.data(), my.data(), mc.data(), 1000, 0};
         int n = n0, capacity = rwb_get_point_capacity(work.get());
-        const auto t0 = std::chrono::steady_clock::now();
+        // The thread clock is a system call: it stays outside the wall time.
         const double c0 = threadSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
         pivra_improver(rwb_kxytype(work.get()), rwb_get_header(work.get()), &n, rwb_get_types(work.get()),
                        rwb_get_x(work.get()), rwb_get_y(work.get()), &capacity, rwb_get_contours(work.get()),
                        rwb_get_contour_capacity(work.get()), nullptr, &p, float(rwb_get_unit(work.get(), 15000)),
                        &markers);
-        *cpu += threadSeconds() - c0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        *cpu += threadSeconds() - c0;
         benchmark::DoNotOptimize(markers.count);
     }
     return seconds;
