@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -286,6 +287,51 @@ std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const f
     return shapes;
 }
 
+// The pairs (i, j) of segments i in first..last and j in first2..last2
+// (j > i when both ranges are one) whose boxes meet, in the order of i,
+// then j: a sweep along x instead of every pair. A box that is no number
+// meets every other.
+std::vector<std::pair<int, int>> meetingPairs(const std::vector<SegmentShape> &shapes, int first,
+                                              int last, int first2, int last2)
+{
+    const bool self = first == first2 && last == last2;
+    struct Item {
+        double lo;
+        int i, side;
+    };
+    std::vector<Item> items, wild;
+    for (int side = 0; side < (self ? 1 : 2); ++side)
+        for (int i = side ? first2 : first; i <= (side ? last2 : last); ++i) {
+            const double *b = shapes[size_t(i)].box;
+            if (std::isnan(b[0]) || std::isnan(b[1]) || std::isnan(b[2]) || std::isnan(b[3]))
+                wild.push_back({0, i, side});
+            else
+                items.push_back({b[0], i, side});
+        }
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.lo < b.lo; });
+    std::vector<std::pair<int, int>> pairs;
+    const auto add = [&](const Item &a, const Item &b) {
+        if (self)
+            pairs.emplace_back(std::min(a.i, b.i), std::max(a.i, b.i));
+        else if (a.side != b.side)
+            pairs.emplace_back(a.side == 0 ? a.i : b.i, a.side == 0 ? b.i : a.i);
+    };
+    for (size_t k = 0; k < items.size(); ++k) {
+        const SegmentShape &a = shapes[size_t(items[k].i)];
+        for (size_t m = k + 1; m < items.size() && items[m].lo <= a.box[2]; ++m)
+            if (boxesMeet(a, shapes[size_t(items[m].i)]))
+                add(items[k], items[m]);
+    }
+    for (size_t k = 0; k < wild.size(); ++k) {
+        for (const Item &b : items)
+            add(wild[k], b);
+        for (size_t m = k + 1; m < wild.size(); ++m)
+            add(wild[k], wild[m]);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
 } // namespace
 
 int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
@@ -321,23 +367,20 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
             contourBox(x, y, f2, l2, b2);
             if (b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1])
                 continue;
-            for (int i = f1; i < l1; ++i) {
-                for (int j = f2; j < l2; ++j) {
-                    const int ie = i + 1, je = j + 1;
-                    float px = 0, py = 0;
-                    int found = 1;
-                    if (i < 1 || j < 1 || !boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
-                        continue;
-                    shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je,
-                               &piecetol, &boxtol, &eps, &linetol, &px, &py, &found);
-                    if (found != 0)
-                        continue;
-                    if (*count >= *capacity) {
-                        *status = -1;
-                        return 0;
-                    }
-                    appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+            for (const auto &[i, j] : meetingPairs(shapes, std::max(f1, 1), l1 - 1,
+                                                   std::max(f2, 1), l2 - 1)) {
+                const int ie = i + 1, je = j + 1;
+                float px = 0, py = 0;
+                int found = 1;
+                shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je,
+                           &piecetol, &boxtol, &eps, &linetol, &px, &py, &found);
+                if (found != 0)
+                    continue;
+                if (*count >= *capacity) {
+                    *status = -1;
+                    return 0;
                 }
+                appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
             }
         }
     }
@@ -355,30 +398,26 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     const int f = *first, l = *last;
     const std::vector<SegmentShape> shapes
         = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
-    for (int i = f; i <= l - 2; ++i) {
-        for (int j = i + 1; j <= l - 1; ++j) {
-            const int ie = i + 1, je = j + 1;
-            float px = 0, py = 0;
-            int found = 1;
-            if (i < 1 || !boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
-                continue;
-            shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je, &piecetol,
-                       &boxtol, &eps, &linetol, &px, &py, &found);
-            if (found != 0)
-                continue;
-            auto near = [&](int p) {
-                return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
-            };
-            if (j == i + 1 && near(i + 1))
-                continue;
-            if (i == f && j == l - 1 && near(f))
-                continue;
-            if (*count >= kSelfCrossingsPerContour) {
-                *status = -1;
-                return 0;
-            }
-            appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+    for (const auto &[i, j] : meetingPairs(shapes, std::max(f, 1), l - 1, std::max(f, 1), l - 1)) {
+        const int ie = i + 1, je = j + 1;
+        float px = 0, py = 0;
+        int found = 1;
+        shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je, &piecetol,
+                   &boxtol, &eps, &linetol, &px, &py, &found);
+        if (found != 0)
+            continue;
+        auto near = [&](int p) {
+            return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
+        };
+        if (j == i + 1 && near(i + 1))
+            continue;
+        if (i == f && j == l - 1 && near(f))
+            continue;
+        if (*count >= kSelfCrossingsPerContour) {
+            *status = -1;
+            return 0;
         }
+        appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
     }
     return 0;
 }
