@@ -289,12 +289,21 @@ std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const f
 
 // The pairs (i, j) of segments i in first..last and j in first2..last2
 // (j > i when both ranges are one) whose boxes meet, in the order of i,
-// then j: a sweep along x instead of every pair. A box that is no number
-// meets every other.
+// then j: for many segments a sweep along x instead of every pair. A box
+// that is no number meets every other.
 std::vector<std::pair<int, int>> meetingPairs(const std::vector<SegmentShape> &shapes, int first,
                                               int last, int first2, int last2)
 {
     const bool self = first == first2 && last == last2;
+    std::vector<std::pair<int, int>> pairs;
+    // Below some thousand pairs the sweep's sorting costs more than it saves.
+    if (double(last - first + 1) * double(last2 - first2 + 1) <= 4096) {
+        for (int i = first; i <= last; ++i)
+            for (int j = self ? i + 1 : first2; j <= last2; ++j)
+                if (boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
+                    pairs.emplace_back(i, j);
+        return pairs;
+    }
     struct Item {
         double lo;
         int i, side;
@@ -309,7 +318,6 @@ std::vector<std::pair<int, int>> meetingPairs(const std::vector<SegmentShape> &s
                 items.push_back({b[0], i, side});
         }
     std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.lo < b.lo; });
-    std::vector<std::pair<int, int>> pairs;
     const auto add = [&](const Item &a, const Item &b) {
         if (self)
             pairs.emplace_back(std::min(a.i, b.i), std::max(a.i, b.i));

@@ -286,7 +286,8 @@ TEST(ContourCross, CollinearPointsGo)
 // The crossing lists do not depend on which segment pairs are looked at:
 // every pair segmentcross is asked about on its own, in the lists' order,
 // gives the same lists, over random contours of corners and curve points
-// with random tangents (arcs that bulge far beyond their points).
+// with random tangents (arcs that bulge far beyond their points), short
+// ones and ones long enough for the sweep.
 TEST(ContourCross, EveryPairAskedGivesTheSameLists)
 {
     std::mt19937 rng(74);
@@ -297,15 +298,26 @@ TEST(ContourCross, EveryPairAskedGivesTheSameLists)
         Outline o;
         const int contours = 1 + int(rng() % 3);
         for (int c = 0; c < contours; ++c) {
-            const int points = 3 + int(rng() % 10);
+            // Some contours long enough for the sweep along x: wavy rings,
+            // their tangents near the ring's.
+            const bool ring = round % 10 == 0;
+            const int points = ring ? 70 + int(rng() % 40) : 3 + int(rng() % 10);
+            const float cx = 300 + coord(rng) * 0.4f, cy = 300 + coord(rng) * 0.4f;
             const int start = o.r.count();
             for (int k = 0; k <= points; ++k) {
                 const bool closing = k == points;
                 const int type = k == 0 ? 12 : closing ? 13 : rng() % 2 ? 14 : 13;
-                const float px = closing ? o.r.x[size_t(start)] : coord(rng);
-                const float py = closing ? o.r.y[size_t(start)] : coord(rng);
+                const float around = 2 * float(kTestPi) * float(k) / float(points);
+                const float radius = 250 + coord(rng) * 0.05f;
+                const float px = closing ? o.r.x[size_t(start)]
+                                 : ring  ? cx + radius * std::cos(around)
+                                         : coord(rng);
+                const float py = closing ? o.r.y[size_t(start)]
+                                 : ring  ? cy + radius * std::sin(around)
+                                         : coord(rng);
                 o.r.add(type, px, py);
-                const float a = angle(rng);
+                const float a = ring ? around + float(kTestPi) / 2 + (angle(rng) - float(kTestPi)) * 0.1f
+                                     : angle(rng);
                 o.r.tx.back() = std::cos(a);
                 o.r.ty.back() = std::sin(a);
             }
