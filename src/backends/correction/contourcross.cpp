@@ -417,9 +417,10 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
         auto near = [&](int p) {
             return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
         };
-        if (j == i + 1 && near(i + 1))
-            continue;
-        if (i == f && j == l - 1 && near(f))
+        // Segments that meet at their ends touch there and do not cross:
+        // neighbours, the last and the first, and a segment beside a
+        // doubled point.
+        if ((near(i) || near(i + 1)) && (near(j) || near(j + 1)))
             continue;
         if (*count >= kSelfCrossingsPerContour) {
             *status = -1;
