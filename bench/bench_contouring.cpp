@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <time.h>
+
 namespace {
 
 const char *kFontForgeScript = R"PY(
@@ -26,7 +29,7 @@ import sys, time, fontforge
 f = fontforge.open(sys.argv[1])
 glyphs = [g for g in f.glyphs() if g.foreground and not g.references]
 print("gids: " + " ".join(str(g.originalgid) for g in glyphs))
-t = time.perf_counter()
+t, c = time.perf_counter(), time.process_time()
 done = 0
 for g in glyphs:
     try:
@@ -34,7 +37,7 @@ for g in glyphs:
         done += 1
     except Exception:
         pass
-print("%.3f %d" % (time.perf_counter() - t, done))
+print("%.3f %d %.3f" % (time.perf_counter() - t, done, time.process_time() - c))
 )PY";
 
 // The record of an outline as glyphRecord makes it, with each contour
@@ -127,9 +130,25 @@ std::vector<Record> fontRecords(const char *path, bool cubic, const std::vector<
     return out;
 }
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// What one timed set cost besides its wall-clock seconds: the processor
+// time of the contouring alone, and the page faults and the involuntary
+// switches to other work of the whole set (copies of the records
+// included), which tell a slow set's own cost from the machine's load.
+struct SetCost {
+    double cpu = 0;
+    long faults = 0, preempted = 0;
+};
+
 // The seconds rwb_contouring takes over glyphs; refused counts its
 // failures.
-double contourAll(const std::vector<Record> &glyphs, int *refused)
+double contourAll(const std::vector<Record> &glyphs, int *refused, SetCost *cost)
 {
     CN_PARAM p = CN_PARAM::defaults();
     p.contour1x = p.contour1y = 20;
@@ -138,13 +157,21 @@ double contourAll(const std::vector<Record> &glyphs, int *refused)
     const std::vector<int> flags(4096, 1);
     double seconds = 0;
     *refused = 0;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    *cost = SetCost{};
     for (const Record &g : glyphs) {
         Record work(rwb_clone(g.get()));
+        const double c0 = threadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         *refused += rwb_contouring(work.get(), 0, &p, flags.data()) != 0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cost->cpu += threadSeconds() - c0;
         benchmark::DoNotOptimize(work->x);
     }
+    getrusage(RUSAGE_SELF, &after);
+    cost->faults = after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt;
+    cost->preempted = after.ru_nivcsw - before.ru_nivcsw;
     return seconds;
 }
 
@@ -162,9 +189,9 @@ void contourFont(benchmark::State &state, const char *path, bool cubic)
             gids.push_back(g);
     }
     const std::string last = ff.substr(ff.rfind('\n') == std::string::npos ? 0 : ff.rfind('\n') + 1);
-    double ffSeconds = 0;
+    double ffSeconds = 0, ffCpu = 0;
     int ffDone = 0;
-    if (std::sscanf(last.c_str(), "%lf %d", &ffSeconds, &ffDone) != 2 || gids.empty()) {
+    if (std::sscanf(last.c_str(), "%lf %d %lf", &ffSeconds, &ffDone, &ffCpu) != 3 || gids.empty()) {
         state.SkipWithError(("fontforge: " + last).c_str());
         return;
     }
@@ -176,19 +203,28 @@ void contourFont(benchmark::State &state, const char *path, bool cubic)
     }
     double seconds = 0, allSeconds = 0;
     int refused = 0, allRefused = 0;
+    SetCost cost, allCost;
     for (auto _ : state) {
-        seconds = contourAll(glyphs, &refused);
-        allSeconds = contourAll(every, &allRefused);
+        seconds = contourAll(glyphs, &refused, &cost);
+        allSeconds = contourAll(every, &allRefused, &allCost);
     }
     state.counters["kyv_s"] = seconds;
     state.counters["fontforge_s"] = ffSeconds;
     state.counters["faster"] = seconds > 0 ? ffSeconds / seconds : 0;
+    state.counters["kyv_cpu_s"] = cost.cpu;
+    state.counters["fontforge_cpu_s"] = ffCpu;
+    state.counters["faster_cpu"] = cost.cpu > 0 ? ffCpu / cost.cpu : 0;
+    state.counters["faults"] = double(cost.faults);
+    state.counters["preempted"] = double(cost.preempted);
     state.counters["glyphs"] = double(glyphs.size());
     state.counters["fontforge_glyphs"] = ffDone;
     state.counters["refused"] = refused;
     state.counters["kyv_all_s"] = allSeconds;
     state.counters["all_glyphs"] = double(every.size());
     state.counters["all_refused"] = allRefused;
+    state.counters["kyv_all_cpu_s"] = allCost.cpu;
+    state.counters["all_faults"] = double(allCost.faults);
+    state.counters["all_preempted"] = double(allCost.preempted);
 }
 
 } // namespace
