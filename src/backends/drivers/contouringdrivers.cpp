@@ -53,6 +53,62 @@ struct Arrays {
     explicit Arrays(size_t n) : t(n + 1), x(n + 1), y(n + 1) {}
 };
 
+// A call's work room, one kept per thread and lent to one call at a time.
+// Made afresh for every glyph, the rooms' megabytes went back to the
+// kernel whenever their free made the top of the heap large enough to
+// trim, and the next glyph faulted every page in again: that doubled the
+// time of a whole font in some heap layouts. A call made while the
+// thread's room is lent gets one of its own.
+template <typename R> class Lent {
+public:
+    Lent()
+    {
+        thread_local Slot slot;
+        if (!slot.busy) {
+            if (!slot.room)
+                slot.room = std::make_unique<R>();
+            slot.busy = true;
+            slot_ = &slot;
+            room_ = slot.room.get();
+        } else {
+            own_ = std::make_unique<R>();
+            room_ = own_.get();
+        }
+    }
+    ~Lent()
+    {
+        if (slot_)
+            slot_->busy = false;
+    }
+    Lent(const Lent &) = delete;
+    Lent &operator=(const Lent &) = delete;
+    R *operator->() { return room_; }
+
+private:
+    struct Slot {
+        std::unique_ptr<R> room;
+        bool busy = false;
+    };
+    Slot *slot_ = nullptr;
+    std::unique_ptr<R> own_;
+    R *room_ = nullptr;
+};
+
+// The offset's six work arrays, zeroed for every use.
+struct WorkArrays {
+    std::vector<float> w[6];
+    WorkArrays()
+    {
+        for (auto &v : w)
+            v.resize(kWork + 1);
+    }
+    void clear()
+    {
+        for (auto &v : w)
+            std::fill(v.begin(), v.end(), 0.0f);
+    }
+};
+
 // Every contour turns as its nesting asks: outer ones -1, holes +1.
 void orient(int16_t *table, int16_t *types, float *x, float *y)
 {
@@ -134,12 +190,18 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         return 0;
     }
     try {
-        Arrays be(kWork), saved(static_cast<size_t>(n)), zr(kWork), second(kWork), out(kWork);
+        struct Room {
+            Arrays be{kWork}, saved{kWork}, zr{kWork}, second{kWork}, out{kWork};
+            WorkArrays w;
+            Scratch<int> tags{kWork + 1};
+        };
+        Lent<Room> room;
+        Arrays &be = room->be, &saved = room->saved, &zr = room->zr, &second = room->second,
+               &out = room->out;
         // The offset reads its work arrays beyond what it has written
         // (results change when they start other than zero): they stay zeroed.
-        std::vector<float> w[6];
-        for (auto &v : w)
-            v.assign(kWork + 1, 0);
+        room->w.clear();
+        std::vector<float> *w = room->w.w;
         std::vector<int16_t> btable(kTable), ztable(kTable);
         const int tcap = kTable, zcap = kWork;
         std::copy(types, types + n, saved.t.begin());
@@ -293,7 +355,7 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         orient(ztable.data(), zr.t.data(), zr.x.data(), zr.y.data());
         cn_remark_nodes(&total, zr.t.data(), zr.x.data(), zr.y.data());
-        Scratch<int> tags(kWork + 1);
+        Scratch<int> &tags = room->tags;
         int bn = 0, ncs = int(lasts.size());
         const float tol = 25;
         st = cn_to_be(zr.t.data(), zr.x.data(), zr.y.data(), &total, &ncs, lasts.data(),
@@ -477,6 +539,18 @@ struct Points {
     explicit Points(size_t cap) : t(cap + 1), x(cap + 1), y(cap + 1) {}
 };
 
+// The record entry's work room: the selected points, the BE points, the
+// result and, for a QQ outline, the result converted back.
+struct EntryRoom {
+    Points sel{kWork}, be{kWork}, res{kWork}, back{kWork};
+};
+
+// The ZR kernel's work arrays, apart from the entry's room: BE and QQ
+// outlines never need them.
+struct ZrRoom {
+    WorkArrays w;
+};
+
 } // namespace
 
 int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const int *flags)
@@ -496,7 +570,9 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
         unit = 15000;
     const float g = 15000.0f / float(unit);
     try {
-        Points sel(kWork), other(static_cast<size_t>(n));
+        Lent<EntryRoom> room;
+        Points &sel = room->sel, other(static_cast<size_t>(n));
+        sel.n = 0;
         // Contours are counted by their starts; points before the first
         // start belong to none and stay with the others.
         int c = 0;
@@ -533,7 +609,9 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
         const int cap = kWork, tcap = kTable;
         std::vector<int16_t> table(kTable);
         int st = 0;
-        Points res(kWork);
+        Points *result = &room->res;
+        Points &res = room->res;
+        res.n = 0;
         if (format == RWB_FORMAT_ZR) {
             // The largest signed vertical distance; unused contours hold 0.
             float shift = 0;
@@ -550,9 +628,9 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
             int nc = 0, np = 0;
             contourcount(table.data(), &nc, &np);
             std::vector<int> all(size_t(std::max(nc, 1)), 1);
-            std::vector<float> w[6];
-            for (auto &v : w)
-                v.assign(kWork + 1, 0);
+            Lent<ZrRoom> zrRoom;
+            zrRoom->w.clear();
+            std::vector<float> *w = zrRoom->w.w;
             std::vector<int16_t> otable(kTable);
             float header[100] = {};
             cn_kernel_zr(sel.t.data(), sel.x.data(), sel.y.data(), res.t.data(), res.x.data(),
@@ -565,8 +643,8 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
             for (int i = 0; i < res.n; ++i)
                 res.y[size_t(i)] += shift;
         } else {
-            Points qq(0);
-            Points be(kWork);
+            Points &be = room->be;
+            be.n = 0;
             if (format == RWB_FORMAT_QQ) {
                 if (qqtobe_points(sel.t.data(), sel.x.data(), sel.y.data(), &sel.n, be.t.data(),
                                   be.x.data(), be.y.data(), &be.n, &cap) != 0 ||
@@ -600,31 +678,33 @@ int rwb_contouring(RwbCharacter *rec, int /*unit*/, const CN_PARAM *param, const
                 if (res.t[size_t(i)] == RWB_TANGENT)
                     res.t[size_t(i)] = RWB_CORNER;
             if (format == RWB_FORMAT_QQ && res.n > 0) {
-                Points back(kWork);
+                Points &back = room->back;
+                back.n = 0;
                 const int s = backtoqq(&res.n, res.t.data(), res.x.data(), res.y.data(), &sel.n,
                                        sel.t.data(), sel.x.data(), sel.y.data(), &be.n,
                                        be.t.data(), be.x.data(), be.y.data(), &back.n,
                                        back.t.data(), back.x.data(), back.y.data(), &cap);
                 if (s != 0)
                     return 1;
-                res = std::move(back);
+                result = &back;
             }
         }
-        if (res.n < 0 || res.n > kWork)
+        Points &done = *result;
+        if (done.n < 0 || done.n > kWork)
             return 1;
         // Checked before anything is written: the record stays as it was.
-        const int total = res.n + other.n;
+        const int total = done.n + other.n;
         if (total > rwb_get_point_capacity(rec) && (rwb_resize_points(rec, 1, total) != 0 ||
                                                     total > rwb_get_point_capacity(rec)))
             return RWB_POINT_CAPACITY;
-        for (int i = 0; i < res.n; ++i) {
-            rec->types[i] = res.t[size_t(i)];
-            rec->x[i] = res.x[size_t(i)] / g;
-            rec->y[i] = res.y[size_t(i)] / g;
+        for (int i = 0; i < done.n; ++i) {
+            rec->types[i] = done.t[size_t(i)];
+            rec->x[i] = done.x[size_t(i)] / g;
+            rec->y[i] = done.y[size_t(i)] / g;
         }
-        std::copy(other.t.begin(), other.t.begin() + other.n, rec->types + res.n);
-        std::copy(other.x.begin(), other.x.begin() + other.n, rec->x + res.n);
-        std::copy(other.y.begin(), other.y.begin() + other.n, rec->y + res.n);
+        std::copy(other.t.begin(), other.t.begin() + other.n, rec->types + done.n);
+        std::copy(other.x.begin(), other.x.begin() + other.n, rec->x + done.n);
+        std::copy(other.y.begin(), other.y.begin() + other.n, rec->y + done.n);
         rwb_set_points(rec, total, rec->types, rec->x, rec->y);
         if (format == RWB_FORMAT_BE)
             marktangents(rec->types, rec->x, rec->y, rec->contours);

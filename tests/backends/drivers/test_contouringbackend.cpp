@@ -393,6 +393,23 @@ Record fontGlyph(const char *path, unsigned ch, bool cubic)
     return r;
 }
 
+// Glyph gid of a real font as fontGlyph makes it; null when missing.
+Record fontGlyphById(const char *path, unsigned gid, bool cubic)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return nullptr;
+    Record r;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path, 0, &face) == 0) {
+        if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+            r = glyphRecord(face->glyph->outline, cubic, face->units_per_EM);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return r;
+}
+
 // The record's contours as dense polygons "x y;x y;...|...": cubics where
 // two controls stand between on-curve points of a BE record, quadratics
 // (implied on-curve points between neighbouring controls) otherwise.
@@ -545,4 +562,59 @@ TEST(ContouringBackend, RealGlyphsGrowAndShrinkByTwentyUnits)
                 EXPECT_NEAR(std::stod(v), join == "-" ? -40.0 : 40.0, 1.0) << grows;
     }
     EXPECT_EQ(seen, int(std::size(cases) * std::size(runs)));
+}
+
+TEST(ContouringBackend, AResultDoesNotDependOnWhatWasContouredBefore)
+{
+    // The work arrays are kept from call to call: an outline with a hole,
+    // contoured again after larger glyphs in other formats and with other
+    // settings, and after a refused call, comes out as it did first. The
+    // offset reads entries of its work arrays that it never wrote, which
+    // must read as zero: FreeSerif's glyph 9144 came out with three more
+    // points after glyph 9143 when they kept what 9143 left there.
+    Pts ring;
+    ring.square(0, 0, 100);
+    ring.add(12, 30, 30).add(13, 70, 30).add(13, 70, 70).add(13, 30, 70).add(13, 30, 30);
+    const CN_PARAM out = plain(20, 20);
+    const std::vector<int> all(64, 1);
+    Record later = fontGlyphById(kFreeSerif, 9144, true), before = fontGlyphById(kFreeSerif, 9143, true);
+    ASSERT_TRUE(later && before);
+    std::vector<Pts> first;
+    for (int f : kFormats) {
+        Record r = record(ring, f, 1000);
+        ASSERT_EQ(rwb_contouring(r.get(), 1000, &out, all.data()), 0) << formatName(f);
+        first.push_back(pointsOf(r.get()));
+    }
+    Record alone(rwb_clone(later.get()));
+    ASSERT_EQ(rwb_contouring(alone.get(), 0, &out, all.data()), 0);
+    Record serif = fontGlyph(kFreeSerif, '@', true);
+    Record sans = fontGlyph("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", '@', false);
+    ASSERT_TRUE(serif && sans);
+    Record serifZr(rwb_clone(serif.get()));
+    ASSERT_EQ(rwb_convert(serifZr.get(), rwb_get_unit(serifZr.get(), 1000), RWB_FORMAT_ZR), 0);
+    CN_PARAM three = plain(-15, -15);
+    three.contour2x = three.contour2y = 30;
+    three.contour3x = 45;
+    three.contour3y = 10;
+    three.corners_round = 1;
+    three.keep_original = 1;
+    three.keep_baseline = 1;
+    for (RwbCharacter *g : {serif.get(), sans.get(), serifZr.get()})
+        EXPECT_EQ(rwb_contouring(g, 0, &three, all.data()), 0);
+    // More selected points than the work arrays hold: refused.
+    Pts huge;
+    huge.add(12, 0, 0);
+    for (int k = 1; k <= 30000; ++k)
+        huge.add(13, float(k % 2) * 100 + float(k / 2), float(k % 2) * 50);
+    huge.add(13, 0, 0);
+    Record refused = record(huge, RWB_FORMAT_BE, 1000);
+    EXPECT_EQ(rwb_contouring(refused.get(), 1000, &out, all.data()), 1);
+    for (size_t k = 0; k < std::size(kFormats); ++k) {
+        Record r = record(ring, kFormats[k], 1000);
+        ASSERT_EQ(rwb_contouring(r.get(), 1000, &out, all.data()), 0);
+        EXPECT_TRUE(same(pointsOf(r.get()), first[k])) << formatName(kFormats[k]);
+    }
+    ASSERT_EQ(rwb_contouring(before.get(), 0, &out, all.data()), 0);
+    ASSERT_EQ(rwb_contouring(later.get(), 0, &out, all.data()), 0);
+    EXPECT_TRUE(same(pointsOf(later.get()), pointsOf(alone.get())));
 }
