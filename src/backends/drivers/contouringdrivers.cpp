@@ -94,7 +94,7 @@ private:
     R *room_ = nullptr;
 };
 
-// The offset's six work arrays, zeroed for every use.
+// The offset's six work arrays, zeroed for a use.
 struct WorkArrays {
     std::vector<float> w[6];
     WorkArrays()
@@ -107,6 +107,7 @@ struct WorkArrays {
         for (auto &v : w)
             std::fill(v.begin(), v.end(), 0.0f);
     }
+    void clearThird() { std::fill(w[2].begin(), w[2].end(), 0.0f); }
 };
 
 // Every contour turns as its nesting asks: outer ones -1, holes +1.
@@ -198,9 +199,16 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         Lent<Room> room;
         Arrays &be = room->be, &saved = room->saved, &zr = room->zr, &second = room->second,
                &out = room->out;
-        // The offset reads its work arrays beyond what it has written
-        // (results change when they start other than zero): they stay zeroed.
-        room->w.clear();
+        // Of the offset's work arrays only the third is read where it was
+        // not written: a corner ending a run of tangents leaves the run's
+        // arriving tangent in the two entries before it, and the loop
+        // removal reads those entries at corners where no run left one
+        // (results change when they hold other than zero). The other five
+        // are written before they are read (every glyph of two whole fonts
+        // contours to the same floats, and memory checking finds no read of
+        // them before a write), so only the third is zeroed: zeroing all six
+        // cost some 700 kB of stores per glyph, more than the cache holds.
+        room->w.clearThird();
         std::vector<float> *w = room->w.w;
         std::vector<int16_t> btable(kTable), ztable(kTable);
         const int tcap = kTable, zcap = kWork;
