@@ -8,7 +8,10 @@
 #include "zovalloc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -421,6 +424,67 @@ int cn_cut_loop(CnPts *p, const int16_t *plain, int first, int *last, const Cros
 
 } // namespace
 
+namespace {
+
+// The stripped types of cn_remove_loops, sized for the point arrays and
+// zero where the stripping has not written them. One is kept per thread
+// and handed back with the entries written set to zero again: zeroing a
+// fresh room for the whole arrays per contour cost more than the loop
+// search. One asked for while the kept one is in use, or any while
+// failures are being injected, is allocated and freed as before.
+class PlainRoom {
+public:
+    explicit PlainRoom(int count)
+    {
+        thread_local Kept kept;
+        if (!kept.busy && !zovAllocFailArmed() && count > 0 && count <= kKept) {
+            if (kept.count < count) {
+                kept.t.reset(new (std::nothrow) int16_t[size_t(count)]());
+                kept.count = kept.t ? count : 0;
+            }
+            if (kept.count >= count) {
+                kept.busy = true;
+                kept_ = &kept;
+                t = kept.t.get();
+                return;
+            }
+        }
+        t = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * count));
+    }
+    ~PlainRoom()
+    {
+        if (kept_) {
+            if (lo_ < hi_)
+                std::fill(t + lo_, t + hi_, int16_t(0));
+            kept_->busy = false;
+            return;
+        }
+        zovfree(&t);
+    }
+    PlainRoom(const PlainRoom &) = delete;
+    PlainRoom &operator=(const PlainRoom &) = delete;
+    // Entries from..to - 1 are about to be written.
+    void writing(int from, int to)
+    {
+        lo_ = std::min(lo_, from);
+        hi_ = std::max(hi_, to);
+    }
+
+    int16_t *t = nullptr;
+
+private:
+    static constexpr int kKept = 1 << 20;
+    struct Kept {
+        std::unique_ptr<int16_t[]> t;
+        int count = 0;
+        bool busy = false;
+    };
+    Kept *kept_ = nullptr;
+    int lo_ = INT_MAX, hi_ = 0;
+};
+
+} // namespace
+
 int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *first, int *last,
                     int *status)
 {
@@ -429,10 +493,12 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
     if (cc.merge > 1 || *last - *first < 3)
         return 0;
     // Sized for the arrays, as cuts may add points.
-    auto *plain = static_cast<int16_t *>(zovmalloc(int(sizeof(int16_t)) * (p->cap + 1)));
+    PlainRoom room(p->cap + 1);
+    int16_t *plain = room.t;
     if (!plain)
         return 0;
     auto strip = [&] {
+        room.writing(*first - 1, *last);
         for (int i = *first; i <= *last; ++i) {
             const int t = p->T(i);
             plain[i - 1] = int16_t(t > 1000 ? t % 1000 : t);
@@ -463,7 +529,6 @@ int cn_remove_loops(CnPts *p, const int *sense, const int *parity, const int *fi
     for (int i = *first; i <= *last; ++i)
         if (p->T(i) > 1000 && p->T(i) < 10000)
             p->T(i) = int16_t(p->T(i) - 1000);
-    zovfree(&plain);
     cn_drop_zigzags(p, first, last);
     return 0;
 }
