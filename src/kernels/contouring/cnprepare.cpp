@@ -79,12 +79,29 @@ int cn_rotate_start(const int16_t *table, int16_t *types, float *x, float *y)
 int cn_mark_controls(const int *zn, int16_t *ztypes, const float *zx, const float *zy,
                      const int *bn, const int16_t *btypes, const float *bx, const float *by)
 {
-    std::set<std::pair<float, float>> nodes;
+    // The nodes sorted in a list kept per thread, looked up by halving:
+    // a tree of them cost two dozen allocations per glyph. A NaN orders
+    // nothing, so with one about the tree decides as it did.
+    thread_local std::vector<std::pair<float, float>> nodes;
+    nodes.clear();
+    bool nan = false;
     for (int i = 0; i < *bn; ++i)
-        if (btypes[i] != 14)
-            nodes.insert({bx[i], by[i]});
+        if (btypes[i] != 14) {
+            nodes.push_back({bx[i], by[i]});
+            nan = nan || std::isnan(bx[i]) || std::isnan(by[i]);
+        }
+    for (int i = 0; i < *zn && !nan; ++i)
+        nan = ztypes[i] == 14 && (std::isnan(zx[i]) || std::isnan(zy[i]));
+    if (nan) {
+        const std::set<std::pair<float, float>> tree(nodes.begin(), nodes.end());
+        for (int i = 0; i < *zn; ++i)
+            if (ztypes[i] == 14 && tree.count({zx[i], zy[i]}))
+                ztypes[i] = int16_t(kCnNode);
+        return 0;
+    }
+    std::sort(nodes.begin(), nodes.end());
     for (int i = 0; i < *zn; ++i)
-        if (ztypes[i] == 14 && nodes.count({zx[i], zy[i]}))
+        if (ztypes[i] == 14 && std::binary_search(nodes.begin(), nodes.end(), std::pair{zx[i], zy[i]}))
             ztypes[i] = int16_t(kCnNode);
     return 0;
 }
@@ -96,7 +113,10 @@ int cn_remark_nodes(const int *n, int16_t *types, const float *x, const float *y
         if (types[i] != 14)
             continue;
         for (int k = 0; k < l.n; ++k) {
-            if (std::hypot(x[i] - l.x[k], y[i] - l.y[k]) < 1) {
+            // A distance below 1 has both sides below 1: most nodes are
+            // passed over without the hypot.
+            const float dx = x[i] - l.x[k], dy = y[i] - l.y[k];
+            if (std::fabs(dx) < 1 && std::fabs(dy) < 1 && std::hypot(dx, dy) < 1) {
                 types[i] = int16_t(kCnNode);
                 break;
             }
