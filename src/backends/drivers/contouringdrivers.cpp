@@ -195,6 +195,10 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             Arrays be{kWork}, saved{kWork}, zr{kWork}, second{kWork}, out{kWork};
             WorkArrays w;
             Scratch<int> tags{kWork + 1};
+            // The lists of a call, filled as fresh ones were.
+            std::vector<int16_t> btable, ztable, otable, nestedT, matrix;
+            std::vector<float> nestedX, nestedY;
+            std::vector<int> starts, nesting, list, depth, order, lasts;
         };
         Lent<Room> room;
         Arrays &be = room->be, &saved = room->saved, &zr = room->zr, &second = room->second,
@@ -210,7 +214,9 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         // cost some 700 kB of stores per glyph, more than the cache holds.
         room->w.clearThird();
         std::vector<float> *w = room->w.w;
-        std::vector<int16_t> btable(kTable), ztable(kTable);
+        std::vector<int16_t> &btable = room->btable, &ztable = room->ztable;
+        btable.assign(kTable, 0);
+        ztable.assign(kTable, 0);
         const int tcap = kTable, zcap = kWork;
         std::copy(types, types + n, saved.t.begin());
         std::copy(x, x + n, saved.x.begin());
@@ -246,15 +252,19 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         // The points the table is made of: when the grouping leaves them as
         // they are, a single pass's table of them is this one.
-        const std::vector<int16_t> nestedT(zr.t.data(), zr.t.data() + zn);
-        const std::vector<float> nestedX(zr.x.data(), zr.x.data() + zn),
-            nestedY(zr.y.data(), zr.y.data() + zn);
+        std::vector<int16_t> &nestedT = room->nestedT;
+        std::vector<float> &nestedX = room->nestedX, &nestedY = room->nestedY;
+        nestedT.assign(zr.t.data(), zr.t.data() + zn);
+        nestedX.assign(zr.x.data(), zr.x.data() + zn);
+        nestedY.assign(zr.y.data(), zr.y.data() + zn);
         cn_table_nesting(zr.t.data(), zr.x.data(), zr.y.data(), &zn, ztable.data(), &tcap, &st);
         if (st != 0) {
             *status = st;
             return 0;
         }
-        std::vector<int> starts(kList), nesting(kList);
+        std::vector<int> &starts = room->starts, &nesting = room->nesting;
+        starts.assign(kList, 0);
+        nesting.assign(kList, 0);
         const int lcap = kList;
         int ncont = 0, hmax = 0;
         cn_group_contours(&zcap, &zn, zr.x.data(), zr.y.data(), zr.t.data(), &zcap,
@@ -315,7 +325,8 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
         }
         // Each outer result contour followed by the ones it encloses.
         if (total > 0) {
-            std::vector<int> list(kList);
+            std::vector<int> &list = room->list;
+            list.assign(kList, 0);
             int found = 0;
             startlist(zr.t.data(), &total, &kList, &found, list.data(), &st);
             if (st == 1) {
@@ -324,8 +335,11 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             }
             if (st == 0 && found > 1) {
                 const int cells = found * found;
-                std::vector<int16_t> matrix(static_cast<size_t>(cells));
-                std::vector<int> depth(static_cast<size_t>(found)), order(static_cast<size_t>(found));
+                std::vector<int16_t> &matrix = room->matrix;
+                std::vector<int> &depth = room->depth, &order = room->order;
+                matrix.assign(static_cast<size_t>(cells), 0);
+                depth.assign(static_cast<size_t>(found), 0);
+                order.assign(static_cast<size_t>(found), 0);
                 stemtopoints(zr.x.data(), zr.y.data(), list.data(), &found, &total, &cells,
                              matrix.data(), depth.data(), order.data(), &st);
                 if (st == 0)
@@ -352,7 +366,8 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             *status = st;
             return 0;
         }
-        std::vector<int> lasts;
+        std::vector<int> &lasts = room->lasts;
+        lasts.clear();
         for (int c = 1;; ++c) {
             int sense, nest, f, l, s2;
             zr4poi(ztable.data(), &c, &sense, &nest, &f, &l, &s2);
@@ -396,7 +411,8 @@ int cn_kernel_be(float *header, int16_t *table, const int *tablecap, int16_t *ty
             *status = 17;
             return 0;
         }
-        std::vector<int16_t> otable(size_t(std::max(*tablecap, 2)));
+        std::vector<int16_t> &otable = room->otable;
+        otable.assign(size_t(std::max(*tablecap, 2)), 0);
         const int otcap = *tablecap;
         fkhrefine(out.t.data(), out.x.data(), out.y.data(), &bn, otable.data(), &otcap, &st);
         if (st != 0) {

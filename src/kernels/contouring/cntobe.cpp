@@ -238,7 +238,8 @@ int cn_contour_to_be(const int *first, const int *last, const float *scale, int1
                      int *status, int *tags)
 {
     const int f = *first, l = *last;
-    std::vector<int16_t> copy;
+    thread_local std::vector<int16_t> copy;
+    copy.clear();
     try {
         copy.assign(types + f - 1, types + l);
     } catch (...) {
