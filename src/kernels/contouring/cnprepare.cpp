@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -79,29 +78,19 @@ int cn_rotate_start(const int16_t *table, int16_t *types, float *x, float *y)
 int cn_mark_controls(const int *zn, int16_t *ztypes, const float *zx, const float *zy,
                      const int *bn, const int16_t *btypes, const float *bx, const float *by)
 {
-    // The nodes sorted in a list kept per thread, looked up by halving:
-    // a tree of them cost two dozen allocations per glyph. A NaN orders
-    // nothing, so with one about the tree decides as it did.
+    // The nodes sorted in a list kept per thread, looked up by halving (a
+    // tree of them cost two dozen allocations per glyph). A position with
+    // a NaN is no node and has none: in the tree a NaN broke the order,
+    // and curve points at no node were marked.
     thread_local std::vector<std::pair<float, float>> nodes;
     nodes.clear();
-    bool nan = false;
     for (int i = 0; i < *bn; ++i)
-        if (btypes[i] != 14) {
+        if (btypes[i] != 14 && !std::isnan(bx[i]) && !std::isnan(by[i]))
             nodes.push_back({bx[i], by[i]});
-            nan = nan || std::isnan(bx[i]) || std::isnan(by[i]);
-        }
-    for (int i = 0; i < *zn && !nan; ++i)
-        nan = ztypes[i] == 14 && (std::isnan(zx[i]) || std::isnan(zy[i]));
-    if (nan) {
-        const std::set<std::pair<float, float>> tree(nodes.begin(), nodes.end());
-        for (int i = 0; i < *zn; ++i)
-            if (ztypes[i] == 14 && tree.count({zx[i], zy[i]}))
-                ztypes[i] = int16_t(kCnNode);
-        return 0;
-    }
     std::sort(nodes.begin(), nodes.end());
     for (int i = 0; i < *zn; ++i)
-        if (ztypes[i] == 14 && std::binary_search(nodes.begin(), nodes.end(), std::pair{zx[i], zy[i]}))
+        if (ztypes[i] == 14 && !std::isnan(zx[i]) && !std::isnan(zy[i])
+            && std::binary_search(nodes.begin(), nodes.end(), std::pair{zx[i], zy[i]}))
             ztypes[i] = int16_t(kCnNode);
     return 0;
 }

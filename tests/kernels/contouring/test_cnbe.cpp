@@ -267,6 +267,54 @@ TEST(CnPrepare, BeStepsBeforeThePasses)
     EXPECT_EQ(last, 3);
 }
 
+TEST(CnPrepare, NodeMarksTakeExactlyTheNodesOfTheirOwnCall)
+{
+    // A curve point is marked when a BE node (any type but 14) has exactly
+    // its position; -0 and 0 are one position, the next float is another.
+    // A NaN anywhere marks no NaN point and keeps the others' marks.
+    const float nan = std::nanf(""), next = std::nextafter(5.0f, 6.0f);
+    struct Case {
+        const char *name;
+        std::vector<int16_t> bt;
+        std::vector<float> bx, by;
+        std::vector<float> zx, zy; // curve points, each 14
+        std::vector<int> marked;
+    } cases[] = {
+        {"equal", {12, 14, 13}, {5, 1, 0}, {5, 1, 2}, {5, 1, 0}, {5, 1, 2}, {1, 0, 1}},
+        {"next float", {12, 13}, {5, 7}, {5, 7}, {next, 5}, {5, 5}, {0, 1}},
+        {"signed zero", {12, 13}, {-0.0f, 3}, {0, 3}, {0.0f, 3}, {-0.0f, 4}, {1, 0}},
+        {"NaN node", {12, 13, 13}, {nan, 2, 4}, {0, 2, 4}, {nan, 2, 4}, {0, 2, 5}, {0, 1, 0}},
+        {"NaN point", {12, 13}, {1, 2}, {1, 2}, {nan, 2}, {1, 2}, {0, 1}},
+        // The nodes of the case before are gone.
+        {"no nodes", {14, 14}, {5, 7}, {5, 7}, {5, 7}, {5, 7}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> zt(c.zx.size(), 14);
+        const int zn = int(zt.size()), bn = int(c.bt.size());
+        cn_mark_controls(&zn, zt.data(), c.zx.data(), c.zy.data(), &bn, c.bt.data(), c.bx.data(),
+                         c.by.data());
+        for (size_t i = 0; i < zt.size(); ++i)
+            EXPECT_EQ(zt[i] == kCnNode, c.marked[i] == 1) << i;
+    }
+    // The remarking takes the nodes nearer than one unit, on a slant too.
+    cn_nodes_reset();
+    cn_nodes_add(10, 10);
+    struct Near {
+        float dx, dy;
+        bool marked;
+    } near[] = {{0, 0, true},       {0.99f, 0, true}, {1, 0, false},     {0, -1, false},
+                {0.7f, 0.7f, true}, {-0.71f, 0.71f, false}, {0.5f, 3, false}, {nan, 0, false}};
+    for (const Near &q : near) {
+        int16_t t = 14;
+        float x = 10 + q.dx, y = 10 + q.dy;
+        const int one = 1;
+        cn_remark_nodes(&one, &t, &x, &y);
+        EXPECT_EQ(t == kCnNode, q.marked) << q.dx << " " << q.dy;
+    }
+    cn_nodes_reset();
+}
+
 TEST(CnPrepare, NodeMarksSurviveTheOffsetWithinOneUnit)
 {
     // BE circle of four cubics, its ZR: the curve points on the BE nodes
