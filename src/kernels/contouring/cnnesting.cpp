@@ -427,6 +427,29 @@ int fkhrefine(const int16_t *types, const float *x, const float *y, const int *n
     int nc = 0, np = 0;
     contourcount(table, &nc, &np);
     const int count = *n;
+    if (nc == 1 && table[2 + 3] == 0) {
+        // A lone contour nests in nothing: the dense count would be 0 or
+        // the builder's would stand, and the builder's is 0. Only the
+        // check of the control runs is made, for its message.
+        const float x0 = *std::min_element(x, x + count), x1 = *std::max_element(x, x + count);
+        const float y0 = *std::min_element(y, y + count), y1 = *std::max_element(y, y + count);
+        if (!(std::max(x1 - x0, y1 - y0) >= 10))
+            return 0;
+        for (int i = 1; i < count; ++i) {
+            if (types[i] != 14)
+                continue;
+            int e = i;
+            while (e < count && types[e] == 14)
+                ++e;
+            if (e - i != 2 || e >= count) {
+                printf("fkhrefine: strange data, %d control points in a row at point %d; the "
+                       "standard nesting is kept\n", e - i, i + 1);
+                return 0;
+            }
+            i = e;
+        }
+        return 0;
+    }
     const int dcap = count > 200000 ? 30000000 : 150 * count;
     const int tcap = 6 * nc + 12;
     DenseRoom dense(dcap);

@@ -564,6 +564,11 @@ TEST(Contouring, BeNestingFollowsTheCubics)
     three.x.insert(three.x.begin() + 2, 300);
     three.y.insert(three.y.begin() + 2, 1100);
     three.t[1] = three.t[3] = 14;
+    BePts tinyThree = three;
+    for (float &v : tinyThree.x)
+        v /= 200;
+    for (float &v : tinyThree.y)
+        v /= 200;
     BePts open = BePts().square(0, 0, 1000);
     open.add(12, 200, 200).add(13, 200, 800).add(13, 800, 800);
     struct Case {
@@ -585,6 +590,8 @@ TEST(Contouring, BeNestingFollowsTheCubics)
          {}, true, ""},
         {"an open contour in a square", open, {0, 0}, true, ""},
         {"three controls in a row", three, {}, true, "strange"},
+        {"a lone contour", BePts().lens(1000, 800), {0}, true, ""},
+        {"three controls in a row below 10 units", tinyThree, {}, true, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
