@@ -5,7 +5,9 @@
 // made of references, by their glyph ids. Counters: kyv_s
 // and fontforge_s, their ratio, the glyphs each side contoured and the
 // glyphs the back-end refused; kyv_all_s, all_glyphs and all_refused for
-// every glyph with contours, composite ones flattened.
+// every glyph with contours, composite ones flattened; each side's
+// processor time and their ratio, and each timed set's page faults and
+// switches to other work.
 #include "contouringdrivers.h"
 #include "glyphrecords.h"
 #include "pythonrun.h"
