@@ -407,6 +407,14 @@ int cn_table_nesting(const int16_t *types, const float *x, const float *y, const
             return 0;
         }
     }
+    // A lone contour nests in nothing: its dense count would be 0 or the
+    // builder's would stand, and when the builder's is 0 the table is
+    // final (the sampling above still tells whether the dense room held
+    // the outline).
+    if (nc == 1 && table[2 + 3] == 0) {
+        release();
+        return 0;
+    }
     int st = 0;
     denseTable(dt, dxy, dxy + dcap, &dn, t2, &tcap, &st, false);
     int dnc = 0;

@@ -477,6 +477,27 @@ TEST(Contouring, NestingByDenseResampling)
         }
         EXPECT_EQ(got, c.nesting);
     }
+    // A lone contour nests in nothing, and one whose dense outline does
+    // not fit the room (a hundred samples per point: corner to corner
+    // zigzags) still gives the sampling's status.
+    const ZrOutline zigzag =
+        polygon({{0, 0}, {1000, 1000}, {0, 2}, {1000, 998}, {0, 4}, {1000, 996}});
+    struct Lone {
+        const char *name;
+        ZrOutline o;
+        int status;
+    } lone[] = {{"bowl", bowl, 0}, {"square", polygon(kSquare), 0}, {"zigzag", zigzag, 1}};
+    for (const Lone &c : lone) {
+        std::vector<int16_t> t(c.o.types), table(64);
+        std::vector<float> x(c.o.x), y(c.o.y);
+        const int tcap = 64;
+        int n = c.o.count(), st = 0;
+        cn_table_nesting(t.data(), x.data(), y.data(), &n, table.data(), &tcap, &st);
+        EXPECT_EQ(st, c.status) << c.name;
+        int s, ne = -1, f, l, one = 1, got = 0;
+        zr4poi(table.data(), &one, &s, &ne, &f, &l, &got);
+        EXPECT_EQ(ne, 0) << c.name;
+    }
     // Too many contours for the table: status 17.
     std::vector<int16_t> t(inside.types), table(4);
     std::vector<float> x(inside.x), y(inside.y);
