@@ -1,4 +1,5 @@
 #include "qzovffotf.h"
+#include "qzovffxnode.h"
 
 #include "nodepath.h"
 #include "qzovautohintsettings.h"
@@ -520,6 +521,12 @@ QZOVffOTFMainNode *QZOVffOTF::fontNodeOf(QZOVffNode *node, int fontIndex)
         if (auto *main = qobject_cast<QZOVffOTFMainNode *>(n))
             return main;
     return file->fontNode(fontIndex);
+}
+
+QZOVffXNode QZOVffOTF::fontXNodeOf(const QZOVffXNode &ref, int fontIndex)
+{
+    QZOVffOTFMainNode *font = ref.owner() ? fontNodeOf(ref.owner(), fontIndex) : nullptr;
+    return font ? QZOVffXNode(font) : QZOVffXNode();
 }
 
 QZOVffNode *QZOVffOTF::fontChildNode(const char *path, QZOVffNode *node, int fontIndex)

@@ -66,6 +66,8 @@ public:
     static QZOVffOTF *fileOf(QZOVffNode *node);
     static bool isFontFileNode(QZOVffNode *node);
     static QZOVffOTFMainNode *fontNodeOf(QZOVffNode *node, int fontIndex);
+    // Font n of the file that owns the reference; empty when it has none.
+    static QZOVffXNode fontXNodeOf(const QZOVffXNode &ref, int fontIndex);
     static QZOVffNode *fontChildNode(const char *path, QZOVffNode *node, int fontIndex);
     static QString fontPathOf(QZOVffNode *node, int fontIndex);
     static QByteArray fontPathStdOf(QZOVffNode *node, int fontIndex);

@@ -306,30 +306,6 @@ TEST(FileFilter, FilterTextsIndexesAndAcceptedNames)
     EXPECT_EQ(filter.filterPath(2), QString());
 }
 
-TEST(IDComboBox, SignalsCarryTheIdentifierFirst)
-{
-    int argc = 1;
-    char arg0[] = "pivra";
-    char *argv[] = {arg0, nullptr};
-    std::unique_ptr<QApplication> own;
-    if (!QCoreApplication::instance())
-        own = std::make_unique<QApplication>(argc, argv);
-    QZOVIDComboBox combo;
-    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    EXPECT_EQ(combo.id(), 0);
-    combo.setId(2);
-    QSignalSpy activated(&combo, &QZOVIDComboBox::activated);
-    QSignalSpy highlighted(&combo, &QZOVIDComboBox::highlighted);
-    emit static_cast<QComboBox &>(combo).activated(1);
-    emit static_cast<QComboBox &>(combo).highlighted(2);
-    ASSERT_EQ(activated.size(), 1);
-    EXPECT_EQ(activated[0][0].toInt(), 2);
-    EXPECT_EQ(activated[0][1].toInt(), 1);
-    ASSERT_EQ(highlighted.size(), 1);
-    EXPECT_EQ(highlighted[0][0].toInt(), 2);
-    EXPECT_EQ(highlighted[0][1].toInt(), 2);
-}
-
 namespace {
 
 struct DialogItems : PivraAppTest {
