@@ -1,5 +1,7 @@
 #include "pivramainwindow.h"
 
+#include "otflayoutdisplay.h"
+
 #include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
 #include "otfglyfdisplay.h"
@@ -73,7 +75,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer ||
+        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer || i == LayoutViewer ||
                                i == GlyphEditor || i == TableComparator);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
@@ -81,6 +83,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
     connect(m_tools[GlyphViewer], &QAction::triggered, this, &PivraMainWindow::toolGlyphView);
     connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
     connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
+    connect(m_tools[LayoutViewer], &QAction::triggered, this, &PivraMainWindow::toolLayoutView);
     connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
@@ -214,6 +217,26 @@ OTFKernDisplay *PivraMainWindow::makeKernViewer(QZOVffFile *file, int fontIndex)
     viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
     viewer->show();
     return viewer;
+}
+
+OTFLayoutDisplay *PivraMainWindow::makeLayoutViewer(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *viewer = new OTFLayoutDisplay(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
+    viewer->show();
+    connect(file, &QObject::destroyed, viewer, &QWidget::close);
+    return viewer;
+}
+
+void PivraMainWindow::toolLayoutView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeLayoutViewer(target.file, target.fontIndex);
 }
 
 void PivraMainWindow::toolKerningView()

@@ -8,6 +8,7 @@ class OTFDiffDisplay;
 class OTFFontDisplay;
 class OTFGlyfDisplay;
 class OTFKernDisplay;
+class OTFLayoutDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
 
@@ -43,6 +44,7 @@ public:
     OTFGlyfDisplay *makeGlyphViewer(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyViewOptions,
                                     OTFFontDisplay *from = nullptr);
     OTFKernDisplay *makeKernViewer(QZOVffFile *file, int fontIndex);
+    OTFLayoutDisplay *makeLayoutViewer(QZOVffFile *file, int fontIndex);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
@@ -54,6 +56,7 @@ public slots:
     void toolGlyphView();
     void toolCompView();
     void toolKerningView();
+    void toolLayoutView();
     void toolGlyphEdit();
     void toolCompareView();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held

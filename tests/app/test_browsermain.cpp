@@ -4,6 +4,7 @@
 #include "otfglyfdisplay.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
+#include "otflayoutdisplay.h"
 #include "pivramainwindow.h"
 #include "qzovffcharacteritem.h"
 #include "qzovfffontwidget.h"
@@ -598,7 +599,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         bool enabled;
     } expected[] = {
         {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
-        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", false},
+        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", true},
         {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", true},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };
@@ -695,6 +696,34 @@ TEST_F(Tools, ClosingAFontClosesItsViewersAndGlyphEditorsOnly)
     // The glyph editor's glyph is the first of the font.
     for (const QPointer<PivraCharacterMainWindow> &w : topLevel<PivraCharacterMainWindow>())
         EXPECT_EQ(w->characterItem()->gid(), 0u);
+}
+
+TEST_F(Tools, TheLayoutViewerShowsTheFontOfTheSelectionAndClosesWithItsFile)
+{
+    const QString collection = QString::fromLatin1(kUmingCollection);
+    open({a, collection});
+    focus(fileOf(collection), "/TTC/OTF2/head");
+    trigger(PivraMainWindow::LayoutViewer);
+    focus(fileOf(a), "/OTF/head");
+    trigger(PivraMainWindow::LayoutViewer);
+    const QList<QPointer<OTFLayoutDisplay>> viewers = topLevel<OTFLayoutDisplay>();
+    ASSERT_EQ(viewers.size(), 2);
+    QPointer<OTFLayoutDisplay> ofCollection, ofA;
+    for (const QPointer<OTFLayoutDisplay> &v : viewers)
+        (v->windowTitle().contains(collection) ? ofCollection : ofA) = v;
+    ASSERT_FALSE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofCollection->isWindow());
+    EXPECT_TRUE(ofCollection->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(ofCollection->m_ttc_combo->currentIndex(), 1);
+    EXPECT_TRUE(ofCollection->windowTitle().contains(QStringLiteral("GPOS/GSUB Viewer")));
+
+    focus(fileOf(collection));
+    window->fileCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofA->isVisible());
 }
 
 TEST_F(Tools, TheTableComparatorIsBoundToTheSelectedFontComparesEveryOpenFontAndClosesWithItsFile)

@@ -1,0 +1,234 @@
+#include "appfixture.h"
+#include "otfgsubdisplay4.h"
+#include "otflayoutdisplay.h"
+#include "otflookupdisplay.h"
+#include "pythonrun.h"
+#include "qzovfflist.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <sstream>
+
+namespace {
+
+const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+
+QStringList itemsOf(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// The text before the first ", " of each item (a tag) or its "(n)" index.
+QString tagsOf(const QComboBox *combo, int from)
+{
+    QStringList tags;
+    for (int i = from; i < combo->count(); ++i)
+        tags << combo->itemText(i).section(QStringLiteral(", "), 0, 0).remove('\'');
+    return tags.join(' ');
+}
+
+QString indexesOf(const QComboBox *combo)
+{
+    QStringList indexes;
+    for (int i = 0; i < combo->count(); ++i)
+        indexes << combo->itemText(i).section(')', 0, 0).mid(1);
+    return indexes.join(' ');
+}
+
+} // namespace
+
+struct LayoutViewer : WidgetTest {
+};
+
+TEST_F(LayoutViewer, LookupTitlesByTableAndType)
+{
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+    ASSERT_NE(font, nullptr);
+    auto *lookups = dynamic_cast<QZOVffList *>(font->findNode("GSUB/LookupList"));
+    ASSERT_NE(lookups, nullptr);
+    ASSERT_TRUE(lookups->selectItem(0));
+    OTFGSUBDisplay4 view;
+    view.setLookup(lookups);
+    EXPECT_EQ(view.layoutKind(), 2);
+    EXPECT_EQ(view.lookupIndex(), 0);
+    EXPECT_TRUE(view.lookupTitle().startsWith(QStringLiteral("(0) ")));
+    EXPECT_TRUE(view.acceptsLookup());
+    const struct {
+        int kind, type;
+        const char *title;
+        bool gsubView;
+    } cases[] = {
+        {1, 9, "(0) Unknown GPOS Lookup Type 9", false}, {2, 7, "(0) Unknown GSUB Lookup Type 7", false},
+        {2, 8, "(0) Unknown GSUB Lookup Type 8", false}, {1, 8, "(0) Chaining Contextual Positioning", false},
+        {2, 4, "(0) Ligature Substitution", true},       {1, 1, "(0) Single Adjustment", false},
+        {0, 1, "Unknown OTF Layout Table", false},        {2, 0, "(0) Unknown GSUB Lookup Type 0", false},
+    };
+    struct Probe : OTFGSUBDisplay4 {
+        void set(int kind, int type)
+        {
+            m_layoutKind = kind;
+            m_lookupType = type;
+        }
+    } probe;
+    probe.setLookup(lookups);
+    for (const auto &c : cases) {
+        probe.set(c.kind, c.type);
+        EXPECT_EQ(probe.lookupTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(probe.acceptsLookup(), c.gsubView) << c.title;
+    }
+    // A lookup the view refuses leaves no subtables behind.
+    auto *gpos = dynamic_cast<QZOVffList *>(font->findNode("GPOS/LookupList"));
+    ASSERT_TRUE(gpos && gpos->selectItem(0));
+    view.setLookup(gpos);
+    EXPECT_EQ(view.layoutKind(), 1);
+    EXPECT_TRUE(view.subtableReference().isNull());
+    EXPECT_EQ(view.substitutionCount(), 0);
+    EXPECT_EQ(view.m_subtitle_label->text(), QStringLiteral("Substitution information not available."));
+    EXPECT_FALSE(view.m_text_scroll->isEnabled());
+}
+
+TEST_F(LayoutViewer, CombosListWhatFontToolsReadsInACollection)
+{
+    const std::string expected = runPython(R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1], fontNumber=1, lazy=True)
+for tag in ('GPOS', 'GSUB'):
+    t = f[tag].table
+    print(' '.join(s.ScriptTag for s in t.ScriptList.ScriptRecord))
+    print(' '.join(r.FeatureTag for r in t.FeatureList.FeatureRecord))
+    d = t.ScriptList.ScriptRecord[0].Script.DefaultLangSys
+    print(' '.join(str(i) for i in d.FeatureIndex))
+    print(' '.join(str(i) for i in t.FeatureList.FeatureRecord[d.FeatureIndex[0]].Feature.LookupListIndex))
+)",
+                                           {kNotoCjk});
+    std::istringstream lines(expected);
+    QZOVffOTF file(QString::fromLatin1(kNotoCjk), 1);
+    OTFLayoutDisplay viewer(nullptr, Qt::Window);
+    viewer.setOTF(&file, 1);
+    EXPECT_EQ(viewer.m_ttc_combo->count(), 10);
+    EXPECT_EQ(viewer.m_ttc_combo->currentIndex(), 1);
+    EXPECT_TRUE(viewer.windowTitle().contains(QStringLiteral("GPOS/GSUB Viewer")));
+    EXPECT_EQ(itemsOf(viewer.m_direction_combo),
+              (QStringList{"left to right", "right to left", "top to bottom"}));
+    ASSERT_EQ(viewer.m_layout_combo->count(), 2);
+    for (int table = 0; table < 2; ++table) {
+        SCOPED_TRACE(table);
+        viewer.selectLayout(table);
+        EXPECT_EQ(viewer.tableTag(), table == 0 ? QStringLiteral("GPOS") : QStringLiteral("GSUB"));
+        std::string scripts, features, defaults, lookups;
+        std::getline(lines, scripts);
+        std::getline(lines, features);
+        std::getline(lines, defaults);
+        std::getline(lines, lookups);
+        // The first script and its default language system come first; the
+        // second table keeps the choices of the first where it can.
+        if (table == 1) {
+            viewer.selectScript(1);
+            viewer.selectLanguage(1);
+            viewer.selectFeature(1);
+        }
+        EXPECT_EQ(viewer.m_script_combo->itemText(0), QStringLiteral("<any>"));
+        EXPECT_EQ(tagsOf(viewer.m_script_combo, 1).toStdString(), scripts);
+        EXPECT_EQ(viewer.scriptIndex(), 0);
+        EXPECT_EQ(viewer.m_language_combo->currentText(), QStringLiteral("<default>"));
+        EXPECT_EQ(viewer.languageIndex(), 0);
+        QStringList mapped;
+        for (int i = 1; i < viewer.m_feature_combo->count(); ++i)
+            mapped << viewer.m_feature_combo->itemText(i).section(')', 0, 0).mid(1);
+        EXPECT_EQ(mapped.join(' ').toStdString(), defaults);
+        EXPECT_EQ(viewer.m_feature_combo->currentIndex(), 1);
+        EXPECT_EQ(indexesOf(viewer.m_lookup_combo).toStdString(), lookups);
+        // "<any>" script: only "<any>" language, every feature.
+        viewer.selectScript(0);
+        EXPECT_EQ(itemsOf(viewer.m_language_combo), QStringList{"<any>"});
+        EXPECT_EQ(viewer.languageIndex(), -1);
+        QStringList all;
+        for (int i = 1; i < viewer.m_feature_combo->count(); ++i)
+            all << viewer.m_feature_combo->itemText(i).section(QStringLiteral(") "), 1).section(QStringLiteral(", "), 0, 0).remove('\'');
+        EXPECT_EQ(all.join(' ').toStdString(), features);
+    }
+}
+
+TEST_F(LayoutViewer, SubstitutionPagesShowFontToolsGlyphs)
+{
+    const std::string expected = runPython(R"(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1], fontNumber=1)
+order = f.getGlyphOrder()
+gid = {n: i for i, n in enumerate(order)}
+for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
+    subs = [s.ExtSubTable if l.LookupType == 7 else s for s in l.SubTable]
+    t = subs[0].LookupType if l.LookupType == 7 else l.LookupType
+    if t not in (1, 2, 3, 4):
+        continue
+    n = 0
+    first = None
+    for s in subs:
+        if t == 1: items = [([gid[a]], [gid[b]]) for a, b in s.mapping.items()]
+        elif t == 2: items = [([gid[a]], [gid[x] for x in b]) for a, b in s.mapping.items()]
+        elif t == 3: items = [([gid[a]], [gid[x] for x in b]) for a, b in s.alternates.items()]
+        else: items = [([gid[a]] + [gid[c] for c in lig.Component], [gid[lig.LigGlyph]]) for a, ls in s.ligatures.items() for lig in ls]
+        if first is None and items: first = items[0]
+        n += len(items)
+    print(i, t, n, ','.join(map(str, first[0])), ','.join(map(str, first[1])))
+)",
+                                           {kNotoCjk});
+    QZOVffOTF file(QString::fromLatin1(kNotoCjk), 1);
+    OTFLayoutDisplay viewer(nullptr, Qt::Window);
+    viewer.setOTF(&file, 1);
+    viewer.selectSubTableView(2);
+    viewer.selectLayout(1);
+    viewer.selectScript(0);
+    viewer.selectFeature(0);
+    ASSERT_EQ(viewer.tableTag(), QStringLiteral("GSUB"));
+    std::istringstream lines(expected);
+    int index = 0, type = 0, count = 0, checked = 0;
+    std::string input, output;
+    std::set<int> types;
+    while (lines >> index >> type >> count >> input >> output) {
+        SCOPED_TRACE(index);
+        ASSERT_LT(index, viewer.m_lookup_combo->count());
+        viewer.selectLookup(index);
+        ASSERT_EQ(viewer.lookupIndex(), index);
+        auto *view = qobject_cast<OTFGSUBDisplay4 *>(viewer.imageWidget());
+        ASSERT_NE(view, nullptr) << viewer.m_lookup_combo->currentText().toStdString();
+        EXPECT_EQ(view->lookupType(), type);
+        EXPECT_EQ(view->substitutionCount(), count);
+        const auto join = [](const std::vector<int> &v) {
+            std::string s;
+            for (int g : v)
+                s += (s.empty() ? "" : ",") + std::to_string(g);
+            return s;
+        };
+        EXPECT_EQ(join(view->inputGlyphs()), input);
+        EXPECT_EQ(join(view->outputGlyphs()), output);
+        EXPECT_TRUE(view->m_subtitle_label->text().startsWith(QStringLiteral("(0,0) ")));
+        types.insert(type);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20) << expected;
+    EXPECT_EQ(types, (std::set<int>{1, 3, 4})) << expected;
+
+    // Other types get the message label; the report follows the selection.
+    viewer.selectLayout(0);
+    viewer.selectScript(0);
+    viewer.selectFeature(0);
+    viewer.selectLookup(0);
+    auto *label = qobject_cast<QLabel *>(viewer.imageWidget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Sorry, no display available for 'GPOS' lookup type 4."));
+    viewer.selectSubTableView(1);
+    EXPECT_TRUE(viewer.m_subtable_browser->toPlainText().startsWith(QStringLiteral("'GPOS' Table Report")));
+}
