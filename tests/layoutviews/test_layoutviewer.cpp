@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <sstream>
 
@@ -231,4 +232,94 @@ for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
     EXPECT_EQ(label->text(), QStringLiteral("Sorry, no display available for 'GPOS' lookup type 4."));
     viewer.selectSubTableView(1);
     EXPECT_TRUE(viewer.m_subtable_browser->toPlainText().startsWith(QStringLiteral("'GPOS' Table Report")));
+}
+
+namespace {
+
+// Three small fonts with a damaged GSUB: a language system naming feature 9
+// of two and a feature naming lookup 9 of two; the LookupList offset past
+// the table's end; and the FeatureList offset past it.
+const char *kDamagedFonts = R"(
+import sys, io, struct
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+names = ['.notdef', 'a', 'b', 'c']
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x61: 'a', 0x62: 'b', 0x63: 'c'})
+pen = TTGlyphPen(None); pen.moveTo((0, 0)); pen.lineTo((0, 500)); pen.lineTo((400, 0)); pen.closePath()
+g = pen.glyph()
+fb.setupGlyf({n: g for n in names})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupOS2(); fb.setupPost(); fb.setupNameTable({'familyName': 'T', 'styleName': 'R'})
+fb.addOpenTypeFeatures('''
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+feature liga { sub a b by c; } liga;
+feature salt { sub a by b; } salt;
+''')
+gsub = fb.font['GSUB'].table
+gsub.ScriptList.ScriptRecord[0].Script.DefaultLangSys.FeatureIndex.append(9)
+gsub.FeatureList.FeatureRecord[0].Feature.LookupListIndex.append(9)
+fb.font.save(sys.argv[1] + '/indexes.ttf')
+buf = io.BytesIO(); fb.font.save(buf)
+for name, at in (('lookups', 8), ('features', 6)):
+    buf.seek(0)
+    f = TTFont(buf)
+    raw = bytearray(f.reader['GSUB'])
+    raw[at:at + 2] = struct.pack('>H', 0xFFF0)
+    t = DefaultTable('GSUB'); t.data = bytes(raw)
+    f['GSUB'] = t
+    f.save(sys.argv[1] + '/' + name + '.ttf')
+print('ok')
+)";
+
+} // namespace
+
+TEST_F(LayoutViewer, DamagedTablesGiveShortCombosAndAFinishedReport)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(runPython(kDamagedFonts, {dir.path().toStdString()}), "ok");
+    const struct {
+        const char *name;
+        int features, lookups;
+    } cases[] = {{"indexes.ttf", 2, 2}, {"lookups.ttf", -1, 0}, {"features.ttf", -1, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QZOVffOTF file(dir.filePath(QString::fromLatin1(c.name)), 1);
+        OTFLayoutDisplay viewer(nullptr, Qt::Window);
+        viewer.setOTF(&file, 0);
+        if (c.features >= 0 && viewer.tableTag() == QStringLiteral("GSUB")) {
+            // The default language system of DFLT lists features 0, 1 and 9.
+            viewer.selectScript(1);
+            viewer.selectLanguage(1);
+            EXPECT_EQ(viewer.m_feature_combo->count(), 1 + c.features);
+            viewer.selectFeature(1);
+            EXPECT_EQ(viewer.m_lookup_combo->count(), 1);
+            viewer.selectScript(0);
+            viewer.selectFeature(0);
+            EXPECT_EQ(viewer.m_lookup_combo->count(), c.lookups);
+        }
+        // Every choice of every combo on every page, as a user would click.
+        for (int page = 0; page < 3; ++page) {
+            viewer.selectSubTableView(page);
+            for (int t = 0; t < viewer.m_layout_combo->count(); ++t) {
+                viewer.selectLayout(t);
+                for (int s = 0; s < viewer.m_script_combo->count(); ++s) {
+                    viewer.selectScript(s);
+                    for (int f = 0; f < viewer.m_feature_combo->count(); ++f) {
+                        viewer.selectFeature(f);
+                        for (int l = 0; l < viewer.m_lookup_combo->count(); ++l)
+                            viewer.selectLookup(l);
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(viewer.m_subtable_browser->toPlainText().contains(QStringLiteral("Table Report")) ||
+                    viewer.m_subtable_browser->toPlainText().contains(QStringLiteral("no layout table selected")));
+        EXPECT_NE(viewer.imageWidget(), nullptr);
+    }
 }
