@@ -26,6 +26,8 @@
 #include "qzovlookupengine.h"
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
+#include "qzovffxnode.h"
+#include "qzovlayouttablereport.h"
 #include "qzovoutline.h"
 #include "readtable.h"
 #include "rwbcharacter.h"
@@ -271,6 +273,30 @@ FuzzOutcome reopen(const QString &path, const std::vector<std::set<QByteArray>> 
     return FuzzSaved;
 }
 
+// ---- The layout table report of every lookup of both tables, with the
+// first script, language system and feature named, as the viewer's Report
+// page writes it.
+void reportEveryLookup(QZOVffOTF *file, int fonts)
+{
+    for (int n = 0; n < fonts; ++n) {
+        QZOVffOTFMainNode *font = file->fontNode(n);
+        if (!font)
+            continue;
+        const QZOVffXNode fontRef(font);
+        for (const char *tag : {"GSUB", "GPOS"}) {
+            const QByteArray t(tag);
+            const QZOVffXNode scripts = fontRef.childXNode((t + "/ScriptList").constData());
+            const QZOVffXNode features = fontRef.childXNode((t + "/FeatureList").constData());
+            const QZOVffXNode lookups = fontRef.childXNode((t + "/LookupList").constData());
+            const QZOVffXNode langSys = scripts.childXNode(0, "LangSysList");
+            for (int l = 0, count = lookups.itemCount(); l < count; ++l) {
+                QString html;
+                layoutTableReport(html, tag, fontRef, scripts, features, lookups, langSys, 0, 0, l, l % 3 - 1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
@@ -299,6 +325,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     fuzzGlyphs(fonts, tailNumber(data, size));
     const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
     fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
+    reportEveryLookup(fonts, fuzzedFonts(fonts));
     markLoadedChanged(fonts);
     markDecodedChanged(fonts, decoded);
     fonts->setFilePath(output);
