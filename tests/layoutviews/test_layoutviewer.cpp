@@ -10,6 +10,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include "qzovffcharacteritem.h"
+#include "qzovffitemtext.h"
+#include "qzovfftextview.h"
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -322,4 +327,52 @@ TEST_F(LayoutViewer, DamagedTablesGiveShortCombosAndAFinishedReport)
                     viewer.m_subtable_browser->toPlainText().contains(QStringLiteral("no layout table selected")));
         EXPECT_NE(viewer.imageWidget(), nullptr);
     }
+}
+
+TEST_F(LayoutViewer, SubstitutionsRunAcrossSubtablesAndRowsFollowDirectionAndSize)
+{
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+    ASSERT_NE(font, nullptr);
+    const QZOVffXNode lookups = QZOVffXNode(font).childXNode("GSUB/LookupList");
+    // A substitution lookup of two or more subtables that all hold some.
+    int chosen = -1, first = 0, total = 0;
+    for (int l = 0; l < lookups.itemCount() && chosen < 0; ++l) {
+        const int type = lookups.itemIntValue(l, "LookupType");
+        const QZOVffXNode subtables = lookups.childXNode(l, "SubTable");
+        if (type < 1 || type > 4 || subtables.itemCount() < 2)
+            continue;
+        first = subtables.childXNode(0, "Substitution").itemCount();
+        total = 0;
+        for (int s = 0; s < subtables.itemCount(); ++s)
+            total += subtables.childXNode(s, "Substitution").itemCount();
+        if (first > 0 && total > first)
+            chosen = l;
+    }
+    ASSERT_GE(chosen, 0);
+    OTFGSUBDisplay4 view;
+    view.m_ppem_spinbox->setValue(160);
+    QSignalSpy directions(&view, &QZOVDisplay::directionChanged);
+    view.setLookup(lookups.listItem(chosen));
+    EXPECT_EQ(view.substitutionCount(), total);
+    EXPECT_EQ(view.m_text_scroll->maximum(), total - 1);
+    EXPECT_TRUE(view.m_text_scroll->isEnabled());
+    view.m_text_scroll->setValue(first);
+    EXPECT_EQ(view.currentSubstitution(), first);
+    EXPECT_TRUE(view.m_subtitle_label->text().startsWith(QStringLiteral("(1,0) ")));
+    ASSERT_FALSE(view.inputGlyphs().empty());
+
+    QZOVffItemText *text = view.m_text_view->itemText();
+    const auto rowStart = [text](int row) { return text->item(QZOVffItemText::Selection(row, 0))->pos(); };
+    const QPointF below = rowStart(1);
+    EXPECT_NEAR(below.y(), 160 * view.heightFactor(), 0.5);
+    view.setDirection(QZOV::WritingDirection(3));
+    view.setDirection(QZOV::WritingDirection(3));
+    ASSERT_EQ(directions.size(), 1);
+    EXPECT_EQ(view.direction(), QZOV::WritingDirection(3));
+    EXPECT_NEAR(rowStart(1).x(), 160 * view.widthFactor(), 0.5);
+    view.setDirection(QZOV::WritingDirection(1));
+    view.m_ppem_spinbox->setValue(168);
+    EXPECT_EQ(view.currentSubstitution(), first);
+    EXPECT_NEAR(rowStart(1).y(), 168 * view.heightFactor(), 0.5);
 }
