@@ -67,6 +67,9 @@ public:
     void storeItem() override;
     void setRecord(MarkBasePosSubtable *record);
     MarkBasePosSubtable *record() const { return m_record; }
+    // The flattened entries the items show; the current item may hold an
+    // edit not yet stored.
+    GPOSMarkArrayList *list() const { return m_list; }
 
 private:
     MarkBasePosSubtable *m_record = nullptr;
@@ -88,6 +91,7 @@ public:
     void storeItem() override;
     void setRecord(MarkBasePosSubtable *record);
     MarkBasePosSubtable *record() const { return m_record; }
+    GPOSBaseArrayList *list() const { return m_list; }
 
 private:
     QZOVffGPOSAnchorList *anchors() const;

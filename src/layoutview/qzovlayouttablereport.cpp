@@ -1,5 +1,10 @@
 #include "qzovlayouttablereport.h"
 
+#include "layoutflatlists.h"
+#include "qzovffgposanchors.h"
+#include "qzovffgsubsubst.h"
+#include "qzovfflayoutfeatures.h"
+#include "qzovfflayoutlists.h"
 #include "qzovfflist.h"
 #include "qzovffnode.h"
 #include "qzovffotfmainnode.h"
@@ -85,6 +90,29 @@ struct Report {
     }
     QString number() { return QStringLiteral("<tr><td><b>%1</b></td>").arg(row++); }
 
+    // The same texts from the flattened records the list nodes show; the
+    // item a node shows is read from the node, where an edit may wait.
+    static void value(QString &text, const char *name, int v)
+    {
+        if (v == 0)
+            return;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += QLatin1String(name) + QLatin1Char('=') + QString::number(v);
+    }
+    static QString anchor(const LayoutAnchorEntry &a)
+    {
+        QString text;
+        value(text, "XCoord", a.xCoordinate);
+        value(text, "YCoord", a.yCoordinate);
+        if (a.anchorPoint != 65535) {
+            if (!text.isEmpty())
+                text += QStringLiteral(", ");
+            text += QStringLiteral("AnchPnt=") + QString::number(a.anchorPoint);
+        }
+        return text;
+    }
+
     QZOVffXNode subTables(int lookup) const { return lookupList.childXNode(lookup, "SubTable"); }
     // The named list of subtable s, found again by its path.
     static QZOVffList *subTableList(const QZOVffXNode &subtables, int s, const char *path)
@@ -141,17 +169,48 @@ struct Report {
     void markArray(QZOVffList *list, const QString &title)
     {
         tableHead({title, tr("class"), tr("anchor")});
-        for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i)
-            out += QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + glyphOf(list, "GID") +
-                   QStringLiteral("</td><td>") + list->valueText("Class", nullptr, 3).toHtmlEscaped() +
-                   QStringLiteral("</td><td>") + anchor(list) + QStringLiteral("</td></tr>\n");
+        auto *marks = dynamic_cast<QZOVffGPOSMarkArray *>(list);
+        const GPOSMarkArrayList *flat = marks ? marks->list() : nullptr;
+        const bool native = flat && flat->entries && flat->count == list->count();
+        const int shown = list ? list->currentIndex() : -1;
+        for (int i = 0, m = itemCount(list); i < m; ++i) {
+            out += QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i);
+            if (native && i != shown) {
+                const GPOSMarkArrayEntry &e = flat->entries[i];
+                out += glyph(e.glyph) + QStringLiteral("</td><td>") + QString::number(e.classValue) +
+                       QStringLiteral("</td><td>") + anchor(e.anchor) + QStringLiteral("</td></tr>\n");
+                continue;
+            }
+            if (!list->selectItem(i))
+                break;
+            out += glyphOf(list, "GID") + QStringLiteral("</td><td>") +
+                   list->valueText("Class", nullptr, 3).toHtmlEscaped() + QStringLiteral("</td><td>") + anchor(list) +
+                   QStringLiteral("</td></tr>\n");
+        }
         out += QStringLiteral("</table>");
     }
 
     void baseArray(QZOVffList *list, const QString &title, const char *anchorName)
     {
         tableHead({title, tr("class"), tr("anchor")});
-        for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i) {
+        auto *bases = dynamic_cast<QZOVffGPOSBaseOrMark2Array *>(list);
+        const GPOSBaseArrayList *flat = bases ? bases->list() : nullptr;
+        const bool native = flat && flat->entries && flat->count == list->count();
+        const int shown = list ? list->currentIndex() : -1;
+        for (int i = 0, m = itemCount(list); i < m; ++i) {
+            if (native && i != shown) {
+                const GPOSBaseArrayEntry &e = flat->entries[i];
+                for (uint32_t j = 0; e.anchors.entries && j < e.anchors.count; ++j) {
+                    out += j == 0 ? QStringLiteral("<tr><td><b>%1</b></td><td>").arg(i) + glyph(e.glyph)
+                                  : QStringLiteral("<tr><td><b></b></td><td>");
+                    out += QStringLiteral("</td><td>") + QString::number(e.anchors.entries[j].classValue) +
+                           QStringLiteral("</td><td>") + anchor(e.anchors.entries[j].anchor) +
+                           QStringLiteral("</td></tr>\n");
+                }
+                continue;
+            }
+            if (!list->selectItem(i))
+                break;
             const QString gid = glyphOf(list, "GID");
             QZOVffList *anchors = childList(list, anchorName);
             for (int j = 0, k = itemCount(anchors); j < k && anchors->selectItem(j); ++j) {
@@ -217,10 +276,24 @@ struct Report {
                    .arg(tr("replace glyph"), tr("with glyph"));
         for (int s = 0, n = subtables.itemCount(); s < n; ++s) {
             QZOVffList *list = subTableList(subtables, s, "Substitution");
-            for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i)
-                out += number() + QStringLiteral("<td>") + glyph(list->intValue("GID", nullptr, 3)) +
-                       QStringLiteral("</td><td>") + glyph(list->intValue("SUB", nullptr, 3)) +
+            auto *single = dynamic_cast<QZOVffGSUBLut1GIDSUBList *>(list);
+            const GSUBLut1GIDSUBList *flat = single ? single->list() : nullptr;
+            const bool native = flat && flat->entries && flat->count == list->count();
+            const int shown = list ? list->currentIndex() : -1;
+            for (int i = 0, m = itemCount(list); i < m; ++i) {
+                int gid = 0, sub = 0;
+                if (native && i != shown) {
+                    gid = flat->entries[i].glyph;
+                    sub = flat->entries[i].substitute;
+                } else {
+                    if (!list->selectItem(i))
+                        break;
+                    gid = list->intValue("GID", nullptr, 3);
+                    sub = list->intValue("SUB", nullptr, 3);
+                }
+                out += number() + QStringLiteral("<td>") + glyph(gid) + QStringLiteral("</td><td>") + glyph(sub) +
                        QStringLiteral("</td></tr>\n");
+            }
         }
         out += QStringLiteral("</table>");
     }
@@ -233,7 +306,24 @@ struct Report {
                    .arg(first, second);
         for (int s = 0, n = subtables.itemCount(); s < n; ++s) {
             QZOVffList *list = subTableList(subtables, s, "Substitution");
-            for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i) {
+            auto *ligatures = dynamic_cast<QZOVffGSUBLut4LigatureList *>(list);
+            const GSUBLut4LigatureList *flat = ligatures ? ligatures->list() : nullptr;
+            const bool native = flat && flat->entries && flat->count == list->count();
+            const int shown = list ? list->currentIndex() : -1;
+            for (int i = 0, m = itemCount(list); i < m; ++i) {
+                if (native && i != shown) {
+                    const GSUBLut4Ligature &e = flat->entries[i];
+                    out += number() + QStringLiteral("<td>") + glyph(e.LigGlyph) + QStringLiteral("</td><td>");
+                    for (int j = 0; e.components && j < e.CompCount; ++j) {
+                        if (j)
+                            out += QStringLiteral(", ");
+                        out += glyph(e.components[j]);
+                    }
+                    out += QStringLiteral("</td></tr>\n");
+                    continue;
+                }
+                if (!list->selectItem(i))
+                    break;
                 out += number() + QStringLiteral("<td>") + glyphOf(list, glyphName) + QStringLiteral("</td><td>");
                 QZOVffList *set = childList(list, setName);
                 for (int j = 0, k = itemCount(set); j < k && set->selectItem(j); ++j) {
@@ -404,17 +494,31 @@ void layoutTableReport(QString &out, const char *tableTag, const QZOVffXNode &fo
             out += QStringLiteral(" (index=%1,type=%2) ").arg(lookupIndex).arg(type) +
                    Report::comment(lookupList, lookupIndex);
             QStringList users;
+            // The feature records hold the lookup indexes the read-only
+            // "LookupIndex" lists show; only the features that name the
+            // lookup are selected, for their tags.
+            auto *features = dynamic_cast<QZOVffLayoutFeatureList *>(featureList.node());
+            const FeatureListTable *table = features ? features->record() : nullptr;
+            const bool native = table && (table->featureRecords || !table->featureCount) &&
+                                table->featureCount == featureList.itemCount();
             for (int f = 0, n = featureList.itemCount(); f < n; ++f) {
-                const QZOVffXNode indexes = featureList.childXNode(f, "LookupIndex");
-                // Read before the list: selecting the feature again may rebuild it.
-                const QString name = QStringLiteral("(%1) ").arg(f) + tagOf(featureList, f, "FeatureTag");
-                QZOVffList *list = indexes.listNode();
-                for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i) {
-                    bool ok = false;
-                    if (list->intValue("Index", &ok, 3) != lookupIndex || !ok)
-                        continue;
-                    users << name;
+                int uses = 0;
+                if (native) {
+                    const FeatureRecord &r = table->featureRecords[f];
+                    for (int i = 0; r.lookupListIndices && i < r.lookupIndexCount; ++i)
+                        uses += r.lookupListIndices[i] == lookupIndex;
+                } else {
+                    QZOVffList *list = featureList.childXNode(f, "LookupIndex").listNode();
+                    for (int i = 0, m = itemCount(list); i < m && list->selectItem(i); ++i) {
+                        bool ok = false;
+                        uses += list->intValue("Index", &ok, 3) == lookupIndex && ok;
+                    }
                 }
+                if (!uses)
+                    continue;
+                const QString name = QStringLiteral("(%1) ").arg(f) + tagOf(featureList, f, "FeatureTag");
+                for (int u = 0; u < uses; ++u)
+                    users << name;
             }
             out += QStringLiteral(",<br />");
             out += users.isEmpty() ? tr("not directly refered to by any feature.")

@@ -252,3 +252,36 @@ TEST_F(LayoutReport, SelfReferringChainIsReportedOnceAndNamesAreEscaped)
                                                "</td><td>(2) glyph2</td></tr>\n</table>")))
         << single.toStdString();
 }
+
+TEST_F(LayoutReport, RowsReadTheSameWhateverItemTheListsShow)
+{
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+    ASSERT_NE(font, nullptr);
+    // A ligature, a single substitution and a mark-to-base lookup: each list
+    // shown at its middle item, whose row then comes from the item's nodes.
+    const struct {
+        const char *tag;
+        int type;
+        const char *list;
+    } cases[] = {{"GSUB", 4, "Substitution"}, {"GSUB", 1, "Substitution"}, {"GPOS", 4, "Positioning/MarkArray"},
+                 {"GPOS", 4, "Positioning/BaseArray"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        Selection sel(font, c.tag);
+        int lookup = -1;
+        for (int l = 0; l < sel.lookups.itemCount() && lookup < 0; ++l)
+            if (sel.lookups.itemIntValue(l, "LookupType") == c.type &&
+                sel.lookups.childXNode(l, "SubTable").childXNode(0, c.list).itemCount() > 2)
+                lookup = l;
+        ASSERT_GE(lookup, 0);
+        const QString before = sel.report(c.tag, -1, -1, lookup, -1);
+        const QZOVffXNode list = sel.lookups.childXNode(lookup, "SubTable").childXNode(0, c.list);
+        const int middle = list.itemCount() / 2;
+        ASSERT_NE(list.listItem(middle), nullptr);
+        EXPECT_EQ(list.listNode()->currentIndex(), middle);
+        const QString after = sel.report(c.tag, -1, -1, lookup, -1);
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(after.contains(QStringLiteral("<tr><td><b>%1</b></td>").arg(middle)));
+    }
+}
