@@ -3,6 +3,7 @@
 #include "otflayoutdisplay.h"
 #include "otflookupdisplay.h"
 #include "pythonrun.h"
+#include "qzovlayoutdisplayhelpers.h"
 #include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -221,6 +222,12 @@ for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
         EXPECT_EQ(join(view->inputGlyphs()), input);
         EXPECT_EQ(join(view->outputGlyphs()), output);
         EXPECT_TRUE(view->m_subtitle_label->text().startsWith(QStringLiteral("(0,0) ")));
+        // The view's font is the collection's member 1, its scale that font's.
+        EXPECT_EQ(view->xnode().node(), static_cast<QZOVffNode *>(QZOVffOTF::fontNodeOf(&file, 1)));
+        double height = 0, width = 0;
+        glyphBoxScale(&file, 1, &height, &width);
+        EXPECT_EQ(view->heightFactor(), height);
+        EXPECT_EQ(view->widthFactor(), width);
         types.insert(type);
         ++checked;
     }
