@@ -1,5 +1,6 @@
 #include "otflayoutdisplay.h"
 
+#include "otfgposdisplay3.h"
 #include "otfgsubdisplay4.h"
 #include "otflookupdisplay.h"
 #include "qzovdisplay.h"
@@ -609,6 +610,8 @@ void OTFLayoutDisplay::showLookupDisplay()
     QZOVffList *lookupNode = l >= 0 ? m_lookupList.listItem(l) : nullptr;
     if (m_tag == QStringLiteral("GSUB") && lookupNode && type >= 1 && type <= 4)
         showLookupDisplay<OTFGSUBDisplay4>(lookupNode);
+    else if (m_tag == QStringLiteral("GPOS") && lookupNode && (type == 1 || type == 2))
+        showLookupDisplay<OTFGPOSDisplay3>(lookupNode);
     else
         showNoDisplayMessage(ok ? type : 0);
 }
