@@ -1,6 +1,8 @@
 #include "otfgposdisplay3.h"
 
 #include "qzovdisplay.h"
+#include "qzovffcharacteritem.h"
+#include "qzovffitemtext.h"
 #include "qzovffdisplayhelpers.h"
 #include "qzovfflist.h"
 #include "qzovffotf.h"
@@ -465,11 +467,14 @@ void OTFGPOSDisplay3::drawAdjustment(int columns)
             if (!m_text_view->beginItemUpdate(r, c))
                 continue;
             const ValueRecord &v = r == 0 ? zero : *values[c];
-            // Without a glyph the cell keeps its place but draws nothing.
             const int gid = glyphs[c];
-            m_text_view->setCharacter(r, c, gid < 0 ? nullptr : file, fontIndex, gid < 0 ? 0u : unsigned(gid), size,
-                                      size, v[0], v[1], v[2], v[3], flags,
-                                      r == 0 ? m_plainColour : m_adjustedColour, 0);
+            m_text_view->setCharacter(r, c, file, fontIndex, gid < 0 ? 0u : unsigned(gid), size, size, v[0], v[1],
+                                      v[2], v[3], flags, r == 0 ? m_plainColour : m_adjustedColour, 0);
+            // Without a glyph the cell keeps its place but paints neither a
+            // glyph nor the placeholder; the items after it are its children
+            // and must stay visible.
+            if (QZOVffCharacterItem *item = m_text_view->itemText()->item(QZOVffItemText::Selection(r, c)))
+                item->setFlag(QGraphicsItem::ItemHasNoContents, gid < 0);
             m_text_view->endItemUpdate(r, c);
         }
     }

@@ -231,9 +231,11 @@ print(st.Class1Count * st.Class2Count)
 for i in range(st.Class1Count):
     for j in range(st.Class2Count):
         g1 = sorted(g for g in cov if c1.get(g, 0) == i)
-        g2 = sorted(g for g, k in st.ClassDef2.classDefs.items() if k == j) if j else []
+        listed = st.ClassDef2.classDefs
+        g2 = ','.join(sorted(g for g, k in listed.items() if k == j)) if j else '#%d' % (
+            len(TTFont(sys.argv[1]).getGlyphOrder()) - len(listed))
         r = st.Class1Record[i].Class2Record[j].Value1
-        print(i, j, ','.join(g1) or '-', ','.join(g2) or '-', getattr(r, 'XAdvance', 0))
+        print(i, j, ','.join(g1) or '-', g2, getattr(r, 'XAdvance', 0))
 )PY",
                                            {clean.toStdString()});
     QZOVffOTF file(clean, 1);
@@ -261,7 +263,10 @@ for i in range(st.Class1Count):
         EXPECT_EQ(view.m_glyph1_edit->text().toInt(), c1);
         EXPECT_EQ(view.value1()[2], xadv);
         EXPECT_EQ(comboItems(view.m_glyph1_combo).join(',').toStdString(), g1 == "-" ? "" : g1);
-        if (g2 != "-")
+        // Class 0 of the second class definition is every glyph it does not list.
+        if (g2[0] == '#')
+            EXPECT_EQ(std::to_string(view.glyphList2().size()), g2.substr(1));
+        else
             EXPECT_EQ(comboItems(view.m_glyph2_combo).join(',').toStdString(), g2);
         ++checked;
     }
@@ -283,6 +288,17 @@ for i in range(st.Class1Count):
     EXPECT_EQ(view.glyph1(), chosen);
     emit view.m_glyph1_combo->highlighted(99);
     EXPECT_EQ(view.glyph1(), -1) << "an entry outside the list shows no glyph";
+    // The empty cell keeps its place, painting neither glyph nor placeholder,
+    // while the glyph after it, its child item, stays painted.
+    for (int row = 0; row < 2; ++row) {
+        QZOVffItemText *text = view.m_text_view->itemText();
+        const QZOVffCharacterItem *empty = text->item(QZOVffItemText::Selection(row, 0));
+        const QZOVffCharacterItem *next = text->item(QZOVffItemText::Selection(row, 1));
+        ASSERT_TRUE(empty && next);
+        EXPECT_TRUE(empty->flags() & QGraphicsItem::ItemHasNoContents);
+        EXPECT_FALSE(next->flags() & QGraphicsItem::ItemHasNoContents);
+        EXPECT_TRUE(next->isVisible());
+    }
     emit view.m_glyph1_combo->activated(1);
     const int other = withTwo + 1 < count ? withTwo + 1 : withTwo - 1;
     view.m_scrollBar->setValue(other);
@@ -338,13 +354,14 @@ TEST_F(AdjustmentView, AdjustedRowAdvanceMatchesHarfBuzzKerning)
 TEST_F(AdjustmentView, EditedValueIsSavedAndOtherRecordsStay)
 {
     {
-        QZOVffOTF file(clean, 1);
+        QZOVffOTF file(clean);
         auto *lookups = dynamic_cast<QZOVffList *>(QZOVffOTF::fontNodeOf(&file, 0)->findNode("GPOS/LookupList"));
         ASSERT_NE(lookups, nullptr);
         ASSERT_TRUE(lookups->selectItem(3));
         OTFGPOSDisplay3 view;
         view.setLookup(lookups);
         ASSERT_EQ(view.value1()[2], -80);
+        ASSERT_TRUE(view.m_xadv1_edit->isEnabled()) << "a writable file's values are editable";
         const double before = firstAdvance(view, 1, 2048);
         view.m_xadv1_edit->setText(QStringLiteral("-120"));
         emit view.m_xadv1_edit->editingFinished();
