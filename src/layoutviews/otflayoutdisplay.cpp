@@ -1,5 +1,6 @@
 #include "otflayoutdisplay.h"
 
+#include "otfcontextualdisplay.h"
 #include "otfgposdisplay3.h"
 #include "otfgsubdisplay4.h"
 #include "otflookupdisplay.h"
@@ -612,6 +613,9 @@ void OTFLayoutDisplay::showLookupDisplay()
         showLookupDisplay<OTFGSUBDisplay4>(lookupNode);
     else if (m_tag == QStringLiteral("GPOS") && lookupNode && (type == 1 || type == 2))
         showLookupDisplay<OTFGPOSDisplay3>(lookupNode);
+    else if (lookupNode && ((m_tag == QStringLiteral("GSUB") && (type == 5 || type == 6)) ||
+                            (m_tag == QStringLiteral("GPOS") && (type == 7 || type == 8))))
+        showLookupDisplay<OTFContextualDisplay>(lookupNode);
     else
         showNoDisplayMessage(ok ? type : 0);
 }
