@@ -268,7 +268,8 @@ void OTFContextualDisplay::updateGlyphChoiceGrids()
     auto *font = dynamic_cast<QZOVffOTFMainNode *>(m_xnode.node());
     const auto fill = [&](const QZOVffXNode &sequence, const GlyphChoiceTable &table, const char *slot,
                           QGroupBox *group, bool reverse) {
-        const bool shown = m_current >= 0 && !sequence.isNull();
+        // An empty sequence of a chaining rule shows nothing, like a missing one.
+        const bool shown = m_current >= 0 && !sequence.isNull() && !table.empty();
         fillGlyphChoiceGrid(shown ? &table : nullptr, this, slot, group, font, reverse);
     };
     fill(m_backtrackSequence, m_backtrack, SLOT(selectBacktrackGlyph(int,int)), m_backtrack_groupbox, true);

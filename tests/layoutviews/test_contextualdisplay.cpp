@@ -113,6 +113,14 @@ for t in ['GSUB', 'GPOS', 'GDEF', 'kern']:
         del f[t]
 addOpenTypeFeaturesFromString(f, FEA)
 f.save(sys.argv[2])
+# The same font with a class value past the input classes in every class
+# rule of the class-based lookup.
+f = TTFont(sys.argv[2])
+for cs in f['GSUB'].table.LookupList.Lookup[5].SubTable[0].ChainSubClassSet:
+    for rule in (cs.ChainSubClassRule if cs else []):
+        rule.Input = [99] + list(rule.Input)
+        rule.InputGlyphCount = len(rule.Input) + 1
+f.save(sys.argv[3])
 f = TTFont(sys.argv[2])
 for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
     print('lookup', i, l.LookupType, ' '.join(str(getattr(s, 'Format', 0)) for s in l.SubTable))
@@ -124,12 +132,13 @@ for code, name in f.getBestCmap().items():
 struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("context.ttf"));
+    QString damaged = dir.filePath(QStringLiteral("damaged.ttf"));
     std::map<int, char> letters; // by glyph id
     std::map<int, std::pair<int, std::string>> lookups; // type and subtable formats
     std::string output;
     Fixture()
     {
-        output = runPython(kBuild, {kDejaVuSans, path.toStdString()});
+        output = runPython(kBuild, {kDejaVuSans, path.toStdString(), damaged.toStdString()});
         std::istringstream lines(output);
         std::string word;
         while (lines >> word) {
@@ -375,6 +384,56 @@ TEST_F(ContextualDisplay, EdgeCases)
     Opened opened(fixture().path, 0, "GSUB");
     OTFContextualDisplay view;
     {
+        // A subtable the table reader cannot expand still counts as a
+        // context, with nothing to choose or show.
+        ASSERT_TRUE(opened.select(6));
+        view.setLookup(opened.lookups);
+        ASSERT_EQ(view.contexts().size(), 1u);
+        EXPECT_TRUE(view.inputChoices().empty());
+        EXPECT_TRUE(view.m_input_groupbox->isHidden());
+        EXPECT_TRUE(rowGids(view, 0).empty());
+        EXPECT_TRUE(rowGids(view, 1).empty());
+    }
+    {
+        // An empty lookahead of a chaining rule hides its group too.
+        Opened serif(QString::fromLatin1(kFreeSerif), 0, "GSUB");
+        ASSERT_TRUE(serif.select(16));
+        OTFContextualDisplay chained;
+        chained.setLookup(serif.lookups);
+        ASSERT_FALSE(chained.contexts().empty());
+        EXPECT_TRUE(chained.lookaheadChoices().empty());
+        EXPECT_TRUE(chained.m_lookahead_groupbox->isHidden());
+        EXPECT_FALSE(chained.m_backtrack_groupbox->isHidden());
+    }
+    {
+        // A class value past the class definition empties its position and
+        // every later one: no glyph in their cells, empty disabled combos.
+        Opened damaged(fixture().damaged, 0, "GSUB");
+        ASSERT_TRUE(damaged.select(5));
+        OTFContextualDisplay broken;
+        broken.setLookup(damaged.lookups);
+        ASSERT_EQ(broken.contexts().size(), 5u);
+        for (int k = 0; k < int(broken.contexts().size()); ++k) {
+            broken.setCurrentContext(k);
+            const GlyphChoiceTable &inputs = broken.inputChoices();
+            ASSERT_GE(inputs.size(), 2u) << k;
+            EXPECT_FALSE(inputs[0].empty()) << k;
+            for (size_t i = 1; i < inputs.size(); ++i)
+                EXPECT_TRUE(inputs[i].empty()) << k << " " << i;
+            const std::vector<int> context = rowGids(broken, 0);
+            const int nb = int(broken.backtrackChoices().size());
+            ASSERT_GE(int(context.size()), nb + 2);
+            EXPECT_GE(context[size_t(nb)], 0);
+            EXPECT_EQ(context[size_t(nb + 1)], -1);
+            auto *combo = broken.m_input_groupbox->findChild<QZOVIDComboBox *>(QStringLiteral("combo1"));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->count(), 0);
+            EXPECT_FALSE(combo->isEnabled());
+            broken.selectInputGlyph(1, 0);
+            broken.selectInputGlyph(0, 0);
+        }
+    }
+    {
         // Three backtrack glyphs numbered from the farthest; the nested
         // multiple substitution pushes the lookahead right.
         ASSERT_TRUE(opened.select(7));
@@ -474,6 +533,7 @@ TEST_F(ContextualDisplay, ViewerShowsItForContextualLookups)
     viewer.selectLayout(1);
     ASSERT_EQ(viewer.tableTag(), QStringLiteral("GSUB"));
     int contextual = 0, others = 0;
+    int shown[3] = {-1, -1, -1}; // script, feature and lookup of a chaining lookup
     for (int s = 0; s < viewer.m_script_combo->count() && contextual < 3; ++s) {
         viewer.selectScript(s);
         for (int f = 0; f < viewer.m_feature_combo->count(); ++f) {
@@ -487,10 +547,40 @@ TEST_F(ContextualDisplay, ViewerShowsItForContextualLookups)
                 if (!view)
                     continue;
                 ++(type == 6 ? contextual : others);
+                if (type == 6 && shown[0] < 0 && view->contexts().size() > 1)
+                    shown[0] = s, shown[1] = f, shown[2] = l;
                 EXPECT_EQ(view->lookupIndex(), viewer.lookupIndex());
                 EXPECT_EQ(view->lookupType(), type);
             }
         }
     }
     EXPECT_GE(contextual, 3);
+
+    // With KYV_SHOT_DIR set (a run under an X server), the viewer on the
+    // last contextual lookup and the view of the long backtrack are kept.
+    const QString shots = qEnvironmentVariable("KYV_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        viewer.selectScript(shown[0]);
+        viewer.selectFeature(shown[1]);
+        viewer.selectLookup(shown[2]);
+        Opened opened(fixture().path, 0, "GSUB");
+        ASSERT_TRUE(opened.select(7));
+        OTFContextualDisplay view;
+        view.m_ppem_spinbox->setValue(96);
+        view.setLookup(opened.lookups);
+        view.selectInputGlyph(0, 0);
+        const struct {
+            QWidget *window;
+            const char *name;
+        } windows[] = {{&viewer, "layoutviewer-context.png"}, {&view, "contextual-view.png"}};
+        for (const auto &w : windows) {
+            w.window->resize(1000, 640);
+            w.window->move(0, 0);
+            w.window->show();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", shots + "/" + w.name});
+            w.window->hide();
+        }
+    }
 }
