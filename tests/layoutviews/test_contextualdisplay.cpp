@@ -121,31 +121,58 @@ for cs in f['GSUB'].table.LookupList.Lookup[5].SubTable[0].ChainSubClassSet:
         rule.Input = [99] + list(rule.Input)
         rule.InputGlyphCount = len(rule.Input) + 1
 f.save(sys.argv[3])
+GPOS_FEA = '''
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+@A = [a b c];
+@V = [v w];
+lookup PSINGLE { pos a <10 20 30 0>; pos v -40; pos [b c] <0 -15 0 0>; } PSINGLE;
+lookup PPAIR { pos a v -80; pos a <5 0 -20 0> w <3 4 0 0>; pos b v <0 0 0 0>; } PPAIR;
+lookup PCLASS { pos @A @V -60; } PCLASS;
+feature kern {
+  lookup GCHAIN3 {
+    pos [x X] a' lookup PSINGLE v' lookup PSINGLE y;
+    pos z a' lookup PPAIR v' z;
+    pos k a' lookup PPAIR w' k;
+    pos j b' lookup PCLASS w' lookup PSINGLE j;
+    pos m [a b c]' lookup PCLASS [v w]' m;
+  } GCHAIN3;
+} kern;
+'''
+f = TTFont(sys.argv[1])
+for t in ['GSUB', 'GPOS', 'GDEF', 'kern']:
+    if t in f:
+        del f[t]
+addOpenTypeFeaturesFromString(f, GPOS_FEA)
+f.save(sys.argv[4])
 f = TTFont(sys.argv[2])
 for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
     print('lookup', i, l.LookupType, ' '.join(str(getattr(s, 'Format', 0)) for s in l.SubTable))
 for code, name in f.getBestCmap().items():
     if code < 128:
-        print('glyph', f.getGlyphID(name), code)
+        print('glyph', f.getGlyphID(name), code, f['hmtx'][name][0])
 )PY";
 
 struct Fixture {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("context.ttf"));
     QString damaged = dir.filePath(QStringLiteral("damaged.ttf"));
+    QString positioned = dir.filePath(QStringLiteral("positioned.ttf"));
     std::map<int, char> letters; // by glyph id
+    std::map<int, int> advances;
     std::map<int, std::pair<int, std::string>> lookups; // type and subtable formats
     std::string output;
     Fixture()
     {
-        output = runPython(kBuild, {kDejaVuSans, path.toStdString(), damaged.toStdString()});
+        output = runPython(kBuild, {kDejaVuSans, path.toStdString(), damaged.toStdString(), positioned.toStdString()});
         std::istringstream lines(output);
         std::string word;
         while (lines >> word) {
             if (word == "glyph") {
-                int gid = 0, code = 0;
-                lines >> gid >> code;
+                int gid = 0, code = 0, advance = 0;
+                lines >> gid >> code >> advance;
                 letters[gid] = char(code);
+                advances[gid] = advance;
             } else if (word == "lookup") {
                 int index = 0, type = 0;
                 lines >> index >> type;
@@ -216,6 +243,21 @@ std::string harfBuzz(const QString &font, const std::string &text, const char *f
     while (words >> w)
         result += (result.empty() ? "" : " ") + w;
     return result;
+}
+
+// hb-shape's "gid@x,y+advance" entries for the text, with default features.
+std::vector<std::string> harfBuzzPositions(const QString &font, const std::string &text)
+{
+    QProcess hb;
+    hb.start(QStringLiteral("/usr/bin/hb-shape"), {QStringLiteral("--no-clusters"),
+                                                   QStringLiteral("--no-glyph-names"), font,
+                                                   QString::fromStdString(text)});
+    hb.waitForFinished(30000);
+    const QString out = QString::fromLatin1(hb.readAllStandardOutput().trimmed()).remove('[').remove(']');
+    std::vector<std::string> entries;
+    for (const QString &e : out.split('|', Qt::SkipEmptyParts))
+        entries.push_back(e.toStdString());
+    return entries;
 }
 
 struct Opened {
@@ -312,7 +354,7 @@ TEST_F(ContextualDisplay, ResultRowEqualsHarfBuzz)
             ++compared;
         }
     }
-    EXPECT_GE(compared, 6);
+    EXPECT_GE(compared, 10);
 }
 
 namespace {
@@ -583,4 +625,42 @@ TEST_F(ContextualDisplay, ViewerShowsItForContextualLookups)
             w.window->hide();
         }
     }
+}
+
+TEST_F(ContextualDisplay, PositioningResultEqualsHarfBuzz)
+{
+    const Fixture &fx = fixture();
+    ASSERT_FALSE(fx.advances.empty()) << fx.output;
+    Opened opened(fx.positioned, 0, "GPOS");
+    ASSERT_TRUE(opened.select(3));
+    OTFContextualDisplay view;
+    view.setLookup(opened.lookups);
+    EXPECT_EQ(view.lookupType(), 8);
+    ASSERT_GE(view.contexts().size(), 5u);
+    int compared = 0;
+    for (int k = 0; k < int(view.contexts().size()); ++k) {
+        view.setCurrentContext(k);
+        const std::vector<int> context = rowGids(view, 0);
+        const std::string text = textOf(context);
+        if (!view.lastApplied() || text.find('?') != std::string::npos)
+            continue;
+        // The string starts without advances: its values are the changes
+        // the nested lookups made, beside the shaper's full advances.
+        const int nb = int(view.backtrackChoices().size());
+        std::vector<std::string> ours;
+        for (int i = 0; i < int(context.size()); ++i) {
+            int16_t x = 0, y = 0, dx = 0, dy = 0;
+            const int s = i - nb;
+            if (s >= 0 && s < int(LayoutGlyphStringLength(view.glyphString())))
+                LayoutGlyphStringGetPos(view.glyphString(), s, &x, &y, &dx, &dy);
+            std::string e = std::to_string(context[size_t(i)]);
+            if (x || y)
+                e += "@" + std::to_string(x) + "," + std::to_string(y);
+            ours.push_back(e + "+" + std::to_string(fx.advances.at(context[size_t(i)]) + dx));
+        }
+        EXPECT_EQ(ours, harfBuzzPositions(fx.positioned, text)) << "context " << k << " " << text;
+        EXPECT_EQ(rowGids(view, 1), context);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 5);
 }
