@@ -27,6 +27,7 @@
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
 #include "qzovffxnode.h"
+#include "qzovlayoutdisplayhelpers.h"
 #include "qzovlayouttablereport.h"
 #include "qzovoutline.h"
 #include "readtable.h"
@@ -239,6 +240,59 @@ void fuzzLayout(QZOVffOTF *file, int fonts, unsigned choice)
     }
 }
 
+// The contexts of every contextual lookup, as the contextual view steps
+// through them: each class rule of a class-based subtable and each
+// coverage-based subtable, its input made of the first glyph each position
+// admits, its records applied through the engine.
+void fuzzContexts(QZOVffOTF *file, int fonts)
+{
+    constexpr int kContextsPerLookup = 64;
+    for (int n = 0; n < fonts; ++n) {
+        QZOVffOTFMainNode *font = file->fontNode(n);
+        if (!font)
+            continue;
+        for (const char *table : {"GSUB", "GPOS"}) {
+            const bool gsub = table[2] == 'U';
+            const char *part = gsub ? "Substitution" : "Positioning";
+            const char *formatKey = gsub ? "SubstFormat" : "PosFormat";
+            QZOVffXNode lookupList;
+            lookupList.setPath(file, (font->nodePath() + "/" + table + "/LookupList").constData());
+            const int count = std::min(lookupList.itemCount(), kLookupsPerTable);
+            for (int l = 0; l < count; ++l) {
+                const int type = lookupList.itemIntValue(l, "LookupType");
+                const bool chaining = type == (gsub ? 6 : 8);
+                if (!chaining && type != (gsub ? 5 : 7))
+                    continue;
+                const QZOVffXNode subTables = lookupList.childXNode(l, "SubTable");
+                int contexts = 0;
+                for (int st = 0; st < subTables.itemCount() && contexts < kContextsPerLookup; ++st) {
+                    const QZOVffXNode body = subTables.childXNode(st, part);
+                    const int format = subTables.itemIntValue(st, formatKey);
+                    const int rules = format == 2 ? body.childXNode("ClassRules").itemCount() : format == 3;
+                    for (int r = 0; r < rules && contexts < kContextsPerLookup; ++r, ++contexts) {
+                        GlyphChoiceTable input;
+                        QZOVffXNode rule = body;
+                        if (format == 2) {
+                            const char *ruleKey = chaining ? "ChainContextRule" : "ContextRule";
+                            rule = body.childXNode("ClassRules").childXNode(r, ruleKey);
+                            classSequenceGlyphs(input, rule.childXNode("Input"), body.childXNode("InputClassDef"),
+                                                body.childXNode("Coverage"), false);
+                        } else {
+                            coverageSequenceGlyphs(input, rule.childXNode("Input"), false);
+                        }
+                        LayoutGlyphString *s = LayoutGlyphStringNew();
+                        LayoutGlyphStringSetLength(s, int32_t(input.size()));
+                        for (size_t i = 0; i < input.size(); ++i)
+                            LayoutGlyphStringSetGid(s, int32_t(i), input[i].empty() ? -1 : input[i].front());
+                        ApplyLookupRecordArray(lookupList, rule.childXNode("Lookup"), s, 0);
+                        LayoutGlyphStringFree(&s);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every table that converted is marked changed, so that the save runs its
 // encoder on what its decoder made of the input. Not 'loca', 'EBDT' and
 // 'bdat', which the encoders of 'glyf', 'EBLC' and 'bloc' write, nor tables
@@ -325,6 +379,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     fuzzGlyphs(fonts, tailNumber(data, size));
     const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
     fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
+    fuzzContexts(fonts, fuzzedFonts(fonts));
     reportEveryLookup(fonts, fuzzedFonts(fonts));
     markLoadedChanged(fonts);
     markDecodedChanged(fonts, decoded);

@@ -33,6 +33,7 @@ namespace {
 const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const QString kGlyphBasedNote = QStringLiteral("[NOTE] Glyph based (chaining) contextual lookup not yet supported.");
 
 // Prints "count TAG lookup n" for every contextual lookup, n its contexts:
 // the class rules of class-based subtables plus one per coverage-based one.
@@ -305,7 +306,7 @@ TEST_F(ContextualDisplay, ContextCountsEqualFontTools)
             EXPECT_EQ(view.m_text_scroll->maximum(), std::max(expected - 1, 0));
             EXPECT_EQ(view.m_text_scroll->isEnabled(), expected > 1);
             EXPECT_EQ(view.currentContext(), expected ? 0 : -1);
-            notes += int(messages.lines.count(QStringLiteral("[NOTE] Glyph based (chaining) contextual lookup not yet supported.")));
+            notes += int(messages.lines.count(kGlyphBasedNote));
             ++checked;
         }
         EXPECT_EQ(word, "end") << counted;
@@ -405,7 +406,7 @@ TEST_F(ContextualDisplay, EdgeCases)
         EXPECT_TRUE(view.contexts().empty());
         EXPECT_FALSE(view.m_text_scroll->isEnabled());
         EXPECT_EQ(view.m_subtitle_label->text(), QStringLiteral("Subtable information not available."));
-        EXPECT_EQ(messages.lines.count(QStringLiteral("[NOTE] Glyph based (chaining) contextual lookup not yet supported.")), 1);
+        EXPECT_EQ(messages.lines.count(kGlyphBasedNote), 1);
         EXPECT_TRUE(rowGids(view, 0).empty());
         EXPECT_TRUE(rowGids(view, 1).empty());
         EXPECT_TRUE(view.m_input_groupbox->isHidden());
