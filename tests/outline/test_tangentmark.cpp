@@ -376,12 +376,13 @@ TEST(StemRecognition, FindsNoStemsYet)
     } cases[] = {{"circle", 13, 0}, {"beyond the work arrays", 30001, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // Room for seven counters' worth of stems at a limit of 1.
-        int16_t curve = 1, count = -1, maxStems = 1, status = -1;
+        // Room for eight counters' worth of stems at a limit of 8, which the
+        // circle's marked extremes keep within.
+        int16_t curve = 1, count = -1, maxStems = 8, status = -1;
         const int n = c.points, nesting[1] = {0}, word4[1] = {0}, words = 1, pairRoom = 4;
-        int kinds[8] = {}, points[32] = {};
+        int kinds[64] = {}, points[256] = {};
         int pairs1[4][2] = {}, pairs2[4][2] = {}, pc1 = -1, pc2 = -1;
-        float work[64] = {}, widths[8] = {}, unit = 1000;
+        float work[512] = {}, widths[64] = {}, unit = 1000;
         stemrecog_prepare(&curve, table.data(), &n, nesting, word4, &words, p.types.data(), p.x.data(),
                           p.y.data(), &count, work, widths, kinds, points, &maxStems, &status, &unit,
                           &pc1, pairs1, &pc2, pairs2, &pairRoom);

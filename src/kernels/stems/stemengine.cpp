@@ -232,6 +232,7 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
     if (!status && n > 1) {
         if (adjusting)
             q.flags = int16_t(q.flags | 0x8000);
+        stemcounts_clear(&counts);
         status = stemextremes(t, params, &counts);
         if (!status)
             status = stemsegclass(t, params, &counts);

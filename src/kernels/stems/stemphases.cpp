@@ -1,7 +1,5 @@
 #include "stemphases.h"
 
-int stemextremes(StemPointTable *, StemParams *, StemSegmentCounts *) { return 0; }
-int stemsegclass(StemPointTable *, StemParams *, StemSegmentCounts *) { return 0; }
 int stemserifs(StemPointTable *, StemParams *, StemWidthList *) { return 0; }
 int stemserif_lengths(StemPointTable *, StemParams *, StemWidthList *, StemRangeList *) { return 0; }
 int stemdiagonals(StemPointTable *, StemWorkTable2 *, StemParams *, StemScratch *) { return 0; }

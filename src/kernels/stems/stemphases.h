@@ -2,6 +2,7 @@
 // The recognition phases that the engine runs in order. Each returns a
 // status (0 to go on). Those not yet built are least forms: they return 0
 // and mark nothing, so that the engine's run finds no stems of their kind.
+#include "stemmarking.h"
 #include "stemworklists.h"
 
 // The group and point ranges a group phase works on.
@@ -10,9 +11,6 @@ struct StemGroup {
     int firstPoint, lastPoint;
 };
 
-// Curve extremes and straight segment classes, counted into counts.
-int stemextremes(StemPointTable *t, StemParams *params, StemSegmentCounts *counts);
-int stemsegclass(StemPointTable *t, StemParams *params, StemSegmentCounts *counts);
 // Serifs at the alignment zones (zone mode).
 int stemserifs(StemPointTable *t, StemParams *params, StemWidthList *widths);
 int stemserif_lengths(StemPointTable *t, StemParams *params, StemWidthList *widths,

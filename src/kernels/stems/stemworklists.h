@@ -41,9 +41,12 @@ struct StemEdgeList {
     StemEdge *edges;
 };
 
-// The segment counts by which the engine sizes its edge lists.
+// The counts of the marking phases; the engine sizes its edge lists by the
+// first five.
 struct StemSegmentCounts {
     int vertical, horizontal, slanted, xExtremes, yExtremes;
+    int curveRuns, yPeaks, xPeaks;
+    int serifs, serifs2; // both count each serif found
 };
 
 void *stemalloc(int size);

@@ -107,9 +107,16 @@ TEST(StemFront, AnOutlineWithoutStemsGivesNone)
         EXPECT_EQ(out.count1, 0);
         EXPECT_EQ(out.count2, 0);
     }
-    // A limit of 0 passes while nothing is recognised or marked.
+    // With a limit of 0 the marked curve extremes of the o overflow, while a
+    // square, whose straight segments reach no counter, passes.
     Outputs none(0, 0);
-    EXPECT_EQ(front(letterO(), none), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(front(letterO(), none), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " stem rcognition overflow ! \n");
+    StemOutline square;
+    square.polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Outputs none2(0, 0);
+    EXPECT_EQ(front(square, none2), 0);
 }
 
 TEST(StemFront, LimitZeroOverflowsOnAnyStemOrMark)
@@ -241,8 +248,8 @@ TEST(StemFront, MessagesAndStatuses)
         {100, 1, " error allocating memory ! \n"},
         {170, 2, " error allocating memory ! \n"},
         {174, 5, " error during stem rcognition ! \n"},
-        {203, 5, " error during stem rcognition ! \n"},
-        {204, 0, ""},
+        {213, 5, " error during stem rcognition ! \n"},
+        {214, 0, ""},
     };
     for (const Case &c : cases) {
         Outputs out;
@@ -312,9 +319,12 @@ TEST(StemFront, BadInput)
         big.polygon(square, k);
     }
     ASSERT_EQ(big.n(), 30000);
+    // Its slanted segments make more slanted pairs than the limit of 500.
     Outputs out;
-    EXPECT_EQ(front(big, out, 1, 15000), 0);
-    EXPECT_EQ(out.stemCount, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(front(big, out, 1, 15000), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " stem rcognition overflow ! \n");
+    EXPECT_EQ(out.stemCount, -1);
 }
 
 TEST(StemFront, CubicOutlines)

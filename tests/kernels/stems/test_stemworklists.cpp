@@ -156,7 +156,10 @@ TEST(StemWorkLists, EdgeLists)
 
     StemParams params{};
     params.zoneCount = 2;
-    const StemSegmentCounts counts{3, 1, 0, 0, 2};
+    StemSegmentCounts counts{};
+    counts.vertical = 3;
+    counts.horizontal = 1;
+    counts.yExtremes = 2;
     StemEdgeList v{}, h{}, xe{}, ye{};
     ASSERT_EQ(edgelists_new4(&counts, &v, &h, &xe, &ye, &params), 0);
     EXPECT_EQ(v.capacity, 3);
