@@ -14,6 +14,8 @@
 
 namespace {
 
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 const uint32_t kSegmentBits = 0x7;
 const uint32_t kExtremeBits = 0x78 | 0x400000 | 0x8000000 | 0xF0000000u;
 
@@ -233,4 +235,121 @@ TEST(StemMarking, ShortContoursAndClearing)
     stemcounts_clear(&counts);
     const StemSegmentCounts zero{};
     EXPECT_EQ(std::memcmp(&counts, &zero, sizeof counts), 0);
+}
+
+TEST(StemMarking, DejaVuGlyphsAgainstFontTools)
+{
+    // fontTools draws each glyph as cubics (its pen turns the quadratics into
+    // cubics) and counts the vertical, horizontal and slanted lines and the
+    // turns in x and in y of the curve runs, sampled densely; the glyph's
+    // cubic outline is then marked here as the stem display marks it.
+    const char *script = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import BasePen
+class Rec(BasePen):
+    def __init__(self, gs):
+        super().__init__(gs); self.contours = []
+    def _moveTo(self, p): self.contours.append([("m", [p])])
+    def _lineTo(self, p): self.contours[-1].append(("l", [p]))
+    def _curveToOne(self, a, b, c): self.contours[-1].append(("c", [a, b, c]))
+    def _closePath(self):
+        c = self.contours[-1]; start = c[0][1][0]
+        if c[-1][1][-1] != start: c.append(("l", [start]))
+def turns(vals):
+    n = 0; last = 0
+    for a, b in zip(vals, vals[1:]):
+        d = (b > a) - (b < a)
+        if d and last and d != last: n += 1
+        if d: last = d
+    return n
+def cub(p, t):
+    a, b, c, d = p; u = 1 - t
+    return [u*u*u*a[i] + 3*u*u*t*b[i] + 3*u*t*t*c[i] + t*t*t*d[i] for i in (0, 1)]
+font = TTFont(FONTPATH); gs = font.getGlyphSet(); cmap = font.getBestCmap()
+for line in sys.stdin:
+    ch = line.strip()
+    pen = Rec(gs); gs[cmap[ord(ch)]].draw(pen)
+    v = h = s = xe = ye = 0; pts = []
+    for c in pen.contours:
+        cur = c[0][1][0]; run = []; runs = []
+        allcurves = all(k == "c" for k, _ in c[1:])
+        pts.append("12 %r %r" % tuple(cur))
+        for kind, ps in c[1:]:
+            if kind == "l":
+                p = ps[0]
+                if p[0] == cur[0]: v += 1
+                elif p[1] == cur[1]: h += 1
+                else: s += 1
+                if run: runs.append(run); run = []
+                pts.append("13 %r %r" % tuple(p))
+            else:
+                seg = [cur] + list(ps)
+                samples = [cub(seg, k / 64.0) for k in range(65)]
+                run += samples if not run else samples[1:]
+                pts.append("14 %r %r" % tuple(ps[0])); pts.append("14 %r %r" % tuple(ps[1]))
+                pts.append("13 %r %r" % tuple(ps[2]))
+            cur = ps[-1]
+        if run: runs.append(run)
+        for r in runs:
+            if allcurves: r = r + r[1:3]
+            xe += turns([q[0] for q in r]); ye += turns([q[1] for q in r])
+        pts.append(";")
+    print(ch, v, h, s, xe, ye, " ".join(pts))
+)PY";
+    std::string program = script;
+    program.replace(program.find("FONTPATH"), 8, std::string("\"") + kDejaVuSans + "\"");
+    const std::string out = shapelyRun(program, "H\nE\no\n");
+    ASSERT_FALSE(out.empty()) << "python3-fonttools did not answer";
+    std::istringstream lines(out);
+    std::string line;
+    int seen = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string ch;
+        StemSegmentCounts want{};
+        in >> ch >> want.vertical >> want.horizontal >> want.slanted >> want.xExtremes >> want.yExtremes;
+        std::vector<int16_t> types, table = {0, 0};
+        std::vector<float> x, y;
+        int first = 1, count = 0;
+        std::string word;
+        while (in >> word) {
+            if (word == ";") {
+                table.insert(table.end(), {int16_t((2 * first + 1) >> 11), int16_t((2 * first + 1) & 0x7FF), 1, 0,
+                                           0, int16_t(count)});
+                first += count;
+                count = 0;
+                continue;
+            }
+            float px, py;
+            in >> px >> py;
+            types.push_back(int16_t(std::stoi(word)));
+            x.push_back(px);
+            y.push_back(py);
+            ++count;
+        }
+        table[1] = int16_t(table.size());
+        const int n = int(types.size());
+        ASSERT_GT(n, 0) << ch;
+        StemOutline o;
+        o.types.resize(size_t(n));
+        o.x.resize(size_t(n));
+        o.y.resize(size_t(n));
+        const float scale = 1;
+        int written = 0, status = -1;
+        bezr121(table.data(), &scale, types.data(), x.data(), y.data(), o.types.data(), o.x.data(), o.y.data(), &n,
+                &written, &status);
+        ASSERT_EQ(status, 0) << ch;
+        ASSERT_EQ(written, n) << ch;
+        o.first.assign(table.size() / 6, 0);
+        o.second.assign(o.first.size(), 0);
+        const Marked m = mark(o);
+        EXPECT_EQ(m.counts.vertical, want.vertical) << ch;
+        EXPECT_EQ(m.counts.horizontal, want.horizontal) << ch;
+        EXPECT_EQ(m.counts.slanted, want.slanted) << ch;
+        EXPECT_EQ(m.counts.xExtremes, want.xExtremes) << ch;
+        EXPECT_EQ(m.counts.yExtremes, want.yExtremes) << ch;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
 }
