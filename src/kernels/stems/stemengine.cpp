@@ -237,7 +237,7 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
         if (!status)
             status = stemsegclass(t, params, &counts);
         if (!status && zoneMode) {
-            status = stemserifs(t, params, &lists.widths[6]);
+            status = stemserifs(t, params, &lists.widths[6], &counts);
             if (!status)
                 contour_restart(t);
         }

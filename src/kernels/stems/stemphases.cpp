@@ -1,6 +1,5 @@
 #include "stemphases.h"
 
-int stemserifs(StemPointTable *, StemParams *, StemWidthList *) { return 0; }
 int stemserif_lengths(StemPointTable *, StemParams *, StemWidthList *, StemRangeList *) { return 0; }
 int stemdiagonals(StemPointTable *, StemWorkTable2 *, StemParams *, StemScratch *) { return 0; }
 int stemcurves_all(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }

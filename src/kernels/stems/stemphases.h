@@ -3,6 +3,7 @@
 // status (0 to go on). Those not yet built are least forms: they return 0
 // and mark nothing, so that the engine's run finds no stems of their kind.
 #include "stemmarking.h"
+#include "stemserifs.h"
 #include "stemworklists.h"
 
 // The group and point ranges a group phase works on.
@@ -11,8 +12,6 @@ struct StemGroup {
     int firstPoint, lastPoint;
 };
 
-// Serifs at the alignment zones (zone mode).
-int stemserifs(StemPointTable *t, StemParams *params, StemWidthList *widths);
 int stemserif_lengths(StemPointTable *t, StemParams *params, StemWidthList *widths,
                       StemRangeList *ranges);
 // Stems between slanted straight edges, into the kind 5 list.

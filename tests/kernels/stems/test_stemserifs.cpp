@@ -1,0 +1,210 @@
+// Serifs at the alignment zones on small slab-serif outlines in a body of
+// 15000 units (zone tolerance 340, zone depth 1700, serif lengths 1050 +-
+// 950), and the zone search they use.
+#include "stemfixture.h"
+#include "stemmarking.h"
+#include "stemserifs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Zone {
+    double height;
+    int16_t kind; // 1 top, 2 bottom
+};
+
+struct Found {
+    int serifs = 0;
+    std::vector<uint32_t> flags;
+    std::vector<int> partner;
+};
+
+// An inverted T traced clockwise (y up): a slab 400 high on y = 0 reaching
+// out by reach on both sides of a stem from x = 1000 to 2000 and up to
+// y = 5000, whose edges lean by lean degrees. flip mirrors it in y (and
+// traces it in the opposite order, so that it stays clockwise); reverse
+// traces it counter-clockwise.
+StemOutline slab(double reach, double lean = 0, bool flip = false, bool reverse = false)
+{
+    const double top = 4600 * std::tan(lean * M_PI / 180);
+    std::vector<std::pair<float, float>> pts = {
+        {float(1000 + top), 5000}, {float(2000 - top), 5000}, {2000, 400},  {float(2000 + reach), 400},
+        {float(2000 + reach), 0},  {float(1000 - reach), 0},  {float(1000 - reach), 400}, {1000, 400},
+    };
+    if (flip) {
+        for (auto &p : pts)
+            p.second = -p.second;
+        std::reverse(pts.begin() + 1, pts.end());
+    }
+    if (reverse)
+        std::reverse(pts.begin() + 1, pts.end());
+    StemOutline o;
+    o.polygon(pts);
+    return o;
+}
+
+Found serifs(const StemOutline &o, const std::vector<Zone> &zones, int runs = 1)
+{
+    StemRecords r(o.n());
+    EXPECT_EQ(r.status, 0);
+    setUp(r, o);
+    std::vector<double> heights;
+    std::vector<int16_t> kinds;
+    for (const Zone &z : zones) {
+        heights.push_back(z.height);
+        heights.push_back(z.height);
+        kinds.push_back(z.kind);
+    }
+    r.params.zoneCount = r.params.zoneCapacity = int(zones.size());
+    r.params.zones = heights.data();
+    r.params.zoneKinds = kinds.data();
+    r.params.bands[6][0] = 1050;
+    r.params.bands[6][1] = 950;
+    StemSegmentCounts counts{};
+    EXPECT_EQ(stemextremes(&r.points, &r.params, &counts), 0);
+    EXPECT_EQ(stemsegclass(&r.points, &r.params, &counts), 0);
+    Found f;
+    for (int k = 0; k < runs; ++k) {
+        StemWidthList widths{};
+        EXPECT_EQ(stemserifs(&r.points, &r.params, &widths, &counts), 0);
+        EXPECT_EQ(counts.serifs, counts.serifs2);
+        f.serifs = counts.serifs;
+    }
+    for (int i = 0; i < o.n(); ++i) {
+        f.flags.push_back(uint32_t(r.points.points.flags[i]));
+        f.partner.push_back(r.points.points.partner[i]);
+    }
+    r.params.zones = nullptr;
+    r.params.zoneKinds = nullptr;
+    return f;
+}
+
+} // namespace
+
+TEST(StemSerifs, ZoneSearch)
+{
+    const double heights[] = {0, 0, 10, 10, -10, -10, 300, 300};
+    const int16_t kinds[] = {2, 2, 2, 1};
+    StemParams q{};
+    q.zoneCount = 4;
+    q.zones = const_cast<double *>(heights);
+    q.zoneKinds = const_cast<int16_t *>(kinds);
+    struct Case {
+        double y, tolerance;
+        int mask, zone;
+    } cases[] = {
+        {0, 340, 2, 0},     {5, 340, 2, 1},    {-5, 340, 2, 2},  {5, 340, 1, 3},   {5, 340, 3, 1},
+        {350, 340, 2, 1},   {350.5, 340, 2, -1}, {640, 340, 1, 3}, {640.5, 340, 1, -1}, {0, 340, 4, -1},
+        {0, -5, 3, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stemzone_find(c.y, &q, c.tolerance, c.mask), c.zone) << c.y << " mask " << c.mask;
+    EXPECT_EQ(stemzone_near(3, 640, &q, 340), 1);
+    EXPECT_EQ(stemzone_near(3, 640.5, &q, 340), 0);
+    EXPECT_EQ(stemzone_code(0), 65535);
+    EXPECT_EQ(stemzone_code(3), 65532);
+}
+
+TEST(StemSerifs, SlabSerifsAtTheirZones)
+{
+    // The underside 4 -> 5 of the slab starts both walks: the right serif
+    // has tip 4 and stem point 2, the left one tip 5 and stem point 7.
+    struct Case {
+        const char *what;
+        double reach, lean;
+        bool flip, reverse;
+        std::vector<Zone> zones;
+        int serifs;
+    } cases[] = {
+        {"300-unit serifs on a bottom zone", 300, 0, false, false, {{0, 2}}, 2},
+        {"2500-unit serifs are too long", 2500, 0, false, false, {{0, 2}}, 0},
+        {"stem edges leaning 0.9 degrees", 300, 0.9, false, false, {{0, 2}}, 2},
+        {"stem edges leaning 1.1 degrees", 300, 1.1, false, false, {{0, 2}}, 0},
+        {"a zone just closer than the tolerance", 300, 0, false, false, {{-339, 2}}, 2},
+        {"a zone exactly the tolerance away", 300, 0, false, false, {{-340, 2}}, 0},
+        {"a top zone below the contour's top", 300, 0, false, false, {{0, 1}}, 0},
+        {"mirrored, on a top zone", 300, 0, true, false, {{0, 1}}, 2},
+        {"mirrored, its lowest point far below a bottom zone", 300, 0, true, false, {{0, 2}}, 0},
+        {"traced counter-clockwise", 300, 0, false, true, {{0, 2}}, 0},
+        {"no zones", 300, 0, false, false, {}, 0},
+    };
+    for (const Case &c : cases) {
+        const StemOutline o = slab(c.reach, c.lean, c.flip, c.reverse);
+        const Found f = serifs(o, c.zones);
+        EXPECT_EQ(f.serifs, c.serifs) << c.what;
+        if (c.flip || !c.serifs) {
+            for (size_t i = 0; !c.serifs && i < f.flags.size(); ++i)
+                EXPECT_EQ(f.flags[i] & 0x103800, 0u) << c.what << ", point " << i;
+            continue;
+        }
+        const int code = stemzone_code(0);
+        EXPECT_EQ(f.flags[4] & 0x103800, 0x103000u) << c.what << ": tip on its zone and on the serif";
+        EXPECT_EQ(f.flags[4] & 0xC0000000, 0x40000000u) << c.what << ": tip not above the stem point";
+        EXPECT_EQ(f.partner[4], code) << c.what;
+        EXPECT_EQ(f.flags[2] & 0x2800, 0x800u) << c.what << ": stem point";
+        EXPECT_EQ(f.partner[2], 4) << c.what;
+        EXPECT_EQ(f.flags[3] & 0x2000, 0x2000u) << c.what;
+        EXPECT_EQ(f.flags[5] & 0x103800, 0x103000u) << c.what;
+        EXPECT_EQ(f.flags[5] & 0xC0000000, 0x40000000u) << c.what;
+        EXPECT_EQ(f.partner[5], code) << c.what;
+        EXPECT_EQ(f.flags[7] & 0x2800, 0x800u) << c.what;
+        EXPECT_EQ(f.partner[7], 5) << c.what;
+        EXPECT_EQ(f.flags[6] & 0x2000, 0x2000u) << c.what;
+        for (int i : {0, 1, 8})
+            EXPECT_EQ(f.flags[size_t(i)] & 0x103800, 0u) << c.what << ", point " << i;
+    }
+}
+
+TEST(StemSerifs, ASerifIsFoundOnce)
+{
+    // A second search meets the points marked by the first and finds
+    // nothing new; the marks stay as they were.
+    const StemOutline o = slab(300);
+    const Found once = serifs(o, {{0, 2}});
+    const Found twice = serifs(o, {{0, 2}}, 2);
+    EXPECT_EQ(once.serifs, 2);
+    EXPECT_EQ(twice.serifs, 0);
+    EXPECT_EQ(twice.flags, once.flags);
+    EXPECT_EQ(twice.partner, once.partner);
+}
+
+TEST(StemSerifs, BadOutlinesEndEveryWalk)
+{
+    // Contours of one or two points, every point on one line, and every
+    // point already on a serif: no serif, and every walk ends.
+    struct Case {
+        const char *what;
+        std::vector<std::pair<float, float>> corners;
+        uint32_t preset;
+    } cases[] = {
+        {"one point", {{0, 0}}, 0},
+        {"two points", {{0, 0}, {300, 0}}, 0},
+        {"every point on the zone", {{0, 0}, {300, 0}, {600, 0}, {900, 0}}, 0},
+        {"every point on one vertical", {{0, 0}, {0, 300}, {0, 600}}, 0},
+        {"every point already on a serif", {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 0x2000},
+    };
+    for (const Case &c : cases) {
+        StemOutline o;
+        o.polygon(c.corners);
+        StemRecords r(o.n());
+        setUp(r, o);
+        for (int i = 0; i < o.n(); ++i)
+            r.points.points.flags[i] |= int32_t(c.preset);
+        double heights[] = {0, 0, 300, 300};
+        int16_t kinds[] = {2, 1};
+        r.params.zoneCount = 2;
+        r.params.zones = heights;
+        r.params.zoneKinds = kinds;
+        r.params.bands[6][0] = 1050;
+        r.params.bands[6][1] = 950;
+        StemSegmentCounts counts{};
+        StemWidthList widths{};
+        EXPECT_EQ(stemserifs(&r.points, &r.params, &widths, &counts), 0) << c.what;
+        EXPECT_EQ(counts.serifs, 0) << c.what;
+        r.params.zones = nullptr;
+        r.params.zoneKinds = nullptr;
+    }
+}
