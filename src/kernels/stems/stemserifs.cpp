@@ -287,3 +287,90 @@ int stemserifs(StemPointTable *t, StemParams *params, StemWidthList *, StemSegme
     }
     return 0;
 }
+
+namespace {
+
+enum : uint32_t {
+    kAxisEnds = 0x1 | 0x2,
+    kXPeak = 0x4000,
+    kYPeak = 0x8000,
+    kLoose = 0x10000,
+    kSideA = 0x10000000,
+    kSideB = 0x20000000,
+    kSideC = 0x40000000,
+    kSideD = 0x80000000,
+};
+
+void stempeak_mark(StemPointTable *t, int pred, int p, int succ, int contour, bool xPeak, StemParams *params)
+{
+    const int cf = t->contourFlags[contour];
+    const double *v = xPeak ? t->points.y : t->points.x;
+    const bool a = ((cf & 2) && (cf & 4) && v[pred] > v[succ]) || ((cf & 2) && (cf & 8) && v[succ] > v[pred])
+        || ((cf & 1) && (cf & 4) && v[pred] < v[succ]) || ((cf & 1) && (cf & 8) && v[succ] < v[pred]);
+    uint32_t f = uint32_t(t->points.flags[p]);
+    f |= xPeak ? (a ? kSideA : kSideB) : (a ? kSideC : kSideD);
+    if (!xPeak) {
+        const double u = params->unitSize > 0 ? params->unitSize : 15000;
+        const int z = stemzone_find(t->points.y[p], params, 300 * u / 15000, 3);
+        if (z >= 0) {
+            f = (f | kZoneBound) & ~kLoose;
+            t->points.partner[p] = stemzone_code(z);
+        }
+    }
+    t->points.flags[p] = int32_t(f);
+}
+
+} // namespace
+
+int stempeak_test(StemPointTable *t, int pred, int p, int succ, int contour, StemSegmentCounts *counts,
+                  StemParams *params)
+{
+    if (uint32_t(t->points.flags[p]) & kAxisEnds)
+        return 0;
+    const double *x = t->points.x, *y = t->points.y;
+    double d, ix, iy, ox, oy;
+    dlinefit(&x[pred], &y[pred], &x[p], &y[p], &d, &ix, &iy);
+    dlinefit(&x[p], &y[p], &x[succ], &y[succ], &d, &ox, &oy);
+    const double c = params->dirCos, s = params->dirSin;
+    auto rises = [&](double uy) { return s <= uy && uy <= c; };
+    auto falls = [&](double uy) { return -c <= uy && uy <= -s; };
+    const bool inRight = ix >= 0, inLeft = ix < 0, outRight = ox >= 0, outLeft = ox <= 0;
+    const bool sameSlope = (rises(iy) && rises(oy)) || (falls(iy) && falls(oy));
+    const bool sameX = (inRight && outRight) || (inLeft && outLeft);
+    bool xPeak;
+    if (sameSlope && ((inLeft && outRight) || (inRight && outLeft)))
+        xPeak = true;
+    else if (sameX && ((falls(iy) && rises(oy)) || (rises(iy) && falls(oy))))
+        xPeak = false;
+    else
+        return 0;
+    if (xPeak) {
+        t->points.flags[p] |= int32_t(kXPeak);
+        ++counts->xPeaks;
+    } else {
+        t->points.flags[p] |= int32_t(kYPeak);
+        ++counts->yPeaks;
+    }
+    stempeak_mark(t, pred, p, succ, contour, xPeak, params);
+    return 1;
+}
+
+int stempeaks(StemPointTable *t, StemParams *params, StemSegmentCounts *counts)
+{
+    auto testable = [&](int p) {
+        const uint32_t f = uint32_t(t->points.flags[p]);
+        return (f & kStemCornerPoint) && !(f & (kOnSerif | kSerifStem));
+    };
+    for (int c = 0; c < t->contourCount; ++c) {
+        int first, last;
+        contour_bounds(t->contourEnds, c, &first, &last);
+        if (first < 0 || last <= first + 1 || last >= t->points.count)
+            continue;
+        if (testable(last) && stempeak_test(t, last - 1, last, first + 1, c, counts, params))
+            contour_close(first, last, t);
+        for (int p = first + 1; p < last; ++p)
+            if (testable(p))
+                stempeak_test(t, p - 1, p, p + 1, c, counts, params);
+    }
+    return t->contourCount;
+}

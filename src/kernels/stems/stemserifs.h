@@ -18,3 +18,12 @@ inline int stemzone_code(int z) { return 65535 - z; }
 // Always 0; the width list receives nothing. Every walk is bounded by its
 // contour's point count.
 int stemserifs(StemPointTable *t, StemParams *params, StemWidthList *widths, StemSegmentCounts *counts);
+
+// Sharp corners between two segments slanted more than 1 degree from both
+// axes (the apex of an A or a V): x peaks (0x4000, pointing left or right)
+// and y peaks (0x8000, up or down), with their side bits; a y peak near a
+// zone is tied to it. Returns the number of contours; stempeak_test gives 1
+// when it marked the point.
+int stempeaks(StemPointTable *t, StemParams *params, StemSegmentCounts *counts);
+int stempeak_test(StemPointTable *t, int pred, int p, int succ, int contour, StemSegmentCounts *counts,
+                  StemParams *params);

@@ -208,3 +208,49 @@ TEST(StemSerifs, BadOutlinesEndEveryWalk)
         r.params.zoneKinds = nullptr;
     }
 }
+
+TEST(StemSerifs, PeaksAtSlantedCorners)
+{
+    // Corner 1 of each triangle is the apex; the others end an axis segment
+    // or join slants of the same sense. The contour's first word sets the
+    // side bit (even: contour flags 2 and 4, odd: 1 and 4).
+    struct Case {
+        const char *what;
+        std::vector<std::pair<float, float>> corners;
+        int firstWord;
+        double zone; // a top zone's height
+        uint32_t apex; // peak, side and zone bits of the apex
+        int xPeaks, yPeaks;
+    } cases[] = {
+        {"^ points up", {{0, 0}, {100, 300}, {200, 0}}, 0, 5000, 0x8000 | 0x80000000, 0, 1},
+        {"^ with an odd first word", {{0, 0}, {100, 300}, {200, 0}}, 1, 5000, 0x8000 | 0x40000000, 0, 1},
+        {"V points down", {{0, 300}, {100, 0}, {200, 300}}, 0, 5000, 0x8000 | 0x80000000, 0, 1},
+        {"< points left", {{200, 300}, {0, 150}, {200, 0}}, 0, 5000, 0x4000 | 0x10000000, 1, 0},
+        {"> points right", {{0, 0}, {200, 150}, {0, 300}}, 0, 5000, 0x4000 | 0x20000000, 1, 0},
+        {"^ within 300 of a zone is tied to it", {{0, 0}, {100, 300}, {200, 0}}, 0, 600,
+         0x8000 | 0x80000000 | 0x100000, 0, 1},
+        {"^ just beyond 300 of a zone", {{0, 0}, {100, 300}, {200, 0}}, 0, 601, 0x8000 | 0x80000000, 0, 1},
+        {"slants under 1 degree", {{0, 0}, {1000, 15}, {2000, 0}}, 0, 5000, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        StemOutline o;
+        o.polygon(c.corners, c.firstWord);
+        StemRecords r(o.n());
+        setUp(r, o);
+        double heights[] = {c.zone, c.zone};
+        int16_t kinds[] = {1};
+        r.params.zoneCount = 1;
+        r.params.zones = heights;
+        r.params.zoneKinds = kinds;
+        StemSegmentCounts counts{};
+        stemsegclass(&r.points, &r.params, &counts);
+        EXPECT_EQ(stempeaks(&r.points, &r.params, &counts), 1) << c.what;
+        EXPECT_EQ(uint32_t(r.points.points.flags[1]) & 0xF010C000, c.apex) << c.what;
+        if (c.apex & 0x100000)
+            EXPECT_EQ(r.points.points.partner[1], stemzone_code(0)) << c.what;
+        EXPECT_EQ(counts.xPeaks, c.xPeaks) << c.what;
+        EXPECT_EQ(counts.yPeaks, c.yPeaks) << c.what;
+        r.params.zones = nullptr;
+        r.params.zoneKinds = nullptr;
+    }
+}
