@@ -2,6 +2,7 @@
 // 15000 units (zone tolerance 340, zone depth 1700, serif lengths 1050 +-
 // 950), and the zone search they use.
 #include "stemfixture.h"
+#include "stemgeometry.h"
 #include "stemmarking.h"
 #include "stemserifs.h"
 
@@ -253,4 +254,85 @@ TEST(StemSerifs, PeaksAtSlantedCorners)
         r.params.zones = nullptr;
         r.params.zoneKinds = nullptr;
     }
+}
+
+TEST(StemSerifs, RandomOutlinesKeepTheirMarksPaired)
+{
+    // Random corner and curve points near two zones, now and then not
+    // finite, and slabs of random reach and lean with shaken points: every
+    // walk ends, and each serif counted has one tip and one stem point that
+    // names it.
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    int found = 0;
+    for (int round = 0; round < 300; ++round) {
+        StemOutline o;
+        if (round % 2) {
+            o = slab(50 + next(2600), next(20) / 10.0, next(2), next(4) == 0);
+            for (size_t k = 1; k + 1 < o.x.size(); ++k)
+                if (next(3) == 0)
+                    o.x[k] += float(next(61)) - 30.f;
+        }
+        const int contours = round % 2 ? 0 : 1 + int(next(3));
+        for (int c = 0; c < contours; ++c) {
+            const int points = 1 + int(next(14));
+            for (int k = 0; k <= points; ++k) {
+                float x = float(next(4000)), y = float(next(8)) * 300.f - 300.f;
+                if (next(50) == 0)
+                    x = next(2) ? NAN : INFINITY;
+                if (k == points) {
+                    x = o.x[o.x.size() - size_t(points)];
+                    y = o.y[o.y.size() - size_t(points)];
+                }
+                o.add(k == 0 ? 12 : next(4) == 0 ? 14 : 13, x, y);
+            }
+            o.first.push_back(int(next(2)));
+            o.second.push_back(0);
+        }
+        StemRecords r(o.n());
+        setUp(r, o);
+        double heights[] = {0, 0, 0, 0};
+        int16_t kinds[] = {2, 1};
+        r.params.zoneCount = 2;
+        r.params.zones = heights;
+        r.params.zoneKinds = kinds;
+        r.params.bands[6][0] = 1050;
+        r.params.bands[6][1] = 950;
+        StemSegmentCounts counts{};
+        StemWidthList widths{};
+        stemextremes(&r.points, &r.params, &counts);
+        stemsegclass(&r.points, &r.params, &counts);
+        ASSERT_EQ(stemserifs(&r.points, &r.params, &widths, &counts), 0);
+        stempeaks(&r.points, &r.params, &counts);
+        // Count tips and stem points away from the start points, which
+        // repeat their contour's last point.
+        std::vector<bool> start(size_t(o.n()), false);
+        for (int c = 0; c < r.points.contourCount; ++c) {
+            int first, last;
+            contour_bounds(r.points.contourEnds, c, &first, &last);
+            start[size_t(first)] = true;
+        }
+        int tips = 0, stems = 0;
+        for (int i = 0; i < o.n(); ++i) {
+            const uint32_t f = uint32_t(r.points.points.flags[i]);
+            if (start[size_t(i)])
+                continue;
+            tips += (f & 0x1000) != 0;
+            if (f & 0x800) {
+                ++stems;
+                const int s = r.points.points.partner[i];
+                ASSERT_TRUE(s >= 0 && s < o.n()) << round;
+                EXPECT_TRUE(r.points.points.flags[s] & 0x1000) << round;
+            }
+        }
+        EXPECT_EQ(tips, counts.serifs) << round;
+        EXPECT_EQ(stems, counts.serifs) << round;
+        found += counts.serifs;
+        r.params.zones = nullptr;
+        r.params.zoneKinds = nullptr;
+    }
+    EXPECT_GT(found, 0) << "the rounds should meet some serifs";
 }
