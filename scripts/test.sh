@@ -13,6 +13,19 @@ started=$(date +%s)
 set_up=$(date +%s)
 
 build="$top/build/test"
+# A full disk shows up only as a linker's bus error; say so before building.
+mkdir -p "$top/build"
+free_mb=$(df -Pm "$top/build" | awk 'NR==2 {print $4}')
+# A clean build takes about 2.5 GB; what an earlier build left counts towards it.
+have_mb=0
+[ -d "$build" ] && have_mb=$(du -sm "$build" | awk '{print $1}')
+need_mb=$((2600 - have_mb))
+[ "$need_mb" -lt 300 ] && need_mb=300
+echo "test.sh: ${free_mb} MB free for the build, ${need_mb} MB needed"
+if [ "${free_mb:-0}" -lt "$need_mb" ]; then
+  echo "test.sh: not enough disk space for the test build" >&2
+  exit 1
+fi
 # clang compiles the sanitized tests in half the time of g++ (the cost is in
 # templates and code generation, not in parsing headers).
 cmake -S "$top" -B "$build" -G Ninja \
