@@ -166,6 +166,7 @@ TEST_F(PaintTest, ContoursCloseOnlyOnTheirStartAndBadSequencesWarnOnce)
         std::vector<short> types;
         int closed, open, warnings;
         const char *warning = "[WARNING] Invalid sequence of bezier points in glyph -1.";
+        std::vector<float> x{}, y{};
     } cases[] = {
         {"closes", 0.0f, {12, 13, 14, 14, 13, 13}, 1, 0, 0},
         {"0.001 off", 0.001f, {12, 13, 14, 14, 13, 13}, 0, 1, 0},
@@ -175,11 +176,17 @@ TEST_F(PaintTest, ContoursCloseOnlyOnTheirStartAndBadSequencesWarnOnce)
         {"control then on-curve", 0.0f, {12, 14, 13, 14, 13, 13}, 1, 0, 1},
         {"type 16 skipped", 0.0f, {12, 13, 14, 14, 16, 13}, 1, 0, 1, "[WARNING] Invalid point type 16 in glyph -1."},
         {"dangling control", 0.0f, {12, 13, 14, 14, 13, 14}, 0, 1, 0},
+        // Back on the start with controls still waiting: the contour is open.
+        {"start reached, one control pending", 0.0f, {12, 13, 13, 13, 14}, 0, 1, 0, "",
+         {0, 100, 100, 0, 50}, {0, 0, 100, 0, 50}},
+        {"start reached, two controls pending", 0.0f, {12, 13, 13, 13, 14, 14}, 0, 1, 0, "",
+         {0, 100, 100, 0, 50, 60}, {0, 0, 100, 0, 50, 60}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         log.lines.clear();
-        auto o = bezierOutline({0, 100, 150, 150, 100, c.endX}, {0, 0, 50, 100, 100, 0}, c.types);
+        auto o = c.x.empty() ? bezierOutline({0, 100, 150, 150, 100, c.endX}, {0, 0, 50, 100, 100, 0}, c.types)
+                             : bezierOutline(c.x, c.y, c.types);
         ASSERT_TRUE(o);
         const QZOVPaintMapping m = unitMapping();
         QZOVPainterPath p;
