@@ -28,6 +28,10 @@ TEST(HlDropFlat, FlatPointsGoButNotAfterACurveStart)
           {14, 0, 0}},
          {{12, 0, 0}, {15, 6, 0}, {13, 1000, 0}, {13, 1000, 1000}, {15, 0, 1000}, {14, -300, 500},
           {14, 0, 0}}},
+        // A spike back along the line is no flat point, on either side of it.
+        {"turning back along the line",
+         {{12, 0, 0}, {13, 200, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 0}},
+         {{12, 0, 0}, {13, 200, 0}, {13, 100, 0}, {13, 100, 100}, {13, 0, 0}}},
     };
     for (const Case &c : cases) {
         std::vector<int16_t> t;
