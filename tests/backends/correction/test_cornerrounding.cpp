@@ -503,6 +503,32 @@ TEST(CornerRounding, NeighbourCloserThanTheRadius)
     }
 }
 
+TEST(CornerRounding, NeighbouringCornersOnUnequalEdgesShareTheShortOne)
+{
+    // The corners at (1000, 0) and (1000, 100) are 100 apart and both rounded
+    // at radius 300; the flat corner at (500, 110) is not rounded. Each arc
+    // may use half of the short edge: taken from the wrong neighbour, the arc
+    // at (1000, 100) reaches over the other's and the outline turns back.
+    CorrOutline o;
+    o.polygon({{0, 0}, {1000, 0}, {1000, 100}, {500, 110}, {0, 100}});
+    RoundingParam p;
+    p.outroc = p.outric = 300;
+    const Rounded r = roundOutline(o, p);
+    ASSERT_EQ(r.status, ROUND_OK);
+    ASSERT_GT(r.x.size(), 6u);
+    EXPECT_FALSE(crossesItself(r));
+    // Every turn of the point ring (the closing copy left out) goes one way.
+    const size_t n = r.x.size() - 1;
+    int left = 0, right = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = (i + n - 1) % n, b = (i + 1) % n;
+        const double cross = double(r.x[i] - r.x[a]) * (r.y[b] - r.y[i]) - double(r.y[i] - r.y[a]) * (r.x[b] - r.x[i]);
+        left += cross > 1e-3;
+        right += cross < -1e-3;
+    }
+    EXPECT_TRUE(left == 0 || right == 0) << left << " left and " << right << " right turns";
+}
+
 TEST(CornerRounding, ArcsShareAShortCurveBetweenTheirCorners)
 {
     // Two corners 150 apart joined by a short, slightly bulging curve,
