@@ -124,6 +124,22 @@ TEST(Channelize, CurvePointsFollowTheirAnchors)
     for (int i = 1; i <= 3; ++i)
         EXPECT_NEAR(o.x[size_t(i)], x0[size_t(i)] * ratio, 1e-3f) << i;
 
+    // The same bowl started on its bottom curve point: the start moves with
+    // the run and its closing copy with it.
+    CorrOutline s;
+    s.contour({{500, 0, 14},
+               {700, 300, 14},
+               {1030, 1000, 13},
+               {1000, 2000, 13},
+               {0, 2000, 13},
+               {0, 1000, 13},
+               {300, 300, 14}});
+    channelize(s, 40);
+    EXPECT_EQ(s.x[2], 1015.0f);
+    EXPECT_NEAR(s.x[0], 500 * ratio, 1e-3f);
+    EXPECT_EQ(s.x.back(), s.x[0]);
+    EXPECT_EQ(s.y.back(), s.y[0]);
+
     // A corner kept in place (excluded) at x 1000 and a corner one unit
     // beyond it that snaps 99.5 units onto the channel of another contour,
     // with a curve point between them far out at x 3000: the ratio -98.5
