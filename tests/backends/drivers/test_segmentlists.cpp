@@ -250,6 +250,40 @@ TEST(SegmentMatching, GapBetweenPartnersTwoApart)
     EXPECT_EQ(seg.partner[3], 1014);
 }
 
+TEST(SegmentMatching, WindowLiesStrictlyBetweenMatchedPartners)
+{
+    // Partners 1 -> 12 and 5 -> 16: a segment between them looks only
+    // between 12 and 16, never at either; past the last match, to the end.
+    struct Case {
+        int s, first, last;
+    } cases[] = {{3, 13, 15}, {4, 13, 15}, {7, 17, 22}};
+    for (const Case &c : cases) {
+        fillLists(11);
+        seg.partner[1] = 1000 + 12;
+        seg.partner[5] = 1000 + 16;
+        int f1 = 1, l1 = 11, f2 = 12, l2 = 22, wf = 0, wl = 0;
+        seglist_window(&c.s, &f1, &l1, &f2, &l2, &wf, &wl);
+        EXPECT_EQ(wf, c.first) << c.s;
+        EXPECT_EQ(wl, c.last) << c.s;
+    }
+    // With every other segment spoiled, no two segments share a partner.
+    fillLists(11);
+    for (int s : {2, 6, 10}) {
+        seg.lgv[s] = 55;
+        seg.laenge[s] = 1;
+        seg.richtung[s] = 2.5f;
+    }
+    int f1 = 1, l1 = 11, f2 = 12, l2 = 22;
+    float d = 1000;
+    seglist_level3(&f1, &l1, &f2, &l2, &d, &d);
+    std::vector<int> taken;
+    for (int s = f1; s <= l1; ++s)
+        if (seg.partner[s] != 0)
+            taken.push_back(seg.partner[s] % 1000);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
+}
+
 TEST(SegmentMatching, SimilarityTolerances)
 {
     fillLists(4);
