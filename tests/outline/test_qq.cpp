@@ -361,6 +361,14 @@ TEST(QqMergeMidpoints, DropsOnlyPointsAtTheMidpoint)
         EXPECT_EQ(p.x[2], n == 6 ? 100 : 50 + c.dx);
         EXPECT_EQ(p.types[size_t(n - 1)], 13);
     }
+    // The last point looked at: the third from the end, between the two
+    // control points before the closing copy.
+    PointArrays last;
+    last.add(12, 0, 0).add(13, 0, 100).add(14, 100, 100).add(13, 100, 50).add(14, 100, 0).add(13, 0, 0);
+    int m = last.count();
+    qq_merge_midpoints(&m, last.types.data(), last.x.data(), last.y.data());
+    EXPECT_EQ(m, 5);
+    EXPECT_EQ(last.y[3], 0);
     // The points next to the end are not looked at.
     PointArrays tail;
     tail.add(12, 0, 0).add(14, 0, 100).add(13, 50, 100).add(14, 100, 100);
