@@ -158,6 +158,9 @@ TEST_F(Validator, ValidateJudgesTextWhileTyping)
         {V::VT_USHORT, V::MODE_DEC, 0, "zz", S::Invalid},
         {V::VT_USHORT, V::MODE_DEC | V::MODE_SPECIAL_ZERO, 0, "none", S::Acceptable},
         {V::VT_USHORT, V::MODE_DEC | V::MODE_SPECIAL_MINUS1, 0, "none", S::Acceptable},
+        {V::VT_SHORT, V::MODE_DEC, 0, "32767", S::Acceptable},
+        {V::VT_SHORT, V::MODE_DEC, 0, "-32768", S::Acceptable},
+        {V::VT_SHORT, V::MODE_DEC, 0, "-32769", S::Intermediate},
         {V::VT_CHAR, V::MODE_DEC, 0, "-129", S::Intermediate},
         {V::VT_CHAR, V::MODE_DEC, 0, "255", S::Acceptable},
         {V::VT_CHAR, V::MODE_DEC, 0, "-", S::Intermediate},
@@ -413,9 +416,14 @@ TEST_F(Validator, RangesAndSpecialValues)
     EXPECT_FALSE(ushort.isIntInRange(-1));
     ushort.setMode(V::MODE_DEC | V::MODE_SPECIAL_MINUS1);
     EXPECT_TRUE(ushort.isIntInRange(-1));
-    V fword(nullptr, V::VT_FWORD, V::MODE_DEC, 0);
-    EXPECT_TRUE(fword.isIntInRange(-32768));
-    EXPECT_FALSE(fword.isIntInRange(32768));
+    // Both ends of every 16-bit signed type, and one past each.
+    for (int type : {V::VT_SHORT, V::VT_FWORD, V::VT_CHAR2, V::VT_F2DOT14}) {
+        V v(nullptr, type, V::MODE_DEC, 0);
+        EXPECT_TRUE(v.isIntInRange(-32768)) << type;
+        EXPECT_TRUE(v.isIntInRange(32767)) << type;
+        EXPECT_FALSE(v.isIntInRange(32768)) << type;
+        EXPECT_FALSE(v.isIntInRange(-32769)) << type;
+    }
 
     EXPECT_TRUE(V(nullptr, V::VT_DOUBLE, V::MODE_DEC, 0).isDoubleInRange(1e300));
     EXPECT_FALSE(V(nullptr, V::VT_FLOAT, V::MODE_DEC, 0).isDoubleInRange(1e300));
