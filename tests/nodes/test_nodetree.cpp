@@ -338,6 +338,19 @@ TEST(NodePath, TextFunctions)
     for (auto &c : appendIndex)
         EXPECT_EQ(nodePathAppendIndex(c.path, c.index), QByteArray(c.expected)) << c.path;
 
+    // A collection member's part becomes "/OTF"; anything that is not a
+    // numbered member stays as it is.
+    struct {
+        const char *path, *expected;
+    } fontRelative[] = {
+        {"/TTC/OTF3/head", "/OTF/head"}, {"/TTC/OTF12/name/List#2", "/OTF/name/List#2"},
+        {"/TTC/OTF3", "/OTF"},           {"/TTC/OTF/head", "/TTC/OTF/head"},
+        {"/TTC/OTF", "/TTC/OTF"},        {"/TTC/OTF3x/head", "/TTC/OTF3x/head"},
+        {"/OTF/head", "/OTF/head"},      {"/TTC", "/TTC"},
+    };
+    for (auto &c : fontRelative)
+        EXPECT_EQ(nodePathFontRelative(c.path), QByteArray(c.expected)) << c.path;
+
     struct {
         const char *path;
         int k;
