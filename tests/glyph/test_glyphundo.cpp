@@ -93,6 +93,29 @@ TEST(GlyphUndoStore, VersionsPerKey)
     EXPECT_EQ(store.versionCount(2), 0);
 }
 
+TEST(GlyphUndoStore, NearestKeyWithVersions)
+{
+    // Versions at 2, 5 and 9; key 7 was used and emptied again.
+    QZOVGlyphUndoStore store;
+    for (uint32_t k : {2u, 5u, 9u, 7u})
+        store.newVersion(k);
+    store.takeLastVersion(7);
+    struct Case {
+        uint32_t key;
+        bool backward;
+        uint32_t limit;
+        int64_t expected;
+    } cases[] = {
+        {5, false, 100, 9},  {5, true, 100, 2},   {6, false, 100, 9},  {6, true, 100, 5},
+        {8, true, 100, 5},   {0, true, 100, -1},  {2, true, 100, -1},  {9, false, 100, -1},
+        {5, false, 9, -1},   {10, true, 9, 5},    {10, true, 10, 9},   {1, false, 3, 2},
+        {UINT32_MAX, true, UINT32_MAX, 9},        {0, false, 0, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(store.nearestKeyWithVersions(c.key, c.backward, c.limit), c.expected)
+            << c.key << (c.backward ? " backward" : " forward") << " under " << c.limit;
+}
+
 TEST_F(UndoTest, WriteAndRestoreIntoTheFont)
 {
     QZOVGlyphUndoStore store;
