@@ -452,3 +452,25 @@ TEST(CffReader, PredefinedEncodingsAndNullArguments)
     EXPECT_EQ(cffReaderFree(nullptr), 0);
     EXPECT_STREQ(cffReaderErrStr(cffErrSubrDepth), "subroutines nested too deep");
 }
+
+// The bias steps from 107 to 1131 at 1240 subroutines and to 32768 at 33900:
+// the call that reaches subroutine 0 at one count misses it at the next.
+TEST(CffReader, SubroutineBiasStepsAtItsCounts)
+{
+    struct Case {
+        size_t count;
+        int bias;
+    } cases[] = {{1239, 107}, {1240, 1131}, {1241, 1131}, {33899, 1131}, {33900, 32768}, {33901, 32768}};
+    for (const Case &c : cases) {
+        for (bool global : {false, true}) {
+            std::vector<std::string> subrs(c.count, "return");
+            subrs[0] = "100 0 rlineto return";
+            const std::string call = std::to_string(-c.bias) + (global ? " callgsubr" : " callsubr");
+            FontSpec s = oneGlyph("0 0 rmoveto " + call + " endchar");
+            (global ? s.gsubrs : s.subrs) = subrs;
+            int rc = -1;
+            EXPECT_EQ(draw(s, &rc), "W 500 M 0 0 L 100 0 E") << c.count << " " << call;
+            EXPECT_EQ(rc, 0) << c.count << " " << call;
+        }
+    }
+}
