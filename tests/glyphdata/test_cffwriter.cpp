@@ -7,6 +7,7 @@
 #include "cffoutline.h"
 #include "cffreaderprobe.h"
 #include "cffwriter.h"
+#include "pythonrun.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbpath.h"
@@ -548,6 +549,144 @@ TEST(CffWriter, TopAndPrivateValuesReadBack)
     EXPECT_EQ(fd.Private.StdVW, 88);
     EXPECT_EQ(fd.Private.ForceBold, 1);
     EXPECT_EQ(fd.Private.defaultWidthX, 500);
+}
+
+// The bytes of a bare CFF file to a scratch path, for fontTools.
+std::string writeScratch(const std::vector<uint8_t> &cff, const char *what)
+{
+    const std::string path = std::string(KYV_TEST_CONFIG) + "/" + what + "-" + std::to_string(getpid()) + ".cff";
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(cff.data(), 1, cff.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// An INDEX at `at`: its offset size, its last offset, and where it ends.
+struct IndexShape {
+    int offSize = 0;
+    uint32_t last = 0;
+    size_t end = 0;
+};
+
+IndexShape indexAt(const std::vector<uint8_t> &b, size_t at)
+{
+    IndexShape x;
+    if (at + 2 > b.size())
+        return x;
+    const uint32_t count = uint32_t(b[at] << 8 | b[at + 1]);
+    if (count == 0) {
+        x.end = at + 2;
+        return x;
+    }
+    x.offSize = b[at + 2];
+    const size_t lastAt = at + 3 + size_t(count) * size_t(x.offSize);
+    if (x.offSize < 1 || x.offSize > 4 || lastAt + size_t(x.offSize) > b.size())
+        return x;
+    for (int k = 0; k < x.offSize; ++k)
+        x.last = x.last << 8 | b[lastAt + size_t(k)];
+    x.end = lastAt + size_t(x.offSize) + x.last - 1;
+    return x;
+}
+
+// The String INDEX: after the header, the Name and the Top DICT INDEX.
+IndexShape stringIndexOf(const std::vector<uint8_t> &b)
+{
+    if (b.size() < 4)
+        return {};
+    return indexAt(b, indexAt(b, indexAt(b, b[2]).end).end);
+}
+
+TEST(CffWriter, IndexOffsetSizeAtItsBoundaries)
+{
+    // The Notice's length puts the String INDEX's last offset on each side of
+    // where one more offset byte is needed; our reader and fontTools must
+    // both read the Notice back whole.
+    auto written = [](size_t noticeLength, std::string *notice) {
+        Rig rig;
+        static std::string text;
+        text.assign(noticeLength, 'n');
+        for (size_t i = 0; i < noticeLength; i += 97)
+            text[i] = char('a' + i % 26);
+        rig.top.Notice.ptr = text.data();
+        rig.glyph(".notdef", 500);
+        EXPECT_EQ(rig.finish(), 0);
+        *notice = text;
+        return rig.out;
+    };
+    std::string notice;
+    // Two characters: a single letter is a standard string.
+    const IndexShape base = stringIndexOf(written(2, &notice));
+    ASSERT_EQ(base.offSize, 1);
+    const uint32_t others = base.last - 3; // the other strings' bytes
+    struct Case {
+        uint32_t last;
+        int offSize;
+    } cases[] = {{0xFF, 1},     {0x100, 2},     {0x101, 2},      {0xFFFF, 2},
+                 {0x10000, 3},  {0x10001, 3},   {0xFFFFFF, 3},   {0x1000000, 4}};
+    const char *script = R"PY(
+import sys
+from io import BytesIO
+from fontTools.cffLib import CFFFontSet
+s = CFFFontSet()
+s.decompile(BytesIO(open(sys.argv[1], 'rb').read()), None)
+n = s.topDictIndex[0].Notice
+print(len(n), sum(map(ord, n)))
+)PY";
+    for (const Case &c : cases) {
+        const std::vector<uint8_t> out = written(c.last - 1 - others, &notice);
+        const IndexShape x = stringIndexOf(out);
+        EXPECT_EQ(x.last, c.last);
+        EXPECT_EQ(x.offSize, c.offSize) << std::hex << c.last;
+        CffProbe probe(out);
+        ASSERT_EQ(probe.status, 0) << std::hex << c.last;
+        EXPECT_TRUE(probe.top->Notice.ptr && probe.top->Notice.ptr == notice) << std::hex << c.last;
+        long sum = 0;
+        for (unsigned char ch : notice)
+            sum += ch;
+        const std::string path = writeScratch(out, "index");
+        EXPECT_EQ(runPython(script, {path}), std::to_string(notice.size()) + " " + std::to_string(sum))
+            << std::hex << c.last;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(CffWriter, DictRealsReadBackBitExact)
+{
+    // A float needs up to nine significant digits to come back as itself.
+    const float values[] = {0.118105225f, -0.118105225f, 0.039625f, 1.23456789e-5f, -9.87654321e7f,
+                            9.87654e29f, 1.17549435e-38f, 16777217.0f, 0.1f, 1e-7f, 123456.789f};
+    for (float v : values) {
+        Rig r;
+        r.fds[0].Private.BlueScale = v;
+        r.fds[0].Private.ExpansionFactor = -v;
+        r.glyph(".notdef", 500);
+        ASSERT_EQ(r.finish(), 0) << v;
+        CffProbe probe(r.out);
+        ASSERT_EQ(probe.status, 0) << v;
+        uint32_t want = 0, got = 0, negWant = 0, negGot = 0;
+        const float neg = -v;
+        std::memcpy(&want, &v, 4);
+        std::memcpy(&got, &probe.top->FDArray.array[0].Private.BlueScale, 4);
+        std::memcpy(&negWant, &neg, 4);
+        std::memcpy(&negGot, &probe.top->FDArray.array[0].Private.ExpansionFactor, 4);
+        EXPECT_EQ(got, want) << std::hexfloat << v;
+        EXPECT_EQ(negGot, negWant) << std::hexfloat << v;
+        // fontTools reads the same float.
+        const std::string path = writeScratch(r.out, "reals");
+        const std::string py = runPython(R"PY(
+import sys, struct
+from io import BytesIO
+from fontTools.cffLib import CFFFontSet
+s = CFFFontSet()
+s.decompile(BytesIO(open(sys.argv[1], 'rb').read()), None)
+p = s.topDictIndex[0].Private
+print(struct.unpack('<I', struct.pack('<f', p.BlueScale))[0])
+)PY",
+                                         {path});
+        std::remove(path.c_str());
+        EXPECT_EQ(py, std::to_string(want)) << std::hexfloat << v;
+    }
 }
 
 } // namespace
