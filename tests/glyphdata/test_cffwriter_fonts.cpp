@@ -30,6 +30,21 @@
 
 namespace {
 
+// Frees what a test made on every way out of it: a failed assertion returns
+// early, and a leak report would hide the failure it follows.
+template <typename T>
+struct Held {
+    T **p;
+    void (*release)(T **);
+    ~Held() { release(p); }
+};
+
+void freeBytes(uint8_t **b)
+{
+    std::free(*b);
+    *b = nullptr;
+}
+
 const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
@@ -286,14 +301,16 @@ TEST_P(CffWriterFonts, UnchangedFontReadsTheSame)
     SfntTableEntry *e = face.cff();
     ASSERT_NE(e, nullptr);
     UGLRepository *r = nullptr;
+    const Held<UGLRepository> heldRepo{&r, uglDelete};
     ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
     uint8_t *bytes = nullptr;
+    const Held<uint8_t> heldBytes{&bytes, freeBytes};
     uint32_t length = 0;
     ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
     EXPECT_EQ(length % 4, 0u);
     const std::string out = tempPath("cffwriter-unchanged");
     ASSERT_TRUE(face.writeWith(bytes, length, out));
-    std::free(bytes);
+    freeBytes(&bytes);
     uglDelete(&r);
 
     EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep, "-"), std::vector<std::string>{});
@@ -313,6 +330,7 @@ TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
     SfntTableEntry *e = face.cff();
     ASSERT_NE(e, nullptr);
     UGLRepository *r = nullptr;
+    const Held<UGLRepository> heldRepo{&r, uglDelete};
     ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
     const int gid = int(uglGetGlyphCount(r) / 3);
     RwbCharacter *outline = uglGetOutline(r, gid, 0);
@@ -327,11 +345,12 @@ TEST_P(CffWriterFonts, EditedGlyphReachesTheFont)
     ASSERT_EQ(uglIndexSetRwb(r, gid, edited, 1), 0);
     rwb_delete(&edited);
     uint8_t *bytes = nullptr;
+    const Held<uint8_t> heldBytes{&bytes, freeBytes};
     uint32_t length = 0;
     ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
     const std::string out = tempPath("cffwriter-edited");
     ASSERT_TRUE(face.writeWith(bytes, length, out));
-    std::free(bytes);
+    freeBytes(&bytes);
     uglDelete(&r);
 
     EXPECT_EQ(fontToolsDifferences(c.path, c.face, out, c.fontToolsStep * 7, std::to_string(gid)),
@@ -439,6 +458,7 @@ TEST_P(CffWriterFonts, EditKeepsEveryOtherProgram)
     SfntTableEntry *e = face.cff();
     ASSERT_NE(e, nullptr);
     UGLRepository *r = nullptr;
+    const Held<UGLRepository> heldRepo{&r, uglDelete};
     ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
     // Advances and side bearings as 'hmtx' gives them to the repository.
     uglSetDefaultMetrics(r, 0x1);
@@ -471,12 +491,13 @@ TEST_P(CffWriterFonts, EditKeepsEveryOtherProgram)
         list += (list.empty() ? "" : ",") + std::to_string(g);
     }
     uint8_t *bytes = nullptr;
+    const Held<uint8_t> heldBytes{&bytes, freeBytes};
     uint32_t length = 0;
     ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
     EXPECT_EQ(length % 4, 0u);
     const std::string out = tempPath("cffwriter-programs");
     ASSERT_TRUE(face.writeWith(bytes, length, out));
-    std::free(bytes);
+    freeBytes(&bytes);
     uglDelete(&r);
 
     setenv("KYV_PROGRAMS", kPrograms, 1);
@@ -578,6 +599,7 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
         ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
         UGLRepository *r = nullptr;
+        const Held<UGLRepository> heldRepo{&r, uglDelete};
         ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
                                     (head->data[50] << 8) | head->data[51], 2048, &r),
                   0);
@@ -607,9 +629,11 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         Face face(kFreeSerif, 0);
         SfntTableEntry *e = face.cff();
         UGLRepository *r = nullptr;
+        const Held<UGLRepository> heldRepo{&r, uglDelete};
         ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
         doubleGlyph(r, 40, 1800, 1500);
         uint8_t *bytes = nullptr;
+        const Held<uint8_t> heldBytes{&bytes, freeBytes};
         uint32_t length = 0;
         ASSERT_EQ(uglIntExtCff(r, 0, &bytes, &length), 0);
         int32_t values[25], gids[25];
@@ -617,7 +641,7 @@ TEST(CffWriterFontsStatistics, MaximaAndBoxEqualFontToolsRecalc)
         uglDelete(&r);
         const std::string out = tempPath("statistics-cff");
         ASSERT_TRUE(face.writeWith(bytes, length, out));
-        std::free(bytes);
+        freeBytes(&bytes);
         const std::vector<long> want = recalc(out);
         ASSERT_EQ(want.size(), 4u);
         for (int k = 0; k < 4; ++k)
@@ -663,6 +687,7 @@ TEST(CffWriterFontsStatistics, FontBoxFollowsTheEditedGlyphs)
     SfntTableEntry *e = face.cff();
     ASSERT_NE(e, nullptr);
     UGLRepository *r = nullptr;
+    const Held<UGLRepository> heldRepo{&r, uglDelete};
     ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
     uglSetDefaultMetrics(r, 0x1);
     const std::vector<int> stored = scannedBox(r);
@@ -727,6 +752,7 @@ TEST(GlyfWriteFonts, NoOpEditKeepsThePoints)
     ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("loca"), &loca));
     ASSERT_TRUE(SfntFindTable(face.font, SfntStringToTag("head"), &head));
     UGLRepository *r = nullptr;
+    const Held<UGLRepository> heldRepo{&r, uglDelete};
     ASSERT_EQ(uglExtIntGlyfData(glyf->data, glyf->length, loca->data, loca->length,
                                 (head->data[50] << 8) | head->data[51], 2048, &r),
               0);
