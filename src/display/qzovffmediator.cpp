@@ -15,6 +15,7 @@
 QZOVffMediator::QZOVffMediator(QObject *parent) : QObject(parent)
 {
     connect(&m_xnode, qOverload<const char *>(&QZOVffXNode::formatChanged), this, &QZOVffMediator::watchFormat);
+    connect(&m_xnode, &QZOVffXNode::droppedOwner, this, &QZOVffMediator::followDroppedOwner);
 }
 
 QZOVffMediator::~QZOVffMediator() = default;
@@ -66,6 +67,11 @@ bool QZOVffMediator::setCheckPending(bool on)
 
 void QZOVffMediator::changeFormat()
 {
+}
+
+void QZOVffMediator::followDroppedOwner()
+{
+    updateWidget();
 }
 
 bool QZOVffMediator::concernsNode(const char *changed) const
@@ -159,6 +165,15 @@ void QZOVffValueMediator::watchFormat(const char *path)
 {
     if (!concernsNode(path))
         return;
+    if (isCheckPending())
+        updateCheck(false);
+    else
+        updateWidget();
+}
+
+void QZOVffValueMediator::followDroppedOwner()
+{
+    // A proposal for a closed font is taken back, as any change under it would.
     if (isCheckPending())
         updateCheck(false);
     else

@@ -46,6 +46,8 @@ public:
 public slots:
     virtual void watchFormat(const char *path) = 0;
     virtual void changeFormat();
+    // The file closed under the reference: the widget shows the empty reference.
+    virtual void followDroppedOwner();
 
 protected:
     // Whether a change reported at the path is at the node or above it.
@@ -84,6 +86,7 @@ public:
 public slots:
     void watchFormat(const char *path) override;
     void changeFormat() override;
+    void followDroppedOwner() override;
     void checkInput(const QString &text);
 
 signals:

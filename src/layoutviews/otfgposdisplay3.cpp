@@ -374,7 +374,9 @@ void OTFGPOSDisplay3::bindFields()
     if (!font || !m_itemList.hasListNode() || m_currentItem == -1)
         return;
     const auto bind = [this](QLineEdit *edit, const char *field) {
-        valueMediator(this, m_itemList.childXNode(m_currentItem, field), edit);
+        // A field the value record lacks shows nothing.
+        if (!watchValue(this, m_itemList.childXNode(m_currentItem, field), edit))
+            edit->clear();
     };
     QLineEdit *first[] = {m_xplc1_edit, m_yplc1_edit, m_xadv1_edit, m_yadv1_edit};
     QLineEdit *second[] = {m_xplc2_edit, m_yplc2_edit, m_xadv2_edit, m_yadv2_edit};

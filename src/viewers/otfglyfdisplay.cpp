@@ -495,7 +495,7 @@ void OTFGlyfDisplay::bindGlyphEditors()
                                 (m_trueType ? trueTypeNames[i] : cffNames[i]);
         QZOVffXNode ref(font);
         ref.setChildPath(path.constData());
-        if (!QZOVffDisplay::valueMediator(this, ref, f.edit))
+        if (!QZOVffDisplay::watchValue(this, ref, f.edit))
             f.edit->clear();
     }
 }

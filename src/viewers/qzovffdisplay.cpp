@@ -58,41 +58,45 @@ QString QZOVffDisplay::glyphTitle(const QString &title, const QZOVffCharacter *g
     return glyphWindowTitle(title, glyph->fontNode(), int(glyph->gid()));
 }
 
-QZOVffValueMediator *QZOVffDisplay::valueMediator(QObject *parent, QZOVffNode *base, const char *path,
+QZOVffValueMediator *QZOVffDisplay::watchValue(QObject *parent, QZOVffNode *base, const char *path,
                                                   QWidget *widget)
 {
     if (!parent || !base || !path || !*path || !widget)
         return nullptr;
     QZOVffXNode ref(base);
     ref = ref.childXNode(path);
-    return valueMediator(parent, ref, widget);
+    return watchValue(parent, ref, widget);
 }
 
-QZOVffValueMediator *QZOVffDisplay::valueMediator(QObject *parent, const QZOVffXNode &node, QWidget *widget)
+QZOVffValueMediator *QZOVffDisplay::watchValue(QObject *parent, const QZOVffXNode &node, QWidget *widget)
 {
-    if (!parent || !widget || node.isNull())
+    if (!parent || !widget || !node.isValid())
         return nullptr;
     auto *mediator = new QZOVffValueMediator(parent);
     mediator->attach(node, widget);
     return mediator;
 }
 
-QZOVffValueMediator *QZOVffDisplay::valueMediator(const char *path, QWidget *widget)
+QZOVffValueMediator *QZOVffDisplay::watchValue(const char *path, QWidget *widget)
 {
     if (!path || !*path || m_xnode.isNull())
         return nullptr;
-    return valueMediator(this, m_xnode.childXNode(path), widget);
+    return watchValue(this, m_xnode.childXNode(path), widget);
 }
 
-QZOVffCommentMediator *QZOVffDisplay::commentMediator(const char *path, QWidget *widget)
+QZOVffCommentMediator *QZOVffDisplay::watchComment(const char *path, QWidget *widget)
 {
-    if (!path || !*path || !widget || m_xnode.isNull())
+    if (!path || !*path || m_xnode.isNull())
         return nullptr;
-    const QZOVffXNode ref = m_xnode.childXNode(path);
-    if (ref.isNull())
+    return watchComment(m_xnode.childXNode(path), widget);
+}
+
+QZOVffCommentMediator *QZOVffDisplay::watchComment(const QZOVffXNode &node, QWidget *widget)
+{
+    if (!widget || !node.isValid())
         return nullptr;
     auto *mediator = new QZOVffCommentMediator(this);
-    mediator->attach(ref, widget);
+    mediator->attach(node, widget);
     return mediator;
 }
 

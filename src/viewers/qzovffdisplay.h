@@ -32,16 +32,18 @@ public:
     static QString glyphTitle(const QString &title, const QZOVffCharacter *glyph);
 
     // Each makes a mediator owned by parent, bound to the node and attached
-    // to the widget, refreshed once; none without parent, widget or node.
-    static QZOVffValueMediator *valueMediator(QObject *parent, QZOVffNode *base, const char *path, QWidget *widget);
-    static QZOVffValueMediator *valueMediator(QObject *parent, const QZOVffXNode &node, QWidget *widget);
-    QZOVffValueMediator *valueMediator(const QZOVffXNode &node, QWidget *widget)
+    // to the widget, refreshed once; none without parent or widget, or when
+    // the reference does not resolve to a node.
+    static QZOVffValueMediator *watchValue(QObject *parent, QZOVffNode *base, const char *path, QWidget *widget);
+    static QZOVffValueMediator *watchValue(QObject *parent, const QZOVffXNode &node, QWidget *widget);
+    QZOVffValueMediator *watchValue(const QZOVffXNode &node, QWidget *widget)
     {
-        return valueMediator(this, node, widget);
+        return watchValue(this, node, widget);
     }
     // Relative to the display's own node reference.
-    QZOVffValueMediator *valueMediator(const char *path, QWidget *widget);
-    QZOVffCommentMediator *commentMediator(const char *path, QWidget *widget);
+    QZOVffValueMediator *watchValue(const char *path, QWidget *widget);
+    QZOVffCommentMediator *watchComment(const char *path, QWidget *widget);
+    QZOVffCommentMediator *watchComment(const QZOVffXNode &node, QWidget *widget);
 
 public slots:
     // True when the connection was made (on) or removed (off).

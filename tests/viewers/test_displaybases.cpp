@@ -55,15 +55,18 @@ TEST_F(DisplayBases, MediatorsAreMadeOnlyWithParentWidgetAndNode)
         std::function<QObject *()> make;
         bool made;
     } cases[] = {
-        {"base and path", [&] { return OTFDisplay::valueMediator(&display, &font, "/OTF/head/Struct/unitsPerEm", edit); },
+        {"base and path", [&] { return OTFDisplay::watchValue(&display, &font, "/OTF/head/Struct/unitsPerEm", edit); },
          true},
-        {"reference", [&] { return display.valueMediator(units, edit); }, true},
-        {"no widget", [&] { return display.valueMediator(units, nullptr); }, false},
-        {"no parent", [&] { return OTFDisplay::valueMediator(nullptr, units, edit); }, false},
-        {"empty reference", [&] { return display.valueMediator(QZOVffXNode(), edit); }, false},
-        {"no base", [&] { return OTFDisplay::valueMediator(&display, nullptr, "/OTF", edit); }, false},
-        {"own reference unset", [&] { return display.valueMediator("Struct/unitsPerEm", edit); }, false},
-        {"empty path", [&] { return display.commentMediator("", label); }, false},
+        {"reference", [&] { return display.watchValue(units, edit); }, true},
+        {"no widget", [&] { return display.watchValue(units, nullptr); }, false},
+        {"no parent", [&] { return OTFDisplay::watchValue(nullptr, units, edit); }, false},
+        {"empty reference", [&] { return display.watchValue(QZOVffXNode(), edit); }, false},
+        {"unresolved path",
+         [&] { return OTFDisplay::watchValue(&display, &font, "/OTF/head/Struct/noSuchField", edit); }, false},
+        {"unresolved comment", [&] { return display.watchComment(units.childXNode("noSuchField"), label); }, false},
+        {"no base", [&] { return OTFDisplay::watchValue(&display, nullptr, "/OTF", edit); }, false},
+        {"own reference unset", [&] { return display.watchValue("Struct/unitsPerEm", edit); }, false},
+        {"empty path", [&] { return display.watchComment("", label); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +78,8 @@ TEST_F(DisplayBases, MediatorsAreMadeOnlyWithParentWidgetAndNode)
         }
     }
     display.xnode().setPath(&font, "/OTF/head");
-    EXPECT_NE(display.valueMediator("Struct/unitsPerEm", edit), nullptr);
-    EXPECT_NE(display.commentMediator("Struct/unitsPerEm", label), nullptr);
+    EXPECT_NE(display.watchValue("Struct/unitsPerEm", edit), nullptr);
+    EXPECT_NE(display.watchComment("Struct/unitsPerEm", label), nullptr);
     EXPECT_EQ(display.findChildren<QZOVffMediator *>().size(), 4);
     // A viewer clears its bindings before it binds another glyph.
     deleteChildWidgets(&display);
