@@ -1,0 +1,350 @@
+#include "otfcharacterrangesmodel.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+
+namespace {
+
+struct CodePage {
+    const char *number; // four characters, right-aligned; empty for no code page
+    const char *name;
+};
+
+// The ulCodePageRange bits of the OpenType specification.
+const CodePage codePages[64] = {
+    {"1252", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Latin 1")},
+    {"1250", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Latin 2: Eastern Europe")},
+    {"1251", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Cyrillic")},
+    {"1253", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Greek")},
+    {"1254", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Turkish")},
+    {"1255", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Hebrew")},
+    {"1256", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Arabic")},
+    {"1257", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Windows Baltic")},
+    {"1258", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Vietnamese")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI")},
+    {" 874", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Thai")},
+    {" 932", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "JIS/Japan")},
+    {" 936", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Chinese: Simplified chars--PRC and Singapore")},
+    {" 949", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Korean Wansung")},
+    {" 950", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Chinese: Traditional chars--Taiwan and Hong Kong")},
+    {"1361", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Korean Johab")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for Alternate ANSI & OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Macintosh Character Set (US Roman)")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "OEM Character Set")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Symbol Character Set")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {"", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Reserved for OEM")},
+    {" 869", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "IBM Greek")},
+    {" 866", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Russian")},
+    {" 865", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Nordic")},
+    {" 864", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Arabic")},
+    {" 863", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Canadian French")},
+    {" 862", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Hebrew")},
+    {" 861", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Icelandic")},
+    {" 860", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Portuguese")},
+    {" 857", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "IBM Turkish")},
+    {" 855", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "IBM Cyrillic; primarily Russian")},
+    {" 852", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Latin 2")},
+    {" 775", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "MS-DOS Baltic")},
+    {" 737", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Greek; former 437 G")},
+    {" 708", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "Arabic; ASMO 708")},
+    {" 850", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "WE/Latin 1")},
+    {" 437", QT_TRANSLATE_NOOP("OTFCharacterRangesModel", "US")},
+};
+
+constexpr int kColumns = 4;
+constexpr int kNonPlane0Bit = 57;
+
+// Bit N of the 192-bit numbering: the four Unicode words, then the two code-page words.
+bool testBit(const Os2Record *record, int n)
+{
+    if (n < 0 || n >= 192)
+        return false;
+    const int word = n < 128 ? n / 32 : 4 + (n - 128) / 32;
+    return (*OTFCharacterRangesModel::rangeWord(record, word) >> (n % 32)) & 1u;
+}
+
+void assignBit(Os2Record *record, int n, bool on)
+{
+    uint32_t *word = OTFCharacterRangesModel::rangeWord(record, n / 32);
+    const uint32_t mask = 1u << (n % 32);
+    *word = on ? *word | mask : *word & ~mask;
+}
+
+QString hex4(int32_t value)
+{
+    return QStringLiteral("%1").arg(uint32_t(value), 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+OTFCharacterRangesModel::BitRow::BitRow(int bit, int blockIndex, const QString &codeText, const QString &name)
+    : m_bit(bit), m_blockIndex(blockIndex), m_codeText(codeText), m_name(name)
+{
+}
+
+OTFCharacterRangesModel::BitRow::~BitRow() = default;
+
+OTFCharacterRangesModel::BitRowList::BitRowList()
+{
+    fill(0);
+}
+
+OTFCharacterRangesModel::BitRowList::~BitRowList() = default;
+
+void OTFCharacterRangesModel::BitRowList::fill(int mask)
+{
+    m_rows.clear();
+    for (int i = 0; i < OS2RangeTableRows; ++i) {
+        const UnicodeRangeRow &block = OS2RangeTable[i];
+        if (!(mask & (1 << (block.bit / 32))))
+            continue;
+        m_rows.emplace_back(block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
+                            QString::fromLatin1(block.name));
+    }
+    m_unicodeRows = int32_t(m_rows.size());
+    for (int bit = 0; bit < 64; ++bit) {
+        if (!(mask & (bit < 32 ? 0x10 : 0x20)))
+            continue;
+        m_rows.emplace_back(bit, -1, QString::fromLatin1(codePages[bit].number),
+                            QCoreApplication::translate("OTFCharacterRangesModel", codePages[bit].name));
+    }
+}
+
+const OTFCharacterRangesModel::BitRow &OTFCharacterRangesModel::BitRowList::row(int n) const
+{
+    static const BitRow empty(0, -1, QString(), QString());
+    if (n < 0 || n >= count())
+        return empty;
+    return m_rows[size_t(n)];
+}
+
+int OTFCharacterRangesModel::BitRowList::bitNumber(int n) const
+{
+    return n < m_unicodeRows ? row(n).bit() : row(n).bit() + 128;
+}
+
+OTFCharacterRangesModel::OTFCharacterRangesModel(QObject *parent)
+    : QAbstractItemModel(parent), m_blockTable(OS2RangeTable, OS2RangeTable + OS2RangeTableRows)
+{
+}
+
+OTFCharacterRangesModel::~OTFCharacterRangesModel() = default;
+
+const uint32_t *OTFCharacterRangesModel::rangeWord(const Os2Record *record, int n)
+{
+    static const uint32_t zero = 0;
+    if (!record)
+        return &zero;
+    switch (n) {
+    case 0: return &record->ulUnicodeRange1;
+    case 1: return &record->ulUnicodeRange2;
+    case 2: return &record->ulUnicodeRange3;
+    case 3: return &record->ulUnicodeRange4;
+    case 4: return &record->ulCodePageRange1;
+    case 5: return &record->ulCodePageRange2;
+    default: return &zero;
+    }
+}
+
+uint32_t *OTFCharacterRangesModel::rangeWord(Os2Record *record, int n)
+{
+    if (record && n >= 0 && n <= 5)
+        return const_cast<uint32_t *>(rangeWord(static_cast<const Os2Record *>(record), n));
+    // Whatever an earlier caller wrote here is gone: the word reads 0 again.
+    static uint32_t scratch;
+    scratch = 0;
+    return &scratch;
+}
+
+void OTFCharacterRangesModel::setFontRecord(const Os2Record *record)
+{
+    m_fontRecord = record;
+    updateValues();
+}
+
+void OTFCharacterRangesModel::setRows(int mask)
+{
+    beginResetModel();
+    m_rows.fill(mask);
+    endResetModel();
+}
+
+bool OTFCharacterRangesModel::showsUnicodeRanges() const
+{
+    return m_rows.count() > 0 && m_rows.bitNumber(0) < 128;
+}
+
+bool OTFCharacterRangesModel::resetRangeWord(int n, bool refresh)
+{
+    uint32_t *edited = rangeWord(&m_editedRecord, n);
+    const uint32_t stored = *rangeWord(m_fontRecord, n);
+    if (*edited == stored)
+        return false;
+    *edited = stored;
+    if (refresh)
+        updateValues();
+    return true;
+}
+
+bool OTFCharacterRangesModel::resetRanges(bool refresh)
+{
+    bool changed = false;
+    for (int n = 0; n < 6; ++n)
+        changed |= resetRangeWord(n, false);
+    if (m_fontRecord)
+        m_editedRecord = *m_fontRecord;
+    else
+        m_editedRecord = Os2Record{};
+    if (changed && refresh)
+        updateValues();
+    return changed;
+}
+
+void OTFCharacterRangesModel::updateModel()
+{
+    for (int n = 0; n < 4; ++n)
+        resetRangeWord(n, false);
+    int64_t found[128] = {};
+    for (const UnicodeRangeRow &block : m_blockTable)
+        if (block.bit >= 0 && block.bit < 128)
+            found[block.bit] += block.found;
+    for (int bit = 0; bit < 128; ++bit)
+        if (found[bit] == 0)
+            assignBit(&m_editedRecord, bit, false);
+    assignBit(&m_editedRecord, kNonPlane0Bit, found[kNonPlane0Bit] != 0);
+    updateValues();
+    emitColumnChanged(2);
+}
+
+void OTFCharacterRangesModel::updateValues()
+{
+    if (m_rows.count() > 0)
+        emit dataChanged(index(0, 0), index(m_rows.count() - 1, 0));
+}
+
+void OTFCharacterRangesModel::emitColumnChanged(int column)
+{
+    if (m_rows.count() > 0)
+        emit dataChanged(index(0, column), index(m_rows.count() - 1, column));
+    emit columnChanged(column);
+}
+
+QModelIndex OTFCharacterRangesModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows.count() || column < 0 || column >= kColumns)
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex OTFCharacterRangesModel::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+int OTFCharacterRangesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.count();
+}
+
+int OTFCharacterRangesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+bool OTFCharacterRangesModel::rowIndexValid(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_rows.count() && index.column() < kColumns;
+}
+
+QString OTFCharacterRangesModel::statusText(int row) const
+{
+    const BitRow &r = m_rows.row(row);
+    if (r.blockIndex() >= 0 && size_t(r.blockIndex()) < m_blockTable.size()) {
+        const UnicodeRangeRow &block = m_blockTable[size_t(r.blockIndex())];
+        if (block.bit == kNonPlane0Bit)
+            return tr("%1 codes mapped").arg(block.found);
+        if (block.assigned > 0)
+            return tr("%1 of %2 codes mapped").arg(block.found).arg(block.assigned);
+    } else if (r.blockIndex() < 0 && row >= m_rows.unicodeRowCount() && r.bit() >= 0 && r.bit() < 64 &&
+               m_codePageCodeCounts[r.bit()] != 0) {
+        return tr("%1 of %2 codes mapped").arg(m_codePageMappedCounts[r.bit()]).arg(m_codePageCodeCounts[r.bit()]);
+    }
+    return tr("not available");
+}
+
+QVariant OTFCharacterRangesModel::data(const QModelIndex &index, int role) const
+{
+    if (!rowIndexValid(index))
+        return QVariant();
+    const int row = index.row();
+    const BitRow &r = m_rows.row(row);
+    const bool unicodeRow = row < m_rows.unicodeRowCount();
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case 0: return (unicodeRow ? tr("Unicode Bit %1") : tr("Code Page Bit %1")).arg(r.bit());
+        case 1:
+            if (unicodeRow || r.codeText().isEmpty())
+                return r.codeText();
+            return showsUnicodeRanges() ? tr("Code Page %1").arg(r.codeText()) : r.codeText();
+        case 2: return statusText(row);
+        default: return r.name();
+        }
+    }
+    if (index.column() != 0)
+        return QVariant();
+    const int bit = m_rows.bitNumber(row);
+    if (role == Qt::ForegroundRole) {
+        const bool differs = m_fontRecord && testBit(&m_editedRecord, bit) != testBit(m_fontRecord, bit);
+        return QBrush(differs ? Qt::red : Qt::black);
+    }
+    if (role == Qt::CheckStateRole)
+        return testBit(&m_editedRecord, bit) ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+}
+
+QVariant OTFCharacterRangesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractItemModel::headerData(section, orientation, role);
+    switch (section) {
+    case 0: return tr("Bit");
+    case 1: return showsUnicodeRanges() ? tr("Range") : tr("Code Page");
+    case 2: return tr("Status");
+    case 3: return tr("Description");
+    default: return QAbstractItemModel::headerData(section, orientation, role);
+    }
+}
+
+Qt::ItemFlags OTFCharacterRangesModel::flags(const QModelIndex &index) const
+{
+    if (rowIndexValid(index) && index.column() == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return Qt::NoItemFlags;
+}

@@ -1,0 +1,15 @@
+#include "otfcheckercharacterranges.h"
+
+OTFCheckerCharacterRanges::WordRow::WordRow(QLabel *nameLabel, QLabel *descriptionLabel, QZOVffXLineEdit *edit,
+                                            uint32_t *computedWord, bool active)
+    : m_nameLabel(nameLabel), m_descriptionLabel(descriptionLabel), m_edit(edit), m_computedWord(computedWord),
+      m_active(active)
+{
+}
+
+OTFCheckerCharacterRanges::OTFCheckerCharacterRanges(QWidget *parent, Qt::WindowFlags flags)
+    : OTFDisplay(parent, flags), m_blockTable(OS2RangeTable, OS2RangeTable + OS2RangeTableRows)
+{
+}
+
+OTFCheckerCharacterRanges::~OTFCheckerCharacterRanges() = default;

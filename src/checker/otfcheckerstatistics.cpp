@@ -1,0 +1,7 @@
+#include "otfcheckerstatistics.h"
+
+OTFCheckerStatistics::OTFCheckerStatistics(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(parent, flags)
+{
+}
+
+OTFCheckerStatistics::~OTFCheckerStatistics() = default;

@@ -1,0 +1,8 @@
+#include "otfcheckerversion.h"
+
+OTFCheckerVersion::OTFCheckerVersion(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(parent, flags)
+{
+    setupUi(this);
+}
+
+OTFCheckerVersion::~OTFCheckerVersion() = default;
