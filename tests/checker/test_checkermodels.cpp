@@ -2,6 +2,7 @@
 #include "otfcharacterrangesmodel.h"
 #include "otfnamemodel.h"
 #include "pythonrun.h"
+#include "qzovunicodelanguagemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -330,6 +331,17 @@ TEST_F(Models, ResetCopiesTheFontsWordsOrZeroes)
         // Destroying the model leaves the font's record as it was.
         EXPECT_EQ(std::memcmp(&stored, &before, sizeof stored), 0);
     }
+}
+
+TEST_F(Models, AScriptRowStartsWithoutLanguages)
+{
+    QZOVUnicodeLanguageModel::ScriptRow row(12);
+    EXPECT_EQ(row.scriptIndex(), 12);
+    EXPECT_TRUE(row.languages().empty());
+    QZOVUnicodeLanguageModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.index(0, 0).isValid());
 }
 
 } // namespace

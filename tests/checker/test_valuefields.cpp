@@ -5,7 +5,12 @@
 #include "qzovffmediator.h"
 #include "qzovffotf.h"
 #include "qzovffxlineedit.h"
+#include "pythonrun.h"
 #include "viewerfixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -191,19 +196,28 @@ TEST_F(ValueFields, TheFormatWatchConnectsOnce)
 // leave no mediator behind (the sanitizer sees any that outlive them).
 TEST_F(ValueFields, PagesBoundToFontsWithoutSomeTablesLeaveNothingBehind)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray noOs2 = QFile::encodeName(dir.filePath(QStringLiteral("noos2.ttf")));
+    ASSERT_EQ(runPython("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                        "del f['OS/2']\nf.save(sys.argv[2])\n",
+                        {kDejaVuSans, noOs2.toStdString()}),
+              "");
     struct Case {
         const char *name;
         const char *font;
+        int bound;
     } cases[] = {
-        {"no font", nullptr},
-        {"TrueType: no 'CFF ', no 'vhea'", kDejaVuSans},
-        {"CFF", kFreeSerif},
+        {"no font", nullptr, 0},
+        {"TrueType: no 'CFF ', no 'vhea'", kDejaVuSans, 3},
+        {"CFF", kFreeSerif, 4},
+        {"no 'OS/2'", noOs2.constData(), 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QZOVffOTF> font;
         if (c.font)
-            font = std::make_unique<QZOVffOTF>(QString::fromLatin1(c.font), 1);
+            font = std::make_unique<QZOVffOTF>(QString::fromLocal8Bit(c.font), 1);
         auto window = std::make_unique<OTFChecker>();
         OTFCheckerHead *head = window->m_checkhead;
         int bound = 0;
@@ -226,8 +240,8 @@ TEST_F(ValueFields, PagesBoundToFontsWithoutSomeTablesLeaveNothingBehind)
             field->setXNode(reference(font.get(), it->second));
             bound += field->text() != QStringLiteral("none");
         }
-        // 'vhea' is in neither font; 'CFF ' only in FreeSerif.
-        EXPECT_EQ(bound, !font ? 0 : (c.font == kFreeSerif ? 4 : 3));
+        // 'vhea' is in none of the fonts; 'CFF ' only in FreeSerif.
+        EXPECT_EQ(bound, c.bound);
         window->m_checkhead->xnode().setPath(font.get(), "/OTF");
         EXPECT_EQ(window->m_checkhead->watchValue("vhea/Struct/caretSlopeRise", head->m_vhea_caretSlopeRiseEdit),
                   nullptr);
