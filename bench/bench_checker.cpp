@@ -1,0 +1,52 @@
+// The consistency checker window built offscreen with its seven pages:
+// build_ms is the construction alone (every form's setupUi), shown_ms adds
+// showing it at its first size and laying it out, both means over the
+// rounds; first_ms is the first shown window of the process, which pays
+// for the style and fonts once. The goal is a build under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include "otfchecker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+QApplication *offscreenApplication()
+{
+    static int argc = 1;
+    static char name[] = "kyv_bench_checker";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(argc, argv);
+    return app;
+}
+
+void BM_CheckerWindowBuild(benchmark::State &state)
+{
+    offscreenApplication();
+    double build = 0, shown = 0, first = -1;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *window = new OTFChecker;
+        const double built = double(timer.nsecsElapsed()) / 1e6;
+        window->show();
+        QCoreApplication::processEvents();
+        const double all = double(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(window->m_checker_tab->count());
+        delete window;
+        if (first < 0)
+            first = all;
+        build += built;
+        shown += all;
+        ++rounds;
+    }
+    state.counters["build_ms"] = build / double(rounds);
+    state.counters["shown_ms"] = shown / double(rounds);
+    state.counters["first_ms"] = first;
+}
+BENCHMARK(BM_CheckerWindowBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
