@@ -490,6 +490,18 @@ TEST_F(Forms, EveryValueEditAndButtonIsEightyWideAtAnyPageWidth)
             EXPECT_EQ(w->width(), 80) << w->objectName().toStdString();
         }
     }
+    // In the window at its smallest the page is squeezed below its own
+    // minimum; the fields keep their width all the same.
+    OTFChecker window;
+    window.m_checker_tab->setCurrentIndex(0);
+    window.resize(window.minimumSize());
+    window.show();
+    QApplication::processEvents();
+    for (QWidget *w : window.m_checkhead->findChildren<QWidget *>())
+        if (qobject_cast<QZOVffXLineEdit *>(w) || qobject_cast<QPushButton *>(w)) {
+            w->parentWidget()->layout()->activate();
+            EXPECT_EQ(w->width(), 80) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(Forms, SeparatorsStandBetweenTheFieldPairsOnly)
