@@ -6,12 +6,6 @@ int stemcurves_all(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch
 int stemcurves_cc(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
 int stemcurves_cl(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
 
-int stemaxisedges(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, StemWidthList *,
-                  StemWidthList *, StemRangeList *, StemRangeList *, const StemGroup *)
-{
-    return 0;
-}
-
 int stemcurvepairs(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, const StemGroup *)
 {
     return 0;
@@ -23,7 +17,6 @@ int stemextlinks(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *,
     return 0;
 }
 
-int stemaxisrows(StemPointTable *, StemWorkTable3 *, StemEdgeList *, StemEdgeList *) { return 0; }
 int stemextlink_points(StemPointTable *, StemEdgeList *, StemEdgeList *, double, int) { return 0; }
 int diagstem_adjust(int, double, StemPointTable *, StemList *) { return 0; }
 

@@ -51,16 +51,25 @@ TEST(StemEngine, ModeWords)
         EXPECT_EQ(m.gridFlag, c.grid) << c.in;
         EXPECT_EQ(m.curvePass, c.pass) << c.in;
 
-        // A whole run leaves the decoded word with the caller and finds no
-        // stems while the phases mark nothing.
+        // A whole run leaves the decoded word with the caller and finds the
+        // same straight stems whatever the word asks for.
         const StemOutline o = twoSquares();
+        int straight = 0;
+        {
+            StemRecords plain(o.n());
+            setUp(plain, o);
+            int16_t zero = 0;
+            EXPECT_EQ(run(plain, &zero), 0);
+            straight = plain.list.counters[STEMS_HORIZONTAL] + plain.list.counters[STEMS_VERTICAL];
+            EXPECT_GT(straight, 0);
+        }
         StemRecords r(o.n());
         setUp(r, o);
         int16_t word = c.in;
         EXPECT_EQ(run(r, &word), 0) << c.in;
         EXPECT_EQ(word, c.out) << c.in;
         EXPECT_EQ(stemrun.mode.runMode, c.runMode) << c.in;
-        EXPECT_EQ(r.list.stemCount, 0) << c.in;
+        EXPECT_EQ(r.list.counters[STEMS_HORIZONTAL] + r.list.counters[STEMS_VERTICAL], straight) << c.in;
         EXPECT_EQ(r.w1.count8 + r.w1.count9 + r.w1.count10 + r.w1.count11, 0) << c.in;
         EXPECT_EQ(r.points.groupCount, 1);
         EXPECT_EQ(r.points.groupEnds[0], 2) << "one group list of all contours";

@@ -107,16 +107,22 @@ TEST(StemFront, AnOutlineWithoutStemsGivesNone)
         EXPECT_EQ(out.count1, 0);
         EXPECT_EQ(out.count2, 0);
     }
-    // With a limit of 0 the marked curve extremes of the o overflow, while a
-    // square, whose straight segments reach no counter, passes.
+    // With a limit of 0 the marked curve extremes of the o overflow, and so do
+    // the two stems of a square; a square too small for straight edges passes.
     Outputs none(0, 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(front(letterO(), none), 6);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " stem rcognition overflow ! \n");
     StemOutline square;
-    square.polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    square.polygon({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
     Outputs none2(0, 0);
-    EXPECT_EQ(front(square, none2), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(front(square, none2), 6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " stem rcognition overflow ! \n");
+    StemOutline dot;
+    dot.polygon({{0, 0}, {0, 5}, {5, 5}, {5, 0}});
+    Outputs none3(0, 0);
+    EXPECT_EQ(front(dot, none3), 0);
 }
 
 TEST(StemFront, LimitZeroOverflowsOnAnyStemOrMark)
@@ -386,7 +392,14 @@ TEST(StemFront, CubicOutlines)
         EXPECT_EQ(out.status, c.status) << c.what;
         EXPECT_EQ(printed, c.status ? " error allocating memory ! \n" : "") << c.what;
         if (!c.status) {
-            EXPECT_EQ(out.stemCount, 0) << c.what;
+            // The square runs counter-clockwise, against the sense an outer
+            // contour has here: its sides face away from each other and each
+            // stays a lone edge, a stem of width 0.
+            EXPECT_GT(out.stemCount, 0) << c.what;
+            for (int i = 0; i < out.stemCount; ++i) {
+                EXPECT_TRUE(out.kinds[size_t(i)] == 1 || out.kinds[size_t(i)] == 2) << c.what;
+                EXPECT_EQ(out.widths[size_t(i)], 0) << c.what;
+            }
             EXPECT_EQ(out.count1, 0) << c.what;
         }
     }

@@ -1,0 +1,227 @@
+// The straight stems of real glyphs through the stem display's cubic front,
+// measured against fontTools' reading of the outline: a python oracle pairs
+// every vertical (horizontal) line with each facing line further right (up)
+// whose overlap box lies in ink and whose distance lies in the width band
+// (two sides of a box shorter than their distance are no stem: the box's
+// stem runs the other way); the front must find exactly those pairs, at
+// their coordinates.
+#include "hlfixtures.h"
+#include "stemfixture.h"
+#include "stemrecog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Per line: the character | contour nestings | stems "kind low high" joined
+// by " ; " | the cubic points, "type x y" with ";" after each contour.
+const char *kOracle = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import BasePen
+class Rec(BasePen):
+    def __init__(self, gs):
+        super().__init__(gs); self.contours = []
+    def _moveTo(self, p): self.contours.append([("m", [p])])
+    def _lineTo(self, p): self.contours[-1].append(("l", [p]))
+    def _curveToOne(self, a, b, c): self.contours[-1].append(("c", [a, b, c]))
+    def _closePath(self):
+        c = self.contours[-1]; start = c[0][1][0]
+        if c[-1][1][-1] != start: c.append(("l", [start]))
+def cub(p, t):
+    a, b, c, d = p; u = 1 - t
+    return (u*u*u*a[0] + 3*u*u*t*b[0] + 3*u*t*t*c[0] + t*t*t*d[0], u*u*u*a[1] + 3*u*u*t*b[1] + 3*u*t*t*c[1] + t*t*t*d[1])
+def inside(polys, x, y):
+    n = 0
+    for poly in polys:
+        for (ax, ay), (bx, by) in zip(poly, poly[1:] + poly[:1]):
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay): n += 1
+    return n % 2 == 1
+def ink(polys, x0, x1, y0, y1):
+    for i in range(9):
+        for j in range(9):
+            if not inside(polys, x0 + 1 + (x1 - x0 - 2) * i / 8.0, y0 + 1 + (y1 - y0 - 2) * j / 8.0): return False
+    return True
+def joined(axis, p, ext, q, ext2):
+    for (a, b) in lines:
+        for (u, v) in ((a, b), (b, a)):
+            if axis == 1 and u[0] == p and v[0] == q and u[1] == v[1] and u[1] in ext and v[1] in ext2: return True
+            if axis == 0 and u[1] == p and v[1] == q and u[0] == v[0] and u[0] in ext and v[0] in ext2: return True
+    return False
+font = TTFont(FONTPATH); gs = font.getGlyphSet(); cmap = font.getBestCmap()
+s = font["head"].unitsPerEm / 15000.0
+for line in sys.stdin:
+    ch = line.strip()
+    pen = Rec(gs); gs[cmap[ord(ch)]].draw(pen)
+    polys = []; pts = []; lines = []
+    for c in pen.contours:
+        cur = c[0][1][0]; poly = [cur]
+        pts.append("12 %r %r" % tuple(cur))
+        for kind, ps in c[1:]:
+            if kind == "l":
+                lines.append((cur, ps[0])); poly.append(ps[0]); pts.append("13 %r %r" % tuple(ps[0]))
+            else:
+                seg = [cur] + list(ps); poly += [cub(seg, k / 16.0) for k in range(1, 17)]
+                pts.append("14 %r %r" % tuple(ps[0])); pts.append("14 %r %r" % tuple(ps[1])); pts.append("13 %r %r" % tuple(ps[2]))
+            cur = ps[-1]
+        polys.append(poly); pts.append(";")
+    nest = []
+    for k, poly in enumerate(polys):
+        x, y = poly[0]
+        nest.append(sum(1 for m, other in enumerate(polys) if m != k and inside([other], x + 0.01, y + 0.013)))
+    edges = {0: [], 1: []}
+    for (a, b) in lines:
+        if a[0] == b[0] and a[1] != b[1]:
+            x = a[0]; ym = (a[1] + b[1]) / 2.0
+            edges[1].append((x, min(a[1], b[1]), max(a[1], b[1]), inside(polys, x + 0.5, ym)))
+        elif a[1] == b[1] and a[0] != b[0]:
+            y = a[1]; xm = (a[0] + b[0]) / 2.0
+            edges[0].append((y, min(a[0], b[0]), max(a[0], b[0]), inside(polys, xm, y + 0.5)))
+    stems = []
+    for axis in (0, 1):
+        for (p, lo, hi, low) in edges[axis]:
+            for (q, lo2, hi2, low2) in edges[axis]:
+                d = q - p
+                o0, o1 = max(lo, lo2), min(hi, hi2)
+                if not low or low2 or d <= 0 or o1 <= o0: continue
+                if d < 100 * s or d > 4000 * s or hi - lo < 0.2 * d or hi2 - lo2 < 0.2 * d: continue
+                if axis == 1 and (hi - lo < 150 * s or hi2 - lo2 < 150 * s): continue
+                if max(hi, hi2) - min(lo, lo2) < d and joined(axis, p, (lo, hi), q, (lo2, hi2)): continue
+                box = (p, q, o0, o1) if axis == 1 else (o0, o1, p, q)
+                if ink(polys, *box): stems.append("%d %r %r" % (2 if axis else 1, p, q))
+    print(ch, "|", " ".join(map(str, nest)), "|", " ; ".join(stems), "|", " ".join(pts))
+)PY";
+
+struct Glyph {
+    std::string ch;
+    std::vector<int> nesting;
+    std::set<std::tuple<int, double, double>> want; // kind, low edge, high edge
+    std::vector<int16_t> types, table;
+    std::vector<float> x, y;
+};
+
+std::vector<Glyph> oracle(const char *font, const std::string &chars)
+{
+    std::string program = kOracle;
+    program.replace(program.find("FONTPATH"), 8, std::string("\"") + font + "\"");
+    const std::string out = shapelyRun(program, chars);
+    std::vector<Glyph> glyphs;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t bar = line.find('|', at);
+            parts.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos)
+                break;
+            at = bar + 1;
+        }
+        if (parts.size() != 4)
+            continue;
+        Glyph g;
+        std::istringstream(parts[0]) >> g.ch;
+        std::istringstream nest(parts[1]);
+        for (int v; nest >> v;)
+            g.nesting.push_back(v);
+        std::istringstream stems(parts[2]);
+        for (std::string word; stems >> word;) {
+            if (word == ";")
+                continue;
+            double lo = 0, hi = 0;
+            stems >> lo >> hi;
+            g.want.insert({std::stoi(word), lo, hi});
+        }
+        std::istringstream points(parts[3]);
+        g.table = {0, 0};
+        int first = 1, count = 0;
+        for (std::string word; points >> word;) {
+            if (word == ";") {
+                g.table.insert(g.table.end(), {int16_t((2 * first + 1) >> 11), int16_t((2 * first + 1) & 0x7FF), 1,
+                                               0, 0, int16_t(count)});
+                first += count;
+                count = 0;
+                continue;
+            }
+            float px = 0, py = 0;
+            points >> px >> py;
+            g.types.push_back(int16_t(std::stoi(word)));
+            g.x.push_back(px);
+            g.y.push_back(py);
+            ++count;
+        }
+        g.table[1] = int16_t(g.table.size());
+        glyphs.push_back(std::move(g));
+    }
+    return glyphs;
+}
+
+struct Found {
+    int kind;
+    double low, high, width;
+};
+
+// The straight stems of non-zero width that the front reports for the glyph.
+std::vector<Found> straightStems(Glyph &g, float unit)
+{
+    const int n = int(g.types.size()), words = int(g.nesting.size());
+    std::vector<int> counts;
+    for (size_t k = 2; k + 5 < g.table.size(); k += 6)
+        counts.push_back(g.table[k + 5]);
+    const int16_t limit = 500;
+    const int room = 500;
+    std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
+    std::vector<int> kinds(8 * limit), points(4 * 8 * limit), pairs1(2 * room), pairs2(2 * room);
+    int16_t mode = 0, count = 0, status = -1;
+    int c1 = 0, c2 = 0;
+    stemrecog_prepare(&mode, g.table.data(), &n, g.nesting.data(), counts.data(), &words, g.types.data(), g.x.data(),
+                      g.y.data(), &count, coords.data(), widths.data(), kinds.data(), points.data(), &limit, &status,
+                      &unit, &c1, reinterpret_cast<int (*)[2]>(pairs1.data()), &c2,
+                      reinterpret_cast<int (*)[2]>(pairs2.data()), &room);
+    EXPECT_EQ(status, 0) << g.ch;
+    std::vector<Found> found;
+    for (int i = 0; i < count; ++i) {
+        const int kind = kinds[size_t(i)];
+        if ((kind != 1 && kind != 2) || widths[size_t(i)] == 0)
+            continue;
+        // x1, x2, y1, y2, x3, x4, y3, y4: the first edge at x1 (y1), the second at x3 (y3).
+        const float *c = &coords[size_t(8 * i)];
+        const double a = kind == 2 ? c[0] : c[2], b = kind == 2 ? c[4] : c[6];
+        found.push_back({kind, std::min(a, b), std::max(a, b), widths[size_t(i)]});
+    }
+    return found;
+}
+
+TEST(StemAxisGlyphs, DejaVuStraightStemsAgainstFontTools)
+{
+    std::vector<Glyph> glyphs = oracle(kDejaVuSans, "H\nE\nl\ni\nT\nF\nL\nI\n");
+    ASSERT_EQ(glyphs.size(), 8u) << "python3-fonttools did not answer";
+    for (Glyph &g : glyphs) {
+        ASSERT_FALSE(g.want.empty()) << g.ch;
+        const std::vector<Found> found = straightStems(g, 2048);
+        std::set<std::tuple<int, double, double>> seen;
+        for (const Found &f : found) {
+            bool matched = false;
+            for (const auto &[kind, lo, hi] : g.want)
+                if (kind == f.kind && std::fabs(f.low - lo) <= 1 && std::fabs(f.high - hi) <= 1) {
+                    matched = true;
+                    seen.insert({kind, lo, hi});
+                    EXPECT_NEAR(std::fabs(f.width), hi - lo, 1) << g.ch;
+                }
+            EXPECT_TRUE(matched) << g.ch << ": kind " << f.kind << " at " << f.low << " .. " << f.high
+                                 << " is no stem of the outline";
+        }
+        for (const auto &[kind, lo, hi] : g.want)
+            EXPECT_TRUE(seen.count({kind, lo, hi})) << g.ch << ": kind " << kind << " at " << lo << " .. " << hi
+                                                    << " not found";
+    }
+}
+
+} // namespace
