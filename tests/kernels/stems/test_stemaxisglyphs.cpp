@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -225,3 +226,82 @@ TEST(StemAxisGlyphs, DejaVuStraightStemsAgainstFontTools)
 }
 
 } // namespace
+
+namespace {
+
+// A random outline of nearly axis-parallel boxes and stray points, of
+// mixed types; contour words of any nesting.
+StemOutline shaken(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> count(1, 6), coord(-300, 1500), jitter(-2, 2), type(0, 9), word(-3, 3);
+    StemOutline o;
+    const int contours = count(rng);
+    for (int c = 0; c < contours; ++c) {
+        const float x0 = float(coord(rng)), y0 = float(coord(rng));
+        const float x1 = x0 + float(coord(rng)) / 3, y1 = y0 + float(coord(rng)) / 3;
+        std::vector<std::pair<float, float>> corners = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+        if (type(rng) == 0)
+            corners.insert(corners.begin() + 2, {x0, y1}); // a repeated point
+        if (type(rng) == 0)
+            corners.resize(size_t(1 + rng() % 2)); // one or two points
+        for (auto &p : corners)
+            if (type(rng) < 2) {
+                p.first += float(jitter(rng)) / (type(rng) == 0 ? 3.0f : 1.0f);
+                p.second += float(jitter(rng));
+            }
+        o.polygon(corners, type(rng) < 7 ? 0 : word(rng), word(rng));
+        for (size_t k = o.types.size() - corners.size(); k + 1 < o.types.size(); ++k)
+            if (o.types[k] != 12) {
+                const int t = type(rng);
+                o.types[k] = int16_t(t < 6 ? 13 : t < 8 ? 14 : 15);
+            }
+        if (type(rng) == 0)
+            o.polygon({{x0, y0}, {x0, y0}, {x0, y0}}); // every point on one spot
+        if (type(rng) == 0)
+            o.polygon({{x0, y0}, {x0 + 100, y0}, {x0 + 200, y0}, {x0 + 300, y0}}); // every point on one line
+    }
+    return o;
+}
+
+} // namespace
+
+TEST(StemAxisGlyphs, ShakenOutlinesGiveSoundStems)
+{
+    std::mt19937 rng(78);
+    int paired = 0;
+    for (int round = 0; round < 300; ++round) {
+        const StemOutline o = shaken(rng);
+        const int n = o.n(), words = int(o.first.size());
+        const int16_t limit = 500;
+        const int room = 500;
+        std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
+        std::vector<int> kinds(8 * limit), points(4 * 8 * limit), pairs1(2 * room), pairs2(2 * room);
+        for (int16_t mode : {0, 1}) {
+            int16_t count = 0, status = -1;
+            int c1 = 0, c2 = 0;
+            const float unit = round % 3 == 0 ? 2048 : 1000;
+            stemrecog(&mode, &n, o.first.data(), o.second.data(), &words, o.types.data(), o.x.data(), o.y.data(),
+                      &count, coords.data(), widths.data(), kinds.data(), points.data(), &limit, &status, &unit, &c1,
+                      reinterpret_cast<int (*)[2]>(pairs1.data()), &c2, reinterpret_cast<int (*)[2]>(pairs2.data()),
+                      &room);
+            ASSERT_TRUE(status == 0 || status == 5) << round;
+            if (status)
+                continue;
+            for (int i = 0; i < count; ++i) {
+                for (int k = 0; k < 4; ++k) {
+                    const int p = points[size_t(4 * i + k)];
+                    ASSERT_TRUE(p >= 0 && p < n) << round;
+                }
+                const int kind = kinds[size_t(i)];
+                if (kind != 1 && kind != 2)
+                    continue;
+                // The width is the distance of the two edges, measured across them.
+                const float *c = &coords[size_t(8 * i)];
+                const float across = kind == 2 ? c[4] - c[0] : c[6] - c[2];
+                EXPECT_NEAR(widths[size_t(i)], across, 1e-3) << round;
+                paired += widths[size_t(i)] != 0;
+            }
+        }
+    }
+    EXPECT_GT(paired, 100) << "the boxes pair into stems";
+}
