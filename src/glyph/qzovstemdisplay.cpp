@@ -258,7 +258,11 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
         unsigned short points = 0;
         int first = 0;
         if (rwb_contour_access(copy, c, 0, &sense, &nesting, &reserved, &points, &first)) {
-            w.nesting[c] = nesting;
+            // The recognition reads a contour's sides from the parity of its
+            // nesting count for a contour that runs clockwise; one that runs
+            // the other way (a TrueType counter, a CFF outline) counts one
+            // level further, as if reversed.
+            w.nesting[c] = nesting + (sense == -1 ? 0 : 1);
             w.word4[c] = points;
         }
     }

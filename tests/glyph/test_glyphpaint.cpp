@@ -328,8 +328,8 @@ TEST_F(PaintTest, StemDisplayWithoutMemoryPostsOneMessage)
 }
 
 // The stem display runs the whole recognition on every glyph of real fonts
-// (TrueType quadratic and CFF cubic records) without a message: the front
-// finds no stems while its phases are least forms, and fails on none.
+// (TrueType quadratic and CFF cubic records) without a message, and draws
+// the straight stems it finds.
 TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
 {
     for (const char *path : {kDejaVu, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"}) {
@@ -358,7 +358,35 @@ TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
         EXPECT_EQ(printed.find("rcognition"), std::string::npos);
         EXPECT_EQ(printed.find("error allocating"), std::string::npos);
         EXPECT_EQ(log.lines.size(), 0);
-        EXPECT_EQ(dev.engine.lines, 0) << "no stems to draw";
+        EXPECT_GT(dev.engine.lines, 1000) << "straight stems are drawn";
+    }
+}
+
+// An H has two vertical stems and a bar, drawn as two lines each, whichever
+// way its contour runs: clockwise in the TrueType font, counter-clockwise in
+// the CFF one (read the other way round, its stems would face away from
+// each other and none would be found).
+TEST_F(PaintTest, StemDisplayOfAnHInBothContourSenses)
+{
+    for (const char *path : {kDejaVu, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"}) {
+        SCOPED_TRACE(path);
+        FtGlyphFont font(path);
+        ASSERT_TRUE(font.isOpen());
+        const int gid = int(FT_Get_Char_Index(font.face, 'H'));
+        ASSERT_GT(gid, 0);
+        std::unique_ptr<QZOVOutline> o(font.outline(0, gid, 0, 0, 1, 1, 0));
+        ASSERT_TRUE(o);
+        RecordDevice dev;
+        QPainter painter(&dev);
+        QZOVPaintMapping m = unitMapping();
+        m.setPainter(&painter);
+        QZOVCharSettings s(1);
+        s.setGuideFlags(0x3C0);
+        testing::internal::CaptureStdout();
+        drawStemInfo(o.get(), &painter, &m, &s);
+        testing::internal::GetCapturedStdout();
+        painter.end();
+        EXPECT_GE(dev.engine.lines, 6);
     }
 }
 

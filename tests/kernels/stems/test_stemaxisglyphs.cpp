@@ -21,7 +21,8 @@ namespace {
 
 const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Per line: the character | contour nestings | stems "kind low high" joined
+// Per line: the character | contour words (the nesting count, plus 1 for a
+// contour that does not run clockwise, as the stem display passes them) | stems "kind low high" joined
 // by " ; " | the cubic points, "type x y" with ";" after each contour.
 const char *kOracle = R"PY(
 import sys
@@ -76,7 +77,9 @@ for line in sys.stdin:
     nest = []
     for k, poly in enumerate(polys):
         x, y = poly[0]
-        nest.append(sum(1 for m, other in enumerate(polys) if m != k and inside([other], x + 0.01, y + 0.013)))
+        depth = sum(1 for m, other in enumerate(polys) if m != k and inside([other], x + 0.01, y + 0.013))
+        area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(poly, poly[1:] + poly[:1]))
+        nest.append(depth + (0 if area < 0 else 1))
     edges = {0: [], 1: []}
     for (a, b) in lines:
         if a[0] == b[0] and a[1] != b[1]:
@@ -102,7 +105,7 @@ for line in sys.stdin:
 
 struct Glyph {
     std::string ch;
-    std::vector<int> nesting;
+    std::vector<int> words; // per contour
     std::set<std::tuple<int, double, double>> want; // kind, low edge, high edge
     std::vector<int16_t> types, table;
     std::vector<float> x, y;
@@ -131,7 +134,7 @@ std::vector<Glyph> oracle(const char *font, const std::string &chars)
         std::istringstream(parts[0]) >> g.ch;
         std::istringstream nest(parts[1]);
         for (int v; nest >> v;)
-            g.nesting.push_back(v);
+            g.words.push_back(v);
         std::istringstream stems(parts[2]);
         for (std::string word; stems >> word;) {
             if (word == ";")
@@ -172,7 +175,7 @@ struct Found {
 // The straight stems of non-zero width that the front reports for the glyph.
 std::vector<Found> straightStems(Glyph &g, float unit)
 {
-    const int n = int(g.types.size()), words = int(g.nesting.size());
+    const int n = int(g.types.size()), words = int(g.words.size());
     std::vector<int> counts;
     for (size_t k = 2; k + 5 < g.table.size(); k += 6)
         counts.push_back(g.table[k + 5]);
@@ -182,7 +185,7 @@ std::vector<Found> straightStems(Glyph &g, float unit)
     std::vector<int> kinds(8 * limit), points(4 * 8 * limit), pairs1(2 * room), pairs2(2 * room);
     int16_t mode = 0, count = 0, status = -1;
     int c1 = 0, c2 = 0;
-    stemrecog_prepare(&mode, g.table.data(), &n, g.nesting.data(), counts.data(), &words, g.types.data(), g.x.data(),
+    stemrecog_prepare(&mode, g.table.data(), &n, g.words.data(), counts.data(), &words, g.types.data(), g.x.data(),
                       g.y.data(), &count, coords.data(), widths.data(), kinds.data(), points.data(), &limit, &status,
                       &unit, &c1, reinterpret_cast<int (*)[2]>(pairs1.data()), &c2,
                       reinterpret_cast<int (*)[2]>(pairs2.data()), &room);
@@ -226,6 +229,25 @@ TEST(StemAxisGlyphs, DejaVuStraightStemsAgainstFontTools)
 }
 
 } // namespace
+
+TEST(StemAxisGlyphs, NoStemSpansACounter)
+{
+    // Glyphs with counters and curves: whatever straight stem is found is one
+    // of the oracle's, whose box lies in ink.
+    std::vector<Glyph> glyphs = oracle(kDejaVuSans, "B\nP\nR\na\ne\nb\nd\n");
+    ASSERT_EQ(glyphs.size(), 7u) << "python3-fonttools did not answer";
+    int found = 0;
+    for (Glyph &g : glyphs)
+        for (const Found &f : straightStems(g, 2048)) {
+            bool matched = false;
+            for (const auto &[kind, lo, hi] : g.want)
+                matched = matched || (kind == f.kind && std::fabs(f.low - lo) <= 1 && std::fabs(f.high - hi) <= 1);
+            EXPECT_TRUE(matched) << g.ch << ": kind " << f.kind << " at " << f.low << " .. " << f.high
+                                 << " spans no ink";
+            ++found;
+        }
+    EXPECT_GE(found, 7) << "each glyph has its straight stem";
+}
 
 namespace {
 
