@@ -10,6 +10,7 @@
 #include "rwblines.h"
 #include "rwbqueries.h"
 #include "rwbselect.h"
+#include "pointarrays.h"
 #include "stemrecog.h"
 #include "zovalloc.h"
 
@@ -258,11 +259,16 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
         unsigned short points = 0;
         int first = 0;
         if (rwb_contour_access(copy, c, 0, &sense, &nesting, &reserved, &points, &first)) {
-            // The recognition reads a contour's sides from the parity of its
-            // nesting count for a contour that runs clockwise; one that runs
-            // the other way (a TrueType counter, a CFF outline) counts one
-            // level further, as if reversed.
-            w.nesting[c] = nesting + (sense == -1 ? 0 : 1);
+            // Odd words make the glyph one contour group, so that stems
+            // between an outline and its counters are found, and ask for
+            // outlines that run counter-clockwise and counters clockwise. A
+            // contour the other way round (TrueType's) is reversed in the
+            // copy, on whose points the stems are drawn.
+            const bool along = (nesting % 2 == 0) == (sense == 1);
+            int a = first + 1, b = first + int(points);
+            if (!along && first >= 0 && b <= n)
+                reversecontour(&a, &b, types, x, y);
+            w.nesting[c] = 1;
             w.word4[c] = points;
         }
     }

@@ -362,17 +362,26 @@ TEST_F(PaintTest, StemDisplayOfRealGlyphsRunsWithoutMessages)
     }
 }
 
-// An H has two vertical stems and a bar, drawn as two lines each, whichever
-// way its contour runs: clockwise in the TrueType font, counter-clockwise in
-// the CFF one (read the other way round, its stems would face away from
-// each other and none would be found).
-TEST_F(PaintTest, StemDisplayOfAnHInBothContourSenses)
+// Stems drawn as two lines each, whichever way the contours run: TrueType
+// outlines clockwise and their counters the other way, CFF ones the other
+// way round (read wrongly, stems face away from each other and none is
+// found). An H has two vertical stems and a bar; DejaVu's B a vertical stem
+// and three bars between its outline and its counters, which come first in
+// the font; FreeSerif's B two vertical pieces and its middle bar (its top
+// and bottom bars have no straight facing edge).
+TEST_F(PaintTest, StemDisplayInBothContourSenses)
 {
-    for (const char *path : {kDejaVu, "/usr/share/fonts/opentype/freefont/FreeSerif.otf"}) {
-        SCOPED_TRACE(path);
-        FtGlyphFont font(path);
+    struct Case {
+        const char *path;
+        char letter;
+        int lines;
+    } cases[] = {{kDejaVu, 'H', 6}, {kDejaVu, 'B', 8}, {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 'H', 6},
+                 {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 'B', 6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.letter);
+        FtGlyphFont font(c.path);
         ASSERT_TRUE(font.isOpen());
-        const int gid = int(FT_Get_Char_Index(font.face, 'H'));
+        const int gid = int(FT_Get_Char_Index(font.face, FT_ULong(c.letter)));
         ASSERT_GT(gid, 0);
         std::unique_ptr<QZOVOutline> o(font.outline(0, gid, 0, 0, 1, 1, 0));
         ASSERT_TRUE(o);
@@ -386,7 +395,7 @@ TEST_F(PaintTest, StemDisplayOfAnHInBothContourSenses)
         drawStemInfo(o.get(), &painter, &m, &s);
         testing::internal::GetCapturedStdout();
         painter.end();
-        EXPECT_GE(dev.engine.lines, 6);
+        EXPECT_GE(dev.engine.lines, c.lines);
     }
 }
 

@@ -21,9 +21,11 @@ namespace {
 
 const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Per line: the character | contour words (the nesting count, plus 1 for a
-// contour that does not run clockwise, as the stem display passes them) | stems "kind low high" joined
-// by " ; " | the cubic points, "type x y" with ";" after each contour.
+// Per line: the character | contour words | stems "kind low high" joined by
+// " ; " | the cubic points, "type x y" with ";" after each contour. As the
+// stem display hands them over: every word 1 (one contour group, outlines
+// counter-clockwise and counters clockwise), a contour that runs the other
+// way reversed.
 const char *kOracle = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -74,12 +76,21 @@ for line in sys.stdin:
                 pts.append("14 %r %r" % tuple(ps[0])); pts.append("14 %r %r" % tuple(ps[1])); pts.append("13 %r %r" % tuple(ps[2]))
             cur = ps[-1]
         polys.append(poly); pts.append(";")
-    nest = []
+    pts_by_contour = []; cur = []
+    for w in pts:
+        if w == ";": pts_by_contour.append(cur); cur = []
+        else: cur.append(w)
+    nest = []; turn = []
     for k, poly in enumerate(polys):
         x, y = poly[0]
         depth = sum(1 for m, other in enumerate(polys) if m != k and inside([other], x + 0.01, y + 0.013))
         area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(poly, poly[1:] + poly[:1]))
-        nest.append(depth + (0 if area < 0 else 1))
+        if (depth % 2 == 0) != (area > 0): turn.append(k)
+        nest.append(1)
+    at = 0; out = []
+    for k, c in enumerate(pts_by_contour):
+        out += [c[0]] + (c[-2:0:-1] if k in turn else c[1:-1]) + [c[-1], ";"]
+    pts = out
     edges = {0: [], 1: []}
     for (a, b) in lines:
         if a[0] == b[0] and a[1] != b[1]:
@@ -205,8 +216,8 @@ std::vector<Found> straightStems(Glyph &g, float unit)
 
 TEST(StemAxisGlyphs, DejaVuStraightStemsAgainstFontTools)
 {
-    std::vector<Glyph> glyphs = oracle(kDejaVuSans, "H\nE\nl\ni\nT\nF\nL\nI\n");
-    ASSERT_EQ(glyphs.size(), 8u) << "python3-fonttools did not answer";
+    std::vector<Glyph> glyphs = oracle(kDejaVuSans, "H\nE\nl\ni\nT\nF\nL\nI\nB\nP\nR\nD\n");
+    ASSERT_EQ(glyphs.size(), 12u) << "python3-fonttools did not answer";
     for (Glyph &g : glyphs) {
         ASSERT_FALSE(g.want.empty()) << g.ch;
         const std::vector<Found> found = straightStems(g, 2048);
