@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,15 +61,13 @@ std::vector<Glyph> simpleGlyphs(FT_Face face)
             g.types.push_back(13);
             g.x.push_back(float(o.points[start].x));
             g.y.push_back(float(o.points[start].y));
-            // The stem display's contour word: even for a contour that runs
-            // clockwise (a TrueType outline and its counters alike), odd for
-            // one that runs the other way.
-            double area = 0;
-            for (int i = start; i <= end; ++i) {
-                const FT_Vector &a = o.points[i], &b = o.points[i == end ? start : i + 1];
-                area += double(a.x) * double(b.y) - double(b.x) * double(a.y);
-            }
-            g.first.push_back(area < 0 ? 0 : 1);
+            // As the stem display hands a TrueType glyph over: one contour
+            // group (odd words) and every contour reversed, so that outlines
+            // run counter-clockwise and counters clockwise.
+            std::reverse(g.types.end() - 1 - (end - start), g.types.end() - 1);
+            std::reverse(g.x.end() - 1 - (end - start), g.x.end() - 1);
+            std::reverse(g.y.end() - 1 - (end - start), g.y.end() - 1);
+            g.first.push_back(1);
             g.second.push_back(0);
             start = end + 1;
         }
