@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -226,4 +227,56 @@ TEST(StemDots, TheHintGivesWholeStepsFromTheBottomOrTheTop)
     EXPECT_EQ(t.hint(), 0);
     EXPECT_EQ(t.y.edges[0].target, 0);
     EXPECT_EQ(t.x.edges[1].target, 0);
+}
+
+TEST(StemDots, RandomContoursNeverFault)
+{
+    // Random closed contours of random types, marked as the engine marks
+    // them: the test answers for every range, the hint places what it calls
+    // a dot, and every point it reports lies in the range.
+    std::mt19937 rng(145);
+    std::uniform_int_distribution<int> coord(-400, 400), type(0, 7), size(1, 12);
+    int dots = 0;
+    for (int round = 0; round < 400; ++round) {
+        StemOutline o;
+        const int points = size(rng);
+        const bool round_ = type(rng) < 4;
+        for (int k = 0; k < points; ++k) {
+            const double a = 2 * M_PI * k / points;
+            const float px = round_ ? float(150 * std::cos(a)) + float(coord(rng)) / 40 : float(coord(rng));
+            const float py = round_ ? float(150 * std::sin(a)) + float(coord(rng)) / 40 : float(coord(rng));
+            o.add(k == 0 ? 12 : type(rng) < 6 ? 14 : 13, px, py);
+        }
+        o.add(14, o.x[0], o.y[0]);
+        o.first.push_back(type(rng) % 2);
+        o.second.push_back(0);
+        StemRecords r(o.n());
+        setUp(r, o);
+        StemSegmentCounts counts{};
+        stemcounts_clear(&counts);
+        ASSERT_EQ(stemextremes(&r.points, &r.params, &counts), 0);
+        for (int first = 0; first < o.n(); ++first)
+            for (int last = first; last < o.n(); ++last) {
+                int p[4];
+                const int status = stemdot_test(&r.points, first, last, p);
+                ASSERT_TRUE(status == 0 || status == 1007);
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_TRUE(p[k] == -1 || (p[k] >= first && p[k] <= last));
+                if (status || first != 0 || last != o.n() - 1)
+                    continue;
+                ++dots;
+                StemEdgeList x{}, y{};
+                ASSERT_EQ(edgelist_new(&x, 2), 0);
+                ASSERT_EQ(edgelist_new(&y, 2), 0);
+                x.count = y.count = 2;
+                x.edges[0].firstPoint = p[2];
+                x.edges[1].firstPoint = p[3];
+                y.edges[0].firstPoint = p[1];
+                y.edges[1].firstPoint = p[0];
+                EXPECT_EQ(stemdot_hint(&x, &y, &r.points, &r.params, p), 0);
+                edgelist_free(&x);
+                edgelist_free(&y);
+            }
+    }
+    EXPECT_GT(dots, 10);
 }
