@@ -260,6 +260,66 @@ TEST(StemAxisGlyphs, NoStemSpansACounter)
     EXPECT_GE(found, 7) << "each glyph has its straight stem";
 }
 
+// The stems FreeSerif's charstrings hold as hints: each vertical one, and
+// the bar of the H, found within 1 unit by position and width.
+const char *kCharstringHints = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+f = TTFont(FONTPATH)
+cs = f["CFF "].cff.topDictIndex[0].CharStrings; cmap = f.getBestCmap()
+for line in sys.stdin:
+    ch = line.strip(); c = cs[cmap[ord(ch)]]; c.decompile()
+    stack = []; stems = {1: [], 2: []}; first = True
+    for tok in c.program:
+        if not isinstance(tok, str):
+            stack.append(tok); continue
+        if tok in ("hstem", "vstem", "hstemhm", "vstemhm", "hintmask", "cntrmask"):
+            if first and len(stack) % 2: stack = stack[1:]
+            first = False
+            kind = 1 if tok in ("hstem", "hstemhm") else 2
+            at = 0
+            for k in range(0, len(stack) - 1, 2):
+                at += stack[k]; stems[kind].append((at, stack[k + 1])); at += stack[k + 1]
+        stack = []
+        if tok.endswith("moveto"): break
+    print(ch, " ".join("%d %r %r" % (k, p, w) for k in (1, 2) for p, w in stems[k]))
+)PY";
+
+TEST(StemAxisGlyphs, FreeSerifCharstringHintsAreFound)
+{
+    const char *font = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+    std::vector<Glyph> glyphs = oracle(font, "H\nl\nn\nE\n");
+    ASSERT_EQ(glyphs.size(), 4u) << "python3-fonttools did not answer";
+    std::string program = kCharstringHints;
+    program.replace(program.find("FONTPATH"), 8, std::string("\"") + font + "\"");
+    std::istringstream lines(shapelyRun(program, "H\nl\nn\nE\n"));
+    std::string line;
+    int checked = 0;
+    for (Glyph &g : glyphs) {
+        ASSERT_TRUE(std::getline(lines, line)) << g.ch;
+        std::istringstream in(line);
+        std::string ch;
+        in >> ch;
+        ASSERT_EQ(ch, g.ch);
+        const std::vector<Found> found = straightStems(g, 1000);
+        for (int kind = 0; in >> kind;) {
+            double position = 0, width = 0;
+            in >> position >> width;
+            // The hints of the serifs (their feet and tops, the E's arm ends,
+            // under 40 units) are no stems of the outline; the bar of the H is.
+            if (width <= 40 || (kind == 1 && g.ch != "H"))
+                continue;
+            bool matched = false;
+            for (const Found &f : found)
+                matched = matched || (f.kind == kind && std::fabs(f.low - position) <= 1
+                                      && std::fabs(f.high - f.low - width) <= 1);
+            EXPECT_TRUE(matched) << g.ch << ": hint " << kind << " at " << position << " width " << width;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7);
+}
+
 namespace {
 
 // A random outline of nearly axis-parallel boxes and stray points, of
