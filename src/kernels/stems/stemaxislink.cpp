@@ -29,10 +29,10 @@ int units(const StemRangeList *ranges, double d, double step, const StemParams *
     return u;
 }
 
-// Points i and j are numbers of neighbouring points.
+// a and b are numbers of neighbouring points.
 bool neighbours(int a, int b)
 {
-    return a - b == 1 || b - a == 1;
+    return a >= 0 && b >= 0 && (a - b == 1 || b - a == 1);
 }
 
 } // namespace
@@ -79,11 +79,11 @@ int axisedge_pairtest(StemEdgeList *list, int i, int j, const double *band, cons
     // Two edges that are the two sides of one small box are no stem.
     const StemPointPart &p = t->points;
     const int ends[4] = {ei.firstPoint, ei.secondPoint, ej.firstPoint, ej.secondPoint};
-    int count = 0, corners = 0;
+    int corners = 0;
     for (const int q : ends)
         if (q >= 0 && q < p.count && (p.flags[q] & 0x1) && (p.flags[q] & 0x2))
             ++corners;
-    count = corners;
+    int count = corners;
     for (int k = 0; k < 2; ++k)
         if (neighbours(ends[k], ends[2]) || neighbours(ends[k], ends[3]))
             count += 2;
