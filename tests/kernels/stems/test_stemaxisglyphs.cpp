@@ -7,6 +7,7 @@
 // their coordinates.
 #include "hlfixtures.h"
 #include "stemfixture.h"
+#include "stemengine.h"
 #include "stemrecog.h"
 
 #include <gtest/gtest.h>
@@ -397,4 +398,41 @@ TEST(StemAxisGlyphs, ShakenOutlinesGiveSoundStems)
         }
     }
     EXPECT_GT(paired, 100) << "the boxes pair into stems";
+}
+
+TEST(StemAxisGlyphs, ShakenOutlinesInZoneModeWithManyZones)
+{
+    // The engine's zone mode with no zones, a few, or a long list whose
+    // heights sit on the outline's own coordinates, so that straightening
+    // meets equal heights and the serif search and the zone ties run.
+    std::mt19937 rng(144);
+    for (int round = 0; round < 120; ++round) {
+        const StemOutline o = shaken(rng);
+        StemRecords r(o.n());
+        ASSERT_EQ(r.status, 0);
+        setUp(r, o, round % 2 ? 2048 : 1000);
+        const int zones = round % 3 == 0 ? 0 : round % 3 == 1 ? 3 : 300;
+        std::vector<double> heights;
+        std::vector<int16_t> kinds;
+        for (int z = 0; z < zones; ++z) {
+            const double y = o.y[size_t(rng() % size_t(o.n()))] + double(int(rng() % 3) - 1);
+            heights.insert(heights.end(), {y, std::round(y)});
+            kinds.push_back(int16_t(1 + rng() % 3));
+        }
+        r.params.zones = heights.empty() ? nullptr : heights.data();
+        r.params.zoneKinds = kinds.empty() ? nullptr : kinds.data();
+        r.params.zoneCount = r.params.zoneCapacity = zones;
+        r.points.count = -o.n();
+        int16_t mode = 0;
+        const float none[4] = {};
+        const int status = stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, none);
+        EXPECT_TRUE(status == 0 || status == 17) << round << ": " << status;
+        EXPECT_TRUE(stemrun.zoneMode);
+        for (int i = 0; i < (status ? 0 : r.list.stemCount); ++i)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_TRUE(r.list.p[k][i] >= 0 && r.list.p[k][i] < o.n()) << round;
+        r.params.zones = nullptr;
+        r.params.zoneKinds = nullptr;
+        r.params.zoneCount = r.params.zoneCapacity = 0;
+    }
 }
