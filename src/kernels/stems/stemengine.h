@@ -34,8 +34,9 @@ extern float stemscale_x, stemscale_y;
 int stemzones_engine(StemParams *params, const double heights[4]);
 
 // One run over tables allocated for n points and filled by stemsetup.
-// Status 0, 1004 without memory, 17 when the rows overflow the stem list,
-// or the first nonzero status of a phase.
+// Status 0, 1004 without memory, 17 when an edge list, the axis rows or the
+// stem list has no room (a damaged outline), or the first nonzero status of
+// a phase.
 int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTable1 *w1,
                StemWorkTable3 *w3, StemList *list, StemParams *params, StemScratch *scratch,
                const float *zoneHeights);
