@@ -129,6 +129,8 @@ void QZOVffValueMediator::updateWidget()
     showText(m_xnode.valueText(), false, true);
     setEdited(false);
     setCheckPending(false);
+    // Neither flag is left, but a pending value may have coloured the text.
+    setTextColor(false);
     m_lineEdit->setCursorPosition(isString ? 0 : int(m_lineEdit->text().size()));
 }
 
@@ -225,6 +227,17 @@ bool QZOVffValueMediator::setChecked(int value)
 bool QZOVffValueMediator::setChecked(double value)
 {
     return setChecked(m_validator.doubleToText(value));
+}
+
+void QZOVffValueMediator::showPending(int value)
+{
+    const QString text = m_validator.intToText(value);
+    if (m_xnode.hasValueNode() && text != m_xnode.valueText()) {
+        showText(text, false, true);
+        setTextColor(true);
+        return;
+    }
+    updateWidget();
 }
 
 void QZOVffValueMediator::updateCheck(bool accept)

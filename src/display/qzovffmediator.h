@@ -78,6 +78,9 @@ public:
     bool setChecked(int value);
     bool setChecked(double value);
     void updateCheck(bool accept);
+    // Shows a value that is not written yet (a drag in progress) in the
+    // check colour; a value equal to the node's, or no node, shows the node.
+    void showPending(int value);
 
     void showText(const QString &text, bool keepCursor, bool remember);
     void rememberText();

@@ -94,6 +94,8 @@ public:
 
     QList<Selection> itemsAt(const QPointF &scenePoint) const;
     QList<Selection> advanceItemsAt(const QPointF &scenePoint) const;
+    // The visible positions, in text order, whose advance cell holds the point.
+    QList<Selection> positionsAt(const QPointF &scenePoint) const { return advanceItemsAt(scenePoint); }
     // The index of the anchor hit, -1 or -2 for the derived first or second
     // anchor of a glyph without anchors, -3 for no hit or no item.
     int anchorAt(const Selection &position, const QPointF &scenePoint, double tolerance) const;

@@ -2,6 +2,8 @@
 
 #include "otfcontextualdisplay.h"
 #include "otfgposdisplay3.h"
+#include "otfgposdisplay4.h"
+#include "otfgposdisplay5.h"
 #include "otfgsubdisplay4.h"
 #include "otflookupdisplay.h"
 #include "qzovdisplay.h"
@@ -613,6 +615,10 @@ void OTFLayoutDisplay::showLookupDisplay()
         showLookupDisplay<OTFGSUBDisplay4>(lookupNode);
     else if (m_tag == QStringLiteral("GPOS") && lookupNode && (type == 1 || type == 2))
         showLookupDisplay<OTFGPOSDisplay3>(lookupNode);
+    else if (m_tag == QStringLiteral("GPOS") && lookupNode && type == 3)
+        showLookupDisplay<OTFGPOSDisplay5>(lookupNode);
+    else if (m_tag == QStringLiteral("GPOS") && lookupNode && type >= 4 && type <= 6)
+        showLookupDisplay<OTFGPOSDisplay4>(lookupNode);
     else if (lookupNode && ((m_tag == QStringLiteral("GSUB") && (type == 5 || type == 6)) ||
                             (m_tag == QStringLiteral("GPOS") && (type == 7 || type == 8))))
         showLookupDisplay<OTFContextualDisplay>(lookupNode);

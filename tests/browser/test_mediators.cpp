@@ -349,6 +349,33 @@ TEST_F(ValueMediatorTest, ProposingTheNodesOwnValueProposesNothing)
     EXPECT_EQ(edit->text(), QStringLiteral("noval"));
 }
 
+TEST_F(ValueMediatorTest, PendingValuesShowInRedWithoutWritingTheNode)
+{
+    bind(kUnitsPerEm);
+    const struct {
+        int value;
+        const char *shown;
+        bool red;
+    } steps[] = {{1500, "1500", true}, {-3, "-3", true}, {2048, "2048", false}, {1024, "1024", true}};
+    for (const auto &s : steps) {
+        mediator->showPending(s.value);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(s.shown)) << s.value;
+        EXPECT_EQ(isRed(*edit), s.red) << s.value;
+        EXPECT_FALSE(edit->isReadOnly()) << "a pending value is no proposal to decide";
+        EXPECT_EQ(file->intValue(kUnitsPerEm), 2048) << "nothing is written";
+    }
+    // Writing the node (the end of the drag) shows the node's value again.
+    StdoutCapture out;
+    file->setValueText(kUnitsPerEm, QStringLiteral("1024"), true);
+    out.take();
+    EXPECT_EQ(edit->text(), QStringLiteral("1024"));
+    EXPECT_TRUE(isBlack(*edit));
+    // Without a value node the field keeps showing what it is bound to.
+    bind("/OTF/head/Struct");
+    mediator->showPending(7);
+    EXPECT_EQ(edit->text(), QStringLiteral("noval"));
+}
+
 TEST_F(ValueMediatorTest, BindingTheSameLineEditTwiceConnectsItOnce)
 {
     CountingLineEdit first, second;

@@ -1,5 +1,6 @@
 #include "appfixture.h"
 #include "otfgsubdisplay4.h"
+#include "otfgposdisplay4.h"
 #include "otflayoutdisplay.h"
 #include "otflookupdisplay.h"
 #include "pythonrun.h"
@@ -234,14 +235,15 @@ for i, l in enumerate(f['GSUB'].table.LookupList.Lookup):
     EXPECT_GT(checked, 20) << expected;
     EXPECT_EQ(types, (std::set<int>{1, 3, 4})) << expected;
 
-    // Other types get the message label; the report follows the selection.
+    // A mark-to-base lookup gets the mark attachment view; the report follows the selection.
     viewer.selectLayout(0);
     viewer.selectScript(0);
     viewer.selectFeature(0);
     viewer.selectLookup(0);
-    auto *label = qobject_cast<QLabel *>(viewer.imageWidget());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("Sorry, no display available for 'GPOS' lookup type 4."));
+    auto *marks = qobject_cast<OTFGPOSDisplay4 *>(viewer.imageWidget());
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->lookupType(), 4);
+    EXPECT_FALSE(marks->markList().empty());
     viewer.selectSubTableView(1);
     EXPECT_TRUE(viewer.m_subtable_browser->toPlainText().startsWith(QStringLiteral("'GPOS' Table Report")));
 }

@@ -1,0 +1,201 @@
+#include "appfixture.h"
+#include "glyphfixtures.h"
+#include "otfgposdisplay4.h"
+#include "otfgposdisplay4function.h"
+#include "otflayoutdisplay.h"
+#include "pythonrun.h"
+#include "qzovffcharacteritem.h"
+#include "qzovffitemtext.h"
+#include "qzovfflist.h"
+#include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovfftextview.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using S = QZOVffItemText::Selection;
+
+// FreeSerif (1000 units per em) without its layout tables, given five mark
+// attachment lookups: 129 bases with one mark, 16 bases with 8 marks, two
+// subtables with a base that lacks the anchor of one mark class, a
+// mark-to-ligature lookup with 3 components and a mark-to-mark lookup.
+// Prints the glyph ids of the glyphs used by short names.
+const char *kBuild = R"PY(import sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+f = TTFont(sys.argv[1])
+cmap = f.getBestCmap()
+g = lambda cp: cmap[cp]
+letters = [cmap[c] for c in list(range(0x41, 0x5B)) + list(range(0x61, 0x7B)) + list(range(0xC0, 0x17F)) if c in cmap and c not in (0xD7, 0xF7)]
+many = ' '.join(letters[:129])
+square = ' '.join(letters[:16])
+FEA = '''
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+markClass [%(m0)s] <anchor 0 500> @ONE;
+markClass [%(m1)s %(m2)s %(m3)s %(m4)s %(m5)s %(m6)s %(m7)s %(m8)s] <anchor 10 510> @EIGHT;
+markClass [%(ma)s] <anchor 20 520> @TOP;
+markClass [%(mb)s] <anchor 30 -40> @BOTTOM;
+markClass [%(ml)s] <anchor 40 530> @LIG;
+markClass [%(mm)s] <anchor 50 540> @MK;
+lookup MANY { pos base [%(many)s] <anchor 250 700> mark @ONE; } MANY;
+lookup SQUARE { pos base [%(square)s] <anchor 260 710> mark @EIGHT; } SQUARE;
+lookup TWO { pos base %(a)s <anchor 270 720> mark @TOP <anchor 280 -30> mark @BOTTOM; pos base %(b)s <anchor 290 730> mark @TOP; } TWO;
+lookup LIG { pos ligature %(f)s <anchor 100 700> mark @LIG ligComponent <anchor 300 710> mark @LIG ligComponent <anchor 500 720> mark @LIG; pos ligature %(e)s <anchor 110 600> mark @LIG; } LIG;
+lookup MKMK { pos mark %(m0)s <anchor 60 900> mark @MK; } MKMK;
+feature mark { lookup MANY; lookup SQUARE; lookup TWO; lookup LIG; } mark;
+feature mkmk { lookup MKMK; } mkmk;
+''' % dict(many=many, square=square, m0=g(0x300), m1=g(0x301), m2=g(0x302), m3=g(0x303), m4=g(0x304), m5=g(0x306), m6=g(0x307), m7=g(0x308), m8=g(0x309), ma=g(0x30A), mb=g(0x323), ml=g(0x30B), mm=g(0x30C), a=g(0x61), b=g(0x62), c=g(0x63), f=g(0x66), e=g(0x65))
+for t in ['GSUB', 'GPOS', 'GDEF', 'kern']:
+    if t in f:
+        del f[t]
+addOpenTypeFeaturesFromString(f, FEA)
+import copy
+two = f['GPOS'].table.LookupList.Lookup[2]
+two.SubTable.append(copy.deepcopy(two.SubTable[0]))
+two.SubTableCount = 2
+f.save(sys.argv[2])
+o = TTFont(sys.argv[2])
+names = {'grave': 0x300, 'acute': 0x301, 'a': 0x61, 'b': 0x62, 'c': 0x63, 'ring': 0x30A, 'dotbelow': 0x323,
+         'dblacute': 0x30B, 'caron': 0x30C, 'f': 0x66, 'e': 0x65, 'A': 0x41}
+print(' '.join('%s %d' % (k, o.getGlyphID(g(v))) for k, v in names.items()))
+)PY";
+
+std::string run(const std::string &cmd)
+{
+    std::string out;
+    if (FILE *p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+struct MarkView : WidgetTest {
+    QTemporaryDir dir;
+    QString fixture;
+    std::map<std::string, int> gid;
+    MessageLog messages;
+    QZOVMessageSink *previousSink = nullptr;
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        fixture = dir.filePath(QStringLiteral("marks.otf"));
+        std::istringstream out(runPython(kBuild, {kFreeSerif, fixture.toStdString()}));
+        std::string name;
+        int id = 0;
+        while (out >> name >> id)
+            gid[name] = id;
+        ASSERT_EQ(gid.size(), 12u) << out.str();
+        previousSink = messageSink();
+        setMessageSink(&messages);
+    }
+    void TearDown() override
+    {
+        setMessageSink(previousSink);
+        WidgetTest::TearDown();
+    }
+};
+
+QZOVffList *gposLookups(QZOVffOTF &file)
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+    return font ? dynamic_cast<QZOVffList *>(font->findNode("GPOS/LookupList")) : nullptr;
+}
+
+} // namespace
+
+TEST_F(MarkView, LookupsOfEachTypeListTheirGlyphsAndLimitTheMode)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_NE(lookups, nullptr);
+    const struct {
+        int lookup, savedMode, mode, marks, bases;
+        const char *markTitle, *mark, *baseTitle, *base;
+        int components; // of the first base, -1 when the spin box is hidden
+        bool warned;
+    } cases[] = {
+        // 129 x 1 > 128 gives 3, 129 bases give 2, 1 mark keeps 2.
+        {0, 4, 2, 1, 129, "Mark Glyph (#0,GID=%1,Class=0)", "grave", "Base Glyph (#0,GID=%1)", "A", -1, false},
+        // Exactly 128 pairs keep mode 4.
+        {1, 4, 4, 8, 16, nullptr, nullptr, "Base Glyph (#0,GID=%1)", "A", -1, false},
+        {1, 0, 1, 8, 16, nullptr, nullptr, "Base Glyph (#0,GID=%1)", "A", -1, false},
+        {2, 3, 3, 2, 2, "Mark Glyph (#0,GID=%1,Class=0)", "ring", "Base Glyph (#0,GID=%1)", "a", -1, true},
+        {3, 4, 4, 1, 2, "Mark Glyph (#0,GID=%1,Class=0)", "dblacute", "Ligature Glyph (#0,GID=%1)", "e", 1, false},
+        {4, 2, 2, 1, 1, "Mark1 Glyph (#0,GID=%1,Class=0)", "caron", "Mark2 Glyph (#0,GID=%1)", "grave", -1, false},
+    };
+    OTFGPOSDisplay4 view;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.lookup * 10 + k.savedMode);
+        messages.lines.clear();
+        view.setGlyphMode(k.savedMode);
+        ASSERT_TRUE(lookups->selectItem(k.lookup));
+        view.setLookup(lookups);
+        ASSERT_TRUE(view.acceptsLookup());
+        EXPECT_EQ(view.glyphMode(), k.mode);
+        EXPECT_EQ(int(view.markList().size()), k.marks);
+        EXPECT_EQ(view.m_mark_combo->count(), k.marks);
+        EXPECT_EQ(view.m_base_combo->count(), k.bases);
+        EXPECT_EQ(view.m_mark_combo->isEnabled(), k.marks > 1);
+        if (k.markTitle)
+            EXPECT_EQ(view.m_mark_group->title(), QString::fromLatin1(k.markTitle).arg(gid[k.mark]));
+        EXPECT_EQ(view.m_base_group->title(), QString::fromLatin1(k.baseTitle).arg(gid[k.base]));
+        EXPECT_EQ(view.m_component_spin->isHidden(), k.components < 0);
+        if (k.components >= 0)
+            EXPECT_EQ(view.m_component_spin->maximum(), k.components - 1);
+        // The fields show the font's anchors of the current pair.
+        EXPECT_EQ(view.m_xmark_edit->text().toInt(), view.markList().front().x);
+        EXPECT_NE(view.m_xbase_edit->text(), QStringLiteral("none")) << view.m_xbase_edit->text().toStdString();
+        EXPECT_EQ(messages.lines.filter(QStringLiteral("[WARNING] More than 1 subtables per attachment lookup not supported."))
+                      .size(),
+                  k.warned ? 1 : 0);
+    }
+    // The ligature with 3 components: the spin box offers 0 to 2, each
+    // component has its own anchor and mode 3 shows the ligature once per
+    // component.
+    ASSERT_TRUE(lookups->selectItem(3));
+    view.setGlyphMode(3);
+    view.setLookup(lookups);
+    emit view.m_base_combo->activated(1);
+    EXPECT_EQ(view.m_base_group->title(), QStringLiteral("Ligature Glyph (#1,GID=%1)").arg(gid["f"]));
+    EXPECT_EQ(view.m_component_spin->maximum(), 2);
+    const int xs[] = {100, 300, 500};
+    for (int j = 0; j < 3; ++j) {
+        view.m_component_spin->setValue(j);
+        EXPECT_EQ(view.m_xbase_edit->text().toInt(), xs[j]) << j;
+    }
+    const auto &bases = view.basesForClass(0);
+    ASSERT_EQ(bases.size(), 4u);
+    EXPECT_EQ(view.m_text_view->itemText()->count(S(0)), 4);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(bases[size_t(c)].component, c == 0 ? 0 : c - 1);
+
+    // Another table's lookup binds nothing: empty lists and plain titles.
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(&file, 0);
+    view.setLookup(font->findNode("GPOS/FeatureList"));
+    EXPECT_FALSE(view.acceptsLookup());
+    EXPECT_TRUE(view.markList().empty());
+    EXPECT_EQ(view.m_mark_combo->count(), 0);
+    EXPECT_EQ(view.m_base_combo->count(), 0);
+    EXPECT_EQ(view.m_mark_group->title(), QStringLiteral("Mark Glyph"));
+    EXPECT_EQ(view.m_base_group->title(), QStringLiteral("Base Glyph"));
+    EXPECT_EQ(view.m_text_view->itemText()->count(S()), 0);
+}
