@@ -3,6 +3,7 @@
 #include "otfgposdisplay4function.h"
 #include "qzovdisplay.h"
 #include "qzovffcharacteritem.h"
+#include "qzovffgposanchors.h"
 #include "qzovffmediator.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -100,6 +101,24 @@ QGroupBox *glyphGroup(QWidget *form, const char *name, QComboBox *c, QLabel *xl,
     grid->addWidget(ye, 1, 1);
     v->addLayout(grid);
     return g;
+}
+
+// The item of an anchor list that holds the anchor for a mark class, -1
+// when none does. The list keeps an entry for every class of a base record,
+// an absent (NULL) anchor with format 0: that is no anchor either.
+int classAnchorItem(const QZOVffXNode &anchors, int cls)
+{
+    const auto *list = dynamic_cast<const QZOVffGPOSAnchorList *>(anchors.listNode());
+    const ClassAnchorList *record = list ? list->record() : nullptr;
+    for (int k = 0, n = anchors.itemCount(); k < n; ++k) {
+        bool ok = false;
+        if (anchors.itemIntValue(k, "Class", &ok) != cls || !ok)
+            continue;
+        if (record && uint32_t(k) < record->count && record->entries[k].anchor.anchorFormat == 0)
+            continue;
+        return k;
+    }
+    return -1;
 }
 
 } // namespace
@@ -372,14 +391,10 @@ OTFGPOSDisplay4::GlyphEntry OTFGPOSDisplay4::readBase(int i, int j, int cls) con
     e.cls = -1;
     e.component = j;
     const QZOVffXNode anchors = anchorList(i, j);
-    for (int k = 0, n = anchors.itemCount(); k < n; ++k) {
-        bool ok = false;
-        if (anchors.itemIntValue(k, "Class", &ok) == cls && ok) {
-            e.x = anchors.itemIntValue(k, "XCoord");
-            e.y = anchors.itemIntValue(k, "YCoord");
-            e.cls = cls;
-            break;
-        }
+    if (const int k = classAnchorItem(anchors, cls); k >= 0) {
+        e.x = anchors.itemIntValue(k, "XCoord");
+        e.y = anchors.itemIntValue(k, "YCoord");
+        e.cls = cls;
     }
     return e;
 }
@@ -447,13 +462,9 @@ void OTFGPOSDisplay4::setCurrentBase(int i, int j)
         m_baseGlyph = -1;
     if (i >= 0)
         m_baseAnchors = anchorList(i, j);
-    for (int k = 0, n = m_baseAnchors.itemCount(); k < n; ++k) {
-        bool hasClass = false;
-        if (m_baseAnchors.itemIntValue(k, "Class", &hasClass) == m_markClass && hasClass) {
-            m_baseX = m_baseAnchors.childXNode(k, "XCoord");
-            m_baseY = m_baseAnchors.childXNode(k, "YCoord");
-            break;
-        }
+    if (const int k = classAnchorItem(m_baseAnchors, m_markClass); k >= 0) {
+        m_baseX = m_baseAnchors.childXNode(k, "XCoord");
+        m_baseY = m_baseAnchors.childXNode(k, "YCoord");
     }
     m_baseIndex = i;
 }
@@ -667,14 +678,10 @@ OTFGPOSDisplay4::GlyphEntry OTFGPOSDisplay4::currentBaseFor(int cls) const
     e.gid = m_baseGlyph;
     e.cls = -1;
     e.component = m_component_spin->value();
-    for (int k = 0, n = m_baseAnchors.itemCount(); k < n; ++k) {
-        bool ok = false;
-        if (m_baseAnchors.itemIntValue(k, "Class", &ok) == cls && ok) {
-            e.x = m_baseAnchors.itemIntValue(k, "XCoord");
-            e.y = m_baseAnchors.itemIntValue(k, "YCoord");
-            e.cls = cls;
-            break;
-        }
+    if (const int k = classAnchorItem(m_baseAnchors, cls); k >= 0) {
+        e.x = m_baseAnchors.itemIntValue(k, "XCoord");
+        e.y = m_baseAnchors.itemIntValue(k, "YCoord");
+        e.cls = cls;
     }
     return e;
 }

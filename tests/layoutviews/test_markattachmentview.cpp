@@ -199,3 +199,123 @@ TEST_F(MarkView, LookupsOfEachTypeListTheirGlyphsAndLimitTheMode)
     EXPECT_EQ(view.m_base_group->title(), QStringLiteral("Base Glyph"));
     EXPECT_EQ(view.m_text_view->itemText()->count(S()), 0);
 }
+
+namespace {
+
+// The scene position of an item's first anchor point.
+QPointF anchorOnScene(const QZOVffCharacterItem *item)
+{
+    const QZOVffCharacter::AnchorPoint a = item->anchorPointList().front();
+    return item->mapToScene(item->paintMapping().toDevice(QPointF(a.x, a.y)));
+}
+
+// Per row, per item: base glyph, "+" and mark glyph when the mark is drawn
+// on it, "-" when it is left blank, nothing when there is none.
+std::string previewText(QZOVffItemText *text, std::map<int, std::string> &names)
+{
+    std::string out;
+    for (int r = 0; r < text->count(S()); ++r) {
+        if (r)
+            out += " / ";
+        for (int c = 0; c < text->count(S(r)); ++c) {
+            const QZOVffCharacterItem *base = text->item(S(r, c));
+            out += (c ? " " : "") + names[int(base->gid())];
+            if (text->count(S(r, c)) == 0)
+                continue;
+            const QZOVffCharacterItem *mark = text->item(S(r, c, 0));
+            out += mark->showFlags() ? "+" + names[int(mark->gid())] : "-";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MarkView, EveryModeDrawsEachMarkOnItsBaseAnchor)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_NE(lookups, nullptr);
+    std::map<int, std::string> names;
+    for (const auto &[name, id] : gid)
+        names[id] = name;
+    // Lookup 2: a has anchors for ring (class 0) and dotbelow (class 1), b only for ring.
+    const struct {
+        int mode, mark, base;
+        const char *preview;
+    } cases[] = {
+        {1, 0, 0, "a+ring"},
+        {1, 1, 1, "b-"},
+        {2, 0, 0, "a+ring a+dotbelow"},
+        {2, 0, 1, "b+ring b-"},
+        {3, 0, 0, "a+ring b+ring"},
+        {3, 1, 0, "a+dotbelow b"},
+        {4, 0, 0, "a+ring b+ring / a+dotbelow b"},
+    };
+    ASSERT_TRUE(lookups->selectItem(2));
+    OTFGPOSDisplay4 view;
+    view.m_ppem_spin->setValue(100);
+    view.setDirection(QZOV::WritingDirection(1));
+    view.setLookup(lookups);
+    QZOVffItemText *text = view.m_text_view->itemText();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.mode) + k.preview);
+        view.setGlyphMode(k.mode);
+        view.selectMarkGlyph(k.mark);
+        view.selectBaseGlyph(k.base);
+        view.updatePreview();
+        EXPECT_EQ(previewText(text, names), k.preview);
+        for (QZOVffItemText::Iterator i(text); !i.atEnd(); i.next()) {
+            const S p = i.position();
+            QZOVffCharacterItem *base = text->item(p.itemOf());
+            // Only a base drawn with its mark shows its anchor point.
+            if (!p.isComponent()) {
+                EXPECT_EQ(bool(base->showFlags() & 0x10000),
+                          text->count(p) == 1 && text->item(p.child(0))->showFlags() != 0);
+                continue;
+            }
+            const QZOVffCharacterItem *mark = text->item(p);
+            if (!mark->showFlags())
+                continue;
+            const QPointF b = anchorOnScene(base), m = anchorOnScene(mark);
+            EXPECT_NEAR(b.x(), m.x(), 1e-6);
+            EXPECT_NEAR(b.y(), m.y(), 1e-6);
+            // The anchors are the font's.
+            EXPECT_EQ(mark->anchorPointList().front().label, base->anchorPointList().front().label);
+        }
+    }
+    // Mode 4 rows stand one glyph box plus the spacing apart.
+    const double h = view.heightFactor() / 1.05, s = 0.05;
+    EXPECT_NEAR(text->item(S(1, 0))->pos().y(), (h + s) * 100, 1e-6);
+    // The base anchors are those of the fea source.
+    view.setGlyphMode(3);
+    view.selectMarkGlyph(0);
+    const QZOVffCharacter::AnchorPoint a = text->item(S(0, 1))->anchorPointList().front();
+    EXPECT_EQ(std::vector<int>({a.x, a.y, a.label, a.data}), std::vector<int>({290, 730, 0, 0}));
+}
+
+TEST_F(MarkView, SpacingMovesEachFurtherCopyOfTheBaseByAPartOfTheEm)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_TRUE(lookups && lookups->selectItem(1));
+    OTFGPOSDisplay4 view;
+    view.m_ppem_spin->setValue(100);
+    view.setGlyphMode(2);
+    view.setLookup(lookups);
+    QZOVffItemText *text = view.m_text_view->itemText();
+    const struct {
+        int direction, spacing;
+        double extra; // beyond the advance, in ems
+    } cases[] = {{1, 0, 0}, {1, 100, 1}, {2, 0, 0}, {2, 100, -1}, {1, 5, 0.05}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.direction * 1000 + k.spacing);
+        view.setDirection(QZOV::WritingDirection(k.direction));
+        view.m_spacing_spin->setValue(k.spacing);
+        ASSERT_EQ(text->count(S(0)), 8);
+        const QZOVffCharacterItem *first = text->item(S(0, 0));
+        const double advance = first->cellWidthOnDevice() * (k.direction == 2 ? -1 : 1);
+        for (int c = 1; c < 8; ++c)
+            EXPECT_NEAR(text->item(S(0, c))->pos().x(), advance + k.extra * 100, 1e-6) << c;
+    }
+}
