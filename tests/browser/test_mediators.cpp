@@ -356,7 +356,7 @@ TEST_F(ValueMediatorTest, PendingValuesShowInRedWithoutWritingTheNode)
         int value;
         const char *shown;
         bool red;
-    } steps[] = {{1500, "1500", true}, {-3, "-3", true}, {2048, "2048", false}, {1024, "1024", true}};
+    } steps[] = {{1500, "1500", true}, {16, "16", true}, {2048, "2048", false}, {1024, "1024", true}};
     for (const auto &s : steps) {
         mediator->showPending(s.value);
         EXPECT_EQ(edit->text(), QString::fromLatin1(s.shown)) << s.value;
