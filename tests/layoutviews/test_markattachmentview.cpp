@@ -319,3 +319,111 @@ TEST_F(MarkView, SpacingMovesEachFurtherCopyOfTheBaseByAPartOfTheEm)
             EXPECT_NEAR(text->item(S(0, c))->pos().x(), advance + k.extra * 100, 1e-6) << c;
     }
 }
+
+namespace {
+
+// hb-shape's place of every mark of a mark-to-base or mark-to-mark lookup
+// on each of its first bases, as "row column dx dy" in font units relative to
+// the base's origin: rows follow the mark coverage, columns the base
+// coverage. The font is shaped with that lookup alone and every glyph on a
+// private-use code, so that nothing else moves or composes the pairs.
+const char *kHarfBuzzMarks = R"PY(import sys, subprocess, re
+from fontTools.ttLib import TTFont
+from fontTools.ttLib.tables import otTables as ot
+src, index, limit, fixture = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+f = TTFont(src)
+gpos = f['GPOS'].table
+st = gpos.LookupList.Lookup[index].SubTable[0]
+mark2 = gpos.LookupList.Lookup[index].LookupType == 6
+marks = (st.Mark1Coverage if mark2 else st.MarkCoverage).glyphs
+bases = (st.Mark2Coverage if mark2 else st.BaseCoverage).glyphs[:limit]
+# Only this lookup, in one feature of the default script; every glyph on a
+# private-use code so that nothing is composed or decomposed.
+fr = ot.FeatureRecord(); fr.FeatureTag = 'mark'; fr.Feature = ot.Feature(); fr.Feature.LookupListIndex = [index]
+fr.Feature.LookupCount = 1; fr.Feature.FeatureParams = None
+gpos.FeatureList.FeatureRecord = [fr]; gpos.FeatureList.FeatureCount = 1
+ls = ot.LangSys(); ls.ReqFeatureIndex = 0xFFFF; ls.FeatureIndex = [0]; ls.FeatureCount = 1; ls.LookupOrder = None
+sr = ot.ScriptRecord(); sr.ScriptTag = 'DFLT'; sr.Script = ot.Script(); sr.Script.DefaultLangSys = ls
+sr.Script.LangSysRecord = []; sr.Script.LangSysCount = 0
+gpos.ScriptList.ScriptRecord = [sr]; gpos.ScriptList.ScriptCount = 1
+for t in ['GSUB', 'kern', 'morx']:
+    if t in f:
+        del f[t]
+order = f.getGlyphOrder()
+from fontTools.ttLib.tables._c_m_a_p import cmap_format_12
+c = cmap_format_12(12); c.platformID = 3; c.platEncID = 10; c.format = 12; c.reserved = 0; c.length = 0; c.language = 0
+c.cmap = {0xF0000 + i: n for i, n in enumerate(order)}
+f['cmap'].tables = [c]
+f.save(fixture)
+gid = {n: i for i, n in enumerate(order)}
+sep = next(i for i, n in enumerate(order) if n not in marks and n not in bases and i > 0)
+cls = {n: r.Class for n, r in zip(marks, (st.Mark1Array if mark2 else st.MarkArray).MarkRecord)}
+item = re.compile(r'(\d+)(?:@(-?\d+),(-?\d+))?\+(-?\d+)')
+for r, m in enumerate(marks):
+    seq = []
+    for b in bases:
+        seq += [gid[b], gid[m], sep]
+    out = subprocess.run(['hb-shape', '--no-glyph-names', '--no-clusters', '--direction=ltr',
+                          '--unicodes=' + ','.join('U+%X' % (0xF0000 + g) for g in seq), fixture],
+                         capture_output=True, text=True).stdout.strip().strip('[]')
+    glyphs = [item.match(s).groups() for s in out.split('|')]
+    pen = 0
+    at = []
+    for g, x, y, adv in glyphs:
+        at.append((pen + int(x or 0), int(y or 0)))
+        pen += int(adv)
+    for c in range(len(bases)):
+        b, k = at[3 * c], at[3 * c + 1]
+        print(r, c, k[0] - b[0], k[1] - b[1])
+)PY";
+
+} // namespace
+
+TEST_F(MarkView, MarksSitWhereHarfBuzzPutsThem)
+{
+    const struct {
+        const char *font;
+        int lookup, bases;
+        const char *baseFilter;
+        size_t pairs;
+    } cases[] = {
+        // FreeSerif's largest mark-to-base lookup: 61 marks on its first 20 of 434 bases.
+        {kFreeSerif, 26, 20, "0-19", 61 * 20},
+        // DejaVuSans's mark-to-mark lookup of 20 by 20 marks.
+        {kDejaVuSans, 1, 20, "", 20 * 20},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.font);
+        const std::string hbFont = dir.filePath(QStringLiteral("hb.font")).toStdString();
+        std::istringstream expected(
+            runPython(kHarfBuzzMarks, {k.font, std::to_string(k.lookup), std::to_string(k.bases), hbFont}));
+        QZOVffOTF file(QString::fromLatin1(k.font), 1);
+        QZOVffList *lookups = gposLookups(file);
+        ASSERT_TRUE(lookups && lookups->selectItem(k.lookup));
+        const int upem = QZOVffOTF::fontNodeOf(&file, 0)->intValue("head/Struct/unitsPerEm");
+        OTFGPOSDisplay4 view;
+        view.m_ppem_spin->setValue(100);
+        view.setDirection(QZOV::WritingDirection(1));
+        view.setLookup(lookups);
+        view.setBaseSelection(QString::fromLatin1(k.baseFilter));
+        view.setGlyphMode(4);
+        view.updatePreview();
+        QZOVffItemText *text = view.m_text_view->itemText();
+        size_t pairs = 0, compared = 0;
+        int r = 0, c = 0, dx = 0, dy = 0;
+        const double scale = 100.0 / upem;
+        while (expected >> r >> c >> dx >> dy) {
+            ++pairs;
+            if (text->count(S(r, c)) == 0)
+                continue; // the base has no anchor for this mark's class
+            const QZOVffCharacterItem *mark = text->item(S(r, c, 0));
+            ASSERT_NE(mark, nullptr);
+            EXPECT_NEAR(mark->pos().x(), dx * scale, 1.0) << r << "," << c;
+            EXPECT_NEAR(mark->pos().y(), -dy * scale, 1.0) << r << "," << c;
+            ++compared;
+        }
+        EXPECT_EQ(pairs, k.pairs) << expected.str().substr(0, 400);
+        EXPECT_GT(compared, k.pairs / 2);
+        EXPECT_EQ(text->count(S()), int(view.markList().size()));
+    }
+}
