@@ -26,11 +26,12 @@ bool isLeft(const QGraphicsSceneMouseEvent *event)
     return code == 1 || code == 4;
 }
 
-// A pair is only worked on when its second glyph is there and drawn: a base
-// without an anchor for the mark's class is drawn alone or with a blank mark.
+// A pair is only worked on when both glyphs are there and drawn: a base
+// without an anchor for the mark's class is drawn alone or with a blank
+// mark, and a cell without a glyph paints nothing.
 bool drawnGlyph(const QZOVffCharacterItem *item)
 {
-    return item && item->isVisible() && item->showFlags() != 0;
+    return item && item->isVisible() && item->showFlags() != 0 && !(item->flags() & QGraphicsItem::ItemHasNoContents);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ using S = QZOVffItemText::Selection;
 // FreeSerif (1000 units per em) without its layout tables, given five mark
 // attachment lookups: 129 bases with one mark, 16 bases with 8 marks, two
 // subtables with a base that lacks the anchor of one mark class, a
-// mark-to-ligature lookup with 3 components and a mark-to-mark lookup.
+// mark-to-ligature lookup with 3 components, a mark-to-mark lookup and a
+// lookup whose mark (the degree sign) has an advance.
 // Prints the glyph ids of the glyphs used by short names.
 const char *kBuild = R"PY(import sys
 from fontTools.ttLib import TTFont
@@ -51,14 +52,16 @@ markClass [%(ma)s] <anchor 20 520> @TOP;
 markClass [%(mb)s] <anchor 30 -40> @BOTTOM;
 markClass [%(ml)s] <anchor 40 530> @LIG;
 markClass [%(mm)s] <anchor 50 540> @MK;
+markClass [%(deg)s] <anchor 100 400> @SP;
 lookup MANY { pos base [%(many)s] <anchor 250 700> mark @ONE; } MANY;
 lookup SQUARE { pos base [%(square)s] <anchor 260 710> mark @EIGHT; } SQUARE;
 lookup TWO { pos base %(a)s <anchor 270 720> mark @TOP <anchor 280 -30> mark @BOTTOM; pos base %(b)s <anchor 290 730> mark @TOP; } TWO;
 lookup LIG { pos ligature %(f)s <anchor 100 700> mark @LIG ligComponent <anchor 300 710> mark @LIG ligComponent <anchor 500 720> mark @LIG; pos ligature %(e)s <anchor 110 600> mark @LIG; } LIG;
 lookup MKMK { pos mark %(m0)s <anchor 60 900> mark @MK; } MKMK;
-feature mark { lookup MANY; lookup SQUARE; lookup TWO; lookup LIG; } mark;
+lookup SPACING { pos base [%(a)s %(b)s] <anchor 250 700> mark @SP; } SPACING;
+feature mark { lookup MANY; lookup SQUARE; lookup TWO; lookup LIG; lookup SPACING; } mark;
 feature mkmk { lookup MKMK; } mkmk;
-''' % dict(many=many, square=square, m0=g(0x300), m1=g(0x301), m2=g(0x302), m3=g(0x303), m4=g(0x304), m5=g(0x306), m6=g(0x307), m7=g(0x308), m8=g(0x309), ma=g(0x30A), mb=g(0x323), ml=g(0x30B), mm=g(0x30C), a=g(0x61), b=g(0x62), c=g(0x63), f=g(0x66), e=g(0x65))
+''' % dict(many=many, square=square, m0=g(0x300), m1=g(0x301), m2=g(0x302), m3=g(0x303), m4=g(0x304), m5=g(0x306), m6=g(0x307), m7=g(0x308), m8=g(0x309), ma=g(0x30A), mb=g(0x323), ml=g(0x30B), mm=g(0x30C), a=g(0x61), b=g(0x62), c=g(0x63), f=g(0x66), e=g(0x65), deg=g(0xB0))
 for t in ['GSUB', 'GPOS', 'GDEF', 'kern']:
     if t in f:
         del f[t]
@@ -70,7 +73,7 @@ two.SubTableCount = 2
 f.save(sys.argv[2])
 o = TTFont(sys.argv[2])
 names = {'grave': 0x300, 'acute': 0x301, 'a': 0x61, 'b': 0x62, 'c': 0x63, 'ring': 0x30A, 'dotbelow': 0x323,
-         'dblacute': 0x30B, 'caron': 0x30C, 'f': 0x66, 'e': 0x65, 'A': 0x41}
+         'dblacute': 0x30B, 'caron': 0x30C, 'f': 0x66, 'e': 0x65, 'A': 0x41, 'degree': 0xB0}
 print(' '.join('%s %d' % (k, o.getGlyphID(g(v))) for k, v in names.items()))
 )PY";
 
@@ -103,7 +106,7 @@ struct MarkView : WidgetTest {
         int id = 0;
         while (out >> name >> id)
             gid[name] = id;
-        ASSERT_EQ(gid.size(), 12u) << out.str();
+        ASSERT_EQ(gid.size(), 13u) << out.str();
         previousSink = messageSink();
         setMessageSink(&messages);
     }
@@ -426,4 +429,304 @@ TEST_F(MarkView, MarksSitWhereHarfBuzzPutsThem)
         EXPECT_GT(compared, k.pairs / 2);
         EXPECT_EQ(text->count(S()), int(view.markList().size()));
     }
+}
+
+namespace {
+
+struct Drag {
+    OTFGPOSDisplay4 &view;
+    QPoint toView(const QPointF &scene) const { return view.m_text_view->mapFromScene(scene); }
+    QWidget *port() const { return view.m_text_view->viewport(); }
+    void press(const QPointF &scene, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(port(), button, Qt::NoModifier, toView(scene));
+    }
+    void move(const QPointF &scene, int dx, int dy) { QTest::mouseMove(port(), toView(scene) + QPoint(dx, dy)); }
+    void release(const QPointF &scene, int dx, int dy)
+    {
+        QTest::mouseRelease(port(), Qt::LeftButton, Qt::NoModifier, toView(scene) + QPoint(dx, dy));
+    }
+};
+
+// A point of the mark's body: the middle of its advance cell.
+QPointF bodyOnScene(const QZOVffCharacterItem *mark)
+{
+    const QZOVPaintMapping &m = mark->paintMapping();
+    const QPointF a = m.toDevice(QPointF(mark->originX(), mark->topY()));
+    const QPointF b = m.toDevice(QPointF(mark->advanceX(), mark->bottomY()));
+    return mark->mapToScene((a + b) / 2);
+}
+
+} // namespace
+
+TEST_F(MarkView, DragDistancesBecomeFontUnitsRoundedHalfAwayFromZero)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_TRUE(lookups && lookups->selectItem(2));
+    OTFGPOSDisplay4 view;
+    view.m_ppem_spin->setValue(100);
+    view.setGlyphMode(1);
+    view.setLookup(lookups);
+    // The mark's own mapping: 100 ppem in a font of 1000 units per em.
+    const QZOVPaintMapping &mapping = view.m_text_view->itemText()->item(S(0, 0, 0))->paintMapping();
+    const struct {
+        double dx, dy;
+        bool body;
+        int x, y;
+    } cases[] = {
+        {10, 0, false, 100, 0}, {10, 0, true, -100, 0}, {0, -10, false, 0, 100}, {0, -10, true, 0, -100},
+        {0.05, 0, false, 1, 0}, {-0.05, 0, false, -1, 0}, {0.049, 0, false, 0, 0}, {0, 0.05, false, 0, -1},
+    };
+    const QZOVffCharacter::AnchorPoint start{20, 520, 3, 1};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.dx) + "," + std::to_string(k.dy) + (k.body ? " body" : ""));
+        const QZOVffCharacter::AnchorPoint a = OTFGPOSDisplay4Function::movedAnchor(start, mapping, k.dx, k.dy, k.body);
+        EXPECT_EQ(a.x - start.x, k.x);
+        EXPECT_EQ(a.y - start.y, k.y);
+        EXPECT_EQ(a.label, 3) << "class and component stay";
+        EXPECT_EQ(a.data, 1);
+    }
+}
+
+TEST_F(MarkView, DraggedAnchorIsSavedAndOtherAnchorsStay)
+{
+    const QString saved = dir.filePath(QStringLiteral("dragged.otf"));
+    {
+        QZOVffOTF file(fixture);
+        QZOVffList *lookups = gposLookups(file);
+        ASSERT_TRUE(lookups && lookups->selectItem(2));
+        OTFGPOSDisplay4 view;
+        view.m_ppem_spin->setValue(100);
+        view.setGlyphMode(1);
+        view.resize(900, 700);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setLookup(lookups);
+        QZOVffItemText *text = view.m_text_view->itemText();
+        QZOVffCharacterItem *base = text->item(S(0, 0)), *mark = text->item(S(0, 0, 0));
+        ASSERT_TRUE(base && mark);
+        QSignalSpy grabbed(view.dragFunction(), &OTFGPOSDisplay4Function::selectionChanged);
+        QSignalSpy moved(view.dragFunction(), &OTFGPOSDisplay4Function::parameterMoved);
+        Drag drag{view};
+        // The right button grabs nothing and reports nothing.
+        drag.press(anchorOnScene(base), Qt::RightButton);
+        QTest::mouseRelease(drag.port(), Qt::RightButton, Qt::NoModifier, drag.toView(anchorOnScene(base)));
+        EXPECT_EQ(grabbed.size(), 0);
+        // Empty space grabs nothing.
+        drag.press(anchorOnScene(base) + QPointF(-400, -400));
+        ASSERT_EQ(grabbed.size(), 1);
+        EXPECT_TRUE(grabbed[0][0].value<QList<S>>().isEmpty());
+        QTest::mouseRelease(drag.port(), Qt::LeftButton, Qt::NoModifier, drag.toView(anchorOnScene(base)) + QPoint(-400, -400));
+
+        // The common anchor point: the base anchor moves, the mark follows.
+        const QPointF at = anchorOnScene(base);
+        drag.press(at);
+        ASSERT_EQ(grabbed.size(), 2);
+        EXPECT_EQ(view.grabbedPositions(), (QList<S>{S(0, 0), S(0, 0, 0)}));
+        drag.move(at, 5, 0);
+        ASSERT_FALSE(moved.isEmpty());
+        EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("320")) << "the moving value is shown";
+        EXPECT_EQ(view.m_xbase_edit->palette().color(QPalette::Text), QColor(Qt::red));
+        drag.release(at, 10, -5);
+        EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("370"));
+        EXPECT_EQ(view.m_ybase_edit->text(), QStringLiteral("770"));
+        EXPECT_EQ(view.m_xbase_edit->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(view.m_xmark_edit->text(), QStringLiteral("20")) << "the mark's own anchor stays";
+        // Redrawn from the font: the anchors still coincide.
+        base = text->item(S(0, 0));
+        mark = text->item(S(0, 0, 0));
+        EXPECT_EQ(base->anchorPointList().front().x, 370);
+        EXPECT_NEAR(anchorOnScene(base).x(), anchorOnScene(mark).x(), 1e-6);
+        EXPECT_NEAR(anchorOnScene(base).y(), anchorOnScene(mark).y(), 1e-6);
+        ASSERT_EQ(file.saveAs(saved), 1);
+    }
+    const std::string anchors = runPython(R"PY(import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+out = []
+for s in f['GPOS'].table.LookupList.Lookup[2].SubTable:
+    for g, r in zip(s.BaseCoverage.glyphs, s.BaseArray.BaseRecord):
+        out.append(g + ':' + ','.join('%d/%d' % (a.XCoordinate, a.YCoordinate) if a else '-' for a in r.BaseAnchor))
+    out.append(';'.join('%d/%d' % (m.MarkAnchor.XCoordinate, m.MarkAnchor.YCoordinate) for m in s.MarkArray.MarkRecord))
+print(' '.join(out))
+)PY",
+                                          {saved.toStdString()});
+    EXPECT_EQ(anchors, "a:370/770,280/-30 b:290/730,- 20/520;30/-40 a:270/720,280/-30 b:290/730,- 20/520;30/-40");
+    const std::string ots = run("ots-sanitize '" + saved.toStdString() + "'");
+    EXPECT_NE(ots.find("File sanitized successfully"), std::string::npos) << ots;
+}
+
+TEST_F(MarkView, ADragMovesEveryPairOfTheSameGlyphAndClass)
+{
+    QZOVffOTF file(fixture);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_NE(lookups, nullptr);
+    OTFGPOSDisplay4 view;
+    view.m_ppem_spin->setValue(100);
+    view.m_spacing_spin->setValue(50);
+    view.setDirection(QZOV::WritingDirection(1));
+    view.resize(1200, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QZOVffItemText *text = view.m_text_view->itemText();
+    Drag drag{view};
+    const auto together = [&] {
+        int pairs = 0;
+        for (QZOVffItemText::Iterator i(text); !i.atEnd(); i.next()) {
+            if (!i.position().isComponent())
+                continue;
+            const QPointF b = anchorOnScene(text->item(i.position().itemOf())), m = anchorOnScene(text->item(i.position()));
+            EXPECT_NEAR(b.x(), m.x(), 1e-6);
+            EXPECT_NEAR(b.y(), m.y(), 1e-6);
+            ++pairs;
+        }
+        return pairs;
+    };
+
+    // Mode 2, lookup 1: eight copies of one base, each with another mark of
+    // the same class; dragging the anchor of copy 3 moves the anchors of all.
+    ASSERT_TRUE(lookups->selectItem(1));
+    view.setGlyphMode(2);
+    view.setLookup(lookups);
+    const QPointF at = anchorOnScene(text->item(S(0, 3)));
+    drag.press(at);
+    EXPECT_EQ(view.currentMarkPosition(), 3) << "the grabbed pair becomes current";
+    drag.move(at, 10, 0);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(text->item(S(0, c))->anchorPointList().front().x, 360) << c;
+    EXPECT_EQ(together(), 8);
+    drag.release(at, 10, 0);
+    EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("360"));
+    EXPECT_EQ(together(), 8);
+
+    // Mode 4, lookup 5: the degree sign on a and on b; dragging its body in
+    // the second pair moves its own anchor the other way, in both pairs.
+    ASSERT_TRUE(lookups->selectItem(5));
+    view.setLookup(lookups);
+    view.setGlyphMode(4);
+    view.updatePreview();
+    ASSERT_EQ(text->count(S(0)), 2);
+    const QPointF body = bodyOnScene(text->item(S(0, 1, 0)));
+    drag.press(body);
+    EXPECT_EQ(view.grabbedPositions(), (QList<S>{S(0, 1, 0), S(0, 1)}));
+    EXPECT_EQ(view.currentBaseIndex(), 1);
+    drag.move(body, 10, -10);
+    for (int c = 0; c < 2; ++c) {
+        const QZOVffCharacter::AnchorPoint a = text->item(S(0, c, 0))->anchorPointList().front();
+        EXPECT_EQ(a.x, 0) << c;
+        EXPECT_EQ(a.y, 300) << c;
+    }
+    EXPECT_EQ(together(), 2);
+    drag.release(body, 10, -10);
+    EXPECT_EQ(view.m_xmark_edit->text(), QStringLiteral("0"));
+    EXPECT_EQ(view.m_ymark_edit->text(), QStringLiteral("300"));
+    EXPECT_EQ(text->item(S(0, 0, 0))->anchorPointList().front().x, 0) << "read again from the font";
+    EXPECT_EQ(together(), 2);
+}
+
+TEST_F(MarkView, PairsWithoutTheirSecondGlyphOrOutsideTheListsAreNeverWorkedOn)
+{
+    QZOVffOTF file(fixture);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_TRUE(lookups && lookups->selectItem(2));
+    OTFGPOSDisplay4 view;
+    view.m_ppem_spin->setValue(100);
+    view.setDirection(QZOV::WritingDirection(1));
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setGlyphMode(3);
+    view.setLookup(lookups);
+    view.selectMarkGlyph(1); // dotbelow: b has no anchor for it and is drawn alone
+    QZOVffItemText *text = view.m_text_view->itemText();
+    ASSERT_EQ(text->count(S(0, 1)), 0);
+    QSignalSpy grabbed(view.dragFunction(), &OTFGPOSDisplay4Function::selectionChanged);
+    QSignalSpy changed(view.dragFunction(), &OTFGPOSDisplay4Function::parameterChanged);
+    Drag drag{view};
+    const QPointF lone = anchorOnScene(text->item(S(0, 1)));
+    drag.press(lone);
+    ASSERT_EQ(grabbed.size(), 1);
+    EXPECT_TRUE(grabbed[0][0].value<QList<S>>().isEmpty()) << "a base drawn without its mark grabs nothing";
+    drag.move(lone, 10, 0);
+    drag.release(lone, 10, 0);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_FALSE(view.dragFunction()->isDragging());
+
+    // Positions grabbed before a filter shortened the lists select nothing.
+    const struct {
+        int mode;
+        const char *classes, *bases;
+        S grabbedAt;
+    } cases[] = {
+        {3, "", "0", S(0, 1)},     // one base left, column 1 is gone
+        {4, "0", "", S(1, 0, 0)},  // one mark left, row 1 is gone
+        {2, "1", "", S(0, 1, 0)},  // one mark left, column 1 is gone
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.mode);
+        view.setClassSelection(QString::fromLatin1(k.classes));
+        view.setBaseSelection(QString::fromLatin1(k.bases));
+        view.setGlyphMode(k.mode);
+        view.selectMarkGlyph(0);
+        view.selectBaseGlyph(0);
+        const int mark = view.currentMarkPosition(), base = view.currentBaseIndex();
+        view.selectGlyphs({k.grabbedAt, k.grabbedAt.itemOf()});
+        EXPECT_EQ(view.currentMarkPosition(), mark);
+        EXPECT_EQ(view.currentBaseIndex(), base);
+    }
+}
+
+TEST_F(MarkView, FiltersNarrowTheListsAndAnUnreadableOneIsDropped)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_TRUE(lookups && lookups->selectItem(1));
+    OTFGPOSDisplay4 view;
+    view.setGlyphMode(3);
+    view.setLookup(lookups);
+    const struct {
+        const char *classes, *marks, *bases;
+        int markCount, baseCount;
+    } cases[] = {
+        {"", "", "", 8, 16},     {"0", "", "", 8, 16},  {"1-3", "", "", 0, 16}, {"", "2-4", "", 3, 16},
+        {"", "1,6", "3-5,9", 2, 4}, {"", "", "0x0a-0x0f", 8, 6},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.classes) + "|" + k.marks + "|" + k.bases);
+        view.setClassSelection(QString::fromLatin1(k.classes));
+        view.setMarkSelection(QString::fromLatin1(k.marks));
+        view.setBaseSelection(QString::fromLatin1(k.bases));
+        EXPECT_EQ(int(view.markList().size()), k.markCount);
+        EXPECT_EQ(view.m_base_combo->count(), 16) << "the base chooser lists every base";
+        EXPECT_EQ(int(view.basesForClass(0).size()), k.baseCount);
+        if (k.markCount == 0) {
+            // No mark: the title shows -1 for all three, mode 2 an empty row, mode 4 nothing.
+            EXPECT_EQ(view.m_mark_group->title(), QStringLiteral("Mark Glyph (#-1,GID=-1,Class=-1)"));
+            view.setGlyphMode(2);
+            view.updatePreview();
+            EXPECT_EQ(view.m_text_view->itemText()->count(S()), 1);
+            EXPECT_EQ(view.m_text_view->itemText()->count(S(0)), 0);
+            view.setGlyphMode(4);
+            view.updatePreview();
+            EXPECT_EQ(view.m_text_view->itemText()->count(S()), 0);
+            view.setGlyphMode(3);
+        }
+    }
+    // Text from which no range can be read, entered with Enter: the entry
+    // goes and every glyph is shown again.
+    view.m_mark_filter_combo->addItem(QStringLiteral("2-4"));
+    view.setMarkSelection(QStringLiteral("2-4"));
+    ASSERT_EQ(view.markList().size(), 3u);
+    view.m_mark_filter_combo->addItem(QStringLiteral("abc"));
+    view.m_mark_filter_combo->setCurrentIndex(view.m_mark_filter_combo->count() - 1);
+    view.setMarkSelection(QStringLiteral("abc"));
+    EXPECT_EQ(view.markList().size(), 8u);
+    EXPECT_EQ(view.m_mark_filter_combo->findText(QStringLiteral("abc")), -1);
+    EXPECT_EQ(view.m_mark_filter_combo->currentText(), QString());
+    // Clearing the text shows all glyphs too.
+    view.setMarkSelection(QStringLiteral("5"));
+    ASSERT_EQ(view.markList().size(), 1u);
+    view.setEmptyMarkSelection(QStringLiteral(""));
+    EXPECT_EQ(view.markList().size(), 8u);
 }
