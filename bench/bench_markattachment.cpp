@@ -10,7 +10,9 @@
 #include "qzovffotfmainnode.h"
 #include "qzovfftextview.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -46,8 +48,10 @@ std::map<unsigned, char32_t> charactersOfGlyphs(const char *path)
 }
 
 // Mode 3 of the view ("base glyphs all at once") for the grave accent:
-// the lookup taken, the mark chosen, every base laid out with the mark on
-// it and the scene painted into an image, from a new view each time.
+// the lookup taken, the mark chosen and every base laid out with the mark on
+// it, then the view painted as the screen shows it, through its viewport made
+// as large as the scene (the window's resizing is not timed), from a new
+// view each time.
 double drawOnce(QZOVffList *lookups, int *pairs, int *mapped, const std::map<unsigned, char32_t> &chars)
 {
     QElapsedTimer timer;
@@ -61,25 +65,39 @@ double drawOnce(QZOVffList *lookups, int *pairs, int *mapped, const std::map<uns
         if (c != chars.end() && c->second == U'\u0300')
             grave = int(p);
     }
+    const double t1 = double(timer.nsecsElapsed()) / 1e6;
     view.setGlyphMode(3);
     view.selectMarkGlyph(grave);
-    view.updatePreview();
-    QZOVffItemText *text = view.m_text_view->itemText();
-    QGraphicsScene *scene = view.m_text_view->scene();
-    QImage image(scene->sceneRect().size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const double laidOut = double(timer.nsecsElapsed()) / 1e6;
+
+    QZOVffTextView *textView = view.m_text_view;
+    const QSize scene = textView->scene()->sceneRect().size().toSize();
+    textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(scene.width() + view.m_zoom_group->sizeHint().width() + 60, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    // The part of the viewport the glyphs are in, as an expose of it paints.
+    const QRect area = textView->mapFromScene(textView->scene()->sceneRect()).boundingRect() &
+                       textView->viewport()->rect();
+    timer.restart();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        scene->render(&painter, QRectF(), scene->sceneRect());
-    }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    textView->viewport()->render(&image, QPoint(), QRegion(area));
+    const double painted = double(timer.nsecsElapsed()) / 1e6;
+    if (const char *keep = getenv("KYV_BENCH_IMAGE"))
+        image.save(QString::fromLocal8Bit(keep));
+    if (getenv("KYV_STEPS"))
+        fprintf(stderr, "lookup %.1f layout %.1f paint %.1f viewport %dx%d scene %dx%d\n", t1, laidOut - t1, painted,
+                textView->viewport()->width(), textView->viewport()->height(), scene.width(), scene.height());
+    QZOVffItemText *text = textView->itemText();
     *pairs = 0;
     *mapped = 0;
     for (int c = 0; c < text->count(QZOVffItemText::Selection(0)); ++c) {
         *pairs += text->count(QZOVffItemText::Selection(0, c));
         *mapped += chars.count(text->item(QZOVffItemText::Selection(0, c))->gid()) ? 1 : 0;
     }
-    return ms;
+    return laidOut + painted;
 }
 
 // hb-view rendering the mapped bases, each followed by U+0300, at 40 px into

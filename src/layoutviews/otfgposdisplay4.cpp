@@ -244,6 +244,10 @@ OTFGPOSDisplay4::OTFGPOSDisplay4(QWidget *parent, Qt::WindowFlags flags) : OTFLo
     connect(m_base_filter_combo, &QComboBox::textActivated, this, &OTFGPOSDisplay4::setBaseSelection);
     connect(m_mark_filter_combo, &QComboBox::editTextChanged, this, &OTFGPOSDisplay4::setEmptyMarkSelection);
     connect(m_mark_filter_combo, &QComboBox::textActivated, this, &OTFGPOSDisplay4::setMarkSelection);
+    // Rows of hundreds of chained items: the BSP index walks each item's
+    // parents to its top-level item on every paint, which costs more than
+    // drawing the one tree of each row.
+    m_text_view->textScene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_function = new OTFGPOSDisplay4Function(m_text_view->itemText());
     m_text_view->textScene()->addFunction(m_function);
     connect(m_function, &OTFGPOSDisplay4Function::selectionChanged, this, &OTFGPOSDisplay4::selectGlyphs);
