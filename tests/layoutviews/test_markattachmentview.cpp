@@ -539,6 +539,12 @@ TEST_F(MarkView, DraggedAnchorIsSavedAndOtherAnchorsStay)
         EXPECT_EQ(base->anchorPointList().front().x, 370);
         EXPECT_NEAR(anchorOnScene(base).x(), anchorOnScene(mark).x(), 1e-6);
         EXPECT_NEAR(anchorOnScene(base).y(), anchorOnScene(mark).y(), 1e-6);
+        // A mark anchor typed into its field is drawn at once.
+        view.m_ymark_edit->setText(QStringLiteral("540"));
+        emit view.m_ymark_edit->editingFinished();
+        mark = text->item(S(0, 0, 0));
+        EXPECT_EQ(mark->anchorPointList().front().y, 540);
+        EXPECT_NEAR(anchorOnScene(base).y(), anchorOnScene(mark).y(), 1e-6);
         ASSERT_EQ(file.saveAs(saved), 1);
     }
     const std::string anchors = runPython(R"PY(import sys
@@ -552,7 +558,7 @@ for s in f['GPOS'].table.LookupList.Lookup[2].SubTable:
 print(' '.join(out))
 )PY",
                                           {saved.toStdString()});
-    EXPECT_EQ(anchors, "a:370/770,280/-30 b:290/730,- 20/520;30/-40 a:270/720,280/-30 b:290/730,- 20/520;30/-40");
+    EXPECT_EQ(anchors, "a:370/770,280/-30 b:290/730,- 20/540;30/-40 a:270/720,280/-30 b:290/730,- 20/520;30/-40");
     const std::string ots = run("ots-sanitize '" + saved.toStdString() + "'");
     EXPECT_NE(ots.find("File sanitized successfully"), std::string::npos) << ots;
 }
