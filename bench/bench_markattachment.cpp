@@ -57,6 +57,9 @@ double drawOnce(QZOVffList *lookups, int *pairs, int *mapped, const std::map<uns
     QElapsedTimer timer;
     timer.start();
     OTFGPOSDisplay4 view;
+    // The scene's item index back on, for the figure before the view dropped it.
+    if (getenv("KYV_BENCH_INDEX"))
+        view.m_text_view->scene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     view.m_ppem_spin->setValue(40);
     view.setLookup(lookups);
     int grave = -1;
