@@ -736,3 +736,65 @@ TEST_F(MarkView, FiltersNarrowTheListsAndAnUnreadableOneIsDropped)
     view.setEmptyMarkSelection(QStringLiteral(""));
     EXPECT_EQ(view.markList().size(), 8u);
 }
+
+TEST_F(MarkView, DamagedLookupsGiveEmptyViewsWithoutACrash)
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.otf"));
+    const std::string out = runPython(R"PY(import sys
+from fontTools.ttLib import TTFont
+f = TTFont(sys.argv[1])
+lookups = f['GPOS'].table.LookupList.Lookup
+lookups[0].SubTable = []
+lookups[0].SubTableCount = 0
+st = lookups[1].SubTable[0]
+st.MarkCoverage.glyphs = []
+st.MarkArray.MarkRecord = []
+st.MarkArray.MarkCount = 0
+st.BaseCoverage.glyphs = []
+st.BaseArray.BaseRecord = []
+st.BaseArray.BaseCount = 0
+# A mark class beyond the lookup's classes, and a base without anchors.
+lookups[2].SubTable[0].MarkArray.MarkRecord[0].Class = 7
+lookups[2].SubTable[0].BaseArray.BaseRecord[1].BaseAnchor = [None, None]
+f.save(sys.argv[2])
+print('ok')
+)PY",
+                                      {fixture.toStdString(), damaged.toStdString()});
+    ASSERT_EQ(out, "ok") << out;
+    QZOVffOTF file(damaged, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_NE(lookups, nullptr);
+    OTFGPOSDisplay4 view;
+    view.setDirection(QZOV::WritingDirection(1));
+    const struct {
+        int lookup;
+        size_t marks;
+        int bases;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2, 2}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.lookup);
+        for (int mode = 1; mode <= 4; ++mode) {
+            ASSERT_TRUE(lookups->selectItem(k.lookup));
+            view.setGlyphMode(mode);
+            view.setLookup(lookups);
+            EXPECT_EQ(view.markList().size(), k.marks);
+            EXPECT_EQ(view.m_base_combo->count(), k.bases);
+            for (int m = -1; m <= int(k.marks); ++m)
+                view.selectMarkGlyph(m);
+            for (int b = -1; b <= k.bases; ++b)
+                view.selectBaseGlyph(b);
+            view.selectGlyphs({S(3, 3, 0), S(3, 3)});
+            view.updatePreview();
+        }
+    }
+    // The mark of class 7 finds no anchor on any base: it is drawn on none.
+    ASSERT_TRUE(lookups->selectItem(2));
+    view.setGlyphMode(3);
+    view.setLookup(lookups);
+    view.selectMarkGlyph(0);
+    EXPECT_EQ(view.currentMarkClass(), 7);
+    QZOVffItemText *text = view.m_text_view->itemText();
+    for (int c = 0; c < text->count(S(0)); ++c)
+        EXPECT_EQ(text->count(S(0, c)), 0) << c;
+    EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("none"));
+}
