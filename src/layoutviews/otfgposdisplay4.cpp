@@ -332,10 +332,12 @@ void OTFGPOSDisplay4::rebuild()
 {
     collectMarks();
     QZOVffOTFMainNode *font = dynamic_cast<QZOVffOTFMainNode *>(m_xnode.node());
-    if (QZOVffNode *bases = m_baseArray.node())
+    if (QZOVffNode *bases = m_baseArray.node()) {
         fillGlyphComboFromNode(m_base_combo, bases, "GID", false, true);
-    else
-        m_base_combo->clear(), m_base_combo->setEnabled(false);
+    } else {
+        m_base_combo->clear();
+        m_base_combo->setEnabled(false);
+    }
     GlyphList markGlyphs;
     for (const GlyphEntry &m : m_marks)
         markGlyphs.push_back(m.gid);
