@@ -256,7 +256,27 @@ uint16_t QZOVffOTFTabNode::dumpTable(SfntFont *font, const char *fileName)
 {
     // Table listers come with the listing library; until a tag has one the
     // listing says so.
-    (void)font;
+    static const struct {
+        const char *tag;
+        uint16_t (*lister)(SfntFont *, const char *);
+    } listers[] = {
+        {"head", ttdumpHead},
+        {"hhea", ttdumpHhea},
+        {"maxp", ttdumpMaxp},
+        {"hmtx", ttdumpHmtx},
+        {"loca", ttdumpLoca},
+        {"hdmx", ttdumpHdmx},
+        {"LTSH", ttdumpLTSH},
+        {"VDMX", ttdumpVDMX},
+        {"gasp", ttdumpGasp},
+        {"cmap", ttdumpCmap},
+        {"name", ttdumpName},
+        {"OS/2", ttdumpOS2},
+        {"post", ttdumpPost},
+    };
+    for (const auto &l : listers)
+        if (tag() == SfntStringToTag(l.tag))
+            return l.lister(font, fileName);
     QFile file(QString::fromLocal8Bit(fileName));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         file.write(QStringLiteral("[NOTE] ttdump( %1 ) not yet implemented")

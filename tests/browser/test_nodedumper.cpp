@@ -144,7 +144,10 @@ TEST_F(NodeDumper, TextListingShowsTheTableListingOrTheBaseNote)
     };
     const Case cases[] = {
         {font->findNode("/OTF/head"),
-         {QStringLiteral("True Type Table Listing"), QStringLiteral("[NOTE] ttdump( /OTF/head ) not yet implemented")}},
+         {QStringLiteral("True Type Table Listing"), QStringLiteral("   ********* 'head' - font header *********"),
+          QStringLiteral("   UnitsPerEm:              2048")}},
+        {font->findNode("/OTF/FFTM"),
+         {QStringLiteral("True Type Table Listing"), QStringLiteral("[NOTE] ttdump( /OTF/FFTM ) not yet implemented")}},
         {tree.root.findNode("/font/b"), {QStringLiteral("[NOTE] Don't know how to dump node \"/font/b\".")}},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,150 @@
+#include "ttcmaplookup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The format 4 arrays inside a body of words, the segment count cut to what
+// the body holds.
+struct Format4 {
+    const uint16_t *w;
+    uint32_t words;
+    uint32_t segCount;
+    uint32_t endAt, startAt, deltaAt, rangeAt;
+
+    explicit Format4(const CmapRawSubtable *s)
+        : w(reinterpret_cast<const uint16_t *>(s->data)), words(s->data ? s->dataLength / 2 : 0)
+    {
+        const uint32_t stated = words ? w[0] / 2u : 0;
+        const uint32_t room = words >= 5 ? (words - 5) / 4 : 0;
+        segCount = stated < room ? stated : room;
+        endAt = 4;
+        startAt = 5 + segCount;
+        deltaAt = 5 + 2 * segCount;
+        rangeAt = 5 + 3 * segCount;
+    }
+    uint16_t end(uint32_t i) const { return w[endAt + i]; }
+    uint16_t start(uint32_t i) const { return w[startAt + i]; }
+    uint16_t delta(uint32_t i) const { return w[deltaAt + i]; }
+    uint16_t range(uint32_t i) const { return w[rangeAt + i]; }
+    // Word index of code's glyph entry; words when it lies past the body.
+    uint32_t entry(uint32_t i, uint32_t code) const
+    {
+        const uint64_t at = uint64_t(rangeAt + i) + range(i) / 2 + (code - start(i));
+        return at < words ? uint32_t(at) : words;
+    }
+    uint16_t glyphOf(uint32_t i, uint32_t code) const
+    {
+        const uint32_t at = entry(i, code);
+        const uint16_t v = at < words ? w[at] : 0;
+        return v ? uint16_t(v + delta(i)) : 0;
+    }
+};
+
+const CmapRawSubtable *firstFormat4(const CmapRawTable *table)
+{
+    for (uint16_t i = 0; table && table->subtables && i < table->numTables; ++i)
+        if (table->subtables[i].format == 4)
+            return &table->subtables[i];
+    return nullptr;
+}
+
+// Smallest unpainted index at or after i (65536 when none), with path halving.
+uint32_t nextFree(uint32_t *next, uint32_t i)
+{
+    while (next[i] != i) {
+        next[i] = next[next[i]];
+        i = next[i];
+    }
+    return i;
+}
+
+} // namespace
+
+uint16_t SfntCmapFormat4Lookup(const CmapRawTable *table, uint16_t glyph)
+{
+    const CmapRawSubtable *s = firstFormat4(table);
+    if (!s)
+        return 0;
+    const Format4 f(s);
+    for (uint32_t i = 0; i < f.segCount; ++i) {
+        if (f.range(i))
+            continue;
+        const uint16_t c = uint16_t(glyph - f.delta(i));
+        if (f.start(i) <= c && c <= f.end(i)) {
+            if (c)
+                return c;
+            break;
+        }
+    }
+    for (uint32_t i = 0; i < f.segCount; ++i) {
+        if (!f.range(i))
+            continue;
+        for (uint32_t c = f.start(i); c <= f.end(i); ++c) {
+            if (f.entry(i, c) >= f.words)
+                break;
+            if (f.glyphOf(i, c) == glyph)
+                return uint16_t(c);
+        }
+    }
+    return 0;
+}
+
+SfntStatus SfntCmapFormat4GlyphCodes(const CmapRawSubtable *subtable, uint16_t *codes)
+{
+    memset(codes, 0, 65536 * sizeof(uint16_t));
+    if (!subtable)
+        return 0;
+    const Format4 f(subtable);
+    auto *next = static_cast<uint32_t *>(malloc(65537 * sizeof(uint32_t)));
+    auto *found = static_cast<uint8_t *>(calloc(65536, 1));
+    if (!next || !found) {
+        free(next);
+        free(found);
+        return SFNT_NO_MEMORY;
+    }
+    for (uint32_t g = 0; g <= 65536; ++g)
+        next[g] = g;
+    // First pass: the first delta segment whose glyph range holds a glyph
+    // decides its code; each glyph is painted once.
+    auto paint = [&](uint32_t from, uint32_t to, uint16_t delta) {
+        for (uint32_t g = nextFree(next, from); g <= to; g = nextFree(next, g)) {
+            codes[g] = uint16_t(g - delta);
+            next[g] = g + 1;
+        }
+    };
+    for (uint32_t i = 0; i < f.segCount; ++i) {
+        if (f.range(i) || f.start(i) > f.end(i))
+            continue;
+        const uint32_t first = uint16_t(f.start(i) + f.delta(i));
+        const uint32_t last = first + (f.end(i) - f.start(i));
+        if (last <= 0xFFFF) {
+            paint(first, last, f.delta(i));
+        } else {
+            paint(first, 0xFFFF, f.delta(i));
+            paint(0, last - 0x10000, f.delta(i));
+        }
+    }
+    // Second pass, only for glyphs the first left at 0: the lowest code of
+    // the first array segment that reaches them.
+    uint32_t left = 65536;
+    for (uint32_t i = 0; i < f.segCount && left; ++i) {
+        if (!f.range(i))
+            continue;
+        for (uint32_t c = f.start(i); c <= f.end(i); ++c) {
+            if (f.entry(i, c) >= f.words)
+                break;
+            const uint16_t g = f.glyphOf(i, c);
+            if (!found[g]) {
+                found[g] = 1;
+                --left;
+                if (!codes[g])
+                    codes[g] = uint16_t(c);
+            }
+        }
+    }
+    free(next);
+    free(found);
+    return 0;
+}
