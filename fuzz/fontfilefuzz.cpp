@@ -163,6 +163,23 @@ std::vector<std::set<QByteArray>> decodeTables(QZOVffOTF *file, int fonts)
     return decoded;
 }
 
+// The text listing of each fuzzed font (title block and directory) and of
+// every one of its table nodes, into one file that each listing truncates.
+void listEveryTable(QZOVffOTF *file, int fonts)
+{
+    const QString listing = fuzzPath(QStringLiteral("listing.txt"));
+    for (int n = 0; n < fonts; ++n) {
+        QZOVffOTFMainNode *font = file->fontNode(n);
+        if (!font)
+            continue;
+        font->dumpText(listing);
+        for (QZOVffNode *c : font->childNodes(QZOVffNode::ChildrenLoad | QZOVffNode::ChildrenIfLoaded))
+            if (auto *table = qobject_cast<QZOVffOTFTabNode *>(c))
+                table->dumpText(listing);
+    }
+    QFile::remove(listing);
+}
+
 // Lookups per table that the layout pass applies.
 constexpr int kLookupsPerTable = 200;
 
@@ -376,6 +393,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     QTextStream out(&xml);
     fonts->dumpXml(out, -1);
     out.flush();
+    listEveryTable(fonts, fuzzedFonts(fonts));
     fuzzGlyphs(fonts, tailNumber(data, size));
     const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
     fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
