@@ -123,6 +123,40 @@ def with_every_cmap_format(font):
     font["cmap"].tables = tables
 
 
+def with_device_metrics(font):
+    """'hdmx', 'LTSH' and 'VDMX' (two ratios sharing a group), and a 'cmap'
+    format 2 subtable beside format 0, which no installed font has."""
+    order = font.getGlyphOrder()
+    hmtx = font["hmtx"].metrics
+    upem = font["head"].unitsPerEm
+    hdmx = newTable("hdmx")
+    hdmx.hdmx = {ppem: {g: (hmtx[g][0] * ppem + upem // 2) // upem for g in order} for ppem in (9, 12, 16)}
+    font["hdmx"] = hdmx
+    ltsh = newTable("LTSH")
+    ltsh.version = 0
+    ltsh.yPels = {g: 1 + i for i, g in enumerate(order)}
+    font["LTSH"] = ltsh
+    vdmx = newTable("VDMX")
+    vdmx.version = 1
+    vdmx.ratRanges = [dict(bCharSet=1, xRatio=0, yStartRatio=0, yEndRatio=0, groupIndex=0),
+                      dict(bCharSet=1, xRatio=1, yStartRatio=1, yEndRatio=1, groupIndex=0)]
+    vdmx.groups = [{8: (7, -2), 9: (8, -2), 10: (9, -3)}]
+    vdmx.numRecs, vdmx.numRatios = len(vdmx.groups), len(vdmx.ratRanges)
+    font["VDMX"] = vdmx
+    best = font.getBestCmap()
+    for fmt, platform, encoding in ((0, 1, 0), (2, 3, 2)):
+        t = CmapSubtable.newSubtable(fmt)
+        t.platformID, t.platEncID, t.language = platform, encoding, 0
+        t.cmap = {c: g for c, g in best.items() if c < 256}
+        font["cmap"].tables.append(t)
+
+
+def device_metrics_seed():
+    font = cut(FONTS + "/truetype/dejavu/DejaVuSans.ttf", "Ab", features="")
+    with_device_metrics(font)
+    return save(font, "dejavu-device-metrics.ttf")
+
+
 def control(glyph, point, dx, dy, steps, metrics):
     """The 8 bytes ahead of the font in a glyph edit input."""
     return struct.pack(">HHbbBb", glyph, point, dx, dy, steps, metrics)
@@ -163,6 +197,8 @@ def main():
     with_every_cmap_format(cmaps)
     cmaps["post"].formatType = 3.0
     made["dejavu-cmap-formats.ttf"] = save(cmaps, "dejavu-cmap-formats.ttf")
+    # The device metrics tables and cmap format 2, for their listings.
+    made["dejavu-device-metrics.ttf"] = device_metrics_seed()
     # A font whose only outlines are 'CFF2'.
     from fontTools.varLib.cff import convertCFFtoCFF2
     cff2 = cut(FONTS + "/opentype/freefont/FreeSerif.otf", "A", features="")

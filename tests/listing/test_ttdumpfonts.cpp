@@ -2,6 +2,7 @@
 // files: directories, header fields, metrics, locations, every character
 // map rebuilt from its listing, name bytes and PostScript names.
 #include "listingfixture.h"
+#include "testpaths.h"
 #include "pythonrun.h"
 #include "realfonts.h"
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "ttcfile.h"
 #include "ttdump.h"
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -21,6 +23,9 @@ namespace {
 
 const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+// A cut of DejaVuSans that fontTools gave 'hdmx', 'LTSH', 'VDMX' and 'cmap'
+// formats 0 and 2 (tests/fuzz/tableseeds.py).
+const std::string kDeviceSeed = std::string(KYV_FUZZ_INPUTS) + "/seeds/dejavu-device-metrics.ttf";
 
 // Prints, for one font of a file, sections "@@name" of lines in the form of
 // our listings, built from fontTools' values alone.
@@ -142,6 +147,18 @@ if 'uvs' in what:
                     lines.append('%d %d 14 %x %x %s' % (t.platformID, t.platEncID, sel, code,
                                                        '-' if name is None else f.getGlyphID(name)))
     out['uvs'] = lines
+if 'device' in what:
+    lines = []
+    order = f.getGlyphOrder()
+    for ppem, widths in sorted(f['hdmx'].hdmx.items()):
+        lines.append('hdmx %d %s' % (ppem, ' '.join('%d' % widths[g] for g in order)))
+    lines.append('LTSH %s' % ' '.join('%d' % f['LTSH'].yPels[g] for g in order))
+    v = f['VDMX']
+    for r in v.ratRanges:
+        group = v.groups[r['groupIndex']]
+        lines.append('VDMX %d %d %d %d %s' % (r['bCharSet'], r['xRatio'], r['yStartRatio'], r['yEndRatio'],
+                     ' '.join('%d:%d:%d' % (h, group[h][0], group[h][1]) for h in sorted(group))))
+    out['device'] = lines
 if 'glyphorder' in what:
     out['glyphorder'] = f.getGlyphOrder()
 for name in what:
@@ -363,15 +380,23 @@ std::vector<ListedSubtable> subtablesOf(const std::string &text)
     return out;
 }
 
+// A block of the listing; an empty one has no values.
+const std::vector<long> &blockOf(const ListedSubtable &s, const char *name)
+{
+    static const std::vector<long> none;
+    const auto it = s.blocks.find(name);
+    return it == s.blocks.end() ? none : it->second;
+}
+
 // The code to glyph map that a listed subtable describes, in the oracle's
 // line form.
 std::vector<std::string> mappingOf(const ListedSubtable &s)
 {
     std::map<uint32_t, uint32_t> map;
     if (s.format == 4) {
-        const std::vector<long> &end = s.blocks.at("EndCount [dec]"), &start = s.blocks.at("StartCount [dec]"),
-                                &delta = s.blocks.at("IdDelta"), &range = s.blocks.at("RangeOffset");
-        const std::vector<long> &glyphs = s.blocks.at("GlyphIndexArray");
+        const std::vector<long> &end = blockOf(s, "EndCount [dec]"), &start = blockOf(s, "StartCount [dec]"),
+                                &delta = blockOf(s, "IdDelta"), &range = blockOf(s, "RangeOffset");
+        const std::vector<long> &glyphs = blockOf(s, "GlyphIndexArray");
         const size_t n = end.size();
         for (size_t i = 0; i < n; ++i)
             for (long c = start[i]; c <= end[i]; ++c) {
@@ -386,8 +411,38 @@ std::vector<std::string> mappingOf(const ListedSubtable &s)
                 if (g)
                     map[uint32_t(c)] = uint32_t(g);
             }
+    } else if (s.format == 0) {
+        const std::vector<long> &glyphs = blockOf(s, "GlyphIndexArray");
+        for (size_t c = 0; c < glyphs.size(); ++c)
+            if (glyphs[c])
+                map[uint32_t(c)] = uint32_t(glyphs[c]);
+    } else if (s.format == 2) {
+        const std::vector<long> &keys = blockOf(s, "subHeaderKeys"), &glyphs = blockOf(s, "GlyphIndexArray");
+        std::vector<std::array<long, 4>> subHeaders;
+        for (const std::string &line : s.lines) {
+            long k, first, count, delta, range;
+            if (sscanf(line.c_str(), " %ld. first: %ld, count: %ld, idDelta: %ld, i dRangeOffset: %ld", &k, &first,
+                       &count, &delta, &range)
+                == 5)
+                subHeaders.push_back({first, count, delta, range});
+        }
+        const long n = long(subHeaders.size());
+        for (long h = 0; h < 256; ++h) {
+            const long k = keys[size_t(h)] / 8;
+            const auto &[first, count, delta, range] = subHeaders[size_t(k)];
+            // Subheader 0 maps single bytes; the others the low byte after h.
+            for (long l = first; l < first + count; ++l) {
+                if (k == 0 && l != h)
+                    continue;
+                // The entry lies range bytes after the subheader's own range word.
+                const long at = 4 * k + 3 + range / 2 + (l - first) - 4 * n;
+                const long v = at >= 0 && size_t(at) < glyphs.size() ? glyphs[size_t(at)] : 0;
+                if (v)
+                    map[uint32_t(k == 0 ? l : h << 8 | l)] = uint32_t((v + delta) & 0xFFFF);
+            }
+        }
     } else if (s.format == 6) {
-        const std::vector<long> &glyphs = s.blocks.at("GlyphIdArray");
+        const std::vector<long> &glyphs = blockOf(s, "GlyphIdArray");
         for (size_t i = 0; i < glyphs.size(); ++i)
             if (glyphs[i])
                 map[uint32_t(s.values.at("FirstCode") + long(i))] = uint32_t(glyphs[i]);
@@ -427,6 +482,107 @@ TEST(RealFontListings, CharacterMapsRebuiltFromTheListingEqualFontTools)
     }
     EXPECT_EQ(formats, (std::set<int>{4, 6, 12}));
     EXPECT_LINES(all, oracle(kDejaVuSans, 0, "cmap")["cmap"]);
+}
+
+// Every number on the rows of a listing after the line that starts with
+// heading, up to the first empty line, without the row labels.
+std::vector<long> rowValues(const std::vector<std::string> &lines, const std::string &heading, size_t *from)
+{
+    std::vector<long> out;
+    size_t i = *from;
+    while (i < lines.size() && lines[i].rfind(heading, 0) != 0)
+        ++i;
+    for (i += 2; i < lines.size() && !lines[i].empty(); ++i) {
+        std::string row = lines[i];
+        const size_t colon = row.find(':');
+        std::istringstream in(colon == std::string::npos ? row : row.substr(colon + 1));
+        long v;
+        while (in >> v)
+            out.push_back(v);
+    }
+    *from = i;
+    return out;
+}
+
+TEST(RealFontListings, DeviceMetricsAndSmallCharacterMapsEqualFontTools)
+{
+    FontFile font(kDeviceSeed.c_str());
+    const auto expected = oracle(kDeviceSeed, 0, "device,cmap");
+    std::vector<std::string> got;
+
+    // hdmx: one width column per device record, one row per glyph.
+    const std::vector<std::string> hdmx = listingLines(ttdumpHdmx, font.font);
+    std::vector<long> sizes;
+    size_t at = 0;
+    for (; at < hdmx.size() && hdmx[at].find("Pixel Size:") == std::string::npos; ++at) {
+    }
+    for (at += 2; at < hdmx.size() && !hdmx[at].empty(); ++at)
+        sizes.push_back(std::stol(hdmx[at]));
+    std::vector<std::vector<long>> columns(sizes.size());
+    for (; at < hdmx.size() && hdmx[at].find("Glyph Index:") == std::string::npos; ++at) {
+    }
+    for (at += 2; at < hdmx.size() && !hdmx[at].empty(); ++at) {
+        std::istringstream in(hdmx[at]);
+        long glyph, width;
+        in >> glyph;
+        for (size_t r = 0; r < sizes.size() && in >> width; ++r)
+            columns[r].push_back(width);
+    }
+    for (size_t r = 0; r < sizes.size(); ++r) {
+        std::string line = "hdmx " + std::to_string(sizes[r]);
+        for (size_t g = 0; g < columns[r].size(); ++g)
+            line += (g ? " " : " ") + std::to_string(columns[r][g]);
+        got.push_back(line);
+    }
+    // LTSH: ten heights to a row.
+    const std::vector<std::string> ltsh = listingLines(ttdumpLTSH, font.font);
+    at = 0;
+    std::string line = "LTSH";
+    for (long v : rowValues(ltsh, "   Glyph Index:", &at))
+        line += " " + std::to_string(v);
+    got.push_back(line);
+    // VDMX: the ratios, then each ratio's group.
+    const std::vector<std::string> vdmx = listingLines(ttdumpVDMX, font.font);
+    at = 0;
+    std::vector<long> ratios;
+    for (size_t i = 0; i < vdmx.size(); ++i)
+        if (vdmx[i].find("bCharSet") != std::string::npos)
+            for (size_t k = i + 2; k < vdmx.size() && !vdmx[k].empty(); ++k) {
+                std::istringstream in(vdmx[k]);
+                long v;
+                while (in >> v)
+                    ratios.push_back(v);
+            }
+    size_t group = 0;
+    for (size_t i = 0; i < vdmx.size(); ++i) {
+        if (vdmx[i].find("   record   yPelHeight") != 0)
+            continue;
+        ASSERT_LT(4 * group + 3, ratios.size());
+        std::string g = "VDMX";
+        for (int k = 0; k < 4; ++k)
+            g += " " + std::to_string(ratios[4 * group + size_t(k)]);
+        for (size_t k = i + 2; k < vdmx.size() && !vdmx[k].empty(); ++k) {
+            long record, height, yMax, yMin;
+            std::istringstream in(vdmx[k]);
+            in >> record >> height >> yMax >> yMin;
+            g += (k == i + 2 ? " " : " ") + std::to_string(height) + ":" + std::to_string(yMax) + ":"
+                + std::to_string(yMin);
+        }
+        got.push_back(g);
+        ++group;
+    }
+    EXPECT_EQ(group, 2u);
+    EXPECT_LINES(got, expected.at("device"));
+
+    std::vector<std::string> maps;
+    std::set<int> formats;
+    for (const ListedSubtable &s : subtablesOf(listed(ttdumpCmap, font.font).text)) {
+        const std::vector<std::string> m = mappingOf(s);
+        maps.insert(maps.end(), m.begin(), m.end());
+        formats.insert(s.format);
+    }
+    EXPECT_EQ(formats, (std::set<int>{0, 2, 4}));
+    EXPECT_LINES(maps, expected.at("cmap"));
 }
 
 TEST(RealFontListings, VariationSequencesEqualFontToolsUvsDict)
