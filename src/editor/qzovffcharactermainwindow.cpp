@@ -90,12 +90,17 @@ void QZOVffCharacterScene::updateSceneRect(const QRectF &area)
 QZOVffCharacterView::QZOVffCharacterView(QGraphicsScene *scene, QWidget *parent)
     : QZOVGraphicsEditorView(scene, parent)
 {
-    setBaseMapping(0, 0, 150, -150);
+    init();
 }
 
 QZOVffCharacterView::QZOVffCharacterView(QWidget *parent) : QZOVGraphicsEditorView(parent)
 {
-    setBaseMapping(0, 0, 150, -150);
+    init();
+}
+
+void QZOVffCharacterView::init()
+{
+    setPhysicalTransform(0, 0, 150, -150);
 }
 
 // --- window ----------------------------------------------------------------------

@@ -44,6 +44,10 @@ class QZOVffCharacterView : public QZOVGraphicsEditorView
 public:
     explicit QZOVffCharacterView(QGraphicsScene *scene, QWidget *parent = nullptr);
     explicit QZOVffCharacterView(QWidget *parent = nullptr);
+
+private:
+    // 150 mm per scene unit, the scene's y axis pointing up.
+    void init();
 };
 
 class QZOVffCharacterMainWindow : public QZOVGraphicsEditorMainWindow, public QZOVff

@@ -51,6 +51,11 @@ public:
     void applyZoom(const QRectF *rect, bool zoomOut);
     // Offsets and scales in millimetres per scene unit.
     void setBaseMapping(qreal offsetX, qreal offsetY, qreal scaleX, qreal scaleY);
+    // The name the views of a fixed physical scale know it by.
+    void setPhysicalTransform(qreal offsetX, qreal offsetY, qreal scaleX, qreal scaleY)
+    {
+        setBaseMapping(offsetX, offsetY, scaleX, scaleY);
+    }
     QTransform baseMatrix() const { return m_baseMatrix; }
     void setResizeNotification(bool on) { m_resizeNotification = on; }
     bool resizeNotification() const { return m_resizeNotification; }

@@ -1,4 +1,5 @@
 #include "editorfixtures.h"
+#include "qzovffcharactermainwindow.h"
 #include "qzovgraphicseditorscene.h"
 #include "qzovgraphicseditorview.h"
 
@@ -83,6 +84,45 @@ TEST_F(ViewTest, BaseMappingInMillimetres)
     EXPECT_DOUBLE_EQ(view.zoomFactor(), 2.0);
     view.setBaseMapping(10, 20, 1, 1);
     EXPECT_DOUBLE_EQ(view.transform().dx(), view.viewport()->logicalDpiX() / 25.4 * 10);
+}
+
+// The character view's fixed scale against one built here from the
+// viewport's own resolution: 150 mm per scene unit, y pointing up.
+TEST_F(ViewTest, TheCharacterViewShowsASceneUnitAsOneHundredFiftyMillimetres)
+{
+    QGraphicsScene scene(-10, -10, 20, 20);
+    std::unique_ptr<QZOVffCharacterView> plain = std::make_unique<QZOVffCharacterView>();
+    std::unique_ptr<QZOVffCharacterView> withScene = std::make_unique<QZOVffCharacterView>(&scene, nullptr);
+    EXPECT_EQ(plain->scene(), nullptr);
+    EXPECT_EQ(withScene->scene(), &scene);
+    for (QZOVffCharacterView *view : {plain.get(), withScene.get()}) {
+        for (qreal zoom : {1.0, 2.0}) {
+            SCOPED_TRACE(zoom);
+            view->setZoomFactor(zoom);
+            const qreal mmX = view->viewport()->logicalDpiX() / 25.4, mmY = view->viewport()->logicalDpiY() / 25.4;
+            const QTransform expected(mmX * 150 * zoom, 0, 0, -mmY * 150 * zoom, 0, 0);
+            EXPECT_NEAR(view->transform().m11(), expected.m11(), 1e-9);
+            EXPECT_NEAR(view->transform().m22(), expected.m22(), 1e-9);
+            EXPECT_EQ(view->transform().m12(), 0);
+            EXPECT_EQ(view->transform().m21(), 0);
+            EXPECT_NEAR(view->zoomFactor(), zoom, 1e-12);
+            if (view->viewport()->logicalDpiX() == 96 && view->viewport()->logicalDpiY() == 96) {
+                EXPECT_NEAR(view->transform().m11(), 566.93 * zoom, 0.01 * zoom);
+                EXPECT_NEAR(view->transform().m22(), -566.93 * zoom, 0.01 * zoom);
+            }
+            // A larger scene y is drawn higher on the screen.
+            view->resize(200, 200);
+            EXPECT_LT(view->mapFromScene(QPointF(0, 0.1)).y(), view->mapFromScene(QPointF(0, 0)).y());
+            EXPECT_GT(view->mapFromScene(QPointF(0.1, 0)).x(), view->mapFromScene(QPointF(0, 0)).x());
+        }
+    }
+    // The physical transform replaces the scale and keeps the zoom on top.
+    plain->setPhysicalTransform(10, 20, 1, 2);
+    const qreal mmX = plain->viewport()->logicalDpiX() / 25.4, mmY = plain->viewport()->logicalDpiY() / 25.4;
+    EXPECT_NEAR(plain->transform().m11(), 2 * mmX, 1e-9);
+    EXPECT_NEAR(plain->transform().m22(), 2 * 2 * mmY, 1e-9);
+    EXPECT_NEAR(plain->transform().dx(), 10 * mmX, 1e-9);
+    EXPECT_NEAR(plain->transform().dy(), 20 * mmY, 1e-9);
 }
 
 TEST_F(ViewTest, RubberBands)
