@@ -10,6 +10,7 @@ OTFCheckerCharacterRanges::WordRow::WordRow(QLabel *nameLabel, QLabel *descripti
 OTFCheckerCharacterRanges::OTFCheckerCharacterRanges(QWidget *parent, Qt::WindowFlags flags)
     : OTFDisplay(parent, flags), m_blockTable(OS2RangeTable, OS2RangeTable + OS2RangeTableRows)
 {
+    setupUi(this);
 }
 
 OTFCheckerCharacterRanges::~OTFCheckerCharacterRanges() = default;

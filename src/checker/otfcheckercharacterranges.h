@@ -4,6 +4,7 @@
 #include "os2rangetable.h"
 #include "qzovffdisplay.h"
 #include "qzovffxnode.h"
+#include "ui_otfcheckercharacterranges.h"
 
 #include <QList>
 #include <cstdint>
@@ -12,7 +13,7 @@
 class QLabel;
 class QZOVffXLineEdit;
 
-class OTFCheckerCharacterRanges : public OTFDisplay
+class OTFCheckerCharacterRanges : public OTFDisplay, public Ui::OTFCheckerCharacterRanges
 {
     Q_OBJECT
 public:

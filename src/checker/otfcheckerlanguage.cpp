@@ -2,6 +2,7 @@
 
 OTFCheckerLanguage::OTFCheckerLanguage(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(parent, flags)
 {
+    setupUi(this);
 }
 
 OTFCheckerLanguage::~OTFCheckerLanguage() = default;

@@ -2,6 +2,7 @@
 
 OTFCheckerStatistics::OTFCheckerStatistics(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(parent, flags)
 {
+    setupUi(this);
 }
 
 OTFCheckerStatistics::~OTFCheckerStatistics() = default;

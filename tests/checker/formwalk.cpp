@@ -8,6 +8,10 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTreeView>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +36,9 @@ QSizePolicy defaultPolicy(const QString &className, QWidget *widget)
         plain.setFrameShape(frame->frameShape());
         return plain.sizePolicy();
     }
+    // A scroll bar's orientation gives it its own size policy too.
+    if (auto *bar = qobject_cast<QScrollBar *>(widget))
+        return QScrollBar(bar->orientation()).sizePolicy();
     static const std::map<QString, std::function<QWidget *()>> makers = {
         {QStringLiteral("QLabel"), [] { return new QLabel; }},
         {QStringLiteral("QLineEdit"), [] { return new QLineEdit; }},
@@ -43,6 +50,9 @@ QSizePolicy defaultPolicy(const QString &className, QWidget *widget)
         {QStringLiteral("QGroupBox"), [] { return new QGroupBox; }},
         {QStringLiteral("QComboBox"), [] { return new QComboBox; }},
         {QStringLiteral("QTableView"), [] { return new QTableView; }},
+        {QStringLiteral("QTreeView"), [] { return new QTreeView; }},
+        {QStringLiteral("QSpinBox"), [] { return new QSpinBox; }},
+        {QStringLiteral("QDialogButtonBox"), [] { return new QDialogButtonBox; }},
         {QStringLiteral("QWidget"), [] { return new QWidget; }},
     };
     const auto it = makers.find(className);
@@ -72,12 +82,18 @@ QString textOf(QObject *object)
 
 // The form an object belongs to: the nearest display above it. The pages
 // inside the checker window have forms of their own, with the same names.
+// A form that is no display (a dialog's) holds all that is under its window.
 QObject *formOf(QObject *object)
 {
-    for (QObject *p = object->parent(); p; p = p->parent())
+    QObject *top = nullptr;
+    for (QObject *p = object->parent(); p; p = p->parent()) {
         if (qobject_cast<QZOVffDisplay *>(p))
             return p;
-    return nullptr;
+        top = p;
+        if (auto *w = qobject_cast<QWidget *>(p); w && w->isWindow())
+            break;
+    }
+    return top;
 }
 
 template <class T> QList<T *> ownChildren(QWidget *form, const QString &name)

@@ -1,5 +1,7 @@
 #include "appfixture.h"
 #include "formwalk.h"
+#include "otfbitmapdisplay.h"
+#include "otfbitmapdisplay2.h"
 #include "otfchecker.h"
 #include "otfcheckercharacterranges.h"
 #include "otfcheckerhead.h"
@@ -349,6 +351,11 @@ TEST_F(Forms, ANameGivenBeforeSetupUiStays)
         {"OTFCheckerHead", [](QWidget *w) { Ui::OTFCheckerHead().setupUi(w); }},
         {"OTFCheckerName", [](QWidget *w) { Ui::OTFCheckerName().setupUi(w); }},
         {"OTFCheckerVersion", [](QWidget *w) { Ui::OTFCheckerVersion().setupUi(w); }},
+        {"OTFCheckerStatistics", [](QWidget *w) { Ui::OTFCheckerStatistics().setupUi(w); }},
+        {"OTFCheckerCharacterRanges", [](QWidget *w) { Ui::OTFCheckerCharacterRanges().setupUi(w); }},
+        {"OTFCheckerLanguage", [](QWidget *w) { Ui::OTFCheckerLanguage().setupUi(w); }},
+        {"OTFBitmapDisplay", [](QWidget *w) { Ui::OTFBitmapDisplay().setupUi(w); }},
+        {"OTFBitmapDisplay2", [](QWidget *w) { Ui::OTFBitmapDisplay2().setupUi(w); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.form);
@@ -617,7 +624,7 @@ TEST_F(Forms, UicCompilesEveryFormWithoutAWarning)
         GTEST_SKIP() << "KYV_UIC names no uic";
     const QDir forms(QStringLiteral(KYV_SOURCE_DIR "/src/checker"));
     const QStringList files = forms.entryList({QStringLiteral("*.ui")});
-    EXPECT_EQ(files.size(), 4);
+    EXPECT_EQ(files.size(), 10);
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         QProcess process;

@@ -1,0 +1,27 @@
+#include "otfbitmapdisplay2.h"
+
+#include "otfbitmapfunction.h"
+#include "qzovffcharactermainwindow.h"
+
+OTFBitmapDisplay2::OTFBitmapDisplay2(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(parent, flags)
+{
+    setupUi(this);
+    m_scene = new QZOVffCharacterScene(this);
+    m_CharView->setEditorScene(m_scene);
+    m_function = new OTFBitmapFunction(m_scene->characterItem(), nullptr, nullptr);
+    m_function->setWidgets(m_ttc_groupbox, m_ttc_combo, m_ebdtbdat_combo, m_size_combo, m_strike_scroll,
+                           m_gid_spinbox, m_zoom_spinbox, m_outline_checkbox, m_width_edit, m_height_edit,
+                           m_horiBearingX_edit, m_horiBearingY_edit, m_horiAdvance_edit, m_vertBearingX_edit,
+                           m_vertBearingY_edit, m_vertAdvance_edit);
+    connect(m_new_button, &QPushButton::clicked, m_function, &OTFBitmapFunction::newStrike);
+    connect(m_import_button, &QPushButton::clicked, m_function, &OTFBitmapFunction::importBmpFile);
+    m_scene->addFunction(m_function);
+}
+
+OTFBitmapDisplay2::~OTFBitmapDisplay2()
+{
+    // The scene must not reach the function once it is gone.
+    if (auto *scene = qobject_cast<QZOVGraphicsEditorScene *>(m_CharView->scene()))
+        scene->removeFunction(m_function);
+    delete m_function;
+}
