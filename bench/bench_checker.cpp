@@ -3,9 +3,16 @@
 // showing it at its first size and laying it out, both means over the
 // rounds; first_ms is the first shown window of the process, which pays
 // for the style and fonts once. The goal is a build under 50 ms.
+// BM_FormBuild measures each page and bitmap window alone the same way,
+// against a goal of 20 ms each.
 #include <benchmark/benchmark.h>
 
+#include "otfbitmapdisplay.h"
+#include "otfbitmapdisplay2.h"
 #include "otfchecker.h"
+#include "otfcheckercharacterranges.h"
+#include "otfcheckerlanguage.h"
+#include "otfcheckerstatistics.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,5 +55,36 @@ void BM_CheckerWindowBuild(benchmark::State &state)
     state.counters["first_ms"] = first;
 }
 BENCHMARK(BM_CheckerWindowBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+template <class Form> void BM_FormBuild(benchmark::State &state)
+{
+    offscreenApplication();
+    double build = 0, shown = 0, first = -1;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *form = new Form;
+        const double built = double(timer.nsecsElapsed()) / 1e6;
+        form->show();
+        QCoreApplication::processEvents();
+        const double all = double(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(form->layout());
+        delete form;
+        if (first < 0)
+            first = all;
+        build += built;
+        shown += all;
+        ++rounds;
+    }
+    state.counters["build_ms"] = build / double(rounds);
+    state.counters["shown_ms"] = shown / double(rounds);
+    state.counters["first_ms"] = first;
+}
+BENCHMARK_TEMPLATE(BM_FormBuild, OTFCheckerStatistics)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FormBuild, OTFCheckerCharacterRanges)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FormBuild, OTFCheckerLanguage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FormBuild, OTFBitmapDisplay)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_TEMPLATE(BM_FormBuild, OTFBitmapDisplay2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
