@@ -459,10 +459,14 @@ TEST_F(BitmapForms, TheLineEditDialogEndsAcceptedOnOkAndRejectedOnCancel)
     } parentBlocked, outsideBlocked;
     parent.installEventFilter(&parentBlocked);
     outside.installEventFilter(&outsideBlocked);
+    // Closing the window ends it as Cancel does.
+    constexpr QDialogButtonBox::StandardButton closeWindow = QDialogButtonBox::NoButton;
     struct Case {
         QDialogButtonBox::StandardButton button;
         int result;
-    } cases[] = {{QDialogButtonBox::Ok, QDialog::Accepted}, {QDialogButtonBox::Cancel, QDialog::Rejected}};
+    } cases[] = {{QDialogButtonBox::Ok, QDialog::Accepted},
+                 {QDialogButtonBox::Cancel, QDialog::Rejected},
+                 {closeWindow, QDialog::Rejected}};
     parent.show();
     outside.show();
     for (const Case &c : cases) {
@@ -475,7 +479,11 @@ TEST_F(BitmapForms, TheLineEditDialogEndsAcceptedOnOkAndRejectedOnCancel)
         // Window-modal: its parent's window is blocked, another window not.
         EXPECT_TRUE(parentBlocked.blocked);
         EXPECT_FALSE(outsideBlocked.blocked);
-        form.buttonBox->button(c.button)->click();
+        dialog.setResult(-1);
+        if (c.button == closeWindow)
+            dialog.close();
+        else
+            form.buttonBox->button(c.button)->click();
         EXPECT_EQ(dialog.result(), c.result);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(parentBlocked.blocked);
