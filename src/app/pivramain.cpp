@@ -3,6 +3,7 @@
 #include "pivraapplication.h"
 #include "qzovffnode.h"
 #include "qzovffxnode.h"
+#include "tgfgeometry.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -43,6 +44,8 @@ int pivraMain(int argc, char **argv)
         return 1;
     }
     freeTypeLibrary = static_cast<FT_Library>(library);
+    // The interpreter's contour records reach the drawing import's geometry through this table.
+    TGF_Register_Drawing_Services();
     auto *app = new PivraApplication(argc, argv);
     if (startedHook)
         startedHook(app);

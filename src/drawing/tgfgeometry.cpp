@@ -1,0 +1,266 @@
+#include "tgfgeometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Ring {
+    std::vector<double> x, y;
+    int n() const { return int(x.size()); }
+};
+
+// The outline of a contour as a polygon of its points: kind 0 its points, 2 its polygon, 1 its
+// elements' end points, 5 its segments' start points. Least forms: arcs count as their chords.
+bool ringOf(const TGF_Contour *c, Ring &r)
+{
+    switch (c->kind) {
+    case TGF_KIND_POINTS: {
+        const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+        for (int32_t i = 0; p && i < c->N; ++i) {
+            r.x.push_back(p[i].x);
+            r.y.push_back(p[i].y);
+        }
+        break;
+    }
+    case TGF_KIND_POLYGON: {
+        const TGF_Polygon *p = static_cast<const TGF_Polygon *>(c->data);
+        for (int32_t i = 0; p && p->X && p->Y && i < c->N; ++i) {
+            r.x.push_back(p->X[i]);
+            r.y.push_back(p->Y[i]);
+        }
+        break;
+    }
+    case TGF_KIND_LC:
+        for (const TGF_Element *e = static_cast<const TGF_Element *>(c->data); e; e = e->next) {
+            r.x.push_back(e->x);
+            r.y.push_back(e->y);
+        }
+        break;
+    case TGF_KIND_SEGMENTS: {
+        const TGF_Segment *head = static_cast<const TGF_Segment *>(c->data);
+        for (const TGF_Segment *s = head; s;) {
+            r.x.push_back(s->sx);
+            r.y.push_back(s->sy);
+            s = s->next;
+            if (s == head)
+                break;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    // A closing point on the first one adds nothing to the polygon.
+    if (r.n() > 1 && r.x.front() == r.x.back() && r.y.front() == r.y.back()) {
+        r.x.pop_back();
+        r.y.pop_back();
+    }
+    return r.n() >= 3;
+}
+
+void boxOf(const Ring &r, double b[4])
+{
+    b[0] = b[2] = HUGE_VAL;
+    b[1] = b[3] = -HUGE_VAL;
+    for (int i = 0; i < r.n(); ++i) {
+        b[0] = std::fmin(b[0], r.x[size_t(i)]);
+        b[1] = std::fmax(b[1], r.x[size_t(i)]);
+        b[2] = std::fmin(b[2], r.y[size_t(i)]);
+        b[3] = std::fmax(b[3], r.y[size_t(i)]);
+    }
+}
+
+// -1 outside, 0 on the boundary, 1 inside (even-odd crossing rule).
+int pointIn(const Ring &r, double px, double py)
+{
+    bool in = false;
+    const int n = r.n();
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = r.x[size_t(i)], yi = r.y[size_t(i)], xj = r.x[size_t(j)], yj = r.y[size_t(j)];
+        const double cross = (xj - xi) * (py - yi) - (yj - yi) * (px - xi);
+        if (cross == 0 && std::fmin(xi, xj) <= px && px <= std::fmax(xi, xj) && std::fmin(yi, yj) <= py &&
+            py <= std::fmax(yi, yj))
+            return 0;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            in = !in;
+    }
+    return in ? 1 : -1;
+}
+
+double orient(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+bool properCross(const Ring &a, int i, const Ring &b, int j)
+{
+    const size_t i1 = size_t(i), i2 = size_t((i + 1) % a.n()), j1 = size_t(j), j2 = size_t((j + 1) % b.n());
+    const double d1 = orient(b.x[j1], b.y[j1], b.x[j2], b.y[j2], a.x[i1], a.y[i1]);
+    const double d2 = orient(b.x[j1], b.y[j1], b.x[j2], b.y[j2], a.x[i2], a.y[i2]);
+    const double d3 = orient(a.x[i1], a.y[i1], a.x[i2], a.y[i2], b.x[j1], b.y[j1]);
+    const double d4 = orient(a.x[i1], a.y[i1], a.x[i2], a.y[i2], b.x[j2], b.y[j2]);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+const TGF_Services kServices = {TGF_Drawing_Contour_Inside, TGF_Drawing_Circle_Center, TGF_Drawing_Horner,
+                                TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet};
+
+void printBox(const char *x, const char *y, const TGF_Box &b)
+{
+    if (b.XMin < b.XMax)
+        std::printf("%s%g, %g\n", x, double(b.XMin), double(b.XMax));
+    else
+        std::printf("%s*** nicht gesetzt ***\n", x);
+    if (b.YMin < b.YMax)
+        std::printf("%s%g, %g\n", y, double(b.YMin), double(b.YMax));
+    else
+        std::printf("%s*** nicht gesetzt ***\n", y);
+}
+
+} // namespace
+
+bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inner)
+{
+    if (!outer || !inner || !outer->closed)
+        return false;
+    Ring o, i;
+    if (!ringOf(outer, o) || !ringOf(inner, i))
+        return false;
+    // The preliminary test: the inner box lies within the outer one.
+    double bo[4], bi[4];
+    boxOf(o, bo);
+    boxOf(i, bi);
+    if (bi[0] < bo[0] || bi[1] > bo[1] || bi[2] < bo[2] || bi[3] > bo[3])
+        return false;
+    // Inside: no point of the inner polygon outside the outer one, one strictly inside, and no
+    // edges that cross.
+    bool strictly = false;
+    for (int k = 0; k < i.n(); ++k) {
+        const int where = pointIn(o, i.x[size_t(k)], i.y[size_t(k)]);
+        if (where < 0)
+            return false;
+        strictly = strictly || where > 0;
+    }
+    if (!strictly)
+        return false;
+    for (int a = 0; a < i.n(); ++a)
+        for (int b = 0; b < o.n(); ++b)
+            if (properCross(i, a, o, b))
+                return false;
+    return true;
+}
+
+bool TGF_Drawing_Circle_Center(float x1, float y1, float x2, float y2, float radius, float *cx, float *cy)
+{
+    if (x1 == x2 && y1 == y2)
+        return false;
+    const double dx = double(x2) - x1, dy = double(y2) - y1, len = std::hypot(dx, dy);
+    const double half = len / 2, r = std::fabs(double(radius));
+    // A radius shorter than half the chord puts the centre on the chord.
+    const double d = r > half ? std::sqrt(r * r - half * half) : 0;
+    // A positive radius runs counter-clockwise from the first point: the centre lies to its left.
+    const double side = radius > 0 ? 1 : -1;
+    *cx = float((double(x1) + x2) / 2 - side * d * dy / len);
+    *cy = float((double(y1) + y2) / 2 + side * d * dx / len);
+    return true;
+}
+
+float TGF_Drawing_Horner(const float *coefficients, int32_t degree, float x)
+{
+    if (!coefficients || degree < 0)
+        return 0;
+    double v = 0;
+    for (int32_t i = degree; i >= 0; --i)
+        v = v * x + coefficients[i];
+    return float(v);
+}
+
+float TGF_Drawing_BSpline_Eval(const float *t, const float *c, int32_t n, int32_t k, float x, int32_t d)
+{
+    // De Boor's value of the d-th derivative (his bvalue), on the knot interval holding x.
+    constexpr int32_t kMaxOrder = 32;
+    if (!t || !c || k < 1 || k > kMaxOrder || n < k || d >= k || d < 0)
+        return 0;
+    int32_t i = k - 1;
+    while (i < n - 1 && t[i + 1] <= x)
+        ++i;
+    double aj[kMaxOrder], dm[kMaxOrder], dp[kMaxOrder];
+    const int32_t km1 = k - 1;
+    for (int32_t j = 0; j < km1; ++j) {
+        dp[j] = double(t[i + 1 + j]) - x;
+        dm[j] = double(x) - t[i - j];
+    }
+    for (int32_t j = 0; j <= km1; ++j)
+        aj[j] = c[i - km1 + j];
+    for (int32_t jd = 1; jd <= d; ++jd) {
+        const int32_t kmj = k - jd;
+        int32_t ilo = kmj - 1;
+        for (int32_t jj = 0; jj < kmj; ++jj, --ilo) {
+            const double den = dm[ilo] + dp[jj];
+            aj[jj] = den != 0 ? (aj[jj + 1] - aj[jj]) / den * kmj : 0;
+        }
+    }
+    for (int32_t jd = d + 1; jd <= km1; ++jd) {
+        const int32_t kmj = k - jd;
+        int32_t ilo = kmj - 1;
+        for (int32_t jj = 0; jj < kmj; ++jj, --ilo) {
+            const double den = dm[ilo] + dp[jj];
+            aj[jj] = den != 0 ? (aj[jj + 1] * dm[ilo] + aj[jj] * dp[jj]) / den : aj[jj];
+        }
+    }
+    return float(aj[0]);
+}
+
+void TGF_Drawing_Dump_Signet(const TGF_Signet *s, int32_t flag)
+{
+    if (!s) {
+        std::printf("!? Signet is nich !?\n");
+        return;
+    }
+    std::printf("Signet : %.*s\n", int(s->name.length()), s->name.data() ? s->name.data() : "");
+    printBox(" EE XMin,XMax : ", " EE YMin,YMax : ", s->EE);
+    printBox(" BB XMin,XMax : ", " BB YMin,YMax : ", s->BB);
+    std::printf(" LSB, RSB     : %g, %g\n", double(s->LSB), double(s->RSB));
+    std::printf(" LMin,RMax    : %g, %g\n", double(s->LMin), double(s->RMax));
+    std::printf(" REF Count    : %d\n", int(s->refs));
+    std::printf(" Copy on REF  : %s\n", s->copyOnRef ? " TRUE" : "FALSE");
+    // The contour tree, one line per contour, indented by its depth.
+    struct Item {
+        const TGF_Contour *c;
+        int depth;
+    };
+    std::vector<Item> pending;
+    if (s->contours)
+        pending.push_back({s->contours, 0});
+    while (!pending.empty()) {
+        const Item it = pending.back();
+        pending.pop_back();
+        const TGF_Contour *c = it.c;
+        std::printf("%*sContour kind %d N %d %s Color_Index %d\n", 2 * it.depth + 2, "", int(c->kind), int(c->N),
+                    c->closed ? "closed" : "open", int(c->colorIndex));
+        if (flag && c->kind == TGF_KIND_POINTS && c->data)
+            for (int32_t i = 0; i < c->N; ++i) {
+                const TGF_Point &p = static_cast<const TGF_Point *>(c->data)[i];
+                const int type = p.type >= 0 && p.type <= 8 ? p.type : 0;
+                std::printf("%*s%s %g %g\n", 2 * it.depth + 4, "", TGF_Point_Type_Names[type], double(p.x),
+                            double(p.y));
+            }
+        if (c->next)
+            pending.push_back({c->next, it.depth});
+        if (c->children)
+            pending.push_back({c->children, it.depth + 1});
+    }
+    std::printf("        --<< Ende >>--\n");
+}
+
+void TGF_Register_Drawing_Services()
+{
+    TGF_Register_Services(&kServices);
+}
+
+const TGF_Services *TGF_Drawing_Services()
+{
+    return &kServices;
+}

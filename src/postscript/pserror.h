@@ -1,0 +1,20 @@
+#pragma once
+// Errors are values: a failing operation returns the handler item of the error name from
+// errordict (a "==" string without one), and the operand checks that operators start with.
+#include "psenv.h"
+
+PS_Item *PS_Error(PS_Environment *env, const char *name);
+PS_Item *PS_Check_Count(PS_Environment *env, int32_t n);
+PS_Item *PS_Check_Type(PS_Environment *env, const PS_Item *item, int mask);
+PS_Item *PS_Check_Operand_Masks(PS_Environment *env, const int *masks, int k);
+// Counts k operands, then checks operand i (depth i, 1 = top) against mask i; nothing is popped.
+template <typename... Masks> inline PS_Item *PS_Check_Operands(PS_Environment *env, Masks... masks)
+{
+    static_assert(sizeof...(Masks) >= 1 && (sizeof...(Masks) <= 7 || sizeof...(Masks) == 12));
+    const int m[] = {int(masks)...};
+    return PS_Check_Operand_Masks(env, m, int(sizeof...(Masks)));
+}
+inline PS_Item *PS_Check_Item_Type(PS_Environment *env, const PS_Item *item, int mask)
+{
+    return PS_Check_Type(env, item, mask);
+}

@@ -1,0 +1,637 @@
+#include "psitem.h"
+
+#include "psenv.h"
+#include "pspath.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char *const PS_Type_Names[14] = {"integertype", "realtype", "booleantype", "arraytype", "stringtype",
+                                       "nametype",    "dicttype", "operatortype", "filetype",  "marktype",
+                                       "nulltype",    "savetype", "stacktype",   "proctype"};
+
+VM_Heap PS_Heap(PS_Environment *env)
+{
+    return env ? env->heap : nullptr;
+}
+
+int32_t PS_Item_Refs(const PS_Item *item)
+{
+    return item ? int32_t(item->refs) + item->refsBeyond : 0;
+}
+
+void PS_Ref_Item(PS_Item *item)
+{
+    if (!item)
+        return;
+    if (item->refs < INT16_MAX)
+        ++item->refs;
+    else
+        ++item->refsBeyond;
+}
+
+void PS_Release_Item(PS_Environment *env, PS_Item **item)
+{
+    if (!item || !*item)
+        return;
+    PS_Item *it = *item;
+    if (it->refsBeyond > 0)
+        --it->refsBeyond;
+    else
+        --it->refs;
+    if (it->refs <= 0 && it->refsBeyond <= 0)
+        PS_Free_Item(env, item);
+}
+
+void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
+{
+    if (!slots || !*slots)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        PS_Release_Item(env, &(*slots)[i]);
+    PS_Free(env, VM_Array_Size(count, sizeof(PS_Item *)), slots);
+}
+
+namespace {
+
+void freeArrayValue(PS_Environment *env, PS_Array_Interval **interval)
+{
+    if (!*interval)
+        return;
+    PS_Array_Body *body = (*interval)->body;
+    if (body && --body->refs <= 0) {
+        PS_Release_Item_Array(env, body->count, &body->slots);
+        PS_Free(env, int32_t(sizeof(PS_Array_Body)), &body);
+    }
+    PS_Free(env, int32_t(sizeof(PS_Array_Interval)), interval);
+}
+
+void freeStringValue(PS_Environment *env, PS_String_Interval **interval)
+{
+    if (!*interval)
+        return;
+    PS_String_Body *body = (*interval)->body;
+    if (body && --body->refs <= 0) {
+        body->text.clear();
+        PS_Free(env, int32_t(sizeof(PS_String_Body)), &body);
+    }
+    PS_Free(env, int32_t(sizeof(PS_String_Interval)), interval);
+}
+
+void freeDictValue(PS_Environment *env, PS_Dict **dict)
+{
+    if (!*dict || --(*dict)->refs > 0)
+        return;
+    PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->keys);
+    PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->values);
+    PS_Free(env, int32_t(sizeof(PS_Dict)), dict);
+}
+
+void freeStackValue(PS_Environment *env, PS_Stack **stack)
+{
+    if (!*stack)
+        return;
+    PS_Stack *s = *stack;
+    if (s->positions)
+        PS_Free(env, VM_Array_Size(s->capacity, sizeof(int16_t)), &s->positions);
+    PS_Release_Item_Array(env, s->capacity, &s->slots);
+    PS_Free(env, int32_t(sizeof(PS_Stack)), stack);
+}
+
+PS_Item *newItem(PS_Environment *env, uint16_t type)
+{
+    PS_Item *item = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Item)), &item);
+    if (item)
+        item->type = type;
+    return item;
+}
+
+} // namespace
+
+void PS_Free_Item(PS_Environment *env, PS_Item **item)
+{
+    if (!item || !*item)
+        return;
+    PS_Item *it = *item;
+    if (it->refs > 0 || it->refsBeyond > 0)
+        return;
+    switch (it->type) {
+    case PS_TYPE_ARRAY:
+        freeArrayValue(env, &it->value.array);
+        break;
+    case PS_TYPE_STRING:
+        freeStringValue(env, &it->value.string);
+        break;
+    case PS_TYPE_NAME:
+        if (it->value.name) {
+            it->value.name->clear();
+            PS_Free(env, int32_t(sizeof(PS_String)), &it->value.name);
+        }
+        break;
+    case PS_TYPE_DICT:
+        freeDictValue(env, &it->value.dict);
+        break;
+    case PS_TYPE_SAVE:
+        PS_Free_GState(env, &it->value.gstate);
+        break;
+    case PS_TYPE_STACK:
+        freeStackValue(env, &it->value.stack);
+        break;
+    default:
+        // Numbers, booleans, operators, marks, null and procedure markers own nothing; file
+        // records come with the file input, which is not built yet.
+        break;
+    }
+    PS_Free(env, int32_t(sizeof(PS_Item)), item);
+}
+
+PS_String_Interval *PS_Create_String_Value(PS_Environment *env, int32_t length)
+{
+    if (length < 0 || length > PS_String::kMaxLength)
+        return nullptr;
+    PS_String_Interval *iv = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_String_Interval)), &iv);
+    if (!iv)
+        return nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_String_Body)), &iv->body);
+    if (!iv->body) {
+        PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
+        return nullptr;
+    }
+    // The zeroed body is an empty PS_String of the general allocator.
+    iv->body->refs = 1;
+    iv->start = 1;
+    if (length > 0) {
+        iv->body->text.setLength(length);
+        if (iv->body->text.length() != length) {
+            PS_Free(env, int32_t(sizeof(PS_String_Body)), &iv->body);
+            PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
+            return nullptr;
+        }
+    }
+    iv->length = length;
+    return iv;
+}
+
+PS_String_Interval *PS_Create_String_Value(PS_Environment *env, const PS_String &text)
+{
+    PS_String_Interval *iv = PS_Create_String_Value(env, 0);
+    if (!iv)
+        return nullptr;
+    iv->body->text = text;
+    if (iv->body->text.length() != text.length()) {
+        freeStringValue(env, &iv);
+        return nullptr;
+    }
+    iv->length = text.length();
+    return iv;
+}
+
+PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count)
+{
+    const int32_t bytes = VM_Array_Size(count, sizeof(PS_Item *));
+    if (bytes < 0)
+        return nullptr;
+    PS_Array_Interval *iv = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+    if (!iv)
+        return nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Array_Body)), &iv->body);
+    if (iv->body && count > 0)
+        PS_Alloc(env, bytes, &iv->body->slots);
+    if (!iv->body || (count > 0 && !iv->body->slots)) {
+        if (iv->body)
+            PS_Free(env, int32_t(sizeof(PS_Array_Body)), &iv->body);
+        PS_Free(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+        return nullptr;
+    }
+    iv->body->refs = 1;
+    iv->body->count = count;
+    iv->start = 1;
+    iv->length = count;
+    return iv;
+}
+
+bool PS_Is_Prime(int32_t n)
+{
+    if (n == 1)
+        return false;
+    if (n == 2)
+        return true;
+    if (n % 2 == 0 || n < 9)
+        return n % 2 != 0;
+    if (n % 3 == 0)
+        return false;
+    const int64_t limit = int64_t(__builtin_sqrt(double(n))) + 1;
+    int64_t d = 5, step = 2;
+    while (d < limit) {
+        if (n % d == 0)
+            return false;
+        d += step;
+        step = 6 - step;
+    }
+    return true;
+}
+
+PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity)
+{
+    // Capped before the prime search, which then ends below 2^17; negative requests are refused.
+    if (capacity < 0 || capacity > PS_MAX_DICT_REQUEST)
+        return nullptr;
+    int32_t n = capacity;
+    if (n % 2 == 0)
+        ++n;
+    while (!PS_Is_Prime(n))
+        n += 2;
+    PS_Dict *d = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Dict)), &d);
+    if (!d)
+        return nullptr;
+    const int32_t bytes = VM_Array_Size(n, sizeof(PS_Item *));
+    PS_Alloc(env, bytes, &d->keys);
+    PS_Alloc(env, bytes, &d->values);
+    if (!d->keys || !d->values) {
+        PS_Free(env, bytes, &d->keys);
+        PS_Free(env, bytes, &d->values);
+        PS_Free(env, int32_t(sizeof(PS_Dict)), &d);
+        return nullptr;
+    }
+    d->refs = 1;
+    d->capacity = n;
+    return d;
+}
+
+PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool positions)
+{
+    const int32_t bytes = VM_Array_Size(capacity, sizeof(PS_Item *));
+    const int32_t posBytes = VM_Array_Size(capacity, sizeof(int16_t));
+    if (bytes < 0 || posBytes < 0)
+        return nullptr;
+    PS_Stack *s = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Stack)), &s);
+    if (!s)
+        return nullptr;
+    if (capacity > 0) {
+        PS_Alloc(env, bytes, &s->slots);
+        if (positions)
+            PS_Alloc(env, posBytes, &s->positions);
+        if (!s->slots || (positions && !s->positions)) {
+            PS_Free(env, bytes, &s->slots);
+            PS_Free(env, posBytes, &s->positions);
+            PS_Free(env, int32_t(sizeof(PS_Stack)), &s);
+            return nullptr;
+        }
+    }
+    s->capacity = capacity;
+    return s;
+}
+
+PS_Item *PS_Create_Integer_Item(PS_Environment *env, int32_t value)
+{
+    PS_Item *item = newItem(env, PS_TYPE_INTEGER);
+    if (item)
+        item->value.integer = value;
+    return item;
+}
+
+PS_Item *PS_Create_Real_Item(PS_Environment *env, float value)
+{
+    PS_Item *item = newItem(env, PS_TYPE_REAL);
+    if (item)
+        item->value.real = value;
+    return item;
+}
+
+PS_Item *PS_Create_Boolean_Item(PS_Environment *env, bool value)
+{
+    PS_Item *item = newItem(env, PS_TYPE_BOOLEAN);
+    if (item)
+        item->value.boolean = value ? 1 : 0;
+    return item;
+}
+
+PS_Item *PS_Create_String_Item(PS_Environment *env, int32_t length)
+{
+    PS_String_Interval *iv = PS_Create_String_Value(env, length);
+    if (!iv)
+        return nullptr;
+    PS_Item *item = newItem(env, PS_TYPE_STRING);
+    if (!item) {
+        freeStringValue(env, &iv);
+        return nullptr;
+    }
+    item->value.string = iv;
+    return item;
+}
+
+PS_Item *PS_Create_String_Item(PS_Environment *env, const PS_String &text)
+{
+    PS_String_Interval *iv = PS_Create_String_Value(env, text);
+    if (!iv)
+        return nullptr;
+    PS_Item *item = newItem(env, PS_TYPE_STRING);
+    if (!item) {
+        freeStringValue(env, &iv);
+        return nullptr;
+    }
+    item->value.string = iv;
+    return item;
+}
+
+PS_Item *PS_Create_Array_Item(PS_Environment *env, int32_t count)
+{
+    PS_Array_Interval *iv = PS_Create_Array_Value(env, count);
+    if (!iv)
+        return nullptr;
+    PS_Item *item = newItem(env, PS_TYPE_ARRAY);
+    if (!item) {
+        freeArrayValue(env, &iv);
+        return nullptr;
+    }
+    item->value.array = iv;
+    return item;
+}
+
+PS_Item *PS_Create_Dict_Item(PS_Environment *env, int32_t capacity)
+{
+    PS_Dict *d = env ? PS_Create_Dict_Value(env, capacity) : nullptr;
+    PS_Item *item = d ? newItem(env, PS_TYPE_DICT) : nullptr;
+    if (!item) {
+        freeDictValue(env, &d);
+        std::printf("(PS_Create_Dict_Item) FATAL Cannot create item \n");
+        return nullptr;
+    }
+    item->value.dict = d;
+    return item;
+}
+
+namespace {
+
+PS_Item *stackItem(PS_Environment *env, int32_t capacity, bool positions)
+{
+    PS_Stack *s = env ? PS_Create_Stack_Value(env, capacity, positions) : nullptr;
+    PS_Item *item = s ? newItem(env, PS_TYPE_STACK) : nullptr;
+    if (!item) {
+        freeStackValue(env, &s);
+        std::printf("(PS_Create_Stack_Item) FATAL Cannot create item \n");
+        return nullptr;
+    }
+    item->value.stack = s;
+    return item;
+}
+
+PS_Item *nameItem(PS_Environment *env, const PS_String &text, int32_t executable)
+{
+    PS_String *name = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_String)), &name);
+    if (!name)
+        return nullptr;
+    // The zeroed record is an empty string of the general allocator.
+    *name = text;
+    PS_Item *item = name->length() == text.length() ? newItem(env, PS_TYPE_NAME) : nullptr;
+    if (!item) {
+        name->clear();
+        PS_Free(env, int32_t(sizeof(PS_String)), &name);
+        return nullptr;
+    }
+    item->value.name = name;
+    item->executable = executable;
+    return item;
+}
+
+} // namespace
+
+PS_Item *PS_Create_Stack_Item(PS_Environment *env, int32_t capacity)
+{
+    return stackItem(env, capacity, false);
+}
+
+PS_Item *PS_Create_Exec_Stack_Item(PS_Environment *env, int32_t capacity)
+{
+    return stackItem(env, capacity, true);
+}
+
+PS_Item *PS_Create_Operator_Item(PS_Environment *env, int32_t opcode)
+{
+    PS_Item *item = newItem(env, PS_TYPE_OpCode);
+    if (item) {
+        item->value.opcode = opcode;
+        item->executable = 1;
+    }
+    return item;
+}
+
+PS_Item *PS_Create_Name_Item(PS_Environment *env, const PS_String &text)
+{
+    return nameItem(env, text, 0);
+}
+
+PS_Item *PS_Create_Exec_Name_Item(PS_Environment *env, const PS_String &text)
+{
+    return nameItem(env, text, 1);
+}
+
+PS_Item *PS_Create_Null_Item(PS_Environment *env)
+{
+    return newItem(env, PS_TYPE_NULL);
+}
+
+PS_Item *PS_Create_Mark_Item(PS_Environment *env)
+{
+    return newItem(env, PS_TYPE_MARK);
+}
+
+PS_Item *PS_Create_Proc_Item(PS_Environment *env)
+{
+    return newItem(env, PS_TYPE_PROC);
+}
+
+PS_Item *PS_Create_Save_Item(PS_Environment *env)
+{
+    return newItem(env, PS_TYPE_SAVE);
+}
+
+PS_Item *PS_Create_Subarray_Item(PS_Environment *env, PS_Item *array, int32_t start, int32_t length)
+{
+    if (!array || array->type != PS_TYPE_ARRAY || !array->value.array)
+        return nullptr;
+    PS_Array_Interval *iv = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+    PS_Item *item = iv ? newItem(env, PS_TYPE_ARRAY) : nullptr;
+    if (!item) {
+        PS_Free(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+        return nullptr;
+    }
+    iv->start = start;
+    iv->length = length;
+    iv->body = array->value.array->body;
+    if (iv->body)
+        ++iv->body->refs;
+    item->value.array = iv;
+    item->executable = array->executable;
+    item->access = array->access;
+    return item;
+}
+
+PS_Item *PS_Create_Substring_Item(PS_Environment *env, PS_Item *string, int32_t start, int32_t length)
+{
+    if (!string || string->type != PS_TYPE_STRING || !string->value.string)
+        return nullptr;
+    PS_String_Interval *iv = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_String_Interval)), &iv);
+    PS_Item *item = iv ? newItem(env, PS_TYPE_STRING) : nullptr;
+    if (!item) {
+        PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
+        return nullptr;
+    }
+    iv->start = start;
+    iv->length = length;
+    iv->body = string->value.string->body;
+    if (iv->body)
+        ++iv->body->refs;
+    item->value.string = iv;
+    item->executable = string->executable;
+    item->access = string->access;
+    return item;
+}
+
+PS_Item *PS_Share_Dict_Item(PS_Environment *env, PS_Item *dict)
+{
+    if (!dict || dict->type != PS_TYPE_DICT)
+        return nullptr;
+    PS_Item *item = newItem(env, PS_TYPE_DICT);
+    if (!item)
+        return nullptr;
+    item->value.dict = dict->value.dict;
+    if (item->value.dict)
+        ++item->value.dict->refs;
+    return item;
+}
+
+void PS_Push_Stack(PS_Item *stack, PS_Item *item)
+{
+    if (!stack || !item || stack->type != PS_TYPE_STACK || !stack->value.stack) {
+        std::printf(">>> Error PS_Push_Stack %p %p\n", static_cast<void *>(stack), static_cast<void *>(item));
+        return;
+    }
+    PS_Stack *s = stack->value.stack;
+    if (s->top >= s->capacity)
+        return;
+    s->slots[s->top] = item;
+    PS_Ref_Item(item);
+    if (s->positions) {
+        const uint16_t withPosition = PS_TYPE_ARRAY | PS_TYPE_STRING | PS_TYPE_DICT | PS_TYPE_FILE | PS_TYPE_STACK;
+        s->positions[s->top] = (item->type & withPosition) ? 1 : 0;
+    }
+    ++s->top;
+}
+
+PS_Item *PS_Pop_Stack(PS_Item *stack)
+{
+    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack)
+        return nullptr;
+    PS_Stack *s = stack->value.stack;
+    if (s->top <= 0)
+        return nullptr;
+    --s->top;
+    PS_Item *item = s->slots[s->top];
+    s->slots[s->top] = nullptr;
+    return item;
+}
+
+PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth)
+{
+    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack)
+        return nullptr;
+    PS_Stack *s = stack->value.stack;
+    if (depth < 1 || depth > s->top)
+        return nullptr;
+    return s->slots[s->top - depth];
+}
+
+int16_t *PS_Stack_Position(PS_Item *stack, int32_t depth)
+{
+    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack || !stack->value.stack->positions)
+        return nullptr;
+    PS_Stack *s = stack->value.stack;
+    if (depth < 1 || depth > s->top)
+        return nullptr;
+    return &s->positions[s->top - depth];
+}
+
+void PS_Clear_Stack(PS_Environment *env, PS_Item *stack)
+{
+    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack)
+        return;
+    while (PS_Item *item = PS_Pop_Stack(stack))
+        PS_Release_Item(env, &item);
+    stack->value.stack->top = 0;
+}
+
+int32_t PS_Stack_Height(const PS_Item *stack)
+{
+    return stack && stack->type == PS_TYPE_STACK && stack->value.stack ? stack->value.stack->top : 0;
+}
+
+float PS_Number_Value(const PS_Item *item)
+{
+    if (!item)
+        return 0;
+    if (item->type == PS_TYPE_INTEGER)
+        return float(item->value.integer);
+    return item->value.real;
+}
+
+int32_t PS_Array_Start(const PS_Item *item)
+{
+    return item && item->value.array ? item->value.array->start : 0;
+}
+
+int32_t PS_Array_Length(const PS_Item *item)
+{
+    return item && item->value.array ? item->value.array->length : 0;
+}
+
+int32_t PS_String_Start(const PS_Item *item)
+{
+    return item && item->value.string ? item->value.string->start : 0;
+}
+
+int32_t PS_String_Length(const PS_Item *item)
+{
+    return item && item->value.string ? item->value.string->length : 0;
+}
+
+PS_String PS_String_Text(const PS_Item *item)
+{
+    if (!item || item->type != PS_TYPE_STRING || !item->value.string || !item->value.string->body)
+        return PS_String();
+    const PS_String_Interval *iv = item->value.string;
+    return iv->body->text.mid(iv->start, iv->length);
+}
+
+PS_Item *PS_Array_Element(const PS_Item *array, int32_t k)
+{
+    if (!array || array->type != PS_TYPE_ARRAY || !array->value.array || !array->value.array->body)
+        return nullptr;
+    const PS_Array_Interval *iv = array->value.array;
+    const int64_t slot = int64_t(iv->start) + k - 2;
+    if (k < 1 || k > iv->length || slot < 0 || slot >= iv->body->count)
+        return nullptr;
+    return iv->body->slots[slot];
+}
+
+bool PS_Array_Put(PS_Environment *env, PS_Item *array, int32_t k, PS_Item *element)
+{
+    if (!array || array->type != PS_TYPE_ARRAY || !array->value.array || !array->value.array->body)
+        return false;
+    PS_Array_Interval *iv = array->value.array;
+    const int64_t slot = int64_t(iv->start) + k - 2;
+    if (k < 1 || k > iv->length || slot < 0 || slot >= iv->body->count)
+        return false;
+    PS_Ref_Item(element);
+    PS_Release_Item(env, &iv->body->slots[slot]);
+    iv->body->slots[slot] = element;
+    return true;
+}

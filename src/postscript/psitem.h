@@ -1,0 +1,164 @@
+#pragma once
+// PostScript objects: the item record with its one-bit type codes, the value records of composite
+// items, reference counting, the creators of every item kind, and stacks.
+#include "psstring.h"
+
+#include <cstdint>
+
+struct PS_Environment;
+struct PS_Item;
+struct PS_GState;
+
+typedef PS_Item *(*PS_Operator_Function)(PS_Environment *env);
+
+enum : uint16_t {
+    PS_TYPE_INTEGER = 1,
+    PS_TYPE_REAL = 2,
+    PS_TYPE_BOOLEAN = 4,
+    PS_TYPE_ARRAY = 8,
+    PS_TYPE_STRING = 16,
+    PS_TYPE_NAME = 32,
+    PS_TYPE_DICT = 64,
+    PS_TYPE_OpCode = 128,
+    PS_TYPE_FILE = 256,
+    PS_TYPE_MARK = 512,
+    PS_TYPE_NULL = 1024,
+    PS_TYPE_SAVE = 2048,
+    PS_TYPE_STACK = 4096,
+    PS_TYPE_PROC = 8192,
+};
+// The names the item dump prints, by the bit number of the type.
+extern const char *const PS_Type_Names[14];
+
+struct PS_Item;
+
+struct PS_Array_Body {
+    int32_t refs;
+    int32_t count;
+    PS_Item **slots;
+};
+struct PS_Array_Interval {
+    int32_t start;
+    int32_t length;
+    PS_Array_Body *body;
+};
+struct PS_String_Body {
+    int32_t refs;
+    PS_String text;
+};
+struct PS_String_Interval {
+    int32_t start;
+    int32_t length;
+    PS_String_Body *body;
+};
+struct PS_Dict {
+    int32_t refs;
+    int32_t used;
+    int32_t capacity;
+    PS_Item **keys;
+    PS_Item **values;
+};
+struct PS_Stack {
+    int32_t top;
+    int32_t capacity;
+    PS_Item **slots;
+    int16_t *positions;
+};
+
+struct PS_Item {
+    int16_t refs;
+    int32_t executable;
+    int32_t access;
+    uint16_t type;
+    union {
+        int32_t integer;
+        float real;
+        uint8_t boolean;
+        int32_t opcode;
+        PS_Array_Interval *array;
+        PS_String_Interval *string;
+        PS_String *name;
+        PS_Dict *dict;
+        PS_Stack *stack;
+        PS_GState *gstate;
+        void *pointer;
+    } value;
+    PS_Operator_Function function;
+    // Holders beyond the 32767 the 16-bit count can hold: the count never wraps into an early
+    // free.
+    int32_t refsBeyond;
+};
+
+// Largest dictionary a program may ask for; larger and negative requests get no dictionary.
+constexpr int32_t PS_MAX_DICT_REQUEST = 65535;
+
+VM_Heap PS_Heap(PS_Environment *env);
+template <typename T> inline void PS_Alloc(PS_Environment *env, int32_t n, T **pointer)
+{
+    VM_New(n, pointer, PS_Heap(env));
+}
+template <typename T> inline void PS_Free(PS_Environment *env, int32_t n, T **pointer)
+{
+    VM_Delete(n, pointer, PS_Heap(env));
+}
+
+void PS_Ref_Item(PS_Item *item);
+void PS_Release_Item(PS_Environment *env, PS_Item **item);
+void PS_Free_Item(PS_Environment *env, PS_Item **item);
+void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots);
+// The number of holders, the part beyond the 16-bit count included.
+int32_t PS_Item_Refs(const PS_Item *item);
+
+PS_Item *PS_Create_Integer_Item(PS_Environment *env, int32_t value);
+PS_Item *PS_Create_Real_Item(PS_Environment *env, float value);
+PS_Item *PS_Create_Boolean_Item(PS_Environment *env, bool value);
+PS_Item *PS_Create_String_Item(PS_Environment *env, int32_t length);
+PS_Item *PS_Create_String_Item(PS_Environment *env, const PS_String &text);
+PS_Item *PS_Create_Array_Item(PS_Environment *env, int32_t count);
+PS_Item *PS_Create_Dict_Item(PS_Environment *env, int32_t capacity);
+PS_Item *PS_Create_Stack_Item(PS_Environment *env, int32_t capacity);
+PS_Item *PS_Create_Exec_Stack_Item(PS_Environment *env, int32_t capacity);
+PS_Item *PS_Create_Operator_Item(PS_Environment *env, int32_t opcode);
+PS_Item *PS_Create_Name_Item(PS_Environment *env, const PS_String &text);
+PS_Item *PS_Create_Exec_Name_Item(PS_Environment *env, const PS_String &text);
+PS_Item *PS_Create_Null_Item(PS_Environment *env);
+PS_Item *PS_Create_Mark_Item(PS_Environment *env);
+PS_Item *PS_Create_Proc_Item(PS_Environment *env);
+PS_Item *PS_Create_Subarray_Item(PS_Environment *env, PS_Item *array, int32_t start, int32_t length);
+PS_Item *PS_Create_Substring_Item(PS_Environment *env, PS_Item *string, int32_t start, int32_t length);
+PS_Item *PS_Share_Dict_Item(PS_Environment *env, PS_Item *dict);
+PS_Item *PS_Create_Save_Item(PS_Environment *env);
+
+PS_String_Interval *PS_Create_String_Value(PS_Environment *env, int32_t length);
+PS_String_Interval *PS_Create_String_Value(PS_Environment *env, const PS_String &text);
+PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count);
+PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity);
+PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool positions);
+bool PS_Is_Prime(int32_t n);
+
+void PS_Push_Stack(PS_Item *stack, PS_Item *item);
+PS_Item *PS_Pop_Stack(PS_Item *stack);
+PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth);
+void PS_Clear_Stack(PS_Environment *env, PS_Item *stack);
+int32_t PS_Stack_Height(const PS_Item *stack);
+// The 16-bit position kept beside the entry at depth (1 = top) of a stack with positions.
+int16_t *PS_Stack_Position(PS_Item *stack, int32_t depth);
+
+// Value access.
+float PS_Number_Value(const PS_Item *item);
+inline float PS_Item_Number(const PS_Item *item) { return PS_Number_Value(item); }
+int32_t PS_Array_Start(const PS_Item *item);
+int32_t PS_Array_Length(const PS_Item *item);
+int32_t PS_String_Start(const PS_Item *item);
+int32_t PS_String_Length(const PS_Item *item);
+PS_String PS_String_Text(const PS_Item *item);
+inline PS_String PS_Item_Text(const PS_Item *item) { return PS_String_Text(item); }
+// Element k (1-based) of an array item's interval, or none.
+PS_Item *PS_Array_Element(const PS_Item *array, int32_t k);
+// Stores an element (taking a reference, releasing the old one); false outside the interval.
+bool PS_Array_Put(PS_Environment *env, PS_Item *array, int32_t k, PS_Item *element);
+inline int32_t PS_Add_Ref(PS_Item *item)
+{
+    PS_Ref_Item(item);
+    return item ? PS_Item_Refs(item) : 0;
+}

@@ -1,0 +1,658 @@
+#include "pspath.h"
+
+#include "psmatrix.h"
+#include "pserror.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kSegmentSize = int32_t(sizeof(PS_Segment));
+constexpr int kNumber = PS_TYPE_INTEGER | PS_TYPE_REAL;
+
+PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, float x, float y)
+{
+    PS_Segment *s = nullptr;
+    PS_Alloc(env, kSegmentSize, &s);
+    if (!s)
+        return nullptr;
+    s->kind = kind;
+    s->x = x;
+    s->y = y;
+    if (!*chain) {
+        *chain = s;
+    } else {
+        PS_Segment *last = *chain;
+        while (last->next)
+            last = last->next;
+        last->next = s;
+    }
+    return s;
+}
+
+PS_Segment *lineLike(PS_Environment *env, PS_Segment **chain, int32_t kind, float x0, float y0, float x1, float y1)
+{
+    PS_Segment *s = newSegment(env, chain, kind, x0, y0);
+    if (s) {
+        s->line.ex = x1;
+        s->line.ey = y1;
+        s->line.x0 = x0;
+        s->line.dx = double(x1) - x0;
+        s->line.y0 = y0;
+        s->line.dy = double(y1) - y0;
+    }
+    return s;
+}
+
+void cubic(double *a, double p0, double p1, double p2, double p3)
+{
+    a[0] = p0;
+    a[1] = 3 * (p1 - p0);
+    a[2] = 3 * (p2 - p1) - a[1];
+    a[3] = p3 - p0 - a[2] - a[1];
+}
+
+float popNumber(PS_Environment *env)
+{
+    PS_Item *item = PS_Pop_Operand(env);
+    const float v = PS_Number_Value(item);
+    PS_Release_Item(env, &item);
+    return v;
+}
+
+void pushReal(PS_Environment *env, float v)
+{
+    PS_Push_Operand(env, PS_Create_Real_Item(env, v));
+}
+
+// Where the state's next segment goes: after its last segment, else at its subpath's head.
+PS_Segment **appendPlace(PS_GState *gs, PS_Segment **local)
+{
+    if (gs->lastSegment) {
+        *local = gs->lastSegment;
+        return local;
+    }
+    return &gs->currentSubpath->segments;
+}
+
+void deviceOf(const PS_GState *gs, float x, float y, float *dx, float *dy)
+{
+    *dx = x;
+    *dy = y;
+    PS_MTH_Transform_Point(dx, dy, gs->CTM);
+}
+
+void setCurrent(PS_GState *gs, float ux, float uy)
+{
+    gs->ux = ux;
+    gs->uy = uy;
+    deviceOf(gs, ux, uy, &gs->dx0, &gs->dy0);
+}
+
+PS_Item *moveTo(PS_Environment *env, PS_GState *gs, float x, float y)
+{
+    // The current subpath is the path's last: the new one goes behind it without a walk.
+    PS_Subpath *local = gs->currentSubpath;
+    PS_Subpath *sp = PS_New_Subpath(env, local ? &local : &gs->path);
+    if (!sp)
+        return PS_Error(env, "VMerror");
+    sp->width = gs->lineWidth;
+    gs->currentSubpath = sp;
+    gs->lastSegment = nullptr;
+    gs->hasCurrentPoint = 0;
+    float dx, dy;
+    deviceOf(gs, x, y, &dx, &dy);
+    PS_Segment *m = PS_Add_Moveto_Segment(env, &sp->segments, dx, dy);
+    if (!m)
+        return PS_Error(env, "VMerror");
+    gs->lastSegment = m;
+    gs->ux = x;
+    gs->uy = y;
+    gs->dx0 = dx;
+    gs->dy0 = dy;
+    gs->hasCurrentPoint = 1;
+    return nullptr;
+}
+
+// Operators that extend a subpath need the current point before their operands.
+PS_Item *needPoint(PS_Environment *env, PS_GState *gs)
+{
+    if (!gs || !gs->hasCurrentPoint || !gs->currentSubpath)
+        return PS_Error(env, "nocurrentpoint");
+    return nullptr;
+}
+
+PS_Item *lineTo(PS_Environment *env, PS_GState *gs, float x, float y)
+{
+    float dx, dy;
+    deviceOf(gs, x, y, &dx, &dy);
+    PS_Segment *local;
+    PS_Segment *s = PS_Add_Line_Segment(env, appendPlace(gs, &local), gs->dx0, gs->dy0, dx, dy);
+    if (!s)
+        return PS_Error(env, "VMerror");
+    gs->lastSegment = s;
+    gs->ux = x;
+    gs->uy = y;
+    gs->dx0 = dx;
+    gs->dy0 = dy;
+    return nullptr;
+}
+
+PS_Item *curveTo(PS_Environment *env, PS_GState *gs, const float *u)
+{
+    float d[6];
+    for (int i = 0; i < 3; ++i)
+        deviceOf(gs, u[2 * i], u[2 * i + 1], &d[2 * i], &d[2 * i + 1]);
+    PS_Segment *local;
+    PS_Segment *s = PS_Add_Curve_Segment(env, appendPlace(gs, &local), gs->dx0, gs->dy0, d[0], d[1], d[2], d[3],
+                                         d[4], d[5]);
+    if (!s)
+        return PS_Error(env, "VMerror");
+    gs->lastSegment = s;
+    gs->ux = u[4];
+    gs->uy = u[5];
+    gs->dx0 = d[4];
+    gs->dy0 = d[5];
+    return nullptr;
+}
+
+} // namespace
+
+void PS_MTH_Transform_Point(float *x, float *y, const float *m)
+{
+    const float ox = *x, oy = *y;
+    *x = m[0] * ox + m[1] * oy + m[2];
+    *y = m[3] * ox + m[4] * oy + m[5];
+}
+
+void PS_MTH_Transform_Delta(float *x, float *y, const float *m)
+{
+    const float ox = *x, oy = *y;
+    *x = m[0] * ox + m[1] * oy;
+    *y = m[3] * ox + m[4] * oy;
+}
+
+PS_Subpath *PS_New_Subpath(PS_Environment *env, PS_Subpath **chain)
+{
+    PS_Subpath *sp = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Subpath)), &sp);
+    if (!sp)
+        return nullptr;
+    sp->width = 1.0f;
+    if (!*chain) {
+        *chain = sp;
+    } else {
+        PS_Subpath *last = *chain;
+        while (last->next)
+            last = last->next;
+        last->next = sp;
+    }
+    return sp;
+}
+
+PS_Segment *PS_Add_Moveto_Segment(PS_Environment *env, PS_Segment **chain, float x, float y)
+{
+    PS_Segment *last = *chain;
+    while (last && last->next)
+        last = last->next;
+    if (last && last->kind == PS_SEG_MOVETO) {
+        last->x = x;
+        last->y = y;
+        return last;
+    }
+    return newSegment(env, chain, PS_SEG_MOVETO, x, y);
+}
+
+PS_Segment *PS_Add_Line_Segment(PS_Environment *env, PS_Segment **chain, float x0, float y0, float x1, float y1)
+{
+    return lineLike(env, chain, PS_SEG_LINETO, x0, y0, x1, y1);
+}
+
+PS_Segment *PS_Add_Closepath_Segment(PS_Environment *env, PS_Segment **chain, float x0, float y0, float x1,
+                                     float y1)
+{
+    return lineLike(env, chain, PS_SEG_CLOSEPATH, x0, y0, x1, y1);
+}
+
+PS_Segment *PS_Add_Curve_Segment(PS_Environment *env, PS_Segment **chain, float x0, float y0, float x1, float y1,
+                                 float x2, float y2, float x3, float y3)
+{
+    PS_Segment *s = newSegment(env, chain, PS_SEG_CURVETO, x0, y0);
+    if (!s)
+        return nullptr;
+    auto &c = s->curve;
+    c.x1 = x1;
+    c.y1 = y1;
+    c.x2 = x2;
+    c.y2 = y2;
+    c.x3 = x3;
+    c.y3 = y3;
+    const double X[4] = {x0, x1, x2, x3}, Y[4] = {y0, y1, y2, y3};
+    for (int i = 0; i < 4; ++i) {
+        c.X[i] = X[i];
+        c.Y[i] = Y[i];
+    }
+    cubic(c.ax, X[0], X[1], X[2], X[3]);
+    cubic(c.ay, Y[0], Y[1], Y[2], Y[3]);
+    return s;
+}
+
+PS_Segment *PS_Add_Arc_Segment(PS_Environment *env, PS_Segment **chain, float sx, float sy, float Xa, float Ya,
+                               float R1, float R2, float R3, float R4, float P1, float P2, uint8_t O)
+{
+    PS_Segment *s = newSegment(env, chain, PS_SEG_ARC, sx, sy);
+    if (!s)
+        return nullptr;
+    s->arc.Xa = Xa;
+    s->arc.Ya = Ya;
+    s->arc.R1 = R1;
+    s->arc.R2 = R2;
+    s->arc.R3 = R3;
+    s->arc.R4 = R4;
+    s->arc.P1 = P1;
+    s->arc.P2 = P2;
+    s->arc.O = O;
+    return s;
+}
+
+void PS_Free_Segment(PS_Environment *env, PS_Segment **segment)
+{
+    if (segment && *segment)
+        PS_Free(env, kSegmentSize, segment);
+}
+
+void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain)
+{
+    if (!chain)
+        return;
+    PS_Segment *s = *chain;
+    while (s) {
+        PS_Segment *next = s->next;
+        PS_Free_Segment(env, &s);
+        s = next;
+    }
+    *chain = nullptr;
+}
+
+void PS_Free_Path(PS_Environment *env, PS_Subpath **chain)
+{
+    if (!chain)
+        return;
+    PS_Subpath *sp = *chain;
+    while (sp) {
+        PS_Subpath *next = sp->next;
+        PS_Free_Segment_List(env, &sp->segments);
+        PS_Free(env, int32_t(sizeof(PS_Subpath)), &sp);
+        sp = next;
+    }
+    *chain = nullptr;
+}
+
+void PS_Clear_Current_Path(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs)
+        return;
+    PS_Free_Path(env, &gs->path);
+    gs->currentSubpath = nullptr;
+    gs->lastSegment = nullptr;
+    gs->hasCurrentPoint = 0;
+}
+
+PS_Item *PS_Create_GState_Item(PS_Environment *env)
+{
+    PS_Item *item = PS_Create_Save_Item(env);
+    if (!item)
+        return nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_GState)), &item->value.gstate);
+    if (!item->value.gstate) {
+        PS_Free_Item(env, &item);
+        return nullptr;
+    }
+    PS_Init_GState(env, item->value.gstate);
+    return item;
+}
+
+void PS_Init_GState(PS_Environment *env, PS_GState *gs)
+{
+    if (!gs)
+        return;
+    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float *m = env ? env->defaultMatrix : identity;
+    for (int i = 0; i < 9; ++i)
+        gs->CTM[i] = m[i];
+    PS_MTH_Invert3(gs->CTM, gs->inverseCTM);
+    gs->red = gs->green = gs->blue = 0;
+    gs->gray = PS_Gray_Of_RGB(0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        gs->screenFrequency[i] = 60;
+        gs->screenAngle[i] = 45;
+    }
+    for (PS_Item *&p : gs->procedures)
+        PS_Release_Item(env, &p);
+    PS_Item *proc = PS_Create_Array_Item(env, 0);
+    if (proc) {
+        proc->executable = 1;
+        for (PS_Item *&p : gs->procedures) {
+            p = proc;
+            PS_Ref_Item(proc);
+        }
+    }
+    gs->fontCodeFlag = 0;
+    gs->reserved[0] = gs->reserved[1] = 0;
+    gs->ux = gs->uy = gs->dx0 = gs->dy0 = 0;
+    PS_Free_Path(env, &gs->path);
+    gs->currentSubpath = nullptr;
+    gs->lastSegment = nullptr;
+    gs->hasCurrentPoint = 0;
+    PS_Free_Path(env, &gs->clipPath);
+    if (PS_Subpath *clip = PS_New_Subpath(env, &gs->clipPath)) {
+        clip->width = 0;
+        PS_Segment *s = PS_Add_Moveto_Segment(env, &clip->segments, 0, 0);
+        const float corners[4][2] = {{612, 0}, {612, 792}, {0, 792}, {0, 0}};
+        float x = 0, y = 0;
+        for (int i = 0; i < 4 && s; ++i) {
+            s = i < 3 ? PS_Add_Line_Segment(env, &s, x, y, corners[i][0], corners[i][1])
+                      : PS_Add_Closepath_Segment(env, &s, x, y, corners[i][0], corners[i][1]);
+            x = corners[i][0];
+            y = corners[i][1];
+        }
+    }
+    gs->dashOffset = 0;
+    PS_Release_Item(env, &gs->dashArray);
+    gs->dashArray = PS_Create_Array_Item(env, 0);
+    PS_Ref_Item(gs->dashArray);
+    gs->lineWidth = 1;
+    gs->lineCap = 0;
+    gs->lineJoin = 0;
+    gs->miterLimit = 10;
+    gs->flatness = 1;
+    PS_Release_Item(env, &gs->reservedItem);
+}
+
+void PS_Free_GState(PS_Environment *env, PS_GState **state)
+{
+    if (!state || !*state)
+        return;
+    PS_GState *gs = *state;
+    PS_Free_Path(env, &gs->path);
+    PS_Free_Path(env, &gs->clipPath);
+    for (PS_Item *&p : gs->procedures)
+        PS_Release_Item(env, &p);
+    PS_Release_Item(env, &gs->currentFont);
+    PS_Release_Item(env, &gs->dashArray);
+    PS_Release_Item(env, &gs->reservedItem);
+    PS_Free(env, int32_t(sizeof(PS_GState)), state);
+}
+
+PS_Item *PS_Newpath(PS_Environment *env)
+{
+    PS_Clear_Current_Path(env);
+    return nullptr;
+}
+
+PS_Item *PS_Function_currentpoint(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    float x = gs->dx0, y = gs->dy0;
+    PS_MTH_Transform_Point(&x, &y, gs->inverseCTM);
+    pushReal(env, x);
+    pushReal(env, y);
+    return nullptr;
+}
+
+PS_Item *PS_Function_moveto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
+        return e;
+    if (!gs)
+        return PS_Error(env, "undefined");
+    const float y = popNumber(env), x = popNumber(env);
+    return moveTo(env, gs, x, y);
+}
+
+PS_Item *PS_Function_rmoveto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
+        return e;
+    const float dy = popNumber(env), dx = popNumber(env);
+    return moveTo(env, gs, gs->ux + dx, gs->uy + dy);
+}
+
+PS_Item *PS_Function_lineto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
+        return e;
+    const float y = popNumber(env), x = popNumber(env);
+    return lineTo(env, gs, x, y);
+}
+
+PS_Item *PS_Function_rlineto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
+        return e;
+    const float dy = popNumber(env), dx = popNumber(env);
+    return lineTo(env, gs, gs->ux + dx, gs->uy + dy);
+}
+
+PS_Item *PS_Function_curveto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber))
+        return e;
+    float u[6];
+    for (int i = 5; i >= 0; --i)
+        u[i] = popNumber(env);
+    return curveTo(env, gs, u);
+}
+
+PS_Item *PS_Function_rcurveto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber))
+        return e;
+    float u[6];
+    for (int i = 5; i >= 0; --i)
+        u[i] = popNumber(env);
+    // All three points from the current point before the operator, not chained.
+    for (int i = 0; i < 3; ++i) {
+        u[2 * i] += gs->ux;
+        u[2 * i + 1] += gs->uy;
+    }
+    return curveTo(env, gs, u);
+}
+
+PS_Item *PS_Function_arc(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber))
+        return e;
+    if (!gs)
+        return PS_Error(env, "undefined");
+    // A negative radius leaves the stack as it was: the check looks before popping.
+    if (PS_Number_Value(PS_Get_Operand(env, 3)) < 0)
+        return PS_Error(env, "rangecheck");
+    const float a2 = popNumber(env), a1 = popNumber(env), r = popNumber(env);
+    const float y = popNumber(env), x = popNumber(env);
+    if (!gs->path) {
+        PS_Subpath *sp = PS_New_Subpath(env, &gs->path);
+        if (!sp)
+            return PS_Error(env, "VMerror");
+        sp->width = gs->lineWidth;
+        gs->currentSubpath = sp;
+        gs->lastSegment = nullptr;
+    }
+    if (!gs->currentSubpath) {
+        gs->currentSubpath = gs->path;
+        while (gs->currentSubpath->next)
+            gs->currentSubpath = gs->currentSubpath->next;
+    }
+    const double r1 = double(a1) * PS_PI / 180, r2 = double(a2) * PS_PI / 180;
+    const float sx = float(x + r * std::cos(r1)), sy = float(y + r * std::sin(r1));
+    const float ex = float(x + r * std::cos(r2)), ey = float(y + r * std::sin(r2));
+    float Sx, Sy;
+    deviceOf(gs, sx, sy, &Sx, &Sy);
+    PS_Segment *local;
+    if (!gs->currentSubpath->segments) {
+        PS_Segment *m = PS_Add_Moveto_Segment(env, &gs->currentSubpath->segments, Sx, Sy);
+        if (!m)
+            return PS_Error(env, "VMerror");
+        gs->lastSegment = m;
+    } else if (std::fabs(gs->dx0 - Sx) > (std::fabs(Sx) + 1) * 0.000001 ||
+               std::fabs(gs->dy0 - Sy) > (std::fabs(Sy) + 1) * 0.000001) {
+        PS_Segment *l = PS_Add_Line_Segment(env, appendPlace(gs, &local), gs->dx0, gs->dy0, Sx, Sy);
+        if (!l)
+            return PS_Error(env, "VMerror");
+        gs->lastSegment = l;
+    }
+    float cx, cy;
+    deviceOf(gs, x, y, &cx, &cy);
+    const float *m = gs->CTM;
+    PS_Segment *a = PS_Add_Arc_Segment(env, appendPlace(gs, &local), Sx, Sy, cx, cy, r * m[0], r * m[1], r * m[3],
+                                       r * m[4], a1, a2, 1);
+    if (!a)
+        return PS_Error(env, "VMerror");
+    gs->lastSegment = a;
+    setCurrent(gs, ex, ey);
+    gs->hasCurrentPoint = 1;
+    return nullptr;
+}
+
+PS_Item *PS_Function_arcn(PS_Environment *env)
+{
+    PS_Item *e = PS_Function_arc(env);
+    if (!e) {
+        PS_GState *gs = PS_Current_GState(env);
+        if (gs && gs->lastSegment && gs->lastSegment->kind == PS_SEG_ARC)
+            gs->lastSegment->arc.O = 0;
+    }
+    return e;
+}
+
+int PS_Arcto_Geometry(double x0, double y0, double x1, double y1, double x2, double y2, double r,
+                      PS_Arcto_Result *out)
+{
+    const double d1x = x1 - x0, d1y = y1 - y0, d2x = x2 - x1, d2y = y2 - y1;
+    const double L1 = std::hypot(d1x, d1y), L2 = std::hypot(d2x, d2y);
+    if (L1 == 0 || L2 == 0 || !std::isfinite(L1) || !std::isfinite(L2))
+        return -1;
+    const double n1x = -d1y / L1, n1y = d1x / L1, n2x = -d2y / L2, n2y = d2x / L2;
+    const double s = n1x * (x2 - x0) + n1y * (y2 - y0) > 0 ? 1 : -1;
+    const double vx = d1x + s * r * (n2x - n1x), vy = d1y + s * r * (n2y - n1y);
+    const double D = d1x * d2y - d2x * d1y;
+    if (D == 0) {
+        out->t1x = out->t2x = x1;
+        out->t1y = out->t2y = y1;
+        out->cx = x1;
+        out->cy = y1;
+        out->angle1 = out->angle2 = 0;
+        out->orientation = 0;
+        return 1;
+    }
+    const double t = (d2y * vx - d2x * vy) / D, u = (d1y * vx - d1x * vy) / D;
+    out->t1x = x0 + t * d1x;
+    out->t1y = y0 + t * d1y;
+    out->t2x = x1 + u * d2x;
+    out->t2y = y1 + u * d2y;
+    out->cx = out->t1x + s * r * n1x;
+    out->cy = out->t1y + s * r * n1y;
+    double a1 = std::atan2(-s * n1y, -s * n1x) * 180 / PS_PI, a2 = std::atan2(-s * n2y, -s * n2x) * 180 / PS_PI;
+    if (a1 < 0)
+        a1 += 360;
+    if (a2 < 0)
+        a2 += 360;
+    out->angle1 = a1;
+    out->angle2 = a2;
+    out->orientation = s > 0 ? 1 : 0;
+    return 0;
+}
+
+PS_Item *PS_Function_arcto(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (PS_Item *e = needPoint(env, gs))
+        return e;
+    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber))
+        return e;
+    if (PS_Number_Value(PS_Get_Operand(env, 1)) < 0)
+        return PS_Error(env, "rangecheck");
+    PS_Arcto_Result g;
+    const float r = PS_Number_Value(PS_Get_Operand(env, 1));
+    const float y2 = PS_Number_Value(PS_Get_Operand(env, 2)), x2 = PS_Number_Value(PS_Get_Operand(env, 3));
+    const float y1 = PS_Number_Value(PS_Get_Operand(env, 4)), x1 = PS_Number_Value(PS_Get_Operand(env, 5));
+    // The operands stay on the stack until the geometry is known to succeed.
+    const int status = PS_Arcto_Geometry(gs->ux, gs->uy, x1, y1, x2, y2, r, &g);
+    if (status < 0)
+        return PS_Error(env, "undefinedresult");
+    for (int i = 0; i < 5; ++i)
+        popNumber(env);
+    float T1x, T1y;
+    deviceOf(gs, float(g.t1x), float(g.t1y), &T1x, &T1y);
+    PS_Segment *local;
+    PS_Segment *l = PS_Add_Line_Segment(env, appendPlace(gs, &local), gs->dx0, gs->dy0, T1x, T1y);
+    if (!l)
+        return PS_Error(env, "VMerror");
+    gs->lastSegment = l;
+    if (status == 0) {
+        float cx, cy;
+        deviceOf(gs, float(g.cx), float(g.cy), &cx, &cy);
+        const float *m = gs->CTM;
+        PS_Segment *a = PS_Add_Arc_Segment(env, appendPlace(gs, &local), T1x, T1y, cx, cy, r * m[0], r * m[1],
+                                           r * m[3], r * m[4], float(g.angle1), float(g.angle2), g.orientation);
+        if (!a)
+            return PS_Error(env, "VMerror");
+        gs->lastSegment = a;
+    }
+    setCurrent(gs, float(g.t2x), float(g.t2y));
+    pushReal(env, float(g.t1x));
+    pushReal(env, float(g.t1y));
+    pushReal(env, float(g.t2x));
+    pushReal(env, float(g.t2y));
+    return nullptr;
+}
+
+PS_Item *PS_Function_closepath(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs || !gs->currentSubpath || !gs->lastSegment || !gs->currentSubpath->segments)
+        return nullptr;
+    const float fx = gs->currentSubpath->segments->x, fy = gs->currentSubpath->segments->y;
+    PS_Segment *local;
+    PS_Segment *c = PS_Add_Closepath_Segment(env, appendPlace(gs, &local), gs->dx0, gs->dy0, fx, fy);
+    if (!c)
+        return nullptr;
+    gs->lastSegment = c;
+    gs->dx0 = fx;
+    gs->dy0 = fy;
+    float ux = fx, uy = fy;
+    PS_MTH_Transform_Point(&ux, &uy, gs->inverseCTM);
+    gs->ux = ux;
+    gs->uy = uy;
+    PS_Subpath *sp = PS_New_Subpath(env, &gs->currentSubpath);
+    if (!sp)
+        return nullptr;
+    gs->currentSubpath = sp;
+    gs->lastSegment = nullptr;
+    PS_Segment *m = PS_Add_Moveto_Segment(env, &sp->segments, fx, fy);
+    gs->lastSegment = m;
+    // Without its moveto the new subpath holds no current point.
+    if (!m)
+        gs->hasCurrentPoint = 0;
+    return nullptr;
+}
