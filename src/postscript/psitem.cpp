@@ -41,6 +41,9 @@ void PS_Release_Item(PS_Environment *env, PS_Item **item)
         --it->refs;
     if (it->refs <= 0 && it->refsBeyond <= 0)
         PS_Free_Item(env, item);
+    // The owner gave its reference up: its pointer must not stay behind to a shared item that
+    // another holder may free.
+    *item = nullptr;
 }
 
 void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)

@@ -103,6 +103,7 @@ template <typename T> inline void PS_Free(PS_Environment *env, int32_t n, T **po
 }
 
 void PS_Ref_Item(PS_Item *item);
+// Drops the owner's reference and empties its pointer; the item is freed with the last one.
 void PS_Release_Item(PS_Environment *env, PS_Item **item);
 void PS_Free_Item(PS_Environment *env, PS_Item **item);
 void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots);
