@@ -403,7 +403,10 @@ struct MergeFrame {
 TGF_Contour *TGF_Merge_Contour_Tree(TGF_Contour *A, TGF_Contour *B)
 {
     TGF_Contour *result = nullptr;
-    std::vector<MergeFrame> pending;
+    // Kept between calls so that a long level costs no regrowth each time; a merge never runs
+    // inside another (the containment test calls nothing back).
+    static std::vector<MergeFrame> pending;
+    pending.clear();
     MergeFrame f{A, B, &result};
     for (;;) {
         if (!f.B || !f.A) {
