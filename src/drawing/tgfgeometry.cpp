@@ -125,10 +125,16 @@ bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inn
 {
     if (!outer || !inner || !outer->closed)
         return false;
+    // The preliminary test on the boxes the records hold (set by the bounds routines), before
+    // anything is built: most pairs of a drawing's contours end here.
+    const TGF_Box &ob = outer->box, &ib = inner->box;
+    if (ob.XMin <= ob.XMax && ib.XMin <= ib.XMax &&
+        (ib.XMin < ob.XMin || ib.XMax > ob.XMax || ib.YMin < ob.YMin || ib.YMax > ob.YMax))
+        return false;
     Ring o, i;
     if (!ringOf(outer, o) || !ringOf(inner, i))
         return false;
-    // The preliminary test: the inner box lies within the outer one.
+    // The same on the boxes of the points.
     double bo[4], bi[4];
     boxOf(o, bo);
     boxOf(i, bi);

@@ -145,6 +145,15 @@ uint32_t PS_Dict_Hash(const char *text, int32_t n, int32_t capacity)
     for (int32_t g = 0; g < groups; ++g)
         h ^= uint32_t(t[4 * g]) | uint32_t(t[4 * g + 1]) << 8 | uint32_t(t[4 * g + 2]) << 16 |
              uint32_t(t[4 * g + 3]) << 24;
+    // The exclusive-or of letters keeps five bits a byte, and numbered names ("key1", "key2")
+    // differ in a byte or two: taken modulo a prime as it stands, such keys crowd a few start
+    // slots and linear probing makes their runs long. The bits are mixed first (the final step
+    // of MurmurHash3), which spreads them over the whole table.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
     return capacity > 0 ? h % uint32_t(capacity) : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "psfixtures.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -94,6 +95,15 @@ TEST(PsDict, KeyTexts)
 
 TEST(PsDict, Hash)
 {
+    // The exclusive-or of the text's 4-byte groups (little-endian, the bytes after the last
+    // whole group in the low bytes), mixed, modulo the capacity.
+    const auto mix = [](uint32_t h) {
+        h ^= h >> 16;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35u;
+        return h ^ (h >> 16);
+    };
     struct Case {
         const char *text;
         uint32_t h;
@@ -104,10 +114,18 @@ TEST(PsDict, Hash)
         {"abcdefg", 0x64636261u ^ 0x676665u},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(PS_Dict_Hash(PS_String(c.text), 1000003), c.h % 1000003u) << c.text;
+        EXPECT_EQ(PS_Dict_Hash(PS_String(c.text), 1000003), mix(c.h) % 1000003u) << c.text;
     // From 32 bytes on only the first 32 count.
     const std::string base(32, 'k');
     EXPECT_EQ(PS_Dict_Hash(PS_String((base + "x").c_str()), 101), PS_Dict_Hash(PS_String((base + "yz").c_str()), 101));
+    // Numbered names spread over the table: 20000 of them take most of 65537 start slots.
+    std::set<uint32_t> slots;
+    char text[16];
+    for (int i = 0; i < 20000; ++i) {
+        std::snprintf(text, sizeof text, "key%d", i);
+        slots.insert(PS_Dict_Hash(PS_String(text), 65537));
+    }
+    EXPECT_GT(slots.size(), 17000u);
 }
 
 TEST(PsDict, PutLookupAndFull)
@@ -163,10 +181,13 @@ TEST(PsDict, PutLookupAndFull)
 TEST(PsDict, ProbeRunsWrapAndSurviveRemoval)
 {
     EnvFixture f;
-    // Three one-letter names that start probing at slot 1 of a 3-slot dictionary.
-    const char *keys[] = {"a", "d", "g"};
-    for (const char *k : keys)
-        ASSERT_EQ(PS_Dict_Hash(PS_String(k), 3), 1u) << k;
+    // Three names that start probing at slot 1 of a 3-slot dictionary.
+    std::vector<std::string> found;
+    for (char a = 'a'; a <= 'z' && found.size() < 3; ++a)
+        if (PS_Dict_Hash(PS_String(std::string(1, a).c_str()), 3) == 1)
+            found.push_back(std::string(1, a));
+    ASSERT_EQ(found.size(), 3u);
+    const char *keys[] = {found[0].c_str(), found[1].c_str(), found[2].c_str()};
     struct Removal {
         int removed;          // index into keys, -1 none
         int slots[3];         // expected slot of each key afterwards, -1 gone

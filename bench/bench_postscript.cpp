@@ -1,0 +1,143 @@
+// The interpreter's objects at the sizes an EPS file of a large drawing reaches: items through
+// the operand stack, dictionary puts and lookups, a long current path, and the containment
+// sort of 30000 contours side by side (each contour passes every other one).
+#include <benchmark/benchmark.h>
+
+#include "psdict.h"
+#include "psenv.h"
+#include "pspath.h"
+#include "tgfboxes.h"
+#include "tgfgeometry.h"
+
+#include <vector>
+
+namespace {
+
+// 10^6 integer items created, pushed onto the operand stack, popped and released.
+void BM_PostscriptItemsThroughTheStack(benchmark::State &state)
+{
+    PS_Environment *env = PS_Create_Environment();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000000; ++i) {
+            PS_Push_Operand(env, PS_Create_Integer_Item(env, i));
+            PS_Item *item = PS_Pop_Operand(env);
+            PS_Release_Item(env, &item);
+        }
+    }
+    PS_Destroy_Environment(&env);
+}
+BENCHMARK(BM_PostscriptItemsThroughTheStack)->Unit(benchmark::kMillisecond);
+
+// Name keys put into a dictionary of the largest size (65537 slots), then looked up: 10^5
+// puts and 10^5 lookups over 20000 distinct names, so that the later puts replace values and
+// the table stays under a third full (linear probing near full grows its runs without bound).
+// Random names of 6 to 12 letters, as a drawing's procedures have; and numbered names
+// ("key0", "key1", ...), which the dictionary hash (the exclusive-or of 4-byte groups) sends to
+// few start slots, so their probe runs grow with the count: range(0) of those.
+void dictionaryPutsAndLookups(benchmark::State &state, bool numbered, int distinct)
+{
+    PS_Environment *env = PS_Create_Environment();
+    std::vector<PS_Item *> keys;
+    uint32_t seed = 12345;
+    char text[16];
+    for (int i = 0; i < distinct; ++i) {
+        if (numbered) {
+            std::snprintf(text, sizeof text, "key%d", i);
+        } else {
+            const int n = 6 + int(PS_MTH_Random(&seed) * 6.99f);
+            for (int k = 0; k < n; ++k)
+                text[k] = char('a' + int(PS_MTH_Random(&seed) * 25.99f));
+            text[n] = 0;
+        }
+        PS_Item *k = PS_Create_Name_Item(env, PS_String(text));
+        PS_Ref_Item(k);
+        keys.push_back(k);
+    }
+    const int operations = 100000;
+    for (auto _ : state) {
+        PS_Item *dict = PS_Create_Dict_Item(env, 65535);
+        PS_Ref_Item(dict);
+        for (int i = 0; i < operations; ++i) {
+            PS_Item *e = PS_Dict_Put(env, dict, keys[size_t(i % distinct)], keys[size_t(i % distinct)]);
+            PS_Release_Item(env, &e);
+        }
+        int found = 0;
+        for (int i = 0; i < operations; ++i) {
+            PS_Item *v = nullptr;
+            PS_Item *e = PS_Dict_Lookup(env, dict, keys[size_t(i % distinct)], &v);
+            found += v != nullptr;
+            PS_Release_Item(env, &e);
+            PS_Release_Item(env, &v);
+        }
+        benchmark::DoNotOptimize(found);
+        PS_Release_Item(env, &dict);
+    }
+    for (PS_Item *&k : keys)
+        PS_Release_Item(env, &k);
+    PS_Destroy_Environment(&env);
+}
+
+void BM_PostscriptDictionaryPutsAndLookups(benchmark::State &state)
+{
+    dictionaryPutsAndLookups(state, false, 20000);
+}
+
+void BM_PostscriptDictionaryNumberedNames(benchmark::State &state)
+{
+    dictionaryPutsAndLookups(state, true, int(state.range(0)));
+}
+BENCHMARK(BM_PostscriptDictionaryPutsAndLookups)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostscriptDictionaryNumberedNames)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(20000);
+
+// A current path of 10^5 segments built by the path operators, then freed.
+void BM_PostscriptPathBuiltAndFreed(benchmark::State &state)
+{
+    PS_Environment *env = PS_Create_Environment();
+    for (auto _ : state) {
+        PS_Push_Operand(env, PS_Create_Integer_Item(env, 0));
+        PS_Push_Operand(env, PS_Create_Integer_Item(env, 0));
+        PS_Function_moveto(env);
+        for (int i = 1; i < 100000; ++i) {
+            PS_Push_Operand(env, PS_Create_Integer_Item(env, i));
+            PS_Push_Operand(env, PS_Create_Integer_Item(env, i & 15));
+            PS_Function_lineto(env);
+        }
+        PS_Newpath(env);
+    }
+    PS_Destroy_Environment(&env);
+}
+BENCHMARK(BM_PostscriptPathBuiltAndFreed)->Unit(benchmark::kMillisecond);
+
+// 30000 squares side by side sorted by containment with the drawing import's test.
+void BM_PostscriptSortThirtyThousandContours(benchmark::State &state)
+{
+    TGF_Register_Drawing_Services();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TGF_Signet *s = nullptr;
+        TGF_Create_Signet(s, "bench");
+        TGF_Contour **tail = &s->contours;
+        for (int i = 0; i < 30000; ++i) {
+            TGF_Contour *c = nullptr;
+            TGF_Create_Contour(c, TGF_KIND_POINTS, nullptr);
+            TGF_Contour_Alloc_Points(nullptr, c, 5);
+            auto *p = static_cast<TGF_Point *>(c->data);
+            const float x = 3.0f * float(i);
+            const float xs[5] = {x, x + 1, x + 1, x, x}, ys[5] = {0, 0, 1, 1, 0};
+            for (int k = 0; k < 5; ++k)
+                p[k] = {k == 0 ? 1 : 2, xs[k], ys[k]};
+            c->closed = 1;
+            TGF_Contour_Bounds(c);
+            *tail = c;
+            tail = &c->next;
+        }
+        state.ResumeTiming();
+        TGF_Signet_Sort_Contours(s);
+        state.PauseTiming();
+        TGF_Release_Signet(s);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PostscriptSortThirtyThousandContours)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
