@@ -234,3 +234,64 @@ TEST(TgfRecords, DeepAndWideTreesAreReleasedWithoutRecursion)
     EXPECT_EQ(s->EE.XMin, -29999);
     TGF_Release_Signet(s);
 }
+
+TEST(TgfRecords, BadSizesAndFailingAllocations)
+{
+    VmBalance balance;
+    // -1, 0 and 2^31 - 1 for every array of the records: no array where it cannot be held, its
+    // count 0, and the record releases cleanly.
+    for (int32_t n : {-1, 0, INT32_MAX}) {
+        TGF_Contour *points = nullptr, *polygon = nullptr, *spline = nullptr;
+        TGF_Create_Contour(points, TGF_KIND_POINTS, nullptr);
+        TGF_Contour_Alloc_Points(nullptr, points, n);
+        EXPECT_EQ(points->N, 0) << n;
+        EXPECT_EQ(points->data, nullptr) << n;
+        TGF_Contour_Resize_Points(nullptr, points, n);
+        EXPECT_EQ(points->N, 0) << n;
+        TGF_Create_Contour(polygon, TGF_KIND_POLYGON, nullptr);
+        TGF_Contour_Alloc_Polygon(polygon, n, nullptr);
+        EXPECT_EQ(polygon->N, 0) << n;
+        TGF_Contour_Resize_Polygon(polygon, n, nullptr);
+        EXPECT_EQ(polygon->N, 0) << n;
+        TGF_Create_Contour(spline, TGF_KIND_BSPLINE, nullptr);
+        TGF_Contour_Alloc_BSpline(nullptr, spline, n, 4);
+        TGF_Contour_Bounds(spline);
+        TGF_Poly_Segment *poly = nullptr;
+        TGF_Create_Poly_Segment(nullptr, poly, n, n, -1, n);
+        EXPECT_EQ(poly->degree[0], n >= 0 && n < INT32_MAX ? n : -1) << n;
+        TGF_Delete_Poly_Segment(poly, nullptr);
+        for (TGF_Contour *c : {points, polygon, spline})
+            TGF_Delete_Contour(c, nullptr);
+    }
+    // Each allocation of a Signet with contours of several kinds failing in turn.
+    for (int32_t n = 1; n <= 200; ++n) {
+        VmBalance inner;
+        VM_Set_Fail_After(n);
+        testing::internal::CaptureStdout();
+        TGF_Signet *s = nullptr;
+        TGF_Create_Signet(s, "failing");
+        if (s) {
+            TGF_Contour *a = nullptr, *b = nullptr, *c = nullptr;
+            TGF_Create_Contour(a, TGF_KIND_POINTS, nullptr);
+            TGF_Contour_Alloc_Points(s, a, 8);
+            TGF_Contour_Resize_Points(s, a, 12);
+            TGF_Create_Contour(b, TGF_KIND_POLYGON, nullptr);
+            TGF_Contour_Alloc_Polygon(b, 6, nullptr);
+            TGF_Contour_Resize_Polygon(b, 3, nullptr);
+            TGF_Create_Contour(c, TGF_KIND_BSPLINE, nullptr);
+            TGF_Contour_Alloc_BSpline(nullptr, c, 5, 3);
+            std::vector<TGF_Contour *> made;
+            for (TGF_Contour *k : {a, b, c})
+                if (k)
+                    made.push_back(k);
+            s->contours = level(made);
+            TGF_Signet_Bounds(s);
+            TGF_Release_Signet(s);
+        }
+        testing::internal::GetCapturedStdout();
+        const bool failed = VM_Failures() > 0;
+        VM_Set_Fail_After(0);
+        if (!failed)
+            break;
+    }
+}
