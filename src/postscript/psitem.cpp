@@ -588,22 +588,22 @@ float PS_Number_Value(const PS_Item *item)
 
 int32_t PS_Array_Start(const PS_Item *item)
 {
-    return item && item->value.array ? item->value.array->start : 0;
+    return item && item->type == PS_TYPE_ARRAY && item->value.array ? item->value.array->start : 0;
 }
 
 int32_t PS_Array_Length(const PS_Item *item)
 {
-    return item && item->value.array ? item->value.array->length : 0;
+    return item && item->type == PS_TYPE_ARRAY && item->value.array ? item->value.array->length : 0;
 }
 
 int32_t PS_String_Start(const PS_Item *item)
 {
-    return item && item->value.string ? item->value.string->start : 0;
+    return item && item->type == PS_TYPE_STRING && item->value.string ? item->value.string->start : 0;
 }
 
 int32_t PS_String_Length(const PS_Item *item)
 {
-    return item && item->value.string ? item->value.string->length : 0;
+    return item && item->type == PS_TYPE_STRING && item->value.string ? item->value.string->length : 0;
 }
 
 PS_String PS_String_Text(const PS_Item *item)

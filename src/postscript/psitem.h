@@ -158,6 +158,19 @@ inline PS_String PS_Item_Text(const PS_Item *item) { return PS_String_Text(item)
 PS_Item *PS_Array_Element(const PS_Item *array, int32_t k);
 // Stores an element (taking a reference, releasing the old one); false outside the interval.
 bool PS_Array_Put(PS_Environment *env, PS_Item *array, int32_t k, PS_Item *element);
+// The names of the other listing of the same primitives.
+// For array and string items alike.
+inline int32_t PS_Value_Start(const PS_Item *item)
+{
+    return item && item->type == PS_TYPE_STRING ? PS_String_Start(item) : PS_Array_Start(item);
+}
+inline int32_t PS_Value_Length(const PS_Item *item)
+{
+    return item && item->type == PS_TYPE_STRING ? PS_String_Length(item) : PS_Array_Length(item);
+}
+inline PS_Item *PS_Get_Stack(PS_Item *stack, int32_t depth) { return PS_Get_Stack_Item(stack, depth); }
+template <typename T> inline void PS_VM_New(PS_Environment *env, int32_t n, T **pointer) { PS_Alloc(env, n, pointer); }
+template <typename T> inline void PS_VM_Delete(PS_Environment *env, int32_t n, T **pointer) { PS_Free(env, n, pointer); }
 inline int32_t PS_Add_Ref(PS_Item *item)
 {
     PS_Ref_Item(item);
