@@ -1,10 +1,6 @@
 #include "stemphases.h"
 
 int stemserif_lengths(StemPointTable *, StemParams *, StemWidthList *, StemRangeList *) { return 0; }
-int stemdiagonals(StemPointTable *, StemWorkTable2 *, StemParams *, StemScratch *) { return 0; }
-int stemcurves_all(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
-int stemcurves_cc(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
-int stemcurves_cl(StemPointTable *, StemWorkTable1 *, StemParams *, StemScratch *) { return 0; }
 
 int stemcurvepairs(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, const StemGroup *)
 {

@@ -1,0 +1,249 @@
+#include "stemdiagonals.h"
+
+#include "stemgeometry.h"
+#include "stemlistbuild.h"
+#include "stemphases.h"
+#include "stemservices.h"
+
+#include <cmath>
+
+namespace {
+
+enum { kStart = 0, kEnd = 1, kContour = 6 };
+
+double signedDist(double ux, double uy, double sx, double sy, double px, double py)
+{
+    return ux * (py - sy) - uy * (px - sx);
+}
+
+struct Edge {
+    int a, b, contour, index;
+    double len, ux, uy;
+    int sense;
+};
+
+double pointDist(const StemPointTable *t, int i, int j)
+{
+    double d, ux, uy;
+    stempairdist(&t->points.x[i], &t->points.y[i], &t->points.x[j], &t->points.y[j], &d, &ux, &uy);
+    return d;
+}
+
+} // namespace
+
+void stemdiag_segments(StemPointTable *t, StemWorkTable2 *w2)
+{
+    const int32_t *f = t->points.flags;
+    const double *x = t->points.x, *y = t->points.y;
+    const int n = t->points.count;
+    int total = 0;
+    for (int g = 0; g < t->groupCount; ++g) {
+        int c0 = 0, c1 = -1;
+        contour_bounds(t->groupEnds, g, &c0, &c1);
+        int count = 0;
+        for (int c = c0; c <= c1 && c < t->contourCount; ++c) {
+            int first = 0, last = 0;
+            contour_bounds(t->contourEnds, c, &first, &last);
+            if (first < 0 || last >= n || last <= first)
+                continue;
+            for (int k = first + 1; k <= last && total < n; ++k) {
+                const int s = k - 1;
+                if (!(f[s] & kStemSlantedSegment) || !(f[k] & kStemSlantedSegment))
+                    continue;
+                if (x[s] == x[k] || y[s] == y[k])
+                    continue;
+                w2->ints1[kStart][total] = s;
+                w2->ints1[kEnd][total] = k;
+                w2->ints1[kContour][total] = c;
+                w2->ints3[total] = 0;
+                ++total;
+                ++count;
+            }
+        }
+        if (g < n)
+            w2->ints2[g] = count;
+    }
+}
+
+int stemdiag_crossings(StemOneBased *copy, int a, int b, int c, int d, int *crossings)
+{
+    *crossings = 0;
+    const float *x = copy->x, *y = copy->y;
+    const float a1 = std::atan2(y[b] - y[a], x[b] - x[a]) * 180.0f / 3.1415f;
+    const float a2 = std::atan2(y[d] - y[c], x[d] - x[c]) * 180.0f / 3.1415f;
+    if (std::fabs(a1 - a2) > 90) {
+        const int s = c;
+        c = d;
+        d = s;
+    }
+    for (int k = 1; k <= 9; ++k) {
+        const float f = float(k) / 10.0f;
+        const float px = x[a] + f * (x[b] - x[a]), py = y[a] + f * (y[b] - y[a]);
+        const float qx = x[c] + f * (x[d] - x[c]), qy = y[c] + f * (y[d] - y[c]);
+        *crossings += stemonebased_crossings(copy, px, py, qx, qy);
+    }
+    return 0;
+}
+
+int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
+{
+    w2->count5 = 0;
+    const int n = t->points.count;
+    // The list holds as many stems as the tables were made for.
+    const int room = t->count > 0 && t->count < n ? t->count : n;
+    const double *x = t->points.x, *y = t->points.y;
+    StemRowList rows = stemtab2_rows(w2);
+    StemOneBased copy;
+    bool copied = false;
+    int status = 0;
+    int base = 0;
+    for (int g = 0; g < t->groupCount && g < n && !status; ++g) {
+        const int count = w2->ints2[g];
+        auto edgeOf = [&](int i) {
+            Edge e{};
+            e.index = i;
+            e.a = w2->ints1[kStart][i];
+            e.b = w2->ints1[kEnd][i];
+            e.contour = w2->ints1[kContour][i];
+            stempairdist(&x[e.a], &y[e.a], &x[e.b], &y[e.b], &e.len, &e.ux, &e.uy);
+            e.sense = (t->contourFlags[e.contour] & 2) ? 1 : -1;
+            return e;
+        };
+        for (int i = base; i < base + count && !status; ++i) {
+            const Edge e1 = edgeOf(i);
+            if (e1.len < w2->constants[1])
+                continue;
+            for (int j = i + 1; j < base + count && !status; ++j) {
+                const Edge e2 = edgeOf(j);
+                if (e2.len < w2->constants[1])
+                    continue;
+                const double dot = e1.ux * e2.ux + e1.uy * e2.uy;
+                const double cross = e1.ux * e2.uy - e1.uy * e2.ux;
+                if (std::atan2(std::fabs(cross), std::fabs(dot)) > w2->constants[3])
+                    continue;
+                const double limit = 0.66 * (e1.len + e2.len);
+                w2->constants[0] = limit;
+                const double da = signedDist(e2.ux, e2.uy, x[e2.a], y[e2.a], x[e1.a], y[e1.a]);
+                const double db = signedDist(e2.ux, e2.uy, x[e2.a], y[e2.a], x[e1.b], y[e1.b]);
+                const double d2 = signedDist(e1.ux, e1.uy, x[e1.a], y[e1.a], x[e2.a], y[e2.a]);
+                const double db2 = signedDist(e1.ux, e1.uy, x[e1.a], y[e1.a], x[e2.b], y[e2.b]);
+                if (!(da * db > 0) || !(d2 * db2 > 0))
+                    continue;
+                if (std::fabs(da) < 0.5 || std::fabs(db) < 0.5)
+                    continue;
+                if (std::fabs(da) > limit && std::fabs(db) > limit && std::fabs(d2) > limit && std::fabs(db2) > limit)
+                    continue;
+                const int s1 = e1.sense, s2 = e2.sense;
+                if (e1.contour == e2.contour) {
+                    if (!(dot < 0))
+                        continue;
+                    if ((s1 == 1 && d2 > 0) || (s1 == -1 && d2 < 0))
+                        continue;
+                } else {
+                    if (s1 == 1 && s2 == 1)
+                        continue;
+                    if (s1 == -1 && s2 == -1 && dot >= 0)
+                        continue;
+                    if (s1 * s2 == -1 && dot <= 0)
+                        continue;
+                    if (s1 == -1 && s2 == -1 && d2 < 0)
+                        continue;
+                    if (s1 * s2 == -1 && ((s1 == 1 && d2 > 0) || (s1 == -1 && d2 < 0)))
+                        continue;
+                }
+                // The shorter edge projected onto the longer one.
+                const Edge &lg = e2.len >= e1.len ? e2 : e1;
+                const Edge &sh = e2.len >= e1.len ? e1 : e2;
+                double pa = (x[sh.a] - x[lg.a]) * lg.ux + (y[sh.a] - y[lg.a]) * lg.uy;
+                double pb = (x[sh.b] - x[lg.a]) * lg.ux + (y[sh.b] - y[lg.a]) * lg.uy;
+                const double lo = pa < pb ? pa : pb, hi = pa < pb ? pb : pa;
+                const double third = (hi - lo) / 3;
+                w2->constants[2] = third;
+                if (hi < third || lg.len - lo < third)
+                    continue;
+                int ma = e2.a, mb = e2.b;
+                if (pointDist(t, e1.a, e2.a) > pointDist(t, e1.a, e2.b) || pointDist(t, e1.b, e2.b) > pointDist(t, e1.b, e2.a)) {
+                    ma = e2.b;
+                    mb = e2.a;
+                }
+                if (!copied) {
+                    status = stemonebased_make(t, scratch, &copy);
+                    if (status)
+                        break;
+                    copied = true;
+                }
+                int crossings = 0;
+                stemdiag_crossings(&copy, e1.a, e1.b, ma, mb, &crossings);
+                if (crossings > 0)
+                    continue;
+                if (w2->count5 >= room) {
+                    status = STEM_LIST_FULL;
+                    break;
+                }
+                const int r = w2->count5++;
+                int p[4];
+                int firstSeg = i, secondSeg = j;
+                if (w2->ints3[i] == 2 || w2->ints3[j] == 1) {
+                    p[0] = ma;
+                    p[1] = mb;
+                    p[2] = e1.a;
+                    p[3] = e1.b;
+                    firstSeg = j;
+                    secondSeg = i;
+                } else {
+                    p[0] = e1.a;
+                    p[1] = e1.b;
+                    p[2] = ma;
+                    p[3] = mb;
+                }
+                t->points.partner[p[0]] = p[2];
+                t->points.partner[p[1]] = p[3];
+                w2->ints3[firstSeg] = 1;
+                w2->ints3[secondSeg] = 2;
+                static const int kOrder[4] = {0, 2, 1, 3}; // slots p1, p3, p2, p4
+                for (int k = 0; k < 4; ++k) {
+                    rows.p[k][r] = p[k];
+                    rows.c[2 * k][r] = x[p[kOrder[k]]];
+                    rows.c[2 * k + 1][r] = y[p[kOrder[k]]];
+                }
+            }
+        }
+        base += count;
+    }
+    stemonebased_free(&copy);
+    return status;
+}
+
+int stemdiag_renumber(StemPointTable *t, StemWorkTable2 *w2)
+{
+    bool any = false;
+    for (int c = 0; c < t->contourCount; ++c)
+        any = any || (t->contourFlags[c] & 8);
+    if (!any)
+        return w2->count5;
+    StemRowList rows = stemtab2_rows(w2);
+    for (int r = 0; r < w2->count5; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int p = rows.p[k][r];
+            const int c = contour_of_point(t->contourEnds, t->contourCount, p);
+            if (c < 0 || !(t->contourFlags[c] & 8))
+                continue;
+            int first = 0, last = 0;
+            contour_bounds(t->contourEnds, c, &first, &last);
+            rows.p[k][r] = first + last - p;
+        }
+    return w2->count5;
+}
+
+int stemdiag_run(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2)
+{
+    stemdiag_segments(t, w2);
+    const int status = stemdiag_pairs(t, scratch, w2);
+    stemdiag_renumber(t, w2);
+    return status;
+}
+
+int stemdiagonals(StemPointTable *t, StemWorkTable2 *w2, StemParams *, StemScratch *scratch)
+{
+    return stemdiag_run(t, scratch, w2);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The outline in the numeric layout of the outline kernels' line cuts and
+// samplers: single-precision arrays numbered from 1, point types 12 to 15
+// in place of flags, and 1-based contour starts and ends. Taken once per
+// phase, not per candidate pair, and bounded like the kernels' own copies.
+#include "stemtables.h"
+
+#include <cstdint>
+
+enum { STEM_COPY_POINTS = 30000, STEM_COPY_CONTOURS = 3000, STEM_COPY_TOO_BIG = 17 };
+
+struct StemOneBased {
+    int n = 0, contours = 0;
+    int16_t *types = nullptr;
+    float *x = nullptr, *y = nullptr;
+    float *s[6] = {};
+    int *first = nullptr, *last = nullptr;
+};
+
+// 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000
+// contours (nothing copied). A point without a type bit becomes a corner.
+int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemOneBased *copy);
+void stemonebased_free(StemOneBased *copy);
+
+// The crossings of every contour with the line through P and Q that lie in
+// the box of P and Q shrunk by 0.1 on each side (a band 0.2 wide where the
+// shrinking inverts it).
+int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy);

@@ -1,0 +1,86 @@
+#include "stemwidthsample.h"
+
+#include "edgegeometry.h"
+#include "rungeometry.h"
+
+#include <cmath>
+
+namespace {
+
+const int kMaxSegments = 100;
+const int kSamples = 11;
+
+// The lengths along the curve of the segments from the smaller to the
+// larger end; false for more than 100 segments.
+bool sideLengths(StemOneBased *c, int from, int to, float *lens, float *sum)
+{
+    const int lo = from < to ? from : to, hi = from < to ? to : from;
+    *sum = 0;
+    if (hi - lo > kMaxSegments)
+        return false;
+    for (int k = lo; k < hi; ++k) {
+        float angle = 0, turn = 0, length = 0, radius = 0;
+        int sense = 0;
+        segdirections(&k, c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &angle, &turn,
+                      &length, &radius, &sense);
+        lens[k - lo] = length;
+        *sum += length;
+    }
+    return true;
+}
+
+} // namespace
+
+int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossings, int *width)
+{
+    *crossings = 0;
+    *width = 0;
+    const int n = c->n;
+    if (i1 < 1 || i2 < 1 || i3 < 1 || i4 < 1 || i1 > n || i2 > n || i3 > n || i4 > n)
+        return STEM_SIDE_TOO_LONG;
+    const float *x = c->x - 1, *y = c->y - 1;
+    const float a1 = std::atan2(y[i2] - y[i1], x[i2] - x[i1]) * 180.0f / 3.1415f;
+    const float a2 = std::atan2(y[i4] - y[i3], x[i4] - x[i3]) * 180.0f / 3.1415f;
+    if (a1 - a2 > 90 || a1 - a2 < -90) {
+        const int s = i3;
+        i3 = i4;
+        i4 = s;
+    }
+    float lenA[kMaxSegments], lenB[kMaxSegments], sumA = 0, sumB = 0;
+    if (!sideLengths(c, i1, i2, lenA, &sumA) || !sideLengths(c, i3, i4, lenB, &sumB))
+        return STEM_SIDE_TOO_LONG;
+    int af = 0, al = 0, bf = 0, bl = 0, flag = 0;
+    contourspan(c->types, &c->n, &i1, &af, &al, &flag);
+    contourspan(c->types, &c->n, &i3, &bf, &bl, &flag);
+    float xa[kSamples], ya[kSamples], xb[kSamples], yb[kSamples];
+    const int inner = kSamples - 2;
+    flag = 0;
+    edgeresample(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &af, &al, &bf, &bl, &i1,
+                 &i2, &i3, &i4, lenA, lenB, xa, ya, xb, yb, &inner, &flag);
+    if (flag)
+        return STEM_SIDE_TOO_LONG;
+    const bool fromB = sumA > sumB;
+    const float *px = fromB ? xb : xa, *py = fromB ? yb : ya, *qx = fromB ? xa : xb, *qy = fromB ? ya : yb;
+    double total = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        float best = 999999.0f;
+        int q = 0;
+        for (int m = 0; m < kSamples; ++m) {
+            const float d = std::sqrt((px[k] - qx[m]) * (px[k] - qx[m]) + (py[k] - qy[m]) * (py[k] - qy[m]));
+            if (d < best) {
+                best = d;
+                q = m;
+            }
+        }
+        total += best;
+        *crossings += stemonebased_crossings(c, px[k], py[k], qx[q], qy[q]);
+    }
+    const float mean = float(total / kSamples);
+    *width = int(mean >= 0 ? mean + 0.5f : mean - 0.5f);
+    return 0;
+}
+
+int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings)
+{
+    return stemwidthsample(copy, a0 + 1, a1 + 1, b0 + 1, b1 + 1, crossings, width);
+}

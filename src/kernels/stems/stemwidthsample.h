@@ -1,0 +1,15 @@
+#pragma once
+// The width of a candidate curve stem and whether the outline passes
+// between its two sides: eleven samples along each side at equal steps of
+// length, each sample of the shorter side matched with the nearest of the
+// other, the width the rounded mean of the eleven distances, every line
+// between matched samples cut with all contours.
+#include "stemonebased.h"
+
+enum { STEM_SIDE_TOO_LONG = 1 };
+
+// On the one-based copy, sides i1 -> i2 and i3 -> i4 (1-based). Status 0,
+// or 1 when a side spans more than 100 segments: no width, no crossings.
+int stemwidthsample(StemOneBased *copy, int i1, int i2, int i3, int i4, int *crossings, int *width);
+// The same with 0-based points.
+int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings);
