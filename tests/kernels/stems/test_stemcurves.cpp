@@ -1,0 +1,324 @@
+// The curve stem pass: curve runs with their tangents, inflections and
+// pieces, the measures of pieces and segments, the width sampler and the
+// pairing of curve pieces into stems, on small outlines.
+#include "stemcurvefields.h"
+#include "stemcurvemeasure.h"
+#include "stemcurveruns.h"
+#include "stemengine.h"
+#include "stemfixture.h"
+#include "stemmarking.h"
+#include "stemonebased.h"
+#include "stemwidthsample.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace stemcurve;
+
+namespace {
+
+using Points = std::vector<std::pair<float, float>>;
+
+// A closed contour: the corners get type 13, the points of curves 14; a
+// point is a curve point when its index is in curves.
+void contour(StemOutline &o, const Points &pts, const std::vector<bool> &curve, int word)
+{
+    for (size_t k = 0; k <= pts.size(); ++k) {
+        const size_t i = k % pts.size();
+        o.add(k == 0 ? 12 : (curve[i] ? 14 : 13), pts[i].first, pts[i].second);
+    }
+    o.first.push_back(word);
+    o.second.push_back(0);
+}
+
+Points circle(double cx, double cy, double r, int n, bool clockwise)
+{
+    Points p;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n * (clockwise ? -1 : 1);
+        p.push_back({float(cx + r * std::cos(a)), float(cy + r * std::sin(a))});
+    }
+    return p;
+}
+
+// The pass's preparation and measures run by hand on a set-up table.
+struct Prepared {
+    StemRecords r;
+    explicit Prepared(const StemOutline &o, bool marks) : r(o.n())
+    {
+        setUp(r, o);
+        r.points.groupCount = 1;
+        r.points.groupEnds[0] = r.points.contourCount - 1;
+        if (marks) {
+            StemSegmentCounts counts{};
+            stemcounts_clear(&counts);
+            stemextremes(&r.points, &r.params, &counts);
+            stemsegclass(&r.points, &r.params, &counts);
+        }
+        stemruntangents(&r.points, &r.scratch);
+        stemcurvepieces(&r.points, &r.w1);
+        stemlinesegs(&r.points, &r.w1);
+        stempiecemeasure(&r.points, &r.scratch, &r.w1);
+        stemsegmeasure(&r.points, &r.w1);
+    }
+    int inflections() const
+    {
+        int k = 0;
+        for (int i = 0; i < r.points.points.count; ++i)
+            k += (r.points.points.flags[i] & kStemInflection) != 0;
+        return k;
+    }
+};
+
+int engine(StemRecords &r, int16_t mode)
+{
+    const float zones[4] = {};
+    return stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones);
+}
+
+} // namespace
+
+TEST(StemCurves, AngleDifferences)
+{
+    const struct {
+        double a, b, want;
+    } cases[] = {{3, -3, 6 - 2 * M_PI}, {-3, 3, 2 * M_PI - 6}, {1, 0.5, 0.5}, {0, 0, 0}, {-1, 1, -2}};
+    for (const auto &c : cases)
+        EXPECT_NEAR(anglediff_d(c.a, c.b), c.want, 1e-6) << c.a << " " << c.b;
+}
+
+TEST(StemCurves, QuarterCircleAndSegmentMeasures)
+{
+    // A quarter circle of radius 100, curve points 30 degrees apart, closed
+    // by two straight sides through the centre.
+    StemOutline o;
+    contour(o, {{100, 0}, {86.60254f, 50}, {50, 86.60254f}, {0, 100}, {0, 0}}, {false, true, true, false, false}, 0);
+    Prepared p(o, false);
+    ASSERT_EQ(pieceCount(&p.r.w1), 1);
+    EXPECT_EQ(pieceStart(&p.r.w1)[0], 0);
+    EXPECT_EQ(pieceEnd(&p.r.w1)[0], 3);
+    EXPECT_NEAR(pieceMeasure(&p.r.w1, 7)[0], 157.08, 1.6);
+    // The natural ends of the spline turn its end tangents 7.5 degrees
+    // towards the chords.
+    EXPECT_NEAR(pieceMeasure(&p.r.w1, 9)[0], 0.01, 0.002);
+    EXPECT_EQ(pieceExcluded(&p.r.w1)[0], 0);
+    // The straight sides: vertical slope 57.29, horizontal 0; 100 units are
+    // below the minimum length.
+    ASSERT_EQ(segCount(&p.r.w1), 2);
+    EXPECT_DOUBLE_EQ(segMeasure(&p.r.w1, 2)[0], 57.29);
+    EXPECT_DOUBLE_EQ(segMeasure(&p.r.w1, 2)[1], 0);
+    EXPECT_DOUBLE_EQ(segMeasure(&p.r.w1, 3)[0], 100);
+    EXPECT_EQ(segExcluded(&p.r.w1)[0], 1);
+
+    // At ten times the size the piece and the sides count.
+    StemOutline big;
+    contour(big, {{1000, 0}, {866.0254f, 500}, {500, 866.0254f}, {0, 1000}, {0, 0}}, {false, true, true, false, false},
+            0);
+    Prepared q(big, false);
+    EXPECT_NEAR(pieceMeasure(&q.r.w1, 7)[0], 1570.8, 16);
+    EXPECT_EQ(pieceExcluded(&q.r.w1)[0], 0);
+    EXPECT_EQ(segExcluded(&q.r.w1)[0], 0);
+}
+
+TEST(StemCurves, RunsPiecesAndInflections)
+{
+    struct Case {
+        const char *name;
+        StemOutline outline;
+        bool marks;
+        int pieces, inflections, segments;
+    };
+    std::vector<Case> cases;
+    {
+        // A square whose corners are each rounded by one curve point.
+        StemOutline o;
+        contour(o, {{100, 0}, {0, 0}, {0, 100}, {0, 900}, {0, 1000}, {100, 1000}, {900, 1000}, {1000, 1000},
+                    {1000, 900}, {1000, 100}, {1000, 0}, {900, 0}},
+                {false, true, false, false, true, false, false, true, false, false, true, false}, 0);
+        cases.push_back({"rounded square", o, false, 4, 0, 4});
+    }
+    {
+        // A contour of curve points only: one closed run, split at its four
+        // extremes.
+        StemOutline o;
+        contour(o, circle(500, 500, 400, 12, true), std::vector<bool>(12, true), 0);
+        for (auto &t : o.types)
+            if (t == 13)
+                t = 14;
+        cases.push_back({"periodic contour", o, true, 4, 0, 0});
+    }
+    {
+        // An S: a run that turns left, then right.
+        StemOutline o;
+        Points pts = {{0, 0}};
+        std::vector<bool> curve = {false};
+        for (int k = 1; k <= 9; ++k) {
+            pts.push_back({float(100 * k), float(200 * std::sin(M_PI * k / 5))});
+            curve.push_back(true);
+        }
+        pts.push_back({1000, 0});
+        curve.push_back(false);
+        pts.push_back({1000, -1000});
+        curve.push_back(false);
+        pts.push_back({0, -1000});
+        curve.push_back(false);
+        contour(o, pts, curve, 0);
+        cases.push_back({"S-shaped run", o, false, 1, 1, 3});
+    }
+    {
+        // Curve points on a straight line: no sense, no inflection.
+        StemOutline o;
+        contour(o, {{0, 0}, {300, 0}, {600, 0}, {900, 0}, {900, 500}}, {false, true, true, false, false}, 0);
+        cases.push_back({"straight run", o, false, 1, 0, 2});
+    }
+    for (const Case &c : cases) {
+        Prepared p(c.outline, c.marks);
+        // The S gets its inflection, which splits its run into two pieces.
+        const int wantPieces = c.pieces + c.inflections;
+        EXPECT_EQ(pieceCount(&p.r.w1), wantPieces) << c.name;
+        EXPECT_EQ(p.inflections(), c.inflections) << c.name;
+        EXPECT_EQ(segCount(&p.r.w1), c.segments) << c.name;
+        for (int k = 0; k < pieceCount(&p.r.w1); ++k) {
+            EXPECT_LT(pieceStart(&p.r.w1)[k], pieceEnd(&p.r.w1)[k]) << c.name;
+            const double tx = p.r.scratch.a[0][pieceStart(&p.r.w1)[k]], ty = p.r.scratch.a[1][pieceStart(&p.r.w1)[k]];
+            EXPECT_NEAR(std::hypot(tx, ty), 1, 1e-9) << c.name << " unit tangents";
+        }
+    }
+}
+
+TEST(StemCurves, LinkedSegmentEndsAreSkipped)
+{
+    StemOutline o;
+    o.polygon({{0, 0}, {0, 1000}, {500, 1000}, {500, 0}});
+    const struct {
+        int point;
+        int32_t flag;
+        int partnerOf;
+    } cases[] = {{1, 0x10000, -1}, {1, 0x40000, -1}, {2, 0x80000, -1}, {3, 0, 2}};
+    for (const auto &c : cases) {
+        StemRecords r(o.n());
+        setUp(r, o);
+        r.points.groupCount = 1;
+        r.points.groupEnds[0] = 0;
+        r.points.points.flags[c.point] |= c.flag;
+        if (c.partnerOf >= 0) {
+            r.points.points.flags[c.partnerOf] |= 0x10000;
+            r.points.points.partner[c.partnerOf] = c.point;
+        }
+        stemlinesegs(&r.points, &r.w1);
+        // Every segment touching the marked (or partnered) point is gone.
+        int touching = 0;
+        for (int s = 0; s < segCount(&r.w1); ++s)
+            touching += segFirst(&r.w1)[s] == c.point || segSecond(&r.w1)[s] == c.point
+                || segFirst(&r.w1)[s] == c.partnerOf || segSecond(&r.w1)[s] == c.partnerOf;
+        EXPECT_EQ(touching, 0) << c.point;
+        EXPECT_LT(segCount(&r.w1), 4);
+    }
+}
+
+TEST(StemCurves, WidthSampling)
+{
+    // Two bars side by side, their facing sides a gap apart; with a third
+    // contour lying across the gap.
+    struct Case {
+        float gap;
+        bool across;
+        int width;
+        bool crossed;
+    } cases[] = {{80, false, 80, false}, {80, true, 80, true}, {80.5f, false, 81, false}, {80.49f, false, 80, false}};
+    for (const Case &c : cases) {
+        StemOutline o;
+        o.polygon({{0, 0}, {0, 1000}, {100, 1000}, {100, 0}});
+        o.polygon({{100 + c.gap, 0}, {100 + c.gap, 1000}, {300, 1000}, {300, 0}});
+        if (c.across)
+            o.polygon({{120, 300}, {120, 700}, {160, 700}, {160, 300}}, 1);
+        StemRecords r(o.n());
+        setUp(r, o);
+        StemOneBased copy;
+        ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+        int width = -1, crossings = -1;
+        // The right side of the first bar (3 -> 2... points 2 to 3) against
+        // the left side of the second (points 5 and 6).
+        EXPECT_EQ(stempairwidth(&copy, 2, 3, 6, 5, &width, &crossings), 0);
+        EXPECT_EQ(width, c.width) << c.gap;
+        EXPECT_EQ(crossings > 0, c.crossed) << c.gap;
+        stemonebased_free(&copy);
+    }
+}
+
+TEST(StemCurves, SidesOfMoreThanAHundredSegments)
+{
+    StemOutline o;
+    Points pts;
+    for (int k = 0; k <= 101; ++k)
+        pts.push_back({0, float(10 * k)});
+    pts.push_back({-100, 1010});
+    pts.push_back({-100, 0});
+    contour(o, pts, std::vector<bool>(pts.size(), false), 0);
+    o.polygon({{80, 0}, {80, 1010}, {200, 1010}, {200, 0}});
+    StemRecords r(o.n());
+    setUp(r, o);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    int width = -1, crossings = -1;
+    const int b = int(pts.size()) + 1;
+    EXPECT_EQ(stempairwidth(&copy, 0, 101, b, b + 1, &width, &crossings), STEM_SIDE_TOO_LONG);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(crossings, 0);
+    EXPECT_EQ(stempairwidth(&copy, 1, 101, b, b + 1, &width, &crossings), 0) << "100 segments are measured";
+    EXPECT_EQ(width, 80);
+    stemonebased_free(&copy);
+}
+
+TEST(StemCurves, PassesByModeAndRingPairs)
+{
+    // A ring, 150 thick. Recognition takes every contour clockwise (y up),
+    // inner ones too; the nesting word tells them apart.
+    StemOutline o;
+    contour(o, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(o, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    for (auto &t : o.types)
+        if (t == 13)
+            t = 14;
+    // A ring with a bar as its straight partner to the right.
+    StemOutline mixed = o;
+    mixed.polygon({{1850, 200}, {1850, 1800}, {2100, 1800}, {2100, 200}}, 0);
+    struct Case {
+        int16_t mode;
+        bool pieces, curveCurve, segments;
+    } cases[] = {{1, true, true, true}, {2, true, true, false}, {3, true, false, true}, {0, false, false, false},
+                 {4, false, false, false}};
+    for (const Case &c : cases) {
+        StemRecords r(mixed.n());
+        setUp(r, mixed);
+        ASSERT_EQ(engine(r, c.mode), 0) << c.mode;
+        EXPECT_EQ(pieceCount(&r.w1) > 0, c.pieces) << c.mode;
+        EXPECT_EQ(r.w1.count8 > 0, c.curveCurve) << c.mode;
+        EXPECT_EQ(segCount(&r.w1) > 0, c.segments) << c.mode;
+        for (int s = 0; s < r.list.stemCount; ++s)
+            if (r.list.kind[s] == 8)
+                EXPECT_NEAR(r.list.width[s], 150, 6) << c.mode;
+    }
+}
+
+TEST(StemCurves, AContourBetweenTheSidesRejectsThePair)
+{
+    StemOutline ring;
+    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(ring, circle(1000, 1000, 400, 16, true), std::vector<bool>(16, true), 1);
+    StemOutline dotted = ring;
+    // A dot inside the stroke at the top.
+    dotted.polygon({{980, 1530}, {980, 1570}, {1020, 1570}, {1020, 1530}}, 1);
+    dotted.polygon({{980, 430}, {980, 470}, {1020, 470}, {1020, 430}}, 1);
+    int found[2] = {};
+    const StemOutline *outlines[2] = {&ring, &dotted};
+    for (int k = 0; k < 2; ++k) {
+        StemRecords r(outlines[k]->n());
+        setUp(r, *outlines[k]);
+        ASSERT_EQ(engine(r, 2), 0);
+        found[k] = r.w1.count8;
+    }
+    EXPECT_GT(found[0], 0);
+    EXPECT_LT(found[1], found[0]);
+}
