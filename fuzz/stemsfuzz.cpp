@@ -79,7 +79,10 @@ int fuzzStems(const uint8_t *data, size_t size)
 {
     Reader in{data, size};
     const uint8_t options = in.byte();
-    int16_t mode = int16_t(options & 1);
+    // Mode 0 (straight stems), 1 (all curve stems), 2 and 3 (curve-curve or
+    // curve-straight only); mostly 1, as the stem display asks with curve stems on.
+    static const int16_t kModes[4] = {1, 0, 2, 3};
+    int16_t mode = kModes[(options >> 4) & 3];
     const int16_t limit = int16_t(in.byte() % 4 == 0 ? in.byte() % 4 : 500);
     const int pairRoom = in.byte() % 8 == 0 ? 1 : 500;
     const float unit = options & 2 ? float(in.word()) : 1000.0f;

@@ -1,0 +1,229 @@
+// Round and diagonal stems of real glyphs (DejaVu Sans o, O, v, x, A, V, W,
+// X, K) against fontTools' reading of the outline and shapely's geometry:
+// every stem lies in ink, each diagonal stem's width is the mean distance
+// of its four end points from the other edge's line, and the round stems
+// of o and O are as thick as the bowls.
+#include "hlfixtures.h"
+#include "stemengine.h"
+#include "stemfixture.h"
+#include "stemservices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Prints per glyph its cubic points, every contour turned clockwise as the
+// recognition takes them, with the nesting word of each contour (1 for a
+// contour that ran counter-clockwise: a counter).
+const char *kOutline = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import BasePen
+class Rec(BasePen):
+    def __init__(self, gs):
+        super().__init__(gs); self.contours = []
+    def _moveTo(self, p): self.contours.append([("m", [p])])
+    def _lineTo(self, p): self.contours[-1].append(("l", [p]))
+    def _curveToOne(self, a, b, c): self.contours[-1].append(("c", [a, b, c]))
+    def _closePath(self):
+        c = self.contours[-1]; start = c[0][1][0]
+        if c[-1][1][-1] != start: c.append(("l", [start]))
+font = TTFont(FONTPATH); gs = font.getGlyphSet(); cmap = font.getBestCmap()
+for line in sys.stdin:
+    ch = line.strip()
+    pen = Rec(gs); gs[cmap[ord(ch)]].draw(pen)
+    out = []
+    for c in pen.contours:
+        pts = [(13, c[0][1][0])]
+        for kind, ps in c[1:]:
+            if kind == "l": pts.append((13, ps[0]))
+            else: pts += [(14, ps[0]), (14, ps[1]), (13, ps[2])]
+        on = [p for t, p in pts]
+        area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(on, on[1:]))
+        word = 0
+        if area > 0:
+            word = 1; pts = pts[::-1]
+        pts[0] = (12, pts[0][1])
+        out.append("%d" % word)
+        out += ["%d %r %r" % (t, p[0], p[1]) for t, p in pts]
+        out.append(";")
+    print(ch, " ".join(out))
+)PY";
+
+// Reads the stems found back and checks them with shapely: the glyph filled
+// (even-odd over its contours, flattened), buffered by one unit.
+const char *kCheck = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import BasePen
+from shapely.geometry import Polygon, LineString, Point
+class Flat(BasePen):
+    def __init__(self, gs):
+        super().__init__(gs); self.rings = []; self.cur = None
+    def _moveTo(self, p): self.rings.append([p]); self.cur = p
+    def _lineTo(self, p): self.rings[-1].append(p); self.cur = p
+    def _curveToOne(self, a, b, c):
+        p0 = self.cur
+        for k in range(1, 33):
+            t = k / 32.0; u = 1 - t
+            self.rings[-1].append(tuple(u*u*u*p0[i] + 3*u*u*t*a[i] + 3*u*t*t*b[i] + t*t*t*c[i] for i in (0, 1)))
+        self.cur = c
+    def _closePath(self): pass
+font = TTFont(FONTPATH); gs = font.getGlyphSet(); cmap = font.getBestCmap()
+def linedist(p, a, b):
+    return LineString([a, b]).interpolate(0).distance(Point(p)) if False else abs((b[0]-a[0])*(p[1]-a[1]) - (b[1]-a[1])*(p[0]-a[0])) / ((b[0]-a[0])**2 + (b[1]-a[1])**2) ** 0.5
+bad = 0; seen = 0
+for line in sys.stdin:
+    w = line.split()
+    ch, kind, width = w[0], int(w[1]), float(w[2])
+    c = [float(v) for v in w[3:11]]
+    pen = Flat(gs); gs[cmap[ord(ch)]].draw(pen)
+    ink = None
+    for r in pen.rings:
+        p = Polygon(r).buffer(0)
+        ink = p if ink is None else ink.symmetric_difference(p)
+    ink = ink.buffer(1)
+    p1, p2, p3, p4 = (c[0], c[1]), (c[2], c[3]), (c[4], c[5]), (c[6], c[7])
+    seen += 1
+    if kind == 5:
+        quad = Polygon([p1, p2, p4, p3]).buffer(0)
+        mean = (linedist(p1, p3, p4) + linedist(p2, p3, p4) + linedist(p3, p1, p2) + linedist(p4, p1, p2)) / 4
+        if not ink.contains(quad) or abs(mean - width) > 0.5:
+            bad += 1; print("bad", ch, kind, width, mean, c)
+    else:
+        for a, b in ((p1, p3), (p2, p4)):
+            if not ink.contains(LineString([a, b])):
+                bad += 1; print("bad", ch, kind, width, c)
+print("checked", seen, bad)
+)PY";
+
+std::string withFont(const char *script)
+{
+    std::string s = script;
+    for (size_t at; (at = s.find("FONTPATH")) != std::string::npos;)
+        s.replace(at, 8, std::string("\"") + kDejaVuSans + "\"");
+    return s;
+}
+
+struct Stem {
+    int kind;
+    double width;
+    double c[8];
+};
+
+// The glyph's cubic points as recognition points, recognised in mode 1.
+std::vector<Stem> recognise(std::istringstream &in, int *status)
+{
+    std::vector<int16_t> types, table = {0, 0};
+    std::vector<float> x, y;
+    std::vector<int> words;
+    int first = 1, count = 0;
+    std::string word;
+    bool fresh = true;
+    while (in >> word) {
+        if (word == ";") {
+            table.insert(table.end(), {int16_t((2 * first + 1) >> 11), int16_t((2 * first + 1) & 0x7FF), 1, 0, 0,
+                                       int16_t(count)});
+            first += count;
+            count = 0;
+            fresh = true;
+            continue;
+        }
+        if (fresh) {
+            words.push_back(std::stoi(word));
+            fresh = false;
+            continue;
+        }
+        float px, py;
+        in >> px >> py;
+        types.push_back(int16_t(std::stoi(word)));
+        x.push_back(px);
+        y.push_back(py);
+        ++count;
+    }
+    table[1] = int16_t(table.size());
+    const int n = int(types.size());
+    StemOutline o;
+    o.types.resize(size_t(n));
+    o.x.resize(size_t(n));
+    o.y.resize(size_t(n));
+    const float scale = 1;
+    int written = 0, st = -1;
+    bezr121(table.data(), &scale, types.data(), x.data(), y.data(), o.types.data(), o.x.data(), o.y.data(), &n,
+            &written, &st);
+    o.first = words;
+    o.second.assign(words.size(), 0);
+    StemRecords r(n);
+    setUp(r, o, 2048);
+    int16_t mode = 1;
+    const float zones[4] = {};
+    *status = st ? st : stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones);
+    std::vector<Stem> stems;
+    for (int s = 0; s < r.list.stemCount; ++s) {
+        const int k = r.list.kind[s];
+        if (k != 5 && (k < 8 || k > 11))
+            continue;
+        Stem m{k, r.list.width[s], {}};
+        for (int j = 0; j < 8; ++j)
+            m.c[j] = r.list.c[j][s];
+        stems.push_back(m);
+    }
+    return stems;
+}
+
+} // namespace
+
+TEST(StemCurvesReal, DejaVuRoundAndDiagonalStemsLieInInk)
+{
+    const std::string out = shapelyRun(withFont(kOutline), "o\nO\nv\nx\nA\nV\nW\nX\nK\n");
+    ASSERT_FALSE(out.empty()) << "python3-fonttools did not answer";
+    std::istringstream lines(out);
+    std::string line, found;
+    int glyphs = 0, diagonals = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string ch;
+        in >> ch;
+        int status = -1;
+        const std::vector<Stem> stems = recognise(in, &status);
+        ASSERT_EQ(status, 0) << ch;
+        int round = 0;
+        for (const Stem &s : stems) {
+            std::ostringstream row;
+            row.precision(10);
+            row << ch << " " << s.kind << " " << s.width;
+            for (double v : s.c)
+                row << " " << v;
+            found += row.str() + "\n";
+            if (s.kind == 5)
+                ++diagonals;
+            if (s.kind == 8) {
+                ++round;
+                // The bowls of o are 156 to 195 units thick, of O 183 to 205.
+                EXPECT_GE(s.width, 150) << ch;
+                EXPECT_LE(s.width, 210) << ch;
+            }
+        }
+        if (ch == "o" || ch == "O")
+            EXPECT_GE(round, 2) << ch;
+        ++glyphs;
+    }
+    EXPECT_EQ(glyphs, 9);
+    EXPECT_GE(diagonals, 10);
+    const std::string verdict = shapelyRun(withFont(kCheck), found);
+    ASSERT_FALSE(verdict.empty()) << "python3-shapely did not answer";
+    std::istringstream v(verdict.substr(verdict.rfind("checked")));
+    std::string word;
+    int checked = 0, bad = -1;
+    v >> word >> checked >> bad;
+    EXPECT_EQ(checked, int(std::count(found.begin(), found.end(), '\n'))) << verdict;
+    EXPECT_EQ(bad, 0) << verdict;
+    std::printf("%d stems checked, %d diagonal\n", checked, diagonals);
+}
