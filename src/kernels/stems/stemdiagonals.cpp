@@ -80,7 +80,9 @@ int stemdiag_crossings(StemOneBased *copy, int a, int b, int c, int d, int *cros
         const float f = float(k) / 10.0f;
         const float px = x[a] + f * (x[b] - x[a]), py = y[a] + f * (y[b] - y[a]);
         const float qx = x[c] + f * (x[d] - x[c]), qy = y[c] + f * (y[d] - y[c]);
-        *crossings += stemonebased_crossings(copy, px, py, qx, qy);
+        *crossings += stemonebased_crossings(copy, px, py, qx, qy, true);
+        if (*crossings)
+            break; // one crossing rejects the pair
     }
     return 0;
 }

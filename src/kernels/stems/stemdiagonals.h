@@ -15,7 +15,8 @@
 int stemdiag_run(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2);
 void stemdiag_segments(StemPointTable *t, StemWorkTable2 *w2);
 int stemdiag_pairs(StemPointTable *t, StemScratch *scratch, StemWorkTable2 *w2);
-// The rung crossings between edge a -> b and edge c -> d (0-based points)
+// Whether a rung between edge a -> b and edge c -> d (0-based points) is
+// crossed: crossings 1 at the first crossing found, else 0,
 // on the one-based copy.
 int stemdiag_crossings(StemOneBased *copy, int a, int b, int c, int d, int *crossings);
 int stemdiag_renumber(StemPointTable *t, StemWorkTable2 *w2);

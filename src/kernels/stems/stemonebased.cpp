@@ -5,6 +5,7 @@
 #include "stemgeometry.h"
 #include "stemworklists.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -20,6 +21,49 @@ int16_t typeOf(int32_t flags)
     if (flags & int32_t(kStemTangentPoint))
         return 15;
     return 13;
+}
+
+// The box of segment p -> p + 1 as contourlinecuts sees it: a curve's hits
+// lie in the boxes of its two arcs, from each point to the joint.
+void segmentBox(StemOneBased *c, int first, int last, int p)
+{
+    const int q = p + 1;
+    const int16_t tp = p == first ? c->types[last] : c->types[p], tq = c->types[q];
+    float *b = c->segBox + 4 * p;
+    b[0] = std::fmin(c->x[p], c->x[q]);
+    b[1] = std::fmin(c->y[p], c->y[q]);
+    b[2] = std::fmax(c->x[p], c->x[q]);
+    b[3] = std::fmax(c->y[p], c->y[q]);
+    if (tp != 14 && tq != 14)
+        return;
+    float ex = c->s[0][q], ey = c->s[1][q];
+    // contourlinecuts' 1-based i >= 2: the corner's arrival tangent.
+    if (tq == 13 && p + 1 >= 2) {
+        ex = c->s[2][p - 1];
+        ey = c->s[2][p];
+    }
+    float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
+    int fail = 1;
+    tangentcross(&c->x[p], &c->y[p], &c->s[0][p], &c->s[1][p], &c->x[q], &c->y[q], &ex, &ey, &cx, &cy, &r1, &m1x,
+                 &m1y, &r2, &m2x, &m2y, &fail);
+    if (fail != 0)
+        return;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) {
+        // Every query must then cut it.
+        b[0] = b[1] = -HUGE_VALF;
+        b[2] = b[3] = HUGE_VALF;
+        return;
+    }
+    b[0] = std::fmin(b[0], cx);
+    b[1] = std::fmin(b[1], cy);
+    b[2] = std::fmax(b[2], cx);
+    b[3] = std::fmax(b[3], cy);
+}
+
+// Not finite boxes fail the test: such segments are always cut.
+bool misses(const float *b, float x0, float y0, float x1, float y1)
+{
+    return b[0] > x1 || b[2] < x0 || b[1] > y1 || b[3] < y0;
 }
 
 } // namespace
@@ -39,7 +83,9 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         a = static_cast<float *>(std::calloc(size_t(room), sizeof(float)));
     copy->first = static_cast<int *>(std::calloc(size_t(nc > 0 ? nc : 1), sizeof(int)));
     copy->last = static_cast<int *>(std::calloc(size_t(nc > 0 ? nc : 1), sizeof(int)));
-    bool ok = copy->types && copy->x && copy->y && copy->first && copy->last;
+    copy->box = static_cast<float *>(std::calloc(size_t(4 * (nc > 0 ? nc : 1)), sizeof(float)));
+    copy->segBox = static_cast<float *>(std::calloc(size_t(4 * room), sizeof(float)));
+    bool ok = copy->types && copy->x && copy->y && copy->first && copy->last && copy->box && copy->segBox;
     for (float *a : copy->s)
         ok = ok && a;
     if (!ok) {
@@ -61,6 +107,26 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
             continue;
         copy->first[kept] = first + 1;
         copy->last[kept] = last + 1;
+        float *b = copy->box + 4 * kept;
+        b[0] = b[2] = copy->x[first];
+        b[1] = b[3] = copy->y[first];
+        float chord = 0;
+        for (int p = first + 1; p <= last; ++p) {
+            const float px = copy->x[p], py = copy->y[p];
+            b[0] = std::fmin(b[0], px);
+            b[1] = std::fmin(b[1], py);
+            b[2] = std::fmax(b[2], px);
+            b[3] = std::fmax(b[3], py);
+            chord = std::fmax(chord, std::fabs(px - copy->x[p - 1]) + std::fabs(py - copy->y[p - 1]));
+        }
+        for (int p = first; p < last; ++p)
+            segmentBox(copy, first, last, p);
+        // Hits of neighbouring segments merge within 1 unit: a margin beyond it.
+        const float margin = chord + 2;
+        b[0] -= margin;
+        b[1] -= margin;
+        b[2] += margin;
+        b[3] += margin;
         ++kept;
     }
     copy->n = n;
@@ -79,28 +145,66 @@ void stemonebased_free(StemOneBased *copy)
     }
     std::free(copy->first);
     std::free(copy->last);
+    std::free(copy->box);
+    std::free(copy->segBox);
     *copy = StemOneBased{};
 }
 
-int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy)
+int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne)
 {
     float bx1 = (px < qx ? px : qx) + 0.1f, bx2 = (px < qx ? qx : px) - 0.1f;
     float by1 = (py < qy ? py : qy) + 0.1f, by2 = (py < qy ? qy : py) - 0.1f;
+    // Where a hit can be kept, widened by the merging distance.
+    const float x0 = std::fmin(bx1, bx2) - 1, x1 = std::fmax(bx1, bx2) + 1;
+    const float y0 = std::fmin(by1, by2) - 1, y1 = std::fmax(by1, by2) + 1;
     int total = 0;
     const int room = 20;
-    for (int c = 0; c < copy->contours; ++c) {
+    auto cut = [&](int from, int to) { // 1-based points, from < to
         int ids[20];
         int32_t labels[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
-        contourlinecuts(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &copy->first[c],
-                        &copy->last[c], &px, &py, &qx, &qy, ids, xs, ys, &room, &found, &status);
+        contourlinecuts(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px, &py, &qx,
+                        &qy, ids, xs, ys, &room, &found, &status);
         if (found <= 0)
-            continue;
+            return;
         for (int k = 0; k < found; ++k)
             labels[k] = ids[k];
         clipbox(&bx1, &by1, &bx2, &by2, labels, xs, ys, &found);
         total += found;
+    };
+    for (int c = 0; c < copy->contours; ++c) {
+        if (misses(copy->box + 4 * c, x0, y0, x1, y1))
+            continue;
+        const int first = copy->first[c] - 1, last = copy->last[c] - 1;
+        if (last <= first)
+            continue;
+        auto near = [&](int p) { return !misses(copy->segBox + 4 * p, x0, y0, x1, y1); };
+        if (near(first) && near(last - 1)) {
+            // Hits of the first and last segment may merge across the start.
+            int f = first + 1, l = last + 1;
+            cut(f, l);
+        } else {
+            for (int p = first; p < last;) {
+                if (!near(p)) {
+                    ++p;
+                    continue;
+                }
+                int e = p;
+                while (e + 1 < last && near(e + 1))
+                    ++e;
+                // The run p .. e as contourlinecuts' range p + 1 .. e + 2; a run
+                // from the contour's start types its first segment like the last.
+                const int16_t kept = copy->types[p];
+                if (p == first)
+                    copy->types[p] = copy->types[last];
+                cut(p + 1, e + 2);
+                copy->types[p] = kept;
+                p = e + 1;
+            }
+        }
+        if (atMostOne && total > 0)
+            return 1;
     }
     return total;
 }

@@ -15,6 +15,12 @@ struct StemOneBased {
     float *x = nullptr, *y = nullptr;
     float *s[6] = {};
     int *first = nullptr, *last = nullptr;
+    // Per contour a box that holds all of its curve: the points' box widened
+    // by the longest chord (no arc between two points bulges further).
+    float *box = nullptr; // xmin, ymin, xmax, ymax
+    // Per segment (at its first point, 0-based) the box where the line cuts
+    // can find its hits: its two points and, for a curve, its biarc's joint.
+    float *segBox = nullptr;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000
@@ -24,5 +30,9 @@ void stemonebased_free(StemOneBased *copy);
 
 // The crossings of every contour with the line through P and Q that lie in
 // the box of P and Q shrunk by 0.1 on each side (a band 0.2 wide where the
-// shrinking inverts it).
-int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy);
+// shrinking inverts it). With atMostOne the count stops at the first: the
+// callers only ask whether the line is crossed. Only the runs of segments
+// whose boxes come within 1 unit of the line's box are cut (hits of
+// neighbouring segments merge within 1 unit), which finds the same hits as
+// cutting whole contours.
+int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne = false);

@@ -73,7 +73,9 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
             }
         }
         total += best;
-        *crossings += stemonebased_crossings(c, px[k], py[k], qx[q], qy[q]);
+        // One crossing rejects the pair; the rest of the lines need no cut.
+        if (!*crossings)
+            *crossings = stemonebased_crossings(c, px[k], py[k], qx[q], qy[q], true);
     }
     const float mean = float(total / kSamples);
     *width = int(mean >= 0 ? mean + 0.5f : mean - 0.5f);
