@@ -35,7 +35,23 @@ Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
     return s;
 }
 
-// 0 when the pair passes every geometric test.
+// atan2(|cross|, |dot|) > bound without the arc tangent: the angle lies in
+// 0 .. pi/2, where it grows with |cross| / |dot|.
+bool angleAbove(double cross, double dot, double bound)
+{
+    const double c = std::fabs(cross), d = std::fabs(dot);
+    if (!(bound < 1.5707963267948966))
+        return std::atan2(c, d) > bound;
+    // The tangent of the one bound of a pass, taken once.
+    static double lastBound = 0, lastTan = 0;
+    if (bound != lastBound) {
+        lastBound = bound;
+        lastTan = std::tan(bound);
+    }
+    return c > d * lastTan;
+}
+
+// True when the pair passes every geometric test.
 bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
 {
     const double *x = t->points.x, *y = t->points.y;
@@ -45,7 +61,7 @@ bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Si
     if (big / small > 2 * w1->constants[kRatio])
         return false;
     const double dot = A.ux * B.ux + A.uy * B.uy, cross = A.ux * B.uy - A.uy * B.ux;
-    if (std::atan2(std::fabs(cross), std::fabs(dot)) > w1->constants[kChordAngle])
+    if (angleAbove(cross, dot, w1->constants[kChordAngle]))
         return false;
     const double limit = 0.66 * (A.length + B.length);
     w1->constants[kWidthLimit] = limit;

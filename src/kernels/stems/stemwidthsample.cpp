@@ -62,6 +62,7 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     const bool fromB = sumA > sumB;
     const float *px = fromB ? xb : xa, *py = fromB ? yb : ya, *qx = fromB ? xa : xb, *qy = fromB ? ya : yb;
     double total = 0;
+    int match[kSamples];
     for (int k = 0; k < kSamples; ++k) {
         float best = 999999.0f;
         int q = 0;
@@ -73,9 +74,14 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
             }
         }
         total += best;
-        // One crossing rejects the pair; the rest of the lines need no cut.
-        if (!*crossings)
-            *crossings = stemonebased_crossings(c, px[k], py[k], qx[q], qy[q], true);
+        match[k] = q;
+    }
+    // One crossing rejects the pair, so the cuts stop there; the middle line
+    // goes first, as a counter or a stroke between the sides crosses it most.
+    static const int kOrder[kSamples] = {5, 0, 10, 2, 8, 1, 3, 4, 6, 7, 9};
+    for (int j = 0; j < kSamples && !*crossings; ++j) {
+        const int k = kOrder[j];
+        *crossings = stemonebased_crossings(c, px[k], py[k], qx[match[k]], qy[match[k]], true);
     }
     const float mean = float(total / kSamples);
     *width = int(mean >= 0 ? mean + 0.5f : mean - 0.5f);
