@@ -306,10 +306,10 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
             if (!status) {
                 scaled(false);
                 status = stemextlinks(t, params, &lists.vertical, &lists.xExtremes, 1, &lists.ranges[5],
-                                      &lists.widths[5], adjusting);
+                                      &lists.widths[5], adjusting, &g);
                 if (!status)
                     status = stemextlinks(t, params, &lists.horizontal, &lists.yExtremes, 0, &lists.ranges[4],
-                                          &lists.widths[4], adjusting);
+                                          &lists.widths[4], adjusting, &g);
                 restore();
             }
             if (!status && adjusting)

@@ -2,18 +2,6 @@
 
 int stemserif_lengths(StemPointTable *, StemParams *, StemWidthList *, StemRangeList *) { return 0; }
 
-int stemcurvepairs(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, const StemGroup *)
-{
-    return 0;
-}
-
-int stemextlinks(StemPointTable *, StemParams *, StemEdgeList *, StemEdgeList *, int, StemRangeList *,
-                 StemWidthList *, int)
-{
-    return 0;
-}
-
-int stemextlink_points(StemPointTable *, StemEdgeList *, StemEdgeList *, double, int) { return 0; }
 int diagstem_adjust(int, double, StemPointTable *, StemList *) { return 0; }
 
 int stemstretch_build(StemPointTable *, StemParams *, StemWorkTable1 *, StemWorkTable2 *, StemStretch *stretch)

@@ -30,7 +30,7 @@ int stemcurvepairs(StemPointTable *t, StemParams *params, StemEdgeList *xExtreme
 // Single extremes linked to straight axis edges; axis 1 for x, 0 for y.
 int stemextlinks(StemPointTable *t, StemParams *params, StemEdgeList *axisEdges,
                  StemEdgeList *extremeEdges, int axis, StemRangeList *ranges, StemWidthList *widths,
-                 int adjusting);
+                 int adjusting, const StemGroup *group);
 // The group's axis stems into the rows of work table 3, and their points marked.
 int stemaxisrows(StemPointTable *t, StemWorkTable3 *w3, StemEdgeList *horizontal, StemEdgeList *vertical);
 int stemextlink_points(StemPointTable *t, StemEdgeList *axisEdges, StemEdgeList *extremeEdges,
