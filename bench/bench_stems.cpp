@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,7 +63,17 @@ std::vector<Glyph> simpleGlyphs(FT_Face face)
             g.types.push_back(13);
             g.x.push_back(float(o.points[start].x));
             g.y.push_back(float(o.points[start].y));
-            g.first.push_back(c % 2);
+            // As the stem display hands a TrueType glyph over: one contour
+            // group (odd words) and every contour reversed, so that outlines
+            // run counter-clockwise and counters clockwise.
+            // CFF outlines already run the PostScript way. The start stays
+            // first (and repeated last): the points after it are reversed.
+            if (!(o.flags & FT_OUTLINE_REVERSE_FILL)) {
+                std::reverse(g.types.end() - 1 - (end - start) + 1, g.types.end() - 1);
+                std::reverse(g.x.end() - 1 - (end - start) + 1, g.x.end() - 1);
+                std::reverse(g.y.end() - 1 - (end - start) + 1, g.y.end() - 1);
+            }
+            g.first.push_back(1);
             g.second.push_back(0);
             start = end + 1;
         }
@@ -104,6 +115,43 @@ void BM_StemFront(benchmark::State &state, const char *path, long index)
     state.counters["stems/glyph"] = runs ? double(stems) / double(runs) : 0;
 }
 
+// The straight stems alone (mode 0: no curve stems) of the same glyphs.
+void BM_StraightStemsDejaVuSans(benchmark::State &state)
+{
+    Font font;
+    if (!font.face) {
+        state.SkipWithError("DejaVuSans.ttf cannot be read");
+        return;
+    }
+    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    const int16_t limit = 500;
+    const int room = 500;
+    std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
+    std::vector<int> kinds(8 * limit), points(4 * 8 * limit), pairs1(2 * room), pairs2(2 * room);
+    const float unit = float(font.face->units_per_EM);
+    int64_t straight = 0, runs = 0, withStems = 0;
+    for (auto _ : state) {
+        for (const Glyph &g : glyphs) {
+            int16_t mode = 0, count = 0, status = 0;
+            const int n = int(g.types.size()), words = int(g.first.size());
+            int c1 = 0, c2 = 0;
+            stemrecog(&mode, &n, g.first.data(), g.second.data(), &words, g.types.data(), g.x.data(), g.y.data(),
+                      &count, coords.data(), widths.data(), kinds.data(), points.data(), &limit, &status, &unit,
+                      &c1, reinterpret_cast<int (*)[2]>(pairs1.data()), &c2,
+                      reinterpret_cast<int (*)[2]>(pairs2.data()), &room);
+            int found = 0;
+            for (int i = 0; i < count; ++i)
+                found += (kinds[size_t(i)] == 1 || kinds[size_t(i)] == 2) && widths[size_t(i)] != 0;
+            straight += found;
+            withStems += found > 0;
+        }
+        runs += int64_t(glyphs.size());
+    }
+    state.counters["glyphs"] = benchmark::Counter(double(runs), benchmark::Counter::kIsRate);
+    state.counters["straight/glyph"] = runs ? double(straight) / double(runs) : 0;
+    state.counters["share with stems"] = runs ? double(withStems) / double(runs) : 0;
+}
+
 // FreeType's auto-hinter loading the same glyphs at 16 ppem.
 void BM_FreeTypeAutohint(benchmark::State &state, const char *path, long index)
 {
@@ -125,6 +173,7 @@ void BM_FreeTypeAutohint(benchmark::State &state, const char *path, long index)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_StemFront, DejaVuSans, kDejaVuSans, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StraightStemsDejaVuSans)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FreeTypeAutohint, DejaVuSans, kDejaVuSans, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StemFront, FreeSerif, kFreeSerif, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FreeTypeAutohint, FreeSerif, kFreeSerif, 0)->Unit(benchmark::kMillisecond);
