@@ -21,7 +21,7 @@ const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Prints per glyph its cubic points, every contour turned clockwise as the
 // recognition takes them, with the nesting word of each contour (1 for a
-// contour that ran counter-clockwise: a counter).
+// contour that ran counter-clockwise: a counter), outlines first.
 const char *kOutline = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -40,7 +40,12 @@ for line in sys.stdin:
     ch = line.strip()
     pen = Rec(gs); gs[cmap[ord(ch)]].draw(pen)
     out = []
-    for c in pen.contours:
+    def area(c):
+        on = [c[0][1][0]] + [ps[-1] for k, ps in c[1:]]
+        return sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(on, on[1:]))
+    # Outlines before counters, as the contour order of the autohinters
+    # leaves them: a counter joins the group of the outline before it.
+    for c in sorted(pen.contours, key=lambda c: area(c) > 0):
         pts = [(13, c[0][1][0])]
         for kind, ps in c[1:]:
             if kind == "l": pts.append((13, ps[0]))
@@ -118,8 +123,43 @@ struct Stem {
     double c[8];
 };
 
+// Round stem pairs between curve extremes: per axis the widths of the
+// point links whose two ends are extremes of that axis.
+struct ExtremePairs {
+    std::vector<double> y, x;
+};
+
+// The differences of the two contours' extremes of a glyph with one
+// outline and one counter, from fontTools' curves sampled densely: top,
+// bottom (y), left and right (x).
+const char *kExtremes = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+from fontTools.pens.basePen import BasePen
+class Flat(BasePen):
+    def __init__(self, gs):
+        super().__init__(gs); self.rings = []; self.cur = None
+    def _moveTo(self, p): self.rings.append([p]); self.cur = p
+    def _lineTo(self, p): self.rings[-1].append(p); self.cur = p
+    def _curveToOne(self, a, b, c):
+        p0 = self.cur
+        for k in range(1, 257):
+            t = k / 256.0; u = 1 - t
+            self.rings[-1].append(tuple(u*u*u*p0[i] + 3*u*u*t*a[i] + 3*u*t*t*b[i] + t*t*t*c[i] for i in (0, 1)))
+        self.cur = c
+    def _closePath(self): pass
+font = TTFont(FONTPATH); gs = font.getGlyphSet(); cmap = font.getBestCmap()
+for line in sys.stdin:
+    ch = line.strip(); pen = Flat(gs); gs[cmap[ord(ch)]].draw(pen)
+    (a, b) = sorted(pen.rings, key=lambda r: -(max(p[0] for p in r) - min(p[0] for p in r)))
+    ys = sorted([max(p[1] for p in a) - max(p[1] for p in b), min(p[1] for p in b) - min(p[1] for p in a)])
+    xs = sorted([min(p[0] for p in b) - min(p[0] for p in a), max(p[0] for p in a) - max(p[0] for p in b)])
+    print(ch, ys[0], ys[1], xs[0], xs[1])
+)PY";
+
 // The glyph's cubic points as recognition points, recognised in mode 1.
-std::vector<Stem> recognise(std::istringstream &in, int *status)
+std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *pairs = nullptr)
 {
     std::vector<int16_t> types, table = {0, 0};
     std::vector<float> x, y;
@@ -165,6 +205,17 @@ std::vector<Stem> recognise(std::istringstream &in, int *status)
     int16_t mode = 1;
     const float zones[4] = {};
     *status = st ? st : stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones);
+    for (int p = 0; pairs && p < n; ++p) {
+        const int32_t f = r.points.points.flags[p];
+        const int q = r.points.points.partner[p];
+        if (!(f & 0x10000) || (f & 0x100000) || q < 0 || q >= n)
+            continue;
+        const int32_t g = r.points.points.flags[q];
+        if ((f & 0x60) && (g & 0x60))
+            pairs->y.push_back(std::fabs(double(r.points.points.y[p]) - r.points.points.y[q]));
+        if ((f & 0x18) && (g & 0x18))
+            pairs->x.push_back(std::fabs(double(r.points.points.x[p]) - r.points.points.x[q]));
+    }
     std::vector<Stem> stems;
     for (int s = 0; s < r.list.stemCount; ++s) {
         const int k = r.list.kind[s];
@@ -226,4 +277,41 @@ TEST(StemCurvesReal, DejaVuRoundAndDiagonalStemsLieInInk)
     EXPECT_EQ(checked, int(std::count(found.begin(), found.end(), '\n'))) << verdict;
     EXPECT_EQ(bad, 0) << verdict;
     std::printf("%d stems checked, %d diagonal\n", checked, diagonals);
+}
+
+TEST(StemCurvesReal, DejaVuBowlExtremesPairAcrossTheStroke)
+{
+    // fontTools: o 156 and 156 along y, 194 and 195 along x.
+    const std::string want = shapelyRun(withFont(kExtremes), "o\nO\n");
+    const std::string out = shapelyRun(withFont(kOutline), "o\nO\n");
+    ASSERT_FALSE(want.empty() || out.empty()) << "python3-fonttools did not answer";
+    std::istringstream wl(want), ol(out);
+    std::string wline, oline;
+    int seen = 0;
+    while (std::getline(wl, wline) && std::getline(ol, oline)) {
+        std::istringstream w(wline), in(oline);
+        std::string ch, och;
+        double y0, y1, x0, x1;
+        w >> ch >> y0 >> y1 >> x0 >> x1;
+        in >> och;
+        ASSERT_EQ(ch, och);
+        int status = -1;
+        ExtremePairs pairs;
+        recognise(in, &status, &pairs);
+        ASSERT_EQ(status, 0) << ch;
+        std::sort(pairs.y.begin(), pairs.y.end());
+        std::sort(pairs.x.begin(), pairs.x.end());
+        ASSERT_EQ(pairs.y.size(), 2u) << ch;
+        ASSERT_EQ(pairs.x.size(), 2u) << ch;
+        EXPECT_NEAR(pairs.y[0], y0, 1) << ch;
+        EXPECT_NEAR(pairs.y[1], y1, 1) << ch;
+        EXPECT_NEAR(pairs.x[0], x0, 1) << ch;
+        EXPECT_NEAR(pairs.x[1], x1, 1) << ch;
+        if (ch == "o") {
+            EXPECT_NEAR(y0, 156, 0.5);
+            EXPECT_NEAR(x1, 195, 0.5);
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2);
 }
