@@ -322,3 +322,71 @@ TEST(StemCurves, AContourBetweenTheSidesRejectsThePair)
     EXPECT_GT(found[0], 0);
     EXPECT_LT(found[1], found[0]);
 }
+
+TEST(StemCurves, BadOutlinesGiveStatusesNotFaults)
+{
+    struct Case {
+        const char *name;
+        StemOutline outline;
+        bool fits; // status 0 expected; else 17
+    };
+    std::vector<Case> cases;
+    {
+        StemOutline o;
+        for (int k = 0; k < 4; ++k)
+            contour(o, circle(1000, 1000, 600, 12, true), std::vector<bool>(12, true), k % 2);
+        cases.push_back({"stacked copies of one contour", o, true});
+    }
+    {
+        // Tangent points whose tangents run along their chords.
+        StemOutline o;
+        for (int k = 0; k <= 8; ++k)
+            o.add(k == 0 ? 12 : 15, float(100 * k), float(k % 2 ? 300 : 0));
+        o.add(15, 0, 0);
+        o.first.push_back(0);
+        o.second.push_back(0);
+        cases.push_back({"tangents along their chords", o, true});
+    }
+    {
+        StemOutline o;
+        contour(o, circle(500, 500, 400, 200, true), std::vector<bool>(200, true), 0);
+        contour(o, circle(500, 500, 300, 200, true), std::vector<bool>(200, true), 1);
+        cases.push_back({"sides of over 100 segments", o, true});
+    }
+    {
+        StemOutline o;
+        for (int k = 0; k < 6; ++k)
+            o.add(k == 0 ? 12 : 14, 300, 300);
+        o.first.push_back(0);
+        o.second.push_back(0);
+        contour(o, {{0, 0}, {0, 0}, {0, 1000}, {0, 1000}, {500, 1000}, {500, 0}, {500, 0}},
+                std::vector<bool>(7, false), 0);
+        cases.push_back({"runs of equal points", o, true});
+    }
+    {
+        StemOutline o;
+        for (int c = 0; c < 3001; ++c)
+            o.polygon({{float(10 * c), 0}, {float(10 * c), 5}, {float(10 * c + 5), 5}});
+        cases.push_back({"3001 contours", o, false});
+    }
+    for (const Case &c : cases)
+        for (int16_t mode : {0, 1, 2, 3}) {
+            StemRecords r(c.outline.n());
+            ASSERT_EQ(r.status, 0);
+            setUp(r, c.outline);
+            const int status = engine(r, mode);
+            // Beyond the copies of the crossing tests only the passes that cut
+            // lines end with 17; the straight stems alone have no such bound.
+            if (c.fits || mode == 0)
+                EXPECT_EQ(status, 0) << c.name << " mode " << mode;
+            else
+                EXPECT_EQ(status, 17) << c.name << " mode " << mode;
+            for (int s = 0; s < r.list.stemCount; ++s) {
+                EXPECT_TRUE(std::isfinite(r.list.width[s])) << c.name;
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_GE(r.list.p[k][s], 0) << c.name;
+                    EXPECT_LT(r.list.p[k][s], c.outline.n()) << c.name;
+                }
+            }
+        }
+}
