@@ -21,7 +21,7 @@ const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Prints per glyph its cubic points, every contour turned clockwise as the
 // recognition takes them, with the nesting word of each contour (1 for a
-// contour that ran counter-clockwise: a counter), outlines first.
+// counter), outlines first.
 const char *kOutline = R"PY(
 import sys
 from fontTools.ttLib import TTFont
@@ -43,18 +43,20 @@ for line in sys.stdin:
     def area(c):
         on = [c[0][1][0]] + [ps[-1] for k, ps in c[1:]]
         return sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(on, on[1:]))
-    # Outlines before counters, as the contour order of the autohinters
-    # leaves them: a counter joins the group of the outline before it.
-    for c in sorted(pen.contours, key=lambda c: area(c) > 0):
+    # Outlines run the way the largest contour runs (clockwise in TrueType,
+    # counter-clockwise in CFF), counters the other way. Outlines come
+    # before counters, as the contour order of the autohinters leaves them:
+    # a counter joins the group of the outline before it.
+    big = max(pen.contours, key=lambda c: abs(area(c)))
+    outer = lambda c: (area(c) > 0) == (area(big) > 0)
+    for c in sorted(pen.contours, key=lambda c: not outer(c)):
         pts = [(13, c[0][1][0])]
         for kind, ps in c[1:]:
             if kind == "l": pts.append((13, ps[0]))
             else: pts += [(14, ps[0]), (14, ps[1]), (13, ps[2])]
-        on = [p for t, p in pts]
-        area = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(on, on[1:]))
-        word = 0
-        if area > 0:
-            word = 1; pts = pts[::-1]
+        word = 0 if outer(c) else 1
+        if area(c) > 0:
+            pts = pts[::-1]
         pts[0] = (12, pts[0][1])
         out.append("%d" % word)
         out += ["%d %r %r" % (t, p[0], p[1]) for t, p in pts]
@@ -109,13 +111,38 @@ for line in sys.stdin:
 print("checked", seen, bad)
 )PY";
 
-std::string withFont(const char *script)
+std::string withFont(const char *script, const char *font = kDejaVuSans)
 {
     std::string s = script;
     for (size_t at; (at = s.find("FONTPATH")) != std::string::npos;)
-        s.replace(at, 8, std::string("\"") + kDejaVuSans + "\"");
+        s.replace(at, 8, std::string("\"") + font + "\"");
     return s;
 }
+
+// The stem hints stored in a CFF font's charstrings, per glyph one line:
+// the letter, then "h lo hi" or "v lo hi" per stem of width 20 to 200.
+const char *kCharstringStems = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(FONTPATH); cs = font["CFF "].cff.topDictIndex[0].CharStrings; cmap = font.getBestCmap()
+for line in sys.stdin:
+    ch = line.strip(); g = cs[cmap[ord(ch)]]; g.decompile()
+    out = []; args = []; seen = False
+    def stems(kind, a):
+        if len(a) % 2: a = a[1:]
+        edge = 0
+        for k in range(0, len(a) - 1, 2):
+            lo = edge + a[k]; hi = lo + a[k + 1]; edge = hi
+            if 20 <= abs(a[k + 1]) <= 200: out.append("%s %r %r" % (kind, min(lo, hi), max(lo, hi)))
+    for tok in g.program:
+        if isinstance(tok, str):
+            if tok in ("hstem", "hstemhm"): stems("h", args)
+            elif tok in ("vstem", "vstemhm"): stems("v", args)
+            elif tok in ("hintmask", "cntrmask") and args: stems("v", args)
+            args = []
+        else: args.append(tok)
+    print(ch, " ".join(out))
+)PY";
 
 struct Stem {
     int kind;
@@ -159,7 +186,15 @@ for line in sys.stdin:
 )PY";
 
 // The glyph's cubic points as recognition points, recognised in mode 1.
-std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *pairs = nullptr)
+// Straight stems (kinds 1 and 2) and pairs of linked points as intervals
+// along their axis: y for 'h', x for 'v'.
+struct Interval {
+    char axis;
+    double lo, hi;
+};
+
+std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *pairs = nullptr,
+                            std::vector<Interval> *intervals = nullptr, float unit = 2048)
 {
     std::vector<int16_t> types, table = {0, 0};
     std::vector<float> x, y;
@@ -194,14 +229,16 @@ std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *p
     o.types.resize(size_t(n));
     o.x.resize(size_t(n));
     o.y.resize(size_t(n));
-    const float scale = 1;
+    // The stem code's fixed lengths are those of a body of 15000 units: an
+    // outline of a smaller em is scaled to it, as the autohinters do.
+    const float scale = unit < 15000 && unit != 2048 ? 15000 / unit : 1;
     int written = 0, st = -1;
     bezr121(table.data(), &scale, types.data(), x.data(), y.data(), o.types.data(), o.x.data(), o.y.data(), &n,
             &written, &st);
     o.first = words;
     o.second.assign(words.size(), 0);
     StemRecords r(n);
-    setUp(r, o, 2048);
+    setUp(r, o, unit * scale);
     int16_t mode = 1;
     const float zones[4] = {};
     *status = st ? st : stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones);
@@ -215,6 +252,35 @@ std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *p
             pairs->y.push_back(std::fabs(double(r.points.points.y[p]) - r.points.points.y[q]));
         if ((f & 0x18) && (g & 0x18))
             pairs->x.push_back(std::fabs(double(r.points.points.x[p]) - r.points.points.x[q]));
+    }
+    if (intervals) {
+        // Back in the font's units.
+        std::vector<double> pxs(static_cast<size_t>(n)), pys(static_cast<size_t>(n));
+        for (int p = 0; p < n; ++p) {
+            pxs[size_t(p)] = r.points.points.x[p] / scale;
+            pys[size_t(p)] = r.points.points.y[p] / scale;
+        }
+        const double *px = pxs.data(), *py = pys.data();
+        for (int s = 0; s < r.list.stemCount; ++s) {
+            const double *c[8];
+            for (int k = 0; k < 8; ++k)
+                c[k] = &r.list.c[k][s];
+            if (r.list.kind[s] == 1)
+                intervals->push_back({'h', std::fmin(*c[1], *c[5]) / scale, std::fmax(*c[1], *c[5]) / scale});
+            if (r.list.kind[s] == 2)
+                intervals->push_back({'v', std::fmin(*c[0], *c[4]) / scale, std::fmax(*c[0], *c[4]) / scale});
+        }
+        for (int p = 0; p < n; ++p) {
+            const int32_t f = r.points.points.flags[p];
+            const int q = r.points.points.partner[p];
+            if (!(f & 0x10000) || (f & 0x100000) || q < 0 || q >= n)
+                continue;
+            const int32_t g = r.points.points.flags[q];
+            if (((f & 0x60) && (g & 0x60)) || ((f & 0x80000) && (g & 0x80000)))
+                intervals->push_back({'h', std::fmin(py[p], py[q]), std::fmax(py[p], py[q])});
+            if (((f & 0x18) && (g & 0x18)) || ((f & 0x40000) && (g & 0x40000)))
+                intervals->push_back({'v', std::fmin(px[p], px[q]), std::fmax(px[p], px[q])});
+        }
     }
     std::vector<Stem> stems;
     for (int s = 0; s < r.list.stemCount; ++s) {
@@ -314,4 +380,48 @@ TEST(StemCurvesReal, DejaVuBowlExtremesPairAcrossTheStroke)
         ++seen;
     }
     EXPECT_EQ(seen, 2);
+}
+
+TEST(StemCurvesReal, FreeSerifCharstringStemsFound)
+{
+    // The share of the stem hints in FreeSerif's charstrings that a
+    // recognised stem (straight, between curve extremes or linking an
+    // extreme to a straight edge) meets within 1 unit at both edges.
+    const char *serif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letters += std::string(1, c) + "\n" + std::string(1, char(c + 32)) + "\n";
+    const std::string hints = shapelyRun(withFont(kCharstringStems, serif), letters);
+    const std::string out = shapelyRun(withFont(kOutline, serif), letters);
+    ASSERT_FALSE(hints.empty() || out.empty()) << "python3-fonttools did not answer";
+    std::istringstream hl(hints), ol(out);
+    std::string hline, oline;
+    int stored = 0, found = 0, glyphs = 0;
+    while (std::getline(hl, hline) && std::getline(ol, oline)) {
+        std::istringstream h(hline), in(oline);
+        std::string ch, och;
+        h >> ch;
+        in >> och;
+        ASSERT_EQ(ch, och);
+        int status = -1;
+        std::vector<Interval> mine;
+        recognise(in, &status, nullptr, &mine, 1000);
+        ASSERT_EQ(status, 0) << ch;
+        std::string kind;
+        double lo, hi;
+        while (h >> kind >> lo >> hi) {
+            ++stored;
+            for (const Interval &m : mine)
+                if (m.axis == kind[0] && std::fabs(m.lo - lo) <= 1 && std::fabs(m.hi - hi) <= 1) {
+                    ++found;
+                    break;
+                }
+        }
+        ++glyphs;
+    }
+    EXPECT_EQ(glyphs, 52);
+    ASSERT_GT(stored, 100);
+    std::printf("FreeSerif: %d of %d charstring stems found (%.1f %%)\n", found, stored, 100.0 * found / stored);
+    // The goal is 90 %; below half would be a fault in the recognition.
+    EXPECT_GE(found * 2, stored);
 }
