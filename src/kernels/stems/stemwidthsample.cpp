@@ -31,7 +31,8 @@ bool sideLengths(StemOneBased *c, int from, int to, float *lens, float *sum)
 
 } // namespace
 
-int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossings, int *width)
+int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossings, int *width,
+                    float (*chords)[4])
 {
     *crossings = 0;
     *width = 0;
@@ -75,6 +76,12 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
         }
         total += best;
         match[k] = q;
+        if (chords) {
+            chords[k][0] = px[k];
+            chords[k][1] = py[k];
+            chords[k][2] = qx[q];
+            chords[k][3] = qy[q];
+        }
     }
     // One crossing rejects the pair, so the cuts stop there; the middle line
     // goes first, as a counter or a stroke between the sides crosses it most.
@@ -88,7 +95,8 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     return 0;
 }
 
-int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings)
+int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings,
+                  float (*chords)[4])
 {
-    return stemwidthsample(copy, a0 + 1, a1 + 1, b0 + 1, b1 + 1, crossings, width);
+    return stemwidthsample(copy, a0 + 1, a1 + 1, b0 + 1, b1 + 1, crossings, width, chords);
 }

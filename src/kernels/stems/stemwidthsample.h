@@ -11,6 +11,9 @@ enum { STEM_SIDE_TOO_LONG = 1 };
 // On the one-based copy, sides i1 -> i2 and i3 -> i4 (1-based). Status 0,
 // or 1 when a side spans more than 100 segments: no width, no crossings.
 // crossings is 1 when a sample line is crossed (the first ends the cuts), else 0.
-int stemwidthsample(StemOneBased *copy, int i1, int i2, int i3, int i4, int *crossings, int *width);
+// With chords, the eleven lines between matched samples (x, y of each end).
+int stemwidthsample(StemOneBased *copy, int i1, int i2, int i3, int i4, int *crossings, int *width,
+                    float (*chords)[4] = nullptr);
 // The same with 0-based points.
-int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings);
+int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings,
+                  float (*chords)[4] = nullptr);
