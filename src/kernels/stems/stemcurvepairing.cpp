@@ -126,6 +126,8 @@ template <typename Candidates>
 int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, Candidates candidates)
 {
     const int n = t->points.count;
+    // The lists hold as many stems as the tables were made for.
+    const int room = t->count > 0 && t->count < n ? t->count : n;
     int base = 0;
     for (int g = 0; g < t->groupCount && g < n; ++g) {
         const int count = piecesOfGroup(w1)[g];
@@ -161,7 +163,7 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
                         kind = 11;
                 }
                 int &listCount = kind == 8 ? w1->count8 : kind == 9 ? w1->count9 : kind == 10 ? w1->count10 : w1->count11;
-                if (listCount >= n)
+                if (listCount >= room)
                     return STEM_LIST_FULL;
                 record(t, stemtab1_rows(w1, kind), listCount++, A, b0, b1, width);
                 return 0;

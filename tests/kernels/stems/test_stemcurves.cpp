@@ -2,6 +2,7 @@
 // pieces, the measures of pieces and segments, the width sampler and the
 // pairing of curve pieces into stems, on small outlines.
 #include "stemcurvefields.h"
+#include "stemcurvepairing.h"
 #include "stemcurvemeasure.h"
 #include "stemcurveruns.h"
 #include "stemengine.h"
@@ -323,6 +324,25 @@ TEST(StemCurves, AContourBetweenTheSidesRejectsThePair)
     EXPECT_LT(found[1], found[0]);
 }
 
+TEST(StemCurves, AFullListEndsThePass)
+{
+    // The ring gives several curve-curve stems; lists of room for one end
+    // the pairing with 17 and keep the first.
+    StemOutline ring;
+    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    StemRecords r(ring.n());
+    setUp(r, ring);
+    ASSERT_EQ(engine(r, 2), 0);
+    ASSERT_GT(r.w1.count8, 1);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    r.points.count = 1;
+    EXPECT_EQ(stempair_cc(&r.points, &copy, &r.w1), 17);
+    EXPECT_EQ(r.w1.count8, 1);
+    stemonebased_free(&copy);
+}
+
 TEST(StemCurves, BadOutlinesGiveStatusesNotFaults)
 {
     struct Case {
@@ -381,6 +401,9 @@ TEST(StemCurves, BadOutlinesGiveStatusesNotFaults)
                 EXPECT_EQ(status, 0) << c.name << " mode " << mode;
             else
                 EXPECT_EQ(status, 17) << c.name << " mode " << mode;
+            // Arc lengths stay numbers (the arc cosines are clamped).
+            for (int p = 0; p < pieceCount(&r.w1); ++p)
+                EXPECT_TRUE(std::isfinite(pieceMeasure(&r.w1, 7)[p])) << c.name;
             for (int s = 0; s < r.list.stemCount; ++s) {
                 EXPECT_TRUE(std::isfinite(r.list.width[s])) << c.name;
                 for (int k = 0; k < 4; ++k) {
