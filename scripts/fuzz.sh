@@ -7,7 +7,8 @@
 # (the CFF reader, inputs in tests/fuzz/cff), "unihantext" (the Unihan text
 # reader and database writer, inputs in tests/fuzz/unihan), "backends" (the
 # glyph function back-ends, inputs in tests/fuzz/backends) or "stems" (the
-# stem recognition fronts, inputs in tests/fuzz/stems). A crash stops the
+# stem recognition fronts, inputs in tests/fuzz/stems) or "listing" (the
+# table listers, inputs in tests/fuzz/listing). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -15,7 +16,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -24,6 +25,7 @@ case "$fuzzer" in
   unihantext) inputs="$top/tests/fuzz/unihan"; suffix="-unihantext" ;;
   backends) inputs="$top/tests/fuzz/backends"; suffix="-backends" ;;
   stems) inputs="$top/tests/fuzz/stems"; suffix="-stems" ;;
+  listing) inputs="$top/tests/fuzz/listing"; suffix="-listing" ;;
   *) usage ;;
 esac
 

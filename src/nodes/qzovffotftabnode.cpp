@@ -6,6 +6,7 @@
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdump.h"
+#include "ttdumplisters.h"
 #include "zovalloc.h"
 
 #include <QFile>
@@ -254,36 +255,20 @@ bool QZOVffOTFTabNode::copyToClipboard(QZOVClipboard *clip)
 
 uint16_t QZOVffOTFTabNode::dumpTable(SfntFont *font, const char *fileName)
 {
-    // Table listers come with the listing library; until a tag has one the
-    // listing says so.
-    static const struct {
-        const char *tag;
-        uint16_t (*lister)(SfntFont *, const char *);
-    } listers[] = {
-        {"head", ttdumpHead},
-        {"hhea", ttdumpHhea},
-        {"maxp", ttdumpMaxp},
-        {"hmtx", ttdumpHmtx},
-        {"loca", ttdumpLoca},
-        {"hdmx", ttdumpHdmx},
-        {"LTSH", ttdumpLTSH},
-        {"VDMX", ttdumpVDMX},
-        {"gasp", ttdumpGasp},
-        {"cmap", ttdumpCmap},
-        {"name", ttdumpName},
-        {"OS/2", ttdumpOS2},
-        {"post", ttdumpPost},
-    };
-    for (const auto &l : listers)
-        if (tag() == SfntStringToTag(l.tag))
-            return l.lister(font, fileName);
+    if (const TableListerRow *row = ttdumpFindLister(m_tag)) {
+        QZOVffTableDirectory *directory = row->glyphNames ? tableDirectoryOf(this) : nullptr;
+        if (directory)
+            directory->buildListingGlyphNames();
+        const uint16_t rc = row->list(font, fileName);
+        if (directory)
+            directory->freeListingGlyphNames();
+        return rc;
+    }
     QFile file(QString::fromLocal8Bit(fileName));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(QStringLiteral("[NOTE] ttdump( %1 ) not yet implemented")
                        .arg(QString::fromLatin1(nodePath()))
                        .toLocal8Bit());
-        file.write("\n");
-    }
     return 0;
 }
 

@@ -22,6 +22,9 @@ public:
     virtual uint16_t addTable(const SfntTableEntry *entry) = 0;
     virtual void removeTable(uint32_t tag) = 0;
     virtual int numGlyphs(bool *ok) = 0;
+    // Fill and free the glyph-name table of the layout listings.
+    virtual void buildListingGlyphNames() {}
+    virtual void freeListingGlyphNames() {}
 };
 
 // The font that holds node, else the first font of its file; null while no

@@ -17,6 +17,7 @@
 #include "sfntname.h"
 #include "sfntnum.h"
 #include "sfntpost.h"
+#include "ttdumplayout.h"
 #include "uglrepository.h"
 #include "uclist.h"
 #include "zovalloc.h"
@@ -27,8 +28,6 @@
 #include <cstring>
 
 namespace {
-
-char (*globalNameTable)[32] = nullptr;
 
 char *copyText(const QByteArray &text)
 {
@@ -345,28 +344,28 @@ void QZOVffOTFMainNode::freeGlyphNames(char **names, int count)
 
 void QZOVffOTFMainNode::buildGlyphNameTable(QZOVffOTFMainNode *font)
 {
-    if (!globalNameTable)
-        globalNameTable = static_cast<char(*)[32]>(calloc(65536, 32));
-    if (!globalNameTable)
+    if (!ttdumpGlyphNames)
+        ttdumpGlyphNames = static_cast<char(*)[32]>(calloc(65536, 32));
+    if (!ttdumpGlyphNames)
         return;
     for (int i = 0; i < 65536; ++i) {
         const char *name = font ? font->cachedGlyphName(i) : nullptr;
         if (name && strlen(name) <= 31)
-            memcpy(globalNameTable[i], name, strlen(name) + 1);
+            memcpy(ttdumpGlyphNames[i], name, strlen(name) + 1);
         else
-            snprintf(globalNameTable[i], 32, "GID%d", i);
+            snprintf(ttdumpGlyphNames[i], 32, "GID%d", i);
     }
 }
 
 void QZOVffOTFMainNode::freeGlyphNameTable()
 {
-    free(globalNameTable);
-    globalNameTable = nullptr;
+    free(ttdumpGlyphNames);
+    ttdumpGlyphNames = nullptr;
 }
 
 const char (*QZOVffOTFMainNode::glyphNameTable())[32]
 {
-    return globalNameTable;
+    return ttdumpGlyphNames;
 }
 
 bool QZOVffOTFMainNode::cmapSubtableMappings(int k, uint32_t *count, CmapMapping **mappings, int *codeType,

@@ -37,6 +37,8 @@ public:
     uint16_t addTable(const SfntTableEntry *entry) override;
     void removeTable(uint32_t tag) override;
     int numGlyphs(bool *ok) override { return intValue("maxp/Struct/numGlyphs", ok); }
+    void buildListingGlyphNames() override { buildGlyphNameTable(this); }
+    void freeListingGlyphNames() override { freeGlyphNameTable(); }
     void updateDirectory();
     void invalidateCaches()
     {

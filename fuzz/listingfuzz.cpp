@@ -1,0 +1,113 @@
+// Feeds any bytes to the table listers as a table node's text dump runs them:
+// the font read with SfntRead, the title block, then each lister of the
+// table from tag to lister on the same listing, with a glyph-name table in
+// place. A lister must answer with a status, never a crash or a leak.
+#include "listingfuzz.h"
+
+#include "sfntfile.h"
+#include "ttdump.h"
+#include "ttdumplayout.h"
+#include "ttdumplisters.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Beside the program in its build folder: a listing of a few kilobytes of
+// font can run to megabytes.
+struct Place {
+    std::string dir, font, listing;
+    Place()
+    {
+        char self[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string base = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
+        base = base.substr(0, base.rfind('/') + 1) + "listingfuzz-XXXXXX";
+        dir = mkdtemp(base.data()) ? base : std::string(".");
+        font = dir + "/input.ttf";
+        listing = dir + "/listing.txt";
+    }
+    ~Place()
+    {
+        unlink(font.c_str());
+        unlink(listing.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+Place &place()
+{
+    static Place p;
+    return p;
+}
+
+// A lister's own statuses are small numbers (the missing-table ones, 10 and
+// 40); a decoder's are the sfnt library's failures.
+bool knownStatus(uint16_t status)
+{
+    return status < 64 || (status >= 7000 && status < 8000);
+}
+
+} // namespace
+
+int fuzzListing(const uint8_t *data, size_t size)
+{
+    const Place &p = place();
+    FILE *out = fopen(p.font.c_str(), "wb");
+    if (!out)
+        return 0;
+    const bool written = fwrite(data, 1, size, out) == size;
+    if (fclose(out) != 0 || !written)
+        return 0;
+    SfntFont *font = nullptr;
+    if (SfntRead(&font, p.font.c_str()) != 0 && !font)
+        return 0;
+    // Filled once: 65536 names cost more than most runs.
+    static char(*const names)[32] = [] {
+        auto *table = static_cast<char(*)[32]>(calloc(65536, 32));
+        for (int g = 0; table && g < 65536; ++g)
+            snprintf(table[g], 32, "GID%d", g);
+        return table;
+    }();
+    ttdumpGlyphNames = names;
+    int ran = 0;
+    for (size_t i = 0; i < kTableListerCount; ++i) {
+        if (ttdumpHeader(font, p.listing.c_str()) != 0)
+            continue;
+        const uint16_t status = kTableListers[i].list(font, p.listing.c_str());
+        if (!knownStatus(status)) {
+            ran = -2;
+            break;
+        }
+        ++ran;
+    }
+    ttdumpGlyphNames = nullptr;
+    SfntClose(&font);
+    return ran;
+}
+
+#ifdef KYV_LISTING_FUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // The listers and decoders report on standard output what they cannot
+    // list; a fuzz run would spend its time printing.
+    static FILE *quiet = freopen("/dev/null", "w", stdout);
+    (void)quiet;
+    // A font of many features that share long lookups lists each lookup per
+    // feature: past 64 MB the listing fails, and the listers stop.
+    static const bool limited = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 << 20, 64 << 20};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }();
+    (void)limited;
+    if (fuzzListing(data, size) == -2)
+        __builtin_trap();
+    return 0;
+}
+#endif
