@@ -1,6 +1,7 @@
 #include "cffwriter.h"
 
 #include "cffnames.h"
+#include "cffsubrs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,7 @@ constexpr int kMaxArgs = 48;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 long measureShortfall = 0;
+uint32_t subroutineLimit = CFF_SUBR_MAX_COUNT;
 
 // A growable byte or record buffer over the caller's memory callbacks.
 struct Buf {
@@ -114,6 +118,12 @@ struct CffWriter {
     KeptSource *kept;
     const uint8_t *raw;
     uint32_t rawLength;
+
+    // The font's charstrings and subroutines found anew (begin-set flag
+    // CFF_WRITE_SUBRIZE), null when none were found or they saved nothing;
+    // subrStatus says why none were found.
+    CffSubrResult *subrized;
+    int subrStatus;
 };
 
 namespace {
@@ -908,6 +918,30 @@ bool keptLocal(const CffWriter *h, uint32_t fd, const uint8_t **bytes, uint32_t 
 bool keptWidths(const CffWriter *h, uint32_t fd, float *dflt, float *nominal);
 uint32_t keptFdCount(const CffWriter *h);
 void dropKept(CffWriter *h);
+void keptSpans(const CffWriter *h, int fd, std::vector<CffSpan> *out);
+
+// The subroutines the font carries: found anew, else those kept.
+bool globalSubrs(const CffWriter *h, const uint8_t **bytes, uint32_t *length)
+{
+    if (h->subrized) {
+        *bytes = h->subrized->global.data();
+        *length = uint32_t(h->subrized->global.size());
+        return h->subrized->globalCount > 0;
+    }
+    return keptGlobal(h, bytes, length);
+}
+
+bool localSubrs(const CffWriter *h, uint32_t fd, const uint8_t **bytes, uint32_t *length)
+{
+    if (h->subrized) {
+        if (fd >= h->subrized->locals.size() || h->subrized->localCounts[fd] == 0)
+            return false;
+        *bytes = h->subrized->locals[fd].data();
+        *length = uint32_t(h->subrized->locals[fd].size());
+        return true;
+    }
+    return keptLocal(h, fd, bytes, length);
+}
 
 struct Layout {
     StringTable strings;
@@ -1295,6 +1329,16 @@ uint32_t prefixLength(const Layout *l, const GlyphRec &g)
     return uint32_t(csNumberLength(widthQ(g.width) - widthQ(w.nominal)));
 }
 
+// The width operand of a glyph written whole, into five bytes: its length.
+uint32_t widthOperand(CffWriter *h, const Layout *l, const GlyphRec &g, uint8_t bytes[5])
+{
+    const FdWidths &w = items<FdWidths>(const_cast<Buf &>(l->widths))[g.fd];
+    Buf tmp{bytes, 0, 5};
+    // Five bytes at most: the buffer never grows.
+    csNumber(h, &tmp, widthQ(g.width) - widthQ(w.nominal));
+    return uint32_t(tmp.len);
+}
+
 // Everything after the header, in file order, to the sink.
 void emitFont(CffWriter *h, Layout *l, Sink *s)
 {
@@ -1312,7 +1356,7 @@ void emitFont(CffWriter *h, Layout *l, Sink *s)
     putIndex(s, ns, strLen, [&](uint32_t i, Sink *o) { put(o, l->strings.pool.p + offs[i], strLen(i)); });
     const uint8_t *global = nullptr;
     uint32_t globalLength = 0;
-    if (keptGlobal(h, &global, &globalLength))
+    if (globalSubrs(h, &global, &globalLength))
         put(s, global, globalLength);
     else
         putOff(s, 0, 2); // no global subroutines
@@ -1321,18 +1365,23 @@ void emitFont(CffWriter *h, Layout *l, Sink *s)
     put(s, l->fdSelect.p, l->fdSelect.len);
     const GlyphRec *g = items<GlyphRec>(h->glyphs);
     const uint8_t *prefix = l->prefixes.p;
-    putIndex(s, h->glyphCount, [&](uint32_t i) { return uint64_t(prefix[i]) + g[i].csLength; },
-             [&](uint32_t i, Sink *o) {
-                 if (prefix[i]) {
-                     const FdWidths &w = items<FdWidths>(l->widths)[g[i].fd];
-                     uint8_t bytes[5];
-                     Buf tmp{bytes, 0, 5};
-                     // Five bytes at most: the buffer never grows.
-                     csNumber(h, &tmp, widthQ(g[i].width) - widthQ(w.nominal));
-                     put(o, bytes, tmp.len);
-                 }
-                 put(o, h->charstrings.p + g[i].csOffset, g[i].csLength);
-             });
+    if (const CffSubrResult *r = h->subrized) {
+        const uint32_t *ends = r->ends.data();
+        putIndex(s, h->glyphCount, [&](uint32_t i) { return uint64_t(ends[i] - (i ? ends[i - 1] : 0)); },
+                 [&](uint32_t i, Sink *o) {
+                     const uint32_t a = i ? ends[i - 1] : 0;
+                     put(o, r->charstrings.data() + a, ends[i] - a);
+                 });
+    } else {
+        putIndex(s, h->glyphCount, [&](uint32_t i) { return uint64_t(prefix[i]) + g[i].csLength; },
+                 [&](uint32_t i, Sink *o) {
+                     if (prefix[i]) {
+                         uint8_t bytes[5];
+                         put(o, bytes, widthOperand(h, l, g[i], bytes));
+                     }
+                     put(o, h->charstrings.p + g[i].csOffset, g[i].csLength);
+                 });
+    }
     if (h->cidKeyed) {
         const uint64_t *ends = items<uint64_t>(l->fdDictEnds);
         putIndex(s, l->fdCount, [&](uint32_t i) { return ends[i] - (i ? ends[i - 1] : 0); },
@@ -1342,6 +1391,79 @@ void emitFont(CffWriter *h, Layout *l, Sink *s)
                  });
     }
     put(s, l->privates.p, l->privates.len);
+}
+
+void dropSubrized(CffWriter *h)
+{
+    delete h->subrized;
+    h->subrized = nullptr;
+}
+
+// Finds subroutines for the font's glyphs, each flattened first (the
+// width operand written in, a kept charstring's calls replaced by what
+// they reach), and keeps them where the charstrings and subroutines then
+// take fewer bytes than before. A charstring that cannot be flattened
+// leaves every glyph as it is, with the reason in subrStatus.
+void subroutinizeFont(CffWriter *h, const Layout *l)
+{
+    dropSubrized(h);
+    const GlyphRec *g = items<GlyphRec>(h->glyphs);
+    const uint32_t n = h->glyphCount;
+    auto *result = new (std::nothrow) CffSubrResult;
+    if (!result) {
+        h->subrStatus = cffsErrNoMemory;
+        return;
+    }
+    int status = 0;
+    try {
+        std::vector<CffFlat> flats(n);
+        std::vector<uint8_t> fds(n);
+        std::vector<CffSpan> global;
+        std::vector<std::vector<CffSpan>> locals(l->fdCount);
+        keptSpans(h, -1, &global);
+        for (uint32_t fd = 0; fd < l->fdCount; ++fd)
+            keptSpans(h, int(fd), &locals[fd]);
+        std::vector<uint8_t> whole;
+        uint64_t before = 0;
+        for (uint32_t i = 0; i < n && !status; ++i) {
+            whole.clear();
+            if (l->prefixes.p[i]) {
+                uint8_t bytes[5];
+                whole.insert(whole.end(), bytes, bytes + widthOperand(h, l, g[i], bytes));
+            }
+            whole.insert(whole.end(), h->charstrings.p + g[i].csOffset,
+                         h->charstrings.p + g[i].csOffset + g[i].csLength);
+            before += whole.size();
+            fds[i] = g[i].fd;
+            const std::vector<CffSpan> &local = locals[g[i].fd];
+            status = g[i].raw ? cffFlattenCharstring(whole.data(), uint32_t(whole.size()), global.data(),
+                                                     uint32_t(global.size()), local.data(), uint32_t(local.size()),
+                                                     &flats[i])
+                              : cffFlattenCharstring(whole.data(), uint32_t(whole.size()), nullptr, 0, nullptr, 0,
+                                                     &flats[i]);
+        }
+        if (!status)
+            status = cffSubroutinize(flats.data(), fds.data(), n, l->fdCount, subroutineLimit, result);
+        if (!status) {
+            // What each side writes of charstrings and subroutines.
+            const uint8_t *bytes = nullptr;
+            uint32_t length = 0;
+            before += keptGlobal(h, &bytes, &length) ? length : 2;
+            for (uint32_t fd = 0; fd < l->fdCount; ++fd)
+                before += keptLocal(h, fd, &bytes, &length) ? length + 6 : 0;
+            uint64_t after = result->charstrings.size() + (result->globalCount ? result->global.size() : 2);
+            for (uint32_t fd = 0; fd < l->fdCount; ++fd)
+                after += result->localCounts[fd] ? result->locals[fd].size() + 6 : 0;
+            if (after < before) {
+                h->subrized = result;
+                result = nullptr;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        status = cffsErrNoMemory;
+    }
+    delete result;
+    h->subrStatus = status;
 }
 
 int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
@@ -1448,21 +1570,7 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         FdWidths w{};
         if (!h->kept || !keptWidths(h, i, &w.dflt, &w.nominal))
             w = chooseWidths(h, i, &scratch);
-        const uint64_t start = l->privates.len;
-        const uint8_t *subrs = nullptr;
-        uint32_t subrsLength = 0;
-        bool ok = push(h, &l->widths, w) && privateDict(h, &l->privates, top->FDArray.array[i].Private, w);
-        if (ok && keptLocal(h, i, &subrs, &subrsLength)) {
-            const uint64_t size = l->privates.len - start + 6;
-            ok = byte(h, &l->privates, 29) && byte(h, &l->privates, int(size >> 24 & 0xFF))
-                 && byte(h, &l->privates, int(size >> 16 & 0xFF)) && byte(h, &l->privates, int(size >> 8 & 0xFF))
-                 && byte(h, &l->privates, int(size & 0xFF)) && byte(h, &l->privates, 19);
-            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start))
-                 && append(h, &l->privates, subrs, subrsLength);
-        } else {
-            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start));
-        }
-        if (!ok || !push(h, &l->privateEnds, uint64_t(l->privates.len)))
+        if (!push(h, &l->widths, w))
             status = cffwErrNoMemory;
     }
     drop(&h->mem, &scratch);
@@ -1481,6 +1589,31 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
         l->charstringsData += l->prefixes.p[i] + uint64_t(g[i].csLength);
     }
     l->prefixes.len = h->glyphCount;
+    if (h->setFlags & CFF_WRITE_SUBRIZE)
+        subroutinizeFont(h, l);
+    if (h->subrized)
+        l->charstringsData = h->subrized->charstrings.size();
+    for (uint32_t i = 0; i < l->fdCount && !status; ++i) {
+        const FdWidths w = items<FdWidths>(l->widths)[i];
+        const uint64_t start = l->privates.len;
+        const uint8_t *subrs = nullptr;
+        uint32_t subrsLength = 0;
+        bool ok = privateDict(h, &l->privates, top->FDArray.array[i].Private, w);
+        if (ok && localSubrs(h, i, &subrs, &subrsLength)) {
+            const uint64_t size = l->privates.len - start + 6;
+            ok = byte(h, &l->privates, 29) && byte(h, &l->privates, int(size >> 24 & 0xFF))
+                 && byte(h, &l->privates, int(size >> 16 & 0xFF)) && byte(h, &l->privates, int(size >> 8 & 0xFF))
+                 && byte(h, &l->privates, int(size & 0xFF)) && byte(h, &l->privates, 19);
+            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start))
+                 && append(h, &l->privates, subrs, subrsLength);
+        } else {
+            ok = ok && push(h, &l->privateSizes, uint64_t(l->privates.len - start));
+        }
+        if (!ok || !push(h, &l->privateEnds, uint64_t(l->privates.len)))
+            status = cffwErrNoMemory;
+    }
+    if (status)
+        return status;
     l->charstringsSize = 3 + uint64_t(h->glyphCount + 1) * uint64_t(offSizeOf(l->charstringsData + 1))
                          + l->charstringsData;
     const char *fontName = cid ? top->cid.CIDFontName.ptr : top->FDArray.array[0].FontName.ptr;
@@ -1499,7 +1632,7 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
     const uint64_t nameSize = indexSize(1, [&](uint32_t) { return uint64_t(l->nameBytes.len); });
     const uint8_t *global = nullptr;
     uint32_t globalLength = 0;
-    const uint64_t globalSize = keptGlobal(h, &global, &globalLength) ? globalLength : 2;
+    const uint64_t globalSize = globalSubrs(h, &global, &globalLength) ? globalLength : 2;
     uint64_t topLen = 0, fdLen = 0;
     for (int round = 0;; ++round) {
         if (round > 32)
@@ -1556,6 +1689,7 @@ int buildFont(CffWriter *h, const CffTopDict *top, Layout *l)
 void resetFont(CffWriter *h)
 {
     dropKept(h);
+    dropSubrized(h);
     h->glyphs.len = h->charstrings.len = h->names.len = h->codes.len = 0;
     h->glyphCount = 0;
     h->fontStatus = 0;
@@ -1626,6 +1760,7 @@ int cffWriterBeginFont(CffWriter *h)
     resetFont(h);
     drop(&h->mem, &h->font);
     h->inFont = 1;
+    h->subrStatus = 0;
     return 0;
 }
 
@@ -1697,6 +1832,7 @@ int cffWriterFree(CffWriter *h)
                    &h->names, &h->codes, &h->font})
         drop(&h->mem, b);
     dropKept(h);
+    dropSubrized(h);
     CffMemCallbacks mem = h->mem;
     mem.manage(&mem, h, 0);
     return 0;
@@ -1714,6 +1850,16 @@ const char *cffWriterErrStr(int status)
 void cffWriterSetMeasureShortfall(long bytes)
 {
     measureShortfall = bytes;
+}
+
+int cffWriterSubroutineStatus(const CffWriter *h)
+{
+    return h ? h->subrStatus : cffsSuccess;
+}
+
+void cffWriterSetSubroutineLimit(uint32_t count)
+{
+    subroutineLimit = count;
 }
 
 int cffWriterGlyphCharstring(const CffWriter *h, uint32_t index, float defaultWidth, float nominalWidth, uint8_t *out,
@@ -2339,6 +2485,20 @@ bool keptWidths(const CffWriter *h, uint32_t fd, float *dflt, float *nominal)
 uint32_t keptFdCount(const CffWriter *h)
 {
     return h->kept ? h->kept->fdCount : 0;
+}
+
+void keptSpans(const CffWriter *h, int fd, std::vector<CffSpan> *out)
+{
+    out->clear();
+    const KeptSource *k = h->kept;
+    if (!k || (fd >= 0 && uint32_t(fd) >= k->fdCount))
+        return;
+    const SrcIndex &x = fd < 0 ? k->global : k->local[fd];
+    out->reserve(x.count);
+    for (uint32_t i = 0; i < x.count; ++i) {
+        const uint32_t a = elementStart(x, i), b = elementStart(x, i + 1);
+        out->push_back(CffSpan{k->font + a, b - a});
+    }
 }
 
 void dropKept(CffWriter *h)

@@ -8,8 +8,10 @@
 // refuse), FDArray and FDSelect, one Private DICT per FD with the width
 // defaults chosen from its glyphs, stem hints and hint masks, flex. The
 // charstrings are written without subroutines, unless the font rebuilt
-// keeps its own for the charstrings copied from it. Plain C style; the
-// writer prints nothing.
+// keeps its own for the charstrings copied from it, or the set asks for
+// subroutines: then every charstring is flattened and the font's
+// subroutines are found anew (cffsubrs.h), kept where they take fewer
+// bytes than what was there. Plain C style; the writer prints nothing.
 #include "cffreader.h"
 
 #include <cstddef>
@@ -17,8 +19,7 @@
 
 constexpr long CFF_WRITER_VERSION = 0x10022;
 
-// Begin-set flags: the base set, and subroutinizing on top of it (accepted;
-// charstrings are written whole either way).
+// Begin-set flags: the base set, and subroutinizing on top of it.
 constexpr long CFF_WRITE_BASE = 0x70;
 constexpr long CFF_WRITE_SUBRIZE = 0x01;
 
@@ -107,3 +108,13 @@ int cffWriterReplaceCharstrings(const uint8_t *font, uint32_t length, const CffC
 // Tests: the size pass measures this many bytes fewer, so that the data
 // pass must notice it outgrows its buffer.
 void cffWriterSetMeasureShortfall(long bytes);
+
+// Why the last font ended found no subroutines (a cffs status of
+// cffsubrs.h: a charstring that cannot be flattened, a format limit), 0
+// when they were found or not asked for; its glyphs are then written as
+// they were fed.
+int cffWriterSubroutineStatus(const CffWriter *h);
+
+// Tests: at most this many subroutines per INDEX (CFF_SUBR_MAX_COUNT
+// unless set).
+void cffWriterSetSubroutineLimit(uint32_t count);

@@ -47,6 +47,8 @@ void freeBytes(uint8_t **b)
 
 const char *const kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char *const kFreeSans = "/usr/share/fonts/opentype/freefont/FreeSans.otf";
+const char *const kFreeMono = "/usr/share/fonts/opentype/freefont/FreeMono.otf";
 
 // Compares the 'CFF ' tables of two fonts: argv orig, face, new, glyph step,
 // and glyphs whose outline may differ (comma list, "-" none). One line per
@@ -525,6 +527,114 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CffWriterFonts,
                          [](const testing::TestParamInfo<Case> &i) {
                              return std::string(i.param.face == 0 && std::strstr(i.param.path, "CJK") ? "NotoCjk"
                                                                                                       : "FreeSerif");
+                         });
+
+// Two fonts' charstrings with every call replaced by what it reaches:
+// argv orig, face, new, glyph step, the glyph drawn anew. One line per
+// glyph whose flattened program (width and hints included) or pen points
+// differ, then the sizes of the two 'CFF ' tables and "done".
+const char *const kFlattened = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import RecordingPen
+a = TTFont(sys.argv[1], fontNumber=int(sys.argv[2]), lazy=True)
+b = TTFont(sys.argv[3], lazy=True)
+step, drawn = int(sys.argv[4]), int(sys.argv[5])
+def bias(n):
+    return 107 if n < 1240 else 1131 if n < 33900 else 32768
+def flat(cs, out, subrs, gsubrs, depth=0):
+    for t in cs.program:
+        if t in ('callsubr', 'callgsubr'):
+            s = subrs if t == 'callsubr' else gsubrs
+            assert depth < 10
+            if flat(s[out.pop() + bias(len(s))], out, subrs, gsubrs, depth + 1):
+                return True
+        elif t == 'return':
+            return False
+        else:
+            out.append(t)
+            if t == 'endchar':
+                return True
+    return False
+ta, tb = a['CFF '].cff.topDictIndex[0], b['CFF '].cff.topDictIndex[0]
+order = a.getGlyphOrder()
+out = []
+for gid in list(range(0, len(order), step)) + [drawn]:
+    ca, cb = ta.CharStrings[order[gid]], tb.CharStrings[b.getGlyphOrder()[gid]]
+    pa, pb = RecordingPen(), RecordingPen()
+    ca.draw(pa)
+    cb.draw(pb)
+    if pa.value != pb.value or ca.width != cb.width:
+        out.append('glyph %d draws differently' % gid)
+    fa, fb = [], []
+    flat(ca, fa, getattr(ca.private, 'Subrs', None) or [], ca.globalSubrs or [])
+    flat(cb, fb, getattr(cb.private, 'Subrs', None) or [], cb.globalSubrs or [])
+    if gid != drawn and fa != fb:
+        out.append('glyph %d program differs' % gid)
+out.append('sizes %d %d' % (len(a.reader['CFF ']), len(b.reader['CFF '])))
+out.append('done')
+sys.stdout.write('\n'.join(out) + '\n')
+)PY";
+
+// A font rebuilt with subroutines found anew (a glyph renamed, or in a
+// CID-keyed font one glyph moved to another FD and so drawn anew): its
+// 'CFF ' table is within 5 % of the original's, every glyph flattens to the
+// program it had and draws the same points with fontTools and FreeType,
+// and ots-sanitize passes.
+class CffSubroutinizedFonts : public testing::TestWithParam<Case> {};
+
+TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
+{
+    const Case c = GetParam();
+    Face face(c.path, c.face);
+    SfntTableEntry *e = face.cff();
+    ASSERT_NE(e, nullptr);
+    UGLRepository *r = nullptr;
+    ASSERT_EQ(uglExtIntCff(e->data, e->length, &r), 0);
+    const int count = int(uglGetGlyphCount(r));
+    const bool cid = uglGetTargetType(r) == UGL_TARGET_CID;
+    int drawn = count / 2;
+    if (cid) {
+        int fd = -1;
+        uglGetGlyphInfo(r, drawn, nullptr, nullptr, nullptr, nullptr, &fd, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+        uglSetGlyphNameAndFD(r, drawn, nullptr, fd == 0 ? 1 : 0);
+    } else {
+        uglSetGlyphNameAndFD(r, drawn, "renamed", -1);
+    }
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(uglIntExtCff(r, UGL_OP_SUBROUTINIZE, &bytes, &length), 0);
+    uglDelete(&r);
+    EXPECT_LE(double(length), double(e->length) * 1.05) << length << " against " << e->length;
+    const std::string out = tempPath("cffwriter-subrs");
+    ASSERT_TRUE(face.writeWith(bytes, length, out));
+    std::free(bytes);
+
+    setenv("KYV_FLATTENED", kFlattened, 1);
+    std::vector<std::string> lines = runLines("/usr/bin/python3 -c \"$KYV_FLATTENED\" '" + std::string(c.path)
+                                              + "' " + std::to_string(c.face) + " '" + out + "' "
+                                              + std::to_string(c.fontToolsStep) + " " + std::to_string(drawn)
+                                              + " 2>&1");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "done");
+    std::printf("%s\n", lines[lines.size() - 2].c_str());
+    lines.resize(lines.size() - 2);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_TRUE(otsPasses(out));
+    const FtDiff ft = freeTypeDifferences(c.path, c.face, out, 1, drawn);
+    EXPECT_GT(ft.glyphs, 200);
+    EXPECT_EQ(ft.differing, std::vector<int>{});
+    std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CffSubroutinizedFonts,
+                         testing::Values(Case{kFreeSerif, 0, 1}, Case{kFreeSans, 0, 1}, Case{kFreeMono, 0, 1},
+                                         Case{kNotoCjk, 0, 97}),
+                         [](const testing::TestParamInfo<Case> &i) {
+                             const std::string p = i.param.path;
+                             return p.find("CJK") != std::string::npos ? std::string("NotoCjk")
+                                                                       : p.substr(p.rfind('/') + 1, p.size() - p.rfind('/') - 5);
                          });
 
 } // namespace
