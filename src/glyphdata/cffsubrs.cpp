@@ -267,6 +267,9 @@ struct Candidate {
     bool endsGlyph;  // ends with endchar: no return
     int index;       // in its INDEX, final
     int set;         // 0 global, 1 + fd local
+    int depth;       // its own call and those it makes
+    uint32_t bodyCost; // its body's bytes with the calls it makes, return included
+    std::vector<int32_t> body; // the candidate its body calls at each command, -1 none
 };
 
 struct Work {
@@ -278,40 +281,101 @@ struct Work {
     std::vector<uint32_t> atStart, atCand; // candidates starting at each position
 };
 
-// The best parse of glyph g with the live candidates: the candidate taken at
-// each position (-1 none), the usage counted.
-void parse(Work &w, uint32_t g, const uint8_t *fds, std::vector<uint32_t> &best, std::vector<int32_t> &choice,
-           bool count)
+// The best parse of the m commands from position from with the live
+// candidates (never self, none deeper than maxDepth): the candidate taken
+// at each command (-1 none); the cost in bytes.
+uint32_t parseRange(Work &w, uint32_t from, uint32_t m, int32_t self, int maxDepth, std::vector<uint32_t> &best,
+                    std::vector<int32_t> &choice)
 {
-    const uint32_t from = w.glyphStart[g], to = w.glyphStart[g + 1] - 1; // the separator excluded
-    const uint32_t m = to - from;
     best.assign(m + 1, 0);
     choice.assign(m, -1);
     for (uint32_t j = m; j-- > 0;) {
         const uint32_t pos = from + j;
         best[j] = w.bytesOf[w.seq[pos]] + best[j + 1];
         for (uint32_t e = w.atStart[pos]; e < w.atStart[pos + 1]; ++e) {
-            const Candidate &c = w.cands[w.atCand[e]];
-            if (!c.alive || j + c.length > m)
+            const int32_t k = int32_t(w.atCand[e]);
+            const Candidate &c = w.cands[uint32_t(k)];
+            if (!c.alive || k == self || j + c.length > m || c.depth > maxDepth)
                 continue;
             const uint32_t v = uint32_t(c.cost) + best[j + c.length];
             if (v < best[j]) {
                 best[j] = v;
-                choice[j] = int32_t(w.atCand[e]);
+                choice[j] = k;
             }
         }
     }
-    if (!count)
-        return;
-    for (uint32_t j = 0; j < m;) {
+    return best[0];
+}
+
+// Calls f with each candidate a parse takes, in order.
+template <class F> void eachCall(const Work &w, const std::vector<int32_t> &choice, F f)
+{
+    for (size_t j = 0; j < choice.size();) {
         if (choice[j] < 0) {
             ++j;
             continue;
         }
-        Candidate &c = w.cands[uint32_t(choice[j])];
-        ++c.usage;
-        c.fd = c.fd == -1 ? fds[g] : c.fd == int(fds[g]) ? c.fd : -2;
-        j += c.length;
+        f(uint32_t(choice[j]));
+        j += w.cands[uint32_t(choice[j])].length;
+    }
+}
+
+// One call more of candidate k from a caller of FD fd (-2 several).
+void called(Candidate &c, int fd)
+{
+    ++c.usage;
+    c.fd = c.fd == -1 ? fd : c.fd == fd ? fd : -2;
+}
+
+// Parses the bodies of the live candidates, shorter ones first so that
+// each knows the depth of those it calls.
+void parseBodies(Work &w, const std::vector<uint32_t> &byLength, std::vector<uint32_t> &best)
+{
+    for (uint32_t k : byLength) {
+        Candidate &c = w.cands[k];
+        if (!c.alive)
+            continue;
+        c.bodyCost = parseRange(w, c.at, c.length, int32_t(k), CFF_SUBR_MAX_DEPTH - 1, best, c.body)
+                     + (c.endsGlyph ? 0 : 1);
+        c.depth = 1;
+        eachCall(w, c.body, [&](uint32_t callee) { c.depth = std::max(c.depth, w.cands[callee].depth + 1); });
+    }
+}
+
+// Counts the calls of the glyphs' parses, then those of the candidates
+// called, longest first so that each caller's own count and FD are known.
+void countCalls(Work &w, const std::vector<uint32_t> &byLength, const std::vector<std::vector<int32_t>> &choices,
+                const uint8_t *fds)
+{
+    for (Candidate &c : w.cands) {
+        c.usage = 0;
+        c.fd = -1;
+    }
+    for (size_t g = 0; g < choices.size(); ++g)
+        eachCall(w, choices[g], [&](uint32_t k) { called(w.cands[k], fds[g]); });
+    for (size_t r = byLength.size(); r-- > 0;) {
+        const Candidate &c = w.cands[byLength[r]];
+        if (!c.alive || c.usage == 0)
+            continue;
+        eachCall(w, c.body, [&](uint32_t k) { called(w.cands[k], c.fd); });
+    }
+}
+
+// The commands of positions from, from + 1, ... with the calls chosen.
+void encode(const Work &w, uint32_t from, const std::vector<int32_t> &choice, const std::vector<int> &biases,
+            std::vector<uint8_t> &out)
+{
+    for (uint32_t j = 0; j < choice.size();) {
+        if (choice[j] < 0) {
+            const CffSpan &s = w.cmd[w.seq[from + j]];
+            out.insert(out.end(), s.p, s.p + s.n);
+            ++j;
+            continue;
+        }
+        const Candidate &k = w.cands[uint32_t(choice[j])];
+        putOperand(out, k.index - biases[size_t(k.set)]);
+        out.push_back(k.set == 0 ? 29 : 10);
+        j += k.length;
     }
 }
 
@@ -511,7 +575,7 @@ int subroutinize(const CffFlat *glyphs, const uint8_t *fds, uint32_t glyphCount,
     for (const Found &f : found) {
         const uint32_t at = sa[f.lb];
         const uint32_t bytes = uint32_t(prefix[at + f.length] - prefix[at]);
-        w.cands.push_back(Candidate{at, f.length, bytes, 0, -1, 2, true, false, 0, 0});
+        w.cands.push_back(Candidate{at, f.length, bytes, 0, -1, 2, true, false, 0, 0, 1, bytes + 1, {}});
         // A glyph's last command is its endchar: a sequence ending there
         // needs no return, and ends the glyph wherever it is called.
         w.cands.back().endsGlyph = w.seq[at + f.length] >= commands;
@@ -532,26 +596,50 @@ int subroutinize(const CffFlat *glyphs, const uint8_t *fds, uint32_t glyphCount,
     found.clear();
     found.shrink_to_fit();
 
-    // Rounds of parsing every glyph, dropping what does not pay for its
-    // body, and pricing calls by the index they would get.
+    // Rounds of parsing every glyph and every candidate's body, dropping
+    // what does not pay for its body, and pricing calls by the index they
+    // would get.
+    std::vector<uint32_t> byLength(w.cands.size());
+    for (uint32_t k = 0; k < byLength.size(); ++k)
+        byLength[k] = k;
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [&](uint32_t a, uint32_t b) { return w.cands[a].length < w.cands[b].length; });
     std::vector<uint32_t> best;
-    std::vector<int32_t> choice;
+    std::vector<std::vector<int32_t>> choices(glyphCount);
     SetOrder order;
-    for (int round = 0; round < 5; ++round) {
-        for (Candidate &c : w.cands) {
-            c.usage = 0;
-            c.fd = -1;
+    // Bodies call nothing until the set is chosen: then each body is
+    // parsed with the shorter ones chosen, which only makes it smaller.
+    // (Nesting while choosing lets a long sequence take the calls of the
+    // short ones it holds, and both go for too few calls each.)
+    bool nested = false;
+    auto parseAll = [&]() {
+        if (nested) {
+            parseBodies(w, byLength, best);
+        } else {
+            for (Candidate &c : w.cands) {
+                c.body.assign(c.alive ? c.length : 0, -1);
+                c.bodyCost = c.bytes + (c.endsGlyph ? 0 : 1);
+                c.depth = 1;
+            }
         }
         for (uint32_t g = 0; g < glyphCount; ++g)
-            parse(w, g, fds, best, choice, true);
+            parseRange(w, w.glyphStart[g], w.glyphStart[g + 1] - 1 - w.glyphStart[g], -1, CFF_SUBR_MAX_DEPTH, best,
+                       choices[g]);
+        countCalls(w, byLength, choices, fds);
+    };
+    for (int round = 0; round < 6; ++round) {
+        parseAll();
         bool changed = false;
         for (Candidate &c : w.cands) {
             if (!c.alive)
                 continue;
-            const int64_t saving = int64_t(c.usage) * (int64_t(c.bytes) - c.cost) - int64_t(c.bytes)
-                                   - (c.endsGlyph ? 0 : 1) - 2;
+            // Each caller would otherwise write the body as parsed, itself
+            // calling what it calls; the INDEX takes an offset more.
+            const int64_t inlined = int64_t(c.bodyCost) - (c.endsGlyph ? 0 : 1);
+            const int64_t saving = int64_t(c.usage) * (inlined - c.cost) - int64_t(c.bodyCost) - 3;
             if (c.usage < 2 || saving <= 0) {
                 c.alive = false;
+                c.body.clear();
                 changed = true;
             }
         }
@@ -561,35 +649,71 @@ int subroutinize(const CffFlat *glyphs, const uint8_t *fds, uint32_t glyphCount,
     }
 
     // The final parse with the prices of the indexes assigned; subroutines
-    // no glyph calls then are left out and the rest numbered again.
-    std::vector<std::vector<int32_t>> choices(glyphCount);
-    for (Candidate &c : w.cands) {
-        c.usage = 0;
-        c.fd = -1;
+    // nothing calls then are left out and the rest numbered again. In a
+    // CID-keyed font each goes where its final callers say (a local one
+    // reached from another FD would run that FD's), which may overfill an
+    // INDEX: the least used then go and the parse runs again.
+    // Bodies call only what the glyphs call anyway, which costs no body more.
+    parseAll();
+    for (Candidate &c : w.cands)
+        c.alive = c.alive && c.usage > 0;
+    nested = true;
+    for (int pass = 0;; ++pass) {
+        parseAll();
+        // A body's call of a sequence that nothing else calls costs more
+        // than the sequence in place.
+        bool dropped = false;
+        for (Candidate &c : w.cands)
+            if (c.alive && c.usage == 1) {
+                c.alive = false;
+                dropped = true;
+            }
+        if (dropped && pass < 4)
+            continue;
+        if (fdCount == 1)
+            break;
+        bool over = false;
+        for (auto &list : order.members)
+            list.clear();
+        for (uint32_t k = 0; k < w.cands.size(); ++k) {
+            Candidate &c = w.cands[k];
+            if (!c.alive || c.usage == 0)
+                continue;
+            c.set = c.fd >= 0 ? 1 + c.fd : 0;
+            order.members[size_t(c.set)].push_back(k);
+        }
+        for (auto &list : order.members) {
+            std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+                return w.cands[a].usage != w.cands[b].usage ? w.cands[a].usage > w.cands[b].usage : a < b;
+            });
+            over = over || list.size() > maxCount;
+        }
+        if (!over)
+            break;
+        if (pass == 8)
+            return cffsErrTooLarge;
+        assign(w, fdCount, maxCount, &order);
     }
-    for (uint32_t g = 0; g < glyphCount; ++g) {
-        parse(w, g, fds, best, choice, true);
-        choices[g] = choice;
-    }
-    std::vector<std::vector<std::vector<uint8_t>>> bodies(fdCount + 1);
+    std::vector<int> biases(fdCount + 1);
     for (size_t set = 0; set < order.members.size(); ++set) {
         auto &list = order.members[set];
         list.erase(std::remove_if(list.begin(), list.end(), [&](uint32_t c) { return w.cands[c].usage == 0; }),
                    list.end());
-        for (size_t r = 0; r < list.size(); ++r) {
-            Candidate &k = w.cands[list[r]];
-            k.index = int(r);
+        for (size_t r = 0; r < list.size(); ++r)
+            w.cands[list[r]].index = int(r);
+        biases[set] = cffSubrBias(uint32_t(list.size()));
+    }
+    std::vector<std::vector<std::vector<uint8_t>>> bodies(fdCount + 1);
+    for (size_t set = 0; set < order.members.size(); ++set)
+        for (uint32_t k : order.members[set]) {
+            const Candidate &c = w.cands[k];
             std::vector<uint8_t> body;
-            body.reserve(k.bytes + 1);
-            for (uint32_t j = 0; j < k.length; ++j) {
-                const CffSpan &s = w.cmd[w.seq[k.at + j]];
-                body.insert(body.end(), s.p, s.p + s.n);
-            }
-            if (!k.endsGlyph)
+            body.reserve(c.bodyCost);
+            encode(w, c.at, c.body, biases, body);
+            if (!c.endsGlyph)
                 body.push_back(11);
             bodies[set].push_back(std::move(body));
         }
-    }
     bool tooLarge = false;
     out->global = indexBytes(bodies[0], &tooLarge);
     out->globalCount = uint32_t(bodies[0].size());
@@ -601,28 +725,11 @@ int subroutinize(const CffFlat *glyphs, const uint8_t *fds, uint32_t glyphCount,
     }
     if (tooLarge)
         return cffsErrTooLarge;
-    std::vector<int> biases(fdCount + 1);
-    for (size_t set = 0; set < biases.size(); ++set)
-        biases[set] = cffSubrBias(uint32_t(order.members[set].size()));
     out->ends.reserve(glyphCount);
     for (uint32_t g = 0; g < glyphCount; ++g) {
         const CffFlat &f = glyphs[g];
         out->charstrings.insert(out->charstrings.end(), f.bytes.begin(), f.bytes.begin() + f.widthLength);
-        const uint32_t from = w.glyphStart[g];
-        const std::vector<int32_t> &ch = choices[g];
-        for (uint32_t j = 0; j < ch.size();) {
-            if (ch[size_t(j)] < 0) {
-                const CffSpan &s = w.cmd[w.seq[from + j]];
-                out->charstrings.insert(out->charstrings.end(), s.p, s.p + s.n);
-                ++j;
-                continue;
-            }
-            const Candidate &k = w.cands[uint32_t(ch[size_t(j)])];
-            const bool global = k.set == 0;
-            putOperand(out->charstrings, k.index - biases[size_t(k.set)]);
-            out->charstrings.push_back(global ? 29 : 10);
-            j += k.length;
-        }
+        encode(w, w.glyphStart[g], choices[g], biases, out->charstrings);
         out->ends.push_back(uint32_t(out->charstrings.size()));
     }
     return 0;
