@@ -744,8 +744,8 @@ std::vector<std::string> allGlyphs(const std::vector<uint8_t> &cff)
     return out;
 }
 
-// Unchanged, the font comes back glyph for glyph; subroutinizing is
-// accepted and writes the same bytes; "uglnohints" drops stems and flex.
+// Unchanged, the font comes back glyph for glyph, also subroutinized (in
+// no more bytes); "uglnohints" drops stems and flex.
 TEST(UglCffWrite, UnchangedFontComesBackAndTheFlagsAct)
 {
     const std::vector<uint8_t> source = smallFont();
@@ -755,7 +755,9 @@ TEST(UglCffWrite, UnchangedFontComesBackAndTheFlagsAct)
     ASSERT_EQ(plain.rc, 0);
     EXPECT_EQ(plain.bytes.size() % 4, 0u);
     EXPECT_EQ(allGlyphs(plain.bytes), allGlyphs(source));
-    EXPECT_EQ(subrized.bytes, plain.bytes);
+    ASSERT_EQ(subrized.rc, 0);
+    EXPECT_EQ(allGlyphs(subrized.bytes), allGlyphs(source));
+    EXPECT_LE(subrized.bytes.size(), plain.bytes.size());
     ASSERT_EQ(bare.rc, 0);
     const std::vector<std::string> glyphs = allGlyphs(bare.bytes);
     ASSERT_EQ(glyphs.size(), 9u);
