@@ -6,6 +6,7 @@
 #include "cffcharstrings.h"
 #include "testpaths.h"
 
+#include "cffbuild.h"
 #include "cffsubrs.h"
 #include "cffwriter.h"
 #include "pythonrun.h"
@@ -399,6 +400,95 @@ TEST(CffSubrs, GlobalCountsAtTheBiasEdges)
         const std::string a = writeTemp(source, "subrs-source"), b = writeTemp(written, "subrs-written");
         EXPECT_EQ(runPython(kFontToolsPrograms, {a, b}),
                   "global " + std::to_string(count) + " local 0,0 deepest 1");
+        std::remove(a.c_str());
+        std::remove(b.c_str());
+    }
+}
+
+// The charstrings and subroutines of two bare CFF files as fontTools reads
+// them, undecoded (argv a, b): "same" or the first difference.
+const char *const kSameBytes = R"PY(
+import sys
+from io import BytesIO
+from fontTools.cffLib import CFFFontSet
+def load(path):
+    s = CFFFontSet()
+    s.decompile(BytesIO(open(path, 'rb').read()), None)
+    return s.topDictIndex[0]
+a, b = load(sys.argv[1]), load(sys.argv[2])
+ia, ib = a.CharStrings.charStringsIndex, b.CharStrings.charStringsIndex
+if len(ia) != len(ib):
+    print('glyph counts differ')
+    sys.exit(0)
+for k in range(len(ia)):
+    if ia[k].bytecode != ib[k].bytecode:
+        print('glyph %d differs' % k)
+        sys.exit(0)
+for name, x, y in (('global', a.GlobalSubrs, b.GlobalSubrs), ('local', a.Private.Subrs, b.Private.Subrs)):
+    if len(x) != len(y) or any(x[k].bytecode != y[k].bytecode for k in range(len(x))):
+        print('%s subroutines differ' % name)
+        sys.exit(0)
+print('same')
+)PY";
+
+// Kept charstrings that cannot be flattened: the writer finds no
+// subroutines, says why, and writes every charstring and subroutine as it
+// came, beside glyphs that would otherwise share theirs.
+TEST(CffSubrs, UnflattenableFontIsWrittenAsItCame)
+{
+    const std::string shared = distinctLines(100, 6);
+    const struct {
+        const char *what;
+        std::string glyph;
+        std::vector<std::string> subrs;
+        int status;
+    } cases[] = {
+        {"a call of a missing subroutine", "0 0 rmoveto -105 callsubr endchar", {"5 5 rlineto return"},
+         cffsErrMissingSubr},
+        {"recursion", "0 0 rmoveto -106 callsubr endchar", {"5 5 rlineto return", "-106 callsubr return"},
+         cffsErrTooDeep},
+        {"an overlong expansion", "0 0 rmoveto -107 callsubr endchar", chain(10, 2, repeat("100 100 rlineto", 20)),
+         cffsErrTooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cfftest::FontSpec spec;
+        spec.glyphs = {"endchar", "1 1 rmoveto " + shared + "-107 callsubr endchar",
+                       "2 2 rmoveto " + shared + "-107 callsubr endchar", "3 3 rmoveto " + shared + "endchar",
+                       c.glyph};
+        spec.subrs = c.subrs;
+        spec.gsubrs = {"7 7 rlineto return"};
+        spec.sids = {4, 3, 2, 1}; // a charset of its own, which fontTools finds in the file
+        const std::vector<uint8_t> source = cfftest::buildFont(spec).bytes;
+        CffBuildContext *ctx = nullptr;
+        ASSERT_EQ(cffBuildOpen(source.data(), uint32_t(source.size()), &ctx), 0);
+        CffWriter *w = cffBuildWriter(ctx);
+        ASSERT_EQ(cffWriterBeginSet(w, CFF_WRITE_BASE | CFF_WRITE_SUBRIZE), 0);
+        ASSERT_EQ(cffWriterBeginFont(w), 0);
+        const float dflt = float(spec.defaultWidth), nominal = float(spec.nominalWidth);
+        ASSERT_EQ(cffWriterKeepSubroutines(w, source.data(), uint32_t(source.size()), &dflt, &nominal, 1), 0);
+        for (uint32_t g = 0; g < spec.glyphs.size(); ++g) {
+            CffGlyphInfo info{};
+            info.tag = uint16_t(g);
+            info.gname = CffString{const_cast<char *>(cffBuildNameOfGlyph(ctx, int(g))), -1};
+            info.encoding = CffSupCode{nullptr, -1};
+            ASSERT_EQ(cffWriterCopySourceGlyph(w, &info, g, 0), 0) << g;
+        }
+        ASSERT_EQ(cffWriterEndFont(w, ctx->top), 0);
+        EXPECT_EQ(cffWriterSubroutineStatus(w), c.status);
+        ASSERT_EQ(cffWriterEndSet(w), 0);
+        CffMemStream *out = cffBuildOutputStream(ctx);
+        const uint32_t size = cffMemStreamSize(out);
+        const uint8_t *borrowed = nullptr;
+        uint8_t *buffer = nullptr;
+        uint32_t length = 0;
+        cffMemStreamDetach(out, &borrowed, &buffer, &length);
+        const std::vector<uint8_t> written(buffer, buffer + (size ? length : 0));
+        std::free(buffer);
+        cffBuildClose(&ctx);
+        ASSERT_FALSE(written.empty());
+        const std::string a = writeTemp(source, "subrs-bad-source"), b = writeTemp(written, "subrs-bad-written");
+        EXPECT_EQ(runPython(kSameBytes, {a, b}), "same");
         std::remove(a.c_str());
         std::remove(b.c_str());
     }
