@@ -1,9 +1,10 @@
 // Feeds any bytes to the CFF reader the way the glyph repository uses it:
 // open a build context, copy the top dictionary, then every glyph through
 // the bare callbacks, the outline record and the stem arrays. Then the
-// repository writes what it read through the CFF writer, once unchanged
-// and once as a new font with an edited glyph, and each result must read
-// back with as many glyphs.
+// repository writes what it read through the CFF writer, once unchanged,
+// once with an edited glyph, once rebuilt with subroutines found anew and
+// once as a new font with an edited glyph, and each result must read back
+// with as many glyphs.
 #include "cffreaderfuzz.h"
 
 #include "cffbuild.h"
@@ -110,6 +111,14 @@ int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
         // The whole font again with that one glyph edited: the other
         // charstrings are copied as read, so each reads back as it read.
         if (uglIntExtCff(r, 0, &bytes, &length) == 0 && !readsAsBefore(data, size, bytes, length, n - 1, sum))
+            verdict = -2;
+        std::free(bytes);
+        bytes = nullptr;
+        // Rebuilt (the glyph given an FD of its own) with subroutines found
+        // anew: every other glyph still reads back where it read.
+        uglSetGlyphNameAndFD(r, n - 1, nullptr, 0);
+        if (uglIntExtCff(r, UGL_OP_SUBROUTINIZE, &bytes, &length) == 0
+            && !readsAsBefore(data, size, bytes, length, n - 1, sum))
             verdict = -2;
         std::free(bytes);
         bytes = nullptr;
