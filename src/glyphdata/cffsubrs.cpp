@@ -662,13 +662,14 @@ int subroutinize(const CffFlat *glyphs, const uint8_t *fds, uint32_t glyphCount,
         parseAll();
         // A body's call of a sequence that nothing else calls costs more
         // than the sequence in place.
+        // (The last passes drop nothing, so that every call parsed stays.)
         bool dropped = false;
         for (Candidate &c : w.cands)
-            if (c.alive && c.usage == 1) {
+            if (pass < 4 && c.alive && c.usage == 1) {
                 c.alive = false;
                 dropped = true;
             }
-        if (dropped && pass < 4)
+        if (dropped)
             continue;
         if (fdCount == 1)
             break;

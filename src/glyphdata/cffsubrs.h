@@ -15,8 +15,10 @@
 
 // Type 2 limits the subroutine nesting of a charstring to this depth.
 constexpr int CFF_SUBR_MAX_DEPTH = 10;
-// Most elements of one INDEX.
-constexpr uint32_t CFF_SUBR_MAX_COUNT = 65535;
+// Most subroutines written to one INDEX. Type 2 allows 65535, but from
+// 33900 on the bias is 32768 and most calls need a negative three-byte
+// operand, which ots-sanitize reads as unsigned and refuses the font.
+constexpr uint32_t CFF_SUBR_MAX_COUNT = 33899;
 // Longest flattened charstring taken.
 constexpr uint32_t CFF_SUBR_MAX_CHARSTRING = 65535;
 

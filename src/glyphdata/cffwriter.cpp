@@ -21,6 +21,7 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 long measureShortfall = 0;
 uint32_t subroutineLimit = CFF_SUBR_MAX_COUNT;
+bool keepFound = false;
 
 // A growable byte or record buffer over the caller's memory callbacks.
 struct Buf {
@@ -1454,7 +1455,7 @@ void subroutinizeFont(CffWriter *h, const Layout *l)
             uint64_t after = result->charstrings.size() + (result->globalCount ? result->global.size() : 2);
             for (uint32_t fd = 0; fd < l->fdCount; ++fd)
                 after += result->localCounts[fd] ? result->locals[fd].size() + 6 : 0;
-            if (after < before) {
+            if (after < before || keepFound) {
                 h->subrized = result;
                 result = nullptr;
             }
@@ -1860,6 +1861,11 @@ int cffWriterSubroutineStatus(const CffWriter *h)
 void cffWriterSetSubroutineLimit(uint32_t count)
 {
     subroutineLimit = count;
+}
+
+void cffWriterSetKeepFoundSubroutines(int keep)
+{
+    keepFound = keep != 0;
 }
 
 int cffWriterGlyphCharstring(const CffWriter *h, uint32_t index, float defaultWidth, float nominalWidth, uint8_t *out,

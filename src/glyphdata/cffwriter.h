@@ -118,3 +118,6 @@ int cffWriterSubroutineStatus(const CffWriter *h);
 // Tests: at most this many subroutines per INDEX (CFF_SUBR_MAX_COUNT
 // unless set).
 void cffWriterSetSubroutineLimit(uint32_t count);
+
+// Tests: keep the subroutines found even where they save nothing.
+void cffWriterSetKeepFoundSubroutines(int keep);

@@ -353,7 +353,7 @@ std::string writeTemp(const std::vector<uint8_t> &bytes, const char *name)
 }
 
 // Pieces shared by glyphs of both FDs, so that all go global, in numbers
-// at the edges where the bias and the call operands change: each piece is
+// at the edges where the bias changes: each piece is
 // four distinct lines, met once in an FD 0 glyph and twice in FD 1 glyphs,
 // never next to the same piece twice.
 TEST(CffSubrs, GlobalCountsAtTheBiasEdges)
@@ -398,8 +398,10 @@ TEST(CffSubrs, GlobalCountsAtTheBiasEdges)
         std::free(bytes);
         EXPECT_LT(written.size(), source.size());
         const std::string a = writeTemp(source, "subrs-source"), b = writeTemp(written, "subrs-written");
+        // From 33900 on an INDEX would need the bias 32768: one piece
+        // fewer is called.
         EXPECT_EQ(runPython(kFontToolsPrograms, {a, b}),
-                  "global " + std::to_string(count) + " local 0,0 deepest 1");
+                  "global " + std::to_string(std::min(count, CFF_SUBR_MAX_COUNT)) + " local 0,0 deepest 1");
         std::remove(a.c_str());
         std::remove(b.c_str());
     }

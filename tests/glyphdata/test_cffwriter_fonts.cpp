@@ -7,6 +7,7 @@
 #include "testpaths.h"
 
 #include "cffbuild.h"
+#include "cffwriter.h"
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbpath.h"
@@ -604,7 +605,12 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
     }
     uint8_t *bytes = nullptr;
     uint32_t length = 0;
-    ASSERT_EQ(uglIntExtCff(r, UGL_OP_SUBROUTINIZE, &bytes, &length), 0);
+    // The CJK font's own subroutines save more than those found, which the
+    // writer would keep: the test makes it take those found.
+    cffWriterSetKeepFoundSubroutines(1);
+    const SfntStatus written = uglIntExtCff(r, UGL_OP_SUBROUTINIZE, &bytes, &length);
+    cffWriterSetKeepFoundSubroutines(0);
+    ASSERT_EQ(written, 0);
     uglDelete(&r);
     EXPECT_LE(double(length), double(e->length) * 1.05) << length << " against " << e->length;
     const std::string out = tempPath("cffwriter-subrs");
@@ -621,7 +627,8 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
     std::printf("%s\n", lines[lines.size() - 2].c_str());
     lines.resize(lines.size() - 2);
     EXPECT_EQ(lines, std::vector<std::string>{});
-    EXPECT_TRUE(otsPasses(out));
+    EXPECT_EQ(runLines("ots-sanitize '" + out + "' /dev/null 2>&1 | grep -v -e '^WARNING' -e 'sanitized successfully' | head -3"),
+              std::vector<std::string>{});
     const FtDiff ft = freeTypeDifferences(c.path, c.face, out, 1, drawn);
     EXPECT_GT(ft.glyphs, 200);
     EXPECT_EQ(ft.differing, std::vector<int>{});
