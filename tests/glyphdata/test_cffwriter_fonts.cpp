@@ -637,7 +637,7 @@ TEST_P(CffSubroutinizedFonts, RebuildKeepsSizeAndPrograms)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CffSubroutinizedFonts,
                          testing::Values(Case{kFreeSerif, 0, 1}, Case{kFreeSans, 0, 1}, Case{kFreeMono, 0, 1},
-                                         Case{kNotoCjk, 0, 97}),
+                                         Case{kNotoCjk, 0, 1}),
                          [](const testing::TestParamInfo<Case> &i) {
                              const std::string p = i.param.path;
                              return p.find("CJK") != std::string::npos ? std::string("NotoCjk")
