@@ -7,13 +7,18 @@
 // with as many glyphs.
 #include "cffreaderfuzz.h"
 
+#include "bezrreader.h"
 #include "cffbuild.h"
 #include "cffoutline.h"
 #include "rwbcharacter.h"
 #include "rwbpath.h"
 #include "uglrepository.h"
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +137,49 @@ int writeBack(const uint8_t *data, uint32_t size, Sum *sum)
     return verdict;
 }
 
+// The bytes as the 'CFF ' table of an OpenType file, read by the BE/ZR
+// reader glyph by glyph as BE and as ZR. Free of objects with destructors
+// between setjmp and the reader: a fatal exit jumps back here.
+void bezrPass(const char *path, Sum *sum)
+{
+    static jmp_buf jump;
+    static BezrContext *c;
+    c = nullptr;
+    if (setjmp(jump) != 0)
+        return;
+    int status = 0;
+    c = bezr_context_new(path, &status, nullptr, &jump);
+    if (!c)
+        return;
+    // Fuzzed fonts are small; the real fonts among the kept inputs would
+    // take minutes under the sanitizers and are read whole by the tests.
+    const int n = c->fontInfo ? (c->fontInfo->glyphCount < 512 ? c->fontInfo->glyphCount : 512) : 0;
+    for (int g = 0; g < n; ++g) {
+        if (bezr_read_glyph(c, g) == 0)
+            sum->v += c->count + *bezr_glyph_name(c);
+        if (bezr_set_format(c, "zr") == 0 && c->glyphInfo)
+            sum->v += c->count + c->header[8];
+    }
+    bezr_context_free(c);
+}
+
+void bezrFile(const uint8_t *data, size_t size, Sum *sum)
+{
+    if (size > 0x7fffffff)
+        return;
+    const uint8_t head[28] = {'O', 'T', 'T', 'O', 0, 1, 0, 0, 0, 0, 0, 0, 'C', 'F', 'F', ' ', 0, 0, 0, 0, 0, 0, 0, 28,
+                              uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+    const std::string path = "/tmp/kyv-bezr-fuzz-" + std::to_string(getpid()) + ".otf";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    const bool written = std::fwrite(head, 1, sizeof head, f) == sizeof head && std::fwrite(data, 1, size, f) == size;
+    std::fclose(f);
+    if (written)
+        bezrPass(path.c_str(), sum);
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 int fuzzCffReader(const uint8_t *data, size_t size)
@@ -174,6 +222,7 @@ int fuzzCffReader(const uint8_t *data, size_t size)
     }
     rwb_delete(&rec);
     cffBuildClose(&c);
+    bezrFile(data, size, &sum);
     if (writeBack(data, uint32_t(size), &sum) == -2)
         return -2;
     return sum.v == -1 ? -1 : good;
