@@ -2,6 +2,7 @@
 // (advance, BoundsPen box, RecordingPen points), CID names of a collection
 // member, ZR points on fontTools' cubics, and small fonts built here for
 // the edge cases and damaged input.
+#include "bezrexport.h"
 #include "bezrreader.h"
 #include "cffcharstrings.h"
 #include "pythonrun.h"
@@ -246,7 +247,8 @@ TEST(BezrReader, EveryFreeSerifGlyphMatchesFontTools)
     bezr_context_free(c);
 }
 
-// Member 0 of the collection: names are "CID%d" of fontTools' CIDs (a
+// Member 0 of the collection: names are "CID%d" of fontTools' CIDs and
+// the export numbers each glyph by its CID, glyph 0 by the last CID + 1 (a
 // sample, the member has 65535 glyphs).
 TEST(BezrReader, CollectionMemberNamesByCid)
 {
@@ -267,10 +269,14 @@ print(len(names), ' '.join('%d' % (int(n[3:]) if n.startswith('cid') else 0) for
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->fontInfo->cidRegistry, -1);
     EXPECT_EQ(c->fontInfo->glyphCount, 65535);
+    EXPECT_EQ(check_cha_keys(c), 0);
+    const long notdef = c->notdefNumber;
+    EXPECT_GT(notdef, 60000);
     int cid = 0, checked = 0;
     for (long g = 0; in >> cid; g += 97, ++checked) {
         ASSERT_EQ(bezr_read_glyph(c, g), 0) << g;
         EXPECT_EQ(std::string(bezr_glyph_name(c)), "CID" + std::to_string(cid)) << g;
+        EXPECT_EQ(glyph_number(c, nullptr), g == 0 ? notdef : cid) << g;
     }
     EXPECT_GT(checked, 600);
     bezr_context_free(c);
