@@ -518,5 +518,11 @@ TEST(BezrReader, LargeGlyphsAndOutsideIndices)
     EXPECT_TRUE(said("[WARNING] invalid format specifier \"NULL\" ignored\n"));
     EXPECT_EQ(bezr_set_format(c, "XQ"), 0);
     EXPECT_EQ(c->formatIndex, BEZR_XQ);
+    // Strings: a standard one, and ids the font's String INDEX does not hold.
+    EXPECT_STREQ(bezr_string(c, 1), "space");
+    EXPECT_EQ(bezr_string(c, 391), nullptr);
+    EXPECT_EQ(c->status, BEZR_BAD_STRING);
+    EXPECT_EQ(bezr_string(c, -1), nullptr);
+    EXPECT_EQ(c->status, BEZR_UNDEFINED_STRING);
     bezr_context_free(c);
 }
