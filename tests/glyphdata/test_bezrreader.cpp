@@ -93,6 +93,9 @@ int openContext(const char *path, BezrContext **out)
         return -1;
     int status = 0;
     *out = bezr_context_new(path, &status, collect, &jump);
+    // This frame ends here: later fatal errors stay in the context instead.
+    if (*out)
+        (*out)->jump = nullptr;
     return status;
 }
 
