@@ -40,3 +40,19 @@ uint16_t ttdumpName(SfntFont *font, const char *path);
 uint16_t ttdumpOS2(SfntFont *font, const char *path);
 // 'cmap' 9, 'post' 2.
 uint16_t ttdumpPost(SfntFont *font, const char *path);
+// 'kern' 16.
+uint16_t ttdumpKern(SfntFont *font, const char *path);
+// 'cvt ' 13.
+uint16_t ttdumpCvt(SfntFont *font, const char *path);
+// 'fpgm' 14.
+uint16_t ttdumpFpgm(SfntFont *font, const char *path);
+// 'prep' 18.
+uint16_t ttdumpPrep(SfntFont *font, const char *path);
+// 'EBLC' 44, 'EBDT' 45: every strike with its index subtables and bitmaps.
+uint16_t ttdumpEBLC(SfntFont *font, const char *path);
+// The images of glyphs firstGlyph up to below glyphCount, strike by strike.
+// Opens the file first and writes the text of a missing table's status
+// into the listing instead of returning it: 0, 10 or 40.
+uint16_t ttdumpEBDT(SfntFont *font, const char *path, uint32_t firstGlyph, uint32_t glyphCount);
+// 'BASE' 47.
+uint16_t ttdumpBASE(SfntFont *font, const char *path);

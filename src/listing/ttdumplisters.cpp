@@ -1,11 +1,29 @@
 #include "ttdumplisters.h"
 
+#include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdump.h"
 #include "ttdumplayout.h"
 
+namespace {
+
+// The 'EBDT' listing covers every glyph of the font, as 'maxp' counts them.
+uint16_t ttdumpEBDTAllGlyphs(SfntFont *font, const char *path)
+{
+    SfntTableEntry *maxp = nullptr;
+    uint32_t glyphs = 0;
+    if (SfntFindTable(font, SfntStringToTag("maxp"), &maxp) && maxp->data && maxp->length >= 6)
+        glyphs = uint32_t(maxp->data[4] << 8 | maxp->data[5]);
+    return ttdumpEBDT(font, path, 0, glyphs);
+}
+
+} // namespace
+
 // One row per tag, in tag order.
 const TableListerRow kTableListers[] = {
+    {"BASE", ttdumpBASE, false},
+    {"EBDT", ttdumpEBDTAllGlyphs, false},
+    {"EBLC", ttdumpEBLC, false},
     {"GPOS", ttdumpGPOS, true},
     {"GSUB", ttdumpGSUB, true},
     {"LTSH", ttdumpLTSH, false},
@@ -13,15 +31,19 @@ const TableListerRow kTableListers[] = {
     {"VDMX", ttdumpVDMX, false},
     {"VORG", ttdumpVORG, false},
     {"cmap", ttdumpCmap, false},
+    {"cvt ", ttdumpCvt, false},
+    {"fpgm", ttdumpFpgm, false},
     {"gasp", ttdumpGasp, false},
     {"hdmx", ttdumpHdmx, false},
     {"head", ttdumpHead, false},
     {"hhea", ttdumpHhea, false},
     {"hmtx", ttdumpHmtx, false},
+    {"kern", ttdumpKern, false},
     {"loca", ttdumpLoca, false},
     {"maxp", ttdumpMaxp, false},
     {"name", ttdumpName, false},
     {"post", ttdumpPost, false},
+    {"prep", ttdumpPrep, false},
 };
 const size_t kTableListerCount = sizeof kTableListers / sizeof kTableListers[0];
 
