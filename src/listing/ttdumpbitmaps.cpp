@@ -192,7 +192,9 @@ void ttdumpStrike(FILE *f, const EblcStrikeListing &s, const ImageBase &base)
             for (uint32_t j = 0; j + 1 < t.offsetCount; ++j) {
                 ttLine(f, " %6d", int(t.offsets[j]));
                 ttLine(f, "          GlyphID (test)      %8d", int(a.firstGlyphIndex + j));
-                listImage(f, base, uint64_t(t.imageDataOffset) + t.offsets[j], t.imageFormat);
+                // Equal offsets mark a glyph without an image.
+                if (t.offsets[j + 1] > t.offsets[j])
+                    listImage(f, base, uint64_t(t.imageDataOffset) + t.offsets[j], t.imageFormat);
             }
         } else if (t.indexFormat == 5) {
             ttLine(f, "             image size       %8d", int(t.imageSize));
@@ -232,7 +234,7 @@ void ttdumpStrikeGlyph(FILE *f, const EblcStrikeListing &s, const ImageBase &bas
         const EblcIndexArrayEntry &a = s.arrays[k];
         if (t.indexFormat == 1) {
             const uint32_t j = uint32_t(g - a.firstGlyphIndex);
-            if (j + 1 < t.offsetCount)
+            if (j + 1 < t.offsetCount && t.offsets[j + 1] > t.offsets[j])
                 listImage(f, base, uint64_t(t.imageDataOffset) + t.offsets[j], t.imageFormat);
         } else if (t.indexFormat == 5) {
             for (uint32_t j = 0; j < t.numGlyphs; ++j) {

@@ -334,6 +334,16 @@ TEST(BitmapListings, MissingTablesAndImagesOutsideTheData)
         EXPECT_EQ(listed(ttdumpEBLC, font.font).status, 45);
     }
     {
+        // Equal offsets: glyph 1 has no image, glyph 2 takes the first one.
+        Bytes eblc = b.eblc;
+        eblc[8 + 96 + 16 + 8 + 7] = 0;
+        MemFont font({{"EBLC", eblc}, {"EBDT", b.ebdt}});
+        const Listed l = listed(ttdumpEBLC, font.font);
+        EXPECT_NE(l.text.find("          GlyphID (test)             1\n      0\n          GlyphID (test)             2\n"
+                              "             height                  2\n             width                   8\n"),
+                  std::string::npos);
+    }
+    {
         // 'EBDT' cut short: images that no longer fit are listed undrawn.
         const Bytes cut(b.ebdt.begin(), b.ebdt.begin() + 20);
         MemFont font({{"EBLC", b.eblc}, {"EBDT", cut}});
