@@ -1,6 +1,8 @@
 // The table listings beside fontTools' ttx of the same tables, both timed in
 // the same run: the tables of DejaVuSans, the 'cmap' of the first member of
-// the CJK collection, and the 'post' listing of a built 65535-glyph font.
+// the CJK collection, the 'post' listing of a built 65535-glyph font, the
+// kerning and instruction tables of DejaVuSans and FreeSerif, and the
+// embedded bitmaps of the first member of uming.ttc.
 #include <benchmark/benchmark.h>
 
 #include "sfntfile.h"
@@ -37,8 +39,11 @@ struct Scratch {
     std::string dir;
     Scratch()
     {
-        char tmpl[] = "/tmp/kyv-listing-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        // The bitmap listings and their ttx output run to hundreds of
+        // megabytes: TMPDIR may put them on a disk with room.
+        const char *tmp = getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kyv-listing-bench-XXXXXX";
+        dir = mkdtemp(tmpl.data()) ? tmpl.c_str() : "/tmp";
     }
     ~Scratch() { (void)!system(("rm -rf '" + dir + "'").c_str()); }
     std::string file(const char *name) const { return dir + "/" + name; }
@@ -232,8 +237,77 @@ void BM_ListingPost65535Glyphs(benchmark::State &state)
     SfntClose(&font);
 }
 
+// One round lists each table into a fresh file after its title block.
+void listTables(benchmark::State &state, SfntFont *font, const std::vector<Lister> &listers,
+                const std::string &fontPath, int member)
+{
+    Scratch scratch;
+    const std::string listing = scratch.file("listing.txt");
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Lister &l : listers)
+            if (ttdumpHeader(font, listing.c_str()) || l.list(font, listing.c_str())) {
+                state.SkipWithError("a listing failed");
+                break;
+            }
+        total += msSince(start);
+    }
+    std::vector<std::string> tags;
+    for (const Lister &l : listers)
+        tags.push_back(l.tag);
+    setCounters(state, total, ttxMs(fontPath, tags, member, scratch.file("out.ttx")));
+}
+
+void BM_ListingDejaVuKernAndPrograms(benchmark::State &state)
+{
+    SfntFont *font = nullptr;
+    if (SfntRead(&font, kDejaVuSans)) {
+        state.SkipWithError("DejaVuSans.ttf cannot be read");
+        return;
+    }
+    listTables(state, font, {{"kern", ttdumpKern}, {"cvt ", ttdumpCvt}, {"fpgm", ttdumpFpgm}, {"prep", ttdumpPrep}},
+               kDejaVuSans, -1);
+    SfntClose(&font);
+}
+
+void BM_ListingFreeSerifKern(benchmark::State &state)
+{
+    const char *path = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
+    SfntFont *font = nullptr;
+    if (SfntRead(&font, path)) {
+        state.SkipWithError("FreeSerif.otf cannot be read");
+        return;
+    }
+    listTables(state, font, std::vector<Lister>{Lister{"kern", ttdumpKern}}, path, -1);
+    SfntClose(&font);
+}
+
+uint16_t ttdumpEBDTAll(SfntFont *font, const char *path)
+{
+    SfntTableEntry *maxp = nullptr;
+    if (!SfntFindTable(font, SfntStringToTag("maxp"), &maxp) || maxp->length < 6)
+        return 5;
+    return ttdumpEBDT(font, path, 0, uint32_t(maxp->data[4] << 8 | maxp->data[5]));
+}
+
+void BM_ListingUmingBitmaps(benchmark::State &state)
+{
+    const char *path = "/usr/share/fonts/truetype/arphic/uming.ttc";
+    TTCFont *ttc = nullptr;
+    if (TTCRead(&ttc, path)) {
+        state.SkipWithError("no uming.ttc installed");
+        return;
+    }
+    listTables(state, ttc->header->fonts[0], {{"EBLC", ttdumpEBLC}, {"EBDT", ttdumpEBDTAll}}, path, 0);
+    TTCClose(&ttc);
+}
+
 } // namespace
 
+BENCHMARK(BM_ListingDejaVuKernAndPrograms)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListingFreeSerifKern)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListingUmingBitmaps)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ListingDejaVuTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListingCjkCmap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListingPost65535Glyphs)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -57,7 +57,7 @@ uint64_t bitmapBytes(int width, int height, bool byteAligned)
 
 void drawBitmap(FILE *f, const uint8_t *bits, int width, int height, bool byteAligned)
 {
-    ttNewline(f);
+    ttRowEnd(f);
     ttFragment(f, "                ");
     char row[257];
     uint64_t bit = 1;
@@ -68,7 +68,7 @@ void drawBitmap(FILE *f, const uint8_t *bits, int width, int height, bool byteAl
             row[x] = ttdumpGetBit(bits, bit++) ? '*' : '.';
         row[width] = 0;
         ttFragment(f, "%s", row);
-        ttNewline(f);
+        ttRowEnd(f);
         ttFragment(f, "                ");
     }
 }
@@ -99,14 +99,14 @@ void ttdumpLineMetrics(FILE *f, const SbitLineMetrics &m)
 
 void bigMetricLines(FILE *f, const BigGlyphMetrics &m)
 {
-    ttLine(f, "             height           %8d", int(m.height));
-    ttLine(f, "             width            %8d", int(m.width));
-    ttLine(f, "             horiBearingX     %8d", int(m.horiBearingX));
-    ttLine(f, "             horiBearingY     %8d", int(m.horiBearingY));
-    ttLine(f, "             horiAdvance      %8d", int(m.horiAdvance));
-    ttLine(f, "             vertBearingX     %8d", int(m.vertBearingX));
-    ttLine(f, "             vertBearingY     %8d", int(m.vertBearingY));
-    ttLine(f, "             vertAdvance      %8d", int(m.vertAdvance));
+    ttRow(f, "             height           %8d", int(m.height));
+    ttRow(f, "             width            %8d", int(m.width));
+    ttRow(f, "             horiBearingX     %8d", int(m.horiBearingX));
+    ttRow(f, "             horiBearingY     %8d", int(m.horiBearingY));
+    ttRow(f, "             horiAdvance      %8d", int(m.horiAdvance));
+    ttRow(f, "             vertBearingX     %8d", int(m.vertBearingX));
+    ttRow(f, "             vertBearingY     %8d", int(m.vertBearingY));
+    ttRow(f, "             vertAdvance      %8d", int(m.vertAdvance));
 }
 
 BigGlyphMetrics bigMetricsAt(const uint8_t *p)
@@ -134,11 +134,11 @@ void listImage(FILE *f, const ImageBase &base, uint64_t offset, int imageFormat)
         const uint8_t *m = base.at(offset, 5);
         if (!m)
             return;
-        ttLine(f, "             height           %8d", int(m[0]));
-        ttLine(f, "             width            %8d", int(m[1]));
-        ttLine(f, "             BearingX         %8d", int(int8_t(m[2])));
-        ttLine(f, "             BearingY         %8d", int(int8_t(m[3])));
-        ttLine(f, "             Advance          %8d", int(m[4]));
+        ttRow(f, "             height           %8d", int(m[0]));
+        ttRow(f, "             width            %8d", int(m[1]));
+        ttRow(f, "             BearingX         %8d", int(int8_t(m[2])));
+        ttRow(f, "             BearingY         %8d", int(int8_t(m[3])));
+        ttRow(f, "             Advance          %8d", int(m[4]));
         if (imageFormat != 8)
             drawImage(f, base, offset + 5, m[1], m[0], imageFormat == 1);
     }
@@ -173,51 +173,51 @@ void ttdumpStrike(FILE *f, const EblcStrikeListing &s, const ImageBase &base)
     for (uint32_t k = 0; k < s.numberOfIndexSubTables; ++k) {
         const EblcIndexSubtable &t = s.subtables[k];
         const EblcIndexArrayEntry &a = s.arrays[k];
-        ttNewline(f);
-        ttLine(f, "             %d. Index Sub Table", int(k + 1));
-        ttLine(f, "             -------------------------------");
-        ttLine(f, "             Index Format:                %d", int(t.indexFormat));
-        ttLine(f, "             Image Format:                %d", int(t.imageFormat));
-        ttLine(f, "             Image Data Offset:           %d", int(t.imageDataOffset));
-        ttNewline(f);
+        ttRowEnd(f);
+        ttRow(f, "             %d. Index Sub Table", int(k + 1));
+        ttRow(f, "             -------------------------------");
+        ttRow(f, "             Index Format:                %d", int(t.indexFormat));
+        ttRow(f, "             Image Format:                %d", int(t.imageFormat));
+        ttRow(f, "             Image Data Offset:           %d", int(t.imageDataOffset));
+        ttRowEnd(f);
         if (t.indexFormat == 1) {
-            ttLine(f, "             Offsets:        ");
+            ttRow(f, "             Offsets:        ");
             for (uint32_t j = 0; j < t.offsetCount; ++j) {
                 ttFragment(f, j % 10 == 0 ? "             %6d" : " %6d", int(t.offsets[j]));
                 if ((j + 1) % 10 == 0)
-                    ttNewline(f);
+                    ttRowEnd(f);
             }
-            ttNewline(f);
-            ttNewline(f);
+            ttRowEnd(f);
+            ttRowEnd(f);
             for (uint32_t j = 0; j + 1 < t.offsetCount; ++j) {
-                ttLine(f, " %6d", int(t.offsets[j]));
-                ttLine(f, "          GlyphID (test)      %8d", int(a.firstGlyphIndex + j));
+                ttRow(f, " %6d", int(t.offsets[j]));
+                ttRow(f, "          GlyphID (test)      %8d", int(a.firstGlyphIndex + j));
                 // Equal offsets mark a glyph without an image.
                 if (t.offsets[j + 1] > t.offsets[j])
                     listImage(f, base, uint64_t(t.imageDataOffset) + t.offsets[j], t.imageFormat);
             }
         } else if (t.indexFormat == 5) {
-            ttLine(f, "             image size       %8d", int(t.imageSize));
+            ttRow(f, "             image size       %8d", int(t.imageSize));
             bigMetricLines(f, t.bigMetrics);
-            ttLine(f, "             numGlyphs        %8d", int(t.numGlyphs));
-            ttNewline(f);
-            ttLine(f, "             Glyph Codes:        ");
+            ttRow(f, "             numGlyphs        %8d", int(t.numGlyphs));
+            ttRowEnd(f);
+            ttRow(f, "             Glyph Codes:        ");
             for (uint32_t j = 0; j < t.numGlyphs; ++j) {
                 ttFragment(f, j % 10 == 0 ? "           %6d" : " %6d", int(t.glyphCodes[j]));
                 if ((j + 1) % 10 == 0)
-                    ttNewline(f);
+                    ttRowEnd(f);
             }
-            ttNewline(f);
-            ttNewline(f);
+            ttRowEnd(f);
+            ttRowEnd(f);
             for (uint32_t j = 0; j < t.numGlyphs; ++j) {
-                ttLine(f, " %6d", int(t.glyphCodes[j]));
+                ttRow(f, " %6d", int(t.glyphCodes[j]));
                 drawImage(f, base, uint64_t(t.imageDataOffset) + uint64_t(t.imageSize) * j, t.bigMetrics.width,
                           t.bigMetrics.height, t.imageFormat == 6);
             }
-            ttNewline(f);
-            ttNewline(f);
+            ttRowEnd(f);
+            ttRowEnd(f);
         } else {
-            ttLine(f, "       Unimplemented Index Format !!!");
+            ttRow(f, "       Unimplemented Index Format !!!");
         }
     }
 }
@@ -227,8 +227,8 @@ void ttdumpStrike(FILE *f, const EblcStrikeListing &s, const ImageBase &base)
 void ttdumpStrikeGlyph(FILE *f, const EblcStrikeListing &s, const ImageBase &base, uint16_t g,
                        const std::vector<uint32_t> &active)
 {
-    ttLine(f, "       horizontal pixels per em:     %8d", int(s.ppemX));
-    ttLine(f, "       vertical pixels per em:       %8d", int(s.ppemY));
+    ttRow(f, "       horizontal pixels per em:     %8d", int(s.ppemX));
+    ttRow(f, "       vertical pixels per em:       %8d", int(s.ppemY));
     for (const uint32_t k : active) {
         const EblcIndexSubtable &t = s.subtables[k];
         const EblcIndexArrayEntry &a = s.arrays[k];
@@ -240,15 +240,15 @@ void ttdumpStrikeGlyph(FILE *f, const EblcStrikeListing &s, const ImageBase &bas
             for (uint32_t j = 0; j < t.numGlyphs; ++j) {
                 if (t.glyphCodes[j] != g)
                     continue;
-                ttLine(f, "             image size       %8d", int(t.imageSize));
+                ttRow(f, "             image size       %8d", int(t.imageSize));
                 bigMetricLines(f, t.bigMetrics);
-                ttLine(f, " %6d", int(g));
+                ttRow(f, " %6d", int(g));
                 drawImage(f, base, uint64_t(t.imageDataOffset) + uint64_t(t.imageSize) * j, t.bigMetrics.width,
                           t.bigMetrics.height, false);
-                ttNewline(f);
+                ttRowEnd(f);
             }
         } else {
-            ttLine(f, "       Unimplemented Index Format !!!");
+            ttRow(f, "       Unimplemented Index Format !!!");
         }
     }
 }
@@ -349,12 +349,12 @@ uint16_t ttdumpEBDT(SfntFont *font, const char *path, uint32_t firstGlyph, uint3
                 active.erase(std::remove_if(active.begin(), active.end(),
                                             [&](uint32_t a) { return k.arrays[a].lastGlyphIndex < g; }),
                              active.end());
-                ttLine(f, "      *****************************************");
-                ttLine(f, "      ************ glyph [%6d] *************", int(g));
-                ttLine(f, "      *****************************************");
-                ttNewline(f);
+                ttRow(f, "      *****************************************");
+                ttRow(f, "      ************ glyph [%6d] *************", int(g));
+                ttRow(f, "      *****************************************");
+                ttRowEnd(f);
                 ttdumpStrikeGlyph(f, k, base, uint16_t(g), active);
-                ttNewline(f);
+                ttRowEnd(f);
             }
         }
     } else if (st >= 1 && st <= 57) {

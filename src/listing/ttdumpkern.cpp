@@ -44,6 +44,36 @@ const char *stateName(uint32_t s)
     }
 }
 
+// "%*d" without the cost of printf, for the many pair lines.
+char *padded(char *at, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        digits[n++] = '-';
+    for (int i = n; i < width; ++i)
+        *at++ = ' ';
+    while (n)
+        *at++ = digits[--n];
+    return at;
+}
+
+void pairRow(FILE *f, int j, int left, int right, int value)
+{
+    char line[64];
+    char *at = padded(line, j, 6);
+    at = padded(at, left, 11);
+    at = padded(at, right, 11);
+    at = padded(at, value, 14);
+    *at++ = '\n';
+    fwrite(line, 1, size_t(at - line), f);
+}
+
 void listFormat0(FILE *f, const KernSubtable *s)
 {
     ttLine(f, "   Kerning pairs subtable (Format 0)");
@@ -60,8 +90,7 @@ void listFormat0(FILE *f, const KernSubtable *s)
     ttLine(f, "   pair:  left Index:  right Index:  value:");
     ttRule(f, '-', 40);
     for (uint32_t j = 0; pairs && j < n; ++j)
-        ttLine(f, "%6d     %6d     %6d        %6d", int(j), int(pairs[j].left), int(pairs[j].right),
-               int(pairs[j].value));
+        pairRow(f, int(j), int(pairs[j].left), int(pairs[j].right), int(pairs[j].value)); // "%6d     %6d     %6d        %6d"
     ttNewline(f);
     ttNewline(f);
 }
@@ -117,7 +146,7 @@ void listFormat1(FILE *f, const StateBody &b)
     for (int32_t i = 0; i < nGlyphs; ++i) {
         ttFragment(f, "%4d  ", int(b.data[classTable + 4 + uint32_t(i)]));
         if ((i + 1) % 10 == 0) {
-            ttNewline(f);
+            ttRowEnd(f);
             ttFragment(f, "   %5d:", int(firstGlyph) + i + 1);
         }
     }
@@ -178,7 +207,7 @@ void listFormat1(FILE *f, const StateBody &b)
                                     : "",
                      int(flags & 0x3FFF));
         }
-        ttLine(f, "   %6d    %6d        %6x      %s", int(e), int(newState), int(flags), description);
+        ttRow(f, "   %6d    %6d        %6x      %s", int(e), int(newState), int(flags), description);
     }
     ttNewline(f);
     ttNewline(f);
@@ -194,7 +223,7 @@ void listFormat1(FILE *f, const StateBody &b)
         ttNewline(f);
         for (uint32_t v = 0; v < values; ++v) {
             const uint16_t w = b.word(valueTable + 2 * v);
-            ttLine(f, "   %6d       %6x             %6d", int(v), int(w), int(int16_t(w)));
+            ttRow(f, "   %6d       %6x             %6d", int(v), int(w), int(int16_t(w)));
         }
     }
 }

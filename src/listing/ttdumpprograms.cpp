@@ -31,7 +31,7 @@ uint16_t ttdumpCvt(SfntFont *font, const char *path)
     for (uint32_t j = 0; t->values && j < t->count; ++j) {
         ttFragment(f, "%6d  ", int(t->values[j]));
         if ((j + 1) % 8 == 0) {
-            ttNewline(f);
+            ttRowEnd(f);
             ttFragment(f, "   %5d:    ", int(j + 1));
         }
     }
@@ -56,7 +56,7 @@ void field(FILE *f, int *column, const char *format, ...)
     ttFragment(f, "%s", text);
     *column += 14;
     if (*column > 70) {
-        ttNewline(f);
+        ttRowEnd(f);
         ttFragment(f, "   ");
         *column = 3;
     }

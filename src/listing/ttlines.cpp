@@ -49,6 +49,17 @@ void ttFragment(FILE *f, const char *format, ...)
     va_end(args);
 }
 
+void ttRow(FILE *f, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    writeFormatted(f, format, args);
+    va_end(args);
+    fputc('\n', f);
+}
+
+void ttRowEnd(FILE *f) { fputc('\n', f); }
+
 void ttNewline(FILE *f)
 {
     fputc('\n', f);
