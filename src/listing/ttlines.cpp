@@ -55,10 +55,10 @@ void ttRow(FILE *f, const char *format, ...)
     va_start(args, format);
     writeFormatted(f, format, args);
     va_end(args);
-    fputc('\n', f);
+    ttNewline(f);
 }
 
-void ttRowEnd(FILE *f) { fputc('\n', f); }
+void ttRowEnd(FILE *f) { ttNewline(f); }
 
 void ttNewline(FILE *f)
 {

@@ -15,11 +15,8 @@ void ttFragment(FILE *f, const char *format, ...) __attribute__((format(printf, 
 // Ends the current line (or writes an empty one).
 void ttNewline(FILE *f);
 // The lines of a long body (pairs, values, glyph blocks, bitmap rows): a
-// line, or a line end, without a flush of its own. A flush per line costs a
-// system call, which made such bodies several times slower than fontTools'
-// ttx; the stream writes them in blocks of its buffer instead, so a listing
-// cut short loses at most its last block. The next ttLine, ttNewline or the
-// close writes the rest.
+// line, or a line end, flushed like every other line so that a listing cut
+// short keeps every line written.
 void ttRow(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void ttRowEnd(FILE *f);
 // Three blanks and count copies of c.
