@@ -399,6 +399,12 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
     fuzzContexts(fonts, fuzzedFonts(fonts));
     reportEveryLookup(fonts, fuzzedFonts(fonts));
+    // The checker's glyph statistics, over every glyph of the fonts.
+    for (int n = 0; n < fuzzedFonts(fonts); ++n) {
+        int32_t maxima[25];
+        int32_t sources[25];
+        QZOVffOTF::instructionMaxima(fonts->fontNode(n), maxima, sources);
+    }
     markLoadedChanged(fonts);
     markDecodedChanged(fonts, decoded);
     fonts->setFilePath(output);

@@ -1,5 +1,6 @@
 #include "pivramainwindow.h"
 
+#include "otfchecker.h"
 #include "otflayoutdisplay.h"
 
 #include "otfdiffdisplay.h"
@@ -76,7 +77,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
         m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer || i == LayoutViewer ||
-                               i == GlyphEditor || i == TableComparator);
+                               i == Checker || i == GlyphEditor || i == TableComparator);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
@@ -84,6 +85,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
     connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
     connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
     connect(m_tools[LayoutViewer], &QAction::triggered, this, &PivraMainWindow::toolLayoutView);
+    connect(m_tools[Checker], &QAction::triggered, this, &PivraMainWindow::toolChecker);
     connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
@@ -230,6 +232,26 @@ OTFLayoutDisplay *PivraMainWindow::makeLayoutViewer(QZOVffFile *file, int fontIn
     viewer->show();
     connect(file, &QObject::destroyed, viewer, &QWidget::close);
     return viewer;
+}
+
+OTFChecker *PivraMainWindow::makeChecker(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *checker = new OTFChecker(nullptr, Qt::Window);
+    checker->setAttribute(Qt::WA_DeleteOnClose);
+    checker->setOTF(otf, uint(std::max(fontIndex, 0)));
+    checker->show();
+    connect(file, &QObject::destroyed, checker, &QWidget::close);
+    return checker;
+}
+
+void PivraMainWindow::toolChecker()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeChecker(target.file, target.fontIndex);
 }
 
 void PivraMainWindow::toolLayoutView()

@@ -8,6 +8,7 @@ class OTFDiffDisplay;
 class OTFFontDisplay;
 class OTFGlyfDisplay;
 class OTFKernDisplay;
+class OTFChecker;
 class OTFLayoutDisplay;
 class PivraCharacterMainWindow;
 class QZOVffFile;
@@ -45,6 +46,7 @@ public:
                                     OTFFontDisplay *from = nullptr);
     OTFKernDisplay *makeKernViewer(QZOVffFile *file, int fontIndex);
     OTFLayoutDisplay *makeLayoutViewer(QZOVffFile *file, int fontIndex);
+    OTFChecker *makeChecker(QZOVffFile *file, int fontIndex);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
@@ -57,6 +59,7 @@ public slots:
     void toolCompView();
     void toolKerningView();
     void toolLayoutView();
+    void toolChecker();
     void toolGlyphEdit();
     void toolCompareView();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held

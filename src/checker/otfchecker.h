@@ -4,10 +4,18 @@
 #include "qzovffdisplay.h"
 #include "ui_otfchecker.h"
 
+class QZOVffOTF;
+
 class OTFChecker : public OTFDisplay, public Ui::OTFChecker
 {
     Q_OBJECT
 public:
     explicit OTFChecker(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OTFChecker() override;
+
+    void exchangeSettings(bool write) override;
+
+public slots:
+    void setOTF(QZOVffOTF *file, uint fontIndex);
+    void setFontIndex(int index);
 };

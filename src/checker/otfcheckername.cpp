@@ -1,5 +1,7 @@
 #include "otfcheckername.h"
 
+#include "qzovffotf.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -8,6 +10,60 @@ OTFCheckerName::OTFCheckerName(QWidget *parent, Qt::WindowFlags flags) : OTFDisp
     setupUi(this);
     m_name_view->setModel(&m_nameModel);
     m_name_view->setItemDelegate(new OTFNameDelegate(this));
+    updateNameLabels();
+    connect(m_name_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &OTFCheckerName::updateNameLabels);
+    connect(&m_nameModel, &OTFNameModel::checkChanged, this, &OTFCheckerName::updateNameLabels);
+    connect(&m_nameModel, &OTFNameModel::altChanged, this, &OTFCheckerName::setApplyEnabled);
+    connect(m_reset_button, &QPushButton::pressed, this, &OTFCheckerName::resetNames);
+    connect(m_apply_button, &QPushButton::pressed, this, &OTFCheckerName::applyNames);
+}
+
+void OTFCheckerName::setOTF(QZOVffOTF *file, uint fontIndex)
+{
+    m_nameModel.setFontNode(file, int(fontIndex));
+    fitNameTable();
+    updateNameLabels();
+}
+
+void OTFCheckerName::setFontIndex(int index)
+{
+    if (index < 0)
+        return;
+    m_nameModel.setFontNodeFromReference(index);
+    fitNameTable();
+    updateNameLabels();
+}
+
+void OTFCheckerName::resetNames()
+{
+    m_nameModel.clear();
+    if (m_name_view->selectionModel()->hasSelection())
+        m_name_view->clearSelection();
+    else
+        updateNameLabels();
+    fitNameTable();
+}
+
+void OTFCheckerName::applyNames()
+{
+    m_nameModel.applyNames();
+    updateNameLabels();
+}
+
+void OTFCheckerName::updateNameLabels()
+{
+    const QModelIndexList selected = m_name_view->selectionModel()->selectedIndexes();
+    const QModelIndex index = selected.isEmpty() ? QModelIndex() : selected.first();
+    m_attributes_label->setText(m_nameModel.recordLabel(index));
+    m_message_label->setText(m_nameModel.checkMessage(index));
+}
+
+void OTFCheckerName::setApplyEnabled(bool enabled)
+{
+    m_apply_button->setEnabled(enabled);
+    m_help_label->setText(enabled ? tr("Press 'Apply' to make your changes take effect.")
+                                  : tr("Select a name string for further information."));
 }
 
 OTFCheckerName::~OTFCheckerName()

@@ -6,6 +6,7 @@
 #include "ui_otfcheckername.h"
 
 class QResizeEvent;
+class QZOVffOTF;
 
 class OTFCheckerName : public OTFDisplay, public Ui::OTFCheckerName
 {
@@ -18,6 +19,14 @@ public:
     // Columns and rows fit their contents; the last column reaches the
     // right edge of the view.
     void fitNameTable();
+
+public slots:
+    void setOTF(QZOVffOTF *file, uint fontIndex);
+    void setFontIndex(int index);
+    void resetNames();
+    void applyNames();
+    void updateNameLabels();
+    void setApplyEnabled(bool enabled);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QZOVffOTF;
 
 class OTFCheckerVersion : public OTFDisplay, public Ui::OTFCheckerVersion
 {
@@ -25,8 +26,19 @@ public:
     ~OTFCheckerVersion() override;
 
     const QList<VersionRow> &versionRows() const { return m_versionRows; }
+    int rowsInUse() const { return m_rowsInUse; }
+
+public slots:
+    void setOTF(QZOVffOTF *file, uint fontIndex);
+    void setFontIndex(int index);
+    void watchFormat() override;
 
 private:
+    bool collectVersionRecords();
+    void showVersionRows();
+    void bindFields();
+
     QZOVffXNode m_nameList;
     QList<VersionRow> m_versionRows;
+    int m_rowsInUse = 0;
 };

@@ -295,6 +295,35 @@ void QZOVffOTF::autohintOnSave()
             table->markNew();
 }
 
+void QZOVffOTF::autohintGlyphs(int n, int glyph)
+{
+    (void)n;
+    if (glyph == -1)
+        applyFileSettings();
+}
+
+bool QZOVffOTF::instructionMaxima(QZOVffOTFMainNode *font, int32_t maxima[25], int32_t sources[25])
+{
+    maxp_stats_reset(maxima, sources);
+    if (!font)
+        return true;
+    QZOVffOTF *file = fileOf(font);
+    UGLRepository *r = glyphRepositoryOf(font);
+    const bool autohint = file && file->hasAttribute("uglautohint");
+    // Work memory that cannot be had leaves the start values.
+    if (r && uglEvalGlyphMetrics(r, autohint ? UGL_OP_AUTOHINT : 0, maxima, sources))
+        maxp_stats_reset(maxima, sources);
+    // The programs of 'fpgm' and 'prep' count beside the glyphs.
+    for (const auto &[tag, source] : {std::pair{"fpgm", -2}, std::pair{"prep", -3}}) {
+        SfntTableEntry *entry = nullptr;
+        if (font->findTable(SfntStringToTag(tag), &entry) == 0 && entry && int64_t(entry->length) > maxima[10]) {
+            maxima[10] = int32_t(std::min<uint32_t>(entry->length, 0x7FFFFFFF));
+            sources[10] = source;
+        }
+    }
+    return true;
+}
+
 void QZOVffOTF::updateInstructionMaxima()
 {
     const bool autohint = hasAttribute("uglautohint");
@@ -315,16 +344,7 @@ void QZOVffOTF::updateInstructionMaxima()
             continue;
         int32_t maxima[25];
         int32_t sources[25];
-        if (uglEvalGlyphMetrics(r, autohint ? UGL_OP_AUTOHINT : 0, maxima, sources))
-            continue;
-        // The programs of 'fpgm' and 'prep' count beside the glyphs.
-        for (const auto &[tag, source] : {std::pair{"fpgm", -2}, std::pair{"prep", -3}}) {
-            SfntTableEntry *entry = nullptr;
-            if (font->findTable(SfntStringToTag(tag), &entry) == 0 && entry && int64_t(entry->length) > maxima[10]) {
-                maxima[10] = int32_t(std::min<uint32_t>(entry->length, 0x7FFFFFFF));
-                sources[10] = source;
-            }
-        }
+        instructionMaxima(font, maxima, sources);
         if (!font->findNode("maxp/Struct"))
             continue;
         if (sources[0] >= 0)

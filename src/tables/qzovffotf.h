@@ -54,6 +54,14 @@ public:
     void stampModifiedDates();
     void autohintOnSave();
     void updateInstructionMaxima();
+    // Autohints the glyphs of font n that ask for it (glyph -1: all of them,
+    // while the file attribute "uglautohint" is set). Autohinting itself is
+    // not built yet, so only the file settings are taken up.
+    void autohintGlyphs(int n, int glyph);
+    // The 25 glyph statistics of the font with the glyph holding each (-1
+    // none, -2 'fpgm', -3 'prep'); a font without glyph data keeps the start
+    // values. Always true.
+    static bool instructionMaxima(QZOVffOTFMainNode *font, int32_t maxima[25], int32_t sources[25]);
     void flushDeferredChanges();
     void showWrittenHead();
     void showWrittenHead(int n);

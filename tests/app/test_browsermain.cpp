@@ -4,7 +4,11 @@
 #include "otfglyfdisplay.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
+#include "otfchecker.h"
+#include "otfcheckerhead.h"
 #include "otflayoutdisplay.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffxlineedit.h"
 #include "pivramainwindow.h"
 #include "qzovffcharacteritem.h"
 #include "qzovfffontwidget.h"
@@ -600,7 +604,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
     } expected[] = {
         {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
         {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", true},
-        {nullptr, false},            {"Consistency Checker", false},   {"Table Comparator", true},
+        {nullptr, false},            {"Consistency Checker", true},    {"Table Comparator", true},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };
     const QList<QAction *> entries = main()->toolsMenuAction()->menu()->actions();
@@ -717,6 +721,37 @@ TEST_F(Tools, TheLayoutViewerShowsTheFontOfTheSelectionAndClosesWithItsFile)
     EXPECT_TRUE(ofCollection->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(ofCollection->m_ttc_combo->currentIndex(), 1);
     EXPECT_TRUE(ofCollection->windowTitle().contains(QStringLiteral("GPOS/GSUB Viewer")));
+
+    focus(fileOf(collection));
+    window->fileCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofA->isVisible());
+}
+
+TEST_F(Tools, TheConsistencyCheckerShowsTheFontOfTheSelectionAndClosesWithItsFile)
+{
+    const QString collection = QString::fromLatin1(kUmingCollection);
+    open({a, collection});
+    focus(fileOf(collection), "/TTC/OTF2/head");
+    trigger(PivraMainWindow::Checker);
+    focus(fileOf(a), "/OTF/head");
+    trigger(PivraMainWindow::Checker);
+    const QList<QPointer<OTFChecker>> checkers = topLevel<OTFChecker>();
+    ASSERT_EQ(checkers.size(), 2);
+    QPointer<OTFChecker> ofCollection, ofA;
+    for (const QPointer<OTFChecker> &v : checkers)
+        (v->windowTitle().contains(collection) ? ofCollection : ofA) = v;
+    ASSERT_FALSE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofCollection->isWindow());
+    EXPECT_TRUE(ofCollection->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(ofCollection->m_ttc_combo->currentIndex(), 1);
+    EXPECT_TRUE(ofCollection->windowTitle().contains(QStringLiteral("Consistency Checker")));
+    // The pages show the second font of the collection.
+    EXPECT_EQ(ofCollection->m_checkhead->m_macStyleEdit->mediator().xnode().node(),
+              QZOVffOTF::fontNodeOf(fileOf(collection), 1)->findNode("head/Struct/macStyle"));
 
     focus(fileOf(collection));
     window->fileCloseAction()->trigger();

@@ -222,7 +222,10 @@ TEST_F(Forms, EveryFormBuildsItsWidgetsAsItsTableGivesThem)
 {
     OTFChecker window;
     OTFCheckerHead head;
-    OTFCheckerName name;
+    // The Name page fills its labels as it is built; the bare form keeps its texts.
+    QWidget name;
+    Ui::OTFCheckerName nameForm;
+    nameForm.setupUi(&name);
     OTFCheckerVersion version;
     struct Case {
         QWidget *form;
@@ -451,6 +454,8 @@ TEST_F(Forms, TheFirstRadioButtonsAndTheBoxStartChecked)
 TEST_F(Forms, RadioButtonsExcludeEachOtherWithinTheirGroupOnly)
 {
     OTFCheckerHead head;
+    // As for a font with a 'CFF ' angle; without one the choice is disabled.
+    head.m_cffRadio->setEnabled(true);
     head.show();
     struct Case {
         QAbstractButton *click;
@@ -574,7 +579,10 @@ TEST_F(Forms, TabInTheVersionPageGoesDownTheLeftColumnFirst)
     EXPECT_EQ(version.m_nameversion_group->findChildren<QLabel *>().size(), 1);
     EXPECT_EQ(version.m_nameversion_group->findChildren<QLineEdit *>().size(), 1);
     EXPECT_EQ(version.verticalLayout->count(), 2);
-    EXPECT_TRUE(version.versionRows().isEmpty());
+    // The form's label and field are the first row, in use by no record.
+    ASSERT_EQ(version.versionRows().size(), 1);
+    EXPECT_EQ(version.versionRows()[0].edit, version.m_nameversion_edit);
+    EXPECT_EQ(version.versionRows()[0].recordIndex, -1);
 }
 
 TEST_F(Forms, AClickInTheNameViewSelectsItsWholeRowAlone)
