@@ -13,9 +13,13 @@
 #include "otfcheckercharacterranges.h"
 #include "otfcheckerlanguage.h"
 #include "otfcheckerstatistics.h"
+#include "qzovffotf.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -86,5 +90,67 @@ BENCHMARK_TEMPLATE(BM_FormBuild, OTFCheckerCharacterRanges)->Unit(benchmark::kMi
 BENCHMARK_TEMPLATE(BM_FormBuild, OTFCheckerLanguage)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_TEMPLATE(BM_FormBuild, OTFBitmapDisplay)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_TEMPLATE(BM_FormBuild, OTFBitmapDisplay2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+
+// The Statistics page's Check on a whole font against fontTools'
+// recomputation of the same values (bench/fonttools_statistics.py), both
+// sides in the same run: check_ms is the mean of the rounds, each of which
+// drops the kept statistics first so the glyphs are scanned again;
+// first_ms is the first Check after opening, which also reads the glyph
+// data; ratio is fontTools' time over first_ms.
+struct StatisticsFont {
+    const char *path;
+    int face;
+};
+
+const StatisticsFont kStatisticsFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+    {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 0},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
+};
+
+double fontToolsStatisticsMs(const StatisticsFont &font)
+{
+    const std::string cmd = "/usr/bin/python3 '" KYV_BENCH_SOURCE_DIR "/fonttools_statistics.py' '" +
+                            std::string(font.path) + "' " + std::to_string(font.face) + " 2>/dev/null";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    double ms = 0;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf", &ms) != 1)
+            ms = 0;
+        pclose(pipe);
+    }
+    return ms;
+}
+
+void BM_StatisticsCheck(benchmark::State &state)
+{
+    offscreenApplication();
+    const StatisticsFont &font = kStatisticsFonts[state.range(0)];
+    QZOVffOTF file(QString::fromLatin1(font.path), 1);
+    OTFCheckerStatistics page;
+    page.setOTF(&file, uint(font.face));
+    double total = 0, first = -1;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        page.watchFormat();
+        QElapsedTimer timer;
+        timer.start();
+        page.checkStatistics();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(page.isComputed());
+        page.uncheckStatistics();
+        if (first < 0)
+            first = ms;
+        total += ms;
+        ++rounds;
+    }
+    const double fontTools = fontToolsStatisticsMs(font);
+    state.counters["check_ms"] = total / double(rounds);
+    state.counters["first_ms"] = first;
+    state.counters["fonttools_ms"] = fontTools;
+    state.counters["ratio"] = first > 0 ? fontTools / first : 0;
+}
+BENCHMARK(BM_StatisticsCheck)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -464,6 +464,32 @@ TEST_F(CheckerLogic, TheNamePageLabelsFollowTheSelection)
     EXPECT_EQ(page->m_help_label->text(), QStringLiteral("Select a name string for further information."));
 }
 
+// An offered string enables Apply; Apply writes it into the record, and
+// the saved font carries it for fontTools.
+TEST_F(CheckerLogic, TheNamePageAppliesOfferedStringsThatFontToolsReadsBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Opened o = openChecker(copyInto(dir, kDejaVuSans));
+    OTFCheckerName *page = o.window->m_checkname;
+    const int record = page->nameModel().recordIndexOf(page->nameModel().index(2, 1));
+    ASSERT_GE(record, 0);
+    ASSERT_TRUE(page->nameModel().setData(page->nameModel().index(2, 1), QStringLiteral("Regular")));
+    EXPECT_TRUE(page->m_apply_button->isEnabled());
+    EXPECT_EQ(page->m_help_label->text(), QStringLiteral("Press 'Apply' to make your changes take effect."));
+    page->applyNames();
+    EXPECT_FALSE(page->nameModel().hasPendingTexts());
+    const QString out = dir.filePath(QStringLiteral("names.ttf"));
+    o.file->setFilePath(out);
+    o.file->storeChildren();
+    ASSERT_FALSE(o.file->storeFailed());
+    EXPECT_EQ(runPython("import sys\nfrom fontTools.ttLib import TTFont\n"
+                        "print(TTFont(sys.argv[1])['name'].names[int(sys.argv[2])].toUnicode())\n",
+                        {out.toStdString(), std::to_string(record)}),
+              "Regular");
+    EXPECT_TRUE(otsAccepts(out));
+}
+
 // Fonts without some tables or with a short 'maxp': empty fields, no crash.
 TEST_F(CheckerLogic, FontsWithoutSomeTablesCheckWithoutProposalsForThem)
 {
