@@ -216,7 +216,8 @@ SfntStatus uglEvalGlyphMetrics(UGLRepository *r, uint32_t flags, int32_t values[
             uglGlyphStats(r, g, visits, &contours, &points, &instructions, &components, &composites, &x0, &y0, &x1,
                           &y1);
         else if (target == UGL_TARGET_CFF || target == UGL_TARGET_CID)
-            uglCffGlyphStats(r, g, &contours, &points, &x0, &y0, &x1, &y1);
+            uglCffGlyphStats(r, g, (flags & UGL_OP_NO_POINT_COUNTS) ? nullptr : &contours,
+                             (flags & UGL_OP_NO_POINT_COUNTS) ? nullptr : &points, &x0, &y0, &x1, &y1);
         if (composites) {
             maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPOSITE_CONTOURS, clamp32(contours), g);
             maxp_stats_raise(values, gids, UGL_STAT_MAX_COMPOSITE_POINTS, clamp32(points), g);

@@ -37,6 +37,9 @@ enum : uint32_t {
     UGL_OP_CID_OUTPUT = 0x10,
     UGL_OP_LONG_LOCA = 0x20,
     UGL_OP_SUBROUTINIZE = 0x40,
+    // A scan of metrics that leaves the point and contour counts of CFF
+    // glyphs out (a 'maxp' of version 0.5 has no field for them).
+    UGL_OP_NO_POINT_COUNTS = 0x80,
 };
 
 // Options of uglGetOutline.

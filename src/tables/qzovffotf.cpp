@@ -310,8 +310,15 @@ bool QZOVffOTF::instructionMaxima(QZOVffOTFMainNode *font, int32_t maxima[25], i
     QZOVffOTF *file = fileOf(font);
     UGLRepository *r = glyphRepositoryOf(font);
     const bool autohint = file && file->hasAttribute("uglautohint");
+    uint32_t flags = autohint ? UGL_OP_AUTOHINT : 0;
+    // Without the TrueType maxima of 'maxp' (version 0.5) point counts go
+    // nowhere, and counting them builds every CFF outline.
+    bool hasMaxima = false;
+    font->intValue("maxp/Struct/maxPoints", &hasMaxima);
+    if (!hasMaxima)
+        flags |= UGL_OP_NO_POINT_COUNTS;
     // Work memory that cannot be had leaves the start values.
-    if (r && uglEvalGlyphMetrics(r, autohint ? UGL_OP_AUTOHINT : 0, maxima, sources))
+    if (r && uglEvalGlyphMetrics(r, flags, maxima, sources))
         maxp_stats_reset(maxima, sources);
     // The programs of 'fpgm' and 'prep' count beside the glyphs.
     for (const auto &[tag, source] : {std::pair{"fpgm", -2}, std::pair{"prep", -3}}) {

@@ -15,6 +15,7 @@
 #include "qzovffxlineedit.h"
 #include "qzovmessage.h"
 #include "qzovsettings.h"
+#include "sfntnum.h"
 #include "viewerfixtures.h"
 
 #include <QStringList>
@@ -283,6 +284,37 @@ TEST_F(CheckerLogic, ProposalsOutsideTheNodesRangeAreNotApplied)
     EXPECT_TRUE(lines.errors[0].contains(QStringLiteral("hhea/Struct/ascender")));
     EXPECT_TRUE(lines.errors[0].contains(QStringLiteral("40000")));
     EXPECT_TRUE(lines.errors[1].contains(QStringLiteral("OS2/Struct/sTypoAscender")));
+}
+
+// A 'CFF ' angle that is no finite number (a damaged DICT: the real
+// 1E999) never reaches the slope; a NaN angle makes a fixed 0.
+TEST_F(CheckerLogic, ANonFiniteCffAngleProposesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString damaged = dir.filePath(QStringLiteral("angle.otf"));
+    ASSERT_EQ(runPython("import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+                        "f['CFF '].cff.topDictIndex[0].ItalicAngle = 1.25\nf.save(sys.argv[2])\n"
+                        "b = open(sys.argv[2], 'rb').read()\nold = bytes([0x1e, 0x1a, 0x25, 0xff, 12, 2])\n"
+                        "assert b.count(old) == 1\n"
+                        "open(sys.argv[2], 'wb').write(b.replace(old, bytes([0x1e, 0x1b, 0x99, 0x9f, 12, 2])))\n",
+                        {kFreeSerif, damaged.toStdString()}),
+              "");
+    // The reader refuses the DICT with an error of its own; the 'CFF '
+    // choice is then disabled and the angle comes from 'post'.
+    QZOVSettings::setValue(QStringLiteral("/display/checker/useit"), 1);
+    Lines lines;
+    Opened o = openChecker(damaged);
+    OTFCheckerHead *head = o.window->m_checkhead;
+    EXPECT_FALSE(head->m_cffRadio->isEnabled());
+    EXPECT_EQ(head->angleSource(), 0);
+    head->checkIt();
+    EXPECT_FALSE(isRed(head->m_cff_ItalicAngleEdit));
+    EXPECT_EQ(head->m_hhea_caretSlopeRiseEdit->text().isEmpty(), false);
+    EXPECT_FALSE(lines.errors.isEmpty());
+    EXPECT_EQ(ttDoubleToFixed(std::nan("")), 0);
+    EXPECT_EQ(ttDoubleToFixed(HUGE_VAL), 0x7FFFFFFF);
+    EXPECT_EQ(ttDoubleToFixed(-HUGE_VAL), int32_t(0x80000000));
 }
 
 // fontTools recomputes the glyph statistics; each glyph label names a glyph
