@@ -425,6 +425,33 @@ TEST_F(CheckerLogic, TheLongestProgramNamesItsTableAndTiesGoToTheLowerGlyph)
     EXPECT_TRUE(isRed(page->m_hhea_advanceWidthMax_edit));
 }
 
+// A font that counts no glyphs leaves the statistics at their start values
+// (the largest and smallest ints): those rows propose nothing and read "none".
+TEST_F(CheckerLogic, AFontWithoutGlyphsProposesNoGlyphStatistics)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString empty = dir.filePath(QStringLiteral("noglyphs.ttf"));
+    ASSERT_EQ(runPython("import sys, struct\nfrom fontTools.ttLib import TTFont\n"
+                        "offset = TTFont(sys.argv[1]).reader.tables['maxp'].offset\n"
+                        "b = bytearray(open(sys.argv[1], 'rb').read())\nb[offset + 4:offset + 6] = b'\\0\\0'\n"
+                        "open(sys.argv[2], 'wb').write(bytes(b))\n",
+                        {kDejaVuSans, empty.toStdString()}),
+              "");
+    Opened o = openChecker(empty);
+    OTFCheckerStatistics *page = o.window->m_checkstatistics;
+    page->checkStatistics();
+    if (!page->isComputed())
+        GTEST_SKIP() << "no font node for a font without glyphs";
+    for (int row : {0, 1, 2, 3, 8, 9, 10, 11, 29, 30}) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(isRed(page->valueFields()[row]));
+        EXPECT_EQ(page->glyphLabels()[row]->text(), QStringLiteral("none"));
+    }
+    page->applyStatistics();
+    EXPECT_EQ(o.font->intValue("head/Struct/xMin"), -2090);
+}
+
 TEST_F(CheckerLogic, VersionRowsAreTheNameRecordsOfVersionStrings)
 {
     const char *const records = "import sys\nfrom fontTools.ttLib import TTFont\n"
