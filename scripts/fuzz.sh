@@ -7,8 +7,9 @@
 # (the CFF reader, inputs in tests/fuzz/cff), "unihantext" (the Unihan text
 # reader and database writer, inputs in tests/fuzz/unihan), "backends" (the
 # glyph function back-ends, inputs in tests/fuzz/backends) or "stems" (the
-# stem recognition fronts, inputs in tests/fuzz/stems) or "listing" (the
-# table listers, inputs in tests/fuzz/listing). A crash stops the
+# stem recognition fronts, inputs in tests/fuzz/stems), "listing" (the
+# table listers, inputs in tests/fuzz/listing) or "ped" (the feature-file
+# parser, inputs in tests/fuzz/ped). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -16,7 +17,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -26,6 +27,7 @@ case "$fuzzer" in
   backends) inputs="$top/tests/fuzz/backends"; suffix="-backends" ;;
   stems) inputs="$top/tests/fuzz/stems"; suffix="-stems" ;;
   listing) inputs="$top/tests/fuzz/listing"; suffix="-listing" ;;
+  ped) inputs="$top/tests/fuzz/ped"; suffix="-ped" ;;
   *) usage ;;
 esac
 
