@@ -800,8 +800,14 @@ int sizemenunameStatement()
     Invocation r(R_sizemenunameStatement);
     int result = 0;
     EXPECT(K_sizemenuname);
-    if (in(kId))
-        idValues(4);
+    // None, one or three ids.
+    if (in(kId)) {
+        idValue();
+        if (in(kId)) {
+            idValue();
+            idValue();
+        }
+    }
     EXPECT(T_STRING);
     return result;
 }
