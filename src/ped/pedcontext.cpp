@@ -46,6 +46,86 @@ dynArray *statementItems(void *owner, int index, dynArray *d, int mode)
 
 PedState *state(PedContext *c) { return c ? c->current : nullptr; }
 
+} // namespace
+
+struct PedNameCache {
+    struct Entry {
+        uint32_t hash;
+        int32_t sid;
+        char *text;  // null for a free slot
+    };
+    uint32_t capacity;  // a power of two
+    uint32_t used;
+    Entry *entries;
+};
+
+namespace {
+
+uint32_t hashOf(const char *s)
+{
+    uint32_t h = 2166136261u;
+    for (; *s; ++s)
+        h = (h ^ uint8_t(*s)) * 16777619u;
+    return h;
+}
+
+void freeNames(PedNameCache **cache)
+{
+    if (!cache || !*cache)
+        return;
+    for (uint32_t i = 0; i < (*cache)->capacity; ++i)
+        free((*cache)->entries[i].text);
+    free((*cache)->entries);
+    free(*cache);
+    *cache = nullptr;
+}
+
+bool growNames(PedNameCache *cache)
+{
+    const uint32_t room = cache->capacity ? cache->capacity * 2 : 1024;
+    auto *entries = static_cast<PedNameCache::Entry *>(calloc(room, sizeof(PedNameCache::Entry)));
+    if (!entries)
+        return false;
+    for (uint32_t i = 0; i < cache->capacity; ++i) {
+        const PedNameCache::Entry &e = cache->entries[i];
+        if (!e.text)
+            continue;
+        uint32_t k = e.hash & (room - 1);
+        while (entries[k].text)
+            k = (k + 1) & (room - 1);
+        entries[k] = e;
+    }
+    free(cache->entries);
+    cache->entries = entries;
+    cache->capacity = room;
+    return true;
+}
+
+// The id of a name, through the cache; the SID table stays the one owner of ids.
+int32_t sidOf(PedContext *c, const char *text)
+{
+    if (!c->names)
+        c->names = static_cast<PedNameCache *>(calloc(1, sizeof(PedNameCache)));
+    PedNameCache *cache = c->names;
+    if (!cache || (cache->used * 2 >= cache->capacity && !growNames(cache)))
+        return int32_t(SidTableGetSid(c->sids, text));
+    const uint32_t h = hashOf(text);
+    uint32_t k = h & (cache->capacity - 1);
+    for (; cache->entries[k].text; k = (k + 1) & (cache->capacity - 1))
+        if (cache->entries[k].hash == h && strcmp(cache->entries[k].text, text) == 0)
+            return cache->entries[k].sid;
+    // Names reach the pool only through here, so one the cache lacks is new
+    // to the pool as well (a caller may add names of its own, hence the look-up then).
+    const bool onlyHere = SidTableCount(c->sids) == cache->used;
+    const int32_t sid = int32_t(onlyHere ? SidTableAddAbsent(c->sids, text) : SidTableGetSid(c->sids, text));
+    if (sid != -1 && (cache->entries[k].text = strdup(text))) {
+        cache->entries[k].hash = h;
+        cache->entries[k].sid = sid;
+        ++cache->used;
+    }
+    return sid;
+}
+
 void setFlags(PedContext *c, uint32_t bits)
 {
     if (PedState *s = state(c))
@@ -78,7 +158,7 @@ void number(PedContext *c, int32_t n)
 void name(PedContext *c, const char *text)
 {
     if (PedState *s = state(c))
-        s->stmtSid = text ? int32_t(SidTableGetSid(c->sids, text)) : -1;
+        s->stmtSid = text ? sidOf(c, text) : -1;
 }
 
 void span(PedContext *c, int kind, uint32_t offset, uint32_t length)
@@ -156,6 +236,7 @@ void pedContextFree(PedContext **context)
         pedTextBufferDelete(&c->files[i].text);
     free(c->files);
     SidTableFree(&c->sids);
+    freeNames(&c->names);
     if (g_current == c)
         g_current = nullptr;
     free(c);
@@ -190,7 +271,7 @@ int pedAddFile(PedContext *context, const char *path)
         pedTextBufferDelete(&text);
         return 1;
     }
-    return appendFile(context, int32_t(SidTableGetSid(context->sids, path)), text);
+    return appendFile(context, sidOf(context, path), text);
 }
 
 int pedAddText(PedContext *context, const char *name, const void *data, uint32_t length)
@@ -202,7 +283,7 @@ int pedAddText(PedContext *context, const char *name, const void *data, uint32_t
         pedTextBufferDelete(&text);
         return 1;
     }
-    return appendFile(context, name ? int32_t(SidTableGetSid(context->sids, name)) : -1, text);
+    return appendFile(context, name ? sidOf(context, name) : -1, text);
 }
 
 static const PedFile *fileAt(const PedContext *context, int index)

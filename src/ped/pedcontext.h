@@ -87,6 +87,9 @@ struct PedContext {
     uint32_t fileCount;
     PedFile *files;
     SidTable *sids;
+    // Names already interned, by hash: the SID table searches its unsorted
+    // tail linearly, and a parse interns a name for nearly every glyph.
+    struct PedNameCache *names;
 };
 
 struct PedHooks {

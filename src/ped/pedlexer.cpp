@@ -31,7 +31,6 @@ struct Keyword {
     int token;
 };
 
-// Sorted by text (strcmp order) for the binary search.
 const Keyword kKeywords[] = {
     {"Ascender", 96},
     {"Attach", 88},
@@ -156,21 +155,48 @@ const char *const kModeNames[PED_LEX_MODES] = {
     "anon header 1 mode", "anon header 2 mode", "anon body mode", "string mode",
 };
 
+// The keywords by hash, built on first use: a name is looked up once per
+// glyph-name token, the commonest token of a feature file.
+struct KeywordSlot {
+    const char *text;
+    uint32_t length;
+    int token;
+};
+constexpr uint32_t kKeywordSlots = 512;
+
+uint32_t keywordHash(const char *text, uint32_t n)
+{
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < n; ++i)
+        h = (h ^ uint8_t(text[i])) * 16777619u;
+    return h & (kKeywordSlots - 1);
+}
+
+const KeywordSlot *keywordSlots()
+{
+    static KeywordSlot slots[kKeywordSlots];
+    static bool built = false;
+    if (!built) {
+        for (const Keyword &k : kKeywords) {
+            const uint32_t n = uint32_t(strlen(k.text));
+            uint32_t i = keywordHash(k.text, n);
+            while (slots[i].text)
+                i = (i + 1) & (kKeywordSlots - 1);
+            slots[i] = {k.text, n, k.token};
+        }
+        built = true;
+    }
+    return slots;
+}
+
 int keywordToken(const char *text, uint32_t n)
 {
     if (n == 0 || n > 24)
         return 0;
-    size_t lo = 0, hi = sizeof kKeywords / sizeof kKeywords[0];
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const int c = strcmp(kKeywords[mid].text, text);
-        if (c == 0)
-            return kKeywords[mid].token;
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const KeywordSlot *slots = keywordSlots();
+    for (uint32_t i = keywordHash(text, n); slots[i].text; i = (i + 1) & (kKeywordSlots - 1))
+        if (slots[i].length == n && memcmp(slots[i].text, text, n) == 0)
+            return slots[i].token;
     return 0;
 }
 

@@ -14,14 +14,17 @@ int pedSetMessageSink(PedMessageSink sink) { return pedInstallHooks(sink, pedSta
 
 int pedReadChar()
 {
+    // Called once per character of every parse: the slice is read in place.
     PedContext *c = pedCurrentContext();
     PedState *s = c ? c->current : nullptr;
-    if (!s || s->rdPosition >= pedSliceSize(&s->rdSource))
+    const PedTextBuffer *b = s ? s->rdSource.pstr : nullptr;
+    if (!b || s->rdPosition >= s->rdSource.size)
         return -1;
-    const int ch = pedSliceCharAt(&s->rdSource, s->rdPosition);
-    if (ch >= 0)
-        ++s->rdPosition;
-    return ch;
+    const uint64_t at = uint64_t(s->rdSource.pos) + s->rdPosition;
+    if (at >= b->count)
+        return -1;
+    ++s->rdPosition;
+    return b->data[at];
 }
 
 int pedRunParser(PedContext *context, int type, int (*input)())

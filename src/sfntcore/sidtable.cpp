@@ -107,6 +107,13 @@ uint32_t SidTableGetSid(SidTable *t, const char *string)
     const uint32_t found = SidTableLookupSid(t, string);
     if (found != SID_NONE)
         return found;
+    return SidTableAddAbsent(t, string);
+}
+
+uint32_t SidTableAddAbsent(SidTable *t, const char *string)
+{
+    if (!t || !string)
+        return SID_NONE;
     const size_t length = strlen(string);
     if (t->sidnext == SID_NONE || !makeRoom(t, length))
         return SID_NONE;

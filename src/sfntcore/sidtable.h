@@ -35,6 +35,11 @@ void SidTableFree(SidTable **table);
 // null pool or string or when the copy cannot be stored.
 uint32_t SidTableGetSid(SidTable *table, const char *string);
 
+// Adds a string the caller knows to be absent (it keeps its own index of
+// the pool's strings) without searching for it first; SID_NONE for a null
+// pool or string or when the copy cannot be stored.
+uint32_t SidTableAddAbsent(SidTable *table, const char *string);
+
 // The string's id without adding it; SID_NONE when absent.
 uint32_t SidTableLookupSid(const SidTable *table, const char *string);
 

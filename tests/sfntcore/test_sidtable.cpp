@@ -166,3 +166,18 @@ TEST(SidTable, DumpPrintsTheFieldsAndBothLists)
                              "End string to sid lookup table dump.\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
+
+TEST(SidTable, AddingAnAbsentStringTakesTheNextIdAndStaysFindable)
+{
+    Pool pool = newPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(SidTableGetSid(pool.get(), "b"), 1u);
+    // Past the unsorted limit, so that some additions land in the sorted part.
+    for (int i = 0; i < 600; ++i)
+        EXPECT_EQ(SidTableAddAbsent(pool.get(), ("n" + std::to_string(i)).c_str()), uint32_t(i + 2));
+    EXPECT_EQ(SidTableGetSid(pool.get(), "n0"), 2u);
+    EXPECT_EQ(SidTableLookupSid(pool.get(), "n599"), 601u);
+    EXPECT_STREQ(SidTableGetString(pool.get(), 300), "n298");
+    EXPECT_EQ(SidTableAddAbsent(pool.get(), nullptr), SID_NONE);
+    EXPECT_EQ(SidTableAddAbsent(nullptr, "x"), SID_NONE);
+}
