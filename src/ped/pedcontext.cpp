@@ -167,7 +167,8 @@ void span(PedContext *c, int kind, uint32_t offset, uint32_t length)
     if (!s)
         return;
     if (s->sink) {
-        if (kind == PED_INCLUDE) {
+        // The keyword lies in front of its file name unless the mode was set from outside.
+        if (kind == PED_INCLUDE && offset >= s->incStart) {
             const char *file = SidTableGetString(c->sids, uint32_t(s->stmtSid));
             length = offset - s->incStart + uint32_t(strlen(file));
             offset = s->incStart;
