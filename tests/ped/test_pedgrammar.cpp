@@ -268,3 +268,36 @@ TEST(PedGrammar, EntryPointsAndDumps)
     EXPECT_EQ(pedFindStatementBySlice(&run.list, &inside), 0);
     EXPECT_EQ(pedAttributeDepth(), depth);
 }
+
+TEST(PedGrammar, SyntaxErrorTextsWithAndWithoutASink)
+{
+    struct Case {
+        std::string text;
+        std::string withSink;
+        std::string withoutSink;  // standard error, when no sink is installed
+    } cases[] = {
+        {"", "[WARNING] Parser message: line 1: syntax error at \"EOF\".", "line 1: syntax error at \"EOF\"\n"},
+        {"feature f {\n pos a ; } f;",
+         "[WARNING] Parser message: line 2: syntax error at \";\" missing { lookup BeginValue mark cursive markBase "
+         "markLigature NUM }.",
+         "line 2: syntax error at \";\" missing { lookup BeginValue mark cursive markBase markLigature NUM }\n"},
+        {"@a = [b c] x;", "[WARNING] Parser message: line 1: syntax error at \"x\" missing \";\".",
+         "line 1: syntax error at \"x\" missing \";\"\n"},
+        {"@a = [.b];", "[WARNING] Parser message: invalid first character in name near line 1 (text was '.b').",
+         "invalid first character in name near line 1 (text was '.b')\n"},
+    };
+    for (const Case &c : cases) {
+        {
+            PedRun run;
+            run.parse(c.text);
+            ASSERT_EQ(run.messages.size(), 1u) << c.text;
+            EXPECT_EQ(run.messages[0], c.withSink);
+        }
+        PedContext *context = pedContextNew();
+        pedSetMessageSink(nullptr);
+        testing::internal::CaptureStderr();
+        pedParseText(context, nullptr, c.text.data(), uint32_t(c.text.size()), nullptr, nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.withoutSink);
+        pedContextFree(&context);
+    }
+}
