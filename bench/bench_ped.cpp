@@ -28,8 +28,10 @@ const std::string &featureFile()
         const std::string command = std::string(python()) +
                                     " -c 'import fontforge, sys; fontforge.open(sys.argv[1]).generateFeatureFile(sys.argv[2])' "
                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + out + "' >/dev/null 2>&1";
-        if (system(command.c_str()) == 0)
+        if (system(command.c_str()) == 0) {
             path = out;
+            std::atexit([] { std::remove(path.c_str()); });
+        }
     }
     return path;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,6 +23,7 @@ const std::string &fontForgeFile()
     static std::string path;
     if (path.empty()) {
         path = "/tmp/kyv-ped-dejavu-" + std::to_string(getpid()) + ".fea";
+        std::atexit([] { std::remove(path.c_str()); });
         runPython("import fontforge, sys\n"
                   "f = fontforge.open(sys.argv[1])\n"
                   "f.generateFeatureFile(sys.argv[2])\n",
