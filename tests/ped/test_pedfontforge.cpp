@@ -157,4 +157,5 @@ TEST(PedFontForge, EachBlockAndRuleParsedAloneGivesItselfAndItsParts)
     EXPECT_EQ(checked[7], 36);
     EXPECT_EQ(checked[8], 202);
     EXPECT_EQ(checked[16], 805);
+    EXPECT_GT(checked[14], 800);  // the mark attachments
 }
