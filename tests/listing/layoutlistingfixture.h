@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+// Its own namespace: the listing tests of the other tables have fixtures of
+// the same names, linked into the same test program.
+namespace layoutlisting {
+
 // A font of the given tables, with a directory sorted by tag, never written.
 struct MemFont {
     std::string path = "/fonts/sample/mem.ttf";
@@ -160,3 +164,7 @@ inline int countLines(const std::string &text, const std::string &line)
     const std::vector<std::string> lines = linesOf(text);
     return int(std::count(lines.begin(), lines.end(), line));
 }
+
+} // namespace layoutlisting
+
+using namespace layoutlisting;
