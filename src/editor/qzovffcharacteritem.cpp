@@ -32,8 +32,8 @@ void QZOVffCharacterItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
 
 void QZOVffCharacterItem::setFontInfo(QZOVffNode *fileNode, int fontIndex)
 {
+    // Its last step, the glyph's reset through setCharInfo, maps the item.
     QZOVffCharacter::setFontInfo(fileNode, fontIndex);
-    updateItemMapping();
 }
 
 void QZOVffCharacterItem::setCharInfo(unsigned gid)

@@ -212,7 +212,12 @@ void QZOVffCharacter::setCharInfo(unsigned gid)
                              &g.yMax))
             m_state = LoadFailed;
     }
-    if (m_state != Loaded)
+    // Without a font or a glyph nothing can store the placeholder, and the
+    // next paint builds it again: only its box is needed now (a new item
+    // passes here twice before it gets its glyph).
+    if (m_state == NoFont || m_state == NoGlyphSelected)
+        setPlaceholderMetrics();
+    else if (m_state != Loaded)
         setPlaceholderOutline();
     setGlyphName(QString());
     m_flags |= FlagOutlinePending | FlagImagePending | FlagPathStale;
@@ -394,12 +399,17 @@ bool QZOVffCharacter::revertToOriginal()
     return reverted;
 }
 
+void QZOVffCharacter::setPlaceholderMetrics()
+{
+    m_glyphMetrics = GlyphMetrics();
+    m_glyphMetrics.xMax = m_glyphMetrics.yMax = 9999 * (m_fontMetrics.unitsPerEm / 15000.0);
+}
+
 void QZOVffCharacter::setPlaceholderOutline()
 {
     const double scale = m_fontMetrics.unitsPerEm / 15000.0;
-    GlyphMetrics &g = m_glyphMetrics;
-    g = GlyphMetrics();
-    g.xMax = g.yMax = 9999 * scale;
+    setPlaceholderMetrics();
+    const GlyphMetrics &g = m_glyphMetrics;
     float x[kPlaceholderPoints], y[kPlaceholderPoints];
     short types[kPlaceholderPoints];
     for (int i = 0; i < kPlaceholderPoints; ++i) {

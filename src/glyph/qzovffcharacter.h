@@ -207,6 +207,7 @@ public:
     void deleteImage();
     bool revertToOriginal();
     void setPlaceholderOutline();
+    void setPlaceholderMetrics();
 
     bool setGlyphName(const QString &name);
     bool setGlyphCode(unsigned code, unsigned varsel, int codeBytes, int varselBytes, bool hex);

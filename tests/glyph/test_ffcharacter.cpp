@@ -170,6 +170,10 @@ TEST_F(GlyphTest, PlaceholderScalesWithTheEm)
         ProbeCharacter g;
         g.setFontInfo(c.font, 0);
         const double side = 9999 * c.em / 15000;
+        // The box is there at once; the outline is built when first asked
+        // for, as a paint asks.
+        EXPECT_NEAR(g.glyphMetrics().xMax, side, 1e-9);
+        EXPECT_EQ(g.outline(), nullptr);
         QZOVOutline *o = g.held();
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->pointCount(), 142);
