@@ -74,7 +74,7 @@ void BM_GlyphGridFilledOutlines(benchmark::State &state)
         for (int i = 0; i < kGlyphs; ++i) {
             QZOVffCharacter &g = *cells[size_t(i)];
             g.setCharInfo(unsigned(kFirstGlyph + i));
-            g.fitToRect(cellOf(i), 5);
+            g.insetRect(cellOf(i), 5);
             g.draw(&painter, QPalette());
         }
         painter.end();
@@ -101,7 +101,7 @@ void BM_GlyphGridFilledOutlinesLoaded(benchmark::State &state)
         g.setShowFlags(0x20000 | 0x40000 | 0x01);
         g.setFontInfo(&font, 0);
         g.setCharInfo(unsigned(kFirstGlyph + i));
-        g.fitToRect(cellOf(i), 5);
+        g.insetRect(cellOf(i), 5);
         g.loadOutline();
     }
     for (auto _ : state) {
@@ -145,7 +145,7 @@ void BM_GlyphGridFilledOutlinesFontFile(benchmark::State &state)
         for (int i = 0; i < kGlyphs; ++i) {
             QZOVffCharacter &g = *cells[size_t(i)];
             g.setCharInfo(unsigned(kFirstGlyph + i));
-            g.fitToRect(cellOf(i), 5);
+            g.insetRect(cellOf(i), 5);
             g.draw(&painter, QPalette());
             if (const QZOVOutline *o = g.outline())
                 points += o->pointCount();
@@ -176,7 +176,7 @@ void BM_GlyphGridFreeTypeRender(benchmark::State &state)
     FT_Face face = nullptr;
     if (!openFace(state, kCjk, &lib, &face))
         return;
-    // The em that fitToRect gives a 48-pixel cell less 5 percent.
+    // The em that insetRect gives a 48-pixel cell less 5 percent.
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(kCell * 95 / 100));
     std::vector<unsigned char> screen(size_t(kColumns * kCell) * size_t((kGlyphs / kColumns + 1) * kCell));
     for (auto _ : state) {
@@ -258,7 +258,7 @@ void BM_GlyphGridBesideFreeType(benchmark::State &state)
             for (int i = 0; i < kGlyphs; ++i) {
                 QZOVffCharacter &g = *cells[k][size_t(i)];
                 g.setCharInfo(unsigned(kFirstGlyph + i));
-                g.fitToRect(cellOf(i), 5);
+                g.insetRect(cellOf(i), 5);
                 g.draw(&painter, QPalette());
             }
             painter.end();

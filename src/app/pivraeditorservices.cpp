@@ -234,9 +234,9 @@ QZOVClipboard &PivraEditorClipboard::current()
     return m_app->currentClipboard();
 }
 
-QZOVClipboard &PivraEditorClipboard::writable(int flags)
+QZOVClipboard &PivraEditorClipboard::clipboardAt(int flags)
 {
-    return m_app->writableClipboard(flags);
+    return m_app->clipboardAt(flags);
 }
 
 void PivraEditorClipboard::notifyDataChanged()

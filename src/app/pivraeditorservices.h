@@ -56,7 +56,7 @@ public:
     explicit PivraEditorClipboard(QZOVApplication *app);
 
     QZOVClipboard &current() override;
-    QZOVClipboard &writable(int flags) override;
+    QZOVClipboard &clipboardAt(int flags) override;
     void notifyDataChanged() override;
 
 private:

@@ -40,7 +40,7 @@ public:
     void selectItems(QWidget *table, const QByteArray &path, int first, int last) override
     {
         if (auto *w = qobject_cast<QZOVffWidget *>(table))
-            w->select(path.constData(), first, last);
+            w->selectItems(path.constData(), first, last);
     }
     QZOVffSelection selection(QWidget *table) override
     {

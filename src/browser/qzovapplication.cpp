@@ -40,7 +40,7 @@ QZOVApplication::~QZOVApplication()
         setMessageSink(nullptr);
 }
 
-QZOVClipboard &QZOVApplication::writableClipboard(int flags)
+QZOVClipboard &QZOVApplication::clipboardAt(int flags)
 {
     if ((flags & 1) && !m_ring.current().isEmpty())
         return m_ring.advance();

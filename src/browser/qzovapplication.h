@@ -69,7 +69,7 @@ public:
     int clipboardCount() const { return m_ring.last() + 1; }
     int currentClipboardIndex() const { return m_ring.currentIndex(); }
     QZOVClipboard &currentClipboard() { return m_ring.current(); }
-    QZOVClipboard &writableClipboard(int flags);
+    QZOVClipboard &clipboardAt(int flags);
     void notifyClipboardDataChanged() { m_ring.notifyDataChanged(); }
 
     virtual bool isSupportedFile(const QString &path);

@@ -38,7 +38,7 @@ bool copySelectionToRing(QZOVffNode *owner, const QZOVffSelection &selection, bo
     QZOVApplication *app = QZOVApplication::instance();
     if (!owner || !app)
         return false;
-    QZOVClipboard &clip = app->writableClipboard(1);
+    QZOVClipboard &clip = app->clipboardAt(1);
     clip.clear();
     const bool copied = owner->copySelection(&clip, selection);
     app->notifyClipboardDataChanged();

@@ -752,7 +752,7 @@ QZOVffSelection *QZOVffWidget::selection() const
     return m_rootNodeWidget->m_selection;
 }
 
-void QZOVffWidget::select(const char *path, int first, int last)
+void QZOVffWidget::selectItems(const char *path, int first, int last)
 {
     setSelection(QZOVffSelection(path, first, last));
 }
@@ -1076,7 +1076,7 @@ void QZOVffWidget::watchFormat(const char *path)
             const QSignalBlocker block(this);
             *m_selection = QZOVffSelection();
         }
-        select(path, -1, -1);
+        selectItems(path, -1, -1);
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
     }
@@ -1115,7 +1115,7 @@ bool QZOVffWidget::moveSelection(bool down, bool extend)
             if (extend)
                 extendSelection(index);
             else
-                select(sel.nodepath(), index, index);
+                selectItems(sel.nodepath(), index, index);
             ensureVisible(sel.nodepath(), index);
             if (!field.isEmpty())
                 focusEditAt(sel.path() + "#" + QByteArray::number(index) + "/" + field);
@@ -1136,7 +1136,7 @@ bool QZOVffWidget::moveSelection(bool down, bool extend)
     if (at < 0 || at >= std::ptrdiff_t(names.size()))
         return true;
     const QByteArray next = nodePathAppend(parentPath, names[size_t(at)].c_str());
-    select(next.constData(), -1, -1);
+    selectItems(next.constData(), -1, -1);
     ensureVisible(next.constData(), -1);
     if (!field.isEmpty())
         focusEditAt(next);
@@ -1222,7 +1222,7 @@ void QZOVffWidget::updateSelection(QZOVffPathPtr path, bool extend, bool force, 
                 clearSelectionNow();
             return;
         }
-        select(target.constData(), -1, -1);
+        selectItems(target.constData(), -1, -1);
         return;
     }
 
@@ -1237,19 +1237,19 @@ void QZOVffWidget::updateSelection(QZOVffPathPtr path, bool extend, bool force, 
             if (!keep)
                 clearSelectionNow();
         } else if (!extend && (force || !keep || index == -1)) {
-            select(here.constData(), index, index);
+            selectItems(here.constData(), index, index);
         }
         return;
     }
     if (isHere && !extend) {
         if (index != -1)
-            select(here.constData(), index, index);
+            selectItems(here.constData(), index, index);
         else if (!keep)
             clearSelectionNow();
         return;
     }
     if (!extend)
-        select(here.constData(), index, index);
+        selectItems(here.constData(), index, index);
 }
 
 void QZOVffWidget::openNewFFWindow(QZOVffXNode &node)

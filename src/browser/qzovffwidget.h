@@ -101,7 +101,9 @@ public:
 
     // The root's selection; every widget of the nest answers with it.
     QZOVffSelection *selection() const;
-    void select(const char *path, int first, int last);
+    void selectItems(const char *path, int first, int last);
+    // Items first to last of the node shown.
+    void selectItems(int first, int last) { selectItems(m_xnode.path(), first, last); }
     void setSelection(const QZOVffSelection &selection);
     void extendSelection(int index);
     // Empties the selection when path (null: always) covers it.

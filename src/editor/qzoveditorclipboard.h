@@ -15,7 +15,7 @@ public:
 
     virtual QZOVClipboard &current() { return m_entry; }
     // Flag 1 asks for a fresh ring entry when the current one is not empty.
-    virtual QZOVClipboard &writable(int flags)
+    virtual QZOVClipboard &clipboardAt(int flags)
     {
         (void)flags;
         return m_entry;

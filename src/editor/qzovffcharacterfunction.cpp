@@ -451,6 +451,7 @@ void QZOVffCharacterFunction::selectAllPoints()
         return;
     m_item->beginUpdate();
     o->selection().addRange(0, uint32_t(o->pointCount() - 1));
+    o->selection().resetBounds();
     m_item->finishUpdate();
 }
 

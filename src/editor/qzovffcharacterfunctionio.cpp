@@ -215,7 +215,7 @@ void QZOVffCharacterFunction::printCharacter()
 void QZOVffCharacterFunction::copyToClipboard()
 {
     QZOVEditorClipboard *ring = QZOVEditorClipboard::instance();
-    QZOVClipboard &entry = ring->writable(1);
+    QZOVClipboard &entry = ring->clipboardAt(1);
     if (QZOVOutline *o = outline())
         o->copyToClipboard(&entry);
     else

@@ -253,7 +253,7 @@ ZOVCode QZOVffFuncCharEdit::askForExistingCode(const ZOVCode &typed)
     QZOVffCharset *list = charset();
     if (!list || !typed.isValid())
         return ZOVCode();
-    const IndexMatch match = list->indicesOfCode(typed);
+    const IndexMatch match = list->codeNeighbours(typed);
     if (!match.equal.empty())
         return ZOVCode();
     QString message = tr("%1 %2 does not exist, ");

@@ -43,8 +43,9 @@ int QZOVffFuncCharReview::nearestWithVersions(QZOVGlyphUndoStore *store, int gid
     // version, and this runs for every glyph that has one.
     if (gid < 0)
         return -1;
-    const uint32_t limit = backward ? uint32_t(gid) : uint32_t(std::max(glyphCount, 0));
-    return int(store->nearestKeyWithVersions(uint32_t(gid), backward, limit));
+    const int64_t key = store->nextKey(uint32_t(gid), backward);
+    // A stored id past the font's glyphs (a smaller font reopened) is none.
+    return key < std::max(glyphCount, 0) ? int(key) : -1;
 }
 
 int QZOVffFuncCharReview::findUndoOrRevertGlyph(int gid, bool backward, bool *hasUndo, bool *hasRedo, bool *changed,

@@ -252,7 +252,7 @@ void QZOVffItemText::setCharacter(const Selection &p, QZOVffNode *fileNode, int 
     it->setCellGeometry(xPlacement, yPlacement, xAdvance, yAdvance);
     it->updateMapping(0, 0, xScale, yScale, m_direction == 2 || m_direction == 3 ? m_direction : 1);
     it->setShowFlags(showFlags);
-    it->replaceGlyphColor(color);
+    it->setGlyphColorAndAlpha(color);
     it->setZValue(z);
     if (p.isItem())
         if (QZOVffCharacterItem *following = item(p.next()))
@@ -276,19 +276,6 @@ void QZOVffItemText::layout()
     m_scene->setSceneRect(area);
 }
 
-namespace {
-
-// The glyph's advance cell, from origin to advance and from top to bottom line.
-QRectF advanceRect(const QZOVffCharacterItem *it)
-{
-    const QZOVPaintMapping &m = it->paintMapping();
-    const QPointF a = m.toDevice(QPointF(it->originX(), it->topY()));
-    const QPointF b = m.toDevice(QPointF(it->advanceX(), it->bottomY()));
-    return QRectF(a, b).normalized();
-}
-
-} // namespace
-
 QList<QZOVffItemText::Selection> QZOVffItemText::itemsAt(const QPointF &scenePoint) const
 {
     QList<Selection> out;
@@ -305,7 +292,7 @@ QList<QZOVffItemText::Selection> QZOVffItemText::advanceItemsAt(const QPointF &s
     QList<Selection> out;
     for (Iterator i(this); !i.atEnd(); i.next()) {
         QZOVffCharacterItem *it = item(i.position());
-        if (it && it->isVisible() && advanceRect(it).contains(it->mapFromScene(scenePoint)))
+        if (it && it->isVisible() && it->advanceRect().contains(it->mapFromScene(scenePoint)))
             out << i.position();
     }
     return out;
@@ -320,7 +307,7 @@ int QZOVffItemText::anchorAt(const Selection &p, const QPointF &scenePoint, doub
         const QPointF s = it->mapToScene(it->paintMapping().toDevice(QPointF(a.x, a.y)));
         return std::fabs(s.x() - scenePoint.x()) <= t && std::fabs(s.y() - scenePoint.y()) <= t;
     };
-    const std::vector<QZOVffCharacter::AnchorPoint> &list = it->anchorPointList();
+    const std::vector<QZOVffCharacter::AnchorPoint> &list = it->anchorPoints();
     for (size_t n = 0; n < list.size(); ++n)
         if (hit(list[n]))
             return int(n);

@@ -19,12 +19,6 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kZero = 0.005f;
 constexpr double kStoredEm = 15000;
 
-// Record x to glyph x (0 at the glyph origin).
-float glyphX(const RwbCharacter *rec, float x)
-{
-    return float(double(x) + rwb_get_lsb(rec) - double(rwb_get_xmin(rec)));
-}
-
 // Validators of the panel's texts: whole numbers, and two decimals.
 QZOVValidator coordinateValidator()
 {
@@ -243,8 +237,7 @@ void QZOVffFuncCharMeasure::updateTemplate()
     QZOVOutline *o = outline();
     QZOVffCharacterItem *item = characterItem();
     if (isActivated() && o && o->rwbCharacter() && item && scene()) {
-        const RwbCharacter *rec = o->rwbCharacter();
-        const float shift = float(double(rwb_get_xmin(rec)) - rwb_get_lsb(rec));
+        const float shift = -o->glyphX(0);
         if (m_template) {
             if (m_template->beginUpdate()) {
                 m_template->setMapping(item->paintMapping());
@@ -318,7 +311,7 @@ bool QZOVffFuncCharMeasure::glyphPosition(QGraphicsSceneMouseEvent *event, bool 
         *y = float(p.y());
     }
     if (QZOVOutline *o = outline(); o && o->rwbCharacter())
-        *x = glyphX(o->rwbCharacter(), *x);
+        *x = o->glyphX(*x);
     return true;
 }
 

@@ -185,11 +185,13 @@ void QZOVffCharacter::setFontInfo(QZOVffNode *fileNode, int fontIndex)
     m.unitsPerEm = 0;
     m_fontFlags = 0;
     // Without a font the interface's own defaults stand in.
-    QZOVffFont defaults;
-    QZOVffFont *f = font();
-    (f ? f : &defaults)
-        ->fontMetrics(fontIndex, &m.unitsPerEm, &m.xMin, &m.yMin, &m.xMax, &m.yMax, &m.ascender, &m.descender,
-                      &m.typoAscender, &m.typoDescender, &m.winAscent, &m.winDescent, f ? &m_fontFlags : nullptr);
+    if (QZOVffFont *f = font())
+        f->fontMetrics(fontIndex, &m.unitsPerEm, &m.xMin, &m.yMin, &m.xMax, &m.yMax, &m.ascender, &m.descender,
+                       &m.typoAscender, &m.typoDescender, &m.winAscent, &m.winDescent, &m_fontFlags);
+    else
+        QZOVffFont::defaultFontMetrics(&m.unitsPerEm, &m.xMin, &m.yMin, &m.xMax, &m.yMax, &m.ascender,
+                                       &m.descender, &m.typoAscender, &m.typoDescender, &m.winAscent,
+                                       &m.winDescent, nullptr);
     setCharInfo(NoGlyph);
 }
 
@@ -495,7 +497,7 @@ QColor QZOVffCharacter::glyphColor() const
     return m_charSettings.color(1);
 }
 
-bool QZOVffCharacter::replaceGlyphColor(const QColor &c)
+bool QZOVffCharacter::setGlyphColorAndAlpha(const QColor &c)
 {
     return m_charSettings.setColor(1, c);
 }
@@ -507,7 +509,7 @@ bool QZOVffCharacter::setGlyphColor(const QColor &c)
         return false;
     QColor next = c;
     next.setAlpha(current.alpha());
-    return replaceGlyphColor(next);
+    return setGlyphColorAndAlpha(next);
 }
 
 bool QZOVffCharacter::setGlyphOpacity(int alpha)
@@ -516,7 +518,7 @@ bool QZOVffCharacter::setGlyphOpacity(int alpha)
     if (alpha == c.alpha())
         return false;
     c.setAlpha(alpha);
-    return replaceGlyphColor(c);
+    return setGlyphColorAndAlpha(c);
 }
 
 void QZOVffCharacter::setPixelSize(int width, int height)

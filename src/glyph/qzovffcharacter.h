@@ -160,13 +160,13 @@ public:
     void updateMapping(double x, double y, double scaleX, double scaleY, int mode);
     // The em box fits the rectangle less a margin of percent, centred on
     // the glyph's extent and the font box.
-    void fitToRect(const QRectF &rect, int percent);
+    void insetRect(const QRectF &rect, int percent);
     void metricsChanged();
     QRectF imageRect() const;
     // Empty when there is no selection box.
     QRectF selectionRect();
 
-    const std::vector<AnchorPoint> &anchorPointList() const { return m_anchorPoints; }
+    const std::vector<AnchorPoint> &anchorPoints() const { return m_anchorPoints; }
     void addAnchorPoint(int32_t x, int32_t y, int32_t label, int32_t data)
     {
         m_anchorPoints.push_back({x, y, label, data});
@@ -217,7 +217,7 @@ public:
     bool setCharSettings(const QZOVCharSettings &s);
     void exchangeCharSettings(const QString &key, bool write, const QZOVCharSettings *defaults = nullptr);
     QColor glyphColor() const;
-    bool replaceGlyphColor(const QColor &c);
+    bool setGlyphColorAndAlpha(const QColor &c);
     bool setGlyphColor(const QColor &c);
     bool setGlyphOpacity(int alpha);
     void setPixelSize(int width, int height);
@@ -277,6 +277,9 @@ public:
     QRectF metricsRect() const;
     QRectF anchorRect() const;
     QRectF displayRect() const { return charBoxRect(); }
+    // From the origin and top line to the advance and bottom line, in
+    // device units; empty for a glyph without advance.
+    QRectF advanceRect() const;
     QRectF glyphRect() const { return glyphBoxRect(); }
     QRectF boundingRect() const;
     // One switch for the whole program: while on, painting never turns

@@ -61,7 +61,14 @@ void QZOVffCharacter::metricsChanged()
     m_paintMapping.setZoomOffset((em - (hi - lo)) / 2 - lo, -descenderY());
 }
 
-void QZOVffCharacter::fitToRect(const QRectF &rect, int percent)
+QRectF QZOVffCharacter::advanceRect() const
+{
+    const QPointF a = m_paintMapping.toDevice(QPointF(originX(), topY()));
+    const QPointF b = m_paintMapping.toDevice(QPointF(advanceX(), bottomY()));
+    return QRectF(a, b).normalized();
+}
+
+void QZOVffCharacter::insetRect(const QRectF &rect, int percent)
 {
     // The placement below counts from the zoom that this sets.
     metricsChanged();

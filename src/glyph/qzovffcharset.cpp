@@ -227,7 +227,7 @@ int QZOVffCharset::indexOfGid(const ZOVGid &gid, int from) const
     return -1;
 }
 
-IndexMatch QZOVffCharset::indicesOfCode(const ZOVCode &code) const
+IndexMatch QZOVffCharset::codeNeighbours(const ZOVCode &code) const
 {
     IndexMatch match;
     if (!code.isValid())

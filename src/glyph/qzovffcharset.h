@@ -95,7 +95,7 @@ public:
     int nextIndex(bool backwards, bool wrap) const;
     int indexOfCode(const ZOVCode &code, int from) const;
     int indexOfGid(const ZOVGid &gid, int from) const;
-    IndexMatch indicesOfCode(const ZOVCode &code) const;
+    IndexMatch codeNeighbours(const ZOVCode &code) const;
     int cachedIndexOfGid(const ZOVGid &gid);
 
     int fontEncoding() const { return m_fontEncoding; }

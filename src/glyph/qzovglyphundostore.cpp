@@ -56,15 +56,15 @@ int QZOVGlyphUndoStore::versionCount(uint32_t key) const
     return it == m_versions.end() ? 0 : int(it->second.size());
 }
 
-int64_t QZOVGlyphUndoStore::nearestKeyWithVersions(uint32_t key, bool backward, uint32_t limit) const
+int64_t QZOVGlyphUndoStore::nextKey(uint32_t key, bool backward) const
 {
     if (backward) {
         for (auto it = std::make_reverse_iterator(m_versions.lower_bound(key)); it != m_versions.rend(); ++it)
-            if (it->first < limit && !it->second.empty())
+            if (!it->second.empty())
                 return it->first;
         return -1;
     }
-    for (auto it = m_versions.upper_bound(key); it != m_versions.end() && it->first < limit; ++it)
+    for (auto it = m_versions.upper_bound(key); it != m_versions.end(); ++it)
         if (!it->second.empty())
             return it->first;
     return -1;

@@ -21,9 +21,9 @@ public:
     // key has none.
     QZOVClipboard *takeLastVersion(uint32_t key);
     int versionCount(uint32_t key) const;
-    // The nearest key below (backward) or above key, under limit, that holds
-    // a version; -1 without one.
-    int64_t nearestKeyWithVersions(uint32_t key, bool backward, uint32_t limit) const;
+    // The nearest key below (backward) or above key that holds a version;
+    // -1 without one.
+    int64_t nextKey(uint32_t key, bool backward) const;
 
 private:
     // A key stays once used, also with no version left.

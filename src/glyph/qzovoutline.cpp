@@ -245,6 +245,11 @@ double QZOVOutline::topSideBearing() const
     return rwb_get_tsb(m_record.ranges());
 }
 
+float QZOVOutline::glyphX(float x) const
+{
+    return float(double(x) + leftSideBearing() - double(xMin()));
+}
+
 float QZOVOutline::xMin() const
 {
     return rwb_get_xmin(m_record.ranges());

@@ -119,6 +119,8 @@ public:
     float xMax() const;
     float yMin() const;
     float yMax() const;
+    // Record x to glyph x: 0 at the glyph origin.
+    float glyphX(float x) const;
     void bounds(double *xmin, double *xmax, double *ymin, double *ymax) const;
     int contourOfPoint(int n) const;
     // On failure both outputs are -1.

@@ -172,9 +172,9 @@ void OTFGPOSDisplay4Function::executeParameter(const QZOVffCharacter::AnchorPoin
         if (!mark || !base)
             continue;
         QZOVffCharacterItem *changed = anchorGrab ? base : mark;
-        if (changed->gid() != (anchorGrab ? baseGlyph : markGlyph) || changed->anchorPointList().empty())
+        if (changed->gid() != (anchorGrab ? baseGlyph : markGlyph) || changed->anchorPoints().empty())
             continue;
-        const QZOVffCharacter::AnchorPoint &own = changed->anchorPointList().front();
+        const QZOVffCharacter::AnchorPoint &own = changed->anchorPoints().front();
         if (own.label != a.label || (anchorGrab && own.data != a.data))
             continue;
         applyAnchor(changed, base, mark);

@@ -31,6 +31,8 @@ public:
     void clearChanged();
     void addAttribute(const char *word);
     void clearAttributes();
+    // The attribute words are also the list attachments are appended to.
+    void clearAttachmentText() { clearAttributes(); }
     bool hasAttribute(const char *word) const;
     const QByteArray &attributes() const { return m_attributes; }
     void setLastChange(const QByteArray &path, int first, int last);

@@ -115,9 +115,9 @@ bool QZOVffFont::autohintingGuidelines(int, int, int, const int[11], const int[1
     return true;
 }
 
-bool QZOVffFont::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, double *yMin, double *xMax,
-                             double *yMax, double *ascender, double *descender, double *typoAscender,
-                             double *typoDescender, double *winAscent, double *winDescent, int *flags)
+void QZOVffFont::defaultFontMetrics(double *unitsPerEm, double *xMin, double *yMin, double *xMax, double *yMax,
+                                    double *ascender, double *descender, double *typoAscender, double *typoDescender,
+                                    double *winAscent, double *winDescent, int *flags)
 {
     const double u = unitsPerEm && *unitsPerEm != 0 ? *unitsPerEm : 1000;
     setIf(unitsPerEm, u);
@@ -131,6 +131,16 @@ bool QZOVffFont::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, do
     setIf(typoDescender, -0.2 * u);
     setIf(winAscent, 0.5 * u);
     setIf(winDescent, 0.2 * u);
+    if (flags)
+        *flags = 0;
+}
+
+bool QZOVffFont::fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, double *yMin, double *xMax,
+                             double *yMax, double *ascender, double *descender, double *typoAscender,
+                             double *typoDescender, double *winAscent, double *winDescent, int *flags)
+{
+    defaultFontMetrics(unitsPerEm, xMin, yMin, xMax, yMax, ascender, descender, typoAscender, typoDescender,
+                       winAscent, winDescent, flags);
     if (flags)
         *flags = fontFlags(fontIndex);
     return true;

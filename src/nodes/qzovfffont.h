@@ -60,6 +60,11 @@ public:
     virtual bool isFixedPitch(int fontIndex, bool *ok);
     virtual bool autohintingGuidelines(int fontIndex, int first, int second, const int codes[11],
                                        const int gids[11], float values[11]);
+    // The metrics of a font without tables: unitsPerEm is also an input, 0
+    // asks for 1000; the flags are 0.
+    static void defaultFontMetrics(double *unitsPerEm, double *xMin, double *yMin, double *xMax, double *yMax,
+                                   double *ascender, double *descender, double *typoAscender, double *typoDescender,
+                                   double *winAscent, double *winDescent, int *flags);
     // unitsPerEm is also an input: 0 asks for the default of 1000.
     virtual bool fontMetrics(int fontIndex, double *unitsPerEm, double *xMin, double *yMin, double *xMax,
                              double *yMax, double *ascender, double *descender, double *typoAscender,

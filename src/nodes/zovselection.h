@@ -50,6 +50,12 @@ public:
     bool operator!=(const zovselection &o) const { return !isEqual(o); }
 
     void clear() { m_ranges.clear(); }
+    // Back to the whole index range of T as the bounds.
+    void resetBounds()
+    {
+        m_lower = std::numeric_limits<T>::min();
+        m_upper = std::numeric_limits<T>::max();
+    }
     void add(T i) { addRange(i, i); }
     void addRange(T first, T last) { add(Range(first, last)); }
     void add(const Range &r)

@@ -120,10 +120,10 @@ void QZOVffCharWidget::setOutline(QZOVOutline *outline)
         m_fontMetrics.unitsPerEm = 0;
     }
     if (!f) {
-        QZOVffFont defaults;
         FontMetrics &m = m_fontMetrics;
-        defaults.fontMetrics(0, &m.unitsPerEm, &m.xMin, &m.yMin, &m.xMax, &m.yMax, &m.ascender, &m.descender,
-                             &m.typoAscender, &m.typoDescender, &m.winAscent, &m.winDescent, nullptr);
+        QZOVffFont::defaultFontMetrics(&m.unitsPerEm, &m.xMin, &m.yMin, &m.xMax, &m.yMax, &m.ascender,
+                                       &m.descender, &m.typoAscender, &m.typoDescender, &m.winAscent,
+                                       &m.winDescent, nullptr);
         if (!outline)
             setPlaceholderOutline();
     }
@@ -280,10 +280,8 @@ void QZOVffCharWidget::fit()
     int p = m_zoomIndex;
     const QRectF r = QRectF(rect());
     if (m_autozoom) {
-        fitToRect(r, 0);
-        const QZOVPaintMapping &m = paintMapping();
-        const QRectF a = QRectF(m.toDevice(QPointF(originX(), topY())), m.toDevice(QPointF(advanceX(), bottomY())))
-                             .normalized();
+        insetRect(r, 0);
+        const QRectF a = advanceRect();
         const QPointF c = r.center();
         double s = 1.0;
         if (a.left() < r.left() && c.x() - a.left() > 0)
@@ -297,7 +295,7 @@ void QZOVffCharWidget::fit()
         p = std::max(int(std::ceil((1 - s) * 100)) + 5, m_zoomIndex);
     }
     m_inset = p;
-    fitToRect(r, p);
+    insetRect(r, p);
 }
 
 void QZOVffCharWidget::paintEvent(QPaintEvent *event)

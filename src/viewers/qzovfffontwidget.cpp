@@ -305,7 +305,7 @@ void QZOVffFontLayout::paintCells(QPainter *painter, const QStyleOption &option,
         glyph.setCharInfo(gid.number() >= 0 ? unsigned(gid.number()) : QZOVffCharacter::NoGlyph);
         applyCodeLabel(&glyph, code, fromEncoding);
         glyph.setShowFlags(int(m_showFlags));
-        glyph.fitToRect(cellRect(int(k / m_columnCount), int(k % m_columnCount)), m_zoomIndex);
+        glyph.insetRect(cellRect(int(k / m_columnCount), int(k % m_columnCount)), m_zoomIndex);
         glyph.metricsChanged();
         glyph.draw(painter, option.palette);
     }

@@ -270,7 +270,7 @@ void printGlyph(QWidget *parent, QZOVffNode *fileNode, int fontIndex, int glyphI
     if (code != -1)
         glyph.setGlyphCode(unsigned(code), unsigned(varsel), codeSize, varselSize, hex);
     glyph.setShowFlags(showFlags);
-    glyph.fitToRect(QRectF(layout.glyphArea), zoomIndex);
+    glyph.insetRect(QRectF(layout.glyphArea), zoomIndex);
     glyph.metricsChanged();
     glyph.draw(&painter, QStyleOption().palette);
     painter.end();

@@ -69,7 +69,7 @@ TEST_F(EditWindows, TheNodeWidgetsSelectionIsTheEditors)
     editor.setEditType(EditNodeWidget);
     auto *w = qobject_cast<QZOVffWidget *>(editor.widget());
     ASSERT_NE(w, nullptr);
-    w->select("/OTF/TDEntry", 2, 4);
+    w->selectItems("/OTF/TDEntry", 2, 4);
     EXPECT_EQ(editor.selection(), QZOVffSelection("/OTF/TDEntry", 2, 4));
 }
 

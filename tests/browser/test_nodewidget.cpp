@@ -9,6 +9,7 @@
 #include "qzovsqueezetree.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -190,9 +191,24 @@ TEST_F(LongListTest, ScrollingThousandsOfRowsKeepsTheChildWidgetsBounded)
     EXPECT_EQ(widget->widgetsInUse(QZOVffWidget::EditKind), 2 * (rowsShown - 1));
 }
 
+TEST_F(LongListTest, SelectItemsOfTheShownNodeSignalsOnlyAChange)
+{
+    QSignalSpy changed(widget.get(), &QZOVffWidget::selectionChanged);
+    struct Case {
+        int first, last;
+        int emitted;
+    } cases[] = {{3, 5, 1}, {3, 5, 0}, {7, 7, 1}, {-1, -1, 1}};
+    for (const Case &c : cases) {
+        changed.clear();
+        widget->selectItems(c.first, c.last);
+        EXPECT_EQ(sel(), QZOVffSelection("/Long", c.first, c.last)) << c.first;
+        EXPECT_EQ(changed.count(), c.emitted) << c.first << " " << c.last;
+    }
+}
+
 TEST_F(LongListTest, UpAndDownMoveTheSelectionAndScrollItIntoView)
 {
-    widget->select("/Long", 0, 0);
+    widget->selectItems("/Long", 0, 0);
     key(Qt::Key_Up);
     EXPECT_EQ(sel(), QZOVffSelection("/Long", 0, 0)) << "nothing above the first item";
     key(Qt::Key_Down, Qt::NoModifier, 40);
@@ -204,14 +220,14 @@ TEST_F(LongListTest, UpAndDownMoveTheSelectionAndScrollItIntoView)
     EXPECT_NE(itemRow(*widget, 2), nullptr);
 
     widget->verticalBar()->setValue(widget->verticalBar()->maximum());
-    widget->select("/Long", 19999, 19999);
+    widget->selectItems("/Long", 19999, 19999);
     key(Qt::Key_Down);
     EXPECT_EQ(sel(), QZOVffSelection("/Long", 19999, 19999)) << "nothing below the last item";
 }
 
 TEST_F(LongListTest, ShiftExtendsTheRangeOneItemPerPress)
 {
-    widget->select("/Long", 10, 10);
+    widget->selectItems("/Long", 10, 10);
     for (int n = 1; n <= 30; ++n) {
         key(Qt::Key_Down, Qt::ShiftModifier);
         ASSERT_EQ(sel().first(), 10);
@@ -240,7 +256,7 @@ TEST_F(LongListTest, ASqueezedItemAboveTheViewKeepsTheRowsBelowInPlace)
 
     // Scrolled away the nested table is released, and taken again on return;
     // the selection stays through both.
-    widget->select("/Long", 7, 9);
+    widget->selectItems("/Long", 7, 9);
     widget->verticalBar()->setValue(500);
     EXPECT_EQ(widget->widgetsInUse(QZOVffWidget::NestedKind), 0);
     const int away = childWidgets(*widget);
@@ -261,7 +277,7 @@ TEST_F(NodeWidgetFontTest, UpAndDownInARecordWalkTheSiblings)
     const QList<QZOVffNode *> children = childNodesOf(head);
     ASSERT_GT(children.size(), 3);
     const QByteArray first = children[0]->nodePath(), second = children[1]->nodePath();
-    widget->select(first.constData(), -1, -1);
+    widget->selectItems(first.constData(), -1, -1);
     QTest::keyClick(widget.get(), Qt::Key_Up);
     EXPECT_EQ(*widget->selection(), QZOVffSelection(first)) << "nothing before the first child";
     QTest::keyClick(widget.get(), Qt::Key_Down);

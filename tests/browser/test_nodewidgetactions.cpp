@@ -98,7 +98,7 @@ TEST_F(NodeWidgetApp, TheRootMakesTheCommandsAndTheContextMenu)
     EXPECT_EQ(inner->contextMenu(), widget->contextMenu());
     EXPECT_EQ(inner->cutAction(), widget->cutAction());
     QSignalSpy changed(widget.get(), &QZOVffWidget::selectionChanged);
-    inner->select("/Pairs", 1, 1);
+    inner->selectItems("/Pairs", 1, 1);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(sel(), QZOVffSelection("/Pairs", 1, 1));
 }
@@ -134,35 +134,35 @@ TEST_F(NodeWidgetApp, CommandsAreEnabledWhereTheyApply)
 
 TEST_F(NodeWidgetApp, CutCopyPasteGrowSortAndFixupChangeTheNodes)
 {
-    widget->select("/Pairs", 1, 2);
+    widget->selectItems("/Pairs", 1, 2);
     widget->copyAction()->trigger();
     EXPECT_FALSE(app->currentClipboard().isEmpty());
     EXPECT_EQ(keys(file->pairsTable), (std::vector<int>{5, 3, 9, 1})) << "copy changes nothing";
     EXPECT_FALSE(file->isChanged());
 
-    widget->select("/Pairs", 0, 0);
+    widget->selectItems("/Pairs", 0, 0);
     widget->cutAction()->trigger();
     EXPECT_EQ(keys(file->pairsTable), (std::vector<int>{3, 9, 1}));
     EXPECT_TRUE(file->isChanged());
     EXPECT_EQ(app->currentClipboardIndex(), 1) << "the cut went into a fresh entry of the ring";
 
-    widget->select("/Pairs", 2, 2);
+    widget->selectItems("/Pairs", 2, 2);
     widget->pasteAction()->trigger();
     EXPECT_EQ(keys(file->pairsTable), (std::vector<int>{3, 9, 5})) << "the cut item replaced the selected one";
 
     const size_t before = keys(file->pairsTable).size();
-    widget->select("/Pairs", 0, 0);
+    widget->selectItems("/Pairs", 0, 0);
     widget->growAction()->trigger();
     EXPECT_EQ(keys(file->pairsTable).size(), before + 1);
 
-    widget->select("/Pairs", -1, -1);
+    widget->selectItems("/Pairs", -1, -1);
     widget->sortAction()->trigger();
     const std::vector<int> sorted = keys(file->pairsTable);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
 
     // The root is never sorted or fixed up.
     logText();
-    widget->select("/", -1, -1);
+    widget->selectItems("/", -1, -1);
     widget->fixupAction()->trigger();
     widget->sortAction()->trigger();
     EXPECT_EQ(logText(), "");
@@ -171,7 +171,7 @@ TEST_F(NodeWidgetApp, CutCopyPasteGrowSortAndFixupChangeTheNodes)
 TEST_F(NodeWidgetApp, ACutThatCannotCopyRemovesNothing)
 {
     file->pairs->setEditFlags(QZOVffList::EditRemove);
-    widget->select("/Pairs", 0, 1);
+    widget->selectItems("/Pairs", 0, 1);
     EXPECT_FALSE(widget->cutAction()->isEnabled());
     widget->editCut();
     EXPECT_EQ(keys(file->pairsTable), (std::vector<int>{5, 3, 9, 1}));
@@ -224,7 +224,7 @@ TEST_F(NodeWidgetApp, AChangeInsideASqueezedInPartDropsItsSqueezeInsAndMovesTheS
     show("/", &tree);
     ASSERT_EQ(widget->widgetsInUse(QZOVffWidget::NestedKind), 2);
     const int tall = widget->contentHeight();
-    widget->select("/Pairs", 1, 2);
+    widget->selectItems("/Pairs", 1, 2);
 
     // Removing items changes the list: the widgets showing it follow at once.
     widget->cutAction()->trigger();
@@ -244,7 +244,7 @@ TEST_F(NodeWidgetApp, OpeningTheShownNodeKeepsItsSqueezeInsAndSelection)
     QZOVffSqueezeInTree tree(nullptr, "/");
     new QZOVffSqueezeInTree(&tree, "Pairs");
     show("/", &tree);
-    widget->select("/Pairs", 1, 2);
+    widget->selectItems("/Pairs", 1, 2);
     widget->openNewFFWindow(widget->currentXNode());
     QList<QZOVffMainWindow *> windows = topLevels<QZOVffMainWindow>();
     ASSERT_EQ(windows.size(), 1);
@@ -295,7 +295,7 @@ TEST_F(NodeWidgetApp, TheWindowShowsThePasteInfoBeforeTheContextMenu)
 {
     QZOVffMainWindow window;
     window.setNode(QZOVffXNode(file->findNode("/Pairs")), 0, nullptr, nullptr);
-    window.nodeWidget()->select("/Pairs", 2, 5);
+    window.nodeWidget()->selectItems("/Pairs", 2, 5);
     emit window.nodeWidget()->aboutToShowContextMenu();
     EXPECT_EQ(window.statusBar()->currentMessage(),
               QStringLiteral("Paste Info : selection = \"/Pairs#[2-5]\", clipboard is empty."));

@@ -157,7 +157,7 @@ TEST_F(Geometry, UpdateMappingPlacesTheReferencePoint)
     EXPECT_FALSE(g.glyphFlags() & QZOVffCharacter::FlagOutlinePending);
 }
 
-TEST_F(Geometry, FitToRect)
+TEST_F(Geometry, InsetRect)
 {
     load({50, 60, 100, 150, 50, 0, 550, 700});
     struct Case {
@@ -172,7 +172,7 @@ TEST_F(Geometry, FitToRect)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.percent);
-        g.fitToRect(c.rect, c.percent);
+        g.insetRect(c.rect, c.percent);
         const QZOVPaintMapping &m = g.paintMapping();
         EXPECT_NEAR(m.unitScaleX(), c.scale, 0.005);
         EXPECT_DOUBLE_EQ(m.unitScaleY(), -m.unitScaleX());
@@ -190,6 +190,36 @@ TEST_F(Geometry, FitToRect)
         m.toDevice(g.originX(), g.descenderY(), &X, &Y);
         EXPECT_NEAR(image.left(), X, 1e-9);
         EXPECT_NEAR(image.bottom(), Y, 1e-9);
+    }
+}
+
+TEST_F(Geometry, AdvanceRectSpansOriginToAdvance)
+{
+    // 100 device units per em, the rectangle's origin at the font box's left.
+    struct Case {
+        QZOVffCharacter::GlyphMetrics metrics;
+        double xAdvance; // the cell's advance adjustment
+        double width, height;
+    } cases[] = {
+        {{50, 60, 100, 150, 50, 0, 550, 700}, 0, 61, 95}, // 610 units wide, 950 high
+        {{50, 60, 100, 150, 50, 0, 550, 700}, 40, 65, 95},
+        {{-250, -250, 100, 150, 50, 0, 550, 700}, 0, 0, 0}, // a mark without advance
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xAdvance);
+        load(c.metrics);
+        g.setCellGeometry(0, 0, c.xAdvance, 0);
+        g.insetRect(QRectF(0, 0, 100, 300), 0);
+        const QRectF r = g.advanceRect();
+        EXPECT_NEAR(r.width(), c.width, 1e-9);
+        EXPECT_EQ(r.isEmpty(), c.width == 0);
+        if (c.width == 0)
+            continue;
+        EXPECT_NEAR(r.height(), c.height, 1e-9);
+        double X = 0, Y = 0;
+        g.paintMapping().toDevice(g.originX(), g.topY(), &X, &Y);
+        EXPECT_NEAR(r.left(), X, 1e-9);
+        EXPECT_NEAR(r.top(), Y, 1e-9);
     }
 }
 
@@ -307,7 +337,7 @@ TEST_F(Geometry, AnchorSetters)
         SCOPED_TRACE(k.what);
         g.setAnchorPoints(k.before);
         k.set();
-        const List &got = g.anchorPointList();
+        const List &got = g.anchorPoints();
         ASSERT_EQ(got.size(), k.after.size());
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_TRUE(same(got[i], k.after[i])) << i << ": " << got[i].x << "," << got[i].y;
@@ -315,7 +345,7 @@ TEST_F(Geometry, AnchorSetters)
     // Without a glyph there is no outline to take a point from.
     QZOVffCharacter none;
     none.addAnchorPointAtPoint(0, 1, 1);
-    EXPECT_TRUE(none.anchorPointList().empty());
+    EXPECT_TRUE(none.anchorPoints().empty());
 }
 
 TEST_F(Geometry, AnchorsBetweenGlyphBoxAndOrigin)

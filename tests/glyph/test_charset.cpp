@@ -208,11 +208,11 @@ TEST(Charset, CharIndexOrderAndLookups)
     EXPECT_EQ(set.cachedIndexOfGid(ZOVGid(999u)), -1);
     EXPECT_EQ(set.charIndex(ZOVGid(105u)), 5);
 
-    const IndexMatch m = set.indicesOfCode(ZOVCode(103u));
+    const IndexMatch m = set.codeNeighbours(ZOVCode(103u));
     EXPECT_EQ(m.lower, std::vector<unsigned>{2});
     EXPECT_EQ(m.equal, std::vector<unsigned>{3});
     EXPECT_EQ(m.upper, std::vector<unsigned>{4});
-    const IndexMatch none = set.indicesOfCode(ZOVCode());
+    const IndexMatch none = set.codeNeighbours(ZOVCode());
     EXPECT_TRUE(none.lower.empty() && none.equal.empty() && none.upper.empty());
 
     // A code selection in char index order selects by glyph number.

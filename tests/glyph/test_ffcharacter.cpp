@@ -605,7 +605,7 @@ TEST_F(GlyphTest, ImageDisplayLoadsTheOutlineOnlyWhereItIsDrawn)
         g.setFontInfo(&font, 0);
         g.setCharInfo(glyphOf(font, 'a'));
         ASSERT_EQ(g.glyphState(), 0);
-        g.fitToRect(QRectF(0, 0, 90, 120), 5);
+        g.insetRect(QRectF(0, 0, 90, 120), 5);
         QImage screen(90, 120, QImage::Format_ARGB32_Premultiplied);
         screen.fill(Qt::white);
         QPainter painter(&screen);

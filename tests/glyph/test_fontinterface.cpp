@@ -257,6 +257,15 @@ TEST(FontInterface, DefaultFontMetricsScaleWithUnitsPerEm)
         for (int i = 0; i < 11; ++i)
             EXPECT_DOUBLE_EQ(v[i], c.expected[i]) << "output " << i << " for " << c.upem;
         EXPECT_EQ(flags, 0x22);
+        // The interface's own defaults give the same values, and no font flags.
+        double d[11];
+        d[0] = c.upem;
+        flags = -1;
+        QZOVffFont::defaultFontMetrics(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8], &d[9], &d[10],
+                                       &flags);
+        for (int i = 0; i < 11; ++i)
+            EXPECT_DOUBLE_EQ(d[i], c.expected[i]) << "default output " << i << " for " << c.upem;
+        EXPECT_EQ(flags, 0);
     }
 }
 

@@ -468,7 +468,7 @@ TEST_F(PaintTest, StatusTextsAndPlaceholderColours)
         g.setFontInfo(c.withFont ? &font : nullptr, 0);
         g.setCharInfo(c.gid);
         ASSERT_EQ(g.glyphState(), c.state);
-        g.fitToRect(QRectF(0, 0, 200, 200), 0);
+        g.insetRect(QRectF(0, 0, 200, 200), 0);
         RecordDevice dev;
         QPainter painter(&dev);
         g.draw(&painter, QPalette());
@@ -498,7 +498,7 @@ TEST_F(PaintTest, BadInputPaintsTheStatesNeverCrashes)
         SCOPED_TRACE(gid);
         g.setCharInfo(gid);
         for (const QRectF &r : {QRectF(0, 0, 0, 0), QRectF(0, 0, 48, 48), QRectF(10, 10, 0, 30)}) {
-            g.fitToRect(r, 10);
+            g.insetRect(r, 10);
             QImage img(48, 48, QImage::Format_ARGB32);
             img.fill(Qt::white);
             QPainter painter(&img);
@@ -513,7 +513,7 @@ TEST_F(PaintTest, BadInputPaintsTheStatesNeverCrashes)
     h.setShowFlags(0x10);
     h.setFontInfo(&font, 0);
     h.setCharInfo(36);
-    h.fitToRect(QRectF(0, 0, 8, 8), 0);
+    h.insetRect(QRectF(0, 0, 8, 8), 0);
     QImage img(8, 8, QImage::Format_ARGB32);
     QPainter painter(&img);
     h.draw(&painter, QPalette());
@@ -745,7 +745,7 @@ TEST_F(PaintTest, GoldenPaintings)
         s.setShowFlags(c.show);
         s.setGuideFlags(0);
         g.setCharSettings(s);
-        g.fitToRect(QRectF(0, 0, 96, 96), 10);
+        g.insetRect(QRectF(0, 0, 96, 96), 10);
         if (c.select && g.outline())
             g.outline()->setSelection(QZOVOutlineSelection(0, 5, QZOVOutlineSelection::Points));
         QImage img(96, 96, QImage::Format_RGB32);
@@ -793,7 +793,7 @@ TEST_F(PaintTest, TargetOutlineFollowsItsSettings)
         s.setShowFlags(0);
         s.setGuideFlags(c.guides);
         g.setCharSettings(s);
-        g.fitToRect(QRectF(0, 0, 200, 200), 0);
+        g.insetRect(QRectF(0, 0, 200, 200), 0);
         RecordDevice dev;
         QPainter painter(&dev);
         g.draw(&painter, QPalette());

@@ -93,7 +93,7 @@ TEST(GlyphUndoStore, VersionsPerKey)
     EXPECT_EQ(store.versionCount(2), 0);
 }
 
-TEST(GlyphUndoStore, NearestKeyWithVersions)
+TEST(GlyphUndoStore, NextKey)
 {
     // Versions at 2, 5 and 9; key 7 was used and emptied again.
     QZOVGlyphUndoStore store;
@@ -103,17 +103,14 @@ TEST(GlyphUndoStore, NearestKeyWithVersions)
     struct Case {
         uint32_t key;
         bool backward;
-        uint32_t limit;
         int64_t expected;
     } cases[] = {
-        {5, false, 100, 9},  {5, true, 100, 2},   {6, false, 100, 9},  {6, true, 100, 5},
-        {8, true, 100, 5},   {0, true, 100, -1},  {2, true, 100, -1},  {9, false, 100, -1},
-        {5, false, 9, -1},   {10, true, 9, 5},    {10, true, 10, 9},   {1, false, 3, 2},
-        {UINT32_MAX, true, UINT32_MAX, 9},        {0, false, 0, -1},
+        {5, false, 9},  {5, true, 2},   {6, false, 9}, {6, true, 5},  {8, true, 5},
+        {0, true, -1},  {2, true, -1},  {9, false, -1}, {10, true, 9}, {1, false, 2},
+        {UINT32_MAX, true, 9},          {0, false, 2},  {UINT32_MAX, false, -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(store.nearestKeyWithVersions(c.key, c.backward, c.limit), c.expected)
-            << c.key << (c.backward ? " backward" : " forward") << " under " << c.limit;
+        EXPECT_EQ(store.nextKey(c.key, c.backward), c.expected) << c.key << (c.backward ? " backward" : " forward");
 }
 
 TEST_F(UndoTest, WriteAndRestoreIntoTheFont)

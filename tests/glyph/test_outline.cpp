@@ -512,6 +512,26 @@ TEST(OutlineClasses, SetMetricsKeepsTheNumber)
     EXPECT_DOUBLE_EQ(o->topSideBearing(), 40);
 }
 
+// The glyph origin sits left side bearing before the leftmost point.
+TEST(OutlineClasses, GlyphXCountsFromTheGlyphOrigin)
+{
+    struct Case {
+        float shift; // added to every x of the contours
+        double lsb;
+        float x, expected;
+    } cases[] = {
+        {0, 10, 0, 10}, {0, 10, -10, 0}, {40, 10, 40, 10}, {40, 10, 100, 70}, {-25, 0, -25, 0}, {0, -30, 0, -30},
+    };
+    for (const Case &c : cases) {
+        std::vector<Pt> pts = kGroups;
+        for (Pt &p : pts)
+            p.x += c.shift;
+        std::unique_ptr<QZOVOutline> o = make<QZOVBezierOutline>(pts);
+        ASSERT_TRUE(o->setMetrics(600, c.lsb, 900, 20));
+        EXPECT_FLOAT_EQ(o->glyphX(c.x), c.expected) << c.shift << " " << c.lsb << " " << c.x;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -279,6 +279,23 @@ TEST(OutlineSelection, ModeAndCurrentTakePartInEquality)
     EXPECT_EQ(assigned.mode(), 1);
 }
 
+TEST(OutlineSelection, ResetBoundsKeepsRangesModeAndCurrent)
+{
+    QZOVOutlineSelection s(2, 5, QZOVOutlineSelection::Contours);
+    s.addRange(9, 9);
+    s.setCurrent(4);
+    const QZOVOutlineSelection before = s;
+    s.resetBounds();
+    EXPECT_EQ(s.upperBound(), UINT32_MAX);
+    EXPECT_TRUE(s.isEqual(before));
+    EXPECT_EQ(s.mode(), QZOVOutlineSelection::Contours);
+    EXPECT_EQ(s.current(), 4u);
+    // Ranges up to the top index still merge at the bounds.
+    s.addRange(UINT32_MAX - 1, UINT32_MAX);
+    EXPECT_EQ(s.rangeCount(), 3);
+    EXPECT_EQ(s.rangeLast(2), UINT32_MAX);
+}
+
 TEST(OutlineSelection, CombinationsKeepTheFirstOperandsModeAndCurrent)
 {
     QZOVOutlineSelection a(1, 10, QZOVOutlineSelection::Contours);

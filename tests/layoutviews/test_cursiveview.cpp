@@ -167,7 +167,7 @@ TEST_F(CursiveView, EachRecordShowsItsAnchorsAndTheNeighboursItCanJoin)
         EXPECT_EQ(preview(view), k.preview);
         // Only the current glyph shows its anchors, entry as 0 and exit as 1.
         const int current = k.previous ? 1 : 0;
-        EXPECT_EQ(int(view.m_text_view->itemText()->item(S(0, current))->anchorPointList().size()), k.anchors);
+        EXPECT_EQ(int(view.m_text_view->itemText()->item(S(0, current))->anchorPoints().size()), k.anchors);
     }
     // Choosing the current record's own glyph as the previous one draws it twice,
     // the entry of the second on the exit of the first.

@@ -208,7 +208,7 @@ namespace {
 // The scene position of an item's first anchor point.
 QPointF anchorOnScene(const QZOVffCharacterItem *item)
 {
-    const QZOVffCharacter::AnchorPoint a = item->anchorPointList().front();
+    const QZOVffCharacter::AnchorPoint a = item->anchorPoints().front();
     return item->mapToScene(item->paintMapping().toDevice(QPointF(a.x, a.y)));
 }
 
@@ -284,7 +284,7 @@ TEST_F(MarkView, EveryModeDrawsEachMarkOnItsBaseAnchor)
             EXPECT_NEAR(b.x(), m.x(), 1e-6);
             EXPECT_NEAR(b.y(), m.y(), 1e-6);
             // The anchors are the font's.
-            EXPECT_EQ(mark->anchorPointList().front().label, base->anchorPointList().front().label);
+            EXPECT_EQ(mark->anchorPoints().front().label, base->anchorPoints().front().label);
         }
     }
     // Mode 4 rows stand one glyph box plus the spacing apart.
@@ -293,7 +293,7 @@ TEST_F(MarkView, EveryModeDrawsEachMarkOnItsBaseAnchor)
     // The base anchors are those of the fea source.
     view.setGlyphMode(3);
     view.selectMarkGlyph(0);
-    const QZOVffCharacter::AnchorPoint a = text->item(S(0, 1))->anchorPointList().front();
+    const QZOVffCharacter::AnchorPoint a = text->item(S(0, 1))->anchorPoints().front();
     EXPECT_EQ(std::vector<int>({a.x, a.y, a.label, a.data}), std::vector<int>({290, 730, 0, 0}));
 }
 
@@ -536,14 +536,14 @@ TEST_F(MarkView, DraggedAnchorIsSavedAndOtherAnchorsStay)
         // Redrawn from the font: the anchors still coincide.
         base = text->item(S(0, 0));
         mark = text->item(S(0, 0, 0));
-        EXPECT_EQ(base->anchorPointList().front().x, 370);
+        EXPECT_EQ(base->anchorPoints().front().x, 370);
         EXPECT_NEAR(anchorOnScene(base).x(), anchorOnScene(mark).x(), 1e-6);
         EXPECT_NEAR(anchorOnScene(base).y(), anchorOnScene(mark).y(), 1e-6);
         // A mark anchor typed into its field is drawn at once.
         view.m_ymark_edit->setText(QStringLiteral("540"));
         emit view.m_ymark_edit->editingFinished();
         mark = text->item(S(0, 0, 0));
-        EXPECT_EQ(mark->anchorPointList().front().y, 540);
+        EXPECT_EQ(mark->anchorPoints().front().y, 540);
         EXPECT_NEAR(anchorOnScene(base).y(), anchorOnScene(mark).y(), 1e-6);
         ASSERT_EQ(file.saveAs(saved), 1);
     }
@@ -600,7 +600,7 @@ TEST_F(MarkView, ADragMovesEveryPairOfTheSameGlyphAndClass)
     EXPECT_EQ(view.currentMarkPosition(), 3) << "the grabbed pair becomes current";
     drag.move(at, 10, 0);
     for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(text->item(S(0, c))->anchorPointList().front().x, 360) << c;
+        EXPECT_EQ(text->item(S(0, c))->anchorPoints().front().x, 360) << c;
     EXPECT_EQ(together(), 8);
     drag.release(at, 10, 0);
     EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("360"));
@@ -619,7 +619,7 @@ TEST_F(MarkView, ADragMovesEveryPairOfTheSameGlyphAndClass)
     EXPECT_EQ(view.currentBaseIndex(), 1);
     drag.move(body, 10, -10);
     for (int c = 0; c < 2; ++c) {
-        const QZOVffCharacter::AnchorPoint a = text->item(S(0, c, 0))->anchorPointList().front();
+        const QZOVffCharacter::AnchorPoint a = text->item(S(0, c, 0))->anchorPoints().front();
         EXPECT_EQ(a.x, 0) << c;
         EXPECT_EQ(a.y, 300) << c;
     }
@@ -627,7 +627,7 @@ TEST_F(MarkView, ADragMovesEveryPairOfTheSameGlyphAndClass)
     drag.release(body, 10, -10);
     EXPECT_EQ(view.m_xmark_edit->text(), QStringLiteral("0"));
     EXPECT_EQ(view.m_ymark_edit->text(), QStringLiteral("300"));
-    EXPECT_EQ(text->item(S(0, 0, 0))->anchorPointList().front().x, 0) << "read again from the font";
+    EXPECT_EQ(text->item(S(0, 0, 0))->anchorPoints().front().x, 0) << "read again from the font";
     EXPECT_EQ(together(), 2);
 }
 

@@ -95,6 +95,10 @@ TEST(FileNode, AttributesAndAccess)
     file.addAttribute("cff_subrize");
     EXPECT_TRUE(file.hasAttribute("cff"));
     EXPECT_FALSE(file.hasAttribute("ugl"));
+    file.addAttribute("uglnohints");
+    file.clearAttachmentText();
+    EXPECT_TRUE(file.attributes().isEmpty());
+    EXPECT_FALSE(file.hasAttribute("cff"));
 
     // Own flags rule; without them the file's rights do.
     EXPECT_EQ(file.accessFlags(), 2);
