@@ -1,5 +1,7 @@
 #include "tgfgeometry.h"
 
+#include "tgfcapture.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -105,7 +107,7 @@ bool properCross(const Ring &a, int i, const Ring &b, int j)
 }
 
 const TGF_Services kServices = {TGF_Drawing_Contour_Inside, TGF_Drawing_Circle_Center, TGF_Drawing_Horner,
-                                TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet};
+                                TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet, PS_To_BE_Fill};
 
 void printBox(const char *x, const char *y, const TGF_Box &b)
 {

@@ -37,10 +37,14 @@ struct PS_Environment {
     TGF_Signet_Node *capturedSignets;
     float BoundingBox[4];
     int32_t captureCounter;
+    // Points in the captured Signets, against the conversion's limit.
+    int32_t capturedPoints;
     PS_Item *blackGeneration;
     PS_Item *undercolorRemoval;
     void (*progressHook)(int percentage, PS_File_Record *file);
     void (*stepHook)();
+    // Set once a step budget is spent: every run ends at once and the exec stack stays empty.
+    uint8_t halted;
 };
 
 // A new environment record with its dictionaries, stacks and graphics state at the sizes of the

@@ -1,6 +1,7 @@
 #include "psitem.h"
 
 #include "psenv.h"
+#include "psfile.h"
 #include "pspath.h"
 
 #include <cstdio>
@@ -141,9 +142,14 @@ void PS_Free_Item(PS_Environment *env, PS_Item **item)
     case PS_TYPE_STACK:
         freeStackValue(env, &it->value.stack);
         break;
+    case PS_TYPE_FILE: {
+        PS_File_Record *record = static_cast<PS_File_Record *>(it->value.pointer);
+        PS_Free_File_Record(env, &record);
+        it->value.pointer = nullptr;
+        break;
+    }
     default:
-        // Numbers, booleans, operators, marks, null and procedure markers own nothing; file
-        // records come with the file input, which is not built yet.
+        // Numbers, booleans, operators, marks, null and procedure markers own nothing.
         break;
     }
     PS_Free(env, int32_t(sizeof(PS_Item)), item);

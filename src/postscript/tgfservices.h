@@ -5,12 +5,17 @@
 // Signet is dumped.
 #include "tgfrecords.h"
 
+struct PS_Environment;
+struct PS_Item;
+
 struct TGF_Services {
     bool (*contourInside)(const TGF_Contour *outer, const TGF_Contour *inner);
     bool (*circleCenter)(float x1, float y1, float x2, float y2, float radius, float *cx, float *cy);
     float (*horner)(const float *coefficients, int32_t degree, float x);
     float (*bsplineEval)(const float *knots, const float *coefficients, int32_t n, int32_t k, float t, int32_t d);
     void (*dumpSignet)(const TGF_Signet *signet, int32_t flag);
+    // The capture operator that the EPS conversion binds to stroke, fill and eofill.
+    PS_Item *(*captureFill)(PS_Environment *env);
 };
 
 // The table is kept by address; null removes it.

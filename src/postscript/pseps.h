@@ -1,0 +1,25 @@
+#pragma once
+// The EPS conversion: a fresh interpreter runs the file with stroke, fill and eofill captured,
+// and the painted contours come back as outline points with metrics and bounding box.
+#include "psenv.h"
+
+// The program-wide environment that every conversion replaces.
+extern PS_Environment *PS_Program_Environment;
+
+// 0 success; 1 the outline exceeds the point or contour limits; 17 no work buffer, or more
+// points than the capacity.
+int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x, float *y, int32_t capacity);
+void PS_EPS_Init_Header(float *header);
+void PS_EPS_Run_File(const char *fileName);
+int PS_EPS_Collect_Points(float *header, int16_t *types, float *x, float *y);
+int PS_EPS_Add_Contour_Tree(const TGF_Contour *level, float *header, int16_t *types, float *x, float *y);
+int PS_EPS_Add_Contour(const TGF_Contour *contour, float *header, int16_t *types, float *x, float *y);
+
+// Steps a conversion may take before every run is ended (10^8 unless set; 0 restores it).
+void PS_EPS_Set_Step_Budget(int64_t steps);
+// Frees the program-wide environment, breaking the cycles its dictionaries hold.
+void PS_EPS_Free_Environment();
+void PS_Release_Environment(PS_Environment **env);
+
+constexpr int32_t PS_EPS_MAX_POINTS = 30000;
+constexpr int32_t PS_EPS_MAX_CONTOURS = 5000;

@@ -1,0 +1,366 @@
+#include "psexec.h"
+
+#include "psdict.h"
+#include "psdump.h"
+#include "pserror.h"
+#include "psfile.h"
+#include "psoperators.h"
+#include "psopcodes.h"
+#include "psscan.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Past this many error runs inside one another the error object is dropped: errordict could no
+// longer be pushed, and popping it would take a dictionary that the run did not push.
+constexpr int kMaxErrorNesting = 32;
+int errorNesting = 0;
+
+uint16_t positionOf(PS_Environment *env)
+{
+    int16_t *p = PS_Stack_Position(env->execStack, 1);
+    return p ? uint16_t(*p) : 0;
+}
+
+void setPosition(PS_Environment *env, uint16_t v)
+{
+    if (int16_t *p = PS_Stack_Position(env->execStack, 1))
+        *p = int16_t(v);
+}
+
+void popAndRelease(PS_Environment *env)
+{
+    PS_Item *top = PS_Pop_Exec(env);
+    PS_Release_Item(env, &top);
+}
+
+PS_Item *dumpStackOperator(PS_Environment *env, PS_Item *stack, const char *title)
+{
+    std::printf("---------- %s >>>>>>>>>>\n", title);
+    std::fflush(stdout);
+    PS_Dump_Stack(stack, 2);
+    std::printf("<<<<<<<<<< %s ----------\n", title);
+    std::fflush(stdout);
+    return nullptr;
+}
+
+PS_Item *dumpdictOperator(PS_Environment *env)
+{
+    std::printf("---------- DICT >>>>>>>>>>\n");
+    std::fflush(stdout);
+    PS_Item *e = PS_Check_Operands(env, PS_TYPE_DICT);
+    if (!e) {
+        PS_Item *d = PS_Pop_Operand(env);
+        PS_Dump_Dict(d, 2);
+        PS_Release_Item(env, &d);
+    } else {
+        PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String("dumpdict")));
+    }
+    std::printf("<<<<<<<<<< DICT ----------\n");
+    std::fflush(stdout);
+    return e;
+}
+
+// The name the dispatcher pushes as the offending command; none for the operators that never
+// push one.
+const char *offendingName(int32_t opcode)
+{
+    switch (opcode) {
+    case 79:
+        return "exit";
+    case 241:
+        return "findfont";
+    case 253:
+        return "standardencoding";
+    case 8: case 80: case 84: case 85: case 134: case 135: case 169: case 184: case 195: case 197: case 200:
+    case 203: case 205: case 227: case 234: case 238: case 252:
+        return nullptr;
+    default:
+        return PS_Opcode_Name(opcode);
+    }
+}
+
+} // namespace
+
+void PS_Halt(PS_Environment *env)
+{
+    if (!env)
+        return;
+    env->halted = 1;
+    PS_Clear_Exec_Stack(env);
+}
+
+char PS_Exec_String_Char(PS_Environment *env)
+{
+    PS_Item *s = PS_Get_Exec(env, 1);
+    const uint16_t p = uint16_t(positionOf(env) + 1);
+    setPosition(env, p);
+    if (!s || s->type != PS_TYPE_STRING || p == 0 || p > PS_String_Length(s))
+        return PS_EOT;
+    const PS_String_Interval *iv = s->value.string;
+    const char c = *iv->body->text[iv->start + p - 1];
+    if (static_cast<signed char>(c) < 32 || c == 127)
+        return '?';
+    return c;
+}
+
+char PS_Exec_File_Char(PS_Environment *env)
+{
+    return PS_File_Get_Char(env, PS_Get_Exec(env, 1));
+}
+
+PS_Item *PS_Exec_Array_Step(PS_Environment *env)
+{
+    PS_Item *a = PS_Get_Exec(env, 1);
+    if (!a)
+        return nullptr;
+    if (a->executable != 1) {
+        PS_Item *top = PS_Pop_Exec(env);
+        PS_Push_Operand(env, top);
+        PS_Release_Item(env, &top);
+        return nullptr;
+    }
+    const uint16_t p = positionOf(env);
+    if (!a->value.array || !a->value.array->body || p < 1 || p > PS_Array_Length(a)) {
+        popAndRelease(env);
+        return nullptr;
+    }
+    PS_Item *element = PS_Array_Element(a, p);
+    // A position that would wrap past 16 bits ends the procedure instead of restarting it.
+    if (p == UINT16_MAX) {
+        PS_Ref_Item(element);
+        popAndRelease(env);
+    } else {
+        setPosition(env, uint16_t(p + 1));
+        PS_Ref_Item(element);
+    }
+    if (element) {
+        if (element->executable != 1 || element->type == PS_TYPE_ARRAY)
+            PS_Push_Operand(env, element);
+        else
+            PS_Execute_Item(element, env);
+    }
+    PS_Release_Item(env, &element);
+    return nullptr;
+}
+
+PS_Item *PS_Exec_String_Step(PS_Environment *env)
+{
+    PS_Item *s = PS_Get_Exec(env, 1);
+    const uint16_t p = positionOf(env);
+    if (!s || !s->value.string || !s->value.string->body || p < 1 || p > PS_String_Length(s)) {
+        popAndRelease(env);
+        return nullptr;
+    }
+    const PS_String_Interval *iv = s->value.string;
+    char c = *iv->body->text[iv->start + p - 1];
+    PS_Item *token = nullptr;
+    // The held reference keeps the string while the scanner reads it.
+    PS_Ref_Item(s);
+    PS_Scan_Token(env, c, token, PS_Exec_String_Char);
+    PS_Release_Item(env, &s);
+    if (token) {
+        PS_Ref_Item(token);
+        PS_Execute_Item(token, env);
+        PS_Release_Item(env, &token);
+    }
+    return nullptr;
+}
+
+PS_Item *PS_Exec_File_Step(PS_Environment *env)
+{
+    PS_Item *f = PS_Get_Exec(env, 1);
+    PS_File_Record *r = PS_File_Of(f);
+    if (env->progressHook && r && r->byteCount > 0 && r->stream)
+        env->progressHook(int(r->stream->position * 100.0 / r->byteCount), r);
+    const int16_t stored = PS_Stack_Position(env->execStack, 1) ? *PS_Stack_Position(env->execStack, 1) : 0;
+    char c = stored > 1 ? char(stored) : ' ';
+    if (c == PS_EOT) {
+        popAndRelease(env);
+        return nullptr;
+    }
+    PS_Item *token = nullptr;
+    PS_Ref_Item(f);
+    PS_Scan_Token(env, c, token, PS_Exec_File_Char);
+    // The entry may be gone when an operator of a DSC resource emptied the stack.
+    if (PS_Get_Exec(env, 1) == f)
+        if (int16_t *pos = PS_Stack_Position(env->execStack, 1))
+            *pos = int16_t(static_cast<signed char>(c));
+    PS_Release_Item(env, &f);
+    if (token) {
+        PS_Ref_Item(token);
+        PS_Execute_Item(token, env);
+        PS_Release_Item(env, &token);
+    }
+    return nullptr;
+}
+
+PS_Item *PS_Exec_Name_Step(PS_Environment *env)
+{
+    PS_Item *name = PS_Pop_Exec(env);
+    PS_Item *value = nullptr;
+    PS_Item *e = PS_Load(env, name, &value);
+    if (value) {
+        PS_Execute_Item(value, env);
+    } else {
+        PS_Push_Operand(env, name);
+        if (!e)
+            e = PS_Error(env, "undefined");
+    }
+    PS_Release_Item(env, &value);
+    PS_Release_Item(env, &name);
+    return e;
+}
+
+PS_Item *PS_Exec_Operator_Step(PS_Environment *env)
+{
+    PS_Item *op = PS_Pop_Exec(env);
+    PS_Item *e = PS_Execute_Operator(env, op);
+    PS_Release_Item(env, &op);
+    return e;
+}
+
+void PS_Execute_Item(PS_Item *item, PS_Environment *env)
+{
+    if (env->trace) {
+        std::printf("E> \n");
+        PS_Print_Item(item, 0);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (!item)
+        return;
+    if (item->type == PS_TYPE_PROC) {
+        ++env->procedureDepth;
+        PS_Push_Operand(env, item);
+    } else if (item->type == PS_TYPE_OpCode && item->value.opcode == 129 && !item->function) {
+        --env->procedureDepth;
+        PS_Push_Exec(env, item);
+    } else if (item->type == PS_TYPE_OpCode) {
+        if (env->procedureDepth <= 0)
+            PS_Push_Exec(env, item);
+        else
+            PS_Push_Operand(env, item);
+    } else if (item->executable == 1 && env->procedureDepth <= 0) {
+        PS_Push_Exec(env, item);
+    } else {
+        PS_Push_Operand(env, item);
+    }
+}
+
+PS_Item *PS_Execute_Operator(PS_Environment *env, PS_Item *op)
+{
+    if (!op)
+        return nullptr;
+    if (op->function) {
+        PS_Item *e = op->function(env);
+        if (e)
+            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String("user defined")));
+        return e;
+    }
+    const int32_t opcode = op->value.opcode;
+    switch (opcode) {
+    case 258:
+        return dumpStackOperator(env, env->execStack, "EXEC");
+    case 259:
+        return dumpStackOperator(env, env->operandStack, "OPER");
+    case 260:
+        return dumpdictOperator(env);
+    default:
+        break;
+    }
+    const PS_Operator_Function f = PS_Opcode_Function(opcode);
+    if (!f)
+        return nullptr;
+    PS_Item *e = f(env);
+    if (e)
+        if (const char *name = offendingName(opcode))
+            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(name)));
+    return e;
+}
+
+void PS_Handle_Error(PS_Environment *env, PS_Item *error)
+{
+    if (!error)
+        return;
+    if (env->inStopped) {
+        PS_Item *top = PS_Pop_Operand(env);
+        PS_Release_Item(env, &top);
+        PS_Item *e = PS_Function_stop(env);
+        PS_Release_Item(env, &e);
+    } else if (errorNesting < kMaxErrorNesting) {
+        const uint8_t trace = env->trace;
+        env->trace = 0;
+        ++errorNesting;
+        if (env->errordict) {
+            const int32_t dicts = PS_Stack_Height(env->dictStack);
+            PS_Push_Dict(env, env->errordict);
+            const bool pushed = PS_Stack_Height(env->dictStack) > dicts;
+            PS_Push_Exec(env, error);
+            PS_Run(env);
+            // Only the dictionary this run pushed is popped: a full stack keeps its own.
+            if (pushed && PS_Stack_Height(env->dictStack) > dicts && PS_Get_Dict(env, 1) == env->errordict) {
+                PS_Item *d = PS_Pop_Dict(env);
+                PS_Release_Item(env, &d);
+            }
+        } else {
+            PS_Print_Item(error, 3);
+            PS_Item *top = PS_Pop_Operand(env);
+            PS_Print_Item(top, 3);
+            PS_Release_Item(env, &top);
+        }
+        --errorNesting;
+        env->trace = trace;
+    }
+    PS_Release_Item(env, &error);
+}
+
+void PS_Run(PS_Environment *env)
+{
+    if (!env)
+        return;
+    if (env->halted) {
+        PS_Clear_Exec_Stack(env);
+        return;
+    }
+    const int32_t h = PS_Stack_Height(env->execStack);
+    if (h < 1)
+        return;
+    while (PS_Stack_Height(env->execStack) >= h) {
+        PS_Item *top = PS_Get_Exec(env, 1);
+        PS_Item *e = nullptr;
+        switch (top->type) {
+        case PS_TYPE_ARRAY:
+            e = PS_Exec_Array_Step(env);
+            break;
+        case PS_TYPE_STRING:
+            e = PS_Exec_String_Step(env);
+            break;
+        case PS_TYPE_NAME:
+            e = PS_Exec_Name_Step(env);
+            break;
+        case PS_TYPE_OpCode:
+            e = PS_Exec_Operator_Step(env);
+            break;
+        case PS_TYPE_FILE:
+            e = PS_Exec_File_Step(env);
+            break;
+        default: {
+            PS_Item *other = PS_Pop_Exec(env);
+            PS_Push_Operand(env, other);
+            PS_Release_Item(env, &other);
+            break;
+        }
+        }
+        if (e)
+            PS_Handle_Error(env, e);
+        if (env->stepHook)
+            env->stepHook();
+        if (env->halted) {
+            PS_Clear_Exec_Stack(env);
+            return;
+        }
+    }
+}

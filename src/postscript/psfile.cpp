@@ -1,0 +1,384 @@
+#include "psfile.h"
+
+#include "pserror.h"
+#include "psscan.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+uint32_t le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t be32(const uint8_t *p)
+{
+    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+
+// The bytes from start, at most count of them, cut at the end of the file: a section whose
+// length runs past the end keeps what is there.
+void take(std::vector<uint8_t> &out, const uint8_t *file, uint64_t size, uint64_t start, uint64_t count)
+{
+    if (start >= size)
+        return;
+    if (count > size - start)
+        count = size - start;
+    out.insert(out.end(), file + start, file + start + count);
+}
+
+void unpack(const uint8_t *f, uint64_t size, std::vector<uint8_t> &out)
+{
+    if (size >= 2 && f[0] == 197 && f[1] == 208) {
+        if (size >= 12)
+            take(out, f, size, le32(f + 4), le32(f + 8));
+        return;
+    }
+    if (size >= 1 && f[0] == 128) {
+        uint64_t at = 0;
+        // Each segment: 128, a type byte, a 32-bit length, the data; the end segment has no length.
+        while (at + 6 <= size && f[at + 1] != 3) {
+            const uint64_t length = le32(f + at + 2);
+            take(out, f, size, at + 6, length);
+            at += 6 + length;
+        }
+        return;
+    }
+    const unsigned value = size >= 6 ? unsigned(f[4]) | unsigned(f[5]) << 8 : 0xffff;
+    if (size >= 6 && (value == 0 || value == 1 || value == 2 || value == 5 || value == 256)) {
+        uint64_t at = 6;
+        unsigned type = value;
+        uint64_t length = be32(f);
+        for (;;) {
+            if (type == 1 || type == 2) {
+                // A length below 2 ends the reading: it would wrap below the header's own bytes.
+                if (length < 2)
+                    return;
+                take(out, f, size, at, length - 2);
+                at += length - 2;
+            } else if (type == 0 || type == 256) {
+                if (length < 6)
+                    return;
+                at += length - 6;
+            }
+            if (type == 5 || at + 6 > size)
+                return;
+            length = be32(f + at);
+            type = unsigned(f[at + 4]) | unsigned(f[at + 5]) << 8;
+            at += 6;
+        }
+    }
+    out.assign(f, f + size);
+}
+
+PS_Input_Stream *newStream(PS_Environment *env, const std::vector<uint8_t> &data)
+{
+    if (data.size() > size_t(INT32_MAX))
+        return nullptr;
+    PS_Input_Stream *s = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Input_Stream)), &s);
+    if (!s)
+        return nullptr;
+    s->size = int32_t(data.size());
+    if (s->size > 0) {
+        PS_Alloc(env, s->size, &s->data);
+        if (!s->data) {
+            PS_Free(env, int32_t(sizeof(PS_Input_Stream)), &s);
+            return nullptr;
+        }
+        std::memcpy(s->data, data.data(), data.size());
+    }
+    s->good = 1;
+    return s;
+}
+
+bool rawByte(PS_Input_Stream *s, uint8_t &b)
+{
+    if (!s || !s->good || s->position >= s->size) {
+        if (s)
+            s->good = 0;
+        return false;
+    }
+    b = s->data[s->position++];
+    return true;
+}
+
+bool isHexDigit(uint8_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One cipher byte: as it is, or two hexadecimal digits with anything else between skipped.
+bool cipherByte(PS_File_Record *r, uint8_t &c)
+{
+    if (r->eexecBinary)
+        return rawByte(r->stream, c);
+    uint8_t d[2];
+    for (uint8_t &digit : d) {
+        do {
+            if (!rawByte(r->stream, digit))
+                return false;
+        } while (!isHexDigit(digit));
+    }
+    c = PS_Hex_Byte(char(d[0]), char(d[1]));
+    return true;
+}
+
+std::string cText(const PS_String &s)
+{
+    return std::string(s.data() ? s.data() : "", s.length());
+}
+
+} // namespace
+
+PS_File_Record *PS_File_Of(PS_Item *file)
+{
+    return file && file->type == PS_TYPE_FILE ? static_cast<PS_File_Record *>(file->value.pointer) : nullptr;
+}
+
+PS_Input_Stream *PS_Open_Input_Bytes(PS_Environment *env, const uint8_t *bytes, int64_t size)
+{
+    std::vector<uint8_t> data;
+    if (size > 0)
+        unpack(bytes, uint64_t(size), data);
+    return newStream(env, data);
+}
+
+PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_Item *file)
+{
+    PS_File_Record *r = PS_File_Of(file);
+    if (r)
+        r->byteCount = 0;
+    std::FILE *f = std::fopen(cText(path).c_str(), "rb");
+    if (!f)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < size_t(INT32_MAX))
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    PS_Input_Stream *s = PS_Open_Input_Bytes(env, bytes.data(), int64_t(bytes.size()));
+    if (r && s)
+        r->byteCount = s->size;
+    return s;
+}
+
+void PS_Free_Input(PS_Environment *env, PS_Input_Stream **stream)
+{
+    if (!stream || !*stream)
+        return;
+    if ((*stream)->data)
+        PS_Free(env, (*stream)->size, &(*stream)->data);
+    PS_Free(env, int32_t(sizeof(PS_Input_Stream)), stream);
+}
+
+PS_Item *PS_Create_File_Item(PS_Environment *env, PS_Item *name, PS_Item *access, PS_Item **file)
+{
+    *file = nullptr;
+    PS_Item *item = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_Item)), &item);
+    if (!item)
+        return PS_Error(env, "VMerror");
+    item->type = PS_TYPE_FILE;
+    PS_File_Record *r = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_File_Record)), &r);
+    if (!r) {
+        PS_Free(env, int32_t(sizeof(PS_Item)), &item);
+        return PS_Error(env, "VMerror");
+    }
+    item->value.pointer = r;
+    PS_Ref_Item(item);
+    if (name && name->type == PS_TYPE_STRING)
+        r->fileName = PS_String_Text(name);
+    if (access && access->type == PS_TYPE_STRING)
+        r->access = PS_String_Text(access);
+    r->savedFileName = env->currentFileName;
+    PS_String path;
+    PS_Merge_Path(path, r->fileName, env->currentFileName);
+    env->currentFileName = path;
+    r->stream = PS_Open_Input(env, path, item);
+    if (!r->stream) {
+        PS_Release_Item(env, &item);
+        return PS_Error(env, "ioerror");
+    }
+    // The caller takes over the creation's reference, as with a token of reference count 0.
+    --item->refs;
+    *file = item;
+    return nullptr;
+}
+
+void PS_Free_File_Record(PS_Environment *env, PS_File_Record **record)
+{
+    if (!record || !*record)
+        return;
+    PS_File_Record *r = *record;
+    if (env)
+        env->currentFileName = r->savedFileName;
+    PS_Free_Input(env, &r->stream);
+    r->fileName.clear();
+    r->access.clear();
+    r->spare.clear();
+    r->savedFileName.clear();
+    PS_Free(env, int32_t(sizeof(PS_File_Record)), record);
+}
+
+PS_Item *PS_Close_File(PS_Environment *env, PS_Item *file)
+{
+    PS_File_Record *r = PS_File_Of(file);
+    if (!r)
+        return PS_Error(env, "ioerror");
+    PS_Free_Input(env, &r->stream);
+    r->byteCount = 0;
+    return nullptr;
+}
+
+bool PS_File_Read_Byte(PS_Environment *env, PS_Item *file, uint8_t &byte)
+{
+    (void)env;
+    PS_File_Record *r = PS_File_Of(file);
+    if (!r || !r->stream)
+        return false;
+    if (!r->eexecActive)
+        return rawByte(r->stream, byte);
+    uint8_t c;
+    if (!cipherByte(r, c))
+        return false;
+    byte = PS_Eexec_Decrypt(c, &r->eexecKey);
+    return true;
+}
+
+char PS_File_Get_Char(PS_Environment *env, PS_Item *file)
+{
+    PS_File_Record *r = PS_File_Of(file);
+    if (!r || !r->stream)
+        return PS_EOT;
+    uint8_t b;
+    if (r->eexecActive) {
+        uint8_t c;
+        if (!cipherByte(r, c)) {
+            PS_Item *e = PS_Close_File(env, file);
+            PS_Release_Item(env, &e);
+            return PS_EOT;
+        }
+        return char(PS_Eexec_Decrypt(c, &r->eexecKey));
+    }
+    if (!rawByte(r->stream, b)) {
+        PS_Item *e = PS_Close_File(env, file);
+        PS_Release_Item(env, &e);
+        return PS_EOT;
+    }
+    if ((b >= 32 && b <= 126) || b >= 129)
+        return char(b);
+    return b == 9 ? ' ' : char(13);
+}
+
+void PS_Start_Eexec(PS_Environment *env, PS_Item *file)
+{
+    PS_File_Record *r = PS_File_Of(file);
+    if (!r || !r->stream)
+        return;
+    uint8_t b[4];
+    do {
+        if (!PS_File_Read_Byte(env, file, b[0]))
+            return;
+    } while (b[0] == 9 || b[0] == 10 || b[0] == 13);
+    for (int i = 1; i < 4; ++i)
+        if (!PS_File_Read_Byte(env, file, b[i]))
+            return;
+    r->eexecKey = 55665;
+    if (isHexDigit(b[0]) && isHexDigit(b[1]) && isHexDigit(b[2]) && isHexDigit(b[3])) {
+        PS_Eexec_Decrypt(PS_Hex_Byte(char(b[0]), char(b[1])), &r->eexecKey);
+        PS_Eexec_Decrypt(PS_Hex_Byte(char(b[2]), char(b[3])), &r->eexecKey);
+        r->eexecActive = 1;
+        r->eexecBinary = 0;
+        uint8_t drop;
+        PS_File_Read_Byte(env, file, drop);
+        PS_File_Read_Byte(env, file, drop);
+    } else {
+        for (uint8_t c : b)
+            PS_Eexec_Decrypt(c, &r->eexecKey);
+        r->eexecActive = 1;
+        r->eexecBinary = 1;
+    }
+}
+
+bool PS_Split_Path(const PS_String &path, PS_String &directory, PS_String &name, PS_String &extension)
+{
+    const std::string p = cText(path);
+    const size_t slash = p.rfind('/');
+    size_t dot = p.rfind('.');
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash)
+        dot = std::string::npos;
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    extension = dot == std::string::npos ? "" : p.substr(dot).c_str();
+    name = p.substr(nameStart, (dot == std::string::npos ? p.size() : dot) - nameStart).c_str();
+    directory = slash == std::string::npos || slash == 0 ? "" : p.substr(0, slash + 1).c_str();
+    return true;
+}
+
+bool PS_Merge_Path(PS_String &result, const PS_String &name, const PS_String &defaults)
+{
+    // The working directory is taken whole, however long.
+    std::string cwd;
+    std::vector<char> buffer(1024);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (buffer.size() > (1u << 20)) {
+            buffer[0] = 0;
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    cwd = buffer.data();
+    PS_String directory((cwd + "/").c_str()), base(""), extension("");
+    for (const PS_String *over : {&defaults, &name}) {
+        if (over->isEmpty())
+            continue;
+        PS_String d, n, e;
+        PS_Split_Path(*over, d, n, e);
+        if (!d.isEmpty())
+            directory = d;
+        if (!n.isEmpty())
+            base = n;
+        if (!e.isEmpty())
+            extension = e;
+    }
+    result = "";
+    result += directory;
+    result += base;
+    result += extension;
+    return true;
+}
+
+bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &first, const PS_String &second,
+                   int32_t flags)
+{
+    PS_String over, merged;
+    PS_Merge_Path(over, first, second);
+    PS_Merge_Path(merged, name, over);
+    PS_String d, n, e;
+    PS_Split_Path(merged, d, n, e);
+    result = "";
+    if (flags & 4)
+        result += d;
+    if (flags & 8)
+        result += n;
+    if (flags & 16)
+        result += e;
+    return true;
+}
+
+bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults)
+{
+    PS_Merge_Path(out, name, defaults);
+    std::FILE *f = std::fopen(cText(out).c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// File items: the whole file read into memory and unpacked from DOS EPS, PFB or POST segments,
+// the character source of executed files, eexec decryption and the file-name handling.
+#include "psenv.h"
+
+// The input stream over the collected data bytes.
+struct PS_Input_Stream {
+    uint8_t *data;
+    int32_t size;
+    int32_t position;
+    uint8_t good;
+};
+
+struct PS_File_Record {
+    PS_String fileName;
+    PS_String access;
+    PS_String spare;
+    PS_String savedFileName;
+    int32_t byteCount;
+    uint8_t eexecActive;
+    uint8_t eexecBinary;
+    uint16_t eexecKey;
+    PS_Input_Stream *stream;
+    void *output;
+};
+
+PS_Item *PS_Create_File_Item(PS_Environment *env, PS_Item *name, PS_Item *access, PS_Item **file);
+// Reads the file into a new stream and sets the record's byte count; none when it cannot be read.
+PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_Item *file);
+// The same over bytes already in memory (what a file of those bytes would deliver).
+PS_Input_Stream *PS_Open_Input_Bytes(PS_Environment *env, const uint8_t *bytes, int64_t size);
+void PS_Free_Input(PS_Environment *env, PS_Input_Stream **stream);
+PS_Item *PS_Close_File(PS_Environment *env, PS_Item *file);
+char PS_File_Get_Char(PS_Environment *env, PS_Item *file);
+bool PS_File_Read_Byte(PS_Environment *env, PS_Item *file, uint8_t &byte);
+void PS_Start_Eexec(PS_Environment *env, PS_Item *file);
+// Frees a file item's record and gives the environment back the file name it had before.
+void PS_Free_File_Record(PS_Environment *env, PS_File_Record **record);
+PS_File_Record *PS_File_Of(PS_Item *file);
+
+bool PS_Split_Path(const PS_String &path, PS_String &directory, PS_String &name, PS_String &extension);
+bool PS_Merge_Path(PS_String &result, const PS_String &name, const PS_String &defaults);
+bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &first, const PS_String &second,
+                   int32_t flags);
+bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults);

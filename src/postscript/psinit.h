@@ -1,0 +1,15 @@
+#pragma once
+// Start-up and reset of an interpreter environment, and running a file through the execution
+// loop.
+#include "psenv.h"
+
+void PS_Init(PS_Environment **env, const char *setupFile, const char *setupDirectory);
+void PS_Reset(PS_Environment **env);
+void PS_Load_File(PS_Environment *env, const PS_String &name);
+PS_Item *PS_Run_Resource_File(PS_Environment *env, const PS_String &name);
+void PS_Init_Std_Files(PS_Environment *env);
+int PS_Toggle_Testmode(PS_Environment *env);
+
+PS_Item *PS_Function_setoffset(PS_Environment *env);
+PS_Item *PS_Function_setconditionhandler(PS_Environment *env);
+PS_Item *PS_Function_dump(PS_Environment *env);

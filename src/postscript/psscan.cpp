@@ -1,0 +1,477 @@
+#include "psscan.h"
+
+#include "psdict.h"
+#include "psinit.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool isWhite(char c)
+{
+    return c != PS_EOT && static_cast<signed char>(c) <= 32;
+}
+
+bool isDelimiter(char c)
+{
+    return std::strchr("()<>[]{}/%", c) != nullptr && c != 0;
+}
+
+bool isRegular(char c)
+{
+    return c != PS_EOT && !isWhite(c) && !isDelimiter(c);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHex(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string cText(const PS_String &s)
+{
+    return std::string(s.data() ? s.data() : "", s.length());
+}
+
+void appendRegulars(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    while (isRegular(c)) {
+        env->tokenBuffer += c;
+        c = source(env);
+    }
+}
+
+// Decimal integers outside the 32-bit range are read as reals, as other interpreters do.
+PS_Item *integerOrReal(PS_Environment *env, const std::string &t)
+{
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (end == t.c_str())
+        return PS_Create_Integer_Item(env, 0);
+    if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+        return PS_Create_Real_Item(env, std::strtof(t.c_str(), nullptr));
+    return PS_Create_Integer_Item(env, int32_t(v));
+}
+
+PS_Item *scanNumber(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    int32_t kind = PS_TYPE_INTEGER;
+    bool radix = false;
+    do {
+        if (c == '.')
+            kind = PS_TYPE_REAL;
+        env->tokenBuffer += c;
+        c = source(env);
+    } while (isDigit(c));
+    if (c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+') {
+        kind = PS_TYPE_REAL;
+        while (isDigit(c) || c == '+' || c == '-' || c == 'e' || c == 'E' || c == '.') {
+            env->tokenBuffer += c;
+            c = source(env);
+        }
+    }
+    if (c == '#' && !env->tokenBuffer.isEmpty() && kind == PS_TYPE_INTEGER) {
+        radix = true;
+        env->tokenBuffer += c;
+        c = source(env);
+        appendRegulars(env, c, source);
+    }
+    if (isRegular(c)) {
+        kind = PS_TYPE_NAME;
+        appendRegulars(env, c, source);
+    }
+    const std::string t = cText(env->tokenBuffer);
+    if (kind == PS_TYPE_INTEGER) {
+        if (!radix)
+            return integerOrReal(env, t);
+        int32_t k = PS_TYPE_INTEGER;
+        const int32_t v = PS_Scan_Radix(env->tokenBuffer, k);
+        if (k == PS_TYPE_INTEGER)
+            return PS_Create_Integer_Item(env, v);
+        return PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+    }
+    if (kind == PS_TYPE_REAL)
+        return PS_Create_Real_Item(env, std::strtof(t.c_str(), nullptr));
+    return PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+}
+
+PS_Item *scanString(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    int depth = 0;
+    PS_String &text = env->tokenBuffer;
+    do {
+        bool read = true;
+        if (c == ')') {
+            --depth;
+            if (depth > 0)
+                text += c;
+        } else if (c == '\\') {
+            c = source(env);
+            if (c >= '0' && c <= '7') {
+                int v = 0;
+                for (int i = 0; i < 3 && c >= '0' && c <= '7'; ++i) {
+                    v = v * 8 + (c - '0');
+                    c = source(env);
+                }
+                text += char(v & 0xff);
+                // The character that ended the escape is handled next, unread.
+                read = false;
+            } else if (c == PS_EOT) {
+                read = false;
+            } else {
+                static const char from[] = "nrtbf", to[] = {10, 13, 9, 8, 12};
+                const char *hit = std::strchr(from, c);
+                text += hit ? to[hit - from] : c;
+            }
+        } else if (c == '(') {
+            if (depth > 0)
+                text += c;
+            ++depth;
+        } else {
+            text += c;
+        }
+        if (read)
+            c = source(env);
+    } while (depth > 0 && c != PS_EOT);
+    return PS_Create_String_Item(env, text);
+}
+
+PS_Item *scanHex(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    for (;;) {
+        c = source(env);
+        while (!isHex(c) && c != '>' && c != PS_EOT)
+            c = source(env);
+        if (!isHex(c))
+            break;
+        const char first = c;
+        c = source(env);
+        while (!isHex(c) && c != '>' && c != PS_EOT)
+            c = source(env);
+        if (!isHex(c))
+            break;
+        env->tokenBuffer += char(PS_Hex_Byte(first, c));
+    }
+    if (c == '>')
+        c = source(env);
+    return PS_Create_String_Item(env, env->tokenBuffer);
+}
+
+PS_Item *scanLiteralName(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    c = source(env);
+    bool immediate = false;
+    if (c == '/') {
+        immediate = true;
+        c = source(env);
+    }
+    appendRegulars(env, c, source);
+    if (!immediate)
+        return PS_Create_Name_Item(env, env->tokenBuffer);
+    PS_Item *value = nullptr;
+    PS_Item *error = PS_Load_Name(env, env->tokenBuffer, &value);
+    if (value) {
+        PS_Release_Item(env, &error);
+        // The lookup's reference is taken back without freeing: the dictionary still holds one.
+        if (value->refsBeyond > 0)
+            --value->refsBeyond;
+        else
+            --value->refs;
+        return value;
+    }
+    PS_Release_Item(env, &error);
+    return PS_Create_Name_Item(env, env->tokenBuffer);
+}
+
+void skipComment(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    c = source(env);
+    if (env->dsc && c == '%') {
+        PS_DSC_Comment(env, c, source);
+    } else {
+        while (c != PS_EOT && c != 10 && c != 13)
+            c = source(env);
+    }
+    while (c == 10 || c == 13)
+        c = source(env);
+}
+
+// The text after the first ":" (or the first blank), trimmed.
+PS_String argumentText(const PS_String &line)
+{
+    const std::string t = cText(line);
+    size_t at = t.find(':');
+    if (at == std::string::npos)
+        at = t.find(' ');
+    std::string rest = at == std::string::npos ? std::string() : t.substr(at + 1);
+    const size_t b = rest.find_first_not_of(' ');
+    rest = b == std::string::npos ? std::string() : rest.substr(b);
+    const size_t e = rest.find_last_not_of(' ');
+    rest = e == std::string::npos ? std::string() : rest.substr(0, e + 1);
+    return PS_String(rest.c_str());
+}
+
+void splitNames(const std::string &text, PS_String &name, PS_String &fullName)
+{
+    const size_t blank = text.find(' ');
+    name = text.substr(0, blank).c_str();
+    std::string full = text;
+    for (char &ch : full)
+        if (ch == ' ')
+            ch = '_';
+    fullName = full.c_str();
+}
+
+void procsetArgs(const PS_String &line, PS_String &name, PS_String &fullName)
+{
+    splitNames(cText(argumentText(line)), name, fullName);
+}
+
+bool resourceArgs(const PS_String &line, PS_String &name, PS_String &fullName)
+{
+    name = "";
+    fullName = "";
+    const std::string t = cText(argumentText(line));
+    const size_t blank = t.find(' ');
+    if (t.substr(0, blank) != "procset")
+        return false;
+    std::string rest = blank == std::string::npos ? std::string() : t.substr(blank + 1);
+    const size_t b = rest.find_first_not_of(' ');
+    rest = b == std::string::npos ? std::string() : rest.substr(b);
+    splitNames(rest, name, fullName);
+    return true;
+}
+
+bool holds(PS_Environment *env, PS_Item *dict, const PS_String &key)
+{
+    PS_Item *value = PS_Dict_Get(dict, key);
+    const bool found = value != nullptr;
+    PS_Release_Item(env, &value);
+    return found;
+}
+
+bool loaded(PS_Environment *env, const PS_String &key)
+{
+    return holds(env, env->loadedResources, key);
+}
+
+void markLoaded(PS_Environment *env, const PS_String &fullName)
+{
+    PS_Dict_Put_Name(env, env->loadedResources, fullName, PS_Create_String_Item(env, PS_String("Loaded")));
+}
+
+void runMapped(PS_Environment *env, const PS_String &key)
+{
+    PS_Item *file = PS_Dict_Get(env->procsetdict, key);
+    if (!file || (file->type != PS_TYPE_STRING && file->type != PS_TYPE_NAME) ||
+        (file->type == PS_TYPE_NAME && !file->value.name)) {
+        PS_Release_Item(env, &file);
+        return;
+    }
+    const PS_String fileName = file->type == PS_TYPE_STRING ? PS_String_Text(file) : PS_String(*file->value.name);
+    PS_Release_Item(env, &file);
+    PS_Item *e = PS_Run_Resource_File(env, fileName);
+    PS_Release_Item(env, &e);
+}
+
+void skipTo(PS_Environment *env, char &c, PS_Char_Source source, const char *endText)
+{
+    for (;;) {
+        while (c != '%' && c != PS_EOT)
+            c = source(env);
+        if (c == PS_EOT)
+            return;
+        env->tokenBuffer = "";
+        while (c != PS_EOT && c != 10 && c != 13) {
+            env->tokenBuffer += c;
+            c = source(env);
+        }
+        const std::string line = cText(env->tokenBuffer);
+        if (line.find(endText) != std::string::npos || line.find("EndProlog") != std::string::npos)
+            return;
+        if (c == PS_EOT)
+            return;
+    }
+}
+
+} // namespace
+
+uint8_t PS_Hex_Byte(char first, char second)
+{
+    auto v = [](char c) -> int {
+        if (c >= '1' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return 0;
+    };
+    return uint8_t(16 * v(first) + v(second));
+}
+
+int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind)
+{
+    const std::string t = cText(text);
+    const size_t hash = t.find('#');
+    kind = PS_TYPE_NAME;
+    if (hash == std::string::npos)
+        return 0;
+    const std::string baseText = t.substr(0, hash);
+    const std::string digits = t.substr(hash + 1);
+    errno = 0;
+    const long base = std::strtol(baseText.c_str(), nullptr, 0);
+    if (errno == ERANGE || !(base == 0 || (base >= 2 && base <= 36)) || digits.empty())
+        return 0;
+    // A sign or blank would be taken by strtoul; only digits of the base may follow "#".
+    if (!std::isalnum(static_cast<unsigned char>(digits[0])))
+        return 0;
+    char *end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(digits.c_str(), &end, int(base));
+    if (end == digits.c_str() || *end != 0)
+        return 0;
+    kind = PS_TYPE_INTEGER;
+    return int32_t(uint32_t(v));
+}
+
+void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
+{
+    env->tokenBuffer = "";
+    token = nullptr;
+    while (isWhite(c))
+        c = source(env);
+    switch (c) {
+    case PS_EOT:
+        return;
+    case '%':
+        while (c == '%')
+            skipComment(env, c, source);
+        env->tokenBuffer = "";
+        return;
+    case '(':
+        token = scanString(env, c, source);
+        return;
+    case '<':
+        token = scanHex(env, c, source);
+        return;
+    case '[':
+        token = PS_Create_Mark_Item(env);
+        c = source(env);
+        return;
+    case ']':
+        token = PS_Create_Operator_Item(env, 130);
+        c = source(env);
+        return;
+    case '{':
+        token = PS_Create_Proc_Item(env);
+        c = source(env);
+        return;
+    case '}':
+        token = PS_Create_Operator_Item(env, 129);
+        c = source(env);
+        return;
+    case '/':
+        token = scanLiteralName(env, c, source);
+        return;
+    default:
+        break;
+    }
+    if (c == '+' || c == '-' || c == '.' || isDigit(c)) {
+        token = scanNumber(env, c, source);
+        return;
+    }
+    env->tokenBuffer += c;
+    c = source(env);
+    appendRegulars(env, c, source);
+    token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+}
+
+void PS_DSC_Comment(PS_Environment *env, char &c, PS_Char_Source source)
+{
+    env->tokenBuffer = "%";
+    while (c != PS_EOT && c != 10 && c != 13) {
+        env->tokenBuffer += c;
+        c = source(env);
+    }
+    const PS_String line = env->tokenBuffer;
+    const std::string t = cText(line);
+    auto has = [&](const char *s) { return t.find(s) != std::string::npos; };
+    PS_String name, fullName;
+    if (has("Creator:") || has("For:") || has("Title:") || has("CreationDate:")) {
+    } else if (has("BoundingBox:")) {
+        const std::string args = cText(argumentText(line));
+        float v[4];
+        const int n = std::sscanf(args.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+        // llx, lly, urx, ury into the fields kept as llx, urx, lly, ury.
+        static const int field[4] = {0, 2, 1, 3};
+        for (int i = 0; i < n && i < 4; ++i)
+            env->BoundingBox[field[i]] = v[i];
+    } else if (has("BeginProcSet")) {
+        procsetArgs(line, name, fullName);
+        PS_DSC_Begin_Procset(env, fullName, name, c, source, "EndProcSet");
+    } else if (has("DocumentProcSets")) {
+        procsetArgs(line, name, fullName);
+        PS_DSC_Need_Procset(env, fullName, name);
+    } else if (has("DocumentNeededResources") || has("DocumentSuppliedResources") || has("+")) {
+        if (resourceArgs(line, name, fullName))
+            PS_DSC_Need_Procset(env, fullName, name);
+    } else if (has("BeginResource")) {
+        if (resourceArgs(line, name, fullName))
+            PS_DSC_Begin_Procset(env, fullName, name, c, source, "EndResource");
+    } else if (has("IncludeResource")) {
+        if (resourceArgs(line, name, fullName))
+            PS_DSC_Need_Procset(env, fullName, name);
+    }
+    env->tokenBuffer = "";
+}
+
+void PS_DSC_Need_Procset(PS_Environment *env, const PS_String &fullName, const PS_String &name)
+{
+    PS_String key = fullName;
+    for (;;) {
+        if (loaded(env, key))
+            return;
+        if (holds(env, env->procsetdict, key)) {
+            if (key == name)
+                runMapped(env, key);
+            markLoaded(env, fullName);
+            return;
+        }
+        if (key == name)
+            return;
+        key = name;
+    }
+}
+
+void PS_DSC_Begin_Procset(PS_Environment *env, const PS_String &fullName, const PS_String &name, char &c,
+                          PS_Char_Source source, const char *endText)
+{
+    PS_String key = fullName;
+    for (;;) {
+        if (loaded(env, key)) {
+            skipTo(env, c, source, endText);
+            return;
+        }
+        if (holds(env, env->procsetdict, key)) {
+            if (key == name)
+                skipTo(env, c, source, endText);
+            runMapped(env, key);
+            markLoaded(env, fullName);
+            return;
+        }
+        if (key == name)
+            return;
+        key = name;
+    }
+}

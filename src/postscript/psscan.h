@@ -1,0 +1,21 @@
+#pragma once
+// The scanner: PostScript level 1 tokens from a character source, one item per call, with the
+// DSC comments that set the BoundingBox and keep procset resources from running twice.
+#include "psenv.h"
+
+// The next character of the text being scanned; 4 (EOT) at its end and on every call after it.
+typedef char (*PS_Char_Source)(PS_Environment *env);
+
+constexpr char PS_EOT = 4;
+
+// Skips white space and comments; the token is a new item with no reference, or none at the end
+// of the text or when only comments were read. lookahead holds the first unread character.
+void PS_Scan_Token(PS_Environment *env, char &lookahead, PS_Item *&token, PS_Char_Source source);
+// kind: PS_TYPE_INTEGER when the text is a valid radix number, PS_TYPE_NAME otherwise.
+int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind);
+uint8_t PS_Hex_Byte(char first, char second);
+void PS_DSC_Comment(PS_Environment *env, char &lookahead, PS_Char_Source source);
+// The needed-procset handling and the procset body of the DSC comments.
+void PS_DSC_Need_Procset(PS_Environment *env, const PS_String &fullName, const PS_String &name);
+void PS_DSC_Begin_Procset(PS_Environment *env, const PS_String &fullName, const PS_String &name, char &lookahead,
+                          PS_Char_Source source, const char *endText);
