@@ -525,8 +525,12 @@ void PS_Push_Stack(PS_Item *stack, PS_Item *item)
         return;
     }
     PS_Stack *s = stack->value.stack;
-    if (s->top >= s->capacity)
+    if (s->top >= s->capacity) {
+        // A new item that nobody holds yet would be lost with the dropped push.
+        if (PS_Item_Refs(item) == 0)
+            PS_Free_Item(nullptr, &item);
         return;
+    }
     s->slots[s->top] = item;
     PS_Ref_Item(item);
     if (s->positions) {

@@ -151,3 +151,129 @@ TEST(EpsConvert, DejaVuGlyphsMatchGhostscript)
     std::printf("%zu files, %zu contours, %zu points\n", files.size(), contours, points);
     PS_EPS_Free_Environment();
 }
+
+namespace {
+
+// A square of side s at (x, y) as PostScript.
+std::string square(int x, int y, int s)
+{
+    return std::to_string(x) + " " + std::to_string(y) + " moveto " + std::to_string(s) + " 0 rlineto 0 " +
+           std::to_string(s) + " rlineto -" + std::to_string(s) + " 0 rlineto closepath ";
+}
+
+// A path of n points: a moveto and n - 1 linetos.
+std::string pathOf(int n)
+{
+    std::string p = "0 0 moveto\n";
+    for (int i = 1; i < n; ++i)
+        p += std::to_string(i % 2 ? i : 0) + " " + std::to_string(i) + " lineto\n";
+    return p;
+}
+
+} // namespace
+
+TEST(EpsConvert, Cases)
+{
+    ScratchDir dir;
+    struct Case {
+        const char *name;
+        std::string program;
+        int status;
+        int points;
+        std::vector<int16_t> firstTypes;
+        float box[4]; // xmin, xmax, ymin, ymax
+    };
+    const Case cases[] = {
+        {"nothing painted", "1 2 add 10 10 moveto", 0, 0, {}, {0, 0, 0, 0}},
+        {"fill", square(10, 20, 100) + "fill", 0, 4, {12, 13, 13, 13}, {10, 110, 20, 120}},
+        {"stroke as fill", square(10, 20, 100) + "5 setlinewidth stroke", 0, 4, {12, 13, 13, 13}, {10, 110, 20, 120}},
+        {"eofill", square(10, 20, 100) + "eofill", 0, 4, {12, 13, 13, 13}, {10, 110, 20, 120}},
+        {"curve points", "0 0 moveto 10 20 30 20 40 0 curveto closepath fill", 0, 4, {12, 14, 14, 13}, {0, 40, 0, 20}},
+        {"arc as cubics", "newpath 50 50 10 0 360 arc fill", 0, 12, {12, 14, 14, 13}, {40, 60, 40, 60}},
+        {"two colours", "1 0 0 setrgbcolor " + square(0, 0, 10) + "fill 0 0 1 setrgbcolor " + square(50, 0, 10) +
+                            "fill 1 0 0 setrgbcolor " + square(100, 0, 10) + "fill",
+         0, 12, {12, 13, 13, 13, 12}, {0, 110, 0, 10}},
+        {"unbalanced path left open", "0 0 moveto 10 0 lineto 10 10 lineto fill 5 5 moveto", 0, 3, {12, 13, 13},
+         {0, 10, 0, 10}},
+        {"error in the file", "foo " + square(0, 0, 10) + "1 (a) add fill", 0, 4, {12}, {0, 10, 0, 10}},
+        {"29999 points", pathOf(29999) + "fill", 0, 29999, {12, 13}, {0, 29997, 0, 29998}},
+        {"30000 points", pathOf(30000) + "fill", 1, 0, {}, {0, 29999, 0, 29999}},
+        {"whatever follows a full capture", pathOf(29999) + "fill " + pathOf(30) + "fill", 1, 29999, {12}, {}},
+        {"gsave keeps the path", "0 0 moveto 10 0 lineto 10 10 lineto gsave fill grestore 20 0 lineto fill", 0, 7,
+         {12, 13, 13, 12}, {0, 20, 0, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("case.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n" + c.program + "\nshowpage\n");
+        const Converted r = convert(dir.file("case.eps"));
+        EXPECT_EQ(r.status, c.status);
+        if (c.status != 0)
+            continue;
+        EXPECT_EQ(int(r.header[7]), c.points);
+        for (size_t i = 0; i < c.firstTypes.size(); ++i)
+            EXPECT_EQ(r.types[i], c.firstTypes[i]) << i;
+        EXPECT_FLOAT_EQ(r.header[12], c.box[0]);
+        EXPECT_FLOAT_EQ(r.header[13], c.box[1]);
+        EXPECT_FLOAT_EQ(r.header[14], c.box[2]);
+        EXPECT_FLOAT_EQ(r.header[15], c.box[3]);
+        // Advance width = xmax, right side bearing 0; record and contour-table lengths.
+        EXPECT_FLOAT_EQ(r.header[8], r.header[13]);
+        EXPECT_FLOAT_EQ(r.header[11], 0);
+        const int contours = int(contoursOf(r).size());
+        EXPECT_FLOAT_EQ(r.header[1], 21 + 6 * contours + 2 * c.points);
+        EXPECT_FLOAT_EQ(r.header[18], 2 + 6 * contours);
+    }
+    PS_EPS_Free_Environment();
+}
+
+TEST(EpsConvert, PathsAndCapacity)
+{
+    ScratchDir dir;
+    // A parenthesis in the path is part of the name, never PostScript.
+    const std::string odd = dir.file("a(b.eps");
+    writeFile(odd, square(0, 0, 10) + "fill");
+    EXPECT_EQ(int(convert(odd).header[7]), 4);
+    // More points than the caller holds: 17, nothing copied.
+    EXPECT_EQ(convert(odd, 3).status, 17);
+    // A file that cannot be opened converts to nothing.
+    const Converted missing = convert(dir.file("missing.eps"));
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.header[7], 0);
+    PS_EPS_Free_Environment();
+}
+
+TEST(EpsConvert, EndlessProgramsEnd)
+{
+    ScratchDir dir;
+    const struct {
+        const char *name;
+        const char *program;
+    } cases[] = {
+        {"empty loop", "{} loop"},
+        {"nested loops", "{ { 1 pop } loop } loop"},
+        {"stopped loop", "{ {} loop } stopped"},
+        {"error in its own handler", "errordict /undefined { foo } put foo"},
+    };
+    PS_EPS_Set_Step_Budget(200000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("loop.eps"), std::string(c.program) + "\n" + square(0, 0, 10) + "fill");
+        const auto start = std::chrono::steady_clock::now();
+        const Converted r = convert(dir.file("loop.eps"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_TRUE(r.status == 0 || r.status == 1);
+    }
+    PS_EPS_Set_Step_Budget(0);
+    PS_EPS_Free_Environment();
+}
+
+TEST(EpsConvert, SecondConversionFreesTheFirst)
+{
+    ScratchDir dir;
+    writeFile(dir.file("a.eps"), "/x 10 dict def x begin /self x def end " + square(0, 0, 10) + "fill");
+    convert(dir.file("a.eps"));
+    const int64_t first = VM_Bytes_Used();
+    convert(dir.file("a.eps"));
+    EXPECT_EQ(VM_Bytes_Used(), first);
+    PS_EPS_Free_Environment();
+}
