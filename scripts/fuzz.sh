@@ -8,8 +8,9 @@
 # reader and database writer, inputs in tests/fuzz/unihan), "backends" (the
 # glyph function back-ends, inputs in tests/fuzz/backends) or "stems" (the
 # stem recognition fronts, inputs in tests/fuzz/stems), "listing" (the
-# table listers, inputs in tests/fuzz/listing) or "ped" (the feature-file
-# parser, inputs in tests/fuzz/ped). A crash stops the
+# table listers, inputs in tests/fuzz/listing), "ped" (the feature-file
+# parser, inputs in tests/fuzz/ped) or "postscript" (the EPS conversion,
+# inputs in tests/fuzz/postscript). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -17,7 +18,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -28,6 +29,7 @@ case "$fuzzer" in
   stems) inputs="$top/tests/fuzz/stems"; suffix="-stems" ;;
   listing) inputs="$top/tests/fuzz/listing"; suffix="-listing" ;;
   ped) inputs="$top/tests/fuzz/ped"; suffix="-ped" ;;
+  postscript) inputs="$top/tests/fuzz/postscript"; suffix="-postscript" ;;
   *) usage ;;
 esac
 

@@ -1,0 +1,56 @@
+// Feeds any bytes to the EPS conversion as a file: truncated headers, lengths past the file,
+// unterminated strings, long hex strings and tokens, deep procedures and endless loops must end
+// with status 0 or 1, never a crash, a hang or a leak.
+#include "postscriptfuzz.h"
+
+// The replay test builds with the toolkit's headers, whose keyword macro would rename the
+// interpreter's record fields.
+#undef slots
+
+#include "pseps.h"
+#include "tgfgeometry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int fuzzPostscript(const uint8_t *data, size_t size)
+{
+    TGF_Register_Drawing_Services();
+    // Enough for a glyph drawing many times over, small enough to keep each input short.
+    PS_EPS_Set_Step_Budget(300000);
+    const char *dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kyvpsfuzzXXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return 0;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    static float header[100];
+    static int16_t types[30000];
+    static float x[30000], y[30000];
+    // stdout would be flooded by the messages of image and the conversion.
+    std::fflush(stdout);
+    const int status = PS_Convert_EPS(path.c_str(), header, types, x, y, 30000);
+    std::remove(path.c_str());
+    PS_EPS_Free_Environment();
+    PS_EPS_Set_Step_Budget(0);
+    return status;
+}
+
+#ifdef KYV_POSTSCRIPT_FUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const int status = fuzzPostscript(data, size);
+    if (status != 0 && status != 1)
+        __builtin_trap();
+    return 0;
+}
+#endif
