@@ -141,3 +141,92 @@ void BM_PostscriptSortThirtyThousandContours(benchmark::State &state)
 BENCHMARK(BM_PostscriptSortThirtyThousandContours)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// The glyph drawings of DejaVu Sans (the first 300 glyphs with outlines, .notdef aside), written
+// once into a scratch folder; both sides of the comparison run in the same process.
+#include "benchpaths.h"
+#include "pseps.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct GlyphDrawings {
+    std::string dir;
+    std::vector<std::string> files;
+    GlyphDrawings()
+    {
+        char name[] = "/tmp/kyvbenchepsXXXXXX";
+        if (!mkdtemp(name))
+            return;
+        dir = name;
+        const std::string cmd = "/usr/bin/python3 " KYV_BENCH_DIR "/../tests/data/eps/glyph_eps.py "
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf " + dir + " && ls " + dir;
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, p)) {
+                std::string n(line);
+                n.erase(n.find_last_not_of("\n") + 1);
+                files.push_back(dir + "/" + n);
+            }
+            pclose(p);
+        }
+    }
+    ~GlyphDrawings()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+// The conversion of every drawing, then one ghostscript process running them all with the path
+// printer; the counter "faster" is ghostscript's time over ours.
+void BM_PostscriptConvertGlyphDrawings(benchmark::State &state)
+{
+    static GlyphDrawings drawings;
+    TGF_Register_Drawing_Services();
+    static float header[100];
+    static int16_t types[30000];
+    static float x[30000], y[30000];
+    // The set-up file's not-found line of every conversion goes nowhere.
+    std::fflush(stdout);
+    const int console = dup(1);
+    if (FILE *null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string &f : drawings.files)
+            PS_Convert_EPS(f.c_str(), header, types, x, y, 30000);
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    PS_EPS_Free_Environment();
+    std::string driver = drawings.dir + "/driver.ps";
+    std::system(("cat " KYV_BENCH_DIR "/../tests/data/eps/pathprinter.ps > '" + driver + "'").c_str());
+    if (FILE *d = std::fopen(driver.c_str(), "a")) {
+        for (const std::string &f : drawings.files)
+            std::fprintf(d, "(%s) run\n", f.c_str());
+        std::fclose(d);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::system(("gs -q -dNODISPLAY -dNOSAFER -dBATCH -dNOPAUSE '" + driver + "' > /dev/null").c_str());
+    const double theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fflush(stdout);
+    if (console >= 0) {
+        dup2(console, 1);
+        close(console);
+    }
+    state.counters["files"] = double(drawings.files.size());
+    state.counters["ghostscript_s"] = theirs;
+    state.counters["ours_s"] = ours;
+    state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_PostscriptConvertGlyphDrawings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
