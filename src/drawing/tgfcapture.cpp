@@ -3,6 +3,8 @@
 #include "pspath.h"
 #include "tgfboxes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -55,7 +57,15 @@ void cubicArc(const PS_Segment *g, std::vector<Pt> &out)
 
 int32_t PS_Capture_Color(const PS_GState *gs)
 {
-    auto part = [](float v) { return int32_t(uint8_t(int32_t(v * 255))); };
+    // A component far outside 0..1 (or not a number) is held to the 32-bit range before it is
+    // cut to 8 bits: the conversion of such a float to an integer would be undefined.
+    auto part = [](float v) {
+        double d = double(v) * 255;
+        if (!(d == d))
+            d = 0;
+        d = std::min(std::max(d, double(INT32_MIN)), double(INT32_MAX));
+        return int32_t(uint8_t(int32_t(d)));
+    };
     return part(gs->red) + part(gs->green) * 256 + part(gs->blue) * 65536;
 }
 

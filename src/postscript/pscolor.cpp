@@ -1,6 +1,7 @@
 #include "pscolor.h"
 
 #include <algorithm>
+#include <cmath>
 
 void PS_CMYK_To_RGB(float c, float m, float y, float k, float *r, float *g, float *b)
 {
@@ -42,8 +43,10 @@ void PS_HSB_To_RGB(float hue, float s, float v, float *r, float *g, float *b)
         return;
     }
     const float e = 6 * hue;
-    const int i = int(e);
-    const float q = e - float(i);
+    // The integer part of a hue far outside 0..1 would not fit an int; it picks no sextant.
+    const float whole = std::trunc(e);
+    const int i = std::fabs(whole) <= 7 ? int(whole) : -1;
+    const float q = e - whole;
     const float p = v * (1 - s), qq = v * (1 - s * q), t = v * (1 - s * (1 - q));
     switch (i) {
     case 1: *r = qq, *g = v, *b = p; break;
@@ -89,8 +92,9 @@ void hlsFromSextant(float e, float L, float S, uint32_t f, uint32_t *r, uint32_t
         R = G = B = L;
     } else {
         const float m1 = 2 * L - m2, d = m2 - m1;
-        const int i = int(e);
-        const float q = e - float(i);
+        const float whole = std::trunc(e);
+        const int i = std::fabs(whole) <= 7 ? int(whole) : -1;
+        const float q = e - whole;
         const float rising = m1 + q * d, falling = m1 + (1 - q) * d;
         switch (i) {
         case 0: R = m2, G = rising, B = m1; break;
