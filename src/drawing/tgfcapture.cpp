@@ -18,17 +18,22 @@ struct Pt {
 void cubicArc(const PS_Segment *g, std::vector<Pt> &out)
 {
     const auto &a = g->arc;
-    double t0 = double(a.P1) * PS_PI / 180, t1 = double(a.P2) * PS_PI / 180;
+    const double t0 = double(a.P1) * PS_PI / 180, t1 = double(a.P2) * PS_PI / 180;
     const double turn = 2 * PS_PI;
-    if (a.O) {
-        while (t1 < t0)
-            t1 += turn;
-    } else {
-        while (t1 > t0)
-            t1 -= turn;
-    }
-    const double sweep = t1 - t0;
-    if (!std::isfinite(sweep) || sweep == 0)
+    double sweep = t1 - t0;
+    if (!std::isfinite(sweep))
+        return;
+    // Counter-clockwise arcs turn forward, clockwise ones backward, by less than a turn when the
+    // angles go the other way; more than one turn is drawn as one, so that angles of any size
+    // give a bounded number of pieces.
+    const double direction = a.O ? 1 : -1;
+    double forward = sweep * direction;
+    if (forward < 0)
+        forward = std::fmod(forward, turn) + (std::fmod(forward, turn) < 0 ? turn : 0);
+    else if (forward > turn)
+        forward = std::fmod(forward, turn) + turn;
+    sweep = forward * direction;
+    if (sweep == 0)
         return;
     const int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / (PS_PI / 2) - 1e-9)));
     const double step = sweep / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
