@@ -1144,12 +1144,13 @@ template <typename Checks> int overBe(Run &r, Checks checks)
 {
     const int qn = *r.n, cap = *r.capacity;
     const long room = long(std::max({cap, qn, 1}));
-    // The saved QQ set and the BE set before the checks; the result set is
-    // taken for the way back.
+    // The saved QQ set and the BE set before the checks, each as long as
+    // what it keeps (a record's capacity runs to tens of thousands of points,
+    // and clearing that much on every check was most of a glyph's time); the
+    // result set is taken for the way back.
     CallBlocks<9> sets;
-    int16_t *savedT = sets.get<int16_t>(room), *beforeT = sets.get<int16_t>(room);
-    float *savedX = sets.get<float>(room), *savedY = sets.get<float>(room);
-    float *beforeX = sets.get<float>(room), *beforeY = sets.get<float>(room);
+    int16_t *savedT = sets.get<int16_t>(std::max(qn, 1));
+    float *savedX = sets.get<float>(std::max(qn, 1)), *savedY = sets.get<float>(std::max(qn, 1));
     if (sets.failed)
         return r.starve();
     std::copy_n(r.types, qn, savedT);
@@ -1171,6 +1172,13 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     if (status != 0) {
         restore();
         return status;
+    }
+    int16_t *beforeT = sets.get<int16_t>(std::max(count, 1));
+    float *beforeX = sets.get<float>(std::max(count, 1));
+    float *beforeY = sets.get<float>(std::max(count, 1));
+    if (sets.failed) {
+        restore();
+        return r.starve();
     }
     std::copy_n(r.types, count, beforeT);
     std::copy_n(r.x, count, beforeX);
