@@ -1,4 +1,8 @@
 #include "uglrepository.h"
+#include "uglrws.h"
+
+#include "rwbserial.h"
+#include "rwsfontfile.h"
 
 #include "uglbytes.h"
 
@@ -46,6 +50,16 @@ void freeSource(UGLSource *s)
     case UGL_TARGET_CID: {
         auto *c = static_cast<UGLCffSource *>(s->handle);
         uglCffSourceFree(&c);
+        break;
+    }
+    case UGL_SOURCE_FONTFILE: {
+        auto *f = static_cast<RwsFontFile *>(s->handle);
+        rws_delete(&f);
+        break;
+    }
+    case UGL_SOURCE_RECORDS: {
+        auto *b = static_cast<UGLRecordBlock *>(s->handle);
+        uglRecordBlockFree(&b);
         break;
     }
     default:
@@ -394,6 +408,19 @@ int uglGetSourceFormat(const UGLSource *s)
     case UGL_TARGET_CFF:
     case UGL_TARGET_CID:
         return RWB_FORMAT_BE;
+    case UGL_SOURCE_FONTFILE:
+        return rws_get_format(static_cast<RwsFontFile *>(s->handle));
+    case UGL_SOURCE_RECORDS: {
+        // A block's records each carry their own format: its first one stands
+        // for it.
+        const auto *b = static_cast<const UGLRecordBlock *>(s->handle);
+        int flags = 0;
+        unsigned size = b ? b->length : 0;
+        if (!b || rwb_serial_read_head(nullptr, &flags, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, reinterpret_cast<const char *>(b->bytes), &size) != 0)
+            return 0;
+        return flags & RWB_FORMAT_MASK;
+    }
     default:
         return 0;
     }
@@ -412,6 +439,18 @@ int uglGetSourceUnit(const UGLSource *s)
     case UGL_TARGET_CID: {
         const auto *c = static_cast<const UGLCffSource *>(s->handle);
         return c && c->unitsPerEm > 0 ? c->unitsPerEm : 1000;
+    }
+    case UGL_SOURCE_FONTFILE:
+        return rws_get_unit(static_cast<RwsFontFile *>(s->handle));
+    case UGL_SOURCE_RECORDS: {
+        const auto *b = static_cast<const UGLRecordBlock *>(s->handle);
+        int unit = 0;
+        unsigned size = b ? b->length : 0;
+        if (!b || rwb_serial_read_head(nullptr, nullptr, nullptr, &unit, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, reinterpret_cast<const char *>(b->bytes), &size) != 0
+            || unit <= 0)
+            return 1000;
+        return unit;
     }
     default:
         return 1000;
@@ -440,6 +479,13 @@ int uglFindInSource(const UGLSource *s, int id)
         const auto *c = static_cast<const UGLCffSource *>(s->handle);
         return c && uint32_t(id) < c->names->glyphCount ? id : -1;
     }
+    // Outline files and record blocks know their glyphs by character number.
+    case UGL_SOURCE_FONTFILE:
+        return id > 0 && rws_character_index(static_cast<RwsFontFile *>(s->handle), id) >= 0 ? id : -1;
+    case UGL_SOURCE_RECORDS: {
+        const auto *b = static_cast<const UGLRecordBlock *>(s->handle);
+        return b && rwb_serial_number(id, reinterpret_cast<const char *>(b->bytes), b->length) >= 0 ? id : -1;
+    }
     default:
         return -1;
     }
@@ -459,15 +505,36 @@ int uglGetCharNumber(const UGLRepository *r, int n)
     if (!inRange(r, n))
         return -1;
     const UGLGlyph &g = r->glyphs[n];
-    if (g.charNumber >= 0)
-        return g.charNumber;
-    return int(uglParseCharName(g.name, -1));
+    const long named = uglParseCharName(g.name, -1);
+    if (named > 0)
+        return named > INT32_MAX ? -1 : int(named);
+    long c = -1;
+    switch (g.source ? g.source->kind : UGL_SOURCE_NONE) {
+    case UGL_SOURCE_FONTFILE:
+    case UGL_SOURCE_RECORDS:
+        c = g.outline && rwb_get_number(g.outline) > 0 ? rwb_get_number(g.outline) : g.index;
+        break;
+    case UGL_TARGET_GLYF:
+    case UGL_TARGET_CFF:
+    case UGL_TARGET_CID:
+        c = g.charNumber;
+        break;
+    default:
+        break;
+    }
+    return c > 0 ? int(c) : -1;
 }
 
 void uglUpdateOrderState(UGLRepository *r)
 {
     if (!r)
         return;
+    // Only outline-file targets keep their glyphs in order.
+    const uint32_t kind = r->sourceCount ? r->sources[0].kind : UGL_SOURCE_NONE;
+    if (kind != UGL_SOURCE_FONTFILE && kind != UGL_SOURCE_RECORDS) {
+        r->orderState = 0;
+        return;
+    }
     uint32_t state = 0x3;
     for (uint32_t g = 1; g < r->glyphCount && state; ++g) {
         const int a = uglGetCharNumber(r, int(g - 1)), b = uglGetCharNumber(r, int(g));
@@ -636,7 +703,10 @@ SfntStatus uglRemoveGlyphs(UGLRepository *r, int first, int last)
 
 int uglNextFreeGid(const UGLRepository *r)
 {
-    if (!r || r->glyphCount >= 0xFFFF)
+    const uint32_t kind = r && r->sourceCount ? r->sources[0].kind : UGL_SOURCE_NONE;
+    if (kind == UGL_SOURCE_FONTFILE || kind == UGL_SOURCE_RECORDS)
+        return uglNextFreeCharNumber(r);
+    if (kind == UGL_SOURCE_NONE || r->glyphCount >= 0xFFFF)
         return -1;
     return int(r->glyphCount);
 }
@@ -680,6 +750,16 @@ SfntStatus uglLoadOutline(UGLRepository *r, int n, RwbCharacter *outline)
     case UGL_TARGET_CID:
         rc = uglCffDrawGlyph(static_cast<UGLCffSource *>(g.source->handle), uint32_t(g.index), outline);
         break;
+    case UGL_SOURCE_FONTFILE:
+        rc = SfntStatus(rws_read_character(static_cast<RwsFontFile *>(g.source->handle), outline, g.index, 0));
+        break;
+    case UGL_SOURCE_RECORDS: {
+        const auto *b = static_cast<const UGLRecordBlock *>(g.source->handle);
+        unsigned size = b->length;
+        rc = SfntStatus(rwb_deserialize_at(outline, RWB_SEEK_NUMBER, g.index,
+                                           reinterpret_cast<const char *>(b->bytes), &size));
+        break;
+    }
     default:
         return 1;
     }
