@@ -155,6 +155,11 @@ QString selectionDescription(QZOVffFontLayout &layout)
 
 } // namespace
 
+bool runPrintDialog(QPrinter *printer, QWidget *parent, QAbstractPrintDialog::PrintDialogOptions options)
+{
+    return runDialog(printer, parent, options);
+}
+
 QZOVPrintDialogRunner setPrintDialogRunner(QZOVPrintDialogRunner runner)
 {
     QZOVPrintDialogRunner previous = std::move(dialogRunner());

@@ -34,6 +34,8 @@ struct QZOVffPrintLayout {
 using QZOVPrintDialogRunner =
     std::function<bool(QPrinter *printer, QWidget *parent, QAbstractPrintDialog::PrintDialogOptions options)>;
 QZOVPrintDialogRunner setPrintDialogRunner(QZOVPrintDialogRunner runner);
+// The print dialog, or the runner set in its place; true when accepted.
+bool runPrintDialog(QPrinter *printer, QWidget *parent, QAbstractPrintDialog::PrintDialogOptions options);
 
 void printGlyph(QWidget *parent, QZOVffNode *fileNode, int fontIndex, int glyphId, int encodingIndex, int code,
                 int varsel, int codeSize, int varselSize, bool hex, int pixelSize, int showFlags, int zoomIndex);

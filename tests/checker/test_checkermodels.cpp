@@ -4,6 +4,8 @@
 #include "pythonrun.h"
 #include "qzovunicodelanguagemodel.h"
 
+#include <QBrush>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <cstring>
@@ -333,15 +335,19 @@ TEST_F(Models, ResetCopiesTheFontsWordsOrZeroes)
     }
 }
 
-TEST_F(Models, AScriptRowStartsWithoutLanguages)
+// Before any check every script and entry shows, gray and "not available".
+TEST_F(Models, TheLanguageModelStartsWithEveryRowNotAvailable)
 {
-    QZOVUnicodeLanguageModel::ScriptRow row(12);
-    EXPECT_EQ(row.scriptIndex(), 12);
-    EXPECT_TRUE(row.languages().empty());
     QZOVUnicodeLanguageModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_FALSE(model.index(0, 0).isValid());
+    ASSERT_EQ(model.rowCount(), 19);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.rows()[0].script, 0);
+    EXPECT_EQ(model.rows()[0].entries.size(), 105u);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Latin"));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("not available"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::BackgroundRole).value<QBrush>(), QBrush(Qt::gray));
+    EXPECT_FALSE(model.index(19, 0).isValid() && model.data(model.index(19, 0)).isValid());
 }
 
 } // namespace
