@@ -9,8 +9,9 @@
 # glyph function back-ends, inputs in tests/fuzz/backends) or "stems" (the
 # stem recognition fronts, inputs in tests/fuzz/stems), "listing" (the
 # table listers, inputs in tests/fuzz/listing), "ped" (the feature-file
-# parser, inputs in tests/fuzz/ped) or "postscript" (the EPS conversion,
-# inputs in tests/fuzz/postscript). A crash stops the
+# parser, inputs in tests/fuzz/ped), "postscript" (the EPS conversion,
+# inputs in tests/fuzz/postscript) or "utfconvert" (the Unicode encoding
+# conversions, inputs in tests/fuzz/utf). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -18,7 +19,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -30,6 +31,7 @@ case "$fuzzer" in
   listing) inputs="$top/tests/fuzz/listing"; suffix="-listing" ;;
   ped) inputs="$top/tests/fuzz/ped"; suffix="-ped" ;;
   postscript) inputs="$top/tests/fuzz/postscript"; suffix="-postscript" ;;
+  utfconvert) inputs="$top/tests/fuzz/utf"; suffix="-utfconvert" ;;
   *) usage ;;
 esac
 
