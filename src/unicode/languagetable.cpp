@@ -257,30 +257,45 @@ int LanguageTableMark(LanguageTable *table, const int32_t *codes, int32_t n)
         return 1;
     if (!codes || n <= 0)
         return 0;
-    // Each entry's codes are looked up in the font's sorted codes: that marks
-    // the same flags as looking every font code up in every entry, at a
-    // fraction of the searches.
-    auto *sorted = static_cast<int32_t *>(std::malloc(size_t(n) * sizeof(int32_t)));
-    if (sorted) {
-        std::memcpy(sorted, codes, size_t(n) * sizeof(int32_t));
-        std::sort(sorted, sorted + n);
-        const int32_t distinct = int32_t(std::unique(sorted, sorted + n) - sorted);
+    // Each entry's codes are looked up in a bit set of the font's codes (and
+    // the few outside Unicode in a sorted list): that marks the same flags
+    // as looking every font code up in every entry, at a fraction of the cost.
+    constexpr int32_t kCodeSpace = 0x110000;
+    auto *bits = static_cast<uint64_t *>(std::calloc(kCodeSpace / 64, sizeof(uint64_t)));
+    auto *others = static_cast<int32_t *>(std::malloc(size_t(n) * sizeof(int32_t)));
+    if (bits && others) {
+        int32_t otherCount = 0;
+        for (int32_t c = 0; c < n; ++c) {
+            const int32_t code = codes[c];
+            if (code >= 0 && code < kCodeSpace)
+                bits[code >> 6] |= uint64_t(1) << (code & 63);
+            else
+                others[otherCount++] = code;
+        }
+        std::sort(others, others + otherCount);
         for (int32_t i = 0; i < table->count; ++i) {
             LanguageScript &script = table->scripts[i];
             for (int32_t j = 0; j < script.count; ++j) {
                 LanguageEntry &entry = script.entries[j];
-                for (int32_t k = 0; k < entry.count && k < entry.flagCount; ++k) {
+                const int32_t count = std::min(entry.count, entry.flagCount);
+                for (int32_t k = 0; k < count; ++k) {
+                    const int32_t code = entry.codes[k];
                     int32_t at = 0;
-                    if (!entry.flags[k] && findCode(sorted, distinct, entry.codes[k], &at)) {
+                    const bool mapped = code >= 0 && code < kCodeSpace ? (bits[code >> 6] >> (code & 63)) & 1
+                                                                       : findCode(others, otherCount, code, &at);
+                    if (mapped && !entry.flags[k]) {
                         entry.flags[k] = 1;
                         ++entry.found;
                     }
                 }
             }
         }
-        std::free(sorted);
+        std::free(bits);
+        std::free(others);
         return 0;
     }
+    std::free(bits);
+    std::free(others);
     for (int32_t c = 0; c < n; ++c) {
         for (int32_t i = 0; i < table->count; ++i) {
             LanguageScript &script = table->scripts[i];
