@@ -34,6 +34,7 @@ void OTFChecker::setOTF(QZOVffOTF *file, uint fontIndex)
     m_checkname->setOTF(file, fontIndex);
     m_checkversion->setOTF(file, fontIndex);
     m_checkstatistics->setOTF(file, fontIndex);
+    m_checklanguage->setOTF(file, fontIndex);
 }
 
 void OTFChecker::setFontIndex(int index)
@@ -42,4 +43,5 @@ void OTFChecker::setFontIndex(int index)
     m_checkname->setFontIndex(index);
     m_checkversion->setFontIndex(index);
     m_checkstatistics->setFontIndex(index);
+    m_checklanguage->setFontIndex(index);
 }

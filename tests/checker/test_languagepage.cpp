@@ -1,6 +1,7 @@
 #include "cmapfonts.h"
 #include "fontcopies.h"
 #include "languagetable.h"
+#include "otfchecker.h"
 #include "otfcheckerlanguage.h"
 #include "pythonrun.h"
 #include "qzovffotf.h"
@@ -277,6 +278,27 @@ print("\n".join(out))
                      << table->scripts[i].entries[j].found;
         EXPECT_EQ(counts, ours.str());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The checker window hands its font and index to the page.
+TEST_F(LanguagePage, TheCheckerWindowHandsItsFontToThePage)
+{
+    QZOVffOTF file(QString::fromLatin1(kUmingCollection), 1);
+    OTFChecker window;
+    window.setOTF(&file, 1);
+    OTFCheckerLanguage &page = *window.m_checklanguage;
+    EXPECT_EQ(page.m_message_label->text(), QStringLiteral("Please press the check button."));
+    EXPECT_TRUE(page.m_fontwidget_label->text().startsWith(QStringLiteral("Glyph Set: ")));
+    EXPECT_EQ(page.m_fontwidget->fontIndex(), 1);
+    page.m_check_button->click();
+    EXPECT_TRUE(page.model()->computed());
+    window.setFontIndex(0);
+    EXPECT_FALSE(page.model()->computed());
+    EXPECT_EQ(page.m_fontwidget->fontIndex(), 0);
 }
 
 } // namespace
