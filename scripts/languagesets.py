@@ -161,8 +161,8 @@ def font_sets():
     latin5 = latin4 + (" 0238-024F 0250-02AF 02B0-02FF 0300-036F 0370-0373 1D00-1D7F 1D80-1DBF 1DC0-1DCA "
                        "1E9C-1E9F 1EFA-1EFF 2C60-2C7F A720-A78E A790-A793 A7A0-A7AA A7F8-A7FF")
     cyrillic1 = "0401-040C 040E-044F 0451-045C 045E-045F 0462-0463 0472-0475 0490-0491 04C0 04D9"
-    wgl4 = ("0020-007E 00A0-017F 0192 01FA-01FF 02C6-02C7 02C9 02D8-02DD 0384-038A 038C 038E-03A1 "
-            "03A3-03CE 0401-040C 040E-044F 0451-045C 045E-045F 0490-0491 1E80-1E85 1EF2-1EF3 "
+    wgl4 = ("0020-007E 00A0-017F 0192 01FA-01FF 02C6-02C7 02C9 02D8-02DD 0384-0386 0388-038A 038C "
+            "038E-03A1 03A3-03CE 0401-040C 040E-044F 0451-045C 045E-045F 0490-0491 1E80-1E85 1EF2-1EF3 "
             "2013-2015 2017-201E 2020-2022 2026 2030 2032-2033 2039-203A 203C 203E 2044 207F "
             "20A3-20A4 20A7 20AC 2105 2113 2116 2122 2126 212E 215B-215E 2190-2195 21A8 2202 2206 "
             "220F 2211-2212 2215 2219-221A 221E-221F 2229 222B 2248 2260-2261 2264-2265 2302 2310 "
@@ -192,10 +192,12 @@ def font_sets():
         "Adobe_Cyrillic_1": spec(cyrillic1), "Apple_Core_Set": spec(apple),
         "ZOV++_OTF_Standard": spec(standard), "ZOV++_OTF_Plus": spec(plus),
     }
-    # The two largest published sets are cut to their published sizes, keeping
-    # the FB01-FB02 ligatures at the end as every Adobe Latin set has them.
-    for name, text, size in (("Adobe_Latin_4", latin4, 614), ("Adobe_Latin_5", latin5, 1002),
-                             ("Microsoft_WGL4", wgl4, 650)):
+    # WGL4 without its two private-use characters (F001-F002).
+    sets["Microsoft_WGL4"] = spec(wgl4)
+    # The two largest Adobe sets are drawn from the blocks they cover and cut
+    # to their published sizes, keeping the FB01-FB02 ligatures at the end as
+    # every Adobe Latin set has them; they are not yet the published lists.
+    for name, text, size in (("Adobe_Latin_4", latin4, 614), ("Adobe_Latin_5", latin5, 1002)):
         codes = sorted(set(spec(text)) - {0xFB01, 0xFB02})
         sets[name] = codes[:size - 2] + [0xFB01, 0xFB02]
     return sets

@@ -302,3 +302,37 @@ TEST_F(LanguagePage, TheCheckerWindowHandsItsFontToThePage)
 }
 
 } // namespace
+
+// A stand-in for the application's main window: the top-level widget of that
+// name whose glyph-view slot the Language page's glyph grid reaches.
+class LanguagePageMainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    LanguagePageMainWindow() { setObjectName(QStringLiteral("PivraMainWindow")); }
+    int taken = 0;
+    QByteArray path;
+
+public slots:
+    void makeGlyphViewWindow(QZOVffFile *, const char *glyph)
+    {
+        ++taken;
+        path = glyph;
+    }
+};
+
+namespace {
+
+// A glyph taken in the page's grid opens in the main window's glyph view.
+TEST_F(LanguagePage, AGlyphTakenInTheGridReachesTheMainWindow)
+{
+    LanguagePageMainWindow main;
+    Page p = openPage(QString::fromLatin1(kDejaVuSans));
+    emit p.page->m_fontwidget->takeNode(p.file.get(), "/OTF/glyf/List#36");
+    EXPECT_EQ(main.taken, 1);
+    EXPECT_EQ(main.path, QByteArray("/OTF/glyf/List#36"));
+}
+
+} // namespace
+
+#include "test_languagepage.moc"
