@@ -150,14 +150,19 @@ def font_sets():
     latin3 = latin2 + (" 0100-0107 010C-0113 0116-011B 011E-011F 0122-0123 012A-012B 012E-0130 "
                        "0136-0137 0139-013E 0143-0148 014C-014D 0150-0151 0154-015B 015E-015F "
                        "0162-0165 016A-016B 016E-0173 0179-017C 0218-021B")
-    # Latin 4 and 5 add the rest of Latin Extended-A and B, the letters of
-    # African, Vietnamese and transliteration use and their combining marks.
-    latin4 = latin3 + (" 0108-010B 0114-0115 011C-011D 0120-0121 0124-0129 012C-012D 0132-0135 0138 "
-                       "013F-0140 0149-014B 014E-014F 0166-0169 016C-016D 0174-0177 017F 0180-01FF "
-                       "0218-0237 0250-0259 02BB-02BC 02C8 02CA-02CB 0300-0304 0306-030C 0312 "
-                       "0323-0328 0331 1E00-1E9B 1E9E 1EA0-1EF9 2007-2008 200B 2010-2012 2015 2032-2033 "
-                       "2070 2074-2079 2080-2089 20A1 20A4 20A6 20A8-20AB 20B1 20B2 20B4-20B5 20B8-20B9 "
-                       "2116 2117 2120 2190-2193 2196-2199 25A0-25A1 25B2 25B6 25BC 25C0 25CB 25CF")
+    # Adobe Latin 4 (precomposed) as published, less the ruble sign U+20BD
+    # that the list took in later: the 614 codes the set had.
+    latin4 = ("0020-007E 00A0-00FF 0100-0113 0116-012B 012E-0131 0134-0149 014C-014D 0150-0165 0168-017E "
+              "018F 0192 01A0-01A1 01AF-01B0 01CD-01DC 01E6-01E7 0218-021B 0237 0251 0259 0261 02BB-02BC "
+              "02BE-02BF 02C6-02CC 02D8-02DD 0300-0304 0306-030C 031B 0323-0324 0326-0328 032E 0331 03C0 "
+              "1E0C-1E0F 1E20-1E21 1E24-1E25 1E2A-1E2B 1E36-1E3B 1E42-1E49 1E5A-1E63 1E6C-1E6F 1E80-1E85 "
+              "1E8E-1E8F 1E92-1E93 1E97 1E9E 1EA0-1EF9 2007 2010 2012-2015 2018-201A 201C-201E 2020-2022 "
+              "2026 2030 2032-2033 2039-203A 2044 2070 2074-2079 207D-207F 2080-2089 208D-208E 20A1 20A4 "
+              "20A6-20A7 20AB-20AC 20B1-20B2 20B5 20B9-20BA 2113 2117 2120 2122 2126 212E 2153-2154 "
+              "215B-215E 2190-2193 2202 2206 220F 2211-2212 2215 2219-221A 221E 222B 2248 2260 2264-2265 "
+              "25A0 25B2-25B3 25B6-25B7 25BC-25BD 25C0-25C1 25C6 25CA FB01-FB02")
+    # Latin 5 adds the rest of Latin Extended-B, IPA, the modifier letters,
+    # combining marks and the phonetic extensions.
     latin5 = latin4 + (" 0238-024F 0250-02AF 02B0-02FF 0300-036F 0370-0373 1D00-1D7F 1D80-1DBF 1DC0-1DCA "
                        "1E9C-1E9F 1EFA-1EFF 2C60-2C7F A720-A78E A790-A793 A7A0-A7AA A7F8-A7FF")
     cyrillic1 = "0401-040C 040E-044F 0451-045C 045E-045F 0462-0463 0472-0475 0490-0491 04C0 04D9"
@@ -194,10 +199,11 @@ def font_sets():
     }
     # WGL4 without its two private-use characters (F001-F002).
     sets["Microsoft_WGL4"] = spec(wgl4)
-    # The two largest Adobe sets are drawn from the blocks they cover and cut
-    # to their published sizes, keeping the FB01-FB02 ligatures at the end as
-    # every Adobe Latin set has them; they are not yet the published lists.
-    for name, text, size in (("Adobe_Latin_4", latin4, 614), ("Adobe_Latin_5", latin5, 1002)):
+    sets["Adobe_Latin_4"] = spec(latin4)
+    # Latin 5 is drawn from the blocks it covers and cut to its published size,
+    # keeping the FB01-FB02 ligatures at the end as every Adobe Latin set has
+    # them; it is not yet the published list.
+    for name, text, size in (("Adobe_Latin_5", latin5, 1002),):
         codes = sorted(set(spec(text)) - {0xFB01, 0xFB02})
         sets[name] = codes[:size - 2] + [0xFB01, 0xFB02]
     return sets
