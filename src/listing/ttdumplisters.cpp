@@ -3,6 +3,8 @@
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttdump.h"
+#include "ttdumpgdef.h"
+#include "ttdumpglyphs.h"
 #include "ttdumplayout.h"
 
 namespace {
@@ -24,6 +26,7 @@ const TableListerRow kTableListers[] = {
     {"BASE", ttdumpBASE, false},
     {"EBDT", ttdumpEBDTAllGlyphs, false},
     {"EBLC", ttdumpEBLC, false},
+    {"GDEF", ttdumpGDEF, true},
     {"GPOS", ttdumpGPOS, true},
     {"GSUB", ttdumpGSUB, true},
     {"LTSH", ttdumpLTSH, false},
@@ -34,6 +37,7 @@ const TableListerRow kTableListers[] = {
     {"cvt ", ttdumpCvt, false},
     {"fpgm", ttdumpFpgm, false},
     {"gasp", ttdumpGasp, false},
+    {"glyf", ttdumpGlyphSummary, false},
     {"hdmx", ttdumpHdmx, false},
     {"head", ttdumpHead, false},
     {"hhea", ttdumpHhea, false},

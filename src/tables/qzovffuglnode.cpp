@@ -18,6 +18,7 @@
 #include "sfntnum.h"
 #include "sfntpost.h"
 #include "ttdump.h"
+#include "ttdumpglyphs.h"
 #include "uglrepository.h"
 #include "zovalloc.h"
 
@@ -1223,10 +1224,19 @@ void QZOVffUGLGlyfList::fixup(int n)
     QZOVffOTFTabList::fixup(n);
 }
 
-// The listing shows stored bytes: that of the whole stored table (a
-// listing of one glyph is not there yet).
+// The glyph the list shows, as the font's stored tables hold it; its status
+// is not reported (a font without 'glyf' leaves the title block alone).
 void QZOVffUGLGlyfList::dumpText(const QString &fileName)
 {
+    QZOVffTableDirectory *directory = tableDirectoryOf(this);
+    SfntFont *font = directory ? directory->sfntFont() : nullptr;
+    const int glyph = currentIndex();
+    if (font && glyph >= 0 && uint32_t(glyph) < count() && glyph <= 0xFFFF) {
+        const QByteArray local = QFile::encodeName(fileName);
+        if (ttdumpHeader(font, local.constData()) == 0)
+            ttdumpGlyph(font, local.constData(), uint16_t(glyph));
+        return;
+    }
     if (QZOVffNode *p = parentNode())
         p->dumpText(fileName);
 }

@@ -1,0 +1,760 @@
+// The glyph listings of 'glyf' with 'loca': every glyph read through one
+// bounds-checked cursor over its own bytes, its points kept in stores sized
+// from its own point and contour counts.
+#include "ttdumpglyphs.h"
+
+#include "sfntcmap.h"
+#include "sfntcursor.h"
+#include "sfntfile.h"
+#include "sfnthead.h"
+#include "sfntmetrics.h"
+#include "sfntnum.h"
+#include "sfntstatus.h"
+#include "ttcmaplookup.h"
+#include "ttdumpwrite.h"
+#include "ttinstr.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kDamaged[] = "   damaged glyph data";
+
+// Nested composites deeper than this, or expanding to more entries or
+// component visits than these, count as damaged: a loop of components, or
+// components shared at every level, would otherwise never end.
+constexpr int kMaxDepth = 16;
+constexpr size_t kMaxEntries = size_t(1) << 20;
+constexpr int kMaxComponentVisits = 1 << 16;
+
+enum : uint16_t {
+    ARG_1_AND_2_ARE_WORDS = 0x1,
+    ARGS_ARE_XY_VALUES = 0x2,
+    WE_HAVE_A_SCALE = 0x8,
+    MORE_COMPONENTS = 0x20,
+    WE_HAVE_AN_X_AND_Y_SCALE = 0x40,
+    WE_HAVE_A_TWO_BY_TWO = 0x80,
+    WE_HAVE_INSTRUCTIONS = 0x100,
+    USE_MY_METRICS = 0x200,
+};
+
+bool locaHolds(const TtGlyphTables *t, uint32_t g)
+{
+    const uint64_t size = t->indexToLocFormat == 1 ? 4 : 2;
+    return t->loca && (uint64_t(g) + 2) * size <= t->locaLength;
+}
+
+uint32_t locaOffset(const TtGlyphTables *t, uint32_t g)
+{
+    const uint8_t *p = t->loca + size_t(g) * (t->indexToLocFormat == 1 ? 4 : 2);
+    if (t->indexToLocFormat == 1)
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return uint32_t(p[0] << 8 | p[1]) * 2;
+}
+
+// The glyph's bytes: false when its offsets lie past 'loca', fall, or run
+// past 'glyf'. An empty glyph has length 0.
+bool glyphRange(const TtGlyphTables *t, uint32_t g, uint32_t *offset, uint32_t *length)
+{
+    if (!locaHolds(t, g))
+        return false;
+    const uint32_t from = locaOffset(t, g), to = locaOffset(t, g + 1);
+    if (to == from) {
+        *offset = from;
+        *length = 0;
+        return true;
+    }
+    if (to < from || to > t->glyfLength || !t->glyf)
+        return false;
+    *offset = from;
+    *length = to - from;
+    return true;
+}
+
+struct PointStore {
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    std::vector<uint8_t> flags; // scratch, one per point
+    size_t size() const { return types.size(); }
+};
+
+struct SimpleHeader {
+    int16_t contours;
+    uint32_t points;
+    SfntCursor cursor; // after the end points
+};
+
+// Header and end points of a glyph; false when they do not read or an end
+// point does not rise above the one before it.
+bool readHeader(const uint8_t *glyph, uint32_t length, SimpleHeader *h)
+{
+    h->cursor = sfntCursor(glyph, length);
+    h->contours = sfntS16(&h->cursor);
+    sfntSkip(&h->cursor, 8);
+    h->points = 0;
+    if (h->cursor.failed)
+        return false;
+    int32_t previous = -1;
+    for (int c = 0; c < h->contours; ++c) {
+        const int32_t end = sfntU16(&h->cursor);
+        if (h->cursor.failed || end <= previous)
+            return false;
+        previous = end;
+    }
+    h->points = uint32_t(previous + 1);
+    return true;
+}
+
+// Appends a simple glyph's entries, contour by contour, each closed by a
+// copy of its first point; false when the glyph is damaged (the store keeps
+// only what it held before).
+bool appendSimple(const uint8_t *glyph, uint32_t length, PointStore *s)
+{
+    SimpleHeader h;
+    if (!readHeader(glyph, length, &h))
+        return false;
+    if (h.contours <= 0)
+        return true;
+    SfntCursor c = h.cursor;
+    const uint16_t instructions = sfntU16(&c);
+    sfntSkip(&c, instructions);
+    const uint32_t n = h.points;
+    if (c.failed || s->size() + n + uint32_t(h.contours) > kMaxEntries)
+        return false;
+    std::vector<uint8_t> &flags = s->flags;
+    flags.resize(n);
+    for (uint32_t i = 0; i < n;) {
+        const uint8_t flag = sfntU8(&c);
+        uint32_t copies = 1;
+        if (flag & 0x08)
+            copies += sfntU8(&c);
+        if (c.failed || copies > n - i)
+            return false;
+        memset(&flags[i], flag, copies);
+        i += copies;
+    }
+    // Deltas first into the new entries, then summed; the closing copies
+    // are put in when the contours are laid out.
+    std::vector<float> dx(n), dy(n);
+    for (int axis = 0; axis < 2; ++axis) {
+        const uint8_t shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+        std::vector<float> &d = axis ? dy : dx;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t flag = flags[i];
+            if (flag & shortBit) {
+                const int v = sfntU8(&c);
+                d[i] = float(flag & sameBit ? v : -v);
+            } else {
+                d[i] = flag & sameBit ? 0.0f : float(sfntS16(&c));
+            }
+        }
+    }
+    if (c.failed)
+        return false;
+    SfntCursor ends = sfntCursor(glyph, length, 10);
+    const size_t base = s->size();
+    s->types.reserve(base + n + size_t(h.contours));
+    s->x.reserve(base + n + size_t(h.contours));
+    s->y.reserve(base + n + size_t(h.contours));
+    float x = 0, y = 0;
+    uint32_t first = 0;
+    for (int k = 0; k < h.contours; ++k) {
+        const uint32_t end = sfntU16(&ends);
+        const size_t start = s->size();
+        for (uint32_t i = first; i <= end; ++i) {
+            x += dx[i];
+            y += dy[i];
+            s->types.push_back(flags[i] & 1 ? TT_CORNER_POINT : TT_CURVE_POINT);
+            s->x.push_back(x);
+            s->y.push_back(y);
+        }
+        s->types.push_back(s->types[start]);
+        s->x.push_back(s->x[start]);
+        s->y.push_back(s->y[start]);
+        s->types[start] = TT_START_POINT;
+        first = end + 1;
+    }
+    return true;
+}
+
+// A closing entry is the last of a range or the one before a start point.
+bool isClosing(const PointStore *s, size_t i, size_t to)
+{
+    return i + 1 == to || s->types[i + 1] == TT_START_POINT;
+}
+
+// Store index of point p of the entries [from, to), counted without their
+// closing entries; -1 when there is no such point.
+long pointEntry(const PointStore *s, size_t from, size_t to, uint32_t p)
+{
+    uint32_t seen = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (isClosing(s, i, to))
+            continue;
+        if (seen++ == p)
+            return long(i);
+    }
+    return -1;
+}
+
+struct Component {
+    uint16_t flags;
+    uint16_t glyph;
+    int32_t arg1, arg2;
+};
+
+// One component record; false when it runs past the glyph. Point numbers
+// are unsigned, offsets signed.
+bool readComponent(SfntCursor *c, Component *out)
+{
+    out->flags = sfntU16(c);
+    out->glyph = sfntU16(c);
+    const bool points = !(out->flags & ARGS_ARE_XY_VALUES);
+    if (out->flags & ARG_1_AND_2_ARE_WORDS) {
+        const uint16_t a = sfntU16(c), b = sfntU16(c);
+        out->arg1 = points ? a : int16_t(a);
+        out->arg2 = points ? b : int16_t(b);
+    } else {
+        const uint8_t a = sfntU8(c), b = sfntU8(c);
+        out->arg1 = points ? a : int8_t(a);
+        out->arg2 = points ? b : int8_t(b);
+    }
+    return !c->failed;
+}
+
+size_t scaleBytes(uint16_t flags)
+{
+    return flags & WE_HAVE_A_SCALE ? 2 : flags & WE_HAVE_AN_X_AND_Y_SCALE ? 4 : flags & WE_HAVE_A_TWO_BY_TWO ? 8 : 0;
+}
+
+// Moves the component's entries [base, end) by its offset, or so that its
+// point arg2 lies on point arg1 of the entries before it from glyphStart.
+// Scales and matrices are not applied.
+void place(PointStore *s, size_t glyphStart, size_t base, const Component &k, bool first)
+{
+    float dx = 0, dy = 0;
+    if (k.flags & ARGS_ARE_XY_VALUES) {
+        dx = float(k.arg1);
+        dy = float(k.arg2);
+    } else {
+        if (first)
+            return;
+        const long a = pointEntry(s, glyphStart, base, uint32_t(k.arg1));
+        const long b = pointEntry(s, base, s->size(), uint32_t(k.arg2));
+        if (a < 0 || b < 0)
+            return;
+        dx = s->x[size_t(a)] - s->x[size_t(b)];
+        dy = s->y[size_t(a)] - s->y[size_t(b)];
+    }
+    for (size_t i = base; i < s->size(); ++i) {
+        s->x[i] += dx;
+        s->y[i] += dy;
+    }
+}
+
+struct Expansion {
+    const TtGlyphTables *tables;
+    PointStore *store;
+    int visits;
+};
+
+bool appendGlyph(Expansion *e, uint32_t g, int depth);
+
+// The components of a composite glyph appended and placed in order.
+bool appendComponents(Expansion *e, SfntCursor c, int depth)
+{
+    const size_t glyphStart = e->store->size();
+    for (bool first = true;; first = false) {
+        Component k;
+        if (!readComponent(&c, &k) || !sfntSkip(&c, scaleBytes(k.flags)) || k.glyph >= e->tables->glyphCount)
+            return false;
+        if (++e->visits > kMaxComponentVisits)
+            return false;
+        const size_t base = e->store->size();
+        if (!appendGlyph(e, k.glyph, depth + 1))
+            return false;
+        place(e->store, glyphStart, base, k, first);
+        if (!(k.flags & MORE_COMPONENTS))
+            return true;
+    }
+}
+
+bool appendGlyph(Expansion *e, uint32_t g, int depth)
+{
+    uint32_t offset = 0, length = 0;
+    if (depth > kMaxDepth || !glyphRange(e->tables, g, &offset, &length))
+        return false;
+    if (length == 0)
+        return true;
+    const uint8_t *glyph = e->tables->glyf + offset;
+    SfntCursor c = sfntCursor(glyph, length);
+    const int16_t contours = sfntS16(&c);
+    if (!sfntSkip(&c, 8))
+        return false;
+    if (contours >= 0)
+        return appendSimple(glyph, length, e->store);
+    return appendComponents(e, c, depth);
+}
+
+// Lines of the single-glyph listing, written without a flush: the listing
+// of every glyph opens and closes the file once per glyph.
+void put(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void put(FILE *f, const char *format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        fwrite(line, 1, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1, f);
+}
+
+void line(FILE *f, const char *text)
+{
+    fputs(text, f);
+    fputc('\n', f);
+}
+
+// Mnemonics in fields of 14 columns, each push followed by the values it
+// appended, the last first; five fields to a line after three blanks. The
+// value count runs on over the whole program, so pushes past the capacity
+// show without values.
+void instructionBlock(FILE *f, const uint8_t *code, uint32_t length)
+{
+    fputs("   ", f);
+    int column = 3;
+    const auto advance = [&] {
+        column += 14;
+        if (column > 70) {
+            fputs("\n   ", f);
+            column = 3;
+        }
+    };
+    std::vector<int32_t> values(2048);
+    int count = 0;
+    const uint8_t *cursor = code, *end = code + length;
+    while (cursor < end) {
+        const int before = count;
+        put(f, "%14s", ttInstructionDisassemble(&cursor, end, values.data(), &count, int(values.size())));
+        advance();
+        for (int i = count; i-- > before;) {
+            put(f, "%14d", int(values[size_t(i)]));
+            advance();
+        }
+    }
+}
+
+void instructionSection(FILE *f, const uint8_t *code, uint32_t length)
+{
+    put(f, "   InstructionLength [bytes]: %6d\n", int(length));
+    fputc('\n', f);
+    line(f, "   Instructions:");
+    line(f, "   -------------");
+    fputc('\n', f);
+    instructionBlock(f, code, length);
+}
+
+void coordinates(FILE *f, const PointStore &s)
+{
+    fputc('\n', f);
+    line(f, "   -------------------------------");
+    line(f, "   Absolute Character Coordinates:");
+    line(f, "   -------------------------------");
+    fputc('\n', f);
+    line(f, "   Index:      Label:                X:           Y:");
+    line(f, "   -----------------------------------------------------");
+    fputc('\n', f);
+    int contour = 1;
+    put(f, "   %3d. Contour:\n", contour);
+    line(f, "   -------------");
+    static const char *const labels[4] = {"START_POINT  ", "CORNER_POINT ", "CURVE_POINT  ", "TANGENT_POINT"};
+    size_t skipped = 0;
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (i != 0 && s.types[i + 1] == TT_START_POINT) {
+            ++skipped;
+            ++contour;
+            fputc('\n', f);
+            put(f, "   %3d. Contour:\n", contour);
+            line(f, "   -------------");
+            continue;
+        }
+        const int16_t type = s.types[i];
+        const char *label = type >= 12 && type <= 15 ? labels[type - 12] : "             ";
+        put(f, "   %4d          %s    %8.2f    %8.2f\n", int(i - skipped), label, double(s.x[i]), double(s.y[i]));
+    }
+}
+
+uint16_t damaged(FILE *f)
+{
+    line(f, kDamaged);
+    return SFNT_INVALID;
+}
+
+uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t length, FILE *f)
+{
+    line(f, "   Composite character");
+    line(f, "   -------------------");
+    fputc('\n', f);
+    PointStore store;
+    Expansion e{t, &store, 0};
+    SfntCursor c = sfntCursor(glyph, length, 10);
+    Component k{};
+    for (bool first = true;; first = false) {
+        if (!readComponent(&c, &k) || k.glyph >= t->glyphCount)
+            return damaged(f);
+        put(f, "   Flags[hex]:           %6x\n", k.flags);
+        put(f, "   Index:                %6d\n", k.glyph);
+        put(f, "   Argument 1:           %6d\n", int(k.arg1));
+        put(f, "   Argument 2:           %6d\n", int(k.arg2));
+        fputc('\n', f);
+        line(f, k.flags & ARGS_ARE_XY_VALUES ? "   Arguments are values !" : "   Arguments are points !");
+        fputc('\n', f);
+        if (k.flags & USE_MY_METRICS) {
+            put(f, "   Use metrics of index: %6d\n", k.glyph);
+            fputc('\n', f);
+        }
+        if (!sfntSkip(&c, scaleBytes(k.flags)))
+            return damaged(f);
+        if (k.flags & WE_HAVE_A_SCALE)
+            line(f, "   Scale this part !");
+        else if (k.flags & WE_HAVE_AN_X_AND_Y_SCALE)
+            line(f, "   Scale this part in x and y !");
+        else if (k.flags & WE_HAVE_A_TWO_BY_TWO)
+            line(f, "   Use 2x2 matrix for this part !");
+        if (scaleBytes(k.flags))
+            fputc('\n', f);
+        const size_t base = store.size();
+        if (!appendGlyph(&e, k.glyph, 1))
+            return damaged(f);
+        place(&store, 0, base, k, first);
+        if (!(k.flags & MORE_COMPONENTS))
+            break;
+    }
+    if (k.flags & WE_HAVE_INSTRUCTIONS) {
+        const uint16_t n = sfntU16(&c);
+        if (c.failed || !sfntFits(&c, n))
+            return damaged(f);
+        fputc('\n', f);
+        instructionSection(f, glyph + c.pos, n);
+    }
+    coordinates(f, store);
+    return 0;
+}
+
+uint16_t simpleBody(const uint8_t *glyph, uint32_t length, FILE *f)
+{
+    SfntCursor c = sfntCursor(glyph, length);
+    const int16_t contours = sfntS16(&c);
+    sfntSkip(&c, 8);
+    int32_t previous = -1;
+    for (int k = 0; k < contours; ++k) {
+        const int32_t end = sfntU16(&c);
+        if (c.failed || end <= previous)
+            return damaged(f);
+        put(f, "   EndPtsOfContours[%6d]:  %6d\n", k, int(end));
+        previous = end;
+    }
+    fputc('\n', f);
+    const uint16_t n = sfntU16(&c);
+    if (c.failed || !sfntFits(&c, n))
+        return damaged(f);
+    instructionSection(f, glyph + c.pos, n);
+    fputs("\n\n", f);
+    PointStore store;
+    if (!appendSimple(glyph, length, &store))
+        return damaged(f);
+    coordinates(f, store);
+    return 0;
+}
+
+// Per glyph the code SfntCmapLookup gives it: through the first format 12
+// subtable (the first group in order that reaches the glyph decides), else
+// the first format 4 subtable. Built once for the whole listing.
+SfntStatus glyphCodes(const CmapRawTable *cmap, std::vector<uint32_t> *codes)
+{
+    codes->assign(65536, 0);
+    const CmapRawSubtable *twelve = nullptr, *four = nullptr;
+    for (uint16_t i = 0; cmap->subtables && i < cmap->numTables; ++i) {
+        const CmapRawSubtable *s = &cmap->subtables[i];
+        if (s->format == 12 && !twelve)
+            twelve = s;
+        if (s->format == 4 && !four)
+            four = s;
+    }
+    if (!twelve) {
+        std::vector<uint16_t> codes16(65536);
+        const SfntStatus st = SfntCmapFormat4GlyphCodes(four, codes16.data());
+        for (size_t g = 0; g < 65536; ++g)
+            (*codes)[g] = codes16[g];
+        return st;
+    }
+    const auto *w = reinterpret_cast<const uint32_t *>(twelve->data);
+    uint64_t groups = twelve->data ? twelve->dataLength / 12 : 0;
+    if (groups > twelve->numGroups)
+        groups = twelve->numGroups;
+    // Each glyph painted once: next[g] is the first unpainted glyph from g.
+    std::vector<uint32_t> next(65537);
+    for (uint32_t g = 0; g <= 65536; ++g)
+        next[g] = g;
+    const auto free = [&](uint32_t g) {
+        while (next[g] != g) {
+            next[g] = next[next[g]];
+            g = next[g];
+        }
+        return g;
+    };
+    for (uint64_t i = 0; i < groups; ++i) {
+        const uint32_t startCode = w[3 * i], endCode = w[3 * i + 1], startGlyph = w[3 * i + 2];
+        if (endCode < startCode || startGlyph > 0xFFFF)
+            continue;
+        const uint64_t last = std::min<uint64_t>(uint64_t(startGlyph) + (endCode - startCode), 0xFFFF);
+        for (uint32_t g = free(startGlyph); g <= last; g = free(g)) {
+            (*codes)[g] = startCode + (g - startGlyph);
+            next[g] = g + 1;
+        }
+    }
+    return 0;
+}
+
+template <typename T> struct Owned {
+    T *p = nullptr;
+    void (*release)(T **);
+    explicit Owned(void (*r)(T **)) : release(r) {}
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+    ~Owned() { release(&p); }
+};
+
+} // namespace
+
+int32_t ttGlyphEntryCount(const uint8_t *glyph, uint32_t length)
+{
+    SimpleHeader h;
+    if (!readHeader(glyph, length, &h))
+        return -1;
+    return h.contours <= 0 ? 0 : int32_t(h.points) + h.contours;
+}
+
+int32_t ttGlyphLabelledPoints(const uint8_t *glyph, uint32_t length, uint8_t *flags, int16_t *types, float *x,
+                              float *y, int32_t capacity)
+{
+    PointStore s;
+    if (!appendSimple(glyph, length, &s))
+        return -1;
+    if (s.size() == 0)
+        return 0;
+    if (s.size() > size_t(capacity < 0 ? 0 : capacity))
+        return -1;
+    memcpy(flags, s.flags.data(), s.flags.size());
+    memcpy(types, s.types.data(), s.size() * sizeof(int16_t));
+    memcpy(x, s.x.data(), s.size() * sizeof(float));
+    memcpy(y, s.y.data(), s.size() * sizeof(float));
+    return int32_t(s.size() - 1);
+}
+
+uint16_t ttdumpGlyphBody(const TtGlyphTables *tables, uint16_t glyph, FILE *f)
+{
+    uint32_t offset = 0, length = 0;
+    if (!glyphRange(tables, glyph, &offset, &length) || length < 10)
+        return damaged(f);
+    const uint8_t *bytes = tables->glyf + offset;
+    const int16_t contours = int16_t(bytes[0] << 8 | bytes[1]);
+    return contours < 0 ? compositeBody(tables, bytes, length, f) : simpleBody(bytes, length, f);
+}
+
+namespace {
+
+// 'head', 'loca', 'glyf' and, when there, the 'maxp' glyph count: 0 or the
+// missing table's status (3, 4, 8) or the 'head' codec's.
+uint16_t glyphTables(SfntFont *font, TtGlyphTables *t)
+{
+    SfntTableEntry *head = nullptr, *loca = nullptr, *glyf = nullptr, *maxp = nullptr;
+    if (!font || !SfntFindTable(font, SfntStringToTag("head"), &head))
+        return 3;
+    Owned<HeadRecord> h(SfntFreeHead);
+    if (const SfntStatus st = SfntExtIntHead(head->data, head->length, &h.p))
+        return st;
+    if (!SfntFindTable(font, SfntStringToTag("loca"), &loca))
+        return 4;
+    if (!SfntFindTable(font, SfntStringToTag("glyf"), &glyf))
+        return 8;
+    *t = TtGlyphTables{loca->data, loca->data ? loca->length : 0, h.p->indexToLocFormat,
+                       glyf->data, glyf->data ? glyf->length : 0, 0};
+    const uint32_t entries = t->locaLength / (t->indexToLocFormat == 1 ? 4 : 2);
+    t->glyphCount = entries ? entries - 1 : 0;
+    if (SfntFindTable(font, SfntStringToTag("maxp"), &maxp) && maxp->data && maxp->length >= 6) {
+        const uint32_t n = uint32_t(maxp->data[4] << 8 | maxp->data[5]);
+        if (n < t->glyphCount)
+            t->glyphCount = n;
+    }
+    return 0;
+}
+
+} // namespace
+
+uint16_t ttdumpGlyph(SfntFont *font, const char *path, uint16_t glyph)
+{
+    FILE *f = fopen(path, "a+");
+    if (!f)
+        return 10;
+    TtGlyphTables t{};
+    uint16_t status = glyphTables(font, &t);
+    if (status == 0 && !locaHolds(&t, glyph))
+        status = 4;
+    if (status) {
+        fclose(f);
+        return status;
+    }
+    uint32_t offset = 0, length = 0;
+    if (glyphRange(&t, glyph, &offset, &length) && length == 0) {
+        line(f, "   ****************************************");
+        put(f, "   ******* glyph [%6d] is empty ********\n", glyph);
+        line(f, "   ****************************************");
+        fputs("\n\n", f);
+    } else {
+        fputc('\n', f);
+        line(f, "   ****************************************");
+        put(f, "   ************ glyph [%6d] ************\n", glyph);
+        line(f, "   ****************************************");
+        fputc('\n', f);
+        ttdumpGlyphBody(&t, glyph, f);
+        fputs("\n\n\n", f);
+    }
+    return fclose(f) == 0 ? 0 : 40;
+}
+
+uint16_t ttdumpAllGlyphs(SfntFont *font, const char *path)
+{
+    FILE *f = fopen(path, "a+");
+    if (!f)
+        return 10;
+    SfntTableEntry *entry = nullptr;
+    if (!font || !SfntFindTable(font, SfntStringToTag("maxp"), &entry)) {
+        fclose(f);
+        return 5;
+    }
+    Owned<MaxpRecord> m(SfntFreeMaxp);
+    if (const SfntStatus st = SfntExtIntMaxp(entry->data, &m.p, entry->length)) {
+        fclose(f);
+        return st;
+    }
+    const uint32_t glyphs = m.p->numGlyphs;
+    line(f, "   ****************************************");
+    line(f, "   ********* List of all Glyphs ***********");
+    line(f, "   ****************************************");
+    fputc('\n', f);
+    if (fclose(f) != 0)
+        return 40;
+    for (uint32_t g = 0; g < glyphs; ++g)
+        ttdumpGlyph(font, path, uint16_t(g));
+    return 0;
+}
+
+uint16_t ttdumpGlyphSummary(SfntFont *font, const char *path)
+{
+    if (!font)
+        return 3;
+    SfntTableEntry *entry = nullptr;
+    Owned<CmapRawTable> cmap(SfntFreeCmapSubtables);
+    std::vector<uint32_t> codes;
+    bool format4 = false;
+    if (SfntFindTable(font, SfntStringToTag("cmap"), &entry)) {
+        if (const SfntStatus st = SfntExtIntCmapSubtables(entry->data, entry->length, &cmap.p))
+            return st;
+        for (uint16_t i = 0; cmap.p && cmap.p->subtables && i < cmap.p->numTables; ++i)
+            format4 = format4 || cmap.p->subtables[i].format == 4;
+        if (format4)
+            if (const SfntStatus st = glyphCodes(cmap.p, &codes))
+                return st;
+    }
+    if (!SfntFindTable(font, SfntStringToTag("head"), &entry))
+        return 3;
+    int16_t locaFormat = 0;
+    {
+        Owned<HeadRecord> h(SfntFreeHead);
+        if (const SfntStatus st = SfntExtIntHead(entry->data, entry->length, &h.p))
+            return st;
+        locaFormat = h.p->indexToLocFormat;
+    }
+    if (!SfntFindTable(font, SfntStringToTag("hhea"), &entry))
+        return 7;
+    uint16_t longMetrics = 0;
+    {
+        Owned<HheaRecord> h(SfntFreeHhea);
+        if (const SfntStatus st = SfntExtIntHhea(entry->data, entry->length, &h.p))
+            return st;
+        longMetrics = h.p->numberOfHMetrics;
+    }
+    if (!SfntFindTable(font, SfntStringToTag("maxp"), &entry))
+        return 5;
+    uint16_t glyphs = 0;
+    {
+        Owned<MaxpRecord> m(SfntFreeMaxp);
+        if (const SfntStatus st = SfntExtIntMaxp(entry->data, &m.p, entry->length))
+            return st;
+        glyphs = m.p->numGlyphs;
+    }
+    if (!SfntFindTable(font, SfntStringToTag("hmtx"), &entry))
+        return 6;
+    Owned<HmtxEntry> metrics(SfntFreeHmtx);
+    if (const SfntStatus st = SfntExtIntHmtx(entry->data, entry->length, glyphs, longMetrics, &metrics.p))
+        return st;
+    SfntTableEntry *loca = nullptr, *glyf = nullptr;
+    if (!SfntFindTable(font, SfntStringToTag("loca"), &loca))
+        return 4;
+    if (!SfntFindTable(font, SfntStringToTag("glyf"), &glyf))
+        return 8;
+    const TtGlyphTables t{loca->data, loca->data ? loca->length : 0, locaFormat,
+                          glyf->data, glyf->data ? glyf->length : 0, glyphs};
+    FILE *f = ttOpenListing(path);
+    if (!f)
+        return 10;
+    ttLine(f, 0, "   ****************************************");
+    ttLine(f, 0, "   ******** Short character listing *******");
+    ttLine(f, 0, "   ****************************************");
+    ttEnd(f);
+    ttLine(f, 0, "   index Unicode   contours  #digs  totw   lsb   rsb   xmin   xmax   ymin   ymax");
+    ttLine(f, 0, "   -----------------------------------------------------------------------------");
+    ttEnd(f);
+    PointStore store;
+    for (uint32_t g = 0; g < glyphs && !ttListingFailed(f); ++g) {
+        int16_t contours = 0, box[4] = {0, 0, 0, 0};
+        int32_t entries = 0;
+        bool ok = true;
+        uint32_t offset = 0, length = 0;
+        if (!glyphRange(&t, g, &offset, &length)) {
+            ok = false;
+        } else if (length != 0) {
+            SfntCursor c = sfntCursor(t.glyf + offset, length);
+            contours = sfntS16(&c);
+            for (int16_t &v : box)
+                v = sfntS16(&c);
+            if (c.failed) {
+                ok = false;
+                contours = 0;
+                memset(box, 0, sizeof box);
+            } else if (contours > 0) {
+                store.types.clear();
+                store.x.clear();
+                store.y.clear();
+                ok = appendSimple(t.glyf + offset, length, &store);
+                entries = ok ? int32_t(store.size()) : contours;
+            }
+        }
+        const int digs = entries - contours;
+        const HmtxEntry &m = metrics.p[g];
+        const int16_t rsb = int16_t(m.advanceWidth - m.leftSideBearing - (box[2] - box[0]));
+        const uint32_t code = format4 && g != 0 ? codes[g] : 0;
+        // The box in the order xmin, xmax, ymin, ymax.
+        ttLine(f, 0, "  %5d %8u  %8d  %5d  %5d %5d %5d %6d %6d %6d %6d", int(g), code, contours, digs,
+               m.advanceWidth, m.leftSideBearing, rsb, box[0], box[2], box[1], box[3]);
+        if (!ok)
+            ttLine(f, 0, "%s", kDamaged);
+    }
+    return fclose(f) == 0 ? 0 : 40;
+}
