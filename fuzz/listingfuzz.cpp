@@ -1,11 +1,13 @@
 // Feeds any bytes to the table listers as a table node's text dump runs them:
 // the font read with SfntRead, the title block, then each lister of the
 // table from tag to lister on the same listing, with a glyph-name table in
-// place. A lister must answer with a status, never a crash or a leak.
+// place, and the listing of every glyph. A lister must answer with a status,
+// never a crash or a leak.
 #include "listingfuzz.h"
 
 #include "sfntfile.h"
 #include "ttdump.h"
+#include "ttdumpglyphs.h"
 #include "ttdumplayout.h"
 #include "ttdumplisters.h"
 
@@ -86,6 +88,9 @@ int fuzzListing(const uint8_t *data, size_t size)
         }
         ++ran;
     }
+    // The listing of every glyph, which no table node runs.
+    if (ttdumpHeader(font, p.listing.c_str()) == 0 && !knownStatus(ttdumpAllGlyphs(font, p.listing.c_str())))
+        ran = -2;
     ttdumpGlyphNames = nullptr;
     SfntClose(&font);
     return ran;

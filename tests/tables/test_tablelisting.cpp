@@ -1,6 +1,7 @@
 // A table node's text dump goes through the lister of its tag, with the
 // font's glyph names for the layout tables, or notes that there is none.
 #include "nodefixtures.h"
+#include "qzovfflist.h"
 #include "qzovffotf.h"
 #include "ttdumplayout.h"
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@ TEST(TableListing, TableNodesListThroughTheListerOfTheirTag)
                                                       "                   73 <f>\n                   76 <i> \n"},
          "\n"},
         {"/OTF/GPOS", {"    *  'GPOS' - Glyph Positioning Table  *", "        FeatureTag: kern\n"}, "\n"},
+        {"/OTF/GDEF", {"    *  'GDEF' - Glyph Definition Table   *", "ClassRange 0 Start 3 End 688 Class 1"},
+         "    (End dump MarkGlyphSetsTable)\n\n"},
+        {"/OTF/glyf", {"   ******** Short character listing *******", "\n     36       65         2     11"}, "\n"},
         {"/OTF/FFTM", {}, "\n[NOTE] ttdump( /OTF/FFTM ) not yet implemented"},
     };
     for (const Case &c : cases) {
@@ -53,6 +57,35 @@ TEST(TableListing, TableNodesListThroughTheListerOfTheirTag)
     }
     const std::string log = out.take();
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+// The glyph list lists the glyph it shows; without one, its table.
+TEST(TableListing, TheGlyphListListsItsCurrentGlyph)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StdoutCapture out;
+    QZOVffOTF file(QString::fromLatin1(kDejaVuSans), 1);
+    auto *list = qobject_cast<QZOVffList *>(file.findNode("/OTF/glyf/List#36"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->currentIndex(), 36);
+    const QString path = dir.filePath(QStringLiteral("glyph.txt"));
+    const auto listing = [&] {
+        list->dumpText(path);
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
+    };
+    std::string text = listing();
+    EXPECT_NE(text.find("True Type Table Listing\n"), std::string::npos);
+    EXPECT_NE(text.find("   ************ glyph [    36] ************\n"), std::string::npos);
+    EXPECT_NE(text.find("   EndPtsOfContours[     1]:      10\n"), std::string::npos);
+    EXPECT_EQ(text.find("glyph [    37]"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), "\n\n\n\n");
+    list->unselectItem();
+    ASSERT_EQ(list->currentIndex(), -1);
+    text = listing();
+    EXPECT_NE(text.find("   ******** Short character listing *******"), std::string::npos);
+    EXPECT_EQ(out.take().find("[ERROR]"), std::string::npos);
 }
 
 TEST(TableListing, AListingInAMissingFolderIsReportedWithStatus10)

@@ -13,18 +13,22 @@ SEEDS = [
     ("noto-sans-cjk.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0,
      "\u4e00\u4e01\u4e03\u3001\u3002\u300c\u300d\u30fc\uff08\uff09"),
 ]
+# Seeds that keep their glyph programs, for the listing of every glyph.
+HINTED = [
+    ("dejavu-sans-hinted.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, "A\u00c5fi%\u01fa"),
+]
 
 
 def main():
     here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
     os.makedirs(here, exist_ok=True)
-    for name, path, number, text in SEEDS:
+    for name, path, number, text in SEEDS + HINTED:
         font = TTFont(path, fontNumber=number)
         options = subset.Options()
         options.layout_features = ["*"]
         options.name_IDs = []
         options.notdef_outline = False
-        options.hinting = False
+        options.hinting = (name, path, number, text) in HINTED
         options.drop_tables += ["DSIG", "FFTM", "kern"]
         sub = subset.Subsetter(options)
         sub.populate(text=text)
