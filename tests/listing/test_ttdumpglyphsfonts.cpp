@@ -1,5 +1,6 @@
 // The glyph, GDEF and lookup offset listings of real fonts against what
 // fontTools reads from the same files.
+#include "gdefbytes.h"
 #include "listingfixture.h"
 #include "pythonrun.h"
 #include <gtest/gtest.h>
@@ -30,7 +31,16 @@ const char *kOracle = R"PY(
 import sys
 from fontTools.ttLib import TTFont
 path, number, what, ids = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
-f = TTFont(path, fontNumber=number, lazy=True)
+if what == 'gdefraw':
+    # The bytes of a GDEF table alone, read against glyphs g0 to g199.
+    from fontTools.ttLib import newTable
+    f = TTFont()
+    f.setGlyphOrder(['g%d' % i for i in range(200)])
+    f['GDEF'] = newTable('GDEF')
+    f['GDEF'].decompile(open(path, 'rb').read(), f)
+    what = 'gdef'
+else:
+    f = TTFont(path, fontNumber=number, lazy=True)
 order = f.getGlyphOrder()
 gids = range(len(order)) if ids == 'all' else [int(i) for i in ids.split(',') if i]
 out = {}
@@ -82,7 +92,8 @@ if what == 'gdef':
             lines.append('attach %d %s' % (gid(n), ' '.join(str(i) for i in p.PointIndex)))
     if t.LigCaretList:
         for n, lg in zip(t.LigCaretList.Coverage.glyphs, t.LigCaretList.LigGlyph):
-            v = [str(c.CaretValuePoint if c.Format == 2 else c.Coordinate) for c in lg.CaretValue]
+            v = [str(c.CaretValuePoint if c.Format == 2 else c.Coordinate) for c in lg.CaretValue
+                 if getattr(c, 'Format', 0) in (1, 2, 3)]
             lines.append('caret %d %s' % (gid(n), ' '.join(v)))
     out['gdef'] = lines
 for name, lines in out.items():
@@ -416,7 +427,9 @@ std::vector<std::string> gdefFacts(const std::string &text)
                 target->push_back(label + std::to_string(start + k) + " " + std::to_string(c));
         } else if (sscanf(line.c_str(), " Glyph ID # %d: %d", &k, &a) == 2) {
             coverage.push_back(a);
-        } else if (sscanf(line.c_str(), " Range Record # %d First GlyphID %d <%*[^>]> Last GlyphID %d", &k, &a, &b) == 3) {
+        } else if (sscanf(line.c_str(), " Range Record # %d First GlyphID %d", &k, &a) == 2
+                   && line.find("Last GlyphID ") != std::string::npos
+                   && sscanf(line.c_str() + line.find("Last GlyphID "), "Last GlyphID %d", &b) == 1) {
             for (int g = a; g <= b; ++g)
                 coverage.push_back(g);
         } else if (section.find("AttachList") != std::string::npos && sscanf(line.c_str(), " PointCount %d", &glyphs) == 1) {
@@ -454,6 +467,31 @@ TEST(RealFontGlyphListings, GdefEqualsFontTools)
         EXPECT_GE(got.size(), font.facts);
         EXPECT_EQ(firstDifference(got, oracle(font.path, 0, "gdef")["gdef"]), "");
     }
+}
+
+// The table with every part (format 3 carets, an unknown caret format, mark
+// glyph sets) that the real fonts lack.
+TEST(RealFontGlyphListings, GdefWithEveryPartEqualsFontTools)
+{
+    const Bytes gdef = gdefBytes();
+    MemFont font({{"GDEF", gdef}});
+    ttdumpGlyphNames = static_cast<char(*)[32]>(calloc(65536, 32));
+    testing::internal::CaptureStdout();
+    const Listed l = listed(ttdumpGDEF, font.font);
+    testing::internal::GetCapturedStdout();
+    free(ttdumpGlyphNames);
+    ttdumpGlyphNames = nullptr;
+    EXPECT_EQ(l.status, 0);
+    ListingFile raw;
+    {
+        std::ofstream out(raw.path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(gdef.data()), std::streamsize(gdef.size()));
+    }
+    // The caret of the unknown format 4 is left out on both sides.
+    const std::vector<std::string> expected = oracle(raw.path, 0, "gdefraw")["gdef"];
+    EXPECT_EQ(firstDifference(gdefFacts(l.text), expected), "");
+    EXPECT_EQ(expected.size(), 12u);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "caret 51 7 -20"), expected.end());
 }
 
 // The offsets read straight from the table bytes: the lookup list's, and
