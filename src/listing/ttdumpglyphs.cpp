@@ -15,9 +15,11 @@
 #include "ttinstr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -300,38 +302,93 @@ bool appendGlyph(Expansion *e, uint32_t g, int depth)
     return appendComponents(e, c, depth);
 }
 
-// Lines of the single-glyph listing, written without a flush: the listing
-// of every glyph opens and closes the file once per glyph.
-void put(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void put(FILE *f, const char *format, ...)
+// The text of one glyph's listing, built whole and written at once: the
+// listing of every glyph writes some 200000 coordinate lines, which the C
+// library's formatting would take most of the time over.
+struct Text {
+    std::string s;
+    void put(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void line(const char *text)
+    {
+        s += text;
+        s += '\n';
+    }
+    void nl() { s += '\n'; }
+    void raw(const char *text) { s += text; }
+    // text right-aligned in width columns.
+    void field(const char *text, size_t length, size_t width)
+    {
+        if (length < width)
+            s.append(width - length, ' ');
+        s.append(text, length);
+    }
+    void number(long v, size_t width)
+    {
+        char digits[24];
+        char *d = digits + sizeof digits;
+        unsigned long u = v < 0 ? 0ul - (unsigned long)v : (unsigned long)v;
+        do
+            *--d = char('0' + u % 10);
+        while (u /= 10);
+        if (v < 0)
+            *--d = '-';
+        field(d, size_t(digits + sizeof digits - d), width);
+    }
+    // "%8.2f" of a coordinate: whole numbers (all that glyph data gives)
+    // without the C library.
+    void fixed2(float v, size_t width)
+    {
+        const long whole = long(v);
+        if (float(whole) == v && v > -1e9f && v < 1e9f && !(v == 0 && std::signbit(v))) {
+            char digits[24];
+            char *d = digits + sizeof digits;
+            *--d = '0';
+            *--d = '0';
+            *--d = '.';
+            unsigned long u = whole < 0 ? 0ul - (unsigned long)whole : (unsigned long)whole;
+            do
+                *--d = char('0' + u % 10);
+            while (u /= 10);
+            if (whole < 0)
+                *--d = '-';
+            field(d, size_t(digits + sizeof digits - d), width);
+            return;
+        }
+        char text[64];
+        const int n = snprintf(text, sizeof text, "%*.2f", int(width), double(v));
+        if (n > 0)
+            s.append(text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1);
+    }
+    void writeTo(FILE *f)
+    {
+        fwrite(s.data(), 1, s.size(), f);
+        s.clear();
+    }
+};
+
+void Text::put(const char *format, ...)
 {
-    char line[256];
+    char text[256];
     va_list args;
     va_start(args, format);
-    const int n = vsnprintf(line, sizeof line, format, args);
+    const int n = vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n > 0)
-        fwrite(line, 1, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1, f);
-}
-
-void line(FILE *f, const char *text)
-{
-    fputs(text, f);
-    fputc('\n', f);
+        s.append(text, size_t(n) < sizeof text ? size_t(n) : sizeof text - 1);
 }
 
 // Mnemonics in fields of 14 columns, each push followed by the values it
 // appended, the last first; five fields to a line after three blanks. The
 // value count runs on over the whole program, so pushes past the capacity
 // show without values.
-void instructionBlock(FILE *f, const uint8_t *code, uint32_t length)
+void instructionBlock(Text &o, const uint8_t *code, uint32_t length)
 {
-    fputs("   ", f);
+    o.raw("   ");
     int column = 3;
     const auto advance = [&] {
         column += 14;
         if (column > 70) {
-            fputs("\n   ", f);
+            o.raw("\n   ");
             column = 3;
         }
     };
@@ -340,97 +397,106 @@ void instructionBlock(FILE *f, const uint8_t *code, uint32_t length)
     const uint8_t *cursor = code, *end = code + length;
     while (cursor < end) {
         const int before = count;
-        put(f, "%14s", ttInstructionDisassemble(&cursor, end, values.data(), &count, int(values.size())));
+        const char *mnemonic = ttInstructionDisassemble(&cursor, end, values.data(), &count, int(values.size()));
+        o.field(mnemonic, strlen(mnemonic), 14);
         advance();
         for (int i = count; i-- > before;) {
-            put(f, "%14d", int(values[size_t(i)]));
+            o.number(values[size_t(i)], 14);
             advance();
         }
     }
 }
 
-void instructionSection(FILE *f, const uint8_t *code, uint32_t length)
+void instructionSection(Text &o, const uint8_t *code, uint32_t length)
 {
-    put(f, "   InstructionLength [bytes]: %6d\n", int(length));
-    fputc('\n', f);
-    line(f, "   Instructions:");
-    line(f, "   -------------");
-    fputc('\n', f);
-    instructionBlock(f, code, length);
+    o.put("   InstructionLength [bytes]: %6d\n", int(length));
+    o.nl();
+    o.line("   Instructions:");
+    o.line("   -------------");
+    o.nl();
+    instructionBlock(o, code, length);
 }
 
-void coordinates(FILE *f, const PointStore &s)
+void coordinates(Text &o, const PointStore &s)
 {
-    fputc('\n', f);
-    line(f, "   -------------------------------");
-    line(f, "   Absolute Character Coordinates:");
-    line(f, "   -------------------------------");
-    fputc('\n', f);
-    line(f, "   Index:      Label:                X:           Y:");
-    line(f, "   -----------------------------------------------------");
-    fputc('\n', f);
+    o.nl();
+    o.line("   -------------------------------");
+    o.line("   Absolute Character Coordinates:");
+    o.line("   -------------------------------");
+    o.nl();
+    o.line("   Index:      Label:                X:           Y:");
+    o.line("   -----------------------------------------------------");
+    o.nl();
     int contour = 1;
-    put(f, "   %3d. Contour:\n", contour);
-    line(f, "   -------------");
+    o.put("   %3d. Contour:\n", contour);
+    o.line("   -------------");
     static const char *const labels[4] = {"START_POINT  ", "CORNER_POINT ", "CURVE_POINT  ", "TANGENT_POINT"};
     size_t skipped = 0;
     for (size_t i = 0; i + 1 < s.size(); ++i) {
         if (i != 0 && s.types[i + 1] == TT_START_POINT) {
             ++skipped;
             ++contour;
-            fputc('\n', f);
-            put(f, "   %3d. Contour:\n", contour);
-            line(f, "   -------------");
+            o.nl();
+            o.put("   %3d. Contour:\n", contour);
+            o.line("   -------------");
             continue;
         }
         const int16_t type = s.types[i];
-        const char *label = type >= 12 && type <= 15 ? labels[type - 12] : "             ";
-        put(f, "   %4d          %s    %8.2f    %8.2f\n", int(i - skipped), label, double(s.x[i]), double(s.y[i]));
+        // "   %4d          %s    %8.2f    %8.2f"
+        o.raw("   ");
+        o.number(long(i - skipped), 4);
+        o.raw("          ");
+        o.raw(type >= 12 && type <= 15 ? labels[type - 12] : "             ");
+        o.raw("    ");
+        o.fixed2(s.x[i], 8);
+        o.raw("    ");
+        o.fixed2(s.y[i], 8);
+        o.nl();
     }
 }
 
-uint16_t damaged(FILE *f)
+uint16_t damaged(Text &o)
 {
-    line(f, kDamaged);
+    o.line(kDamaged);
     return SFNT_INVALID;
 }
 
-uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t length, FILE *f)
+uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t length, Text &o)
 {
-    line(f, "   Composite character");
-    line(f, "   -------------------");
-    fputc('\n', f);
+    o.line("   Composite character");
+    o.line("   -------------------");
+    o.nl();
     PointStore store;
     Expansion e{t, &store, 0};
     SfntCursor c = sfntCursor(glyph, length, 10);
     Component k{};
     for (bool first = true;; first = false) {
         if (!readComponent(&c, &k) || k.glyph >= t->glyphCount)
-            return damaged(f);
-        put(f, "   Flags[hex]:           %6x\n", k.flags);
-        put(f, "   Index:                %6d\n", k.glyph);
-        put(f, "   Argument 1:           %6d\n", int(k.arg1));
-        put(f, "   Argument 2:           %6d\n", int(k.arg2));
-        fputc('\n', f);
-        line(f, k.flags & ARGS_ARE_XY_VALUES ? "   Arguments are values !" : "   Arguments are points !");
-        fputc('\n', f);
+            return damaged(o);
+        o.put("   Flags[hex]:           %6x\n", k.flags);
+        o.put("   Index:                %6d\n", k.glyph);
+        o.put("   Argument 1:           %6d\n", int(k.arg1));
+        o.put("   Argument 2:           %6d\n", int(k.arg2));
+        o.nl();
+        o.line(k.flags & ARGS_ARE_XY_VALUES ? "   Arguments are values !" : "   Arguments are points !");
+        o.nl();
         if (k.flags & USE_MY_METRICS) {
-            put(f, "   Use metrics of index: %6d\n", k.glyph);
-            fputc('\n', f);
+            o.put("   Use metrics of index: %6d\n", k.glyph);
+            o.nl();
         }
         if (!sfntSkip(&c, scaleBytes(k.flags)))
-            return damaged(f);
+            return damaged(o);
         if (k.flags & WE_HAVE_A_SCALE)
-            line(f, "   Scale this part !");
+            o.line("   Scale this part !");
         else if (k.flags & WE_HAVE_AN_X_AND_Y_SCALE)
-            line(f, "   Scale this part in x and y !");
+            o.line("   Scale this part in x and y !");
         else if (k.flags & WE_HAVE_A_TWO_BY_TWO)
-            line(f, "   Use 2x2 matrix for this part !");
+            o.line("   Use 2x2 matrix for this part !");
         if (scaleBytes(k.flags))
-            fputc('\n', f);
+            o.nl();
         const size_t base = store.size();
         if (!appendGlyph(&e, k.glyph, 1))
-            return damaged(f);
+            return damaged(o);
         place(&store, 0, base, k, first);
         if (!(k.flags & MORE_COMPONENTS))
             break;
@@ -438,15 +504,15 @@ uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t le
     if (k.flags & WE_HAVE_INSTRUCTIONS) {
         const uint16_t n = sfntU16(&c);
         if (c.failed || !sfntFits(&c, n))
-            return damaged(f);
-        fputc('\n', f);
-        instructionSection(f, glyph + c.pos, n);
+            return damaged(o);
+        o.nl();
+        instructionSection(o, glyph + c.pos, n);
     }
-    coordinates(f, store);
+    coordinates(o, store);
     return 0;
 }
 
-uint16_t simpleBody(const uint8_t *glyph, uint32_t length, FILE *f)
+uint16_t simpleBody(const uint8_t *glyph, uint32_t length, Text &o)
 {
     SfntCursor c = sfntCursor(glyph, length);
     const int16_t contours = sfntS16(&c);
@@ -455,21 +521,51 @@ uint16_t simpleBody(const uint8_t *glyph, uint32_t length, FILE *f)
     for (int k = 0; k < contours; ++k) {
         const int32_t end = sfntU16(&c);
         if (c.failed || end <= previous)
-            return damaged(f);
-        put(f, "   EndPtsOfContours[%6d]:  %6d\n", k, int(end));
+            return damaged(o);
+        o.put("   EndPtsOfContours[%6d]:  %6d\n", k, int(end));
         previous = end;
     }
-    fputc('\n', f);
+    o.nl();
     const uint16_t n = sfntU16(&c);
     if (c.failed || !sfntFits(&c, n))
-        return damaged(f);
-    instructionSection(f, glyph + c.pos, n);
-    fputs("\n\n", f);
+        return damaged(o);
+    instructionSection(o, glyph + c.pos, n);
+    o.raw("\n\n");
     PointStore store;
     if (!appendSimple(glyph, length, &store))
-        return damaged(f);
-    coordinates(f, store);
+        return damaged(o);
+    coordinates(o, store);
     return 0;
+}
+
+uint16_t glyphBody(const TtGlyphTables *tables, uint16_t glyph, Text &o)
+{
+    uint32_t offset = 0, length = 0;
+    if (!glyphRange(tables, glyph, &offset, &length) || length < 10)
+        return damaged(o);
+    const uint8_t *bytes = tables->glyf + offset;
+    const int16_t contours = int16_t(bytes[0] << 8 | bytes[1]);
+    return contours < 0 ? compositeBody(tables, bytes, length, o) : simpleBody(bytes, length, o);
+}
+
+// One glyph's listing, banner to the closing line feeds.
+void glyphListing(const TtGlyphTables *t, uint16_t glyph, Text &o)
+{
+    uint32_t offset = 0, length = 0;
+    if (glyphRange(t, glyph, &offset, &length) && length == 0) {
+        o.line("   ****************************************");
+        o.put("   ******* glyph [%6d] is empty ********\n", glyph);
+        o.line("   ****************************************");
+        o.raw("\n\n");
+        return;
+    }
+    o.nl();
+    o.line("   ****************************************");
+    o.put("   ************ glyph [%6d] ************\n", glyph);
+    o.line("   ****************************************");
+    o.nl();
+    glyphBody(t, glyph, o);
+    o.raw("\n\n\n");
 }
 
 // Per glyph the code SfntCmapLookup gives it: through the first format 12
@@ -559,12 +655,10 @@ int32_t ttGlyphLabelledPoints(const uint8_t *glyph, uint32_t length, uint8_t *fl
 
 uint16_t ttdumpGlyphBody(const TtGlyphTables *tables, uint16_t glyph, FILE *f)
 {
-    uint32_t offset = 0, length = 0;
-    if (!glyphRange(tables, glyph, &offset, &length) || length < 10)
-        return damaged(f);
-    const uint8_t *bytes = tables->glyf + offset;
-    const int16_t contours = int16_t(bytes[0] << 8 | bytes[1]);
-    return contours < 0 ? compositeBody(tables, bytes, length, f) : simpleBody(bytes, length, f);
+    Text o;
+    const uint16_t status = glyphBody(tables, glyph, o);
+    o.writeTo(f);
+    return status;
 }
 
 namespace {
@@ -610,24 +704,14 @@ uint16_t ttdumpGlyph(SfntFont *font, const char *path, uint16_t glyph)
         fclose(f);
         return status;
     }
-    uint32_t offset = 0, length = 0;
-    if (glyphRange(&t, glyph, &offset, &length) && length == 0) {
-        line(f, "   ****************************************");
-        put(f, "   ******* glyph [%6d] is empty ********\n", glyph);
-        line(f, "   ****************************************");
-        fputs("\n\n", f);
-    } else {
-        fputc('\n', f);
-        line(f, "   ****************************************");
-        put(f, "   ************ glyph [%6d] ************\n", glyph);
-        line(f, "   ****************************************");
-        fputc('\n', f);
-        ttdumpGlyphBody(&t, glyph, f);
-        fputs("\n\n\n", f);
-    }
+    Text o;
+    glyphListing(&t, glyph, o);
+    o.writeTo(f);
     return fclose(f) == 0 ? 0 : 40;
 }
 
+// The banner, then each glyph as ttdumpGlyph lists it, on one open file:
+// the same text without opening the file and reading 'head' per glyph.
 uint16_t ttdumpAllGlyphs(SfntFont *font, const char *path)
 {
     FILE *f = fopen(path, "a+");
@@ -644,14 +728,23 @@ uint16_t ttdumpAllGlyphs(SfntFont *font, const char *path)
         return st;
     }
     const uint32_t glyphs = m.p->numGlyphs;
-    line(f, "   ****************************************");
-    line(f, "   ********* List of all Glyphs ***********");
-    line(f, "   ****************************************");
-    fputc('\n', f);
+    Text o;
+    o.line("   ****************************************");
+    o.line("   ********* List of all Glyphs ***********");
+    o.line("   ****************************************");
+    o.nl();
+    o.writeTo(f);
     if (fclose(f) != 0)
         return 40;
-    for (uint32_t g = 0; g < glyphs; ++g)
-        ttdumpGlyph(font, path, uint16_t(g));
+    // What ttdumpGlyph would find missing or short lists nothing.
+    TtGlyphTables t{};
+    if (glyphTables(font, &t) != 0 || !(f = fopen(path, "a+")))
+        return 0;
+    for (uint32_t g = 0; g < glyphs && locaHolds(&t, g); ++g) {
+        glyphListing(&t, uint16_t(g), o);
+        o.writeTo(f);
+    }
+    fclose(f);
     return 0;
 }
 
