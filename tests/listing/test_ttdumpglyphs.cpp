@@ -208,6 +208,11 @@ TEST(GlyphListing, ContoursLabelsAndComponentOffsets)
         // A component that is itself composite lists its own components.
         {"nested composite", {tri, compositeGlyph({{0x2, 0, 10, 0}}), compositeGlyph({{0x2, 1, 0, 5}})}, 2,
          {"0 START_POINT 10 5", "1 CORNER_POINT 110 5", "2 CURVE_POINT 60 85"}, {}},
+        // Word arguments as points are unsigned too; the metrics line.
+        {"word points and metrics", {tri, compositeGlyph({{0x2, 0, 0, 0}, {0x201, 0, 40000, 0}})}, 1,
+         {"0 START_POINT 0 0", "1 CORNER_POINT 100 0", "2 CURVE_POINT 50 80", "3 START_POINT 0 0",
+          "4 CORNER_POINT 100 0", "5 CURVE_POINT 50 80"},
+         {"   Argument 1:            40000\n", "   Arguments are points !\n\n   Use metrics of index:      0\n\n"}},
         {"scale read past, not applied", {tri, compositeGlyph({{0x8 | 0x2, 0, 1, 1}, {0x80 | 0x2, 0, 0, 0}})}, 1,
          {"0 START_POINT 1 1", "1 CORNER_POINT 101 1", "2 CURVE_POINT 51 81", "3 START_POINT 0 0",
           "4 CORNER_POINT 100 0", "5 CURVE_POINT 50 80"},
