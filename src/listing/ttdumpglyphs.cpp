@@ -32,6 +32,10 @@ const char kDamaged[] = "   damaged glyph data";
 constexpr int kMaxDepth = 16;
 constexpr size_t kMaxEntries = size_t(1) << 20;
 constexpr int kMaxComponentVisits = 1 << 16;
+// The same for the listing of every glyph in all: overlapping 'loca' ranges
+// could make each of thousands of glyphs a composite that expands up to
+// the limits above. Real fonts stay far below (DejaVu Sans: 0.2 million).
+constexpr int64_t kAllGlyphsBudget = int64_t(1) << 27;
 
 enum : uint16_t {
     ARG_1_AND_2_ARE_WORDS = 0x1,
@@ -262,6 +266,7 @@ struct Expansion {
     const TtGlyphTables *tables;
     PointStore *store;
     int visits;
+    int64_t *budget; // component visits and entries left, or null
 };
 
 bool appendGlyph(Expansion *e, uint32_t g, int depth);
@@ -274,10 +279,12 @@ bool appendComponents(Expansion *e, SfntCursor c, int depth)
         Component k;
         if (!readComponent(&c, &k) || !sfntSkip(&c, scaleBytes(k.flags)) || k.glyph >= e->tables->glyphCount)
             return false;
-        if (++e->visits > kMaxComponentVisits)
+        if (++e->visits > kMaxComponentVisits || (e->budget && --*e->budget < 0))
             return false;
         const size_t base = e->store->size();
         if (!appendGlyph(e, k.glyph, depth + 1))
+            return false;
+        if (e->budget && (*e->budget -= int64_t(e->store->size() - base)) < 0)
             return false;
         place(e->store, glyphStart, base, k, first);
         if (!(k.flags & MORE_COMPONENTS))
@@ -461,13 +468,13 @@ uint16_t damaged(Text &o)
     return SFNT_INVALID;
 }
 
-uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t length, Text &o)
+uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t length, Text &o, int64_t *budget)
 {
     o.line("   Composite character");
     o.line("   -------------------");
     o.nl();
     PointStore store;
-    Expansion e{t, &store, 0};
+    Expansion e{t, &store, 0, budget};
     SfntCursor c = sfntCursor(glyph, length, 10);
     Component k{};
     for (bool first = true;; first = false) {
@@ -495,7 +502,8 @@ uint16_t compositeBody(const TtGlyphTables *t, const uint8_t *glyph, uint32_t le
         if (scaleBytes(k.flags))
             o.nl();
         const size_t base = store.size();
-        if (!appendGlyph(&e, k.glyph, 1))
+        if ((budget && --*budget < 0) || !appendGlyph(&e, k.glyph, 1)
+            || (budget && (*budget -= int64_t(store.size() - base)) < 0))
             return damaged(o);
         place(&store, 0, base, k, first);
         if (!(k.flags & MORE_COMPONENTS))
@@ -538,18 +546,18 @@ uint16_t simpleBody(const uint8_t *glyph, uint32_t length, Text &o)
     return 0;
 }
 
-uint16_t glyphBody(const TtGlyphTables *tables, uint16_t glyph, Text &o)
+uint16_t glyphBody(const TtGlyphTables *tables, uint16_t glyph, Text &o, int64_t *budget = nullptr)
 {
     uint32_t offset = 0, length = 0;
     if (!glyphRange(tables, glyph, &offset, &length) || length < 10)
         return damaged(o);
     const uint8_t *bytes = tables->glyf + offset;
     const int16_t contours = int16_t(bytes[0] << 8 | bytes[1]);
-    return contours < 0 ? compositeBody(tables, bytes, length, o) : simpleBody(bytes, length, o);
+    return contours < 0 ? compositeBody(tables, bytes, length, o, budget) : simpleBody(bytes, length, o);
 }
 
 // One glyph's listing, banner to the closing line feeds.
-void glyphListing(const TtGlyphTables *t, uint16_t glyph, Text &o)
+void glyphListing(const TtGlyphTables *t, uint16_t glyph, Text &o, int64_t *budget = nullptr)
 {
     uint32_t offset = 0, length = 0;
     if (glyphRange(t, glyph, &offset, &length) && length == 0) {
@@ -564,7 +572,7 @@ void glyphListing(const TtGlyphTables *t, uint16_t glyph, Text &o)
     o.put("   ************ glyph [%6d] ************\n", glyph);
     o.line("   ****************************************");
     o.nl();
-    glyphBody(t, glyph, o);
+    glyphBody(t, glyph, o, budget);
     o.raw("\n\n\n");
 }
 
@@ -740,8 +748,11 @@ uint16_t ttdumpAllGlyphs(SfntFont *font, const char *path)
     TtGlyphTables t{};
     if (glyphTables(font, &t) != 0 || !(f = fopen(path, "a+")))
         return 0;
-    for (uint32_t g = 0; g < glyphs && locaHolds(&t, g); ++g) {
-        glyphListing(&t, uint16_t(g), o);
+    // A listing that can take no more text (a full disk, a size limit)
+    // ends there.
+    int64_t budget = kAllGlyphsBudget;
+    for (uint32_t g = 0; g < glyphs && locaHolds(&t, g) && !ferror(f); ++g) {
+        glyphListing(&t, uint16_t(g), o, &budget);
         o.writeTo(f);
     }
     fclose(f);
