@@ -85,6 +85,7 @@ struct PointStore {
     std::vector<int16_t> types;
     std::vector<float> x, y;
     std::vector<uint8_t> flags; // scratch, one per point
+    std::vector<size_t> closings; // indices of the closing entries, rising
     size_t size() const { return types.size(); }
 };
 
@@ -163,9 +164,13 @@ bool appendSimple(const uint8_t *glyph, uint32_t length, PointStore *s)
         return false;
     SfntCursor ends = sfntCursor(glyph, length, 10);
     const size_t base = s->size();
-    s->types.reserve(base + n + size_t(h.contours));
-    s->x.reserve(base + n + size_t(h.contours));
-    s->y.reserve(base + n + size_t(h.contours));
+    // Sized from the glyph's own counts; a composite's further components
+    // grow the store as vectors grow, not by their exact size each time.
+    if (base == 0) {
+        s->types.reserve(n + size_t(h.contours));
+        s->x.reserve(n + size_t(h.contours));
+        s->y.reserve(n + size_t(h.contours));
+    }
     float x = 0, y = 0;
     uint32_t first = 0;
     for (int k = 0; k < h.contours; ++k) {
@@ -178,6 +183,7 @@ bool appendSimple(const uint8_t *glyph, uint32_t length, PointStore *s)
             s->x.push_back(x);
             s->y.push_back(y);
         }
+        s->closings.push_back(s->size());
         s->types.push_back(s->types[start]);
         s->x.push_back(s->x[start]);
         s->y.push_back(s->y[start]);
@@ -187,24 +193,24 @@ bool appendSimple(const uint8_t *glyph, uint32_t length, PointStore *s)
     return true;
 }
 
-// A closing entry is the last of a range or the one before a start point.
-bool isClosing(const PointStore *s, size_t i, size_t to)
-{
-    return i + 1 == to || s->types[i + 1] == TT_START_POINT;
-}
-
 // Store index of point p of the entries [from, to), counted without their
-// closing entries; -1 when there is no such point.
+// closing entries; -1 when there is no such point. Point p lies after the j
+// closing entries of the range that come before it, j the first count whose
+// next closing entry lies past from + p + j.
 long pointEntry(const PointStore *s, size_t from, size_t to, uint32_t p)
 {
-    uint32_t seen = 0;
-    for (size_t i = from; i < to; ++i) {
-        if (isClosing(s, i, to))
-            continue;
-        if (seen++ == p)
-            return long(i);
+    const auto lo = std::lower_bound(s->closings.begin(), s->closings.end(), from);
+    const auto hi = std::lower_bound(lo, s->closings.end(), to);
+    size_t a = 0, b = size_t(hi - lo);
+    while (a < b) {
+        const size_t j = (a + b) / 2;
+        if (lo[long(j)] > from + p + j)
+            b = j;
+        else
+            a = j + 1;
     }
-    return -1;
+    const size_t e = from + p + a;
+    return e < to ? long(e) : -1;
 }
 
 struct Component {

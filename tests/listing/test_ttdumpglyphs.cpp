@@ -199,6 +199,14 @@ TEST(GlyphListing, ContoursLabelsAndComponentOffsets)
          {"0 START_POINT 0 0", "1 CORNER_POINT 100 0", "2 CURVE_POINT 50 80", "3 START_POINT 50 -80",
           "4 CORNER_POINT 150 -80", "5 CURVE_POINT 100 0"},
          {"   Arguments are points !\n"}},
+        // Point 5 (second contour) of the first square onto point 4 of the
+        // second: a shift of (10, 0).
+        {"points in a second contour", {square, compositeGlyph({{0x2, 0, 0, 0}, {0x0, 0, 5, 4}})}, 1,
+         {"0 START_POINT 0 0", "1 CURVE_POINT 10 0", "2 CORNER_POINT 10 10", "3 CORNER_POINT 0 10",
+          "4 START_POINT 20 20", "5 CORNER_POINT 30 20", "6 CORNER_POINT 30 30", "7 CORNER_POINT 20 30",
+          "8 START_POINT 10 0", "9 CURVE_POINT 20 0", "10 CORNER_POINT 20 10", "11 CORNER_POINT 10 10",
+          "12 START_POINT 30 20", "13 CORNER_POINT 40 20", "14 CORNER_POINT 40 30", "15 CORNER_POINT 30 30"},
+         {"     4. Contour:\n"}},
         // A point number above 127 in a byte is a point number, not -56; a
         // number that names no point leaves the component where it is.
         {"a point that is not there", {tri, compositeGlyph({{0x2, 0, 0, 0}, {0x0, 0, 200, 0}})}, 1,
