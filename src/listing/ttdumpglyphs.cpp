@@ -19,6 +19,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -585,9 +587,9 @@ void glyphListing(const TtGlyphTables *t, uint16_t glyph, Text &o, int64_t *budg
 // Per glyph the code SfntCmapLookup gives it: through the first format 12
 // subtable (the first group in order that reaches the glyph decides), else
 // the first format 4 subtable. Built once for the whole listing.
-SfntStatus glyphCodes(const CmapRawTable *cmap, std::vector<uint32_t> *codes)
+SfntStatus glyphCodes(const CmapRawTable *cmap, uint32_t glyphs, std::vector<uint32_t> *codes)
 {
-    codes->assign(65536, 0);
+    codes->assign(glyphs, 0);
     const CmapRawSubtable *twelve = nullptr, *four = nullptr;
     for (uint16_t i = 0; cmap->subtables && i < cmap->numTables; ++i) {
         const CmapRawSubtable *s = &cmap->subtables[i];
@@ -597,9 +599,11 @@ SfntStatus glyphCodes(const CmapRawTable *cmap, std::vector<uint32_t> *codes)
             four = s;
     }
     if (!twelve) {
-        std::vector<uint16_t> codes16(65536);
-        const SfntStatus st = SfntCmapFormat4GlyphCodes(four, codes16.data());
-        for (size_t g = 0; g < 65536; ++g)
+        std::unique_ptr<uint16_t[]> codes16(new (std::nothrow) uint16_t[65536]);
+        if (!codes16)
+            return SFNT_NO_MEMORY;
+        const SfntStatus st = SfntCmapFormat4GlyphCodes(four, codes16.get());
+        for (uint32_t g = 0; g < glyphs; ++g)
             (*codes)[g] = codes16[g];
         return st;
     }
@@ -607,9 +611,11 @@ SfntStatus glyphCodes(const CmapRawTable *cmap, std::vector<uint32_t> *codes)
     uint64_t groups = twelve->data ? twelve->dataLength / 12 : 0;
     if (groups > twelve->numGroups)
         groups = twelve->numGroups;
+    if (glyphs == 0)
+        return 0;
     // Each glyph painted once: next[g] is the first unpainted glyph from g.
-    std::vector<uint32_t> next(65537);
-    for (uint32_t g = 0; g <= 65536; ++g)
+    std::vector<uint32_t> next(glyphs + 1);
+    for (uint32_t g = 0; g <= glyphs; ++g)
         next[g] = g;
     const auto free = [&](uint32_t g) {
         while (next[g] != g) {
@@ -620,9 +626,9 @@ SfntStatus glyphCodes(const CmapRawTable *cmap, std::vector<uint32_t> *codes)
     };
     for (uint64_t i = 0; i < groups; ++i) {
         const uint32_t startCode = w[3 * i], endCode = w[3 * i + 1], startGlyph = w[3 * i + 2];
-        if (endCode < startCode || startGlyph > 0xFFFF)
+        if (endCode < startCode || startGlyph >= glyphs)
             continue;
-        const uint64_t last = std::min<uint64_t>(uint64_t(startGlyph) + (endCode - startCode), 0xFFFF);
+        const uint64_t last = std::min<uint64_t>(uint64_t(startGlyph) + (endCode - startCode), glyphs - 1);
         for (uint32_t g = free(startGlyph); g <= last; g = free(g)) {
             (*codes)[g] = startCode + (g - startGlyph);
             next[g] = g + 1;
@@ -778,9 +784,6 @@ uint16_t ttdumpGlyphSummary(SfntFont *font, const char *path)
             return st;
         for (uint16_t i = 0; cmap.p && cmap.p->subtables && i < cmap.p->numTables; ++i)
             format4 = format4 || cmap.p->subtables[i].format == 4;
-        if (format4)
-            if (const SfntStatus st = glyphCodes(cmap.p, &codes))
-                return st;
     }
     if (!SfntFindTable(font, SfntStringToTag("head"), &entry))
         return 3;
@@ -819,6 +822,9 @@ uint16_t ttdumpGlyphSummary(SfntFont *font, const char *path)
         return 4;
     if (!SfntFindTable(font, SfntStringToTag("glyf"), &glyf))
         return 8;
+    if (format4)
+        if (const SfntStatus st = glyphCodes(cmap.p, glyphs, &codes))
+            return st;
     const TtGlyphTables t{loca->data, loca->data ? loca->length : 0, locaFormat,
                           glyf->data, glyf->data ? glyf->length : 0, glyphs};
     FILE *f = ttOpenListing(path);
