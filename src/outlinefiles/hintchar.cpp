@@ -1,6 +1,7 @@
 #include "hintchar.h"
 
 #include "rwbcontours.h"
+#include "zovalloc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +67,14 @@ int reserveGlyph(HintGlyph *g, uint32_t contours, uint32_t points)
 {
     if (contours > g->contourCapacity || !g->contours) {
         const size_t bytes = sizeof(HintContour) * (contours ? contours : 1);
-        auto *c = static_cast<HintContour *>(std::realloc(g->contours, bytes));
+        auto *c = static_cast<HintContour *>(zovrealloc(g->contours, bytes));
         if (!c)
             return QJ_NO_MEMORY;
         g->contours = c;
         g->contourCapacity = contours;
     }
     if (points > g->pointCapacity || !g->points) {
-        auto *p = static_cast<HintPoint *>(std::realloc(g->points, sizeof(HintPoint) * (points ? points : 1)));
+        auto *p = static_cast<HintPoint *>(zovrealloc(g->points, sizeof(HintPoint) * (points ? points : 1)));
         if (!p)
             return QJ_NO_MEMORY;
         g->points = p;
@@ -184,7 +185,7 @@ const char *qj_instr_name(int code)
 
 QjInstrBlock *qj_instr_blocks_new()
 {
-    auto *slots = static_cast<QjInstrBlock *>(std::calloc(QJ_INSTR_CODES, sizeof(QjInstrBlock)));
+    auto *slots = static_cast<QjInstrBlock *>(ttCalloc(int(QJ_INSTR_CODES * sizeof(QjInstrBlock))));
     if (!slots)
         return nullptr;
     for (int i = 0; i < QJ_INSTR_CODES; ++i) {
@@ -207,7 +208,7 @@ void qj_instr_blocks_free(QjInstrBlock *slots)
 
 HintGlyph *hint_glyph_new(uint32_t contourCapacity, uint32_t pointCapacity)
 {
-    auto *g = static_cast<HintGlyph *>(std::calloc(1, sizeof(HintGlyph)));
+    auto *g = static_cast<HintGlyph *>(ttCalloc(int(sizeof(HintGlyph))));
     if (!g)
         return nullptr;
     g->blocks = qj_instr_blocks_new();
@@ -274,11 +275,11 @@ int qjlists_grow(QjPairList *list, int n)
         return 0;
     if (n > 32767)
         return QJ_NO_MEMORY;
-    auto *a = static_cast<int16_t *>(std::realloc(list->first, sizeof(int16_t) * size_t(n)));
+    auto *a = static_cast<int16_t *>(zovrealloc(list->first, sizeof(int16_t) * size_t(n)));
     if (!a)
         return QJ_NO_MEMORY;
     list->first = a;
-    auto *b = static_cast<int16_t *>(std::realloc(list->second, sizeof(int16_t) * size_t(n)));
+    auto *b = static_cast<int16_t *>(zovrealloc(list->second, sizeof(int16_t) * size_t(n)));
     if (!b)
         return QJ_NO_MEMORY;
     list->second = b;
@@ -288,7 +289,7 @@ int qjlists_grow(QjPairList *list, int n)
 
 void qjlists_init(QjLists *lists)
 {
-    lists->list[0].count = lists->list[1].count = 0;
+    lists->list[0] = lists->list[1] = QjPairList{};
 }
 
 void qjlists_free(QjLists *lists)

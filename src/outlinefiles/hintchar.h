@@ -58,6 +58,8 @@ int hintglyph_set_points(int n, const int16_t *types, const float *x, const floa
 int hintglyph_set_contours(const int16_t *table, HintGlyph *glyph);
 
 int qjlists_grow(QjPairList *list, int n);
+// Both lists empty: capacity and count 0, no arrays (what they held is not
+// freed).
 void qjlists_init(QjLists *lists);
 void qjlists_free(QjLists *lists);
 int qjlists_find_or_add(int16_t first, int16_t second, QjPairList *list, int *index);
