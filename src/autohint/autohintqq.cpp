@@ -172,6 +172,31 @@ int hintglyph_map_point(int *p, const int *marks, const int16_t *table)
     return 0;
 }
 
+int autohint_stem_codes(HintGlyph *format, int r, int stems, const int *kinds, const float *widths,
+                        const int *points, const CurveStemPairs *pairs, uint32_t flags, const int *marks,
+                        const int16_t *table)
+{
+    // A code lost otherwise than as a repeat (998) fails the call: the
+    // glyph would be handed out short of a stem.
+    if (flags & AH_STRAIGHT_STEMS)
+        for (int s = 0; s < stems; ++s) {
+            const int kind = kinds[s];
+            if (widths[s] == 0 || (kind != 1 && kind != 2))
+                continue;
+            if (!code(format, r, kind == 1 ? 4 : 5, points[4 * s], points[4 * s + 2], true, marks, table))
+                return 1;
+        }
+    if (flags & AH_CURVE_STEMS) {
+        for (int i = 0; i < pairs->count1; ++i)
+            if (!code(format, r, 9, pairs->first[i].point, pairs->first[i].reference, false, marks, table))
+                return 1;
+        for (int i = 0; i < pairs->count2; ++i)
+            if (!code(format, r, 10, pairs->second[i].point, pairs->second[i].reference, false, marks, table))
+                return 1;
+    }
+    return 0;
+}
+
 int autohintqq_glyph(float *header, int16_t *table, const int *tableCapacity, int16_t *types, float *x, float *y,
                      const float *, const AutohintParams *params, HintLists **lists, HintGlyph **glyph)
 {
@@ -302,26 +327,10 @@ int autohintqq_glyph(float *header, int16_t *table, const int *tableCapacity, in
     hintglyph_set_points(r, w.zrTypes, w.zrX, w.zrY, w.format);
     hintglyph_set_contours(w.cubicTable, w.format);
 
-    // 11, 12. The codes; a code lost otherwise than as a repeat fails the call.
-    if (params->flags & AH_STRAIGHT_STEMS)
-        for (int s = 0; s < stems; ++s) {
-            const int kind = w.kinds[s];
-            if (w.widths[s] == 0 || (kind != 1 && kind != 2))
-                continue;
-            if (!code(w.format, r, kind == 1 ? 4 : 5, w.points[4 * s], w.points[4 * s + 2], true, w.marks,
-                      w.cubicTable))
-                return 1;
-        }
-    if (params->flags & AH_CURVE_STEMS) {
-        for (int i = 0; i < w.pairs.count1; ++i)
-            if (!code(w.format, r, 9, w.pairs.first[i].point, w.pairs.first[i].reference, false, w.marks,
-                      w.cubicTable))
-                return 1;
-        for (int i = 0; i < w.pairs.count2; ++i)
-            if (!code(w.format, r, 10, w.pairs.second[i].point, w.pairs.second[i].reference, false, w.marks,
-                      w.cubicTable))
-                return 1;
-    }
+    // 11, 12. The codes.
+    if (autohint_stem_codes(w.format, r, stems, w.kinds, w.widths, w.points, &w.pairs, params->flags, w.marks,
+                            w.cubicTable))
+        return 1;
     curvestempairs_free(&w.pairs);
 
     // 13. The image glyph with the glyph's own points and the codes in them.

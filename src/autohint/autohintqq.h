@@ -18,6 +18,17 @@ int hintglyph_set_header(const float *header, HintGlyph *glyph);
 // place in the contour read backwards. 0.
 int hintglyph_map_point(int *p, const int *marks, const int16_t *table);
 
+// The codes of the recognised stems in the format glyph of r recognition
+// points: per horizontal (vertical) straight stem of non-zero width with
+// flag 1 a RELHORIZLINE (RELVERTLINE) record {P1, P3} and, when that was
+// taken, an ABSHORIZLINE (ABSVERTLINE) {P3}; with flag 2 a RELHORCURVE per
+// pair of the first list and a RELVERTCURVE per pair of the second. Points
+// of contours marked as reversed are mapped back. A record refused as a
+// repeat is passed over; 1 when one is lost otherwise, else 0.
+int autohint_stem_codes(HintGlyph *format, int r, int stems, const int *kinds, const float *widths,
+                        const int *points, const CurveStemPairs *pairs, uint32_t flags, const int *marks,
+                        const int16_t *table);
+
 // Autohints the glyph of header (100 floats; 7 the point count), contour
 // table (capacity words) and n points, at 15000 units. Smooth points become
 // on-curve points, contours are restarted at a corner and put into their
