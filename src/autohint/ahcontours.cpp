@@ -119,10 +119,12 @@ int qq_to_be_points(const int16_t *table, const int *n, const int16_t *types, co
     *count = 0;
     const int contours = table ? rwbContourTotal(table) : 0;
     const float one = 1.0f;
-    const int16_t *T = types - 1;
-    const float *X = x - 1, *Y = y - 1;
     for (int i = 0; i < *n; ++i)
         map[i] = 0;
+    if (contours == 0)
+        return 0;
+    const int16_t *T = types - 1;
+    const float *X = x - 1, *Y = y - 1;
     auto append = [&](int type, float px, float py, int i) {
         appendpoint(capacity, &one, &type, &px, &py, count, cubicTypes, cubicX, cubicY, status);
         if (*status) {

@@ -10,9 +10,13 @@ bool within(double v, double a, double b)
     return v >= std::min(a, b) && v <= std::max(a, b);
 }
 
+// Inside and clear of both ends: a segment through an end of the sight line
+// (the two points it joins lie on the outline) must not block it by the
+// rounding of its crossing point.
 bool strictlyWithin(double v, double a, double b)
 {
-    return v > std::min(a, b) && v < std::max(a, b);
+    const double margin = 1e-7 * (1 + std::fabs(a) + std::fabs(b));
+    return v > std::min(a, b) + margin && v < std::max(a, b) - margin;
 }
 
 } // namespace

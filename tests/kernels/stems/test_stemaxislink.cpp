@@ -255,6 +255,11 @@ TEST(StemSightLine, CrossingsOfTheTestSegments)
         {"the segment itself", segment(50, 24, 50, 26), 0, 0, 100, 50, 11, 1007},
         {"three passes, axis 0: the left side", segment(-1, 25, 1, 25), 0, 0, 100, 50, 0, 1007},
         {"axis 1 has no left side", segment(-1, 25, 1, 25), 0, 0, 100, 50, 1, 0},
+        // A side that ends where the line starts, whose crossing with it
+        // rounds to just inside the line (an o's bottom at 15000 units).
+        {"a side ending at the line's end", segment(4004.60009765625, -69.19999694824219, 4592.28515625,
+                                                     -212.40234375),
+         4592.28515625, -212.40234375, 4592.28515625, 930.17578125, 10, 0},
     };
     for (const Case &c : cases) {
         StemRecords r(c.outline.n());
