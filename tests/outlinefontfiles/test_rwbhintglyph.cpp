@@ -1,6 +1,7 @@
 #include "rwbcharacter.h"
 #include "rwbheader.h"
 #include "rwbhintglyph.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -160,3 +161,34 @@ TEST(RwbHintGlyph, OptionalOutputsAndEmptyRecords)
 }
 
 } // namespace
+
+TEST(RwbHintGlyph, EachAllocationFailedInTurnLeavesBothNull)
+{
+    RwbCharacter *rec = twoSquares();
+    bool failed = false;
+    for (int k = 0; k < 50; ++k) {
+        QjLists *lists = reinterpret_cast<QjLists *>(8);
+        HintGlyph *glyph = reinterpret_cast<HintGlyph *>(8);
+        testing::internal::CaptureStderr();
+        zovSetAllocFailAfter(k);
+        const int status = rwb_hint_glyph_new(rec, &lists, &glyph);
+        zovSetAllocFailAfter(-1);
+        testing::internal::GetCapturedStderr();
+        if (status == 0) {
+            EXPECT_TRUE(failed);
+            ASSERT_TRUE(lists && glyph);
+            EXPECT_EQ(glyph->blocks, nullptr);
+            EXPECT_EQ(lists->list[0].capacity, 4);
+            EXPECT_EQ(lists->list[1].capacity, 0);
+            rwb_hint_glyph_delete(&lists, &glyph);
+            rwb_delete(&rec);
+            return;
+        }
+        failed = true;
+        EXPECT_EQ(status, 100) << k;
+        EXPECT_EQ(lists, nullptr);
+        EXPECT_EQ(glyph, nullptr);
+    }
+    rwb_delete(&rec);
+    FAIL() << "never made";
+}
