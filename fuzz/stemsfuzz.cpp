@@ -5,6 +5,8 @@
 // status or no stems, never a crash or a leak.
 #include "stemsfuzz.h"
 
+#include "autohintqq.h"
+#include "instrcodes.h"
 #include "stemrecog.h"
 
 #include <algorithm>
@@ -144,6 +146,46 @@ int fuzzStems(const uint8_t *data, size_t size)
                           y.data(), &r.stemCount, r.coords.data(), r.widths.data(), r.kinds.data(), r.points.data(),
                           &r.limit, &r.status, &unit, &r.count1, r.p1(), &r.count2, r.p2(), &r.pairRoom);
         if (!r.sound(n))
+            return -2;
+        ++ran;
+    }
+
+    // The same points as a quadratic glyph at 15000 units through the
+    // TrueType autohinter, with the table as damaged above: a status of 0
+    // or 1, and on 0 a glyph of the n points whose codes name only them.
+    {
+        std::vector<float> header(100, 0.0f);
+        header[7] = float(n);
+        const int capacity = int(table.size());
+        const float body = 15000;
+        const AutohintParams params{uint32_t(options & 0xF), float(in.byte() % 4), 150, 15000,
+                                    {0, 0, 0, 0, 8000, 0, 10900, 0, 0, 0, -3000}};
+        HintLists *lists = nullptr;
+        HintGlyph *glyph = nullptr;
+        std::vector<int16_t> t = types;
+        std::vector<float> px = x, py = y;
+        std::fflush(stdout);
+        const int status = autohintqq_glyph(header.data(), table.data(), &capacity, t.data(), px.data(), py.data(),
+                                            &body, &params, &lists, &glyph);
+        bool sound = status == 1 ? !lists && !glyph : status == 0 && lists && glyph;
+        if (status == 0 && sound) {
+            sound = int(glyph->pointCount) == n && glyph->blocks;
+            for (int kind = 1; kind <= 26 && sound; ++kind) {
+                const QjInstrBlock &b = glyph->blocks[kind - 1];
+                const int words = b.usNumOfBytes / 2, points = instr_point_words(kind);
+                for (int i = 0; i < b.usNumOfInstr; ++i)
+                    for (int w = 0; w < words; ++w)
+                        if ((points & (1 << w)) && b.data[i * words + w] >= n)
+                            sound = false;
+            }
+        }
+        if (lists)
+            qjlists_free(lists);
+        std::free(lists);
+        if (glyph)
+            hint_glyph_free(glyph);
+        std::free(glyph);
+        if (!sound)
             return -2;
         ++ran;
     }

@@ -21,7 +21,7 @@ TEST(StemsReplay, KeptInputsRunBothFronts)
             QFile f(info.absoluteFilePath());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 2)
+            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 3)
                 << info.fileName().toStdString();
         }
     }
