@@ -120,16 +120,30 @@ TEST(Autohint, EitherSenseOfRotationGivesTheSameCodesInItsOwnPoints)
     const int one = 1;
     zr4poi(ccw.table.data(), &one, &sense, &nesting, &first, &last, &st);
     ASSERT_EQ(sense, 1);
-    AhResult a, b;
+    // And left open (sense 0): its sides from the bottom left, no closing
+    // side; the recognition makes no stem of it.
+    AhGlyph open;
+    for (auto [px, py] : {std::pair{1000.0f, 0.0f}, {1000.0f, 10000.0f}, {2500.0f, 10000.0f}, {2500.0f, 0.0f}})
+        open.add(px == 1000.0f && py == 0.0f ? 12 : 13, px, py);
+    open.box(4000, 0, 12000, 1200);
+    open.finish(7, 13000);
+    zr4poi(open.table.data(), &one, &sense, &nesting, &first, &last, &st);
+    ASSERT_EQ(sense, 0);
+    AhResult a, b, c;
     a.status = cw.hint(ahParams(), &a.lists, &a.glyph);
     b.status = ccw.hint(ahParams(), &b.lists, &b.glyph);
+    c.status = open.hint(ahParams(), &c.lists, &c.glyph);
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b.status, 0);
+    ASSERT_EQ(c.status, 0);
     for (int kind : {4, 5}) {
         EXPECT_EQ(ends(a, kind, kind == 5), ends(b, kind, kind == 5)) << kind;
         EXPECT_EQ(ends(a, kind, kind == 4), ends(b, kind, kind == 4)) << kind;
     }
     EXPECT_EQ(b.block(5).usNumOfInstr, 1);
+    // The open contour, reversed and back, leaves the bar after it as it was.
+    EXPECT_EQ(ends(c, 4, false), ends(a, 4, false));
+    EXPECT_EQ(ends(c, 4, true), ends(a, 4, true));
 }
 
 TEST(Autohint, PointsOfReversedContoursMapBack)
