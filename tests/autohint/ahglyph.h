@@ -76,11 +76,12 @@ struct AhGlyph {
     }
 };
 
-// Flags 1, 2 and 4, tolerance 0, length 150; heights in 15000 units.
+// Flags 1, 2 and 4, tolerance 0, length 150; heights in 15000 units, some
+// of them fractional.
 inline AutohintParams ahParams(uint32_t flags = 0x7)
 {
     AutohintParams p{flags, 0, 150, 15000, {}};
-    const float heights[11] = {0, -100, 11000, 11100, 8000, 8100, 10900, 11000, 10900, 11000, -3000};
+    const float heights[11] = {0, -100, 11000, 11100, 8000.7f, 8100, 10900.4f, 11000, 10900, 11000, -3000.9f};
     std::copy(heights, heights + 11, p.heights);
     return p;
 }

@@ -93,6 +93,7 @@ TEST(Autohint, CodesAndListsFollowTheFlags)
         EXPECT_EQ(std::vector<int16_t>(widths.second, widths.second + 4), (std::vector<int16_t>{48, 48, 0, 0}));
         EXPECT_EQ(heights.capacity, 4);
         EXPECT_EQ(heights.count, c.heights);
+        // Cap height, x-height, 0, descender, truncated toward zero.
         EXPECT_EQ(std::vector<int16_t>(heights.first, heights.first + 4),
                   (std::vector<int16_t>{10900, 8000, 0, -3000}));
         EXPECT_EQ(std::vector<int16_t>(heights.second, heights.second + 4), (std::vector<int16_t>{0, 0, 0, 0}));
@@ -106,6 +107,9 @@ TEST(Autohint, CodesAndListsFollowTheFlags)
         EXPECT_EQ(r.glyph->xMax, 12000.0f);
         EXPECT_EQ(r.glyph->lists, nullptr);
     }
+    // Without result addresses the call still runs and keeps nothing.
+    AhGlyph g = twoBars();
+    EXPECT_EQ(g.hint(ahParams(), nullptr, nullptr), 0);
 }
 
 TEST(Autohint, EitherSenseOfRotationGivesTheSameCodesInItsOwnPoints)
