@@ -1,10 +1,12 @@
-// The listing readers and the format 4 glyph-to-code lookups.
+// The listing readers and the format 4 lookups, glyph to code and code to glyph.
 #include "listingfixture.h"
+#include "pythonrun.h"
 #include <gtest/gtest.h>
 
 #include "sfntcmap.h"
 #include "ttcfile.h"
 #include "ttcmaplookup.h"
+#include "ttcmapreverse.h"
 #include "ttreaders.h"
 
 #include <memory>
@@ -216,6 +218,75 @@ TEST(Format4Lookup, AllAtOnceEqualsOneByOneOnRealFonts)
         SfntFreeCmapSubtables(&t);
         SfntClose(&single);
         TTCClose(&ttc);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Format4Reverse, TheFirstSegmentHoldingTheCodeDecides)
+{
+    CmapRawTable *t = decoded(cmap4({{0, {{0xF020, 0xF021, int16_t(3 - 0xF020), {}}, {0xFFFF, 0xFFFF, 1, {}}}},
+                                     {1,
+                                      {{0x41, 0x42, 0, {7, 8}},
+                                       {0x50, 0x53, 10, {0, 5, 7, 5}},
+                                       {0x60, 0x60, int16_t(9 - 0x60), {}},
+                                       {0x60, 0x61, int16_t(20 - 0x60), {}},
+                                       {0xFFFF, 0xFFFF, 1, {}}}}}));
+    // The symbol subtable comes first and is the one read.
+    EXPECT_EQ(SfntCmapFormat4Reverse(t, 0xF021), 4);
+    EXPECT_EQ(SfntCmapFormat4Reverse(t, 0x41), 0);
+    EXPECT_EQ(SfntCmapFormat4Reverse(t, 0xFFFF), 0);
+    SfntFreeCmapSubtables(&t);
+    t = decoded(cmap4({{1,
+                        {{0x41, 0x42, 0, {7, 8}},
+                         {0x50, 0x53, 10, {0, 5, 7, 5}},
+                         {0x60, 0x60, int16_t(9 - 0x60), {}},
+                         {0x60, 0x61, int16_t(20 - 0x60), {}},
+                         {0xFFFF, 0xFFFF, 1, {}}}}}));
+    const struct {
+        uint16_t code, glyph;
+    } cases[] = {
+        {0x41, 7},  {0x42, 8},  {0x50, 0}, // an array entry of 0 stays 0
+        {0x51, 15}, {0x53, 15}, {0x60, 9}, // the first segment holding 0x60 decides
+        {0x61, 21}, {0x40, 0},  {0x1000, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SfntCmapFormat4Reverse(t, c.code), c.glyph) << std::hex << c.code;
+    SfntFreeCmapSubtables(&t);
+    t = decoded(TableBytes().u16(0).u16(0).b);
+    EXPECT_EQ(SfntCmapFormat4Reverse(t, 0x41), 0);
+    EXPECT_EQ(SfntCmapFormat4Reverse(nullptr, 0x41), 0);
+    SfntFreeCmapSubtables(&t);
+}
+
+TEST(Format4Reverse, EveryCodeOfRealFontsAgreesWithFontTools)
+{
+    for (const char *path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}) {
+        SfntFont *font = nullptr;
+        ASSERT_EQ(SfntRead(&font, path), 0) << path;
+        SfntTableEntry *e = nullptr;
+        ASSERT_TRUE(SfntFindTable(font, SfntStringToTag("cmap"), &e));
+        CmapRawTable *t = nullptr;
+        ASSERT_EQ(SfntExtIntCmapSubtables(e->data, e->length, &t), 0);
+        std::string ours;
+        for (uint32_t code = 0; code < 65536; ++code)
+            if (const uint16_t g = SfntCmapFormat4Reverse(t, uint16_t(code)))
+                ours += std::to_string(code) + " " + std::to_string(g) + "\n";
+        SfntFreeCmapSubtables(&t);
+        SfntClose(&font);
+        const std::string theirs = runPython("import sys\n"
+                                             "from fontTools.ttLib import TTFont\n"
+                                             "f = TTFont(sys.argv[1])\n"
+                                             "t = next(t for t in f['cmap'].tables if t.format == 4)\n"
+                                             "for c, n in sorted(t.cmap.items()):\n"
+                                             "    g = f.getGlyphID(n)\n"
+                                             "    if g:\n"
+                                             "        print(c, g)\n",
+                                             {path});
+        EXPECT_EQ(ours, theirs + "\n") << path;
     }
 }
 
