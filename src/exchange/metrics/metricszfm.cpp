@@ -1,5 +1,6 @@
 #include "metricszfm.h"
 
+#include "cffbuild.h"
 #include "cffglyphbox.h"
 #include "fontnamesplit.h"
 #include "sfntcmap.h"
@@ -43,9 +44,27 @@ SfntStatus failure(SfntStatus s) { return SfntFailed(s) ? s : 0; }
 
 void printError(int status) { printf(">>> ERROR: during processing ! (%d) \n\n", status); }
 
+// What one ZFM file's ten box lookups would decode again each time: the
+// cmap subtables (with their status) and the CFF reader. Every lookup still
+// reads maxp and head and prints its own messages.
+struct BoundsCache {
+    bool cmapRead = false;
+    SfntStatus cmapStatus = 0;
+    CmapRawTable *cmap = nullptr;
+    bool cffRead = false;
+    int cffStatus = 0;
+    CffBuildContext *cff = nullptr;
+    ~BoundsCache()
+    {
+        SfntFreeCmapSubtables(&cmap);
+        cffBuildClose(&cff);
+    }
+};
+
 // What both box variants share: maxp's glyph count, head's loca format and
 // the glyph of the code. False when the glyph cannot be had.
-bool glyphOfCode(SfntFont *font, int code, uint32_t *numGlyphs, int *locFormat, bool glyf, int *glyph)
+bool glyphOfCode(SfntFont *font, int code, uint32_t *numGlyphs, int *locFormat, bool glyf, int *glyph,
+                 BoundsCache *cache)
 {
     uint32_t length = 0;
     *numGlyphs = 65536;
@@ -90,7 +109,13 @@ bool glyphOfCode(SfntFont *font, int code, uint32_t *numGlyphs, int *locFormat, 
     if (!d)
         return false;
     CmapRawTable *cmap = nullptr;
-    const SfntStatus s = failure(SfntExtIntCmapSubtables(d, length, &cmap));
+    SfntStatus s = 0;
+    if (cache && cache->cmapRead) {
+        cmap = cache->cmap;
+        s = cache->cmapStatus;
+    } else {
+        s = failure(SfntExtIntCmapSubtables(d, length, &cmap));
+    }
     bool format4 = false;
     for (uint16_t i = 0; s == 0 && cmap && cmap->subtables && i < cmap->numTables; ++i)
         format4 = format4 || cmap->subtables[i].format == 4;
@@ -98,7 +123,13 @@ bool glyphOfCode(SfntFont *font, int code, uint32_t *numGlyphs, int *locFormat, 
         printError(s);
     else if (format4)
         *glyph = SfntCmapFormat4Reverse(cmap, uint16_t(code));
-    SfntFreeCmapSubtables(&cmap);
+    if (cache) {
+        cache->cmapRead = true;
+        cache->cmapStatus = s;
+        cache->cmap = cmap;
+    } else {
+        SfntFreeCmapSubtables(&cmap);
+    }
     return s == 0 && format4 && uint32_t(*glyph) < *numGlyphs;
 }
 
@@ -112,14 +143,16 @@ void nameLine(FILE *f, const NameStrings *names, int nameId, const char *keyword
 
 // The reference glyph lines: the value line when the glyph is found, else
 // the default line (with its note for the underscore lines).
+int boundsFromGlyf(SfntFont *font, int code, double box[4], BoundsCache *cache);
+int boundsFromCff(SfntFont *font, int code, double box[4], BoundsCache *cache);
+
 struct Bounds {
     int cffMode;
-    const char *fontFile;
     SfntFont *font;
+    BoundsCache *cache;
     int of(int code, double box[4]) const
     {
-        return cffMode == 1 ? glyph_bounds_from_cff(fontFile, font, code, box)
-                            : glyph_bounds_from_glyf(font, code, box);
+        return cffMode == 1 ? boundsFromCff(font, code, box, cache) : boundsFromGlyf(font, code, box, cache);
     }
 };
 
@@ -291,12 +324,14 @@ void zfm_copy_name(const NameStrings *names, int nameId, const char *, char *buf
     buffer[n] = '\0';
 }
 
-int glyph_bounds_from_glyf(SfntFont *font, int code, double box[4])
+namespace {
+
+int boundsFromGlyf(SfntFont *font, int code, double box[4], BoundsCache *cache)
 {
     box[0] = box[1] = box[2] = box[3] = 0;
     uint32_t numGlyphs = 0;
     int locFormat = 0, glyph = 0;
-    if (!glyphOfCode(font, code, &numGlyphs, &locFormat, true, &glyph))
+    if (!glyphOfCode(font, code, &numGlyphs, &locFormat, true, &glyph, cache))
         return 0;
     uint32_t locaLength = 0, glyfLength = 0;
     const uint8_t *loca = tableOf(font, "loca", &locaLength);
@@ -318,24 +353,47 @@ int glyph_bounds_from_glyf(SfntFont *font, int code, double box[4])
     return 1;
 }
 
-int glyph_bounds_from_cff(const char *, SfntFont *font, int code, double box[4])
+int boundsFromCff(SfntFont *font, int code, double box[4], BoundsCache *cache)
 {
     box[0] = box[1] = box[2] = box[3] = 0;
     uint32_t numGlyphs = 0, length = 0;
     int locFormat = 0, glyph = 0;
-    if (!glyphOfCode(font, code, &numGlyphs, &locFormat, false, &glyph))
+    if (!glyphOfCode(font, code, &numGlyphs, &locFormat, false, &glyph, cache))
         return 0;
     const uint8_t *cff = tableOf(font, "CFF ", &length);
     if (!cff)
         return 0;
     float xMin, xMax, yMin, yMax;
-    if (cffGlyphToOutline(cff, length, glyph, &xMin, &xMax, &yMin, &yMax) != 0)
-        return 0;
+    if (!cache) {
+        if (cffGlyphToOutline(cff, length, glyph, &xMin, &xMax, &yMin, &yMax) != 0)
+            return 0;
+    } else {
+        if (!cache->cffRead) {
+            cache->cffRead = true;
+            cache->cffStatus = cffBuildOpen(cff, length, &cache->cff);
+        }
+        if (cache->cffStatus || glyph >= cffBuildGlyphCount(cache->cff) || cffBuildLoadGlyph(cache->cff, glyph))
+            return 0;
+        const CffGlyphMetrics *m = cffBuildGlyphMetrics(cache->cff);
+        xMin = m->left;
+        xMax = m->right;
+        yMin = m->bottom;
+        yMax = m->top;
+    }
     box[0] = xMin;
     box[1] = xMax;
     box[2] = yMin;
     box[3] = yMax;
     return 1;
+}
+
+} // namespace
+
+int glyph_bounds_from_glyf(SfntFont *font, int code, double box[4]) { return boundsFromGlyf(font, code, box, nullptr); }
+
+int glyph_bounds_from_cff(const char *, SfntFont *font, int code, double box[4])
+{
+    return boundsFromCff(font, code, box, nullptr);
 }
 
 void ttf2zfm(int cffMode, const char *fontFile, SfntFont *font, const char *path, int *status)
@@ -387,7 +445,8 @@ void ttf2zfm(int cffMode, const char *fontFile, SfntFont *font, const char *path
     if (!failed) {
         // No head, or a head of unitsPerEm 0: scale 1 rather than a division by zero.
         const Scaler scaled{head && head->unitsPerEm ? 15000.0f / float(head->unitsPerEm) : 1.0f};
-        writeLines(f, Bounds{cffMode, fontFile, font}, scaled, head, os2, hhea, name, post);
+        BoundsCache cache;
+        writeLines(f, Bounds{cffMode, font, &cache}, scaled, head, os2, hhea, name, post);
     } else {
         printError(failed);
         *status = failed;

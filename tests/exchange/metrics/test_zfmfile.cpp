@@ -419,4 +419,39 @@ TEST(ZfmFile, RealFontsAgreeWithFontTools)
     }
 }
 
+TEST(ZfmFile, GlyphBoundsOfRealFontsAgreeWithFontTools)
+{
+    for (const char *path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/opentype/freefont/FreeSerif.otf"}) {
+        SfntFont *font = nullptr;
+        ASSERT_EQ(SfntRead(&font, path), 0) << path;
+        const bool cff = std::string(path).find(".otf") != std::string::npos;
+        std::string ours;
+        for (int code : {0x48, 0x35, 0x78, 0x5F, 0x2603}) {
+            double box[4];
+            const int found = cff ? glyph_bounds_from_cff(path, font, code, box) : glyph_bounds_from_glyf(font, code, box);
+            char line[128];
+            snprintf(line, sizeof line, "%d %g %g %g %g\n", found, box[0], box[1], box[2], box[3]);
+            ours += line;
+        }
+        SfntClose(&font);
+        const std::string theirs = runPython(
+            "import sys\n"
+            "from fontTools.ttLib import TTFont\n"
+            "f = TTFont(sys.argv[1])\n"
+            "t = next(t for t in f['cmap'].tables if t.format == 4)\n"
+            "for code in (0x48, 0x35, 0x78, 0x5F, 0x2603):\n"
+            "    name = t.cmap.get(code, f.getGlyphOrder()[0])\n"
+            "    if 'CFF ' in f:\n"
+            "        top = f['CFF '].cff.topDictIndex[0]\n"
+            "        b = top.CharStrings[name].calcBounds(top.CharStrings) or (0, 0, 0, 0)\n"
+            "        print(1, '%g %g %g %g' % (b[0], b[2], b[1], b[3]))\n"
+            "    else:\n"
+            "        g = f['glyf'][name]\n"
+            "        print(1, '%g %g %g %g' % (g.xMin, g.xMax, g.yMin, g.yMax) if hasattr(g, 'xMin') else '0 0 0 0')\n",
+            {path});
+        EXPECT_EQ(ours, theirs + "\n") << path;
+    }
+}
+
 } // namespace
