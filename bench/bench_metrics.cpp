@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,7 +129,51 @@ void BM_ZfmNotoSansCjk(benchmark::State &state)
     state.counters["kyv_ms"] = state.iterations() ? total / double(state.iterations()) : 0;
 }
 
+// A class pair of class 0 against class 0 in a font of 65535 glyphs: the
+// extraction fills the list to its limit of 2^24 pairs and stops.
+void BM_KerningPairsAtTheLimit(benchmark::State &state)
+{
+    const uint16_t words[] = {
+        1, 0, 10, 30, 44,                   // GPOS header
+        1, 0x6C61, 0x746E, 8, 4, 0, 0, 0xFFFF, 1, 0, // script list: latn, default language system
+        1, 0x6B65, 0x726E, 8, 0, 1, 0,      // feature list: kern naming lookup 0
+        1, 4, 2, 0, 1, 8,                   // lookup list, lookup 0: type 2, one subtable
+        2, 18, 4, 0, 28, 28, 1, 1, 0xFFFF,  // class pairs, value format 4, one class pair of -1
+        2, 1, 0, 65534, 0,                  // coverage: glyphs 0 to 65534
+        2, 0,                               // class definition without ranges
+    };
+    std::vector<uint8_t> gpos;
+    for (uint16_t w : words) {
+        gpos.push_back(uint8_t(w >> 8));
+        gpos.push_back(uint8_t(w));
+    }
+    std::vector<uint8_t> maxp = {0, 0, 0x50, 0, 0xFF, 0xFF};
+    SfntTableEntry entries[2] = {};
+    entries[0].tag = 0x47504F53; // 'GPOS'
+    entries[0].data = gpos.data();
+    entries[0].length = uint32_t(gpos.size());
+    entries[1].tag = 0x6D617870; // 'maxp'
+    entries[1].data = maxp.data();
+    entries[1].length = 6;
+    SfntDirectory dir{};
+    dir.entries = entries;
+    dir.numTables = 2;
+    SfntFont font{};
+    font.directory = &dir;
+    int pairs = 0, result = 0;
+    for (auto _ : state) {
+        KerningPairList list;
+        kern_list_init(&list);
+        result = get_kern_values_from_gpos(&font, &list, nullptr);
+        pairs = list.count;
+        kern_list_free(&list);
+    }
+    state.counters["pairs"] = pairs;
+    state.counters["result"] = result;
+}
+
 } // namespace
 
+BENCHMARK(BM_KerningPairsAtTheLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KerningPairsFreeSerif)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_ZfmNotoSansCjk)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -13,61 +13,107 @@
 #include <cstring>
 #include <vector>
 
+// The duplicate search: one small hash table per first glyph (by its low 16
+// bits), so that the pairs of one first glyph, which come together, probe a
+// table that stays in the cache. A slot holds second << 32 | (pair index +
+// 1); 0 is empty. A match of the second is confirmed against the first of
+// the pair it names, as first glyphs outside 16 bits share tables.
+struct KerningPairBucket {
+    uint64_t *slots;
+    uint32_t mask;
+    uint32_t used;
+};
+
+struct KerningPairIndex {
+    KerningPairBucket buckets[65536];
+};
+
 namespace {
 
-uint32_t slotOf(uint32_t first, uint32_t second, uint32_t mask)
-{
-    uint32_t h = (first << 16 | (second & 0xFFFF)) ^ (first >> 16) * 0x9E3779B9u;
-    h *= 0x9E3779B1u;
-    return (h ^ (h >> 15)) & mask;
-}
+uint32_t slotOf(uint32_t second, uint32_t mask) { return (second * 0x9E3779B1u >> 7) & mask; }
 
-void indexInsert(KerningPairList *l, int i)
+void clearIndex(KerningPairIndex *index)
 {
-    const uint32_t mask = l->indexSize - 1;
-    for (uint32_t s = slotOf(uint32_t(l->first[i]), uint32_t(l->second[i]), mask);; s = (s + 1) & mask) {
-        const uint32_t at = l->index[s];
-        if (!at) {
-            l->index[s] = uint32_t(i) + 1;
-            return;
-        }
-        // The first of equal pairs stays the one found.
-        if (l->first[at - 1] == l->first[i] && l->second[at - 1] == l->second[i])
-            return;
+    for (KerningPairBucket &b : index->buckets) {
+        free(b.slots);
+        b = KerningPairBucket{};
     }
 }
 
-// The index brought up to the list's count (rebuilt when a caller shortened
-// the list or it must grow); false when memory is short.
-bool indexUpdate(KerningPairList *l)
+// Room in the bucket for one more pair; false when memory is short.
+bool bucketRoom(KerningPairBucket &b)
 {
-    if (l->indexed > l->count || uint64_t(l->count) * 2 >= l->indexSize) {
-        uint32_t size = l->indexSize ? l->indexSize : 64;
-        while (uint64_t(l->count) * 2 >= size)
-            size *= 2;
-        auto *index = static_cast<uint32_t *>(calloc(size, sizeof(uint32_t)));
-        if (!index)
-            return false;
-        free(l->index);
-        l->index = index;
-        l->indexSize = size;
-        l->indexed = 0;
-    }
-    for (; l->indexed < l->count; ++l->indexed)
-        indexInsert(l, l->indexed);
+    if (b.slots && uint64_t(b.used + 1) * 2 <= uint64_t(b.mask) + 1)
+        return true;
+    const uint32_t size = b.slots ? (b.mask + 1) * 2 : 16;
+    auto *slots = static_cast<uint64_t *>(calloc(size, sizeof(uint64_t)));
+    if (!slots)
+        return false;
+    for (uint32_t k = 0; b.slots && k <= b.mask; ++k)
+        if (const uint64_t v = b.slots[k])
+            for (uint32_t s = slotOf(uint32_t(v >> 32), size - 1);; s = (s + 1) & (size - 1))
+                if (!slots[s]) {
+                    slots[s] = v;
+                    break;
+                }
+    free(b.slots);
+    b.slots = slots;
+    b.mask = size - 1;
     return true;
 }
 
-int findPair(KerningPairList *l, int first, int second)
+// The slot of (first, second) in its bucket, which has room: the slot that
+// names the pair (*found set to its index), else the empty slot where it
+// belongs (*found -1).
+uint64_t *probe(KerningPairList *l, KerningPairBucket &b, int first, int second, int *found)
 {
-    const uint32_t mask = l->indexSize - 1;
-    for (uint32_t s = slotOf(uint32_t(first), uint32_t(second), mask);; s = (s + 1) & mask) {
-        const uint32_t at = l->index[s];
-        if (!at)
-            return -1;
-        if (l->first[at - 1] == first && l->second[at - 1] == second)
-            return int(at - 1);
+    for (uint32_t s = slotOf(uint32_t(second), b.mask);; s = (s + 1) & b.mask) {
+        const uint64_t v = b.slots[s];
+        if (!v) {
+            *found = -1;
+            return &b.slots[s];
+        }
+        if (uint32_t(v >> 32) == uint32_t(second) && l->first[uint32_t(v) - 1] == first) {
+            *found = int(uint32_t(v) - 1);
+            return &b.slots[s];
+        }
     }
+}
+
+// Pair i into the index unless an equal pair is there already (the first
+// of equal pairs stays the one found); false when memory is short.
+bool insertPair(KerningPairList *l, int i)
+{
+    KerningPairBucket &b = l->index->buckets[uint32_t(l->first[i]) & 0xFFFF];
+    if (!bucketRoom(b))
+        return false;
+    int found = 0;
+    uint64_t *slot = probe(l, b, l->first[i], l->second[i], &found);
+    if (found < 0) {
+        *slot = uint64_t(uint32_t(l->second[i])) << 32 | (uint32_t(i) + 1);
+        ++b.used;
+    }
+    return true;
+}
+
+// The index brought up to the list's count (cleared first when a caller
+// shortened the list); false when memory is short.
+bool indexUpdate(KerningPairList *l)
+{
+    if (!l->index) {
+        l->index = static_cast<KerningPairIndex *>(calloc(1, sizeof(KerningPairIndex)));
+        if (!l->index)
+            return false;
+        l->indexed = 0;
+    }
+    if (l->indexed > l->count) {
+        clearIndex(l->index);
+        l->indexed = 0;
+    }
+    for (; l->indexed < l->count; ++l->indexed)
+        if (!insertPair(l, l->indexed))
+            return false;
+    return true;
 }
 
 // Room for more pairs, growing geometrically; false when the limit would be
@@ -219,7 +265,10 @@ void kern_list_free(KerningPairList *list)
     zovfree(&list->first);
     zovfree(&list->second);
     zovfree(&list->value);
-    zovfree(&list->index);
+    if (list->index) {
+        clearIndex(list->index);
+        zovfree(&list->index);
+    }
     kern_list_init(list);
 }
 
@@ -227,7 +276,11 @@ int kern_list_add(KerningPairList *list, int first, int second, int value, const
 {
     if (!list || !indexUpdate(list))
         return 1;
-    const int i = findPair(list, first, second);
+    KerningPairBucket &bucket = list->index->buckets[uint32_t(first) & 0xFFFF];
+    if (!bucketRoom(bucket))
+        return 1;
+    int i = -1;
+    uint64_t *slot = probe(list, bucket, first, second, &i);
     if (i >= 0) {
         if (list->value[i] == value) {
             if (names)
@@ -247,6 +300,9 @@ int kern_list_add(KerningPairList *list, int first, int second, int value, const
     if (!reserve(list, 1))
         return 1;
     append(list, first, second, value);
+    *slot = uint64_t(uint32_t(second)) << 32 | uint32_t(list->count);
+    ++bucket.used;
+    list->indexed = list->count;
     return 0;
 }
 

@@ -12,6 +12,8 @@
 // ends with 1 (class 0 of a class pair can stand for every glyph of a font).
 constexpr int kKerningPairLimit = 1 << 24;
 
+struct KerningPairIndex;
+
 // Pair i is (first[i], second[i], value[i]), in the order of extraction. The
 // list owns the arrays (C allocator). capacity and the index serve the
 // growth and the duplicate search; a caller reads count and the arrays only.
@@ -21,10 +23,8 @@ struct KerningPairList {
     int32_t *second;
     int32_t *value;
     int capacity;
-    // Open addressing over (first, second): slot holds pair index + 1.
-    uint32_t *index;
-    uint32_t indexSize;
-    int indexed; // pairs [0, indexed) are in the index
+    KerningPairIndex *index; // of the pairs [0, indexed)
+    int indexed;
 };
 
 // Count 0 and everything null; frees nothing. A null list is ignored.

@@ -256,6 +256,26 @@ TEST(KerningPairs, ListAllocationAndValueRecordPrint)
     EXPECT_EQ(list.count, 1000);
     EXPECT_EQ(list.value[999], 999);
     kern_list_free(&list);
+
+    // First glyphs that agree in their low 16 bits are still different pairs;
+    // a list its owner shortened is searched as it now stands.
+    kern_list_init(&list);
+    Captured c = captureStreams([&] {
+        kern_list_add(&list, 1, 2, 5, nullptr);
+        kern_list_add(&list, 65537, 2, 6, nullptr);
+        kern_list_add(&list, 65537, 2, 6, nullptr);
+        kern_list_add(&list, 1, 3, 7, nullptr);
+    });
+    EXPECT_EQ(triples(list), (std::vector<Triple>{{1, 2, 5}, {65537, 2, 6}, {1, 3, 7}}));
+    EXPECT_EQ(c.out, "Duplicate kerning value skipped: GID 65537 <---> GID 2 kerning 6\n");
+    list.count = 1;
+    c = captureStreams([&] {
+        kern_list_add(&list, 1, 3, 8, nullptr);
+        kern_list_add(&list, 1, 2, 9, nullptr);
+    });
+    EXPECT_EQ(triples(list), (std::vector<Triple>{{1, 2, 5}, {1, 3, 8}}));
+    EXPECT_EQ(c.out, "Ambiguous Kerning value not superseeded : GID 1 <---> GID 2 kerning 9 oldvalue 5\n");
+    kern_list_free(&list);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.first, nullptr);
 
