@@ -1,6 +1,7 @@
 // Feeds any bytes to the font file node the way a user works on a file from
 // anywhere: open, browse every node, dump, take glyphs, change every table,
-// save elsewhere and open the saved file again.
+// save elsewhere and open the saved file again; and to the metric exports'
+// kerning pairs and ZFM file.
 #include "fontfilefuzz.h"
 
 #include "dachar.h"
@@ -9,6 +10,11 @@
 #include "chunkchar.h"
 #include "hintchar.h"
 #include "layoutglyphstring.h"
+#include "metricskern.h"
+#include "metricszfm.h"
+#include "sfntkern.h"
+#include "sfntnum.h"
+#include "ttcfile.h"
 #include "chatable.h"
 #include "fuzzplace.h"
 #include "qzovfffile.h"
@@ -47,6 +53,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -368,6 +376,62 @@ void reportEveryLookup(QZOVffOTF *file, int fonts)
     }
 }
 
+// The metric exports' services on the fonts of the file read by the sfnt
+// library (the first two of a collection): the kerning pairs of GPOS and of
+// 'kern', and the ZFM file, its notices sent nowhere.
+void fuzzMetricExports(const QString &input, bool collection)
+{
+    const QByteArray path = QFile::encodeName(input);
+    const QByteArray zfm = QFile::encodeName(fuzzPath(QStringLiteral("output.zfm")));
+    SfntFont *single = nullptr;
+    TTCFont *ttc = nullptr;
+    std::vector<SfntFont *> fonts;
+    if (collection) {
+        if (TTCRead(&ttc, path.constData()) == 0 && ttc && ttc->header)
+            for (uint32_t i = 0; i < ttc->header->numFonts && i < 2; ++i)
+                if (ttc->header->fonts[i])
+                    fonts.push_back(ttc->header->fonts[i]);
+    } else {
+        SfntRead(&single, path.constData());
+        if (single)
+            fonts.push_back(single);
+    }
+    fflush(stdout);
+    fflush(stderr);
+    const int out = dup(1), err = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (SfntFont *font : fonts) {
+        KerningPairList list;
+        kern_list_init(&list);
+        get_kern_values_from_gpos(font, &list, nullptr);
+        SfntTableEntry *entry = nullptr;
+        KernTable *kern = nullptr;
+        if (SfntFindTable(font, SfntStringToTag("kern"), &entry) && entry->data
+            && SfntExtIntKern(entry->data, entry->length, &kern) != 0)
+            SfntFreeKern(&kern);
+        get_kern_values_from_kern(kern, &list);
+        SfntFreeKern(&kern);
+        kern_list_free(&list);
+        QFile::remove(QString::fromLocal8Bit(zfm));
+        int status = 0;
+        const int cff = SfntFindTable(font, SfntStringToTag("CFF "), &entry);
+        ttf2zfm(cff, path.constData(), font, zfm.constData(), &status);
+    }
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(null);
+    close(out);
+    close(err);
+    QFile::remove(QString::fromLocal8Bit(zfm));
+    if (ttc)
+        TTCClose(&ttc);
+    SfntClose(&single);
+}
+
 } // namespace
 
 FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
@@ -383,6 +447,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
             f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     QFile::remove(output);
+    fuzzMetricExports(input, collection);
     QZOVffFile *file = createFileNode(input);
     auto *fonts = qobject_cast<QZOVffOTF *>(file);
     if (!fonts) {
