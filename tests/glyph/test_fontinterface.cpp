@@ -513,4 +513,7 @@ TEST(FontInterface, CharacterLayoutCodeListsAndGlyphNameForms)
     ZOVCodeGidList none;
     EXPECT_EQ(ListFont().fillUnicodeCodeGidList(0, &none), -256);
     EXPECT_FALSE(ListFont().gidOfUnicode(0x41, 0).isValid());
+    // The variation-sequence export's list: no variation key gives -256, the list untouched.
+    EXPECT_EQ(font.fillUvsCodeGidList(0, &list), -256);
+    EXPECT_EQ(list.count(), 3u);
 }
