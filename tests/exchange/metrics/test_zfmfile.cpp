@@ -38,6 +38,7 @@ struct Spec {
     uint16_t numGlyphs = 5;
     bool format4 = true;
     bool locaPastGlyf = false;
+    bool shortGlyph = false; // 'H' 4 bytes long, shorter than a glyph header
     std::set<std::string> dropped;
     std::map<std::string, size_t> truncated;
     std::map<uint16_t, Bytes> names = {
@@ -134,7 +135,9 @@ std::vector<std::pair<std::string, Bytes>> tablesOf(const Spec &s)
 
     Bytes glyf, loca;
     for (int g = 0; g <= 5; ++g) {
-        const uint32_t offset = uint32_t(glyf.size()) + (s.locaPastGlyf && g == 2 ? 400 : 0);
+        uint32_t offset = uint32_t(glyf.size()) + (s.locaPastGlyf && g == 2 ? 400 : 0);
+        if (s.shortGlyph && g == 2)
+            offset -= 8;
         if (s.locFormat == 1) {
             loca.resize(loca.size() + 4);
             put32(loca, loca.size() - 4, offset);
@@ -275,6 +278,8 @@ TEST(ZfmFile, FieldsAndScalesGiveTheirLines)
          {"CapHeight 10500", "XHeight 10000", "UnderlineWidth 100"}, {}, "", "underscore not found"},
         {"loca past glyf: the default line", with([](Spec &s) { s.locaPastGlyf = true; }),
          {"Ascender 10000", "CapHeight 10000", "FigureSize 10000", "XHeight 7500"}, {}, "", ""},
+        {"a glyph shorter than its header: the default line", with([](Spec &s) { s.shortGlyph = true; }),
+         {"Ascender 10000", "CapHeight 10000", "XHeight 7500"}, {}, "", ""},
         {"no glyf: defaults with a warning", with([](Spec &s) { s.dropped = {"glyf"}; }), {"CapHeight 10000"},
          {}, "Warning: cannot get GLYPH_DATA_TABLE  !!!\n", "underscore not found"},
         {"no loca", with([](Spec &s) { s.dropped = {"loca"}; }), {"CapHeight 10000"}, {},
