@@ -1,0 +1,1687 @@
+#include "featurebuild.h"
+
+#include "featurecompile.h"
+#include "layoutencode.h"
+#include "layoutmodel.h"
+#include "pedclasses.h"
+#include "pedparse.h"
+#include "sidtable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Glyphs = std::vector<uint16_t>;
+
+// Includes nest at most this deep: a file that includes itself ends here.
+constexpr int kMaxIncludeDepth = 50;
+
+// ---- Intermediate lookups ----
+
+struct Value {
+    int16_t v[4] = {0, 0, 0, 0}; // xPlacement, yPlacement, xAdvance, yAdvance
+    uint16_t format() const
+    {
+        uint16_t f = 0;
+        for (int i = 0; i < 4; ++i)
+            if (v[i])
+                f |= uint16_t(1 << i);
+        return f;
+    }
+    bool operator==(const Value &o) const { return std::equal(v, v + 4, o.v); }
+};
+
+struct ChainRule {
+    std::vector<Glyphs> backtrack; // in text order
+    std::vector<Glyphs> input;
+    std::vector<Glyphs> lookahead;
+    std::vector<std::pair<uint16_t, int>> records; // sequence index, lookup number (table-wide)
+};
+
+struct ClassPairs {
+    std::vector<Glyphs> class1;
+    std::vector<Glyphs> class2; // class 0 stays implicit
+    std::map<std::pair<int, int>, std::pair<Value, Value>> values;
+};
+
+struct Subtable {
+    std::map<uint16_t, uint16_t> single;
+    std::map<uint16_t, Glyphs> sets; // multiple and alternate
+    std::vector<std::pair<Glyphs, uint16_t>> ligatures;
+    ChainRule chain;
+    std::map<uint16_t, Value> singlePos;
+    std::map<uint16_t, std::map<uint16_t, std::pair<Value, Value>>> glyphPairs;
+    ClassPairs classPairs;
+    bool classPair = false;
+};
+
+struct Lookup {
+    bool gpos = false;
+    int type = 0;
+    uint16_t flag = 0;
+    bool extension = false;
+    std::string name;
+    int index = -1; // in its table
+    std::vector<Subtable> subtables;
+    bool breakNext = false; // "subtable;" seen
+};
+
+struct LangSys {
+    uint32_t script;
+    uint32_t language;
+    bool operator<(const LangSys &o) const
+    {
+        return script != o.script ? script < o.script : language < o.language;
+    }
+    bool operator==(const LangSys &o) const { return script == o.script && language == o.language; }
+};
+
+uint32_t tagOf(const char *text)
+{
+    char t[4] = {' ', ' ', ' ', ' '};
+    for (int i = 0; i < 4 && text && text[i]; ++i)
+        t[i] = text[i];
+    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8
+           | uint8_t(t[3]);
+}
+
+const uint32_t kDFLT = tagOf("DFLT");
+const uint32_t kDflt = tagOf("dflt");
+
+// ---- Tokens of one rule: its glyph, class and value parts, and the words
+// and marks between them that the statements do not record ----
+
+enum TokenKind { T_ITEM, T_WORD, T_NUMBER, T_MARK, T_COMMA, T_OTHER };
+
+struct Token {
+    TokenKind kind;
+    std::string text;
+    int item = -1; // statement index of an item
+};
+
+// An arena for the model: the encoders only read it, and it goes as a whole.
+struct Arena {
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    template <class T> T *make(size_t n = 1)
+    {
+        if (!n)
+            return nullptr;
+        auto block = std::make_unique<uint8_t[]>(n * sizeof(T));
+        std::memset(block.get(), 0, n * sizeof(T));
+        T *p = reinterpret_cast<T *>(block.get());
+        blocks.push_back(std::move(block));
+        return p;
+    }
+};
+
+class Compiler {
+public:
+    Compiler(std::string first, std::string search) : firstInclude_(std::move(first)), searchInclude_(std::move(search))
+    {
+    }
+    ~Compiler()
+    {
+        for (PedStatementList &l : lists_)
+            pedStatementListRelease(&l);
+        pedContextFree(&ctx_);
+    }
+    Compiler(const Compiler &) = delete;
+    Compiler &operator=(const Compiler &) = delete;
+
+    FeatureBuildResult run(const char *path);
+
+private:
+    struct Block {
+        int index;
+        int type;
+        uint32_t tag = 0; // feature
+        Lookup *named = nullptr;
+        int anonymous = -1; // lookup number of the feature's current rule lookup
+        uint16_t flag = 0;
+        std::vector<LangSys> langSys;
+        uint32_t script = 0;
+        bool skip = false; // a block that is not compiled (aalt, size, tables)
+    };
+
+    // Parsing and walking
+    bool parse(const std::string &path, int depth);
+    void walk(size_t list, int depth);
+    void handle(size_t list, int i, int depth);
+    void openBlock(size_t list, int index);
+    void closeBlock(size_t list, int index);
+    Block *current() { return blocks_.empty() ? nullptr : &blocks_.back(); }
+    Block *feature()
+    {
+        for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it)
+            if (it->type == PED_FEATURE)
+                return &*it;
+        return nullptr;
+    }
+
+    // Statements
+    const PedStatement &st(size_t list, int i) const { return lists_[list].items[i]; }
+    std::string text(const PedStatement &s) const
+    {
+        if (!s.pstr || s.pos > s.pstr->count)
+            return {};
+        return std::string(reinterpret_cast<const char *>(s.pstr->data) + s.pos,
+                           std::min<size_t>(s.size, s.pstr->count - s.pos));
+    }
+    std::string name(int32_t sid) const { return sid < 0 ? std::string() : SidTableGetString(ctx_->sids, uint32_t(sid)); }
+    std::vector<int> children(size_t list, int i) const
+    {
+        std::vector<int> out;
+        for (int k = pedFirstPart(&lists_[list], i); k < i; ++k)
+            if (parents_[list][size_t(k)] == i)
+                out.push_back(k);
+        return out;
+    }
+    std::vector<Token> tokens(size_t list, int i) const;
+    std::string where(size_t list, int i) const;
+
+    // Glyphs
+    bool glyphOf(const std::string &glyphName, uint16_t *gid, size_t list, int at);
+    bool glyphsOf(size_t list, int item, Glyphs *out);
+    bool valueOf(size_t list, int item, Value *out, bool vertical);
+
+    // Rules
+    void error(size_t list, int i, const std::string &message);
+    void ruleSub(size_t list, int i, const std::vector<Token> &t);
+    void rulePos(size_t list, int i, const std::vector<Token> &t);
+    void ruleIgnore(size_t list, int i, const std::vector<Token> &t);
+    void lookupflag(size_t list, int i);
+    void useLookup(size_t list, int i);
+    void languageOrScript(size_t list, int i, bool script);
+    void classAssign(size_t list, int i);
+    void markClass(size_t list, int i);
+
+    Lookup *ruleLookup(bool gpos, int type, size_t list, int i);
+    Lookup *newLookup(bool gpos, int type, uint16_t flag);
+    void registerLookup(Block &f, int lookup);
+    int lookupNumber(const std::string &label, int gpos, size_t list, int i);
+
+    // Output
+    bool encode(bool gpos, std::vector<uint8_t> *out);
+    void buildModel(bool gpos, Arena &a, LayoutTable *t);
+    void fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTableStruct *out);
+
+    std::string firstInclude_, searchInclude_;
+    PedContext *ctx_ = pedContextNew();
+    std::vector<PedStatementList> lists_;
+    std::vector<std::vector<int>> parents_;
+    std::vector<Block> blocks_;
+    std::set<std::pair<size_t, int>> opened_;
+    std::map<std::string, Glyphs> classes_;
+    std::vector<LangSys> defaultLangSys_;
+    std::vector<std::unique_ptr<Lookup>> lookups_;
+    std::map<std::string, Lookup *> named_;
+    // feature tag -> language system -> lookups (creation numbers)
+    std::map<uint32_t, std::map<LangSys, std::vector<int>>> features_;
+    std::vector<uint32_t> featureOrder_;
+    bool errors_ = false;
+    std::string fileName_;
+};
+
+// ---- Messages of the parse ----
+
+std::string g_pending;
+void parserSink(const char *text, int last)
+{
+    g_pending += text ? text : "";
+    if (last) {
+        featureStreamText(g_pending.c_str());
+        g_pending.clear();
+    }
+}
+int g_parseMessages = 0;
+void countingSink(const char *text, int last)
+{
+    ++g_parseMessages;
+    parserSink(text, last);
+}
+
+bool readable(const std::string &path)
+{
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        fclose(f);
+        return true;
+    }
+    return false;
+}
+
+bool Compiler::parse(const std::string &path, int depth)
+{
+    PedStatementList list{};
+    const int before = g_parseMessages;
+    const int r = pedParseFile(ctx_, path.c_str(), &list, pedAppendStatement);
+    if (r != 0) {
+        pedStatementListRelease(&list);
+        featureMessage(FEATURE_ERROR, "cannot read feature file \"%s\"", path.c_str());
+        errors_ = true;
+        return false;
+    }
+    if (g_parseMessages != before)
+        errors_ = true;
+    lists_.push_back(list);
+    // Parents: the nearest later statement whose slice holds a statement.
+    const PedStatementList &l = lists_.back();
+    std::vector<int> parents(l.count, -1);
+    std::vector<int> stack;
+    for (int i = int(l.count) - 1; i >= 0; --i) {
+        const PedStatement &s = l.items[i];
+        while (!stack.empty()) {
+            const PedStatement &o = l.items[stack.back()];
+            if (o.pstr == s.pstr && s.pos >= o.pos && uint64_t(s.pos) + s.size <= uint64_t(o.pos) + o.size)
+                break;
+            stack.pop_back();
+        }
+        parents[size_t(i)] = stack.empty() ? -1 : stack.back();
+        stack.push_back(i);
+    }
+    parents_.push_back(std::move(parents));
+    walk(lists_.size() - 1, depth);
+    return true;
+}
+
+std::string Compiler::where(size_t list, int i) const
+{
+    const PedStatement &s = st(list, i);
+    int line = 1;
+    for (uint32_t k = 0; s.pstr && k < s.pos && k < s.pstr->count; ++k)
+        line += s.pstr->data[k] == '\n';
+    std::string file = fileName_;
+    for (uint32_t f = 0; f < pedContextFileCount(ctx_); ++f)
+        if (pedFileText(ctx_, int(f)) == s.pstr)
+            file = pedFileName(ctx_, int(f));
+    return " [" + file + " " + std::to_string(line) + "]";
+}
+
+void Compiler::error(size_t list, int i, const std::string &message)
+{
+    errors_ = true;
+    featureMessage(FEATURE_ERROR, "%s%s", message.c_str(), where(list, i).c_str());
+}
+
+void Compiler::walk(size_t list, int depth)
+{
+    const int n = int(lists_[list].count);
+    for (int i = 0; i < n; ++i) {
+        const int parent = parents_[list][size_t(i)];
+        const int ptype = parent < 0 ? PED_NONE : st(list, parent).type;
+        if (parent >= 0 && ptype != PED_FEATURE && ptype != PED_STANDALONE_LOOKUP && ptype != PED_FEATURE_LOOKUP
+            && ptype != PED_TABLE)
+            continue;
+        if (parent >= 0 && ptype != PED_TABLE && !opened_.count({list, parent}))
+            openBlock(list, parent);
+        handle(list, i, depth);
+    }
+}
+
+void Compiler::openBlock(size_t list, int index)
+{
+    const int parent = parents_[list][size_t(index)];
+    if (parent >= 0 && !opened_.count({list, parent}))
+        openBlock(list, parent);
+    opened_.insert({list, index});
+    const PedStatement &s = st(list, index);
+    Block b{index, s.type, 0, nullptr, -1, 0, {}, 0, false};
+    b.langSys = defaultLangSys_;
+    if (b.langSys.empty())
+        b.langSys.push_back({kDFLT, kDflt});
+    if (s.type == PED_FEATURE) {
+        b.tag = tagOf(name(s.sid).c_str());
+        b.skip = b.tag == tagOf("aalt") || b.tag == tagOf("size");
+        if (!features_.count(b.tag))
+            featureOrder_.push_back(b.tag);
+        features_[b.tag];
+    } else {
+        const std::string label = name(s.sid);
+        if (named_.count(label)) {
+            error(list, index, "lookup \"" + label + "\" already defined");
+        } else {
+            Lookup *l = newLookup(false, 0, 0);
+            l->name = label;
+            const std::string t = text(s);
+            l->extension = t.find("useExtension") != std::string::npos
+                           && t.find("useExtension") < t.find('{');
+            named_[label] = l;
+            b.named = l;
+            if (s.type == PED_FEATURE_LOOKUP)
+                if (Block *f = feature()) {
+                    if (!f->skip)
+                        registerLookup(*f, int(lookups_.size()) - 1);
+                    f->anonymous = -1;
+                }
+        }
+    }
+    blocks_.push_back(b);
+}
+
+void Compiler::closeBlock(size_t list, int index)
+{
+    if (!opened_.count({list, index}))
+        openBlock(list, index);
+    if (!blocks_.empty() && blocks_.back().index == index)
+        blocks_.pop_back();
+    if (Block *f = feature())
+        f->anonymous = -1, f->flag = 0;
+}
+
+Lookup *Compiler::newLookup(bool gpos, int type, uint16_t flag)
+{
+    auto l = std::make_unique<Lookup>();
+    l->gpos = gpos;
+    l->type = type;
+    l->flag = flag;
+    lookups_.push_back(std::move(l));
+    return lookups_.back().get();
+}
+
+void Compiler::registerLookup(Block &f, int lookup)
+{
+    for (const LangSys &ls : f.langSys) {
+        std::vector<int> &v = features_[f.tag][ls];
+        if (std::find(v.begin(), v.end(), lookup) == v.end())
+            v.push_back(lookup);
+    }
+}
+
+int Compiler::lookupNumber(const std::string &label, int gpos, size_t list, int i)
+{
+    auto it = named_.find(label);
+    if (it == named_.end()) {
+        error(list, i, "lookup \"" + label + "\" not defined");
+        return -1;
+    }
+    Lookup *l = it->second;
+    if (gpos >= 0 && l->type && l->gpos != bool(gpos)) {
+        error(list, i, "lookup \"" + label + "\" is of the other table");
+        return -1;
+    }
+    for (size_t k = 0; k < lookups_.size(); ++k)
+        if (lookups_[k].get() == l)
+            return int(k);
+    return -1;
+}
+
+// The lookup a rule goes into: the named lookup of the block, or the
+// feature's current anonymous lookup when type and flags still fit.
+Lookup *Compiler::ruleLookup(bool gpos, int type, size_t list, int i)
+{
+    Block *b = current();
+    if (!b) {
+        error(list, i, "rule outside of a feature or lookup block");
+        return nullptr;
+    }
+    if (b->named) {
+        Lookup *l = b->named;
+        if (!l->type) {
+            l->gpos = gpos;
+            l->type = type;
+            l->flag = b->flag;
+        } else if (l->gpos != gpos || l->type != type) {
+            error(list, i, "lookup type differs from the other rules of lookup \"" + l->name + "\"");
+            return nullptr;
+        }
+        return l;
+    }
+    if (b->type != PED_FEATURE) {
+        error(list, i, "rule outside of a feature or lookup block");
+        return nullptr;
+    }
+    if (b->anonymous >= 0) {
+        Lookup *l = lookups_[size_t(b->anonymous)].get();
+        if (l->gpos == gpos && l->type == type && l->flag == b->flag)
+            return l;
+    }
+    Lookup *l = newLookup(gpos, type, b->flag);
+    b->anonymous = int(lookups_.size()) - 1;
+    registerLookup(*b, b->anonymous);
+    return l;
+}
+
+void Compiler::handle(size_t list, int i, int depth)
+{
+    const PedStatement &s = st(list, i);
+    Block *b = current();
+    if (b && b->skip && s.type != PED_FEATURE && s.type != PED_FEATURE_LOOKUP)
+        return;
+    switch (s.type) {
+    case PED_INCLUDE: {
+        std::string file = name(s.sid);
+        if (file.size() >= 2 && file.front() == '(' && file.back() == ')')
+            file = file.substr(1, file.size() - 2);
+        if (depth + 1 >= kMaxIncludeDepth) {
+            error(list, i, "includes nested deeper than " + std::to_string(kMaxIncludeDepth) + " levels");
+            return;
+        }
+        std::vector<std::string> tries;
+        if (!file.empty() && file[0] == '/') {
+            tries.push_back(file);
+        } else {
+            tries.push_back(firstInclude_.empty() || firstInclude_ == "./" ? file : firstInclude_ + "/" + file);
+            if (!searchInclude_.empty())
+                tries.push_back(searchInclude_ + file);
+            tries.push_back(file);
+        }
+        for (const std::string &t : tries)
+            if (readable(t)) {
+                parse(t, depth + 1);
+                return;
+            }
+        error(list, i, "can't open include file \"" + file + "\"");
+        return;
+    }
+    case PED_LANGUAGESYSTEM: {
+        if (i < 2)
+            return;
+        const LangSys ls{tagOf(name(st(list, i - 2).sid).c_str()), tagOf(name(st(list, i - 1).sid).c_str())};
+        if (std::find(defaultLangSys_.begin(), defaultLangSys_.end(), ls) == defaultLangSys_.end())
+            defaultLangSys_.push_back(ls);
+        return;
+    }
+    case PED_CLASS_ASSIGN:
+        classAssign(list, i);
+        return;
+    case PED_MARK_STATEMENT:
+        markClass(list, i);
+        return;
+    case PED_FEATURE:
+    case PED_STANDALONE_LOOKUP:
+    case PED_FEATURE_LOOKUP:
+        closeBlock(list, i);
+        return;
+    case PED_TABLE:
+        return;
+    case PED_USE_LOOKUP:
+        useLookup(list, i);
+        return;
+    case PED_LOOKUPFLAG:
+        lookupflag(list, i);
+        return;
+    case PED_SCRIPT:
+    case PED_LANGUAGE:
+        languageOrScript(list, i, s.type == PED_SCRIPT);
+        return;
+    default:
+        break;
+    }
+    if (s.type < PED_SUBSTITUTION || (s.type > PED_PAIR_POS && s.type != PED_STATEMENT))
+        return;
+    const std::vector<Token> t = tokens(list, i);
+    if (t.empty())
+        return;
+    const std::string &w = t[0].kind == T_WORD ? t[0].text : std::string();
+    if (w == "subtable") {
+        if (b && b->named)
+            b->named->breakNext = true;
+        else if (b && b->anonymous >= 0)
+            lookups_[size_t(b->anonymous)]->breakNext = true;
+        return;
+    }
+    if (w == "ignore") {
+        ruleIgnore(list, i, t);
+        return;
+    }
+    if (w == "sub" || w == "substitute" || w == "rsub" || w == "reversesub")
+        ruleSub(list, i, t);
+    else if (w == "pos" || w == "position" || w == "enum" || w == "enumerate")
+        rulePos(list, i, t);
+    else if (w == "parameters" || w == "featureNames" || w == "cvParameters" || w == "sizemenuname"
+             || w == "feature")
+        return; // feature parameters and aalt's feature references name no rules to compile
+    else if (s.type != PED_STATEMENT)
+        error(list, i, "rule not compiled: " + text(s));
+}
+
+std::vector<Token> Compiler::tokens(size_t list, int i) const
+{
+    std::vector<Token> out;
+    const PedStatement &s = st(list, i);
+    const std::vector<int> items = children(list, i);
+    const std::string t = text(s);
+    size_t next = 0;
+    size_t p = 0;
+    while (p < t.size()) {
+        while (next < items.size() && st(list, items[next]).pos < s.pos + p)
+            ++next;
+        if (next < items.size() && st(list, items[next]).pos == s.pos + p) {
+            const PedStatement &it = st(list, items[next]);
+            out.push_back({T_ITEM, text(it), items[next]});
+            p += std::max<uint32_t>(it.size, 1);
+            ++next;
+            continue;
+        }
+        const char c = t[p];
+        if (c == '#') {
+            while (p < t.size() && t[p] != '\n')
+                ++p;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';') {
+            ++p;
+        } else if (c == '\'') {
+            out.push_back({T_MARK, "'"});
+            ++p;
+        } else if (c == ',') {
+            out.push_back({T_COMMA, ","});
+            ++p;
+        } else if ((c >= '0' && c <= '9') || c == '-') {
+            size_t e = p + 1;
+            while (e < t.size() && t[e] >= '0' && t[e] <= '9')
+                ++e;
+            out.push_back({T_NUMBER, t.substr(p, e - p)});
+            p = e;
+        } else if (std::isalpha(uint8_t(c)) || c == '_' || c == '.' || c == '@' || c == '\\') {
+            size_t e = p + 1;
+            while (e < t.size() && (std::isalnum(uint8_t(t[e])) || std::strchr("_.-@\\", t[e])))
+                ++e;
+            out.push_back({T_WORD, t.substr(p, e - p)});
+            p = e;
+        } else {
+            out.push_back({T_OTHER, std::string(1, c)});
+            ++p;
+        }
+    }
+    return out;
+}
+
+bool Compiler::glyphOf(const std::string &glyphName, uint16_t *gid, size_t list, int at)
+{
+    const int g = name2gidFindGid(glyphName.c_str());
+    if (g < 0) {
+        errors_ = true;
+        featureMessage(FEATURE_ERROR, "Glyph \"%s\" not in font%s", glyphName.c_str(), where(list, at).c_str());
+        return false;
+    }
+    *gid = uint16_t(g);
+    return true;
+}
+
+namespace {
+struct RangeSink {
+    std::vector<int32_t> sids;
+};
+int rangeCollect(void *argument, int32_t glyph)
+{
+    static_cast<RangeSink *>(argument)->sids.push_back(glyph);
+    return 0;
+}
+std::string cidName(int32_t cid)
+{
+    char text[16];
+    snprintf(text, sizeof text, "cid%05d", cid);
+    return text;
+}
+} // namespace
+
+bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
+{
+    const PedStatement &s = st(list, item);
+    bool ok = true;
+    switch (s.type) {
+    case PED_GLYPH: {
+        uint16_t g;
+        if (!glyphOf(s.sid == -1 ? cidName(s.value) : name(s.sid), &g, list, item))
+            return false;
+        out->push_back(g);
+        return true;
+    }
+    case PED_CLASS_REFERENCE:
+    case PED_CLASS_ASSIGN: {
+        auto it = classes_.find(name(s.sid));
+        if (it == classes_.end()) {
+            error(list, item, "glyph class \"" + name(s.sid) + "\" not defined");
+            return false;
+        }
+        out->insert(out->end(), it->second.begin(), it->second.end());
+        return true;
+    }
+    case PED_GLYPH_CLASS: {
+        const std::vector<int> parts = children(list, item);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const PedStatement &p = st(list, parts[k]);
+            const bool rangeEnd = (k > 0 && st(list, parts[k - 1]).type == PED_RANGE)
+                                  || (k + 1 < parts.size() && st(list, parts[k + 1]).type == PED_RANGE);
+            if (p.type == PED_RANGE && k > 0 && k + 1 < parts.size()) {
+                const PedStatement &a = st(list, parts[k - 1]), &b = st(list, parts[k + 1]);
+                RangeSink sink;
+                const bool cid = a.sid == -1;
+                const int status = pedExpandRange(cid ? nullptr : ctx_->sids, cid ? a.value : a.sid,
+                                                  cid ? b.value : b.sid, &sink, rangeCollect);
+                if (status) {
+                    error(list, parts[k], "invalid glyph range " + text(a) + "-" + text(b) + " (status "
+                                              + std::to_string(status) + ")");
+                    ok = false;
+                    continue;
+                }
+                for (int32_t g : sink.sids) {
+                    uint16_t gid;
+                    if (glyphOf(cid ? cidName(g) : name(g), &gid, list, parts[k]))
+                        out->push_back(gid);
+                    else
+                        ok = false;
+                }
+            } else if (p.type == PED_GLYPH && !rangeEnd) {
+                ok = glyphsOf(list, parts[k], out) && ok;
+            } else if (p.type == PED_CLASS_REFERENCE || p.type == PED_GLYPH_CLASS) {
+                ok = glyphsOf(list, parts[k], out) && ok;
+            }
+        }
+        return ok;
+    }
+    default:
+        error(list, item, "glyph or class expected: " + text(s));
+        return false;
+    }
+}
+
+bool Compiler::valueOf(size_t list, int item, Value *out, bool vertical)
+{
+    const PedStatement &s = st(list, item);
+    const std::vector<int> m = children(list, item);
+    if (s.type == PED_VALUE_RECORD_A && m.size() == 1) {
+        out->v[vertical ? 3 : 2] = int16_t(st(list, m[0]).value);
+        return true;
+    }
+    if (s.type == PED_VALUE_RECORD_B && m.size() == 4) {
+        for (int k = 0; k < 4; ++k)
+            out->v[k] = int16_t(st(list, m[size_t(k)]).value);
+        return true;
+    }
+    error(list, item, "value record not compiled: " + text(s));
+    return false;
+}
+
+void Compiler::classAssign(size_t list, int i)
+{
+    const PedStatement &s = st(list, i);
+    Glyphs g;
+    bool ok = true;
+    for (int c : children(list, i))
+        ok = glyphsOf(list, c, &g) && ok;
+    classes_[name(s.sid)] = g;
+    (void)ok;
+}
+
+void Compiler::markClass(size_t list, int i)
+{
+    // Mark classes serve as glyph classes; their anchors are for mark
+    // positioning, which this compile does not build.
+    const PedStatement &s = st(list, i);
+    Glyphs g;
+    for (int c : children(list, i))
+        if (st(list, c).type == PED_GLYPH || st(list, c).type == PED_GLYPH_CLASS
+            || st(list, c).type == PED_CLASS_REFERENCE)
+            glyphsOf(list, c, &g);
+    Glyphs &into = classes_[name(s.sid)];
+    for (uint16_t x : g)
+        if (std::find(into.begin(), into.end(), x) == into.end())
+            into.push_back(x);
+}
+
+void Compiler::lookupflag(size_t list, int i)
+{
+    Block *b = current();
+    if (!b)
+        return;
+    const std::vector<Token> t = tokens(list, i);
+    uint32_t flag = 0;
+    for (size_t k = 1; k < t.size(); ++k) {
+        const std::string &w = t[k].text;
+        if (t[k].kind == T_NUMBER)
+            flag = uint32_t(std::atoi(w.c_str()));
+        else if (w == "RightToLeft")
+            flag |= 1;
+        else if (w == "IgnoreBaseGlyphs")
+            flag |= 2;
+        else if (w == "IgnoreLigatures")
+            flag |= 4;
+        else if (w == "IgnoreMarks")
+            flag |= 8;
+        else
+            error(list, i, "lookupflag not compiled: " + text(st(list, i)));
+    }
+    b->flag = uint16_t(flag);
+    if (b->named && b->named->type)
+        b->named->flag = b->flag;
+    else if (b->named)
+        b->named->flag = b->flag;
+    b->anonymous = -1;
+}
+
+void Compiler::useLookup(size_t list, int i)
+{
+    Block *f = current();
+    const std::string label = name(st(list, i).sid);
+    const int n = lookupNumber(label, -1, list, i);
+    if (n < 0 || !f)
+        return;
+    if (f->type != PED_FEATURE) {
+        error(list, i, "lookup reference outside of a feature");
+        return;
+    }
+    if (!f->skip)
+        registerLookup(*f, n);
+    f->anonymous = -1;
+}
+
+void Compiler::languageOrScript(size_t list, int i, bool script)
+{
+    Block *f = current();
+    if (!f || f->type != PED_FEATURE) {
+        error(list, i, "script or language outside of a feature");
+        return;
+    }
+    const uint32_t tag = tagOf(name(st(list, i).sid).c_str());
+    f->anonymous = -1;
+    if (script) {
+        f->script = tag;
+        f->langSys = {{tag, kDflt}};
+        f->flag = 0;
+        return;
+    }
+    if (!f->script)
+        f->script = kDFLT;
+    const LangSys ls{f->script, tag};
+    const std::string t = text(st(list, i));
+    const bool exclude = t.find("exclude_dflt") != std::string::npos || t.find("excludeDFLT") != std::string::npos;
+    if (!exclude && tag != kDflt) {
+        // The language takes the lookups of the script's default first.
+        std::vector<int> &v = features_[f->tag][ls];
+        for (int l : features_[f->tag][{f->script, kDflt}])
+            if (std::find(v.begin(), v.end(), l) == v.end())
+                v.push_back(l);
+        if (f->script != kDFLT || true) {
+            for (const LangSys &d : defaultLangSys_)
+                if (d.script == f->script && d.language == kDflt)
+                    for (int l : features_[f->tag][d])
+                        if (std::find(v.begin(), v.end(), l) == v.end())
+                            v.push_back(l);
+        }
+    } else {
+        features_[f->tag][ls];
+    }
+    f->langSys = {ls};
+}
+
+namespace {
+// A rule's sequence: glyph sets with their marks, lookups and values.
+struct Element {
+    int item = -1;
+    Glyphs glyphs;
+    bool marked = false;
+    bool isClass = false;
+    std::vector<std::string> lookups;
+    int value = -1; // statement index of a value record
+};
+} // namespace
+
+void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
+{
+    if (t.size() < 2) {
+        error(list, i, "rule not compiled: " + text(st(list, i)));
+        return;
+    }
+    const bool gpos = t[1].text == "pos" || t[1].text == "position";
+    std::vector<std::vector<Element>> contexts(1);
+    for (size_t k = 2; k < t.size(); ++k) {
+        if (t[k].kind == T_COMMA) {
+            contexts.emplace_back();
+        } else if (t[k].kind == T_ITEM) {
+            Element e;
+            e.item = t[k].item;
+            if (!glyphsOf(list, e.item, &e.glyphs))
+                return;
+            contexts.back().push_back(e);
+        } else if (t[k].kind == T_MARK && !contexts.back().empty()) {
+            contexts.back().back().marked = true;
+        }
+    }
+    Lookup *l = ruleLookup(gpos, gpos ? 8 : 6, list, i);
+    if (!l)
+        return;
+    for (std::vector<Element> &c : contexts) {
+        if (c.empty())
+            continue;
+        if (std::none_of(c.begin(), c.end(), [](const Element &e) { return e.marked; }))
+            c[0].marked = true;
+        Subtable s;
+        int state = 0;
+        for (const Element &e : c) {
+            if (e.marked && state == 0)
+                state = 1;
+            else if (!e.marked && state == 1)
+                state = 2;
+            (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
+        }
+        l->subtables.push_back(std::move(s));
+    }
+}
+
+void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
+{
+    const bool reverse = t[0].text == "rsub" || t[0].text == "reversesub";
+    std::vector<Element> input, replacement;
+    bool by = false, from = false, null = false;
+    for (size_t k = 1; k < t.size(); ++k) {
+        const Token &x = t[k];
+        if (x.kind == T_WORD && x.text == "by") {
+            by = true;
+        } else if (x.kind == T_WORD && x.text == "from") {
+            from = true;
+        } else if (x.kind == T_WORD && x.text == "NULL") {
+            null = true;
+        } else if (x.kind == T_WORD && x.text == "lookup" && k + 1 < t.size() && !input.empty()) {
+            input.back().lookups.push_back(t[++k].text);
+        } else if (x.kind == T_MARK && !input.empty() && !by && !from) {
+            input.back().marked = true;
+        } else if (x.kind == T_ITEM) {
+            Element e;
+            e.item = x.item;
+            e.isClass = st(list, x.item).type != PED_GLYPH;
+            if (!glyphsOf(list, e.item, &e.glyphs))
+                return;
+            (by || from ? replacement : input).push_back(std::move(e));
+        } else {
+            error(list, i, "rule not compiled: " + text(st(list, i)));
+            return;
+        }
+    }
+    if (reverse) {
+        error(list, i, "reverse chaining substitution not compiled: " + text(st(list, i)));
+        return;
+    }
+    const bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
+    if (input.empty()) {
+        error(list, i, "rule not compiled: " + text(st(list, i)));
+        return;
+    }
+    if (!chained) {
+        if (from) {
+            Lookup *l = ruleLookup(false, 3, list, i);
+            if (!l || input.size() != 1 || replacement.size() != 1)
+                return error(list, i, "alternate substitution needs one glyph and one class");
+            if (l->subtables.empty())
+                l->subtables.emplace_back();
+            for (uint16_t g : input[0].glyphs)
+                l->subtables.back().sets.emplace(g, replacement[0].glyphs);
+            return;
+        }
+        if (input.size() == 1 && (replacement.size() > 1 || null || (replacement.size() == 1 && !input[0].isClass
+                                                                      && replacement[0].isClass && false))) {
+            Lookup *l = ruleLookup(false, 2, list, i);
+            if (!l)
+                return;
+            if (l->subtables.empty())
+                l->subtables.emplace_back();
+            Glyphs seq;
+            for (const Element &e : replacement) {
+                if (e.glyphs.size() != 1)
+                    return error(list, i, "multiple substitution replaces by single glyphs");
+                seq.push_back(e.glyphs[0]);
+            }
+            for (uint16_t g : input[0].glyphs)
+                l->subtables.back().sets.emplace(g, seq);
+            return;
+        }
+        if (input.size() == 1 && replacement.size() == 1) {
+            Lookup *l = ruleLookup(false, 1, list, i);
+            if (!l)
+                return;
+            const Glyphs &a = input[0].glyphs, &b = replacement[0].glyphs;
+            if (b.size() != 1 && b.size() != a.size())
+                return error(list, i, "single substitution with classes of different sizes");
+            if (l->subtables.empty())
+                l->subtables.emplace_back();
+            for (size_t k = 0; k < a.size(); ++k)
+                l->subtables.back().single.emplace(a[k], b.size() == 1 ? b[0] : b[k]);
+            return;
+        }
+        if (input.size() > 1 && replacement.size() == 1 && replacement[0].glyphs.size() == 1) {
+            Lookup *l = ruleLookup(false, 4, list, i);
+            if (!l)
+                return;
+            if (l->subtables.empty())
+                l->subtables.emplace_back();
+            // Every sequence of the components' classes.
+            std::vector<Glyphs> seqs(1);
+            for (const Element &e : input) {
+                std::vector<Glyphs> grown;
+                for (const Glyphs &s : seqs)
+                    for (uint16_t g : e.glyphs) {
+                        grown.push_back(s);
+                        grown.back().push_back(g);
+                    }
+                seqs.swap(grown);
+                if (seqs.size() > 100000)
+                    return error(list, i, "ligature substitution expands to too many sequences");
+            }
+            for (const Glyphs &s : seqs)
+                l->subtables.back().ligatures.push_back({s, replacement[0].glyphs[0]});
+            return;
+        }
+        error(list, i, "rule not compiled: " + text(st(list, i)));
+        return;
+    }
+    // A chained rule: the marked run is the input.
+    Lookup *l = ruleLookup(false, 6, list, i);
+    if (!l)
+        return;
+    Subtable s;
+    int state = 0;
+    std::vector<const Element *> marked;
+    for (const Element &e : input) {
+        if (e.marked && state == 0)
+            state = 1;
+        else if (!e.marked && state == 1)
+            state = 2;
+        else if (e.marked && state == 2)
+            return error(list, i, "marked glyphs are not contiguous");
+        (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
+        if (e.marked)
+            marked.push_back(&e);
+    }
+    for (size_t k = 0; k < marked.size(); ++k)
+        for (const std::string &label : marked[k]->lookups) {
+            const int n = lookupNumber(label, 0, list, i);
+            if (n < 0)
+                return;
+            s.chain.records.push_back({uint16_t(k), n});
+        }
+    if (by || null) {
+        // The inline substitution becomes a lookup of its own.
+        Lookup *inner = nullptr;
+        if (marked.size() == 1 && replacement.size() == 1 && !null) {
+            inner = newLookup(false, 1, l->flag);
+            inner->subtables.emplace_back();
+            const Glyphs &a = marked[0]->glyphs, &b = replacement[0].glyphs;
+            if (b.size() != 1 && b.size() != a.size())
+                return error(list, i, "single substitution with classes of different sizes");
+            for (size_t k = 0; k < a.size(); ++k)
+                inner->subtables.back().single.emplace(a[k], b.size() == 1 ? b[0] : b[k]);
+        } else if (marked.size() == 1) {
+            inner = newLookup(false, 2, l->flag);
+            inner->subtables.emplace_back();
+            Glyphs seq;
+            for (const Element &e : replacement)
+                seq.push_back(e.glyphs.empty() ? 0 : e.glyphs[0]);
+            for (uint16_t g : marked[0]->glyphs)
+                inner->subtables.back().sets.emplace(g, seq);
+        } else if (replacement.size() == 1 && replacement[0].glyphs.size() == 1) {
+            inner = newLookup(false, 4, l->flag);
+            inner->subtables.emplace_back();
+            std::vector<Glyphs> seqs(1);
+            for (const Element *e : marked) {
+                std::vector<Glyphs> grown;
+                for (const Glyphs &q : seqs)
+                    for (uint16_t g : e->glyphs) {
+                        grown.push_back(q);
+                        grown.back().push_back(g);
+                    }
+                seqs.swap(grown);
+            }
+            for (const Glyphs &q : seqs)
+                inner->subtables.back().ligatures.push_back({q, replacement[0].glyphs[0]});
+        } else {
+            return error(list, i, "rule not compiled: " + text(st(list, i)));
+        }
+        s.chain.records.push_back({0, int(lookups_.size()) - 1});
+    }
+    l->subtables.push_back(std::move(s));
+}
+
+void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
+{
+    size_t k = 1;
+    bool enumerate = false;
+    if (t[0].text == "enum" || t[0].text == "enumerate") {
+        enumerate = true;
+        if (k < t.size() && (t[k].text == "pos" || t[k].text == "position"))
+            ++k;
+    }
+    Block *blk = feature();
+    const bool vertical = blk && (blk->tag == tagOf("vkrn") || blk->tag == tagOf("vpal") || blk->tag == tagOf("valt")
+                                  || blk->tag == tagOf("vhal"));
+    std::vector<Element> seq;
+    for (; k < t.size(); ++k) {
+        const Token &x = t[k];
+        if (x.kind == T_ITEM) {
+            const int type = st(list, x.item).type;
+            if (type == PED_VALUE_RECORD_A || type == PED_VALUE_RECORD_B) {
+                if (seq.empty())
+                    return error(list, i, "value record without a glyph");
+                seq.back().value = x.item;
+                continue;
+            }
+            if (type == PED_METRIC)
+                continue;
+            Element e;
+            e.item = x.item;
+            e.isClass = type != PED_GLYPH;
+            if (!glyphsOf(list, e.item, &e.glyphs))
+                return;
+            seq.push_back(std::move(e));
+        } else if (x.kind == T_MARK && !seq.empty()) {
+            seq.back().marked = true;
+        } else if (x.kind == T_WORD && x.text == "lookup" && k + 1 < t.size() && !seq.empty()) {
+            seq.back().lookups.push_back(t[++k].text);
+        } else {
+            return error(list, i, "positioning rule not compiled: " + text(st(list, i)));
+        }
+    }
+    const bool chained = std::any_of(seq.begin(), seq.end(), [](const Element &e) { return e.marked; });
+    if (chained) {
+        Lookup *l = ruleLookup(true, 8, list, i);
+        if (!l)
+            return;
+        Subtable s;
+        int state = 0;
+        std::vector<const Element *> marked;
+        for (const Element &e : seq) {
+            if (e.marked && state == 0)
+                state = 1;
+            else if (!e.marked && state == 1)
+                state = 2;
+            (state == 0 ? s.chain.backtrack : state == 1 ? s.chain.input : s.chain.lookahead).push_back(e.glyphs);
+            if (e.marked)
+                marked.push_back(&e);
+        }
+        for (size_t m = 0; m < marked.size(); ++m) {
+            for (const std::string &label : marked[m]->lookups) {
+                const int n = lookupNumber(label, 1, list, i);
+                if (n < 0)
+                    return;
+                s.chain.records.push_back({uint16_t(m), n});
+            }
+            if (marked[m]->value >= 0) {
+                Value v;
+                if (!valueOf(list, marked[m]->value, &v, vertical))
+                    return;
+                Lookup *inner = newLookup(true, 1, l->flag);
+                inner->subtables.emplace_back();
+                for (uint16_t g : marked[m]->glyphs)
+                    inner->subtables.back().singlePos.emplace(g, v);
+                s.chain.records.push_back({uint16_t(m), int(lookups_.size()) - 1});
+            }
+        }
+        l->subtables.push_back(std::move(s));
+        return;
+    }
+    if (seq.size() == 1 && seq[0].value >= 0) {
+        Value v;
+        if (!valueOf(list, seq[0].value, &v, vertical))
+            return;
+        Lookup *l = ruleLookup(true, 1, list, i);
+        if (!l)
+            return;
+        if (l->subtables.empty())
+            l->subtables.emplace_back();
+        for (uint16_t g : seq[0].glyphs)
+            l->subtables.back().singlePos.emplace(g, v);
+        return;
+    }
+    if (seq.size() == 2 && (seq[0].value >= 0 || seq[1].value >= 0)) {
+        Value v1, v2;
+        if (seq[0].value >= 0 && !valueOf(list, seq[0].value, &v1, vertical))
+            return;
+        if (seq[1].value >= 0 && !valueOf(list, seq[1].value, &v2, vertical))
+            return;
+        Lookup *l = ruleLookup(true, 2, list, i);
+        if (!l)
+            return;
+        const bool classPair = !enumerate && (seq[0].isClass || seq[1].isClass);
+        if (!classPair) {
+            // Glyph pairs share the lookup's first subtable, ahead of the class pairs.
+            if (l->subtables.empty() || l->subtables.front().classPair)
+                l->subtables.insert(l->subtables.begin(), Subtable{});
+            for (uint16_t a : seq[0].glyphs)
+                for (uint16_t b : seq[1].glyphs)
+                    l->subtables.front().glyphPairs[a].emplace(b, std::make_pair(v1, v2));
+            return;
+        }
+        Glyphs c1 = seq[0].glyphs, c2 = seq[1].glyphs;
+        std::sort(c1.begin(), c1.end());
+        c1.erase(std::unique(c1.begin(), c1.end()), c1.end());
+        std::sort(c2.begin(), c2.end());
+        c2.erase(std::unique(c2.begin(), c2.end()), c2.end());
+        // A class fits a subtable when it is one of its classes or meets none.
+        const auto place = [](const std::vector<Glyphs> &classes, const Glyphs &c) {
+            for (size_t n = 0; n < classes.size(); ++n) {
+                if (classes[n] == c)
+                    return int(n);
+                for (uint16_t g : c)
+                    if (std::binary_search(classes[n].begin(), classes[n].end(), g))
+                        return -2;
+            }
+            return -1;
+        };
+        Subtable *s = nullptr;
+        if (!l->subtables.empty() && l->subtables.back().classPair && !l->breakNext) {
+            Subtable &last = l->subtables.back();
+            if (place(last.classPairs.class1, c1) != -2 && place(last.classPairs.class2, c2) != -2)
+                s = &last;
+        }
+        l->breakNext = false;
+        if (!s) {
+            l->subtables.emplace_back();
+            s = &l->subtables.back();
+            s->classPair = true;
+        }
+        int n1 = place(s->classPairs.class1, c1), n2 = place(s->classPairs.class2, c2);
+        if (n1 < 0) {
+            s->classPairs.class1.push_back(c1);
+            n1 = int(s->classPairs.class1.size()) - 1;
+        }
+        if (n2 < 0) {
+            s->classPairs.class2.push_back(c2);
+            n2 = int(s->classPairs.class2.size()) - 1;
+        }
+        s->classPairs.values.emplace(std::make_pair(n1, n2), std::make_pair(v1, v2));
+        return;
+    }
+    error(list, i, "positioning rule not compiled: " + text(st(list, i)));
+}
+
+// ---- The model ----
+
+CoverageTable coverageOf(Arena &a, const Glyphs &sorted)
+{
+    auto *f = a.make<CoverageFormat1>();
+    f->glyphCount = uint16_t(sorted.size());
+    f->glyphArray = a.make<uint16_t>(sorted.size());
+    std::copy(sorted.begin(), sorted.end(), f->glyphArray);
+    return {1, f};
+}
+
+CoverageTable *coveragePointer(Arena &a, const Glyphs &sorted)
+{
+    auto *c = a.make<CoverageTable>();
+    *c = coverageOf(a, sorted);
+    return c;
+}
+
+Glyphs sortedUnique(Glyphs g)
+{
+    std::sort(g.begin(), g.end());
+    g.erase(std::unique(g.begin(), g.end()), g.end());
+    return g;
+}
+
+int16_t *packed(Arena &a, uint16_t format, const Value &v)
+{
+    int n = 0;
+    for (int k = 0; k < 4; ++k)
+        n += (format >> k) & 1;
+    int16_t *p = a.make<int16_t>(size_t(std::max(n, 1)));
+    int at = 0;
+    for (int k = 0; k < 4; ++k)
+        if ((format >> k) & 1)
+            p[at++] = v.v[k];
+    return p;
+}
+
+ClassDefTable *classDefOf(Arena &a, const std::vector<std::pair<uint16_t, uint16_t>> &glyphClass)
+{
+    // Format 2 ranges of consecutive glyphs of one class.
+    std::vector<ClassRangeRecord> ranges;
+    for (const auto &gc : glyphClass) {
+        if (!gc.second)
+            continue;
+        if (!ranges.empty() && ranges.back().endGlyphId + 1 == gc.first && ranges.back().classValue == gc.second)
+            ranges.back().endGlyphId = gc.first;
+        else
+            ranges.push_back({gc.first, gc.first, gc.second});
+    }
+    auto *f = a.make<ClassDefFormat2>();
+    f->format = 2;
+    f->classRangeCount = uint16_t(ranges.size());
+    f->classRangeRecords = a.make<ClassRangeRecord>(ranges.size());
+    std::copy(ranges.begin(), ranges.end(), f->classRangeRecords);
+    return f;
+}
+
+void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTableStruct *out)
+{
+    if (!l.gpos && l.type == 1) {
+        auto *r = a.make<SingleSubstFormat2Subtable>();
+        Glyphs cov;
+        for (const auto &p : s.single)
+            cov.push_back(p.first);
+        r->coverage = coverageOf(a, cov);
+        r->glyphCount = uint16_t(cov.size());
+        r->substituteGlyphIds = a.make<uint16_t>(cov.size());
+        size_t k = 0;
+        for (const auto &p : s.single)
+            r->substituteGlyphIds[k++] = p.second;
+        *out = {0, 2, r};
+    } else if (!l.gpos && l.type == 2) {
+        auto *r = a.make<MultipleSubstSubtable>();
+        r->format = 1;
+        Glyphs cov;
+        for (const auto &p : s.sets)
+            cov.push_back(p.first);
+        r->coverage = coverageOf(a, cov);
+        r->sequenceCount = uint16_t(cov.size());
+        r->sequences = a.make<SequenceTable>(cov.size());
+        size_t k = 0;
+        for (const auto &p : s.sets) {
+            r->sequences[k].glyphCount = uint16_t(p.second.size());
+            r->sequences[k].substituteGlyphIds = a.make<uint16_t>(p.second.size());
+            std::copy(p.second.begin(), p.second.end(), r->sequences[k].substituteGlyphIds);
+            ++k;
+        }
+        *out = {0, 1, r};
+    } else if (!l.gpos && l.type == 3) {
+        auto *r = a.make<AlternateSubstSubtable>();
+        Glyphs cov;
+        for (const auto &p : s.sets)
+            cov.push_back(p.first);
+        r->coverage = coveragePointer(a, cov);
+        r->alternateSetCount = uint16_t(cov.size());
+        r->alternateSets = a.make<AlternateSetTable>(cov.size());
+        size_t k = 0;
+        for (const auto &p : s.sets) {
+            r->alternateSets[k].glyphCount = uint16_t(p.second.size());
+            r->alternateSets[k].alternateGlyphIds = a.make<uint16_t>(p.second.size());
+            std::copy(p.second.begin(), p.second.end(), r->alternateSets[k].alternateGlyphIds);
+            ++k;
+        }
+        *out = {0, 1, r};
+    } else if (!l.gpos && l.type == 4) {
+        std::map<uint16_t, std::vector<std::pair<Glyphs, uint16_t>>> sets;
+        std::set<Glyphs> seen;
+        for (const auto &lig : s.ligatures)
+            if (seen.insert(lig.first).second) // the first rule for a sequence wins
+                sets[lig.first[0]].push_back(lig);
+        auto *r = a.make<LigatureSubstSubtable>();
+        Glyphs cov;
+        for (const auto &p : sets)
+            cov.push_back(p.first);
+        r->coverage = coveragePointer(a, cov);
+        r->ligatureSetCount = uint16_t(cov.size());
+        r->ligatureSets = a.make<LigatureSetTable>(cov.size());
+        size_t k = 0;
+        for (auto &p : sets) {
+            // Longer ligatures first, so that a shorter one never hides them.
+            std::stable_sort(p.second.begin(), p.second.end(),
+                             [](const auto &x, const auto &y) { return x.first.size() > y.first.size(); });
+            LigatureSetTable &set = r->ligatureSets[k++];
+            set.ligatureCount = uint16_t(p.second.size());
+            set.ligatures = a.make<LigatureTable>(p.second.size());
+            for (size_t m = 0; m < p.second.size(); ++m) {
+                LigatureTable &lt = set.ligatures[m];
+                lt.ligatureGlyph = p.second[m].second;
+                lt.componentCount = uint16_t(p.second[m].first.size());
+                lt.componentGlyphIds = a.make<uint16_t>(p.second[m].first.size());
+                std::copy(p.second[m].first.begin() + 1, p.second[m].first.end(), lt.componentGlyphIds);
+            }
+        }
+        *out = {0, 1, r};
+    } else if (l.type == 6 || l.type == 8) {
+        const auto coverages = [&a](const std::vector<Glyphs> &seq, uint16_t *count, CoverageTable **arr) {
+            *count = uint16_t(seq.size());
+            *arr = a.make<CoverageTable>(seq.size());
+            for (size_t k = 0; k < seq.size(); ++k)
+                (*arr)[k] = coverageOf(a, sortedUnique(seq[k]));
+        };
+        std::vector<Glyphs> back(s.chain.backtrack.rbegin(), s.chain.backtrack.rend());
+        SequenceLookupRecord *records = a.make<SequenceLookupRecord>(s.chain.records.size());
+        for (size_t k = 0; k < s.chain.records.size(); ++k)
+            records[k] = {s.chain.records[k].first, uint16_t(lookups_[size_t(s.chain.records[k].second)]->index)};
+        if (l.gpos) {
+            auto *r = a.make<ChainContextPosFormat3Subtable>();
+            r->format = 3;
+            coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
+            coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
+            coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
+            r->posCount = uint16_t(s.chain.records.size());
+            r->posLookupRecords = records;
+            *out = {0, 3, r};
+        } else {
+            auto *r = a.make<ChainContextSubstFormat3Subtable>();
+            coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
+            coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
+            coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
+            r->substCount = uint16_t(s.chain.records.size());
+            r->substLookupRecords = records;
+            *out = {0, 3, r};
+        }
+    } else if (l.gpos && l.type == 1) {
+        auto *r = a.make<SinglePosSubtable>();
+        Glyphs cov;
+        uint16_t format = 0;
+        bool same = true;
+        for (const auto &p : s.singlePos) {
+            cov.push_back(p.first);
+            format |= p.second.format();
+            same = same && p.second == s.singlePos.begin()->second;
+        }
+        r->coverage = coveragePointer(a, cov);
+        r->valueFormat = format;
+        if (same) {
+            r->valueRecords = a.make<int16_t *>(1);
+            r->valueRecords[0] = packed(a, format, s.singlePos.begin()->second);
+            *out = {0, 1, r};
+        } else {
+            r->valueCount = uint16_t(cov.size());
+            r->valueRecords = a.make<int16_t *>(cov.size());
+            size_t k = 0;
+            for (const auto &p : s.singlePos)
+                r->valueRecords[k++] = packed(a, format, p.second);
+            *out = {0, 2, r};
+        }
+    } else if (l.gpos && l.type == 2 && !s.classPair) {
+        auto *r = a.make<PairPosFormat1Subtable>();
+        uint16_t f1 = 0, f2 = 0;
+        Glyphs cov;
+        for (const auto &p : s.glyphPairs) {
+            cov.push_back(p.first);
+            for (const auto &q : p.second) {
+                f1 |= q.second.first.format();
+                f2 |= q.second.second.format();
+            }
+        }
+        r->coverage = coveragePointer(a, cov);
+        r->valueFormat1 = f1;
+        r->valueFormat2 = f2;
+        r->pairSetCount = uint16_t(cov.size());
+        r->pairSets = a.make<PairSetTable>(cov.size());
+        size_t k = 0;
+        for (const auto &p : s.glyphPairs) {
+            PairSetTable &set = r->pairSets[k++];
+            set.pairValueCount = uint16_t(p.second.size());
+            set.pairValueRecords = a.make<PairValueRecord>(p.second.size());
+            size_t m = 0;
+            for (const auto &q : p.second) {
+                PairValueRecord &pv = set.pairValueRecords[m++];
+                pv.secondGlyph = q.first;
+                pv.value1 = a.make<ValueRecordCell>();
+                pv.value1->values = packed(a, f1, q.second.first);
+                pv.value2 = a.make<ValueRecordCell>();
+                pv.value2->values = packed(a, f2, q.second.second);
+            }
+        }
+        *out = {0, 1, r};
+    } else if (l.gpos && l.type == 2) {
+        const ClassPairs &cp = s.classPairs;
+        auto *r = a.make<PairPosFormat2Subtable>();
+        r->format = 2;
+        uint16_t f1 = 0, f2 = 0;
+        for (const auto &v : cp.values) {
+            f1 |= v.second.first.format();
+            f2 |= v.second.second.format();
+        }
+        r->valueFormat1 = f1;
+        r->valueFormat2 = f2;
+        // Class 0 of the first side is its largest class, as feature compilers make it.
+        std::vector<std::pair<uint16_t, uint16_t>> c1, c2;
+        Glyphs cov;
+        for (size_t n = 0; n < cp.class1.size(); ++n)
+            for (uint16_t g : cp.class1[n]) {
+                c1.push_back({g, uint16_t(n + 1)});
+                cov.push_back(g);
+            }
+        for (size_t n = 0; n < cp.class2.size(); ++n)
+            for (uint16_t g : cp.class2[n])
+                c2.push_back({g, uint16_t(n + 1)});
+        std::sort(c1.begin(), c1.end());
+        std::sort(c2.begin(), c2.end());
+        r->coverage = coveragePointer(a, sortedUnique(cov));
+        r->class1Count = uint16_t(cp.class1.size() + 1);
+        r->class2Count = uint16_t(cp.class2.size() + 1);
+        r->classDef1Format = 2;
+        r->classDef1 = classDefOf(a, c1);
+        r->classDef2Format = 2;
+        r->classDef2 = classDefOf(a, c2);
+        r->class1Records = a.make<Class2Record *>(r->class1Count);
+        for (uint16_t x = 0; x < r->class1Count; ++x) {
+            r->class1Records[x] = a.make<Class2Record>(r->class2Count);
+            for (uint16_t y = 0; y < r->class2Count; ++y) {
+                Value v1, v2;
+                auto it = cp.values.find({int(x) - 1, int(y) - 1});
+                if (it != cp.values.end()) {
+                    v1 = it->second.first;
+                    v2 = it->second.second;
+                }
+                r->class1Records[x][y].value1 = packed(a, f1, v1);
+                r->class1Records[x][y].value2 = packed(a, f2, v2);
+            }
+        }
+        *out = {0, 2, r};
+    }
+}
+
+void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
+{
+    std::memset(t, 0, sizeof *t);
+    t->version = 0x00010000;
+    std::vector<Lookup *> table;
+    for (auto &l : lookups_)
+        if (l->type && l->gpos == gpos && !l->subtables.empty())
+            table.push_back(l.get());
+    t->lookupList.lookupCount = uint16_t(table.size());
+    t->lookupList.lookups = a.make<LookupTable>(table.size());
+    for (size_t k = 0; k < table.size(); ++k) {
+        const Lookup &l = *table[k];
+        LookupTable &lt = t->lookupList.lookups[k];
+        lt.lookupType = uint16_t(l.type);
+        lt.lookupFlag = l.flag;
+        lt.subTableCount = uint16_t(l.subtables.size());
+        lt.subTables = a.make<SubTableStruct>(l.subtables.size());
+        for (size_t m = 0; m < l.subtables.size(); ++m)
+            fillSubtable(a, l, l.subtables[m], &lt.subTables[m]);
+    }
+    // Features: one record per tag and distinct lookup list, sorted by tag.
+    struct Rec {
+        uint32_t tag;
+        std::vector<uint16_t> lookups;
+    };
+    std::vector<Rec> recs;
+    std::map<LangSys, std::vector<uint16_t>> langFeatures;
+    // Only the language systems with features in this table, as feature compilers list them.
+    std::set<LangSys> systems;
+    std::vector<uint32_t> tags;
+    for (const auto &f : features_)
+        tags.push_back(f.first);
+    for (uint32_t tag : tags)
+        for (const auto &ls : features_[tag]) {
+            std::vector<uint16_t> idx;
+            for (int n : ls.second)
+                if (lookups_[size_t(n)]->gpos == gpos && lookups_[size_t(n)]->index >= 0)
+                    idx.push_back(uint16_t(lookups_[size_t(n)]->index));
+            std::sort(idx.begin(), idx.end());
+            idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+            if (idx.empty())
+                continue;
+            size_t r = 0;
+            while (r < recs.size() && !(recs[r].tag == tag && recs[r].lookups == idx))
+                ++r;
+            if (r == recs.size())
+                recs.push_back({tag, idx});
+            langFeatures[ls.first].push_back(uint16_t(r));
+            systems.insert(ls.first);
+        }
+    if (recs.empty()) {
+        t->scriptList.scriptCount = 0;
+        return;
+    }
+    // Sort records by tag, keeping first appearance order among equal tags.
+    std::vector<size_t> order(recs.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return recs[x].tag < recs[y].tag; });
+    std::vector<uint16_t> newIndex(recs.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        newIndex[order[k]] = uint16_t(k);
+    t->featureList.featureCount = uint16_t(recs.size());
+    t->featureList.featureRecords = a.make<FeatureRecord>(recs.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        FeatureRecord &fr = t->featureList.featureRecords[k];
+        const Rec &r = recs[order[k]];
+        fr.featureTag = r.tag;
+        fr.lookupIndexCount = uint16_t(r.lookups.size());
+        fr.lookupListIndices = a.make<uint16_t>(r.lookups.size());
+        std::copy(r.lookups.begin(), r.lookups.end(), fr.lookupListIndices);
+    }
+    std::map<uint32_t, std::vector<LangSys>> scripts;
+    for (const LangSys &ls : systems)
+        scripts[ls.script].push_back(ls);
+    t->scriptList.scriptCount = uint16_t(scripts.size());
+    t->scriptList.scriptRecords = a.make<ScriptRecord>(scripts.size());
+    size_t si = 0;
+    for (const auto &sc : scripts) {
+        ScriptRecord &sr = t->scriptList.scriptRecords[si++];
+        sr.scriptTag = sc.first;
+        const auto fill = [&](LangSysTable &lt, const LangSys &ls) {
+            std::vector<uint16_t> f;
+            for (uint16_t r : langFeatures[ls])
+                f.push_back(newIndex[r]);
+            std::sort(f.begin(), f.end());
+            lt.requiredFeatureIndex = 0xFFFF;
+            lt.featureIndexCount = uint16_t(f.size());
+            lt.featureIndices = a.make<uint16_t>(f.size());
+            std::copy(f.begin(), f.end(), lt.featureIndices);
+        };
+        std::vector<LangSys> langs;
+        for (const LangSys &ls : sc.second) {
+            if (ls.language == kDflt) {
+                sr.script.defaultLangSysOffset = 1; // present; the encoder writes the real offset
+                fill(sr.script.defaultLangSys, ls);
+            } else {
+                langs.push_back(ls);
+            }
+        }
+        sr.script.langSysCount = uint16_t(langs.size());
+        sr.script.langSysRecords = a.make<LangSysRecord>(langs.size());
+        for (size_t k = 0; k < langs.size(); ++k) {
+            sr.script.langSysRecords[k].langSysTag = langs[k].language;
+            fill(sr.script.langSysRecords[k].langSys, langs[k]);
+        }
+    }
+}
+
+bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
+{
+    out->clear();
+    bool any = false;
+    for (auto &l : lookups_)
+        any = any || (l->type && l->gpos == gpos && !l->subtables.empty());
+    if (!any)
+        return true;
+    for (int mode = 0; mode < 2; ++mode) {
+        Arena a;
+        LayoutTable t;
+        buildModel(gpos, a, &t);
+        // Extension lookups only when a plain table would need offsets past 16 bits.
+        uint8_t *bytes = nullptr;
+        uint32_t length = 0;
+        LayoutEncodeStop stop{-1, -1};
+        const SfntStatus status = gpos ? SfntIntExtGposExtendedAt(mode, &t, &bytes, &length, &stop)
+                                       : SfntIntExtGsubExtendedAt(mode, &t, &bytes, &length, &stop);
+        if (status == SFNT_OK) {
+            out->assign(bytes, bytes + length);
+            std::free(bytes);
+            return true;
+        }
+        std::free(bytes);
+        if (status != SFNT_OFFSET_OVERFLOW || mode == 1) {
+            featureMessage(FEATURE_ERROR, "%s table cannot be written (status %d, lookup %d, subtable %d)",
+                           gpos ? "GPOS" : "GSUB", int(status), stop.lookup, stop.subtable);
+            return false;
+        }
+    }
+    return false;
+}
+
+FeatureBuildResult Compiler::run(const char *path)
+{
+    FeatureBuildResult result;
+    fileName_ = path;
+    g_pending.clear();
+    pedInstallHooks(countingSink, pedStandardHooks());
+    parse(path, 0);
+    pedInstallHooks(nullptr, pedStandardHooks());
+    // Table-wide lookup numbers, in order of creation.
+    int gsub = 0, gpos = 0;
+    for (auto &l : lookups_)
+        if (l->type && !l->subtables.empty())
+            l->index = l->gpos ? gpos++ : gsub++;
+    result.errors = errors_;
+    if (errors_)
+        return result;
+    for (bool table : {true, false}) {
+        FeatureTableBytes t{tagOf(table ? "GPOS" : "GSUB"), {}};
+        if (!encode(table, &t.bytes))
+            result.errors = true;
+        else if (!t.bytes.empty())
+            result.tables.push_back(std::move(t));
+    }
+    std::sort(result.tables.begin(), result.tables.end(),
+              [](const FeatureTableBytes &x, const FeatureTableBytes &y) { return x.tag < y.tag; });
+    return result;
+}
+
+} // namespace
+
+FeatureBuildResult featureBuild(const char *featureFile, const std::string &firstInclude,
+                                const std::string &searchInclude)
+{
+    Compiler c(firstInclude, searchInclude);
+    return c.run(featureFile);
+}
+
+int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tables)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return 1;
+    std::vector<uint8_t> out;
+    const auto u16 = [&out](uint32_t v) {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+    };
+    const uint16_t n = uint16_t(tables.size());
+    uint16_t power = 1, log = 0;
+    while (power * 2 <= n) {
+        power = uint16_t(power * 2);
+        ++log;
+    }
+    u32(0x4F54544F); // 'OTTO'
+    u16(n);
+    u16(n ? 16u * power : 0);
+    u16(n ? log : 0);
+    u16(n ? 16u * n - 16u * power : 0);
+    uint32_t offset = 12 + 16 * uint32_t(n);
+    for (const FeatureTableBytes &t : tables) {
+        uint32_t sum = 0;
+        for (size_t k = 0; k < t.bytes.size(); k += 4) {
+            uint32_t word = 0;
+            for (size_t b = 0; b < 4; ++b)
+                word = word << 8 | (k + b < t.bytes.size() ? t.bytes[k + b] : 0);
+            sum += word;
+        }
+        u32(t.tag);
+        u32(sum);
+        u32(offset);
+        u32(uint32_t(t.bytes.size()));
+        offset += (uint32_t(t.bytes.size()) + 3) & ~3u;
+    }
+    for (const FeatureTableBytes &t : tables) {
+        out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+    const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+    return fclose(f) == 0 && ok ? 0 : 1;
+}

@@ -1,0 +1,454 @@
+#include "featurecompile.h"
+
+#include "featurebuild.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// ---- Module state: one compile at a time ----
+
+constexpr int kArgument = 256;
+constexpr int kDirectory = 261;
+
+char g_program[kArgument];
+char g_feature[kArgument];
+char g_name2gid[kArgument];
+char g_alias[kArgument];
+char g_cmap[3][kArgument];
+char g_menu[kArgument];
+char g_source[kArgument];
+char g_output[kArgument];
+char g_directory[5][kDirectory];
+FeatureMessageCallback g_callback = nullptr;
+
+// The fatal exit: thrown by a FATAL message, caught by the entry.
+struct FatalExit {};
+
+struct Name2GidEntry {
+    const char *name;
+    uint16_t gid;
+};
+
+struct Name2GidTable {
+    int count;
+    int capacity;
+    Name2GidEntry *byName;
+    Name2GidEntry *byGid;
+    char *pool;
+    int poolSize;
+    int poolCapacity;
+} g_table;
+
+int compareNames(const void *a, const void *b)
+{
+    return std::strcmp(static_cast<const Name2GidEntry *>(a)->name, static_cast<const Name2GidEntry *>(b)->name);
+}
+
+int compareGids(const void *a, const void *b)
+{
+    const uint16_t x = static_cast<const Name2GidEntry *>(a)->gid, y = static_cast<const Name2GidEntry *>(b)->gid;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Name, then the number as in "%d;name": a decimal, a semicolon, blanks, a name.
+bool parseLine(const char *line, long *number, std::string *name)
+{
+    char *end = nullptr;
+    const long n = std::strtol(line, &end, 10);
+    if (end == line || *end != ';')
+        return false;
+    const char *p = end + 1;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
+        ++p;
+    const char *q = p;
+    while (*q && !std::isspace(uint8_t(*q)))
+        ++q;
+    if (q == p)
+        return false;
+    *number = n;
+    name->assign(p, size_t(q - p));
+    return true;
+}
+
+bool addEntry(const std::string &name, uint16_t gid)
+{
+    Name2GidTable &t = g_table;
+    const int length = int(name.size());
+    while (t.poolSize + length >= t.poolCapacity) {
+        char *grown = static_cast<char *>(std::realloc(t.pool, size_t(t.poolCapacity + 128)));
+        if (!grown)
+            return false;
+        // Entries point into the pool: move them with it.
+        for (int i = 0; i < t.count; ++i)
+            t.byName[i].name = grown + (t.byName[i].name - t.pool);
+        t.pool = grown;
+        t.poolCapacity += 128;
+    }
+    if (t.count == t.capacity) {
+        auto *grown = static_cast<Name2GidEntry *>(std::realloc(t.byName, size_t(t.capacity + 16) * sizeof(Name2GidEntry)));
+        if (!grown)
+            return false;
+        t.byName = grown;
+        t.capacity += 16;
+    }
+    char *at = t.pool + t.poolSize;
+    std::memcpy(at, name.c_str(), size_t(length) + 1);
+    t.poolSize += length + 1;
+    t.byName[t.count++] = {at, gid};
+    return true;
+}
+
+void emit(int kind, const char *text)
+{
+    if (g_callback)
+        g_callback(kind, text);
+    else if (kind == 0)
+        fprintf(stderr, "%s\n", text);
+    else
+        fputs(text, stderr);
+}
+
+int copyAll(const char *const *sources, char (*const *buffers)[kArgument], int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (copyBounded(*buffers[i], kArgument, sources[i]))
+            return 1;
+    return 0;
+}
+
+int copyDirectory(const char *directory)
+{
+    for (auto &slot : g_directory)
+        if (copyBounded(slot, kDirectory, directory))
+            return 1;
+    return 0;
+}
+
+bool readableFile(const char *path)
+{
+    FILE *f = path ? fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    fclose(f);
+    return true;
+}
+
+// The folder of a path up to its last separator, "./" without one.
+std::string folderOf(const char *path)
+{
+    const std::string p = path ? path : "";
+    const size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : p.substr(0, slash);
+}
+
+} // namespace
+
+void featureMessage(int level, const char *format, ...)
+{
+    static const char *const kPrefixes[] = {"%s [NOTE] ", "%s [WARNING] ", "%s [ERROR] ", "%s [FATAL] "};
+    char line[256];
+    int n = snprintf(line, sizeof line, kPrefixes[std::clamp(level, 0, 3)], g_program[0] ? g_program : "HOT");
+    if (n < 0)
+        n = 0;
+    if (n < int(sizeof line)) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(line + n, sizeof line - size_t(n), format, args);
+        va_end(args);
+    }
+    emit(0, line);
+    if (level >= FEATURE_FATAL)
+        throw FatalExit{};
+}
+
+void featureStreamText(const char *text) { emit(1, text ? text : ""); }
+
+int copyBounded(char *destination, int size, const char *source)
+{
+    if (!destination || size <= 0)
+        return 1;
+    if (!source) {
+        destination[0] = 0;
+        return 0;
+    }
+    const size_t length = std::strlen(source);
+    if (length < size_t(size)) {
+        std::memcpy(destination, source, length + 1);
+        return 0;
+    }
+    std::memcpy(destination, source, size_t(size) - 1);
+    destination[size - 1] = 0;
+    return 1;
+}
+
+void *manageMemory(void *, void *block, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return block ? std::realloc(block, size) : std::malloc(size);
+}
+
+// ---- Name-to-GID table ----
+
+void name2gidReset() { g_table = {}; }
+
+void name2gidClear()
+{
+    std::free(g_table.byName);
+    std::free(g_table.byGid);
+    std::free(g_table.pool);
+    g_table = {};
+}
+
+void name2gidResetEntry() { name2gidReset(); }
+void name2gidClearEntry() { name2gidClear(); }
+
+int name2gidCount() { return g_table.count; }
+
+int name2gidLoad(const char *path)
+{
+    name2gidClear();
+    FILE *f = path ? fopen(path, "r") : nullptr;
+    if (!f)
+        return 1;
+    char line[256];
+    bool failed = false;
+    while (!failed && fgets(line, sizeof line, f)) {
+        long number;
+        std::string name;
+        if (parseLine(line, &number, &name))
+            failed = !addEntry(name, uint16_t(number));
+    }
+    if (failed) {
+        fclose(f);
+        name2gidClear();
+        return 1;
+    }
+    Name2GidTable &t = g_table;
+    if (t.count)
+        qsort(t.byName, size_t(t.count), sizeof(Name2GidEntry), compareNames);
+    if (t.capacity) {
+        t.byGid = static_cast<Name2GidEntry *>(std::malloc(size_t(t.capacity) * sizeof(Name2GidEntry)));
+        if (t.byGid) {
+            std::memcpy(t.byGid, t.byName, size_t(t.count) * sizeof(Name2GidEntry));
+            qsort(t.byGid, size_t(t.count), sizeof(Name2GidEntry), compareGids);
+        }
+    }
+    if (t.count >= 2) {
+        for (int i = 1; i < t.count; ++i)
+            if (std::strcmp(t.byName[i - 1].name, t.byName[i].name) == 0)
+                fprintf(stderr, "[NOTE] GIDs %d and %d share the same name \"%s\"\n", t.byName[i - 1].gid,
+                        t.byName[i].gid, t.byName[i].name);
+        for (int i = 1; t.byGid && i < t.count; ++i)
+            if (t.byGid[i - 1].gid == t.byGid[i].gid)
+                fprintf(stderr, "[NOTE] Glyphs \"%s\" and \"%s\" share the same GID %d\n", t.byGid[i - 1].name,
+                        t.byGid[i].name, t.byGid[i].gid);
+    }
+    fclose(f);
+    return 0;
+}
+
+int name2gidFindGid(const char *name)
+{
+    if (!name || !g_table.byName || !g_table.count)
+        return -1;
+    const Name2GidEntry key{name, 0};
+    const auto *hit = static_cast<const Name2GidEntry *>(
+        bsearch(&key, g_table.byName, size_t(g_table.count), sizeof(Name2GidEntry), compareNames));
+    return hit ? hit->gid : -1;
+}
+
+const char *name2gidFindName(int gid)
+{
+    if (g_table.byGid && g_table.count) {
+        const Name2GidEntry key{nullptr, uint16_t(gid)};
+        const auto *hit = static_cast<const Name2GidEntry *>(
+            bsearch(&key, g_table.byGid, size_t(g_table.count), sizeof(Name2GidEntry), compareGids));
+        if (hit)
+            return hit->name;
+    }
+    return "name2gid_noname";
+}
+
+// ---- The compile ----
+
+void convertFeaturesOnly(void *, int, const char *name2gidFile, const char *outputName, const char *featureFile,
+                         int)
+{
+    if (featureFile) {
+        FILE *f = fopen(featureFile, "r");
+        if (!f) {
+            featureMessage(FEATURE_ERROR, "Specifed feature file not found: %s \n", featureFile);
+            return;
+        }
+        fclose(f);
+    }
+    if (name2gidLoad(name2gidFile) != 0)
+        featureMessage(FEATURE_FATAL, "could not read name to gid info from file \"%s\"", name2gidFile);
+    const std::string output = std::string(g_directory[2]) + (outputName ? outputName : "features.otf");
+    FILE *probe = fopen(output.c_str(), "w+b");
+    if (!probe)
+        featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(errno), output.c_str());
+    fclose(probe);
+    FeatureBuildResult built;
+    if (featureFile)
+        built = featureBuild(featureFile, folderOf(featureFile), g_directory[4]);
+    if (built.errors)
+        featureMessage(FEATURE_FATAL, "aborting because of errors");
+    if (featureWriteStub(output.c_str(), built.tables) != 0)
+        featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(errno), output.c_str());
+    featureMessage(FEATURE_NOTE, "Wrote new feature stub file '%s'.", output.c_str());
+}
+
+int compileFeatureFont(const char *programName, const char *directory, const char *featureFile,
+                       const char *aliasDatabase, const char *name2gidFile, FeatureMessageCallback callback)
+{
+    name2gidReset();
+    g_callback = callback;
+    g_program[0] = 0;
+    const char *sources[] = {programName ? programName : "HOT", featureFile, name2gidFile, aliasDatabase};
+    char(*const buffers[])[kArgument] = {&g_program, &g_feature, &g_name2gid, &g_alias};
+    if (copyAll(sources, buffers, 4) || copyDirectory(directory)) {
+        g_program[0] = 0;
+        g_callback = nullptr;
+        return 1;
+    }
+    int result = 0;
+    try {
+        if (aliasDatabase && !readableFile(aliasDatabase))
+            featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(ENOENT), aliasDatabase);
+        convertFeaturesOnly(nullptr, 0, g_name2gid, nullptr, featureFile ? g_feature : nullptr, 0);
+    } catch (const FatalExit &) {
+        result = 1;
+    }
+    name2gidClear();
+    g_callback = nullptr;
+    g_program[0] = 0;
+    return result;
+}
+
+int convertFontFile(const char *programName, const char *directory, const char *featureFile, const char *cmap1,
+                    const char *cmap2, const char *cmap3, const char *fontMenuDatabase, const char *aliasDatabase,
+                    const char *sourceFont, const char *outputFont, uint16_t, uint16_t,
+                    FeatureMessageCallback callback)
+{
+    name2gidReset();
+    g_callback = callback;
+    g_program[0] = 0;
+    const char *sources[] = {programName ? programName : "HOT", featureFile, cmap1, cmap2, cmap3,
+                             fontMenuDatabase, aliasDatabase, sourceFont, outputFont};
+    char(*const buffers[])[kArgument] = {&g_program, &g_feature, &g_cmap[0], &g_cmap[1], &g_cmap[2],
+                                         &g_menu,    &g_alias,   &g_source,  &g_output};
+    if (copyAll(sources, buffers, 9) || copyDirectory(directory)) {
+        g_program[0] = 0;
+        g_callback = nullptr;
+        return 1;
+    }
+    int result = 1;
+    try {
+        const std::string source = std::string(g_directory[0]) + g_source;
+        FILE *f = sourceFont ? fopen(source.c_str(), "rb") : nullptr;
+        if (!f) {
+            featureMessage(FEATURE_ERROR, "Specifed source font file not found: %s \n", source.c_str());
+            result = 0;
+        } else {
+            unsigned char head[2] = {0, 0};
+            const size_t n = fread(head, 1, 2, f);
+            fclose(f);
+            if (featureFile && !readableFile(featureFile)) {
+                featureMessage(FEATURE_ERROR, "Specifed feature file not found: %s \n", featureFile);
+                result = 0;
+            } else if (n < 2 || !((head[0] == '%' && head[1] == '!') || (head[0] == 0x80 && head[1] == 0x01))) {
+                featureMessage(FEATURE_FATAL, "unknown file type [%s]\n", source.c_str());
+            } else {
+                // Type 1 and CID sources need a font converter, which is not built here.
+                featureMessage(FEATURE_FATAL, "conversion of Type 1 and CID fonts is not available [%s]",
+                               source.c_str());
+            }
+        }
+    } catch (const FatalExit &) {
+        result = 1;
+    }
+    name2gidClear();
+    g_callback = nullptr;
+    g_program[0] = 0;
+    return result;
+}
+
+// ---- Kerning from an AFM file ----
+
+namespace {
+// The letter after the last '.' of a path, 0 without one.
+char extensionLetter(const char *path)
+{
+    const char *dot = std::strrchr(path, '.');
+    return dot && dot[1] ? dot[1] : 0;
+}
+
+long roundAway(double v) { return v < 0 ? -long(std::floor(-v + 0.5)) : long(std::floor(v + 0.5)); }
+} // namespace
+
+int kernFeatureFromAfm(const char *afmPath, const char *outputPath, int targetUnitsPerEm)
+{
+    int result = 0;
+    FILE *afm = nullptr;
+    if (afmPath) {
+        afm = fopen(afmPath, "r");
+        if (!afm)
+            result = 1;
+    }
+    FILE *out = outputPath ? fopen(outputPath, "w") : nullptr;
+    if (!out) {
+        if (afm)
+            fclose(afm);
+        return 2;
+    }
+    if (!afm) {
+        fputs("# no kerning data available", out);
+        fclose(out);
+        return result;
+    }
+    const int target = targetUnitsPerEm > 0 ? targetUnitsPerEm : 1000;
+    char line[256];
+    int source = 0;
+    while (fgets(line, sizeof line, afm)) {
+        int units;
+        if (sscanf(line, "Comment UnitsPerEm %d", &units) == 1) {
+            source = units > 0 ? units : 1000;
+            break;
+        }
+    }
+    if (!source) {
+        const char letter = extensionLetter(afmPath);
+        source = letter == 'a' || letter == 'A' ? 1000 : letter == 't' || letter == 'T' ? 2048 : target;
+    }
+    const double scale = double(target) / double(source);
+    rewind(afm);
+    char first[256], second[256];
+    int value;
+    bool started = false;
+    while (fgets(line, sizeof line, afm)) {
+        if (sscanf(line, "KPX %255s %255s %d", first, second, &value) != 3)
+            continue;
+        if (!started) {
+            fputs("feature kern {\n", out);
+            started = true;
+        }
+        fprintf(out, "pos %s %s %d;\n", first, second, int(roundAway(value * scale)));
+    }
+    fputs(started ? "} kern;\n" : "# no kerning data available", out);
+    fclose(afm);
+    fclose(out);
+    return result;
+}

@@ -1,0 +1,227 @@
+"""Oracle for the feature compile, with fontTools and HarfBuzz.
+
+write FONT DIR: writes DIR/name2gid.txt (the font's glyph list) and DIR/font.fea, a feature file
+  written from the font's own GSUB and GPOS (substitutions of types 1-4, positionings of types 1
+  and 2, with their scripts, languages, features and lookup flags), and prints "lookups rules".
+compare FONT OURS FEA DIR: compiles FEA with feaLib into one copy of FONT, puts the GSUB and GPOS
+  of OURS (our "features.otf") into another, shapes strings made from the rules' glyphs (pairs,
+  ligature inputs, single glyphs) with hb-shape in both and prints "strings differences", then
+  the first differences.
+tables OURS FEA FONT: prints the ttx text of GDEF, BASE and name compiled by feaLib and ours, for
+  an exact comparison.
+"""
+import os, subprocess, sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeatures
+
+def lookups_of(table, wanted):
+    out = []
+    for i, l in enumerate(table.LookupList.Lookup):
+        t = l.LookupType
+        subs = list(l.SubTable)
+        if t in (7, 9):
+            t = subs[0].ExtensionLookupType
+            subs = [s.ExtSubTable for s in subs]
+        if t in wanted:
+            out.append((i, t, l.LookupFlag & 0x0F, subs))
+    return out
+
+def vr(v, fmt):
+    f = lambda n: getattr(v, n, 0) or 0 if v is not None else 0
+    return "<%d %d %d %d>" % (f('XPlacement'), f('YPlacement'), f('XAdvance'), f('YAdvance'))
+
+def write(font, out):
+    f = TTFont(font)
+    order = f.getGlyphOrder()
+    with open(os.path.join(out, 'name2gid.txt'), 'w') as n2g:
+        for gid, name in enumerate(order):
+            n2g.write('%d;%s\n' % (gid, name))
+    lines, rules, count = [], 0, 0
+    systems, features = [], {}
+    classes = []
+    for tag, wanted in (('GSUB', (1, 2, 3, 4)), ('GPOS', (1, 2))):
+        if tag not in f:
+            continue
+        table = f[tag].table
+        kept = {}
+        for i, t, flag, subs in lookups_of(table, wanted):
+            name = '%s_%d' % (tag, i)
+            kept[i] = name
+            body = []
+            for k, s in enumerate(subs):
+                if tag == 'GSUB' and t == 1:
+                    body += ['sub %s by %s;' % (a, b) for a, b in s.mapping.items()]
+                elif tag == 'GSUB' and t == 2:
+                    # A one-glyph sequence would read as a single substitution to both compilers.
+                    body += ['sub %s by %s;' % (a, ' '.join(b)) for a, b in s.mapping.items() if len(b) > 1]
+                elif tag == 'GSUB' and t == 3:
+                    body += ['sub %s from [%s];' % (a, ' '.join(b)) for a, b in s.alternates.items()]
+                elif tag == 'GSUB' and t == 4:
+                    # A sequence given twice means the first (as the font applies it); feaLib
+                    # would keep the last.
+                    done = set()
+                    for first, ligs in s.ligatures.items():
+                        for l in ligs:
+                            if (first,) + tuple(l.Component) not in done:
+                                done.add((first,) + tuple(l.Component))
+                                body.append('sub %s %s by %s;' % (first, ' '.join(l.Component), l.LigGlyph))
+                elif t == 1:
+                    cov = s.Coverage.glyphs
+                    vals = [s.Value] * len(cov) if s.Format == 1 else s.Value
+                    body += ['pos %s %s;' % (g, vr(v, s.ValueFormat)) for g, v in zip(cov, vals)]
+                elif t == 2 and s.Format == 1:
+                    for g, ps in zip(s.Coverage.glyphs, s.PairSet):
+                        for pv in ps.PairValueRecord:
+                            body.append('pos %s %s %s %s;' % (g, vr(pv.Value1, 1), pv.SecondGlyph, vr(pv.Value2, 1)))
+                elif t == 2:
+                    c1 = {}
+                    for g in s.Coverage.glyphs:
+                        c1.setdefault(s.ClassDef1.classDefs.get(g, 0), []).append(g)
+                    c2 = {}
+                    for g, c in s.ClassDef2.classDefs.items():
+                        c2.setdefault(c, []).append(g)
+                    names2 = {}
+                    for c, gs in sorted(c2.items()):
+                        if c:
+                            n = '@%s_%d_%d_2_%d' % (tag, i, k, c)
+                            classes.append('%s = [%s];' % (n, ' '.join(sorted(gs, key=f.getGlyphID))))
+                            names2[c] = n
+                    for a, gs in sorted(c1.items()):
+                        n1 = '@%s_%d_%d_1_%d' % (tag, i, k, a)
+                        classes.append('%s = [%s];' % (n1, ' '.join(sorted(gs, key=f.getGlyphID))))
+                        for b, rec in enumerate(s.Class1Record[a].Class2Record):
+                            if b == 0 or b not in names2:
+                                continue
+                            v1, v2 = vr(rec.Value1, 1), vr(getattr(rec, 'Value2', None), 1)
+                            if v1 == v2 == '<0 0 0 0>':
+                                continue
+                            body.append('pos %s %s %s %s;' % (n1, v1, names2[b], v2))
+                    body.append('subtable;')
+            while body and body[-1] == 'subtable;':
+                body.pop()
+            if not body:
+                del kept[i]
+                continue
+            count += 1
+            rules += sum(1 for b in body if b != 'subtable;')
+            lines.append('lookup %s {\n  lookupflag %d;\n  %s\n} %s;\n' % (name, flag, '\n  '.join(body), name))
+        for sr in table.ScriptList.ScriptRecord:
+            langs = [('dflt', sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
+            langs += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
+            for lang, ls in langs:
+                if (sr.ScriptTag.strip(), lang.strip()) not in systems:
+                    systems.append((sr.ScriptTag.strip(), lang.strip()))
+                for fi in ls.FeatureIndex:
+                    fr = table.FeatureList.FeatureRecord[fi]
+                    names = [kept[x] for x in fr.Feature.LookupListIndex if x in kept]
+                    if names and fr.FeatureTag not in ('aalt', 'size'):
+                        features.setdefault(fr.FeatureTag.strip(), []).append((sr.ScriptTag.strip(), lang.strip(), names))
+    text = ['languagesystem %s %s;' % s for s in systems] + classes + lines
+    for tag, uses in features.items():
+        body = []
+        for script, lang, names in uses:
+            body.append('  script %s;' % script)
+            body.append('  language %s exclude_dflt;' % lang if lang != 'dflt' else '  language dflt;')
+            body += ['    lookup %s;' % n for n in names]
+        text.append('feature %s {\n%s\n} %s;\n' % (tag, '\n'.join(body), tag))
+    with open(os.path.join(out, 'font.fea'), 'w') as fea:
+        fea.write('\n'.join(text) + '\n')
+    print(count, rules)
+
+def strings(font):
+    f = TTFont(font)
+    cmap = {}
+    for code, name in f.getBestCmap().items():
+        cmap.setdefault(name, chr(code))
+    out = []
+    seen = set()
+    def add(names):
+        if all(n in cmap for n in names):
+            s = ''.join(cmap[n] for n in names)
+            if s not in seen and s.strip() and '\n' not in s and '\r' not in s:
+                seen.add(s)
+                out.append(s)
+    for tag in ('GSUB', 'GPOS'):
+        if tag not in f:
+            continue
+        for i, t, flag, subs in lookups_of(f[tag].table, (1, 2, 3, 4)):
+            for s in subs:
+                if tag == 'GSUB' and t == 4:
+                    for first, ligs in s.ligatures.items():
+                        for l in ligs:
+                            add([first] + l.Component)
+                elif tag == 'GSUB' and t in (1, 2, 3):
+                    for g in list(getattr(s, 'mapping', getattr(s, 'alternates', {})).keys())[:200]:
+                        add([g])
+                elif tag == 'GPOS' and t == 2 and s.Format == 1:
+                    for g, ps in list(zip(s.Coverage.glyphs, s.PairSet))[:300]:
+                        for pv in ps.PairValueRecord[:10]:
+                            add([g, pv.SecondGlyph])
+                elif tag == 'GPOS' and t == 2:
+                    c2 = {}
+                    for g, c in s.ClassDef2.classDefs.items():
+                        c2.setdefault(c, g)
+                    for g in s.Coverage.glyphs[:600]:
+                        for b in list(c2.values())[:12]:
+                            add([g, b, 'a'])
+    return out
+
+def shape(font, texts, features):
+    path = font + '.txt'
+    with open(path, 'w') as t:
+        t.write('\n'.join(texts) + '\n')
+    r = subprocess.run(['hb-shape', '--features=' + ','.join(features), '--text-file=' + path, font],
+                       capture_output=True, text=True)
+    os.remove(path)
+    return r.stdout.splitlines()
+
+def compare(font, ours, fea, out):
+    fealib = os.path.join(out, 'fealib.ttf')
+    mine = os.path.join(out, 'ours.ttf')
+    f = TTFont(font)
+    for t in ('GSUB', 'GPOS', 'GDEF'):
+        if t in f:
+            del f[t]
+    f.save(fealib)
+    f = TTFont(fealib)
+    addOpenTypeFeatures(f, fea, tables=['GSUB', 'GPOS'])
+    f.save(fealib)
+    tags = set()
+    for t in ('GSUB', 'GPOS'):
+        if t in f:
+            tags |= {r.FeatureTag for r in f[t].table.FeatureList.FeatureRecord}
+    g = TTFont(fealib)
+    o = TTFont(ours)
+    o.setGlyphOrder(g.getGlyphOrder())
+    for t in ('GSUB', 'GPOS'):
+        if t in g:
+            del g[t]
+        if t in o:
+            g[t] = o[t]
+    g.save(mine)
+    texts = strings(font)
+    feats = sorted(tags - {'aalt', 'size'})
+    a, b = shape(fealib, texts, feats), shape(mine, texts, feats)
+    diffs = [(x, y, s) for x, y, s in zip(a, b, texts) if x != y]
+    # The strings the layout tables change at all, against the font without them.
+    bare = os.path.join(out, 'bare.ttf')
+    h = TTFont(fealib)
+    for t in ('GSUB', 'GPOS'):
+        if t in h:
+            del h[t]
+    h.save(bare)
+    c = shape(bare, texts, feats)
+    os.remove(bare)
+    print(len(texts), len(diffs) + abs(len(a) - len(b)), sum(1 for x, y in zip(a, c) if x != y))
+    for x, y, s in diffs[:5]:
+        print(repr(s), x, y)
+    r = subprocess.run(['ots-sanitize', mine], capture_output=True, text=True)
+    print('ots', r.returncode, (r.stdout + r.stderr).strip()[:300])
+    os.remove(fealib)
+    os.remove(mine)
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'write':
+        write(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == 'compare':
+        compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
