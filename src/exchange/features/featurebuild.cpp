@@ -232,19 +232,20 @@ private:
 
 // ---- Messages of the parse ----
 
-std::string g_pending;
+// The file being parsed: a syntax error's last piece names it and the line.
+std::string g_parsing;
 void parserSink(const char *text, int last)
 {
-    g_pending += text ? text : "";
+    featureStreamText(text ? text : "");
     if (last) {
-        featureStreamText(g_pending.c_str());
-        g_pending.clear();
+        const std::string at = " [" + g_parsing + " " + std::to_string(lexLine()) + "]\n";
+        featureStreamText(at.c_str());
     }
 }
 int g_parseMessages = 0;
 void countingSink(const char *text, int last)
 {
-    ++g_parseMessages;
+    g_parseMessages += last != 0;
     parserSink(text, last);
 }
 
@@ -261,7 +262,10 @@ bool Compiler::parse(const std::string &path, int depth)
 {
     PedStatementList list{};
     const int before = g_parseMessages;
+    const std::string outer = g_parsing;
+    g_parsing = path;
     const int r = pedParseFile(ctx_, path.c_str(), &list, pedAppendStatement);
+    g_parsing = outer;
     if (r != 0) {
         pedStatementListRelease(&list);
         featureMessage(FEATURE_ERROR, "cannot read feature file \"%s\"", path.c_str());
@@ -1128,6 +1132,9 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
         return;
     }
     if (seq.size() == 2 && (seq[0].value >= 0 || seq[1].value >= 0)) {
+        // "pos a b <value>" moves the first glyph; only a value after each glyph gives both.
+        if (seq[0].value < 0)
+            std::swap(seq[0].value, seq[1].value);
         Value v1, v2;
         if (seq[0].value >= 0 && !valueOf(list, seq[0].value, &v1, vertical))
             return;
@@ -1604,7 +1611,6 @@ FeatureBuildResult Compiler::run(const char *path)
 {
     FeatureBuildResult result;
     fileName_ = path;
-    g_pending.clear();
     pedInstallHooks(countingSink, pedStandardHooks());
     parse(path, 0);
     pedInstallHooks(nullptr, pedStandardHooks());

@@ -3,9 +3,9 @@
 write FONT DIR: writes DIR/name2gid.txt (the font's glyph list) and DIR/font.fea, a feature file
   written from the font's own GSUB and GPOS (substitutions of types 1-4, positionings of types 1
   and 2, with their scripts, languages, features and lookup flags), and prints "lookups rules".
-compare FONT OURS FEA DIR: compiles FEA with feaLib into one copy of FONT, puts the GSUB and GPOS
+compare FONT OURS FEA DIR [STRINGS]: compiles FEA with feaLib into one copy of FONT, puts the GSUB and GPOS
   of OURS (our "features.otf") into another, shapes strings made from the rules' glyphs (pairs,
-  ligature inputs, single glyphs) with hb-shape in both and prints "strings differences", then
+  ligature inputs, single glyphs, letter pairs; or the lines of STRINGS) with hb-shape in both and prints "strings differences", then
   the first differences.
 tables OURS FEA FONT: prints the ttx text of GDEF, BASE and name compiled by feaLib and ours, for
   an exact comparison.
@@ -164,6 +164,12 @@ def strings(font):
                     for g in s.Coverage.glyphs[:600]:
                         for b in list(c2.values())[:12]:
                             add([g, b, 'a'])
+    letters = [chr(c) for c in range(ord('A'), ord('Z') + 1)] + [chr(c) for c in range(ord('a'), ord('z') + 1)]
+    for x in letters:
+        for y in letters:
+            if x + y not in seen:
+                seen.add(x + y)
+                out.append(x + y)
     return out
 
 def shape(font, texts, features):
@@ -175,7 +181,7 @@ def shape(font, texts, features):
     os.remove(path)
     return r.stdout.splitlines()
 
-def compare(font, ours, fea, out):
+def compare(font, ours, fea, out, given=None):
     fealib = os.path.join(out, 'fealib.ttf')
     mine = os.path.join(out, 'ours.ttf')
     f = TTFont(font)
@@ -199,7 +205,7 @@ def compare(font, ours, fea, out):
         if t in o:
             g[t] = o[t]
     g.save(mine)
-    texts = strings(font)
+    texts = strings(font) if not given else [l.rstrip('\n') for l in open(given, encoding='utf-8') if l.strip()]
     feats = sorted(tags - {'aalt', 'size'})
     a, b = shape(fealib, texts, feats), shape(mine, texts, feats)
     diffs = [(x, y, s) for x, y, s in zip(a, b, texts) if x != y]
@@ -224,4 +230,4 @@ if __name__ == '__main__':
     if sys.argv[1] == 'write':
         write(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'compare':
-        compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
+        compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)

@@ -1,0 +1,272 @@
+// Feature files compiled by us and by fontTools' feaLib into copies of the
+// same font and shaped by HarfBuzz; the entry's messages and results on bad
+// input.
+#include "featurefixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "strings differences changed" from the oracle, and its ots line.
+struct Shaped {
+    int strings = -1;
+    int differences = -1;
+    int changed = -1;
+    bool sanitized = false;
+    std::string text;
+};
+
+Shaped shapeBoth(const char *font, const ScratchFolder &dir, const std::string &fea, const std::string &given = {})
+{
+    Shaped s;
+    std::vector<std::string> args = {"compare", font, dir.file("features.otf"), fea, dir.path.string()};
+    if (!given.empty())
+        args.push_back(given);
+    s.text = runOracle(args);
+    std::istringstream in(s.text);
+    in >> s.strings >> s.differences >> s.changed;
+    s.sanitized = s.text.find("ots 0 File sanitized successfully") != std::string::npos;
+    return s;
+}
+
+TEST(FeatureCompile, FilesWrittenFromRealFontsShapeAsFeaLibCompilesThem)
+{
+    // Substitutions of types 1-4 and positionings of types 1 and 2, with the
+    // fonts' scripts, languages, features and lookup flags.
+    struct Case {
+        const char *font;
+        int minLookups, minRules, minStrings;
+    } cases[] = {
+        {kDejaVuSans, 30, 1300, 2000},
+        {kFreeSerif, 150, 3900, 8000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.font);
+        ScratchFolder dir(std::string("real") + std::to_string(&c - cases));
+        std::istringstream counts(runOracle({"write", c.font, dir.path.string()}));
+        int lookups = 0, rules = 0;
+        counts >> lookups >> rules;
+        EXPECT_GE(lookups, c.minLookups);
+        EXPECT_GE(rules, c.minRules);
+        CompileMessages m;
+        ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), dir.file("font.fea").c_str(), nullptr,
+                                     dir.file("name2gid.txt").c_str(), CompileMessages::callback),
+                  0)
+            << m.all();
+        EXPECT_TRUE(m.has("HOT [NOTE] Wrote new feature stub file '" + dir.file("features.otf") + "'."));
+        const Shaped s = shapeBoth(c.font, dir, dir.file("font.fea"));
+        EXPECT_GE(s.strings, c.minStrings) << s.text;
+        EXPECT_EQ(s.differences, 0) << s.text;
+        // The strings test something: many of them change under the tables.
+        EXPECT_GT(s.changed, s.strings / 3) << s.text;
+        EXPECT_TRUE(s.sanitized) << s.text;
+    }
+}
+
+TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
+{
+    // Chains with marks, ignore, inline and named lookups, lookup flags,
+    // alternates, ligatures of different lengths, class pairs across a
+    // subtable break, enumerated pairs and contextual positioning.
+    ScratchFolder dir("hand");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    const std::string fea = std::string(KYV_TEST_DATA) + "/features/rules.fea";
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont("KYV", dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    EXPECT_TRUE(m.has("KYV [NOTE] Wrote new feature stub file"));
+    const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/rules.txt");
+    EXPECT_EQ(s.strings, 36) << s.text;
+    EXPECT_EQ(s.differences, 0) << s.text;
+    EXPECT_GE(s.changed, 25) << s.text;
+    EXPECT_TRUE(s.sanitized) << s.text;
+}
+
+TEST(FeatureCompile, TablesPastSixteenBitOffsetsGoIntoExtensionLookups)
+{
+    // 300 lookups of 120 substitutions each need more than 64 KB of subtables.
+    ScratchFolder dir("extension");
+    std::string list, fea;
+    for (int g = 0; g < 600; ++g)
+        list += std::to_string(g) + ";g" + std::to_string(g) + "\n";
+    for (int l = 0; l < 300; ++l) {
+        fea += "lookup L" + std::to_string(l) + " {\n";
+        for (int k = 0; k < 120; ++k)
+            fea += "  sub g" + std::to_string((l + k) % 300) + " by g" + std::to_string(300 + (l * 7 + k) % 300) + ";\n";
+        fea += "} L" + std::to_string(l) + ";\n";
+    }
+    fea += "feature test {\n";
+    for (int l = 0; l < 300; ++l)
+        fea += "  lookup L" + std::to_string(l) + ";\n";
+    fea += "} test;\n";
+    const std::string feaPath = dir.write("big.fea", fea), listPath = dir.write("name2gid.txt", list);
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), feaPath.c_str(), nullptr, listPath.c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    // fontTools reads every lookup back through its extension, with its rules.
+    const std::string script = "import sys\nfrom fontTools.ttLib import TTFont\n"
+                               "f = TTFont(sys.argv[1]); f.setGlyphOrder(['g%d' % i for i in range(600)])\n"
+                               "ls = f['GSUB'].table.LookupList.Lookup\n"
+                               "print(len(ls), set(l.LookupType for l in ls), "
+                               "sum(len(s.ExtSubTable.mapping) for l in ls for s in l.SubTable), "
+                               "ls[299].SubTable[0].ExtSubTable.mapping['g0'])\n";
+    const std::string scriptPath = dir.write("read.py", script);
+    FILE *pipe = popen(("/usr/bin/python3 '" + scriptPath + "' '" + dir.file("features.otf") + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char line[512] = {0};
+    std::string out;
+    while (std::fgets(line, sizeof line, pipe))
+        out += line;
+    pclose(pipe);
+    // Lookup 299 maps g0 (k = 1) to 300 + (299 * 7 + 1) % 300.
+    EXPECT_EQ(out, "300 {7} 36000 g" + std::to_string(300 + (299 * 7 + 1) % 300) + "\n");
+}
+
+struct BadInput {
+    const char *name;
+    const char *fea;
+    const char *message; // a kind 0 line holds it
+};
+
+TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
+{
+    const BadInput cases[] = {
+        {"missing glyph", "feature liga { sub f i by nosuchglyph; } liga;", "HOT [ERROR] Glyph \"nosuchglyph\" not in font"},
+        {"undefined class", "feature liga { sub @NONE by a; } liga;", "glyph class \"@NONE\" not defined"},
+        {"undefined lookup", "feature liga { lookup NONE; } liga;", "lookup \"NONE\" not defined"},
+        {"undefined lookup in a chain", "feature calt { sub a' lookup NONE b; } calt;", "lookup \"NONE\" not defined"},
+        {"bad range", "@R = [a - Z]; feature liga { sub @R by a; } liga;", "invalid glyph range a-Z (status 101)"},
+        {"class sizes", "feature liga { sub [a b] by [c d e]; } liga;", "classes of different sizes"},
+        {"mixed lookup", "lookup L { sub a by b; pos a 5; } L;", "lookup type differs"},
+        {"reverse chain", "feature rclt { rsub a' b by c; } rclt;", "reverse chaining substitution not compiled"},
+        {"mark positioning", "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor 3 4> mark @M; } mark;",
+         "positioning rule not compiled"},
+        {"including itself", "include(self.fea);\nfeature liga { sub a by b; } liga;",
+         "includes nested deeper than 50 levels"},
+        {"missing include", "include(nothere.fea);", "can't open include file \"nothere.fea\""},
+    };
+    for (const BadInput &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir("bad");
+        const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;i\n8;Z\n");
+        const std::string fea = dir.write("self.fea", c.fea);
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                     CompileMessages::callback),
+                  1);
+        EXPECT_TRUE(m.has(c.message)) << m.all();
+        ASSERT_FALSE(m.lines.empty());
+        EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+    }
+}
+
+TEST(FeatureCompile, ASyntaxErrorComesInPiecesEndingWithFileAndLine)
+{
+    ScratchFolder dir("syntax");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n");
+    const std::string fea = dir.write("broken.fea", "feature liga {\n  sub a by b\n} liga;\n");
+    CompileMessages m;
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              1);
+    ASSERT_FALSE(m.pieces.empty());
+    const std::string &last = m.pieces.back();
+    EXPECT_NE(last.find(fea), std::string::npos) << m.stream;
+    EXPECT_EQ(last.back(), '\n') << m.stream;
+    EXPECT_NE(m.stream.find("syntax error"), std::string::npos) << m.stream;
+    ASSERT_FALSE(m.lines.empty());
+    EXPECT_EQ(m.lines.back(), "HOT [FATAL] aborting because of errors");
+}
+
+TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
+{
+    ScratchFolder dir("entry");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n");
+    const std::string fea = dir.write("ok.fea", "feature liga { sub a by a; } liga;\n");
+    const std::string longDir = dir.dir() + std::string(261, 'd');
+    const std::string longFile = std::string(256, 'f');
+    struct Case {
+        const char *name;
+        std::string directory, feature, names;
+        int result;
+        const char *message; // empty: no message at all
+        bool written;
+    } cases[] = {
+        {"directory of 261", longDir, fea, list, 1, "", false},
+        {"feature path of 256", dir.dir(), longFile, list, 1, "", false},
+        {"name list path of 256", dir.dir(), fea, longFile, 1, "", false},
+        {"feature file missing", dir.dir(), dir.file("none.fea"), list, 0,
+         "HOT [ERROR] Specifed feature file not found: ", false},
+        {"name list missing", dir.dir(), fea, dir.file("none.txt"), 1,
+         "HOT [FATAL] could not read name to gid info from file \"", false},
+        {"output folder missing", dir.dir() + "none/", fea, list, 1, "HOT [FATAL] file error <", false},
+        {"all fine", dir.dir(), fea, list, 0, "HOT [NOTE] Wrote new feature stub file", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("features.otf"));
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, c.directory.c_str(), c.feature.c_str(), nullptr, c.names.c_str(),
+                                     CompileMessages::callback),
+                  c.result);
+        if (!*c.message)
+            EXPECT_TRUE(m.lines.empty() && m.stream.empty()) << m.all();
+        else
+            EXPECT_TRUE(m.has(c.message)) << m.all();
+        EXPECT_EQ(dir.exists("features.otf"), c.written);
+    }
+}
+
+TEST(FeatureCompile, LongMessagesAreCutTo255Characters)
+{
+    ScratchFolder dir("long");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n");
+    // The file's name goes into the message after the glyph's.
+    const std::string fea = dir.write(std::string(200, 'n') + ".fea", "feature liga { sub qqq by qqq; } liga;\n");
+    CompileMessages m;
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              1);
+    ASSERT_FALSE(m.lines.empty());
+    EXPECT_EQ(m.lines.front().size(), 255u);
+    EXPECT_EQ(m.lines.front().rfind("HOT [ERROR] Glyph \"qqq", 0), 0u);
+}
+
+TEST(FeatureCompile, ConvertFontFileChecksItsArgumentsAndSources)
+{
+    ScratchFolder dir("convert");
+    const std::string type1 = dir.write("font.pfa", "%!PS-AdobeFont-1.0: Test\n");
+    dir.write("font.bin", "MZ");
+    const std::string fea = dir.write("ok.fea", "");
+    struct Case {
+        const char *name;
+        std::string source, feature, output;
+        int result;
+        const char *message;
+    } cases[] = {
+        {"output of 256", "font.pfa", fea, std::string(256, 'o'), 1, ""},
+        {"source missing", "none.pfa", fea, "out.otf", 0, "HOT [ERROR] Specifed source font file not found: "},
+        {"feature missing", "font.pfa", dir.file("none.fea"), "out.otf", 0,
+         "HOT [ERROR] Specifed feature file not found: "},
+        {"unknown type", "font.bin", fea, "out.otf", 1, "HOT [FATAL] unknown file type ["},
+        {"no converter", "font.pfa", fea, "out.otf", 1, "HOT [FATAL] conversion of Type 1 and CID fonts"},
+    };
+    (void)type1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CompileMessages m;
+        EXPECT_EQ(convertFontFile(nullptr, dir.dir().c_str(), c.feature.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, c.source.c_str(), c.output.c_str(), 0, 0, CompileMessages::callback),
+                  c.result);
+        if (!*c.message)
+            EXPECT_TRUE(m.lines.empty()) << m.all();
+        else
+            EXPECT_TRUE(m.has(c.message)) << m.all();
+    }
+}
+
+} // namespace
