@@ -10,8 +10,9 @@
 # stem recognition fronts, inputs in tests/fuzz/stems), "listing" (the
 # table listers, inputs in tests/fuzz/listing), "ped" (the feature-file
 # parser, inputs in tests/fuzz/ped), "postscript" (the EPS conversion,
-# inputs in tests/fuzz/postscript) or "utfconvert" (the Unicode encoding
-# conversions, inputs in tests/fuzz/utf). A crash stops the
+# inputs in tests/fuzz/postscript), "utfconvert" (the Unicode encoding
+# conversions, inputs in tests/fuzz/utf) or "features" (the feature compile against
+# DejaVu Sans's glyph list, inputs in tests/fuzz/features). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -19,7 +20,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -32,6 +33,7 @@ case "$fuzzer" in
   ped) inputs="$top/tests/fuzz/ped"; suffix="-ped" ;;
   postscript) inputs="$top/tests/fuzz/postscript"; suffix="-postscript" ;;
   utfconvert) inputs="$top/tests/fuzz/utf"; suffix="-utfconvert" ;;
+  features) inputs="$top/tests/fuzz/features"; suffix="-features" ;;
   *) usage ;;
 esac
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Glyphs = std::vector<uint16_t>;
@@ -136,7 +138,7 @@ public:
     Compiler(const Compiler &) = delete;
     Compiler &operator=(const Compiler &) = delete;
 
-    FeatureBuildResult run(const char *path);
+    FeatureBuildResult run(const char *path, const void *data = nullptr, uint32_t size = 0);
 
 private:
     struct Block {
@@ -152,7 +154,7 @@ private:
     };
 
     // Parsing and walking
-    bool parse(const std::string &path, int depth);
+    bool parse(const std::string &path, int depth, const void *data = nullptr, uint32_t size = 0);
     void walk(size_t list, int depth);
     void handle(size_t list, int i, int depth);
     void openBlock(size_t list, int index);
@@ -249,8 +251,12 @@ void countingSink(const char *text, int last)
     parserSink(text, last);
 }
 
+// Regular files only: a device or a folder would never end or never parse.
 bool readable(const std::string &path)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     if (FILE *f = fopen(path.c_str(), "rb")) {
         fclose(f);
         return true;
@@ -258,13 +264,14 @@ bool readable(const std::string &path)
     return false;
 }
 
-bool Compiler::parse(const std::string &path, int depth)
+bool Compiler::parse(const std::string &path, int depth, const void *data, uint32_t size)
 {
     PedStatementList list{};
     const int before = g_parseMessages;
     const std::string outer = g_parsing;
     g_parsing = path;
-    const int r = pedParseFile(ctx_, path.c_str(), &list, pedAppendStatement);
+    const int r = data ? pedParseText(ctx_, path.c_str(), data, size, &list, pedAppendStatement)
+                       : pedParseFile(ctx_, path.c_str(), &list, pedAppendStatement);
     g_parsing = outer;
     if (r != 0) {
         pedStatementListRelease(&list);
@@ -957,6 +964,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             // Every sequence of the components' classes.
             std::vector<Glyphs> seqs(1);
             for (const Element &e : input) {
+                if (seqs.size() * std::max<size_t>(e.glyphs.size(), 1) > 100000)
+                    return error(list, i, "ligature substitution expands to too many sequences");
                 std::vector<Glyphs> grown;
                 for (const Glyphs &s : seqs)
                     for (uint16_t g : e.glyphs) {
@@ -964,8 +973,6 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
                         grown.back().push_back(g);
                     }
                 seqs.swap(grown);
-                if (seqs.size() > 100000)
-                    return error(list, i, "ligature substitution expands to too many sequences");
             }
             for (const Glyphs &s : seqs)
                 l->subtables.back().ligatures.push_back({s, replacement[0].glyphs[0]});
@@ -1023,6 +1030,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             inner->subtables.emplace_back();
             std::vector<Glyphs> seqs(1);
             for (const Element *e : marked) {
+                if (seqs.size() * std::max<size_t>(e->glyphs.size(), 1) > 100000)
+                    return error(list, i, "ligature substitution expands to too many sequences");
                 std::vector<Glyphs> grown;
                 for (const Glyphs &q : seqs)
                     for (uint16_t g : e->glyphs) {
@@ -1198,10 +1207,22 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
 
 // ---- The model ----
 
+// Counts of the model are 16-bit: a larger one marks the table as unwritable
+// instead of wrapping.
+bool g_countOverflow = false;
+uint16_t count16(size_t n)
+{
+    if (n > 0xFFFF) {
+        g_countOverflow = true;
+        return 0xFFFF;
+    }
+    return uint16_t(n);
+}
+
 CoverageTable coverageOf(Arena &a, const Glyphs &sorted)
 {
     auto *f = a.make<CoverageFormat1>();
-    f->glyphCount = uint16_t(sorted.size());
+    f->glyphCount = count16(sorted.size());
     f->glyphArray = a.make<uint16_t>(sorted.size());
     std::copy(sorted.begin(), sorted.end(), f->glyphArray);
     return {1, f};
@@ -1248,7 +1269,7 @@ ClassDefTable *classDefOf(Arena &a, const std::vector<std::pair<uint16_t, uint16
     }
     auto *f = a.make<ClassDefFormat2>();
     f->format = 2;
-    f->classRangeCount = uint16_t(ranges.size());
+    f->classRangeCount = count16(ranges.size());
     f->classRangeRecords = a.make<ClassRangeRecord>(ranges.size());
     std::copy(ranges.begin(), ranges.end(), f->classRangeRecords);
     return f;
@@ -1262,7 +1283,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         for (const auto &p : s.single)
             cov.push_back(p.first);
         r->coverage = coverageOf(a, cov);
-        r->glyphCount = uint16_t(cov.size());
+        r->glyphCount = count16(cov.size());
         r->substituteGlyphIds = a.make<uint16_t>(cov.size());
         size_t k = 0;
         for (const auto &p : s.single)
@@ -1275,11 +1296,11 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         for (const auto &p : s.sets)
             cov.push_back(p.first);
         r->coverage = coverageOf(a, cov);
-        r->sequenceCount = uint16_t(cov.size());
+        r->sequenceCount = count16(cov.size());
         r->sequences = a.make<SequenceTable>(cov.size());
         size_t k = 0;
         for (const auto &p : s.sets) {
-            r->sequences[k].glyphCount = uint16_t(p.second.size());
+            r->sequences[k].glyphCount = count16(p.second.size());
             r->sequences[k].substituteGlyphIds = a.make<uint16_t>(p.second.size());
             std::copy(p.second.begin(), p.second.end(), r->sequences[k].substituteGlyphIds);
             ++k;
@@ -1291,11 +1312,11 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         for (const auto &p : s.sets)
             cov.push_back(p.first);
         r->coverage = coveragePointer(a, cov);
-        r->alternateSetCount = uint16_t(cov.size());
+        r->alternateSetCount = count16(cov.size());
         r->alternateSets = a.make<AlternateSetTable>(cov.size());
         size_t k = 0;
         for (const auto &p : s.sets) {
-            r->alternateSets[k].glyphCount = uint16_t(p.second.size());
+            r->alternateSets[k].glyphCount = count16(p.second.size());
             r->alternateSets[k].alternateGlyphIds = a.make<uint16_t>(p.second.size());
             std::copy(p.second.begin(), p.second.end(), r->alternateSets[k].alternateGlyphIds);
             ++k;
@@ -1312,7 +1333,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         for (const auto &p : sets)
             cov.push_back(p.first);
         r->coverage = coveragePointer(a, cov);
-        r->ligatureSetCount = uint16_t(cov.size());
+        r->ligatureSetCount = count16(cov.size());
         r->ligatureSets = a.make<LigatureSetTable>(cov.size());
         size_t k = 0;
         for (auto &p : sets) {
@@ -1320,12 +1341,12 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             std::stable_sort(p.second.begin(), p.second.end(),
                              [](const auto &x, const auto &y) { return x.first.size() > y.first.size(); });
             LigatureSetTable &set = r->ligatureSets[k++];
-            set.ligatureCount = uint16_t(p.second.size());
+            set.ligatureCount = count16(p.second.size());
             set.ligatures = a.make<LigatureTable>(p.second.size());
             for (size_t m = 0; m < p.second.size(); ++m) {
                 LigatureTable &lt = set.ligatures[m];
                 lt.ligatureGlyph = p.second[m].second;
-                lt.componentCount = uint16_t(p.second[m].first.size());
+                lt.componentCount = count16(p.second[m].first.size());
                 lt.componentGlyphIds = a.make<uint16_t>(p.second[m].first.size());
                 std::copy(p.second[m].first.begin() + 1, p.second[m].first.end(), lt.componentGlyphIds);
             }
@@ -1333,7 +1354,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         *out = {0, 1, r};
     } else if (l.type == 6 || l.type == 8) {
         const auto coverages = [&a](const std::vector<Glyphs> &seq, uint16_t *count, CoverageTable **arr) {
-            *count = uint16_t(seq.size());
+            *count = count16(seq.size());
             *arr = a.make<CoverageTable>(seq.size());
             for (size_t k = 0; k < seq.size(); ++k)
                 (*arr)[k] = coverageOf(a, sortedUnique(seq[k]));
@@ -1348,7 +1369,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
             coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
             coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
-            r->posCount = uint16_t(s.chain.records.size());
+            r->posCount = count16(s.chain.records.size());
             r->posLookupRecords = records;
             *out = {0, 3, r};
         } else {
@@ -1356,7 +1377,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
             coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
             coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
-            r->substCount = uint16_t(s.chain.records.size());
+            r->substCount = count16(s.chain.records.size());
             r->substLookupRecords = records;
             *out = {0, 3, r};
         }
@@ -1377,7 +1398,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             r->valueRecords[0] = packed(a, format, s.singlePos.begin()->second);
             *out = {0, 1, r};
         } else {
-            r->valueCount = uint16_t(cov.size());
+            r->valueCount = count16(cov.size());
             r->valueRecords = a.make<int16_t *>(cov.size());
             size_t k = 0;
             for (const auto &p : s.singlePos)
@@ -1398,12 +1419,12 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         r->coverage = coveragePointer(a, cov);
         r->valueFormat1 = f1;
         r->valueFormat2 = f2;
-        r->pairSetCount = uint16_t(cov.size());
+        r->pairSetCount = count16(cov.size());
         r->pairSets = a.make<PairSetTable>(cov.size());
         size_t k = 0;
         for (const auto &p : s.glyphPairs) {
             PairSetTable &set = r->pairSets[k++];
-            set.pairValueCount = uint16_t(p.second.size());
+            set.pairValueCount = count16(p.second.size());
             set.pairValueRecords = a.make<PairValueRecord>(p.second.size());
             size_t m = 0;
             for (const auto &q : p.second) {
@@ -1441,8 +1462,8 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         std::sort(c1.begin(), c1.end());
         std::sort(c2.begin(), c2.end());
         r->coverage = coveragePointer(a, sortedUnique(cov));
-        r->class1Count = uint16_t(cp.class1.size() + 1);
-        r->class2Count = uint16_t(cp.class2.size() + 1);
+        r->class1Count = count16(cp.class1.size() + 1);
+        r->class2Count = count16(cp.class2.size() + 1);
         r->classDef1Format = 2;
         r->classDef1 = classDefOf(a, c1);
         r->classDef2Format = 2;
@@ -1473,14 +1494,14 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
     for (auto &l : lookups_)
         if (l->type && l->gpos == gpos && !l->subtables.empty())
             table.push_back(l.get());
-    t->lookupList.lookupCount = uint16_t(table.size());
+    t->lookupList.lookupCount = count16(table.size());
     t->lookupList.lookups = a.make<LookupTable>(table.size());
     for (size_t k = 0; k < table.size(); ++k) {
         const Lookup &l = *table[k];
         LookupTable &lt = t->lookupList.lookups[k];
         lt.lookupType = uint16_t(l.type);
         lt.lookupFlag = l.flag;
-        lt.subTableCount = uint16_t(l.subtables.size());
+        lt.subTableCount = count16(l.subtables.size());
         lt.subTables = a.make<SubTableStruct>(l.subtables.size());
         for (size_t m = 0; m < l.subtables.size(); ++m)
             fillSubtable(a, l, l.subtables[m], &lt.subTables[m]);
@@ -1527,20 +1548,20 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
     std::vector<uint16_t> newIndex(recs.size());
     for (size_t k = 0; k < order.size(); ++k)
         newIndex[order[k]] = uint16_t(k);
-    t->featureList.featureCount = uint16_t(recs.size());
+    t->featureList.featureCount = count16(recs.size());
     t->featureList.featureRecords = a.make<FeatureRecord>(recs.size());
     for (size_t k = 0; k < order.size(); ++k) {
         FeatureRecord &fr = t->featureList.featureRecords[k];
         const Rec &r = recs[order[k]];
         fr.featureTag = r.tag;
-        fr.lookupIndexCount = uint16_t(r.lookups.size());
+        fr.lookupIndexCount = count16(r.lookups.size());
         fr.lookupListIndices = a.make<uint16_t>(r.lookups.size());
         std::copy(r.lookups.begin(), r.lookups.end(), fr.lookupListIndices);
     }
     std::map<uint32_t, std::vector<LangSys>> scripts;
     for (const LangSys &ls : systems)
         scripts[ls.script].push_back(ls);
-    t->scriptList.scriptCount = uint16_t(scripts.size());
+    t->scriptList.scriptCount = count16(scripts.size());
     t->scriptList.scriptRecords = a.make<ScriptRecord>(scripts.size());
     size_t si = 0;
     for (const auto &sc : scripts) {
@@ -1552,7 +1573,7 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
                 f.push_back(newIndex[r]);
             std::sort(f.begin(), f.end());
             lt.requiredFeatureIndex = 0xFFFF;
-            lt.featureIndexCount = uint16_t(f.size());
+            lt.featureIndexCount = count16(f.size());
             lt.featureIndices = a.make<uint16_t>(f.size());
             std::copy(f.begin(), f.end(), lt.featureIndices);
         };
@@ -1565,7 +1586,7 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
                 langs.push_back(ls);
             }
         }
-        sr.script.langSysCount = uint16_t(langs.size());
+        sr.script.langSysCount = count16(langs.size());
         sr.script.langSysRecords = a.make<LangSysRecord>(langs.size());
         for (size_t k = 0; k < langs.size(); ++k) {
             sr.script.langSysRecords[k].langSysTag = langs[k].language;
@@ -1585,7 +1606,13 @@ bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
     for (int mode = 0; mode < 2; ++mode) {
         Arena a;
         LayoutTable t;
+        g_countOverflow = false;
         buildModel(gpos, a, &t);
+        if (g_countOverflow) {
+            featureMessage(FEATURE_ERROR, "%s table cannot be written: more than 65535 entries in one of its lists",
+                           gpos ? "GPOS" : "GSUB");
+            return false;
+        }
         // Extension lookups only when a plain table would need offsets past 16 bits.
         uint8_t *bytes = nullptr;
         uint32_t length = 0;
@@ -1607,12 +1634,12 @@ bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
     return false;
 }
 
-FeatureBuildResult Compiler::run(const char *path)
+FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t size)
 {
     FeatureBuildResult result;
     fileName_ = path;
     pedInstallHooks(countingSink, pedStandardHooks());
-    parse(path, 0);
+    parse(path, 0, data, size);
     pedInstallHooks(nullptr, pedStandardHooks());
     // Table-wide lookup numbers, in order of creation.
     int gsub = 0, gpos = 0;
@@ -1641,6 +1668,13 @@ FeatureBuildResult featureBuild(const char *featureFile, const std::string &firs
 {
     Compiler c(firstInclude, searchInclude);
     return c.run(featureFile);
+}
+
+FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t size,
+                                    const std::string &firstInclude, const std::string &searchInclude)
+{
+    Compiler c(firstInclude, searchInclude);
+    return c.run(name, data, size);
 }
 
 int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tables)

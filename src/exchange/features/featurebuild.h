@@ -23,6 +23,10 @@ struct FeatureBuildResult {
 FeatureBuildResult featureBuild(const char *featureFile, const std::string &firstInclude,
                                 const std::string &searchInclude);
 
+// The same for a text in memory, named name in messages.
+FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t size,
+                                    const std::string &firstInclude, const std::string &searchInclude);
+
 // A font file of the tables alone ('OTTO', no head); 0 or 1 when it cannot be
 // written.
 int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tables);

@@ -170,6 +170,13 @@ void featureMessage(int level, const char *format, ...)
         throw FatalExit{};
 }
 
+FeatureMessageCallback featureSetMessageCallback(FeatureMessageCallback callback)
+{
+    const FeatureMessageCallback old = g_callback;
+    g_callback = callback;
+    return old;
+}
+
 void featureStreamText(const char *text) { emit(1, text ? text : ""); }
 
 int copyBounded(char *destination, int size, const char *source)

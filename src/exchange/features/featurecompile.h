@@ -52,5 +52,7 @@ enum : int { FEATURE_NOTE = 0, FEATURE_WARNING = 1, FEATURE_ERROR = 2, FEATURE_F
 // A line with the level's prefix, cut to 255 characters, to the callback as
 // kind 0 (or to standard error without one). A FATAL ends the compile.
 void featureMessage(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Sets the callback outside a compile (the fuzz entry's); gives the old one.
+FeatureMessageCallback featureSetMessageCallback(FeatureMessageCallback callback);
 // Stream text to the callback as kind 1 (or to standard error).
 void featureStreamText(const char *text);

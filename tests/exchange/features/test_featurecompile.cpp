@@ -126,6 +126,45 @@ TEST(FeatureCompile, TablesPastSixteenBitOffsetsGoIntoExtensionLookups)
     EXPECT_EQ(out, "300 {7} 36000 g" + std::to_string(300 + (299 * 7 + 1) % 300) + "\n");
 }
 
+TEST(FeatureCompile, HugeClassesAndOverfullSubtables)
+{
+    ScratchFolder dir("huge");
+    std::string list;
+    for (int g = 0; g < 700; ++g)
+        list += std::to_string(g) + ";g" + std::to_string(g) + "\n";
+    const std::string listPath = dir.write("name2gid.txt", list);
+    // A class of 70000 names (each glyph a hundred times) covers 700 glyphs.
+    std::string big = "@BIG = [";
+    for (int k = 0; k < 70000; ++k)
+        big += " g" + std::to_string(k % 700);
+    big += "];\n";
+    // 350 x 350 classes of values: one subtable of far more than 64 KB.
+    std::string matrix = "feature kern {\n";
+    for (int a = 0; a < 350; ++a)
+        for (int b = 0; b < 350; b += 7)
+            matrix += " pos [g" + std::to_string(a) + "] [g" + std::to_string(350 + b) + "] <1 2 3 " + std::to_string(a + b) + ">;\n";
+    matrix += "} kern;\n";
+    const struct {
+        const char *name;
+        std::string fea;
+        int result;
+        const char *message;
+    } cases[] = {
+        {"class of 70000", big + "feature liga { sub @BIG by g1; sub g2 @BIG by g3; } liga;\n", 0, "[NOTE] Wrote"},
+        {"ligature of 700 x 700", big + "feature liga { sub @BIG @BIG by g1; } liga;\n", 1, "too many sequences"},
+        {"GPOS past 64 KB", matrix, 1, "GPOS table cannot be written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fea = dir.write("huge.fea", c.fea);
+        CompileMessages m;
+        EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, listPath.c_str(),
+                                     CompileMessages::callback),
+                  c.result);
+        EXPECT_TRUE(m.has(c.message)) << m.all();
+    }
+}
+
 struct BadInput {
     const char *name;
     const char *fea;
