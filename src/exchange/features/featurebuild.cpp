@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct ChainRule {
 struct ClassPairs {
     std::vector<Glyphs> class1;
     std::vector<Glyphs> class2; // class 0 stays implicit
+    // The class each glyph of a side is in.
+    std::unordered_map<uint16_t, int> owner1, owner2;
     std::map<std::pair<int, int>, std::pair<Value, Value>> values;
 };
 
@@ -109,17 +112,30 @@ struct Token {
     int item = -1; // statement index of an item
 };
 
-// An arena for the model: the encoders only read it, and it goes as a whole.
+// An arena for the model: the encoders only read it, and it goes as a
+// whole. Zeroed chunks, handed out in order: a table's model is tens of
+// thousands of small arrays.
 struct Arena {
-    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    static constexpr size_t kChunk = 1 << 16;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks, large;
+    size_t used = kChunk;
     template <class T> T *make(size_t n = 1)
     {
         if (!n)
             return nullptr;
-        auto block = std::make_unique<uint8_t[]>(n * sizeof(T));
-        std::memset(block.get(), 0, n * sizeof(T));
-        T *p = reinterpret_cast<T *>(block.get());
-        blocks.push_back(std::move(block));
+        const size_t size = (n * sizeof(T) + 15) & ~size_t(15);
+        if (size > kChunk / 4) {
+            large.push_back(std::make_unique<uint8_t[]>(size));
+            std::memset(large.back().get(), 0, size);
+            return reinterpret_cast<T *>(large.back().get());
+        }
+        if (used + size > kChunk) {
+            chunks.push_back(std::make_unique<uint8_t[]>(kChunk));
+            std::memset(chunks.back().get(), 0, kChunk);
+            used = 0;
+        }
+        T *p = reinterpret_cast<T *>(chunks.back().get() + used);
+        used += size;
         return p;
     }
 };
@@ -850,6 +866,8 @@ void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
             e.item = t[k].item;
             if (!glyphsOf(list, e.item, &e.glyphs))
                 return;
+            if (e.glyphs.empty())
+                return error(list, i, "empty glyph class in a rule");
             contexts.back().push_back(e);
         } else if (t[k].kind == T_MARK && !contexts.back().empty()) {
             contexts.back().back().marked = true;
@@ -899,6 +917,8 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
             e.isClass = st(list, x.item).type != PED_GLYPH;
             if (!glyphsOf(list, e.item, &e.glyphs))
                 return;
+            if (e.glyphs.empty())
+                return error(list, i, "empty glyph class in a rule");
             (by || from ? replacement : input).push_back(std::move(e));
         } else {
             error(list, i, "rule not compiled: " + text(st(list, i)));
@@ -1080,6 +1100,8 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             e.isClass = type != PED_GLYPH;
             if (!glyphsOf(list, e.item, &e.glyphs))
                 return;
+            if (e.glyphs.empty())
+                return error(list, i, "empty glyph class in a rule");
             seq.push_back(std::move(e));
         } else if (x.kind == T_MARK && !seq.empty()) {
             seq.back().marked = true;
@@ -1167,21 +1189,23 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
         c1.erase(std::unique(c1.begin(), c1.end()), c1.end());
         std::sort(c2.begin(), c2.end());
         c2.erase(std::unique(c2.begin(), c2.end()), c2.end());
-        // A class fits a subtable when it is one of its classes or meets none.
-        const auto place = [](const std::vector<Glyphs> &classes, const Glyphs &c) {
-            for (size_t n = 0; n < classes.size(); ++n) {
-                if (classes[n] == c)
-                    return int(n);
-                for (uint16_t g : c)
-                    if (std::binary_search(classes[n].begin(), classes[n].end(), g))
-                        return -2;
-            }
+        // A class fits a subtable when it is one of its classes (its number)
+        // or meets none (-1); -2 when it overlaps another.
+        const auto place = [](const std::vector<Glyphs> &classes, const std::unordered_map<uint16_t, int> &owner,
+                              const Glyphs &c) {
+            const auto first = owner.find(c[0]);
+            if (first != owner.end())
+                return classes[size_t(first->second)] == c ? first->second : -2;
+            for (uint16_t g : c)
+                if (owner.count(g))
+                    return -2;
             return -1;
         };
         Subtable *s = nullptr;
         if (!l->subtables.empty() && l->subtables.back().classPair && !l->breakNext) {
             Subtable &last = l->subtables.back();
-            if (place(last.classPairs.class1, c1) != -2 && place(last.classPairs.class2, c2) != -2)
+            if (place(last.classPairs.class1, last.classPairs.owner1, c1) != -2
+                && place(last.classPairs.class2, last.classPairs.owner2, c2) != -2)
                 s = &last;
         }
         l->breakNext = false;
@@ -1190,14 +1214,19 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
             s = &l->subtables.back();
             s->classPair = true;
         }
-        int n1 = place(s->classPairs.class1, c1), n2 = place(s->classPairs.class2, c2);
+        ClassPairs &cp = s->classPairs;
+        int n1 = place(cp.class1, cp.owner1, c1), n2 = place(cp.class2, cp.owner2, c2);
         if (n1 < 0) {
-            s->classPairs.class1.push_back(c1);
-            n1 = int(s->classPairs.class1.size()) - 1;
+            n1 = int(cp.class1.size());
+            cp.class1.push_back(c1);
+            for (uint16_t g : c1)
+                cp.owner1[g] = n1;
         }
         if (n2 < 0) {
-            s->classPairs.class2.push_back(c2);
-            n2 = int(s->classPairs.class2.size()) - 1;
+            n2 = int(cp.class2.size());
+            cp.class2.push_back(c2);
+            for (uint16_t g : c2)
+                cp.owner2[g] = n2;
         }
         s->classPairs.values.emplace(std::make_pair(n1, n2), std::make_pair(v1, v2));
         return;
@@ -1677,9 +1706,8 @@ FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t
     return c.run(name, data, size);
 }
 
-int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tables)
+int featureWriteStub(FILE *f, const std::vector<FeatureTableBytes> &tables)
 {
-    FILE *f = fopen(path, "wb");
     if (!f)
         return 1;
     std::vector<uint8_t> out;
@@ -1723,5 +1751,5 @@ int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tab
             out.push_back(0);
     }
     const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-    return fclose(f) == 0 && ok ? 0 : 1;
+    return fflush(f) == 0 && ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // name-to-GID table; problems go out as messages (featureMessage), and an
 // ERROR leaves the result unusable (the caller ends with a FATAL).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,6 @@ FeatureBuildResult featureBuild(const char *featureFile, const std::string &firs
 FeatureBuildResult featureBuildText(const char *name, const void *data, uint32_t size,
                                     const std::string &firstInclude, const std::string &searchInclude);
 
-// A font file of the tables alone ('OTTO', no head); 0 or 1 when it cannot be
-// written.
-int featureWriteStub(const char *path, const std::vector<FeatureTableBytes> &tables);
+// A font file of the tables alone ('OTTO', no head) into an open file; 0, or
+// 1 when it cannot be written.
+int featureWriteStub(FILE *file, const std::vector<FeatureTableBytes> &tables);

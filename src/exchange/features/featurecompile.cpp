@@ -304,16 +304,23 @@ void convertFeaturesOnly(void *, int, const char *name2gidFile, const char *outp
     if (name2gidLoad(name2gidFile) != 0)
         featureMessage(FEATURE_FATAL, "could not read name to gid info from file \"%s\"", name2gidFile);
     const std::string output = std::string(g_directory[2]) + (outputName ? outputName : "features.otf");
-    FILE *probe = fopen(output.c_str(), "w+b");
-    if (!probe)
+    // A new file in place of an old one: ext4 writes a truncated file back to
+    // the disk at its close, which costs more than the whole compile.
+    std::remove(output.c_str());
+    FILE *out = fopen(output.c_str(), "w+b");
+    if (!out)
         featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(errno), output.c_str());
-    fclose(probe);
+    // The file is closed on every way out, the fatal exit included.
+    struct Closer {
+        FILE *f;
+        ~Closer() { fclose(f); }
+    } closer{out};
     FeatureBuildResult built;
     if (featureFile)
         built = featureBuild(featureFile, folderOf(featureFile), g_directory[4]);
     if (built.errors)
         featureMessage(FEATURE_FATAL, "aborting because of errors");
-    if (featureWriteStub(output.c_str(), built.tables) != 0)
+    if (featureWriteStub(out, built.tables) != 0)
         featureMessage(FEATURE_FATAL, "file error <%s> [%s]", std::strerror(errno), output.c_str());
     featureMessage(FEATURE_NOTE, "Wrote new feature stub file '%s'.", output.c_str());
 }
