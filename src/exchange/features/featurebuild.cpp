@@ -57,7 +57,24 @@ struct ClassPairs {
     std::map<std::pair<int, int>, std::pair<Value, Value>> values;
 };
 
+struct Anchor {
+    bool present = false;
+    int16_t x = 0, y = 0;
+    bool operator==(const Anchor &o) const { return present == o.present && x == o.x && y == o.y; }
+};
+
+// Mark attachment: marks with their class and anchor, and per base (or mark,
+// or ligature component) an anchor per class.
+struct Attachment {
+    std::vector<std::string> classes; // class numbers by name, in order of use
+    std::map<uint16_t, std::pair<int, Anchor>> marks;
+    std::map<uint16_t, std::map<int, Anchor>> bases;
+    std::map<uint16_t, std::vector<std::map<int, Anchor>>> ligatures;
+    std::map<uint16_t, std::pair<Anchor, Anchor>> cursive;
+};
+
 struct Subtable {
+    Attachment attach;
     std::map<uint16_t, uint16_t> single;
     std::map<uint16_t, Glyphs> sets; // multiple and alternate
     std::vector<std::pair<Glyphs, uint16_t>> ligatures;
@@ -214,6 +231,9 @@ private:
     void error(size_t list, int i, const std::string &message);
     void ruleSub(size_t list, int i, const std::vector<Token> &t);
     void rulePos(size_t list, int i, const std::vector<Token> &t);
+    void ruleAttach(size_t list, int i, const std::vector<Token> &t, size_t k);
+    bool anchorAt(size_t list, int i, const std::vector<Token> &t, size_t *k, Anchor *a);
+    int markClassNumber(Attachment &at, const std::string &name, size_t list, int i);
     void ruleIgnore(size_t list, int i, const std::vector<Token> &t);
     void lookupflag(size_t list, int i);
     void useLookup(size_t list, int i);
@@ -238,6 +258,7 @@ private:
     std::vector<Block> blocks_;
     std::set<std::pair<size_t, int>> opened_;
     std::map<std::string, Glyphs> classes_;
+    std::map<std::string, std::vector<std::pair<uint16_t, Anchor>>> markClasses_;
     std::vector<LangSys> defaultLangSys_;
     std::vector<std::unique_ptr<Lookup>> lookups_;
     std::map<std::string, Lookup *> named_;
@@ -742,15 +763,127 @@ void Compiler::markClass(size_t list, int i)
     // Mark classes serve as glyph classes; their anchors are for mark
     // positioning, which this compile does not build.
     const PedStatement &s = st(list, i);
+    const std::vector<Token> t = tokens(list, i);
     Glyphs g;
-    for (int c : children(list, i))
-        if (st(list, c).type == PED_GLYPH || st(list, c).type == PED_GLYPH_CLASS
-            || st(list, c).type == PED_CLASS_REFERENCE)
-            glyphsOf(list, c, &g);
+    Anchor a;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].kind == T_ITEM && st(list, t[k].item).type != PED_METRIC)
+            glyphsOf(list, t[k].item, &g);
+        else if (t[k].kind == T_OTHER && t[k].text == "<" && !anchorAt(list, i, t, &k, &a))
+            return;
+    }
     Glyphs &into = classes_[name(s.sid)];
-    for (uint16_t x : g)
+    auto &marks = markClasses_[name(s.sid)];
+    for (uint16_t x : g) {
         if (std::find(into.begin(), into.end(), x) == into.end())
             into.push_back(x);
+        marks.push_back({x, a});
+    }
+}
+
+// An anchor at t[*k] ("<"), which is left at its ">".
+bool Compiler::anchorAt(size_t list, int i, const std::vector<Token> &t, size_t *k, Anchor *a)
+{
+    size_t n = *k;
+    *a = Anchor{};
+    if (n + 2 < t.size() && t[n].text == "<" && t[n + 1].text == "anchor") {
+        if (t[n + 2].kind == T_WORD && t[n + 2].text == "NULL" && n + 3 < t.size() && t[n + 3].text == ">") {
+            *k = n + 3;
+            return true;
+        }
+        if (n + 4 < t.size() && t[n + 2].kind == T_ITEM && t[n + 3].kind == T_ITEM && t[n + 4].text == ">") {
+            a->present = true;
+            a->x = int16_t(st(list, t[n + 2].item).value);
+            a->y = int16_t(st(list, t[n + 3].item).value);
+            *k = n + 4;
+            return true;
+        }
+    }
+    error(list, i, "anchor not compiled: " + text(st(list, i)));
+    return false;
+}
+
+int Compiler::markClassNumber(Attachment &at, const std::string &className, size_t list, int i)
+{
+    auto it = markClasses_.find(className);
+    if (it == markClasses_.end()) {
+        error(list, i, "mark class \"" + className + "\" not defined");
+        return -1;
+    }
+    for (size_t n = 0; n < at.classes.size(); ++n)
+        if (at.classes[n] == className)
+            return int(n);
+    const int n = int(at.classes.size());
+    at.classes.push_back(className);
+    for (const auto &m : it->second) {
+        auto old = at.marks.find(m.first);
+        if (old != at.marks.end() && old->second.first != n) {
+            error(list, i, "glyph in two mark classes of one lookup");
+            return -1;
+        }
+        at.marks.emplace(m.first, std::make_pair(n, m.second));
+    }
+    return n;
+}
+
+void Compiler::ruleAttach(size_t list, int i, const std::vector<Token> &t, size_t k)
+{
+    const std::string kind = t[k].text;
+    const int type = kind == "cursive" ? 3 : kind == "base" ? 4 : kind == "mark" ? 6 : 5;
+    if (kind != "cursive" && kind != "base" && kind != "mark" && kind != "ligature" && kind != "lig")
+        return error(list, i, "positioning rule not compiled: " + text(st(list, i)));
+    ++k;
+    if (k >= t.size() || t[k].kind != T_ITEM)
+        return error(list, i, "positioning rule not compiled: " + text(st(list, i)));
+    Glyphs glyphs;
+    if (!glyphsOf(list, t[k].item, &glyphs))
+        return;
+    if (glyphs.empty())
+        return error(list, i, "empty glyph class in a rule");
+    ++k;
+    Lookup *l = ruleLookup(true, type, list, i);
+    if (!l)
+        return;
+    if (l->subtables.empty())
+        l->subtables.emplace_back();
+    Attachment &at = l->subtables.back().attach;
+    if (type == 3) {
+        Anchor entry, exit;
+        if (k >= t.size() || !anchorAt(list, i, t, &k, &entry) || ++k >= t.size() || !anchorAt(list, i, t, &k, &exit))
+            return;
+        for (uint16_t g : glyphs)
+            at.cursive.emplace(g, std::make_pair(entry, exit));
+        return;
+    }
+    // Anchors with their mark classes, components apart for ligatures.
+    std::vector<std::map<int, Anchor>> components(1);
+    for (; k < t.size(); ++k) {
+        if (t[k].kind == T_WORD && t[k].text == "ligComponent") {
+            components.emplace_back();
+            continue;
+        }
+        Anchor a;
+        if (!anchorAt(list, i, t, &k, &a))
+            return;
+        if (k + 2 < t.size() && t[k + 1].text == "mark" && t[k + 2].kind == T_WORD) {
+            const int n = markClassNumber(at, t[k + 2].text, list, i);
+            if (n < 0)
+                return;
+            components.back()[n] = a;
+            k += 2;
+        } else if (a.present || type != 5) {
+            return error(list, i, "anchor without a mark class: " + text(st(list, i)));
+        }
+    }
+    for (uint16_t g : glyphs) {
+        if (type == 5) {
+            at.ligatures.emplace(g, components);
+        } else {
+            std::map<int, Anchor> &row = at.bases[g];
+            for (const auto &c : components[0])
+                row.emplace(c.first, c.second);
+        }
+    }
 }
 
 void Compiler::lookupflag(size_t list, int i)
@@ -1082,6 +1215,8 @@ void Compiler::rulePos(size_t list, int i, const std::vector<Token> &t)
     Block *blk = feature();
     const bool vertical = blk && (blk->tag == tagOf("vkrn") || blk->tag == tagOf("vpal") || blk->tag == tagOf("valt")
                                   || blk->tag == tagOf("vhal"));
+    if (!enumerate && k < t.size() && t[k].kind == T_WORD)
+        return ruleAttach(list, i, t, k);
     std::vector<Element> seq;
     for (; k < t.size(); ++k) {
         const Token &x = t[k];
@@ -1381,7 +1516,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             }
         }
         *out = {0, 1, r};
-    } else if (l.type == 6 || l.type == 8) {
+    } else if ((!l.gpos && l.type == 6) || (l.gpos && l.type == 8)) {
         const auto coverages = [&a](const std::vector<Glyphs> &seq, uint16_t *count, CoverageTable **arr) {
             *count = count16(seq.size());
             *arr = a.make<CoverageTable>(seq.size());
@@ -1409,6 +1544,92 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             r->substCount = count16(s.chain.records.size());
             r->substLookupRecords = records;
             *out = {0, 3, r};
+        }
+    } else if (l.gpos && l.type == 3) {
+        const Attachment &at = s.attach;
+        auto *r = a.make<CursivePosSubtable>();
+        r->format = 1;
+        Glyphs cov;
+        for (const auto &c : at.cursive)
+            cov.push_back(c.first);
+        r->coverage = coverageOf(a, cov);
+        r->entryExitCount = count16(cov.size());
+        r->entryExitRecords = a.make<EntryExitRecord>(cov.size());
+        size_t k = 0;
+        for (const auto &c : at.cursive) {
+            EntryExitRecord &e = r->entryExitRecords[k++];
+            e.entryAnchorOffset = c.second.first.present;
+            e.entryAnchor = {1, c.second.first.x, c.second.first.y, 0, 0, 0, nullptr, nullptr};
+            e.exitAnchorOffset = c.second.second.present;
+            e.exitAnchor = {1, c.second.second.x, c.second.second.y, 0, 0, 0, nullptr, nullptr};
+        }
+        *out = {0, 1, r};
+    } else if (l.gpos && (l.type == 4 || l.type == 5 || l.type == 6)) {
+        const Attachment &at = s.attach;
+        const uint16_t classes = count16(at.classes.size());
+        Glyphs markCov;
+        MarkArrayTable marks{};
+        marks.MarkCount = count16(at.marks.size());
+        marks.markRecords = a.make<MarkRecord>(at.marks.size());
+        size_t k = 0;
+        for (const auto &m : at.marks) {
+            markCov.push_back(m.first);
+            MarkRecord &mr = marks.markRecords[k++];
+            mr.markClass = uint16_t(m.second.first);
+            mr.markAnchor = {1, m.second.second.x, m.second.second.y, 0, 0, 0, nullptr, nullptr};
+        }
+        const auto row = [&](const std::map<int, Anchor> &anchors) {
+            BaseAnchorRecord *r = a.make<BaseAnchorRecord>(classes);
+            for (const auto &c : anchors)
+                if (c.second.present) {
+                    r[c.first].anchorOffset = 1;
+                    r[c.first].anchor = {1, c.second.x, c.second.y, 0, 0, 0, nullptr, nullptr};
+                }
+            return r;
+        };
+        if (l.type == 5) {
+            auto *r = a.make<MarkLigPosSubtable>();
+            r->markCoverage = coveragePointer(a, markCov);
+            r->classCount = classes;
+            r->markArray = marks;
+            Glyphs ligCov;
+            for (const auto &g : at.ligatures)
+                ligCov.push_back(g.first);
+            r->ligatureCoverage = coveragePointer(a, ligCov);
+            r->ligatureArray.LigCount = count16(ligCov.size());
+            r->ligatureArray.ligatureAttaches = a.make<LigatureAttachTable>(ligCov.size());
+            size_t n = 0;
+            for (const auto &g : at.ligatures) {
+                LigatureAttachTable &la = r->ligatureArray.ligatureAttaches[n++];
+                la.componentCount = count16(g.second.size());
+                la.componentRecords = a.make<ComponentRecord>(g.second.size());
+                for (size_t c = 0; c < g.second.size(); ++c) {
+                    ComponentRecord &cr = la.componentRecords[c];
+                    cr.ligatureAnchorOffsets = a.make<uint16_t>(std::max<size_t>(classes, 1));
+                    cr.ligatureAnchors = a.make<AnchorTable>(std::max<size_t>(classes, 1));
+                    for (const auto &an : g.second[c])
+                        if (an.second.present) {
+                            cr.ligatureAnchorOffsets[an.first] = 1;
+                            cr.ligatureAnchors[an.first] = {1, an.second.x, an.second.y, 0, 0, 0, nullptr, nullptr};
+                        }
+                }
+            }
+            *out = {0, 1, r};
+        } else {
+            auto *r = a.make<MarkBasePosSubtable>();
+            r->markCoverage = coveragePointer(a, markCov);
+            r->classCount = classes;
+            r->markArray = marks;
+            Glyphs baseCov;
+            for (const auto &g : at.bases)
+                baseCov.push_back(g.first);
+            r->baseCoverage = coveragePointer(a, baseCov);
+            r->baseArray.BaseCount = count16(baseCov.size());
+            r->baseArray.baseRecords = a.make<BaseAnchorRecord *>(baseCov.size());
+            size_t n = 0;
+            for (const auto &g : at.bases)
+                r->baseArray.baseRecords[n++] = row(g.second);
+            *out = {0, 1, r};
         }
     } else if (l.gpos && l.type == 1) {
         auto *r = a.make<SinglePosSubtable>();

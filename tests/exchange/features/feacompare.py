@@ -2,7 +2,7 @@
 
 write FONT DIR: writes DIR/name2gid.txt (the font's glyph list) and DIR/font.fea, a feature file
   written from the font's own GSUB and GPOS (substitutions of types 1-4, positionings of types 1
-  and 2, with their scripts, languages, features and lookup flags), and prints "lookups rules".
+  to 6, with their scripts, languages, features and lookup flags), and prints "lookups rules".
 compare FONT OURS FEA DIR [STRINGS]: compiles FEA with feaLib into one copy of FONT, puts the GSUB and GPOS
   of OURS (our "features.otf") into another, shapes strings made from the rules' glyphs (pairs,
   ligature inputs, single glyphs, letter pairs; or the lines of STRINGS) with hb-shape in both and prints "strings differences", then
@@ -30,6 +30,9 @@ def vr(v, fmt):
     f = lambda n: getattr(v, n, 0) or 0 if v is not None else 0
     return "<%d %d %d %d>" % (f('XPlacement'), f('YPlacement'), f('XAdvance'), f('YAdvance'))
 
+def anchor(a):
+    return '<anchor NULL>' if a is None else '<anchor %d %d>' % (a.XCoordinate, a.YCoordinate)
+
 def write(font, out):
     f = TTFont(font)
     order = f.getGlyphOrder()
@@ -39,7 +42,7 @@ def write(font, out):
     lines, rules, count = [], 0, 0
     systems, features = [], {}
     classes = []
-    for tag, wanted in (('GSUB', (1, 2, 3, 4)), ('GPOS', (1, 2))):
+    for tag, wanted in (('GSUB', (1, 2, 3, 4)), ('GPOS', (1, 2, 3, 4, 5, 6))):
         if tag not in f:
             continue
         table = f[tag].table
@@ -73,6 +76,37 @@ def write(font, out):
                     for g, ps in zip(s.Coverage.glyphs, s.PairSet):
                         for pv in ps.PairValueRecord:
                             body.append('pos %s %s %s %s;' % (g, vr(pv.Value1, 1), pv.SecondGlyph, vr(pv.Value2, 1)))
+                elif t == 3:
+                    for g, r in zip(s.Coverage.glyphs, s.EntryExitRecord):
+                        body.append('pos cursive %s %s %s;' % (g, anchor(r.EntryAnchor), anchor(r.ExitAnchor)))
+                elif t in (4, 5, 6):
+                    # One mark class per class of the subtable, named after both.
+                    marks = s.MarkCoverage.glyphs if t != 6 else s.Mark1Coverage.glyphs
+                    array = s.MarkArray if t != 6 else s.Mark1Array
+                    names = {}
+                    for g, mr in zip(marks, array.MarkRecord):
+                        n = '@MC_%d_%d_%d' % (i, k, mr.Class)
+                        names[mr.Class] = n
+                        classes.append('markClass %s %s %s;' % (g, anchor(mr.MarkAnchor), n))
+                    if t == 4:
+                        rows = zip(s.BaseCoverage.glyphs, [r.BaseAnchor for r in s.BaseArray.BaseRecord])
+                    elif t == 6:
+                        rows = zip(s.Mark2Coverage.glyphs, [r.Mark2Anchor for r in s.Mark2Array.Mark2Record])
+                    if t in (4, 6):
+                        for g, anchors in rows:
+                            parts = ['%s mark %s' % (anchor(a), names[c]) for c, a in enumerate(anchors)
+                                     if a is not None and c in names]
+                            if parts:
+                                body.append('pos %s %s %s;' % ('base' if t == 4 else 'mark', g, ' '.join(parts)))
+                    else:
+                        for g, la in zip(s.LigatureCoverage.glyphs, s.LigatureArray.LigatureAttach):
+                            comps = []
+                            for cr in la.ComponentRecord:
+                                parts = ['%s mark %s' % (anchor(a), names[c]) for c, a in enumerate(cr.LigatureAnchor)
+                                         if a is not None and c in names]
+                                comps.append(' '.join(parts) if parts else '<anchor NULL>')
+                            body.append('pos ligature %s %s;' % (g, ' ligComponent '.join(comps)))
+                    body.append('subtable;')
                 elif t == 2:
                     c1 = {}
                     for g in s.Coverage.glyphs:
@@ -102,9 +136,25 @@ def write(font, out):
             if not body:
                 del kept[i]
                 continue
-            count += 1
-            rules += sum(1 for b in body if b != 'subtable;')
-            lines.append('lookup %s {\n  lookupflag %d;\n  %s\n} %s;\n' % (name, flag, '\n  '.join(body), name))
+            # feaLib keeps a mark in one class per lookup: a mark lookup's
+            # subtables become lookups of their own, applied in their order.
+            parts = [body]
+            if t in (4, 5, 6):
+                parts, cur = [], []
+                for b in body + ['subtable;']:
+                    if b == 'subtable;':
+                        if cur:
+                            parts.append(cur)
+                        cur = []
+                    else:
+                        cur.append(b)
+            kept[i] = []
+            for n, part in enumerate(parts):
+                pname = name if len(parts) == 1 else '%s_%d' % (name, n)
+                kept[i].append(pname)
+                count += 1
+                rules += sum(1 for b in part if b != 'subtable;')
+                lines.append('lookup %s {\n  lookupflag %d;\n  %s\n} %s;\n' % (pname, flag, '\n  '.join(part), pname))
         for sr in table.ScriptList.ScriptRecord:
             langs = [('dflt', sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
             langs += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
@@ -113,7 +163,7 @@ def write(font, out):
                     systems.append((sr.ScriptTag.strip(), lang.strip()))
                 for fi in ls.FeatureIndex:
                     fr = table.FeatureList.FeatureRecord[fi]
-                    names = [kept[x] for x in fr.Feature.LookupListIndex if x in kept]
+                    names = [n for x in fr.Feature.LookupListIndex if x in kept for n in kept[x]]
                     if names and fr.FeatureTag not in ('aalt', 'size'):
                         features.setdefault(fr.FeatureTag.strip(), []).append((sr.ScriptTag.strip(), lang.strip(), names))
     text = ['languagesystem %s %s;' % s for s in systems] + classes + lines
@@ -144,7 +194,7 @@ def strings(font):
     for tag in ('GSUB', 'GPOS'):
         if tag not in f:
             continue
-        for i, t, flag, subs in lookups_of(f[tag].table, (1, 2, 3, 4)):
+        for i, t, flag, subs in lookups_of(f[tag].table, (1, 2, 3, 4, 6) if tag == 'GPOS' else (1, 2, 3, 4)):
             for s in subs:
                 if tag == 'GSUB' and t == 4:
                     for first, ligs in s.ligatures.items():
@@ -153,6 +203,12 @@ def strings(font):
                 elif tag == 'GSUB' and t in (1, 2, 3):
                     for g in list(getattr(s, 'mapping', getattr(s, 'alternates', {})).keys())[:200]:
                         add([g])
+                elif tag == 'GPOS' and t in (4, 6):
+                    marks = s.MarkCoverage.glyphs if t == 4 else s.Mark1Coverage.glyphs
+                    bases = s.BaseCoverage.glyphs if t == 4 else s.Mark2Coverage.glyphs
+                    for b in bases[:120]:
+                        for m in marks[:6]:
+                            add([b, m])
                 elif tag == 'GPOS' and t == 2 and s.Format == 1:
                     for g, ps in list(zip(s.Coverage.glyphs, s.PairSet))[:300]:
                         for pv in ps.PairValueRecord[:10]:

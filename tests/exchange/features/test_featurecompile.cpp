@@ -31,14 +31,15 @@ Shaped shapeBoth(const char *font, const ScratchFolder &dir, const std::string &
 
 TEST(FeatureCompile, FilesWrittenFromRealFontsShapeAsFeaLibCompilesThem)
 {
-    // Substitutions of types 1-4 and positionings of types 1 and 2, with the
-    // fonts' scripts, languages, features and lookup flags.
+    // Substitutions of types 1-4 and positionings of types 1-6 (glyph and
+    // class pairs, cursive, mark to base, ligature and mark), with the fonts'
+    // scripts, languages, features and lookup flags.
     struct Case {
         const char *font;
         int minLookups, minRules, minStrings;
     } cases[] = {
-        {kDejaVuSans, 30, 1300, 2000},
-        {kFreeSerif, 150, 3900, 8000},
+        {kDejaVuSans, 55, 4100, 2000},
+        {kFreeSerif, 200, 7800, 8000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.font);
@@ -67,7 +68,8 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
 {
     // Chains with marks, ignore, inline and named lookups, lookup flags,
     // alternates, ligatures of different lengths, class pairs across a
-    // subtable break, enumerated pairs and contextual positioning.
+    // subtable break, enumerated pairs, contextual positioning, mark to base,
+    // ligature and mark, and cursive attachment.
     ScratchFolder dir("hand");
     runOracle({"write", kDejaVuSans, dir.path.string()});
     const std::string fea = std::string(KYV_TEST_DATA) + "/features/rules.fea";
@@ -78,9 +80,9 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
         << m.all();
     EXPECT_TRUE(m.has("KYV [NOTE] Wrote new feature stub file"));
     const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/rules.txt");
-    EXPECT_EQ(s.strings, 36) << s.text;
+    EXPECT_EQ(s.strings, 47) << s.text;
     EXPECT_EQ(s.differences, 0) << s.text;
-    EXPECT_GE(s.changed, 25) << s.text;
+    EXPECT_GE(s.changed, 30) << s.text;
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
@@ -182,8 +184,14 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
         {"class sizes", "feature liga { sub [a b] by [c d e]; } liga;", "classes of different sizes"},
         {"mixed lookup", "lookup L { sub a by b; pos a 5; } L;", "lookup type differs"},
         {"reverse chain", "feature rclt { rsub a' b by c; } rclt;", "reverse chaining substitution not compiled"},
-        {"mark positioning", "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor 3 4> mark @M; } mark;",
-         "positioning rule not compiled"},
+        {"contour point anchor",
+         "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor 3 4 contourpoint 2> mark @M; } mark;",
+         "anchor not compiled"},
+        {"undefined mark class", "feature mark { pos base a <anchor 3 4> mark @M; } mark;",
+         "mark class \"@M\" not defined"},
+        {"mark in two classes", "markClass [b] <anchor 1 2> @M; markClass [b c] <anchor 1 2> @N;\n"
+         "feature mark { pos base a <anchor 3 4> mark @M <anchor 5 6> mark @N; } mark;",
+         "glyph in two mark classes of one lookup"},
         {"including itself", "include(self.fea);\nfeature liga { sub a by b; } liga;",
          "includes nested deeper than 50 levels"},
         {"missing include", "include(nothere.fea);", "can't open include file \"nothere.fea\""},
