@@ -211,14 +211,9 @@ private:
                            std::min<size_t>(s.size, s.pstr->count - s.pos));
     }
     std::string name(int32_t sid) const { return sid < 0 ? std::string() : SidTableGetString(ctx_->sids, uint32_t(sid)); }
-    std::vector<int> children(size_t list, int i) const
-    {
-        std::vector<int> out;
-        for (int k = pedFirstPart(&lists_[list], i); k < i; ++k)
-            if (parents_[list][size_t(k)] == i)
-                out.push_back(k);
-        return out;
-    }
+    // The direct parts of a statement, in order; made once per list, since
+    // a statement that recovery stretched can hold thousands.
+    const std::vector<int> &children(size_t list, int i) const { return children_[list][size_t(i)]; }
     std::vector<Token> tokens(size_t list, int i) const;
     std::string where(size_t list, int i) const;
 
@@ -255,6 +250,7 @@ private:
     PedContext *ctx_ = pedContextNew();
     std::vector<PedStatementList> lists_;
     std::vector<std::vector<int>> parents_;
+    std::vector<std::vector<std::vector<int>>> children_;
     std::vector<Block> blocks_;
     std::set<std::pair<size_t, int>> opened_;
     std::map<std::string, Glyphs> classes_;
@@ -334,7 +330,12 @@ bool Compiler::parse(const std::string &path, int depth, const void *data, uint3
         parents[size_t(i)] = stack.empty() ? -1 : stack.back();
         stack.push_back(i);
     }
+    std::vector<std::vector<int>> kids(l.count);
+    for (uint32_t i = 0; i < l.count; ++i)
+        if (parents[i] >= 0)
+            kids[size_t(parents[i])].push_back(int(i));
     parents_.push_back(std::move(parents));
+    children_.push_back(std::move(kids));
     walk(lists_.size() - 1, depth);
     return true;
 }
@@ -594,7 +595,7 @@ std::vector<Token> Compiler::tokens(size_t list, int i) const
 {
     std::vector<Token> out;
     const PedStatement &s = st(list, i);
-    const std::vector<int> items = children(list, i);
+    const std::vector<int> &items = children(list, i);
     const std::string t = text(s);
     size_t next = 0;
     size_t p = 0;
@@ -692,7 +693,7 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
         return true;
     }
     case PED_GLYPH_CLASS: {
-        const std::vector<int> parts = children(list, item);
+        const std::vector<int> &parts = children(list, item);
         for (size_t k = 0; k < parts.size(); ++k) {
             const PedStatement &p = st(list, parts[k]);
             const bool rangeEnd = (k > 0 && st(list, parts[k - 1]).type == PED_RANGE)
@@ -733,7 +734,7 @@ bool Compiler::glyphsOf(size_t list, int item, Glyphs *out)
 bool Compiler::valueOf(size_t list, int item, Value *out, bool vertical)
 {
     const PedStatement &s = st(list, item);
-    const std::vector<int> m = children(list, item);
+    const std::vector<int> &m = children(list, item);
     if (s.type == PED_VALUE_RECORD_A && m.size() == 1) {
         out->v[vertical ? 3 : 2] = int16_t(st(list, m[0]).value);
         return true;
