@@ -94,6 +94,7 @@ struct Lookup {
     int index = -1; // in its table
     std::vector<Subtable> subtables;
     bool breakNext = false; // "subtable;" seen
+    bool first = false;     // aalt's: ahead of all others in the table
 };
 
 struct LangSys {
@@ -254,6 +255,12 @@ private:
     std::vector<Block> blocks_;
     std::set<std::pair<size_t, int>> opened_;
     std::map<std::string, Glyphs> classes_;
+    // aalt: the features it takes alternates from, its own alternates, its language systems.
+    std::vector<uint32_t> aaltFeatures_;
+    std::map<uint16_t, std::set<uint16_t>> aaltAlternates_;
+    std::vector<LangSys> aaltLangSys_;
+    void buildAalt();
+    void aaltRule(size_t list, int i, const std::vector<Token> &t);
     std::map<std::string, std::vector<std::pair<uint16_t, Anchor>>> markClasses_;
     std::vector<LangSys> defaultLangSys_;
     std::vector<std::unique_ptr<Lookup>> lookups_;
@@ -387,7 +394,11 @@ void Compiler::openBlock(size_t list, int index)
         b.langSys.push_back({kDFLT, kDflt});
     if (s.type == PED_FEATURE) {
         b.tag = tagOf(name(s.sid).c_str());
-        b.skip = b.tag == tagOf("aalt") || b.tag == tagOf("size");
+        // size holds parameters only; aalt's rules and feature references
+        // are gathered apart and compiled at the end.
+        b.skip = b.tag == tagOf("size");
+        if (b.tag == tagOf("aalt"))
+            aaltLangSys_ = b.langSys;
         if (!features_.count(b.tag))
             featureOrder_.push_back(b.tag);
         features_[b.tag];
@@ -574,6 +585,10 @@ void Compiler::handle(size_t list, int i, int depth)
             b->named->breakNext = true;
         else if (b && b->anonymous >= 0)
             lookups_[size_t(b->anonymous)]->breakNext = true;
+        return;
+    }
+    if (b && b->type == PED_FEATURE && b->tag == tagOf("aalt")) {
+        aaltRule(list, i, t);
         return;
     }
     if (w == "ignore") {
@@ -983,6 +998,88 @@ struct Element {
     int value = -1; // statement index of a value record
 };
 } // namespace
+
+void Compiler::aaltRule(size_t list, int i, const std::vector<Token> &t)
+{
+    if (t[0].text == "feature" && t.size() >= 2) {
+        aaltFeatures_.push_back(tagOf(t[1].text.c_str()));
+        return;
+    }
+    // "sub a by b;" and "sub a from [b c];", classes glyph by glyph.
+    if ((t[0].text == "sub" || t[0].text == "substitute") && t.size() == 4 && t[1].kind == T_ITEM
+        && t[2].kind == T_WORD && (t[2].text == "by" || t[2].text == "from") && t[3].kind == T_ITEM) {
+        Glyphs a, b;
+        if (!glyphsOf(list, t[1].item, &a) || !glyphsOf(list, t[3].item, &b))
+            return;
+        if (t[2].text == "by" && b.size() != 1 && b.size() != a.size())
+            return error(list, i, "single substitution with classes of different sizes");
+        for (size_t k = 0; k < a.size(); ++k) {
+            std::set<uint16_t> &alts = aaltAlternates_[a[k]];
+            if (t[2].text == "from")
+                alts.insert(b.begin(), b.end());
+            else
+                alts.insert(b.size() == 1 ? b[0] : b[k]);
+        }
+        return;
+    }
+    error(list, i, "only single and alternate substitutions and feature references in aalt: " + text(st(list, i)));
+}
+
+// The alternates of every single and alternate substitution of the named
+// features and of aalt's own rules, in two lookups ahead of all others: one
+// of the glyphs with one alternate, one of those with more (sorted by GID).
+void Compiler::buildAalt()
+{
+    if (aaltFeatures_.empty() && aaltAlternates_.empty())
+        return;
+    std::map<uint16_t, std::set<uint16_t>> alternates = aaltAlternates_;
+    std::vector<uint32_t> tags = aaltFeatures_;
+    tags.push_back(tagOf("aalt"));
+    for (uint32_t tag : tags) {
+        auto f = features_.find(tag);
+        if (f == features_.end())
+            continue;
+        for (const auto &ls : f->second)
+            for (int n : ls.second) {
+                const Lookup &l = *lookups_[size_t(n)];
+                if (l.gpos || (l.type != 1 && l.type != 3))
+                    continue;
+                for (const Subtable &st : l.subtables) {
+                    for (const auto &m : st.single)
+                        alternates[m.first].insert(m.second);
+                    for (const auto &m : st.sets)
+                        alternates[m.first].insert(m.second.begin(), m.second.end());
+                }
+            }
+    }
+    Lookup *single = nullptr, *multi = nullptr;
+    for (const auto &g : alternates) {
+        if (g.second.size() == 1) {
+            if (!single) {
+                single = newLookup(false, 1, 0);
+                single->subtables.emplace_back();
+                single->first = true;
+            }
+            single->subtables.back().single[g.first] = *g.second.begin();
+        } else if (g.second.size() > 1) {
+            if (!multi) {
+                multi = newLookup(false, 3, 0);
+                multi->subtables.emplace_back();
+                multi->first = true;
+            }
+            multi->subtables.back().sets[g.first] = Glyphs(g.second.begin(), g.second.end());
+        }
+    }
+    Block aalt{-1, PED_FEATURE, tagOf("aalt"), nullptr, -1, 0, aaltLangSys_, 0, false};
+    if (aalt.langSys.empty())
+        aalt.langSys = defaultLangSys_.empty() ? std::vector<LangSys>{{kDFLT, kDflt}} : defaultLangSys_;
+    if (!features_.count(aalt.tag))
+        featureOrder_.push_back(aalt.tag);
+    features_[aalt.tag].clear();
+    for (size_t n = 0; n < lookups_.size(); ++n)
+        if (lookups_[n].get() == single || lookups_[n].get() == multi)
+            registerLookup(aalt, int(n));
+}
 
 void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
 {
@@ -1745,6 +1842,7 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
     for (auto &l : lookups_)
         if (l->type && l->gpos == gpos && !l->subtables.empty())
             table.push_back(l.get());
+    std::sort(table.begin(), table.end(), [](const Lookup *x, const Lookup *y) { return x->index < y->index; });
     t->lookupList.lookupCount = count16(table.size());
     t->lookupList.lookups = a.make<LookupTable>(table.size());
     for (size_t k = 0; k < table.size(); ++k) {
@@ -1892,11 +1990,13 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     pedInstallHooks(countingSink, pedStandardHooks());
     parse(path, 0, data, size);
     pedInstallHooks(nullptr, pedStandardHooks());
-    // Table-wide lookup numbers, in order of creation.
+    buildAalt();
+    // Table-wide lookup numbers, in order of creation, aalt's first.
     int gsub = 0, gpos = 0;
-    for (auto &l : lookups_)
-        if (l->type && !l->subtables.empty())
-            l->index = l->gpos ? gpos++ : gsub++;
+    for (bool first : {true, false})
+        for (auto &l : lookups_)
+            if (l->first == first && l->type && !l->subtables.empty())
+                l->index = l->gpos ? gpos++ : gsub++;
     result.errors = errors_;
     if (errors_)
         return result;

@@ -262,7 +262,7 @@ def compare(font, ours, fea, out, given=None):
             g[t] = o[t]
     g.save(mine)
     texts = strings(font) if not given else [l.rstrip('\n') for l in open(given, encoding='utf-8') if l.strip()]
-    feats = sorted(tags - {'aalt', 'size'})
+    feats = sorted(tags - {'size'})
     a, b = shape(fealib, texts, feats), shape(mine, texts, feats)
     diffs = [(x, y, s) for x, y, s in zip(a, b, texts) if x != y]
     # The strings the layout tables change at all, against the font without them.

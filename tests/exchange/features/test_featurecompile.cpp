@@ -69,7 +69,8 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     // Chains with marks, ignore, inline and named lookups, lookup flags,
     // alternates, ligatures of different lengths, class pairs across a
     // subtable break, enumerated pairs, contextual positioning, mark to base,
-    // ligature and mark, and cursive attachment.
+    // ligature and mark, cursive attachment, and aalt (alternates sorted by
+    // glyph id, its lookups ahead of all others).
     ScratchFolder dir("hand");
     runOracle({"write", kDejaVuSans, dir.path.string()});
     const std::string fea = std::string(KYV_TEST_DATA) + "/features/rules.fea";
@@ -80,7 +81,7 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
         << m.all();
     EXPECT_TRUE(m.has("KYV [NOTE] Wrote new feature stub file"));
     const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/rules.txt");
-    EXPECT_EQ(s.strings, 47) << s.text;
+    EXPECT_EQ(s.strings, 49) << s.text;
     EXPECT_EQ(s.differences, 0) << s.text;
     EXPECT_GE(s.changed, 30) << s.text;
     EXPECT_TRUE(s.sanitized) << s.text;
