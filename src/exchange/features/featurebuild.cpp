@@ -2,6 +2,8 @@
 
 #include "featurecompile.h"
 #include "layoutencode.h"
+#include "layoutencodeparts.h"
+#include "layoutwriter.h"
 #include "layoutmodel.h"
 #include "pedclasses.h"
 #include "pedparse.h"
@@ -88,7 +90,7 @@ struct Subtable {
 struct Lookup {
     bool gpos = false;
     int type = 0;
-    uint16_t flag = 0;
+    uint32_t flag = 0; // lookupflag, and the mark filtering set above bit 16
     bool extension = false;
     std::string name;
     int index = -1; // in its table
@@ -118,6 +120,13 @@ uint32_t tagOf(const char *text)
 
 const uint32_t kDFLT = tagOf("DFLT");
 const uint32_t kDflt = tagOf("dflt");
+
+Glyphs sortedUnique(Glyphs g)
+{
+    std::sort(g.begin(), g.end());
+    g.erase(std::unique(g.begin(), g.end()), g.end());
+    return g;
+}
 
 // ---- Tokens of one rule: its glyph, class and value parts, and the words
 // and marks between them that the statements do not record ----
@@ -181,7 +190,7 @@ private:
         uint32_t tag = 0; // feature
         Lookup *named = nullptr;
         int anonymous = -1; // lookup number of the feature's current rule lookup
-        uint16_t flag = 0;
+        uint32_t flag = 0;
         std::vector<LangSys> langSys;
         uint32_t script = 0;
         bool skip = false; // a block that is not compiled (aalt, size, tables)
@@ -238,7 +247,7 @@ private:
     void markClass(size_t list, int i);
 
     Lookup *ruleLookup(bool gpos, int type, size_t list, int i);
-    Lookup *newLookup(bool gpos, int type, uint16_t flag);
+    Lookup *newLookup(bool gpos, int type, uint32_t flag);
     void registerLookup(Block &f, int lookup);
     int lookupNumber(const std::string &label, int gpos, size_t list, int i);
 
@@ -259,6 +268,14 @@ private:
     std::vector<uint32_t> aaltFeatures_;
     std::map<uint16_t, std::set<uint16_t>> aaltAlternates_;
     std::vector<LangSys> aaltLangSys_;
+    // GDEF: mark attachment classes and mark glyph sets of lookupflag, and the table block.
+    std::vector<Glyphs> markAttach_, markSets_;
+    bool gdefWritten_ = false;
+    std::map<uint16_t, uint16_t> glyphClasses_;
+    std::map<uint16_t, std::vector<uint16_t>> attach_;
+    std::map<uint16_t, std::pair<int, std::vector<int16_t>>> carets_; // format, values
+    void gdefTable(size_t list, int i);
+    bool encodeGdef(std::vector<uint8_t> *out);
     void buildAalt();
     void aaltRule(size_t list, int i, const std::vector<Token> &t);
     std::map<std::string, std::vector<std::pair<uint16_t, Anchor>>> markClasses_;
@@ -435,7 +452,7 @@ void Compiler::closeBlock(size_t list, int index)
         f->anonymous = -1, f->flag = 0;
 }
 
-Lookup *Compiler::newLookup(bool gpos, int type, uint16_t flag)
+Lookup *Compiler::newLookup(bool gpos, int type, uint32_t flag)
 {
     auto l = std::make_unique<Lookup>();
     l->gpos = gpos;
@@ -560,6 +577,8 @@ void Compiler::handle(size_t list, int i, int depth)
         closeBlock(list, i);
         return;
     case PED_TABLE:
+        if (name(s.sid) == "GDEF")
+            gdefTable(list, i);
         return;
     case PED_USE_LOOKUP:
         useLookup(list, i);
@@ -911,7 +930,31 @@ void Compiler::lookupflag(size_t list, int i)
     uint32_t flag = 0;
     for (size_t k = 1; k < t.size(); ++k) {
         const std::string &w = t[k].text;
-        if (t[k].kind == T_NUMBER)
+        if ((w == "MarkAttachmentType" || w == "UseMarkFilteringSet") && k + 1 < t.size()) {
+            // The class becomes a mark attachment class or a mark glyph set of GDEF.
+            Glyphs g;
+            if (t[k + 1].kind == T_ITEM) {
+                if (!glyphsOf(list, t[k + 1].item, &g))
+                    return;
+            } else if (classes_.count(t[k + 1].text)) {
+                g = classes_[t[k + 1].text];
+            } else {
+                return error(list, i, "glyph class \"" + t[k + 1].text + "\" not defined");
+            }
+            g = sortedUnique(g);
+            std::vector<Glyphs> &sets = w == "MarkAttachmentType" ? markAttach_ : markSets_;
+            size_t n = std::find(sets.begin(), sets.end(), g) - sets.begin();
+            if (n == sets.size())
+                sets.push_back(g);
+            if (w == "MarkAttachmentType") {
+                if (n >= 255)
+                    return error(list, i, "more than 255 mark attachment classes");
+                flag = (flag & ~0xFF00u) | uint32_t(n + 1) << 8;
+            } else {
+                flag = (flag & 0xFFFFu) | 0x10 | uint32_t(n) << 16;
+            }
+            ++k;
+        } else if (t[k].kind == T_NUMBER)
             flag = uint32_t(std::atoi(w.c_str()));
         else if (w == "RightToLeft")
             flag |= 1;
@@ -924,7 +967,7 @@ void Compiler::lookupflag(size_t list, int i)
         else
             error(list, i, "lookupflag not compiled: " + text(st(list, i)));
     }
-    b->flag = uint16_t(flag);
+    b->flag = flag;
     if (b->named && b->named->type)
         b->named->flag = b->flag;
     else if (b->named)
@@ -1497,12 +1540,6 @@ CoverageTable *coveragePointer(Arena &a, const Glyphs &sorted)
     return c;
 }
 
-Glyphs sortedUnique(Glyphs g)
-{
-    std::sort(g.begin(), g.end());
-    g.erase(std::unique(g.begin(), g.end()), g.end());
-    return g;
-}
 
 int16_t *packed(Arena &a, uint16_t format, const Value &v)
 {
@@ -1849,7 +1886,8 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
         const Lookup &l = *table[k];
         LookupTable &lt = t->lookupList.lookups[k];
         lt.lookupType = uint16_t(l.type);
-        lt.lookupFlag = l.flag;
+        lt.lookupFlag = uint16_t(l.flag);
+        lt.markFilteringSet = uint16_t(l.flag >> 16);
         lt.subTableCount = count16(l.subtables.size());
         lt.subTables = a.make<SubTableStruct>(l.subtables.size());
         for (size_t m = 0; m < l.subtables.size(); ++m)
@@ -1944,6 +1982,175 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
     }
 }
 
+// "table GDEF": glyph classes, attachment points and ligature carets.
+void Compiler::gdefTable(size_t list, int i)
+{
+    const std::vector<Token> t = tokens(list, i);
+    const auto numbers = [&](size_t *k, std::vector<int16_t> *out) {
+        while (*k + 1 < t.size() && (t[*k + 1].kind == T_NUMBER
+                                     || (t[*k + 1].kind == T_ITEM && st(list, t[*k + 1].item).type == PED_METRIC))) {
+            ++*k;
+            out->push_back(int16_t(t[*k].kind == T_NUMBER ? std::atoi(t[*k].text.c_str()) : st(list, t[*k].item).value));
+        }
+    };
+    for (size_t k = 0; k < t.size(); ++k) {
+        const std::string &w = t[k].text;
+        if (w == "GlyphClassDef") {
+            gdefWritten_ = true;
+            int slot = 1;
+            for (++k; k < t.size() && (t[k].kind == T_ITEM || t[k].kind == T_COMMA); ++k) {
+                if (t[k].kind == T_COMMA) {
+                    ++slot;
+                    continue;
+                }
+                Glyphs g;
+                if (!glyphsOf(list, t[k].item, &g))
+                    return;
+                for (uint16_t x : g)
+                    glyphClasses_[x] = uint16_t(slot);
+            }
+            --k;
+        } else if ((w == "Attach" || w == "LigatureCaretByPos" || w == "LigatureCaretByIndex") && k + 1 < t.size()
+                   && t[k + 1].kind == T_ITEM) {
+            Glyphs g;
+            if (!glyphsOf(list, t[++k].item, &g))
+                return;
+            std::vector<int16_t> values;
+            numbers(&k, &values);
+            if (values.empty())
+                return error(list, i, w + " without numbers");
+            for (uint16_t x : g) {
+                if (w == "Attach") {
+                    std::vector<uint16_t> &points = attach_[x];
+                    for (int16_t v : values)
+                        if (std::find(points.begin(), points.end(), uint16_t(v)) == points.end())
+                            points.push_back(uint16_t(v));
+                    std::sort(points.begin(), points.end());
+                } else if (!carets_.count(x)) {
+                    carets_[x] = {w == "LigatureCaretByPos" ? 1 : 2, values};
+                }
+            }
+        } else if (t[k].kind == T_WORD && w != "table" && w != "GDEF") {
+            return error(list, i, "GDEF statement not compiled: " + w);
+        }
+    }
+}
+
+bool Compiler::encodeGdef(std::vector<uint8_t> *out)
+{
+    out->clear();
+    // Without a written GlyphClassDef the classes come from the lookups and
+    // mark classes: bases 1, ligatures 2, marks 3.
+    std::map<uint16_t, uint16_t> classes = glyphClasses_;
+    if (!gdefWritten_) {
+        for (const auto &l : lookups_)
+            for (const Subtable &st : l->subtables) {
+                if (!l->gpos || l->type < 4 || l->type > 6)
+                    continue;
+                for (const auto &b : st.attach.bases)
+                    classes[b.first] = l->type == 6 ? 3 : 1;
+                for (const auto &g : st.attach.ligatures)
+                    classes[g.first] = 2;
+                for (const auto &m : st.attach.marks)
+                    classes[m.first] = 3;
+            }
+        for (const auto &mc : markClasses_)
+            for (const auto &m : mc.second)
+                classes[m.first] = 3;
+    }
+    if (classes.empty() && attach_.empty() && carets_.empty() && markAttach_.empty() && markSets_.empty())
+        return true;
+    Arena a;
+    LayoutWriter w{static_cast<uint8_t *>(std::calloc(1, 4096)), 4096, SFNT_OK};
+    SfntStatus status = SFNT_OK;
+    const bool sets = !markSets_.empty();
+    layoutPutU32(&w, 0, sets ? 0x00010002 : 0x00010000);
+    uint32_t pos = sets ? 14 : 12;
+    const auto classDef = [&](uint32_t field, const std::map<uint16_t, uint16_t> &map) {
+        std::vector<std::pair<uint16_t, uint16_t>> v(map.begin(), map.end());
+        ClassDefTable *c = classDefOf(a, v);
+        if (layoutPutOffset(&w, field, 0, pos, &status))
+            pos = IntExtClassDefTab(&w, pos, 2, c, &status);
+    };
+    if (!classes.empty())
+        classDef(4, classes);
+    if (!status && !attach_.empty() && layoutPutOffset(&w, 6, 0, pos, &status)) {
+        const uint32_t start = pos;
+        Glyphs cov;
+        for (const auto &p : attach_)
+            cov.push_back(p.first);
+        layoutPutU16(&w, start + 2, count16(cov.size()));
+        pos = start + 4 + 2 * uint32_t(cov.size());
+        size_t n = 0;
+        for (const auto &p : attach_) {
+            if (!layoutPutOffset(&w, start + 4 + 2 * uint32_t(n++), start, pos, &status))
+                break;
+            layoutPutU16(&w, pos, count16(p.second.size()));
+            pos = layoutPutU16s(&w, pos + 2, p.second.data(), uint32_t(p.second.size()));
+        }
+        CoverageTable c = coverageOf(a, cov);
+        if (!status && layoutPutOffset(&w, start, start, pos, &status))
+            pos = IntExtCoverageTable(&w, pos, &c, &status);
+    }
+    if (!status && !carets_.empty() && layoutPutOffset(&w, 8, 0, pos, &status)) {
+        const uint32_t start = pos;
+        Glyphs cov;
+        for (const auto &p : carets_)
+            cov.push_back(p.first);
+        layoutPutU16(&w, start + 2, count16(cov.size()));
+        pos = start + 4 + 2 * uint32_t(cov.size());
+        size_t n = 0;
+        for (const auto &p : carets_) {
+            if (!layoutPutOffset(&w, start + 4 + 2 * uint32_t(n++), start, pos, &status))
+                break;
+            const uint32_t glyph = pos;
+            const std::vector<int16_t> &v = p.second.second;
+            layoutPutU16(&w, glyph, count16(v.size()));
+            pos = glyph + 2 + 2 * uint32_t(v.size());
+            for (size_t c = 0; c < v.size() && !status; ++c) {
+                if (!layoutPutOffset(&w, glyph + 2 + 2 * uint32_t(c), glyph, pos, &status))
+                    break;
+                layoutPutU16(&w, pos, uint16_t(p.second.first));
+                layoutPutU16(&w, pos + 2, uint16_t(v[c]));
+                pos += 4;
+            }
+        }
+        CoverageTable c = coverageOf(a, cov);
+        if (!status && layoutPutOffset(&w, start, start, pos, &status))
+            pos = IntExtCoverageTable(&w, pos, &c, &status);
+    }
+    if (!status && !markAttach_.empty()) {
+        std::map<uint16_t, uint16_t> attach;
+        for (size_t n = 0; n < markAttach_.size(); ++n)
+            for (uint16_t g : markAttach_[n])
+                attach[g] = uint16_t(n + 1);
+        classDef(10, attach);
+    }
+    if (!status && sets && layoutPutOffset(&w, 12, 0, pos, &status)) {
+        const uint32_t start = pos;
+        layoutPutU16(&w, start, 1);
+        layoutPutU16(&w, start + 2, count16(markSets_.size()));
+        pos = start + 4 + 4 * uint32_t(markSets_.size());
+        for (size_t n = 0; n < markSets_.size() && !status; ++n) {
+            layoutPutU32(&w, start + 4 + 4 * uint32_t(n), pos - start);
+            CoverageTable c = coverageOf(a, markSets_[n]);
+            pos = IntExtCoverageTable(&w, pos, &c, &status);
+        }
+    }
+    const uint32_t padded = (pos + 3) & ~3u;
+    if (!status)
+        layoutReserve(&w, padded);
+    status = layoutStatus(&w, &status);
+    if (status == SFNT_OK && !g_countOverflow)
+        out->assign(w.data, w.data + padded);
+    std::free(w.data);
+    if (status != SFNT_OK || g_countOverflow) {
+        featureMessage(FEATURE_ERROR, "GDEF table cannot be written (status %d)", int(status));
+        return false;
+    }
+    return true;
+}
+
 bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
 {
     out->clear();
@@ -2007,6 +2214,12 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
         else if (!t.bytes.empty())
             result.tables.push_back(std::move(t));
     }
+    FeatureTableBytes gdef{tagOf("GDEF"), {}};
+    g_countOverflow = false;
+    if (!encodeGdef(&gdef.bytes))
+        result.errors = true;
+    else if (!gdef.bytes.empty())
+        result.tables.push_back(std::move(gdef));
     std::sort(result.tables.begin(), result.tables.end(),
               [](const FeatureTableBytes &x, const FeatureTableBytes &y) { return x.tag < y.tag; });
     return result;

@@ -7,8 +7,8 @@ compare FONT OURS FEA DIR [STRINGS]: compiles FEA with feaLib into one copy of F
   of OURS (our "features.otf") into another, shapes strings made from the rules' glyphs (pairs,
   ligature inputs, single glyphs, letter pairs; or the lines of STRINGS) with hb-shape in both and prints "strings differences", then
   the first differences.
-tables OURS FEA FONT: prints the ttx text of GDEF, BASE and name compiled by feaLib and ours, for
-  an exact comparison.
+tables FONT OURS FEA DIR NAMES: compiles FEA with feaLib into a copy of FONT and prints, for each
+  table of NAMES ("GDEF,BASE"), its ttx line count and whether feaLib's and ours read the same.
 """
 import os, subprocess, sys
 from fontTools.ttLib import TTFont
@@ -282,8 +282,37 @@ def compare(font, ours, fea, out, given=None):
     os.remove(fealib)
     os.remove(mine)
 
+def tables(font, ours, fea, out, names):
+    import io
+    f = TTFont(font)
+    for t in ('GSUB', 'GPOS', 'GDEF', 'BASE'):
+        if t in f:
+            del f[t]
+    fealib = os.path.join(out, 'fealib.ttf')
+    f.save(fealib)
+    f = TTFont(fealib)
+    wanted = names.split(',')
+    addOpenTypeFeatures(f, fea, tables=wanted + ['GSUB', 'GPOS'])
+    o = TTFont(ours)
+    o.setGlyphOrder(f.getGlyphOrder())
+    for t in wanted:
+        a, b = io.StringIO(), io.StringIO()
+        if t in f:
+            f.saveXML(a, tables=[t])
+        if t in o:
+            o.saveXML(b, tables=[t])
+        strip = lambda s: [l for l in s.getvalue().splitlines() if not l.startswith('<ttFont') and 'ttLibVersion' not in l]
+        x, y = strip(a), strip(b)
+        print(t, len(x), 'same' if x == y else 'differs')
+        if x != y:
+            import difflib
+            print('\n'.join(list(difflib.unified_diff(x, y, lineterm=''))[:30]))
+    os.remove(fealib)
+
 if __name__ == '__main__':
     if sys.argv[1] == 'write':
         write(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'compare':
         compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
+    elif sys.argv[1] == 'tables':
+        tables(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])

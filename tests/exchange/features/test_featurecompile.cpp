@@ -87,6 +87,39 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
+TEST(FeatureCompile, GdefAsWrittenOrDerivedReadsAsFeaLibs)
+{
+    // ttx of both compilers' tables, line for line: GDEF written (classes,
+    // attachment points, carets) with the mark attachment classes and mark
+    // glyph sets of lookup flags, and GDEF derived from mark classes and mark
+    // positioning when the file has none.
+    ScratchFolder dir("gdef");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    const struct {
+        std::string fea;
+        const char *tables;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {std::string(KYV_TEST_DATA) + "/features/gdef.fea", "GDEF,GSUB", {"GDEF 82 same", "GSUB 62 same"}},
+        {std::string(KYV_TEST_DATA) + "/features/rules.fea", "GDEF", {"GDEF 17 same"}},
+        {dir.file("font.fea"), "GDEF", {"GDEF 1502 same"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fea);
+        CompileMessages m;
+        ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), c.fea.c_str(), nullptr,
+                                     dir.file("name2gid.txt").c_str(), CompileMessages::callback),
+                  0)
+            << m.all();
+        const std::string out =
+            runOracle({"tables", kDejaVuSans, dir.file("features.otf"), c.fea, dir.path.string(), c.tables});
+        std::string want;
+        for (const std::string &l : c.lines)
+            want += l + "\n";
+        EXPECT_EQ(out, want);
+    }
+}
+
 TEST(FeatureCompile, TablesPastSixteenBitOffsetsGoIntoExtensionLookups)
 {
     // 300 lookups of 120 substitutions each need more than 64 KB of subtables.
