@@ -7,6 +7,8 @@
 #include "layoutmodel.h"
 #include "pedclasses.h"
 #include "pedparse.h"
+#include "sfntbase.h"
+#include "sfntname.h"
 #include "sidtable.h"
 
 #include <algorithm>
@@ -131,7 +133,7 @@ Glyphs sortedUnique(Glyphs g)
 // ---- Tokens of one rule: its glyph, class and value parts, and the words
 // and marks between them that the statements do not record ----
 
-enum TokenKind { T_ITEM, T_WORD, T_NUMBER, T_MARK, T_COMMA, T_OTHER };
+enum TokenKind { T_ITEM, T_WORD, T_NUMBER, T_MARK, T_COMMA, T_OTHER, T_STRING };
 
 struct Token {
     TokenKind kind;
@@ -275,6 +277,26 @@ private:
     std::map<uint16_t, std::vector<uint16_t>> attach_;
     std::map<uint16_t, std::pair<int, std::vector<int16_t>>> carets_; // format, values
     void gdefTable(size_t list, int i);
+    // name: the records of "table name", strings as stored (UTF-16 code units
+    // of Windows and Unicode records in host order, bytes of the others).
+    struct Name {
+        uint16_t platform, encoding, language, id;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Name> names_;
+    void nameTable(size_t list, int i);
+    // BASE: per axis the tag list and per script its default baseline and a
+    // coordinate per tag.
+    struct BaseScriptValues {
+        uint32_t script, defaultBaseline;
+        std::vector<int16_t> coords;
+    };
+    std::vector<uint32_t> baseTags_[2];
+    std::vector<BaseScriptValues> baseScripts_[2];
+    bool baseGiven_ = false;
+    void baseTable(size_t list, int i);
+    bool encodeBase(std::vector<uint8_t> *out);
+    bool encodeName(std::vector<uint8_t> *out);
     bool encodeGdef(std::vector<uint8_t> *out);
     void buildAalt();
     void aaltRule(size_t list, int i, const std::vector<Token> &t);
@@ -579,6 +601,10 @@ void Compiler::handle(size_t list, int i, int depth)
     case PED_TABLE:
         if (name(s.sid) == "GDEF")
             gdefTable(list, i);
+        else if (name(s.sid) == "name")
+            nameTable(list, i);
+        else if (name(s.sid) == "BASE")
+            baseTable(list, i);
         return;
     case PED_USE_LOOKUP:
         useLookup(list, i);
@@ -655,6 +681,19 @@ std::vector<Token> Compiler::tokens(size_t list, int i) const
         } else if (c == ',') {
             out.push_back({T_COMMA, ","});
             ++p;
+        } else if (c == '"') {
+            // A string, without its quotes; escapes are the reader's.
+            size_t e = p + 1;
+            while (e < t.size() && t[e] != '"')
+                ++e;
+            out.push_back({T_STRING, t.substr(p + 1, e - p - 1)});
+            p = e + 1;
+        } else if (c == '0' && p + 1 < t.size() && (t[p + 1] == 'x' || t[p + 1] == 'X')) {
+            size_t e = p + 2;
+            while (e < t.size() && std::isxdigit(uint8_t(t[e])))
+                ++e;
+            out.push_back({T_NUMBER, std::to_string(std::strtol(t.substr(p + 2, e - p - 2).c_str(), nullptr, 16))});
+            p = e;
         } else if ((c >= '0' && c <= '9') || c == '-') {
             size_t e = p + 1;
             while (e < t.size() && t[e] >= '0' && t[e] <= '9')
@@ -2036,6 +2075,186 @@ void Compiler::gdefTable(size_t list, int i)
     }
 }
 
+void Compiler::nameTable(size_t list, int i)
+{
+    const std::vector<Token> t = tokens(list, i);
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].kind != T_WORD || t[k].text != "nameid")
+            continue;
+        std::vector<long> n;
+        while (k + 1 < t.size() && t[k + 1].kind == T_NUMBER)
+            n.push_back(std::strtol(t[++k].text.c_str(), nullptr, 10));
+        if (k + 1 >= t.size() || t[k + 1].kind != T_STRING || (n.size() != 1 && n.size() != 2 && n.size() != 4))
+            return error(list, i, "name record not compiled: " + text(st(list, i)));
+        const std::string &str = t[++k].text;
+        Name r{3, 1, 0x409, uint16_t(n[0]), {}};
+        if (n.size() >= 2 && n[1] == 1)
+            r = {1, 0, 0, uint16_t(n[0]), {}};
+        if (n.size() >= 2)
+            r.platform = uint16_t(n[1]);
+        if (n.size() == 4) {
+            r.encoding = uint16_t(n[2]);
+            r.language = uint16_t(n[3]);
+        }
+        const bool wide = r.platform == 0 || r.platform == 3;
+        for (size_t c = 0; c < str.size();) {
+            const int digits = wide ? 4 : 2;
+            if (str[c] == '\\' && c + size_t(digits) < str.size()) {
+                const std::string hex = str.substr(c + 1, size_t(digits));
+                if (std::all_of(hex.begin(), hex.end(), [](char h) { return std::isxdigit(uint8_t(h)); })) {
+                    const unsigned v = unsigned(std::strtoul(hex.c_str(), nullptr, 16));
+                    if (wide) {
+                        const uint16_t unit = uint16_t(v);
+                        r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&unit),
+                                       reinterpret_cast<const uint8_t *>(&unit) + 2);
+                    } else {
+                        r.bytes.push_back(uint8_t(v));
+                    }
+                    c += size_t(digits) + 1;
+                    continue;
+                }
+            }
+            if (!wide) {
+                r.bytes.push_back(uint8_t(str[c++]));
+                continue;
+            }
+            // UTF-8 of the file to UTF-16.
+            uint32_t cp = uint8_t(str[c]);
+            int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+            cp = more == 3 ? cp & 7 : more == 2 ? cp & 15 : more == 1 ? cp & 31 : cp;
+            ++c;
+            while (more-- > 0 && c < str.size())
+                cp = cp << 6 | (uint8_t(str[c++]) & 0x3F);
+            const auto put = [&r](uint16_t u) {
+                r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&u), reinterpret_cast<const uint8_t *>(&u) + 2);
+            };
+            if (cp >= 0x10000) {
+                put(uint16_t(0xD800 + ((cp - 0x10000) >> 10)));
+                put(uint16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            } else {
+                put(uint16_t(cp));
+            }
+        }
+        // A later record of the same identifiers replaces an earlier one.
+        auto same = std::find_if(names_.begin(), names_.end(), [&r](const Name &o) {
+            return o.platform == r.platform && o.encoding == r.encoding && o.language == r.language && o.id == r.id;
+        });
+        if (same != names_.end())
+            *same = r;
+        else
+            names_.push_back(r);
+    }
+}
+
+void Compiler::baseTable(size_t list, int i)
+{
+    const std::vector<Token> t = tokens(list, i);
+    const auto isNumber = [&](size_t k) {
+        return k < t.size() && (t[k].kind == T_NUMBER || (t[k].kind == T_ITEM && st(list, t[k].item).type == PED_METRIC));
+    };
+    const auto number = [&](size_t k) {
+        return int16_t(t[k].kind == T_NUMBER ? std::atoi(t[k].text.c_str()) : st(list, t[k].item).value);
+    };
+    const auto tagWord = [&](size_t k) {
+        return k < t.size() && (t[k].kind == T_WORD || t[k].kind == T_ITEM) && !isNumber(k)
+               && t[k].text.find('.') == std::string::npos;
+    };
+    baseGiven_ = true;
+    for (size_t k = 0; k < t.size(); ++k) {
+        const std::string &w = t[k].text;
+        const int axis = w.rfind("HorizAxis.", 0) == 0 ? 0 : w.rfind("VertAxis.", 0) == 0 ? 1 : -1;
+        if (axis < 0)
+            continue;
+        if (w.size() > 12 && w.substr(w.find('.') + 1) == "BaseTagList") {
+            while (tagWord(k + 1))
+                baseTags_[axis].push_back(tagOf(t[++k].text.c_str()));
+        } else if (w.substr(w.find('.') + 1) == "BaseScriptList") {
+            while (tagWord(k + 1) && tagWord(k + 2)) {
+                BaseScriptValues v{tagOf(t[k + 1].text.c_str()), tagOf(t[k + 2].text.c_str()), {}};
+                k += 2;
+                while (isNumber(k + 1))
+                    v.coords.push_back(number(++k));
+                if (v.coords.size() != baseTags_[axis].size())
+                    return error(list, i, "BASE script needs one coordinate per baseline tag");
+                baseScripts_[axis].push_back(v);
+                if (k + 1 < t.size() && t[k + 1].kind == T_COMMA)
+                    ++k;
+            }
+        } else {
+            return error(list, i, "BASE statement not compiled: " + w);
+        }
+    }
+}
+
+bool Compiler::encodeBase(std::vector<uint8_t> *out)
+{
+    out->clear();
+    if (!baseGiven_ || (baseScripts_[0].empty() && baseScripts_[1].empty()))
+        return true;
+    BaseTable table{};
+    table.version = 0x00010000;
+    std::vector<BaseScript> scripts[2];
+    std::vector<std::vector<BaseValue>> values[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<BaseScriptValues> sorted = baseScripts_[axis];
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const BaseScriptValues &x, const BaseScriptValues &y) { return x.script < y.script; });
+        for (const BaseScriptValues &v : sorted) {
+            std::vector<BaseValue> row;
+            for (size_t n = 0; n < v.coords.size(); ++n) {
+                BaseValue bv{};
+                bv.baselineTag = baseTags_[axis][n];
+                bv.coord.format = 1;
+                bv.coord.coordinate = v.coords[n];
+                row.push_back(bv);
+            }
+            values[axis].push_back(row);
+        }
+        for (size_t n = 0; n < sorted.size(); ++n) {
+            BaseScript bs{};
+            bs.scriptTag = sorted[n].script;
+            bs.defaultBaselineTag = sorted[n].defaultBaseline;
+            bs.values = {count16(values[axis][n].size()), values[axis][n].data()};
+            scripts[axis].push_back(bs);
+        }
+    }
+    table.horizAxis = {count16(scripts[0].size()), scripts[0].data()};
+    table.vertAxis = {count16(scripts[1].size()), scripts[1].data()};
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    const SfntStatus status = g_countOverflow ? SFNT_OFFSET_OVERFLOW : SfntIntExtBase(&table, &bytes, &length);
+    if (status != SFNT_OK) {
+        std::free(bytes);
+        featureMessage(FEATURE_ERROR, "BASE table cannot be written (status %d)", int(status));
+        return false;
+    }
+    out->assign(bytes, bytes + length);
+    std::free(bytes);
+    return true;
+}
+
+bool Compiler::encodeName(std::vector<uint8_t> *out)
+{
+    out->clear();
+    if (names_.empty())
+        return true;
+    std::vector<NameRecord> records;
+    for (Name &n : names_)
+        records.push_back({n.platform, n.encoding, n.language, n.id, count16(n.bytes.size()), n.bytes.data()});
+    const NameTable table{0, count16(records.size()), records.data()};
+    uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    const SfntStatus status = g_countOverflow ? SFNT_OFFSET_OVERFLOW : SfntIntExtName(&table, &bytes, &length);
+    if (status != SFNT_OK) {
+        std::free(bytes);
+        featureMessage(FEATURE_ERROR, "name table cannot be written (status %d)", int(status));
+        return false;
+    }
+    out->assign(bytes, bytes + length);
+    std::free(bytes);
+    return true;
+}
+
 bool Compiler::encodeGdef(std::vector<uint8_t> *out)
 {
     out->clear();
@@ -2220,6 +2439,18 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
         result.errors = true;
     else if (!gdef.bytes.empty())
         result.tables.push_back(std::move(gdef));
+    FeatureTableBytes base{tagOf("BASE"), {}};
+    g_countOverflow = false;
+    if (!encodeBase(&base.bytes))
+        result.errors = true;
+    else if (!base.bytes.empty())
+        result.tables.push_back(std::move(base));
+    FeatureTableBytes names{tagOf("name"), {}};
+    g_countOverflow = false;
+    if (!encodeName(&names.bytes))
+        result.errors = true;
+    else if (!names.bytes.empty())
+        result.tables.push_back(std::move(names));
     std::sort(result.tables.begin(), result.tables.end(),
               [](const FeatureTableBytes &x, const FeatureTableBytes &y) { return x.tag < y.tag; });
     return result;

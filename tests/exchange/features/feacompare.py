@@ -288,11 +288,15 @@ def tables(font, ours, fea, out, names):
     for t in ('GSUB', 'GPOS', 'GDEF', 'BASE'):
         if t in f:
             del f[t]
+    # feaLib adds its names to the font's: start from none.
+    f['name'].names = []
     fealib = os.path.join(out, 'fealib.ttf')
     f.save(fealib)
     f = TTFont(fealib)
     wanted = names.split(',')
     addOpenTypeFeatures(f, fea, tables=wanted + ['GSUB', 'GPOS'])
+    f.save(fealib)
+    f = TTFont(fealib)
     o = TTFont(ours)
     o.setGlyphOrder(f.getGlyphOrder())
     for t in wanted:

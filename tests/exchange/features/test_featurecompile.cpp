@@ -87,12 +87,13 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
-TEST(FeatureCompile, GdefAsWrittenOrDerivedReadsAsFeaLibs)
+TEST(FeatureCompile, GdefBaseAndNameAsWrittenOrDerivedReadAsFeaLibs)
 {
     // ttx of both compilers' tables, line for line: GDEF written (classes,
     // attachment points, carets) with the mark attachment classes and mark
     // glyph sets of lookup flags, and GDEF derived from mark classes and mark
-    // positioning when the file has none.
+    // positioning when the file has none; BASE of both axes; name records of
+    // both platforms with their escapes.
     ScratchFolder dir("gdef");
     runOracle({"write", kDejaVuSans, dir.path.string()});
     const struct {
@@ -103,6 +104,8 @@ TEST(FeatureCompile, GdefAsWrittenOrDerivedReadsAsFeaLibs)
         {std::string(KYV_TEST_DATA) + "/features/gdef.fea", "GDEF,GSUB", {"GDEF 82 same", "GSUB 62 same"}},
         {std::string(KYV_TEST_DATA) + "/features/rules.fea", "GDEF", {"GDEF 17 same"}},
         {dir.file("font.fea"), "GDEF", {"GDEF 1502 same"}},
+        {std::string(KYV_TEST_DATA) + "/features/names.fea", "name", {"name 24 same"}},
+        {std::string(KYV_TEST_DATA) + "/features/base.fea", "BASE", {"BASE 91 same"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
