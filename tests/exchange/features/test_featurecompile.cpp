@@ -305,6 +305,29 @@ TEST(FeatureCompile, ArgumentsAndFilesThatStopTheEntry)
     }
 }
 
+TEST(FeatureCompile, IncludesAreFoundBesideTheFileThenInTheDirectory)
+{
+    // The main file lies in "src"; the output directory is the search
+    // folder after it; an absolute path is taken as it stands.
+    ScratchFolder dir("include");
+    std::filesystem::create_directories(dir.path / "src");
+    const std::string list = dir.write("name2gid.txt", "0;.notdef\n1;a\n2;b\n3;c\n");
+    dir.write("src/beside.fea", "@B = [b];\n");
+    dir.write("src/both.fea", "@C = [c];\n");
+    dir.write("both.fea", "@C = [nosuch];\n");
+    dir.write("there.fea", "@T = [a];\n");
+    const std::string absolute = dir.write("abs.fea", "@A = [a];\n");
+    const std::string fea = dir.write("src/main.fea", "include(beside.fea);\ninclude(both.fea);\ninclude(there.fea);\n"
+                                                      "include(" + absolute + ");\n"
+                                                      "feature liga { sub @T by @B; sub @A by @C; } liga;\n");
+    CompileMessages m;
+    EXPECT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, list.c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    EXPECT_FALSE(m.has("[ERROR]")) << m.all();
+}
+
 TEST(FeatureCompile, LongMessagesAreCutTo255Characters)
 {
     ScratchFolder dir("long");
