@@ -1,0 +1,103 @@
+#include "rwbimport.h"
+
+#include "rwbheader.h"
+#include "rwbtransform.h"
+#include "svgglyphreader.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A number of the text by "%lf", or false when there is none.
+bool readNumber(const char *text, double *out)
+{
+    return text && std::sscanf(text, "%lf", out) == 1;
+}
+
+// A unit size must be a positive finite number that rounds to at least 1:
+// a unit of 0 would divide by zero in the export and the editor.
+bool positiveFinite(double v)
+{
+    return std::isfinite(v) && v >= 0.5 && v < 2147483647.0;
+}
+
+double numberOr(const char *text, double fallback)
+{
+    double v = 0;
+    return readNumber(text, &v) && std::isfinite(v) ? v : fallback;
+}
+
+long roundAway(double v)
+{
+    return v >= 0 ? long(v + 0.5) : long(v - 0.5);
+}
+
+RwbCharacter *finish(RwbCharacter *rec, SvgImportContext &context, SvgGlyphInfo &info, int status)
+{
+    if (context.cubic && context.quadratic) {
+        rwb_set_point_count(rec, 0);
+        rwb_set_user_status(rec, 100);
+        return rec;
+    }
+    if (status) {
+        rwb_set_point_count(rec, 0);
+        rwb_set_user_status(rec, status);
+        return rec;
+    }
+    if (rwb_set_flags(rec, context.quadratic ? RWB_FORMAT_QQ : RWB_FORMAT_BE))
+        return rec;
+    double u = 0;
+    if (!(readNumber(info.unitsPerEm, &u) && positiveFinite(u))) {
+        if (!(info.viewBox && std::sscanf(info.viewBox, "%*f %*f %*f %lf", &u) == 1 && positiveFinite(u)))
+            u = 1000;
+    }
+    const double lsb = double(rwb_get_xmin(rec)) - numberOr(info.horizOriginX, 0);
+    const double width = numberOr(info.horizAdvX, u);
+    const double tsb = numberOr(info.vertOriginY, 0) - double(rwb_get_ymax(rec));
+    const double height = numberOr(info.vertAdvY, u);
+    if (rwb_set_unit(rec, int(roundAway(u))))
+        return rec;
+    if (rwb_set_metrics(rec, rwb_get_number(rec), width, lsb, height, tsb))
+        return rec;
+    // Drawings of Adobe Illustrator count y downwards: the frame's bottom
+    // edge, its largest y, becomes the baseline.
+    if (info.drawing)
+        rwb_transform(rec, 1, 1, 0, 0, -1, 0, info.frame[3]);
+    // Last, so that no later recomputation of the header clears it.
+    if (context.unknown)
+        rwb_set_user_status(rec, 101);
+    return rec;
+}
+
+} // namespace
+
+RwbCharacter *rwb_import_svg(const char *path)
+{
+    SvgGlyphInfo info;
+    svg_info_clear(&info);
+    SvgImportContext context = {};
+    RwbCharacter *rec = rwb_new();
+    if (!rec)
+        return nullptr;
+    context.record = rec;
+    const int status = svg_read_glyph(path, &context, &info);
+    finish(rec, context, info, status);
+    svg_info_free(&info);
+    return rec;
+}
+
+RwbCharacter *rwb_import_svg_text(const char *text, size_t length)
+{
+    SvgGlyphInfo info;
+    svg_info_clear(&info);
+    SvgImportContext context = {};
+    RwbCharacter *rec = rwb_new();
+    if (!rec)
+        return nullptr;
+    context.record = rec;
+    const int status = svg_read_glyph_text(text, length, &context, &info);
+    finish(rec, context, info, status);
+    svg_info_free(&info);
+    return rec;
+}

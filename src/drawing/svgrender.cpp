@@ -1,0 +1,244 @@
+#include "svgrender.h"
+
+#include "rwbpath.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+SvgTransformStack g_stack;
+
+// Coordinates beyond this bound are held at it: a 32-bit float takes them
+// without an undefined conversion, and the outline's integer views too.
+constexpr double kLimit = 1e9;
+
+float narrow(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v > kLimit)
+        return float(kLimit);
+    if (v < -kLimit)
+        return float(-kLimit);
+    return float(v);
+}
+
+SvgImportContext *ctx(void *closure)
+{
+    return static_cast<SvgImportContext *>(closure);
+}
+
+void mapped(SvgImportContext *c, double x, double y, float *fx, float *fy)
+{
+    *fx = narrow(x);
+    *fy = narrow(y);
+    if (c->applyTransforms)
+        svg_apply_transform(fx, fy);
+}
+
+void push(SvgImportContext *c, int kind)
+{
+    if (!c->applyTransforms)
+        return;
+    SvgTransformStack &s = g_stack;
+    if (s.overflow || s.count > SVG_MAX_NESTING) {
+        std::fputs("Max. nesting for transformations exceeded.\n", stderr);
+        ++s.overflow;
+        return;
+    }
+    s.entries[s.count] = {kind, 1, 0, 0, 1, 0, 0};
+    ++s.count;
+}
+
+void pop(SvgImportContext *c, int kind)
+{
+    if (!c->applyTransforms)
+        return;
+    SvgTransformStack &s = g_stack;
+    if (s.overflow) {
+        --s.overflow;
+        return;
+    }
+    if (s.count > 1 && s.entries[s.count - 1].kind == kind)
+        --s.count;
+    else
+        std::fputs(kind == 2 ? "Element end without element start !\n" : "Group end without group start !\n", stderr);
+}
+
+int beginGroup(void *closure, double)
+{
+    push(ctx(closure), 1);
+    return 0;
+}
+
+int beginElement(void *closure)
+{
+    push(ctx(closure), 2);
+    return 0;
+}
+
+int endElement(void *closure)
+{
+    pop(ctx(closure), 2);
+    return 0;
+}
+
+int endGroup(void *closure, double)
+{
+    pop(ctx(closure), 1);
+    return 0;
+}
+
+int moveTo(void *closure, double x, double y)
+{
+    SvgImportContext *c = ctx(closure);
+    float fx, fy;
+    mapped(c, x, y, &fx, &fy);
+    rwb_path_moveto(c->record, fx, fy);
+    return 0;
+}
+
+int lineTo(void *closure, double x, double y)
+{
+    SvgImportContext *c = ctx(closure);
+    float fx, fy;
+    mapped(c, x, y, &fx, &fy);
+    rwb_path_lineto(c->record, fx, fy);
+    return 0;
+}
+
+int curveTo(void *closure, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    SvgImportContext *c = ctx(closure);
+    float p[6];
+    mapped(c, x1, y1, &p[0], &p[1]);
+    mapped(c, x2, y2, &p[2], &p[3]);
+    mapped(c, x3, y3, &p[4], &p[5]);
+    rwb_path_curveto(c->record, p[0], p[1], p[2], p[3], p[4], p[5]);
+    c->cubic = 1;
+    return 0;
+}
+
+int quadraticCurveTo(void *closure, double x1, double y1, double x2, double y2)
+{
+    SvgImportContext *c = ctx(closure);
+    float p[4];
+    mapped(c, x1, y1, &p[0], &p[1]);
+    mapped(c, x2, y2, &p[2], &p[3]);
+    rwb_path_add_point(c->record, p[0], p[1], SVG_QUADRATIC_CONTROL);
+    rwb_path_lineto(c->record, p[2], p[3]);
+    c->quadratic = 1;
+    return 0;
+}
+
+int arcTo(void *closure, double, double, double, int, int, double, double)
+{
+    ctx(closure)->unknown = 1;
+    return 0;
+}
+
+int closePath(void *closure)
+{
+    // A second close in a row has no contour left to close.
+    RwbCharacter *rec = ctx(closure)->record;
+    if (rwb_get_flags(rec) & RWB_CONTOUR_OPEN)
+        rwb_path_close(rec);
+    return 0;
+}
+
+int transform(void *closure, double a, double b, double c, double d, double e, double f)
+{
+    if (!ctx(closure)->applyTransforms || g_stack.overflow)
+        return 0;
+    SvgTransformStack::Entry &m = g_stack.entries[g_stack.count - 1];
+    const float na = narrow(a), nb = narrow(b), nc = narrow(c), nd = narrow(d), ne = narrow(e), nf = narrow(f);
+    // The new matrix acts on a point before the entry's earlier ones.
+    const SvgTransformStack::Entry r = {m.kind,
+                                        m.a * na + m.c * nb,
+                                        m.b * na + m.d * nb,
+                                        m.a * nc + m.c * nd,
+                                        m.b * nc + m.d * nd,
+                                        m.a * ne + m.c * nf + m.e,
+                                        m.b * ne + m.d * nf + m.f};
+    m = r;
+    return 0;
+}
+
+int renderRect(void *closure, const svg_length_t *x, const svg_length_t *y, const svg_length_t *width,
+               const svg_length_t *height, const svg_length_t *, const svg_length_t *)
+{
+    SvgImportContext *c = ctx(closure);
+    const double x0 = x->value, y0 = y->value, x1 = x0 + width->value, y1 = y0 + height->value;
+    const double corners[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    for (int i = 0; i < 5; ++i) {
+        float fx, fy;
+        mapped(c, corners[i][0], corners[i][1], &fx, &fy);
+        if (i == 0)
+            rwb_path_moveto(c->record, fx, fy);
+        else
+            rwb_path_lineto(c->record, fx, fy);
+    }
+    return 0;
+}
+
+} // namespace
+
+// In the order of libsvg's render engine; what is null draws nothing.
+const svg_render_engine_t svg_import_engine = {
+    beginGroup,  beginElement, endElement, endGroup, moveTo,  lineTo,  curveTo, quadraticCurveTo,
+    arcTo,       closePath,    nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
+    nullptr,     nullptr,      nullptr,    nullptr,  nullptr, nullptr, nullptr, nullptr,
+    nullptr,     nullptr,      nullptr,    nullptr,  transform,
+    nullptr, // apply_viewbox
+    nullptr, // set_viewport_dimension
+    nullptr, // render_line
+    nullptr, // render_path: the path callbacks built it
+    nullptr, // render_ellipse
+    renderRect,
+    nullptr, // render_text
+    nullptr, // render_image
+};
+
+SvgTransformStack *svg_transform_stack()
+{
+    return &g_stack;
+}
+
+void svg_reset_transform_stack()
+{
+    std::memset(&g_stack, 0, sizeof g_stack);
+    g_stack.count = 1;
+    g_stack.entries[0] = {0, 1, 0, 0, 1, 0, 0};
+}
+
+void svg_apply_transform(float *x, float *y)
+{
+    for (int i = g_stack.count - 1; i >= 0; --i) {
+        const SvgTransformStack::Entry &m = g_stack.entries[i];
+        const float nx = m.a * *x + m.c * *y + m.e;
+        const float ny = m.b * *x + m.d * *y + m.f;
+        *x = narrow(nx);
+        *y = narrow(ny);
+    }
+}
+
+int svg_render_buffer(const char *text, size_t length, SvgImportContext *context)
+{
+    if (!context || !context->record)
+        return SVG_STATUS_INVALID_CALL;
+    svg_reset_transform_stack();
+    rwb_path_begin(context->record);
+    svg_t *svg = nullptr;
+    int status = svg_create(&svg);
+    if (status == 0)
+        status = svg_parse_buffer(svg, text, length);
+    if (status == 0)
+        status = svg_render(svg, &svg_import_engine, context);
+    if (status == 0)
+        rwb_path_end(context->record);
+    if (svg)
+        svg_destroy(svg);
+    return status;
+}

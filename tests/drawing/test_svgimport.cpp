@@ -1,0 +1,532 @@
+// The SVG import: the walker's path data against fontTools, the render
+// engine's contours and transforms, the reader's attribute texts and
+// statuses, exported glyphs read back point for point, transforms against
+// librsvg, and hostile files.
+#include "drawingfixtures.h"
+#include "rwbexport.h"
+#include "rwbcontourorder.h"
+#include "rwbimport.h"
+#include "svgglyphreader.h"
+#include "svgrender.h"
+#include "svgwalk.h"
+#include "testpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// The walker's steps in the oracle's form: a close after a line back to the
+// subpath's start when the path is not there yet, as the path builder and
+// fontTools both close.
+struct Recording {
+    std::vector<std::string> tokens;
+    double cx = 0, cy = 0, sx = 0, sy = 0;
+    void add(const char *letter, std::initializer_list<double> v)
+    {
+        tokens.push_back(letter);
+        for (double d : v)
+            tokens.push_back(std::to_string(d));
+    }
+};
+
+Recording *rec(void *c)
+{
+    return static_cast<Recording *>(c);
+}
+
+svg_render_engine_t recordingEngine()
+{
+    svg_render_engine_t e = {};
+    e.move_to = [](void *c, double x, double y) {
+        rec(c)->add("M", {x, y});
+        rec(c)->cx = rec(c)->sx = x;
+        rec(c)->cy = rec(c)->sy = y;
+        return 0;
+    };
+    e.line_to = [](void *c, double x, double y) {
+        rec(c)->add("L", {x, y});
+        rec(c)->cx = x;
+        rec(c)->cy = y;
+        return 0;
+    };
+    e.curve_to = [](void *c, double x1, double y1, double x2, double y2, double x, double y) {
+        rec(c)->add("C", {x1, y1, x2, y2, x, y});
+        rec(c)->cx = x;
+        rec(c)->cy = y;
+        return 0;
+    };
+    e.quadratic_curve_to = [](void *c, double x1, double y1, double x, double y) {
+        rec(c)->add("Q", {x1, y1, x, y});
+        rec(c)->cx = x;
+        rec(c)->cy = y;
+        return 0;
+    };
+    e.arc_to = [](void *c, double rx, double ry, double rot, int large, int sweep, double x, double y) {
+        rec(c)->add("A", {rx, ry, rot, double(large), double(sweep), x, y});
+        rec(c)->cx = x;
+        rec(c)->cy = y;
+        return 0;
+    };
+    e.close_path = [](void *c) {
+        Recording *r = rec(c);
+        if (r->cx != r->sx || r->cy != r->sy)
+            r->add("L", {r->sx, r->sy});
+        r->add("Z", {});
+        r->cx = r->sx;
+        r->cy = r->sy;
+        return 0;
+    };
+    return e;
+}
+
+std::vector<std::string> walk(const std::string &d)
+{
+    const svg_render_engine_t e = recordingEngine();
+    Recording r;
+    EXPECT_EQ(svg_walk_path_data(d.data(), d.size(), &e, &r), 0);
+    return r.tokens;
+}
+
+std::vector<std::string> split(const std::string &line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string t; in >> t;)
+        out.push_back(t);
+    return out;
+}
+
+// The same letters, and numbers within tolerance; the first difference.
+std::string difference(const std::vector<std::string> &got, const std::vector<std::string> &want, double tol)
+{
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string g = i < got.size() ? got[i] : "<end>", w = i < want.size() ? want[i] : "<end>";
+        const bool letters = std::isalpha(static_cast<unsigned char>(g[0])) || std::isalpha(static_cast<unsigned char>(w[0]))
+                             || g[0] == '<' || w[0] == '<';
+        if (letters ? g != w : std::fabs(std::stod(g) - std::stod(w)) > tol)
+            return "token " + std::to_string(i) + ": " + g + " against " + w;
+    }
+    return {};
+}
+
+// fontTools' steps for each line of path data (or for every glyph of a font
+// drawn by its SVGPathPen): pairs of path data and steps.
+std::vector<std::pair<std::string, std::vector<std::string>>> oracle(const std::string &input, const char *font)
+{
+    ScratchDir dir;
+    std::ofstream(dir.file("in.txt")) << input;
+    std::string out;
+    const std::string script = std::string(KYV_TEST_DATA) + "/svg/svgpaths.py";
+    const int status = run("/usr/bin/python3 '" + script + "' " + (font ? std::string(font) : std::string()) + " < '" +
+                               dir.file("in.txt") + "' > '" + dir.file("out.txt") + "'",
+                           &out);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::pair<std::string, std::vector<std::string>>> pairs;
+    std::ifstream in(dir.file("out.txt"));
+    std::string d, r;
+    while (std::getline(in, d) && std::getline(in, r))
+        pairs.push_back({d.substr(2), split(r.substr(1))});
+    return pairs;
+}
+
+// What a render printed on standard error.
+struct StderrCapture {
+    StderrCapture() { testing::internal::CaptureStderr(); }
+    std::string text() { return testing::internal::GetCapturedStderr(); }
+};
+
+struct Imported {
+    Record rec;
+    explicit Imported(const std::string &svg) : rec(rwb_import_svg_text(svg.data(), svg.size())) {}
+    int status() const { return rwb_get_status(rec.get()); }
+    std::vector<Pt> points() const
+    {
+        std::vector<Pt> out;
+        RwbCharacter *r = rec.get();
+        for (int i = 0; i < rwb_get_point_count(r); ++i)
+            out.push_back({rwb_get_types(r)[i], rwb_get_x(r)[i], rwb_get_y(r)[i]});
+        return out;
+    }
+};
+
+std::string points(const std::vector<Pt> &pts)
+{
+    std::string s;
+    char b[64];
+    for (const Pt &p : pts) {
+        // Rounded to 1e-4, so that a rotation's 6e-17 reads as 0.
+        std::snprintf(b, sizeof b, "%d(%g,%g) ", p.type, std::round(double(p.x) * 1e4) / 1e4 + 0.0,
+                      std::round(double(p.y) * 1e4) / 1e4 + 0.0);
+        s += b;
+    }
+    return s;
+}
+
+std::string svg(const std::string &body, const std::string &rootAttributes = "")
+{
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"" + rootAttributes + ">\n" + body +
+           "\n</svg>\n";
+}
+
+// A drawing of Adobe Illustrator: the marker text and the frame rectangle
+// around everything.
+std::string illustratorDrawing(const std::string &body, const char *frame = "<rect x=\"-1000\" y=\"-1000\" width=\"3000\" height=\"3000\"/>")
+{
+    return "<?xml version=\"1.0\"?>\n<!-- Generator: Adobe Illustrator 10.0 -->\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\">\n" + std::string(frame) + "\n" + body + "\n</svg>\n";
+}
+
+} // namespace
+
+TEST(SvgWalk, PathDataAgreesWithFontTools)
+{
+    // Relative steps, shorthands, implicit repeats, exponents and numbers
+    // that need no separator.
+    const char *const cases[] = {
+        "M10 20 L30 40 L50 20 Z",
+        "m10 20 l20 20 l20 -20 z m5 5 h10 v10 h-10 z",
+        "M0 0 H100 V100 H0 V0",
+        "M1 2 3 4 5 6",
+        "m1 2 3 4 5 6 z",
+        "M0,0 C10,20 30,40 50,60 S70,80 90,100 s10,20 30,40",
+        "M0 0 c10 20 30 40 50 60 s20 20 40 0 S100 100 110 90",
+        "M0 0 S10 10 20 0",
+        "M0 0 Q50 100 100 0 T200 0 t100 0 T400 0",
+        "m0 0 q50 100 100 0 t100 0 q10 10 20 0 t 30 0",
+        "M0 0 T100 0",
+        "M1.5.5-1e2-3E-1 L.5-.5",
+        "M1e2 1E+2 l-1e-1-2.5e1",
+        "M100-200V-300H-400ZM5 5L10 10",
+        "M 0 0 Q 1 1 2 0 2 0 4 0 Z M10 10 C 11 11 12 12 13 13 14 14 15 15 16 16",
+        "M10,10L20,20Z M30 30 L40 40 z",
+        "  M  0 ,0  L 1 , 1  ",
+    };
+    std::string input;
+    for (const char *d : cases)
+        input += std::string(d) + "\n";
+    const auto pairs = oracle(input, nullptr);
+    ASSERT_EQ(pairs.size(), std::size(cases));
+    for (const auto &[d, want] : pairs)
+        EXPECT_EQ(difference(walk(d), want, 1e-9), "") << d;
+}
+
+TEST(SvgWalk, DejaVuGlyphPathsAgreeWithFontTools)
+{
+    const auto pairs = oracle("", kDejaVuSans);
+    ASSERT_GT(pairs.size(), 5000u);
+    int wrong = 0;
+    for (const auto &[d, want] : pairs) {
+        const std::string diff = difference(walk(d), want, 1e-4);
+        if (!diff.empty() && ++wrong <= 5)
+            ADD_FAILURE() << d << ": " << diff;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(SvgWalk, PathDataEndsWhereItStopsBeingValid)
+{
+    struct Case {
+        const char *d;
+        const char *steps;
+    } const cases[] = {
+        {"L10 10", ""}, // no move first
+        {"M10 10 L20", "M 10 10"},
+        {"M0 0 L10 10 X L20 20", "M 0 0 L 10 10"},
+        {"M0 0 Z 5 5", "M 0 0 Z"},
+        {"M0 0 L1e999 0 L2 2", "M 0 0"}, // not finite
+        {"M0 0 L 1 e5", "M 0 0"},
+        {"M0 0 A10 20 30 1 0 40 50", "M 0 0 A 10 20 30 1 0 40 50"},
+        {"M0 0 a10 20 30 1150 50", "M 0 0 A 10 20 30 1 1 50 50"}, // flags need no separator
+        {"M0 0 A10 20 30 2 0 40 50", "M 0 0"},
+        {"M0 0 Z L5 5", "M 0 0 Z M 0 0 L 5 5"}, // a step after a close starts at the start
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        std::string got;
+        for (const std::string &t : walk(c.d)) {
+            char *end = nullptr;
+            const double v = std::strtod(t.c_str(), &end);
+            char b[32];
+            std::snprintf(b, sizeof b, "%g", v);
+            got += (got.empty() ? "" : " ") + (*end ? t : std::string(b));
+        }
+        EXPECT_EQ(got, c.steps) << c.d;
+    }
+}
+
+TEST(SvgWalk, ElementsTransformsAndStatuses)
+{
+    struct Log {
+        std::string text;
+    };
+    svg_render_engine_t e = {};
+    e.begin_group = [](void *c, double o) { static_cast<Log *>(c)->text += "g(" + std::to_string(int(o * 10)) + ") "; return 0; };
+    e.end_group = [](void *c, double) { static_cast<Log *>(c)->text += "/g "; return 0; };
+    e.begin_element = [](void *c) { static_cast<Log *>(c)->text += "e "; return 0; };
+    e.end_element = [](void *c) { static_cast<Log *>(c)->text += "/e "; return 0; };
+    e.move_to = [](void *c, double x, double y) { static_cast<Log *>(c)->text += "M" + std::to_string(int(x)) + "," + std::to_string(int(y)) + " "; return 0; };
+    e.line_to = [](void *c, double x, double y) { static_cast<Log *>(c)->text += "L" + std::to_string(int(x)) + "," + std::to_string(int(y)) + " "; return 0; };
+    e.close_path = [](void *c) { static_cast<Log *>(c)->text += "Z "; return 0; };
+    e.transform = [](void *c, double a, double b, double cc, double d, double x, double y) {
+        char t[128];
+        std::snprintf(t, sizeof t, "T(%g %g %g %g %g %g) ", a, b, cc, d, x, y);
+        static_cast<Log *>(c)->text += t;
+        return 0;
+    };
+    e.render_rect = [](void *c, const svg_length_t *x, const svg_length_t *y, const svg_length_t *w, const svg_length_t *h,
+                       const svg_length_t *, const svg_length_t *) {
+        char t[128];
+        std::snprintf(t, sizeof t, "rect(%g %g %g %g u%d) ", x->value, y->value, w->value, h->value, w->unit);
+        static_cast<Log *>(c)->text += t;
+        return 0;
+    };
+    e.render_path = [](void *c) { static_cast<Log *>(c)->text += "path "; return 0; };
+    struct Case {
+        std::string text;
+        int status;
+        const char *log;
+    } const cases[] = {
+        {svg("<g opacity=\"0.5\" transform=\"translate(10 20) scale(2)\"><path d=\"M0 0 L1 1\"/></g>"), 0,
+         "g(10) g(5) T(2 0 0 2 10 20) e M0,0 L1,1 path /e /g /g "},
+        // One matrix per attribute, the later entry acting first.
+        {svg("<path transform=\"scale(2) translate(10,0)\" d=\"M0 0\"/>"), 0, "g(10) e T(2 0 0 2 20 0) M0,0 path /e /g "},
+        {svg("<rect x=\"1mm\" y=\"2\" width=\"30%\" height=\"4in\"/>"), 0, "g(10) e rect(1 2 30 4 u9) /e /g "},
+        {svg("<polygon points=\"0,0 10,0 10,10\"/><polyline points=\"1 1 2 2 3\"/>"), 0,
+         "g(10) e M0,0 L10,0 L10,10 Z path /e e M1,1 L2,2 path /e /g "},
+        // A transform list in error is no transform.
+        {svg("<path transform=\"scale(2) bogus(1)\" d=\"M0 0\"/>"), 0, "g(10) e M0,0 path /e /g "},
+        // Definitions, references, fonts and foreign elements draw nothing.
+        {svg("<defs><path d=\"M1 1\"/></defs><use href=\"#a\"/><font><glyph d=\"M2 2\"/></font>"
+             "<x:y xmlns:x=\"urn:x\"><path d=\"M3 3\"/></x:y>"),
+         0, "g(10) /g "},
+        // An internal entity's text stands in an attribute.
+        {"<!DOCTYPE svg [<!ENTITY d \"M7 8\">]><svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"&d;\"/></svg>", 0,
+         "g(10) e M7,8 path /e /g "},
+        {"<svg><path d=\"M1 1\"", SVG_STATUS_PARSE_ERROR, ""},
+        {"<html/>", SVG_STATUS_PARSE_ERROR, ""},
+        {std::string("\x00\x01\x02\xff\xfe", 5), SVG_STATUS_PARSE_ERROR, ""},
+        {"", SVG_STATUS_PARSE_ERROR, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        svg_t *s = nullptr;
+        ASSERT_EQ(svg_create(&s), SVG_STATUS_SUCCESS);
+        Log log;
+        int status = svg_parse_buffer(s, c.text.data(), c.text.size());
+        if (status == 0)
+            status = svg_render(s, &e, &log);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(log.text, c.log);
+        svg_destroy(s);
+    }
+    // A callback's non-zero answer ends the walk with it.
+    svg_render_engine_t stop = {};
+    stop.move_to = [](void *c, double, double) { return ++*static_cast<int *>(c) == 2 ? 77 : 0; };
+    int calls = 0;
+    const std::string two = svg("<path d=\"M0 0\"/><path d=\"M1 1\"/><path d=\"M2 2\"/>");
+    svg_t *s = nullptr;
+    svg_create(&s);
+    ASSERT_EQ(svg_parse_buffer(s, two.data(), two.size()), 0);
+    EXPECT_EQ(svg_render(s, &stop, &calls), 77);
+    EXPECT_EQ(calls, 2);
+    svg_destroy(s);
+}
+
+TEST(SvgRender, ContoursAndTransforms)
+{
+    struct Case {
+        const char *name;
+        std::string body;
+        int applyTransforms;
+        const char *points;
+    } const cases[] = {
+        {"rectangle", "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" rx=\"5\"/>", 0,
+         "12(10,20) 13(10,60) 13(40,60) 13(40,20) 13(10,20) "},
+        // The outer group's translation after the inner scale, as SVG nests them.
+        {"nested", "<g transform=\"translate(100,0)\"><path transform=\"scale(2)\" d=\"M1 0 L1 1\"/></g>", 1,
+         "12(102,0) 13(102,2) 13(102,0) "},
+        {"rotation", "<path transform=\"rotate(90)\" d=\"M1 0 L2 0\"/>", 1, "12(0,1) 13(0,2) 13(0,1) "},
+        {"skew and matrix", "<g transform=\"matrix(1 0 0 1 5 5)\"><path transform=\"skewX(45)\" d=\"M0 10\"/></g>", 1,
+         "12(15,15) "},
+        {"ignored", "<g transform=\"translate(100,0)\"><path transform=\"rotate(90)\" d=\"M1 0 L1 1\"/></g>", 0,
+         "12(1,0) 13(1,1) 13(1,0) "},
+        {"quadratic", "<path d=\"M0 0 Q5 10 10 0 Z\"/>", 0, "12(0,0) 16(5,10) 13(10,0) 13(0,0) "},
+        {"cubic", "<path d=\"M0 0 C1 2 3 4 5 0\"/>", 0, "12(0,0) 14(1,2) 14(3,4) 13(5,0) 13(0,0) "},
+        // The arc is left out: the path goes on from where the arc began.
+        {"arc", "<path d=\"M0 0 L10 0 A5 5 0 0 1 20 0 L20 10 Z\"/>", 0, "12(0,0) 13(10,0) 13(20,10) 13(0,0) "},
+        {"two closes", "<path d=\"M0 0 L1 0 Z Z M5 5 L6 5\"/>", 0, "12(0,0) 13(1,0) 13(0,0) 12(5,5) 13(6,5) 13(5,5) "},
+        {"huge numbers", "<path d=\"M1e300 -1e300 L1e38 0\"/>", 1, "12(1e+09,-1e+09) 13(1e+09,0) 13(1e+09,-1e+09) "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Record r(rwb_new());
+        SvgImportContext context = {r.get(), 0, 0, 0, c.applyTransforms};
+        const std::string text = svg(c.body);
+        ASSERT_EQ(svg_render_buffer(text.data(), text.size(), &context), 0);
+        EXPECT_EQ(rwb_get_status(r.get()), 0);
+        Imported view("");
+        view.rec.reset(r.release());
+        EXPECT_EQ(points(view.points()), c.points);
+        EXPECT_EQ(context.quadratic, std::string(c.name) == "quadratic");
+        EXPECT_EQ(context.cubic, std::string(c.name) == "cubic");
+        EXPECT_EQ(context.unknown, std::string(c.name) == "arc");
+    }
+}
+
+TEST(SvgRender, NestingLimit)
+{
+    // Each group moves by 1; a path in the innermost group and one in the
+    // outermost group after the nest. The root element and the path are
+    // levels of their own: 16 groups between them reach the limit of 18.
+    struct Case {
+        int depth;
+        float inner, outer;
+        bool message;
+    } const cases[] = {{16, 16, 1, false}, {17, 17, 1, true}, {18, 17, 1, true}, {40, 17, 1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string body;
+        for (int i = 0; i < c.depth; ++i)
+            body += "<g transform=\"translate(1,0)\">";
+        body += "<path d=\"M0 0\"/>";
+        for (int i = 1; i < c.depth; ++i)
+            body += "</g>";
+        body += "<path d=\"M0 10\"/></g>";
+        Record r(rwb_new());
+        SvgImportContext context = {r.get(), 0, 0, 0, 1};
+        const std::string text = svg(body);
+        StderrCapture err;
+        ASSERT_EQ(svg_render_buffer(text.data(), text.size(), &context), 0);
+        const std::string messages = err.text();
+        EXPECT_EQ(messages.find("Max. nesting for transformations exceeded.\n") != std::string::npos, c.message);
+        EXPECT_EQ(messages.find("without"), std::string::npos) << messages;
+        ASSERT_EQ(rwb_get_point_count(r.get()), 2);
+        EXPECT_EQ(rwb_get_x(r.get())[0], c.inner);
+        EXPECT_EQ(rwb_get_x(r.get())[1], c.outer);
+        EXPECT_EQ(svg_transform_stack()->count, 1);
+    }
+}
+
+TEST(SvgReader, AttributeValues)
+{
+    struct Case {
+        const char *text;
+        const char *value; // null: none
+    } const cases[] = {
+        {"units-per-em=\"2048\" ascent", "2048"},
+        {"units-per-em='2048' x=\"1\" ", "1"},
+        {"units-per-em=\"\" x", ""},
+        {"units-per-em=\"2048\"", nullptr}, // the closing quote is the last byte
+        {"units-per-em = \"12345678901234567890123456789012\" ", "12345678901234567890123456789012"},
+        {"units-per-em = \"123456789012345678901234567890123\" ", nullptr}, // closing quote at offset 49
+        {"units-per-em=\"2048", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        size_t n = 99;
+        const char *v = svg_attr_value(c.text, c.text + std::strlen(c.text), &n);
+        if (!c.value) {
+            EXPECT_EQ(v, nullptr);
+        } else {
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(std::string(v, n), c.value);
+        }
+    }
+    // The search runs over the bytes given, never past them to a terminator.
+    const char bytes[] = {'a', 'b', 'c'};
+    EXPECT_EQ(mem_find(bytes, 3, "bc", 2), bytes + 1);
+    EXPECT_EQ(mem_find(bytes, 2, "bc", 2), nullptr);
+    EXPECT_EQ(mem_strndup(bytes, 0), nullptr);
+    EXPECT_EQ(mem_strndup(bytes, 32768), nullptr);
+}
+
+TEST(SvgReader, FieldsFromTheText)
+{
+    // Single quotes are no value; an empty value leaves the field absent; an
+    // attribute that does not occur gives an empty text.
+    const std::string text = svg("<font-face units-per-em='2048' ascent=\"\" descent=\"250\" font-family=\"F\"/>"
+                                 "<rect stroke-width=\"9\" x=\"0\" width=\"7\" height=\"8\"/>");
+    Record r(rwb_new());
+    SvgImportContext context = {r.get(), 0, 0, 0, 0};
+    SvgGlyphInfo info;
+    svg_info_clear(&info);
+    ASSERT_EQ(svg_read_glyph_text(text.data(), text.size(), &context, &info), 0);
+    EXPECT_EQ(info.unitsPerEm, nullptr);
+    EXPECT_EQ(info.ascent, nullptr);
+    EXPECT_STREQ(info.descent, "250");
+    EXPECT_STREQ(info.fontFamily, "F");
+    EXPECT_STREQ(info.glyphName, "");
+    EXPECT_STREQ(info.width, "7");
+    EXPECT_STREQ(info.height, "8");
+    EXPECT_EQ(info.drawing, 0);
+    svg_info_free(&info);
+}
+
+TEST(SvgImport, StatusesAndMetrics)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        int status;
+        int format;
+        int unit;
+        double width, lsb, height, tsb;
+        int points;
+    } const cases[] = {
+        {"no font attributes", svg("<path d=\"M10 0 L110 0 L110 200 Z\"/>"), 0, 2, 1000, 1000, 10, 1000, -200, 4},
+        {"viewBox", svg("<path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 500 800\""), 0, 2, 800, 800, 0, 800, -1, 3},
+        // A unit that is not a positive finite number is no unit.
+        {"unit 0", svg("<font-face units-per-em=\"0\"/><path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 0 0\""), 0, 2, 1000, 1000, 0,
+         1000, -1, 3},
+        {"unit nan", svg("<font-face units-per-em=\"nan\"/><path d=\"M0 0\"/>"), 0, 2, 1000, 1000, 0, 1000, 0, 1},
+        {"unit -5", svg("<font-face units-per-em=\"-5\"/><path d=\"M0 0\"/>", " viewBox=\"0 0 9 inf\""), 0, 2, 1000,
+         1000, 0, 1000, 0, 1},
+        {"glyph metrics",
+         svg("<font horiz-origin-x=\"-20\" horiz-adv-x=\"600\"/><font-face units-per-em=\"2048\"/>"
+             "<glyph vert-origin-y=\"900\" vert-adv-y=\"1200\"/><path d=\"M50 0 L60 700\"/>"),
+         0, 2, 2048, 600, 70, 1200, 200, 3},
+        {"quadratic", svg("<path d=\"M0 0 Q5 10 10 0 Z\"/>"), 0, 4, 1000, 1000, 0, 1000, -10, 4},
+        {"arc", svg("<path d=\"M0 0 L10 0 A5 5 0 0 1 20 0 L20 10 Z\"/>"), 1101, 2, 1000, 1000, 0, 1000, -10, 4},
+        {"mixed", svg("<path d=\"M0 0 Q5 10 10 0 C1 1 2 2 3 3 Z\"/>"), 1100, 0, 0, 0, 0, 0, 0, 0},
+        {"no frame", illustratorDrawing("<path d=\"M0 0 L10 10\"/>", ""), 1001, 0, 0, 0, 0, 0, 0, 0},
+        {"parse error", "<svg", 1014, 0, 0, 0, 0, 0, 0, 0},
+        {"no closing >", "<defs>\td=\"M0 0", 1013, 0, 0, 0, 0, 0, 0, 0},
+        {"font document without d", "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs></defs></svg>", 0, 2, 1000, 1000, 0,
+         1000, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrCapture err;
+        Imported im(c.text);
+        err.text();
+        ASSERT_TRUE(im.rec);
+        EXPECT_EQ(im.status(), c.status);
+        EXPECT_EQ(rwb_get_point_count(im.rec.get()), c.points) << points(im.points());
+        if (c.status && c.status != 1101)
+            continue;
+        EXPECT_EQ(rwb_get_format(im.rec.get()), c.format);
+        EXPECT_EQ(rwb_get_unit(im.rec.get(), -1), c.unit);
+        EXPECT_DOUBLE_EQ(rwb_get_width(im.rec.get()), c.width);
+        EXPECT_DOUBLE_EQ(rwb_get_lsb(im.rec.get()), c.lsb);
+        EXPECT_DOUBLE_EQ(rwb_get_height(im.rec.get()), c.height);
+        EXPECT_DOUBLE_EQ(rwb_get_tsb(im.rec.get()), c.tsb);
+    }
+    // A file that cannot be opened.
+    Record missing(rwb_import_svg("/nonexistent/glyph.svg"));
+    EXPECT_EQ(rwb_get_status(missing.get()), 1011);
+}
+
+TEST(SvgImport, IllustratorDrawingFlipsOnItsFrame)
+{
+    // y counts downwards: the frame's bottom edge (y 1000) becomes the
+    // baseline, and the transforms apply.
+    const std::string text = illustratorDrawing("<g transform=\"translate(10,20)\"><path d=\"M0 0 L0 100\"/></g>",
+                                                "<rect x=\"0\" y=\"0\" width=\"500\" height=\"1000\"/>");
+    Imported im(text);
+    ASSERT_EQ(im.status(), 0);
+    EXPECT_EQ(points(im.points()), "12(0,1000) 13(0,0) 13(500,0) 13(500,1000) 13(0,1000) 12(10,980) 13(10,880) 13(10,980) ");
+}
