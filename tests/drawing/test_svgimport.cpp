@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -142,6 +143,7 @@ struct StderrCapture {
 struct Imported {
     Record rec;
     explicit Imported(const std::string &svg) : rec(rwb_import_svg_text(svg.data(), svg.size())) {}
+    explicit Imported(RwbCharacter *r) : rec(r) {}
     int status() const { return rwb_get_status(rec.get()); }
     std::vector<Pt> points() const
     {
@@ -368,8 +370,7 @@ TEST(SvgRender, ContoursAndTransforms)
         const std::string text = svg(c.body);
         ASSERT_EQ(svg_render_buffer(text.data(), text.size(), &context), 0);
         EXPECT_EQ(rwb_get_status(r.get()), 0);
-        Imported view("");
-        view.rec.reset(r.release());
+        Imported view(r.release());
         EXPECT_EQ(points(view.points()), c.points);
         EXPECT_EQ(context.quadratic, std::string(c.name) == "quadratic");
         EXPECT_EQ(context.cubic, std::string(c.name) == "cubic");
@@ -529,4 +530,254 @@ TEST(SvgImport, IllustratorDrawingFlipsOnItsFrame)
     Imported im(text);
     ASSERT_EQ(im.status(), 0);
     EXPECT_EQ(points(im.points()), "12(0,1000) 13(0,0) 13(500,0) 13(500,1000) 13(0,1000) 12(10,980) 13(10,880) 13(10,980) ");
+}
+
+namespace {
+
+// Every glyph of a font as a record of its own format (QQ for TrueType, BE
+// for CFF), each contour from an on-curve point and closed by its start,
+// implied on-curve points made explicit; the origin at x 0.
+struct FontFile {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    explicit FontFile(const char *path)
+    {
+        if (FT_Init_FreeType(&lib) || FT_New_Face(lib, path, 0, &face))
+            face = nullptr;
+    }
+    ~FontFile()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+    Record glyph(FT_UInt gid, int format) const
+    {
+        if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING))
+            return nullptr;
+        const FT_Outline &o = face->glyph->outline;
+        std::vector<Pt> pts;
+        int start = 0;
+        for (int c = 0; c < o.n_contours; ++c) {
+            const int n = o.contours[c] - start + 1;
+            int first = 0;
+            while (first < n && FT_CURVE_TAG(o.tags[start + first]) != FT_CURVE_TAG_ON)
+                ++first;
+            bool previousConic = false;
+            float px = 0, py = 0;
+            if (first == n) {
+                // Off-curve points only: the contour starts at the implied
+                // point between the last and the first.
+                const FT_Vector &a = o.points[start + n - 1], &b = o.points[start];
+                px = float(a.x + b.x) / 2;
+                py = float(a.y + b.y) / 2;
+                pts.push_back({12, px, py});
+                for (int k = 0; k < n; ++k) {
+                    const float x = float(o.points[start + k].x), y = float(o.points[start + k].y);
+                    if (k > 0)
+                        pts.push_back({13, (px + x) / 2, (py + y) / 2});
+                    pts.push_back({14, x, y});
+                    px = x;
+                    py = y;
+                }
+                pts.push_back({13, pts[pts.size() - 2 * size_t(n)].x, pts[pts.size() - 2 * size_t(n)].y});
+                start = o.contours[c] + 1;
+                continue;
+            }
+            for (int k = 0; k <= n; ++k) {
+                const int i = start + (first + k) % n;
+                const int tag = FT_CURVE_TAG(o.tags[i]);
+                const float x = float(o.points[i].x), y = float(o.points[i].y);
+                if (tag == FT_CURVE_TAG_CONIC && previousConic)
+                    pts.push_back({13, (px + x) / 2, (py + y) / 2});
+                pts.push_back({int16_t(k == 0 ? 12 : tag == FT_CURVE_TAG_ON ? 13 : 14), x, y});
+                previousConic = tag == FT_CURVE_TAG_CONIC;
+                px = x;
+                py = y;
+            }
+            start = o.contours[c] + 1;
+        }
+        const double advance = double(face->glyph->metrics.horiAdvance);
+        Record rec = makeRecord(format, face->units_per_EM, pts, advance, 0);
+        rwb_set_metrics(rec.get(), int(gid), advance, pts.empty() ? 0 : rwb_get_xmin(rec.get()), face->units_per_EM,
+                        0);
+        return rec;
+    }
+    std::string name(FT_UInt gid) const
+    {
+        char b[128] = "";
+        if (FT_HAS_GLYPH_NAMES(face))
+            FT_Get_Glyph_Name(face, gid, b, sizeof b);
+        return b;
+    }
+};
+
+long roundAway(double v)
+{
+    return v >= 0 ? long(v + 0.5) : long(v - 0.5);
+}
+
+} // namespace
+
+// Each font a test of its own, so that test shards can share them out.
+struct ExportedFont {
+    const char *font;
+    int format;
+};
+
+class SvgRoundTrip : public testing::TestWithParam<ExportedFont>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SvgRoundTrip,
+                         testing::Values(ExportedFont{kDejaVuSans, RWB_FORMAT_QQ},
+                                         ExportedFont{"/usr/share/fonts/opentype/freefont/FreeSerif.otf", RWB_FORMAT_BE}));
+
+TEST_P(SvgRoundTrip, ExportedGlyphsReadBackPointForPoint)
+{
+    ScratchDir dir;
+    {
+        const ExportedFont &c = GetParam();
+        FontFile font(c.font);
+        ASSERT_TRUE(font.face);
+        const std::string family = font.face->family_name;
+        int glyphs = 0, wrong = 0;
+        for (FT_UInt gid = 0; gid < FT_UInt(font.face->num_glyphs); ++gid) {
+            Record rec = font.glyph(gid, c.format);
+            ASSERT_TRUE(rec) << gid;
+            const std::string name = font.name(gid);
+            // What the file holds: the points rounded, smooth points as lines.
+            std::vector<Pt> want;
+            for (int i = 0; i < rwb_get_point_count(rec.get()); ++i) {
+                const int t = rwb_get_types(rec.get())[i];
+                want.push_back({int16_t(t == RWB_TANGENT ? RWB_CORNER : t), float(roundAway(rwb_get_x(rec.get())[i])),
+                                float(roundAway(rwb_get_y(rec.get())[i]))});
+            }
+            const std::string wantText = points(want);
+            for (int mode : {1, 2}) {
+                // A new name each time: replacing a file costs more than
+                // writing and removing one.
+                const std::string path = dir.file("g" + std::to_string(gid) + "_" + std::to_string(mode) + ".svg");
+                ASSERT_EQ(rwb_export_svg(rec.get(), mode, font.face->ascender, font.face->descender, family.c_str(),
+                                         name.c_str(), path.c_str()),
+                          0);
+                Imported im(rwb_import_svg(path.c_str()));
+                // Straight lines alone make a BE record.
+                bool curved = false;
+                for (const Pt &p : want)
+                    curved |= p.type == RWB_CURVE;
+                const bool same = im.status() == 0 && points(im.points()) == wantText
+                                  && rwb_get_format(im.rec.get()) == (curved ? c.format : RWB_FORMAT_BE);
+                if (!same && ++wrong <= 3)
+                    ADD_FAILURE() << "glyph " << gid << " mode " << mode << " status " << im.status() << "\n"
+                                  << points(im.points()) << "\n" << wantText;
+                if (mode != 1) {
+                    std::remove(path.c_str());
+                    continue;
+                }
+                // The metric texts as the export wrote them, and the metrics
+                // they give.
+                SvgGlyphInfo written, read;
+                svg_info_clear(&read);
+                ASSERT_EQ(svg_info_from_record(&written, rec.get(), 1, font.face->ascender, font.face->descender,
+                                               family.c_str(), name.c_str()),
+                          0);
+                Record target(rwb_new());
+                SvgImportContext context = {target.get(), 0, 0, 0, 0};
+                ASSERT_EQ(svg_read_glyph(path.c_str(), &context, &read), 0);
+                for (auto field : {&SvgGlyphInfo::horizOriginX, &SvgGlyphInfo::horizAdvX, &SvgGlyphInfo::fontFamily,
+                                   &SvgGlyphInfo::unitsPerEm, &SvgGlyphInfo::ascent, &SvgGlyphInfo::descent,
+                                   &SvgGlyphInfo::vertOriginY, &SvgGlyphInfo::vertAdvY}) {
+                    if (std::strcmp(written.*field ? written.*field : "", read.*field ? read.*field : "") != 0 &&
+                        ++wrong <= 3)
+                        ADD_FAILURE() << "glyph " << gid << ": " << (written.*field ? written.*field : "(none)")
+                                      << " read as " << (read.*field ? read.*field : "(none)");
+                }
+                if (!name.empty() && name.find_first_of("&<>\"") == std::string::npos)
+                    EXPECT_STREQ(read.glyphName, name.c_str());
+                EXPECT_EQ(rwb_get_unit(im.rec.get(), 0), int(font.face->units_per_EM));
+                EXPECT_DOUBLE_EQ(rwb_get_width(im.rec.get()), double(roundAway(rwb_get_width(rec.get()))));
+                svg_info_free(&written);
+                svg_info_free(&read);
+                std::remove(path.c_str());
+            }
+            ++glyphs;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(glyphs, 3000);
+    }
+}
+
+TEST(SvgImport, HostileFilesEndInAStatus)
+{
+    ScratchDir dir;
+    // A file that an external entity or DTD would pull in, with path data
+    // that would show as points.
+    std::ofstream(dir.file("points.txt")) << "M0 0 L10 10 L20 0 Z";
+    std::ofstream(dir.file("points.dtd")) << "<!ENTITY p \"M0 0 L10 10 L20 0 Z\">";
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY lol \"lol\">\n";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"" + [&] {
+            std::string s;
+            for (int k = 0; k < 10; ++k)
+                s += "&lol" + (i > 1 ? std::to_string(i - 1) : std::string()) + ";";
+            return s;
+        }() + "\">\n";
+    laughs += "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><text>&lol9;</text><path d=\"M0 0 L1 1\" id=\"&lol9;\"/></svg>\n";
+    std::string many = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0";
+    for (int i = 0; i < 1000000; ++i)
+        many += i % 2 ? "l1 0" : "l0 1";
+    many += "\"/></svg>";
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 7919) & 0xff);
+    std::string exported;
+    {
+        Record square = makeRecord(RWB_FORMAT_BE, 1000, {{12, 0, 0}, {13, 0, 100}, {13, 100, 100}, {13, 0, 0}});
+        ASSERT_EQ(rwb_export_svg(square.get(), 1, 800, -200, "F", "a", dir.file("a.svg").c_str()), 0);
+        exported = readText(dir.file("a.svg"));
+    }
+    struct Case {
+        const char *name;
+        std::string text;
+        int status;
+        int points; // -1: any
+    } const cases[] = {
+        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" + dir.file("points.txt") +
+                                "\"><!ENTITY pw SYSTEM \"file:///etc/passwd\">]><svg xmlns=\"http://www.w3.org/2000/svg\">"
+                                "<text>&pw;</text><path d=\"&x;\"/></svg>",
+         1014, 0}, // an external entity in an attribute is not well-formed
+        {"external DTD", "<?xml version=\"1.0\"?><!DOCTYPE svg SYSTEM \"" + dir.file("points.dtd") +
+                             "\"><svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"&p;\"/></svg>",
+         0, 0},
+        {"parameter entity", "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY % e SYSTEM \"" + dir.file("points.dtd") +
+                                 "\"> %e;]><svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"&p;\"/></svg>",
+         1014, 0},
+        {"xinclude", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+                     "<xi:include href=\"" + dir.file("points.txt") + "\" parse=\"text\"/></svg>",
+         0, 0},
+        {"billion laughs", laughs, -1, -1},
+        {"truncated font document", exported.substr(0, exported.find("L100")), 1013, 0},
+        {"truncated drawing", exported.substr(0, exported.size() / 3), 1014, 0},
+        {"binary", binary, 1014, 0},
+        {"not XML", "just some text, no markup", 1014, 0},
+        {"huge numbers", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1e300\" height=\"-1e300\"/>"
+                         "<path d=\"M1e999 0 L 1 1\"/></svg>",
+         0, 5},
+        {"a million steps", many, -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrCapture err;
+        const auto started = std::chrono::steady_clock::now();
+        Imported im(c.text);
+        const std::string messages = err.text();
+        ASSERT_TRUE(im.rec);
+        if (c.status >= 0)
+            EXPECT_EQ(im.status(), c.status) << messages;
+        if (c.points >= 0)
+            EXPECT_EQ(rwb_get_point_count(im.rec.get()), c.points) << points(im.points());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20.0);
+    }
 }
