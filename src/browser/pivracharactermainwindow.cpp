@@ -52,6 +52,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVFuncCrossHairs(scene);
     QZOVffCharacterItem *item = scene->characterItem();
     new QZOVffFuncCharsetUpdate(item, scene);
+    new QZOVffFuncImport(item, scene);
     new QZOVffFuncExport(item, scene);
     new QZOVffFuncPrint(item, scene);
     new QZOVffFuncMainWindowTitleSetup(item, scene);

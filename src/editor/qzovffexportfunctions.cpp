@@ -1,5 +1,6 @@
 #include "qzovffexportfunctions.h"
 
+#include "qzovcharimportdialog.h"
 #include "qzoveditorservices.h"
 #include "qzovffcharacteritem.h"
 #include "qzovfffile.h"
@@ -9,6 +10,7 @@
 #include "qzovsettings.h"
 
 #include "rwbexport.h"
+#include "rwbimport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,9 @@
 #include <QIcon>
 #include <QKeySequence>
 
+#include <cstdio>
+#include <memory>
+
 namespace {
 
 QZOVExportFileDialog &exportDialog()
@@ -26,6 +31,17 @@ QZOVExportFileDialog &exportDialog()
     static QZOVExportFileDialog dialog;
     return dialog;
 }
+
+QZOVExportFileDialog &importDialog()
+{
+    static QZOVExportFileDialog dialog;
+    return dialog;
+}
+
+struct RecordOwner {
+    RwbCharacter *rec;
+    ~RecordOwner() { rwb_delete(&rec); }
+};
 
 QString fn(const char *text)
 {
@@ -46,6 +62,134 @@ QZOVExportFileDialog setExportFileDialog(QZOVExportFileDialog dialog)
     QZOVExportFileDialog previous = std::move(exportDialog());
     exportDialog() = std::move(dialog);
     return previous;
+}
+
+QZOVExportFileDialog setImportFileDialog(QZOVExportFileDialog dialog)
+{
+    QZOVExportFileDialog previous = std::move(importDialog());
+    importDialog() = std::move(dialog);
+    return previous;
+}
+
+QZOVffFuncImport::QZOVffFuncImport(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent)
+    : QZOVffCharacterFunction(item, scene, parent)
+{
+    m_action = createAction(this, fn("&Import ..."), SLOT(importCharacter()), 0, false, true);
+    m_action->setIcon(QIcon(QStringLiteral(":/import.png")));
+    completeRegistration(this);
+}
+
+QString QZOVffFuncImport::epsFilter()
+{
+    return tr("EPS Encapsulated PostScript file (*.eps)");
+}
+
+QString QZOVffFuncImport::svgFilter()
+{
+    return tr("SVG Scalable Vector Graphics file (*.svg)");
+}
+
+void QZOVffFuncImport::registerShortcuts()
+{
+    QZOVffCharacterFunction::registerShortcuts();
+    QZOVEditorServices::applyShortcut(m_action, 18);
+}
+
+void QZOVffFuncImport::installActions(QWidget *window, bool remove)
+{
+    installFileAction(this, window, m_action, remove);
+}
+
+void QZOVffFuncImport::importCharacter()
+{
+    const QString eps = epsFilter(), svg = svgFilter();
+    QString selected = QZOVSettings::value(QStringLiteral("/filter/charimport"), eps).toString();
+    const QString here = QDir(QStringLiteral("./")).absolutePath();
+    QString start = here;
+    if (selected == eps)
+        start = QZOVSettings::value(QStringLiteral("/directory/eps"), here).toString();
+    else if (selected == svg)
+        start = QZOVSettings::value(QStringLiteral("/directory/svg"), here).toString();
+    const QString caption = tr("Select file to import");
+    const QString filters = eps + QStringLiteral(";;") + svg;
+    const QString name = importDialog() ? importDialog()(QApplication::activeWindow(), caption, start, filters, &selected)
+                                        : QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start,
+                                                                       filters, &selected);
+    QCoreApplication::processEvents();
+    if (name.isEmpty()) {
+        postMessage(tr("[NOTE] Character import canceled by user."));
+        return;
+    }
+    const QByteArray path = QFile::encodeName(name);
+    const QString folder = QFileInfo(name).absolutePath();
+    RecordOwner imported{nullptr};
+    bool useMetrics = false;
+    if (selected == eps) {
+        setUndoLabel(tr("import EPS"));
+        QZOVSettings::setValue(QStringLiteral("/filter/charimport"), eps);
+        QZOVSettings::setValue(QStringLiteral("/directory/eps"), folder);
+        // The PostScript run that reads EPS drawings is still to come.
+        postMessage(tr("[ERROR] EPS import is not available yet."));
+        return;
+    }
+    if (selected != svg) {
+        setUndoLabel(QString());
+        return;
+    }
+    setUndoLabel(tr("import SVG"));
+    QZOVSettings::setValue(QStringLiteral("/filter/charimport"), svg);
+    QZOVSettings::setValue(QStringLiteral("/directory/svg"), folder);
+    imported.rec = rwb_import_svg(path.constData());
+    if (!imported.rec) {
+        postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(RWB_NO_MEMORY));
+        return;
+    }
+    const int user = rwb_get_user_status(imported.rec);
+    if (user == 100) {
+        postMessage(tr("[ERROR] Cannot import mixed path types in SVG file \"%1\".").arg(name));
+        return;
+    }
+    if (user == 101) {
+        postMessage(tr("[WARNING] Left out some unknown path elements in SVG file \"%1\".").arg(name));
+    } else if (const int status = rwb_get_status(imported.rec)) {
+        postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(status));
+        return;
+    }
+    // The warning's status must not stop the outline's own record calls.
+    if (user == 101)
+        imported.rec->status = 0;
+    const int answer = execCharImportDialog();
+    if (answer == QZOVCharImportDialog::Cancelled) {
+        postMessage(QStringLiteral("[NOTE] Character import canceled by user."));
+        return;
+    }
+    useMetrics = answer == QZOVCharImportDialog::UseImportedMetrics;
+    std::unique_ptr<QZOVOutline> drawing(QZOVOutline::fromRecord(imported.rec));
+    if (!drawing)
+        return;
+    if (!useMetrics && drawing->pointCount() == 0) {
+        postMessage(tr("[NOTE] Refused to import empty outline from file \"%1\".").arg(name));
+        return;
+    }
+    QZOVOutline *o = prepareEditOutline(undoLabel());
+    if (!o)
+        return;
+    if (const int n = drawing->pointCount()) {
+        // Every point in glyph mode: the append takes whole contours.
+        drawing->selection() = QZOVOutlineSelection(0, uint32_t(n - 1), QZOVOutlineSelection::Glyph);
+        o->appendSelected(drawing.get());
+    }
+    if (useMetrics) {
+        std::printf("imported metrics : twid=%g, lsb=%g, thig=%g, tsb=%g\n", drawing->advanceWidth(),
+                    drawing->leftSideBearing(), drawing->verticalAdvance(), drawing->topSideBearing());
+        std::fflush(stdout);
+        const int own = o->unitSize() > 0 ? o->unitSize() : 15000;
+        const int theirs = drawing->unitSize() > 0 ? drawing->unitSize() : 15000;
+        const double ratio = double(own) / double(theirs);
+        o->setMetrics(drawing->advanceWidth() * ratio, drawing->leftSideBearing() * ratio,
+                      drawing->verticalAdvance() * ratio, drawing->topSideBearing() * ratio);
+    }
+    commitEditOutline(o);
 }
 
 QZOVffFuncExport::QZOVffFuncExport(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent)

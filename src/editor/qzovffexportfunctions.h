@@ -1,6 +1,7 @@
 #pragma once
 // The glyph editor's File functions that act on the glyph as a whole: the
-// export of its outline to an EPS or SVG file and the print action.
+// import of a drawing into it, the export of its outline to an EPS or SVG
+// file and the print action.
 #include "qzovffcharacterfunction.h"
 
 #include <QString>
@@ -13,6 +14,29 @@ class QAction;
 using QZOVExportFileDialog = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
                                                    const QString &filter, QString *selectedFilter)>;
 QZOVExportFileDialog setExportFileDialog(QZOVExportFileDialog dialog);
+// The open dialog of the import, in the same way.
+QZOVExportFileDialog setImportFileDialog(QZOVExportFileDialog dialog);
+
+class QZOVffFuncImport : public QZOVffCharacterFunction
+{
+    Q_OBJECT
+public:
+    QZOVffFuncImport(QZOVffCharacterItem *item, QZOVGraphicsEditorScene *scene, QObject *parent = nullptr);
+
+    QAction *action() const { return m_action; }
+    void registerShortcuts() override;
+    void installActions(QWidget *window, bool remove) override;
+
+    static QString epsFilter();
+    static QString svgFilter();
+
+public slots:
+    // Adds the contours of a drawing to the glyph as one undo step.
+    void importCharacter();
+
+private:
+    QAction *m_action;
+};
 
 class QZOVffFuncExport : public QZOVffCharacterFunction
 {

@@ -479,6 +479,7 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
     const QStringList expected = {"QZOVFuncMenuSetup",
                                   "QZOVFuncCrossHairs",
                                   "QZOVffFuncCharsetUpdate",
+                                  "QZOVffFuncImport",
                                   "QZOVffFuncExport",
                                   "QZOVffFuncPrint",
                                   "QZOVffFuncMainWindowTitleSetup",
