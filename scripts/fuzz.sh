@@ -11,8 +11,9 @@
 # table listers, inputs in tests/fuzz/listing), "ped" (the feature-file
 # parser, inputs in tests/fuzz/ped), "postscript" (the EPS conversion,
 # inputs in tests/fuzz/postscript), "utfconvert" (the Unicode encoding
-# conversions, inputs in tests/fuzz/utf) or "features" (the feature compile against
-# DejaVu Sans's glyph list, inputs in tests/fuzz/features). A crash stops the
+# conversions, inputs in tests/fuzz/utf), "features" (the feature compile against
+# DejaVu Sans's glyph list, inputs in tests/fuzz/features) or "svg" (the SVG
+# import, inputs in tests/fuzz/svg). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -20,7 +21,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features|svg]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -34,6 +35,7 @@ case "$fuzzer" in
   postscript) inputs="$top/tests/fuzz/postscript"; suffix="-postscript" ;;
   utfconvert) inputs="$top/tests/fuzz/utf"; suffix="-utfconvert" ;;
   features) inputs="$top/tests/fuzz/features"; suffix="-features" ;;
+  svg) inputs="$top/tests/fuzz/svg"; suffix="-svg" ;;
   *) usage ;;
 esac
 

@@ -781,3 +781,55 @@ TEST(SvgImport, HostileFilesEndInAStatus)
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20.0);
     }
 }
+
+TEST(SvgImport, TransformsAgreeWithLibrsvg)
+{
+    // A drawing of Adobe Illustrator with nested translate, scale, rotate,
+    // skewX and matrix groups, and transforms on a path itself. librsvg
+    // writes it again with the transforms baked into the path data, at 8
+    // times the size so that cairo's grid of 1/256 is fine enough.
+    const std::string drawing = illustratorDrawing(
+        "<g transform=\"translate(100,50)\"><g transform=\"scale(2,1.5)\"><g transform=\"rotate(30)\">"
+        "<path d=\"M10 10 L60 10 L60 40 C 50 60 30 60 20 40 Z\"/>"
+        "<g transform=\"skewX(20)\"><g transform=\"matrix(0.8 0.3 -0.2 0.9 15 -5)\">"
+        "<path transform=\"translate(5,5) rotate(-45 10 10)\" d=\"M0 0 L30 0 C40 10 40 20 30 30 L0 30 Z\"/>"
+        "</g></g></g></g><path d=\"M300 300 h100 v100 h-100 z\"/></g>"
+        "<g transform=\"matrix(1 0.5 -0.5 1 -40 30) skewX(-15)\"><polygon points=\"0,0 50,0 25,40\"/></g>",
+        "<rect x=\"-2000\" y=\"-2000\" width=\"5000\" height=\"5000\" fill=\"none\" stroke=\"none\"/>");
+    ScratchDir dir;
+    std::ofstream(dir.file("ai.svg")) << drawing;
+    std::string out;
+    ASSERT_EQ(run("rsvg-convert -f svg -z 8 -o '" + dir.file("baked.svg") + "' '" + dir.file("ai.svg") + "'", &out), 0)
+        << out;
+    Imported ours(drawing);
+    ASSERT_EQ(ours.status(), 0);
+    Imported baked(rwb_import_svg(dir.file("baked.svg").c_str()));
+    ASSERT_EQ(baked.status(), 0);
+    // Contours of more than one point; ours without its frame, which
+    // librsvg does not draw.
+    auto contours = [](const std::vector<Pt> &pts) {
+        std::vector<std::vector<Pt>> out;
+        for (const Pt &p : pts) {
+            if (p.type == RWB_FIRST)
+                out.emplace_back();
+            out.back().push_back(p);
+        }
+        std::erase_if(out, [](const std::vector<Pt> &c) { return c.size() < 2; });
+        return out;
+    };
+    auto mine = contours(ours.points());
+    const auto theirs = contours(baked.points());
+    ASSERT_FALSE(mine.empty());
+    mine.erase(mine.begin());
+    ASSERT_EQ(mine.size(), 4u);
+    ASSERT_EQ(mine.size(), theirs.size());
+    // The frame's bottom edge, y 3000, became the baseline.
+    for (size_t c = 0; c < mine.size(); ++c) {
+        ASSERT_EQ(mine[c].size(), theirs[c].size()) << c;
+        for (size_t i = 0; i < mine[c].size(); ++i) {
+            EXPECT_EQ(mine[c][i].type, theirs[c][i].type);
+            EXPECT_NEAR(mine[c][i].x, theirs[c][i].x / 8, 1e-3) << c << " " << i;
+            EXPECT_NEAR(mine[c][i].y, 3000 - theirs[c][i].y / 8, 1e-3) << c << " " << i;
+        }
+    }
+}
