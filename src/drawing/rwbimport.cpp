@@ -45,7 +45,7 @@ RwbCharacter *finish(RwbCharacter *rec, SvgImportContext &context, SvgGlyphInfo 
         rwb_set_user_status(rec, status);
         return rec;
     }
-    if (rwb_set_flags(rec, context.quadratic ? RWB_FORMAT_QQ : RWB_FORMAT_BE))
+    if (rwb_set_flags(rec, (context.quadratic ? RWB_FORMAT_QQ : RWB_FORMAT_BE) | RWB_RANGES_ONLY))
         return rec;
     double u = 0;
     if (!(readNumber(info.unitsPerEm, &u) && positiveFinite(u))) {

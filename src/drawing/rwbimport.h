@@ -1,6 +1,8 @@
 #pragma once
 // A drawing file read into a new character outline record. The record is
-// the caller's, freed with rwb_delete; the outcome is its status.
+// the caller's, freed with rwb_delete; the outcome is its status. Its
+// contour table holds the contours' ranges only (RWB_RANGES_ONLY): the
+// caller takes the points out.
 #include "rwbcharacter.h"
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "svgglyphreader.h"
 
-#include "contourfromtypes.h"
 #include "lineservices.h"
 #include "readtable.h"
 #include "rwbcontours.h"
@@ -95,7 +94,10 @@ int svg_find_frame_box(int count, const int16_t *types, const float *x, const fl
     if (!table)
         return 1;
     int n = count, status = 0;
-    buildcontours2(types, x, y, &n, table, &capacity, &status);
+    // Only the contours' first and last points are asked for: the table
+    // of ranges is enough, without the nesting of every contour in every
+    // other.
+    contourranges(types, x, y, &n, table, &capacity, &status);
     int found = 1;
     if (status == 0) {
         float xmin, xmax, ymin, ymax;

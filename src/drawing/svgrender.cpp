@@ -230,6 +230,11 @@ int svg_render_buffer(const char *text, size_t length, SvgImportContext *context
         return SVG_STATUS_INVALID_CALL;
     svg_reset_transform_stack();
     rwb_path_begin(context->record);
+    // The import's caller copies the points out and reads no contour table:
+    // the ranges are enough, and a drawing of many overlapping contours
+    // (a whole font's glyphs) would spend its time nesting every one in
+    // every other.
+    rwb_change_flags(context->record, RWB_RANGES_ONLY, 1);
     svg_t *svg = nullptr;
     int status = svg_create(&svg);
     if (status == 0)
