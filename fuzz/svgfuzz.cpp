@@ -42,9 +42,6 @@ int fuzzSvg(const uint8_t *data, size_t size)
 #ifdef KYV_SVG_FUZZER
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The reader's messages would flood the run.
-    static bool quiet = std::freopen("/dev/null", "w", stderr) != nullptr;
-    (void)quiet;
     const int status = fuzzSvg(data, size);
     if (status != 0 && status < 1000)
         __builtin_trap();

@@ -35,7 +35,9 @@ case "$fuzzer" in
   postscript) inputs="$top/tests/fuzz/postscript"; suffix="-postscript" ;;
   utfconvert) inputs="$top/tests/fuzz/utf"; suffix="-utfconvert" ;;
   features) inputs="$top/tests/fuzz/features"; suffix="-features" ;;
-  svg) inputs="$top/tests/fuzz/svg"; suffix="-svg" ;;
+  # The reader's messages on standard error would flood the log; libFuzzer's own
+  # output and crash reports go on.
+  svg) inputs="$top/tests/fuzz/svg"; suffix="-svg"; extra="-close_fd_mask=2" ;;
   *) usage ;;
 esac
 
@@ -66,4 +68,4 @@ export XDG_CONFIG_HOME="$build/config"
 mkdir -p "$XDG_CONFIG_HOME"
 
 "$build/fuzz/kyv_${fuzzer}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-  -rss_limit_mb=4096 -artifact_prefix="$crashes/" -print_final_stats=1
+  -rss_limit_mb=4096 -artifact_prefix="$crashes/" -print_final_stats=1 ${extra:-}

@@ -2,6 +2,7 @@
 
 #include "rwbpath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,6 +236,12 @@ int svg_render_buffer(const char *text, size_t length, SvgImportContext *context
     // (a whole font's glyphs) would spend its time nesting every one in
     // every other.
     rwb_change_flags(context->record, RWB_RANGES_ONLY, 1);
+    // Room for a point per 8 bytes of text up front (path data takes about
+    // that much), so that a large drawing does not grow the arrays step by
+    // step; the builder still grows them past it.
+    const size_t guess = std::min(length / 8, size_t(1) << 22);
+    if (guess > size_t(rwb_get_point_capacity(context->record)))
+        rwb_resize_points(context->record, 1, int(guess));
     svg_t *svg = nullptr;
     int status = svg_create(&svg);
     if (status == 0)

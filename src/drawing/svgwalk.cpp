@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,42 +57,91 @@ struct Scanner {
         const char c = *p;
         return isDigit(c) || c == '-' || c == '+' || c == '.';
     }
-    // A finite number, or false with p unchanged.
+    // A finite number, or false with p unchanged. One pass: up to 15
+    // significant digits and a power of ten up to 22 make the value exact
+    // with one division or product, rounded as from_chars rounds it; other
+    // numbers go to from_chars.
     bool number(double *out)
     {
+        // Integers of up to 9 digits, the most common numbers of path data,
+        // without the general scan.
         const char *q = p;
+        const bool negative = q < end && *q == '-';
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char *first = q;
+        uint32_t m = 0;
+        while (q < end && isDigit(*q) && q - first < 9)
+            m = m * 10 + uint32_t(*q++ - '0');
+        if (q > first && (q == end || (!isDigit(*q) && *q != '.' && *q != 'e' && *q != 'E'))) {
+            *out = negative ? -double(m) : double(m);
+            p = q;
+            return true;
+        }
+        return generalNumber(out);
+    }
+
+    bool generalNumber(double *out)
+    {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char *q = p;
+        const bool negative = q < end && *q == '-';
         if (q < end && (*q == '+' || *q == '-'))
             ++q;
         const char *mantissa = q;
-        bool digits = false;
-        while (q < end && isDigit(*q)) {
-            ++q;
-            digits = true;
+        uint64_t m = 0;
+        int digits = 0, scale = 0;
+        bool any = false;
+        for (; q < end && isDigit(*q); ++q) {
+            any = true;
+            if (m == 0 && *q == '0')
+                continue; // leading zeros count for nothing
+            if (++digits <= 15)
+                m = m * 10 + uint64_t(*q - '0');
+            else
+                ++scale;
         }
         if (q < end && *q == '.') {
-            ++q;
-            while (q < end && isDigit(*q)) {
-                ++q;
-                digits = true;
+            for (++q; q < end && isDigit(*q); ++q) {
+                any = true;
+                if (m == 0 && *q == '0') {
+                    --scale;
+                    continue;
+                }
+                if (++digits <= 15) {
+                    m = m * 10 + uint64_t(*q - '0');
+                    --scale;
+                }
             }
         }
-        if (!digits)
+        if (!any)
             return false;
         if (q < end && (*q == 'e' || *q == 'E')) {
             const char *r = q + 1;
+            bool negativeExponent = false;
             if (r < end && (*r == '+' || *r == '-'))
-                ++r;
+                negativeExponent = *r++ == '-';
             if (r < end && isDigit(*r)) {
-                while (r < end && isDigit(*r))
-                    ++r;
+                int e = 0;
+                for (; r < end && isDigit(*r); ++r)
+                    if (e < 100000)
+                        e = e * 10 + (*r - '0');
+                scale += negativeExponent ? -e : e;
                 q = r;
             }
         }
         double v = 0;
-        const auto result = std::from_chars(mantissa, q, v, std::chars_format::general);
-        if (result.ec != std::errc() || result.ptr != q || !std::isfinite(v))
-            return false;
-        *out = (*p == '-') ? -v : v;
+        if (m == 0) {
+            v = 0;
+        } else if (digits <= 15 && scale >= -22 && scale <= 22) {
+            v = scale < 0 ? double(m) / kPowers[-scale] : double(m) * kPowers[scale];
+        } else {
+            const auto result = std::from_chars(mantissa, q, v, std::chars_format::general);
+            if (result.ec != std::errc() || result.ptr != q || !std::isfinite(v))
+                return false;
+        }
+        *out = negative ? -v : v;
         p = q;
         return true;
     }
@@ -317,6 +367,28 @@ bool attribute(xmlNodePtr node, const char *name, std::string *out)
             continue;
         out->clear();
         appendText(node->doc, a->children, *out);
+        return true;
+    }
+    return false;
+}
+
+// The same without a copy when the value is one text node, as path data
+// almost always is; otherwise the value is built in storage.
+bool attributeText(xmlNodePtr node, const char *name, std::string &storage, const char **text, size_t *length)
+{
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        if (a->ns || std::strcmp(reinterpret_cast<const char *>(a->name), name) != 0)
+            continue;
+        xmlNodePtr c = a->children;
+        if (c && !c->next && c->type == XML_TEXT_NODE && c->content) {
+            *text = reinterpret_cast<const char *>(c->content);
+            *length = std::strlen(*text);
+            return true;
+        }
+        storage.clear();
+        appendText(node->doc, c, storage);
+        *text = storage.data();
+        *length = storage.size();
         return true;
     }
     return false;
@@ -633,11 +705,14 @@ void walkElement(xmlNodePtr node, Walk &w, int depth)
     applyTransform(node, w);
     applyStyles(node, w);
     switch (kind) {
-    case Path:
-        if (attribute(node, "d", &v))
-            walkPath(v.data(), v.size(), w);
+    case Path: {
+        const char *d = nullptr;
+        size_t n = 0;
+        if (attributeText(node, "d", v, &d, &n))
+            walkPath(d, n, w);
         SVG_CALL(w, render_path);
         break;
+    }
     case Polygon:
     case Polyline:
         if (attribute(node, "points", &v))
