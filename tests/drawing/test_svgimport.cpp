@@ -29,8 +29,11 @@ struct Recording {
     void add(const char *letter, std::initializer_list<double> v)
     {
         tokens.push_back(letter);
-        for (double d : v)
-            tokens.push_back(std::to_string(d));
+        char b[40];
+        for (double d : v) {
+            std::snprintf(b, sizeof b, "%.17g", d);
+            tokens.push_back(b);
+        }
     }
 };
 
@@ -206,6 +209,9 @@ TEST(SvgWalk, PathDataAgreesWithFontTools)
         "M 0 0 Q 1 1 2 0 2 0 4 0 Z M10 10 C 11 11 12 12 13 13 14 14 15 15 16 16",
         "M10,10L20,20Z M30 30 L40 40 z",
         "  M  0 ,0  L 1 , 1  ",
+        // Numbers past the short ways: many digits, small and large powers.
+        "M0.1 0.2 L123456789012345678 -0.000001e-3 L1e22 1e-23 L0.30000000000000004 7.0e+2",
+        "M-0 +5 L9999999999 99999.999999999999 L123 0.000000000000000000000000123",
     };
     std::string input;
     for (const char *d : cases)
@@ -213,7 +219,7 @@ TEST(SvgWalk, PathDataAgreesWithFontTools)
     const auto pairs = oracle(input, nullptr);
     ASSERT_EQ(pairs.size(), std::size(cases));
     for (const auto &[d, want] : pairs)
-        EXPECT_EQ(difference(walk(d), want, 1e-9), "") << d;
+        EXPECT_EQ(difference(walk(d), want, 0), "") << d;
 }
 
 TEST(SvgWalk, DejaVuGlyphPathsAgreeWithFontTools)
