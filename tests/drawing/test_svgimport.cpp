@@ -489,6 +489,7 @@ TEST(SvgImport, StatusesAndMetrics)
         // A unit that is not a positive finite number is no unit.
         {"unit 0", svg("<font-face units-per-em=\"0\"/><path d=\"M0 0 L1 1\"/>", " viewBox=\"0 0 0 0\""), 0, 2, 1000, 1000, 0,
          1000, -1, 3},
+        {"unit 0.3", svg("<font-face units-per-em=\"0.3\"/><path d=\"M0 0\"/>"), 0, 2, 1000, 1000, 0, 1000, 0, 1},
         {"unit nan", svg("<font-face units-per-em=\"nan\"/><path d=\"M0 0\"/>"), 0, 2, 1000, 1000, 0, 1000, 0, 1},
         {"unit -5", svg("<font-face units-per-em=\"-5\"/><path d=\"M0 0\"/>", " viewBox=\"0 0 9 inf\""), 0, 2, 1000,
          1000, 0, 1000, 0, 1},

@@ -247,3 +247,29 @@ TEST_F(ImportTest, EpsDialogShowsTheBoxAndGivesTheFactor)
         EXPECT_FALSE(scaleEnabledBefore);
     }
 }
+
+TEST_F(ImportTest, MetricsFollowTheRatioOfTheBodies)
+{
+    // A drawing of 15 times the glyph's body (2048 units): its metrics and
+    // points shrink by 15.
+    QZOVffFuncImport fn(item, scene.get());
+    load(kDejaVuSans, 'o');
+    const int points = item->outline()->pointCount();
+    answerName = write("big.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><font-face units-per-em=\"30720\"/>"
+                                  "<font horiz-adv-x=\"15000\"/><glyph vert-adv-y=\"30720\"/>"
+                                  "<path d=\"M1500 0 L1500 3000 L4500 3000 L4500 0 Z\"/></svg>");
+    answerFilter = QZOVffFuncImport::svgFilter();
+    ModalAnswer answer(metricsAnswer(2));
+    fn.importCharacter();
+    QZOVOutline *o = item->outline();
+    ASSERT_TRUE(o);
+    EXPECT_EQ(importLines().join(QLatin1Char(10)).toStdString(), "");
+    EXPECT_NEAR(o->advanceWidth(), 1000, 1e-3);
+    ASSERT_EQ(o->pointCount(), points + 5);
+    float xmin = 1e9f, xmax = -1e9f;
+    for (int i = points; i < o->pointCount(); ++i) {
+        xmin = std::min(xmin, o->xArray()[i]);
+        xmax = std::max(xmax, o->xArray()[i]);
+    }
+    EXPECT_NEAR(xmax - xmin, 200, 0.5);
+}
