@@ -74,6 +74,9 @@ void PS_Destroy_Environment(PS_Environment **env)
     }
     for (PS_Item **item : items)
         PS_Release_Item(e, item);
+    // What is left lives only in cycles (or in a holder outside the environment).
+    PS_Break_Live_Cycles(e);
+    PS_Detach_Live_Values(e);
     TGF_Release_Signet(&e->captureSignet);
     TGF_Delete_Signet_List(&e->capturedSignets, nullptr);
     e->currentFileName.clear();

@@ -45,6 +45,9 @@ struct PS_Environment {
     void (*stepHook)();
     // Set once a step budget is spent: every run ends at once and the exec stack stays empty.
     uint8_t halted;
+    // The array bodies and dictionaries made in this environment that are still alive.
+    PS_Array_Body *liveArrays;
+    PS_Dict *liveDicts;
 };
 
 // A new environment record with its dictionaries, stacks and graphics state at the sizes of the

@@ -6,6 +6,7 @@
 #include "psfile.h"
 #include "psoperators.h"
 #include "psopcodes.h"
+#include "psopshared.h"
 #include "psscan.h"
 
 #include <cstdio>
@@ -294,7 +295,9 @@ void PS_Handle_Error(PS_Environment *env, PS_Item *error)
         const uint8_t trace = env->trace;
         env->trace = 0;
         ++errorNesting;
-        if (env->errordict) {
+        // On a full exec stack the handler's push would be dropped and the run below would run
+        // the caller's own entries in a nested run: the error is dropped instead.
+        if (env->errordict && !PS_Exec_Full(env)) {
             const int32_t dicts = PS_Stack_Height(env->dictStack);
             PS_Push_Dict(env, env->errordict);
             const bool pushed = PS_Stack_Height(env->dictStack) > dicts;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 const char *const PS_Type_Names[14] = {"integertype", "realtype", "booleantype", "arraytype", "stringtype",
                                        "nametype",    "dicttype", "operatortype", "filetype",  "marktype",
@@ -58,12 +59,36 @@ void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
 
 namespace {
 
+template <typename T> void link(PS_Environment *env, T *value, T *PS_Environment::*head)
+{
+    value->owner = env;
+    if (!env)
+        return;
+    value->liveNext = env->*head;
+    if (value->liveNext)
+        value->liveNext->livePrevious = value;
+    env->*head = value;
+}
+
+template <typename T> void unlink(T *value, T *PS_Environment::*head)
+{
+    if (value->livePrevious)
+        value->livePrevious->liveNext = value->liveNext;
+    else if (value->owner && value->owner->*head == value)
+        value->owner->*head = value->liveNext;
+    if (value->liveNext)
+        value->liveNext->livePrevious = value->livePrevious;
+    value->livePrevious = value->liveNext = nullptr;
+    value->owner = nullptr;
+}
+
 void freeArrayValue(PS_Environment *env, PS_Array_Interval **interval)
 {
     if (!*interval)
         return;
     PS_Array_Body *body = (*interval)->body;
     if (body && --body->refs <= 0) {
+        unlink(body, &PS_Environment::liveArrays);
         PS_Release_Item_Array(env, body->count, &body->slots);
         PS_Free(env, int32_t(sizeof(PS_Array_Body)), &body);
     }
@@ -86,6 +111,7 @@ void freeDictValue(PS_Environment *env, PS_Dict **dict)
 {
     if (!*dict || --(*dict)->refs > 0)
         return;
+    unlink(*dict, &PS_Environment::liveDicts);
     PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->keys);
     PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->values);
     PS_Free(env, int32_t(sizeof(PS_Dict)), dict);
@@ -217,6 +243,7 @@ PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count)
     }
     iv->body->refs = 1;
     iv->body->count = count;
+    link(env, iv->body, &PS_Environment::liveArrays);
     iv->start = 1;
     iv->length = count;
     return iv;
@@ -268,6 +295,7 @@ PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity)
     }
     d->refs = 1;
     d->capacity = n;
+    link(env, d, &PS_Environment::liveDicts);
     return d;
 }
 
@@ -294,6 +322,51 @@ PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool posi
     }
     s->capacity = capacity;
     return s;
+}
+
+void PS_Break_Live_Cycles(PS_Environment *env)
+{
+    if (!env)
+        return;
+    std::vector<PS_Array_Body *> arrays;
+    std::vector<PS_Dict *> dicts;
+    // Held while they are emptied, so that none is freed under the walk.
+    for (PS_Array_Body *b = env->liveArrays; b; b = b->liveNext) {
+        ++b->refs;
+        arrays.push_back(b);
+    }
+    for (PS_Dict *d = env->liveDicts; d; d = d->liveNext) {
+        ++d->refs;
+        dicts.push_back(d);
+    }
+    for (PS_Array_Body *b : arrays)
+        for (int32_t i = 0; i < b->count; ++i)
+            PS_Release_Item(env, &b->slots[i]);
+    for (PS_Dict *d : dicts) {
+        for (int32_t i = 0; i < d->capacity; ++i) {
+            PS_Release_Item(env, &d->keys[i]);
+            PS_Release_Item(env, &d->values[i]);
+        }
+        d->used = 0;
+    }
+    for (PS_Array_Body *b : arrays)
+        if (--b->refs <= 0) {
+            unlink(b, &PS_Environment::liveArrays);
+            PS_Release_Item_Array(env, b->count, &b->slots);
+            PS_Free(env, int32_t(sizeof(PS_Array_Body)), &b);
+        }
+    for (PS_Dict *d : dicts)
+        freeDictValue(env, &d);
+}
+
+void PS_Detach_Live_Values(PS_Environment *env)
+{
+    if (!env)
+        return;
+    while (env->liveArrays)
+        unlink(env->liveArrays, &PS_Environment::liveArrays);
+    while (env->liveDicts)
+        unlink(env->liveDicts, &PS_Environment::liveDicts);
 }
 
 PS_Item *PS_Create_Integer_Item(PS_Environment *env, int32_t value)

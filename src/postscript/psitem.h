@@ -32,10 +32,15 @@ extern const char *const PS_Type_Names[14];
 
 struct PS_Item;
 
+// Array bodies and dictionaries are listed in their environment while they live: reference
+// counts never free a cycle (an array that holds itself), so the environment's release empties
+// every one still listed.
 struct PS_Array_Body {
     int32_t refs;
     int32_t count;
     PS_Item **slots;
+    PS_Environment *owner;
+    PS_Array_Body *livePrevious, *liveNext;
 };
 struct PS_Array_Interval {
     int32_t start;
@@ -57,6 +62,8 @@ struct PS_Dict {
     int32_t capacity;
     PS_Item **keys;
     PS_Item **values;
+    PS_Environment *owner;
+    PS_Dict *livePrevious, *liveNext;
 };
 struct PS_Stack {
     int32_t top;
@@ -136,6 +143,10 @@ PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count);
 PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity);
 PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool positions);
 bool PS_Is_Prime(int32_t n);
+// Empties every array body and dictionary the environment still lists, so that the cycles
+// among them are freed with the rest; then detaches what is left from the environment.
+void PS_Break_Live_Cycles(PS_Environment *env);
+void PS_Detach_Live_Values(PS_Environment *env);
 
 void PS_Push_Stack(PS_Item *stack, PS_Item *item);
 PS_Item *PS_Pop_Stack(PS_Item *stack);

@@ -5,20 +5,36 @@
 // operators, and the one function that the families still to come answer with.
 #include "psenv.h"
 
-PS_Item *PS_Function_exec(PS_Environment *env);
+// The operator families the dispatcher reaches by the operator's own name: control, operand
+// stack, arithmetic, arrays, dictionaries, strings, relations, types and conversions. and, or,
+// not, xor and if are listed apart, since they spell C++ keywords.
+#define PS_FAMILY_OPERATORS(X) \
+    X(pop) X(exch) X(dup) X(copy) X(index) X(roll) X(clear) X(count) X(cleartomark) X(counttomark) \
+    X(add) X(div) X(idiv) X(mod) X(mul) X(sub) X(abs) X(neg) X(ceiling) X(floor) X(round) X(truncate) \
+    X(sqrt) X(atan) X(cos) X(sin) X(exp) X(ln) X(log) X(rand) X(srand) X(rrand) \
+    X(array) X(length) X(get) X(put) X(getinterval) X(putinterval) X(aload) X(astore) X(forall) \
+    X(dict) X(maxlength) X(begin) X(end) X(def) X(load) X(store) X(known) X(where) X(currentdict) \
+    X(countdictstack) X(dictstack) X(bind) \
+    X(string) X(anchorsearch) X(search) X(token) \
+    X(eq) X(ne) X(ge) X(gt) X(le) X(lt) X(bitshift) \
+    X(exec) X(ifelse) X(loop) X(for) X(repeat) X(exit) X(stop) X(stopped) X(countexecstack) \
+    X(execstack) X(quit) X(start) \
+    X(type) X(cvlit) X(cvx) X(xcheck) X(executeonly) X(noaccess) X(readonly) X(rcheck) X(wcheck) X(cvi) \
+    X(cvn) X(cvr) X(cvrs) X(cvs)
+#define PS_FAMILY_DECLARATION(name) PS_Item *PS_Function_##name(PS_Environment *env);
+PS_FAMILY_OPERATORS(PS_FAMILY_DECLARATION)
+#undef PS_FAMILY_DECLARATION
+PS_Item *PS_Function_and(PS_Environment *env);
+PS_Item *PS_Function_or(PS_Environment *env);
+PS_Item *PS_Function_not(PS_Environment *env);
+PS_Item *PS_Function_xor(PS_Environment *env);
 PS_Item *PS_Function_if(PS_Environment *env);
-PS_Item *PS_Function_ifelse(PS_Environment *env);
-PS_Item *PS_Function_loop(PS_Environment *env);
-PS_Item *PS_Function_exit(PS_Environment *env);
-PS_Item *PS_Function_stop(PS_Environment *env);
-PS_Item *PS_Function_stopped(PS_Environment *env);
-PS_Item *PS_Function_dict(PS_Environment *env);
-PS_Item *PS_Function_begin(PS_Environment *env);
-PS_Item *PS_Function_end(PS_Environment *env);
-PS_Item *PS_Function_def(PS_Environment *env);
 PS_Item *PS_Function_errordict(PS_Environment *env);
 PS_Item *PS_Function_systemdict(PS_Environment *env);
 PS_Item *PS_Function_userdict(PS_Environment *env);
+PS_Item *PS_Function_procset(PS_Environment *env);
+// Rotates the top n operands by j places towards the top, in place.
+void PS_Roll_Stack(PS_Environment *env, int32_t n, int32_t j);
 PS_Item *PS_Function_run(PS_Environment *env);
 // Takes the offending command off the stack, as the error handler without errordict entry runs it.
 PS_Item *PS_Function_equalequal(PS_Environment *env);
@@ -35,5 +51,5 @@ PS_Item *PS_Function_showpage(PS_Environment *env);
 PS_Item *PS_Function_FontDirectory(PS_Environment *env);
 // The charstring, font and text operators until the font code comes.
 PS_Item *PS_Function_Font_Code(PS_Environment *env);
-// The operator families still to come.
+// The operator families of the next stage (files, printing, save and restore) until they come.
 PS_Item *PS_Function_Not_Built(PS_Environment *env);

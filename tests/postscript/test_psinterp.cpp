@@ -300,8 +300,8 @@ TEST(PsExec, Loop)
     // A stray } leaves the depth below 0; a later procedure runs its contents.
     s.run("}");
     EXPECT_EQ(s.env->procedureDepth, -1);
-    // add runs (and is undefined until its family lands) instead of being collected.
-    EXPECT_EQ(s.run("{ 1 2 add }"), "{1 2}");
+    // add runs instead of being collected.
+    EXPECT_EQ(s.run("{ 1 2 add }"), "{3}");
     PS_Reset(&s.env);
     EXPECT_EQ(s.env->procedureDepth, 0);
 }
