@@ -38,19 +38,19 @@ PS_Item *copyStackItems(PS_Environment *env, PS_Item *n)
     return nullptr;
 }
 
-PS_Item *copyArray(PS_Environment *env, PS_Item *source)
+PS_Item *copyArray(PS_Environment *env, PS_Item *target)
 {
-    PS_Item *target = PS_Get_Operand(env, 1);
-    if (!target || target->type != PS_TYPE_ARRAY) {
-        PS_Push_Back(env, source);
+    PS_Item *source = PS_Get_Operand(env, 1);
+    if (!source || source->type != PS_TYPE_ARRAY) {
+        PS_Push_Back(env, target);
         return PS_Error(env, "invalidaccess");
     }
     const int32_t n = PS_Array_Length(source);
     if (PS_Array_Length(target) < n) {
-        PS_Push_Back(env, source);
+        PS_Push_Back(env, target);
         return PS_Error(env, "rangecheck");
     }
-    target = PS_Pop_Operand(env);
+    source = PS_Pop_Operand(env);
     // Copied before any is stored: source and target may be intervals of one body.
     std::vector<PS_Item *> copies(size_t(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
@@ -67,19 +67,19 @@ PS_Item *copyArray(PS_Environment *env, PS_Item *source)
     return nullptr;
 }
 
-PS_Item *copyString(PS_Environment *env, PS_Item *source)
+PS_Item *copyString(PS_Environment *env, PS_Item *target)
 {
-    PS_Item *target = PS_Get_Operand(env, 1);
-    if (!target || target->type != PS_TYPE_STRING) {
-        PS_Push_Back(env, source);
+    PS_Item *source = PS_Get_Operand(env, 1);
+    if (!source || source->type != PS_TYPE_STRING) {
+        PS_Push_Back(env, target);
         return PS_Error(env, "invalidaccess");
     }
     const int32_t n = PS_String_Length(source);
     if (PS_String_Length(target) < n) {
-        PS_Push_Back(env, source);
+        PS_Push_Back(env, target);
         return PS_Error(env, "rangecheck");
     }
-    target = PS_Pop_Operand(env);
+    source = PS_Pop_Operand(env);
     if (n > 0) {
         const PS_String_Interval *from = source->value.string, *to = target->value.string;
         std::memmove(to->body->text[to->start], from->body->text[from->start], size_t(n));
@@ -90,19 +90,19 @@ PS_Item *copyString(PS_Environment *env, PS_Item *source)
     return nullptr;
 }
 
-PS_Item *copyDict(PS_Environment *env, PS_Item *source)
+PS_Item *copyDict(PS_Environment *env, PS_Item *target)
 {
-    PS_Item *target = PS_Get_Operand(env, 1);
-    if (!target || target->type != PS_TYPE_DICT) {
-        PS_Push_Back(env, source);
+    PS_Item *source = PS_Get_Operand(env, 1);
+    if (!source || source->type != PS_TYPE_DICT) {
+        PS_Push_Back(env, target);
         return PS_Error(env, "invalidaccess");
     }
     const PS_Dict *from = source->value.dict, *to = target->value.dict;
     if (!from || !to || to->capacity < from->capacity || to->used > 0) {
-        PS_Push_Back(env, source);
+        PS_Push_Back(env, target);
         return PS_Error(env, "rangecheck");
     }
-    target = PS_Pop_Operand(env);
+    source = PS_Pop_Operand(env);
     // Each pair goes in through the put, which finds it a slot that the target's own probes
     // reach; the source's slot indexes only fit a dictionary of the same capacity.
     for (int32_t i = 0; i < from->capacity; ++i)

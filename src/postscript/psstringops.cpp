@@ -200,11 +200,12 @@ PS_Item *PS_Function_token(PS_Environment *env)
         const int32_t from = rest < text.length() ? rest : text.length();
         PS_Push_New(env, PS_Create_String_Item(env, text.mid(from + 1, text.length() - from)));
     }
-    if (object) {
+    const bool found = object != nullptr;
+    if (found) {
         PS_Push_Operand(env, object);
         PS_Release_Item(env, &object);
     }
-    PS_Push_New(env, PS_Create_Boolean_Item(env, object != nullptr));
+    PS_Push_New(env, PS_Create_Boolean_Item(env, found));
     PS_Release_Item(env, &operand);
     return nullptr;
 }

@@ -24,55 +24,6 @@
 
 namespace {
 
-// A started environment, freed with every cycle it holds.
-struct Started {
-    VmBalance balance;
-    PS_Environment *env = nullptr;
-    Started() { PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/"); }
-    ~Started() { PS_Release_Environment(&env); }
-    // Runs program text and gives the operand stack, bottom first, as text.
-    std::string run(const std::string &program)
-    {
-        PS_Clear_Operand_Stack(env);
-        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-        PS_Push_Exec(env, text);
-        PS_Run(env);
-        return stack();
-    }
-    std::string stack()
-    {
-        std::string out;
-        for (int32_t d = PS_Stack_Height(env->operandStack); d >= 1; --d) {
-            const PS_Item *i = PS_Get_Operand(env, d);
-            if (!out.empty())
-                out += ' ';
-            out += describe(i);
-        }
-        return out;
-    }
-    static std::string describe(const PS_Item *i)
-    {
-        char b[64];
-        switch (i->type) {
-        case PS_TYPE_INTEGER: return std::to_string(i->value.integer);
-        case PS_TYPE_REAL: std::snprintf(b, sizeof b, "%gr", double(i->value.real)); return b;
-        case PS_TYPE_BOOLEAN: return i->value.boolean ? "true" : "false";
-        case PS_TYPE_STRING: return "(" + text(PS_String_Text(i)) + ")";
-        case PS_TYPE_NAME: return (i->executable == 1 ? "" : "/") + text(*i->value.name);
-        case PS_TYPE_MARK: return "mark";
-        case PS_TYPE_ARRAY: {
-            std::string a = i->executable == 1 ? "{" : "[";
-            for (int32_t k = 1; k <= PS_Array_Length(i); ++k)
-                a += (k > 1 ? " " : "") + describe(PS_Array_Element(i, k));
-            return a + (i->executable == 1 ? "}" : "]");
-        }
-        case PS_TYPE_OpCode: return std::string("--") + PS_Opcode_Name(i->value.opcode) + "--";
-        case PS_TYPE_DICT: return "-dict-";
-        default: return "?";
-        }
-    }
-};
-
 // Scanner input from a C string.
 const char *scanText = nullptr;
 size_t scanAt = 0, scanLength = 0;
