@@ -1,0 +1,147 @@
+// Small programs of every operator family against ghostscript: each leaves only integers and
+// booleans, which both print alike; the cases where the interpreter's design departs from the
+// PostScript language are listed with both results. A prolog in the style of real producers
+// draws the same paths in both.
+#include "psfixtures.h"
+
+#include "psdict.h"
+#include "pspath.h"
+#include "testpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string scratch(const char *name)
+{
+    return std::string(KYV_SOURCE_DIR) + "/build/test/" + name;
+}
+
+// ghostscript's standard output for a program file.
+std::string ghostscript(const std::string &program, const char *name)
+{
+    const std::string path = scratch(name);
+    std::ofstream(path) << program;
+    std::string out;
+    if (FILE *p = popen(("gs -q -dNODISPLAY -dNOSAFER -dBATCH -dNOPAUSE '" + path + "' 2>&1").c_str(), "r")) {
+        char b[4096];
+        for (size_t n; (n = std::fread(b, 1, sizeof b, p)) > 0;)
+            out.append(b, n);
+        pclose(p);
+    }
+    std::remove(path.c_str());
+    return out;
+}
+
+// One line per program: the stack bottom first, blank-separated.
+std::vector<std::string> ghostscriptStacks(const std::vector<std::string> &programs)
+{
+    std::string driver = "/_p { count array astore { =only ( ) print } forall (\\n) print clear } def\n";
+    // An error outside the program's own stopped prints a line of its own instead of ending the run.
+    for (const std::string &p : programs)
+        driver += "{ " + p + " } stopped { clear (ghostscript error) = } { _p } ifelse\n";
+    std::istringstream in(ghostscript(driver, "oracle.ps"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(PsOracle, ProgramsMatchGhostscript)
+{
+    Started s;
+    const char *const programs[] = {
+        "0 1 3 { } for",
+        "0 0.5 1 { 2 mul cvi } for",
+        "3 { 1 } repeat 0 { 2 } repeat",
+        "{ 3 } stopped { stop } stopped { 1 2 nosuch } stopped",
+        "(1 2 add) cvx exec 7 exec",
+        "0 { 1 add dup 3 eq { exit } if } loop",
+        "1 2 3 3 1 roll 3 -1 roll 4 4 1 roll 4 -5 roll 2 0 roll",
+        "1 2 2 copy 0 copy 3 index mark 1 2 counttomark 4 1 roll cleartomark",
+        "1 mark 1 2 cleartomark 3",
+        "(abc) 5 string copy length [3 4 5] dup [1 2] exch copy pop aload pop",
+        "7 -2 idiv -7 2 mod 7 2 mod -7 -2 idiv -2147483648 -1 mod",
+        "1 2 div 2 mul cvi 4 2 div cvi 1000 3 div cvi 3 4 mul 5 sub",
+        "2.5 ceiling cvi -2.5 floor cvi -2.7 truncate cvi 2.5 round cvi -2.5 round cvi 3 round",
+        "1 0 atan cvi -1 0 atan cvi 1 1 atan cvi 100 log cvi -2 3 exp cvi -2 2 exp cvi 4 sqrt cvi",
+        "90 cos 1e6 mul cvi 30 sin 1e6 mul cvi 2 ln 1e6 mul cvi",
+        "{ 7 0 mod } stopped { 0 0 atan } stopped { -2 0.5 exp } stopped exch cvi exch { 0 ln } stopped",
+        "-5 abs 5 neg 1.5 neg 10 mul cvi",
+        "1 1.0 eq (abc) /abc eq [1 2] [1 2] eq [1 2] dup eq ( abc) (abc) eq 1 (1) eq",
+        "[1 2 3] dup 1 2 getinterval exch 1 2 getinterval eq mark mark eq null null eq",
+        "(abc) (abd) lt (ab) (abc) lt 2 1 gt 1 1 ge 1 1.5 le (b) (a) ge",
+        "12 10 and 12 10 or 12 10 xor 0 not true false xor -8 -1 bitshift 5 2 bitshift",
+        "{ 1 (a) lt } stopped exch length exch { 1 true and } stopped",
+        "1 type /integertype eq { } type /arraytype eq (a) type /stringtype eq /add load type /operatortype eq",
+        "(abc) readonly wcheck (abc) noaccess rcheck (abc) executeonly rcheck /abc cvx xcheck /abc xcheck",
+        "(3.7) cvi (-3.7) cvi 3.9 cvi (2.5) cvr 2 mul cvi",
+        "123 10 string cvs (123) eq 1.5 10 string cvs (1.5) eq true 10 string cvs (true) eq",
+        "255 16 10 string cvrs (FF) eq 5 2 10 string cvrs (101) eq",
+        "0 string length 100 string length { -1 string } stopped",
+        "(abcabc) (bc) search pop length exch length 3 -1 roll length",
+        "(abc) (a) anchorsearch 3 1 roll pop pop (abc) (b) anchorsearch exch pop (abc) (x) search exch pop",
+        "(12 abc) token pop exch length ( ) token",
+        "3 dict dup /a 1 put dup /b 2 put dup /c 3 put 0 exch { exch pop add } forall",
+        "/x 1 def 1 dict begin /x 2 store currentdict /x known end x",
+        "/nosuch where /x2 5 def /x2 where exch userdict eq",
+        "{ 1 2 add } bind 2 get type /operatortype eq { /add } bind 0 get type /nametype eq",
+        "[1 2 3] 1 1 getinterval 0 get [1 2 3] dup 1 2 getinterval 0 9 put aload pop",
+        "(abc) 1 get [1 2 3] { 10 mul } forall [1 2 3] { dup 2 eq { exit } if } forall 1 { 7 } repeat",
+        "1 2 3 [0 0] astore aload pop [1 2] length 2 dict dup /a 1 put length",
+        "{ (abc) 3 get } stopped exch pop exch length { [1 2 3] 2 2 getinterval } stopped 4 1 roll pop pop length",
+        "{ 2147483647 array } stopped { 1 2 [0 0] readonly astore } stopped 4 1 roll pop pop pop",
+        "1 dict begin countdictstack end countdictstack sub",
+        "{ -1 dict } stopped { [1] [2] forall } stopped 3 1 roll length exch length { true 1 if } stopped",
+    };
+    std::vector<std::string> list(std::begin(programs), std::end(programs));
+    const std::vector<std::string> theirs = ghostscriptStacks(list);
+    ASSERT_GE(theirs.size(), list.size()) << "ghostscript did not run every program";
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(s.run(list[i]), theirs[i]) << list[i];
+    }
+}
+
+// Where the design departs from the PostScript language on purpose: both results are stated,
+// and ghostscript is asked, so the list stays true.
+TEST(PsOracle, DeliberateDifferences)
+{
+    Started s;
+    const struct {
+        const char *program, *ours, *ghostscript, *why;
+    } cases[] = {
+        {"2147483647 1 add", "-2147483648", "2147483648", "integers are 32-bit and wrap"},
+        {"-2147483648 -1 idiv", "-2147483648", "2147483648", "integers are 32-bit and wrap"},
+        {"1 31 bitshift 1 33 bitshift", "-2147483648 2", "2147483648 8589934592", "shifts are modulo 32"},
+        {"(abc ) (abc) eq", "true", "false", "trailing blanks do not count in eq"},
+        {"{ 65535 string length } stopped", "65535 true", "65535 false", "strings hold at most 65534 bytes"},
+        {"0 srand rand rand", "0 34534", "16807 282475249", "the generator is the design's own"},
+        {"10 dict maxlength", "11", "10", "capacities are raised to an odd prime"},
+        {"{ 1 true { exit } if 2 } loop", "1 2", "1", "exit leaves only the procedure it is in"},
+        {"(abc) dup readonly pop wcheck", "false", "true", "readonly changes the one item that dup pushed twice"},
+        {"(abc) readonly noaccess rcheck", "true", "false", "noaccess is set only from unlimited access"},
+        {"(abc) () search { pop pop pop true } { pop false } ifelse", "false", "true", "an empty seek string never matches"},
+        {"{ (12abc) cvi } stopped", "12 false", "12abc true", "cvi reads a number as %g does"},
+    };
+    std::vector<std::string> list;
+    for (const auto &c : cases)
+        list.push_back(c.program);
+    const std::vector<std::string> theirs = ghostscriptStacks(list);
+    ASSERT_GE(theirs.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(s.run(cases[i].program), cases[i].ours) << cases[i].program << ": " << cases[i].why;
+        EXPECT_EQ(theirs[i], cases[i].ghostscript) << cases[i].program;
+    }
+}
