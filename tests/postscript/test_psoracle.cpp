@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -144,4 +145,109 @@ TEST(PsOracle, DeliberateDifferences)
         EXPECT_EQ(s.run(cases[i].program), cases[i].ours) << cases[i].program << ": " << cases[i].why;
         EXPECT_EQ(theirs[i], cases[i].ghostscript) << cases[i].program;
     }
+}
+
+namespace {
+
+// The prolog and drawing of a producer that defines its words in a dictionary of bound short
+// names: rectangles, polygons from point arrays, regular polygons and curves.
+const char *const kProlog =
+    "/Pd 40 dict def Pd begin "
+    "/bd { bind def } bind def "
+    "/m { moveto } bd /l { lineto } bd /c { curveto } bd /h { closepath } bd /f { fill } bd "
+    "/rect { 4 2 roll m 1 index 0 rlineto 0 exch rlineto neg 0 rlineto h } bd "
+    "/poly { true exch { aload pop 3 -1 roll { m } { l } ifelse false } forall pop h } bd "
+    "/ngon { 4 dict begin /n exch def /r exch def /cy exch def /cx exch def "
+    "0 1 n 1 sub { dup 360 mul n div dup cos r mul cx add exch sin r mul cy add 3 -1 roll 0 eq { m } { l } ifelse } for "
+    "h end } bd "
+    "/flip { dup type /arraytype eq { [ exch { aload pop neg 200 add 2 array astore } forall ] } if } bd "
+    "/Pd where { pop } { (no prolog) print } ifelse "
+    "end "
+    "Pd begin "
+    "10 10 50 30 rect f "
+    "[ [100 10] [150 60] [120 90] ] poly f "
+    "[ [100 10] [150 60] [120 90] ] flip poly f "
+    "100 150 40 7 ngon f "
+    "20 120 m 30 180 70 180 80 120 c h 40 130 m 60 130 l 50 160 l h f "
+    "0 1 2 { 30 mul 5 add 100 exch 12 8 rect } for f "
+    "end ";
+
+std::string captured;
+
+// Prints the current path as the path printer of the tests' data prints it, then clears it.
+PS_Item *captureFill(PS_Environment *env)
+{
+    const PS_GState *gs = PS_Current_GState(env);
+    for (const PS_Subpath *p = gs ? gs->path : nullptr; p; p = p->next)
+        for (const PS_Segment *g = p->segments; g; g = g->next) {
+            // The subpath that closepath starts at the start point draws nothing, and ghostscript
+            // lists no such lone moveto.
+            if (g == p->segments && g->kind == PS_SEG_MOVETO && !g->next)
+                break;
+            char b[256];
+            switch (g->kind) {
+            case PS_SEG_MOVETO:
+                std::snprintf(b, sizeof b, "M %.3f %.3f\n", double(g->x), double(g->y));
+                break;
+            case PS_SEG_LINETO:
+                std::snprintf(b, sizeof b, "L %.3f %.3f\n", double(g->line.ex), double(g->line.ey));
+                break;
+            case PS_SEG_CURVETO:
+                std::snprintf(b, sizeof b, "C %.3f %.3f %.3f %.3f %.3f %.3f\n", double(g->curve.x1),
+                              double(g->curve.y1), double(g->curve.x2), double(g->curve.y2), double(g->curve.x3),
+                              double(g->curve.y3));
+                break;
+            case PS_SEG_CLOSEPATH:
+                std::snprintf(b, sizeof b, "Z\n");
+                break;
+            default:
+                std::snprintf(b, sizeof b, "? %d\n", int(g->kind));
+                break;
+            }
+            captured += b;
+        }
+    return PS_Newpath(env);
+}
+
+// The path printer's lines ("M 12:500000 ...") in the form of captureFill.
+std::string pathsOf(const std::string &printed)
+{
+    std::istringstream in(printed);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string op, t;
+        s >> op;
+        if (op != "M" && op != "L" && op != "C" && op != "Z")
+            continue;
+        out += op;
+        while (s >> t) {
+            const size_t colon = t.find(':');
+            const double whole = std::stod(t.substr(0, colon)), part = std::stod(t.substr(colon + 1)) / 1e6;
+            char b[32];
+            std::snprintf(b, sizeof b, " %.3f", whole + (whole < 0 || t[0] == '-' ? -part : part));
+            out += b;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PsOracle, ProducerPrologDrawsGhostscriptsPaths)
+{
+    Started s;
+    captured.clear();
+    PS_Item *e = PS_Set_Operator_Function(s.env, PS_String("fill"), captureFill);
+    ASSERT_EQ(e, nullptr);
+    EXPECT_EQ(s.run(kProlog), "");
+    std::ifstream printer(std::string(KYV_TEST_DATA) + "/eps/pathprinter.ps");
+    std::stringstream driver;
+    driver << printer.rdbuf() << kProlog << "\n";
+    const std::string theirs = pathsOf(ghostscript(driver.str(), "prolog.ps"));
+    ASSERT_FALSE(captured.empty());
+    // Nine subpaths: rectangles, polygons from point arrays (one flipped), a heptagon, a curve.
+    EXPECT_EQ(std::count(captured.begin(), captured.end(), 'M'), 9);
+    EXPECT_EQ(captured, theirs);
 }
