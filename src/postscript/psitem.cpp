@@ -139,13 +139,10 @@ PS_Item *newItem(PS_Environment *env, uint16_t type)
 
 } // namespace
 
-void PS_Free_Item(PS_Environment *env, PS_Item **item)
+namespace {
+
+void freeOne(PS_Environment *env, PS_Item *it)
 {
-    if (!item || !*item)
-        return;
-    PS_Item *it = *item;
-    if (it->refs > 0 || it->refsBeyond > 0)
-        return;
     switch (it->type) {
     case PS_TYPE_ARRAY:
         freeArrayValue(env, &it->value.array);
@@ -178,7 +175,37 @@ void PS_Free_Item(PS_Environment *env, PS_Item **item)
         // Numbers, booleans, operators, marks, null and procedure markers own nothing.
         break;
     }
-    PS_Free(env, int32_t(sizeof(PS_Item)), item);
+    PS_Free(env, int32_t(sizeof(PS_Item)), &it);
+}
+
+
+// Items whose last holder went while another item was being freed: a chain of arrays each
+// holding the next would otherwise be freed by recursion as deep as the chain.
+bool freeing = false;
+std::vector<std::pair<PS_Environment *, PS_Item *>> pendingFrees;
+
+} // namespace
+
+void PS_Free_Item(PS_Environment *env, PS_Item **item)
+{
+    if (!item || !*item)
+        return;
+    PS_Item *it = *item;
+    if (it->refs > 0 || it->refsBeyond > 0)
+        return;
+    *item = nullptr;
+    if (freeing) {
+        pendingFrees.push_back({env, it});
+        return;
+    }
+    freeing = true;
+    freeOne(env, it);
+    while (!pendingFrees.empty()) {
+        const auto next = pendingFrees.back();
+        pendingFrees.pop_back();
+        freeOne(next.first, next.second);
+    }
+    freeing = false;
 }
 
 PS_String_Interval *PS_Create_String_Value(PS_Environment *env, int32_t length)

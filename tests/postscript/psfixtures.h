@@ -101,7 +101,8 @@ struct Started {
         }
         return out;
     }
-    static std::string describe(const PS_Item *i)
+    // Arrays nested deeper than a few levels (or holding themselves) print as "...".
+    static std::string describe(const PS_Item *i, int depth = 0)
     {
         char b[64];
         switch (i->type) {
@@ -112,9 +113,11 @@ struct Started {
         case PS_TYPE_NAME: return (i->executable == 1 ? "" : "/") + text(*i->value.name);
         case PS_TYPE_MARK: return "mark";
         case PS_TYPE_ARRAY: {
+            if (depth > 8)
+                return "...";
             std::string a = i->executable == 1 ? "{" : "[";
             for (int32_t k = 1; k <= PS_Array_Length(i); ++k)
-                a += (k > 1 ? " " : "") + describe(PS_Array_Element(i, k));
+                a += (k > 1 ? " " : "") + describe(PS_Array_Element(i, k), depth + 1);
             return a + (i->executable == 1 ? "}" : "]");
         }
         case PS_TYPE_OpCode: return std::string("--") + PS_Opcode_Name(i->value.opcode) + "--";

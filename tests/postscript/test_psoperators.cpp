@@ -6,6 +6,8 @@
 #include "psdict.h"
 #include "psexec.h"
 #include "psoperators.h"
+#include "psopshared.h"
+#include "testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,22 @@ namespace {
 struct Case {
     const char *program, *stack;
 };
+
+// A step budget as the conversion keeps one: a program past it halts the environment.
+int64_t stepsLeft = 0;
+PS_Environment *budgeted = nullptr;
+void countStep()
+{
+    if (--stepsLeft < 0)
+        PS_Halt(budgeted);
+}
+void setBudget(PS_Environment *env, int64_t steps)
+{
+    budgeted = env;
+    stepsLeft = steps;
+    env->halted = 0;
+    env->stepHook = countStep;
+}
 
 // Each error handler is the string of its name: run as program text it leaves the offending
 // command and "(name)" after the operands the operator put back.
@@ -364,4 +382,185 @@ TEST(PsOperators, Strings)
         {"1 token", "1 token (typecheck)"},
     };
     s.check(cases);
+}
+
+// Every operator of the families on operands of wrong types and counts: an error leaves the
+// operands as they were, with the offending command and the error name after them.
+TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
+{
+    Ops s;
+    const char *const operandSets[] = {
+        "",
+        "null",
+        "null null null null",
+        "1 2 3 4",
+        "-1 -1 -1 -1",
+        "1.5 1.5 1.5 1.5",
+        "(abc) 5 -1 (x)",
+        "[1] 1 dict (a) readonly 9",
+        "mark /n true 2147483647",
+        "(abc) readonly (b) noaccess 1 { 1 } readonly",
+        "1 dict 2 dict [ 1 2 ] 0",
+        "-2147483648 -1 (12abc) 1e30",
+    };
+    const char *const errors[] = {"stackunderflow", "typecheck", "rangecheck", "undefined", "limitcheck",
+                                  "invalidaccess", "undefinedresult", "syntaxerror", "dictfull",
+                                  "dictstackunderflow", "stackoverflow", "VMerror"};
+    std::vector<int32_t> opcodes;
+    for (int32_t op = 2; op <= 99; ++op)
+        // exit and stop end the program text itself; cleartomark empties the stack by design.
+        if (op != PS_Opcode_Of("exit") && op != PS_Opcode_Of("stop") && op != PS_Opcode_Of("cleartomark"))
+            opcodes.push_back(op);
+    opcodes.push_back(PS_Opcode_Of("bind"));
+    opcodes.push_back(PS_Opcode_Of("]"));
+    opcodes.push_back(PS_Opcode_Of(".procset"));
+    int errorsSeen = 0;
+    for (const char *operands : operandSets) {
+        for (int32_t op : opcodes) {
+            // { 1 } loop runs until the budget ends it.
+            setBudget(s.env, 100000);
+            const std::string name = PS_Opcode_Name(op);
+            const std::string before = s.run(operands);
+            const std::string after = s.run(std::string(operands) + " " + name);
+            const bool halted = s.env->halted != 0;
+            for (const char *e : errors) {
+                if (halted)
+                    break;
+                const std::string tail = std::string(before.empty() ? "" : " ") + name + " (" + e + ")";
+                // Errors of what the operator ran (exec of a string) name another command.
+                const std::string mark = name + " (" + e + ")";
+                if (after.size() >= mark.size() && after.compare(after.size() - mark.size(), mark.size(), mark) == 0) {
+                    ++errorsSeen;
+                    EXPECT_EQ(after, before + tail) << operands << " " << name;
+                }
+            }
+            EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << operands << " " << name;
+            s.env->halted = 0;
+            PS_Reset(&s.env);
+            registerErrorNames(s.env);
+        }
+    }
+    EXPECT_GT(errorsSeen, 500);
+    s.env->stepHook = nullptr;
+}
+
+// Procedures that call themselves through every looping operator, procedures and dictionaries
+// that hold themselves, and chains nested far deeper than any C stack: each run ends, with the
+// exec and dictionary stacks back where they were. A name or operator whose push meets the full
+// exec stack is dropped there, so its operands stay behind.
+TEST(PsOperators, ProgramsThatWouldRecurseEnd)
+{
+    Ops s;
+    const Case cases[] = {
+        {"/x { x } def x 1", "1"},
+        {"/e { /e load exec } def e 1", "/e 1"},
+        {"/i { true { i } if } def i 1", "{i} 1"},
+        {"/j { true { j } { } ifelse } def j 1", "{j} {} 1"},
+        {"/s { 0 } def /s load 0 /s load put /s load bind length", "1"},
+        {"/s load 0 get /s load eq", "true"},
+        {"/s load { pop } forall s length", "1"},
+        {"/t [ 0 ] def t 0 t put t { pop } forall t length", "1"},
+        {"/d 1 dict def d /d d put d { pop pop } forall d length", "1"},
+        {"/a { 0 } def 100000 { [ /a load ] cvx /a exch def } repeat /a load bind length /a 0 def", "1"},
+        {"/c [ 0 ] def 100000 { /c [ c ] def } repeat /c 0 def 2", "2"},
+    };
+    s.check(cases);
+    // Each level holds an exec entry: at the exec stack's limit the operator refuses (the error
+    // itself is dropped there, its handler having no room), and the levels unwind.
+    const char *const recursive[] = {
+        "/p { { p } stopped } def p", "/r { 1 { r } repeat } def r",
+        "/f { [1] { pop f } forall } def f", "/g { 0 1 1 { pop g } for } def g",
+    };
+    for (const char *program : recursive) {
+        setBudget(s.env, 10000000);
+        s.run(program);
+        EXPECT_EQ(s.env->halted, 0) << program;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << program;
+        EXPECT_EQ(PS_Stack_Height(s.env->dictStack), 2) << program;
+    }
+    s.env->stepHook = nullptr;
+}
+
+// A push onto the full exec stack would be dropped, and the nested run would run the caller's
+// entries as the procedure: each operator that pushes refuses with its operands in place.
+TEST(PsOperators, FullExecStackGivesLimitcheck)
+{
+    Ops s;
+    const struct {
+        const char *operands;
+        PS_Operator_Function f;
+    } cases[] = {
+        {"{ 1 }", PS_Function_loop},          {"0 1 2 { 1 }", PS_Function_for},
+        {"3 { 1 }", PS_Function_repeat},      {"[1 2] { 1 }", PS_Function_forall},
+        {"{ 1 }", PS_Function_stopped},       {"{ 1 }", PS_Function_exec},
+        {"true { 1 }", PS_Function_if},       {"false { 1 } { 2 }", PS_Function_ifelse},
+        {"(x.ps)", PS_Function_run},
+    };
+    for (const auto &c : cases) {
+        const std::string before = s.run(c.operands);
+        PS_Item *marker = held(PS_Create_Null_Item(s.env));
+        while (!PS_Exec_Full(s.env))
+            PS_Push_Exec(s.env, marker);
+        EXPECT_EQ(errorName(s.env, c.f(s.env)), "limitcheck") << c.operands;
+        EXPECT_EQ(s.stack(), before) << c.operands;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 250) << c.operands;
+        EXPECT_EQ(PS_Get_Exec(s.env, 1), marker) << c.operands;
+        PS_Clear_Exec_Stack(s.env);
+        PS_Release_Item(s.env, &marker);
+    }
+    // An error raised then is dropped, not run through a handler that cannot be pushed.
+    PS_Item *marker = held(PS_Create_Null_Item(s.env));
+    while (!PS_Exec_Full(s.env))
+        PS_Push_Exec(s.env, marker);
+    PS_Clear_Operand_Stack(s.env);
+    PS_Push_Operand(s.env, marker);
+    PS_Handle_Error(s.env, PS_Error(s.env, "typecheck"));
+    EXPECT_EQ(s.stack(), "");
+    EXPECT_EQ(PS_Stack_Height(s.env->execStack), 250);
+    PS_Clear_Exec_Stack(s.env);
+    PS_Release_Item(s.env, &marker);
+}
+
+// Loops of 10^8 passes under the step budget of a conversion end when the budget does.
+TEST(PsOperators, LongLoopsEndWithTheBudget)
+{
+    Ops s;
+    for (const char *program : {"0 1 100000000 { pop } for", "{ } loop", "100000000 { 1 pop } repeat",
+                                "1 0 0 { pop } for", "/p { p p } def p",
+                                "/q { { q } loop } def q"}) {
+        setBudget(s.env, 200000);
+        s.run(program);
+        EXPECT_EQ(s.env->halted, 1) << program;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << program;
+    }
+    s.env->stepHook = nullptr;
+    s.env->halted = 0;
+}
+
+// 10^6 procedures nested in a file, each run by stopped, and 10^5 run by loop: far more than
+// the stacks hold.
+TEST(PsOperators, DeeplyNestedFileEnds)
+{
+    Ops s;
+    const std::string path = std::string(KYV_SOURCE_DIR) + "/build/test/nested.ps";
+    if (FILE *f = std::fopen(path.c_str(), "w")) {
+        const int n = 1000000, m = 100000;
+        for (int i = 0; i < n; ++i)
+            std::fputs("{ ", f);
+        for (int i = 0; i < n; ++i)
+            std::fputs("} stopped ", f);
+        for (int i = 0; i < m; ++i)
+            std::fputs("{ ", f);
+        std::fputs("exit ", f);
+        for (int i = 0; i < m; ++i)
+            std::fputs("} loop ", f);
+        std::fputs("\n", f);
+        std::fclose(f);
+    }
+    setBudget(s.env, 20000000);
+    s.run("(" + path + ") run clear 5");
+    s.env->stepHook = nullptr;
+    EXPECT_EQ(s.env->halted, 0);
+    EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0);
+    std::remove(path.c_str());
 }
