@@ -463,6 +463,8 @@ TEST(PsOperators, ProgramsThatWouldRecurseEnd)
         {"/d 1 dict def d /d d put d { pop pop } forall d length", "1"},
         {"/a { 0 } def 100000 { [ /a load ] cvx /a exch def } repeat /a load bind length /a 0 def", "1"},
         {"/c [ 0 ] def 100000 { /c [ c ] def } repeat /c 0 def 2", "2"},
+        // Cycles that nothing reaches any more are freed with the environment.
+        {"/u [ 0 ] def u 0 u put /u 0 def 1 dict dup /self exch put 3", "3"},
     };
     s.check(cases);
     // Each level holds an exec entry: at the exec stack's limit the operator refuses (the error
