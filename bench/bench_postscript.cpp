@@ -230,3 +230,71 @@ void BM_PostscriptConvertGlyphDrawings(benchmark::State &state)
 BENCHMARK(BM_PostscriptConvertGlyphDrawings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// The operator families on one program: 10^6 for-passes of integer arithmetic and def, 2 * 10^5
+// dictionary stores and 10^5 string and 10^5 array creations; then ghostscript running the same
+// program, its start-up (an empty program) timed apart and taken off. "faster" is
+// ghostscript's time over ours.
+#include "psexec.h"
+#include "psinit.h"
+
+namespace {
+
+const char *const kOperatorProgram =
+    "/n 0 def 0 1 999999 { 3 mul 7 add 2 idiv /n exch def } for "
+    "100 dict begin /v 0 def 0 1 199999 { /v exch store } for end "
+    "0 1 99999 { 10 string pop 5 array pop } for";
+
+double ghostscriptSeconds(const std::string &path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::system(("gs -q -dNODISPLAY -dNOSAFER -dBATCH -dNOPAUSE '" + path + "' > /dev/null").c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PostscriptOperatorProgram(benchmark::State &state)
+{
+    PS_Environment *env = nullptr;
+    std::fflush(stdout);
+    const int console = dup(1);
+    if (FILE *null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
+    std::fflush(stdout);
+    if (console >= 0) {
+        dup2(console, 1);
+        close(console);
+    }
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PS_Push_Exec(env, PS_Create_String_Item(env, PS_String(kOperatorProgram)));
+        PS_Run(env);
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        PS_Clear_Operand_Stack(env);
+    }
+    PS_Release_Environment(&env);
+    char dir[] = "/tmp/kyvbenchopsXXXXXX";
+    double theirs = 0, startup = 0;
+    if (mkdtemp(dir)) {
+        const std::string program = std::string(dir) + "/program.ps", empty = std::string(dir) + "/empty.ps";
+        if (FILE *f = std::fopen(program.c_str(), "w")) {
+            std::fprintf(f, "%s\n", kOperatorProgram);
+            std::fclose(f);
+        }
+        if (FILE *f = std::fopen(empty.c_str(), "w"))
+            std::fclose(f);
+        startup = ghostscriptSeconds(empty);
+        theirs = ghostscriptSeconds(program) - startup;
+        std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["ghostscript_s"] = theirs;
+    state.counters["ghostscript_startup_s"] = startup;
+    state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_PostscriptOperatorProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

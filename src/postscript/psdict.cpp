@@ -227,6 +227,7 @@ PS_Item *PS_Dict_Put(PS_Environment *env, PS_Item *dict, PS_Item *key, PS_Item *
     if (freeSlot < 0 || d->used >= d->capacity)
         return PS_Error(env, "dictfull");
     ++d->used;
+    PS_Lookup_Changed();
     d->keys[freeSlot] = key;
     d->values[freeSlot] = value;
     PS_Ref_Item(key);
@@ -254,6 +255,7 @@ PS_Item *PS_Dict_Remove(PS_Environment *env, PS_Item *dict, const PS_Item *key)
         return nullptr;
     PS_Item *value = d->values[hole];
     --d->used;
+    PS_Lookup_Changed();
     PS_Release_Item(env, &d->keys[hole]);
     d->keys[hole] = nullptr;
     d->values[hole] = nullptr;
@@ -308,6 +310,25 @@ void PS_Where(PS_Environment *env, const PS_Item *key, PS_Item **dict, int32_t *
     }
 }
 
+namespace {
+
+// Where each name item was last found, while nothing has changed where names are found.
+struct Found {
+    const PS_Item *name;
+    const PS_Environment *env;
+    uint64_t epoch;
+    const PS_Dict *dict;
+    int32_t slot;
+};
+Found found[1024];
+
+Found &foundEntry(const PS_Item *name)
+{
+    return found[(reinterpret_cast<uintptr_t>(name) >> 4) & 1023];
+}
+
+} // namespace
+
 PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
 {
     *value = nullptr;
@@ -315,11 +336,28 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
         return PS_Error(env, "undefined");
     if (!keyType(key))
         return PS_Error(env, "typecheck");
+    const bool name = key->type == PS_TYPE_NAME && key->value.name;
+    if (name) {
+        // The slot's key must still hold the name's text: the name item may be a new one at a
+        // freed one's address.
+        const Found &f = foundEntry(key);
+        if (f.name == key && f.env == env && f.epoch == PS_Lookup_Epoch) {
+            KeyView k;
+            const PS_Item *held = f.dict->keys[f.slot];
+            if (held && keyView(held, k) && sameText(k, key->value.name->data(), key->value.name->length())) {
+                *value = f.dict->values[f.slot];
+                PS_Ref_Item(*value);
+                return nullptr;
+            }
+        }
+    }
     PS_Item *dict;
     int32_t slot;
     PS_Where(env, key, &dict, &slot);
     if (!dict)
         return PS_Error(env, "undefined");
+    if (name)
+        foundEntry(key) = {key, env, PS_Lookup_Epoch, dict->value.dict, slot};
     *value = dict->value.dict->values[slot];
     PS_Ref_Item(*value);
     return nullptr;

@@ -63,6 +63,7 @@ void PS_Destroy_Environment(PS_Environment **env)
     if (!env || !*env)
         return;
     PS_Environment *e = *env;
+    PS_Lookup_Changed();
     // The stacks first: what they hold may refer to the dictionaries.
     PS_Item **items[] = {&e->operandStack, &e->charstringStack, &e->execStack, &e->dictStack,
                          &e->gstateStack, &e->currentGState, &e->blackGeneration, &e->undercolorRemoval,
@@ -92,14 +93,26 @@ PS_Item *PS_Get_Operand(PS_Environment *env, int32_t depth) { return PS_Get_Stac
 void PS_Push_Exec(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->execStack, item); }
 PS_Item *PS_Pop_Exec(PS_Environment *env) { return PS_Pop_Stack(env->execStack); }
 PS_Item *PS_Get_Exec(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->execStack, depth); }
-void PS_Push_Dict(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->dictStack, item); }
-PS_Item *PS_Pop_Dict(PS_Environment *env) { return PS_Pop_Stack(env->dictStack); }
+void PS_Push_Dict(PS_Environment *env, PS_Item *item)
+{
+    PS_Lookup_Changed();
+    PS_Push_Stack(env->dictStack, item);
+}
+PS_Item *PS_Pop_Dict(PS_Environment *env)
+{
+    PS_Lookup_Changed();
+    return PS_Pop_Stack(env->dictStack);
+}
 PS_Item *PS_Get_Dict(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->dictStack, depth); }
 void PS_Push_GState_Stack(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->gstateStack, item); }
 PS_Item *PS_Pop_GState_Stack(PS_Environment *env) { return PS_Pop_Stack(env->gstateStack); }
 void PS_Clear_Operand_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->operandStack); }
 void PS_Clear_Exec_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->execStack); }
-void PS_Clear_Dict_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->dictStack); }
+void PS_Clear_Dict_Stack(PS_Environment *env)
+{
+    PS_Lookup_Changed();
+    PS_Clear_Stack(env, env->dictStack);
+}
 void PS_Clear_GState_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->gstateStack); }
 void PS_Clear_Charstring_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->charstringStack); }
 

@@ -105,6 +105,7 @@ void PS_Release_Environment(PS_Environment **env)
     if (!env || !*env)
         return;
     breakCycles(*env);
+    PS_Lookup_Changed();
     PS_Destroy_Environment(env);
 }
 

@@ -83,6 +83,37 @@ const char *offendingName(int32_t opcode)
     }
 }
 
+bool runsAtOnce(const PS_Environment *env, const PS_Item *item)
+{
+    return !env->trace && env->procedureDepth <= 0 && item->type == PS_TYPE_OpCode &&
+           !(item->value.opcode == 129 && !item->function);
+}
+
+// What a name stands for, executed: an operator runs at once, as it would one step later from
+// the exec stack, without the push and the pop.
+PS_Item *executeValue(PS_Environment *env, PS_Item *value)
+{
+    if (runsAtOnce(env, value))
+        return PS_Execute_Operator(env, value);
+    PS_Execute_Item(value, env);
+    return nullptr;
+}
+
+PS_Item *executeName(PS_Environment *env, PS_Item *name)
+{
+    PS_Item *value = nullptr;
+    PS_Item *e = PS_Load(env, name, &value);
+    if (value) {
+        e = executeValue(env, value);
+    } else {
+        PS_Push_Operand(env, name);
+        if (!e)
+            e = PS_Error(env, "undefined");
+    }
+    PS_Release_Item(env, &value);
+    return e;
+}
+
 } // namespace
 
 void PS_Halt(PS_Environment *env)
@@ -137,14 +168,20 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
         setPosition(env, uint16_t(p + 1));
         PS_Ref_Item(element);
     }
+    PS_Item *e = nullptr;
     if (element) {
         if (element->executable != 1 || element->type == PS_TYPE_ARRAY)
             PS_Push_Operand(env, element);
+        else if (element->type == PS_TYPE_NAME && !env->trace && env->procedureDepth <= 0)
+            // Looked up here instead of one step later from the exec stack.
+            e = executeName(env, element);
+        else if (runsAtOnce(env, element))
+            e = PS_Execute_Operator(env, element);
         else
             PS_Execute_Item(element, env);
     }
     PS_Release_Item(env, &element);
-    return nullptr;
+    return e;
 }
 
 PS_Item *PS_Exec_String_Step(PS_Environment *env)
@@ -201,16 +238,7 @@ PS_Item *PS_Exec_File_Step(PS_Environment *env)
 PS_Item *PS_Exec_Name_Step(PS_Environment *env)
 {
     PS_Item *name = PS_Pop_Exec(env);
-    PS_Item *value = nullptr;
-    PS_Item *e = PS_Load(env, name, &value);
-    if (value) {
-        PS_Execute_Item(value, env);
-    } else {
-        PS_Push_Operand(env, name);
-        if (!e)
-            e = PS_Error(env, "undefined");
-    }
-    PS_Release_Item(env, &value);
+    PS_Item *e = executeName(env, name);
     PS_Release_Item(env, &name);
     return e;
 }

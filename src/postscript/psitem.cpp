@@ -12,6 +12,8 @@ const char *const PS_Type_Names[14] = {"integertype", "realtype", "booleantype",
                                        "nametype",    "dicttype", "operatortype", "filetype",  "marktype",
                                        "nulltype",    "savetype", "stacktype",   "proctype"};
 
+uint64_t PS_Lookup_Epoch = 0;
+
 VM_Heap PS_Heap(PS_Environment *env)
 {
     return env ? env->heap : nullptr;
@@ -112,6 +114,7 @@ void freeDictValue(PS_Environment *env, PS_Dict **dict)
     if (!*dict || --(*dict)->refs > 0)
         return;
     unlink(*dict, &PS_Environment::liveDicts);
+    PS_Lookup_Changed();
     PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->keys);
     PS_Release_Item_Array(env, (*dict)->capacity, &(*dict)->values);
     PS_Free(env, int32_t(sizeof(PS_Dict)), dict);
@@ -369,6 +372,7 @@ void PS_Break_Live_Cycles(PS_Environment *env)
     for (PS_Array_Body *b : arrays)
         for (int32_t i = 0; i < b->count; ++i)
             PS_Release_Item(env, &b->slots[i]);
+    PS_Lookup_Changed();
     for (PS_Dict *d : dicts) {
         for (int32_t i = 0; i < d->capacity; ++i) {
             PS_Release_Item(env, &d->keys[i]);

@@ -446,16 +446,16 @@ TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
 
 // Procedures that call themselves through every looping operator, procedures and dictionaries
 // that hold themselves, and chains nested far deeper than any C stack: each run ends, with the
-// exec and dictionary stacks back where they were. A name or operator whose push meets the full
-// exec stack is dropped there, so its operands stay behind.
+// exec and dictionary stacks back where they were. At the exec stack's limit exec, if and ifelse
+// refuse with their operands back (the error itself has no room for its handler and is dropped).
 TEST(PsOperators, ProgramsThatWouldRecurseEnd)
 {
     Ops s;
     const Case cases[] = {
         {"/x { x } def x 1", "1"},
-        {"/e { /e load exec } def e 1", "/e 1"},
-        {"/i { true { i } if } def i 1", "{i} 1"},
-        {"/j { true { j } { } ifelse } def j 1", "{j} {} 1"},
+        {"/e { /e load exec } def e 1", "{/e load exec} 1"},
+        {"/i { true { i } if } def i 1", "true {i} 1"},
+        {"/j { true { j } { } ifelse } def j 1", "true {j} {} 1"},
         {"/s { 0 } def /s load 0 /s load put /s load bind length", "1"},
         {"/s load 0 get /s load eq", "true"},
         {"/s load { pop } forall s length", "1"},
