@@ -24,6 +24,7 @@ PS_Item *gather(PS_Environment *env, uint16_t marker, int32_t executable)
     const int32_t height = PS_Stack_Height(env->operandStack);
     while (n < height && PS_Get_Operand(env, n + 1)->type != marker)
         ++n;
+    PS_Charge_Work(env, n);
     if (n == height)
         return PS_Error(env, "stackunderflow");
     PS_Item *array = PS_Create_Array_Item(env, n);
@@ -95,6 +96,9 @@ PS_Item *PS_Function_array(PS_Environment *env)
         return PS_Error(env, "rangecheck");
     if (n > kMaxArray)
         return PS_Error(env, "limitcheck");
+    if (PS_VM_Exhausted(int64_t(n) * int64_t(sizeof(PS_Item *))))
+        return PS_Error(env, "VMerror");
+    PS_Charge_Work(env, n);
     PS_Item *array = PS_Create_Array_Item(env, n);
     PS_Item *null = n > 0 ? PS_Create_Null_Item(env) : nullptr;
     if (!array || (n > 0 && !null)) {
@@ -123,6 +127,7 @@ PS_Item *PS_Function_aload(PS_Environment *env)
     const int32_t n = PS_Array_Length(array);
     if (!PS_Operand_Room(env, n))
         return PS_Error(env, "stackoverflow");
+    PS_Charge_Work(env, n);
     array = PS_Pop_Operand(env);
     for (int32_t k = 1; k <= n; ++k)
         PS_Push_Operand(env, PS_Array_Element(array, k));
@@ -140,6 +145,7 @@ PS_Item *PS_Function_astore(PS_Environment *env)
         return PS_Error(env, "invalidaccess");
     if (PS_Stack_Height(env->operandStack) - 1 < n)
         return PS_Error(env, "stackunderflow");
+    PS_Charge_Work(env, n);
     array = PS_Pop_Operand(env);
     for (int32_t k = n; k >= 1; --k) {
         PS_Item *e = PS_Pop_Operand(env);
@@ -266,6 +272,7 @@ PS_Item *PS_Function_putinterval(PS_Environment *env)
     const int32_t length = PS_Value_Length(destination), n = PS_Value_Length(source);
     if (index < 0 || index >= length || int64_t(index) + n > length)
         return PS_Error(env, "rangecheck");
+    PS_Charge_Work(env, n);
     PS_Item *ops[3];
     popOperands(env, ops, 3);
     if (destination->type == PS_TYPE_STRING) {
@@ -301,6 +308,7 @@ PS_Item *PS_Function_forall(PS_Environment *env)
     if (container->type == PS_TYPE_DICT) {
         const PS_Dict *d = container->value.dict;
         const int32_t entries = d ? d->used : 0;
+        PS_Charge_Work(env, d ? d->capacity : 0);
         int32_t visited = 0;
         for (int32_t i = 0; d && i < d->capacity && visited < entries; ++i) {
             if (!d->keys[i])

@@ -42,6 +42,7 @@ void bindArray(PS_Environment *env, PS_Item *top)
 {
     std::set<std::tuple<const PS_Array_Body *, int32_t, int32_t>> seen;
     std::vector<PS_Item *> pending{top};
+    int64_t visited = 0;
     while (!pending.empty()) {
         PS_Item *array = pending.back();
         pending.pop_back();
@@ -49,6 +50,7 @@ void bindArray(PS_Environment *env, PS_Item *top)
         if (!iv || !iv->body || !seen.insert({iv->body, iv->start, iv->length}).second)
             continue;
         PS_Array_Body *body = iv->body;
+        visited += iv->length;
         for (int32_t k = 1; k <= iv->length; ++k) {
             const int64_t slot = int64_t(iv->start) + k - 2;
             if (slot < 0 || slot >= body->count)
@@ -62,6 +64,7 @@ void bindArray(PS_Environment *env, PS_Item *top)
                 bindName(env, &body->slots[slot]);
         }
     }
+    PS_Charge_Work(env, visited);
 }
 
 } // namespace
@@ -76,6 +79,9 @@ PS_Item *PS_Function_dict(PS_Environment *env)
         return PS_Error(env, "rangecheck");
     if (request > PS_MAX_DICT_REQUEST)
         return PS_Error(env, "limitcheck");
+    if (PS_VM_Exhausted(int64_t(request) * 2 * int64_t(sizeof(PS_Item *))))
+        return PS_Error(env, "VMerror");
+    PS_Charge_Work(env, int64_t(request));
     PS_Item *d = PS_Create_Dict_Item(env, int32_t(request));
     if (!d)
         return PS_Error(env, "VMerror");

@@ -36,6 +36,25 @@ inline bool PS_Exec_Full(PS_Environment *env, int32_t entries = 1)
     return s->value.stack->top + entries > s->value.stack->capacity;
 }
 
+// Operators whose work grows with their operands (a 65535-element array, a search through a
+// long string) count it against a step budget at one step per 16 units, so that a loop of them
+// ends with the budget as a loop of small steps does.
+inline void PS_Charge_Work(PS_Environment *env, int64_t units)
+{
+    if (!env->stepHook)
+        return;
+    for (int64_t k = units >> 4; k > 0 && !env->halted; --k)
+        env->stepHook();
+}
+
+// Past this many bytes of the interpreter's memory, new arrays, strings and dictionaries are
+// refused with VMerror: 2000 operands of the largest array would otherwise take a gigabyte.
+constexpr int64_t PS_MAX_VM_BYTES = int64_t(256) << 20;
+inline bool PS_VM_Exhausted(int64_t more)
+{
+    return VM_Bytes_Used() + more > PS_MAX_VM_BYTES;
+}
+
 inline bool PS_Operand_Room(PS_Environment *env, int32_t entries)
 {
     const PS_Item *s = env->operandStack;

@@ -18,7 +18,7 @@ PS_String keyText(const PS_Item *item)
     return item->value.name ? item->value.name->trimRight() : PS_String();
 }
 
-bool equal(const PS_Item *a, const PS_Item *b)
+bool equal(PS_Environment *env, const PS_Item *a, const PS_Item *b)
 {
     switch (b->type) {
     case PS_TYPE_INTEGER:
@@ -32,6 +32,7 @@ bool equal(const PS_Item *a, const PS_Item *b)
     case PS_TYPE_ARRAY: {
         if (a->type != PS_TYPE_ARRAY || PS_Array_Length(a) != PS_Array_Length(b))
             return false;
+        PS_Charge_Work(env, PS_Array_Length(b));
         for (int32_t k = 1; k <= PS_Array_Length(b); ++k)
             if (PS_Array_Element(a, k) != PS_Array_Element(b, k))
                 return false;
@@ -39,6 +40,7 @@ bool equal(const PS_Item *a, const PS_Item *b)
     }
     case PS_TYPE_STRING:
     case PS_TYPE_NAME:
+        PS_Charge_Work(env, PS_Value_Length(b));
         return (a->type == PS_TYPE_STRING || a->type == PS_TYPE_NAME) && keyText(a) == keyText(b);
     case PS_TYPE_DICT:
         return a->type == PS_TYPE_DICT && a->value.dict == b->value.dict;
@@ -85,6 +87,7 @@ PS_Item *compare(PS_Environment *env, Order order)
         return PS_Error(env, "typecheck");
     int c;
     if (bString) {
+        PS_Charge_Work(env, PS_String_Length(a) + PS_String_Length(b));
         c = PS_String_Text(a).trimRight().compare(PS_String_Text(b).trimRight());
     } else {
         const float x = PS_Number_Value(a), y = PS_Number_Value(b);
@@ -130,14 +133,14 @@ PS_Item *PS_Function_eq(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Count(env, 2))
         return e;
-    return pushBoolean(env, equal(PS_Get_Operand(env, 2), PS_Get_Operand(env, 1)));
+    return pushBoolean(env, equal(env, PS_Get_Operand(env, 2), PS_Get_Operand(env, 1)));
 }
 
 PS_Item *PS_Function_ne(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Count(env, 2))
         return e;
-    return pushBoolean(env, !equal(PS_Get_Operand(env, 2), PS_Get_Operand(env, 1)));
+    return pushBoolean(env, !equal(env, PS_Get_Operand(env, 2), PS_Get_Operand(env, 1)));
 }
 
 PS_Item *PS_Function_ge(PS_Environment *env) { return compare(env, Order::Ge); }

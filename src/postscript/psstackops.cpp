@@ -33,6 +33,7 @@ PS_Item *copyStackItems(PS_Environment *env, PS_Item *n)
         return PS_Error(env, "stackoverflow");
     }
     PS_Release_Item(env, &n);
+    PS_Charge_Work(env, count);
     for (int32_t k = 0; k < count; ++k)
         PS_Push_New(env, PS_Copy_Item(env, PS_Get_Operand(env, count)));
     return nullptr;
@@ -51,6 +52,7 @@ PS_Item *copyArray(PS_Environment *env, PS_Item *target)
         return PS_Error(env, "rangecheck");
     }
     source = PS_Pop_Operand(env);
+    PS_Charge_Work(env, n);
     // Copied before any is stored: source and target may be intervals of one body.
     std::vector<PS_Item *> copies(size_t(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) {
@@ -80,6 +82,7 @@ PS_Item *copyString(PS_Environment *env, PS_Item *target)
         return PS_Error(env, "rangecheck");
     }
     source = PS_Pop_Operand(env);
+    PS_Charge_Work(env, n);
     if (n > 0) {
         const PS_String_Interval *from = source->value.string, *to = target->value.string;
         std::memmove(to->body->text[to->start], from->body->text[from->start], size_t(n));
@@ -103,6 +106,7 @@ PS_Item *copyDict(PS_Environment *env, PS_Item *target)
         return PS_Error(env, "rangecheck");
     }
     source = PS_Pop_Operand(env);
+    PS_Charge_Work(env, from->capacity);
     // Each pair goes in through the put, which finds it a slot that the target's own probes
     // reach; the source's slot indexes only fit a dictionary of the same capacity.
     for (int32_t i = 0; i < from->capacity; ++i)
@@ -125,6 +129,7 @@ void PS_Roll_Stack(PS_Environment *env, int32_t n, int32_t j)
     int32_t shift = int32_t(((int64_t(j) % n) + n) % n);
     if (shift == 0)
         return;
+    PS_Charge_Work(env, n);
     // The top n slots, rotated by shift towards the top by following each cycle with one held item.
     PS_Item **slots = operandSlots(env) + (PS_Stack_Height(env->operandStack) - n);
     int32_t moved = 0;
@@ -230,6 +235,7 @@ PS_Item *PS_Function_count(PS_Environment *env)
 
 PS_Item *PS_Function_cleartomark(PS_Environment *env)
 {
+    PS_Charge_Work(env, PS_Stack_Height(env->operandStack));
     while (PS_Item *top = PS_Pop_Operand(env)) {
         const bool mark = top->type == PS_TYPE_MARK;
         PS_Release_Item(env, &top);
@@ -242,6 +248,7 @@ PS_Item *PS_Function_cleartomark(PS_Environment *env)
 PS_Item *PS_Function_counttomark(PS_Environment *env)
 {
     const int32_t height = PS_Stack_Height(env->operandStack);
+    PS_Charge_Work(env, height);
     for (int32_t d = 1; d <= height; ++d)
         if (PS_Get_Operand(env, d)->type == PS_TYPE_MARK) {
             PS_Push_New(env, PS_Create_Integer_Item(env, d - 1));

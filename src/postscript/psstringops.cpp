@@ -7,6 +7,7 @@
 #include "psopshared.h"
 #include "psscan.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -108,8 +109,13 @@ PS_Item *search(PS_Environment *env, bool anchored)
     PS_Item *seekItem = PS_Pop_Operand(env);
     PS_Item *stringItem = PS_Pop_Operand(env);
     const PS_String text = PS_String_Text(stringItem), seek = PS_String_Text(seekItem);
-    const int32_t p = text.find(seek);
     const int32_t n = text.length(), m = seek.length();
+    PS_Charge_Work(env, n);
+    // The first occurrence, as PS_String::find gives it, in time linear in the text.
+    int32_t p = 0;
+    if (n > 0 && m > 0)
+        if (const void *at = memmem(text.data(), size_t(n), seek.data(), size_t(m)))
+            p = int32_t(static_cast<const char *>(at) - text.data()) + 1;
     if (p == 1 || (!anchored && p > 1)) {
         PS_Push_New(env, PS_Create_String_Item(env, text.mid(p + m, n - (p - 1) - m)));
         PS_Push_New(env, PS_Create_String_Item(env, seek));
@@ -136,6 +142,9 @@ PS_Item *PS_Function_string(PS_Environment *env)
         return PS_Error(env, "rangecheck");
     if (n > kMaxString)
         return PS_Error(env, "limitcheck");
+    if (PS_VM_Exhausted(n))
+        return PS_Error(env, "VMerror");
+    PS_Charge_Work(env, n);
     PS_Item *s = PS_Create_String_Item(env, n);
     if (!s)
         return PS_Error(env, "VMerror");
@@ -167,6 +176,8 @@ PS_Item *PS_Function_token(PS_Environment *env)
     if (!PS_Operand_Room(env, 2))
         return PS_Error(env, "stackoverflow");
     operand = PS_Pop_Operand(env);
+    if (operand->type == PS_TYPE_STRING)
+        PS_Charge_Work(env, PS_String_Length(operand));
     const TokenSource outer = source;
     const uint8_t dsc = env->dsc;
     env->dsc = 0;

@@ -71,8 +71,9 @@ PS_Item *checkAccess(PS_Environment *env, int32_t highest)
 }
 
 // A number read from the start of a string as "%g" reads it; false when there is none.
-bool numberOfText(const PS_Item *string, double *out)
+bool numberOfText(PS_Environment *env, const PS_Item *string, double *out)
 {
+    PS_Charge_Work(env, PS_String_Length(string));
     const PS_String text = PS_String_Text(string);
     if (text.isEmpty())
         return false;
@@ -94,7 +95,7 @@ PS_Item *convertNumber(PS_Environment *env, bool toInteger)
     if (a->type == PS_TYPE_STRING) {
         if (a->access != 0)
             return PS_Error(env, "invalidaccess");
-        if (!numberOfText(a, &v))
+        if (!numberOfText(env, a, &v))
             return PS_Error(env, "syntaxerror");
     } else {
         v = double(PS_Number_Value(a));
@@ -231,6 +232,7 @@ PS_Item *PS_Function_cvn(PS_Environment *env)
     const PS_Item *s = PS_Get_Operand(env, 1);
     if (s->access != 0)
         return PS_Error(env, "invalidaccess");
+    PS_Charge_Work(env, PS_String_Length(s));
     const PS_String text = PS_String_Text(s);
     PS_Item *name = s->executable == 1 ? PS_Create_Exec_Name_Item(env, text) : PS_Create_Name_Item(env, text);
     if (!name)
@@ -270,6 +272,7 @@ PS_Item *PS_Function_cvs(PS_Environment *env)
     PS_Item *string = PS_Get_Operand(env, 1);
     if (string->access != 0)
         return PS_Error(env, "invalidaccess");
+    PS_Charge_Work(env, PS_Value_Length(PS_Get_Operand(env, 2)));
     const PS_String text = textOf(PS_Get_Operand(env, 2));
     if (text.isEmpty() || text.length() > PS_String_Length(string))
         return PS_Error(env, "rangecheck");

@@ -523,13 +523,16 @@ TEST(PsOperators, FullExecStackGivesLimitcheck)
     PS_Release_Item(s.env, &marker);
 }
 
-// Loops of 10^8 passes under the step budget of a conversion end when the budget does.
+// Loops of 10^8 passes under the step budget of a conversion end when the budget does; so do
+// endless loops of operators whose work grows with their operands, which count that work.
 TEST(PsOperators, LongLoopsEndWithTheBudget)
 {
     Ops s;
     for (const char *program : {"0 1 100000000 { pop } for", "{ } loop", "100000000 { 1 pop } repeat",
                                 "1 0 0 { pop } for", "/p { p p } def p",
-                                "/q { { q } loop } def q"}) {
+                                "/q { { q } loop } def q", "{ 65535 array pop } loop",
+                                "/s 65534 string def { s (x) search pop pop } loop",
+                                "/a 65535 array def { a a eq pop a bind pop } loop"}) {
         setBudget(s.env, 200000);
         s.run(program);
         EXPECT_EQ(s.env->halted, 1) << program;
@@ -559,10 +562,16 @@ TEST(PsOperators, DeeplyNestedFileEnds)
         std::fputs("\n", f);
         std::fclose(f);
     }
+    // Each closing brace that finds no marker searches the 2000 operands: that work counts
+    // against the budget, which ends the run before the file does.
     setBudget(s.env, 20000000);
     s.run("(" + path + ") run clear 5");
     s.env->stepHook = nullptr;
-    EXPECT_EQ(s.env->halted, 0);
+    EXPECT_EQ(s.env->halted, 1);
     EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0);
+    // The unclosed braces leave procedures being collected until the reset.
+    s.env->halted = 0;
+    PS_Reset(&s.env);
+    EXPECT_EQ(s.run("1 2 add"), "3");
     std::remove(path.c_str());
 }
