@@ -312,7 +312,9 @@ void PS_Where(PS_Environment *env, const PS_Item *key, PS_Item **dict, int32_t *
 
 namespace {
 
-// Where each name item was last found, while nothing has changed where names are found.
+// Where each name item was last found, while nothing has changed where names are found: no key
+// entered or removed, no dictionary pushed, popped or freed, and no name freed (a new name could
+// take a freed one's address).
 struct Found {
     const PS_Item *name;
     const PS_Environment *env;
@@ -338,17 +340,11 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
         return PS_Error(env, "typecheck");
     const bool name = key->type == PS_TYPE_NAME && key->value.name;
     if (name) {
-        // The slot's key must still hold the name's text: the name item may be a new one at a
-        // freed one's address.
         const Found &f = foundEntry(key);
         if (f.name == key && f.env == env && f.epoch == PS_Lookup_Epoch) {
-            KeyView k;
-            const PS_Item *held = f.dict->keys[f.slot];
-            if (held && keyView(held, k) && sameText(k, key->value.name->data(), key->value.name->length())) {
-                *value = f.dict->values[f.slot];
-                PS_Ref_Item(*value);
-                return nullptr;
-            }
+            *value = f.dict->values[f.slot];
+            PS_Ref_Item(*value);
+            return nullptr;
         }
     }
     PS_Item *dict;

@@ -145,7 +145,10 @@ char PS_Exec_File_Char(PS_Environment *env)
 
 PS_Item *PS_Exec_Array_Step(PS_Environment *env)
 {
-    PS_Item *a = PS_Get_Exec(env, 1);
+    PS_Stack *stack = env->execStack && env->execStack->value.stack ? env->execStack->value.stack : nullptr;
+    if (!stack || stack->top < 1)
+        return nullptr;
+    PS_Item *a = stack->slots[stack->top - 1];
     if (!a)
         return nullptr;
     if (a->executable != 1) {
@@ -154,18 +157,21 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
         PS_Release_Item(env, &top);
         return nullptr;
     }
-    const uint16_t p = positionOf(env);
-    if (!a->value.array || !a->value.array->body || p < 1 || p > PS_Array_Length(a)) {
+    int16_t *position = stack->positions ? &stack->positions[stack->top - 1] : nullptr;
+    const uint16_t p = position ? uint16_t(*position) : 0;
+    const PS_Array_Interval *iv = a->value.array;
+    if (!iv || !iv->body || p < 1 || p > iv->length) {
         popAndRelease(env);
         return nullptr;
     }
-    PS_Item *element = PS_Array_Element(a, p);
+    const int64_t slot = int64_t(iv->start) + p - 2;
+    PS_Item *element = slot >= 0 && slot < iv->body->count ? iv->body->slots[slot] : nullptr;
     // A position that would wrap past 16 bits ends the procedure instead of restarting it.
     if (p == UINT16_MAX) {
         PS_Ref_Item(element);
         popAndRelease(env);
     } else {
-        setPosition(env, uint16_t(p + 1));
+        *position = int16_t(uint16_t(p + 1));
         PS_Ref_Item(element);
     }
     PS_Item *e = nullptr;

@@ -131,9 +131,35 @@ void freeStackValue(PS_Environment *env, PS_Stack **stack)
     PS_Free(env, int32_t(sizeof(PS_Stack)), stack);
 }
 
+// Freed items of the general allocator are kept for the next ones: an integer made and freed at
+// every arithmetic step would otherwise go through calloc and free each time. Sanitizer builds
+// keep none, so that a use after free is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PS_NO_ITEM_POOL 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PS_NO_ITEM_POOL 1
+#endif
+#ifdef PS_NO_ITEM_POOL
+constexpr int kPoolSize = 0;
+#else
+constexpr int kPoolSize = 4096;
+#endif
+PS_Item *itemPool[kPoolSize > 0 ? kPoolSize : 1];
+int pooledItems = 0;
+
 PS_Item *newItem(PS_Environment *env, uint16_t type)
 {
     PS_Item *item = nullptr;
+    if (pooledItems > 0 && !PS_Heap(env)) {
+        item = itemPool[--pooledItems];
+        std::memset(static_cast<void *>(item), 0, sizeof(PS_Item));
+        VM_Count_Kept(-int64_t(sizeof(PS_Item)));
+        item->type = type;
+        return item;
+    }
     PS_Alloc(env, int32_t(sizeof(PS_Item)), &item);
     if (item)
         item->type = type;
@@ -154,6 +180,7 @@ void freeOne(PS_Environment *env, PS_Item *it)
         freeStringValue(env, &it->value.string);
         break;
     case PS_TYPE_NAME:
+        PS_Lookup_Changed();
         if (it->value.name) {
             it->value.name->clear();
             PS_Free(env, int32_t(sizeof(PS_String)), &it->value.name);
@@ -177,6 +204,11 @@ void freeOne(PS_Environment *env, PS_Item *it)
     default:
         // Numbers, booleans, operators, marks, null and procedure markers own nothing.
         break;
+    }
+    if (pooledItems < kPoolSize && !PS_Heap(env)) {
+        itemPool[pooledItems++] = it;
+        VM_Count_Kept(int64_t(sizeof(PS_Item)));
+        return;
     }
     PS_Free(env, int32_t(sizeof(PS_Item)), &it);
 }

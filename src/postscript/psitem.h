@@ -97,7 +97,7 @@ struct PS_Item {
 };
 
 // Counts the changes that can alter where a name is found: a key entered or removed, a
-// dictionary freed, the dictionary stack pushed or popped. Name lookups remembered under an
+// dictionary or a name freed, the dictionary stack pushed or popped. Name lookups remembered under an
 // older count are looked up again.
 extern uint64_t PS_Lookup_Epoch;
 inline void PS_Lookup_Changed() { ++PS_Lookup_Epoch; }

@@ -254,6 +254,12 @@ int32_t VM_Array_Size(int64_t count, int64_t recordSize)
 }
 
 int64_t VM_Bytes_Used() { return used; }
+void VM_Count_Kept(int64_t bytes)
+{
+    used -= bytes;
+    if (used > peak)
+        peak = used;
+}
 int64_t VM_Bytes_Peak() { return peak; }
 int64_t VM_Bytes_Reported() { return reported; }
 

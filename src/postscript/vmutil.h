@@ -31,6 +31,8 @@ int32_t VM_Array_Size(int64_t count, int64_t recordSize);
 
 // The counters (bytes in use, peak, in use at the last report).
 int64_t VM_Bytes_Used();
+// Blocks a caller keeps for reuse leave the count while kept and rejoin it when reused.
+void VM_Count_Kept(int64_t bytes);
 int64_t VM_Bytes_Peak();
 int64_t VM_Bytes_Reported();
 
