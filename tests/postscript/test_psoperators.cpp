@@ -317,6 +317,26 @@ TEST(PsOperators, Relations)
     s.check(cases);
 }
 
+// A save object equals only itself, as in the PostScript language.
+TEST(PsOperators, SaveObjectsEqualOnlyThemselves)
+{
+    Ops s;
+    PS_Item *a = held(PS_Create_Save_Item(s.env)), *b = held(PS_Create_Save_Item(s.env));
+    const struct {
+        PS_Item *x, *y;
+        bool equal;
+    } cases[] = {{a, a, true}, {a, b, false}};
+    for (const auto &c : cases) {
+        s.run("");
+        PS_Push_Operand(s.env, c.x);
+        PS_Push_Operand(s.env, c.y);
+        EXPECT_EQ(PS_Function_eq(s.env), nullptr);
+        EXPECT_EQ(s.stack(), c.equal ? "true" : "false");
+    }
+    PS_Release_Item(s.env, &a);
+    PS_Release_Item(s.env, &b);
+}
+
 TEST(PsOperators, TypesAndConversions)
 {
     Ops s;
@@ -362,6 +382,7 @@ TEST(PsOperators, Strings)
     const Case cases[] = {
         {"0 string length 65534 string length", "0 65534"},
         {"65535 string", "65535 string (limitcheck)"},
+        {"2147483647 string", "2147483647 string (limitcheck)"},
         {"-1 string", "-1 string (rangecheck)"},
         {"(abcabc) (bc) search", "(abc) (bc) (a) true"},
         {"(abc) (c) search (abc) (a) search", "() (c) (ab) true (bc) (a) () true"},
@@ -414,6 +435,8 @@ TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
     opcodes.push_back(PS_Opcode_Of("bind"));
     opcodes.push_back(PS_Opcode_Of("]"));
     opcodes.push_back(PS_Opcode_Of(".procset"));
+    for (int32_t op : opcodes)
+        EXPECT_NE(PS_Opcode_Function(op), PS_Function_Not_Built) << PS_Opcode_Name(op);
     int errorsSeen = 0;
     for (const char *operands : operandSets) {
         for (int32_t op : opcodes) {
