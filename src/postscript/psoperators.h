@@ -1,8 +1,9 @@
 #pragma once
 // The operator functions the dispatcher reaches by opcode, beside the path and graphics state
-// operators of their own modules: the control, dictionary, file and array-construction operators
-// that procedures, loops and the conversion's program text need, the painting and device
-// operators, and the one function that the families still to come answer with.
+// operators of their own modules: the operator families (control, operand stack, arithmetic,
+// arrays, dictionaries, strings, relations, types and conversions, each in its own source file),
+// run, the painting and device operators, and the one function that the families still to come
+// answer with.
 #include "psenv.h"
 
 // The operator families the dispatcher reaches by the operator's own name: control, operand
