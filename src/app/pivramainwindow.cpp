@@ -1,5 +1,7 @@
 #include "pivramainwindow.h"
 
+#include "otfbitmapdisplay2.h"
+#include "otfbitmapfunction.h"
 #include "otfchecker.h"
 #include "otflayoutdisplay.h"
 
@@ -19,6 +21,7 @@
 #include "qzovfffontwidget.h"
 #include "qzovffnode.h"
 #include "qzovffotf.h"
+#include "qzovpathselector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +80,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         menu->addAction(m_tools[i]);
         // The windows of the other entries are not built yet.
         m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer || i == LayoutViewer ||
-                               i == Checker || i == GlyphEditor || i == TableComparator);
+                               i == Checker || i == GlyphEditor || i == TableComparator || i == BitmapViewer);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
@@ -86,6 +89,17 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
     connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
     connect(m_tools[LayoutViewer], &QAction::triggered, this, &PivraMainWindow::toolLayoutView);
     connect(m_tools[Checker], &QAction::triggered, this, &PivraMainWindow::toolChecker);
+    connect(m_tools[BitmapViewer], &QAction::triggered, this, &PivraMainWindow::toolBitmapView);
+    // "Import BMP" asks through the program's path selector, which keeps its place.
+    OTFBitmapFunction::setPicturePathAsker([](QWidget *) {
+        QZOVPathSelStandard selector(nullptr, {QStringLiteral("*.bmp"), QStringLiteral("*")},
+                                     {tr("BMP files"), tr("All files")}, QZOVPathSelector::SinglePath,
+                                     QStringLiteral("/pathsel/bmp"), QString());
+        selector.readSettings();
+        const QString path = selector.currentPath();
+        selector.writeSettings();
+        return path;
+    });
     connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
@@ -245,6 +259,26 @@ OTFChecker *PivraMainWindow::makeChecker(QZOVffFile *file, int fontIndex)
     checker->show();
     connect(file, &QObject::destroyed, checker, &QWidget::close);
     return checker;
+}
+
+OTFBitmapDisplay2 *PivraMainWindow::makeBitmapViewer(QZOVffFile *file, int fontIndex)
+{
+    auto *otf = qobject_cast<QZOVffOTF *>(file);
+    if (!otf || !QZOVffOTF::isFontFileNode(otf))
+        return nullptr;
+    auto *viewer = new OTFBitmapDisplay2(nullptr, Qt::Window);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setOTF(otf, uint(std::max(fontIndex, 0)));
+    viewer->show();
+    connect(file, &QObject::destroyed, viewer, &QWidget::close);
+    return viewer;
+}
+
+void PivraMainWindow::toolBitmapView()
+{
+    const FontTarget target = currentFontTarget();
+    if (target.found)
+        makeBitmapViewer(target.file, target.fontIndex);
 }
 
 void PivraMainWindow::toolChecker()

@@ -8,6 +8,7 @@ class OTFDiffDisplay;
 class OTFFontDisplay;
 class OTFGlyfDisplay;
 class OTFKernDisplay;
+class OTFBitmapDisplay2;
 class OTFChecker;
 class OTFLayoutDisplay;
 class PivraCharacterMainWindow;
@@ -47,6 +48,7 @@ public:
     OTFKernDisplay *makeKernViewer(QZOVffFile *file, int fontIndex);
     OTFLayoutDisplay *makeLayoutViewer(QZOVffFile *file, int fontIndex);
     OTFChecker *makeChecker(QZOVffFile *file, int fontIndex);
+    OTFBitmapDisplay2 *makeBitmapViewer(QZOVffFile *file, int fontIndex);
     // The viewer to copy from is the one given, else the active window's.
     PivraCharacterMainWindow *makeGlyphEditor(QZOVffFile *file, int fontIndex, int glyphIndex, bool copyShowFlags,
                                               OTFFontDisplay *from = nullptr);
@@ -60,6 +62,7 @@ public slots:
     void toolKerningView();
     void toolLayoutView();
     void toolChecker();
+    void toolBitmapView();
     void toolGlyphEdit();
     void toolCompareView();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held

@@ -7,6 +7,7 @@
 
 class OTFBitmapFunction;
 class QZOVffCharacterScene;
+class QZOVffOTF;
 
 class OTFBitmapDisplay2 : public OTFDisplay, public Ui::OTFBitmapDisplay2
 {
@@ -17,6 +18,11 @@ public:
 
     QZOVffCharacterScene *characterScene() const { return m_scene; }
     OTFBitmapFunction *bitmapFunction() const { return m_function; }
+
+    void exchangeSettings(bool write) override;
+
+public slots:
+    void setOTF(QZOVffOTF *file, uint fontIndex);
 
 private:
     QZOVffCharacterScene *m_scene;

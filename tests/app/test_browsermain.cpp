@@ -603,7 +603,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         bool enabled;
     } expected[] = {
         {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
-        {"Embedded Bitmap Viewer", false}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", true},
+        {"Embedded Bitmap Viewer", true}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", true},
         {nullptr, false},            {"Consistency Checker", true},    {"Table Comparator", true},
         {"Glyph Copy Tool", false},  {"Glyph Editor", true},
     };

@@ -337,7 +337,7 @@ TEST_F(BitmapForms, TheSecondWindowHandsItsControlsToItsFunction)
     OTFBitmapFunction alone(nullptr, nullptr);
     QComboBox sizes;
     QSpinBox zoom;
-    alone.setWidgets(nullptr, nullptr, nullptr, &sizes, nullptr, nullptr, &zoom, nullptr, nullptr, nullptr, nullptr,
+    alone.bindWidgets(nullptr, nullptr, nullptr, &sizes, nullptr, nullptr, &zoom, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(alone.strikeCombo(), &sizes);
     EXPECT_EQ(alone.zoomSpin(), &zoom);
