@@ -209,6 +209,14 @@ bool OTFBitmapFunction::currentStrikePpem(int *ppemX, int *ppemY) const
     return true;
 }
 
+int OTFBitmapFunction::currentStrikeBitDepth() const
+{
+    const int n = m_strikeCombo ? m_strikeCombo->currentIndex() : -1;
+    bool ok = false;
+    const int depth = n >= 0 ? m_sizeTable.itemIntValue(n, "bitDepth", &ok) : 1;
+    return ok ? depth : 1;
+}
+
 int OTFBitmapFunction::findStrikeSize(int ppemX, int ppemY) const
 {
     for (int i = 0, n = m_sizeTable.itemCount(); i < n; ++i) {
@@ -517,6 +525,15 @@ void OTFBitmapFunction::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (!characterInfo(&f, &fi, &gid) || !bitmapForEdit(&image))
         return;
     QZOVGlyphImage *edited = nullptr;
+    const int depth = currentStrikeBitDepth();
+    if (image && depth != 1) {
+        // Pixels are toggled one bit deep; a deeper strike is shown, not edited.
+        postMessage(tr("[ERROR] The strike holds %1 bits per pixel; only one-bit bitmaps can be edited.").arg(depth),
+                    true);
+        setBitmap(nullptr);
+        event->accept();
+        return;
+    }
     if (image) {
         const double ux = image->unitsPerPixelX(), uy = image->unitsPerPixelY();
         const QPointF at = sceneToCharacter(event->scenePos());

@@ -71,6 +71,8 @@ public:
     // exact, when the entry reached holds another glyph).
     int findStrikePosition(int gid, bool exact) const;
     bool currentStrikePpem(int *ppemX, int *ppemY) const;
+    // The bits per pixel of the chosen strike, 1 when it cannot be read.
+    int currentStrikeBitDepth() const;
     int findStrikeSize(int ppemX, int ppemY) const;
     int defaultNewPpem() const;
 

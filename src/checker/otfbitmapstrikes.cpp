@@ -296,6 +296,8 @@ QString OTFBitmapFunction::createStrike(QZOVffFont *font, int fontIndex, int ppe
 QString OTFBitmapFunction::applyPicture(QZOVffFont *font, int fontIndex, int ppemX, int ppemY,
                                         const QImage &picture)
 {
+    if (currentStrikeBitDepth() != 1)
+        return tr("the strike holds %1 bits per pixel, only one-bit bitmaps can be stored").arg(currentStrikeBitDepth());
     QZOVffCharacterItem *item = characterItem();
     ZOVGid target;
     if (item && item->gid() != QZOVffCharacter::NoGlyph)
@@ -352,6 +354,8 @@ QString OTFBitmapFunction::renderStrikeGlyphs(QZOVffFont *font, int fontIndex, i
     uint32_t next = 0;
     if (!strike) {
         error = tr("internal strike list not available");
+    } else if (strike->bitDepth != 1) {
+        error = tr("the strike holds %1 bits per pixel, only one-bit bitmaps can be stored").arg(strike->bitDepth);
     } else {
         dynArray src, dst;
         tteblcStrikeAccessor(strike, 0, &src, DYNARRAY_READ);

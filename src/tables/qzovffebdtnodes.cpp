@@ -133,7 +133,11 @@ void QZOVffEBLCNode::linkDataTable()
     if (font && font->findTable(partnerTag(), &entry) == 0 && entry)
         SfntExtIntEbdt(entry->data, &m_data, entry->length);
     if (SfntStatus rc = SfntEblcFullTableUpdateData(m_record, m_data))
-        postMessage(tr("[ERROR] SfntEblcFullTableUpdateData() failed with error code %1.").arg(int(rc)), true);
+        postMessage(tr("[ERROR] '%1' entries point outside the bitmap data of '%2' (error code %3); they show no "
+                       "bitmap.")
+                        .arg(tagText(tag()), tagText(partnerTag()))
+                        .arg(int(rc)),
+                    true);
 }
 
 uint16_t QZOVffEBLCNode::encode(uint8_t **bytes, uint32_t *count)
@@ -271,6 +275,18 @@ bool QZOVffEBLCNode::setGlyphImage(const ZOVGid &gid, const QZOVGlyphImage &imag
             handOut(grown);
             strike = tteblcFindStrike(m_record, uint8_t(ppemX), uint8_t(ppemY));
         }
+    }
+    // The bitmap written is one bit per pixel: a strike of another depth
+    // would read it wrongly.
+    if (strike && strike->bitDepth != 1 && number >= 0) {
+        postMessage(tr("[ERROR] Cannot store a one-bit glyph bitmap in the %1 x %2 strike of '%3', which holds %4 "
+                       "bits per pixel.")
+                        .arg(ppemX)
+                        .arg(ppemY)
+                        .arg(tagText(tag()))
+                        .arg(strike->bitDepth),
+                    true);
+        return false;
     }
     EblcGlyphEntry *entry = nullptr;
     if (strike && number >= 0) {

@@ -7,6 +7,8 @@
 #include "qzovffcharacteritem.h"
 #include "qzovffcharactermainwindow.h"
 #include "qzovffotf.h"
+#include "qzovffotfmainnode.h"
+#include "qzovffselection.h"
 #include "qzovglyphimage.h"
 #include "qzovmessage.h"
 #include "sfntfile.h"
@@ -747,6 +749,312 @@ print(len(f['EBDT'].strikeData[0]), f['EBLC'].strikes[0].bitmapSizeTable.ppemX))
     FT_Done_Face(strike);
     FT_Done_Face(outline);
     EXPECT_TRUE(otsAccepts(path));
+}
+
+} // namespace
+
+namespace {
+
+// The function's metric mediators, to tell a rebuild from a kept binding.
+QList<QObject *> mediators(OTFBitmapFunction *function)
+{
+    QList<QObject *> out;
+    for (QObject *c : function->children())
+        if (c->inherits("QZOVffMediator"))
+            out << c;
+    return out;
+}
+
+TEST_F(BitmapFunction, ChangesOfTheFontRefreshWhatTheyTouch)
+{
+    open(fixtureFont(*dir, true, false));
+    window->m_gid_spinbox->setValue(13);
+    ASSERT_EQ(shownGid(), 13);
+    const QList<QObject *> bound = mediators(function);
+    ASSERT_EQ(bound.size(), 8);
+    const double top = item()->image()->top();
+
+    // One metric: the image comes again, the navigation and bindings stay.
+    window->m_horiBearingY_edit->setText(QStringLiteral("5"));
+    emit window->m_horiBearingY_edit->editingFinished();
+    ASSERT_NE(item()->image(), nullptr);
+    EXPECT_NE(item()->image()->top(), top);
+    EXPECT_EQ(mediators(function), bound);
+    EXPECT_EQ(shownGid(), 13);
+
+    // A new entry: the entry list and its navigation are rebuilt.
+    modifiers = Qt::ShiftModifier;
+    auto mime = urls(fontUrl("0,36"));
+    drop(mime.get());
+    EXPECT_EQ(window->m_strike_scroll->maximum(), 11);
+    EXPECT_EQ(window->m_gid_spinbox->maximum(), 50);
+    EXPECT_EQ(shownGid(), 36);
+    EXPECT_NE(mediators(function), bound);
+
+    // New tables replace the pair: everything follows, down to the sizes.
+    QZOVGlyphImage empty(2048, 20, 20);
+    file->addAttribute("EBEbdt");
+    QZOVffOTF::createBitmapTables(file->fontNode(0), 3, nullptr);
+    file->clearAttributes();
+    file->fontNode(0)->touchSelection(QZOVffSelection(file->fontNode(0)->nodePath(), -1, -1), 1, true);
+    EXPECT_TRUE(sizes().isEmpty()) << sizes().join(',').toStdString();
+    EXPECT_EQ(function->strike().itemCount(), 0);
+}
+
+TEST_F(BitmapFunction, TheZoomSetsTheMarginAroundTheGlyph)
+{
+    open(fixtureFont(*dir, true, false));
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    const QRectF box = item()->mapRectToScene(item()->displayRect());
+    struct Case {
+        int zoom;
+        double fraction; // of the view's width the glyph box covers
+    } cases[] = {{80, 0.2}, {0, 1.0}, {-20, 1.2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zoom);
+        window->m_zoom_spinbox->setValue(c.zoom);
+        QApplication::processEvents();
+        const QRectF visible = window->m_CharView->mapToScene(window->m_CharView->viewport()->rect()).boundingRect();
+        const double fraction = std::max(box.width() / visible.width(), box.height() / visible.height());
+        EXPECT_NEAR(fraction, c.fraction, 0.03);
+    }
+}
+
+TEST_F(BitmapFunction, ShiftSkipsTheDialogsAndControlKeepsTheShownGlyph)
+{
+    const QString path = fixtureFont(*dir, true, false);
+    QImage black(2, 2, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString picture = dir->filePath("black.png");
+    ASSERT_TRUE(black.save(picture));
+    struct Case {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        QString url;
+        int questions, dialogs;
+        int changed; // the glyph whose bitmap the drop set
+    } cases[] = {
+        {"a picture over an entry asks twice", Qt::NoModifier, QUrl::fromLocalFile(picture).toString(), 1, 1, 13},
+        {"with Shift it asks nothing", Qt::ShiftModifier, QUrl::fromLocalFile(picture).toString(), 0, 0, 13},
+        {"one glyph with Control goes to the shown glyph", Qt::ControlModifier, "", 1, 0, 13},
+        {"one glyph without it to itself", Qt::NoModifier, "", 1, 0, 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir local;
+        const QString copy = local.filePath("copy.ttf");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        open(copy);
+        window->m_gid_spinbox->setValue(14);
+        const std::string before14 = shownBitmap();
+        window->m_gid_spinbox->setValue(13);
+        const std::string before13 = shownBitmap();
+        modifiers = c.modifiers;
+        questions.clear();
+        dialogTexts.clear();
+        dialogAnswer = [](QDialog *d) { return d->findChild<QLineEdit *>(QStringLiteral("m_edit"))->text(); };
+        auto mime = urls(c.url.isEmpty() ? fontUrl("0,14") : c.url);
+        drop(mime.get());
+        EXPECT_EQ(questions.size(), c.questions) << questions.join('\n').toStdString();
+        EXPECT_EQ(dialogTexts.size(), c.dialogs);
+        EXPECT_EQ(shownGid(), c.changed);
+        window->m_gid_spinbox->setValue(13);
+        EXPECT_EQ(shownBitmap() != before13, c.changed == 13);
+        window->m_gid_spinbox->setValue(14);
+        EXPECT_EQ(shownBitmap() != before14, c.changed == 14);
+        EXPECT_EQ(log.errors(), 0) << log.lines.join('\n').toStdString();
+        window.reset();
+    }
+}
+
+TEST_F(BitmapFunction, ImportBmpTakesThePictureThatItsPathNamesAndReportsTheRest)
+{
+    open(fixtureFont(*dir, true, false));
+    window->m_gid_spinbox->setValue(20);
+    // Grey steps across the threshold, in a file as the user picks it.
+    QImage picture(8, 3, QImage::Format_RGB888);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 3; ++y) {
+            const int v = (x * 37 + y * 50) % 256;
+            picture.setPixelColor(x, y, QColor(v, v, v));
+        }
+    const QString bmp = dir->filePath("steps.bmp");
+    ASSERT_TRUE(picture.save(bmp));
+    const QString junk = dir->filePath("junk.bmp");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BM not really");
+    f.close();
+    QString chosen;
+    OTFBitmapFunction::setPicturePathAsker([&](QWidget *) { return chosen; });
+    modifiers = Qt::ShiftModifier;
+    struct Case {
+        QString path;
+        QString error;
+    } cases[] = {
+        {bmp, QString()},
+        {junk, "[ERROR] Bitmap import failed, unable to read file \"junk.bmp\"."},
+        {QString(), "[ERROR] Bitmap import failed, unable to read file \"\"."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        log.lines.clear();
+        chosen = c.path;
+        window->m_import_button->click();
+        EXPECT_EQ(log.lines.filter("[ERROR] "), c.error.isEmpty() ? QStringList() : QStringList{c.error});
+    }
+    OTFBitmapFunction::setPicturePathAsker({});
+    // ImageMagick's threshold of the same file is the ink.
+    const QString pbm = dir->filePath("steps.pbm");
+    const std::string cmd = "convert '" + bmp.toStdString() + "' -threshold 50% '" + pbm.toStdString() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    QImage threshold(pbm);
+    ASSERT_FALSE(threshold.isNull());
+    window->m_gid_spinbox->setValue(20);
+    QZOVGlyphImage *shown = item()->image();
+    ASSERT_NE(shown, nullptr);
+    const QRect ink = shown->inkRect();
+    std::string expected, seen;
+    QRect box;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (qGray(threshold.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            expected += qGray(threshold.pixel(x, y)) < 128 ? '#' : '.';
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x)
+            seen += shown->pixel(QPoint(x, y)) == 255 ? '#' : '.';
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ink.size(), box.size());
+}
+
+// The first subtable array of the first strike of a location table.
+uint32_t read32(const Bytes &b, size_t at)
+{
+    return uint32_t(b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]);
+}
+
+TEST_F(BitmapFunction, DamagedTablesOpenWithTheirFaultsNamedAndNothingWrongSaved)
+{
+    const EbdtPair good = buildEbdtPair([] {
+        std::vector<EbdtStrike> s = ebdtFixtureStrikes(true);
+        s[0].subtables.pop_back();
+        return s;
+    }());
+    // The first strike (12 x 12) is the one damaged, shown and pressed on.
+    struct Case {
+        const char *name;
+        std::function<void(Bytes &location, Bytes &data)> damage;
+        const char *error; // a line that says what is wrong, or none
+        int sizes;
+    } cases[] = {
+        {"offsets past the end", [](Bytes &l, Bytes &) { l[8 + 3] = 0xF0; },
+         "[ERROR] Extern to intern conversion of 'EBLC' table failed with error code 7006.", 0},
+        {"data cut short", [](Bytes &, Bytes &d) { d.resize(6); },
+         "[ERROR] 'EBLC' entries point outside the bitmap data of 'EBDT' (error code 7006); they show no bitmap.", 2},
+        {"index format 4",
+         [](Bytes &l, Bytes &) {
+             const uint32_t array = read32(l, 8);
+             l[array + read32(l, array + 4) + 1] = 4;
+         },
+         "[ERROR] embedded bitmap index format 4 not supported (gid=10,xem=12,yem=12).", 2},
+        {"bit depth 8", [](Bytes &l, Bytes &) { l[8 + 46] = 8; },
+         "[ERROR] The strike holds 8 bits per pixel; only one-bit bitmaps can be edited.", 2},
+        {"glyph ids past the font",
+         [](Bytes &l, Bytes &) {
+             const uint32_t array = read32(l, 8);
+             l[array] = 0xFF;
+             l[array + 2] = 0xFF;
+         },
+         nullptr, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes location = good.location, data = good.data;
+        c.damage(location, data);
+        QTemporaryDir local;
+        const QString first = fontWithTable(local, kDejaVuSans, "d.ttf", SfntStringToTag("EBDT"), bytesOf(data));
+        const QString path = fontWithTable(local, QFile::encodeName(first).constData(), "l.ttf",
+                                           SfntStringToTag("EBLC"), bytesOf(location));
+        const QByteArray before = tableOf(path, SfntStringToTag("EBLC"));
+        log.lines.clear();
+        open(path);
+        EXPECT_EQ(sizes().size(), c.sizes);
+        for (int p = 0; p < function->strike().itemCount(); ++p) {
+            window->m_strike_scroll->setValue(p);
+            shownBitmap();
+        }
+        window->m_strike_scroll->setValue(0);
+        const std::string shown = shownBitmap();
+        if (item()->image())
+            press(0, 0);
+        if (c.error)
+            EXPECT_TRUE(log.lines.contains(QString::fromLatin1(c.error))) << log.lines.join('\n').toStdString();
+        const bool edited = shownBitmap() != shown;
+        // Nothing the font refused is shown.
+        if (c.error && std::string(c.name) == "bit depth 8")
+            EXPECT_FALSE(edited);
+        file->storeChildren();
+        EXPECT_EQ(file->lastSaveStatus(), 0);
+        window.reset();
+        file.reset();
+        if (!edited)
+            EXPECT_EQ(tableOf(path, SfntStringToTag("EBLC")), before);
+        EXPECT_TRUE(otsAccepts(path));
+    }
+}
+
+// The first window reads what the second edits.
+TEST_F(BitmapFunction, TheFirstWindowBrowsesStrikesAndBindsTheMetricsOfTheShownEntry)
+{
+    const QString path = fixtureFont(*dir, true, true);
+    file = std::make_unique<QZOVffOTF>(path);
+    services.setFiles({file.get()});
+    OTFBitmapDisplay viewer;
+    viewer.setOTF(file.get(), 0);
+    EXPECT_TRUE(viewer.windowTitle().contains("Bitmap Viewer")) << viewer.windowTitle().toStdString();
+    ASSERT_EQ(viewer.m_ebdtbdat_combo->count(), 2);
+    EXPECT_EQ(viewer.m_ebdtbdat_combo->itemText(0), QStringLiteral("bloc/bdat"));
+    EXPECT_EQ(viewer.bitmapTableKind(), 5);
+    EXPECT_EQ(viewer.m_CharWidget->showFlags() & 0x3000000, 0x2000000);
+    viewer.m_ebdtbdat_combo->setCurrentIndex(1);
+    emit viewer.m_ebdtbdat_combo->activated(1);
+    EXPECT_EQ(viewer.bitmapTableKind(), 3);
+    EXPECT_EQ(viewer.m_CharWidget->showFlags() & 0x3000000, 0x1000000);
+    EXPECT_EQ(viewer.m_size_combo->count(), 3);
+    EXPECT_EQ(viewer.currentStrikeGid(), 10);
+    struct Case {
+        int from, typed, shown;
+    } cases[] = {{10, 11, 13}, {45, 41, 40}, {30, 5, 10}, {40, 60, 50}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        viewer.m_gid_spinbox->setValue(c.from);
+        viewer.m_gid_spinbox->setValue(c.typed);
+        EXPECT_EQ(viewer.currentStrikeGid(), c.shown);
+        EXPECT_EQ(int(viewer.m_CharWidget->gid()), c.shown);
+    }
+    // Editing a metric writes the entry's node; another entry rebinds.
+    viewer.m_gid_spinbox->setValue(20);
+    viewer.m_horiAdvance_edit->setText(QStringLiteral("7"));
+    emit viewer.m_horiAdvance_edit->editingFinished();
+    const QByteArray metrics = QByteArray(viewer.strike().path()) + "#3/metrics";
+    QZOVffXNode ref;
+    ref.setOwnerAndPath(viewer.strike().owner(), metrics.toStdString());
+    EXPECT_EQ(ref.childIntValue("horiAdvance"), 7);
+    viewer.m_gid_spinbox->setValue(21);
+    EXPECT_EQ(viewer.m_horiAdvance_edit->text(), QStringLiteral("3"));
+    // One entry: no scroll bar, no spin box.
+    viewer.m_size_combo->setCurrentIndex(2);
+    emit viewer.m_size_combo->activated(2);
+    EXPECT_FALSE(viewer.m_strike_scroll->isVisibleTo(&viewer));
+    EXPECT_FALSE(viewer.m_gid_spinbox->isEnabled());
+    EXPECT_EQ(viewer.currentStrikeGid(), 50);
+    EXPECT_EQ(viewer.m_CharWidget->pixelWidth(), 16);
+    services.setFiles({});
 }
 
 } // namespace

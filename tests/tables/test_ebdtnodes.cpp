@@ -406,7 +406,7 @@ TEST(EbdtNodes, DamagedLocationTableGivesAnErrorAndIsSavedAsRead)
         {"cut in a subtable", good.location.size() - 3, 0, 0,
          "Extern to intern conversion of 'EBLC' table failed with error code 7006"},
         {"image data past the data table", good.location.size(), 8 + 96 + 48 + 4, 0x7FFF0000,
-         "SfntEblcFullTableUpdateData() failed with error code 7006"},
+         "'EBLC' entries point outside the bitmap data of 'EBDT' (error code 7006)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
