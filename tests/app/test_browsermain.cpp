@@ -4,6 +4,7 @@
 #include "otfglyfdisplay.h"
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
+#include "otfbitmapdisplay2.h"
 #include "otfchecker.h"
 #include "otfcheckerhead.h"
 #include "otflayoutdisplay.h"
@@ -752,6 +753,37 @@ TEST_F(Tools, TheConsistencyCheckerShowsTheFontOfTheSelectionAndClosesWithItsFil
     // The pages show the second font of the collection.
     EXPECT_EQ(ofCollection->m_checkhead->m_macStyleEdit->mediator().xnode().node(),
               QZOVffOTF::fontNodeOf(fileOf(collection), 1)->findNode("head/Struct/macStyle"));
+
+    focus(fileOf(collection));
+    window->fileCloseAction()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofA->isVisible());
+}
+
+TEST_F(Tools, TheBitmapViewerShowsTheStrikesOfTheSelectedFontAndClosesWithItsFile)
+{
+    const QString collection = QString::fromLatin1(kUmingCollection);
+    open({a, collection});
+    focus(fileOf(collection), "/TTC/OTF2/head");
+    trigger(PivraMainWindow::BitmapViewer);
+    focus(fileOf(a), "/OTF/head");
+    trigger(PivraMainWindow::BitmapViewer);
+    const QList<QPointer<OTFBitmapDisplay2>> viewers = topLevel<OTFBitmapDisplay2>();
+    ASSERT_EQ(viewers.size(), 2);
+    QPointer<OTFBitmapDisplay2> ofCollection, ofA;
+    for (const QPointer<OTFBitmapDisplay2> &v : viewers)
+        (v->windowTitle().contains(collection) ? ofCollection : ofA) = v;
+    ASSERT_FALSE(ofCollection.isNull());
+    ASSERT_FALSE(ofA.isNull());
+    EXPECT_TRUE(ofCollection->isWindow());
+    EXPECT_TRUE(ofCollection->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_TRUE(ofCollection->windowTitle().contains(QStringLiteral("Bitmap Viewer 2")));
+    // The second font of the collection, with its six strikes.
+    EXPECT_EQ(ofCollection->m_ttc_combo->currentIndex(), 1);
+    EXPECT_EQ(ofCollection->m_size_combo->count(), 6);
+    EXPECT_EQ(ofA->m_size_combo->count(), 0);
 
     focus(fileOf(collection));
     window->fileCloseAction()->trigger();
