@@ -149,6 +149,41 @@ void fuzzGlyphs(QZOVffFont *font, unsigned choice)
     }
 }
 
+// Each strike's first glyphs of both table pairs as the bitmap editor
+// shows them, and the first image written back into its strike through the
+// font interface, as a pixel toggle does.
+void fuzzStrikes(QZOVffOTF *file, unsigned choice)
+{
+    const bool writeBack = choice & 0x100000;
+    for (int f = 0; f < fuzzedFonts(file); ++f) {
+        QZOVffOTFMainNode *font = file->fontNode(f);
+        bool written = false;
+        for (int kind : {3, 5}) {
+            QZOVffEBLCNode *location = QZOVffOTF::bitmapLocationNode(font, kind);
+            if (!location)
+                continue;
+            QZOVffXNode sizes(location);
+            sizes.setChildPath("bitmapSizeTable");
+            for (int n = 0, count = std::min(sizes.itemCount(), 8); n < count; ++n) {
+                const int ppemX = sizes.itemIntValue(n, "ppemX"), ppemY = sizes.itemIntValue(n, "ppemY");
+                const QZOVffXNode strike = sizes.childXNode(n, "strike");
+                for (int e = 0, entries = std::min(strike.itemCount(), 3); e < entries; ++e) {
+                    const int gid = strike.itemIntValue(e, "GID");
+                    std::unique_ptr<QZOVGlyphImage> image(
+                        file->image(f, gid, ppemX, ppemY, kind == 5 ? 0x20000 : 0x10000));
+                    if (!image || written || !writeBack)
+                        continue;
+                    image->togglePixel(QPoint(0, 0));
+                    file->clearAttributes();
+                    file->addAttribute(kind == 5 ? "EBBdat" : "EBEbdt");
+                    written = file->setImage(f, gid, image.get());
+                    file->clearAttributes();
+                }
+            }
+        }
+    }
+}
+
 // The table nodes of the fuzzed fonts of a file, each converted to its
 // record; the names of those that converted, per font.
 std::vector<std::set<QByteArray>> decodeTables(QZOVffOTF *file, int fonts)
@@ -460,6 +495,7 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     out.flush();
     listEveryTable(fonts, fuzzedFonts(fonts));
     fuzzGlyphs(fonts, tailNumber(data, size));
+    fuzzStrikes(fonts, tailNumber(data, size));
     const std::vector<std::set<QByteArray>> decoded = decodeTables(fonts, fuzzedFonts(fonts));
     fuzzLayout(fonts, fuzzedFonts(fonts), tailNumber(data, size));
     fuzzContexts(fonts, fuzzedFonts(fonts));

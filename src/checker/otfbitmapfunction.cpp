@@ -460,6 +460,9 @@ void OTFBitmapFunction::watchFormat()
                 // The same pixel size again reloads the image.
                 item->setPixelSize(item->pixelWidth(), item->pixelHeight());
                 item->finishUpdate();
+                // A new bitmap brings new metrics: the fields read them again.
+                for (QZOVffMediator *m : findChildren<QZOVffMediator *>(Qt::FindDirectChildrenOnly))
+                    m->updateWidget();
             }
         }
         return;

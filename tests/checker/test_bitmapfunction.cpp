@@ -319,6 +319,9 @@ TEST_F(BitmapFunction, PixelTogglesFlipGrowAndCropButNeverPastAnEntrysSize)
         ASSERT_EQ(shownGid(), c.gid);
         press(c.column, c.row);
         EXPECT_EQ(shownBitmap(), c.after);
+        // The metric fields follow the new bitmap.
+        const std::string after(c.after);
+        EXPECT_EQ(window->m_width_edit->text().toInt(), after == "empty" ? 0 : int(after.find('/')));
         EXPECT_EQ(log.errors() - before, c.errors) << log.lines.join('\n').toStdString();
         // What the font holds is what is shown.
         std::unique_ptr<QZOVGlyphImage> stored(file->image(0, c.gid, 12, 12, 0x10000));
