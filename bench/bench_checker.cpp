@@ -9,6 +9,7 @@
 
 #include "otfbitmapdisplay.h"
 #include "otfbitmapdisplay2.h"
+#include "otfbitmapfunction.h"
 #include "otfchecker.h"
 #include "otfcheckercharacterranges.h"
 #include "otfcheckerlanguage.h"
@@ -16,9 +17,13 @@
 #include "qzovffotf.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -154,3 +159,72 @@ void BM_StatisticsCheck(benchmark::State &state)
 BENCHMARK(BM_StatisticsCheck)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+// New Strike with every glyph at 16 ppem (17 for uming) in Bitmap Viewer 2 (rendering,
+// conversion, the one replacement of the entry list and the rebuild of its
+// nodes) against a python3-freetype loop rendering the same glyphs hinted at
+// one bit per pixel (bench/freetype_mono_render.py), both in the same run:
+// new_ms is the mean of the rounds, each on the font opened afresh;
+// freetype_ms the loop; ratio new_ms over freetype_ms, the goal at most 1.5.
+struct StrikeFont {
+    const char *path;
+    int face;
+    int ppem; // uming has a strike of 16 ppem already: 17 there, on both sides
+};
+
+const StrikeFont kStrikeFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 16},
+    {"/usr/share/fonts/truetype/arphic/uming.ttc", 0, 17},
+};
+
+double freeTypeMonoMs(const StrikeFont &font)
+{
+    const std::string cmd = "/usr/bin/python3 '" KYV_BENCH_SOURCE_DIR "/freetype_mono_render.py' '" +
+                            std::string(font.path) + "' " + std::to_string(font.face) + " " +
+                            std::to_string(font.ppem) + " 2>/dev/null";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    double ms = 0;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf", &ms) != 1)
+            ms = 0;
+        pclose(pipe);
+    }
+    return ms;
+}
+
+void BM_NewStrike(benchmark::State &state)
+{
+    offscreenApplication();
+    const StrikeFont &font = kStrikeFonts[state.range(0)];
+    OTFBitmapFunction::setDialogRunner([&font](QDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("m_checkbox"))->setChecked(true);
+        d->findChild<QLineEdit *>(QStringLiteral("m_edit"))->setText(QString::number(font.ppem));
+        return int(QDialog::Accepted);
+    });
+    double total = 0;
+    int64_t rounds = 0, entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto file = std::make_unique<QZOVffOTF>(QString::fromLatin1(font.path), 1);
+        auto window = std::make_unique<OTFBitmapDisplay2>();
+        window->setOTF(file.get(), uint(font.face));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        window->bitmapFunction()->newStrike();
+        total += double(timer.nsecsElapsed()) / 1e6;
+        entries = window->bitmapFunction()->strike().itemCount();
+        ++rounds;
+        state.PauseTiming();
+        window.reset();
+        file.reset();
+        state.ResumeTiming();
+    }
+    OTFBitmapFunction::setDialogRunner({});
+    const double freeType = freeTypeMonoMs(font);
+    state.counters["new_ms"] = total / double(rounds);
+    state.counters["entries"] = double(entries);
+    state.counters["freetype_ms"] = freeType;
+    state.counters["ratio"] = freeType > 0 ? total / double(rounds) / freeType : 0;
+}
+BENCHMARK(BM_NewStrike)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
