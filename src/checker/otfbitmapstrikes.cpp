@@ -317,9 +317,14 @@ QString OTFBitmapFunction::applyPicture(QZOVffFont *font, int fontIndex, int ppe
     font->fontMetrics(fontIndex, &em, nullptr, nullptr, nullptr, nullptr, nullptr, &descender, nullptr, nullptr,
                       nullptr, nullptr, nullptr);
     QZOVGlyphImage image(em, descender, ppemX, ppemY, picture);
-    setBitmapKindAttribute();
-    const bool ok = font->setImage(fontIndex, font->charIndex(target, fontIndex), &image);
-    clearFileAttributes();
+    // An entry holds at most 255 pixels a side: a larger picture is refused
+    // before the font makes an entry for it.
+    bool ok = picture.width() <= 255 && picture.height() <= 255;
+    if (ok) {
+        setBitmapKindAttribute();
+        ok = font->setImage(fontIndex, font->charIndex(target, fontIndex), &image);
+        clearFileAttributes();
+    }
     if (!ok)
         return tr("unable to set bitmap of size %1 x %2 for glyph %3 (%4)")
             .arg(ppemX)

@@ -516,7 +516,7 @@ TEST_F(BitmapFunction, PicturesBecomeInkWhereNotWhiteAndOnlyFitWhenSmallEnough)
     } cases[] = {
         {"24-bit: nearer black is ink", rgb, "#.../...#/", nullptr},
         {"palette index 0 black: the ink inverts", palette, ".##/", nullptr},
-        {"300 pixels wide", wide, nullptr, "unable to set bitmap of size 12 x 12 for glyph 20 (uni"},
+        {"300 pixels wide", wide, nullptr, "unable to set bitmap of size 12 x 12 for glyph 20 ("},
     };
     modifiers = Qt::ShiftModifier;
     for (const Case &c : cases) {
@@ -525,7 +525,7 @@ TEST_F(BitmapFunction, PicturesBecomeInkWhereNotWhiteAndOnlyFitWhenSmallEnough)
         log.lines.clear();
         const QString error = function->applyPicture(file.get(), 0, 12, 12, c.picture);
         if (c.error) {
-            EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error).left(44))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << error.toStdString();
         } else {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             EXPECT_EQ(shownBitmap(), c.shown);
@@ -534,6 +534,13 @@ TEST_F(BitmapFunction, PicturesBecomeInkWhereNotWhiteAndOnlyFitWhenSmallEnough)
                       -3 + c.picture.height());
         }
     }
+    // A glyph without entry gets none from a picture that cannot be stored.
+    const std::vector<int> entries = strikeGids();
+    dialogAnswer = [](QDialog *) { return QStringLiteral("36"); };
+    modifiers = Qt::NoModifier;
+    EXPECT_TRUE(function->applyPicture(file.get(), 0, 12, 12, wide).startsWith("unable to set bitmap of size 12 x 12 for glyph 36"));
+    EXPECT_EQ(strikeGids(), entries);
+    dialogAnswer = nullptr;
     // Without Shift both dialogs come; refusing the target ends it quietly.
     modifiers = Qt::NoModifier;
     dialogTexts.clear();
@@ -1009,6 +1016,25 @@ TEST_F(BitmapFunction, DamagedTablesOpenWithTheirFaultsNamedAndNothingWrongSaved
             EXPECT_EQ(tableOf(path, SfntStringToTag("EBLC")), before);
         EXPECT_TRUE(otsAccepts(path));
     }
+}
+
+TEST_F(BitmapFunction, ClosingTheWindowKeepsZoomOutlineAndAutofillForTheNext)
+{
+    open(fixtureFont(*dir, true, false));
+    EXPECT_EQ(window->m_zoom_spinbox->value(), 20);
+    EXPECT_FALSE(window->m_outline_checkbox->isChecked());
+    EXPECT_FALSE(function->autofill());
+    window->m_zoom_spinbox->setValue(45);
+    window->m_outline_checkbox->setChecked(true);
+    function->setAutofill(true);
+    open(file->filePath());
+    EXPECT_EQ(window->m_zoom_spinbox->value(), 45);
+    EXPECT_TRUE(window->m_outline_checkbox->isChecked());
+    EXPECT_TRUE(function->autofill());
+    // The first window shares the zoom and outline keys.
+    OTFBitmapDisplay first;
+    EXPECT_EQ(first.m_zoom_spinbox->value(), 45);
+    EXPECT_TRUE(first.m_outline_checkbox->isChecked());
 }
 
 // The first window reads what the second edits.
