@@ -642,25 +642,31 @@ TEST_F(BitmapFunction, UmingStrikeShowsFreeTypesBitmapsAndSavesOneToggledPixel)
             ours += " " + e->text().toStdString();
         ours += "\n";
     }
-    std::string theirs = runPython(std::string(kStrikeEntries) + R"(
-f = TTCollection(sys.argv[1]).fonts[0]
-found = {name: m for ppem, name, m, rows in entries(f) if ppem == 12}
-order = f.getGlyphOrder()
-for g in sys.argv[2].split():
-    m = found[order[int(g)]]
-    print(g, m.height, m.width, m.BearingX, m.BearingY, m.Advance)
-)",
-                                   {QFile::encodeName(path).toStdString(), sampleGids});
-    EXPECT_EQ(ours, theirs + "\n");
-
-    // One toggled pixel, saved: that glyph changes, no other entry.
+    // Every entry as a digest, after the metrics of the sampled glyphs of
+    // 12 ppem (lines "M ..."), in one run of fontTools.
     const std::string rowsScript = std::string(kStrikeEntries) + R"(
 f = TTCollection(sys.argv[1]).fonts[0]
-for ppem, name, m, rows in sorted(entries(f), key=lambda e: (e[0], e[1])):
+all = entries(f)
+if len(sys.argv) > 2:
+    found = {name: m for ppem, name, m, rows in all if ppem == 12}
+    order = f.getGlyphOrder()
+    for g in sys.argv[2].split():
+        m = found[order[int(g)]]
+        print('M', g, m.height, m.width, m.BearingX, m.BearingY, m.Advance)
+for ppem, name, m, rows in sorted(all, key=lambda e: (e[0], e[1])):
     key = '%d %d %d %d %d %s' % (m.height, m.width, m.BearingX, m.BearingY, m.Advance, rows)
     print(ppem, name, hashlib.md5(key.encode()).hexdigest()[:10])
 )";
-    const std::string before = runPython(rowsScript, {QFile::encodeName(path).toStdString()});
+    std::string before = runPython(rowsScript, {QFile::encodeName(path).toStdString(), sampleGids});
+    std::string theirs;
+    while (before.rfind("M ", 0) == 0) {
+        const size_t end = before.find('\n');
+        theirs += before.substr(2, end - 2) + "\n";
+        before.erase(0, end + 1);
+    }
+    EXPECT_EQ(ours, theirs);
+
+    // One toggled pixel, saved: that glyph changes, no other entry.
     ASSERT_GT(before.size(), 1000000u) << before.substr(0, 2000);
     window->m_strike_scroll->setValue(positions[5]);
     const int toggled = shownGid();
