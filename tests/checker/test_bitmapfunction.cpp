@@ -57,12 +57,12 @@ QByteArray bytesOf(const Bytes &b)
 // The fixture's strikes (12 x 12 with glyphs 10 to 50, 10 x 14 with 60 and
 // 61) and a 16 x 16 strike with glyph 50 alone, in DejaVu Sans, under the
 // pairs asked for.
-QString fixtureFont(const QTemporaryDir &dir, bool eblc, bool bloc)
+QString fixtureFont(const QTemporaryDir &dir, bool eblc, bool bloc, uint8_t lastPpem = 16)
 {
     std::vector<EbdtStrike> strikes = ebdtFixtureStrikes(true);
     strikes[0].subtables.pop_back(); // no composite
     EbdtSubtable one{1, 7, 50, 50, {{50, {3, 3, 0, 3, 4, 0xFF, 0, 4, 0xAA, 0x80}}}, {}};
-    EbdtStrike single{16, 16, 0x01, {one}};
+    EbdtStrike single{lastPpem, lastPpem, 0x01, {one}};
     single.hori = lineMetrics(12, -4);
     strikes.push_back(single);
     const EbdtPair pair = buildEbdtPair(strikes);
@@ -425,6 +425,15 @@ TEST_F(BitmapFunction, NewStrikeRefusesSizesOutOfRangeAndTakenOnes)
         EXPECT_EQ(log.lines, QStringList{QStringLiteral("[ERROR] ") + c.error});
         EXPECT_EQ(sizes().size(), 3);
     }
+    // After a last strike of 255 the proposal stays 255, which exists.
+    QTemporaryDir other;
+    open(fixtureFont(other, true, false, 255));
+    questions.clear();
+    dialogTexts.clear();
+    dialogAnswer = [](QDialog *d) { return d->findChild<QLineEdit *>(QStringLiteral("m_edit"))->text(); };
+    function->newStrike();
+    EXPECT_EQ(dialogTexts, QStringList{"New Strike|255|box"});
+    EXPECT_EQ(questions, QStringList{"New Strike|A strike with 255 pixels per Em is already existing."});
     // The validator takes no ppem above 255.
     dialogAnswer = [](QDialog *d) {
         auto *edit = d->findChild<QLineEdit *>(QStringLiteral("m_edit"));
