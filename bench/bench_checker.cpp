@@ -16,6 +16,9 @@
 #include "otfcheckerstatistics.h"
 #include "qzovffotf.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -25,6 +28,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+// The program's FreeType library (the font file's renderer).
+extern FT_Library freeTypeLibrary;
 
 namespace {
 
@@ -195,6 +201,9 @@ double freeTypeMonoMs(const StrikeFont &font)
 void BM_NewStrike(benchmark::State &state)
 {
     offscreenApplication();
+    // The program makes FreeType's library at start-up; the renderer needs it.
+    if (!freeTypeLibrary)
+        FT_Init_FreeType(&freeTypeLibrary);
     const StrikeFont &font = kStrikeFonts[state.range(0)];
     OTFBitmapFunction::setDialogRunner([&font](QDialog *d) {
         d->findChild<QCheckBox *>(QStringLiteral("m_checkbox"))->setChecked(true);
@@ -205,7 +214,7 @@ void BM_NewStrike(benchmark::State &state)
     int64_t rounds = 0, entries = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto file = std::make_unique<QZOVffOTF>(QString::fromLatin1(font.path), 1);
+        auto file = std::make_unique<QZOVffOTF>(QString::fromLatin1(font.path));
         auto window = std::make_unique<OTFBitmapDisplay2>();
         window->setOTF(file.get(), uint(font.face));
         state.ResumeTiming();

@@ -265,9 +265,14 @@ QZOVGlyphImage *QZOVffOTF::renderGlyph(QZOVffOTFMainNode *font, int index, int p
         return nullptr;
     // A size of 0 would stand for the other side and leave the advance
     // undivisible.
+    // Setting a size runs the font's control value program again on the
+    // next load: a face at that size already is left as it is, so that a
+    // run of glyphs at one size pays for it once.
+    const bool sized = face->size && face->size->metrics.x_ppem == pixelWidth
+                       && face->size->metrics.y_ppem == pixelHeight;
     FT_Error rc = pixelWidth < 1 || pixelHeight < 1
                       ? FT_Err_Invalid_Pixel_Size
-                      : FT_Set_Pixel_Sizes(face, FT_UInt(pixelWidth), FT_UInt(pixelHeight));
+                      : sized ? 0 : FT_Set_Pixel_Sizes(face, FT_UInt(pixelWidth), FT_UInt(pixelHeight));
     if (rc) {
         postMessage(tr("[ERROR] Setting FT char size to %1,%2 failed with error code %3.")
                         .arg(pixelWidth)
