@@ -5,6 +5,7 @@
 #include "pivraapplication.h"
 #include "pivracharactermainwindow.h"
 #include "otfbitmapdisplay2.h"
+#include "otfbitmapfunction.h"
 #include "otfchecker.h"
 #include "otfcheckerhead.h"
 #include "otflayoutdisplay.h"
@@ -32,6 +33,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QCryptographicHash>
@@ -791,6 +795,41 @@ TEST_F(Tools, TheBitmapViewerShowsTheStrikesOfTheSelectedFontAndClosesWithItsFil
     EXPECT_TRUE(ofCollection.isNull());
     ASSERT_FALSE(ofA.isNull());
     EXPECT_TRUE(ofA->isVisible());
+}
+
+TEST_F(Tools, ImportBmpAsksThroughThePathSelectorAndMakesTheStrikeItNeeds)
+{
+    open({a});
+    focus(fileOf(a), "/OTF/head");
+    trigger(PivraMainWindow::BitmapViewer);
+    const QList<QPointer<OTFBitmapDisplay2>> viewers = topLevel<OTFBitmapDisplay2>();
+    ASSERT_EQ(viewers.size(), 1);
+    OTFBitmapDisplay2 *viewer = viewers.first();
+    QImage picture(3, 4, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const QString path = fonts.filePath(QStringLiteral("ink.bmp"));
+    ASSERT_TRUE(picture.save(path));
+    dialogs->openName = path;
+    // The New Strike dialog takes its proposal, the target dialog glyph 36.
+    QStringList asked;
+    auto previous = OTFBitmapFunction::setDialogRunner([&](QDialog *d) {
+        asked << d->windowTitle();
+        if (d->windowTitle() == QStringLiteral("Import Bitmap"))
+            d->findChild<QLineEdit *>(QStringLiteral("m_edit"))->setText(QStringLiteral("36"));
+        return int(QDialog::Accepted);
+    });
+    viewer->m_import_button->click();
+    OTFBitmapFunction::setDialogRunner(previous);
+    ASSERT_FALSE(dialogs->calls.isEmpty());
+    EXPECT_TRUE(dialogs->calls.last().filter.contains(QStringLiteral("BMP files (*.bmp)")))
+        << dialogs->calls.last().filter.toStdString();
+    EXPECT_TRUE(dialogs->calls.last().filter.contains(QStringLiteral("All files (*)")));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("New Strike"), QStringLiteral("Import Bitmap")}));
+    EXPECT_EQ(viewer->m_size_combo->count(), 1);
+    EXPECT_EQ(viewer->m_size_combo->currentText(), QStringLiteral("12 x 12"));
+    EXPECT_EQ(viewer->bitmapFunction()->strike().itemCount(), 1);
+    EXPECT_EQ(viewer->bitmapFunction()->currentStrikeGid(), 36);
+    EXPECT_EQ(viewer->m_height_edit->text(), QStringLiteral("4"));
 }
 
 TEST_F(Tools, TheTableComparatorIsBoundToTheSelectedFontComparesEveryOpenFontAndClosesWithItsFile)
