@@ -13,6 +13,7 @@
 #include "rwbcharacter.h"
 #include "rwbpath.h"
 #include "uglrepository.h"
+#include "uglrws.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -180,6 +181,34 @@ void bezrFile(const uint8_t *data, size_t size, Sum *sum)
     std::remove(path.c_str());
 }
 
+// The bytes as a block of serialised outline records: inserted into a
+// repository of their own, sorted, read glyph by glyph, serialised again and
+// inserted once more.
+void recordBlock(const uint8_t *data, size_t size, Sum *sum)
+{
+    if (size > 0xffffffffu)
+        return;
+    UGLRepository *r = uglNew();
+    if (!r || uglInsertRecords(r, -1, data, uint32_t(size), 1) != 0) {
+        uglDelete(&r);
+        return;
+    }
+    uglSortGlyphs(r, 1);
+    const int n = int(uglGetGlyphCount(r));
+    for (int g = 0; g < n && g < 64; ++g) {
+        RwbCharacter *o = uglGetOutline(r, g, 0);
+        if (o)
+            sum->v += rwb_get_point_count(o) + uglGetCharNumber(r, g);
+        uglReleaseOutline(r, g, &o);
+    }
+    sum->v += uglNextFreeCharNumber(r) + uglFindGlyph(r, 1);
+    UGLRecordBlock *block = nullptr;
+    if (uglSerializeRange(r, 0, 63, 0, &block) == 0 && block)
+        uglInsertRecords(r, 0, block->bytes, block->length, 1);
+    uglRecordBlockFree(&block);
+    uglDelete(&r);
+}
+
 } // namespace
 
 int fuzzCffReader(const uint8_t *data, size_t size)
@@ -195,10 +224,11 @@ int fuzzCffReader(const uint8_t *data, size_t size)
             return -1;
         std::free(copy);
     }
+    Sum sum;
+    recordBlock(data, size, &sum);
     CffBuildContext *c = nullptr;
     if (size > 0xffffffffu || cffBuildOpen(data, uint32_t(size), &c) != 0)
         return 0;
-    Sum sum;
     CffGlyphCallbacks cb = summing(&sum);
     cffReaderIterateGlyphs(cffBuildReader(c), &cb);
     const int n = cffBuildGlyphCount(c);

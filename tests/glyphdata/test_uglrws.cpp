@@ -376,6 +376,45 @@ TEST(UglRws, RecordBlocks)
     uglDelete(&r);
 }
 
+// A be file cut short anywhere opens with a status or as the characters
+// that are whole; every outline it hands out reads without a fault.
+TEST(UglRws, TruncatedFilesOpenSafely)
+{
+    TempDir dir;
+    const std::string whole = dir.file("whole.be");
+    makeFile(whole, {1, 2, 3, 4});
+    const Bytes bytes = fileBytes(whole);
+    ASSERT_GT(bytes.size(), 64u);
+    int opened = 0;
+    for (size_t cut : {size_t(0), size_t(1), size_t(16), bytes.size() / 3, bytes.size() / 2, bytes.size() - 7,
+                       bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const std::string name = dir.file("cut.be");
+        std::ofstream(name, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(cut));
+        UGLRepository *r = nullptr;
+        testing::internal::CaptureStdout();
+        const SfntStatus status = uglRwsFontOpen(name.c_str(), RWS_READ_ONLY, &r);
+        if (status != 0) {
+            EXPECT_EQ(r, nullptr);
+        } else {
+            ++opened;
+            ASSERT_NE(r, nullptr);
+            EXPECT_LE(uglGetGlyphCount(r), 4u);
+            for (int g = 0; g < int(uglGetGlyphCount(r)); ++g) {
+                RwbCharacter *o = uglGetOutline(r, g, 0);
+                ASSERT_NE(o, nullptr);
+                EXPECT_LE(rwb_get_point_count(o), 5);
+                uglReleaseOutline(r, g, &o);
+            }
+            uglDelete(&r);
+        }
+        testing::internal::GetCapturedStdout();
+        fs::remove(name);
+    }
+    EXPECT_LT(opened, 7);
+}
+
 // The largest difference between two outlines of the same contours, both
 // moved to x minimum 0 (the file keeps the side bearing apart from the
 // points), each contour compared at the start that fits it best: a contour
