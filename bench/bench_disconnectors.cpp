@@ -21,6 +21,8 @@
 #include "tdiscondriver.h"
 #include "xdiscondriver.h"
 
+#include "benchquiet.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -78,30 +80,6 @@ std::vector<Glyph> fontGlyphs(const char *path, uint32_t face)
     cffBuildClose(&c);
     return all;
 }
-
-// Standard output goes nowhere while the cuts print their lines, so that
-// the terminal is not part of the measurement.
-struct Quiet {
-    int saved = -1;
-    Quiet()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            close(null);
-        }
-    }
-    ~Quiet()
-    {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            dup2(saved, 1);
-            close(saved);
-        }
-    }
-};
 
 // A work copy with the record's capacity.
 struct Work {
@@ -165,7 +143,7 @@ XPick findCrossing(const Glyph &g)
 {
     XPick p;
     Work w;
-    Quiet quiet;
+    QuietStdout quiet;
     for (int j = 1; j < 24 && !p.found; ++j)
         for (int i = 1; i < 24 && !p.found; ++i) {
             float mx = g.xmin + (g.xmax - g.xmin) * float(i) / 24;
@@ -207,7 +185,7 @@ void BM_CutLargestCjkGlyph(benchmark::State &state)
             selectTwo(g, w.sel);
         float mx = pick.mx, my = pick.my;
         const float cx = (g.xmin + g.xmax) / 2, cy = (g.ymin + g.ymax) / 2;
-        Quiet quiet;
+        QuietStdout quiet;
         const auto t0 = std::chrono::steady_clock::now();
         if (which == 0)
             status = icut(g, w);
@@ -312,7 +290,7 @@ void BM_CutEveryFreeSerifGlyph(benchmark::State &state)
         for (size_t i = 0; i < glyphs.size(); ++i)
             copies[i].load(glyphs[i]);
         cut = 0;
-        Quiet quiet;
+        QuietStdout quiet;
         const auto t0 = std::chrono::steady_clock::now();
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const int before = copies[i].count;

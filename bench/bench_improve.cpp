@@ -13,6 +13,8 @@
 #include "improvedriver.h"
 #include "pythonrun.h"
 
+#include "benchquiet.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,29 +60,6 @@ std::vector<Record> fontRecords(const char *path, bool cubic, std::string *gids)
     });
     return out;
 }
-
-// Standard output to /dev/null for the scope's life.
-struct QuietStdout {
-    int saved = -1;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            close(null);
-        }
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            dup2(saved, 1);
-            close(saved);
-        }
-    }
-};
 
 ImproveParam everyCheck(int mode)
 {

@@ -9,6 +9,8 @@
 #include "uglrepository.h"
 #include "uglrws.h"
 
+#include "benchquiet.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -23,29 +25,6 @@
 namespace {
 
 const char *const kSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
-
-// The file layer prints a line per removed character: not part of the time.
-struct Quiet {
-    int saved = -1;
-    Quiet()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            close(null);
-        }
-    }
-    ~Quiet()
-    {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            dup2(saved, 1);
-            close(saved);
-        }
-    }
-};
 
 double msSince(std::chrono::steady_clock::time_point t0)
 {
@@ -68,7 +47,7 @@ bool exportSerif(const std::string &file)
     std::free(bytes);
     if (ok) {
         uglNumberGlyphs(target);
-        Quiet quiet;
+        QuietStdout quiet;
         ok = uglRwsFontSave(target, nullptr) == 0;
     }
     uglDelete(&target);
@@ -101,7 +80,7 @@ void BM_BeFileRepository(benchmark::State &state)
         }
         open = std::min(open, msSince(t0));
         glyphs = uglGetGlyphCount(r);
-        Quiet quiet;
+        QuietStdout quiet;
         t0 = std::chrono::steady_clock::now();
         const SfntStatus a = uglRwsFontSave(r, nullptr);
         unchanged = std::min(unchanged, msSince(t0));
