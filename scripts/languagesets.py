@@ -161,10 +161,17 @@ def font_sets():
               "20A6-20A7 20AB-20AC 20B1-20B2 20B5 20B9-20BA 2113 2117 2120 2122 2126 212E 2153-2154 "
               "215B-215E 2190-2193 2202 2206 220F 2211-2212 2215 2219-221A 221E 222B 2248 2260 2264-2265 "
               "25A0 25B2-25B3 25B6-25B7 25BC-25BD 25C0-25C1 25C6 25CA FB01-FB02")
-    # Latin 5 adds the rest of Latin Extended-B, IPA, the modifier letters,
-    # combining marks and the phonetic extensions.
-    latin5 = latin4 + (" 0238-024F 0250-02AF 02B0-02FF 0300-036F 0370-0373 1D00-1D7F 1D80-1DBF 1DC0-1DCA "
-                       "1E9C-1E9F 1EFA-1EFF 2C60-2C7F A720-A78E A790-A793 A7A0-A7AA A7F8-A7FF")
+    # Adobe Latin 5 (precomposed) as published: Latin 4 and the characters it adds.
+    latin5 = ("0020-007E 00A0-0181 0186-018A 018E-0194 0196-01A1 01A4-01A5 01A9 01AC-01B9 01C0-01F5 "
+              "01F8-0220 0226-0233 0237 023D 0241-0245 0248-030F 0311-034E 0350-036F 03A9 03B2-03B3 03B8 "
+              "03BB 03C0 03C6-03C7 1D05 1D5A-1D5B 1D5D-1D5E 1D60-1D61 1D7B-1D7D 1D9C 1D9E 1DA0 1DA8 1DBB "
+              "1DBF 1DC4-1DC7 1E00-1E97 1E9E 1EA0-1EF9 2007 200C-2022 2026 2030 2032-2033 2039-203A 203C "
+              "203E 2044 2070 2074-208E 20A1 20A3-20A4 20A6-20AE 20B0-20B3 20B5 20B9-20BA 20BD 2105 2113 "
+              "2117 211E 2120 2122 2126 212E 2153-2154 215B-215E 2190-2195 21A8 2202 2206 220F 2211-2212 "
+              "2215 2219-221A 221E-221F 2229 222B 2248 2260-2261 2264-2265 2302 2310 25A0-25A1 25AA-25AB "
+              "25B2-25B3 25B6-25B7 25BC-25BD 25C0-25C1 25C6 25C9-25CC 25CF 25E6 2610-2611 263A-263C 2640 "
+              "2642 2660 2663 2665-2666 266A-266C 267E 2713 2752 27E8-27E9 2C62-2C64 2C6D-2C73 A789-A78E "
+              "A7AA FB01-FB02 FFFD")
     cyrillic1 = "0401-040C 040E-044F 0451-045C 045E-045F 0462-0463 0472-0475 0490-0491 04C0 04D9"
     wgl4 = ("0020-007E 00A0-017F 0192 01FA-01FF 02C6-02C7 02C9 02D8-02DD 0384-0386 0388-038A 038C "
             "038E-03A1 03A3-03CE 0401-040C 040E-044F 0451-045C 045E-045F 0490-0491 1E80-1E85 1EF2-1EF3 "
@@ -200,12 +207,15 @@ def font_sets():
     # WGL4 without its two private-use characters (F001-F002).
     sets["Microsoft_WGL4"] = spec(wgl4)
     sets["Adobe_Latin_4"] = spec(latin4)
-    # Latin 5 is drawn from the blocks it covers and cut to its published size,
-    # keeping the FB01-FB02 ligatures at the end as every Adobe Latin set has
-    # them; it is not yet the published list.
-    for name, text, size in (("Adobe_Latin_5", latin5, 1002),):
-        codes = sorted(set(spec(text)) - {0xFB01, 0xFB02})
-        sets[name] = codes[:size - 2] + [0xFB01, 0xFB02]
+    # The published Latin 5 has grown to 1,222 codes; the set keeps the 1,002 it
+    # is documented with: all of Latin 4, then the characters Latin 5 adds in
+    # code order (U+0114 to U+0366), the ruble sign left out as in Latin 4 and
+    # U+FFFD, which the list puts after the FB01-FB02 ligatures, left out so
+    # that the set ends with them as every Adobe Latin set does.
+    latin5_codes = spec(latin5)
+    assert set(sets["Adobe_Latin_4"]) <= set(latin5_codes)
+    added = [c for c in latin5_codes if c not in set(sets["Adobe_Latin_4"]) and c not in (0x20BD, 0xFFFD)]
+    sets["Adobe_Latin_5"] = sorted(set(sets["Adobe_Latin_4"]) | set(added[:1002 - len(sets["Adobe_Latin_4"])]))
     return sets
 
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -283,6 +284,36 @@ TEST_F(LanguageTableTest, CharacterSetsHaveTheirCountsAndComposition)
         EXPECT_EQ(e->codes[e->count - 2], 0xFB01) << set.name;
         EXPECT_EQ(e->codes[e->count - 1], 0xFB02) << set.name;
     }
+}
+
+// Each Adobe Latin set holds the one before it, and Latin 5 holds the
+// letters, IPA and marks Adobe's list adds to Latin 4 (within the set's
+// 1,002 codes), not the Unicode-block neighbours the list leaves out.
+TEST_F(LanguageTableTest, AdobeLatinSetsHoldTheSmallerOnesAndThePublishedAdditions)
+{
+    const Table t = build();
+    ASSERT_TRUE(t);
+    const char *latin[] = {"Adobe_Latin_1", "Adobe_Latin_2", "Adobe_Latin_3", "Adobe_Latin_4", "Adobe_Latin_5"};
+    for (size_t i = 1; i < std::size(latin); ++i) {
+        SCOPED_TRACE(latin[i]);
+        const std::vector<int32_t> smaller = codes(entry(t.get(), "CustomFontSets", latin[i - 1]));
+        const std::vector<int32_t> larger = codes(entry(t.get(), "CustomFontSets", latin[i]));
+        const std::set<int32_t> have(larger.begin(), larger.end());
+        for (int32_t c : smaller)
+            EXPECT_TRUE(have.count(c)) << std::hex << "U+" << c;
+    }
+    const std::vector<int32_t> latin5 = codes(entry(t.get(), "CustomFontSets", "Adobe_Latin_5"));
+    const std::set<int32_t> have(latin5.begin(), latin5.end());
+    const struct {
+        int32_t code;
+        bool held;
+    } cases[] = {
+        {0x0114, true},  {0x014A, true},  {0x017F, true},  {0x01C4, true},  {0x0250, true},  {0x02B0, true},
+        {0x0305, true},  {0x0366, true},  {0x20AC, true},  {0x2007, true},  {0x0182, false}, {0x0238, false},
+        {0x0310, false}, {0x034F, false}, {0x0370, false}, {0x1D00, false}, {0x20BD, false}, {0xFFFD, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(have.count(c.code) == 1, c.held) << std::hex << "U+" << c.code;
 }
 
 // The sets lie in the repertoires of Python's codecs (glibc's iconv for
