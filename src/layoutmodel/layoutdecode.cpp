@@ -1060,7 +1060,8 @@ SfntStatus fillExtension(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *s
     s->extensionOffset = sfntU32(&c);
     if (!intact(ctx, &c))
         return ctx->damage;
-    if (s->extensionLookupType < 1 || s->extensionLookupType > lastType) {
+    if (s->extensionLookupType < 1 || s->extensionLookupType > lastType ||
+        s->extensionLookupType == LayoutExtensionType(ctx->table)) {
         printf(unknownLine, s->extensionLookupType);
         if (s->extensionLookupType == LayoutExtensionType(ctx->table))
             hurt(ctx);
@@ -1239,7 +1240,29 @@ SfntStatus fillChainContextSubstSubtable(LayoutDecodeContext *ctx, size_t pos, S
 
 SfntStatus fillSubTableExtension(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
 {
-    return fillExtension(ctx, pos, sub, 6, "<fillSubTableExtension> GSUB unknown Extension Lookup Type: %d !\n");
+    return fillExtension(ctx, pos, sub, 8, "<fillSubTableExtension> GSUB unknown Extension Lookup Type: %d !\n");
+}
+
+SfntStatus fillReverseChainSingleSubstSubtable(LayoutDecodeContext *ctx, size_t pos, SubTableStruct *sub)
+{
+    auto *s = newRecord<ReverseChainSingleSubstSubtable>(ctx, &sub->subtable);
+    if (!s)
+        return ctx->damage;
+    SfntCursor c = cursorAt(ctx, pos + 2);
+    s->coverageOffset = sfntU16(&c);
+    if (!intact(ctx, &c))
+        return ctx->damage;
+    readCoverageSequence(ctx, pos, &c, &s->backtrackGlyphCount, &s->backtrackCoverageOffsets, &s->backtrackCoverages);
+    readCoverageSequence(ctx, pos, &c, &s->lookaheadGlyphCount, &s->lookaheadCoverageOffsets,
+                         &s->lookaheadCoverages);
+    if (ctx->damage)
+        return ctx->damage;
+    const uint16_t count = sfntU16(&c);
+    if (!intact(ctx, &c) || !readU16s(ctx, &c, count, &s->substituteGlyphIds))
+        return ctx->damage;
+    s->glyphCount = count;
+    s->coverage = newCoverage(ctx, pos, s->coverageOffset);
+    return ctx->damage;
 }
 
 // ---- Extension resolution ----

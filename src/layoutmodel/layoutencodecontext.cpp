@@ -1,5 +1,6 @@
 // Context and chained context subtables of format 2 and 3, whose records GPOS
-// and GSUB share (format 3 only up to the name of its lookup records).
+// and GSUB share (format 3 only up to the name of its lookup records), and
+// reverse chaining substitution, which shares their coverage rows.
 #include "layoutencodeparts.h"
 #include "layoutformats.h"
 
@@ -226,5 +227,33 @@ uint32_t IntExtGsubLookupTypeChainingContext(LayoutWriter *w, uint32_t pos, SubT
         auto *s = static_cast<ChainContextSubstFormat3Subtable *>(sub->subtable);
         pos = chainFormat3(w, pos, s, s->substCount, s->substLookupRecords, status);
     }
+    return layoutFinishPart(w, pos, status);
+}
+
+uint32_t IntExtGsubLookupTypeReverseChaining(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status)
+{
+    *status = SFNT_OK;
+    auto *s = static_cast<ReverseChainSingleSubstSubtable *>(sub->subtable);
+    if (sub->SubstFormat != 1 || !s) {
+        printf("<IntExtGsubLookupTypeReverseChaining> Error: SubstFormat 1 expected, found %d !\n", sub->SubstFormat);
+        *status = SFNT_BAD_FORMAT;
+        return pos;
+    }
+    const uint32_t start = pos;
+    layoutPutU16(w, pos, 1);
+    const uint32_t backtrack = pos + 6;
+    layoutPutU16(w, pos + 4, s->backtrackGlyphCount);
+    const uint32_t lookahead = backtrack + 2 * uint32_t(s->backtrackGlyphCount) + 2;
+    layoutPutU16(w, lookahead - 2, s->lookaheadGlyphCount);
+    pos = lookahead + 2 * uint32_t(s->lookaheadGlyphCount);
+    layoutPutU16(w, pos, s->glyphCount);
+    pos = layoutPutU16s(w, pos + 2, s->substituteGlyphIds, s->glyphCount);
+    pos = layoutPlaceCoverage(w, start + 2, start, pos, s->coverage, &s->coverageOffset, status);
+    if (!*status)
+        pos = coverageRow(w, backtrack, start, pos, s->backtrackGlyphCount, s->backtrackCoverageOffsets,
+                          s->backtrackCoverages, status);
+    if (!*status)
+        pos = coverageRow(w, lookahead, start, pos, s->lookaheadGlyphCount, s->lookaheadCoverageOffsets,
+                          s->lookaheadCoverages, status);
     return layoutFinishPart(w, pos, status);
 }

@@ -46,6 +46,8 @@ const LayoutFormat kLayoutFormats[] = {
     {S, 6, 3, fillChainContextSubstSubtable, IntExtGsubLookupTypeChainingContext,
      freeChainContextSubstFormat3Subtable, chainContextSubstFormat3LookupRecords},
     {S, 7, 1, fillSubTableExtension, nullptr, freeGsubExtensionSubtable, gsubExtensionLookupRecords},
+    {S, 8, 1, fillReverseChainSingleSubstSubtable, IntExtGsubLookupTypeReverseChaining,
+     freeReverseChainSingleSubstSubtable, nullptr},
 };
 
 const size_t kLayoutFormatCount = sizeof(kLayoutFormats) / sizeof(kLayoutFormats[0]);
@@ -93,6 +95,7 @@ static const LayoutLookupKind kLayoutLookupKinds[] = {
     {S, 5, "Error: unknown CONTEXT_SUBSTITUTION Format %d\n", 1},
     {S, 6, "Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", 1},
     {S, 7, "tteigsub <fillSubTableExtension>: unexpected format %d\n", SFNT_OK},
+    {S, 8, "Error: unknown REVERSE_CHAINING_CONTEXT_SINGLE_SUBSTITUTION Format %d\n", SFNT_OK},
 };
 
 const LayoutLookupKind *LayoutFindLookupKind(uint16_t table, uint16_t lookupType)

@@ -101,5 +101,6 @@ uint32_t IntExtGsubLookupTypeAlternate(LayoutWriter *w, uint32_t pos, SubTableSt
 uint32_t IntExtGsubLookupTypeLigature(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 uint32_t IntExtGsubLookupTypeContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 uint32_t IntExtGsubLookupTypeChainingContext(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
+uint32_t IntExtGsubLookupTypeReverseChaining(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);
 // A RawSubtable's bytes as they were read; 7022 without them.
 uint32_t IntExtLayoutRawSubtable(LayoutWriter *w, uint32_t pos, SubTableStruct *sub, SfntStatus *status);

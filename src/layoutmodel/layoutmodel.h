@@ -506,6 +506,22 @@ struct ChainContextSubstFormat3Subtable {
     SequenceLookupRecord *substLookupRecords;
 };
 
+// Reverse chaining contextual single substitution (GSUB 8, format 1): one
+// input glyph, its context as coverages (backtrack in stored order, the
+// nearest glyph first) and one substitute per input coverage index.
+struct ReverseChainSingleSubstSubtable {
+    uint16_t coverageOffset;
+    CoverageTable *coverage;
+    uint16_t backtrackGlyphCount;
+    uint16_t *backtrackCoverageOffsets; // null when 0
+    CoverageTable *backtrackCoverages; // null when 0
+    uint16_t lookaheadGlyphCount;
+    uint16_t *lookaheadCoverageOffsets;
+    CoverageTable *lookaheadCoverages;
+    uint16_t glyphCount;
+    uint16_t *substituteGlyphIds; // null when 0
+};
+
 // ---- Subtables kept as read ----
 
 // A context subtable of a format the model does not break up (GPOS 7 and

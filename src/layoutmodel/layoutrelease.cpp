@@ -402,3 +402,17 @@ void freeLigatureSubstSubtable(SubTableStruct *sub)
     zovfree(&s->ligatureSetOffsets);
     zovfree(&sub->subtable);
 }
+
+void freeReverseChainSingleSubstSubtable(SubTableStruct *sub)
+{
+    auto *s = record<ReverseChainSingleSubstSubtable>(sub);
+    freeCoveragePointer(&s->coverage);
+    zovfree(&s->backtrackCoverageOffsets);
+    freeCoverageArray(&s->backtrackCoverages, s->backtrackGlyphCount);
+    zovfree(&s->lookaheadCoverageOffsets);
+    freeCoverageArray(&s->lookaheadCoverages, s->lookaheadGlyphCount);
+    s->backtrackGlyphCount = s->lookaheadGlyphCount = 0;
+    zovfree(&s->substituteGlyphIds);
+    s->glyphCount = 0;
+    zovfree(&sub->subtable);
+}

@@ -22,6 +22,7 @@ SfntStatus fillLigatureSubstSubtable(LayoutDecodeContext *ctx, size_t offset, Su
 SfntStatus fillContextSubstSubtable(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 SfntStatus fillChainContextSubstSubtable(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 SfntStatus fillSubTableExtension(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
+SfntStatus fillReverseChainSingleSubstSubtable(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
 
 // ---- Context subtables kept as their bytes (GPOS 7/8, GSUB 5/6) ----
 SfntStatus fillRawContextFormat1(LayoutDecodeContext *ctx, size_t offset, SubTableStruct *sub);
@@ -46,6 +47,7 @@ void freeSingleSubstFormat2Subtable(SubTableStruct *sub);
 void freeMultipleSubstSubtable(SubTableStruct *sub);
 void freeAlternateSubstSubtable(SubTableStruct *sub);
 void freeLigatureSubstSubtable(SubTableStruct *sub);
+void freeReverseChainSingleSubstSubtable(SubTableStruct *sub);
 void freeRawSubtable(SubTableStruct *sub);
 
 // ---- Lookup records (the lookups context subtables apply) ----

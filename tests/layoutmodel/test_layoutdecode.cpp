@@ -98,6 +98,20 @@ SubtableWriter emptyPairClasses(uint16_t count1, uint16_t count2)
     };
 }
 
+// Reverse chaining substitution laid out as the encoder writes it: the
+// header with its substitutes, then the input, backtrack and lookahead
+// coverages.
+SubtableWriter reverseChain()
+{
+    return [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({2}).off(s + "b0", s).off(s + "b1", s).w({1}).off(s + "l0", s).w({2, 60, 61});
+        coverage1(a, s + "c", {10, 11});
+        coverage1(a, s + "b0", {20});
+        coverage1(a, s + "b1", {21, 22});
+        coverage1(a, s + "l0", {30});
+    };
+}
+
 void freeTable(LayoutTable **t, bool isGpos)
 {
     if (isGpos)
@@ -214,6 +228,8 @@ TEST(LayoutDecode, FormatsWithoutRecord)
          "Error: GPOS pSubTableStruct->SubstFormat == 1/2 expected !\nunknown format identifier for single "
          "positioning subtable ! 3\n"},
         {"GPOS cursive 2", true, 3, 2, false, ""},
+        {"GSUB reverse chain 2", false, 8, 2, false,
+         "Error: unknown REVERSE_CHAINING_CONTEXT_SINGLE_SUBSTITUTION Format 2\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +357,36 @@ TEST(LayoutDecode, ExtensionLookupsResolveToWhatTheyWrap)
     const auto *lig = d.record<LigatureSubstSubtable>(0, 1);
     EXPECT_EQ(lig->ligatureSets[0].ligatures[0].componentCount, 2);
     EXPECT_EQ(lig->ligatureSets[0].ligatures[0].componentGlyphIds[0], 21);
+}
+
+// Backtrack coverages stay in stored order (the nearest glyph first); the
+// table reads back as it was written, directly and inside an extension.
+TEST(LayoutDecode, ReverseChainingHoldsItsContextAndSubstitutes)
+{
+    const Bytes bytes = layoutTable({{8, 0, {reverseChain()}}}).bytes();
+    for (const Bytes &table : {bytes, layoutTable({{7, 0, {extension(8, reverseChain())}}}).bytes()}) {
+        Decoded d(table, false, true);
+        ASSERT_EQ(d.rc, 0) << d.printed;
+        EXPECT_EQ(d.printed, "");
+        ASSERT_EQ(d.lookup(0).lookupType, 8);
+        const auto *r = d.record<ReverseChainSingleSubstSubtable>(0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(glyphs(r->coverage), 2);
+        ASSERT_EQ(r->backtrackGlyphCount, 2);
+        EXPECT_EQ(glyphs(&r->backtrackCoverages[0]), 1);
+        EXPECT_EQ(glyphs(&r->backtrackCoverages[1]), 2);
+        ASSERT_EQ(r->lookaheadGlyphCount, 1);
+        EXPECT_EQ(glyphs(&r->lookaheadCoverages[0]), 1);
+        ASSERT_EQ(r->glyphCount, 2);
+        EXPECT_EQ(r->substituteGlyphIds[0], 60);
+        EXPECT_EQ(r->substituteGlyphIds[1], 61);
+        SfntStatus rc = 1;
+        EXPECT_EQ(d.encode(0, &rc), bytes);
+        EXPECT_EQ(rc, 0);
+        Decoded again(d.encode(1, &rc), false, true);
+        ASSERT_EQ(again.rc, 0);
+        EXPECT_EQ(again.encode(0, &rc), bytes);
+    }
 }
 
 // A model that still mixes wrapped types (built by hand: the decoders
@@ -532,7 +578,8 @@ std::vector<std::pair<Bytes, bool>> damageFixtures()
     };
     return {
         {layoutTable({{1, 0, {singleSubst({10, 11}, 5)}}, {4, 0x10, {ligature(3)}, 1},
-                      {7, 0, {extension(6, chainContext2(0 + 3, 2))}}, {6, 0, {chain3}}},
+                      {7, 0, {extension(6, chainContext2(0 + 3, 2))}}, {6, 0, {chain3}},
+                      {8, 0, {reverseChain()}}, {7, 0, {extension(8, reverseChain())}}},
                      0x00010001)
              .bytes(),
          false},

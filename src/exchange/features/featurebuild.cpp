@@ -1079,6 +1079,44 @@ struct Element {
     std::vector<std::string> lookups;
     int value = -1; // statement index of a value record
 };
+
+// The context and mapping of a reverse chaining rule: one input glyph or
+// class, marked when the rule has context, and one replacement glyph or a
+// class of the same size, paired in class order. The ignore form has no
+// replacement: its glyphs map to themselves, so that the later rules of the
+// lookup leave them as they are. Empty on success, else what is wrong.
+std::string reverseRule(const std::vector<Element> &pattern, const Element *replacement, Subtable *s)
+{
+    const bool marks = std::any_of(pattern.begin(), pattern.end(), [](const Element &e) { return e.marked; });
+    const Element *input = nullptr;
+    size_t inputs = 0;
+    int state = 0;
+    for (const Element &e : pattern) {
+        if (!e.lookups.empty())
+            return "reverse chaining substitution calls no lookups";
+        const bool in = !marks || e.marked;
+        if (in && state == 2)
+            return "marked glyphs are not contiguous";
+        if (in) {
+            state = 1;
+            input = &e;
+            ++inputs;
+            continue;
+        }
+        if (state == 1)
+            state = 2;
+        (state == 0 ? s->chain.backtrack : s->chain.lookahead).push_back(e.glyphs);
+    }
+    if (inputs != 1)
+        return "reverse chaining substitution replaces exactly one glyph or class";
+    const Glyphs &a = input->glyphs;
+    const Glyphs &b = replacement ? replacement->glyphs : a;
+    if (b.size() != 1 && b.size() != a.size())
+        return "reverse chaining substitution with classes of different sizes";
+    for (size_t k = 0; k < a.size(); ++k)
+        s->single.emplace(a[k], b.size() == 1 ? b[0] : b[k]);
+    return {};
+}
 } // namespace
 
 void Compiler::aaltRule(size_t list, int i, const std::vector<Token> &t)
@@ -1170,6 +1208,7 @@ void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
         return;
     }
     const bool gpos = t[1].text == "pos" || t[1].text == "position";
+    const bool reverse = t[1].text == "rsub" || t[1].text == "reversesub";
     std::vector<std::vector<Element>> contexts(1);
     for (size_t k = 2; k < t.size(); ++k) {
         if (t[k].kind == T_COMMA) {
@@ -1186,12 +1225,20 @@ void Compiler::ruleIgnore(size_t list, int i, const std::vector<Token> &t)
             contexts.back().back().marked = true;
         }
     }
-    Lookup *l = ruleLookup(gpos, gpos ? 8 : 6, list, i);
+    Lookup *l = ruleLookup(gpos, gpos || reverse ? 8 : 6, list, i);
     if (!l)
         return;
     for (std::vector<Element> &c : contexts) {
         if (c.empty())
             continue;
+        if (reverse) {
+            Subtable s;
+            const std::string wrong = reverseRule(c, nullptr, &s);
+            if (!wrong.empty())
+                return error(list, i, wrong + ": " + text(st(list, i)));
+            l->subtables.push_back(std::move(s));
+            continue;
+        }
         if (std::none_of(c.begin(), c.end(), [](const Element &e) { return e.marked; }))
             c[0].marked = true;
         Subtable s;
@@ -1239,7 +1286,17 @@ void Compiler::ruleSub(size_t list, int i, const std::vector<Token> &t)
         }
     }
     if (reverse) {
-        error(list, i, "reverse chaining substitution not compiled: " + text(st(list, i)));
+        // One subtable per rule: a lookup applies at a glyph only the first
+        // of its subtables that matches there.
+        if (!by || null || replacement.size() != 1)
+            return error(list, i,
+                         "reverse chaining substitution needs \"by\" and one glyph or class: " + text(st(list, i)));
+        Subtable s;
+        const std::string wrong = reverseRule(input, &replacement[0], &s);
+        if (!wrong.empty())
+            return error(list, i, wrong + ": " + text(st(list, i)));
+        if (Lookup *l = ruleLookup(false, 8, list, i))
+            l->subtables.push_back(std::move(s));
         return;
     }
     const bool chained = std::any_of(input.begin(), input.end(), [](const Element &e) { return e.marked; });
@@ -1579,6 +1636,15 @@ CoverageTable *coveragePointer(Arena &a, const Glyphs &sorted)
     return c;
 }
 
+// The coverages of a context sequence, one per position.
+void coverageRun(Arena &a, const std::vector<Glyphs> &seq, uint16_t *count, CoverageTable **arr)
+{
+    *count = count16(seq.size());
+    *arr = a.make<CoverageTable>(seq.size());
+    for (size_t k = 0; k < seq.size(); ++k)
+        (*arr)[k] = coverageOf(a, sortedUnique(seq[k]));
+}
+
 
 int16_t *packed(Arena &a, uint16_t format, const Value &v)
 {
@@ -1691,12 +1757,6 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         }
         *out = {0, 1, r};
     } else if ((!l.gpos && l.type == 6) || (l.gpos && l.type == 8)) {
-        const auto coverages = [&a](const std::vector<Glyphs> &seq, uint16_t *count, CoverageTable **arr) {
-            *count = count16(seq.size());
-            *arr = a.make<CoverageTable>(seq.size());
-            for (size_t k = 0; k < seq.size(); ++k)
-                (*arr)[k] = coverageOf(a, sortedUnique(seq[k]));
-        };
         std::vector<Glyphs> back(s.chain.backtrack.rbegin(), s.chain.backtrack.rend());
         SequenceLookupRecord *records = a.make<SequenceLookupRecord>(s.chain.records.size());
         for (size_t k = 0; k < s.chain.records.size(); ++k)
@@ -1704,21 +1764,36 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         if (l.gpos) {
             auto *r = a.make<ChainContextPosFormat3Subtable>();
             r->format = 3;
-            coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
-            coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
-            coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
+            coverageRun(a, back, &r->backtrackGlyphCount, &r->backtrackCoverages);
+            coverageRun(a, s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
+            coverageRun(a, s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
             r->posCount = count16(s.chain.records.size());
             r->posLookupRecords = records;
             *out = {0, 3, r};
         } else {
             auto *r = a.make<ChainContextSubstFormat3Subtable>();
-            coverages(back, &r->backtrackGlyphCount, &r->backtrackCoverages);
-            coverages(s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
-            coverages(s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
+            coverageRun(a, back, &r->backtrackGlyphCount, &r->backtrackCoverages);
+            coverageRun(a, s.chain.input, &r->inputGlyphCount, &r->inputCoverages);
+            coverageRun(a, s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
             r->substCount = count16(s.chain.records.size());
             r->substLookupRecords = records;
             *out = {0, 3, r};
         }
+    } else if (!l.gpos && l.type == 8) {
+        auto *r = a.make<ReverseChainSingleSubstSubtable>();
+        Glyphs cov;
+        for (const auto &p : s.single)
+            cov.push_back(p.first);
+        r->coverage = coveragePointer(a, cov);
+        coverageRun(a, std::vector<Glyphs>(s.chain.backtrack.rbegin(), s.chain.backtrack.rend()),
+                    &r->backtrackGlyphCount, &r->backtrackCoverages);
+        coverageRun(a, s.chain.lookahead, &r->lookaheadGlyphCount, &r->lookaheadCoverages);
+        r->glyphCount = count16(cov.size());
+        r->substituteGlyphIds = a.make<uint16_t>(cov.size());
+        size_t k = 0;
+        for (const auto &p : s.single)
+            r->substituteGlyphIds[k++] = p.second;
+        *out = {0, 1, r};
     } else if (l.gpos && l.type == 3) {
         const Attachment &at = s.attach;
         auto *r = a.make<CursivePosSubtable>();

@@ -87,6 +87,55 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
+TEST(FeatureCompile, ReverseChainingRulesShapeAndReadAsFeaLibs)
+{
+    // Context on both sides, classes paired in order or all to one glyph,
+    // several rules (the first that matches a glyph wins), a changed glyph
+    // that is the lookahead of the next one to its left, a named lookup, and
+    // the ignore form, which feaLib lacks: there the rule that keeps its
+    // glyph as it is. Both compilers' GSUB read the same in ttx.
+    const struct {
+        const char *name;
+        const char *ours;
+        const char *fealib; // null: the same file
+        const char *strings;
+        int changed; // strings the rules change
+    } cases[] = {
+        {"context",
+         "languagesystem DFLT dflt; languagesystem latn dflt;\nfeature calt {\n"
+         "  rsub [a A] [b B] [c C] q' [d D] [e E] [f F] by Q;\n  reversesub [a e n] d' by D;\n  rsub p by P;\n"
+         "} calt;\n",
+         nullptr, "abcqdef\nABcqDEf\nabqdef\nbcqdef\nad\ned\nnd\nod\nqd\npp\nabcpd\n", 7},
+        {"classes", "@L = [a b c];\nfeature calt {\n  rsub [s-z]' [O Q] by [S-Z];\n  rsub @L' o by X;\n} calt;\n",
+         nullptr, "sO\ntQ\nzO\nso\nao\nbo\nco\ndo\nuuuO\n", 7},
+        {"right to left", "feature calt { rsub o' [O Q] by O; } calt;\n", nullptr, "oooQ\nooo\noQ\nQo\noOo\n", 3},
+        {"named lookup", "lookup R {\n  rsub x' y by Y;\n  rsub x' x by X;\n} R;\nfeature ss01 { lookup R; } ss01;\n",
+         nullptr, "xy\nxxy\nxxx\nyx\n", 3},
+        {"ignore", "feature calt {\n  ignore rsub a d', e d';\n  rsub d' by D;\n} calt;\n",
+         "feature calt {\n  rsub a d' by d;\n  rsub e d' by d;\n  rsub d' by D;\n} calt;\n", "ad\ned\nod\nd\nadd\n", 3},
+    };
+    ScratchFolder dir("reverse");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ours = dir.write("ours.fea", c.ours);
+        const std::string fealib = c.fealib ? dir.write("fealib.fea", c.fealib) : ours;
+        CompileMessages m;
+        ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), ours.c_str(), nullptr,
+                                     dir.file("name2gid.txt").c_str(), CompileMessages::callback),
+                  0)
+            << m.all();
+        const Shaped s = shapeBoth(kDejaVuSans, dir, fealib, dir.write("strings.txt", c.strings));
+        EXPECT_EQ(s.differences, 0) << s.text;
+        EXPECT_EQ(s.changed, c.changed) << s.text;
+        EXPECT_TRUE(s.sanitized) << s.text;
+        const std::string ttx =
+            runOracle({"tables", kDejaVuSans, dir.file("features.otf"), fealib, dir.path.string(), "GSUB"});
+        EXPECT_EQ(ttx.rfind("GSUB ", 0), 0u) << ttx;
+        EXPECT_NE(ttx.find(" same\n"), std::string::npos) << ttx;
+    }
+}
+
 TEST(FeatureCompile, GdefBaseAndNameAsWrittenOrDerivedReadAsFeaLibs)
 {
     // ttx of both compilers' tables, line for line: GDEF written (classes,
@@ -220,7 +269,20 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
         {"bad range", "@R = [a - Z]; feature liga { sub @R by a; } liga;", "invalid glyph range a-Z (status 101)"},
         {"class sizes", "feature liga { sub [a b] by [c d e]; } liga;", "classes of different sizes"},
         {"mixed lookup", "lookup L { sub a by b; pos a 5; } L;", "lookup type differs"},
-        {"reverse chain", "feature rclt { rsub a' b by c; } rclt;", "reverse chaining substitution not compiled"},
+        {"reverse chain of two glyphs", "feature rclt { rsub a' b' by c; } rclt;",
+         "reverse chaining substitution replaces exactly one glyph or class"},
+        {"reverse chain of two unmarked glyphs", "feature rclt { rsub a b by c; } rclt;",
+         "reverse chaining substitution replaces exactly one glyph or class"},
+        {"ignored reverse chain of two glyphs", "feature rclt { ignore rsub a' b'; } rclt;",
+         "reverse chaining substitution replaces exactly one glyph or class"},
+        {"reverse chain class sizes", "feature rclt { rsub [a b c]' d by [e f]; } rclt;",
+         "reverse chaining substitution with classes of different sizes"},
+        {"reverse chain by two glyphs", "feature rclt { rsub a' b by c d; } rclt;",
+         "reverse chaining substitution needs \"by\" and one glyph or class"},
+        {"reverse chain by NULL", "feature rclt { rsub a' b by NULL; } rclt;",
+         "reverse chaining substitution needs \"by\" and one glyph or class"},
+        {"reverse chain in a lookup of another type", "lookup L { sub a by b; rsub c' d by e; } L;",
+         "lookup type differs"},
         {"contour point anchor",
          "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor 3 4 contourpoint 2> mark @M; } mark;",
          "anchor not compiled"},
