@@ -281,6 +281,8 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
          "reverse chaining substitution needs \"by\" and one glyph or class"},
         {"reverse chain by NULL", "feature rclt { rsub a' b by NULL; } rclt;",
          "reverse chaining substitution needs \"by\" and one glyph or class"},
+        {"reverse chain calling a lookup", "lookup L { sub c by d; } L;\nfeature rclt { rsub a' lookup L b by c; } rclt;",
+         "reverse chaining substitution calls no lookups"},
         {"reverse chain in a lookup of another type", "lookup L { sub a by b; rsub c' d by e; } L;",
          "lookup type differs"},
         {"contour point anchor",
