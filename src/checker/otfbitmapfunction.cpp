@@ -630,17 +630,8 @@ void OTFBitmapFunction::dropEvent(QGraphicsSceneDragDropEvent *event)
         reason = tr("font information not available");
     } else {
         int x = 0, y = 0;
-        if (!currentStrikePpem(&x, &y)) {
-            int ppem = defaultNewPpem();
-            bool render = false;
-            if (askNewStrike(false, &ppem, &render)) {
-                const QString failed = createStrike(f, fi, ppem, ppem);
-                if (!failed.isEmpty())
-                    postMessage(failed, true);
-            }
-            if (!currentStrikePpem(&x, &y))
-                reason = tr("size information not available");
-        }
+        if (!ensureStrike(f, fi, &x, &y))
+            reason = tr("size information not available");
         if (reason.isEmpty()) {
             if (!m_droppedGlyphs.isEmpty())
                 reason = renderStrikeGlyphs(f, fi, x, y, m_droppedGlyphs);

@@ -88,6 +88,9 @@ public:
     bool askReplaceBitmap(QZOVffFont *font, int fontIndex, const ZOVGid &gid, int hints);
     QString createStrike(QZOVffFont *font, int fontIndex, int ppemX, int ppemY,
                          const QVector<ZOVGid> *glyphs = nullptr);
+    // The chosen strike's size; without a strike the user is offered a new
+    // one first. False when there is still none.
+    bool ensureStrike(QZOVffFont *font, int fontIndex, int *ppemX, int *ppemY);
     QString applyPicture(QZOVffFont *font, int fontIndex, int ppemX, int ppemY, const QImage &picture);
     QString renderStrikeGlyphs(QZOVffFont *font, int fontIndex, int ppemX, int ppemY, const QVector<ZOVGid> &glyphs);
 

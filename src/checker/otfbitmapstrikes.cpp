@@ -242,17 +242,8 @@ void OTFBitmapFunction::importBmpFile()
         reason = tr("font information not available");
     } else {
         int x = 0, y = 0;
-        if (!currentStrikePpem(&x, &y)) {
-            int ppem = defaultNewPpem();
-            bool render = false;
-            if (askNewStrike(false, &ppem, &render)) {
-                const QString failed = createStrike(f, fi, ppem, ppem);
-                if (!failed.isEmpty())
-                    postMessage(failed, true);
-            }
-            if (!currentStrikePpem(&x, &y))
-                reason = tr("size information not available");
-        }
+        if (!ensureStrike(f, fi, &x, &y))
+            reason = tr("size information not available");
         if (reason.isEmpty())
             reason = applyPicture(f, fi, x, y, *picture);
     }
@@ -456,4 +447,18 @@ QString OTFBitmapFunction::renderStrikeGlyphs(QZOVffFont *font, int fontIndex, i
         fitToStrikeIndex();
     QApplication::restoreOverrideCursor();
     return error;
+}
+
+bool OTFBitmapFunction::ensureStrike(QZOVffFont *font, int fontIndex, int *ppemX, int *ppemY)
+{
+    if (currentStrikePpem(ppemX, ppemY))
+        return true;
+    int ppem = defaultNewPpem();
+    bool render = false;
+    if (askNewStrike(false, &ppem, &render)) {
+        const QString failed = createStrike(font, fontIndex, ppem, ppem);
+        if (!failed.isEmpty())
+            postMessage(failed, true);
+    }
+    return currentStrikePpem(ppemX, ppemY);
 }
