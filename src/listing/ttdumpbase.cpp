@@ -4,6 +4,7 @@
 #include "sfntbase.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "ttdumpwrite.h"
 #include "ttlines.h"
 #include "ttreaders.h"
 
@@ -120,7 +121,7 @@ uint16_t ttdumpBASE(SfntFont *font, const char *path)
         return 47;
     BaseTables *t = nullptr;
     const SfntStatus st = SfntExtIntBaseHeader(entry->data, entry->length, &t);
-    FILE *f = st ? nullptr : fopen(path, "a+");
+    FILE *f = st ? nullptr : ttOpenListing(path);
     if (!f) {
         SfntFreeBaseRecord(&t);
         return st ? st : 10;

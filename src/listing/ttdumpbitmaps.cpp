@@ -6,6 +6,7 @@
 #include "sfnteblcstrikes.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
+#include "ttdumpwrite.h"
 #include "ttlines.h"
 #include "ttreaders.h"
 
@@ -290,7 +291,7 @@ uint16_t ttdumpEBLC(SfntFont *font, const char *path)
     Decoded d;
     if (const uint16_t st = decodeBoth(font, &d))
         return st;
-    FILE *f = fopen(path, "a+");
+    FILE *f = ttOpenListing(path);
     if (!f)
         return 10;
     ttRule(f, '*', 44);
@@ -316,7 +317,7 @@ uint16_t ttdumpEBLC(SfntFont *font, const char *path)
 
 uint16_t ttdumpEBDT(SfntFont *font, const char *path, uint32_t firstGlyph, uint32_t glyphCount)
 {
-    FILE *f = fopen(path, "a+");
+    FILE *f = ttOpenListing(path);
     if (!f)
         return 10;
     Decoded d;

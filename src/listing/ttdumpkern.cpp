@@ -4,6 +4,7 @@
 #include "sfntfile.h"
 #include "sfntkern.h"
 #include "sfntnum.h"
+#include "ttdumpwrite.h"
 #include "ttlines.h"
 
 #include <cstring>
@@ -71,7 +72,7 @@ void pairRow(FILE *f, int j, int left, int right, int value)
     at = padded(at, right, 11);
     at = padded(at, value, 14);
     *at++ = '\n';
-    fwrite(line, 1, size_t(at - line), f);
+    ttWrite(f, line, size_t(at - line));
 }
 
 void listFormat0(FILE *f, const KernSubtable *s)
@@ -237,7 +238,7 @@ uint16_t ttdumpKern(SfntFont *font, const char *path)
         return 16;
     KernTable *t = nullptr;
     const SfntStatus st = SfntExtIntKern(entry->data, entry->length, &t);
-    FILE *f = st ? nullptr : fopen(path, "a+");
+    FILE *f = st ? nullptr : ttOpenListing(path);
     if (!f) {
         SfntFreeKern(&t);
         return st ? st : 10;

@@ -6,6 +6,7 @@
 #include "sfntgasp.h"
 #include "sfntnum.h"
 #include "ttinstr.h"
+#include "ttdumpwrite.h"
 #include "ttlines.h"
 
 #include <cstdarg>
@@ -18,7 +19,7 @@ uint16_t ttdumpCvt(SfntFont *font, const char *path)
         return 13;
     CvtTable *t = nullptr;
     const SfntStatus st = SfntExtIntCvt(entry->data, &t, entry->length);
-    FILE *f = st ? nullptr : fopen(path, "a+");
+    FILE *f = st ? nullptr : ttOpenListing(path);
     if (!f) {
         SfntFreeCvt(&t);
         return st ? st : 10;
@@ -67,7 +68,7 @@ uint16_t dumpProgram(SfntFont *font, const char *path, const char *tag, uint16_t
     SfntTableEntry *entry = nullptr;
     if (!SfntFindTable(font, SfntStringToTag(tag), &entry))
         return missing;
-    FILE *f = fopen(path, "a+");
+    FILE *f = ttOpenListing(path);
     if (!f)
         return 10;
     ttBanner(f, 40, title, entry);

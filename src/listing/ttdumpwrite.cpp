@@ -305,6 +305,25 @@ void ttPart(FILE *f, int indent, const char *format, ...)
     va_end(args);
 }
 
+void ttPartV(FILE *f, int indent, const char *format, va_list args)
+{
+    writeText(f, indent, format, args);
+}
+
+void ttWrite(FILE *f, const char *text, size_t size)
+{
+    if (MappedListing *m = direct(f)) {
+        if (reserve(m, m->used + size)) {
+            memcpy(m->base + m->used, text, size);
+            m->used += size;
+        } else {
+            m->failed = true;
+        }
+        return;
+    }
+    fwrite(text, 1, size, f);
+}
+
 void ttEnd(FILE *f)
 {
     if (MappedListing *m = direct(f)) {

@@ -2,6 +2,8 @@
 // Line writing shared by the layout and VORG listers: every line is its
 // indentation, its text and a line feed, flushed at once so that the file
 // holds everything up to a failure.
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,6 +28,10 @@ void ttLine(FILE *f, int indent, const char *format, ...) __attribute__((format(
 void ttPart(FILE *f, int indent, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // A line feed alone: an empty line, or the end of a line begun with ttPart.
 void ttEnd(FILE *f);
+// ttPart with its arguments in a list, and bytes as they stand: for writers
+// of their own that must keep to the listing's order.
+void ttPartV(FILE *f, int indent, const char *format, va_list args);
+void ttWrite(FILE *f, const char *text, size_t size);
 struct CoverageTable;
 
 // The glyphs of a coverage by index, as GetSingleCoverageValue gives them

@@ -1,6 +1,7 @@
 #include "ttlines.h"
 
 #include "sfntfile.h"
+#include "ttdumpwrite.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -9,25 +10,11 @@
 
 namespace {
 
-// Writes the formatted text whole, however long it is.
+// Writes the formatted text whole, however long it is; a listing opened
+// through ttOpenListing takes it straight into its mapping.
 void writeFormatted(FILE *f, const char *format, va_list args)
 {
-    char line[512];
-    va_list again;
-    va_copy(again, args);
-    const int n = vsnprintf(line, sizeof line, format, args);
-    if (n < 0) {
-        va_end(again);
-        return;
-    }
-    if (size_t(n) < sizeof line) {
-        fwrite(line, 1, size_t(n), f);
-    } else if (char *big = static_cast<char *>(malloc(size_t(n) + 1))) {
-        vsnprintf(big, size_t(n) + 1, format, again);
-        fwrite(big, 1, size_t(n), f);
-        free(big);
-    }
-    va_end(again);
+    ttPartV(f, 0, format, args);
 }
 
 } // namespace
@@ -62,8 +49,7 @@ void ttRowEnd(FILE *f) { ttNewline(f); }
 
 void ttNewline(FILE *f)
 {
-    fputc('\n', f);
-    fflush(f);
+    ttEnd(f);
 }
 
 void ttRule(FILE *f, char c, int count)
@@ -75,7 +61,7 @@ void ttRule(FILE *f, char c, int count)
     line[n++] = ' ';
     for (int i = 0; i < count && n < int(sizeof line); ++i)
         line[n++] = c;
-    fwrite(line, 1, size_t(n), f);
+    ttWrite(f, line, size_t(n));
     ttNewline(f);
 }
 

@@ -1,21 +1,22 @@
 #pragma once
-// Line writing shared by the table listers: every line is composed whole,
-// written with its exact length and flushed, so that a listing stays
-// complete up to its last line whatever fails later; fragments continue a
-// line and are not flushed.
+// Line writing shared by the table listers: every line is composed whole and
+// in the file once its line feed is written, so that a listing stays complete
+// up to its last line whatever fails later. A listing opened through
+// ttOpenListing takes the text straight into its mapping; any other stream
+// is flushed at every line end. Fragments continue a line.
 #include <cstdint>
 #include <cstdio>
 
 struct SfntTableEntry;
 
-// A line: the formatted text, a newline, a flush.
+// A line: the formatted text and a newline.
 void ttLine(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Formatted text without newline or flush.
 void ttFragment(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the current line (or writes an empty one).
 void ttNewline(FILE *f);
 // The lines of a long body (pairs, values, glyph blocks, bitmap rows): a
-// line, or a line end, flushed like every other line so that a listing cut
+// line, or a line end, kept like every other line so that a listing cut
 // short keeps every line written.
 void ttRow(FILE *f, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void ttRowEnd(FILE *f);

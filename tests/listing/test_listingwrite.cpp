@@ -3,6 +3,7 @@
 #include "layoutlistingfixture.h"
 
 #include "ttdumpwrite.h"
+#include "ttlines.h"
 
 namespace {
 
@@ -60,6 +61,42 @@ TEST(ListingWrite, LinesAreFormattedAsPrintfWouldAndAppendedToWhatTheFileHeld)
     EXPECT_EQ(closed.size(), expected.size());
     EXPECT_TRUE(closed == expected) << closed.substr(0, 400);
     EXPECT_EQ(ttOpenListing((scratch.dir + "/missing/listing.txt").c_str()), nullptr);
+}
+
+// The table listers' own line helpers keep to the mapping too: on a listing
+// opened through ttOpenListing they give the bytes a plain stream gets, in
+// order, and each line is in the file before the close.
+TEST(ListingWrite, TableLineHelpersWriteThroughTheMappingInOrder)
+{
+    Scratch scratch;
+    const std::string mappedPath = scratch.file("mapped.txt");
+    const std::string plainPath = scratch.file("plain.txt");
+    auto write = [](FILE *f) {
+        ttRule(f, '*', 40);
+        ttLine(f, "   Version:  %6d", 1);
+        ttFragment(f, "   %3d.", 2);
+        ttPart(f, 1, "%s", "mixed");
+        ttNewline(f);
+        const std::string longText(3000, 'L');
+        ttLine(f, "%s", longText.c_str());
+        for (int i = 0; i < 5000; ++i)
+            ttRow(f, "%6d %11d", i, -i);
+        ttWrite(f, "raw\n", 4);
+        ttRowEnd(f);
+    };
+    FILE *plain = fopen(plainPath.c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    write(plain);
+    ASSERT_EQ(fclose(plain), 0);
+    const std::string expected = fileText(plainPath);
+    FILE *mapped = ttOpenListing(mappedPath.c_str());
+    ASSERT_NE(mapped, nullptr);
+    write(mapped);
+    const std::string open = fileText(mappedPath);
+    ASSERT_GE(open.size(), expected.size());
+    EXPECT_TRUE(open.compare(0, expected.size(), expected) == 0);
+    EXPECT_EQ(ttClose(mapped, 0), 0);
+    EXPECT_TRUE(fileText(mappedPath) == expected);
 }
 
 } // namespace
