@@ -1,5 +1,5 @@
 #pragma once
-// Line writing shared by the layout and VORG listers: every line is its
+// Line writing shared by the listers that open through ttOpenListing: every line is its
 // indentation, its text and a line feed, flushed at once so that the file
 // holds everything up to a failure.
 #include <cstdarg>
