@@ -165,19 +165,25 @@ void overflow(int line)
     g_abort = true;
 }
 
+// One per rule invocation, most never read: the texts are set to empty
+// strings, not cleared whole.
 struct ErrorRecord {
     int offendingToken = 0;
-    char offendingText[256] = "";
-    char missingText[256] = "";
+    char offendingText[256];
+    char missingText[256];
     int missingToken = 0;
     const PedTokenSet *missingSet = nullptr;
     int depth = 1;
+    ErrorRecord() { offendingText[0] = missingText[0] = 0; }
 };
 
+// At most 255 characters, without padding the rest of the record.
 void copyText(char *to, const char *from)
 {
-    strncpy(to, from ? from : "", 255);
-    to[255] = 0;
+    const char *text = from ? from : "";
+    const size_t n = strnlen(text, 255);
+    memcpy(to, text, n);
+    to[n] = 0;
 }
 
 // One invocation of a rule: its attribute entry, its error record, and the

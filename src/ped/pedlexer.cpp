@@ -209,6 +209,8 @@ bool isTagChar(int c) { return c > 0x20 && c <= 0x7E && c != ';'; }
 int readRaw()
 {
     switch (g_lex.inputKind) {
+    case 4:
+        return g_lex.memory < g_lex.memoryEnd ? *g_lex.memory++ : -1;
     case 1:
         return g_lex.file ? fgetc(g_lex.file) : -1;
     case 2:
@@ -272,8 +274,28 @@ int peek()
     return g_lex.look;
 }
 
-void readWhile(bool (*accept)(int))
+template <class Accept> void readWhile(Accept accept)
 {
+    if (g_lex.inputKind == 4 && !g_lex.havePending) {
+        // In place: the run is found and stored at once, leaving the lexer
+        // where reading it character by character and giving the first
+        // refused one back would (a full buffer then marks the overflow).
+        const uint8_t *run = g_lex.memory;
+        const uint8_t *stop = run;
+        while (stop < g_lex.memoryEnd && accept(*stop))
+            ++stop;
+        const uint32_t n = uint32_t(stop - run);
+        const uint32_t room = g_lex.bufferSize > g_lex.textLen + 1 ? g_lex.bufferSize - 1 - g_lex.textLen : 0;
+        const uint32_t kept = n < room ? n : room;
+        memcpy(g_lex.text + g_lex.textLen, run, kept);
+        g_lex.textLen += kept;
+        if (kept < n || (stop < g_lex.memoryEnd && g_lex.textLen + 1 >= g_lex.bufferSize))
+            g_lex.overflow = true;
+        g_lex.end += n;
+        g_lex.memory = stop;
+        g_lastStored = false;
+        return;
+    }
     for (;;) {
         const int c = get();
         if (c == -1 || !accept(c)) {
@@ -678,6 +700,19 @@ void lexInputFromFunction(int (*function)())
     startInput();
 }
 
+void lexInputFromMemory(const uint8_t *begin, const uint8_t *end)
+{
+    g_lex.inputKind = 4;
+    g_lex.memory = begin;
+    g_lex.memoryEnd = begin && end > begin ? end : begin;
+    startInput();
+}
+
+uint64_t lexMemoryLeft()
+{
+    return g_lex.inputKind == 4 ? uint64_t(g_lex.memoryEnd - g_lex.memory) : 0;
+}
+
 void lexInputFromFile(FILE *file)
 {
     if (!file)
@@ -1063,8 +1098,8 @@ void pedTokenAttribute(TokenAttribute *attribute, int token, const char *text)
     if ((token == T_GNAME && strcmp(t, ".notdef") != 0) || token == T_LABEL)
         if (isDigit(t[0]) || t[0] == '.')
             lexError("invalid first character in name");
-    strncpy(attribute->text, t, 63);
-    attribute->text[63] = 0;
+    // The record is cleared above: copying the characters is enough.
+    memcpy(attribute->text, t, strnlen(t, 63));
 }
 
 TokenAttribute pedCreateAttribute(int token, const char *text)

@@ -121,11 +121,13 @@ enum : int { PED_LEX_NONE = 0, PED_LEX_SKIP = 1, PED_LEX_MORE = 2 };
 
 // The whole scanner state; a nested parse saves and restores it.
 struct PedLexState {
-    int inputKind;  // 0 none, 1 file, 2 function, 3 string
+    int inputKind;  // 0 none, 1 file, 2 function, 3 string, 4 memory
     FILE *file;
     int (*function)();
     const char *string;
     uint64_t stringPos;
+    const uint8_t *memory;  // the next byte of a memory input
+    const uint8_t *memoryEnd;
     int mode;
     int look;          // pending character, -1 at end of input
     bool havePending;  // look is read but not consumed
@@ -153,6 +155,11 @@ typedef void (*PedMessageSink)(const char *text, int last);
 void lexInputFromFunction(int (*function)());
 void lexInputFromFile(FILE *file);
 void lexInputFromString(const char *text);
+// Bytes in place, NULs among them: what a function handing out the same
+// bytes one call each gives, without the call per character.
+void lexInputFromMemory(const uint8_t *begin, const uint8_t *end);
+// Bytes of a memory input not read yet.
+uint64_t lexMemoryLeft();
 // Scans one token and returns its number.
 int nextToken();
 void setLexMode(int mode);

@@ -2,6 +2,8 @@
 
 #include "pedgrammar.h"
 
+#include <algorithm>
+
 int pedInstallHooks(PedMessageSink sink, const PedHooks *table)
 {
     pedSetMessageSinkOnly(sink);
@@ -44,11 +46,30 @@ int pedRunParser(PedContext *context, int type, int (*input)())
     }
     if (run) {
         lexReset(PED_LEX_BUFFER);
-        lexInputFromFunction(input);
+        // The slice reader hands out the current slice byte by byte: the
+        // lexer reads the same bytes in place.
+        PedState *s = input == pedReadChar && context ? context->current : nullptr;
+        const PedTextBuffer *b = s ? s->rdSource.pstr : nullptr;
+        const uint8_t *begin = nullptr, *end = nullptr;
+        if (b && b->data) {
+            const uint64_t from = uint64_t(s->rdSource.pos) + s->rdPosition;
+            const uint64_t to = std::min<uint64_t>(uint64_t(s->rdSource.pos) + s->rdSource.size, b->count);
+            if (from < to) {
+                begin = b->data + from;
+                end = b->data + to;
+            }
+        }
+        if (s)
+            lexInputFromMemory(begin, end);
+        else
+            lexInputFromFunction(input);
         // A text's statements never depend on how an earlier parse recovered.
         pedResetRecovery();
         nextToken();
         pedRunStartRule(rule);
+        // A sink may have parsed again meanwhile: the state is looked up anew.
+        if (s && begin && context->current)
+            context->current->rdPosition += uint32_t(uint64_t(end - begin) - lexMemoryLeft());
     }
     pedSetCurrentContext(outer);
     return 0;

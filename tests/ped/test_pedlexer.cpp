@@ -21,13 +21,24 @@ void collect(const char *text, int last)
     }
 }
 
+// The same text as a string read character by character, or as bytes read
+// in place: both must scan alike.
+void input(const std::string &text, bool inPlace)
+{
+    if (inPlace)
+        lexInputFromMemory(reinterpret_cast<const uint8_t *>(text.data()),
+                           reinterpret_cast<const uint8_t *>(text.data() + text.size()));
+    else
+        lexInputFromString(text.c_str());
+}
+
 // "number:text" for every token up to the end of the input.
-std::vector<std::string> scan(const std::string &text, int mode = 0)
+std::vector<std::string> scan(const std::string &text, int mode = 0, bool inPlace = false)
 {
     g_messages.clear();
     pedSetMessageSink(collect);
     lexReset(PED_LEX_BUFFER);
-    lexInputFromString(text.c_str());
+    input(text, inPlace);
     setLexMode(mode);
     std::vector<std::string> out;
     for (int guard = 0; guard < 100 && nextToken() != TOK_EOF; ++guard)
@@ -77,26 +88,47 @@ TEST(PedLexer, TokensOfTheStartAndTagModes)
         {"L1.x_2 {", 2, {"11:L1.x_2", "139:{"}, 0},
         {"$ @ sub", 0, {"60:sub"}, 2},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(scan(c.text, c.mode), c.tokens) << c.text;
-        EXPECT_EQ(g_messages.size(), c.messages) << c.text;
-        for (const std::string &m : g_messages)
-            EXPECT_NE(m.find("invalid token"), std::string::npos) << m;
-    }
+    for (bool inPlace : {false, true})
+        for (const Case &c : cases) {
+            EXPECT_EQ(scan(c.text, c.mode, inPlace), c.tokens) << c.text << (inPlace ? " in place" : "");
+            EXPECT_EQ(g_messages.size(), c.messages) << c.text;
+            for (const std::string &m : g_messages)
+                EXPECT_NE(m.find("invalid token"), std::string::npos) << m;
+        }
 }
 
 TEST(PedLexer, LongTokensKeep1999CharactersAndSetTheOverflowFlag)
 {
-    const std::string text = std::string(2500, 'g') + " x";
-    lexReset(PED_LEX_BUFFER);
-    lexInputFromString(text.c_str());
-    EXPECT_EQ(nextToken(), T_GNAME);
-    EXPECT_EQ(strlen(lexText()), 1999u);
-    EXPECT_TRUE(lexOverflow());
-    EXPECT_EQ(lexEnd() - lexBegin() + 1, 2500u);  // every character is consumed
-    EXPECT_EQ(nextToken(), T_GNAME);
-    EXPECT_STREQ(lexText(), "x");
-    EXPECT_FALSE(lexOverflow());
+    for (bool inPlace : {false, true}) {
+        const std::string text = std::string(2500, 'g') + " x";
+        lexReset(PED_LEX_BUFFER);
+        input(text, inPlace);
+        EXPECT_EQ(nextToken(), T_GNAME);
+        EXPECT_EQ(strlen(lexText()), 1999u);
+        EXPECT_TRUE(lexOverflow());
+        EXPECT_EQ(lexEnd() - lexBegin() + 1, 2500u);  // every character is consumed
+        EXPECT_EQ(nextToken(), T_GNAME);
+        EXPECT_STREQ(lexText(), "x");
+        EXPECT_FALSE(lexOverflow());
+    }
+    // Around the buffer's end both inputs give the same text and flag, with
+    // and without a character after the name.
+    for (size_t length : {1998u, 1999u, 2000u})
+        for (const char *after : {"", " x"}) {
+            const std::string text = std::string(length, 'n') + after;
+            bool flag[2];
+            std::string kept[2];
+            for (bool inPlace : {false, true}) {
+                lexReset(PED_LEX_BUFFER);
+                input(text, inPlace);
+                EXPECT_EQ(nextToken(), T_GNAME);
+                flag[inPlace] = lexOverflow();
+                kept[inPlace] = lexText();
+                EXPECT_EQ(lexEnd(), length);
+            }
+            EXPECT_EQ(flag[0], flag[1]) << length << after;
+            EXPECT_EQ(kept[0], kept[1]) << length << after;
+        }
 }
 
 TEST(PedLexer, CountsLinesAndOffsetsAndRefusesABadMode)
