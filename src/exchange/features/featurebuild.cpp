@@ -64,8 +64,18 @@ struct ClassPairs {
 struct Anchor {
     bool present = false;
     int16_t x = 0, y = 0;
-    bool operator==(const Anchor &o) const { return present == o.present && x == o.x && y == o.y; }
+    int32_t point = -1; // a contour point, which makes it a format 2 anchor
+    bool operator==(const Anchor &o) const
+    {
+        return present == o.present && x == o.x && y == o.y && point == o.point;
+    }
 };
+
+AnchorTable anchorTable(const Anchor &a)
+{
+    const bool onPoint = a.point >= 0;
+    return AnchorTable{uint16_t(onPoint ? 2 : 1), a.x, a.y, uint16_t(onPoint ? a.point : 0), 0, 0, nullptr, nullptr};
+}
 
 // Mark attachment: marks with their class and anchor, and per base (or mark,
 // or ligature component) an anchor per class.
@@ -865,12 +875,27 @@ bool Compiler::anchorAt(size_t list, int i, const std::vector<Token> &t, size_t 
             *k = n + 3;
             return true;
         }
-        if (n + 4 < t.size() && t[n + 2].kind == T_ITEM && t[n + 3].kind == T_ITEM && t[n + 4].text == ">") {
+        if (n + 4 < t.size() && t[n + 2].kind == T_ITEM && t[n + 3].kind == T_ITEM) {
             a->present = true;
             a->x = int16_t(st(list, t[n + 2].item).value);
             a->y = int16_t(st(list, t[n + 3].item).value);
-            *k = n + 4;
-            return true;
+            if (t[n + 4].text == ">") {
+                *k = n + 4;
+                return true;
+            }
+            // <anchor x y contourpoint n>: the point's number as the parser read it.
+            if (n + 6 < t.size() && t[n + 4].kind == T_WORD && t[n + 4].text == "contourpoint"
+                && (t[n + 5].kind == T_NUMBER || t[n + 5].kind == T_ITEM) && t[n + 6].text == ">") {
+                const std::string &number = t[n + 5].text;
+                char *end = nullptr;
+                const long point = std::strtol(number.c_str(), &end, 10);
+                if (end && *end == 0 && !number.empty() && point >= 0 && point <= 65535) {
+                    a->point = int32_t(point);
+                    *k = n + 6;
+                    return true;
+                }
+            }
+            *a = Anchor{};
         }
     }
     error(list, i, "anchor not compiled: " + text(st(list, i)));
@@ -1808,9 +1833,9 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
         for (const auto &c : at.cursive) {
             EntryExitRecord &e = r->entryExitRecords[k++];
             e.entryAnchorOffset = c.second.first.present;
-            e.entryAnchor = {1, c.second.first.x, c.second.first.y, 0, 0, 0, nullptr, nullptr};
+            e.entryAnchor = anchorTable(c.second.first);
             e.exitAnchorOffset = c.second.second.present;
-            e.exitAnchor = {1, c.second.second.x, c.second.second.y, 0, 0, 0, nullptr, nullptr};
+            e.exitAnchor = anchorTable(c.second.second);
         }
         *out = {0, 1, r};
     } else if (l.gpos && (l.type == 4 || l.type == 5 || l.type == 6)) {
@@ -1825,14 +1850,14 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
             markCov.push_back(m.first);
             MarkRecord &mr = marks.markRecords[k++];
             mr.markClass = uint16_t(m.second.first);
-            mr.markAnchor = {1, m.second.second.x, m.second.second.y, 0, 0, 0, nullptr, nullptr};
+            mr.markAnchor = anchorTable(m.second.second);
         }
         const auto row = [&](const std::map<int, Anchor> &anchors) {
             BaseAnchorRecord *r = a.make<BaseAnchorRecord>(classes);
             for (const auto &c : anchors)
                 if (c.second.present) {
                     r[c.first].anchorOffset = 1;
-                    r[c.first].anchor = {1, c.second.x, c.second.y, 0, 0, 0, nullptr, nullptr};
+                    r[c.first].anchor = anchorTable(c.second);
                 }
             return r;
         };
@@ -1859,7 +1884,7 @@ void Compiler::fillSubtable(Arena &a, const Lookup &l, const Subtable &s, SubTab
                     for (const auto &an : g.second[c])
                         if (an.second.present) {
                             cr.ligatureAnchorOffsets[an.first] = 1;
-                            cr.ligatureAnchors[an.first] = {1, an.second.x, an.second.y, 0, 0, 0, nullptr, nullptr};
+                            cr.ligatureAnchors[an.first] = anchorTable(an.second);
                         }
                 }
             }

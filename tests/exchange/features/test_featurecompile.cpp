@@ -155,6 +155,7 @@ TEST(FeatureCompile, GdefBaseAndNameAsWrittenOrDerivedReadAsFeaLibs)
         {dir.file("font.fea"), "GDEF", {"GDEF 1502 same"}},
         {std::string(KYV_TEST_DATA) + "/features/names.fea", "name", {"name 24 same"}},
         {std::string(KYV_TEST_DATA) + "/features/base.fea", "BASE", {"BASE 91 same"}},
+        {std::string(KYV_TEST_DATA) + "/features/anchors.fea", "GPOS", {"GPOS 255 same"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
@@ -285,8 +286,8 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
          "reverse chaining substitution calls no lookups"},
         {"reverse chain in a lookup of another type", "lookup L { sub a by b; rsub c' d by e; } L;",
          "lookup type differs"},
-        {"contour point anchor",
-         "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor 3 4 contourpoint 2> mark @M; } mark;",
+        {"named anchor (no anchorDef is read)",
+         "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor TOP> mark @M; } mark;",
          "anchor not compiled"},
         {"undefined mark class", "feature mark { pos base a <anchor 3 4> mark @M; } mark;",
          "mark class \"@M\" not defined"},
