@@ -12,6 +12,7 @@
 #include "sidtable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,19 @@ private:
     };
     std::vector<Name> names_;
     void nameTable(size_t list, int i);
+    static Name makeName(const std::vector<long> &n, const std::string &str);
+    void addName(const Name &r);
+    // The optical size feature: its parameters in decipoints, its menu names
+    // (one name id for all, given at the end) and its language systems.
+    struct SizeFeature {
+        bool present = false;
+        uint16_t designSize = 0, subfamily = 0, rangeStart = 0, rangeEnd = 0;
+        std::vector<std::vector<long>> menuNumbers;
+        std::vector<std::string> menuNames;
+        uint16_t nameId = 0;
+    } size_;
+    void sizeFeature(size_t list, int index);
+    void sizeNames();
     // BASE: per axis the tag list and per script its default baseline and a
     // coordinate per tag.
     struct BaseScriptValues {
@@ -478,8 +492,15 @@ void Compiler::closeBlock(size_t list, int index)
 {
     if (!opened_.count({list, index}))
         openBlock(list, index);
-    if (!blocks_.empty() && blocks_.back().index == index)
+    if (!blocks_.empty() && blocks_.back().index == index) {
+        const Block &b = blocks_.back();
+        if (b.type == PED_FEATURE && b.tag == tagOf("size")) {
+            sizeFeature(list, index);
+            for (const LangSys &ls : b.langSys)
+                features_[b.tag][ls];
+        }
         blocks_.pop_back();
+    }
     if (Block *f = feature())
         f->anonymous = -1, f->flag = 0;
 }
@@ -2036,7 +2057,9 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
     struct Rec {
         uint32_t tag;
         std::vector<uint16_t> lookups;
+        bool sizeParams = false;
     };
+    const uint32_t sizeTag = tagOf("size");
     std::vector<Rec> recs;
     std::map<LangSys, std::vector<uint16_t>> langFeatures;
     // Only the language systems with features in this table, as feature compilers list them.
@@ -2052,13 +2075,15 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
                     idx.push_back(uint16_t(lookups_[size_t(n)]->index));
             std::sort(idx.begin(), idx.end());
             idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
-            if (idx.empty())
+            // The size feature holds its parameters and no lookups.
+            const bool sizeParams = gpos && tag == sizeTag && size_.present;
+            if (idx.empty() && !sizeParams)
                 continue;
             size_t r = 0;
             while (r < recs.size() && !(recs[r].tag == tag && recs[r].lookups == idx))
                 ++r;
             if (r == recs.size())
-                recs.push_back({tag, idx});
+                recs.push_back({tag, idx, sizeParams});
             langFeatures[ls.first].push_back(uint16_t(r));
             systems.insert(ls.first);
         }
@@ -2080,6 +2105,14 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
         FeatureRecord &fr = t->featureList.featureRecords[k];
         const Rec &r = recs[order[k]];
         fr.featureTag = r.tag;
+        if (r.sizeParams) {
+            fr.featureParamsOffset = 1; // present; the encoder writes the real offset
+            fr.featureParams.designSize = size_.designSize;
+            fr.featureParams.subfamilyIdentifier = size_.subfamily;
+            fr.featureParams.subfamilyNameId = size_.nameId;
+            fr.featureParams.rangeStart = size_.rangeStart;
+            fr.featureParams.rangeEnd = size_.rangeEnd;
+        }
         fr.lookupIndexCount = count16(r.lookups.size());
         fr.lookupListIndices = a.make<uint16_t>(r.lookups.size());
         std::copy(r.lookups.begin(), r.lookups.end(), fr.lookupListIndices);
@@ -2186,64 +2219,176 @@ void Compiler::nameTable(size_t list, int i)
             n.push_back(std::strtol(t[++k].text.c_str(), nullptr, 10));
         if (k + 1 >= t.size() || t[k + 1].kind != T_STRING || (n.size() != 1 && n.size() != 2 && n.size() != 4))
             return error(list, i, "name record not compiled: " + text(st(list, i)));
-        const std::string &str = t[++k].text;
-        Name r{3, 1, 0x409, uint16_t(n[0]), {}};
-        if (n.size() >= 2 && n[1] == 1)
-            r = {1, 0, 0, uint16_t(n[0]), {}};
-        if (n.size() >= 2)
-            r.platform = uint16_t(n[1]);
-        if (n.size() == 4) {
-            r.encoding = uint16_t(n[2]);
-            r.language = uint16_t(n[3]);
-        }
-        const bool wide = r.platform == 0 || r.platform == 3;
-        for (size_t c = 0; c < str.size();) {
-            const int digits = wide ? 4 : 2;
-            if (str[c] == '\\' && c + size_t(digits) < str.size()) {
-                const std::string hex = str.substr(c + 1, size_t(digits));
-                if (std::all_of(hex.begin(), hex.end(), [](char h) { return std::isxdigit(uint8_t(h)); })) {
-                    const unsigned v = unsigned(std::strtoul(hex.c_str(), nullptr, 16));
-                    if (wide) {
-                        const uint16_t unit = uint16_t(v);
-                        r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&unit),
-                                       reinterpret_cast<const uint8_t *>(&unit) + 2);
-                    } else {
-                        r.bytes.push_back(uint8_t(v));
-                    }
-                    c += size_t(digits) + 1;
-                    continue;
-                }
-            }
-            if (!wide) {
-                r.bytes.push_back(uint8_t(str[c++]));
+        addName(makeName(n, t[++k].text));
+    }
+}
+
+// feature size { parameters 10.0 3 80 139; sizemenuname 3 1 0x409 "..."; }:
+// sizes with a decimal point are points, whole numbers decipoints.
+void Compiler::sizeFeature(size_t list, int index)
+{
+    const std::string t = text(st(list, index));
+    size_t p = t.find('{');
+    const size_t end = t.rfind('}');
+    if (p == std::string::npos || end == std::string::npos || end < p)
+        return;
+    std::vector<std::string> words; // a statement's words, its string last
+    std::string quoted;
+    bool hasString = false;
+    bool ok = true;
+    const auto statement = [&]() {
+        if (words.empty())
+            return;
+        const std::string keyword = words[0];
+        std::vector<long> numbers;
+        for (size_t k = 1; k < words.size(); ++k) {
+            const std::string &w = words[k];
+            char *stop = nullptr;
+            const bool hex = w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X');
+            const double v = hex ? double(std::strtol(w.c_str() + 2, &stop, 16)) : std::strtod(w.c_str(), &stop);
+            if (!stop || *stop || w.empty() || v < 0 || v > 65535) {
+                ok = false;
                 continue;
             }
-            // UTF-8 of the file to UTF-16.
-            uint32_t cp = uint8_t(str[c]);
-            int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-            cp = more == 3 ? cp & 7 : more == 2 ? cp & 15 : more == 1 ? cp & 31 : cp;
-            ++c;
-            while (more-- > 0 && c < str.size())
-                cp = cp << 6 | (uint8_t(str[c++]) & 0x3F);
-            const auto put = [&r](uint16_t u) {
-                r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&u), reinterpret_cast<const uint8_t *>(&u) + 2);
-            };
-            if (cp >= 0x10000) {
-                put(uint16_t(0xD800 + ((cp - 0x10000) >> 10)));
-                put(uint16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else {
-                put(uint16_t(cp));
+            const bool decimal = w.find('.') != std::string::npos;
+            numbers.push_back(decimal ? std::lround(v * 10) : std::lround(v));
+        }
+        if (keyword == "parameters" && !hasString && (numbers.size() == 2 || numbers.size() == 4)) {
+            for (long n : numbers)
+                ok = ok && n >= 0 && n <= 65535;
+            size_.present = true;
+            size_.designSize = uint16_t(numbers[0]);
+            size_.subfamily = uint16_t(numbers[1]);
+            if (numbers.size() == 4) {
+                size_.rangeStart = uint16_t(numbers[2]);
+                size_.rangeEnd = uint16_t(numbers[3]);
+            }
+        } else if (keyword == "sizemenuname" && hasString && (numbers.empty() || numbers.size() == 1 || numbers.size() == 3)) {
+            std::vector<long> n{0};
+            n.insert(n.end(), numbers.begin(), numbers.end());
+            size_.menuNumbers.push_back(n);
+            size_.menuNames.push_back(quoted);
+        } else {
+            ok = false;
+        }
+        words.clear();
+        quoted.clear();
+        hasString = false;
+    };
+    for (++p; p < end && ok;) {
+        const char c = t[p];
+        if (c == '#') {
+            while (p < end && t[p] != '\n')
+                ++p;
+        } else if (c == ';') {
+            statement();
+            ++p;
+        } else if (c == '"') {
+            const size_t close = t.find('"', p + 1);
+            if (close == std::string::npos || close > end) {
+                ok = false;
+                break;
+            }
+            quoted = t.substr(p + 1, close - p - 1);
+            hasString = true;
+            p = close + 1;
+        } else if (std::isspace(uint8_t(c))) {
+            ++p;
+        } else {
+            size_t e = p;
+            while (e < end && !std::isspace(uint8_t(t[e])) && t[e] != ';' && t[e] != '"' && t[e] != '#')
+                ++e;
+            words.push_back(t.substr(p, e - p));
+            p = e;
+        }
+    }
+    statement();
+    if (!ok)
+        error(list, index, "size feature not compiled: " + t);
+}
+
+// The menu names of the size feature under the first name id from 256 that
+// the name table leaves free.
+void Compiler::sizeNames()
+{
+    if (size_.menuNames.empty())
+        return;
+    uint16_t id = 256;
+    while (std::any_of(names_.begin(), names_.end(), [id](const Name &n) { return n.id == id; }))
+        ++id;
+    for (size_t k = 0; k < size_.menuNames.size(); ++k) {
+        std::vector<long> n = size_.menuNumbers[k];
+        n[0] = id;
+        addName(makeName(n, size_.menuNames[k]));
+    }
+    size_.nameId = id;
+}
+
+// A name record of a nameid or sizemenuname line: its numbers (the name id,
+// then none, one or three platform numbers) and its string with escapes.
+Compiler::Name Compiler::makeName(const std::vector<long> &n, const std::string &str)
+{
+    Name r{3, 1, 0x409, uint16_t(n[0]), {}};
+    if (n.size() >= 2 && n[1] == 1)
+        r = {1, 0, 0, uint16_t(n[0]), {}};
+    if (n.size() >= 2)
+        r.platform = uint16_t(n[1]);
+    if (n.size() == 4) {
+        r.encoding = uint16_t(n[2]);
+        r.language = uint16_t(n[3]);
+    }
+    const bool wide = r.platform == 0 || r.platform == 3;
+    for (size_t c = 0; c < str.size();) {
+        const int digits = wide ? 4 : 2;
+        if (str[c] == '\\' && c + size_t(digits) < str.size()) {
+            const std::string hex = str.substr(c + 1, size_t(digits));
+            if (std::all_of(hex.begin(), hex.end(), [](char h) { return std::isxdigit(uint8_t(h)); })) {
+                const unsigned v = unsigned(std::strtoul(hex.c_str(), nullptr, 16));
+                if (wide) {
+                    const uint16_t unit = uint16_t(v);
+                    r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&unit),
+                                   reinterpret_cast<const uint8_t *>(&unit) + 2);
+                } else {
+                    r.bytes.push_back(uint8_t(v));
+                }
+                c += size_t(digits) + 1;
+                continue;
             }
         }
-        // A later record of the same identifiers replaces an earlier one.
-        auto same = std::find_if(names_.begin(), names_.end(), [&r](const Name &o) {
-            return o.platform == r.platform && o.encoding == r.encoding && o.language == r.language && o.id == r.id;
-        });
-        if (same != names_.end())
-            *same = r;
-        else
-            names_.push_back(r);
+        if (!wide) {
+            r.bytes.push_back(uint8_t(str[c++]));
+            continue;
+        }
+        // UTF-8 of the file to UTF-16.
+        uint32_t cp = uint8_t(str[c]);
+        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+        cp = more == 3 ? cp & 7 : more == 2 ? cp & 15 : more == 1 ? cp & 31 : cp;
+        ++c;
+        while (more-- > 0 && c < str.size())
+            cp = cp << 6 | (uint8_t(str[c++]) & 0x3F);
+        const auto put = [&r](uint16_t u) {
+            r.bytes.insert(r.bytes.end(), reinterpret_cast<const uint8_t *>(&u), reinterpret_cast<const uint8_t *>(&u) + 2);
+        };
+        if (cp >= 0x10000) {
+            put(uint16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            put(uint16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            put(uint16_t(cp));
+        }
     }
+    return r;
+}
+
+void Compiler::addName(const Name &r)
+{
+    // A later record of the same identifiers replaces an earlier one.
+    auto same = std::find_if(names_.begin(), names_.end(), [&r](const Name &o) {
+        return o.platform == r.platform && o.encoding == r.encoding && o.language == r.language && o.id == r.id;
+    });
+    if (same != names_.end())
+        *same = r;
+    else
+        names_.push_back(r);
 }
 
 void Compiler::baseTable(size_t list, int i)
@@ -2517,6 +2662,7 @@ FeatureBuildResult Compiler::run(const char *path, const void *data, uint32_t si
     parse(path, 0, data, size);
     pedInstallHooks(nullptr, pedStandardHooks());
     buildAalt();
+    sizeNames();
     // Table-wide lookup numbers, in order of creation, aalt's first.
     int gsub = 0, gpos = 0;
     for (bool first : {true, false})

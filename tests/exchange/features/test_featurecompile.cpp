@@ -156,6 +156,7 @@ TEST(FeatureCompile, GdefBaseAndNameAsWrittenOrDerivedReadAsFeaLibs)
         {std::string(KYV_TEST_DATA) + "/features/names.fea", "name", {"name 24 same"}},
         {std::string(KYV_TEST_DATA) + "/features/base.fea", "BASE", {"BASE 91 same"}},
         {std::string(KYV_TEST_DATA) + "/features/anchors.fea", "GPOS", {"GPOS 255 same"}},
+        {std::string(KYV_TEST_DATA) + "/features/size.fea", "GPOS,name", {"GPOS 89 same", "name 15 same"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fea);
@@ -286,6 +287,8 @@ TEST(FeatureCompile, ErrorsInTheFileEndWithAFatalAndResultOne)
          "reverse chaining substitution calls no lookups"},
         {"reverse chain in a lookup of another type", "lookup L { sub a by b; rsub c' d by e; } L;",
          "lookup type differs"},
+        {"size parameters of three numbers", "feature size { parameters 10.0 3 80; } size;",
+         "size feature not compiled"},
         {"named anchor (no anchorDef is read)",
          "markClass [b] <anchor 1 2> @M; feature mark { pos base a <anchor TOP> mark @M; } mark;",
          "anchor not compiled"},
