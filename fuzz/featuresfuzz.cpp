@@ -33,8 +33,10 @@ int fuzzFeatures(const char *nameList, const uint8_t *data, size_t size)
     featureSetMessageCallback(outer);
     if (g_errors && !r.errors)
         return -2;
+    // Layout tables start with major version 1, a name table with format 0 or 1.
+    const uint32_t name = uint32_t('n') << 24 | uint32_t('a') << 16 | uint32_t('m') << 8 | uint32_t('e');
     for (const FeatureTableBytes &t : r.tables)
-        if (t.bytes.size() < 10 || t.bytes[0] != 0 || t.bytes[1] != 1)
+        if (t.bytes.size() < 6 || t.bytes[0] != 0 || (t.tag == name ? t.bytes[1] > 1 : t.bytes.size() < 10 || t.bytes[1] != 1))
             return -2;
     return int(r.tables.size());
 }

@@ -167,12 +167,19 @@ uint32_t subtable(TableEncoder *e, uint32_t pos, uint16_t type, SubTableStruct *
     return pos;
 }
 
+// Mode 1 writes every lookup as an extension lookup, mode 2 only those the
+// model holds as extension lookups.
+bool asExtension(const TableEncoder *e, const LookupTable &l)
+{
+    return e->mode == 1 || (e->mode == 2 && l.lookupType == LayoutExtensionType(e->kind));
+}
+
 uint32_t lookupSize(const TableEncoder *e, const LookupTable &l)
 {
     uint32_t n = 6 + 2 * uint32_t(l.subTableCount);
     if (l.lookupFlag & 0x0010)
         n += 2;
-    if (e->mode == 1)
+    if (asExtension(e, l))
         n += 8 * uint32_t(l.subTableCount);
     return n;
 }
@@ -225,7 +232,8 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
                              list.lookupOffsets ? &list.lookupOffsets[i] : nullptr))
             return pos;
         const bool filtered = l.lookupFlag & 0x0010;
-        layoutPutU16(w, lookup, e->mode == 1 ? extension : l.lookupType);
+        const bool extended = asExtension(e, l);
+        layoutPutU16(w, lookup, extended ? extension : l.lookupType);
         layoutPutU16(w, lookup + 2, l.lookupFlag);
         layoutPutU16(w, lookup + 4, l.subTableCount);
         if (filtered)
@@ -238,7 +246,7 @@ uint32_t lookupList(TableEncoder *e, uint32_t pos, LookupListTable &list, SfntSt
             if (wrapped && !(sub = unwrap(e, sub, &type, status)))
                 return pos;
             const uint32_t field = lookup + 6 + 2 * uint32_t(j);
-            if (e->mode == 0) {
+            if (!extended) {
                 if (!layoutPutOffset(w, field, lookup, pos, status))
                     return pos;
             } else {
@@ -316,7 +324,7 @@ SfntStatus encode(uint16_t kind, int mode, LayoutTable *table, uint8_t **out, ui
         *length = 0;
         return SFNT_NO_MEMORY;
     }
-    const SfntStatus status = (mode == 0 || mode == 1) && table ? encodeTable(&e, table, length) : SFNT_INVALID;
+    const SfntStatus status = mode >= 0 && mode <= 2 && table ? encodeTable(&e, table, length) : SFNT_INVALID;
     *out = e.w.data;
     if (status && stop)
         *stop = e.at;

@@ -2,7 +2,8 @@
 // Encoding of a GSUB or GPOS layout model (layoutmodel.h) into table bytes.
 //
 // mode 0 writes plain lookups with 16-bit subtable offsets, mode 1 every
-// lookup as an extension lookup. *out receives a zero-filled block (null
+// lookup as an extension lookup, mode 2 the model's extension lookups as
+// extension lookups and the others plain. *out receives a zero-filled block (null
 // first, null when it cannot be had) that starts at *length bytes, rounded up
 // to a multiple of 4, and grows when the table needs more; on success *length
 // is the table's length rounded up to a multiple of 4. Results: 0; 7002 no

@@ -2052,6 +2052,18 @@ void Compiler::buildModel(bool gpos, Arena &a, LayoutTable *t)
         lt.subTables = a.make<SubTableStruct>(l.subtables.size());
         for (size_t m = 0; m < l.subtables.size(); ++m)
             fillSubtable(a, l, l.subtables[m], &lt.subTables[m]);
+        // useExtension: each subtable wrapped, for the encoder to write this
+        // lookup alone as an extension lookup.
+        if (l.extension) {
+            lt.lookupType = gpos ? 9 : 7;
+            for (size_t m = 0; m < l.subtables.size(); ++m) {
+                auto *inner = a.make<SubTableStruct>();
+                *inner = lt.subTables[m];
+                auto *ext = a.make<ExtensionSubtable>();
+                *ext = ExtensionSubtable{uint16_t(l.type), 0, inner};
+                lt.subTables[m] = SubTableStruct{0, 1, ext};
+            }
+        }
     }
     // Features: one record per tag and distinct lookup list, sorted by tag.
     struct Rec {
@@ -2623,7 +2635,12 @@ bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
         any = any || (l->type && l->gpos == gpos && !l->subtables.empty());
     if (!any)
         return true;
-    for (int mode = 0; mode < 2; ++mode) {
+    // Lookups marked useExtension are extension lookups on their own; every
+    // lookup is one only when a plain table would need offsets past 16 bits.
+    const bool marked = std::any_of(lookups_.begin(), lookups_.end(), [gpos](const std::unique_ptr<Lookup> &l) {
+        return l->gpos == gpos && l->extension && l->index >= 0;
+    });
+    for (int mode : {marked ? 2 : 0, 1}) {
         Arena a;
         LayoutTable t;
         g_countOverflow = false;
@@ -2633,7 +2650,6 @@ bool Compiler::encode(bool gpos, std::vector<uint8_t> *out)
                            gpos ? "GPOS" : "GSUB");
             return false;
         }
-        // Extension lookups only when a plain table would need offsets past 16 bits.
         uint8_t *bytes = nullptr;
         uint32_t length = 0;
         LayoutEncodeStop stop{-1, -1};

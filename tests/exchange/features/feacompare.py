@@ -313,10 +313,19 @@ def tables(font, ours, fea, out, names):
             print('\n'.join(list(difflib.unified_diff(x, y, lineterm=''))[:30]))
     os.remove(fealib)
 
+def lookuptypes(font, ours):
+    f = TTFont(ours)
+    f.setGlyphOrder(TTFont(font).getGlyphOrder())
+    for t in ('GSUB', 'GPOS'):
+        if t in f:
+            print(t, ' '.join(str(l.LookupType) for l in f[t].table.LookupList.Lookup))
+
 if __name__ == '__main__':
     if sys.argv[1] == 'write':
         write(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'compare':
         compare(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
+    elif sys.argv[1] == 'lookuptypes':
+        lookuptypes(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == 'tables':
         tables(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])

@@ -87,6 +87,26 @@ TEST(FeatureCompile, HandRulesShapeAsFeaLibCompilesThem)
     EXPECT_TRUE(s.sanitized) << s.text;
 }
 
+TEST(FeatureCompile, UseExtensionMakesThoseLookupsAloneExtensionLookups)
+{
+    // feaLib leaves useExtension aside, so the shapes are compared and the
+    // lookup types read back by fontTools.
+    ScratchFolder dir("extension");
+    runOracle({"write", kDejaVuSans, dir.path.string()});
+    const std::string fea = std::string(KYV_TEST_DATA) + "/features/extension.fea";
+    CompileMessages m;
+    ASSERT_EQ(compileFeatureFont(nullptr, dir.dir().c_str(), fea.c_str(), nullptr, dir.file("name2gid.txt").c_str(),
+                                 CompileMessages::callback),
+              0)
+        << m.all();
+    EXPECT_EQ(runOracle({"lookuptypes", kDejaVuSans, dir.file("features.otf")}), "GSUB 7 1\nGPOS 9 2\n");
+    const Shaped s = shapeBoth(kDejaVuSans, dir, fea, std::string(KYV_TEST_DATA) + "/features/extension.txt");
+    EXPECT_EQ(s.strings, 7) << s.text;
+    EXPECT_EQ(s.differences, 0) << s.text;
+    EXPECT_GE(s.changed, 5) << s.text;
+    EXPECT_TRUE(s.sanitized) << s.text;
+}
+
 TEST(FeatureCompile, ReverseChainingRulesShapeAndReadAsFeaLibs)
 {
     // Context on both sides, classes paired in order or all to one glyph,
