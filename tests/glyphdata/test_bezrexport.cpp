@@ -287,6 +287,32 @@ TEST(BezrExport, NumberingCases)
     }
 }
 
+// The listing's glyph names lose every blank, as the font's own strings
+// may hold them; a font matrix that gives no units per em is read as 1000.
+TEST(BezrExport, ListingNamesLoseTheirBlanks)
+{
+    Dir dir;
+    FontSpec s;
+    const std::string box = "0 0 rmoveto 100 0 rlineto 0 100 rlineto endchar";
+    s.glyphs = {"endchar", box, box};
+    s.strings = {"a b", " lead trail "};
+    s.sids = {391, 392};
+    s.topExtra = {139, 139, 139, 139, 139, 139, 12, 7}; // FontMatrix of zeros
+    const std::string font = dir.file("blanks.otf");
+    writeFile(font, fontFile(buildFont(s).bytes, cmapOf({{0x41, 1}, {0x42, 2}})));
+    posted.clear();
+    BezrContext *c = open(font);
+    ASSERT_NE(c, nullptr);
+    const std::string out = dir.file("out.qj"), listing = dir.file("out.cha");
+    EXPECT_EQ(bezr_convert_font(c, nullptr, out.c_str(), "qj", listing.c_str(), 1000, 0), 0);
+    bezr_context_free(c);
+    EXPECT_GE(countPosted("[WARNING] invalid bodysize of 0 changed to 1000\n"), 1);
+    const std::vector<std::string> rows = listingRows(listing);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], "1;65;x0041;CID_65;ab;");
+    EXPECT_EQ(rows[2], "2;66;x0042;CID_66;leadtrail;");
+}
+
 // An existing output file is extended and keeps its header; a CHA file
 // without its keys is refused with the Part's messages; a path that cannot
 // be created gives 13.

@@ -56,6 +56,8 @@ inline Bytes charstring(const std::string &text)
 struct FontSpec {
     std::vector<std::string> glyphs{"endchar"};
     std::vector<uint16_t> sids; // charset of glyphs 1 on; default 1, 2, 3 ...
+    std::vector<std::string> strings; // name-keyed: the font's own strings, SIDs 391 on
+    Bytes topExtra; // more Top DICT entries, as operands and operator bytes
     std::vector<std::string> subrs, gsubrs;
     int defaultWidth = 500, nominalWidth = 100;
     bool cid = false;
@@ -102,7 +104,10 @@ inline Built buildFont(const FontSpec &s)
         priv.push_back(19);
     }
     const Bytes nameIndex = cffIndex({Bytes{'T'}});
-    const Bytes stringIndex = s.cid ? cffIndex({Bytes{'A', 'd', 'o', 'b', 'e'}, Bytes{'I', 'd'}}) : cffIndex({});
+    std::vector<Bytes> own;
+    for (const std::string &t : s.strings)
+        own.emplace_back(t.begin(), t.end());
+    const Bytes stringIndex = s.cid ? cffIndex({Bytes{'A', 'd', 'o', 'b', 'e'}, Bytes{'I', 'd'}}) : cffIndex(own);
     const Bytes gsubrIndex = cffIndex(gsubrs), csIndex = cffIndex(cs), subrIndex = subrs.empty() ? Bytes{} : cffIndex(subrs);
 
     Built b;
@@ -131,6 +136,7 @@ inline Built buildFont(const FontSpec &s)
             dictInt(d, int32_t(at.fdSelectAt));
             d.insert(d.end(), {12, 37});
         }
+        d.insert(d.end(), s.topExtra.begin(), s.topExtra.end());
         return d;
     };
     Bytes fdDict;
