@@ -483,8 +483,8 @@ int uglFindInSource(const UGLSource *s, int id)
     case UGL_SOURCE_FONTFILE:
         return id > 0 && rws_character_index(static_cast<RwsFontFile *>(s->handle), id) >= 0 ? id : -1;
     case UGL_SOURCE_RECORDS: {
-        const auto *b = static_cast<const UGLRecordBlock *>(s->handle);
-        return b && rwb_serial_number(id, reinterpret_cast<const char *>(b->bytes), b->length) >= 0 ? id : -1;
+        uint32_t offset = 0;
+        return uglRecordBlockFind(static_cast<UGLRecordBlock *>(s->handle), id, &offset) ? id : -1;
     }
     default:
         return -1;
@@ -754,10 +754,14 @@ SfntStatus uglLoadOutline(UGLRepository *r, int n, RwbCharacter *outline)
         rc = SfntStatus(rws_read_character(static_cast<RwsFontFile *>(g.source->handle), outline, g.index, 0));
         break;
     case UGL_SOURCE_RECORDS: {
-        const auto *b = static_cast<const UGLRecordBlock *>(g.source->handle);
-        unsigned size = b->length;
-        rc = SfntStatus(rwb_deserialize_at(outline, RWB_SEEK_NUMBER, g.index,
-                                           reinterpret_cast<const char *>(b->bytes), &size));
+        auto *b = static_cast<UGLRecordBlock *>(g.source->handle);
+        uint32_t offset = 0;
+        if (!uglRecordBlockFind(b, g.index, &offset)) {
+            rc = SfntStatus(RWB_BAD_DATA);
+            break;
+        }
+        unsigned size = b->length - offset;
+        rc = SfntStatus(rwb_deserialize(outline, reinterpret_cast<const char *>(b->bytes) + offset, &size));
         break;
     }
     default:

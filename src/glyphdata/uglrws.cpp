@@ -456,10 +456,46 @@ SfntStatus uglRecordBlockNew(UGLRecordBlock **out, const uint8_t *bytes, uint32_
     return 0;
 }
 
+struct UGLRecordPlace {
+    int32_t number;
+    uint32_t offset;
+};
+
+bool uglRecordBlockFind(UGLRecordBlock *block, int number, uint32_t *offset)
+{
+    if (!block || !block->bytes || number < 0)
+        return false;
+    if (!block->places) {
+        // One walk over the block; a seek per look-up made every pass over a
+        // large block quadratic.
+        std::vector<UGLRecordPlace> places;
+        const char *base = reinterpret_cast<const char *>(block->bytes);
+        const char *at = base;
+        unsigned left = block->length;
+        for (int key = 0; at && rwb_serial_seek(RWB_SEEK_ORDINAL, &key, &at, &left) == 0; key = 1)
+            places.push_back({key, uint32_t(at - base)});
+        std::stable_sort(places.begin(), places.end(),
+                         [](const UGLRecordPlace &a, const UGLRecordPlace &b) { return a.number < b.number; });
+        block->places = static_cast<UGLRecordPlace *>(std::malloc(std::max<size_t>(places.size(), 1) * sizeof(UGLRecordPlace)));
+        if (!block->places)
+            return false;
+        std::copy(places.begin(), places.end(), block->places);
+        block->indexed = uint32_t(places.size());
+    }
+    const UGLRecordPlace *end = block->places + block->indexed;
+    const UGLRecordPlace *p = std::lower_bound(static_cast<const UGLRecordPlace *>(block->places), end, number,
+                                               [](const UGLRecordPlace &a, int n) { return a.number < n; });
+    if (p == end || p->number != number)
+        return false;
+    *offset = p->offset;
+    return true;
+}
+
 void uglRecordBlockFree(UGLRecordBlock **block)
 {
     if (!block || !*block)
         return;
+    std::free((*block)->places);
     std::free((*block)->bytes);
     std::free(*block);
     *block = nullptr;
@@ -558,9 +594,16 @@ SfntStatus uglInsertRecords(UGLRepository *r, int position, const uint8_t *bytes
     if (status != 0)
         return status;
     clearInserted(r, at, uint32_t(count), source);
-    const char *b = reinterpret_cast<const char *>(block->bytes);
-    for (int k = 0; k < count; ++k)
-        r->glyphs[at + uint32_t(k)].index = rwb_serial_index(k, b, block->length);
+    // Each record's number, walking the block once: a seek from its start
+    // per record would make large blocks quadratic.
+    const char *walk = reinterpret_cast<const char *>(block->bytes);
+    unsigned left = block->length;
+    for (int k = 0; k < count; ++k) {
+        int key = k == 0 ? 0 : 1;
+        if (walk && rwb_serial_seek(RWB_SEEK_ORDINAL, &key, &walk, &left) != 0)
+            walk = nullptr;
+        r->glyphs[at + uint32_t(k)].index = walk ? key : -1;
+    }
     uglUpdateOrderState(r);
     return 0;
 }

@@ -9,11 +9,18 @@
 
 struct RwsFontFile;
 
-// Serialised outline records back to back; the block owns its bytes.
+// Serialised outline records back to back; the block owns its bytes. The
+// records by number are indexed on the first look-up.
 struct UGLRecordBlock {
     uint8_t *bytes;
     uint32_t length;
+    uint32_t indexed; // records in the index, 0 before the first look-up
+    struct UGLRecordPlace *places; // by number, the first record of each number first
 };
+
+// The byte offset of the first record of character number in the block;
+// false when it has none (or the index cannot be had).
+bool uglRecordBlockFind(UGLRecordBlock *block, int number, uint32_t *offset);
 
 // A serialised block whose records do not fill it exactly.
 enum : SfntStatus { UGL_DAMAGED_RECORDS = 2 };

@@ -551,3 +551,31 @@ TEST(UglRwsRealFonts, ExportedGlyphsReadBackAsTheirSources)
 }
 
 } // namespace
+
+// A file whose character index fills up: the writes past it give 17 and skip
+// their glyphs, the rest is written, the character no glyph has is still
+// removed, and the save answers 17.
+TEST(UglRws, AFullFileSkipsTheGlyphsPastItAndStillRemovesAndFlushes)
+{
+    TempDir dir;
+    const std::string name = dir.file("full.be");
+    makeFile(name, {1, 40000});
+    UGLRepository *r = openFile(name);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(uglRemoveGlyphs(r, 1, 1), 0);
+    std::vector<int> numbers;
+    for (int n = 2; n <= 21830; ++n)
+        numbers.push_back(n);
+    const Bytes block = recordBlock(numbers);
+    ASSERT_EQ(uglInsertRecords(r, -1, block.data(), uint32_t(block.size()), 1), 0);
+    ASSERT_EQ(uglGetGlyphCount(r), 21830u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(uglRwsFontSave(r, nullptr), 17);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("character 40000 removed"), std::string::npos);
+    uglDelete(&r);
+    const std::vector<int> kept = fileNumbers(name);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), 21830u);
+    EXPECT_EQ(kept.front(), 1);
+    EXPECT_EQ(kept.back(), int(kept.size())); // the glyphs in order up to the full index
+}
