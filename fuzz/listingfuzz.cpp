@@ -5,6 +5,7 @@
 // never a crash or a leak.
 #include "listingfuzz.h"
 
+#include "aattables.h"
 #include "sfntfile.h"
 #include "ttdump.h"
 #include "ttdumpglyphs.h"
@@ -77,6 +78,12 @@ int fuzzListing(const uint8_t *data, size_t size)
         return table;
     }();
     ttdumpGlyphNames = names;
+    // The AAT and variation listers join the table as the application adds them.
+    static const bool aat = [] {
+        ttdumpAatRegisterListers();
+        return true;
+    }();
+    (void)aat;
     int ran = 0;
     for (size_t i = 0; i < kTableListerCount; ++i) {
         if (ttdumpHeader(font, p.listing.c_str()) != 0)
@@ -88,6 +95,16 @@ int fuzzListing(const uint8_t *data, size_t size)
         }
         ++ran;
     }
+    for (size_t i = 0; i < ttdumpAddedListerCount() && ran >= 0; ++i) {
+        if (ttdumpHeader(font, p.listing.c_str()) != 0)
+            continue;
+        if (!knownStatus(ttdumpAddedListers()[i].list(font, p.listing.c_str())))
+            ran = -2;
+        else
+            ++ran;
+    }
+    if (ran >= 0 && ttdumpAatListAll(font, p.listing.c_str()) != 0)
+        ran = -2;
     // The listing of every glyph, which no table node runs.
     if (ttdumpHeader(font, p.listing.c_str()) == 0 && !knownStatus(ttdumpAllGlyphs(font, p.listing.c_str())))
         ran = -2;

@@ -1,5 +1,7 @@
 #include "pivraapplication.h"
 
+#include "aattables.h"
+#include "chatable.h"
 #include "fontexchange.h"
 #include "otffontdisplay.h"
 #include "pivraeditorservices.h"
@@ -96,6 +98,15 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     QZOVViewerServices::setInstance(&viewerServices);
     static PivraSmfServices smfServices;
     QZOVSmfServices::setInstance(&smfServices);
+    // The program-wide CHA table of the AAT listings' glyph numbers: nothing
+    // loads rows into it, so its lookups find nothing.
+    static ChaTable programCha = [] {
+        ChaTable table;
+        chatab_init(&table);
+        return table;
+    }();
+    aatSetChaTable(&programCha);
+    ttdumpAatRegisterListers();
     // A child of the application: it goes with it, after the destructor has
     // taken it back from the editors.
     QZOVEditorClipboard::setInstance(new PivraEditorClipboard(this));

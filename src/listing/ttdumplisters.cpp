@@ -51,10 +51,36 @@ const TableListerRow kTableListers[] = {
 };
 const size_t kTableListerCount = sizeof kTableListers / sizeof kTableListers[0];
 
+namespace {
+
+const TableListerRow *added = nullptr;
+size_t addedCount = 0;
+
+} // namespace
+
 const TableListerRow *ttdumpFindLister(uint32_t tag)
 {
     for (size_t i = 0; i < kTableListerCount; ++i)
         if (SfntStringToTag(kTableListers[i].tag) == tag)
             return &kTableListers[i];
+    for (size_t i = 0; i < addedCount; ++i)
+        if (SfntStringToTag(added[i].tag) == tag)
+            return &added[i];
     return nullptr;
+}
+
+void ttdumpAddListers(const TableListerRow *rows, size_t count)
+{
+    added = rows;
+    addedCount = rows ? count : 0;
+}
+
+size_t ttdumpAddedListerCount()
+{
+    return addedCount;
+}
+
+const TableListerRow *ttdumpAddedListers()
+{
+    return added;
 }

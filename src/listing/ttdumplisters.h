@@ -21,3 +21,10 @@ extern const size_t kTableListerCount;
 
 // The row of a tag, or null when the tag has no lister yet.
 const TableListerRow *ttdumpFindLister(uint32_t tag);
+
+// Rows of listers from a library above this one, which the application adds
+// at start-up (the AAT and variation tables); a later call replaces them.
+// The built-in rows come first in every search.
+void ttdumpAddListers(const TableListerRow *rows, size_t count);
+size_t ttdumpAddedListerCount();
+const TableListerRow *ttdumpAddedListers();
