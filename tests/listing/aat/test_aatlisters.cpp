@@ -1,6 +1,7 @@
 // Each AAT and variation lister on tables built byte by byte: the cases of
 // their listings, their statuses and what a damaged table gives.
 #include "aatlistingfixture.h"
+#include "pythonrun.h"
 #include "ttdumplisters.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,134 @@ TEST(AatListers, RegisteredIntoTheTableFromTagToLister)
         EXPECT_EQ(row->list(font.font, "/no/such/folder/listing.txt") == 0, false) << tag;
     }
     EXPECT_NE(ttdumpFindLister(SfntStringToTag("head")), nullptr);
+}
+
+// Lines our listings of the fixtures should hold, from fontTools' decode of
+// the same bytes. argv: pairs of tag and hex bytes; one "@@tag" section each.
+const char *const kFixtureOracle = R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+f = TTFont()
+f.setGlyphOrder(['g%d' % i for i in range(300)])
+def s16(v):
+    return v - 65536 if v >= 32768 else v
+args = sys.argv[1:]
+for tag, data in zip(args[0::2], args[1::2]):
+    t = newTable(tag)
+    t.decompile(bytes.fromhex(data), f)
+    out = []
+    if tag == 'bsln':
+        b = t.table.Baseline
+        out.append('   Format:         %6d (' % b.Format)
+        out.append('   %6d  (' % b.DefaultBaseline)
+        out += ['   %4d          %5d      ' % (i, s16(d)) for i, d in enumerate(b.Delta)]
+    elif tag == 'feat':
+        for n in t.table.FeatureNames.FeatureName:
+            out.append('   Feature :     %6d\n   NSettings:    %6d' % (n.FeatureType, n.SettingsCount))
+            out.append('   Flags (hex):  %6x' % n.FeatureFlags)
+            out.append('   NameIndex:    %6d (' % s16(n.FeatureNameID))
+            for x in (n.Settings.Setting if n.Settings else []):
+                out.append('      Setting:   %6d\n      NameIndex: %6d (' % (x.SettingValue, s16(x.SettingNameID)))
+    elif tag == 'lcar':
+        carets = t.table.LigatureCarets.Carets
+        for g in sorted(carets, key=lambda n: int(n[1:])):
+            for i, v in enumerate(carets[g].DivisionPoint):
+                out.append('%3d      %5d\n' % (i + 1, v))
+    elif tag == 'opbd':
+        b = t.table.OpticalBounds
+        for g in sorted(b.OpticalBoundsPoints, key=lambda n: int(n[1:])):
+            p = b.OpticalBoundsPoints[g]
+            out.append('   Left   Side: %6d\n   Top    Side: %6d\n   Right  Side: %6d\n   Bottom Side: %6d\n'
+                       % (p.Left, p.Top, p.Right, p.Bottom))
+    elif tag == 'prop':
+        p = t.table.GlyphProperties
+        out.append('   Default Properties:  %6d' % p.DefaultProperties)
+        out += ['   Value(hex): %6x' % v for v in sorted(set(p.Properties.values()))]
+    elif tag == 'trak':
+        for track, entry in t.horizData.items():
+            out.append('   Track:          %6.4f\n   NameIndex:  %6d (' % (track, entry.nameIndex))
+            out += ['    %6.0f      %6d' % (size, v) for size, v in sorted(entry.items())]
+    elif tag == 'mort':
+        for c in t.table.MorphChain:
+            out.append('   DefaultFlags:    %6d' % c.DefaultFlags)
+            for x in c.MorphFeature:
+                out.append('   FeatureType:    %8d (' % x.FeatureType)
+                out.append('   FeatureSetting: %8d (' % x.FeatureSetting)
+                out.append('   EnableFlags:    %8x\n   DisableFlags:   %8x' % (x.EnableFlags, x.DisableFlags))
+            for m in c.MorphSubtable:
+                out.append('   - Subtable Format: %d' % m.MorphType)
+                if m.MorphType == 4:
+                    for a, b in m.SubStruct.Substitution.items():
+                        out.append('   %6d   %6d       ' % (0, int(a[1:])))
+                        out.append('    %6d\n' % int(b[1:]))
+    print('@@' + tag)
+    for line in out:
+        print(line.replace('\n', '\\n'))
+print('@@end')
+)PY";
+
+std::string hex(const Bytes &b)
+{
+    std::string out;
+    char two[3];
+    for (uint8_t c : b) {
+        snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
+}
+
+// A mort of the non-contextual subtable alone, which fontTools reads.
+Bytes mortNoncontextual()
+{
+    Bytes b = mort(0x8004);
+    // One subtable: the chain ends behind the first one.
+    const uint16_t first = be16(b, 32);
+    b.resize(32 + first);
+    put32(b, 12, uint32_t(b.size() - 8));
+    put16(b, 18, 1);
+    return b;
+}
+
+TEST(AatListers, FixturesEqualFontTools)
+{
+    const Bytes opbd = lcar(1, {{-5, 6, 7}, {1, 2, 3}});
+    Bytes prop = TableBytes().u32(0x10000).u16(1).u16(0x8000).u16(2).u16(6).u16(1).u16(6).u16(0).u16(0).u16(20)
+                     .u16(10).u16(0x1003).b;
+    const std::vector<std::pair<std::string, Bytes>> fixtures = {
+        {"bsln", bsln(0, 16)}, {"feat", feat()},  {"lcar", lcar(0, {{100, -20}, {300}})}, {"opbd", opbd},
+        {"prop", prop},        {"trak", trak(300)}, {"mort", mortNoncontextual()},
+    };
+    std::vector<std::string> args;
+    for (const auto &[tag, bytes] : fixtures) {
+        args.push_back(tag);
+        args.push_back(hex(bytes));
+    }
+    std::map<std::string, std::vector<std::string>> expected;
+    std::vector<std::string> *current = nullptr;
+    const std::string text = runPython(kFixtureOracle, args);
+    for (const std::string &line : linesOf(text)) {
+        if (line.rfind("@@", 0) == 0)
+            current = &expected[line.substr(2)];
+        else if (current) {
+            std::string l = line;
+            for (size_t at; (at = l.find("\\n")) != std::string::npos;)
+                l.replace(at, 2, "\n");
+            current->push_back(l);
+        }
+    }
+    ASSERT_TRUE(expected.count("end")) << text.substr(text.find("Traceback") == std::string::npos ? 0 : text.find("Traceback"), 1500);
+    const std::map<std::string, Lister> listers = {{"bsln", ttdumpBsln}, {"feat", ttdumpFeat}, {"lcar", ttdumpLcar},
+                                                   {"opbd", ttdumpOpbd}, {"prop", ttdumpProp}, {"trak", ttdumpTrak},
+                                                   {"mort", ttdumpMort}};
+    for (const auto &[tag, bytes] : fixtures) {
+        SCOPED_TRACE(tag);
+        const Listed l = listedTables(listers.at(tag), {{tag, bytes}});
+        ASSERT_EQ(l.status, 0);
+        ASSERT_FALSE(expected[tag].empty());
+        for (const std::string &line : expected[tag])
+            EXPECT_TRUE(contains(l.text, line)) << line << "\n---\n" << l.text;
+    }
 }
 
 } // namespace
