@@ -5,6 +5,8 @@
 #include "qzovmessage.h"
 #include "qzovmessenger.h"
 #include "qzovsettings.h"
+#include "sfntnum.h"
+#include "ttdumplisters.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,19 @@ TEST_F(PivraFixture, AutohintOnSaveIsSwitchedOffAtEveryStart)
     EXPECT_EQ(run.rc, 0);
     QSettings s(settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(s.value(QStringLiteral("tool/gedt/func/autohint/flags")).toInt(), 0x03);
+}
+
+TEST_F(PivraFixture, StartUpAddsTheAatListers)
+{
+    ttdumpAddListers(nullptr, 0);
+    ASSERT_EQ(ttdumpFindLister(SfntStringToTag("mort")), nullptr);
+    ProgramRun run = runPivra({});
+    EXPECT_EQ(run.rc, 0);
+    for (const char *tag : {"bsln", "mort", "fvar", "gvar", "vhea", "vmtx"}) {
+        const TableListerRow *row = ttdumpFindLister(SfntStringToTag(tag));
+        ASSERT_NE(row, nullptr) << tag;
+        EXPECT_STREQ(row->tag, tag);
+    }
 }
 
 TEST_F(PivraFixture, MessagesReachTheMessengerFramedByTheNotes)

@@ -170,6 +170,12 @@ TEST(AatListers, JustVerticalWithActions)
     };
     for (const Case &c : cases)
         EXPECT_EQ(listedTables(ttdumpJust, {{"just", just(c.lengths)}}).status, c.status) << c.name;
+    Bytes unknown = just();
+    put16(unknown, 54, 7); // growFlags past the priority names
+    put16(unknown, 90, 9); // the second action's type past the action names
+    const Listed u = listedTables(ttdumpJust, {{"just", unknown}});
+    EXPECT_TRUE(contains(u.text, "   GrowFlags (hex):         7 (Unknown)\n")) << u.text;
+    EXPECT_TRUE(contains(u.text, "   ActionType:              9 (Unknown)\n"));
     Bytes past = just();
     put32(past, 108, 200);
     EXPECT_EQ(listedTables(ttdumpJust, {{"just", past}}).status, 7006) << "an action past the end";
@@ -292,6 +298,10 @@ TEST(AatListers, Fvar)
         for (const std::string &a : c.absent)
             EXPECT_FALSE(contains(l.text, a)) << a << "\n---\n" << l.text;
     }
+    // A name longer than the 512-byte buffer is cut to it.
+    const Listed longName =
+        listedTables(ttdumpFvar, {{"fvar", fvar(2, 8, {1, 2})}, {"name", nameTable({{256, std::string(600, 'x')}})}});
+    EXPECT_TRUE(contains(longName.text, "   NameID:            256 (" + std::string(511, 'x') + ")\n"));
     Bytes many = fvar(2, 8, {1, 2});
     put16(many, 12, 5000);
     EXPECT_EQ(listedTables(ttdumpFvar, {{"fvar", many}}).status, 7006) << "instances past the end";
@@ -329,6 +339,14 @@ TEST(AatListers, LcarAndOpbd)
     const Listed empty = listedTables(ttdumpLcar, {{"lcar", lcar(0, {{}, {5}})}});
     EXPECT_TRUE(contains(empty.text, "        0        30          1          0\n        1        34          1          5\n"))
         << empty.text;
+    // A format 2 lookup names no record per unit: each lists partial 0.
+    TableBytes segments;
+    segments.u32(0x10000).u16(0).u16(2).u16(6).u16(2).u16(12).u16(1).u16(0).u16(5).u16(5).u16(40).u16(9).u16(9)
+        .u16(44);
+    const Listed two = listedTables(ttdumpLcar, {{"lcar", segments.b}});
+    ASSERT_EQ(two.status, 0);
+    EXPECT_TRUE(contains(two.text, "\n        0                   1          0\n        1                   1          0\n\n"))
+        << two.text;
     Bytes past = lcar(0, {{1}, {2}});
     put16(past, 24, 900);
     EXPECT_EQ(listedTables(ttdumpLcar, {{"lcar", past}}).status, 7006);
@@ -455,6 +473,7 @@ TEST(AatListers, Mort)
         {"a chain length below its header", 12, 4, true},
         {"a subtable count past the chain", 18, 400, false},
         {"a subtable shorter than its header", 32, 2, false},
+        {"a state table whose class table lies past its subtable", 74, 200, false},
     };
     for (const Case &c : cases) {
         Bytes b = mort(4);
