@@ -115,7 +115,6 @@ SfntStatus SfntExtIntFeat(const uint8_t *bytes, FeatTable **out, uint32_t length
     t->featureSetCount = sets;
     for (uint32_t i = 0; i < sets; ++i) {
         FeatSet &s = t->featureSets[i];
-        const size_t start = r.pos;
         const uint16_t pairs = sfntU16(&r);
         s.nameIndex = sfntS16(&r);
         s.offset = sfntU32(&r);
@@ -125,7 +124,6 @@ SfntStatus SfntExtIntFeat(const uint8_t *bytes, FeatTable **out, uint32_t length
             s.offset = sfntU32(&r);
         if (r.failed)
             return 7006;
-        (void)start;
         SfntCursor p = sfntCursor(bytes, length, s.offset);
         if (s.offset > length || !aatRoom(&p, pairs, 4))
             return 7006;
