@@ -8,7 +8,9 @@
 #include "cffnames.h"
 #include "cffoutline.h"
 #include "rwbcharacter.h"
+#include "rwbconvert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,7 +278,8 @@ UGLCffSource *copyableTarget(UGLRepository *r, uint32_t count, const uint32_t *l
 }
 
 // The copy of the font as read with the edited glyphs' charstrings drawn
-// anew (no subroutine calls, no hints, the width against its FD's widths):
+// anew (no subroutine calls, hints only where autohinted, the width against
+// its FD's widths):
 // 0 written; -1 the font's structure cannot be followed, for the whole
 // rebuild to take over; otherwise the failing status.
 int writeAsRead(UGLRepository *r, UGLCffSource *src, uint8_t **bytes, uint32_t *length)
@@ -301,9 +304,22 @@ int writeAsRead(UGLRepository *r, UGLCffSource *src, uint8_t **bytes, uint32_t *
         printWriterError(status);
     uint32_t fed = 0;
     for (uint32_t g = 0; g < r->glyphCount && !status; ++g) {
-        RwbCharacter *outline = r->glyphs[g].outline;
-        if (!outline)
+        if (!r->glyphs[g].outline)
             continue;
+        // A glyph marked for autohinting is drawn with its new hints.
+        RwbCharacter *outline = nullptr;
+        T1Hints *hints = nullptr;
+        uglIndexRwbDataT1HintsAlloc(r, int(g), &outline, &hints);
+        struct Hinted {
+            RwbCharacter *outline;
+            T1Hints *hints;
+            ~Hinted()
+            {
+                if (hints)
+                    rwb_delete(&outline);
+                t1hints_delete(&hints);
+            }
+        } hinted{outline, hints};
         int fd = cid ? uglCffGlyphFd(src, g) : 0;
         if (fd < 0 || fd >= top->FDArray.cnt)
             fd = 0;
@@ -316,7 +332,7 @@ int writeAsRead(UGLRepository *r, UGLCffSource *src, uint8_t **bytes, uint32_t *
         const CffPrivateDict &p = top->FDArray.array[fd].Private;
         uint32_t size = 0;
         int ws = 0;
-        if (uglCffDrawOutline(outline, nullptr, &info, cffWriterGlyphCallbacks(w)) || (ws = cffWriterGlyphStatus(w))
+        if (uglCffDrawOutline(outline, hints, &info, cffWriterGlyphCallbacks(w)) || (ws = cffWriterGlyphStatus(w))
             || (ws = cffWriterGlyphCharstring(w, fed, p.defaultWidthX, p.nominalWidthX, nullptr, 0, &size))) {
             if (ws)
                 printWriterError(ws);
@@ -566,11 +582,65 @@ SfntStatus uglCffBegin(UGLRepository *r, uint32_t count, const uint32_t *list, u
 
 SfntStatus uglIndexRwbDataT1HintsAlloc(UGLRepository *r, int n, RwbCharacter **outline, T1Hints **hints)
 {
+    RwbCharacter *edited = uglGetEditedOutline(r, n);
     if (outline)
-        *outline = uglGetEditedOutline(r, n);
+        *outline = edited;
     if (hints)
         *hints = nullptr;
-    return 0;
+    if (!outline || !hints || uglGetTargetFormat(r) != RWB_FORMAT_BE || !uglGlyphNeedsAutohint(r, n))
+        return 0;
+    static int calls = 0;
+    SfntStatus status = 0;
+    T1Hints *block = t1hints_new();
+    RwbCharacter *copy = nullptr;
+    if (!block) {
+        status = 1;
+    } else {
+        copy = edited ? rwb_clone(edited) : uglGetOutline(r, n, UGL_OUTLINE_PREPARED);
+        std::printf(edited ? "single glyph or font autohinting for glyph %u, iktot = %ld\n"
+                           : "font autohinting for glyph %u, iktot = %ld\n",
+                    unsigned(n), long(copy ? rwb_get_point_count(copy) : 0));
+        if (!copy)
+            status = 2;
+    }
+    const int unit = copy ? rwb_get_unit(copy, 15000) : 15000;
+    if (!status && rwb_convert(copy, 15000, RWB_FORMAT_BE))
+        status = 3;
+    if (!status) {
+        const UGLAutohintParams &p = r->autohint;
+        std::printf("autohint(%u) was called %d times.\n", unsigned(n), ++calls);
+        std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(p.flags),
+                    double(p.stemTolerance), double(p.stemLength), double(p.bodySize));
+        for (const float g : p.guidelines)
+            std::printf("%g ", double(g));
+        std::printf("\n");
+        if (rwb_get_point_count(copy) > 0) {
+            AutohintParams params{uint32_t(p.flags), p.stemTolerance, p.stemLength, p.bodySize, {}};
+            for (int k = 0; k < 11; ++k)
+                params.heights[k] = p.guidelines[k];
+            const float working = 15000.0f;
+            if (autohint_glyph(copy->header, copy->contours, &copy->contourCapacity, copy->types, copy->x, copy->y,
+                               &working, &params, block))
+                status = 4;
+        }
+    }
+    if (!status) {
+        std::printf("autohint(%u) : (*ppah)->hint_count = %ld\n", unsigned(n), long(block->hint_count));
+        if (rwb_convert(copy, unit, RWB_FORMAT_BE))
+            status = 5;
+    }
+    if (status) {
+        t1hints_delete(&block);
+        if (copy && copy != edited)
+            rwb_delete(&copy);
+        std::printf("[WARNING] uglIndexRwbDataT1HintsAlloc(pugl,index=%u) failed with error code %d.\n", unsigned(n),
+                    int(status));
+    } else {
+        *outline = copy;
+        *hints = block;
+    }
+    std::fflush(stdout);
+    return status;
 }
 
 SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
@@ -582,6 +652,8 @@ SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
     RwbCharacter *outline = nullptr;
     T1Hints *hints = nullptr;
     uglIndexRwbDataT1HintsAlloc(r, n, &outline, &hints);
+    // With a hint block the outline is the autohinted copy, the caller's.
+    RwbCharacter *hinted = hints ? outline : nullptr;
     RwbCharacter *loaded = nullptr;
     UGLCffSource *src = cffSourceOf(g->source);
     if (!outline && !(src && g->index >= 0 && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r))) {
@@ -624,6 +696,8 @@ SfntStatus uglWriteCffGlyph(UGLRepository *r, int n)
     r->currentGlyph = -1;
     if (loaded)
         uglReleaseOutline(r, n, &loaded);
+    rwb_delete(&hinted);
+    t1hints_delete(&hints);
     return status;
 }
 
@@ -644,29 +718,34 @@ int uglCffDrawOutline(const RwbCharacter *rec, const T1Hints *hints, CffGlyphInf
         const double lsb = rwb_get_lsb(rec);
         int current = -1;
         auto px = [&](int i) { return float(xs[i] + shift); };
+        const bool hinting = hints && cb->stem && hints->set_first_point && hints->set_end_point && hints->hint_set
+                             && hints->hint_axis && hints->hint_low && hints->hint_high;
+        const int sets = hinting ? std::min(hints->set_count, int32_t(T1HINTS_ROOM)) : 0;
+        const int count = hinting ? std::min(hints->hint_count, int32_t(T1HINTS_ROOM)) : 0;
         for (int i = 0; i < n; ++i) {
-            if (hints && cb->stem && hints->groups && hints->hints && current < hints->groupCount) {
+            if (current < sets) {
+                // A curve takes the set of its end point.
                 int at = i;
                 if (i > 0 && n - i >= 3 && types[i] == RWB_CURVE && types[i + 1] == RWB_CURVE
                     && types[i + 2] != RWB_CURVE)
                     at = i + 2;
                 int found = -1;
-                for (int k = current < 0 ? 0 : current; k < hints->groupCount && found < 0; ++k)
-                    if (hints->groups[k].first <= at && at < hints->groups[k].end)
+                for (int k = current < 0 ? 0 : current; k < sets && found < 0; ++k)
+                    if (hints->set_first_point[k] <= at && at < hints->set_end_point[k])
                         found = k;
                 if (found >= 0 && found != current) {
                     bool first = true;
-                    for (int h = 0; h < hints->hintCount; ++h) {
-                        const T1Hint &hint = hints->hints[h];
-                        if (hint.group != found)
+                    for (int h = 0; h < count; ++h) {
+                        if (hints->hint_set[h] != found)
                             continue;
-                        const bool vert = hint.kind == 2;
+                        const bool vert = hints->hint_axis[h] == 2;
                         int flags = vert ? CFF_STEM_VERT : 0;
                         if (first && current >= 0)
                             flags |= CFF_STEM_NEW_HINTS;
                         first = false;
                         const double move = vert ? lsb : 0;
-                        cb->stem(cb, flags, float(hint.edge0 * scale + move), float(hint.edge1 * scale + move));
+                        cb->stem(cb, flags, float(hints->hint_low[h] * scale + move),
+                                 float(hints->hint_high[h] * scale + move));
                     }
                     current = found;
                 }
@@ -823,6 +902,26 @@ SfntStatus uglGetGlyphHints(UGLRepository *r, int n, StemArrays **stems)
     T1Hints *hints = nullptr;
     if (uglIndexRwbDataT1HintsAlloc(r, n, &outline, &hints))
         return 1;
+    if (outline && hints) {
+        // Counted, then stored, as the writer would send them.
+        SfntStatus status = 0;
+        CffGlyphCallbacks cb{};
+        if (!(*stems = StemArraysNew()))
+            status = 2;
+        else if (stemCallbacksSetup(&cb, *stems, 2))
+            status = 3;
+        else if (uglCffDrawOutline(outline, hints, nullptr, &cb))
+            status = 4;
+        else if (stemCallbacksSetup(&cb, *stems, 3))
+            status = 5;
+        else if (uglCffDrawOutline(outline, hints, nullptr, &cb))
+            status = 6;
+        rwb_delete(&outline);
+        t1hints_delete(&hints);
+        if (status)
+            StemArraysFree(stems);
+        return status;
+    }
     if (outline)
         return 0; // an edited outline has no stems until it is autohinted
     UGLCffSource *src = cffSourceOf(g->source);

@@ -7,6 +7,7 @@
 // Plain C style: a handle, statuses, frees that clear the owner's pointer.
 #include "sfntglyf.h"
 #include "sfntstatus.h"
+#include "t1hints.h"
 
 #include <cstdint>
 
@@ -118,26 +119,6 @@ struct UGLRepository {
     uint32_t scratchLength;
     UGLAutohintParams autohint;
     void *cffWrite; // the state of a CFF write, between begin and end
-};
-
-// Type 1 hints of one outline: each hint belongs to a group of points, and
-// a group's hints are in force from its first point to its end point
-// (excluded). Edges are in units of 1/1000 of the outline's unit.
-struct T1Hint {
-    int32_t group;
-    int32_t kind; // 2: vertical (x edges)
-    float edge0, edge1;
-};
-
-struct T1HintGroup {
-    int32_t first, end;
-};
-
-struct T1Hints {
-    int32_t hintCount;
-    int32_t groupCount;
-    T1Hint *hints;
-    T1HintGroup *groups;
 };
 
 // Creation and destruction.
@@ -310,10 +291,18 @@ SfntStatus uglIntExtCff(UGLRepository *repository, uint32_t flags, uint8_t **byt
 SfntStatus uglCffBegin(UGLRepository *repository, uint32_t count, const uint32_t *list, uint32_t flags);
 SfntStatus uglWriteCffGlyph(UGLRepository *repository, int n);
 SfntStatus uglCffEnd(UGLRepository *repository, uint8_t **bytes, uint32_t *length);
-// The outline and Type 1 hints of glyph n for a CFF write: its edited
-// outline (or null) and no hints, since new hints need the autohinter.
+// The outline and Type 1 hints of glyph n for a CFF write. A glyph of a BE
+// target that needs autohinting gets a copy of its outline, whose contours
+// may be put into another order (the one the hints count), and a hint
+// block; both are the caller's (rwb_delete, t1hints_delete). Otherwise the
+// outline is its edited outline (or null) and the block null. Status 1 no
+// block, 2 no outline, 3 or 5 a failed unit conversion, 4 a failed
+// autohinting: the outputs are then those of a glyph without autohinting,
+// after a warning naming the glyph.
 SfntStatus uglIndexRwbDataT1HintsAlloc(UGLRepository *repository, int n, RwbCharacter **outline, T1Hints **hints);
-// Feeds one outline through glyph callbacks; nonzero when begin answered
+// Feeds one outline through glyph callbacks, with the hint set in force at
+// each point sent as stems (edges times unit / 1000, vertical ones moved by
+// the left side bearing) where the set changes; nonzero when begin answered
 // quit or fail.
 int uglCffDrawOutline(const RwbCharacter *outline, const T1Hints *hints, CffGlyphInfo *info,
                       CffGlyphCallbacks *callbacks);

@@ -919,13 +919,27 @@ TEST(UglCffWrite, OutlineHintGroupsBecomeStemsAndMasks)
     rwb_path_lineto(rec, 300, 100);
     rwb_path_end(rec);
     rwb_set_metrics(rec, -1, 400, 10, 0, 0);
-    T1Hint hints[] = {{0, 1, 0, 20}, {0, 2, 0, 30}, {1, 2, 200, 230}};
-    T1HintGroup groups[] = {{0, 4}, {4, 8}};
-    T1Hints block{3, 2, hints, groups};
+    T1Hints *block = t1hints_new();
+    ASSERT_NE(block, nullptr);
+    const int32_t hints[3][4] = {{0, 1, 0, 20}, {0, 2, 0, 30}, {1, 2, 200, 230}}; // set, axis, low, high
+    for (int h = 0; h < 3; ++h) {
+        block->hint_set[h] = hints[h][0];
+        block->hint_axis[h] = hints[h][1];
+        block->hint_low[h] = hints[h][2];
+        block->hint_high[h] = hints[h][3];
+    }
+    block->hint_count = 3;
+    block->set_count = 2;
+    block->set_first_point[0] = 0;
+    block->set_end_point[0] = 4;
+    block->set_first_point[1] = 4;
+    block->set_end_point[1] = 7; // the last point
     CffProbeGlyph g;
     CffGlyphCallbacks cb = cffProbeCallbacks(&g);
     CffGlyphInfo info{};
-    EXPECT_EQ(uglCffDrawOutline(rec, &block, &info, &cb), 0);
+    EXPECT_EQ(uglCffDrawOutline(rec, block, &info, &cb), 0);
+    t1hints_delete(&block);
+    EXPECT_EQ(block, nullptr);
     EXPECT_EQ(g.text, "W 400 S 0 0 20 S 1 10 40 M 10 0 L 110 0 L 110 100 L 10 0 S 9 210 240 M 210 0 L 310 0 L 310 100 "
                       "L 210 0 E");
     rwb_delete(&rec);
