@@ -1,5 +1,7 @@
 #include "t1pointstream.h"
 
+#include "zovalloc.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -271,12 +273,14 @@ int extbs_decode(const uint8_t *stream, T1Point *records, ExtbsState *state, int
 
 void *bs_malloc(size_t size)
 {
-    return std::malloc(size ? size : 1);
+    return size > 0x7FFFFFFF ? nullptr : zovmalloc(int(size));
 }
 
 void *bs_calloc(size_t count, size_t size)
 {
-    return std::calloc(count ? count : 1, size ? size : 1);
+    if (count && size > 0x7FFFFFFF / count)
+        return nullptr;
+    return zovmalloc(int(count * size)); // zero-filled
 }
 
 void bs_free_block(void **p)

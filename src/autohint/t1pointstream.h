@@ -69,7 +69,7 @@ int extbs_decode(const uint8_t *stream, T1Point *records, ExtbsState *state, int
 void extbs_get_delta(const uint8_t *stream, int zeroBit, int wideBit, int signBit, int flagPos, int *cursor,
                      int length, int *value);
 
-// Byte utilities.
+// Byte utilities. Blocks come from zovmalloc (zero-filled).
 void *bs_malloc(size_t size);
 void *bs_calloc(size_t count, size_t size);
 // Frees through the owner's pointer and nulls it; nothing for null.
