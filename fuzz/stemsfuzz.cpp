@@ -2,12 +2,16 @@
 // them: points of any type and position, contour words that need not match
 // the contours, a unit size of any sign, and for cubic outlines a contour
 // table that may be at odds with its points. A front must answer with a
-// status or no stems, never a crash or a leak.
+// status or no stems, never a crash or a leak. The same points go through
+// both autohinters and the Type 1 hinter's point stream.
 #include "stemsfuzz.h"
 
 #include "autohintqq.h"
 #include "instrcodes.h"
 #include "stemrecog.h"
+#include "t1hints.h"
+#include "t1hintbuild.h"
+#include "t1pointstream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +191,104 @@ int fuzzStems(const uint8_t *data, size_t size)
         std::free(glyph);
         if (!sound)
             return -2;
+        ++ran;
+    }
+
+    // The same points as a cubic glyph through the Type 1 hinter: a status,
+    // or hints whose sets count the glyph's points.
+    {
+        std::vector<float> header(100, 0.0f);
+        header[7] = float(n);
+        std::vector<int16_t> cubicTable = table;
+        const int capacity = int(cubicTable.size());
+        const float body = 15000;
+        const AutohintParams params{uint32_t(options & 0xB), float(in.byte() % 4), 500, 15000,
+                                    {0, 0, 0, 0, 8000, 0, 10900, 0, 0, 0, -3000}};
+        std::vector<int16_t> t = types;
+        std::vector<float> px = x, py = y;
+        T1Hints *hints = t1hints_new();
+        if (!hints)
+            return ran;
+        std::fflush(stdout);
+        const int status = autohint_glyph(header.data(), cubicTable.data(), &capacity, t.data(), px.data(),
+                                          py.data(), &body, &params, hints);
+        bool sound = hints->hint_count >= 0 && hints->hint_count <= T1HINTS_ROOM && hints->set_count >= 0
+                     && hints->set_count <= T1HINTS_ROOM && (status == 0 || hints->hint_count == 0);
+        for (int h = 0; sound && h < hints->hint_count; ++h)
+            sound = hints->hint_set[h] >= 0 && hints->hint_set[h] < hints->set_count
+                    && (hints->hint_axis[h] == 1 || hints->hint_axis[h] == 2) && hints->hint_low[h] < hints->hint_high[h];
+        for (int k = 0; sound && k < hints->set_count; ++k)
+            sound = hints->set_first_point[k] >= 0 && hints->set_first_point[k] <= hints->set_end_point[k]
+                    && hints->set_end_point[k] < std::max(n, 1);
+        t1hints_delete(&hints);
+        if (!sound)
+            return -2;
+        ++ran;
+    }
+
+    // The point stream: closed contours of lines and curves made from the
+    // points decode as their rounded points, each closing point as a
+    // contour end.
+    {
+        std::vector<float> sx, sy;
+        std::vector<uint16_t> flags;
+        std::vector<int32_t> refs;
+        std::vector<int16_t> kind;
+        auto add = [&](int16_t type, float px, float py) {
+            sx.push_back(px);
+            sy.push_back(py);
+            kind.push_back(type);
+            flags.push_back(type == 14 ? T1F_OFF_CURVE : type == 12 ? 0 : T1F_ON_CURVE);
+            refs.push_back(-1);
+        };
+        int opened = -1;
+        auto closeContour = [&] {
+            if (opened >= 0)
+                add(13, sx[size_t(opened)], sy[size_t(opened)]);
+            opened = -1;
+        };
+        for (int i = 0; i < n && sx.size() + 4 < size_t(T1_POINT_ROOM); ++i) {
+            const int16_t type = types[size_t(i)];
+            if (type == 12 || opened < 0) {
+                closeContour();
+                opened = int(sx.size());
+                add(12, x[size_t(i)], y[size_t(i)]);
+            } else if (type == 14 && i + 1 < n) {
+                add(14, x[size_t(i)], y[size_t(i)]);
+                add(14, x[size_t(i + 1)], y[size_t(i + 1)]);
+                ++i;
+                if (i + 1 < n && types[size_t(i + 1)] != 12) {
+                    add(13, x[size_t(i + 1)], y[size_t(i + 1)]);
+                    ++i;
+                }
+            } else {
+                add(13, x[size_t(i)], y[size_t(i)]);
+            }
+        }
+        closeContour();
+        const int m = int(sx.size());
+        if (m > 0) {
+            std::vector<uint8_t> stream(T1_STREAM_ROOM);
+            std::vector<int16_t> xr(static_cast<size_t>(m)), yr(static_cast<size_t>(m));
+            std::fflush(stdout);
+            const uint16_t status = intbs2extbs(sx.data(), sy.data(), flags.data(), refs.data(), m, stream.data(),
+                                                int(stream.size()), 65532, m > 251, xr.data(), yr.data());
+            if (status && status != T1S_OUT_OF_RANGE)
+                return -2;
+            if (!status) {
+                std::vector<T1Point> records(size_t(m) + 10000);
+                ExtbsState state{};
+                extbs_decode(stream.data(), records.data(), &state, m, int(records.size()), bs_get_u16(stream.data()));
+                if (state.count != m)
+                    return -2;
+                for (int i = 0; i < m; ++i) {
+                    const bool closing = i + 1 == m || kind[size_t(i + 1)] == 12;
+                    const T1Point &r = records[size_t(i)];
+                    if (r.x != xr[size_t(i)] || r.y != yr[size_t(i)] || r.type != (closing ? T1P_END : kind[size_t(i)]))
+                        return -2;
+                }
+            }
+        }
         ++ran;
     }
     return ran;

@@ -1,5 +1,6 @@
 // Every input the stem recognition fuzzer was seeded with or crashed on runs
-// through its fuzz entry again, under the sanitizers of the test build.
+// through its fuzz entry again, under the sanitizers of the test build: the
+// two recognition fronts, both autohinters and the point stream.
 #include "stemsfuzz.h"
 #include "testpaths.h"
 
@@ -21,7 +22,7 @@ TEST(StemsReplay, KeptInputsRunBothFronts)
             QFile f(info.absoluteFilePath());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 3)
+            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 5)
                 << info.fileName().toStdString();
         }
     }
