@@ -5,7 +5,10 @@
 #include "pythonrun.h"
 #include "testpaths.h"
 
+#include "cffoutline.h"
 #include "rwbcharacter.h"
+#include "rwbheader.h"
+#include "rwbpath.h"
 #include "sfntfile.h"
 #include "sfntnum.h"
 #include "ttcfile.h"
@@ -466,4 +469,97 @@ TEST(CffAutohintFonts, NotoCjkMarkedGlyphs)
     EXPECT_NE(said.find("checked 300 hinted 300"), std::string::npos) << said.substr(0, 400);
     EXPECT_TRUE(otsPasses(out));
     std::remove(out.c_str());
+}
+
+namespace {
+
+// Two bars 100 wide, 0..top high, at x0 and x0 + 400 in a 1000 em, with
+// their left side bearing at x0.
+RwbCharacter *twoBars(float x0, float top, bool marked)
+{
+    RwbCharacter *rec = rwb_new();
+    rwb_path_begin(rec);
+    rwb_set_format(rec, RWB_FORMAT_BE);
+    rwb_set_unit(rec, 1000);
+    for (const float left : {x0, x0 + 400}) {
+        rwb_path_moveto(rec, left, 0);
+        rwb_path_lineto(rec, left, top);
+        rwb_path_lineto(rec, left + 100, top);
+        rwb_path_lineto(rec, left + 100, 0);
+    }
+    rwb_path_end(rec);
+    rwb_set_metrics(rec, -1, x0 + 600, x0, 0, 0);
+    rwb_set_mark(rec, marked ? 1 : 0);
+    return rec;
+}
+
+} // namespace
+
+// The outline and hint block one glyph of a CFF write gets: hints for a
+// marked glyph, none for another, and for one the hinter cannot take a
+// warning naming it and the glyph as edited.
+TEST(CffAutohintGlyph, OutlineAndHintBlock)
+{
+    struct Case {
+        const char *name;
+        float x0, top;
+        bool marked;
+        SfntStatus status;
+        bool hinted;
+        const char *said;
+        std::vector<float> vstems; // as the display gets them
+    };
+    const Case cases[] = {
+        {"a marked glyph", 80, 700, true, 0, true, "autohint(36) : (*ppah)->hint_count = 3\n", {80, 180, 480, 580}},
+        {"an unmarked glyph", 80, 700, false, 0, false, "", {}},
+        {"coordinates beyond 16 bits", 80, 40000, true, 4,
+         false, "[WARNING] uglIndexRwbDataT1HintsAlloc(pugl,index=36) failed with error code 4.\n", {}},
+    };
+    Face face(kFreeSerif, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UGLRepository *r = face.repository();
+        ASSERT_NE(r, nullptr);
+        defaultParams(r, kFreeSerif, 0, 1000);
+        RwbCharacter *bars = twoBars(c.x0, c.top, c.marked);
+        ASSERT_EQ(uglIndexSetRwb(r, 36, bars, 1), 0);
+        rwb_delete(&bars);
+        RwbCharacter *outline = nullptr;
+        T1Hints *hints = nullptr;
+        testing::internal::CaptureStdout();
+        const SfntStatus status = uglIndexRwbDataT1HintsAlloc(r, 36, &outline, &hints);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(hints != nullptr, c.hinted);
+        if (hints) {
+            EXPECT_NE(outline, uglGetEditedOutline(r, 36));
+            EXPECT_EQ(hints->hint_count, 3);
+            rwb_delete(&outline);
+            t1hints_delete(&hints);
+        } else {
+            EXPECT_EQ(outline, uglGetEditedOutline(r, 36));
+        }
+        StemArrays *stems = nullptr;
+        testing::internal::CaptureStdout();
+        const SfntStatus shown = uglGetGlyphHints(r, 36, &stems);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(shown, c.status ? 1 : 0);
+        if (c.vstems.empty()) {
+            EXPECT_EQ(stems, nullptr);
+        } else {
+            ASSERT_NE(stems, nullptr);
+            ASSERT_EQ(StemArraysVCount(stems), c.vstems.size());
+            for (size_t k = 0; k < c.vstems.size(); ++k)
+                EXPECT_NEAR(StemArraysV(stems)[k], c.vstems[k], 0.01) << k;
+            ASSERT_EQ(StemArraysHCount(stems), 2u);
+            EXPECT_NEAR(StemArraysH(stems)[0], 0, 0.01);
+            EXPECT_NEAR(StemArraysH(stems)[1], 20, 0.01);
+        }
+        StemArraysFree(&stems);
+        // (A charstring cannot carry the third case's heights at all.)
+        if (c.status == 0)
+            EXPECT_FALSE(written(r, 0).empty());
+        uglDelete(&r);
+    }
 }
