@@ -277,6 +277,24 @@ void t1hints_build(HintGlyph *glyph, const int32_t *params, int32_t *hintCount, 
     const T1HintArrays out{hintSet, hintAxis, hintLow, hintHigh, setFirst, setEnd};
     if ((*status = t1hints_write_sets(w.records, n, hgroups, hcount, vgroups, vcount, &out, hintCount, setCount)))
         return;
+    // The stream counts x from the leftmost point it holds, the reader from
+    // the glyph's xmin, which a control point left of every point of the
+    // curves can set: vertical stems of points move by the difference (the
+    // width stem spans the box from xmin as it is).
+    int32_t leftmost = 32765, xmin = 0;
+    for (int i = 0; i < n; ++i) {
+        int16_t r = 0;
+        bs_round_float_short(w.x[i], &r);
+        leftmost = r < leftmost ? r : leftmost;
+    }
+    bs_round_float_int(glyph->xMin, &xmin);
+    const int32_t offset = leftmost - xmin;
+    if (offset > 0)
+        for (int k = 0; k < *hintCount; ++k)
+            if (hintAxis[k] == 2 && !(hintLow[k] == 0 && hintHigh[k] == metrics.xsize)) {
+                hintLow[k] += offset;
+                hintHigh[k] += offset;
+            }
 
     // 14. Counters.
     if (glyph->blocks)

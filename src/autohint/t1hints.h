@@ -9,8 +9,9 @@
 enum { T1HINTS_ROOM = 1000 };
 
 // The hint result of one glyph, in an em of 1000 units. Horizontal edges
-// are measured from the baseline, vertical ones from the glyph's leftmost
-// point (the reader adds the left side bearing). Set s is in force for the
+// are measured from the baseline, vertical ones from the glyph's xmin, its
+// leftmost point on or off the curves (the reader adds the left side
+// bearing). Set s is in force for the
 // points i with set_first_point[s] <= i < set_end_point[s] (the last set's
 // end is the last point); its hints are the entries j with hint_set[j] = s,
 // horizontal ones first.

@@ -813,6 +813,21 @@ TEST(T1Autohint, OneGlyph)
     }
 }
 
+// A curve whose control points lie left of every other point: the bar's
+// stem is measured from the glyph's xmin, as the reader places it.
+TEST(T1Autohint, VerticalStemsFromTheXmin)
+{
+    AhGlyph a;
+    a.contour({{3000, 0}, {0, 0}, {0, 3000}, {3000, 3000}}, {1, 2});
+    a.box(6000, 0, 7500, 10500);
+    a.finish(1, 9000);
+    ASSERT_EQ(a.header[12], 0);
+    const Hinted h(a, AH_STRAIGHT_STEMS);
+    ASSERT_EQ(h.status, 0);
+    const std::vector<std::string> hints = h.listed();
+    EXPECT_NE(std::find(hints.begin(), hints.end(), "v400/500"), hints.end()) << testing::PrintToString(hints);
+}
+
 // 101 contours have no nesting order the driver can use: they stay as
 // stored, and the hints count those points.
 TEST(T1Autohint, ManyContoursKeepTheirOrder)
