@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,6 +135,17 @@ std::string cText(const PS_String &s)
     return std::string(s.data() ? s.data() : "", s.length());
 }
 
+// Only a regular file is a file to read: a directory opens under stdio but has no bytes, and a
+// name with a zero byte would open the file its first part names.
+bool readable(const PS_String &path)
+{
+    const std::string p = cText(path);
+    if (p.empty() || p.find('\0') != std::string::npos)
+        return false;
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 PS_File_Record *PS_File_Of(PS_Item *file)
@@ -180,6 +192,12 @@ void PS_Free_Input(PS_Environment *env, PS_Input_Stream **stream)
 
 PS_Item *PS_Create_File_Item(PS_Environment *env, PS_Item *name, PS_Item *access, PS_Item **file)
 {
+    return PS_Open_File_Item(env, nullptr, name, access, file);
+}
+
+PS_Item *PS_Open_File_Item(PS_Environment *env, const PS_String *path, PS_Item *name, PS_Item *access,
+                           PS_Item **file)
+{
     *file = nullptr;
     PS_Item *item = nullptr;
     PS_Alloc(env, int32_t(sizeof(PS_Item)), &item);
@@ -199,10 +217,13 @@ PS_Item *PS_Create_File_Item(PS_Environment *env, PS_Item *name, PS_Item *access
     if (access && access->type == PS_TYPE_STRING)
         r->access = PS_String_Text(access);
     r->savedFileName = env->currentFileName;
-    PS_String path;
-    PS_Merge_Path(path, r->fileName, env->currentFileName);
-    env->currentFileName = path;
-    r->stream = PS_Open_Input(env, path, item);
+    PS_String resolved;
+    if (path)
+        resolved = *path;
+    else
+        PS_Merge_Path(resolved, r->fileName, env->currentFileName);
+    env->currentFileName = resolved;
+    r->stream = readable(resolved) ? PS_Open_Input(env, resolved, item) : nullptr;
     if (!r->stream) {
         PS_Release_Item(env, &item);
         return PS_Error(env, "ioerror");
@@ -376,9 +397,21 @@ bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &fi
 bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults)
 {
     PS_Merge_Path(out, name, defaults);
+    if (!readable(out))
+        return false;
     std::FILE *f = std::fopen(cText(out).c_str(), "rb");
     if (!f)
         return false;
     std::fclose(f);
     return true;
+}
+
+bool PS_Delete_File(const PS_String &, const PS_String &)
+{
+    return false;
+}
+
+bool PS_Rename_File(const PS_String &, const PS_String &)
+{
+    return false;
 }

@@ -21,10 +21,15 @@ struct PS_File_Record {
     uint8_t eexecBinary;
     uint16_t eexecKey;
     PS_Input_Stream *stream;
+    // An stdio stream when set; no function of the interpreter sets one.
     void *output;
 };
 
 PS_Item *PS_Create_File_Item(PS_Environment *env, PS_Item *name, PS_Item *access, PS_Item **file);
+// The same for the file at path exactly as given (none: the name merged with the current file
+// name), so that the file opened is the one a search found.
+PS_Item *PS_Open_File_Item(PS_Environment *env, const PS_String *path, PS_Item *name, PS_Item *access,
+                           PS_Item **file);
 // Reads the file into a new stream and sets the record's byte count; none when it cannot be read.
 PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_Item *file);
 // The same over bytes already in memory (what a file of those bytes would deliver).
@@ -42,4 +47,9 @@ bool PS_Split_Path(const PS_String &path, PS_String &directory, PS_String &name,
 bool PS_Merge_Path(PS_String &result, const PS_String &name, const PS_String &defaults);
 bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &first, const PS_String &second,
                    int32_t flags);
+// True when the merged path names a regular file that opens for reading; out holds it either way.
 bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults);
+// A PostScript program cannot delete or rename the user's files: nothing is touched and the
+// answer is false, which the operators report as ioerror.
+bool PS_Delete_File(const PS_String &path, const PS_String &defaults);
+bool PS_Rename_File(const PS_String &oldPath, const PS_String &newName);

@@ -3,10 +3,14 @@
 #include "psdict.h"
 #include "pserror.h"
 #include "psexec.h"
-#include "psfile.h"
+#include "psfileops.h"
 #include "psgstate.h"
+#include "psmatrixops.h"
 #include "psopcodes.h"
 #include "psopshared.h"
+#include "pspathops.h"
+#include "psprintops.h"
+#include "pssaveops.h"
 
 #include <cstdio>
 
@@ -26,8 +30,11 @@ void fillTable()
         PS_FAMILY_OPERATORS(PS_FAMILY_ENTRY)
 #undef PS_FAMILY_ENTRY
         {"errordict", PS_Function_errordict}, {"systemdict", PS_Function_systemdict},
-        {"userdict", PS_Function_userdict}, {".procset", PS_Function_procset}, {"run", PS_Function_run},
-        {"==", PS_Function_equalequal}, {"}", PS_Function_braceright}, {"]", PS_Function_bracketright},
+        {"userdict", PS_Function_userdict}, {".procset", PS_Function_procset},
+        {"=", PS_Function_equalsign}, {"==", PS_Function_equalequalsign}, {"print", PS_Function_print},
+        {"stack", PS_Function_stack}, {"pstack", PS_Function_pstack}, {"echo", PS_Function_echo},
+        {"save", PS_Function_save}, {"restore", PS_Function_restore}, {"vmstatus", PS_Function_vmstatus},
+        {"}", PS_Function_braceright}, {"]", PS_Function_bracketright},
         {"break", PS_Function_exit}, {"and", PS_Function_and}, {"or", PS_Function_or}, {"not", PS_Function_not},
         {"xor", PS_Function_xor}, {"if", PS_Function_if},
         {"newpath", PS_Newpath}, {"currentpoint", PS_Function_currentpoint}, {"moveto", PS_Function_moveto},
@@ -40,9 +47,12 @@ void fillTable()
     };
     for (const auto &e : entries)
         table[PS_Opcode_Of(e.name)] = e.f;
-#define PS_GSTATE_ENTRY(name) table[PS_Opcode_Of(#name)] = PS_Function_##name;
-    PS_GSTATE_OPERATORS(PS_GSTATE_ENTRY)
-#undef PS_GSTATE_ENTRY
+#define PS_MODULE_ENTRY(name) table[PS_Opcode_Of(#name)] = PS_Function_##name;
+    PS_GSTATE_OPERATORS(PS_MODULE_ENTRY)
+    PS_MATRIX_OPERATORS(PS_MODULE_ENTRY)
+    PS_PATH_QUERY_OPERATORS(PS_MODULE_ENTRY)
+    PS_FILE_OPERATORS(PS_MODULE_ENTRY)
+#undef PS_MODULE_ENTRY
     for (int op = PS_Opcode_Of("hstem"); op <= PS_Opcode_Of("eexec"); ++op)
         table[op] = PS_Function_Font_Code;
     for (int op = PS_Opcode_Of("definefont"); op <= PS_Opcode_Of("setcachelimit"); ++op)
@@ -72,35 +82,6 @@ PS_Item *PS_Function_Not_Built(PS_Environment *env)
 PS_Item *PS_Function_Font_Code(PS_Environment *env)
 {
     return PS_Error(env, "invalidfont");
-}
-
-PS_Item *PS_Function_run(PS_Environment *env)
-{
-    if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_STRING))
-        return e;
-    if (PS_Exec_Full(env))
-        return PS_Error(env, "limitcheck");
-    PS_Item *access = PS_Create_String_Item(env, PS_String("r"));
-    PS_Ref_Item(access);
-    PS_Item *file = nullptr;
-    PS_Item *e = PS_Create_File_Item(env, PS_Get_Operand(env, 1), access, &file);
-    PS_Release_Item(env, &access);
-    if (e)
-        return e;
-    PS_Drop_Operand(env);
-    PS_Ref_Item(file);
-    PS_Push_Exec(env, file);
-    PS_Run(env);
-    PS_Release_Item(env, &file);
-    return nullptr;
-}
-
-PS_Item *PS_Function_equalequal(PS_Environment *env)
-{
-    if (PS_Item *e = PS_Check_Count(env, 1))
-        return e;
-    PS_Drop_Operand(env);
-    return nullptr;
 }
 
 PS_Item *PS_Function_erasepage(PS_Environment *)

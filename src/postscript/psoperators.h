@@ -1,9 +1,8 @@
 #pragma once
-// The operator functions the dispatcher reaches by opcode, beside the path and graphics state
-// operators of their own modules: the operator families (control, operand stack, arithmetic,
-// arrays, dictionaries, strings, relations, types and conversions, each in its own source file),
-// run, the painting and device operators, and the one function that the families still to come
-// answer with.
+// The operator functions the dispatcher reaches by opcode, beside the path, graphics state,
+// matrix, path query, file, printing and save operators of their own modules: the operator
+// families (control, operand stack, arithmetic, arrays, dictionaries, strings, relations, types
+// and conversions, each in its own source file), and the painting and device operators.
 #include "psenv.h"
 
 // The operator families the dispatcher reaches by the operator's own name: control, operand
@@ -36,9 +35,6 @@ PS_Item *PS_Function_userdict(PS_Environment *env);
 PS_Item *PS_Function_procset(PS_Environment *env);
 // Rotates the top n operands by j places towards the top, in place.
 void PS_Roll_Stack(PS_Environment *env, int32_t n, int32_t j);
-PS_Item *PS_Function_run(PS_Environment *env);
-// Takes the offending command off the stack, as the error handler without errordict entry runs it.
-PS_Item *PS_Function_equalequal(PS_Environment *env);
 PS_Item *PS_Function_braceright(PS_Environment *env);
 PS_Item *PS_Function_bracketright(PS_Environment *env);
 
@@ -52,5 +48,5 @@ PS_Item *PS_Function_showpage(PS_Environment *env);
 PS_Item *PS_Function_FontDirectory(PS_Environment *env);
 // The charstring, font and text operators until the font code comes.
 PS_Item *PS_Function_Font_Code(PS_Environment *env);
-// The operator families of the next stage (files, printing, save and restore) until they come.
+// What an opcode without an operator function of its own answers.
 PS_Item *PS_Function_Not_Built(PS_Environment *env);

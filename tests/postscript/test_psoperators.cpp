@@ -5,6 +5,7 @@
 
 #include "psdict.h"
 #include "psexec.h"
+#include "psfileops.h"
 #include "psoperators.h"
 #include "psopshared.h"
 #include "testpaths.h"

@@ -1,0 +1,462 @@
+#include "psmatrixops.h"
+
+#include "pserror.h"
+#include "psmatrix.h"
+#include "psopshared.h"
+#include "pspath.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kNumber = PS_TYPE_INTEGER | PS_TYPE_REAL;
+constexpr int kNumberOrArray = kNumber | PS_TYPE_ARRAY;
+
+bool isNumber(const PS_Item *item)
+{
+    return item && (item->type & kNumber) != 0;
+}
+
+// Elements get new items rather than new values: an element item may be held elsewhere too
+// (six operands that dup pushed), and a value written in place would change every holder.
+void putReal(PS_Environment *env, PS_Item *array, int32_t k, float v)
+{
+    if (PS_Item *r = PS_Create_Real_Item(env, v)) {
+        PS_Ref_Item(r);
+        PS_Array_Put(env, array, k, r);
+        PS_Release_Item(env, &r);
+    }
+}
+
+void pushReal(PS_Environment *env, float v)
+{
+    PS_Push_New(env, PS_Create_Real_Item(env, v));
+}
+
+float popNumber(PS_Environment *env)
+{
+    PS_Item *n = PS_Pop_Operand(env);
+    const float v = PS_Number_Value(n);
+    PS_Release_Item(env, &n);
+    return v;
+}
+
+PS_GState *state(PS_Environment *env)
+{
+    return PS_Current_GState(env);
+}
+
+void setCTM(PS_GState *gs, const float *m)
+{
+    for (int i = 0; i < 9; ++i)
+        gs->CTM[i] = m[i];
+    PS_Update_CTM(gs);
+}
+
+void concatCTM(PS_GState *gs, const float *m)
+{
+    float out[9];
+    PS_MTH_Mult_Matrix3(gs->CTM, m, out);
+    setCTM(gs, out);
+}
+
+// The forms "operands" and "operands matrix" of translate, scale, rotate and the four mappings:
+// the top is taken off; the matrix form checks the matrix, and then both forms check the
+// further numbers. On failure the taken operand goes back. matrixItem is none for the number
+// form; otherwise it holds the popped matrix (the caller's reference).
+PS_Item *takeForm(PS_Environment *env, int numbers, PS_Item **top, bool *matrixForm)
+{
+    if (!state(env))
+        return PS_Error(env, "undefined");
+    if (PS_Item *e = PS_Check_Operands(env, kNumberOrArray))
+        return e;
+    *matrixForm = PS_Get_Operand(env, 1)->type == PS_TYPE_ARRAY;
+    if (*matrixForm) {
+        // The check converts the matrix's integers before anything else can fail.
+        if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, PS_Get_Operand(env, 1)))
+            return e;
+    }
+    *top = PS_Pop_Operand(env);
+    const int further = *matrixForm ? numbers : numbers - 1;
+    PS_Item *e = nullptr;
+    if (further == 1)
+        e = PS_Check_Operands(env, kNumber);
+    else if (further == 2)
+        e = PS_Check_Operands(env, kNumber, kNumber);
+    if (e)
+        PS_Push_Back(env, *top);
+    return e;
+}
+
+// The four mappings share their forms: point or distance, forward or inverse.
+PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
+{
+    PS_Item *top = nullptr;
+    bool matrixForm = false;
+    if (PS_Item *e = takeForm(env, 2, &top, &matrixForm))
+        return e;
+    float m[9];
+    float y;
+    if (matrixForm) {
+        float given[9];
+        PS_MTH_Identity3(given);
+        PS_MTH_Matrix_Item_To_Matrix(top, given);
+        if (inverse)
+            PS_MTH_Invert3(given, m);
+        else
+            for (int i = 0; i < 9; ++i)
+                m[i] = given[i];
+        PS_Release_Item(env, &top);
+        y = popNumber(env);
+    } else {
+        const PS_GState *gs = state(env);
+        const float *source = inverse ? gs->inverseCTM : gs->CTM;
+        for (int i = 0; i < 9; ++i)
+            m[i] = source[i];
+        y = PS_Number_Value(top);
+        PS_Release_Item(env, &top);
+    }
+    float x = popNumber(env);
+    if (delta)
+        PS_MTH_Transform_Delta(&x, &y, m);
+    else
+        PS_MTH_Transform_Point(&x, &y, m);
+    pushReal(env, x);
+    pushReal(env, y);
+    return nullptr;
+}
+
+// translate, scale and rotate: in the number form the operation is concatenated onto the CTM,
+// in the matrix form onto the matrix's own contents, which is then pushed.
+PS_Item *concatOperator(PS_Environment *env, int numbers, void (*build)(float *m, const float *args))
+{
+    PS_Item *top = nullptr;
+    bool matrixForm = false;
+    if (PS_Item *e = takeForm(env, numbers, &top, &matrixForm))
+        return e;
+    float args[2] = {0, 0};
+    if (matrixForm) {
+        for (int i = numbers - 1; i >= 0; --i)
+            args[i] = popNumber(env);
+    } else {
+        args[numbers - 1] = PS_Number_Value(top);
+        PS_Release_Item(env, &top);
+        for (int i = numbers - 2; i >= 0; --i)
+            args[i] = popNumber(env);
+    }
+    float op[9];
+    build(op, args);
+    if (!matrixForm) {
+        concatCTM(state(env), op);
+        return nullptr;
+    }
+    float m[9], out[9];
+    PS_MTH_Identity3(m);
+    PS_MTH_Matrix_Item_To_Matrix(top, m);
+    PS_MTH_Mult_Matrix3(m, op, out);
+    PS_MTH_Matrix_To_Matrix_Item(env, out, top);
+    PS_Push_Back(env, top);
+    return nullptr;
+}
+
+void buildTranslate(float *m, const float *a)
+{
+    PS_MTH_Translate3(m, a[0], a[1]);
+}
+
+void buildScale(float *m, const float *a)
+{
+    PS_MTH_Scale3(m, a[0], a[1]);
+}
+
+void buildRotate(float *m, const float *a)
+{
+    PS_MTH_Rotate3(m, float(double(a[0]) * PS_PI / -180));
+}
+
+// defaultmatrix and currentmatrix: the operand stays where it is and receives the matrix.
+PS_Item *fillOperand(PS_Environment *env, const float *m)
+{
+    if (PS_Item *e = PS_Check_Count(env, 1))
+        return e;
+    PS_Item *target = PS_Get_Operand(env, 1);
+    if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, target))
+        return e;
+    PS_MTH_Matrix_To_Matrix_Item(env, m, target);
+    return nullptr;
+}
+
+} // namespace
+
+void PS_Update_CTM(PS_GState *gs)
+{
+    if (!gs)
+        return;
+    PS_MTH_Invert3(gs->CTM, gs->inverseCTM);
+    float x = gs->dx0, y = gs->dy0;
+    PS_MTH_Transform_Point(&x, &y, gs->inverseCTM);
+    gs->ux = x;
+    gs->uy = y;
+}
+
+void PS_MTH_Transform_Items(PS_Environment *env, const PS_Item *x, const PS_Item *y, const float *m, PS_Item **ox,
+                            PS_Item **oy)
+{
+    float px = PS_Number_Value(x), py = PS_Number_Value(y);
+    PS_MTH_Transform_Point(&px, &py, m);
+    *ox = PS_Create_Real_Item(env, px);
+    *oy = PS_Create_Real_Item(env, py);
+}
+
+void PS_MTH_Transform_Delta_Items(PS_Environment *env, const PS_Item *x, const PS_Item *y, const float *m,
+                                  PS_Item **ox, PS_Item **oy)
+{
+    float px = PS_Number_Value(x), py = PS_Number_Value(y);
+    PS_MTH_Transform_Delta(&px, &py, m);
+    *ox = PS_Create_Real_Item(env, px);
+    *oy = PS_Create_Real_Item(env, py);
+}
+
+PS_Item *PS_MTH_Check_Matrix_Item(PS_Environment *env, PS_Item *item)
+{
+    if (!item || item->type != PS_TYPE_ARRAY)
+        return PS_Error(env, "typecheck");
+    if (PS_Array_Length(item) != 6)
+        return PS_Error(env, "rangecheck");
+    PS_Item *error = nullptr;
+    for (int32_t k = 1; k <= 6; ++k) {
+        PS_Item *e = PS_Array_Element(item, k);
+        if (e && e->type == PS_TYPE_INTEGER) {
+            putReal(env, item, k, float(e->value.integer));
+        } else if (!isNumber(e)) {
+            PS_Release_Item(env, &error);
+            error = PS_Error(env, "typecheck");
+        }
+    }
+    return error;
+}
+
+void PS_MTH_Matrix_Item_To_Matrix(const PS_Item *item, float *m)
+{
+    if (!item || item->type != PS_TYPE_ARRAY || !item->value.array)
+        return;
+    // Element k goes to cell: a, b, c, d, tx, ty in row-major order of the rows (a c tx), (b d ty).
+    static const int cell[6] = {0, 3, 1, 4, 2, 5};
+    for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k) {
+        const PS_Item *e = PS_Array_Element(item, k);
+        if (isNumber(e))
+            m[cell[k - 1]] = PS_Number_Value(e);
+    }
+    m[6] = m[7] = 0;
+    m[8] = 1;
+}
+
+void PS_MTH_Matrix_To_Matrix_Item(PS_Environment *env, const float *m, PS_Item *item)
+{
+    if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, item)) {
+        std::printf(" PS_MTH_Matrix_To_Matrix_Item Matrix invalid \n");
+        PS_Release_Item(env, &e);
+    }
+    if (!item || item->type != PS_TYPE_ARRAY)
+        return;
+    const float values[6] = {m[0], m[3], m[1], m[4], m[2], m[5]};
+    for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k)
+        if (isNumber(PS_Array_Element(item, k)))
+            putReal(env, item, k, values[k - 1]);
+}
+
+PS_Item *PS_Create_Identity_Matrix_Item(PS_Environment *env)
+{
+    PS_Item *a = PS_Create_Array_Item(env, 6);
+    if (!a)
+        return nullptr;
+    static const float identity[6] = {1, 0, 0, 1, 0, 0};
+    for (int32_t k = 1; k <= 6; ++k)
+        putReal(env, a, k, identity[k - 1]);
+    return a;
+}
+
+void PS_Get_Default_Matrix(PS_Environment *env, float *m)
+{
+    for (int i = 0; i < 9; ++i)
+        m[i] = env->defaultMatrix[i];
+}
+
+void PS_Set_Default_Matrix(PS_Environment *env, const float *m)
+{
+    for (int i = 0; i < 9; ++i)
+        env->defaultMatrix[i] = m[i];
+}
+
+PS_Item *PS_Function_matrix(PS_Environment *env)
+{
+    PS_Push_New(env, PS_Create_Identity_Matrix_Item(env));
+    return nullptr;
+}
+
+PS_Item *PS_Function_initmatrix(PS_Environment *env)
+{
+    if (PS_GState *gs = state(env))
+        setCTM(gs, env->defaultMatrix);
+    return nullptr;
+}
+
+PS_Item *PS_Function_identmatrix(PS_Environment *env)
+{
+    if (PS_Item *e = PS_Check_Count(env, 1))
+        return e;
+    PS_Item *m = PS_Pop_Operand(env);
+    PS_Item *e = PS_MTH_Check_Matrix_Item(env, m);
+    if (!e) {
+        float identity[9];
+        PS_MTH_Identity3(identity);
+        PS_MTH_Matrix_To_Matrix_Item(env, identity, m);
+    }
+    PS_Push_Back(env, m);
+    return e;
+}
+
+PS_Item *PS_Function_defaultmatrix(PS_Environment *env)
+{
+    return fillOperand(env, env->defaultMatrix);
+}
+
+PS_Item *PS_Function_currentmatrix(PS_Environment *env)
+{
+    if (!state(env))
+        return PS_Error(env, "undefined");
+    return fillOperand(env, state(env)->CTM);
+}
+
+PS_Item *PS_Function_setmatrix(PS_Environment *env)
+{
+    if (!state(env))
+        return PS_Error(env, "undefined");
+    if (PS_Item *e = PS_Check_Count(env, 1))
+        return e;
+    PS_Item *m = PS_Pop_Operand(env);
+    if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, m)) {
+        PS_Push_Back(env, m);
+        return e;
+    }
+    float ctm[9];
+    PS_MTH_Identity3(ctm);
+    PS_MTH_Matrix_Item_To_Matrix(m, ctm);
+    setCTM(state(env), ctm);
+    PS_Release_Item(env, &m);
+    return nullptr;
+}
+
+PS_Item *PS_Function_translate(PS_Environment *env)
+{
+    return concatOperator(env, 2, buildTranslate);
+}
+
+PS_Item *PS_Function_scale(PS_Environment *env)
+{
+    return concatOperator(env, 2, buildScale);
+}
+
+PS_Item *PS_Function_rotate(PS_Environment *env)
+{
+    return concatOperator(env, 1, buildRotate);
+}
+
+PS_Item *PS_Function_concat(PS_Environment *env)
+{
+    if (!state(env))
+        return PS_Error(env, "undefined");
+    if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_ARRAY))
+        return e;
+    PS_Item *m = PS_Pop_Operand(env);
+    if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, m)) {
+        PS_Push_Back(env, m);
+        return e;
+    }
+    float given[9];
+    PS_MTH_Identity3(given);
+    PS_MTH_Matrix_Item_To_Matrix(m, given);
+    concatCTM(state(env), given);
+    PS_Release_Item(env, &m);
+    return nullptr;
+}
+
+PS_Item *PS_Function_concatmatrix(PS_Environment *env)
+{
+    if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_ARRAY, PS_TYPE_ARRAY, PS_TYPE_ARRAY))
+        return e;
+    PS_Item *m3 = PS_Pop_Operand(env), *m2 = PS_Pop_Operand(env), *m1 = PS_Pop_Operand(env);
+    PS_Item *e = nullptr;
+    for (PS_Item *m : {m1, m2, m3})
+        if (PS_Item *f = PS_MTH_Check_Matrix_Item(env, m)) {
+            if (e)
+                PS_Release_Item(env, &f);
+            else
+                e = f;
+        }
+    if (e) {
+        PS_Push_Back(env, m1);
+        PS_Push_Back(env, m2);
+        PS_Push_Back(env, m3);
+        return e;
+    }
+    float a[9], b[9], out[9];
+    PS_MTH_Identity3(a);
+    PS_MTH_Identity3(b);
+    PS_MTH_Matrix_Item_To_Matrix(m1, a);
+    PS_MTH_Matrix_Item_To_Matrix(m2, b);
+    // m1 applied first: with column vectors the product is M2 * M1.
+    PS_MTH_Mult_Matrix3(b, a, out);
+    PS_MTH_Matrix_To_Matrix_Item(env, out, m3);
+    PS_Release_Item(env, &m1);
+    PS_Release_Item(env, &m2);
+    PS_Push_Back(env, m3);
+    return nullptr;
+}
+
+PS_Item *PS_Function_transform(PS_Environment *env)
+{
+    return mapOperator(env, false, false);
+}
+
+PS_Item *PS_Function_dtransform(PS_Environment *env)
+{
+    return mapOperator(env, true, false);
+}
+
+PS_Item *PS_Function_itransform(PS_Environment *env)
+{
+    return mapOperator(env, false, true);
+}
+
+PS_Item *PS_Function_idtransform(PS_Environment *env)
+{
+    return mapOperator(env, true, true);
+}
+
+PS_Item *PS_Function_invertmatrix(PS_Environment *env)
+{
+    if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_ARRAY, PS_TYPE_ARRAY))
+        return e;
+    PS_Item *m2 = PS_Pop_Operand(env), *m1 = PS_Pop_Operand(env);
+    PS_Item *e = PS_MTH_Check_Matrix_Item(env, m2);
+    if (PS_Item *f = PS_MTH_Check_Matrix_Item(env, m1)) {
+        if (e)
+            PS_Release_Item(env, &f);
+        else
+            e = f;
+    }
+    if (e) {
+        PS_Push_Back(env, m1);
+        PS_Push_Back(env, m2);
+        return e;
+    }
+    float a[9], out[9];
+    PS_MTH_Identity3(a);
+    PS_MTH_Matrix_Item_To_Matrix(m1, a);
+    PS_MTH_Invert3(a, out);
+    PS_MTH_Matrix_To_Matrix_Item(env, out, m2);
+    PS_Release_Item(env, &m1);
+    PS_Push_Back(env, m2);
+    return nullptr;
+}
