@@ -135,12 +135,18 @@ std::string cText(const PS_String &s)
     return std::string(s.data() ? s.data() : "", s.length());
 }
 
-// Only a regular file is a file to read: a directory opens under stdio but has no bytes, and a
-// name with a zero byte would open the file its first part names.
+// A name with a zero byte would open the file that its part before the zero names: the path
+// merge keeps the parts as zero-terminated texts.
+bool hasZero(const PS_String &name)
+{
+    return cText(name).find('\0') != std::string::npos;
+}
+
+// Only a regular file is a file to read: a directory opens under stdio but has no bytes.
 bool readable(const PS_String &path)
 {
     const std::string p = cText(path);
-    if (p.empty() || p.find('\0') != std::string::npos)
+    if (p.empty() || hasZero(path))
         return false;
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -223,7 +229,7 @@ PS_Item *PS_Open_File_Item(PS_Environment *env, const PS_String *path, PS_Item *
     else
         PS_Merge_Path(resolved, r->fileName, env->currentFileName);
     env->currentFileName = resolved;
-    r->stream = readable(resolved) ? PS_Open_Input(env, resolved, item) : nullptr;
+    r->stream = readable(resolved) && !hasZero(r->fileName) ? PS_Open_Input(env, resolved, item) : nullptr;
     if (!r->stream) {
         PS_Release_Item(env, &item);
         return PS_Error(env, "ioerror");
@@ -397,7 +403,7 @@ bool PS_Build_Path(PS_String &result, const PS_String &name, const PS_String &fi
 bool PS_Find_File(PS_String &out, const PS_String &name, const PS_String &defaults)
 {
     PS_Merge_Path(out, name, defaults);
-    if (!readable(out))
+    if (!readable(out) || hasZero(name))
         return false;
     std::FILE *f = std::fopen(cText(out).c_str(), "rb");
     if (!f)

@@ -259,7 +259,8 @@ void PS_MTH_Matrix_To_Matrix_Item(PS_Environment *env, const float *m, PS_Item *
     }
     if (!item || item->type != PS_TYPE_ARRAY)
         return;
-    const float values[6] = {m[0], m[3], m[1], m[4], m[2], m[5]};
+    // Adding zero turns the -0 of a cofactor's sign into 0, which prints as 0.
+    const float values[6] = {m[0] + 0.0f, m[3] + 0.0f, m[1] + 0.0f, m[4] + 0.0f, m[2] + 0.0f, m[5] + 0.0f};
     for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k)
         if (isNumber(PS_Array_Element(item, k)))
             putReal(env, item, k, values[k - 1]);

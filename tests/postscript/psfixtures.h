@@ -5,6 +5,7 @@
 #include "psenv.h"
 #include "pserror.h"
 #include "psexec.h"
+#include "psgstate.h"
 #include "psinit.h"
 #include "psitem.h"
 #include "psopcodes.h"
@@ -55,7 +56,8 @@ inline void registerErrorNames(PS_Environment *env)
                                         "dictfull",       "dictstackunderflow", "nocurrentpoint",
                                         "undefinedresult", "VMerror",       "limitcheck",         "invalidaccess",
                                         "unmatchedmark",  "syntaxerror",    "invalidexit",        "stackoverflow",
-                                        "dictstackoverflow"};
+                                        "dictstackoverflow", "undefinedfilename", "invalidfileaccess", "ioerror",
+                                        "invalidfont"};
     for (const char *n : names) {
         PS_Item *v = PS_Create_String_Item(env, PS_String(n));
         PS_Dict_Put_Name(env, env->errordict, PS_String(n), v);
@@ -127,3 +129,24 @@ struct Started {
     }
 };
 
+
+// Programs and the operand stack they leave, bottom first, as Started::run prints it.
+struct ProgramCase {
+    const char *program, *stack;
+};
+
+// A started environment whose error handlers are the strings of their names: a failing
+// operator leaves the operands it put back, the offending command and "(name)".
+struct Programs : Started {
+    Programs() { registerErrorNames(env); }
+    template <size_t N> void check(const ProgramCase (&cases)[N])
+    {
+        for (const ProgramCase &c : cases) {
+            EXPECT_EQ(run(c.program), c.stack) << c.program;
+            EXPECT_EQ(PS_Stack_Height(env->execStack), 0) << c.program;
+            EXPECT_EQ(PS_Stack_Height(env->dictStack), 2) << c.program;
+            // Each case starts from the initial graphics state.
+            PS_Function_initgraphics(env);
+        }
+    }
+};

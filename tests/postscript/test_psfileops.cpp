@@ -1,0 +1,216 @@
+// The file operators on small files in a scratch folder: names completed with .PS, the access
+// texts, every reader at the end of its file, eexec sections, currentfile, and names that are
+// long, directories, missing or hold control characters. deletefile and renamefile leave the
+// file where it was.
+#include "psfixtures.h"
+
+#include "psfile.h"
+#include "psfileops.h"
+#include "testpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Scratch {
+    std::string dir = std::string(KYV_SOURCE_DIR) + "/build/test/psfileops";
+    std::string previous;
+    Scratch()
+    {
+        std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        char b[4096];
+        previous = getcwd(b, sizeof b) ? b : ".";
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
+    ~Scratch()
+    {
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string file(const std::string &name, const std::string &content) const
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    static std::string read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+// Each reader on a file of the given content, opened with (r): the stack it leaves, the file
+// item shown as "?".
+TEST(PsFileOps, Readers)
+{
+    Scratch dir;
+    Programs s;
+    const struct {
+        const char *content, *program, *stack;
+    } cases[] = {
+        {"4a", "1 string readhexstring", "(J) true"},
+        {"4", "1 string readhexstring", "( ) false"},
+        {"4x a\ng1 2", "2 string readhexstring", "(J\x12) true"},
+        {"zz", "2 string readhexstring", "(  ) false"},
+        {"4a4b4c", "dup 2 string readhexstring pop pop 2 string readhexstring", "(L ) false"},
+        {"abc\r\ndef", "5 string readline", "(abc  ) true"},
+        {"abc\r\ndef", "dup 5 string readline pop pop 5 string readline", "(def  ) false"},
+        {"abcde", "5 string readline", "(abcde) false"},
+        {"abcde\n", "5 string readline", "(abcde) true"},
+        {"abcdef", "5 string readline", "? (abcde) readline (rangecheck)"},
+        {"\n\n\nxy", "3 string readline", "(xy ) false"},
+        {"", "read", "false"},
+        {"A", "read", "65 true"},
+        {"\xe4", "read", "228 true"},
+        {"A", "dup read pop pop read", "false"},
+        // The end of the file ends readstring too: what was read, blanks, false.
+        {"abc", "5 string readstring", "(abc  ) false"},
+        {"abcdef", "3 string readstring", "(abc) true"},
+        {"abc", "0 string readstring", "() true"},
+        {"abc", "dup 2 string readstring pop pop dup resetfile 3 string readstring", "(abc) true"},
+        {"abc", "dup flushfile 1 string readstring", "( ) false"},
+        {"abc", "dup closefile read", "false"},
+        {"abc", "bytesavailable", "-1"},
+        {"abc", "(x) writestring", "? (x) writestring (invalidaccess)"},
+        {"abc", "65 write", "? 65 write (invalidaccess)"},
+    };
+    for (const auto &c : cases) {
+        const std::string path = dir.file("in.txt", c.content);
+        EXPECT_EQ(s.run("(" + path + ") (r) file " + c.program), c.stack) << c.program;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0);
+    }
+}
+
+TEST(PsFileOps, OpeningNaming)
+{
+    Scratch dir;
+    Programs s;
+    dir.file("abc.PS", "1 2 add");
+    dir.file("prog.ps", "/ran 7 def 3 4 add");
+    const std::string longName(5000, 'a');
+    const ProgramCase cases[] = {
+        // A name without an extension gets .PS in the working directory.
+        {"(abc) (r) file 7 string readstring", "(1 2 add) true"},
+        {"(abc) (x) file", "(abc) (x) file (invalidfileaccess)"},
+        {"(nosuch) (r) file", "(nosuch) (r) file (undefinedfilename)"},
+        // (w) opens for reading all the same: a new name is not created, an old one not emptied.
+        {"(new.txt) (w) file", "(new.txt) (w) file (ioerror)"},
+        {"(abc.PS) (w) file dup 65 write", "? ? 65 write (ioerror)"},
+        {"(abc.PS) (w) file (xy) writehexstring", "? (xy) writehexstring (ioerror)"},
+        {"(abc.PS) (w) file bytesavailable", "-1"},
+        {"(abc) status (nosuch) status", "true false"},
+        {"(prog.ps) run ran", "7 7"},
+        {"(prog) run", "(prog) run (undefinedfilename)"},
+        {"1 status", "1 status (typecheck)"},
+        {"currentfile", "currentfile (stackunderflow)"},
+        // A directory, a name with a zero byte or a control character, and a long name.
+        {"(/tmp/.) (r) file", "(/tmp/.) (r) file (undefinedfilename)"},
+        {"(/tmp/.) (w) file", "(/tmp/.) (w) file (ioerror)"},
+        {"(/tmp/.) run", "(/tmp/.) run (undefinedfilename)"},
+        {"(/tmp/.) status", "false"},
+        {"(a\\001b) (r) file", "(a\x01" "b) (r) file (undefinedfilename)"},
+    };
+    for (const ProgramCase &c : cases)
+        EXPECT_EQ(s.run(c.program), c.stack) << c.program;
+    // A zero byte would otherwise cut the name to the file abc.PS.
+    EXPECT_EQ(s.run("(abc.PS\\000x) (r) file"), std::string("(abc.PS\0x) (r) file (undefinedfilename)", 39));
+    EXPECT_EQ(s.run("(" + longName + ") (r) file"), "(" + longName + ") (r) file (undefinedfilename)");
+    EXPECT_EQ(s.run("(" + longName + ") status"), "false");
+    EXPECT_FALSE(exists(dir.dir + "/new.txt"));
+    EXPECT_EQ(Scratch::read(dir.dir + "/abc.PS"), "1 2 add");
+}
+
+// deletefile and renamefile find the file and then touch nothing: ioerror, operands back.
+TEST(PsFileOps, DeleteAndRenameLeaveFilesInPlace)
+{
+    Scratch dir;
+    Programs s;
+    const std::string path = dir.file("keep.PS", "precious");
+    const ProgramCase cases[] = {
+        {"(keep) deletefile", "(keep) deletefile (ioerror)"},
+        {"(keep.PS) (gone.PS) renamefile", "(keep.PS) (gone.PS) renamefile (ioerror)"},
+        {"(nosuch) deletefile", "(nosuch) deletefile (undefinedfilename)"},
+        {"(nosuch) (x) renamefile", "(nosuch) (x) renamefile (undefinedfilename)"},
+        {"1 deletefile", "1 deletefile (typecheck)"},
+        {"(keep) renamefile", "(keep) renamefile (stackunderflow)"},
+    };
+    s.check(cases);
+    EXPECT_EQ(Scratch::read(path), "precious");
+    EXPECT_FALSE(exists(dir.dir + "/gone.PS"));
+    const PS_String name("keep.PS");
+    EXPECT_FALSE(PS_Delete_File(name, PS_String(".PS")));
+    EXPECT_FALSE(PS_Rename_File(name, PS_String("other.PS")));
+    EXPECT_EQ(Scratch::read(path), "precious");
+}
+
+// A file given an output stream writes its bytes; writehexstring as lower-case digit pairs.
+TEST(PsFileOps, WritersOnAnOutputStream)
+{
+    Scratch dir;
+    Programs s;
+    dir.file("out.PS", "");
+    s.run("(out.PS) (w) file");
+    PS_File_Record *r = PS_File_Of(PS_Get_Operand(s.env, 1));
+    ASSERT_NE(r, nullptr);
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    r->output = out;
+    // Goes on with the stack as it is.
+    PS_Item *more = PS_Create_String_Item(
+        s.env, PS_String("dup <4ac8> writehexstring dup (xy) writestring dup 65 write dup 321 write bytesavailable"));
+    PS_Push_Exec(s.env, more);
+    PS_Run(s.env);
+    EXPECT_EQ(s.stack(), "123");
+    std::rewind(out);
+    char b[16] = {};
+    const size_t n = std::fread(b, 1, sizeof b, out);
+    EXPECT_EQ(std::string(b, n), "4ac8xyAA");
+    s.run("");
+    std::fclose(out);
+}
+
+TEST(PsFileOps, EexecAndCurrentfile)
+{
+    Scratch dir;
+    Programs s;
+    // closefile inside an eexec section ends the decryption and leaves the file open.
+    const std::string path = dir.file("sec.txt", "abcd1234 plain");
+    s.run("(" + path + ") (r) file");
+    PS_Item *file = held(PS_Get_Operand(s.env, 1));
+    PS_Start_Eexec(s.env, file);
+    ASSERT_EQ(PS_File_Of(file)->eexecActive, 1);
+    EXPECT_EQ(PS_Function_closefile(s.env), nullptr);
+    EXPECT_EQ(PS_File_Of(file)->eexecActive, 0);
+    EXPECT_NE(PS_File_Of(file)->stream, nullptr);
+    PS_Push_Operand(s.env, file);
+    EXPECT_EQ(PS_Function_closefile(s.env), nullptr);
+    EXPECT_EQ(PS_File_Of(file)->stream, nullptr);
+    PS_Release_Item(s.env, &file);
+    // A running file reads its own data after the token that asks for it.
+    const std::string prog =
+        dir.file("self.ps", "currentfile 10 string readline\nhello\ncurrentfile 2 string readhexstring\n4142\n"
+                            "currentfile type /filetype eq\n");
+    EXPECT_EQ(s.run("(" + prog + ") run"), "(hello     ) true (AB) true true");
+    // closefile of the running file ends it there.
+    const std::string ends = dir.file("ends.ps", "1 currentfile closefile 2\n");
+    EXPECT_EQ(s.run("(" + ends + ") run 3"), "1 3");
+}
