@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -427,7 +428,8 @@ TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
     };
     const char *const errors[] = {"stackunderflow", "typecheck", "rangecheck", "undefined", "limitcheck",
                                   "invalidaccess", "undefinedresult", "syntaxerror", "dictfull",
-                                  "dictstackunderflow", "stackoverflow", "VMerror"};
+                                  "dictstackunderflow", "stackoverflow", "VMerror", "nocurrentpoint",
+                                  "undefinedfilename", "invalidfileaccess", "ioerror"};
     std::vector<int32_t> opcodes;
     for (int32_t op = 2; op <= 99; ++op)
         // exit and stop end the program text itself; cleartomark empties the stack by design.
@@ -436,6 +438,13 @@ TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
     opcodes.push_back(PS_Opcode_Of("bind"));
     opcodes.push_back(PS_Opcode_Of("]"));
     opcodes.push_back(PS_Opcode_Of(".procset"));
+    // The file, printing, save, matrix and path query operators.
+    for (const auto &[first, last] : {std::pair{"file", "vmstatus"}, std::pair{"matrix", "invertmatrix"},
+                                      std::pair{"flattenpath", "eoclip"}})
+        for (int32_t op = PS_Opcode_Of(first); op <= PS_Opcode_Of(last); ++op)
+            opcodes.push_back(op);
+    // What = and its kind print on the way is not the point here.
+    testing::internal::CaptureStdout();
     for (int32_t op : opcodes)
         EXPECT_NE(PS_Opcode_Function(op), PS_Function_Not_Built) << PS_Opcode_Name(op);
     int errorsSeen = 0;
@@ -464,6 +473,10 @@ TEST(PsOperators, WrongOperandsLeaveTheStackAsItWas)
             registerErrorNames(s.env);
         }
     }
+    // A failure's own report went to the captured output too.
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (testing::Test::HasFailure())
+        std::fputs(printed.c_str(), stdout);
     EXPECT_GT(errorsSeen, 500);
     s.env->stepHook = nullptr;
 }

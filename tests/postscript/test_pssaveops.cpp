@@ -1,0 +1,50 @@
+// save and restore bring back the graphics state only; vmstatus answers zeros.
+#include "psfixtures.h"
+
+#include "pspath.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(PsSaveOps, Cases)
+{
+    Programs s;
+    const struct {
+        const char *program, *printed, *stack;
+    } cases[] = {
+        {"save type", " $$$$  VM Save called \n", ""},
+        // The CTM comes back, the path is emptied, a definition made in between stays.
+        {"2 2 scale save /s exch def 5 5 scale 10 10 moveto /x 5 def s restore 1 1 transform x "
+         "{ currentpoint } stopped",
+         " $$$$  VM Save called \n $$$$  VM Restore called \n", "2r 2r 5 true"},
+        // One save object given to restore twice brings the same state back each time.
+        {"/d 1 dict def 3 3 scale d /s save put 5 5 scale d /s get restore 1 1 transform "
+         "7 7 scale d /s get restore 1 1 transform",
+         " $$$$  VM Save called \n $$$$  VM Restore called \n $$$$  VM Restore called \n", "3r 3r 3r 3r"},
+        {"1 restore", " $$$$  VM Restore called \n", "1 restore (typecheck)"},
+        {"userdict restore", " $$$$  VM Restore called \n", "-dict- restore (typecheck)"},
+        {"restore", " $$$$  VM Restore called \n", "restore (stackunderflow)"},
+        {"vmstatus", "", "0 0 0"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStdout();
+        const std::string stack = s.run(c.program);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.program;
+        EXPECT_EQ(stack, c.stack) << c.program;
+        PS_Function_initgraphics(s.env);
+    }
+}
+
+// restore leaves the gsave stack alone and gives the environment one new state.
+TEST(PsSaveOps, RestoreReplacesOnlyTheCurrentState)
+{
+    Programs s;
+    testing::internal::CaptureStdout();
+    s.run("gsave save gsave restore");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(PS_Stack_Height(s.env->gstateStack), 2);
+    EXPECT_EQ(PS_Item_Refs(s.env->currentGState), 1);
+    EXPECT_EQ(PS_Current_GState(s.env)->path, nullptr);
+    EXPECT_EQ(PS_Current_GState(s.env)->clipPath, nullptr);
+}
