@@ -135,6 +135,23 @@ TEST(PsOracle, DeliberateDifferences)
         {"(abc) readonly noaccess rcheck", "true", "false", "noaccess is set only from unlimited access"},
         {"(abc) () search { pop pop pop true } { pop false } ifelse", "false", "true", "an empty seek string never matches"},
         {"{ (12abc) cvi } stopped", "12 false", "12abc true", "cvi reads a number as %g does"},
+        {"[1 0 0 1 0 0] setmatrix newpath 10 10 moveto pathbbox 4 { cvi 4 1 roll } repeat", "0 0 0 0",
+         "10 10 10 10", "a path of moves alone has the box 0 0 0 0"},
+        {"[1 0 0 1 0 0] setmatrix 30 rotate newpath 10 10 moveto 20 30 lineto pathbbox 4 { 1000 mul round cvi 4 1 roll } "
+         "repeat", "8840 10670 21160 29330", "8840 10000 21160 30000", "pathbbox maps only two corners of the device box back"},
+        {"[1 0 0 1 0 0] setmatrix -1 1 scale newpath 10 10 moveto 20 30 lineto pathbbox 4 { cvi 4 1 roll } repeat",
+         "20 10 10 30", "10 10 20 30", "pathbbox maps only two corners of the device box back"},
+        {"[1 0 0 1 0 0] setmatrix newpath 10 10 moveto 20 20 lineto closepath { } { } { } { } pathforall count",
+         "10r 10r 2", "10.0 10.0 20.0 20.0 4", "pathforall lists only the current subpath"},
+        {"/s 0 def [1 0 0 1 0 0] setmatrix newpath 1 2 moveto 3 4 lineto 5 6 7 8 9 10 curveto "
+         "{ add s add /s exch def } { mul s add /s exch def } { 5 { add } repeat s 1000 mul add /s exch def } { } "
+         "pathforall s cvi",
+         "60", "15045", "pathforall runs its procedures after every coordinate is pushed, the last segment's first"},
+        {"10 20 [2 0 0 2 5 5] translate aload pop 6 { cvi 6 1 roll } repeat", "2 0 0 2 25 45", "1 0 0 1 10 20",
+         "the matrix forms concatenate onto the matrix's contents"},
+        {"2 3 [1 0 0 1 5 6] scale aload pop 6 { cvi 6 1 roll } repeat", "2 0 0 3 5 6", "2 0 0 3 0 0",
+         "the matrix forms concatenate onto the matrix's contents"},
+        {"{ 1 1 moveto (a) true charpath } stopped", "(a) true", "false", "charpath draws with show, which needs a font"},
     };
     std::vector<std::string> list;
     for (const auto &c : cases)
@@ -145,6 +162,45 @@ TEST(PsOracle, DeliberateDifferences)
         EXPECT_EQ(s.run(cases[i].program), cases[i].ours) << cases[i].program << ": " << cases[i].why;
         EXPECT_EQ(theirs[i], cases[i].ghostscript) << cases[i].program;
     }
+}
+
+// The matrix operators and path queries on small programs, each from the identity CTM and
+// rounded to thousandths: ghostscript keeps its paths in device units of 1/256, which the
+// rounding hides.
+TEST(PsOracle, MatricesAndPathQueriesMatchGhostscript)
+{
+    Started s;
+    const std::string start = "/r { 1000 mul round cvi } def [1 0 0 1 0 0] setmatrix newpath ";
+    const char *const programs[] = {
+        "30 rotate 2 3 scale 5 7 transform r exch r exch 5 7 dtransform r exch r exch",
+        "10 20 translate 45 rotate 3 4 itransform r exch r exch 3 4 idtransform r exch r exch",
+        "[2 0 0 2 5 5] matrix invertmatrix aload pop 6 { r 6 1 roll } repeat",
+        "[3 1 2 5 7 11] matrix invertmatrix aload pop 6 { r 6 1 roll } repeat",
+        "[1 0 0 1 10 0] [2 0 0 2 0 0] matrix concatmatrix aload pop 6 { r 6 1 roll } repeat",
+        "10 20 matrix translate aload pop 6 { r 6 1 roll } repeat 30 matrix rotate aload pop 6 { r 6 1 roll } repeat",
+        "2 3 matrix scale aload pop 6 { r 6 1 roll } repeat",
+        "[3 1 2 5 7 11] concat 15 rotate matrix currentmatrix aload pop 6 { r 6 1 roll } repeat",
+        "1 2 [2 1 1 3 4 4] transform r exch r exch 1 2 [2 1 1 3 4 4] itransform r exch r exch",
+        "1 2 [2 1 1 3 4 4] dtransform r exch r exch 1 2 [2 1 1 3 4 4] idtransform r exch r exch",
+        "100 100 moveto 10 10 translate currentpoint r exch r exch 3 3 scale 20 rotate currentpoint r exch r exch",
+        "[2 0 0 2 0 0] setmatrix initmatrix [1 0 0 1 0 0] setmatrix 1 1 transform r exch r exch",
+        "0 0 moveto 0 100 100 100 100 0 curveto pathbbox 4 { r 4 1 roll } repeat",
+        "2 2 scale 5 5 translate 10 10 moveto 20 30 lineto pathbbox 4 { r 4 1 roll } repeat",
+        "50 50 10 0 90 arc pathbbox 4 { r 4 1 roll } repeat",
+        // Procedures that take their operands and only add them up see the same coordinates.
+        "/s 0 def 2 3 scale 1 2 moveto 3 4 lineto 5 6 7 8 9 10 curveto { 10 mul add s add /s exch def } "
+        "{ 100 mul add s add /s exch def } { 6 { s add /s exch def } repeat } { } pathforall s r",
+        "0 0 moveto 10 0 lineto 10 10 lineto reversepath { } { } { } { } pathforall 6 { r 6 1 roll } repeat",
+        "{ pathbbox } stopped { [1 0 0 1] setmatrix } stopped exch pop { 1 translate } stopped exch pop",
+        "{ 1 2 (a) transform } stopped 4 1 roll pop pop pop { matrix matrix concatmatrix } stopped 3 1 roll pop pop",
+    };
+    std::vector<std::string> list;
+    for (const char *p : programs)
+        list.push_back(start + p);
+    const std::vector<std::string> theirs = ghostscriptStacks(list);
+    ASSERT_GE(theirs.size(), list.size()) << "ghostscript did not run every program";
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(s.run(list[i]), theirs[i]) << list[i];
 }
 
 namespace {
