@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -281,7 +283,8 @@ std::string pathsOf(const std::string &printed)
             const size_t colon = t.find(':');
             const double whole = std::stod(t.substr(0, colon)), part = std::stod(t.substr(colon + 1)) / 1e6;
             char b[32];
-            std::snprintf(b, sizeof b, " %.3f", whole + (whole < 0 || t[0] == '-' ? -part : part));
+            // The fraction carries its own sign ("-6:-240000" is -6.24).
+            std::snprintf(b, sizeof b, " %.3f", whole + part);
             out += b;
         }
         out += '\n';
@@ -306,4 +309,94 @@ TEST(PsOracle, ProducerPrologDrawsGhostscriptsPaths)
     // Nine subpaths: rectangles, polygons from point arrays (one flipped), a heptagon, a curve.
     EXPECT_EQ(std::count(captured.begin(), captured.end(), 'M'), 9);
     EXPECT_EQ(captured, theirs);
+}
+
+namespace {
+
+// The numbers of the path lines "M x y" ... of captureFill and pathsOf, line by line.
+std::vector<std::vector<double>> pathNumbers(const std::string &printed)
+{
+    std::vector<std::vector<double>> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string op;
+        s >> op;
+        std::vector<double> v{double(op.empty() ? 0 : op[0])};
+        for (double x; s >> x;)
+            v.push_back(x);
+        lines.push_back(v);
+    }
+    // A moveto that nothing follows paints nothing: ghostscript lists the one that cairo writes
+    // after each closepath, the capture skips it.
+    std::vector<std::vector<double>> painted;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!(lines[i][0] == 'M' && (i + 1 == lines.size() || lines[i + 1][0] == 'M')))
+            painted.push_back(lines[i]);
+    return painted;
+}
+
+const char *const kDrawings[] = {
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='80' viewBox='0 0 100 80'>"
+    "<path d='M10 10 L90 10 L50 70 Z' fill='black'/><rect x='20' y='40' width='30' height='20' fill='red'/>"
+    "<circle cx='70' cy='50' r='15' fill='blue'/></svg>",
+    "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='120'>"
+    "<g transform='translate(60 60) rotate(25) scale(1.5 0.8)'><rect x='-20' y='-10' width='40' height='20'/>"
+    "<path d='M0 0 C 10 -30 30 -30 40 0 Q 20 30 0 0 Z' fill='green'/></g>"
+    "<path d='M5 100 L 110 20' stroke='black' stroke-width='3' fill='none'/>"
+    "<ellipse cx='30' cy='90' rx='20' ry='8' fill='#808080'/></svg>",
+};
+
+} // namespace
+
+// Drawings as the producers write them, under a rotated and scaled CTM: SVG files turned into
+// EPS by rsvg-convert (a prolog of bind, roll, rlineto and concat, and the level 2 rectclip,
+// which stays undefined), and FontForge's glyph EPS files. The same paths are painted as
+// ghostscript's path printer lists them.
+TEST(PsOracle, ProducersDrawingsUnderATransformMatchGhostscript)
+{
+    Started s;
+    const std::string dir = scratch("producers");
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(kDrawings); ++i) {
+        const std::string svg = dir + "/d" + std::to_string(i) + ".svg", eps = dir + "/d" + std::to_string(i) + ".eps";
+        std::ofstream(svg) << kDrawings[i];
+        ASSERT_EQ(std::system(("rsvg-convert -f eps -o '" + eps + "' '" + svg + "'").c_str()), 0);
+        files.push_back(eps);
+    }
+    const std::string script = "import fontforge,sys\n"
+                               "f = fontforge.open('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+                               "for g in ('a', 'g', 'S', 'ampersand', 'at'):\n"
+                               "    f[g].export(sys.argv[1] + '/' + g + '.eps')\n";
+    std::ofstream(dir + "/export.py") << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/export.py' '" + dir + "' > /dev/null 2>&1").c_str()), 0);
+    for (const char *g : {"a", "g", "S", "ampersand", "at"})
+        files.push_back(dir + "/" + g + ".eps");
+
+    const std::string placement = "20 rotate 1.5 0.75 scale 30 -40 translate ";
+    for (const char *paint : {"fill", "eofill", "stroke"})
+        ASSERT_EQ(PS_Set_Operator_Function(s.env, PS_String(paint), captureFill), nullptr);
+    std::ifstream printer(std::string(KYV_TEST_DATA) + "/eps/pathprinter.ps");
+    std::stringstream printerText;
+    printerText << printer.rdbuf();
+    size_t segments = 0;
+    for (const std::string &f : files) {
+        captured.clear();
+        s.run("gsave " + placement + "(" + f + ") run grestore");
+        const std::string theirs = pathsOf(ghostscript(printerText.str() + "gsave " + placement + "(" + f +
+                                                           ") run grestore\n",
+                                                       "producer.ps"));
+        const auto a = pathNumbers(captured), b = pathNumbers(theirs);
+        ASSERT_FALSE(a.empty()) << f;
+        ASSERT_EQ(a.size(), b.size()) << f << "\nours:\n" << captured << "ghostscript:\n" << theirs;
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].size(), b[i].size()) << f << " line " << i;
+            for (size_t k = 0; k < a[i].size(); ++k)
+                EXPECT_NEAR(a[i][k], b[i][k], 0.01) << f << " line " << i;
+        }
+        segments += a.size();
+    }
+    EXPECT_GT(segments, 200u);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
