@@ -298,3 +298,76 @@ void BM_PostscriptOperatorProgram(benchmark::State &state)
 BENCHMARK(BM_PostscriptOperatorProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// What an EPS file of a large drawing does with the matrix, path query and file operators:
+// 20000 closed subpaths each placed under its own rotation, scaling and translation, points and
+// distances transformed, the path's box, then a 1 MB file read line by line; then
+// ghostscript on the same program, its start-up taken off. "faster" is ghostscript's time over
+// ours.
+namespace {
+
+std::string pathAndFileProgram(const std::string &lines)
+{
+    return "/m matrix def /buf 200 string def newpath "
+           "0 1 19999 { /i exch def m currentmatrix pop "
+           "i 0.01 mul rotate 1.001 1.002 scale i 0.5 mul 1 translate "
+           "0 0 moveto 10 0 lineto 10 10 lineto 0 10 lineto closepath m setmatrix "
+           "i i transform pop pop i 1 idtransform pop pop } for "
+           "pathbbox pop pop pop pop newpath /f (" +
+           lines + ") (r) file def { f buf readline { pop } { pop exit } ifelse } loop";
+}
+
+void BM_PostscriptPathAndFileProgram(benchmark::State &state)
+{
+    char dir[] = "/tmp/kyvbenchpathXXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string lines = std::string(dir) + "/lines.txt";
+    if (FILE *f = std::fopen(lines.c_str(), "w")) {
+        for (int i = 0; std::ftell(f) < (1 << 20); ++i)
+            std::fprintf(f, "%%%% line %d of the data that an EPS file reads with readline: 0123456789\n", i);
+        std::fclose(f);
+    }
+    const std::string program = pathAndFileProgram(lines);
+    PS_Environment *env = nullptr;
+    std::fflush(stdout);
+    const int console = dup(1);
+    if (FILE *null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PS_Push_Exec(env, PS_Create_String_Item(env, PS_String(program.c_str())));
+        PS_Run(env);
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        PS_Clear_Operand_Stack(env);
+    }
+    PS_Release_Environment(&env);
+    std::fflush(stdout);
+    if (console >= 0) {
+        dup2(console, 1);
+        close(console);
+    }
+    const std::string path = std::string(dir) + "/program.ps", empty = std::string(dir) + "/empty.ps";
+    if (FILE *f = std::fopen(path.c_str(), "w")) {
+        std::fprintf(f, "%s\n", program.c_str());
+        std::fclose(f);
+    }
+    if (FILE *f = std::fopen(empty.c_str(), "w"))
+        std::fclose(f);
+    const double startup = ghostscriptSeconds(empty);
+    const double theirs = ghostscriptSeconds(path) - startup;
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    state.counters["ours_s"] = ours;
+    state.counters["ghostscript_s"] = theirs;
+    state.counters["ghostscript_startup_s"] = startup;
+    state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+}
+BENCHMARK(BM_PostscriptPathAndFileProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

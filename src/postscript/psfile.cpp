@@ -300,9 +300,7 @@ char PS_File_Get_Char(PS_Environment *env, PS_Item *file)
         PS_Release_Item(env, &e);
         return PS_EOT;
     }
-    if ((b >= 32 && b <= 126) || b >= 129)
-        return char(b);
-    return b == 9 ? ' ' : char(13);
+    return PS_File_Char_Of(b);
 }
 
 void PS_Start_Eexec(PS_Environment *env, PS_Item *file)

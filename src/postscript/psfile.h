@@ -37,6 +37,22 @@ PS_Input_Stream *PS_Open_Input_Bytes(PS_Environment *env, const uint8_t *bytes, 
 void PS_Free_Input(PS_Environment *env, PS_Input_Stream **stream);
 PS_Item *PS_Close_File(PS_Environment *env, PS_Item *file);
 char PS_File_Get_Char(PS_Environment *env, PS_Item *file);
+// The character a clear byte of a file stands for: tab a blank, other controls a line end.
+inline char PS_File_Char_Of(uint8_t b)
+{
+    if ((b >= 32 && b <= 126) || b >= 129)
+        return char(b);
+    return b == 9 ? ' ' : char(13);
+}
+// PS_File_Get_Char of the file whose record is r, a clear byte inside the stream taken at once:
+// the readers of lines and strings take every byte of a file through it.
+inline char PS_File_Next_Char(PS_Environment *env, PS_Item *file, PS_File_Record *r)
+{
+    PS_Input_Stream *s = r ? r->stream : nullptr;
+    if (s && !r->eexecActive && s->good && s->position < s->size)
+        return PS_File_Char_Of(s->data[s->position++]);
+    return PS_File_Get_Char(env, file);
+}
 bool PS_File_Read_Byte(PS_Environment *env, PS_Item *file, uint8_t &byte);
 void PS_Start_Eexec(PS_Environment *env, PS_Item *file);
 // Frees a file item's record and gives the environment back the file name it had before.

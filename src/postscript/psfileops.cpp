@@ -38,7 +38,7 @@ void pushBoolean(PS_Environment *env, bool v)
 
 char nextChar(PS_Environment *env, PS_Item *file)
 {
-    return PS_File_Get_Char(env, file);
+    return PS_File_Next_Char(env, file, PS_File_Of(file));
 }
 
 bool isHex(char c)

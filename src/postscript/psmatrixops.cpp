@@ -17,10 +17,16 @@ bool isNumber(const PS_Item *item)
     return item && (item->type & kNumber) != 0;
 }
 
-// Elements get new items rather than new values: an element item may be held elsewhere too
-// (six operands that dup pushed), and a value written in place would change every holder.
+// An element held elsewhere too (six operands that dup pushed) gets a new item: a value written
+// in place would change every holder. One that only the array holds takes the value itself.
 void putReal(PS_Environment *env, PS_Item *array, int32_t k, float v)
 {
+    PS_Item *e = PS_Array_Element(array, k);
+    if (e && PS_Item_Refs(e) == 1 && (e->type == PS_TYPE_REAL || e->type == PS_TYPE_INTEGER)) {
+        e->type = PS_TYPE_REAL;
+        e->value.real = v;
+        return;
+    }
     if (PS_Item *r = PS_Create_Real_Item(env, v)) {
         PS_Ref_Item(r);
         PS_Array_Put(env, array, k, r);
