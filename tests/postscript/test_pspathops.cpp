@@ -75,13 +75,15 @@ TEST(PsPathOps, ArcsAreBoxedByTheirEndsAndCentreWithAWarning)
 {
     Programs s;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(s.run("newpath 50 50 10 0 90 arc 100 100 5 0 90 arc pathbbox"), "50r 50r 105r 105r");
+    const std::string box = s.run("newpath 50 50 10 0 90 arc 100 100 5 0 90 arc pathbbox");
     const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(box, "50r 50r 105r 105r");
     const std::string warning = ">>> Achtung : pathbbox mit arc ist noch nicht vollst\xe4ndig\n";
     EXPECT_EQ(printed, warning + warning);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(s.run("newpath 50 50 10 0 90 arc { } { } { } { } pathforall"), "60r 50r");
+    const std::string listed = s.run("newpath 50 50 10 0 90 arc { } { } { } { } pathforall");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ">>> Achtung : pathforall mit arc ist nicht eingebaut\n");
+    EXPECT_EQ(listed, "60r 50r");
 }
 
 TEST(PsPathOps, ClipPaths)

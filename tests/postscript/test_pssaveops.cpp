@@ -2,6 +2,9 @@
 #include "psfixtures.h"
 
 #include "pspath.h"
+#include "pspathops.h"
+#include "pssaveops.h"
+#include "psopshared.h"
 
 #include <gtest/gtest.h>
 
@@ -47,4 +50,37 @@ TEST(PsSaveOps, RestoreReplacesOnlyTheCurrentState)
     EXPECT_EQ(PS_Item_Refs(s.env->currentGState), 1);
     EXPECT_EQ(PS_Current_GState(s.env)->path, nullptr);
     EXPECT_EQ(PS_Current_GState(s.env)->clipPath, nullptr);
+}
+
+// On a full operand stack the operators that push refuse before they change anything: a push
+// onto the full stack would be dropped and the program would run on with fewer results.
+TEST(PsSaveOps, FullOperandStackRefusesResults)
+{
+    Programs s;
+    s.run("newpath 1 1 moveto 2 2 lineto");
+    PS_Item *zero = held(PS_Create_Integer_Item(s.env, 0));
+    const struct {
+        const char *name;
+        PS_Operator_Function f;
+        int room;
+    } cases[] = {
+        {"vmstatus", PS_Function_vmstatus, 2},
+        {"save", PS_Function_save, 0},
+        {"pathbbox", PS_Function_pathbbox, 3},
+    };
+    for (const auto &c : cases) {
+        PS_Clear_Operand_Stack(s.env);
+        while (PS_Operand_Room(s.env, c.room + 1))
+            PS_Push_Operand(s.env, zero);
+        const int32_t height = PS_Stack_Height(s.env->operandStack);
+        // save prints its line first.
+        testing::internal::CaptureStdout();
+        PS_Item *e = c.f(s.env);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(errorName(s.env, e), "stackoverflow") << c.name;
+        EXPECT_EQ(PS_Stack_Height(s.env->operandStack), height) << c.name;
+        EXPECT_EQ(PS_Get_Operand(s.env, 1), zero) << c.name;
+    }
+    PS_Clear_Operand_Stack(s.env);
+    PS_Release_Item(s.env, &zero);
 }
