@@ -4,16 +4,29 @@
 #include "pserror.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
-constexpr int32_t kSegmentSize = int32_t(sizeof(PS_Segment));
+// A segment takes the bytes of its own kind only: a line is a third of a curve's record, and a
+// drawing's path holds mostly lines.
+int32_t segmentSize(int32_t kind)
+{
+    switch (kind) {
+    case PS_SEG_CURVETO:
+        return int32_t(sizeof(PS_Segment));
+    case PS_SEG_ARC:
+        return int32_t(offsetof(PS_Segment, arc) + sizeof(PS_Segment::arc));
+    default:
+        return int32_t(offsetof(PS_Segment, line) + sizeof(PS_Segment::line));
+    }
+}
 constexpr int kNumber = PS_TYPE_INTEGER | PS_TYPE_REAL;
 
 PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, float x, float y)
 {
     PS_Segment *s = nullptr;
-    PS_Alloc(env, kSegmentSize, &s);
+    PS_Alloc(env, segmentSize(kind), &s);
     if (!s)
         return nullptr;
     s->kind = kind;
@@ -258,7 +271,7 @@ PS_Segment *PS_Add_Arc_Segment(PS_Environment *env, PS_Segment **chain, float sx
 void PS_Free_Segment(PS_Environment *env, PS_Segment **segment)
 {
     if (segment && *segment)
-        PS_Free(env, kSegmentSize, segment);
+        PS_Free(env, segmentSize((*segment)->kind), segment);
 }
 
 void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain)
