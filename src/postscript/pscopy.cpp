@@ -1,5 +1,7 @@
 #include "pscopy.h"
 
+#include "psopshared.h"
+
 #include <cstdio>
 
 namespace {
@@ -207,11 +209,27 @@ void PS_Copy_GState_Body(PS_Environment *env, PS_Item *source, PS_Item *target)
 
 PS_Subpath *PS_Copy_Path(PS_Environment *env, const PS_Subpath *path)
 {
+    // The clip path grows with every clip, and gsave copies it whole: a loop of both would
+    // otherwise copy ever longer paths within one step each. The work is counted first, and a
+    // run that it ends copies nothing more.
+    if (env && env->stepHook) {
+        int64_t records = 0;
+        for (const PS_Subpath *s = path; s; s = s->next)
+            for (const PS_Segment *g = s->segments; g; g = g->next)
+                ++records;
+        // Each record copied is an allocation: one step apiece.
+        PS_Charge_Work(env, records * 16);
+        if (env->halted)
+            return nullptr;
+    }
     PS_Subpath *head = nullptr;
+    PS_Subpath *tail = nullptr;
     for (const PS_Subpath *s = path; s; s = s->next) {
-        PS_Subpath *n = PS_New_Subpath(env, &head);
+        // Appended behind the last copy, not after a walk from the head.
+        PS_Subpath *n = PS_New_Subpath(env, tail ? &tail : &head);
         if (!n)
             break;
+        tail = n;
         n->width = s->width;
         n->flag = s->flag;
         PS_Segment *last = nullptr;

@@ -22,14 +22,16 @@ int64_t segmentsOf(const PS_Subpath *path)
     return n;
 }
 
-// A copy of a path costs work and memory in proportion to its segments: a loop of clip on a
-// long path would otherwise take the machine's memory before any step budget ran out.
+// A copy of a path takes memory in proportion to its segments (and counts as work, in the copy):
+// a loop of clip on a long path would otherwise take the machine's memory.
 PS_Item *chargeCopy(PS_Environment *env, const PS_Subpath *path)
 {
     const int64_t n = segmentsOf(path);
-    PS_Charge_Work(env, n);
-    if (PS_VM_Exhausted(n * int64_t(sizeof(PS_Segment) + 16)))
+    if (PS_VM_Exhausted(n * int64_t(sizeof(PS_Segment) + 16))) {
+        // The walk itself was work: a loop of refused copies ends with the budget too.
+        PS_Charge_Work(env, n);
         return PS_Error(env, "VMerror");
+    }
     return nullptr;
 }
 
@@ -152,8 +154,13 @@ PS_Item *PS_Function_clippath(PS_Environment *env)
         return nullptr;
     if (PS_Item *e = chargeCopy(env, gs->clipPath))
         return e;
+    PS_Subpath *copy = PS_Copy_Path(env, gs->clipPath);
+    if (env->halted) {
+        PS_Free_Path(env, &copy);
+        return nullptr;
+    }
     PS_Clear_Current_Path(env);
-    gs->path = PS_Copy_Path(env, gs->clipPath);
+    gs->path = copy;
     PS_Subpath *local = lastSubpath(gs->path);
     PS_Subpath *sp = PS_New_Subpath(env, local ? &local : &gs->path);
     if (!sp)
@@ -310,6 +317,10 @@ PS_Item *PS_Function_clip(PS_Environment *env)
     if (PS_Item *e = chargeCopy(env, gs->path))
         return e;
     PS_Subpath *copy = PS_Copy_Path(env, gs->path);
+    if (env->halted) {
+        PS_Free_Path(env, &copy);
+        return nullptr;
+    }
     if (!copy)
         return PS_Error(env, "VMerror");
     lastSubpath(copy)->next = gs->clipPath;

@@ -182,3 +182,36 @@ TEST(PsPathOps, LongSubpaths)
     EXPECT_EQ(gs->currentSubpath->segments->line.ex, 1000000);
     EXPECT_EQ(gs->lastSegment->kind, PS_SEG_MOVETO);
 }
+
+namespace {
+
+int64_t stepsLeft = 0;
+PS_Environment *budgeted = nullptr;
+void countStep()
+{
+    if (--stepsLeft < 0)
+        PS_Halt(budgeted);
+}
+
+} // namespace
+
+// Every clip adds the path to the clip path, and gsave and clippath copy it whole: loops of
+// them copy ever longer paths, which counts against a conversion's step budget, so they end.
+TEST(PsPathOps, ClipLoopsEndWithTheBudget)
+{
+    Programs s;
+    for (const char *program : {"newpath 0 0 moveto 1 1 lineto { clip gsave grestore } loop",
+                                "newpath 0 0 moveto 1 1 lineto { clip clippath } loop",
+                                "newpath 0 0 moveto 1 1 lineto { clip initclip clip } loop"}) {
+        budgeted = s.env;
+        stepsLeft = 300000;
+        s.env->stepHook = countStep;
+        s.run(program);
+        EXPECT_EQ(s.env->halted, 1) << program;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << program;
+        s.env->stepHook = nullptr;
+        s.env->halted = 0;
+        PS_Reset(&s.env);
+        registerErrorNames(s.env);
+    }
+}
