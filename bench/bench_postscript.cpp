@@ -151,6 +151,7 @@ BENCHMARK(BM_PostscriptSortThirtyThousandContours)->Unit(benchmark::kMillisecond
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -306,6 +307,13 @@ BENCHMARK(BM_PostscriptOperatorProgram)->Unit(benchmark::kMillisecond)->Iteratio
 // ours.
 namespace {
 
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 std::string pathAndFileProgram(const std::string &lines)
 {
     return "/m matrix def /buf 200 string def newpath "
@@ -339,12 +347,14 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
         std::fclose(null);
     }
     PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
-    double ours = 0;
+    double ours = 0, oursCpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(RUSAGE_SELF);
         PS_Push_Exec(env, PS_Create_String_Item(env, PS_String(program.c_str())));
         PS_Run(env);
         ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        oursCpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
         PS_Clear_Operand_Stack(env);
     }
     PS_Release_Environment(&env);
@@ -360,13 +370,21 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
     }
     if (FILE *f = std::fopen(empty.c_str(), "w"))
         std::fclose(f);
+    double cpu = cpuSeconds(RUSAGE_CHILDREN);
     const double startup = ghostscriptSeconds(empty);
+    const double startupCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
+    cpu = cpuSeconds(RUSAGE_CHILDREN);
     const double theirs = ghostscriptSeconds(path) - startup;
+    const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu - startupCpu;
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
     state.counters["ours_s"] = ours;
     state.counters["ghostscript_s"] = theirs;
     state.counters["ghostscript_startup_s"] = startup;
     state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+    // Processor time, which the other work on a loaded machine disturbs less.
+    state.counters["ours_cpu_s"] = oursCpu;
+    state.counters["ghostscript_cpu_s"] = theirsCpu;
+    state.counters["faster_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
 }
 BENCHMARK(BM_PostscriptPathAndFileProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
