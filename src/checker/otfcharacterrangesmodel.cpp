@@ -121,8 +121,8 @@ OTFCharacterRangesModel::BitRowList::~BitRowList() = default;
 void OTFCharacterRangesModel::BitRowList::fill(int mask)
 {
     m_rows.clear();
-    for (int i = 0; i < OS2RangeTableRows; ++i) {
-        const UnicodeRangeRow &block = OS2RangeTable[i];
+    for (int i = 0; i < UnicodeRangeTableRows; ++i) {
+        const UnicodeRangeRow &block = UnicodeRangeTable[i];
         if (!(mask & (1 << (block.bit / 32))))
             continue;
         m_rows.emplace_back(block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
@@ -151,7 +151,7 @@ int OTFCharacterRangesModel::BitRowList::bitNumber(int n) const
 }
 
 OTFCharacterRangesModel::OTFCharacterRangesModel(QObject *parent)
-    : QAbstractItemModel(parent), m_blockTable(OS2RangeTable, OS2RangeTable + OS2RangeTableRows)
+    : QAbstractItemModel(parent), m_blockTable(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
 {
 }
 

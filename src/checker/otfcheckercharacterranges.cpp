@@ -8,7 +8,7 @@ OTFCheckerCharacterRanges::WordRow::WordRow(QLabel *nameLabel, QLabel *descripti
 }
 
 OTFCheckerCharacterRanges::OTFCheckerCharacterRanges(QWidget *parent, Qt::WindowFlags flags)
-    : OTFDisplay(parent, flags), m_blockTable(OS2RangeTable, OS2RangeTable + OS2RangeTableRows)
+    : OTFDisplay(parent, flags), m_blockTable(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
 {
     setupUi(this);
 }

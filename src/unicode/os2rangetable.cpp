@@ -3,7 +3,7 @@
 // Ordered by bit and, within a bit, as the OpenType specification lists its
 // blocks. Bit 57 stands for every code above U+FFFF, so its row holds the
 // surrogate range only as a marker; bits 123 to 127 are reserved.
-const UnicodeRangeRow OS2RangeTable[OS2RangeTableRows] = {
+const UnicodeRangeRow UnicodeRangeTable[UnicodeRangeTableRows] = {
     {0, 0x0000, 0x007F, 0, 0, "Basic Latin"},
     {1, 0x0080, 0x00FF, 0, 0, "Latin-1 Supplement"},
     {2, 0x0100, 0x017F, 0, 0, "Latin Extended-A"},

@@ -13,5 +13,5 @@ struct UnicodeRangeRow {
     const char *name;
 };
 
-inline constexpr int OS2RangeTableRows = 174;
-extern const UnicodeRangeRow OS2RangeTable[OS2RangeTableRows];
+inline constexpr int UnicodeRangeTableRows = 174;
+extern const UnicodeRangeRow UnicodeRangeTable[UnicodeRangeTableRows];

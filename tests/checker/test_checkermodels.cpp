@@ -176,13 +176,13 @@ for bit, blocks in enumerate(m.OS2_UNICODE_RANGES):
     int i = 0;
     while (std::getline(in, line)) {
         SCOPED_TRACE(line);
-        ASSERT_LT(i, OS2RangeTableRows);
+        ASSERT_LT(i, UnicodeRangeTableRows);
         std::istringstream fields(line);
         int bit, first, last;
         fields >> bit >> first >> last;
         std::string name;
         std::getline(fields >> std::ws, name);
-        const UnicodeRangeRow &row = OS2RangeTable[i++];
+        const UnicodeRangeRow &row = UnicodeRangeTable[i++];
         EXPECT_EQ(row.bit, bit);
         if (bit == 57)
             continue; // the marker row for every code above U+FFFF
@@ -190,22 +190,22 @@ for bit, blocks in enumerate(m.OS2_UNICODE_RANGES):
         EXPECT_EQ(row.last, last);
         EXPECT_EQ(std::string(row.name), name);
     }
-    EXPECT_EQ(i, OS2RangeTableRows - 5);
-    for (; i < OS2RangeTableRows; ++i) {
-        EXPECT_EQ(OS2RangeTable[i].bit, 123 + i - (OS2RangeTableRows - 5));
-        EXPECT_STREQ(OS2RangeTable[i].name, "Reserved");
-        EXPECT_EQ(OS2RangeTable[i].first | OS2RangeTable[i].last, 0);
+    EXPECT_EQ(i, UnicodeRangeTableRows - 5);
+    for (; i < UnicodeRangeTableRows; ++i) {
+        EXPECT_EQ(UnicodeRangeTable[i].bit, 123 + i - (UnicodeRangeTableRows - 5));
+        EXPECT_STREQ(UnicodeRangeTable[i].name, "Reserved");
+        EXPECT_EQ(UnicodeRangeTable[i].first | UnicodeRangeTable[i].last, 0);
     }
-    for (const UnicodeRangeRow &row : OS2RangeTable)
+    for (const UnicodeRangeRow &row : UnicodeRangeTable)
         EXPECT_EQ(row.assigned | row.found, 0);
 
     // Each model copies the table: a count written into one reaches neither
     // the table nor another model.
     OTFCharacterRangesModel a, b;
-    ASSERT_EQ(a.blockTable().size(), size_t(OS2RangeTableRows));
+    ASSERT_EQ(a.blockTable().size(), size_t(UnicodeRangeTableRows));
     a.blockTable()[0].found = 99;
     EXPECT_EQ(b.blockTable()[0].found, 0);
-    EXPECT_EQ(OS2RangeTable[0].found, 0);
+    EXPECT_EQ(UnicodeRangeTable[0].found, 0);
 }
 
 TEST_F(Models, TheTesterFindsNoFaultInTheBitsModel)
