@@ -1,5 +1,7 @@
 #include "otfcharacterrangesmodel.h"
 
+#include "os2ranges.h"
+
 #include <QBrush>
 #include <QCoreApplication>
 
@@ -81,22 +83,6 @@ const CodePage codePages[64] = {
 constexpr int kColumns = 4;
 constexpr int kNonPlane0Bit = 57;
 
-// Bit N of the 192-bit numbering: the four Unicode words, then the two code-page words.
-bool testBit(const Os2Record *record, int n)
-{
-    if (n < 0 || n >= 192)
-        return false;
-    const int word = n < 128 ? n / 32 : 4 + (n - 128) / 32;
-    return (*OTFCharacterRangesModel::rangeWord(record, word) >> (n % 32)) & 1u;
-}
-
-void assignBit(Os2Record *record, int n, bool on)
-{
-    uint32_t *word = OTFCharacterRangesModel::rangeWord(record, n / 32);
-    const uint32_t mask = 1u << (n % 32);
-    *word = on ? *word | mask : *word & ~mask;
-}
-
 QString hex4(int32_t value)
 {
     return QStringLiteral("%1").arg(uint32_t(value), 4, 16, QLatin1Char('0'));
@@ -104,65 +90,46 @@ QString hex4(int32_t value)
 
 } // namespace
 
-OTFCharacterRangesModel::BitRow::BitRow(int bit, int blockIndex, const QString &codeText, const QString &name)
-    : m_bit(bit), m_blockIndex(blockIndex), m_codeText(codeText), m_name(name)
-{
-}
-
-OTFCharacterRangesModel::BitRow::~BitRow() = default;
-
-OTFCharacterRangesModel::BitRowList::BitRowList()
-{
-    fill(0);
-}
-
-OTFCharacterRangesModel::BitRowList::~BitRowList() = default;
-
-void OTFCharacterRangesModel::BitRowList::fill(int mask)
+void CharacterRangeRows::fill(int mask)
 {
     m_rows.clear();
     for (int i = 0; i < UnicodeRangeTableRows; ++i) {
         const UnicodeRangeRow &block = UnicodeRangeTable[i];
         if (!(mask & (1 << (block.bit / 32))))
             continue;
-        m_rows.emplace_back(block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
-                            QString::fromLatin1(block.name));
+        m_rows.push_back({block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
+                          QString::fromLatin1(block.name)});
     }
-    m_unicodeRows = int32_t(m_rows.size());
+    m_unicodeRows = int(m_rows.size());
     for (int bit = 0; bit < 64; ++bit) {
         if (!(mask & (bit < 32 ? 0x10 : 0x20)))
             continue;
-        m_rows.emplace_back(bit, -1, QString::fromLatin1(codePages[bit].number),
-                            QCoreApplication::translate("OTFCharacterRangesModel", codePages[bit].name));
+        m_rows.push_back({bit, -1, QString::fromLatin1(codePages[bit].number),
+                          QCoreApplication::translate("OTFCharacterRangesModel", codePages[bit].name)});
     }
 }
 
-const OTFCharacterRangesModel::BitRow &OTFCharacterRangesModel::BitRowList::row(int n) const
+const CharacterRangeRow &CharacterRangeRows::row(int r) const
 {
-    static const BitRow empty(0, -1, QString(), QString());
-    if (n < 0 || n >= count())
+    static const CharacterRangeRow empty;
+    if (r < 0 || r >= count())
         return empty;
-    return m_rows[size_t(n)];
-}
-
-int OTFCharacterRangesModel::BitRowList::bitNumber(int n) const
-{
-    return n < m_unicodeRows ? row(n).bit() : row(n).bit() + 128;
+    return m_rows[size_t(r)];
 }
 
 OTFCharacterRangesModel::OTFCharacterRangesModel(QObject *parent)
-    : QAbstractItemModel(parent), m_blockTable(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
+    : QAbstractItemModel(parent), m_rangeRows(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
 {
 }
 
 OTFCharacterRangesModel::~OTFCharacterRangesModel() = default;
 
-const uint32_t *OTFCharacterRangesModel::rangeWord(const Os2Record *record, int n)
+const uint32_t *OTFCharacterRangesModel::rangeWordOf(const Os2Record *record, int w)
 {
     static const uint32_t zero = 0;
     if (!record)
         return &zero;
-    switch (n) {
+    switch (w) {
     case 0: return &record->ulUnicodeRange1;
     case 1: return &record->ulUnicodeRange2;
     case 2: return &record->ulUnicodeRange3;
@@ -173,38 +140,35 @@ const uint32_t *OTFCharacterRangesModel::rangeWord(const Os2Record *record, int 
     }
 }
 
-uint32_t *OTFCharacterRangesModel::rangeWord(Os2Record *record, int n)
+uint32_t *OTFCharacterRangesModel::rangeWordOf(Os2Record *record, int w)
 {
-    if (record && n >= 0 && n <= 5)
-        return const_cast<uint32_t *>(rangeWord(static_cast<const Os2Record *>(record), n));
+    if (record && w >= 0 && w <= 5)
+        return const_cast<uint32_t *>(rangeWordOf(static_cast<const Os2Record *>(record), w));
     // Whatever an earlier caller wrote here is gone: the word reads 0 again.
     static uint32_t scratch;
     scratch = 0;
     return &scratch;
 }
 
-void OTFCharacterRangesModel::setFontRecord(const Os2Record *record)
-{
-    m_fontRecord = record;
-    updateValues();
-}
-
 void OTFCharacterRangesModel::setRows(int mask)
 {
+    // The row count changes: views must hear of it as a reset, since a
+    // dataChanged over rows they never had would point past their rows.
     beginResetModel();
-    m_rows.fill(mask);
+    m_displayRows.fill(mask);
     endResetModel();
 }
 
-bool OTFCharacterRangesModel::showsUnicodeRanges() const
+void OTFCharacterRangesModel::setStoredRecord(const Os2Record *record)
 {
-    return m_rows.count() > 0 && m_rows.bitNumber(0) < 128;
+    m_storedRecord = record;
+    updateValues();
 }
 
-bool OTFCharacterRangesModel::resetRangeWord(int n, bool refresh)
+bool OTFCharacterRangesModel::resetRangeWord(int w, bool refresh)
 {
-    uint32_t *edited = rangeWord(&m_editedRecord, n);
-    const uint32_t stored = *rangeWord(m_fontRecord, n);
+    uint32_t *edited = rangeWordOf(&m_editedRecord, w);
+    const uint32_t stored = *rangeWordOf(m_storedRecord, w);
     if (*edited == stored)
         return false;
     *edited = stored;
@@ -213,13 +177,13 @@ bool OTFCharacterRangesModel::resetRangeWord(int n, bool refresh)
     return true;
 }
 
-bool OTFCharacterRangesModel::resetRanges(bool refresh)
+bool OTFCharacterRangesModel::resetAll(bool refresh)
 {
     bool changed = false;
-    for (int n = 0; n < 6; ++n)
-        changed |= resetRangeWord(n, false);
-    if (m_fontRecord)
-        m_editedRecord = *m_fontRecord;
+    for (int w = 0; w < 6; ++w)
+        changed |= resetRangeWord(w, false);
+    if (m_storedRecord)
+        m_editedRecord = *m_storedRecord;
     else
         m_editedRecord = Os2Record{};
     if (changed && refresh)
@@ -229,36 +193,37 @@ bool OTFCharacterRangesModel::resetRanges(bool refresh)
 
 void OTFCharacterRangesModel::updateModel()
 {
-    for (int n = 0; n < 4; ++n)
-        resetRangeWord(n, false);
+    for (int w = 0; w < 4; ++w)
+        resetRangeWord(w, false);
     int64_t found[128] = {};
-    for (const UnicodeRangeRow &block : m_blockTable)
-        if (block.bit >= 0 && block.bit < 128)
-            found[block.bit] += block.found;
+    for (const UnicodeRangeRow &row : m_rangeRows)
+        if (row.bit >= 0 && row.bit < 128)
+            found[row.bit] += row.found;
     for (int bit = 0; bit < 128; ++bit)
         if (found[bit] == 0)
-            assignBit(&m_editedRecord, bit, false);
-    assignBit(&m_editedRecord, kNonPlane0Bit, found[kNonPlane0Bit] != 0);
+            OS2RangeSetClear(&m_editedRecord, bit);
+    OS2RangeSetAssign(&m_editedRecord, kNonPlane0Bit, found[kNonPlane0Bit] != 0);
     updateValues();
-    emitColumnChanged(2);
+    emitColumn(2);
+    emit columnChanged(2);
 }
 
 void OTFCharacterRangesModel::updateValues()
 {
-    if (m_rows.count() > 0)
-        emit dataChanged(index(0, 0), index(m_rows.count() - 1, 0));
+    emitColumn(0);
 }
 
-void OTFCharacterRangesModel::emitColumnChanged(int column)
+void OTFCharacterRangesModel::emitColumn(int column)
 {
-    if (m_rows.count() > 0)
-        emit dataChanged(index(0, column), index(m_rows.count() - 1, column));
-    emit columnChanged(column);
+    if (m_displayRows.count() > 0)
+        emit dataChanged(index(0, column), index(m_displayRows.count() - 1, column));
 }
 
 QModelIndex OTFCharacterRangesModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || row >= m_rows.count() || column < 0 || column >= kColumns)
+    // Checked, unlike the classic model: a view asks only for cells it has,
+    // and an index past them would be a cell of nothing.
+    if (parent.isValid() || row < 0 || row >= m_displayRows.count() || column < 0 || column >= kColumns)
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -268,65 +233,84 @@ QModelIndex OTFCharacterRangesModel::parent(const QModelIndex &) const
     return QModelIndex();
 }
 
-int OTFCharacterRangesModel::rowCount(const QModelIndex &parent) const
+bool OTFCharacterRangesModel::isCell(const QModelIndex &index) const
 {
-    return parent.isValid() ? 0 : m_rows.count();
+    return index.isValid() && index.model() == this && index.row() < m_displayRows.count() &&
+           index.column() < kColumns;
 }
 
-int OTFCharacterRangesModel::columnCount(const QModelIndex &parent) const
+QString OTFCharacterRangesModel::bitText(int row) const
 {
-    return parent.isValid() ? 0 : kColumns;
+    const bool unicodeRow = row < m_displayRows.unicodeRowCount();
+    return (unicodeRow ? tr("Unicode Bit %1") : tr("Code Page Bit %1")).arg(m_displayRows.row(row).bit);
 }
 
-bool OTFCharacterRangesModel::rowIndexValid(const QModelIndex &index) const
+QString OTFCharacterRangesModel::rangeText(int row) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_rows.count() && index.column() < kColumns;
+    const CharacterRangeRow &r = m_displayRows.row(row);
+    if (row < m_displayRows.unicodeRowCount() || r.text.isEmpty())
+        return r.text;
+    return hasUnicodeRows() ? tr("Code Page %1").arg(r.text) : tr("%1").arg(r.text);
 }
 
 QString OTFCharacterRangesModel::statusText(int row) const
 {
-    const BitRow &r = m_rows.row(row);
-    if (r.blockIndex() >= 0 && size_t(r.blockIndex()) < m_blockTable.size()) {
-        const UnicodeRangeRow &block = m_blockTable[size_t(r.blockIndex())];
-        if (block.bit == kNonPlane0Bit)
-            return tr("%1 codes mapped").arg(block.found);
-        if (block.assigned > 0)
-            return tr("%1 of %2 codes mapped").arg(block.found).arg(block.assigned);
-    } else if (r.blockIndex() < 0 && row >= m_rows.unicodeRowCount() && r.bit() >= 0 && r.bit() < 64 &&
-               m_codePageCodeCounts[r.bit()] != 0) {
-        return tr("%1 of %2 codes mapped").arg(m_codePageMappedCounts[r.bit()]).arg(m_codePageCodeCounts[r.bit()]);
+    const CharacterRangeRow &r = m_displayRows.row(row);
+    if (row < m_displayRows.unicodeRowCount()) {
+        if (r.rangeIndex >= 0 && size_t(r.rangeIndex) < m_rangeRows.size()) {
+            const UnicodeRangeRow &range = m_rangeRows[size_t(r.rangeIndex)];
+            if (range.bit == kNonPlane0Bit)
+                return tr("%1 codes mapped").arg(range.found);
+            if (range.assigned > 0)
+                return tr("%1 of %2 codes mapped").arg(range.found).arg(range.assigned);
+        }
+    } else if (row < m_displayRows.count() && r.bit >= 0 && r.bit < 64 && m_codePageTotals[r.bit] != 0) {
+        return tr("%1 of %2 codes mapped").arg(m_codePageFound[r.bit]).arg(m_codePageTotals[r.bit]);
     }
     return tr("not available");
 }
 
+bool OTFCharacterRangesModel::bitDiffers(int row) const
+{
+    if (!m_storedRecord)
+        return false;
+    const int n = m_displayRows.bitNumber(row);
+    return OS2RangeSetTest(&m_editedRecord, n) != OS2RangeSetTest(m_storedRecord, n);
+}
+
 QVariant OTFCharacterRangesModel::data(const QModelIndex &index, int role) const
 {
-    if (!rowIndexValid(index))
+    if (!isCell(index))
         return QVariant();
     const int row = index.row();
-    const BitRow &r = m_rows.row(row);
-    const bool unicodeRow = row < m_rows.unicodeRowCount();
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case 0: return (unicodeRow ? tr("Unicode Bit %1") : tr("Code Page Bit %1")).arg(r.bit());
-        case 1:
-            if (unicodeRow || r.codeText().isEmpty())
-                return r.codeText();
-            return showsUnicodeRanges() ? tr("Code Page %1").arg(r.codeText()) : r.codeText();
+        case 0: return bitText(row);
+        case 1: return rangeText(row);
         case 2: return statusText(row);
-        default: return r.name();
+        default: return m_displayRows.row(row).description;
         }
     }
     if (index.column() != 0)
         return QVariant();
-    const int bit = m_rows.bitNumber(row);
-    if (role == Qt::ForegroundRole) {
-        const bool differs = m_fontRecord && testBit(&m_editedRecord, bit) != testBit(m_fontRecord, bit);
-        return QBrush(differs ? Qt::red : Qt::black);
-    }
+    if (role == Qt::ForegroundRole)
+        return QBrush(bitDiffers(row) ? Qt::red : Qt::black);
     if (role == Qt::CheckStateRole)
-        return testBit(&m_editedRecord, bit) ? Qt::Checked : Qt::Unchecked;
+        return OS2RangeSetTest(&m_editedRecord, m_displayRows.bitNumber(row)) ? Qt::Checked : Qt::Unchecked;
     return QVariant();
+}
+
+bool OTFCharacterRangesModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!isCell(index) || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    const bool on = value.toInt() == int(Qt::Checked);
+    if (OS2RangeSetAssign(&m_editedRecord, m_displayRows.bitNumber(index.row()), on)) {
+        // Rows that share the bit (the three blocks of bit 4) change together.
+        updateValues();
+        emit rangesEdited();
+    }
+    return true;
 }
 
 QVariant OTFCharacterRangesModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -335,7 +319,7 @@ QVariant OTFCharacterRangesModel::headerData(int section, Qt::Orientation orient
         return QAbstractItemModel::headerData(section, orientation, role);
     switch (section) {
     case 0: return tr("Bit");
-    case 1: return showsUnicodeRanges() ? tr("Range") : tr("Code Page");
+    case 1: return hasUnicodeRows() ? tr("Range") : tr("Code Page");
     case 2: return tr("Status");
     case 3: return tr("Description");
     default: return QAbstractItemModel::headerData(section, orientation, role);
@@ -344,7 +328,7 @@ QVariant OTFCharacterRangesModel::headerData(int section, Qt::Orientation orient
 
 Qt::ItemFlags OTFCharacterRangesModel::flags(const QModelIndex &index) const
 {
-    if (rowIndexValid(index) && index.column() == 0)
+    if (isCell(index) && index.column() == 0)
         return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     return Qt::NoItemFlags;
 }

@@ -10,6 +10,8 @@ OTFChecker::OTFChecker(QWidget *parent, Qt::WindowFlags flags) : OTFDisplay(pare
     setupUi(this);
     for (int i = 0; i < m_checker_tab->count(); ++i)
         m_checker_tab->widget(i)->setWindowTitle(m_checker_tab->tabText(i));
+    m_checkunicode->setRangeSupport(15);
+    m_checkcodepage->setRangeSupport(48);
     readSettings();
     connect(m_ttc_combo, &QComboBox::activated, this, &OTFChecker::setFontIndex);
 }
@@ -34,6 +36,8 @@ void OTFChecker::setOTF(QZOVffOTF *file, uint fontIndex)
     m_checkname->setOTF(file, fontIndex);
     m_checkversion->setOTF(file, fontIndex);
     m_checkstatistics->setOTF(file, fontIndex);
+    m_checkunicode->setOTF(file, fontIndex);
+    m_checkcodepage->setOTF(file, fontIndex);
     m_checklanguage->setOTF(file, fontIndex);
 }
 
@@ -43,5 +47,7 @@ void OTFChecker::setFontIndex(int index)
     m_checkname->setFontIndex(index);
     m_checkversion->setFontIndex(index);
     m_checkstatistics->setFontIndex(index);
+    m_checkunicode->setFontIndex(index);
+    m_checkcodepage->setFontIndex(index);
     m_checklanguage->setFontIndex(index);
 }

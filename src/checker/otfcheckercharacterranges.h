@@ -4,14 +4,18 @@
 #include "os2rangetable.h"
 #include "qzovffdisplay.h"
 #include "qzovffxnode.h"
+#include "sfntos2.h"
 #include "ui_otfcheckercharacterranges.h"
 
 #include <QList>
 #include <cstdint>
 #include <vector>
 
+class OTFCharacterRangesModel;
 class QLabel;
+class QZOVffOTF;
 class QZOVffXLineEdit;
+struct CmapMappingList;
 
 class OTFCheckerCharacterRanges : public OTFDisplay, public Ui::OTFCheckerCharacterRanges
 {
@@ -19,35 +23,49 @@ class OTFCheckerCharacterRanges : public OTFDisplay, public Ui::OTFCheckerCharac
 public:
     // One OS/2 range word: its widgets, which the form owns, and the word of
     // the bits model's edited record that the page proposes.
-    class WordRow
-    {
-    public:
-        WordRow(QLabel *nameLabel, QLabel *descriptionLabel, QZOVffXLineEdit *edit, uint32_t *computedWord,
-                bool active);
-
-        QLabel *nameLabel() const { return m_nameLabel; }
-        QLabel *descriptionLabel() const { return m_descriptionLabel; }
-        QZOVffXLineEdit *edit() const { return m_edit; }
-        const uint32_t *computedWord() const { return m_computedWord; }
-        bool isActive() const { return m_active; }
-        void setActive(bool active) { m_active = active; }
-
-    private:
-        QLabel *m_nameLabel;
-        QLabel *m_descriptionLabel;
-        QZOVffXLineEdit *m_edit;
-        uint32_t *m_computedWord;
-        bool m_active;
+    struct RangeWordField {
+        QLabel *nameLabel;
+        QLabel *descriptionLabel;
+        QZOVffXLineEdit *field;
+        uint32_t *word;
+        bool visible;
     };
 
     explicit OTFCheckerCharacterRanges(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OTFCheckerCharacterRanges() override;
 
-    const QList<WordRow> &wordRows() const { return m_wordRows; }
-    const std::vector<UnicodeRangeRow> &blockTable() const { return m_blockTable; }
+    OTFCharacterRangesModel *model() const { return m_model; }
+    const QList<RangeWordField> &wordFields() const { return m_fields; }
+    bool isComputed() const { return m_computed; }
+    // What printRanges prints.
+    QString rangesHtml() const;
+
+public slots:
+    void setOTF(QZOVffOTF *file, uint fontIndex);
+    void setFontIndex(int index);
+    void checkEntriesC();
+    void checkEntriesE();
+    void checkRanges();
+    void uncheckRanges();
+    void applyRanges();
+    void watchFormat() override;
+    void setRangeSupport(int mask);
+    void printRanges();
 
 private:
-    QList<WordRow> m_wordRows;
+    void bindFields(bool bind);
+    Os2Record *storedOS2Record();
+    const CmapMappingList *unicodeCodeList();
+    bool computeRanges();
+    void updateStatistics();
+    int proposeWords();
+
+    OTFCharacterRangesModel *m_model;
+    QList<RangeWordField> m_fields;
     QZOVffXNode m_os2;
-    std::vector<UnicodeRangeRow> m_blockTable;
+    Os2Record m_computedRecord{};
+    int32_t m_computedTotals[64] = {};
+    int32_t m_computedFound[64] = {};
+    std::vector<UnicodeRangeRow> m_computedRows;
+    bool m_computed = false;
 };

@@ -153,9 +153,10 @@ TEST_F(PageFonts, PagesAndBitmapWindowsForFontsWithoutSomeTablesLeaveNothingBehi
             if (!font || !field->mediator().xnode().isValid())
                 EXPECT_EQ(field->text(), QStringLiteral("none")) << field->objectName().toStdString();
         }
-        // The placeholders stay until the pages fill them.
-        EXPECT_EQ(window->m_checkunicode->m_ucr1_name_label->text(), QStringLiteral("ucr1 name"));
-        EXPECT_EQ(window->m_checkcodepage->m_cpr2_description_label->text(), QStringLiteral("cpr2 description"));
+        // The placeholders stay until the pages fill them; the range pages
+        // name their fields from the start and describe them once a font is set.
+        EXPECT_EQ(window->m_checkunicode->m_ucr1_name_label->text(), QStringLiteral("ulUnicodeRange1"));
+        EXPECT_EQ(window->m_checkcodepage->m_cpr2_description_label->text(), QString());
         EXPECT_EQ(window->m_checklanguage->m_message_label->text(), QStringLiteral("Status"));
         EXPECT_EQ(window->m_checkstatistics->m_head_xMin_gid->text(), QString());
         EXPECT_EQ(form.m_label->text(), QStringLiteral("Do something with line edit text:"));
