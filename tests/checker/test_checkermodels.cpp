@@ -335,6 +335,62 @@ TEST_F(Models, ResetCopiesTheFontsWordsOrZeroes)
     }
 }
 
+TEST_F(Models, CheckBoxesSwitchBitsThatRowsShare)
+{
+    Os2Record stored{};
+    stored.ulUnicodeRange1 = 1u << 4;
+    OTFCharacterRangesModel model;
+    model.setRows(15);
+    model.setStoredRecord(&stored);
+    model.reset();
+    QSignalSpy edited(&model, &OTFCharacterRangesModel::rangesEdited);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // The three blocks of bit 4 are rows 4, 5 and 6.
+    const auto bitCells = [&](Qt::ItemDataRole role) {
+        QList<QVariant> cells;
+        for (int r : {4, 5, 6})
+            cells << model.data(model.index(r, 0), role);
+        return cells;
+    };
+    struct Case {
+        const char *name;
+        QModelIndex index;
+        QVariant value;
+        int role;
+        bool accepted;
+        int edits;
+        bool checked, red;
+    } cases[] = {
+        {"the same state", model.index(5, 0), int(Qt::Checked), Qt::CheckStateRole, true, 0, true, false},
+        {"off", model.index(5, 0), int(Qt::Unchecked), Qt::CheckStateRole, true, 1, false, true},
+        {"off again", model.index(4, 0), int(Qt::Unchecked), Qt::CheckStateRole, true, 0, false, true},
+        {"the status column", model.index(6, 2), int(Qt::Checked), Qt::CheckStateRole, false, 0, false, true},
+        {"the display role", model.index(6, 0), int(Qt::Checked), Qt::DisplayRole, false, 0, false, true},
+        {"no index", QModelIndex(), int(Qt::Checked), Qt::CheckStateRole, false, 0, false, true},
+        {"on", model.index(6, 0), int(Qt::Checked), Qt::CheckStateRole, true, 1, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        edited.clear();
+        changed.clear();
+        EXPECT_EQ(model.setData(c.index, c.value, c.role), c.accepted);
+        EXPECT_EQ(edited.count(), c.edits);
+        EXPECT_EQ(changed.count(), c.edits);
+        for (const QVariant &state : bitCells(Qt::CheckStateRole))
+            EXPECT_EQ(state.toInt(), int(c.checked ? Qt::Checked : Qt::Unchecked));
+        for (const QVariant &brush : bitCells(Qt::ForegroundRole))
+            EXPECT_EQ(brush.value<QBrush>().color(), QColor(c.red ? Qt::red : Qt::black));
+    }
+    // Without a stored record nothing is red, and a reset unchecks every box.
+    model.setStoredRecord(nullptr);
+    model.setData(model.index(0, 0), int(Qt::Checked), Qt::CheckStateRole);
+    EXPECT_FALSE(model.bitDiffers(0));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+    model.reset();
+    for (int r = 0; r < model.rowCount(); ++r)
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked)) << r;
+}
+
 // Before any check every script and entry shows, gray and "not available".
 TEST_F(Models, TheLanguageModelStartsWithEveryRowNotAvailable)
 {
