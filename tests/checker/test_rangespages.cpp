@@ -251,6 +251,24 @@ TEST_F(RangesPages, CheckComputesOnceUntilTheFontChanges)
     EXPECT_EQ(count(check(o.unicode), "Index bit 57"), 1);
 }
 
+// Mended: a code mapped to a glyph id the font does not have counts as
+// mapped to no glyph.
+TEST_F(RangesPages, StatisticsLeaveGlyphIdsPastTheFontOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = fontWithCmap(dir, cmapOf({{3, 10, format12({{0x41, 0x43, 1}, {0x44, 0x45, 60000}})}}));
+    const std::string glyphs =
+        runPython("import sys\nfrom fontTools.ttLib import TTFont\nprint(TTFont(sys.argv[1])['maxp'].numGlyphs)\n",
+                  {path.toStdString()});
+    Opened o = openChecker(path);
+    check(o.unicode);
+    const int n = std::stoi(glyphs);
+    ASSERT_LT(n, 60000);
+    EXPECT_EQ(o.unicode->m_statistics_label->text(),
+              QStringLiteral("Unicode Statistics: 5 unicodes mapped to 3 of %1 glyphs, %2 glyphs unmapped.").arg(n).arg(n - 3));
+}
+
 QString pdfText(const QString &pdf)
 {
     QProcess run;
