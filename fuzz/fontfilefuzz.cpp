@@ -7,12 +7,17 @@
 #include "dachar.h"
 #include "dafile.h"
 #include "dapack.h"
+#include "fontnamesplit.h"
+#include "os2ranges.h"
 #include "chunkchar.h"
 #include "hintchar.h"
 #include "layoutglyphstring.h"
 #include "metricskern.h"
 #include "metricszfm.h"
+#include "sfntcmap.h"
 #include "sfntkern.h"
+#include "sfntname.h"
+#include "sfntos2.h"
 #include "sfntnum.h"
 #include "ttcfile.h"
 #include "chatable.h"
@@ -52,6 +57,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
@@ -411,9 +417,49 @@ void reportEveryLookup(QZOVffOTF *file, int fonts)
     }
 }
 
+// The range computation (correcting) on the font's preferred Unicode
+// subtable, and the file names of its PostScript names.
+void fuzzRangesAndNames(SfntFont *font)
+{
+    SfntTableEntry *entry = nullptr;
+    Os2Record *os2 = nullptr;
+    if (SfntFindTable(font, SfntStringToTag("OS/2"), &entry) && entry->data)
+        SfntExtIntOs2(entry->data, entry->length, &os2);
+    CmapTable *cmap = nullptr;
+    if (SfntFindTable(font, SfntStringToTag("cmap"), &entry) && entry->data &&
+        SfntExtIntCmap(entry->data, &cmap, entry->length) > 8001)
+        SfntFreeCmap(&cmap);
+    const int best = cmap ? SfntCmapFindBestUnicodeSubtable(cmap) : -1;
+    if (best >= 0 && SfntCmapIsUnicodeSubtable(cmap, best)) {
+        Os2Record record = os2 ? *os2 : Os2Record{};
+        std::vector<UnicodeRangeRow> rows(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows);
+        int32_t totals[64], found[64];
+        uint16_t changed = 0;
+        OS2CheckRanges("fuzz", &record, &cmap->subtables[best].mappings, 1, &changed, totals, found, rows.data(),
+                       int(rows.size()));
+    }
+    SfntFreeCmap(&cmap);
+    SfntFreeOs2(&os2);
+    NameTable *names = nullptr;
+    if (SfntFindTable(font, SfntStringToTag("name"), &entry) && entry->data &&
+        SfntExtIntName(entry->data, entry->length, &names) == 0 && names) {
+        for (int n = NameTableFindRecord(names, 0, -1, -1, -1, 6); n >= 0;
+             n = NameTableFindRecord(names, n + 1, -1, -1, -1, 6)) {
+            const NameRecord &r = names->records[n];
+            // The bytes as they are, cut as the ZFM export's buffer cuts them.
+            std::string text(reinterpret_cast<const char *>(r.string), r.string ? r.length : 0);
+            text = text.substr(0, std::min(text.find('\0'), size_t(FontNameBufferSize - 1)));
+            char split[FontNameBufferSize], styled[FontNameBufferSize];
+            FontNameSplit(split, text.c_str());
+            FontNameWithStyle(text.c_str(), styled, r.length & 0x7F);
+        }
+    }
+    SfntFreeName(&names);
+}
+
 // The metric exports' services on the fonts of the file read by the sfnt
 // library (the first two of a collection): the kerning pairs of GPOS and of
-// 'kern', and the ZFM file, its notices sent nowhere.
+// 'kern', the ZFM file and the range computation, their notices sent nowhere.
 void fuzzMetricExports(const QString &input, bool collection)
 {
     const QByteArray path = QFile::encodeName(input);
@@ -453,6 +499,7 @@ void fuzzMetricExports(const QString &input, bool collection)
         int status = 0;
         const int cff = SfntFindTable(font, SfntStringToTag("CFF "), &entry);
         ttf2zfm(cff, path.constData(), font, zfm.constData(), &status);
+        fuzzRangesAndNames(font);
     }
     fflush(stdout);
     fflush(stderr);
