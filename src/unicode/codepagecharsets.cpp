@@ -2,6 +2,7 @@
 #include "os2ranges.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,50 @@ std::vector<int32_t> spans(std::initializer_list<std::pair<int32_t, int32_t>> li
     return codes;
 }
 
+struct Fill {
+    int bit;
+    const char *name;
+    int32_t percent;
+    std::vector<int32_t> codes;
+};
+
+std::vector<Fill> sourceSets()
+{
+    const SingleByteRule single[] = {
+        {0, "Latin-1", CodePageBytesCp1252,
+         {0x007F, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF, 0x017D, 0x017E, 0x20AC},
+         {}},
+        {1, "Latin-2", CodePageBytesCp1250, {0x007F, 0x20AC}, {}},
+        {2, "Cyrillic", CodePageBytesCp1251, {0x007F, 0x20AC}, {}},
+        {3, "Greek", CodePageBytesCp1253, {0x007F, 0x0384, 0x03AA, 0x03AB, 0x2015, 0x20AC},
+         {0x00AA, 0x00B4, 0x00CF, 0x0178, 0x2212}},
+        {4, "Turkish", CodePageBytesCp1254, {0x007F, 0x20AC}, {}},
+        {7, "Baltic", CodePageBytesCp1257, {0x007F, 0x00A8, 0x00AF, 0x00B4, 0x00B8, 0x02C7, 0x02D9, 0x02DB, 0x20AC},
+         {}},
+        {29, "Maclatin", CodePageBytesMacRoman,
+         {0x007F, 0x00A0, 0x00AF, 0x00B7, 0x03A9, 0x2044, 0x20AC, 0xF8FF, 0xFB01, 0xFB02},
+         {0x00A4, 0x02C9, 0x2126, 0x2215, 0x2219, 0xF001, 0xF002}},
+        {5, "Hebrew", CodePageBytesCp1255, {0x007F}, {}},
+        {6, "Arabic", CodePageBytesCp1256, {0x007F}, {}},
+    };
+    // The order in which the classic checker filled them.
+    std::vector<Fill> fills;
+    for (int i = 0; i < 7; ++i)
+        fills.push_back({single[i].bit, single[i].name, 100, singleByteSet(single[i])});
+    fills.push_back({single[7].bit, single[7].name, 100, singleByteSet(single[7])});
+    fills.push_back({8, "Vietnam", 99, spans({{0x0020, 0x007E}, {0x1EA0, 0x1EF9}, {0x20AB, 0x20AC}})});
+    fills.push_back({single[8].bit, single[8].name, 100, singleByteSet(single[8])});
+    fills.push_back({16, "Thai", 100, spans({{0x0E01, 0x0E3A}, {0x0E3F, 0x0E5B}})});
+    fills.push_back({19, "Korean Wansung", 90, rangesSet(CodePageRangesWansung)});
+    fills.push_back({18, "Chinese Simplified", 90, rangesSet(CodePageRangesGB2312)});
+    fills.push_back({17, "Japanese JIS", 90, rangesSet(CodePageRangesJIS)});
+    fills.push_back({21, "Korean Johab", 90, rangesSet(CodePageRangesJohab)});
+    fills.push_back({20, "Chinese Big5", 90, rangesSet(CodePageRangesBig5)});
+    for (Fill &f : fills)
+        std::sort(f.codes.begin(), f.codes.end());
+    return fills;
+}
+
 } // namespace
 
 int CodePageCharSetFill(CodePageCharSet *row, int32_t count, const int32_t *source, const char *name,
@@ -173,42 +218,8 @@ CodePageCharSets *CodePageCharSetsBuild()
     }
     sets->count = 64;
 
-    const SingleByteRule single[] = {
-        {0, "Latin-1", CodePageBytesCp1252,
-         {0x007F, 0x00F7, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF, 0x017D, 0x017E, 0x20AC},
-         {}},
-        {1, "Latin-2", CodePageBytesCp1250, {0x007F, 0x20AC}, {}},
-        {2, "Cyrillic", CodePageBytesCp1251, {0x007F, 0x20AC}, {}},
-        {3, "Greek", CodePageBytesCp1253, {0x007F, 0x0384, 0x03AA, 0x03AB, 0x2015, 0x20AC},
-         {0x00AA, 0x00B4, 0x00CF, 0x0178, 0x2212}},
-        {4, "Turkish", CodePageBytesCp1254, {0x007F, 0x20AC}, {}},
-        {7, "Baltic", CodePageBytesCp1257, {0x007F, 0x00A8, 0x00AF, 0x00B4, 0x00B8, 0x02C7, 0x02D9, 0x02DB, 0x20AC},
-         {}},
-        {29, "Maclatin", CodePageBytesMacRoman,
-         {0x007F, 0x00A0, 0x00AF, 0x00B7, 0x03A9, 0x2044, 0x20AC, 0xF8FF, 0xFB01, 0xFB02},
-         {0x00A4, 0x02C9, 0x2126, 0x2215, 0x2219, 0xF001, 0xF002}},
-        {5, "Hebrew", CodePageBytesCp1255, {0x007F}, {}},
-        {6, "Arabic", CodePageBytesCp1256, {0x007F}, {}},
-    };
-    struct Fill {
-        int bit;
-        const char *name;
-        int32_t percent;
-        std::vector<int32_t> codes;
-    };
-    // The order in which the classic checker filled them.
-    std::vector<Fill> fills;
-    for (int i = 0; i < 7; ++i)
-        fills.push_back({single[i].bit, single[i].name, 100, singleByteSet(single[i])});
-    fills.push_back({single[7].bit, single[7].name, 100, singleByteSet(single[7])});
-    fills.push_back({8, "Vietnam", 99, spans({{0x0020, 0x007E}, {0x1EA0, 0x1EF9}, {0x20AB, 0x20AC}})});
-    fills.push_back({single[8].bit, single[8].name, 100, singleByteSet(single[8])});
-    fills.push_back({16, "Thai", 100, spans({{0x0E01, 0x0E3A}, {0x0E3F, 0x0E5B}})});
-    fills.push_back({19, "Korean Wansung", 90, rangesSet(CodePageRangesWansung)});
-    fills.push_back({18, "Chinese Simplified", 90, rangesSet(CodePageRangesGB2312)});
-    fills.push_back({17, "Japanese JIS", 90, rangesSet(CodePageRangesJIS)});
-    fills.push_back({21, "Korean Johab", 90, rangesSet(CodePageRangesJohab)});
-    fills.push_back({20, "Chinese Big5", 90, rangesSet(CodePageRangesBig5)});
+    // The sources are expanded once; every build copies them.
+    static const std::vector<Fill> fills = sourceSets();
     for (const Fill &f : fills)
         if (CodePageCharSetFill(&sets->rows[f.bit], int32_t(f.codes.size()), f.codes.data(), f.name, f.percent))
             break;

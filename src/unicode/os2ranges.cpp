@@ -242,9 +242,14 @@ int OS2CheckRanges(const char *name, Os2Record *record, const CmapMappingList *c
     int32_t *sorted = static_cast<int32_t *>(zovmalloc(int(sizeof(int32_t) * listed)));
     if (!sorted)
         return 1;
-    for (uint32_t i = 0; i < listed; ++i)
+    bool ascending = true;
+    for (uint32_t i = 0; i < listed; ++i) {
         sorted[i] = int32_t(codes->entries[i].code);
-    std::sort(sorted, sorted + listed);
+        ascending = ascending && (i == 0 || sorted[i - 1] <= sorted[i]);
+    }
+    // A cmap's codes come sorted; only a damaged list needs the sort.
+    if (!ascending)
+        std::sort(sorted, sorted + listed);
     const int32_t n = int32_t(std::unique(sorted, sorted + listed) - sorted);
 
     int row57 = -1;
@@ -303,11 +308,27 @@ int OS2CheckRanges(const char *name, Os2Record *record, const CmapMappingList *c
     int32_t setFound[64] = {};
     for (int c = 0; c < 64; ++c) {
         CodePageCharSet &set = sets->rows[c];
-        for (int32_t k = 0; k < set.count && set.chars; ++k)
-            if (SortedCodesContain(set.chars[k], sorted, n)) {
-                ++setFound[c];
-                set.chars[k] = -set.chars[k];
+        if (!set.chars)
+            continue;
+        // Both ascending: a large set walks beside the codes, a small one
+        // searches them.
+        const bool walk = int64_t(set.count) * 16 > int64_t(n);
+        const int32_t *at = sorted, *end = sorted + n;
+        for (int32_t k = 0; k < set.count; ++k) {
+            const int32_t code = set.chars[k];
+            bool has;
+            if (walk) {
+                while (at != end && *at < code)
+                    ++at;
+                has = at != end && *at == code;
+            } else {
+                has = SortedCodesContain(code, sorted, n);
             }
+            if (has) {
+                ++setFound[c];
+                set.chars[k] = -code;
+            }
+        }
         if (totals)
             totals[c] = set.count;
         if (found)
