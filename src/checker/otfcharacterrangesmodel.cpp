@@ -3,6 +3,7 @@
 #include "os2ranges.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <QCoreApplication>
 
 namespace {
@@ -90,41 +91,60 @@ QString hex4(int32_t value)
 
 } // namespace
 
-void CharacterRangeRows::fill(int mask)
+OTFCharacterRangesModel::BitRow::BitRow(int bit, int blockIndex, const QString &codeText, const QString &name)
+    : m_bit(bit), m_blockIndex(blockIndex), m_codeText(codeText), m_name(name)
+{
+}
+
+OTFCharacterRangesModel::BitRow::~BitRow() = default;
+
+OTFCharacterRangesModel::BitRowList::BitRowList()
+{
+    fill(0);
+}
+
+OTFCharacterRangesModel::BitRowList::~BitRowList() = default;
+
+void OTFCharacterRangesModel::BitRowList::fill(int mask)
 {
     m_rows.clear();
     for (int i = 0; i < UnicodeRangeTableRows; ++i) {
         const UnicodeRangeRow &block = UnicodeRangeTable[i];
         if (!(mask & (1 << (block.bit / 32))))
             continue;
-        m_rows.push_back({block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
-                          QString::fromLatin1(block.name)});
+        m_rows.emplace_back(block.bit, i, QStringLiteral("0x%1-0x%2").arg(hex4(block.first), hex4(block.last)),
+                            QString::fromLatin1(block.name));
     }
-    m_unicodeRows = int(m_rows.size());
+    m_unicodeRows = int32_t(m_rows.size());
     for (int bit = 0; bit < 64; ++bit) {
         if (!(mask & (bit < 32 ? 0x10 : 0x20)))
             continue;
-        m_rows.push_back({bit, -1, QString::fromLatin1(codePages[bit].number),
-                          QCoreApplication::translate("OTFCharacterRangesModel", codePages[bit].name)});
+        m_rows.emplace_back(bit, -1, QString::fromLatin1(codePages[bit].number),
+                            QCoreApplication::translate("OTFCharacterRangesModel", codePages[bit].name));
     }
 }
 
-const CharacterRangeRow &CharacterRangeRows::row(int r) const
+const OTFCharacterRangesModel::BitRow &OTFCharacterRangesModel::BitRowList::row(int n) const
 {
-    static const CharacterRangeRow empty;
-    if (r < 0 || r >= count())
+    static const BitRow empty(0, -1, QString(), QString());
+    if (n < 0 || n >= count())
         return empty;
-    return m_rows[size_t(r)];
+    return m_rows[size_t(n)];
+}
+
+int OTFCharacterRangesModel::BitRowList::bitNumber(int n) const
+{
+    return n < m_unicodeRows ? row(n).bit() : row(n).bit() + 128;
 }
 
 OTFCharacterRangesModel::OTFCharacterRangesModel(QObject *parent)
-    : QAbstractItemModel(parent), m_rangeRows(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
+    : QAbstractItemModel(parent), m_blockTable(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows)
 {
 }
 
 OTFCharacterRangesModel::~OTFCharacterRangesModel() = default;
 
-const uint32_t *OTFCharacterRangesModel::rangeWordOf(const Os2Record *record, int w)
+const uint32_t *OTFCharacterRangesModel::rangeWord(const Os2Record *record, int w)
 {
     static const uint32_t zero = 0;
     if (!record)
@@ -140,10 +160,10 @@ const uint32_t *OTFCharacterRangesModel::rangeWordOf(const Os2Record *record, in
     }
 }
 
-uint32_t *OTFCharacterRangesModel::rangeWordOf(Os2Record *record, int w)
+uint32_t *OTFCharacterRangesModel::rangeWord(Os2Record *record, int w)
 {
     if (record && w >= 0 && w <= 5)
-        return const_cast<uint32_t *>(rangeWordOf(static_cast<const Os2Record *>(record), w));
+        return const_cast<uint32_t *>(rangeWord(static_cast<const Os2Record *>(record), w));
     // Whatever an earlier caller wrote here is gone: the word reads 0 again.
     static uint32_t scratch;
     scratch = 0;
@@ -155,20 +175,20 @@ void OTFCharacterRangesModel::setRows(int mask)
     // The row count changes: views must hear of it as a reset, since a
     // dataChanged over rows they never had would point past their rows.
     beginResetModel();
-    m_displayRows.fill(mask);
+    m_rows.fill(mask);
     endResetModel();
 }
 
-void OTFCharacterRangesModel::setStoredRecord(const Os2Record *record)
+void OTFCharacterRangesModel::setFontRecord(const Os2Record *record)
 {
-    m_storedRecord = record;
+    m_fontRecord = record;
     updateValues();
 }
 
 bool OTFCharacterRangesModel::resetRangeWord(int w, bool refresh)
 {
     uint32_t *edited = rangeWordOf(&m_editedRecord, w);
-    const uint32_t stored = *rangeWordOf(m_storedRecord, w);
+    const uint32_t stored = *rangeWordOf(m_fontRecord, w);
     if (*edited == stored)
         return false;
     *edited = stored;
@@ -177,13 +197,13 @@ bool OTFCharacterRangesModel::resetRangeWord(int w, bool refresh)
     return true;
 }
 
-bool OTFCharacterRangesModel::resetAll(bool refresh)
+bool OTFCharacterRangesModel::resetRanges(bool refresh)
 {
     bool changed = false;
     for (int w = 0; w < 6; ++w)
         changed |= resetRangeWord(w, false);
-    if (m_storedRecord)
-        m_editedRecord = *m_storedRecord;
+    if (m_fontRecord)
+        m_editedRecord = *m_fontRecord;
     else
         m_editedRecord = Os2Record{};
     if (changed && refresh)
@@ -196,7 +216,7 @@ void OTFCharacterRangesModel::updateModel()
     for (int w = 0; w < 4; ++w)
         resetRangeWord(w, false);
     int64_t found[128] = {};
-    for (const UnicodeRangeRow &row : m_rangeRows)
+    for (const UnicodeRangeRow &row : m_blockTable)
         if (row.bit >= 0 && row.bit < 128)
             found[row.bit] += row.found;
     for (int bit = 0; bit < 128; ++bit)
@@ -215,15 +235,15 @@ void OTFCharacterRangesModel::updateValues()
 
 void OTFCharacterRangesModel::emitColumn(int column)
 {
-    if (m_displayRows.count() > 0)
-        emit dataChanged(index(0, column), index(m_displayRows.count() - 1, column));
+    if (m_rows.count() > 0)
+        emit dataChanged(index(0, column), index(m_rows.count() - 1, column));
 }
 
 QModelIndex OTFCharacterRangesModel::index(int row, int column, const QModelIndex &parent) const
 {
     // Checked, unlike the classic model: a view asks only for cells it has,
     // and an index past them would be a cell of nothing.
-    if (parent.isValid() || row < 0 || row >= m_displayRows.count() || column < 0 || column >= kColumns)
+    if (parent.isValid() || row < 0 || row >= m_rows.count() || column < 0 || column >= kColumns)
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -233,54 +253,78 @@ QModelIndex OTFCharacterRangesModel::parent(const QModelIndex &) const
     return QModelIndex();
 }
 
-bool OTFCharacterRangesModel::isCell(const QModelIndex &index) const
+int OTFCharacterRangesModel::rowCount(const QModelIndex &parent) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_displayRows.count() &&
+    return parent.isValid() ? 0 : m_rows.count();
+}
+
+int OTFCharacterRangesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+bool OTFCharacterRangesModel::showsUnicodeRanges() const
+{
+    return m_rows.count() > 0 && m_rows.bitNumber(0) < 128;
+}
+
+void OTFCharacterRangesModel::clearCounts()
+{
+    m_blockTable.assign(UnicodeRangeTable, UnicodeRangeTable + UnicodeRangeTableRows);
+    std::fill(m_codePageCodeCounts, m_codePageCodeCounts + 64, 0);
+    std::fill(m_codePageMappedCounts, m_codePageMappedCounts + 64, 0);
+    emitColumn(2);
+    emit columnChanged(2);
+}
+
+bool OTFCharacterRangesModel::rowIndexValid(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_rows.count() &&
            index.column() < kColumns;
 }
 
 QString OTFCharacterRangesModel::bitText(int row) const
 {
-    const bool unicodeRow = row < m_displayRows.unicodeRowCount();
-    return (unicodeRow ? tr("Unicode Bit %1") : tr("Code Page Bit %1")).arg(m_displayRows.row(row).bit);
+    const bool unicodeRow = row < m_rows.unicodeRowCount();
+    return (unicodeRow ? tr("Unicode Bit %1") : tr("Code Page Bit %1")).arg(m_rows.row(row).bit());
 }
 
 QString OTFCharacterRangesModel::rangeText(int row) const
 {
-    const CharacterRangeRow &r = m_displayRows.row(row);
-    if (row < m_displayRows.unicodeRowCount() || r.text.isEmpty())
-        return r.text;
-    return hasUnicodeRows() ? tr("Code Page %1").arg(r.text) : tr("%1").arg(r.text);
+    const BitRow &r = m_rows.row(row);
+    if (row < m_rows.unicodeRowCount() || r.codeText().isEmpty())
+        return r.codeText();
+    return hasUnicodeRows() ? tr("Code Page %1").arg(r.codeText()) : tr("%1").arg(r.codeText());
 }
 
 QString OTFCharacterRangesModel::statusText(int row) const
 {
-    const CharacterRangeRow &r = m_displayRows.row(row);
-    if (row < m_displayRows.unicodeRowCount()) {
-        if (r.rangeIndex >= 0 && size_t(r.rangeIndex) < m_rangeRows.size()) {
-            const UnicodeRangeRow &range = m_rangeRows[size_t(r.rangeIndex)];
+    const BitRow &r = m_rows.row(row);
+    if (row < m_rows.unicodeRowCount()) {
+        if (r.blockIndex() >= 0 && size_t(r.blockIndex()) < m_blockTable.size()) {
+            const UnicodeRangeRow &range = m_blockTable[size_t(r.blockIndex())];
             if (range.bit == kNonPlane0Bit)
                 return tr("%1 codes mapped").arg(range.found);
             if (range.assigned > 0)
                 return tr("%1 of %2 codes mapped").arg(range.found).arg(range.assigned);
         }
-    } else if (row < m_displayRows.count() && r.bit >= 0 && r.bit < 64 && m_codePageTotals[r.bit] != 0) {
-        return tr("%1 of %2 codes mapped").arg(m_codePageFound[r.bit]).arg(m_codePageTotals[r.bit]);
+    } else if (row < m_rows.count() && r.bit() >= 0 && r.bit() < 64 && m_codePageCodeCounts[r.bit()] != 0) {
+        return tr("%1 of %2 codes mapped").arg(m_codePageMappedCounts[r.bit()]).arg(m_codePageCodeCounts[r.bit()]);
     }
     return tr("not available");
 }
 
 bool OTFCharacterRangesModel::bitDiffers(int row) const
 {
-    if (!m_storedRecord)
+    if (!m_fontRecord)
         return false;
-    const int n = m_displayRows.bitNumber(row);
-    return OS2RangeSetTest(&m_editedRecord, n) != OS2RangeSetTest(m_storedRecord, n);
+    const int n = m_rows.bitNumber(row);
+    return OS2RangeSetTest(&m_editedRecord, n) != OS2RangeSetTest(m_fontRecord, n);
 }
 
 QVariant OTFCharacterRangesModel::data(const QModelIndex &index, int role) const
 {
-    if (!isCell(index))
+    if (!rowIndexValid(index))
         return QVariant();
     const int row = index.row();
     if (role == Qt::DisplayRole) {
@@ -288,7 +332,7 @@ QVariant OTFCharacterRangesModel::data(const QModelIndex &index, int role) const
         case 0: return bitText(row);
         case 1: return rangeText(row);
         case 2: return statusText(row);
-        default: return m_displayRows.row(row).description;
+        default: return m_rows.row(row).name();
         }
     }
     if (index.column() != 0)
@@ -296,16 +340,16 @@ QVariant OTFCharacterRangesModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole)
         return QBrush(bitDiffers(row) ? Qt::red : Qt::black);
     if (role == Qt::CheckStateRole)
-        return OS2RangeSetTest(&m_editedRecord, m_displayRows.bitNumber(row)) ? Qt::Checked : Qt::Unchecked;
+        return OS2RangeSetTest(&m_editedRecord, m_rows.bitNumber(row)) ? Qt::Checked : Qt::Unchecked;
     return QVariant();
 }
 
 bool OTFCharacterRangesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!isCell(index) || index.column() != 0 || role != Qt::CheckStateRole)
+    if (!rowIndexValid(index) || index.column() != 0 || role != Qt::CheckStateRole)
         return false;
     const bool on = value.toInt() == int(Qt::Checked);
-    if (OS2RangeSetAssign(&m_editedRecord, m_displayRows.bitNumber(index.row()), on)) {
+    if (OS2RangeSetAssign(&m_editedRecord, m_rows.bitNumber(index.row()), on)) {
         // Rows that share the bit (the three blocks of bit 4) change together.
         updateValues();
         emit rangesEdited();
@@ -328,7 +372,7 @@ QVariant OTFCharacterRangesModel::headerData(int section, Qt::Orientation orient
 
 Qt::ItemFlags OTFCharacterRangesModel::flags(const QModelIndex &index) const
 {
-    if (isCell(index) && index.column() == 0)
+    if (rowIndexValid(index) && index.column() == 0)
         return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     return Qt::NoItemFlags;
 }

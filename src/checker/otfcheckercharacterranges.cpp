@@ -81,6 +81,9 @@ void OTFCheckerCharacterRanges::setOTF(QZOVffOTF *file, uint fontIndex)
     else
         m_os2.clear();
     bindFields(true);
+    // Nothing computed for this font yet: no counts or statistics of another.
+    m_model->clearCounts();
+    m_statistics_label->setText(tr("Unicode Statistics: not available."));
     m_model->setStoredRecord(storedOS2Record());
     m_model->reset();
 }

@@ -15,3 +15,7 @@ struct UnicodeRangeRow {
 
 inline constexpr int UnicodeRangeTableRows = 174;
 extern const UnicodeRangeRow UnicodeRangeTable[UnicodeRangeTableRows];
+
+// The same table under the name the checker's bits model first knew it by.
+inline constexpr int OS2RangeTableRows = UnicodeRangeTableRows;
+inline const UnicodeRangeRow (&OS2RangeTable)[UnicodeRangeTableRows] = UnicodeRangeTable;

@@ -69,9 +69,9 @@ TEST_F(Models, RangeWordsOfARecordAndOfNothing)
     record.ulCodePageRange1 = 5;
     record.ulCodePageRange2 = 6;
     for (int n = 0; n < 6; ++n) {
-        EXPECT_EQ(*OTFCharacterRangesModel::rangeWordOf(static_cast<const Os2Record *>(&record), n), uint32_t(n + 1));
-        EXPECT_EQ(OTFCharacterRangesModel::rangeWordOf(&record, n),
-                  OTFCharacterRangesModel::rangeWordOf(static_cast<const Os2Record *>(&record), n));
+        EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(static_cast<const Os2Record *>(&record), n), uint32_t(n + 1));
+        EXPECT_EQ(OTFCharacterRangesModel::rangeWord(&record, n),
+                  OTFCharacterRangesModel::rangeWord(static_cast<const Os2Record *>(&record), n));
     }
     struct Case {
         const char *name;
@@ -80,15 +80,15 @@ TEST_F(Models, RangeWordsOfARecordAndOfNothing)
     } cases[] = {{"null record", nullptr, 0}, {"word -1", &record, -1}, {"word 6", &record, 6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(*OTFCharacterRangesModel::rangeWordOf(static_cast<const Os2Record *>(c.record), c.n), 0u);
+        EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(static_cast<const Os2Record *>(c.record), c.n), 0u);
         // A write into the writable form's scratch word reaches no record
         // and is gone by the next call.
-        uint32_t *scratch = OTFCharacterRangesModel::rangeWordOf(c.record, c.n);
+        uint32_t *scratch = OTFCharacterRangesModel::rangeWord(c.record, c.n);
         *scratch = 0xFFFFFFFF;
-        EXPECT_EQ(*OTFCharacterRangesModel::rangeWordOf(c.record, c.n), 0u);
+        EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(c.record, c.n), 0u);
     }
     for (int n = 0; n < 6; ++n)
-        EXPECT_EQ(*OTFCharacterRangesModel::rangeWordOf(static_cast<const Os2Record *>(&record), n), uint32_t(n + 1));
+        EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(static_cast<const Os2Record *>(&record), n), uint32_t(n + 1));
 }
 
 TEST_F(Models, RowsListUnicodeBlocksThenCodePagesByMask)
@@ -105,27 +105,27 @@ TEST_F(Models, RowsListUnicodeBlocksThenCodePagesByMask)
         SCOPED_TRACE(c.mask);
         OTFCharacterRangesModel model;
         model.setRows(c.mask);
-        EXPECT_EQ(model.displayRows().count(), c.count);
-        EXPECT_EQ(model.displayRows().unicodeRowCount(), c.unicodeRows);
-        EXPECT_EQ(model.hasUnicodeRows(), c.showsUnicode);
+        EXPECT_EQ(model.rows().count(), c.count);
+        EXPECT_EQ(model.rows().unicodeRowCount(), c.unicodeRows);
+        EXPECT_EQ(model.showsUnicodeRanges(), c.showsUnicode);
     }
     // Mask 1 selects ulUnicodeRange1, bits 0 to 31.
     OTFCharacterRangesModel first;
     first.setRows(1);
-    EXPECT_GT(first.displayRows().count(), 32);
-    for (int i = 0; i < first.displayRows().count(); ++i)
-        EXPECT_LT(first.displayRows().row(i).bit, 32);
-    EXPECT_TRUE(first.hasUnicodeRows());
+    EXPECT_GT(first.rows().count(), 32);
+    for (int i = 0; i < first.rows().count(); ++i)
+        EXPECT_LT(first.rows().row(i).bit(), 32);
+    EXPECT_TRUE(first.showsUnicodeRanges());
 }
 
 TEST_F(Models, BitNumbersFollowTheUnicodeBitsWithTheCodePages)
 {
     OTFCharacterRangesModel both;
     both.setRows(15 | 48);
-    const auto &rows = both.displayRows();
+    const auto &rows = both.rows();
     int row57 = -1;
     for (int i = 0; i < rows.unicodeRowCount(); ++i)
-        if (rows.row(i).bit == 57)
+        if (rows.row(i).bit() == 57)
             row57 = i;
     ASSERT_EQ(row57, 77);
     struct Case {
@@ -147,17 +147,17 @@ TEST_F(Models, BitNumbersFollowTheUnicodeBitsWithTheCodePages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(rows.bitNumber(c.row), c.bitNumber);
-        EXPECT_EQ(rows.row(c.row).bit, c.bit);
-        EXPECT_EQ(rows.row(c.row).rangeIndex, c.blockIndex);
-        EXPECT_EQ(rows.row(c.row).text, QString::fromLatin1(c.code));
-        EXPECT_EQ(rows.row(c.row).description, QString::fromLatin1(c.name));
+        EXPECT_EQ(rows.row(c.row).bit(), c.bit);
+        EXPECT_EQ(rows.row(c.row).blockIndex(), c.blockIndex);
+        EXPECT_EQ(rows.row(c.row).codeText(), QString::fromLatin1(c.code));
+        EXPECT_EQ(rows.row(c.row).name(), QString::fromLatin1(c.name));
     }
     // Mended: a row past the list is an empty row, not a read past the rows.
     for (int n : {rows.count(), rows.count() + 1000, -1}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(rows.row(n).rangeIndex, -1);
-        EXPECT_TRUE(rows.row(n).description.isEmpty());
-        EXPECT_TRUE(rows.row(n).text.isEmpty());
+        EXPECT_EQ(rows.row(n).blockIndex(), -1);
+        EXPECT_TRUE(rows.row(n).name().isEmpty());
+        EXPECT_TRUE(rows.row(n).codeText().isEmpty());
     }
 }
 
@@ -176,36 +176,35 @@ for bit, blocks in enumerate(m.OS2_UNICODE_RANGES):
     int i = 0;
     while (std::getline(in, line)) {
         SCOPED_TRACE(line);
-        ASSERT_LT(i, UnicodeRangeTableRows);
+        ASSERT_LT(i, OS2RangeTableRows);
         std::istringstream fields(line);
         int bit, first, last;
         fields >> bit >> first >> last;
         std::string name;
         std::getline(fields >> std::ws, name);
-        const UnicodeRangeRow &row = UnicodeRangeTable[i++];
+        const UnicodeRangeRow &row = OS2RangeTable[i++];
         EXPECT_EQ(row.bit, bit);
-        if (bit == 57)
-            continue; // the marker row for every code above U+FFFF
         EXPECT_EQ(row.first, first);
         EXPECT_EQ(row.last, last);
-        EXPECT_EQ(std::string(row.name), name);
+        // The marker row of every code above U+FFFF has a name of its own.
+        EXPECT_EQ(std::string(row.name), bit == 57 ? "Non-Plane 0 (see OpenType spec.)" : name);
     }
-    EXPECT_EQ(i, UnicodeRangeTableRows - 5);
-    for (; i < UnicodeRangeTableRows; ++i) {
-        EXPECT_EQ(UnicodeRangeTable[i].bit, 123 + i - (UnicodeRangeTableRows - 5));
-        EXPECT_STREQ(UnicodeRangeTable[i].name, "Reserved");
-        EXPECT_EQ(UnicodeRangeTable[i].first | UnicodeRangeTable[i].last, 0);
+    EXPECT_EQ(i, OS2RangeTableRows - 5);
+    for (; i < OS2RangeTableRows; ++i) {
+        EXPECT_EQ(OS2RangeTable[i].bit, 123 + i - (OS2RangeTableRows - 5));
+        EXPECT_STREQ(OS2RangeTable[i].name, "Reserved");
+        EXPECT_EQ(OS2RangeTable[i].first | OS2RangeTable[i].last, 0);
     }
-    for (const UnicodeRangeRow &row : UnicodeRangeTable)
+    for (const UnicodeRangeRow &row : OS2RangeTable)
         EXPECT_EQ(row.assigned | row.found, 0);
 
     // Each model copies the table: a count written into one reaches neither
     // the table nor another model.
     OTFCharacterRangesModel a, b;
-    ASSERT_EQ(a.rangeRows().size(), size_t(UnicodeRangeTableRows));
-    a.rangeRows()[0].found = 99;
-    EXPECT_EQ(b.rangeRows()[0].found, 0);
-    EXPECT_EQ(UnicodeRangeTable[0].found, 0);
+    ASSERT_EQ(a.blockTable().size(), size_t(OS2RangeTableRows));
+    a.blockTable()[0].found = 99;
+    EXPECT_EQ(b.blockTable()[0].found, 0);
+    EXPECT_EQ(OS2RangeTable[0].found, 0);
 }
 
 TEST_F(Models, TheTesterFindsNoFaultInTheBitsModel)
@@ -218,12 +217,12 @@ TEST_F(Models, TheTesterFindsNoFaultInTheBitsModel)
         OTFCharacterRangesModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setRows(mask);
-        model.setStoredRecord(&stored);
+        model.setFontRecord(&stored);
         model.reset();
-        model.rangeRows()[1].found = 3;
-        model.rangeRows()[1].assigned = 128;
-        model.codePageTotals()[0] = 206;
-        model.codePageFound()[0] = 200;
+        model.blockTable()[1].found = 3;
+        model.blockTable()[1].assigned = 128;
+        model.codePageCodeCounts()[0] = 206;
+        model.codePageMappedCounts()[0] = 200;
         model.updateModel();
         model.setRows(mask == 0 ? 15 : 0);
         model.setRows(mask);
@@ -237,15 +236,15 @@ TEST_F(Models, CellsShowBitsRangesStatusAndNames)
     stored.ulCodePageRange1 = 1;
     OTFCharacterRangesModel model;
     model.setRows(15 | 48);
-    model.setStoredRecord(&stored);
+    model.setFontRecord(&stored);
     model.reset();
-    model.rangeRows()[0].found = 90;
-    model.rangeRows()[0].assigned = 95;
-    model.codePageTotals()[0] = 206;
-    model.codePageFound()[0] = 200;
+    model.blockTable()[0].found = 90;
+    model.blockTable()[0].assigned = 95;
+    model.codePageCodeCounts()[0] = 206;
+    model.codePageMappedCounts()[0] = 200;
     const int hebrew = [&] {
         for (int i = 0; i < model.rowCount(); ++i)
-            if (model.displayRows().row(i).bit == 11)
+            if (model.rows().row(i).bit() == 11)
                 return i;
         return -1;
     }();
@@ -278,7 +277,7 @@ TEST_F(Models, CellsShowBitsRangesStatusAndNames)
     // The font maps no Hebrew: the proposal drops bit 11, shown red beside
     // the stored bit; bit 57 follows the codes above U+FFFF.
     QSignalSpy columns(&model, &OTFCharacterRangesModel::columnChanged);
-    model.rangeRows()[77].found = 2;
+    model.blockTable()[77].found = 2;
     model.updateModel();
     EXPECT_EQ(columns.count(), 1);
     EXPECT_EQ(model.data(model.index(hebrew, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -312,7 +311,7 @@ TEST_F(Models, ResetCopiesTheFontsWordsOrZeroes)
         SCOPED_TRACE(c.name);
         auto model = std::make_unique<OTFCharacterRangesModel>();
         model->setRows(15);
-        model->setStoredRecord(c.font);
+        model->setFontRecord(c.font);
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
         model->reset();
         EXPECT_EQ(changed.count(), c.differs ? 1 : 0);
@@ -323,7 +322,7 @@ TEST_F(Models, ResetCopiesTheFontsWordsOrZeroes)
             EXPECT_EQ(std::memcmp(&model->editedRecord(), &zero, sizeof zero), 0);
         }
         // Again: nothing differs now.
-        EXPECT_FALSE(model->resetAll(true));
+        EXPECT_FALSE(model->resetRanges(true));
         model->editedRecord().ulUnicodeRange2 = 1;
         model->resetU1(true);
         EXPECT_EQ(model->editedRecord().ulUnicodeRange2, 1u);

@@ -85,7 +85,7 @@ std::string check(OTFCheckerCharacterRanges *page)
 int rowOfBit(OTFCharacterRangesModel *model, int bit)
 {
     for (int r = 0; r < model->rowCount(); ++r)
-        if (model->displayRows().row(r).bit == bit)
+        if (model->displayRows().row(r).bit() == bit)
             return r;
     return -1;
 }
@@ -249,6 +249,13 @@ TEST_F(RangesPages, CheckComputesOnceUntilTheFontChanges)
     weight.setValueText(QStringLiteral("500"));
     EXPECT_FALSE(o.unicode->isComputed());
     EXPECT_EQ(count(check(o.unicode), "Index bit 57"), 1);
+    // Choosing the font again drops what was computed for it.
+    o.window->setFontIndex(0);
+    EXPECT_FALSE(o.unicode->isComputed());
+    EXPECT_EQ(o.unicode->m_statistics_label->text(), QStringLiteral("Unicode Statistics: not available."));
+    OTFCharacterRangesModel *m = o.unicode->model();
+    EXPECT_EQ(m->data(m->index(0, 2)).toString(), QStringLiteral("not available"));
+    EXPECT_EQ(m->data(m->index(77, 2)).toString(), QStringLiteral("0 codes mapped"));
 }
 
 // Mended: a code mapped to a glyph id the font does not have counts as
