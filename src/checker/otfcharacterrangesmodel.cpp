@@ -3,8 +3,8 @@
 #include "os2ranges.h"
 
 #include <QBrush>
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -241,8 +241,8 @@ void OTFCharacterRangesModel::emitColumn(int column)
 
 QModelIndex OTFCharacterRangesModel::index(int row, int column, const QModelIndex &parent) const
 {
-    // Checked, unlike the classic model: a view asks only for cells it has,
-    // and an index past them would be a cell of nothing.
+    // Checked: a view asks only for cells it has, and an index past them
+    // would be a cell of nothing.
     if (parent.isValid() || row < 0 || row >= m_rows.count() || column < 0 || column >= kColumns)
         return QModelIndex();
     return createIndex(row, column);
