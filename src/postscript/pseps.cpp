@@ -1,5 +1,6 @@
 #include "pseps.h"
 
+#include "psconfine.h"
 #include "psdict.h"
 #include "psexec.h"
 #include "psfile.h"
@@ -254,7 +255,10 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         steps = 0;
         env->halted = 0;
         env->stepHook = countStep;
+        // The drawing reads what belongs to it and changes no file.
+        PS_Confine_Files(env, fileName);
         PS_EPS_Run_File(fileName);
+        PS_Confine_Files(env, nullptr);
         env->stepHook = nullptr;
         env->halted = 0;
         status = PS_EPS_Collect_Points(header, wt, wx, wy);

@@ -2,6 +2,7 @@
 // a file of the host, and a file opened with (w) has no output stream.
 #include "psfileops.h"
 
+#include "psconfine.h"
 #include "psdict.h"
 #include "pserror.h"
 #include "psexec.h"
@@ -126,8 +127,12 @@ PS_Item *PS_Function_file(PS_Environment *env)
         PS_String path;
         if (!PS_Find_File(path, PS_String_Text(name), kDefault))
             return PS_Error(env, "undefinedfilename");
+        if (!PS_File_Read_Allowed(env, PS_String_Text(name), path))
+            return PS_Error(env, "invalidfileaccess");
         e = openFound(env, path, name, access, &file);
     } else if (mode == "w") {
+        if (!PS_File_Change_Allowed(env, PS_String_Text(name)))
+            return PS_Error(env, "invalidfileaccess");
         // Opened for reading all the same: nothing of the host is created or truncated.
         e = PS_Create_File_Item(env, name, access, &file);
     } else {
@@ -164,6 +169,8 @@ PS_Item *PS_Function_deletefile(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_STRING))
         return e;
+    if (!PS_File_Change_Allowed(env, PS_String_Text(PS_Get_Operand(env, 1))))
+        return PS_Error(env, "invalidfileaccess");
     PS_String path;
     if (!PS_Find_File(path, PS_String_Text(PS_Get_Operand(env, 1)), kDefault))
         return PS_Error(env, "undefinedfilename");
@@ -177,6 +184,8 @@ PS_Item *PS_Function_renamefile(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_STRING, PS_TYPE_STRING))
         return e;
+    if (!PS_File_Change_Allowed(env, PS_String_Text(PS_Get_Operand(env, 2))))
+        return PS_Error(env, "invalidfileaccess");
     PS_String path;
     if (!PS_Find_File(path, PS_String_Text(PS_Get_Operand(env, 2)), kDefault))
         return PS_Error(env, "undefinedfilename");
@@ -353,7 +362,9 @@ PS_Item *PS_Function_status(PS_Environment *env)
     PS_Item *operand = PS_Pop_Operand(env);
     if (operand->type == PS_TYPE_STRING) {
         PS_String path;
-        pushBoolean(env, PS_Find_File(path, PS_String_Text(operand), kDefault));
+        // A confined drawing learns nothing of files it may not read.
+        pushBoolean(env, PS_Find_File(path, PS_String_Text(operand), kDefault)
+                             && PS_File_Read_Allowed(env, PS_String_Text(operand), path));
     } else {
         std::printf(">>> PS_Function_status von File ist nicht vollst\xe4ndig !!!\n");
         std::fflush(stdout);
@@ -372,6 +383,8 @@ PS_Item *PS_Function_run(PS_Environment *env)
     PS_String path;
     if (!PS_Find_File(path, PS_String_Text(name), env->currentFileName))
         return PS_Error(env, "undefinedfilename");
+    if (!PS_File_Read_Allowed(env, PS_String_Text(name), path))
+        return PS_Error(env, "invalidfileaccess");
     PS_Item *access = PS_Create_String_Item(env, PS_String("r"));
     PS_Ref_Item(access);
     PS_Item *file = nullptr;

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +226,75 @@ TEST(EpsConvert, Cases)
         EXPECT_FLOAT_EQ(r.header[18], 2 + 6 * contours);
     }
     PS_EPS_Free_Environment();
+}
+
+// An imported drawing is a program from anyone: it reads the files that belong
+// to it and changes none. Each case runs its action under stopped; a refusal
+// paints a marker square at x = 0, a file it may read paints at x = 200 (the
+// file beside it) or x = 500 (the file outside its folder), and the drawing's
+// own square at x = 1000 is always there.
+TEST(EpsConvert, AnImportedDrawingReadsOnlyWhatBelongsToIt)
+{
+    ScratchDir dir;
+    const std::string folder = dir.file("drawing"), secret = dir.file("secret.ps");
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    writeFile(secret, square(500, 0, 10) + "fill\n");
+    writeFile(folder + "/beside.ps", square(200, 0, 10) + "fill\n");
+    ASSERT_EQ(std::system(("ln -s ../secret.ps '" + folder + "/link.ps'").c_str()), 0);
+    const std::string drawing = folder + "/case.eps";
+    // From the drawing's folder, so that "../" reaches the file outside it.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const struct Case {
+        const char *name;
+        std::string action;
+        bool refused;
+        bool secretPainted, besidePainted;
+    } cases[] = {
+        {"absolute path outside", "(" + secret + ") (r) file cvx exec", true, false, false},
+        {"a parent step", "(../secret.ps) run", true, false, false},
+        {"a link beside it that points outside", "(link.ps) run", true, false, false},
+        {"a relative name beside it", "(beside.ps) run", false, false, true},
+        {"the drawing itself", "(" + drawing + ") (r) file closefile", false, false, false},
+        {"writing beside it", "(" + folder + "/out.ps) (w) file closefile", true, false, false},
+        {"deleting itself", "(" + drawing + ") deletefile", true, false, false},
+        {"renaming itself", "(" + drawing + ") (" + folder + "/moved.eps) renamefile", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(drawing, "%!PS-Adobe-3.0 EPSF-3.0\n{ " + c.action + " } stopped { " + square(0, 0, 10) +
+                               "fill } if\n" + square(1000, 0, 10) + "fill\nshowpage\n");
+        testing::internal::CaptureStdout();
+        const Converted r = convert(drawing);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.status, 0);
+        std::set<int> starts;
+        for (const auto &contour : contoursOf(r))
+            starts.insert(int(contour.front().first));
+        EXPECT_TRUE(starts.count(1000));
+        EXPECT_EQ(starts.count(0) == 1, c.refused) << out;
+        EXPECT_EQ(starts.count(500) == 1, c.secretPainted);
+        EXPECT_EQ(starts.count(200) == 1, c.besidePainted);
+        EXPECT_EQ(out.find("[WARNING] file access refused") != std::string::npos, c.refused) << out;
+        // Nothing was written, moved or deleted.
+        EXPECT_TRUE(std::ifstream(drawing).good());
+        EXPECT_FALSE(std::ifstream(folder + "/out.ps").good());
+        EXPECT_FALSE(std::ifstream(folder + "/moved.eps").good());
+    }
+    // A refused path is reported once however often the drawing tries it.
+    writeFile(drawing, "%!PS-Adobe-3.0 EPSF-3.0\n3 { { (" + secret + ") (r) file } stopped pop } repeat\n" +
+                           square(1000, 0, 10) + "fill\n");
+    testing::internal::CaptureStdout();
+    convert(drawing);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("[WARNING] file access refused"); at != std::string::npos;
+         at = out.find("[WARNING] file access refused", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << out;
+    PS_EPS_Free_Environment();
+    EXPECT_EQ(chdir(previous), 0);
 }
 
 TEST(EpsConvert, PathsAndCapacity)

@@ -1,0 +1,104 @@
+#include "psconfine.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+// One conversion runs at a time, in the program-wide environment.
+const PS_Environment *g_env = nullptr;
+std::string g_drawing; // canonical path of the drawing
+std::string g_folder;  // its folder, canonical, without a trailing slash
+std::set<std::string> g_refused;
+
+std::string text(const PS_String &s)
+{
+    return std::string(s.data() ? s.data() : "", size_t(s.length() > 0 ? s.length() : 0));
+}
+
+// The path with every link and "." or ".." resolved; empty when it does not exist.
+std::string canonical(const std::string &path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return {};
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool hasParentStep(const std::string &name)
+{
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = name.find('/', at);
+        const std::string part = name.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (part == "..")
+            return true;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool refuse(const std::string &what)
+{
+    if (g_refused.insert(what).second)
+        std::printf("[WARNING] file access refused to the imported drawing: \"%s\"\n", what.c_str());
+    return false;
+}
+
+bool confined(const PS_Environment *env)
+{
+    return env && env == g_env && !g_drawing.empty();
+}
+
+} // namespace
+
+void PS_Confine_Files(const PS_Environment *env, const char *drawing)
+{
+    g_refused.clear();
+    g_env = drawing ? env : nullptr;
+    g_drawing = drawing ? canonical(drawing) : std::string();
+    // A drawing that cannot be resolved still confines: to nothing but the set-up file.
+    if (drawing && g_drawing.empty())
+        g_drawing = "\n";
+    g_folder = folderOf(g_drawing);
+}
+
+bool PS_Files_Confined(const PS_Environment *env)
+{
+    return confined(env);
+}
+
+bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, const PS_String &path)
+{
+    if (!confined(env))
+        return true;
+    const std::string given = text(name);
+    const std::string real = canonical(text(path));
+    if (!real.empty() && real == g_drawing)
+        return true;
+    if (given == "PS_SETUP.PS")
+        return true;
+    if (!real.empty() && !given.empty() && given[0] != '/' && !hasParentStep(given) && !g_folder.empty()
+        && folderOf(real) == g_folder)
+        return true;
+    return refuse(given.empty() ? text(path) : given);
+}
+
+bool PS_File_Change_Allowed(const PS_Environment *env, const PS_String &name)
+{
+    return confined(env) ? refuse(text(name)) : true;
+}

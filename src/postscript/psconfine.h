@@ -1,0 +1,18 @@
+#pragma once
+// File access of a drawing being imported: an EPS file is a program, and one from a stranger
+// must not read or change the user's files. While a drawing is confined, files open for
+// reading only when they are the drawing itself, "PS_SETUP.PS", or lie in the drawing's own
+// folder and are named there by a relative path without ".."; nothing is written, deleted
+// or renamed. Each refused path is reported once per conversion.
+#include "psstring.h"
+
+struct PS_Environment;
+
+// Confines env's file access to the drawing at path; a null path lifts the confinement.
+void PS_Confine_Files(const PS_Environment *env, const char *drawing);
+bool PS_Files_Confined(const PS_Environment *env);
+// Whether env may read the file found at path for the name the program gave; a refusal
+// prints its "[WARNING] " line the first time for that path.
+bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, const PS_String &path);
+// A write, deletion or renaming of name: refused (and reported once) while confined.
+bool PS_File_Change_Allowed(const PS_Environment *env, const PS_String &name);
