@@ -6,6 +6,7 @@
 #include "qzovhelpers.h"
 #include "qzovmessage.h"
 
+#include "stemscaling.h"
 #include "stemservices.h"
 #include "rwbcontours.h"
 #include "rwbcharacter.h"

@@ -5,6 +5,7 @@
 #include "rwbgeometry.h"
 #include "rwbkernels.h"
 #include "rwblines.h"
+#include "stemscaling.h"
 #include "stemservices.h"
 #include "zovalloc.h"
 
@@ -169,6 +170,10 @@ int stemshift(const int *control, const int16_t *table, int16_t *types, float *x
             stemrecog2(control, shifted.types, shifted.x, shifted.y, &count, out1, out2,
                        senses.data(), nestings.data(), sx, sy, &zoneDepth, nullptr, &zoneCount,
                        cx, cy, &plain, &zoneMode, &advanceMode, &status, unit);
+            // The scaling's memory failures (a table, the scratch) are this
+            // library's own.
+            if (status == 1 || status == 2)
+                status = 100;
         }
         if (status == 0)
             fkhzr_(shifted.types, shifted.x, shifted.y, &count, shiftedTable, &tableWords,

@@ -4,6 +4,7 @@
 #include "rwbkernels.h"
 #include "rwbtangentmark.h"
 #include "stemrecog.h"
+#include "stemscaling.h"
 #include "stemservices.h"
 #include "zovalloc.h"
 
@@ -407,12 +408,12 @@ struct Shift {
     float out1 = -1, out2 = -1;
 };
 
-Shift stemShift(const PointArrays &p, float sx, float sy, float cx, float cy)
+Shift stemShift(const PointArrays &p, float sx, float sy, float cx, float cy, int control = 1)
 {
     Shift s{p};
     s.n = p.count();
     const std::vector<int16_t> table = tableOf(p);
-    const int control = 1, limit = 30000;
+    const int limit = 30000;
     const float unit = 1000;
     s.status = stemshift(&control, table.data(), s.points.types.data(), s.points.x.data(),
                          s.points.y.data(), &s.n, &limit, &s.out1, &s.out2, &sx, &sy, &cx, &cy,
@@ -463,15 +464,17 @@ TEST(StemShift, ScaledContoursKeepTheirPointCountAndShape)
         PointArrays points;
         float sx, sy, cx, cy;
         float tolerance; // of a refitted midpoint
+        int control;
     } cases[] = {
-        {"stem doubled in x", PointArrays().square(100, 0, 80), 2, 1, 0, 0, 0},
-        {"circle doubled about its centre", beCircle(300, 200, 500, 15), 2, 2, 300, 200, 4},
+        {"stem doubled in x", PointArrays().square(100, 0, 80), 2, 1, 0, 0, 0, 1},
+        // Without curve stems a circle has no stem to keep.
+        {"circle doubled about its centre", beCircle(300, 200, 500, 15), 2, 2, 300, 200, 4, 0},
         // The fit's chord-length parameters miss an ellipse's by a few percent.
-        {"circle halved in y", beCircle(0, 0, 500, 15), 1, 0.5f, 0, 0, 30},
+        {"circle halved in y", beCircle(0, 0, 500, 15), 1, 0.5f, 0, 0, 30, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Shift s = stemShift(c.points, c.sx, c.sy, c.cx, c.cy);
+        const Shift s = stemShift(c.points, c.sx, c.sy, c.cx, c.cy, c.control);
         ASSERT_EQ(s.status, 0);
         ASSERT_EQ(s.n, c.points.count());
         for (int k = 0; k < s.n; ++k) {

@@ -1,8 +1,8 @@
 #pragma once
 // The geometric services of stem recognition that the curve geometry and the
-// outline kernels call, in the least form their callers need: scaling with
-// stem control scales plainly. Kernel style: arguments by address unless said;
-// runs of points numbered from 0.
+// outline kernels call (scaling with stem control lives with the engine).
+// Kernel style: arguments by address unless said; runs of points numbered
+// from 0.
 #include <cstdint>
 
 // The 1-based indices of the type-12 points of types(1..n). Status 1 when
@@ -97,16 +97,3 @@ int nearest_steps(double a, double b);
 int bezr121(const int16_t *table, const float *scale, const int16_t *types, float *x, float *y,
             int16_t *outTypes, float *outX, float *outY, const int *capacity, int *count,
             int *status);
-
-// Scales the n points of a ZR or QQ outline in place about the origin by
-// the two factors (0 or 1: that axis stays), the side bearings with x
-// (advance mode 0 or 1; 1 then keeps the advance, 2 scales the advance, 3
-// leaves them); the first |zone count| zone heights go with y; every
-// coordinate ends whole. The point count never changes. Status 10 for a
-// negative factor or both 0.
-int stemrecog2(const int *variant, int16_t *types, float *x, float *y, const int *n, float *lsb,
-               float *rsb, const int *senses, const int *nestings, const float *xfactor,
-               const float *yfactor, const float *zoneDepth, float *zoneHeights,
-               const int *zoneCount, const float *xorigin, const float *yorigin,
-               const int *plain, const int *zoneMode, const int *advanceMode, int *status,
-               const float *unit);

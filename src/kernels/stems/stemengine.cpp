@@ -1,8 +1,12 @@
 #include "stemengine.h"
 
+#include "stemdiagadjust.h"
 #include "stemgeometry.h"
+#include "stemgroupadjust.h"
 #include "stemlistbuild.h"
 #include "stemphases.h"
+#include "stemserifadjust.h"
+#include "stemstretch.h"
 #include "stemworklists.h"
 
 #include <climits>
@@ -189,7 +193,7 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
     }
     if (runMode == -43)
         runState = 2;
-    const int savedState = runState;
+    int savedState = runState;
     stemrun.runState = runState;
 
     RunLists lists;
@@ -252,7 +256,10 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
         if (!status && stretching) {
             scaled(runMode == -10 || runMode == -43);
             lists.stretchMade = true;
-            status = stemstretch_build(t, params, w1, w2, &lists.stretch);
+            status = stemstretch_build(t, params, w1, w2, scratch, &counts, &runState, &lists.stretch);
+            if (runState == 0)
+                lists.stretchMade = false;
+            savedState = runState;
             restore();
         }
 
@@ -284,7 +291,10 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
                     ymin = std::fmin(ymin, t->points.y[p]);
                     ymax = std::fmax(ymax, t->points.y[p]);
                 }
-                status = stemstretch_select(&lists.stretch, xmin, xmax, ymin, ymax);
+                int empty = 1;
+                status = stemstretch_select(&lists.stretch, w2, t, xmin, xmax, ymin, ymax, &empty);
+                if (empty)
+                    runState = 0;
             }
             if (!status && adjusting)
                 for (int p = g.firstPoint; p <= g.lastPoint; ++p) {
@@ -312,9 +322,15 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
                                           &lists.widths[4], adjusting, &g);
                 restore();
             }
-            if (!status && adjusting)
-                status = stemgroup_adjust(t, params, &lists.vertical, &lists.horizontal, &lists.xExtremes,
-                                          &lists.yExtremes, &g, lists.xCopy, lists.yCopy);
+            if (!status && adjusting) {
+                StemAdjustRun a{&lists.vertical, &lists.horizontal, &lists.xExtremes, &lists.yExtremes,
+                                lists.stretchMade ? &lists.stretch : nullptr,
+                                &lists.widths[2], &lists.widths[3], &lists.ranges[2], &lists.ranges[3],
+                                lists.xCopy, lists.yCopy, runMode, runState, zoneMode, m.gridFlag,
+                                m.movedExtremes, savedX, savedY};
+                status = stemgroup_adjust(t, params, &g, &a);
+                restore();
+            }
             if (!status)
                 status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
             if (!status)
@@ -343,7 +359,11 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
     if (!status && n > 1) {
         status = stemlist_build(t, w1, w2, w3, list);
         if (!status && runMode == -40 && diagonalFactor != 0 && list->counters[STEMS_DIAGONAL] > 0)
-            status = diagstem_adjust(m.subtype, diagonalFactor, t, list);
+        {
+            const int subtype = m.subtype;
+            const float value = float(diagonalFactor);
+            diagstem_adjust(&subtype, &value, t, list, &status);
+        }
     }
 
     // 16. Release (the lists go with RunLists).

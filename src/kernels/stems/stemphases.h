@@ -1,7 +1,6 @@
 #pragma once
 // The recognition phases that the engine runs in order. Each returns a
-// status (0 to go on). Those not yet built are least forms: they return 0
-// and mark nothing, so that the engine's run finds no stems of their kind.
+// status (0 to go on).
 #include "stemmarking.h"
 #include "stemserifs.h"
 #include "stemworklists.h"
@@ -12,8 +11,6 @@ struct StemGroup {
     int firstPoint, lastPoint;
 };
 
-int stemserif_lengths(StemPointTable *t, StemParams *params, StemWidthList *widths,
-                      StemRangeList *ranges);
 // Stems between slanted straight edges, into the kind 5 list.
 int stemdiagonals(StemPointTable *t, StemWorkTable2 *w2, StemParams *params, StemScratch *scratch);
 // The curve stem passes (kinds 8 to 11).
@@ -35,19 +32,3 @@ int stemextlinks(StemPointTable *t, StemParams *params, StemEdgeList *axisEdges,
 int stemaxisrows(StemPointTable *t, StemWorkTable3 *w3, StemEdgeList *horizontal, StemEdgeList *vertical);
 int stemextlink_points(StemPointTable *t, StemEdgeList *axisEdges, StemEdgeList *extremeEdges,
                        double halfExtent, int axis);
-// Diagonal stem adjustment on the finished list.
-int diagstem_adjust(int subtype, double factor, StemPointTable *t, StemList *list);
-
-// The stretch edges of the scaling runs.
-struct StemStretch {
-    StemEdgeList lists[4];
-};
-int stemstretch_build(StemPointTable *t, StemParams *params, StemWorkTable1 *w1, StemWorkTable2 *w2,
-                      StemStretch *stretch);
-int stemstretch_select(StemStretch *stretch, double xmin, double xmax, double ymin, double ymax);
-void stemstretch_free(StemStretch *stretch);
-
-// The stem adjustment of one contour group.
-int stemgroup_adjust(StemPointTable *t, StemParams *params, StemEdgeList *vertical,
-                     StemEdgeList *horizontal, StemEdgeList *xExtremes, StemEdgeList *yExtremes,
-                     const StemGroup *group, const double *xCopy, const double *yCopy);

@@ -159,13 +159,16 @@ TEST(StemEngine, PointCountsAndFlags)
     EXPECT_EQ(r.params.flags & 0x4, 0x4);
     EXPECT_EQ(stemrun.runState, 1);
     EXPECT_EQ(r.list.counters[STEMS_DIAGONAL], 0);
-    // Run mode -10 with flag 0x2 clears it and runs in state -1.
+    // Run mode -10 with flag 0x2 clears it and runs in state -1; without
+    // scale factors (both grid steps 0) no stretch entry is made, and the
+    // run goes on in state 0.
     setUp(r, o);
     r.params.flags = 0x16;
+    r.params.hGridStep = r.params.vGridStep = 0;
     word = -10;
     EXPECT_EQ(run(r, &word), 0);
     EXPECT_EQ(r.params.flags & 0x2, 0);
-    EXPECT_EQ(stemrun.runState, -1);
+    EXPECT_EQ(stemrun.runState, 0);
     setUp(r, o);
     word = 9957;
     EXPECT_EQ(run(r, &word), 0);
