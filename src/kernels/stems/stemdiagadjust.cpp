@@ -435,7 +435,9 @@ int diagstem_offsets(const int *subtype, const float *value, const StemPointTabl
 
 int diagstem_move_line(const StemPointTable *, DiagLine *l)
 {
-    if ((l->flags & 0x103) == 0x103)
+    // A shared line moved with the stem that used it first; moving it again
+    // would give both of its stems the change twice over.
+    if ((l->flags & 0x101) == 0x101)
         return 1;
     const int p = l->first, q = l->last;
     const int a = p - 1, b = q + 1;

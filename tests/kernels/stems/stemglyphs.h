@@ -56,8 +56,8 @@ for ch in sys.argv[2]:
 )PY";
 }
 
-// The glyphs of the letters, by letter.
-inline std::map<char, StemGlyph> stemGlyphs(const char *font, const std::string &letters)
+// The glyphs of the letters, by letter, their coordinates times scale.
+inline std::map<char, StemGlyph> stemGlyphs(const char *font, const std::string &letters, float scale = 1)
 {
     std::map<char, StemGlyph> out;
     std::istringstream lines(runPython(stemGlyphScript(), {font, letters}));
@@ -90,7 +90,6 @@ inline std::map<char, StemGlyph> stemGlyphs(const char *font, const std::string 
         g.types.resize(size_t(n));
         g.x.resize(size_t(n));
         g.y.resize(size_t(n));
-        const float scale = 1;
         int written = 0, st = -1;
         bezr121(table.data(), &scale, types.data(), x.data(), y.data(), g.types.data(), g.x.data(), g.y.data(), &n,
                 &written, &st);
