@@ -36,7 +36,9 @@ int appendCopy(StemEdgeList *to, const StemEdge &e, int opposite, bool setOpposi
     return 0;
 }
 
-int mergeInto(StemEdgeList *to, const StemEdgeList *edges, float factor)
+} // namespace
+
+int stemstretch_merge(StemEdgeList *to, const StemEdgeList *edges, float factor)
 {
     for (int i = 0; i < edges->count; ++i) {
         const StemEdge &e = edges->edges[i];
@@ -64,8 +66,7 @@ int mergeInto(StemEdgeList *to, const StemEdgeList *edges, float factor)
     return 0;
 }
 
-// Every later edge pushed up where an earlier one would overlap it.
-void spaceEdges(StemEdgeList *l)
+void stemedges_space(StemEdgeList *l)
 {
     StemEdge *E = l->edges;
     for (int i = 0; i + 1 < l->count; ++i) {
@@ -79,6 +80,8 @@ void spaceEdges(StemEdgeList *l)
             E[k].target += push;
     }
 }
+
+namespace {
 
 // Fitted stretch targets on the grid; extremes at an entry's position become
 // placed edges of their own.
@@ -107,6 +110,40 @@ void fitExtremes(StemEdgeList *entries, StemEdgeList *extremes, double step)
 }
 
 } // namespace
+
+void stemedges_recentre(StemEdgeList *V, double gx)
+{
+    for (int i = 0; i < V->count; ++i) {
+        StemEdge &A = V->edges[i];
+        if ((A.flags & 0x10) || A.linkCount < 1)
+            continue;
+        int b = -1;
+        double longest = -1;
+        for (int k = 0; k < A.linkCount; ++k) {
+            const int l = A.links[k];
+            if (!validRow(V, l))
+                continue;
+            const double len = std::fabs(V->edges[l].extentEnd - V->edges[l].extentStart);
+            if (len >= longest) {
+                longest = len;
+                b = l;
+            }
+        }
+        if (b < 0 || !(std::fabs(A.position - A.target) < 1))
+            continue;
+        StemEdge &B = V->edges[b];
+        double delta = (std::fabs(A.position - B.position) - std::fabs(A.target - B.target)) / 2;
+        if (A.position > B.position)
+            delta = -delta;
+        A.target = stemgrid_round(A.target + delta, gx);
+        B.target = stemgrid_round(B.target + delta, gx);
+        for (int k = 0; k < A.linkCount; ++k) {
+            const int l = A.links[k];
+            if (validRow(V, l) && l != b)
+                V->edges[l].target = stemgrid_round(V->edges[l].target + delta, gx);
+        }
+    }
+}
 
 int stemgroup_adjust(StemPointTable *t, StemParams *params, const StemGroup *g, StemAdjustRun *run)
 {
@@ -165,42 +202,13 @@ int stemgroup_adjust(StemPointTable *t, StemParams *params, const StemGroup *g, 
         return status;
     // 6. Unmoved stems re-centred.
     if (single)
-        for (int i = 0; i < V->count; ++i) {
-            StemEdge &A = V->edges[i];
-            if ((A.flags & 0x10) || A.linkCount < 1)
-                continue;
-            int b = -1;
-            double longest = -1;
-            for (int k = 0; k < A.linkCount; ++k) {
-                const int l = A.links[k];
-                if (!validRow(V, l))
-                    continue;
-                const double len = std::fabs(V->edges[l].extentEnd - V->edges[l].extentStart);
-                if (len >= longest) {
-                    longest = len;
-                    b = l;
-                }
-            }
-            if (b < 0 || !(std::fabs(A.position - A.target) < 1))
-                continue;
-            StemEdge &B = V->edges[b];
-            double delta = (std::fabs(A.position - B.position) - std::fabs(A.target - B.target)) / 2;
-            if (A.position > B.position)
-                delta = -delta;
-            A.target = stemgrid_round(A.target + delta, gx);
-            B.target = stemgrid_round(B.target + delta, gx);
-            for (int k = 0; k < A.linkCount; ++k) {
-                const int l = A.links[k];
-                if (validRow(V, l) && l != b)
-                    V->edges[l].target = stemgrid_round(V->edges[l].target + delta, gx);
-            }
-        }
+        stemedges_recentre(V, gx);
     // 7, 8. Targets of the point move.
     const StemEdgeList *ySource = H;
     const bool merge = run->stretch && (run->runState == 2 || (run->runState != 0 && m == -10));
     if (merge) {
         StemEdgeList *xs = &run->stretch->lists[STRETCH_X], *ys = &run->stretch->lists[STRETCH_Y];
-        if ((status = mergeInto(ys, H, stemscale_y)) || (status = mergeInto(xs, V, stemscale_x))
+        if ((status = stemstretch_merge(ys, H, stemscale_y)) || (status = stemstretch_merge(xs, V, stemscale_x))
             || (status = axisedges_sort(xs)) || (status = axisedges_sort(ys)))
             return status;
         if (stemscale_x != 0 && m != -43) {
@@ -219,8 +227,8 @@ int stemgroup_adjust(StemPointTable *t, StemParams *params, const StemGroup *g, 
             stemedges_movepoints(t->points.x, t->points.y, xs, run->xCopy, g->firstPoint, g->lastPoint);
         ySource = ys;
     } else {
-        spaceEdges(H);
-        spaceEdges(V);
+        stemedges_space(H);
+        stemedges_space(V);
         if (V->count > 0)
             stemedges_movepoints(t->points.x, t->points.y, V, run->xCopy, g->firstPoint, g->lastPoint);
     }

@@ -48,9 +48,11 @@ Pt shorten(Pt a, Pt b, double r)
     return {xhi - (xhi - xlo) / r, yhi - (yhi - ylo) / r};
 }
 
-// The stretch entries of one stem; false when it makes none.
-bool generate(StemStretch *s, const Pt P[4], double w, bool widen, float savedX, float savedY)
+} // namespace
+
+int stemstretch_stem(StemStretch *s, const double c[8], double w, int widen, float savedX, float savedY)
 {
+    const Pt P[4] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}};
     const double d12 = sq(P[0].x - P[1].x) + sq(P[0].y - P[1].y);
     const double d34 = sq(P[2].x - P[3].x) + sq(P[2].y - P[3].y);
     const double d13 = sq(P[0].x - P[2].x) + sq(P[0].y - P[2].y);
@@ -59,7 +61,7 @@ bool generate(StemStretch *s, const Pt P[4], double w, bool widen, float savedX,
     const double d24 = sq(P[1].x - P[3].x) + sq(P[1].y - P[3].y);
     // An edge of length 0 has no ratio.
     if (!(d12 > 0) || !(d34 > 0))
-        return false;
+        return 0;
     double r = std::sqrt(d12 / d34);
     if (r < 1)
         r = 1 / r;
@@ -102,7 +104,7 @@ bool generate(StemStretch *s, const Pt P[4], double w, bool widen, float savedX,
             if (f < 0) {
                 // A negative factor is a width to reach: no width, no factor.
                 if (w == 0)
-                    return false;
+                    return 0;
                 const double target = f > -15000 ? -f : w + (f + 30000);
                 f = float(target / w);
             }
@@ -120,10 +122,8 @@ bool generate(StemStretch *s, const Pt P[4], double w, bool widen, float savedX,
         addPair(&s->lists[STRETCH_Y], Q[0].y, Q[2].y, ey1, widen, e, fy);
         addPair(&s->lists[STRETCH_Y], Q[1].y, Q[3].y, ey2, widen, e, fy);
     }
-    return true;
+    return 1;
 }
-
-} // namespace
 
 int stemstretch_build(StemPointTable *t, StemParams *params, StemWorkTable1 *w1, StemWorkTable2 *w2,
                       StemScratch *scratch, const StemSegmentCounts *counts, int *runState,
@@ -162,13 +162,11 @@ int stemstretch_build(StemPointTable *t, StemParams *params, StemWorkTable1 *w1,
     double w = 0; // kind 5 stems carry none: the width read before them
     auto readList = [&](const StemRowList &rows, int count, bool diagonal) {
         for (int r = 0; r < count; ++r) {
-            const Pt P[4] = {{rows.c[0][r], rows.c[1][r]},
-                             {rows.c[4][r], rows.c[5][r]},
-                             {rows.c[2][r], rows.c[3][r]},
-                             {rows.c[6][r], rows.c[7][r]}};
+            const double P[8] = {rows.c[0][r], rows.c[1][r], rows.c[4][r], rows.c[5][r],
+                                 rows.c[2][r], rows.c[3][r], rows.c[6][r], rows.c[7][r]};
             if (!diagonal)
                 w = rows.width[r];
-            const bool made = generate(s, P, w, widen, fx, fy);
+            const bool made = stemstretch_stem(s, P, w, widen, fx, fy) != 0;
             if (diagonal)
                 s->owned[r] = made && (fx != 0 || fy != 0) ? 4 : 0;
         }

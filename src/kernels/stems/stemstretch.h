@@ -25,6 +25,12 @@ struct StemSegmentCounts;
 int stemstretch_build(StemPointTable *t, StemParams *params, StemWorkTable1 *w1, StemWorkTable2 *w2,
                       StemScratch *scratch, const StemSegmentCounts *counts, int *runState,
                       StemStretch *stretch);
+// The entries of one stem with the points P1 .. P4 (x, y each) and width w
+// appended (the lists need room for four more each): per axis whose factor
+// is not 0, a pair at each end. widen: run state 2, the sides move apart by
+// the widening amounts; else the half width is multiplied by the factor.
+// 1, or 0 and nothing appended when the stem has no ratio or factor.
+int stemstretch_stem(StemStretch *stretch, const double points[8], double w, int widen, float fx, float fy);
 // The entries of the kind 5 stems that lie in the box, rebuilt from the
 // backups. *empty is 1 when both lists end up empty.
 int stemstretch_select(StemStretch *stretch, const StemWorkTable2 *w2, const StemPointTable *t, double xmin,
