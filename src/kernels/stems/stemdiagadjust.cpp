@@ -37,7 +37,8 @@ const char *const kMessages[13] = {
 // left to a format string without its argument.
 void printMessage(int status, int width)
 {
-    char line[80];
+    // A line of up to 79 columns, its line feed and the end of the string.
+    char line[96];
     const int n = status - 1000;
     if (n >= 1 && n <= 12)
         std::snprintf(line, sizeof line, "%s", kMessages[n]);
