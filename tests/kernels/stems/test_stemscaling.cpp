@@ -5,6 +5,7 @@
 #include "stemfixture.h"
 #include "stemglyphs.h"
 #include "stemscaling.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,9 @@ std::vector<double> stemWidths(const StemGlyph &g, int kind, float unit = 2048)
     std::vector<double> w;
     if (stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones))
         return w;
+    // Single edges come as stems of width 0.
     for (int s = 0; s < r.list.stemCount; ++s)
-        if (r.list.kind[s] == kind)
+        if (r.list.kind[s] == kind && r.list.width[s] != 0)
             w.push_back(std::fabs(r.list.width[s]));
     std::sort(w.begin(), w.end());
     return w;
@@ -115,4 +117,129 @@ TEST(StemScaling, RealGlyphsKeepTheirStems)
     ASSERT_EQ(valid.size(), rings.size());
     for (size_t k = 0; k < valid.size(); ++k)
         EXPECT_EQ(valid[k], 1) << "outline " << k << ": " << rings[k];
+}
+
+namespace {
+
+// Two stems 400 wide, 1200 apart, with a bar between them: an H of one
+// contour, clockwise, drawn in a body of 15000 units.
+StemGlyph letterH()
+{
+    StemGlyph g;
+    const float pts[][2] = {{0, 0},      {0, 1000},   {100, 1000}, {100, 550}, {300, 550}, {300, 1000},
+                            {400, 1000}, {400, 0},    {300, 0},    {300, 450}, {100, 450}, {100, 0}};
+    for (size_t i = 0; i < std::size(pts); ++i) {
+        g.types.push_back(i == 0 ? 12 : 13);
+        g.x.push_back(4 * pts[i][0]);
+        g.y.push_back(4 * pts[i][1]);
+    }
+    g.types.push_back(13);
+    g.x.push_back(0);
+    g.y.push_back(0);
+    g.nestings = {0};
+    g.senses = {-1};
+    return g;
+}
+
+} // namespace
+
+TEST(StemScaling, FactorsAndModes)
+{
+    const StemGlyph h = letterH();
+    const struct {
+        const char *name;
+        float fx, fy;
+        int advanceMode;
+        int status;
+        float width, height; // of the box afterwards; < 0: untouched
+        float lsb, rsb;
+    } cases[] = {
+        {"factors 1, 1", 1, 1, 0, 0, -1, -1, 50, 50},
+        {"x only", 0.8f, 1, 0, 0, 1280, 4000, 40, 40},
+        {"y only", 1, 0.5f, 0, 0, 1600, 2000, 50, 50},
+        // Advance mode 1 keeps lsb + width + rsb at 1700.
+        {"advance kept", 0.8f, 0, 1, 0, 1280, 4000, 210, 210},
+        {"side bearings left", 1.25f, 0, 3, 0, 2000, 4000, 50, 50},
+        {"negative x factor", -1, 1, 0, 10, -1, -1, 50, 50},
+        {"negative y factor", 1, -0.5f, 0, 10, -1, -1, 50, 50},
+        {"both factors 0", 0, 0, 0, 10, -1, -1, 50, 50},
+        {"not a number", std::nanf(""), 1, 0, 10, -1, -1, 50, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scaled s = scale(h, c.fx, c.fy, c.advanceMode, 0, 15000);
+        EXPECT_EQ(s.status, c.status);
+        if (c.width < 0) {
+            EXPECT_EQ(s.g.x, h.x);
+            EXPECT_EQ(s.g.y, h.y);
+        } else {
+            const auto [xlo, xhi] = std::minmax_element(s.g.x.begin(), s.g.x.end());
+            const auto [ylo, yhi] = std::minmax_element(s.g.y.begin(), s.g.y.end());
+            EXPECT_NEAR(*xhi - *xlo, c.width, 1);
+            EXPECT_NEAR(*yhi - *ylo, c.height, 1);
+            // The stems keep their 400 units, the bar its 400.
+            const std::vector<double> v = stemWidths(s.g, 2, 15000), b = stemWidths(s.g, 1, 15000);
+            // (Each leg is a stem above and below the bar.)
+            EXPECT_EQ(v.size(), 4u);
+            for (double w : v)
+                EXPECT_NEAR(w, 400, 1);
+            EXPECT_EQ(b.size(), 1u);
+            for (double w : b)
+                EXPECT_NEAR(w, 400, 1);
+            for (int i = 0; i < s.g.n(); ++i)
+                ASSERT_TRUE(s.g.x[size_t(i)] == std::round(s.g.x[size_t(i)]) && s.g.y[size_t(i)] == std::round(s.g.y[size_t(i)]));
+        }
+        EXPECT_EQ(s.lsb, c.lsb);
+        EXPECT_EQ(s.rsb, c.rsb);
+    }
+}
+
+TEST(StemScaling, ContoursOutsideTheZonesMoveWhole)
+{
+    // The H and a small square beside it that reaches none of the zone
+    // heights: scaled by 0.5 in x, the square keeps its size and keeps half
+    // its offset from the H's centre.
+    StemGlyph g = letterH();
+    const float sq[][2] = {{2000, 1600}, {2000, 1700}, {2100, 1700}, {2100, 1600}, {2000, 1600}};
+    for (size_t i = 0; i < std::size(sq); ++i) {
+        g.types.push_back(i == 0 ? 12 : 13);
+        g.x.push_back(sq[i][0]);
+        g.y.push_back(sq[i][1]);
+    }
+    g.nestings.push_back(0);
+    g.senses.push_back(-1);
+    float zones[4] = {4000, 0, 0, 4000};
+    const Scaled s = scale(g, 0.5f, 0, 3, 0, 15000, zones, -4);
+    ASSERT_EQ(s.status, 0);
+    const int first = 13;
+    EXPECT_EQ(s.g.x[first + 2] - s.g.x[first], 100) << "not scaled";
+    EXPECT_EQ(s.g.y[first + 1] - s.g.y[first], 100);
+    const auto [xlo, xhi] = std::minmax_element(s.g.x.begin(), s.g.x.begin() + first);
+    const double centre = (*xlo + *xhi) / 2, square = (s.g.x[first] + s.g.x[first + 2]) / 2.0;
+    EXPECT_NEAR(square - centre, (2050 - 800) * 0.5, 1);
+    EXPECT_EQ(s.g.y[first], 1600) << "y was not scaled";
+}
+
+TEST(StemScaling, AFailureLeavesTheCallersPoints)
+{
+    const StemGlyph h = letterH();
+    for (int failAfter : {0, 2, 5}) {
+        SCOPED_TRACE(failAfter);
+        zovSetAllocFailAfter(failAfter);
+        const Scaled s = scale(h, 0.8f, 1, 0, 0, 15000);
+        zovSetAllocFailAfter(-1);
+        EXPECT_TRUE(s.status == 1 || s.status == 2) << s.status;
+        EXPECT_EQ(s.g.x, h.x) << "a table is obtained before the first scaling";
+    }
+    // One-point contours and coincident points give a status, no crash.
+    StemGlyph odd;
+    odd.types = {12, 12, 13, 13};
+    odd.x = {5, 5, 5, 5};
+    odd.y = {5, 5, 5, 5};
+    odd.nestings = {0, 0};
+    odd.senses = {-1, 1};
+    const Scaled s = scale(odd, 2, 2, 0, 1, 15000);
+    EXPECT_EQ(s.status, 0);
+    for (float v : s.g.x)
+        EXPECT_TRUE(std::isfinite(v));
 }
