@@ -3,18 +3,24 @@
 // the contours, a unit size of any sign, and for cubic outlines a contour
 // table that may be at odds with its points. A front must answer with a
 // status or no stems, never a crash or a leak. The same points go through
-// both autohinters and the Type 1 hinter's point stream.
+// both autohinters and the Type 1 hinter's point stream, then they are
+// scaled with stem control and put through the engine's five stem-adjust
+// runs, with factors of any range.
 #include "stemsfuzz.h"
 
 #include "autohintqq.h"
 #include "instrcodes.h"
+#include "stemengine.h"
+#include "stemgeometry.h"
 #include "stemrecog.h"
 #include "t1hints.h"
 #include "t1hintbuild.h"
 #include "t1pointstream.h"
+#include "stemscaling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -78,6 +84,111 @@ struct Run {
         return true;
     }
 };
+
+// Scale factors and stem-adjust values as the callers pass them, with the
+// edges of their ranges and values beyond them.
+float factorOf(uint8_t b)
+{
+    static const float kFactors[16] = {0.8f, 1.25f, 0, 1, -1, 2, 0.5f, 1.005f,
+                                       -29970, -30030, -45, 15000, -15000, 30, -30, 1e30f};
+    if (b < 240)
+        return kFactors[b % 16];
+    return b == 240 ? std::numeric_limits<float>::quiet_NaN() : float(int8_t(b)) / 8;
+}
+
+// Scaling with stem control, as the shift of selected contours calls it: a
+// status from its table, and on a failure the caller's points as they were
+// handed in (the first failures come before any scaling) or, on success,
+// whole coordinates where they are finite.
+bool scaleRun(Reader &in, const std::vector<int16_t> &types0, const std::vector<float> &x0,
+              const std::vector<float> &y0, int n, const std::vector<int> &first, float unit)
+{
+    std::vector<int16_t> types = types0;
+    std::vector<float> x = x0, y = y0;
+    const uint8_t how = in.byte();
+    const int variant = how & 3, plain = (how >> 2) & 1, zoneMode = (how >> 3) & 1, advanceMode = (how >> 4) & 3;
+    const int zoneCount = how & 0x40 ? -4 : 2;
+    const float fx = factorOf(in.byte()), fy = factorOf(in.byte());
+    float zones[4] = {float(in.word()), float(in.word()), float(in.word()), float(in.word())};
+    const float depth = float(in.byte()), xo = float(in.word()), yo = float(in.word());
+    int contours = 0;
+    for (int i = 0; i < n; ++i)
+        contours += types[size_t(i)] == 12 || i == 0;
+    std::vector<int> senses(size_t(contours) + 1), nestings(size_t(contours) + 1);
+    for (int c = 0; c <= contours; ++c) {
+        senses[size_t(c)] = in.byte() & 1 ? -1 : 1;
+        nestings[size_t(c)] = c < int(first.size()) ? first[size_t(c)] : 0;
+    }
+    float lsb = 50, rsb = 50;
+    int status = -1;
+    stemrecog2(&variant, types.data(), x.data(), y.data(), &n, &lsb, &rsb, senses.data(), nestings.data(), &fx, &fy,
+               &depth, zones, &zoneCount, &xo, &yo, &plain, &zoneMode, &advanceMode, &status, &unit);
+    if (status < 0 || status > 10 || (status > 4 && status != 10))
+        return false;
+    if (status == 10)
+        return std::memcmp(x.data(), x0.data(), x.size() * sizeof(float)) == 0;
+    if (status == 0)
+        for (int i = 0; i < n; ++i)
+            if (std::isfinite(x[size_t(i)]) && x[size_t(i)] != std::round(x[size_t(i)]))
+                return false;
+    return true;
+}
+
+// The five runs of the Stem Adjust back-end on the same tables, each after a
+// fresh set-up: recognition, a diagonal run, stroke scaling, straight and
+// curve stems, with their factors in the grid steps.
+bool adjustRuns(Reader &in, const std::vector<int16_t> &types, const std::vector<float> &x0,
+                const std::vector<float> &y0, int n, const std::vector<int> &first, const std::vector<int> &second,
+                int words, float unit)
+{
+    StemPointTable t{};
+    StemWorkTable1 w1{};
+    StemWorkTable2 w2{};
+    StemWorkTable3 w3{};
+    StemList list{};
+    StemScratch scratch;
+    stemscratch_init(&scratch);
+    bool sound = true;
+    if (!stempoints_alloc(&t, n) && !stemtab1_alloc(&w1, n) && !stemtab2_alloc(&w2, n) && !stemtab3_alloc(&w3, n)
+        && !stemlist_alloc(&list, n) && !stemscratch_alloc(&scratch, n)) {
+        std::vector<float> x = x0, y = y0;
+        const int16_t diagonal = int16_t(-40 - in.byte() % 3);
+        const uint8_t flags = in.byte();
+        const int16_t extra = int16_t((flags & 1 ? 10000 : 0) + (flags & 2 ? 1000 : 0));
+        const int16_t modes[5] = {0, diagonal, int16_t(-43 + extra), int16_t(-20 + extra), int16_t(-30 + extra)};
+        for (int run = 0; run < 5; ++run) {
+            const float m = factorOf(in.byte()), nn = factorOf(in.byte());
+            if (m == 0 && nn == 0)
+                continue;
+            StemParams params{};
+            stemsetup(&t, &w1, &w2, &w3, &list, &params, n, types.data(), x.data(), y.data(), first.data(),
+                      second.data(), words, unit);
+            params.hGridStep = m;
+            params.vGridStep = nn;
+            if (flags & 4)
+                t.count = -t.count;
+            int16_t mode = modes[run];
+            const float zones[4] = {0, 700, 500, -200};
+            std::fflush(stdout);
+            const int status = stemengine(&mode, &t, &w2, &w1, &w3, &list, &params, &scratch, zones) & 0xFFFF;
+            if (status)
+                break;
+            for (int k = 0; k < STEMS_COUNTERS; ++k)
+                sound = sound && list.counters[k] >= 0 && list.counters[k] <= n;
+            for (int i = 0; i < n && i < t.points.count; ++i) {
+                x[size_t(i)] = float(t.points.x[i]);
+                y[size_t(i)] = float(t.points.y[i]);
+            }
+        }
+    }
+    stempoints_free(&t);
+    stemtab1_free(&w1);
+    stemtab2_free(&w2);
+    stemtab3_free(&w3);
+    stemlist_free(&list);
+    stemscratch_free(&scratch);
+    return sound;
+}
 
 } // namespace
 
@@ -291,6 +402,15 @@ int fuzzStems(const uint8_t *data, size_t size)
         }
         ++ran;
     }
+    // The same points through the scaling with stem control and through the
+    // stem-adjust runs.
+    if (n > 0) {
+        if (!scaleRun(in, types, x, y, n, first, unit))
+            return -2;
+        if (!adjustRuns(in, types, x, y, n, first, second, words, unit))
+            return -2;
+    }
+    ran += 2;
     return ran;
 }
 

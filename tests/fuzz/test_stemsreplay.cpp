@@ -1,6 +1,7 @@
 // Every input the stem recognition fuzzer was seeded with or crashed on runs
 // through its fuzz entry again, under the sanitizers of the test build: the
-// two recognition fronts, both autohinters and the point stream.
+// two recognition fronts, both autohinters, the point stream, the scaling
+// with stem control and the stem-adjust runs.
 #include "stemsfuzz.h"
 #include "testpaths.h"
 
@@ -11,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TEST(StemsReplay, KeptInputsRunBothFronts)
+TEST(StemsReplay, KeptInputsRunBothFrontsAndTheAdjustment)
 {
     for (const char *sub : {"seeds", "regressions"}) {
         QDir dir(QStringLiteral(KYV_FUZZ_INPUTS "/stems/") + QLatin1String(sub));
@@ -22,7 +23,7 @@ TEST(StemsReplay, KeptInputsRunBothFronts)
             QFile f(info.absoluteFilePath());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 5)
+            EXPECT_EQ(fuzzStems(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 7)
                 << info.fileName().toStdString();
         }
     }
