@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -746,4 +747,57 @@ TEST_F(AffineToolTest, TheWindowsActionsFollowTheModes)
     tool.affineAction()->setChecked(true);
     EXPECT_EQ(tool.mode(), 6);
     EXPECT_NE(tool.affineTemplate(), nullptr);
+}
+
+// Scaled to 0.8 in x with stem control, DejaVu Sans H keeps the widths of
+// its two stems while its box narrows: run as the window runs it (under an
+// X server with KYV_TOOL_SHOTS set, the window is shot before and after).
+TEST_F(AffineToolTest, IntelligentScalingKeepsTheStemsOfH)
+{
+    QZOVffCharacterMainWindow window;
+    window.resize(900, 700);
+    auto *glyph = window.characterItem();
+    QZOVffFuncCharAffineTransform tool(glyph, window.characterScene());
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    window.setFontInfo(font.get());
+    window.setCharInfo(glyphOfCode(kDejaVuSans, 'H'));
+    window.show();
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    const bool screen = qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("xcb");
+    auto shoot = [&](const QString &name) {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        if (shots.isEmpty())
+            return;
+        if (screen)
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", shots + QLatin1Char('/') + name});
+        else
+            window.grab().save(shots + QLatin1Char('/') + name);
+    };
+    // The distinct x of the H's corners: its stems are the first two and
+    // the last two apart.
+    auto columns = [&] {
+        std::vector<double> xs;
+        const QZOVOutline *o = glyph->outline();
+        for (int i = 0; i < o->pointCount(); ++i)
+            xs.push_back(std::round(o->xArray()[i]));
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        return xs;
+    };
+    const std::vector<double> before = columns();
+    ASSERT_EQ(before.size(), 4u);
+    selectContours(glyph->outline(), 0, glyph->outline()->contourCount() - 1);
+    tool.activateScaleIntelligentMode(true);
+    QZOVffScaleWidget panel;
+    panel.setFunction(&tool);
+    type(panel.ui()->m_fx_edit, "0.8");
+    shoot(QStringLiteral("stemscale-H-before.png"));
+    tool.transformAndReset();
+    const std::vector<double> after = columns();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NEAR(after[3] - after[0], 0.8 * (before[3] - before[0]), 1);
+    EXPECT_NEAR(after[1] - after[0], before[1] - before[0], 1) << "left stem";
+    EXPECT_NEAR(after[3] - after[2], before[3] - before[2], 1) << "right stem";
+    shoot(QStringLiteral("stemscale-H-after.png"));
 }

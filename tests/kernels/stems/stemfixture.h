@@ -3,6 +3,7 @@
 // together, and small outlines to run them on.
 #include "stemtables.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
