@@ -140,8 +140,9 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
     stemrun.adjusting = adjusting;
     double diagonalFactor = 0;
     if (scaling) {
-        stemscale_x = float(q.hGridStep);
-        stemscale_y = float(q.vGridStep);
+        // A factor that is not a number scales nothing.
+        stemscale_x = std::isfinite(q.hGridStep) ? float(q.hGridStep) : 0.0f;
+        stemscale_y = std::isfinite(q.vGridStep) ? float(q.vGridStep) : 0.0f;
         q.hGridStep = q.vGridStep = 1.0;
         if (runMode == -40) {
             diagonalFactor = stemscale_x;

@@ -12,6 +12,7 @@
 #include "stemphases.h"
 #include "stemserifadjust.h"
 #include "stemstretch.h"
+#include "zovalloc.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,15 @@ TEST(StemAdjust, TargetCompletion)
             EXPECT_EQ(e[i].position, c.positions[size_t(i)]) << i;
             EXPECT_NEAR(e[i].target, c.targets[size_t(i)], 1e-9) << i;
         }
+    }
+    // Handing links over needs room; without memory the completion says so
+    // (and the engine's run ends with it).
+    {
+        Edges full({{100, 0, 0xE0, {2}}, {101, 0.05, 0xE0, {3, 3, 3, 3, 3}}, {150, 150, 0x90, {}}, {160, 160, 0x90, {}}});
+        zovSetAllocFailAfter(0);
+        const int status = stemedges_complete(&r.points, &full.list, &r.params, 1, 1);
+        zovSetAllocFailAfter(-1);
+        EXPECT_EQ(status, 1004);
     }
     // A removal renumbers the links above it.
     Edges e({{50, 50, 0x100, {}}, {60, 60, 0x20 | 0x40, {2}}, {80, 80, 0x90, {}}});

@@ -162,3 +162,26 @@ TEST(StemRuns, DiagonalStemsWidenOrScale)
     for (size_t k = 0; k < valid.size(); ++k)
         EXPECT_EQ(valid[k], 1) << rings[k];
 }
+TEST(StemRuns, FactorsAtTheEdgesOfTheirRanges)
+{
+    // Factors of +-15000 and beyond, a factor of 0 on one axis, NaN: every
+    // run answers with a status, the points stay finite.
+    const auto glyphs = stemGlyphs(kDejaVuSans, "HoAx", 15000 / 2048.0f);
+    ASSERT_EQ(glyphs.size(), 4u);
+    const float nan = std::nanf("");
+    const float factors[] = {15000, -15000, 14999, -14999, -44999, -45000, 0, 1e30f, nan};
+    for (const auto &[ch, original] : glyphs)
+        for (float f : factors) {
+            SCOPED_TRACE(std::string(1, ch) + " " + std::to_string(f));
+            StemGlyph g = original;
+            const std::vector<StemRunStep> runs = {{-42, f, 0}, {-40, f, 0}, {9957, f, f}, {9980, f, 0},
+                                                   {9980, 0, f}, {9970, f, 0}, {9970, 0, f}, {-10, f, f}};
+            // 2: the diagonal adjustment refused its value (and said so).
+            testing::internal::CaptureStdout();
+            const int status = stemRuns(g, runs, 15000);
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(status == 0 || status == 2 || status == 17) << status;
+            for (int i = 0; i < g.n(); ++i)
+                ASSERT_TRUE(std::isfinite(g.x[size_t(i)]) && std::isfinite(g.y[size_t(i)])) << i;
+        }
+}
