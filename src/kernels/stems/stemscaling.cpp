@@ -5,6 +5,7 @@
 #include "stemtables.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -208,8 +209,11 @@ int stemrecog2(const int *variantIn, int16_t *types, float *x, float *y, const i
     if (fx == 0 && fy == 0)
         return 0;
 
-    // 7. The tables.
+    // 7. The tables, and what the caller handed in: a failure gives it back.
     Tables tab;
+    const std::vector<int16_t> types0(types, types + n);
+    const std::vector<float> xIn(x, x + n), yIn(y, y + n), zonesIn(zoneHeights, zoneHeights + zonesScaled);
+    const float lsbIn = *lsb, rsbIn = *rsb;
     if (stemtab1_alloc(&tab.w1, n) || stemtab2_alloc(&tab.w2, n) || stemlist_alloc(&tab.list, n)
         || stemtab3_alloc(&tab.w3, n)) {
         *status = 1;
@@ -257,8 +261,15 @@ int stemrecog2(const int *variantIn, int16_t *types, float *x, float *y, const i
             f = target / size;
         }
     }
-    if (*status)
+    if (*status) {
+        std::copy(types0.begin(), types0.end(), types);
+        std::copy(xIn.begin(), xIn.end(), x);
+        std::copy(yIn.begin(), yIn.end(), y);
+        std::copy(zonesIn.begin(), zonesIn.end(), zoneHeights);
+        *lsb = lsbIn;
+        *rsb = rsbIn;
         return 0;
+    }
 
     // 9. Contours outside the zones moved, not scaled.
     if (zoneTest) {

@@ -7,8 +7,8 @@
 //
 // Statuses: 0 success or nothing to do; 1 memory for a copy, a table or the
 // point table; 2 the scratch; 3 the engine failed; 4 a stem-list counter
-// exceeds 500; 10 a negative factor, or both 0. On 1 to 4 the outline keeps
-// the coordinates it had when the failure happened.
+// exceeds 500; 10 a negative factor, or both 0. On a failure the caller's
+// points, side bearings and zone heights are as they were handed in.
 #include <cstdint>
 
 // variant 1 clears the parameters' flag 0x4 for the engine (curve and

@@ -223,14 +223,25 @@ TEST(StemScaling, ContoursOutsideTheZonesMoveWhole)
 TEST(StemScaling, AFailureLeavesTheCallersPoints)
 {
     const StemGlyph h = letterH();
-    for (int failAfter : {0, 2, 5}) {
+    // Memory that runs out in the tables, the point table, the scratch or
+    // within an engine run (status 3), in the first pass or a later one.
+    int failures = 0;
+    for (int failAfter = 0; failAfter < 400; failAfter += 7) {
         SCOPED_TRACE(failAfter);
         zovSetAllocFailAfter(failAfter);
-        const Scaled s = scale(h, 0.8f, 1, 0, 0, 15000);
+        const Scaled s = scale(h, 0.8f, 0.9f, 1, 0, 15000);
         zovSetAllocFailAfter(-1);
-        EXPECT_TRUE(s.status == 1 || s.status == 2) << s.status;
-        EXPECT_EQ(s.g.x, h.x) << "a table is obtained before the first scaling";
+        EXPECT_TRUE(s.status >= 0 && s.status <= 3) << s.status;
+        if (s.status) {
+            ++failures;
+            EXPECT_EQ(s.g.x, h.x);
+            EXPECT_EQ(s.g.y, h.y);
+            EXPECT_EQ(s.g.types, h.types);
+            EXPECT_EQ(s.lsb, 50);
+            EXPECT_EQ(s.rsb, 50);
+        }
     }
+    EXPECT_GT(failures, 10);
     // One-point contours and coincident points give a status, no crash.
     StemGlyph odd;
     odd.types = {12, 12, 13, 13};
