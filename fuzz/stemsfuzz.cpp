@@ -98,7 +98,8 @@ float factorOf(uint8_t b)
 
 // Scaling with stem control, as the shift of selected contours calls it: a
 // status from its table, and on a failure the caller's points as they were
-// handed in or, on success, whole coordinates where they are finite.
+// handed in; on success they are unchanged (nothing to do) or whole where
+// they are finite.
 bool scaleRun(Reader &in, const std::vector<int16_t> &types0, const std::vector<float> &x0,
               const std::vector<float> &y0, int n, const std::vector<int> &first, float unit)
 {
@@ -124,13 +125,14 @@ bool scaleRun(Reader &in, const std::vector<int16_t> &types0, const std::vector<
                &depth, zones, &zoneCount, &xo, &yo, &plain, &zoneMode, &advanceMode, &status, &unit);
     if (status < 0 || status > 10 || (status > 4 && status != 10))
         return false;
-    if (status != 0)
-        return std::memcmp(x.data(), x0.data(), x.size() * sizeof(float)) == 0
-            && std::memcmp(y.data(), y0.data(), y.size() * sizeof(float)) == 0;
-    if (status == 0)
-        for (int i = 0; i < n; ++i)
-            if (std::isfinite(x[size_t(i)]) && x[size_t(i)] != std::round(x[size_t(i)]))
-                return false;
+    const bool unchanged = std::memcmp(x.data(), x0.data(), x.size() * sizeof(float)) == 0
+        && std::memcmp(y.data(), y0.data(), y.size() * sizeof(float)) == 0;
+    if (status != 0 || unchanged)
+        return unchanged;
+    // Scaled (nothing to do leaves the points as they came).
+    for (int i = 0; i < n; ++i)
+        if (std::isfinite(x[size_t(i)]) && x[size_t(i)] != std::round(x[size_t(i)]))
+            return false;
     return true;
 }
 
