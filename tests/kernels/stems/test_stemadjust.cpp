@@ -3,6 +3,7 @@
 // completion, spacing and re-centring, the extreme edge phase and the serif
 // lengths, each as a table of the cases that tell a fault.
 #include "stemaxisedges.h"
+#include "stemdots.h"
 #include "stemedgelinks.h"
 #include "stemedgegrid.h"
 #include "stemengine.h"
@@ -498,4 +499,42 @@ TEST(StemAdjust, SerifRefitFollowsItsZone)
     }
     EXPECT_EQ(r.points.points.x[4], 200) << "beyond the tip nothing moves";
     stemparams_free_arrays(&r.params);
+}
+
+TEST(StemAdjust, ADotIsPlacedAsADot)
+{
+    // A small round contour, 50 wide and 46 high: as a dot it takes one
+    // whole number of grid steps both ways; the grid fit alone would round
+    // each extreme on its own (to 50 by 40 here).
+    StemOutline o;
+    const float cx = 121, cy = 29, rx = 25, ry = 23, a = 0.70710678f;
+    const float pts[9][2] = {{cx + rx, cy},          {cx + a * rx, cy + a * ry}, {cx, cy + ry},
+                             {cx - a * rx, cy + a * ry}, {cx - rx, cy},          {cx - a * rx, cy - a * ry},
+                             {cx, cy - ry},          {cx + a * rx, cy - a * ry}, {cx + rx, cy}};
+    for (int i = 0; i < 9; ++i)
+        o.add(i == 0 ? 12 : 14, pts[i][0], pts[i][1]);
+    o.first.push_back(0);
+    o.second.push_back(0);
+    StemRecords r(o.n());
+    setUp(r, o);
+    markBowl(r.points);
+    // The extremes of a dot are convex (a marking bit of their own).
+    for (int i : {0, 2, 4, 6, 8})
+        r.points.points.flags[i] |= 0x8000000;
+    r.params.hGridStep = r.params.vGridStep = 10;
+    Edges xs({{cx - rx, 0, 0x20, {}}, {cx + rx, 0, 0x20, {}}}), ys({{cy - ry, 0, 0x20, {}}, {cy + ry, 0, 0x20, {}}});
+    xs[0].firstPoint = 4;
+    xs[1].firstPoint = 0;
+    ys[0].firstPoint = 6;
+    ys[1].firstPoint = 2;
+    int dot[4];
+    ASSERT_EQ(stemdot_test(&r.points, 0, 8, dot), 0) << "a dot";
+    std::vector<double> x(r.points.points.x, r.points.points.x + 9), y(r.points.points.y, r.points.points.y + 9);
+    StemGroup g{0, 0, 0, 8};
+    ASSERT_EQ(stemextremes_fit(&ys.list, &xs.list, nullptr, nullptr, nullptr, nullptr, &r.params, &r.points, &g,
+                               x.data(), y.data()),
+              0);
+    const double w = x[0] - x[4], h = y[2] - y[6];
+    EXPECT_EQ(w, h) << "one number of steps both ways";
+    EXPECT_EQ(std::fmod(w, 10), 0);
 }

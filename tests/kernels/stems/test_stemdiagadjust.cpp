@@ -147,7 +147,7 @@ TEST(DiagonalAdjust, SharedEdges)
                 EXPECT_NEAR(width(r.points, across), run.width, 1e-3);
             }
         }
-    // The displacements as the Part gives them: subtype 1 moves the later
+    // The displacements themselves: subtype 1 moves the later
     // stem's shared edge not at all and its other edge by the rest.
     const StemOutline o = bar(true);
     StemRecords r(o.n());
