@@ -3,6 +3,7 @@
 #include "stemaxisedges.h"
 #include "stemedgelinks.h"
 #include "stemgeometry.h"
+#include "stemservices.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -90,8 +91,8 @@ int stemedges_grid(int gridFlag, int m, StemPointTable *t, StemEdgeList *list, d
                     StemEdge &L = E[l];
                     if (L.position != E[r].position || l == j)
                         continue;
-                    const int units = int(m == -1 && g != 1 ? roundAway((J.position - L.position) / g)
-                                                            : roundAway((J.target - L.target) / g));
+                    const int units = nearest_int(m == -1 && g != 1 ? (J.position - L.position) / g
+                                                                    : (J.target - L.target) / g);
                     clear(J, 0x20);
                     clear(L, 0x10);
                     J.linkCount = 0;

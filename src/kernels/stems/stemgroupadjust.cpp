@@ -50,13 +50,13 @@ int stemstretch_merge(StemEdgeList *to, const StemEdgeList *edges, float factor)
         if (e.linkCount > 0) {
             for (int k = 0; k < e.linkCount; ++k) {
                 const int l = e.links[k];
-                const int opposite = validRow(edges, l) ? int(edges->edges[l].position) : 0;
+                const int opposite = validRow(edges, l) ? stemstretch_key(edges->edges[l].position) : 0;
                 if (int s = appendCopy(to, e, opposite, true))
                     return s;
             }
         } else if (e.flags & 0x10) {
             const int ref = e.reference;
-            const int opposite = validRow(edges, ref) ? int(edges->edges[ref].position) : 0;
+            const int opposite = validRow(edges, ref) ? stemstretch_key(edges->edges[ref].position) : 0;
             if (int s = appendCopy(to, e, opposite, true))
                 return s;
         } else if (int s = appendCopy(to, e, 0, false)) {

@@ -2,6 +2,7 @@
 
 #include "stemengine.h"
 #include "stemgeometry.h"
+#include "stemstretch.h"
 #include "stemtables.h"
 #include "zovalloc.h"
 
@@ -73,7 +74,7 @@ int engineRun(int16_t *types, float *x, float *y, int n, const std::vector<Conto
                                    t.points.x, t.points.y);
         params.zoneDepth = zoneDepth;
         params.zoneTolerance = zoneDepth / 5;
-        params.hGridCount = params.vGridCount = int(unit);
+        params.hGridCount = params.vGridCount = stemstretch_key(unit);
         params.hGridStep = hStep;
         params.vGridStep = vStep;
         int16_t mode = plain == 0 ? 9990 : -10;

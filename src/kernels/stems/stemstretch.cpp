@@ -33,11 +33,11 @@ void addPair(StemEdgeList *l, double c, double c2, double a, bool widen, double 
     StemEdge &low = l->edges[l->count++];
     low.position = lo;
     low.target = mid - half;
-    low.reference = int(hi);
+    low.reference = stemstretch_key(hi);
     StemEdge &high = l->edges[l->count++];
     high.position = hi;
     high.target = mid + half;
-    high.reference = int(lo);
+    high.reference = stemstretch_key(lo);
 }
 
 // The shortened end of an edge: hi - (hi - lo) / r on both axes.
@@ -49,6 +49,17 @@ Pt shorten(Pt a, Pt b, double r)
 }
 
 } // namespace
+
+int stemstretch_key(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(v);
+}
 
 int stemstretch_stem(StemStretch *s, const double c[8], double w, int widen, float savedX, float savedY)
 {
@@ -253,7 +264,7 @@ int stemstretch_fit(StemEdgeList *list, int axis)
     if (a == 0 || n <= 0)
         return 0;
     StemEdge *E = list->edges;
-    auto key = [](double v) { return int(v); };
+    auto key = [](double v) { return stemstretch_key(v); };
     // 1. First targets from partners.
     for (int i = 0; i < n; ++i) {
         E[i].flags = int16_t(E[i].flags & ~(0x80 | 0x100));

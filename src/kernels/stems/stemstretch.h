@@ -15,6 +15,10 @@ enum { STRETCH_X = 0, STRETCH_Y = 1, STRETCH_XBACKUP = 2, STRETCH_YBACKUP = 3 };
 
 struct StemSegmentCounts;
 
+// A position as the whole number an opposite position holds: truncated
+// toward zero, beyond the range of int its nearest end, NaN 0.
+int stemstretch_key(double v);
+
 // Builds the stretch lists from the curve and diagonal stem lists (running
 // those phases first as the run state asks: 2 stroke scaling, 1 or -1 a
 // scaling run). The entries follow stemscale_x and stemscale_y. A stem one
