@@ -1,12 +1,16 @@
 // Feeds any bytes to the table listers as a table node's text dump runs them:
 // the font read with SfntRead, the title block, then each lister of the
 // table from tag to lister on the same listing, with a glyph-name table in
-// place, and the listing of every glyph. A lister must answer with a status,
-// never a crash or a leak.
+// place, the listing of every glyph, and the character map lookups. A lister
+// must answer with a status, never a crash or a leak.
 #include "listingfuzz.h"
 
 #include "aattables.h"
+#include "sfntcmap.h"
 #include "sfntfile.h"
+#include "sfntnum.h"
+#include "ttcmaplookup.h"
+#include "ttcmapreverse.h"
 #include "ttdump.h"
 #include "ttdumpglyphs.h"
 #include "ttdumplayout.h"
@@ -54,6 +58,42 @@ Place &place()
 bool knownStatus(uint16_t status)
 {
     return status < 64 || (status >= 7000 && status < 8000);
+}
+
+// The character map lookups over every glyph of the font and every code up
+// to 0xFFFF. A glyph's lookup scans the array segments, so a font of many
+// glyphs over a long body is stepped through, keeping one input in seconds.
+void runCmapLookups(SfntFont *font)
+{
+    SfntTableEntry *cmap = nullptr;
+    if (!SfntFindTable(font, SfntStringToTag("cmap"), &cmap) || !cmap->data)
+        return;
+    CmapRawTable *t = nullptr;
+    if (SfntExtIntCmapSubtables(cmap->data, cmap->length, &t) == 0 && t) {
+        uint32_t glyphs = 65536;
+        SfntTableEntry *maxp = nullptr;
+        if (SfntFindTable(font, SfntStringToTag("maxp"), &maxp) && maxp->data && maxp->length >= 6)
+            glyphs = uint32_t(maxp->data[4]) << 8 | maxp->data[5];
+        uint64_t words = 0;
+        for (uint16_t i = 0; t->subtables && i < t->numTables; ++i)
+            words += t->subtables[i].dataLength / 2;
+        const uint64_t step = 1 + uint64_t(glyphs) * words / 50000000;
+        uint32_t codes[8], selectors[8], ids[8], n = 0;
+        uint64_t sum = 0;
+        for (uint64_t g = 0; g < glyphs; g += step) {
+            sum += SfntCmapLookup(t, uint16_t(g)) + SfntCmapFormat2Lookup(t, uint16_t(g))
+                   + SfntCmapFormat0Lookup(t, uint16_t(g)) + SfntCmapLookupAll(t, uint16_t(g), 8, codes);
+        }
+        for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+            sum += SfntCmapReverse(t, c) + SfntCmapFormat2Reverse(t, uint16_t(c)) + SfntCmapFormat0Reverse(t, uint16_t(c));
+            sum += uint32_t(SfntCmapDefaultUvsSelectors(t, c, selectors, 8, &n)) + n;
+            sum += uint32_t(SfntCmapNonDefaultUvsGlyphs(t, c, selectors, ids, 8, &n)) + n;
+        }
+        // Kept, so that the calls are not optimised away.
+        static volatile uint64_t sink;
+        sink = sum;
+    }
+    SfntFreeCmapSubtables(&t);
 }
 
 } // namespace
@@ -109,6 +149,7 @@ int fuzzListing(const uint8_t *data, size_t size)
     if (ttdumpHeader(font, p.listing.c_str()) == 0 && !knownStatus(ttdumpAllGlyphs(font, p.listing.c_str())))
         ran = -2;
     ttdumpGlyphNames = nullptr;
+    runCmapLookups(font);
     SfntClose(&font);
     return ran;
 }

@@ -1,5 +1,7 @@
 #include "ttcmaplookup.h"
 
+#include "ttcmapbody.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -147,4 +149,143 @@ SfntStatus SfntCmapFormat4GlyphCodes(const CmapRawSubtable *subtable, uint16_t *
     free(next);
     free(found);
     return 0;
+}
+
+uint32_t SfntCmapLookup(const CmapRawTable *table, uint16_t glyph)
+{
+    if (const CmapRawSubtable *s = ttcmapFirstOfFormat(table, 12)) {
+        const CmapFormat12Body f(s);
+        for (uint32_t i = 0; i < f.groups; ++i) {
+            if (f.end(i) < f.start(i))
+                continue;
+            const uint64_t first = f.startGlyph(i), last = first + (f.end(i) - f.start(i));
+            if (first <= glyph && glyph <= last)
+                return uint32_t(f.start(i) + (glyph - first));
+        }
+        return 0;
+    }
+    return SfntCmapFormat4Lookup(table, glyph);
+}
+
+uint16_t SfntCmapFormat2Lookup(const CmapRawTable *table, uint16_t glyph)
+{
+    const CmapFormat2Body f(ttcmapFirstOfFormat(table, 2));
+    if (!f.valid())
+        return 0;
+    int32_t highOf[8192];
+    int32_t largest = -1;
+    for (int32_t &h : highOf)
+        h = -1;
+    for (uint32_t h = 0; h < 256; ++h) {
+        const int32_t s = f.subHeaderOf(h);
+        if (s < 0)
+            continue;
+        if (highOf[s] < 0)
+            highOf[s] = int32_t(h);
+        if (s > largest)
+            largest = s;
+    }
+    for (int32_t s = 0; s <= largest; ++s) {
+        if (highOf[s] < 0)
+            continue;
+        for (uint32_t j = 0; j < f.entryCount(uint32_t(s)); ++j) {
+            const uint16_t g = f.glyphOfEntry(uint32_t(s), j);
+            if (!g || g != glyph)
+                continue;
+            const uint32_t code = uint32_t(highOf[s]) * 256 + f.firstCode(uint32_t(s)) + j;
+            if (code)
+                return uint16_t(code);
+            break;
+        }
+    }
+    return 0;
+}
+
+uint16_t SfntCmapFormat0Lookup(const CmapRawTable *table, uint16_t glyph)
+{
+    const CmapRawSubtable *s = ttcmapFirstOfFormat(table, 0);
+    if (!s || !s->data || glyph > 255)
+        return 0;
+    for (uint32_t c = 0; c < 256 && c < s->dataLength; ++c)
+        if (s->data[c] == glyph)
+            return uint16_t(c);
+    return 0;
+}
+
+uint32_t SfntCmapLookupAll(const CmapRawTable *table, uint16_t glyph, uint32_t capacity, uint32_t *codes)
+{
+    if (const CmapRawSubtable *s = ttcmapFirstOfFormat(table, 12)) {
+        const CmapFormat12Body f(s);
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < f.groups && n < capacity; ++i) {
+            if (f.end(i) < f.start(i))
+                continue;
+            const uint64_t first = f.startGlyph(i), last = first + (f.end(i) - f.start(i));
+            if (first <= glyph && glyph <= last)
+                codes[n++] = uint32_t(f.start(i) + (glyph - first));
+        }
+        return n;
+    }
+    const uint16_t code = SfntCmapFormat4Lookup(table, glyph);
+    if (!code || capacity < 1)
+        return 0;
+    codes[0] = code;
+    return 1;
+}
+
+namespace {
+
+// Visits the format 14 records in order; match(record) appends what it
+// finds through push, which answers false once the capacity is passed.
+template <typename Match>
+int walkUvs(const CmapRawTable *table, uint32_t *count, Match match)
+{
+    *count = 0;
+    for (uint16_t i = 0; table && table->subtables && i < table->numTables; ++i) {
+        const CmapRawSubtable &s = table->subtables[i];
+        if (s.format != 14 || !s.varSelectorRecords)
+            continue;
+        for (uint32_t r = 0; r < s.numVarSelectorRecords; ++r)
+            if (!match(s.varSelectorRecords[r]))
+                return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int SfntCmapDefaultUvsSelectors(const CmapRawTable *table, uint32_t code, uint32_t *selectors, uint32_t capacity,
+                                uint32_t *count)
+{
+    return walkUvs(table, count, [&](const CmapVarSelectorRecord &v) {
+        if (!v.defaultUVSOffset || !v.ranges)
+            return true;
+        for (uint32_t k = 0; k < v.numUnicodeValueRanges; ++k) {
+            const CmapUvsRange &range = v.ranges[k];
+            if (range.startUnicodeValue <= code && code <= range.startUnicodeValue + range.additionalCount) {
+                if (*count >= capacity)
+                    return false;
+                selectors[(*count)++] = v.varSelector;
+            }
+        }
+        return true;
+    });
+}
+
+int SfntCmapNonDefaultUvsGlyphs(const CmapRawTable *table, uint32_t code, uint32_t *selectors, uint32_t *glyphs,
+                                uint32_t capacity, uint32_t *count)
+{
+    return walkUvs(table, count, [&](const CmapVarSelectorRecord &v) {
+        if (!v.nonDefaultUVSOffset || !v.uvsMappings)
+            return true;
+        for (uint32_t k = 0; k < v.numUVSMappings; ++k) {
+            if (v.uvsMappings[k].unicodeValue != code)
+                continue;
+            if (*count >= capacity)
+                return false;
+            selectors[*count] = v.varSelector;
+            glyphs[(*count)++] = v.uvsMappings[k].glyphID;
+        }
+        return true;
+    });
 }

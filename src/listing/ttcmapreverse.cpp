@@ -1,5 +1,7 @@
 #include "ttcmapreverse.h"
 
+#include "ttcmapbody.h"
+
 uint16_t SfntCmapFormat4Reverse(const CmapRawTable *table, uint16_t code)
 {
     const CmapRawSubtable *s = nullptr;
@@ -32,4 +34,36 @@ uint16_t SfntCmapFormat4Reverse(const CmapRawTable *table, uint16_t code)
         return v ? uint16_t(v + delta) : 0;
     }
     return 0;
+}
+
+uint16_t SfntCmapReverse(const CmapRawTable *table, uint32_t code)
+{
+    if (const CmapRawSubtable *s = ttcmapFirstOfFormat(table, 12)) {
+        const CmapFormat12Body f(s);
+        for (uint32_t i = 0; i < f.groups; ++i)
+            if (f.start(i) <= code && code <= f.end(i))
+                return uint16_t(f.startGlyph(i) + (code - f.start(i)));
+        return 0;
+    }
+    return code <= 0xFFFF ? SfntCmapFormat4Reverse(table, uint16_t(code)) : 0;
+}
+
+uint16_t SfntCmapFormat2Reverse(const CmapRawTable *table, uint16_t code)
+{
+    const CmapFormat2Body f(ttcmapFirstOfFormat(table, 2));
+    const int32_t s = f.subHeaderOf(code >> 8);
+    if (s < 0)
+        return 0;
+    const uint32_t low = code & 0xFF;
+    if (low < f.firstCode(s) || low >= uint32_t(f.firstCode(s)) + f.entryCount(s))
+        return 0;
+    return f.glyphOfEntry(uint32_t(s), low - f.firstCode(s));
+}
+
+uint16_t SfntCmapFormat0Reverse(const CmapRawTable *table, uint16_t code)
+{
+    const CmapRawSubtable *s = ttcmapFirstOfFormat(table, 0);
+    if (!s || !s->data || code == 0 || code > 255 || code >= s->dataLength)
+        return 0;
+    return s->data[code];
 }
