@@ -5,6 +5,7 @@
 #include "fontexchange.h"
 #include "otffontdisplay.h"
 #include "pivraeditorservices.h"
+#include "pivraexportpathfield.h"
 #include "pivrafiledialogs.h"
 #include "pivramainwindow.h"
 #include "pivrapreferencesdialog.h"
@@ -107,6 +108,7 @@ PivraApplication::PivraApplication(int &argc, char **argv)
     }();
     aatSetChaTable(&programCha);
     ttdumpAatRegisterListers();
+    setExportPathFieldMaker(makePivraExportPathField);
     // A child of the application: it goes with it, after the destructor has
     // taken it back from the editors.
     QZOVEditorClipboard::setInstance(new PivraEditorClipboard(this));
@@ -135,6 +137,7 @@ PivraApplication::~PivraApplication()
     QZOVEditorServices::setInstance(nullptr);
     QZOVViewerServices::setInstance(nullptr);
     QZOVSmfServices::setInstance(nullptr);
+    setExportPathFieldMaker(nullptr);
     QZOVEditorClipboard::setInstance(nullptr);
     m_preferencesDialog.reset();
     delete m_clipboardWindow.data();

@@ -5,18 +5,11 @@
 // Their slots, settings and checks belong to the exports that show them.
 // (The forms' headers declare Ui::OTFExportDialog and the others over the
 // generated Ui_ classes.)
-#include "otfexportdialogform.h"
+#include "otfexportdialog.h"
 #include "otffeatureexportdialogform.h"
 #include "otffeatureimportdialogform.h"
 
 #include <QDialog>
-
-class OTFExportDialog : public QDialog, public Ui::OTFExportDialog
-{
-    Q_OBJECT
-public:
-    explicit OTFExportDialog(QWidget *parent = nullptr);
-};
 
 class OTFFeatureExportDialog : public QDialog, public Ui::OTFFeatureExportDialog
 {
