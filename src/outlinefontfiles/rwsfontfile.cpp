@@ -365,14 +365,18 @@ int rws_read_character(RwsFontFile *f, RwbCharacter *rec, int number, int next)
         int status = 0;
         if (isType(f, "be") || isType(f, "qq")) {
             format = isType(f, "be") ? RWB_FORMAT_BE : RWB_FORMAT_QQ;
+            // The point count comes back in its own word: the record's
+            // capacity must stay what its arrays hold for the next read.
+            int points = rec->pointCapacity;
             bechar_io(mode, &f->slot, &read, &f->kind, f->header, &f->headerCapacity, h, rec->contours,
-                      &rec->contourCapacity, f->buffer, &f->bufferCapacity, rec->types, rec->x, rec->y,
-                      &rec->pointCapacity, f->type, &rec->pointCapacity, &status);
+                      &rec->contourCapacity, f->buffer, &f->bufferCapacity, rec->types, rec->x, rec->y, &points,
+                      f->type, &rec->pointCapacity, &status);
         } else if (isType(f, "zr")) {
             format = RWB_FORMAT_ZR;
+            int points = rec->pointCapacity;
             zrchar_io(mode, &f->slot, &read, &f->kind, f->type, f->header, &f->headerCapacity, h, rec->contours,
-                      &rec->contourCapacity, f->buffer, &f->bufferCapacity, rec->types, rec->x, rec->y,
-                      &rec->pointCapacity, &status);
+                      &rec->contourCapacity, f->buffer, &f->bufferCapacity, rec->types, rec->x, rec->y, &points,
+                      &status);
         } else if (isType(f, "sc")) {
             format = RWB_FORMAT_BITMAP;
             scchar_io(mode, &f->slot, &read, &f->kind, f->header, &f->headerCapacity, h, rec->contours,

@@ -301,6 +301,46 @@ TEST(RwsFontFile, WriteReadBackEveryOutlineType)
     }
 }
 
+// One record read after another: a small character must not leave the
+// record too small for a larger one after it.
+TEST(RwsFontFile, OneRecordReadsASmallThenALargeCharacter)
+{
+    TempDir dir;
+    for (const char *file : {"s.zr", "s.be", "s.qq", "s.qj", "s.xq"}) {
+        const std::string name = dir.file(file);
+        {
+            Handle h;
+            ASSERT_EQ(rws_open(h.f, name.c_str(), nullptr, RWS_READ_WRITE_CREATE), 0) << file;
+            RwbCharacter *small = square(1);
+            std::vector<int16_t> types;
+            std::vector<float> x, y;
+            for (int k = 0; k < 40; ++k) {
+                types.push_back(k % 5 == 0 ? 12 : 13);
+                x.push_back(float(100 * (k % 5)));
+                y.push_back(float(300 * (k / 5) + (k % 5 == 2 || k % 5 == 3 ? 200 : 0)));
+            }
+            RwbCharacter *large = rwb_new();
+            ASSERT_EQ(rwb_set_points(large, int(types.size()), types.data(), x.data(), y.data()), 0);
+            rwb_set_number_and_widths(large, 2, 700, 100);
+            rwb_update_header(large, 0, 1);
+            EXPECT_EQ(rws_write_character(h.f, small), 0) << file;
+            EXPECT_EQ(rws_write_character(h.f, large), 0) << file;
+            EXPECT_EQ(rws_flush(h.f), 0);
+            EXPECT_EQ(rws_close(h.f), 0);
+            rwb_delete(&small);
+            rwb_delete(&large);
+        }
+        Handle h;
+        ASSERT_EQ(rws_open(h.f, name.c_str(), nullptr, RWS_READ_ONLY), 0) << file;
+        RwbCharacter *rec = rwb_new();
+        EXPECT_EQ(rws_read_character(h.f, rec, 1, 0), 0) << file;
+        EXPECT_EQ(rwb_get_point_count(rec), 5) << file;
+        EXPECT_EQ(rws_read_character(h.f, rec, 2, 0), 0) << file;
+        EXPECT_EQ(rwb_get_point_count(rec), 40) << file;
+        rwb_delete(&rec);
+    }
+}
+
 TEST(RwsFontFile, DirectAccessStoresLargeNumbersPlusOne)
 {
     TempDir dir;
