@@ -11,7 +11,8 @@ class CollectorField : public ExportPathField
 {
 public:
     explicit CollectorField(QZOVPathColEdit *collector) : m_collector(collector) {}
-    QString currentPath() override { return m_collector ? m_collector->currentPath() : QString(); }
+    // The output path: the collector's current path names only files that exist.
+    QString currentPath() override { return m_collector ? m_collector->outputPath(false) : QString(); }
     void setPath(const QString &path, bool apply) override
     {
         if (m_collector)

@@ -98,13 +98,14 @@ QPushButton *OTFExportDialog::browseButton(int kind) const
 void OTFExportDialog::setSource(const QString &fontPath, bool hasUvs, bool hasBase, bool hasGdef, bool hasGpos,
                                 bool hasGsub, bool hasName)
 {
-    QString directory;
-    splitFilePath(fontPath, &directory, nullptr, nullptr);
+    QString directory, baseName;
+    splitFilePath(fontPath, &directory, &baseName, nullptr);
     const QString zovExtension = QZOVSettings::value(kZovExtensionKey, QStringLiteral("qj")).toString();
     for (int k = 0; k < KindCount; ++k) {
         const QString dir = QZOVSettings::value(key("/directory/", kKinds[k].key), directory).toString();
         const QString extension = kKinds[k].extension ? QString::fromLatin1(kKinds[k].extension) : zovExtension;
-        m_fields[size_t(k)]->setPath(composeFilePath(fontPath, dir, extension), true);
+        // The base name alone: composeFilePath keeps a name's own folder.
+        m_fields[size_t(k)]->setPath(composeFilePath(baseName, dir, extension), true);
     }
     if (!hasUvs)
         m_uvs_checkbox->setChecked(false);

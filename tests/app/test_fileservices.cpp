@@ -1,3 +1,4 @@
+#include "otfexportdialog.h"
 #include "otffontdisplay.h"
 #include "pivraapplication.h"
 #include "pivrafiledialogs.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFrame>
 #include <QLayout>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -422,3 +426,40 @@ TEST(BrowserApplication, WithoutMainWindowNothingIsOpenedOrOffered)
     }
     QZOVSettings::release();
 }
+
+namespace {
+
+// The export dialog's path fields are the application's collectors: a
+// browse asks the file dialogs, and the chosen path is the one written.
+TEST_F(FileServices, TheExportDialogBrowsesWithTheApplicationsFileDialogs)
+{
+    QTemporaryDir dir;
+    const QString font = dir.filePath(QStringLiteral("Sans.ttf"));
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kDejaVu), font));
+    std::unique_ptr<QZOVffFile> file(app->createFileNode(font));
+    ASSERT_NE(file, nullptr);
+    takeMessages();
+    const QString chosen = dir.filePath(QStringLiteral("chosen.afm"));
+    dialogs->saveName = chosen;
+    QTimer::singleShot(0, [&font] {
+        auto *d = qobject_cast<OTFExportDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_afm_edit->text().toStdString(), QFileInfo(font).absolutePath().toStdString() + "/Sans.afm");
+        for (QCheckBox *box : {d->m_zov_checkbox, d->m_zfm_checkbox, d->m_cha_checkbox, d->m_uvs_checkbox,
+                               d->m_fea_checkbox})
+            box->setChecked(false);
+        d->m_afm_browse_button->click();
+        d->accept();
+    });
+    app->exportFile(file.get(), QZOVffSelection("/OTF"));
+    EXPECT_EQ(dialogs->calls.last().filter.toStdString(), "Adobe Font Metrics File (*.afm)");
+    const std::string messages = takeMessages();
+    EXPECT_NE(messages.find("[NOTE] Export Adobe font metrics file \"" + chosen.toStdString() + "\".\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("[ERROR]"), std::string::npos) << messages;
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(setting("/directory/afm"), dir.path());
+}
+
+} // namespace
