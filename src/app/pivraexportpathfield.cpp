@@ -2,6 +2,7 @@
 
 #include "qzovpathselector.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -11,8 +12,14 @@ class CollectorField : public ExportPathField
 {
 public:
     explicit CollectorField(QZOVPathColEdit *collector) : m_collector(collector) {}
-    // The output path: the collector's current path names only files that exist.
-    QString currentPath() override { return m_collector ? m_collector->outputPath(false) : QString(); }
+    // The path the line edit shows, proposed or browsed: the collector's own
+    // current path names only files that exist.
+    QString currentPath() override
+    {
+        if (!m_collector)
+            return QString();
+        return m_collector->lineEdit() ? m_collector->lineEdit()->text() : m_collector->outputPath(false);
+    }
     void setPath(const QString &path, bool apply) override
     {
         if (m_collector)

@@ -102,7 +102,11 @@ void OTFExportDialog::setSource(const QString &fontPath, bool hasUvs, bool hasBa
     splitFilePath(fontPath, &directory, &baseName, nullptr);
     const QString zovExtension = QZOVSettings::value(kZovExtensionKey, QStringLiteral("qj")).toString();
     for (int k = 0; k < KindCount; ++k) {
-        const QString dir = QZOVSettings::value(key("/directory/", kKinds[k].key), directory).toString();
+        // An empty stored folder counts as none: the file would land in the
+        // working directory.
+        QString dir = QZOVSettings::value(key("/directory/", kKinds[k].key), directory).toString();
+        if (dir.isEmpty())
+            dir = directory;
         const QString extension = kKinds[k].extension ? QString::fromLatin1(kKinds[k].extension) : zovExtension;
         // The base name alone: composeFilePath keeps a name's own folder.
         m_fields[size_t(k)]->setPath(composeFilePath(baseName, dir, extension), true);

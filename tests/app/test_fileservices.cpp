@@ -445,8 +445,8 @@ TEST_F(FileServices, TheExportDialogBrowsesWithTheApplicationsFileDialogs)
         auto *d = qobject_cast<OTFExportDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->m_afm_edit->text().toStdString(), QFileInfo(font).absolutePath().toStdString() + "/Sans.afm");
-        for (QCheckBox *box : {d->m_zov_checkbox, d->m_zfm_checkbox, d->m_cha_checkbox, d->m_uvs_checkbox,
-                               d->m_fea_checkbox})
+        // The proposed CHA path is taken as it stands.
+        for (QCheckBox *box : {d->m_zov_checkbox, d->m_zfm_checkbox, d->m_uvs_checkbox, d->m_fea_checkbox})
             box->setChecked(false);
         d->m_afm_browse_button->click();
         d->accept();
@@ -459,6 +459,7 @@ TEST_F(FileServices, TheExportDialogBrowsesWithTheApplicationsFileDialogs)
         << messages;
     EXPECT_EQ(messages.find("[ERROR]"), std::string::npos) << messages;
     EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Sans.cha"))));
     EXPECT_EQ(setting("/directory/afm"), dir.path());
 }
 

@@ -93,10 +93,13 @@ TEST_F(Dialog, ProposedPathsUseTheBaseNameBeforeTheFirstPoint)
     // Remembered folders and outline extension.
     QZOVSettings::setValue(QStringLiteral("/directory/afm"), QStringLiteral("/metrics"));
     QZOVSettings::setValue(QStringLiteral("/extension/zov/"), QStringLiteral("be"));
+    QZOVSettings::setValue(QStringLiteral("/directory/cha"), QString());
     OTFExportDialog again;
     again.setSource(QStringLiteral("/fonts/Sample.Bold.otf"), true, true, true, true, true, true);
     EXPECT_EQ(again.pathField(OTFExportDialog::Afm)->currentPath().toStdString(), "/metrics/Sample.afm");
     EXPECT_EQ(again.pathField(OTFExportDialog::Zov)->currentPath().toStdString(), "/fonts/Sample.be");
+    // An empty stored folder is none.
+    EXPECT_EQ(again.pathField(OTFExportDialog::Cha)->currentPath().toStdString(), "/fonts/Sample.cha");
     EXPECT_TRUE(again.m_uvs_checkbox->isChecked());
     EXPECT_TRUE(again.m_uvs_checkbox->isEnabled());
 }
