@@ -168,3 +168,50 @@ TEST_F(Exports, AfmFailuresKeepAnExistingFile)
 }
 
 } // namespace
+
+namespace {
+
+// LiberationSans whose 'maxp' claims no glyphs, and whose 'cmap', 'kern'
+// and 'hhea' are gone: every export answers without a crash.
+const char *kDamaged = R"(
+import sys, struct
+data = bytearray(open(sys.argv[1], 'rb').read())
+n = struct.unpack('>H', data[4:6])[0]
+for i in range(n):
+    rec = 12 + 16 * i
+    tag = bytes(data[rec:rec + 4])
+    offset = struct.unpack('>I', data[rec + 8:rec + 12])[0]
+    if tag == b'maxp':
+        data[offset + 4:offset + 6] = b'\0\0'
+    if tag in (b'cmap', b'kern', b'hhea') and sys.argv[3] == 'tables':
+        data[rec:rec + 4] = tag.upper()[:3] + b'x'
+open(sys.argv[2], 'wb').write(data)
+)";
+
+TEST_F(Exports, FontsWithoutGlyphsOrTablesExportWithoutCrashing)
+{
+    for (const char *what : {"glyphs", "tables"}) {
+        SCOPED_TRACE(what);
+        const QString font = path("damaged.ttf");
+        ASSERT_EQ(runPython(kDamaged, {kLiberationSans, font.toStdString(), what}), "");
+        Opened opened(font);
+        StdoutCapture out;
+        EXPECT_EQ(exportAfmFile(opened.ref, 0, path("d.afm"), false), QString());
+        EXPECT_EQ(exportChaFile(opened.ref, 0, path("d.cha")), QString());
+        exportOutlineFontFile(opened.ref, 0, path("d.qj"));
+        exportZfmFile(opened.ref, 0, path("d.zfm"));
+        EXPECT_EQ(exportUvsFile(opened.ref, 0, path("d.uvs")), "missing UVS encoding list");
+        out.take();
+        const std::string afm = text(path("d.afm"));
+        EXPECT_EQ(afm.rfind("EndFontMetrics\n"), afm.size() - 15) << afm;
+        if (std::string(what) == "glyphs") {
+            EXPECT_NE(afm.find("StartCharMetrics 0\nEndCharMetrics\n"), std::string::npos) << afm;
+        } else {
+            EXPECT_NE(afm.find("XHeight 0\n"), std::string::npos);
+            EXPECT_NE(afm.find("EndCharMetrics\nEndFontMetrics\n"), std::string::npos) << afm;
+        }
+        EXPECT_NE(text(path("d.cha")).find("Endtable\n"), std::string::npos);
+    }
+}
+
+} // namespace
