@@ -77,7 +77,7 @@ void runCmapLookups(SfntFont *font)
         uint64_t words = 0;
         for (uint16_t i = 0; t->subtables && i < t->numTables; ++i)
             words += t->subtables[i].dataLength / 2;
-        const uint64_t step = 1 + uint64_t(glyphs) * words / 50000000;
+        const uint64_t step = 1 + uint64_t(glyphs) * words / 10000000;
         uint32_t codes[8], selectors[8], ids[8], n = 0;
         uint64_t sum = 0;
         for (uint64_t g = 0; g < glyphs; g += step) {
