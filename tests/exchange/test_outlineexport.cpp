@@ -88,6 +88,8 @@ TEST_F(Exports, OutlineFilesHoldFreeTypesPointsInTheirUnit)
         const double scale = c.unit / 2048.0;
         int wrongContours = 0, missingPoints = 0, checked = 0, unreadable = 0;
         const double tolerance = 3 * scale;
+        // The ZR conversion prints its notes.
+        StdoutCapture notes;
         RwbCharacter *rec = rwb_new();
         for (int n = 0; n < 681; ++n) {
             // Character 681 is glyph 0, character k glyph k; the records
@@ -143,6 +145,16 @@ TEST_F(Exports, OutlineFilesHoldFreeTypesPointsInTheirUnit)
             }
         }
         rwb_delete(&rec);
+        // The repository over the file, as the program opens it, reads every glyph too.
+        std::vector<float> x(4000), y(4000);
+        std::vector<int16_t> types(4000);
+        int repositoryFailures = 0;
+        for (int n = 0; n < 681; ++n) {
+            int count = 0;
+            repositoryFailures += uglOutlinePoints(r, n, 0, 4000, &count, x.data(), y.data(), types.data(), nullptr) != 0;
+        }
+        notes.take();
+        EXPECT_EQ(repositoryFailures, 0);
         EXPECT_EQ(unreadable, 0);
         EXPECT_EQ(wrongContours, 0);
         // In the ZR form glyph 567's right edge comes 12 font units short
