@@ -151,4 +151,72 @@ TEST_F(Exports, UvsOfTheCjkCollectionMatchesFontTools)
     EXPECT_EQ(written.rfind("# Registered Adobe-Identity sequences\n# Creator: ", 0), 0u) << written.substr(0, 200);
 }
 
+// A CID-keyed font of fontTools' making: Registry R, Ordering O, U+4E00 on
+// CID 1200 and U+4E01 on CID 7; the sequence U+4E00 U+E0100 stands twice in
+// its format 14 subtable, U+4E01 U+E0101 is a default one.
+const char *kCidFont = R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.cffLib import FDArrayIndex, FontDict, FDSelect, PrivateDict
+from fontTools.ttLib.tables._c_m_a_p import cmap_format_14, cmap_format_4
+names = ['.notdef', 'cid01200', 'cid00007']
+fb = FontBuilder(1000, isTTF=False)
+fb.setupGlyphOrder(names)
+fb.setupCharacterMap({0x4E00: 'cid01200', 0x4E01: 'cid00007'})
+def box():
+    p = T2CharStringPen(500, None)
+    p.moveTo((0, 0)); p.lineTo((500, 0)); p.lineTo((500, 500)); p.closePath()
+    return p.getCharString()
+fb.setupCFF('Test-CID', {'FullName': 'Test CID'}, {n: box() for n in names}, {})
+fb.setupHorizontalMetrics({n: (500, 0) for n in names})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Test', 'styleName': 'Regular'})
+fb.setupOS2()
+fb.setupPost()
+cff = fb.font['CFF '].cff
+top = cff.topDictIndex[0]
+top.ROS = (sys.argv[2], 'O', 0)
+top.CIDCount = 2000
+fd = FontDict()
+fd.setCFF2(False)
+fd.Private = top.Private
+fd.Private.parent = fd
+fdarray = FDArrayIndex()
+fdarray.append(fd)
+top.FDArray = fdarray
+fds = FDSelect()
+fds.format = 3
+fds.gidArray = [0] * len(names)
+top.FDSelect = fds
+del top.Private
+sub = cmap_format_14(14)
+sub.platformID, sub.platEncID, sub.language = 0, 5, 0xFF
+sub.cmap = {}
+sub.uvsDict = {0xE0100: [(0x4E00, 'cid01200'), (0x4E00, 'cid01200')], 0xE0101: [(0x4E01, None)]}
+fb.font['cmap'].tables.append(sub)
+fb.save(sys.argv[1])
+)";
+
+TEST_F(Exports, UvsOfACidKeyedFontNamesCidsInItsCollection)
+{
+    const QString font = path("cid.otf");
+    ASSERT_EQ(runPython(kCidFont, {font.toStdString(), "R"}), "");
+    Opened opened(font);
+    const QString uvs = path("cid.uvs");
+    StdoutCapture out;
+    ASSERT_EQ(exportUvsFile(opened.ref, 0, uvs), QString());
+    out.take();
+    const std::string written = text(uvs);
+    EXPECT_EQ(written.rfind("# Registered R-O sequences\n# Creator: ", 0), 0u) << written;
+    const std::string lines = written.substr(written.find("# Creation Date: "));
+    EXPECT_EQ(lines.substr(lines.find('\n') + 1), "4E00 E0100; R-O; CID+1200\n4E01 E0101; R-O; CID+7\n");
+    // Its CHA file has the CID column.
+    StdoutCapture again;
+    ASSERT_EQ(exportChaFile(opened.ref, 0, path("cid.cha")), QString());
+    again.take();
+    EXPECT_EQ(text(path("cid.cha")), "Version 002.000\nStarttable\nGlyInd;ZOVNum;UNINum;CID;PSName\n0;3;;0;CID0\n"
+                                     "1;1;x4e00;1200;CID1200\n2;2;x4e01;7;CID7\nEndtable\n");
+}
+
 } // namespace
