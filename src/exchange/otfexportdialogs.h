@@ -16,6 +16,9 @@ class OTFFeatureExportDialog : public QDialog, public Ui::OTFFeatureExportDialog
     Q_OBJECT
 public:
     explicit OTFFeatureExportDialog(QWidget *parent = nullptr);
+public slots:
+    // OK is enabled exactly while a table's box is checked.
+    void updateAcceptable();
 };
 
 class OTFFeatureImportDialog : public QDialog, public Ui::OTFFeatureImportDialog

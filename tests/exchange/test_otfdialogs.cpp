@@ -148,6 +148,7 @@ TEST_F(OTFDialogs, OkAcceptsAndCancelRejects)
     OTFExportDialog a;
     OTFFeatureExportDialog b;
     OTFFeatureImportDialog c;
+    b.m_checkbox_GPOS->setChecked(true); // OK waits for a table to export
     const std::pair<QDialog *, QDialogButtonBox *> dialogs[] = {
         {&a, a.m_button_box}, {&b, b.m_button_box}, {&c, c.m_button_box}};
     for (const auto &[dialog, box] : dialogs) {

@@ -1,0 +1,232 @@
+// GPOS contextual and chaining contextual subtables as glyph classes and
+// contextual "pos" rules whose marked positions call other lookups.
+#include "feaframe.h"
+#include "feawriter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
+                       const FeaGlyphs &glyphs)
+{
+    fputs(head, file);
+    for (int32_t i = 0; i < count; ++i) {
+        feaPutGlyph(file, glyphs, members[i]);
+        fputc(' ', file);
+        if ((i + 1) % 5 == 0)
+            fputs("\n        ", file);
+    }
+    fputs("];\n", file);
+}
+
+namespace {
+
+// The glyphs of class c (c > 0) in the definition's order.
+struct ClassGlyphs {
+    uint16_t *glyphs = nullptr;
+    int32_t count = 0;
+    ClassGlyphs(const ExpandedClassDef *e, int32_t c)
+    {
+        glyphs = static_cast<uint16_t *>(calloc(size_t(e->numGIDs > 0 ? e->numGIDs : 1), sizeof(uint16_t)));
+        for (int32_t i = 0; glyphs && i < e->numGIDs; ++i)
+            if (e->pClassValues[i] == c)
+                glyphs[count++] = e->pGIDs[i];
+    }
+    ~ClassGlyphs() { free(glyphs); }
+    ClassGlyphs(const ClassGlyphs &) = delete;
+    ClassGlyphs &operator=(const ClassGlyphs &) = delete;
+};
+
+void classStatement(FILE *file, const ExpandedClassDef *e, int32_t c, const char *headFormat, uint32_t L,
+                    uint32_t S, const char *kind, const FeaGlyphs &glyphs)
+{
+    char head[96];
+    if (kind)
+        snprintf(head, sizeof head, headFormat, L, S, kind, c);
+    else
+        snprintf(head, sizeof head, headFormat, L, S, c);
+    if (c == 0) {
+        feaClassStatement(file, head, e->pGIDsClass0, e->numGIDsClass0 > 0 ? e->numGIDsClass0 : 0, glyphs);
+        return;
+    }
+    ClassGlyphs members(e, c);
+    feaClassStatement(file, head, members.glyphs, members.count, glyphs);
+}
+
+void putLookupsAt(FILE *file, uint16_t kind, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
+                  const LookupListTable *lookups, bool firstOnly)
+{
+    for (uint32_t r = 0; r < count; ++r)
+        if (records[r].sequenceIndex == position) {
+            feaPutLookup(file, kind, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, "lookup %s ");
+            if (firstOnly)
+                return;
+        }
+}
+
+void coverageList(FILE *file, const CoverageTable *coverage, const char *close, const FeaGlyphs &glyphs)
+{
+    int32_t count = 0;
+    uint16_t *list = CoverageGlyphList(coverage, &count);
+    fputs(" [", file);
+    for (int32_t i = 0; i < count; ++i) {
+        feaPutGlyph(file, glyphs, list[i]);
+        fputc(' ', file);
+    }
+    fputs(close, file);
+    free(list);
+}
+
+} // namespace
+
+void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                        const FeaGlyphs &glyphs, FILE *file)
+{
+    if (sub->SubstFormat == 1) {
+        feaNote(file, "        Sorry, Contextual Positioning Subtable Format 1 not implemented yet.\n");
+        return;
+    }
+    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
+    if (sub->SubstFormat != 2 || !st)
+        return;
+    ExpandedClassDef *e = ExpandClassDefinitionTable(st->classDefFormat, st->classDef, glyphs.count);
+    if (!e) {
+        feaNote(file, "ERROR: class definition of format %d cannot be read\n", st->classDefFormat);
+        return;
+    }
+    // Class 0 gets its statement when a rule uses it, so that no rule names an undefined class.
+    bool zeroUsed = false;
+    for (uint32_t j = 0; j < st->classSetCount && !zeroUsed; ++j) {
+        if (!st->classSetOffsets[j])
+            continue;
+        const ContextClassSet &set = st->classSets[j];
+        if (j == 0 && set.ruleCount)
+            zeroUsed = true;
+        for (uint32_t r = 0; r < set.ruleCount && !zeroUsed; ++r)
+            for (uint32_t m = 1; m < set.rules[r].glyphCount && !zeroUsed; ++m)
+                zeroUsed = set.rules[r].inputClasses[m - 1] == 0;
+    }
+    if (zeroUsed)
+        classStatement(file, e, 0, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
+    for (int32_t c = 1; c <= e->maxClass; ++c)
+        classStatement(file, e, c, "    @cc_%u_%u_match_%d = [", L, S, nullptr, glyphs);
+    for (uint32_t j = 0; j < st->classSetCount; ++j) {
+        if (!st->classSetOffsets[j])
+            continue;
+        const ContextClassSet &set = st->classSets[j];
+        for (uint32_t r = 0; r < set.ruleCount; ++r) {
+            const ContextClassRule &rule = set.rules[r];
+            // A rule that applies nothing only stops later rules from matching.
+            fprintf(file, rule.lookupCount ? "    pos @cc_%u_%u_match_%u' " : "    ignore pos @cc_%u_%u_match_%u' ", L,
+                    S, j);
+            putLookupsAt(file, 2, 0, rule.lookupRecords, rule.lookupCount, lookups, false);
+            for (uint32_t m = 1; m < rule.glyphCount; ++m) {
+                fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[m - 1]);
+                putLookupsAt(file, 2, m, rule.lookupRecords, rule.lookupCount, lookups, false);
+            }
+            fputs(";\n", file);
+        }
+    }
+    FreeExpandedClassDef(&e);
+}
+
+void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L, uint32_t S, const char *kind,
+                                   const FeaGlyphs &glyphs, FILE *file)
+{
+    for (int32_t c = 0; c <= expanded->maxClass; ++c)
+        classStatement(file, expanded, c, "    @cc_%u_%u_%s_%d = [", L, S, kind, glyphs);
+}
+
+namespace {
+
+void chainPosFormat2(uint32_t L, uint32_t S, const LookupListTable *lookups, const ChainContextFormat2Subtable *st,
+                     const FeaGlyphs &glyphs, FILE *file)
+{
+    fputs("\n", file);
+    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
+    const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
+    const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
+    const char *kinds[3] = {"back", "input", "ahead"};
+    for (int k = 0; k < 3; ++k)
+        if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
+            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file);
+    const char *pad = "                ";
+    auto done = [&] {
+        for (ExpandedClassDef *&d : defs)
+            FreeExpandedClassDef(&d);
+    };
+    if (st->chainClassSetCount != 2) {
+        feaNote(file, "%sERROR: ChainPosClassSetCount == 2 expected\n", pad);
+        // Sets 0 and 1 are what the rules are read from.
+        if (st->chainClassSetCount < 2)
+            return done();
+    }
+    if (st->chainClassSets[0].ruleCount != 0) {
+        feaNote(file, "%sERROR: pCCP->pChainPosClassSetTable[0].ChainPosClassRuleCnt != 0 \n", pad);
+        return done();
+    }
+    const ChainContextClassSet &set = st->chainClassSets[1];
+    if (set.ruleCount == 0) {
+        feaNote(file, "%sERROR: pCCP->pChainPosClassSetTable[1].ChainPosClassRuleCnt == 0 \n", pad);
+        return done();
+    }
+    const int64_t B = defs[0] ? defs[0]->maxClass : 0, I = defs[1] ? defs[1]->maxClass : 0,
+                  A = defs[2] ? defs[2]->maxClass : 0;
+    int64_t expected = 0;
+    if (defs[0] && defs[1] && defs[2])
+        expected = B * I * A;
+    else if (defs[0] && defs[1])
+        expected = B * I;
+    else if (defs[1] && defs[2])
+        expected = I * A;
+    else {
+        feaNote(file, "%sERROR: strange combination \n", pad);
+        return done();
+    }
+    if (expected != set.ruleCount) {
+        feaNote(file, "%sERROR: numexpected != pCCP->pChainPosClassSetTable[1].ChainPosClassRuleCnt \n", pad);
+        return done();
+    }
+    if (defs[0] && defs[1] && !defs[2]) {
+        uint32_t r = 0;
+        for (int64_t b = 1; b <= B; ++b)
+            for (int64_t i = 1; i <= I; ++i, ++r) {
+                const ChainContextClassRule &rule = set.rules[r];
+                fprintf(file, "    pos @cc_%u_%u_back_%lld ", L, S, (long long)b);
+                fprintf(file, " @cc_%u_%u_input_%lld' ", L, S, (long long)i);
+                if (rule.lookupCount)
+                    feaPutLookup(file, 2, rule.lookupRecords[0].lookupListIndex, lookups ? lookups->lookupCount : 0,
+                                 "lookup %s ");
+                fputs(" ; \n", file);
+            }
+    }
+    done();
+}
+
+} // namespace
+
+void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                                const FeaGlyphs &glyphs, FILE *file)
+{
+    if (sub->SubstFormat == 1) {
+        feaNote(file, "            Sorry, Chaining Contextual Positioning Subtable Format 1 not implemented yet.\n");
+        return;
+    }
+    if (sub->SubstFormat == 2 && sub->subtable) {
+        chainPosFormat2(L, S, lookups, static_cast<const ChainContextFormat2Subtable *>(sub->subtable), glyphs, file);
+        return;
+    }
+    if (sub->SubstFormat != 3 || !sub->subtable)
+        return;
+    const auto *st = static_cast<const ChainContextPosFormat3Subtable *>(sub->subtable);
+    fputs(st->posCount ? "    pos " : "    ignore pos ", file);
+    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
+        coverageList(file, &st->backtrackCoverages[b], "] ", glyphs);
+    for (uint32_t k = 0; k < st->inputGlyphCount; ++k) {
+        coverageList(file, &st->inputCoverages[k], "]' ", glyphs);
+        putLookupsAt(file, 2, k, st->posLookupRecords, st->posCount, lookups, false);
+    }
+    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
+        coverageList(file, &st->lookaheadCoverages[a], "] ", glyphs);
+    fputs(";\n", file);
+}

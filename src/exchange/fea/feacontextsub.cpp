@@ -1,0 +1,341 @@
+// GSUB contextual and chaining contextual subtables as glyph classes and
+// contextual "sub" rules whose marked positions call other lookups.
+#include "feaframe.h"
+#include "feawriter.h"
+
+#include "layoutcoverage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void lookupAt(FILE *file, uint32_t position, const SequenceLookupRecord *records, uint32_t count,
+              const LookupListTable *lookups, bool all, const char *format)
+{
+    for (uint32_t r = 0; r < count; ++r)
+        if (records[r].sequenceIndex == position) {
+            feaPutLookup(file, 1, records[r].lookupListIndex, lookups ? lookups->lookupCount : 0, format);
+            if (!all)
+                return;
+        }
+}
+
+void classHead(char *head, size_t size, uint32_t L, uint32_t S, int32_t c)
+{
+    snprintf(head, size, "    @cc_%u_%u_match_%d = [", L, S, c);
+}
+
+} // namespace
+
+void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                             const FeaGlyphs &glyphs, FILE *file)
+{
+    const auto *st = static_cast<const ContextFormat2Subtable *>(sub->subtable);
+    if (sub->SubstFormat != 2 || !st) {
+        printf("<dumpSubTableContext2fea> Only SubstFormat 2 is supported -  got %d\n", sub->SubstFormat);
+        return;
+    }
+    ExpandedClassDef *e = ExpandClassDefinitionTable(st->classDefFormat, st->classDef, glyphs.count);
+    if (!e) {
+        feaNote(file, "ERROR: class definition of format %d cannot be read\n", st->classDefFormat);
+        return;
+    }
+    bool zeroUsed = false;
+    for (uint32_t k = 0; k < st->classSetCount && !zeroUsed; ++k) {
+        if (!st->classSetOffsets[k])
+            continue;
+        const ContextClassSet &set = st->classSets[k];
+        if (k == 0 && set.ruleCount)
+            zeroUsed = true;
+        for (uint32_t r = 0; r < set.ruleCount && !zeroUsed; ++r)
+            for (uint32_t m = 1; m < set.rules[r].glyphCount && !zeroUsed; ++m)
+                zeroUsed = set.rules[r].inputClasses[m - 1] == 0;
+    }
+    char head[96];
+    if (zeroUsed) {
+        printf("need to print class 0 to feature file .....be patient.\n");
+        classHead(head, sizeof head, L, S, 0);
+        feaClassStatement(file, head, e->pGIDsClass0, e->numGIDsClass0 > 0 ? e->numGIDsClass0 : 0, glyphs);
+        printf("Done printing  class 0.\n");
+    }
+    uint16_t *members = static_cast<uint16_t *>(calloc(size_t(e->numGIDs > 0 ? e->numGIDs : 1), sizeof(uint16_t)));
+    for (int32_t c = 1; members && c <= e->maxClass; ++c) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < e->numGIDs; ++i)
+            if (e->pClassValues[i] == c)
+                members[n++] = e->pGIDs[i];
+        classHead(head, sizeof head, L, S, c);
+        feaClassStatement(file, head, members, n, glyphs);
+    }
+    free(members);
+    for (uint32_t k = 0; k < st->classSetCount; ++k) {
+        if (!st->classSetOffsets[k])
+            continue;
+        const ContextClassSet &set = st->classSets[k];
+        for (uint32_t r = 0; r < set.ruleCount; ++r) {
+            const ContextClassRule &rule = set.rules[r];
+            // A rule that applies nothing only stops later rules from matching.
+            fprintf(file, rule.lookupCount ? "    sub @cc_%u_%u_match_%u' " : "    ignore sub @cc_%u_%u_match_%u' ",
+                    L, S, k);
+            lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, true, "lookup %s ");
+            for (uint32_t p = 1; p < rule.glyphCount; ++p) {
+                fprintf(file, " @cc_%u_%u_match_%u' ", L, S, rule.inputClasses[p - 1]);
+                lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, true, "lookup %s ");
+            }
+            fputs(";\n", file);
+        }
+    }
+    fflush(file);
+    FreeExpandedClassDef(&e);
+}
+
+namespace {
+
+// The target of a nested single or multiple substitution, for a pattern rule
+// (which goes into the file as a comment).
+int dumpGsubLookupTarget2fea(const LookupTable *x, const FeaGlyphs &glyphs, FILE *file)
+{
+    if (x->subTableCount != 1) {
+        fputs("\n", file);
+        feaNote(file, "<dumpGsubLookupTarget2fea> SubTableCount = 1 expected, got %d\n", x->subTableCount);
+        return -1;
+    }
+    const SubTableStruct *sub = &x->subTables[0];
+    char a[16], b[16];
+    switch (x->lookupType) {
+    case 1:
+        if (sub->SubstFormat == 1 && sub->subtable) {
+            const auto *st = static_cast<const SingleSubstFormat1Subtable *>(sub->subtable);
+            int32_t n = 0;
+            uint16_t *list = CoverageGlyphList(&st->coverage, &n);
+            if (n != 1)
+                fprintf(file, "ERROR: NumVals == 1 expected, got %d", n);
+            else
+                feaPutGlyph(file, glyphs, uint16_t(list[0] + st->deltaGlyphId));
+            free(list);
+            return n != 1 ? 1 : 1;
+        }
+        if (sub->SubstFormat == 2 && sub->subtable) {
+            const auto *st = static_cast<const SingleSubstFormat2Subtable *>(sub->subtable);
+            int32_t n = 0;
+            uint16_t *list = CoverageGlyphList(&st->coverage, &n);
+            for (int32_t i = 0; i < st->glyphCount && i < n; ++i)
+                fprintf(file, "                # %d: sub GID %d <%s> by GID %d <%s>", i, list[i],
+                        feaGlyphName(glyphs, list[i], a), st->substituteGlyphIds[i],
+                        feaGlyphName(glyphs, st->substituteGlyphIds[i], b));
+            free(list);
+            return 1;
+        }
+        fprintf(stderr, "unknown format identifier for single subst subtable !\n");
+        return 1;
+    case 2:
+        feaNote(file, "<dumpLookupTableGSUB2fea> sorry, GSUB Lookup type GSUB_LOOKUP_TYPE_MULTIPLE not yet supported !\n");
+        if (sub->SubstFormat == 1 && sub->subtable) {
+            const auto *st = static_cast<const MultipleSubstSubtable *>(sub->subtable);
+            for (uint32_t i = 0; i < st->sequenceCount; ++i) {
+                feaNote(file, "    Sequence[%d] = %d\n", i, st->sequenceOffsets ? st->sequenceOffsets[i] : 0);
+                fputs("# ", file);
+                for (uint32_t k = 0; k < st->sequences[i].glyphCount; ++k) {
+                    feaPutGlyph(file, glyphs, st->sequences[i].substituteGlyphIds[k]);
+                    fputc(' ', file);
+                }
+            }
+        } else {
+            feaNote(file, "unknown format identifier for multiple substitution subtable !\n");
+        }
+        return 1;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: feaNote(file, "<dumpGsubLookupTarget2fea> Unexpected GPOS Lookup %d\n", x->lookupType); return 1;
+    default: fprintf(stderr, "<dumpGsubLookupTarget2fea> unknown Lookup Type %d \n", x->lookupType); return 1;
+    }
+}
+
+// The pattern rules of chaining format 2, all as comments: the
+// backtrack-and-input ones repeat the class rules, the input-and-lookahead
+// ones would substitute the lookahead glyph, which the font never does.
+int chainPatternRules(uint32_t L, uint32_t S, const LookupListTable *lookups, const ChainContextFormat2Subtable *st,
+                      ExpandedClassDef *const defs[3], const FeaGlyphs &glyphs, FILE *file)
+{
+    const uint32_t R0 = st->chainClassSetCount > 0 ? st->chainClassSets[0].ruleCount : 0;
+    const uint32_t R1 = st->chainClassSetCount > 1 ? st->chainClassSets[1].ruleCount : 0;
+    if (R0 != 0) {
+        feaNote(file, "    ERROR: pCCS->pChainSubClassSetTable[0].ChainSubClassRuleCnt != 0 \n");
+        return 1;
+    }
+    if (R1 == 0) {
+        feaNote(file, "    ERROR: pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt == 0 \n");
+        return 1;
+    }
+    const int64_t B = defs[0] ? defs[0]->maxClass : 0, I = defs[1] ? defs[1]->maxClass : 0,
+                  A = defs[2] ? defs[2]->maxClass : 0;
+    int64_t expected;
+    if (defs[0] && defs[1] && defs[2])
+        expected = B * I * A;
+    else if (defs[0] && defs[1])
+        expected = B * I;
+    else if (defs[1] && defs[2])
+        expected = I * A;
+    else {
+        feaNote(file, "    ERROR: strange combination \n");
+        return 1;
+    }
+    if (expected != R1) {
+        feaNote(file, "    ERROR: numexpected != pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt \n");
+        feaNote(file, "numexpected %lld, pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt %u\n",
+                (long long)expected, R1);
+        return 1;
+    }
+    if (defs[0] && defs[1] && defs[2])
+        return 0;
+    const ChainContextClassSet &set = st->chainClassSets[1];
+    const uint32_t count = lookups ? lookups->lookupCount : 0;
+    uint32_t r = 0;
+    if (defs[0]) {
+        for (int64_t b = 1; b <= B; ++b)
+            for (int64_t i = 1; i <= I; ++i, ++r) {
+                const ChainContextClassRule &rule = set.rules[r];
+                if (!rule.lookupCount)
+                    continue;
+                fprintf(file, "#     sub @cc_%u_%u_back_%lld ", L, S, (long long)b);
+                fprintf(file, "@cc_%u_%u_input_%lld' ", L, S, (long long)i);
+                feaPutLookup(file, 1, rule.lookupRecords[0].lookupListIndex, count, "lookup %s; ");
+                fputs("\n", file);
+            }
+        return 0;
+    }
+    for (int64_t i = 1; i <= I; ++i)
+        for (int64_t a = 1; a <= A; ++a, ++r) {
+            const ChainContextClassRule &rule = set.rules[r];
+            fprintf(file, "#     sub @cc_%u_%u_input_%lld ", L, S, (long long)i);
+            fprintf(file, "@cc_%u_%u_ahead_%lld' by [", L, S, (long long)a);
+            const uint32_t x = rule.lookupCount ? rule.lookupRecords[0].lookupListIndex : count;
+            if (x >= count) {
+                fputs("\n", file);
+                fprintf(stderr, "GSUB lookup index %u is past the lookup list of %u lookups: left out\n", x, count);
+                return 1;
+            }
+            const LookupTable &target = lookups->lookups[x];
+            if (target.subTableCount != 1) {
+                fputs("\n", file);
+                printf("pLookupTable->SubTableCount = 1  expected !!!, got %d \n", target.subTableCount);
+                return 1;
+            }
+            dumpGsubLookupTarget2fea(&target, glyphs, file);
+            fputs(" ]; \n", file);
+        }
+    return 0;
+}
+
+void dumpChainSubClassRule2fea(const ChainContextClassRule &rule, uint32_t L, uint32_t S,
+                               const uint16_t *firstGlyphs, int32_t firstCount, const LookupListTable *lookups,
+                               const FeaGlyphs &glyphs, FILE *file)
+{
+    fputs(rule.lookupCount ? "\n    sub " : "\n    ignore sub ", file);
+    for (uint32_t b = rule.backtrackGlyphCount; b-- > 0;)
+        fprintf(file, "@cc_%u_%u_back_%u ", L, S, rule.backtrackClasses[b]);
+    fputc('[', file);
+    for (int32_t i = 0; i < firstCount; ++i) {
+        feaPutGlyph(file, glyphs, firstGlyphs[i]);
+        fputc(' ', file);
+    }
+    fputs("]' ", file);
+    lookupAt(file, 0, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+    for (uint32_t p = 1; p < rule.inputGlyphCount; ++p) {
+        fprintf(file, "@cc_%u_%u_input_%u' ", L, S, rule.inputClasses[p - 1]);
+        lookupAt(file, p, rule.lookupRecords, rule.lookupCount, lookups, false, "lookup %s ");
+    }
+    for (uint32_t a = 0; a < rule.lookaheadGlyphCount; ++a)
+        fprintf(file, "@cc_%u_%u_ahead_%u ", L, S, rule.lookaheadClasses[a]);
+    fputs(";\n\n", file);
+    fflush(file);
+}
+
+int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
+                                   const ChainContextFormat2Subtable *st, const FeaGlyphs &glyphs, FILE *file)
+{
+    fputs("\n", file);
+    ExpandedClassDef *defs[3] = {nullptr, nullptr, nullptr};
+    const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
+    const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
+    const char *kinds[3] = {"back", "input", "ahead"};
+    for (int k = 0; k < 3; ++k)
+        if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
+            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file);
+    int32_t covered = 0;
+    uint16_t *coverage = CoverageGlyphList(st->coverage, &covered);
+    uint16_t *first = static_cast<uint16_t *>(calloc(size_t(covered > 0 ? covered : 1), sizeof(uint16_t)));
+    // The input class of every glyph, so that a set's first position lists
+    // only the covered glyphs of its own class.
+    uint16_t *inputClass = static_cast<uint16_t *>(calloc(65536, sizeof(uint16_t)));
+    if (defs[1] && inputClass)
+        for (int32_t i = 0; i < defs[1]->numGIDs; ++i)
+            inputClass[defs[1]->pGIDs[i]] = defs[1]->pClassValues[i];
+    for (uint32_t k = 0; first && inputClass && covered > 0 && k < st->chainClassSetCount; ++k) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < covered; ++i)
+            if (inputClass[coverage[i]] == k)
+                first[n++] = coverage[i];
+        if (!n)
+            continue;
+        const ChainContextClassSet &set = st->chainClassSets[k];
+        for (uint32_t r = 0; r < set.ruleCount; ++r)
+            dumpChainSubClassRule2fea(set.rules[r], L, S, first, n, lookups, glyphs, file);
+    }
+    free(inputClass);
+    free(first);
+    free(coverage);
+    const int result = chainPatternRules(L, S, lookups, st, defs, glyphs, file);
+    for (ExpandedClassDef *&d : defs)
+        FreeExpandedClassDef(&d);
+    return result;
+}
+
+void coverageItem(FILE *file, const CoverageTable *coverage, const char *close, const FeaGlyphs &glyphs)
+{
+    int32_t count = 0;
+    uint16_t *list = CoverageGlyphList(coverage, &count);
+    if (count > 0) {
+        fputc('[', file);
+        for (int32_t i = 0; i < count; ++i) {
+            feaPutGlyph(file, glyphs, list[i]);
+            fputc(' ', file);
+        }
+        fputs(close, file);
+    }
+    free(list);
+}
+
+} // namespace
+
+void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
+                                     const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file)
+{
+    if (sub->SubstFormat == 1) {
+        printf("<dumpSubTableChainingContext2fea> Error: CHAINING_CONTEXT_SUBST_FORMAT_1_SUBTABLE not yet supported !\n");
+        return;
+    }
+    if (sub->SubstFormat == 2 && sub->subtable) {
+        dumpChainContextClassRules2fea(L, S, lookups, static_cast<const ChainContextFormat2Subtable *>(sub->subtable),
+                                       glyphs, file);
+        return;
+    }
+    if (sub->SubstFormat != 3 || !sub->subtable) {
+        printf("Error: unknown CHAINING_CONTEXT_SUBSTITUTION Format %d\n", sub->SubstFormat);
+        return;
+    }
+    const auto *st = static_cast<const ChainContextSubstFormat3Subtable *>(sub->subtable);
+    fputs(st->substCount ? "    sub " : "    ignore sub ", file);
+    for (uint32_t b = st->backtrackGlyphCount; b-- > 0;)
+        coverageItem(file, &st->backtrackCoverages[b], "] ", glyphs);
+    for (uint32_t i = 0; i < st->inputGlyphCount; ++i) {
+        coverageItem(file, &st->inputCoverages[i], "]' ", glyphs);
+        lookupAt(file, i, st->substLookupRecords, st->substCount, lookups, false, "lookup %s ");
+    }
+    for (uint32_t a = 0; a < st->lookaheadGlyphCount; ++a)
+        coverageItem(file, &st->lookaheadCoverages[a], "] ", glyphs);
+    fputs(";\n", file);
+}

@@ -1,0 +1,498 @@
+// The frame of the feature file: glyph and lookup names, language systems,
+// lookup information, the header, the lookup blocks of both tables and the
+// order of the sections.
+#include "feaframe.h"
+#include "feawriter.h"
+
+#include "metricsfeaturenames.h"
+#include "sfntbase.h"
+#include "sfntgdef.h"
+#include "sfntname.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+void feaTagText(uint32_t tag, char out[5])
+{
+    out[0] = char(tag >> 24);
+    out[1] = char(tag >> 16);
+    out[2] = char(tag >> 8);
+    out[3] = char(tag);
+    out[4] = 0;
+}
+
+const char *feaGlyphName(const FeaGlyphs &glyphs, uint32_t gid, char buf[16])
+{
+    if (glyphs.names && gid < uint32_t(glyphs.count > 0 ? glyphs.count : 0) && glyphs.names[gid])
+        return glyphs.names[gid];
+    snprintf(buf, 16, "GID%u", gid);
+    return buf;
+}
+
+void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid)
+{
+    char buf[16];
+    fputc('\\', file);
+    fputs(feaGlyphName(glyphs, gid, buf), file);
+}
+
+bool feaPutLookup(FILE *file, uint16_t kind, uint32_t index, uint32_t lookupCount, const char *format)
+{
+    const char *table = kind == 2 ? "GPOS" : "GSUB";
+    if (index >= lookupCount) {
+        fprintf(stderr, "%s lookup index %u is past the lookup list of %u lookups: left out\n", table, index,
+                lookupCount);
+        return false;
+    }
+    char name[32];
+    snprintf(name, sizeof name, "%s_LOOKUP_%05u", table, index);
+    fprintf(file, format, name);
+    return true;
+}
+
+void feaNote(FILE *file, const char *format, ...)
+{
+    fputs("# ", file);
+    va_list args;
+    va_start(args, format);
+    vfprintf(file, format, args);
+    va_end(args);
+}
+
+// ---- Language systems
+
+LangSysList *NewLangSysList() { return static_cast<LangSysList *>(calloc(1, sizeof(LangSysList))); }
+
+void FreeLangSysItems(LangSysList *list)
+{
+    if (!list)
+        return;
+    free(list->pairs);
+    list->pairs = nullptr;
+    list->count = 0;
+}
+
+void FreeLangSysList(LangSysList **list)
+{
+    if (!list || !*list)
+        return;
+    FreeLangSysItems(*list);
+    free(*list);
+    *list = nullptr;
+}
+
+uint32_t AddLangSys(LangSysList *list, const char *script, const char *language)
+{
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (strcmp(list->pairs[i].script, script) == 0 && strcmp(list->pairs[i].language, language) == 0)
+            return 0;
+    auto *grown = static_cast<LangSysPair *>(realloc(list->pairs, sizeof(LangSysPair) * (list->count + 1)));
+    if (!grown)
+        return 0;
+    list->pairs = grown;
+    LangSysPair &p = list->pairs[list->count];
+    memset(&p, 0, sizeof p);
+    strncpy(p.script, script, 4);
+    strncpy(p.language, language, 4);
+    return ++list->count;
+}
+
+void collectLanguageSystems(LangSysList *list, const ScriptListTable *scripts)
+{
+    AddLangSys(list, "DFLT", "dflt");
+    for (uint32_t s = 0; scripts && s < scripts->scriptCount; ++s) {
+        const ScriptRecord &rec = scripts->scriptRecords[s];
+        char script[5];
+        feaTagText(rec.scriptTag, script);
+        AddLangSys(list, script, "dflt");
+        for (uint32_t l = 0; l < rec.script.langSysCount; ++l) {
+            char language[5];
+            feaTagText(rec.script.langSysRecords[l].langSysTag, language);
+            if (strcmp(script, "DFLT") == 0 && strcmp(language, "dflt") != 0) {
+                printf("Skipping prohibited pair script_tag: %s language_tag: %s\n", script, language);
+                continue;
+            }
+            AddLangSys(list, script, language);
+        }
+    }
+}
+
+LangSysList *MergeLangSysLists(const LangSysList *first, const LangSysList *second)
+{
+    LangSysList *merged = NewLangSysList();
+    if (!merged)
+        return nullptr;
+    for (const LangSysList *l : {first, second})
+        for (uint32_t i = 0; l && i < l->count; ++i)
+            AddLangSys(merged, l->pairs[i].script, l->pairs[i].language);
+    return merged;
+}
+
+int CompareLangSys(const void *a, const void *b)
+{
+    const auto *x = static_cast<const LangSysPair *>(a);
+    const auto *y = static_cast<const LangSysPair *>(b);
+    const int c = strcmp(x->script, y->script);
+    return c ? c : strcmp(x->language, y->language);
+}
+
+void SortLangSysList(LangSysList *list)
+{
+    if (list && list->count > 1)
+        qsort(list->pairs, list->count, sizeof(LangSysPair), CompareLangSys);
+}
+
+bool EqualLangSysLists(const LangSysList *a, const LangSysList *b)
+{
+    if (!a || !b || a->count != b->count)
+        return false;
+    LangSysList ca{}, cb{};
+    for (uint32_t i = 0; i < a->count; ++i) {
+        AddLangSys(&ca, a->pairs[i].script, a->pairs[i].language);
+        AddLangSys(&cb, b->pairs[i].script, b->pairs[i].language);
+    }
+    SortLangSysList(&ca);
+    SortLangSysList(&cb);
+    bool equal = ca.count == cb.count;
+    for (uint32_t i = 0; equal && i < ca.count; ++i)
+        equal = CompareLangSys(&ca.pairs[i], &cb.pairs[i]) == 0;
+    FreeLangSysItems(&ca);
+    FreeLangSysItems(&cb);
+    return equal;
+}
+
+void dumpLanguageSystems2fea(FILE *file, const LangSysList *list)
+{
+    for (uint32_t i = 0; list && i < list->count; ++i)
+        fprintf(file, "languagesystem %s %s;\n", list->pairs[i].script, list->pairs[i].language);
+}
+
+// ---- Lookup information
+
+const char *LookupTypeName(uint16_t kind, uint16_t type)
+{
+    static const char *const gpos[] = {"GPOS_LOOKUP_TYPE_SINGLE_ADJUSTMENT",
+                                       "GPOS_LOOKUP_TYPE_PAIR_ADJUSTMENT",
+                                       "GPOS_LOOKUP_TYPE_CURSIVE_ATTACHMENT",
+                                       "GPOS_LOOKUP_TYPE_MARK_TO_BASE_ATTACHMENT",
+                                       "GPOS_LOOKUP_TYPE_MARK_TO_LIGATURE_ATTACHMENT",
+                                       "GPOS_LOOKUP_TYPE_MARK_TO_MARK_ATTACHMENT",
+                                       "GPOS_LOOKUP_TYPE_CONTEXT_POSITIONING",
+                                       "GPOS_LOOKUP_TYPE_CHAINED_CONTEXT_POSITIONING",
+                                       "GPOS_LOOKUP_TYPE_EXTENSION"};
+    static const char *const gsub[] = {"GSUB_LOOKUP_TYPE_SINGLE",    "GSUB_LOOKUP_TYPE_MULTIPLE",
+                                       "GSUB_LOOKUP_TYPE_ALTERNATE", "GSUB_LOOKUP_TYPE_LIGATURE",
+                                       "GSUB_LOOKUP_TYPE_CONTEXT",   "GSUB_LOOKUP_TYPE_CHAINING_CONTEXT",
+                                       "GSUB_LOOKUP_TYPE_EXTENSION"};
+    if (kind == 2)
+        return type >= 1 && type <= 9 ? gpos[type - 1] : "UNKNOWN_lookup_type_gpos";
+    return type >= 1 && type <= 7 ? gsub[type - 1] : "UNKNOWN_lookup_type_gsub";
+}
+
+LookupInfoList *NewLookupInfo(uint16_t kind, uint32_t count)
+{
+    auto *info = static_cast<LookupInfoList *>(calloc(1, sizeof(LookupInfoList)));
+    if (!info)
+        return nullptr;
+    info->lookups = static_cast<LookupInfo *>(calloc(count ? count : 1, sizeof(LookupInfo)));
+    if (!info->lookups) {
+        free(info);
+        return nullptr;
+    }
+    info->count = count;
+    info->kind = kind;
+    return info;
+}
+
+namespace {
+
+void addLookupScript(LookupInfo &lookup, const char *script)
+{
+    for (uint32_t i = 0; i < lookup.scriptCount; ++i)
+        if (strcmp(lookup.scripts[i], script) == 0)
+            return;
+    auto *grown = static_cast<char(*)[5]>(realloc(lookup.scripts, 5 * (lookup.scriptCount + 1)));
+    if (!grown)
+        return;
+    lookup.scripts = grown;
+    memcpy(lookup.scripts[lookup.scriptCount++], script, 5);
+}
+
+void addSystemScripts(const LangSysTable &system, const FeatureListTable *features, const char *script,
+                      LookupInfoList *info)
+{
+    for (uint32_t f = 0; f < system.featureIndexCount; ++f) {
+        const uint16_t index = system.featureIndices[f];
+        if (!features || index >= features->featureCount)
+            continue;
+        const FeatureRecord &feature = features->featureRecords[index];
+        for (uint32_t k = 0; k < feature.lookupIndexCount; ++k)
+            if (feature.lookupListIndices[k] < info->count)
+                addLookupScript(info->lookups[feature.lookupListIndices[k]], script);
+    }
+}
+
+} // namespace
+
+void collectLookupInfo(const FeatureListTable *features, const LookupListTable *lookups,
+                       const ScriptListTable *scripts, LookupInfoList *info)
+{
+    for (uint32_t f = 0; features && f < features->featureCount; ++f) {
+        const FeatureRecord &feature = features->featureRecords[f];
+        for (uint32_t k = 0; k < feature.lookupIndexCount; ++k) {
+            const uint16_t index = feature.lookupListIndices[k];
+            if (index >= info->count) {
+                char tag[5];
+                feaTagText(feature.featureTag, tag);
+                fprintf(stderr, "feature %s lists lookup %u past the lookup list of %u lookups: left out\n", tag,
+                        index, info->count);
+                continue;
+            }
+            info->lookups[index].featureTag = feature.featureTag;
+            feaTagText(feature.featureTag, info->lookups[index].featureTagText);
+        }
+    }
+    for (uint32_t s = 0; scripts && s < scripts->scriptCount; ++s) {
+        const ScriptRecord &rec = scripts->scriptRecords[s];
+        char script[5];
+        feaTagText(rec.scriptTag, script);
+        if (rec.script.defaultLangSysOffset)
+            addSystemScripts(rec.script.defaultLangSys, features, script, info);
+        for (uint32_t l = 0; l < rec.script.langSysCount; ++l)
+            addSystemScripts(rec.script.langSysRecords[l].langSys, features, script, info);
+    }
+    for (uint32_t i = 0; lookups && i < info->count && i < lookups->lookupCount; ++i) {
+        LookupInfo &lookup = info->lookups[i];
+        lookup.lookupType = lookups->lookups[i].lookupType;
+        lookup.lookupFlag = lookups->lookups[i].lookupFlag;
+        lookup.subTableCount = lookups->lookups[i].subTableCount;
+        snprintf(lookup.typeName, sizeof lookup.typeName, "%s", LookupTypeName(info->kind, lookup.lookupType));
+    }
+}
+
+void FreeLookupInfo(LookupInfoList **info)
+{
+    if (!info || !*info)
+        return;
+    for (uint32_t i = 0; i < (*info)->count; ++i)
+        free((*info)->lookups[i].scripts);
+    free((*info)->lookups);
+    free(*info);
+    *info = nullptr;
+}
+
+// ---- Header
+
+void BlankControlChars(char *text)
+{
+    for (char *c = text; c && *c; ++c)
+        if (*c == '\n' || *c == '\r') {
+            *c = ' ';
+            printf("control substituted by blank.\n");
+        }
+}
+
+namespace {
+
+void headerTableLines(FILE *file, const char *table, uint16_t kind, const LookupInfoList *info,
+                      const FeatureMap *map)
+{
+    if (info && info->kind == kind)
+        fprintf(file, "# %s lookups found: %u\n", table, info->count);
+    if (map && map->kind == kind) {
+        fprintf(file, "# %s features found: %u\n", table, map->count);
+        if (map->count) {
+            fprintf(file, "# %s features: ", table);
+            for (uint32_t i = 0; i < map->count; ++i)
+                fprintf(file, i + 1 < map->count ? "%s, " : "%s\n", map->entries[i].tag);
+        }
+    }
+    fputs("#\n", file);
+}
+
+void headerText(FILE *file, const char *format, const char *text)
+{
+    char *copy = strdup(text ? text : "");
+    BlankControlChars(copy);
+    fprintf(file, format, copy ? copy : "");
+    free(copy);
+}
+
+} // namespace
+
+void dumpHeader2fea(FILE *file, const LookupInfoList *gposInfo, const FeatureMap *gposMap,
+                    const LookupInfoList *gsubInfo, const FeatureMap *gsubMap, const char *, const char *generator,
+                    const char *postScriptName, const char *version, const char *copyright)
+{
+    fputs("#\n", file);
+    fputs("# OpenType Layout feature definitions\n", file);
+    fputs("# Format: Adobe FDK for OpenType (AFDKO) version 2.5\n", file);
+    const time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local))
+        fprintf(file, "# Generated on: %d-%02d-%02d %02d:%02d:%02d\n", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    headerText(file, "# Generated by: %s\n", generator);
+    headerText(file, "# Font PostScript name: %s\n", postScriptName);
+    headerText(file, "# Font version: %s\n", version);
+    headerText(file, "# Font copyright: %s\n", copyright);
+    fputs("#\n", file);
+    headerTableLines(file, "GPOS", 2, gposInfo, gposMap);
+    headerTableLines(file, "GSUB", 1, gsubInfo, gsubMap);
+}
+
+// ---- Lookup blocks of both tables
+
+namespace {
+
+// The format of a pair subtable, inside an extension that of the one it wraps.
+uint16_t pairSubtableFormat(uint16_t lookupType, const SubTableStruct &sub)
+{
+    if (lookupType != 9)
+        return sub.SubstFormat;
+    const auto *ext = sub.SubstFormat == 1 ? static_cast<const ExtensionSubtable *>(sub.subtable) : nullptr;
+    return ext && ext->subtable ? ext->subtable->SubstFormat : 0;
+}
+
+} // namespace
+
+void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *info, const FeaGlyphs &glyphs,
+                         bool dflt, FILE *file)
+{
+    const uint16_t kind = info->kind;
+    const char *table = kind == 2 ? "GPOS" : "GSUB";
+    const uint16_t extension = kind == 2 ? 9 : 7;
+    const char *stars = "#*************************************************************************\n";
+    if (dflt)
+        fputs("languagesystem DFLT dflt;\n\n", file);
+    const uint32_t count = lookups ? lookups->lookupCount : 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint32_t i = 0; i < count && i < info->count; ++i) {
+            const LookupInfo &li = info->lookups[i];
+            if ((li.featureTag == 0) != (pass == 0)) {
+                if (kind == 1 && pass == 1)
+                    printf("skipping lookup GSUB_LOOKUP_%05u : not referenced by any feature.\n", i);
+                continue;
+            }
+            if (kind == 1 && pass == 1 && strcmp(li.featureTagText, "aalt") == 0) {
+                printf("Skipping aalt Lookup.\n");
+                continue;
+            }
+            printf(kind == 2 ? "dumping lookup GPOS_LOOKUP_%05u \n" : "Exporting lookup GSUB_LOOKUP_%05u \n", i);
+            fputs(stars, file);
+            if (pass == 0) {
+                fputs("#   This lookup is not used directly by any feature. \n", file);
+                fputs("#   but probably referenced by other lookup(s).\n", file);
+                fprintf(file, "#   Created from a lookup of type %s \n", li.typeName);
+            } else {
+                fprintf(file, "#   Feature \"%s\": %s \n", li.featureTagText, featureFriendlyName(li.featureTagText));
+                for (uint32_t s = 0; s < li.scriptCount; ++s)
+                    fprintf(file, "#   used in script: %s \n", li.scripts[s]);
+                fprintf(file, "#   from a lookup of type %s \n", li.typeName);
+            }
+            fputs(stars, file);
+            const LookupTable &lookup = lookups->lookups[i];
+            fprintf(file, "lookup %s_LOOKUP_%05u %s\n{\n", table, i,
+                    lookup.lookupType == extension ? "useExtension" : "");
+            const bool noBreaks = kind == 2 ? (lookup.lookupType == 1 || lookup.lookupType == 8 ||
+                                               lookup.lookupType == 9)
+                                            : (lookup.lookupType == 6 || lookup.lookupType == 7);
+            uint16_t unwrapped = lookup.lookupType;
+            if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
+                fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+                feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
+                fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
+                continue;
+            }
+            bool classPairsBefore = false;
+            for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
+                // The compiler puts glyph pairs before class pairs and starts
+                // a class pair subtable at a break: a break only between two
+                // class pair subtables keeps them apart.
+                const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, lookup.subTables[s]) == 2;
+                if (s == 0)
+                    fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+                else if (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks)
+                    fputs(" subtable;\n", file);
+                classPairsBefore = classPairsBefore || classPairs;
+                if (kind == 2)
+                    dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+                else
+                    dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+            }
+            fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
+        }
+}
+
+void dumpLookupListGPOS2fea(const LayoutTable *gpos, FILE *file, const FeaGlyphs &glyphs,
+                            const LookupInfoList *info, bool dflt)
+{
+    feaDumpLookupBlocks(&gpos->lookupList, info, glyphs, dflt, file);
+    fputs("\n\n\n#***** Done. ******\n", file);
+}
+
+void dumpLookupListGSUB2fea(const LayoutTable *gsub, FILE *file, const FeaGlyphs &glyphs,
+                            const LookupInfoList *info, bool dflt)
+{
+    feaDumpLookupBlocks(&gsub->lookupList, info, glyphs, dflt, file);
+}
+
+// ---- The whole file
+
+int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGlyphs &glyphs,
+                         const FeaExportTexts &texts)
+{
+    int status = 0;
+    LangSysList *langSys[2] = {nullptr, nullptr};
+    LookupInfoList *info[2] = {nullptr, nullptr};
+    FeatureMap *maps[2] = {nullptr, nullptr};
+    const LayoutTable *layout[2] = {tables.gpos, tables.gsub};
+    const uint16_t kinds[2] = {2, 1};
+    for (int t = 0; t < 2; ++t) {
+        if (!layout[t])
+            continue;
+        langSys[t] = NewLangSysList();
+        info[t] = NewLookupInfo(kinds[t], layout[t]->lookupList.lookupCount);
+        maps[t] = NewFeatureMap(kinds[t]);
+        if (!langSys[t] || !info[t] || !maps[t]) {
+            status = 1;
+            continue;
+        }
+        collectLanguageSystems(langSys[t], &layout[t]->scriptList);
+        collectLookupInfo(&layout[t]->featureList, &layout[t]->lookupList, &layout[t]->scriptList, info[t]);
+        collectFeatureMap(maps[t], &layout[t]->scriptList, &layout[t]->featureList);
+    }
+    dumpHeader2fea(file, info[0], maps[0], info[1], maps[1], texts.fontFileName, texts.generator,
+                   texts.postScriptName, texts.version, texts.copyright);
+    LangSysList *all = MergeLangSysLists(langSys[1], langSys[0]);
+    if (!all)
+        status = 1;
+    dumpLanguageSystems2fea(file, all);
+    for (int t = 0; t < 2; ++t) {
+        if (!layout[t] || !info[t] || !maps[t])
+            continue;
+        if (all)
+            CheckFeatureRegistration(all, maps[t]);
+        if (t == 0)
+            dumpLookupListGPOS2fea(layout[t], file, glyphs, info[t], false);
+        else
+            dumpLookupListGSUB2fea(layout[t], file, glyphs, info[t], false);
+        dumpFeatureBlocks2fea(maps[t], &layout[t]->lookupList, glyphs, file);
+    }
+    for (int t = 0; t < 2; ++t) {
+        FreeLookupInfo(&info[t]);
+        FreeFeatureMap(&maps[t]);
+        FreeLangSysList(&langSys[t]);
+    }
+    FreeLangSysList(&all);
+    if (tables.gdef)
+        dumpGDEF2fea(tables.gdef, file, glyphs);
+    if (tables.base)
+        dumpBASE2fea(tables.base, file);
+    if (tables.name)
+        dumpName2fea(tables.name, file);
+    return status;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the writer's own sources share beyond the public writer.
+#include "feawriter.h"
+
+// The four characters of a tag, big-endian, and a terminator.
+void feaTagText(uint32_t tag, char out[5]);
+// Both passes over a table's lookups, each block with its banner, flag,
+// subtable lines and statements.
+void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *info, const FeaGlyphs &glyphs,
+                         bool dflt, FILE *file);
+// A mark attachment lookup (types 4 to 6, also inside extensions) of more
+// than one subtable, which the compiler can only build as one; *type is the
+// lookup's type with extensions unwrapped.
+bool feaMarkLookupNeedsMerge(const LookupTable &lookup, uint16_t *type);
+void feaDumpMergedMarkLookup(uint16_t type, uint32_t L, const LookupTable &lookup, const FeaGlyphs &glyphs,
+                             FILE *file);

@@ -1,0 +1,191 @@
+#pragma once
+// The feature-file writer: the decoded layout tables of one font written as a
+// feature file in the syntax of Adobe's feature compiler, so that a user can
+// edit it and compile it back. Lookups are named by their index
+// (GPOS_LOOKUP_00007), glyphs by a backslash and their name; a glyph id the
+// name array does not reach is written as GID and the id, a lookup index past
+// the lookup list is left out with a line on standard error. Reports about
+// the tables go into the file as comment lines.
+#include "feaclasses.h"
+#include "layoutmodel.h"
+
+#include <cstdint>
+#include <cstdio>
+
+struct BaseTables;
+struct GdefTables;
+struct NameTable;
+
+// The glyph-name array (one text per glyph id) and its count.
+struct FeaGlyphs {
+    char **names;
+    int32_t count;
+};
+
+// Writes "\name", or "\GID%d" for an id past the names.
+void feaPutGlyph(FILE *file, const FeaGlyphs &glyphs, uint32_t gid);
+// The name, or "GID%d" in buf for an id past the names.
+const char *feaGlyphName(const FeaGlyphs &glyphs, uint32_t gid, char buf[16]);
+// Writes the format with "GPOS_LOOKUP_%05d" or "GSUB_LOOKUP_%05d" (kind
+// 2 or 1) filled in, or nothing and a line on standard error when the index
+// is past the lookup list; false then.
+bool feaPutLookup(FILE *file, uint16_t kind, uint32_t index, uint32_t lookupCount, const char *format);
+// A report written into the file: "# " before the text.
+void feaNote(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Language systems
+
+struct LangSysPair {
+    char script[5];
+    char language[5];
+};
+
+struct LangSysList {
+    uint32_t count;
+    LangSysPair *pairs;
+};
+
+LangSysList *NewLangSysList();
+void FreeLangSysList(LangSysList **list);
+void FreeLangSysItems(LangSysList *list);
+// The new count, or 0 when the pair was present.
+uint32_t AddLangSys(LangSysList *list, const char *script, const char *language);
+void collectLanguageSystems(LangSysList *list, const ScriptListTable *scripts);
+LangSysList *MergeLangSysLists(const LangSysList *first, const LangSysList *second);
+int CompareLangSys(const void *a, const void *b);
+void SortLangSysList(LangSysList *list);
+bool EqualLangSysLists(const LangSysList *a, const LangSysList *b);
+void dumpLanguageSystems2fea(FILE *file, const LangSysList *list);
+
+// ---- Lookup information
+
+struct LookupInfo {
+    uint16_t lookupType;
+    char typeName[80];
+    uint16_t lookupFlag;
+    uint16_t subTableCount;
+    uint32_t featureTag; // 0: no feature refers to the lookup
+    char featureTagText[8];
+    uint32_t scriptCount;
+    char (*scripts)[5];
+};
+
+struct LookupInfoList {
+    uint32_t count;
+    uint16_t kind; // 1 GSUB, 2 GPOS
+    LookupInfo *lookups;
+};
+
+LookupInfoList *NewLookupInfo(uint16_t kind, uint32_t count);
+void collectLookupInfo(const FeatureListTable *features, const LookupListTable *lookups,
+                       const ScriptListTable *scripts, LookupInfoList *info);
+void FreeLookupInfo(LookupInfoList **info);
+const char *LookupTypeName(uint16_t kind, uint16_t type);
+
+// ---- Feature map
+
+struct FeatureLanguage {
+    char tag[8];
+    uint32_t count;
+    uint16_t *lookups;
+};
+
+struct FeatureScript {
+    char tag[8];
+    uint32_t count;
+    FeatureLanguage *languages;
+};
+
+struct FeatureEntry {
+    char tag[8];
+    uint32_t registeredInAll;
+    uint32_t count;
+    FeatureScript *scripts;
+};
+
+struct FeatureMap {
+    uint32_t kind;
+    uint32_t count;
+    FeatureEntry *entries;
+};
+
+FeatureMap *NewFeatureMap(uint32_t kind);
+void collectFeatureMap(FeatureMap *map, const ScriptListTable *scripts, const FeatureListTable *features);
+void AddFeatureLookups(FeatureMap *map, const char *featureTag, const char *scriptTag, const char *languageTag,
+                       uint32_t count, const uint16_t *lookups);
+void FreeFeatureMap(FeatureMap **map);
+void CheckFeatureRegistration(const LangSysList *all, FeatureMap *map);
+void dumpFeatureBlocks2fea(const FeatureMap *map, const LookupListTable *lookups, const FeaGlyphs &glyphs,
+                           FILE *file);
+
+// ---- Header
+
+// Line feeds and carriage returns become blanks.
+void BlankControlChars(char *text);
+void dumpHeader2fea(FILE *file, const LookupInfoList *gposInfo, const FeatureMap *gposMap,
+                    const LookupInfoList *gsubInfo, const FeatureMap *gsubMap, const char *fontFileName,
+                    const char *generator, const char *postScriptName, const char *version, const char *copyright);
+
+// ---- GPOS
+
+void dumpLookupListGPOS2fea(const LayoutTable *gpos, FILE *file, const FeaGlyphs &glyphs,
+                            const LookupInfoList *info, bool dflt);
+void dumpValueRecord2fea(uint16_t valueFormat, const int16_t *values, FILE *file);
+int IsNullValueRecord(uint16_t valueFormat, const int16_t *values);
+void dumpDeviceTable2fea(const DeviceTable *device, FILE *file, int indentation);
+void dumpAnchor2fea(const AnchorTable *anchor, FILE *file, int indentation);
+void dumpClassMembers2fea(const ExpandedClassDef *expanded, int32_t cls, const FeaGlyphs &glyphs, FILE *file);
+// One GPOS subtable of lookup L, subtable S (also used inside extensions).
+void dumpSubtableGPOS2fea(uint16_t type, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                          const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file);
+void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                        const FeaGlyphs &glyphs, FILE *file);
+void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                                const FeaGlyphs &glyphs, FILE *file);
+void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L, uint32_t S, const char *kind,
+                                   const FeaGlyphs &glyphs, FILE *file);
+// A class statement: head, members as "\name ", a break after every fifth.
+void feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
+                       const FeaGlyphs &glyphs);
+
+// ---- GSUB
+
+void dumpLookupListGSUB2fea(const LayoutTable *gsub, FILE *file, const FeaGlyphs &glyphs,
+                            const LookupInfoList *info, bool dflt);
+void dumpSubtableGSUB2fea(uint16_t type, uint32_t L, uint32_t S, const LookupListTable *lookups,
+                          const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file);
+void dumpLookupRulesGSUB2fea(const LookupListTable *lookups, const LookupTable *lookup, const FeaGlyphs &glyphs,
+                             FILE *file);
+void dumpSubTableContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
+                             const FeaGlyphs &glyphs, FILE *file);
+void dumpSubTableChainingContext2fea(uint32_t L, uint32_t S, const LookupListTable *lookups,
+                                     const SubTableStruct *sub, const FeaGlyphs &glyphs, FILE *file);
+
+// ---- GDEF, BASE, name
+
+void dumpGDEF2fea(const GdefTables *gdef, FILE *file, const FeaGlyphs &glyphs);
+void dumpBASE2fea(const BaseTables *base, FILE *file);
+void dumpName2fea(const NameTable *name, FILE *file);
+
+// ---- The whole file
+
+struct FeaExportTables {
+    const BaseTables *base;
+    const GdefTables *gdef;
+    const LayoutTable *gpos;
+    const LayoutTable *gsub;
+    const NameTable *name;
+};
+
+struct FeaExportTexts {
+    const char *fontFileName;
+    const char *generator;
+    const char *postScriptName;
+    const char *version;
+    const char *copyright;
+};
+
+// Writes every section into the open file. 0, or 1 when memory ran out on
+// the way (what was written stays).
+int writeFeatureFile2fea(FILE *file, const FeaExportTables &tables, const FeaGlyphs &glyphs,
+                         const FeaExportTexts &texts);
