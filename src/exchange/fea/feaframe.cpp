@@ -4,6 +4,8 @@
 #include "feaframe.h"
 #include "feawriter.h"
 
+#include "layoutformats.h"
+
 #include "metricsfeaturenames.h"
 #include "sfntbase.h"
 #include "sfntgdef.h"
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 void feaTagText(uint32_t tag, char out[5])
 {
@@ -359,18 +363,109 @@ uint16_t pairSubtableFormat(uint16_t lookupType, const SubTableStruct &sub)
 
 } // namespace
 
-void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *info, const FeaGlyphs &glyphs,
-                         bool dflt, FILE *file)
+namespace {
+
+struct BlockWriter {
+    const LookupListTable *lookups;
+    const LookupInfoList *info;
+    const FeaGlyphs &glyphs;
+    FILE *file;
+    std::vector<uint8_t> state; // 0 to write, 1 being written, 2 written
+
+    void writeBlock(uint32_t i);
+
+    // A lookup that contextual rules call is written before its callers:
+    // the compiler knows only the lookups defined above a reference.
+    void emit(uint32_t i)
+    {
+        if (state[i])
+            return;
+        state[i] = 1;
+        const LookupTable &lookup = lookups->lookups[i];
+        std::vector<uint16_t> called;
+        for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
+            const SubTableStruct &sub = lookup.subTables[s];
+            const LayoutFormat *row = sub.subtable ? LayoutFindFormat(info->kind == 2 ? LAYOUT_GPOS : LAYOUT_GSUB,
+                                                                      lookup.lookupType, sub.SubstFormat)
+                                                   : nullptr;
+            if (row && row->lookupRecords)
+                row->lookupRecords(
+                    &sub,
+                    [](void *context, const SequenceLookupRecord *record) {
+                        static_cast<std::vector<uint16_t> *>(context)->push_back(record->lookupListIndex);
+                    },
+                    &called);
+        }
+        for (uint16_t j : called)
+            if (j < state.size())
+                emit(j);
+        writeBlock(i);
+        state[i] = 2;
+    }
+};
+
+void BlockWriter::writeBlock(uint32_t i)
 {
     const uint16_t kind = info->kind;
     const char *table = kind == 2 ? "GPOS" : "GSUB";
     const uint16_t extension = kind == 2 ? 9 : 7;
     const char *stars = "#*************************************************************************\n";
+    const LookupInfo &li = info->lookups[i];
+    printf(kind == 2 ? "dumping lookup GPOS_LOOKUP_%05u \n" : "Exporting lookup GSUB_LOOKUP_%05u \n", i);
+    fputs(stars, file);
+    if (li.featureTag == 0) {
+        fputs("#   This lookup is not used directly by any feature. \n", file);
+        fputs("#   but probably referenced by other lookup(s).\n", file);
+        fprintf(file, "#   Created from a lookup of type %s \n", li.typeName);
+    } else {
+        fprintf(file, "#   Feature \"%s\": %s \n", li.featureTagText, featureFriendlyName(li.featureTagText));
+        for (uint32_t s = 0; s < li.scriptCount; ++s)
+            fprintf(file, "#   used in script: %s \n", li.scripts[s]);
+        fprintf(file, "#   from a lookup of type %s \n", li.typeName);
+    }
+    fputs(stars, file);
+    const LookupTable &lookup = lookups->lookups[i];
+    fprintf(file, "lookup %s_LOOKUP_%05u %s\n{\n", table, i, lookup.lookupType == extension ? "useExtension" : "");
+    const bool noBreaks = kind == 2 ? (lookup.lookupType == 1 || lookup.lookupType == 8 || lookup.lookupType == 9)
+                                    : (lookup.lookupType == 6 || lookup.lookupType == 7);
+    uint16_t unwrapped = lookup.lookupType;
+    if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
+        fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+        feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
+        fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
+        return;
+    }
+    bool classPairsBefore = false;
+    for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
+        // The compiler puts glyph pairs before class pairs and starts a
+        // class pair subtable at a break: a break only between two class
+        // pair subtables keeps them apart.
+        const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, lookup.subTables[s]) == 2;
+        if (s == 0)
+            fprintf(file, " lookupflag %d;\n", li.lookupFlag);
+        else if (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks)
+            fputs(" subtable;\n", file);
+        classPairsBefore = classPairsBefore || classPairs;
+        if (kind == 2)
+            dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+        else
+            dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
+    }
+    fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
+}
+
+} // namespace
+
+void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *info, const FeaGlyphs &glyphs,
+                         bool dflt, FILE *file)
+{
+    const uint16_t kind = info->kind;
     if (dflt)
         fputs("languagesystem DFLT dflt;\n\n", file);
-    const uint32_t count = lookups ? lookups->lookupCount : 0;
+    const uint32_t count = lookups ? std::min(uint32_t(lookups->lookupCount), info->count) : 0;
+    BlockWriter writer{lookups, info, glyphs, file, std::vector<uint8_t>(count, 0)};
     for (int pass = 0; pass < 2; ++pass)
-        for (uint32_t i = 0; i < count && i < info->count; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const LookupInfo &li = info->lookups[i];
             if ((li.featureTag == 0) != (pass == 0)) {
                 if (kind == 1 && pass == 1)
@@ -381,49 +476,7 @@ void feaDumpLookupBlocks(const LookupListTable *lookups, const LookupInfoList *i
                 printf("Skipping aalt Lookup.\n");
                 continue;
             }
-            printf(kind == 2 ? "dumping lookup GPOS_LOOKUP_%05u \n" : "Exporting lookup GSUB_LOOKUP_%05u \n", i);
-            fputs(stars, file);
-            if (pass == 0) {
-                fputs("#   This lookup is not used directly by any feature. \n", file);
-                fputs("#   but probably referenced by other lookup(s).\n", file);
-                fprintf(file, "#   Created from a lookup of type %s \n", li.typeName);
-            } else {
-                fprintf(file, "#   Feature \"%s\": %s \n", li.featureTagText, featureFriendlyName(li.featureTagText));
-                for (uint32_t s = 0; s < li.scriptCount; ++s)
-                    fprintf(file, "#   used in script: %s \n", li.scripts[s]);
-                fprintf(file, "#   from a lookup of type %s \n", li.typeName);
-            }
-            fputs(stars, file);
-            const LookupTable &lookup = lookups->lookups[i];
-            fprintf(file, "lookup %s_LOOKUP_%05u %s\n{\n", table, i,
-                    lookup.lookupType == extension ? "useExtension" : "");
-            const bool noBreaks = kind == 2 ? (lookup.lookupType == 1 || lookup.lookupType == 8 ||
-                                               lookup.lookupType == 9)
-                                            : (lookup.lookupType == 6 || lookup.lookupType == 7);
-            uint16_t unwrapped = lookup.lookupType;
-            if (kind == 2 && feaMarkLookupNeedsMerge(lookup, &unwrapped)) {
-                fprintf(file, " lookupflag %d;\n", li.lookupFlag);
-                feaDumpMergedMarkLookup(unwrapped, i, lookup, glyphs, file);
-                fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
-                continue;
-            }
-            bool classPairsBefore = false;
-            for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
-                // The compiler puts glyph pairs before class pairs and starts
-                // a class pair subtable at a break: a break only between two
-                // class pair subtables keeps them apart.
-                const bool classPairs = kind == 2 && unwrapped == 2 && pairSubtableFormat(lookup.lookupType, lookup.subTables[s]) == 2;
-                if (s == 0)
-                    fprintf(file, " lookupflag %d;\n", li.lookupFlag);
-                else if (kind == 2 && unwrapped == 2 ? classPairs && classPairsBefore : !noBreaks)
-                    fputs(" subtable;\n", file);
-                classPairsBefore = classPairsBefore || classPairs;
-                if (kind == 2)
-                    dumpSubtableGPOS2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
-                else
-                    dumpSubtableGSUB2fea(lookup.lookupType, i, s, lookups, &lookup.subTables[s], glyphs, file);
-            }
-            fprintf(file, "} %s_LOOKUP_%05u;\n\n\n", table, i);
+            writer.emit(i);
         }
 }
 

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,56 @@ TEST(FeatureExportFonts, FeaLibRebuildsTheFontsPositioningDefinitionsBaselinesAn
                                              {k.font, std::to_string(k.member), out.fea, out.names, k.tables});
         EXPECT_EQ(result.substr(0, 2), "ok") << result;
         std::printf("%s\n", result.c_str());
+    }
+}
+
+// Sample texts, with hb-shape's direction.
+const std::vector<std::string> kLatin = {"ltr:Vavoir AVATAR To Wa fi ffl office", "ltr:T\u00e9l\u00e9phone \u0141\u00f3d\u017a",
+                                         "ltr:a\u0301 e\u0323\u0302 o\u0308\u0304 n\u0303 g\u030c", "ltr:1/2 10:30 \"quote\" (x)"};
+const std::vector<std::string> kGreek = {"ltr:\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u0386\u03a5\u0388"};
+const std::vector<std::string> kCyrillic = {"ltr:\u041f\u0440\u0438\u0432\u0435\u0442 \u0413\u0414\u0416 \u044f\u0301"};
+const std::vector<std::string> kArabic = {"rtl:\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064a\u0643\u0645",
+                                          "rtl:\u0628\u0650\u0633\u0652\u0645\u0650 \u0644\u0627"};
+const std::vector<std::string> kHebrew = {"rtl:\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd \u05d1\u05bc"};
+const std::vector<std::string> kDevanagari = {"ltr:\u0928\u092e\u0938\u094d\u0924\u0947 \u0939\u093f\u0928\u094d\u0926\u0940",
+                                              "ltr:\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f \u0930\u094d\u0915"};
+
+// Texts that reach FreeSerif's three chaining rules of glyph sequences
+// (lookups 8, 14 and 17), which the export does not translate.
+const std::vector<std::string> kFreeSerifGlyphRules = {"differs:ltr:\u0926\u094d\u0917\u094d\u0930",
+                                                       "differs:ltr:\u0926\u094d\u0926\u094d\u0935",
+                                                       "differs:ltr:\u0926\u094d\u0935\u094d\u092f"};
+
+std::vector<std::string> join(std::initializer_list<const std::vector<std::string> *> parts)
+{
+    std::vector<std::string> out;
+    for (const auto *p : parts)
+        out.insert(out.end(), p->begin(), p->end());
+    return out;
+}
+
+TEST(FeatureExportFonts, TheWholeFileShapesTextsAsTheFontDoes)
+{
+    const struct {
+        const char *font;
+        std::vector<std::string> texts;
+        std::string expected;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+         join({&kLatin, &kGreek, &kCyrillic, &kHebrew}), ""},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         join({&kLatin, &kGreek, &kCyrillic, &kArabic, &kHebrew}), ""},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf",
+         join({&kLatin, &kGreek, &kCyrillic, &kArabic, &kHebrew, &kDevanagari, &kFreeSerifGlyphRules}), ""},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.font);
+        QTemporaryDir dir;
+        const ExportedFont out = exportFont(k.font, 0, true, dir);
+        std::vector<std::string> args = {k.font, "0", out.fea, out.names, dir.path().toStdString()};
+        args.insert(args.end(), k.texts.begin(), k.texts.end());
+        const std::string result = runPython(script("feashape.py"), args);
+        EXPECT_EQ(result, "ok " + std::to_string(k.texts.size())) << result;
     }
 }
 
