@@ -17,24 +17,33 @@ using fea::Names;
 using fea::oneLookup;
 using fea::written;
 
-SubtableWriter singlePos1(std::initializer_list<uint16_t> glyphs, uint16_t format,
-                          std::initializer_list<uint16_t> values)
+// A coverage of format 1 from a list kept past the call.
+void coverage(LayoutAsm &a, const std::string &name, const std::vector<uint16_t> &glyphs)
+{
+    a.label(name).w({1, uint16_t(glyphs.size())});
+    for (uint16_t g : glyphs)
+        a.w({g});
+}
+
+SubtableWriter singlePos1(std::vector<uint16_t> glyphs, uint16_t format, std::vector<uint16_t> values)
 {
     return [=](LayoutAsm &a, const std::string &s) {
-        a.w({1}).off(s + "c", s).w({format}).w(values);
-        coverage1(a, s + "c", glyphs);
+        a.w({1}).off(s + "c", s).w({format});
+        for (uint16_t v : values)
+            a.w({v});
+        coverage(a, s + "c", glyphs);
     };
 }
 
 // Pair format 1, one pair set per first glyph: (second, value1..., value2...).
-SubtableWriter pairPos1(std::initializer_list<uint16_t> firsts, uint16_t vf1, uint16_t vf2,
+SubtableWriter pairPos1(std::vector<uint16_t> firsts, uint16_t vf1, uint16_t vf2,
                         std::vector<std::vector<uint16_t>> sets)
 {
     return [=](LayoutAsm &a, const std::string &s) {
         a.w({1}).off(s + "c", s).w({vf1, vf2, uint16_t(sets.size())});
         for (size_t j = 0; j < sets.size(); ++j)
             a.off(s + "p" + std::to_string(j), s);
-        coverage1(a, s + "c", firsts);
+        coverage(a, s + "c", firsts);
         const size_t per = 1 + size_t(__builtin_popcount(vf1)) + size_t(__builtin_popcount(vf2));
         for (size_t j = 0; j < sets.size(); ++j) {
             a.label(s + "p" + std::to_string(j)).w({uint16_t(sets[j].size() / per)});

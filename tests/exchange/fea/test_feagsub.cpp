@@ -1,0 +1,249 @@
+// The feature-file writer on small GSUB tables: substitution statements,
+// the feature blocks with the aalt feature, the contextual and chaining
+// rules, and damaged subtables that leave reports instead of rules.
+#include "feafixture.h"
+
+namespace {
+
+using fea::countOf;
+using fea::layoutBytes;
+using fea::lookupBody;
+using fea::lookupText;
+using fea::Names;
+using fea::oneLookup;
+
+// A coverage of format 1 from a list kept past the call.
+void coverage(LayoutAsm &a, const std::string &name, const std::vector<uint16_t> &glyphs)
+{
+    a.label(name).w({1, uint16_t(glyphs.size())});
+    for (uint16_t g : glyphs)
+        a.w({g});
+}
+
+SubtableWriter single1(std::vector<uint16_t> glyphs, int16_t delta)
+{
+    return [=](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({uint16_t(delta)});
+        coverage(a, s + "c", glyphs);
+    };
+}
+
+// Per covered glyph one list: sequences (type 2) or alternate sets (type 3).
+SubtableWriter lists1(std::vector<uint16_t> glyphs, std::vector<std::vector<uint16_t>> lists)
+{
+    return [=](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({uint16_t(lists.size())});
+        for (size_t i = 0; i < lists.size(); ++i)
+            a.off(s + "q" + std::to_string(i), s);
+        coverage(a, s + "c", glyphs);
+        for (size_t i = 0; i < lists.size(); ++i) {
+            a.label(s + "q" + std::to_string(i)).w({uint16_t(lists[i].size())});
+            for (uint16_t g : lists[i])
+                a.w({g});
+        }
+    };
+}
+
+SubtableWriter extension(uint16_t type, SubtableWriter inner)
+{
+    return [=](LayoutAsm &a, const std::string &s) {
+        a.w({1, type}).off(s + "x", s, 4);
+        a.label(s + "x");
+        inner(a, s + "x");
+    };
+}
+
+TEST(FeaGsub, SubstitutionStatementsAndTheirSubtableLines)
+{
+    const SubtableWriter ligature = [](LayoutAsm &a, const std::string &s) {
+        a.w({1}).off(s + "c", s).w({1}).off(s + "s", s);
+        coverage1(a, s + "c", {1, 2});
+        a.label(s + "s").w({2}).off(s + "l0", s + "s").off(s + "l1", s + "s");
+        a.label(s + "l0").w({9, 3, 2, 3});
+        a.label(s + "l1").w({8, 2, 2});
+    };
+    const SubtableWriter chainIgnore = [](LayoutAsm &a, const std::string &s) {
+        a.w({3, 2}).off(s + "b0", s).off(s + "b1", s).w({2}).off(s + "i0", s).off(s + "i1", s).w({0, 0});
+        coverage1(a, s + "b0", {1});
+        coverage1(a, s + "b1", {2});
+        coverage1(a, s + "i0", {3});
+        coverage1(a, s + "i1", {4});
+    };
+    const Bytes gsub = layoutBytes(
+        {{"latn", true, {0}, {}}}, {{"test", {0, 1, 2, 3, 4, 5, 6}}},
+        {{1, 0, {single1({7}, -2), single1({1}, -2), single1({3}, 1)}},
+         {2, 0, {lists1({4, 5}, {{1, 2}, {}})}},
+         {3, 0, {lists1({1, 2, 3}, {{4, 5}, {6}})}},
+         {4, 0, {ligature}},
+         {6, 0, {chainIgnore, chainIgnore, chainIgnore}},
+         {7, 0, {extension(1, single1({2}, 1)), extension(1, single1({3}, 1)), extension(1, single1({4}, 1))}},
+         {1, 0, {}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(10);
+    std::string out, err;
+    const std::string text = lookupText(d, names.glyphs(), &out, &err);
+    // Deltas wrap modulo 65536; an id past the names is written GID.
+    EXPECT_EQ(lookupBody(text, "GSUB", 0), "    sub \\g7 by \\g5;\n subtable;\n    sub \\g1 by \\GID65535;\n"
+                                            " subtable;\n    sub \\g3 by \\g4;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 1), "    sub \\g4 by \\g1 \\g2 ;\n    sub \\g5 by \\neutral_glyph;\n");
+    EXPECT_NE(out.find("MultipleSubstitutionTable with 0 substitutes !!!!!\n"
+                       "Inserting dummy glyph \"neutral_glyph\"!!!!!\n"),
+              std::string::npos);
+    // Fewer sets than covered glyphs: rules for the sets there are.
+    EXPECT_EQ(lookupBody(text, "GSUB", 2), "    sub \\g1 from [\\g4 \\g5];\n    sub \\g2 from [\\g6];\n");
+    EXPECT_NE(err.find("Number of coverage values 3 does not match number of AlternateSets 2 ! "), std::string::npos);
+    EXPECT_EQ(lookupBody(text, "GSUB", 3), "    sub \\g1 \\g2 \\g3 by \\g9;\n    sub \\g1 \\g2 by \\g8;\n");
+    // Every input marked, the backtrack in text order.
+    EXPECT_EQ(lookupBody(text, "GSUB", 4), "    ignore sub [\\g2 ] [\\g1 ] [\\g3 ]' [\\g4 ]' ;\n"
+                                           "    ignore sub [\\g2 ] [\\g1 ] [\\g3 ]' [\\g4 ]' ;\n"
+                                           "    ignore sub [\\g2 ] [\\g1 ] [\\g3 ]' [\\g4 ]' ;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 5), "    sub \\g2 by \\g3;\n    sub \\g3 by \\g4;\n    sub \\g4 by \\g5;\n");
+    EXPECT_NE(text.find("lookup GSUB_LOOKUP_00005 useExtension\n{\n lookupflag 0;\n"), std::string::npos);
+    EXPECT_NE(text.find("lookup GSUB_LOOKUP_00006 \n{\n} GSUB_LOOKUP_00006;\n"), std::string::npos);
+}
+
+TEST(FeaGsub, FeatureBlocksAreCompactOnlyWhenEveryLanguageSystemHasTheSameLookups)
+{
+    const std::vector<LookupSpec> lookups = {
+        {1, 0, {single1({1}, 1)}}, {1, 0, {single1({2}, 1)}}, {1, 0, {single1({3}, 1)}}, {1, 0, {single1({4}, 1)}}};
+    const struct {
+        std::vector<fea::Script> scripts;
+        std::vector<fea::Feature> features;
+        const char *block;
+    } cases[] = {
+        {{{"DFLT", true, {0}, {}}, {"latn", true, {0}, {{"TRK ", {0}}}}},
+         {{"liga", {1, 2}}},
+         "feature liga {\n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n} liga;\n"},
+        // Lookup 3 under one script (a second record of the same tag).
+        {{{"DFLT", true, {0}, {}}, {"latn", true, {0}, {{"TRK ", {0}}}}, {"cyrl", true, {0, 1}, {}}},
+         {{"liga", {1, 2}}, {"liga", {3}}},
+         "feature liga {\n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "    script latn ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "    language TRK  ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "    script cyrl ; \n        lookup GSUB_LOOKUP_00001;\n        lookup GSUB_LOOKUP_00002;\n"
+         "        lookup GSUB_LOOKUP_00003;\n} liga;\n"},
+        // aalt: the rules of its lookups inline, no lookupflag.
+        {{{"latn", true, {0, 1}, {}}},
+         {{"aalt", {1, 3}}, {"smcp", {1}}},
+         "feature aalt {\n### import of lookup GSUB_LOOKUP_00001;\n    sub \\g2 by \\g3;\n"
+         "### import of lookup GSUB_LOOKUP_00003;\n    sub \\g4 by \\g5;\n} aalt;\n"},
+    };
+    for (const auto &k : cases) {
+        LayoutDecoded d(layoutBytes(k.scripts, k.features, lookups), false);
+        ASSERT_EQ(d.rc, 0);
+        Names names(6);
+        std::string out;
+        const std::string text = lookupText(d, names.glyphs(), &out);
+        const size_t at = text.find("feature " + std::string(k.features[0].tag) + " {");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at, text.find("\n\n", at) + 1 - at), k.block);
+        EXPECT_EQ(countOf(text, "feature " + std::string(k.features[0].tag) + " {"), 1u);
+    }
+    // The aalt-only lookup 3 has no block of its own.
+    LayoutDecoded d(layoutBytes(cases[2].scripts, cases[2].features, lookups), false);
+    Names names(6);
+    std::string out;
+    const std::string text = lookupText(d, names.glyphs(), &out);
+    EXPECT_EQ(text.find("lookup GSUB_LOOKUP_00003 "), std::string::npos);
+    EXPECT_NE(out.find("Skipping aalt Lookup."), std::string::npos);
+    EXPECT_NE(out.find("skipping lookup GSUB_LOOKUP_00000 : not referenced by any feature.\n"), std::string::npos);
+}
+
+TEST(FeaGsub, ContextualRulesNameTheirClassesAndDefineClassZeroOnlyWhenUsed)
+{
+    // Classes: glyph 1 class 1, glyph 2 class 2; set 1 rule (1, 2) calling
+    // lookup 0 twice at position 1; set 2 (class 2 first) in the second
+    // subtable, whose rule uses class 0.
+    const auto context = [](bool zero) {
+        return SubtableWriter([zero](LayoutAsm &a, const std::string &s) {
+            a.w({2}).off(s + "c", s).off(s + "d", s).w({3}).off("", s).off(zero ? "" : s + "s", s).off(
+                zero ? s + "s" : "", s);
+            coverage1(a, s + "c", {1, 2});
+            a.label(s + "d").w({1, 1, 2, 1, 2});
+            a.label(s + "s").w({1}).off(s + "r", s + "s");
+            if (zero)
+                a.label(s + "r").w({2, 1, 0, 1, 0});
+            else
+                a.label(s + "r").w({2, 2, 2, 1, 0, 1, 0});
+        });
+    };
+    const Bytes gsub = layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {1, 2}}},
+                                   {{1, 0, {single1({1}, 1)}}, {5, 0, {context(false)}},
+                                    {7, 0, {extension(5, context(true))}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(4);
+    std::string out;
+    const std::string text = lookupText(d, names.glyphs(), &out);
+    EXPECT_EQ(lookupBody(text, "GSUB", 1), "    @cc_1_0_match_1 = [\\g1 ];\n    @cc_1_0_match_2 = [\\g2 ];\n"
+                                            "    sub @cc_1_0_match_1'  @cc_1_0_match_2' lookup GSUB_LOOKUP_00000 "
+                                            "lookup GSUB_LOOKUP_00000 ;\n");
+    EXPECT_EQ(lookupBody(text, "GSUB", 2), "    @cc_2_0_match_0 = [\\g0 \\g3 ];\n    @cc_2_0_match_1 = [\\g1 ];\n"
+                                            "    @cc_2_0_match_2 = [\\g2 ];\n"
+                                            "    sub @cc_2_0_match_2'  @cc_2_0_match_0' lookup GSUB_LOOKUP_00000 ;\n");
+    EXPECT_EQ(countOf(out, "need to print class 0 to feature file .....be patient.\n"), 1u);
+    EXPECT_EQ(countOf(out, "Done printing  class 0.\n"), 1u);
+}
+
+TEST(FeaGsub, ChainingClassRulesStartWithTheirOwnSetsGlyphsAndMiscountedSetsReportInComments)
+{
+    // Coverage 1, 2, 3; input classes: 1 -> 1, 2 -> 2 (3 is class 0);
+    // backtrack class 1 = glyph 4; set 1 has the rule back 1, input (1),
+    // lookup 0; set 2 has back 1, input (2, 1), lookup 0 at position 1.
+    const SubtableWriter chain = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).off(s + "b", s).off(s + "i", s).off("", s).w({3}).off("", s).off(s + "s1", s).off(
+            s + "s2", s);
+        coverage1(a, s + "c", {1, 2, 3});
+        a.label(s + "b").w({1, 4, 1, 1});
+        a.label(s + "i").w({1, 1, 2, 1, 2});
+        a.label(s + "s1").w({1}).off(s + "r1", s + "s1");
+        a.label(s + "r1").w({1, 1, 1, 0, 1, 0, 0});
+        a.label(s + "s2").w({1}).off(s + "r2", s + "s2");
+        a.label(s + "r2").w({1, 1, 2, 1, 0, 1, 1, 0});
+    };
+    const Bytes gsub = layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {1}}},
+                                   {{1, 0, {single1({1, 2}, 1)}}, {6, 0, {chain}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(5);
+    EXPECT_EQ(lookupBody(lookupText(d, names.glyphs()), "GSUB", 1),
+              "\n    @cc_1_0_back_0 = [\\g0 \\g1 \\g2 \\g3 ];\n    @cc_1_0_back_1 = [\\g4 ];\n"
+              "    @cc_1_0_input_0 = [\\g0 \\g3 \\g4 ];\n    @cc_1_0_input_1 = [\\g1 ];\n"
+              "    @cc_1_0_input_2 = [\\g2 ];\n"
+              "\n    sub @cc_1_0_back_1 [\\g1 ]' lookup GSUB_LOOKUP_00000 ;\n\n"
+              "\n    sub @cc_1_0_back_1 [\\g2 ]' @cc_1_0_input_1' lookup GSUB_LOOKUP_00000 ;\n\n"
+              "#     ERROR: numexpected != pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt \n"
+              "# numexpected 2, pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt 1\n");
+}
+
+TEST(FeaGsub, PatternRulesOfAFullClassSetAreWrittenAsComments)
+{
+    // Backtrack classes 1..2 and input class 1: set 1 holds B*I = 2 rules.
+    const SubtableWriter chain = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).off(s + "b", s).off(s + "i", s).off("", s).w({2}).off("", s).off(s + "s1", s);
+        coverage1(a, s + "c", {1});
+        a.label(s + "b").w({1, 2, 2, 1, 2});
+        a.label(s + "i").w({1, 1, 1, 1});
+        a.label(s + "s1").w({2}).off(s + "r1", s + "s1").off(s + "r2", s + "s1");
+        a.label(s + "r1").w({1, 1, 1, 0, 1, 0, 0});
+        a.label(s + "r2").w({1, 2, 1, 0, 1, 0, 9});
+    };
+    const Bytes gsub = layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {1}}},
+                                   {{1, 0, {single1({1}, 1)}}, {6, 0, {chain}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(4);
+    std::string err;
+    const std::string body = lookupBody(lookupText(d, names.glyphs(), nullptr, &err), "GSUB", 1);
+    EXPECT_NE(body.find("\n    sub @cc_1_0_back_1 [\\g1 ]' lookup GSUB_LOOKUP_00000 ;\n\n"
+                        "\n    sub @cc_1_0_back_2 [\\g1 ]' ;\n\n"
+                        "#     sub @cc_1_0_back_1 @cc_1_0_input_1' lookup GSUB_LOOKUP_00000; \n"
+                        "#     sub @cc_1_0_back_2 @cc_1_0_input_1' \n"),
+              std::string::npos)
+        << body;
+    // The nested lookup 9 is past the list of 2.
+    EXPECT_NE(err.find("GSUB lookup index 9 is past the lookup list of 2 lookups: left out"), std::string::npos);
+}
+
+} // namespace
