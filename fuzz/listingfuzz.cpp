@@ -2,12 +2,20 @@
 // the font read with SfntRead, the title block, then each lister of the
 // table from tag to lister on the same listing, with a glyph-name table in
 // place, the listing of every glyph, and the character map lookups. A lister
-// must answer with a status, never a crash or a leak.
+// must answer with a status, never a crash or a leak. Then the feature-file
+// writer runs on the decoded GPOS, GSUB, GDEF, BASE and name, with names for
+// the glyph count of 'maxp'.
 #include "listingfuzz.h"
 
 #include "aattables.h"
+#include "feawriter.h"
+#include "layoutdecode.h"
+#include "layoutrelease.h"
+#include "sfntbase.h"
 #include "sfntcmap.h"
 #include "sfntfile.h"
+#include "sfntgdef.h"
+#include "sfntname.h"
 #include "sfntnum.h"
 #include "ttcmaplookup.h"
 #include "ttcmapreverse.h"
@@ -28,7 +36,7 @@ namespace {
 // Beside the program in its build folder: a listing of a few kilobytes of
 // font can run to megabytes.
 struct Place {
-    std::string dir, font, listing;
+    std::string dir, font, listing, features;
     Place()
     {
         char self[4096] = {};
@@ -38,11 +46,13 @@ struct Place {
         dir = mkdtemp(base.data()) ? base : std::string(".");
         font = dir + "/input.ttf";
         listing = dir + "/listing.txt";
+        features = dir + "/features.fea";
     }
     ~Place()
     {
         unlink(font.c_str());
         unlink(listing.c_str());
+        unlink(features.c_str());
         rmdir(dir.c_str());
     }
 };
@@ -94,6 +104,45 @@ void runCmapLookups(SfntFont *font)
         sink = sum;
     }
     SfntFreeCmapSubtables(&t);
+const SfntTableEntry *table(SfntFont *font, const char *tag)
+{
+    SfntTableEntry *entry = nullptr;
+    return SfntFindTable(font, SfntStringToTag(tag), &entry) && entry && entry->data ? entry : nullptr;
+}
+
+// The feature file of the font's layout tables, written into a scratch file.
+void writeFeatures(SfntFont *font, char (*names)[32], const std::string &path)
+{
+    static char *pointers[65536];
+    for (int g = 0; g < 65536; ++g)
+        pointers[g] = names[g];
+    int32_t count = 0;
+    if (const SfntTableEntry *maxp = table(font, "maxp"); maxp && maxp->length >= 6)
+        count = maxp->data[4] << 8 | maxp->data[5];
+    BaseTables *base = nullptr;
+    GdefTables *gdef = nullptr;
+    LayoutTable *gpos = nullptr, *gsub = nullptr;
+    NameTable *name = nullptr;
+    if (const SfntTableEntry *e = table(font, "BASE"))
+        SfntExtIntBaseHeader(e->data, e->length, &base);
+    if (const SfntTableEntry *e = table(font, "GDEF"))
+        SfntExtIntGdefTables(e->data, e->length, &gdef);
+    if (const SfntTableEntry *e = table(font, "GPOS"))
+        SfntExtIntGpos(e->data, e->length, &gpos);
+    if (const SfntTableEntry *e = table(font, "GSUB"))
+        SfntExtIntGsub(e->data, e->length, &gsub);
+    if (const SfntTableEntry *e = table(font, "name"))
+        SfntExtIntName(e->data, e->length, &name);
+    if (FILE *out = fopen(path.c_str(), "w")) {
+        writeFeatureFile2fea(out, FeaExportTables{base, gdef, gpos, gsub, name}, FeaGlyphs{pointers, count},
+                             FeaExportTexts{"input.ttf", "fuzz", "", "", ""});
+        fclose(out);
+    }
+    SfntFreeBaseRecord(&base);
+    SfntFreeGdefClassDefs(&gdef);
+    freeGposTable(&gpos);
+    freeGsubTable(&gsub);
+    SfntFreeName(&name);
 }
 
 } // namespace
@@ -150,6 +199,8 @@ int fuzzListing(const uint8_t *data, size_t size)
         ran = -2;
     ttdumpGlyphNames = nullptr;
     runCmapLookups(font);
+    if (names)
+        writeFeatures(font, names, p.features);
     SfntClose(&font);
     return ran;
 }

@@ -8,6 +8,7 @@
 #include "metricsfeaturenames.h"
 
 #include <cstdlib>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -102,9 +103,21 @@ void dumpPairAdjustment2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
         return;
     }
     ClassZeroCoverageGlyphs(first, st->coverage);
+    // Member counts by class (index 0 of the first definition: the covered class-0 glyphs).
+    std::vector<int32_t> firstCount(st->class1Count, 0), secondCount(st->class2Count, 0);
+    for (int32_t k = 0; k < first->numGIDs; ++k)
+        if (first->pClassValues[k] > 0 && first->pClassValues[k] < st->class1Count)
+            ++firstCount[first->pClassValues[k]];
+    for (int32_t k = 0; k < second->numGIDs; ++k)
+        if (second->pClassValues[k] > 0 && second->pClassValues[k] < st->class2Count)
+            ++secondCount[second->pClassValues[k]];
+    if (st->class1Count)
+        firstCount[0] = ClassMemberCount(first, -1);
+    if (st->class2Count)
+        secondCount[0] = ClassMemberCount(second, 0);
     for (uint32_t i = 0; i < st->class1Count; ++i) {
         const int32_t firstClass = i == 0 ? -1 : int32_t(i);
-        if (!ClassMemberCount(first, firstClass))
+        if (!firstCount[i])
             continue; // an empty class cannot stand in a statement
         // A row of zeros still ends the search for its glyphs here: one zero
         // statement keeps them covered, so that a later subtable cannot
@@ -115,16 +128,16 @@ void dumpPairAdjustment2fea(const SubTableStruct *sub, const FeaGlyphs &glyphs, 
                         (!st->valueFormat2 || IsNullValueRecord(st->valueFormat2, st->class1Records[i][j].value2));
         int32_t zeroColumn = -1;
         for (uint32_t j = 1; rowIsZero && zeroColumn < 0 && j < st->class2Count; ++j)
-            if (ClassMemberCount(second, int32_t(j)))
+            if (secondCount[j])
                 zeroColumn = int32_t(j);
-        if (rowIsZero && zeroColumn < 0 && st->class2Count && ClassMemberCount(second, 0))
+        if (rowIsZero && zeroColumn < 0 && st->class2Count && secondCount[0])
             zeroColumn = 0;
         for (uint32_t j = 0; j < st->class2Count; ++j) {
             const Class2Record &rec = st->class1Records[i][j];
             if (int32_t(j) != zeroColumn && IsNullValueRecord(st->valueFormat1, rec.value1) &&
                 (!st->valueFormat2 || IsNullValueRecord(st->valueFormat2, rec.value2)))
                 continue;
-            if (!ClassMemberCount(second, int32_t(j)))
+            if (!secondCount[j])
                 continue;
             fputs("    pos [", file);
             dumpClassMembers2fea(first, firstClass, glyphs, file);
