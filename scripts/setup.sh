@@ -18,6 +18,8 @@ packages=(
   fonts-hosny-amiri fonts-lohit-deva
   # Test tools and oracles; the program never calls them.
   python3-fonttools python3-compreffor libharfbuzz-bin ttfautohint psautohint python3-shapely python3-sympy python3-freetype python3-fontforge imagemagick poppler-utils
+  # Bench tools: FontForge beside the feature-file export.
+  fontforge-nox
   ghostscript libxml2-utils
   # scripts/fuzz.sh: libFuzzer comes with clang's runtime.
   clang libclang-rt-14-dev

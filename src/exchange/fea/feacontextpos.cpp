@@ -131,9 +131,9 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
 }
 
 void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L, uint32_t S, const char *kind,
-                                   const FeaGlyphs &glyphs, FILE *file)
+                                   const FeaGlyphs &glyphs, FILE *file, bool withZero)
 {
-    for (int32_t c = 0; c <= expanded->maxClass; ++c)
+    for (int32_t c = withZero ? 0 : 1; c <= expanded->maxClass; ++c)
         classStatement(file, expanded, c, "    @cc_%u_%u_%s_%d = [", L, S, kind, glyphs);
 }
 
@@ -148,8 +148,9 @@ void chainPosFormat2(uint32_t L, uint32_t S, const LookupListTable *lookups, con
     const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
     const char *kinds[3] = {"back", "input", "ahead"};
     for (int k = 0; k < 3; ++k)
+        // The rules written here name classes 1 and up only.
         if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
-            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file);
+            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file, false);
     const char *pad = "                ";
     auto done = [&] {
         for (ExpandedClassDef *&d : defs)

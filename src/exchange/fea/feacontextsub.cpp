@@ -262,9 +262,22 @@ int dumpChainContextClassRules2fea(uint32_t L, uint32_t S, const LookupListTable
     const uint16_t formats[3] = {st->backtrackClassDefFormat, st->inputClassDefFormat, st->lookaheadClassDefFormat};
     const ClassDefTable *records[3] = {st->backtrackClassDef, st->inputClassDef, st->lookaheadClassDef};
     const char *kinds[3] = {"back", "input", "ahead"};
+    // Class 0 of a definition is written when a rule names it (the first
+    // input position lists glyphs, not a class).
+    bool zeroUsed[3] = {false, false, false};
+    for (uint32_t k = 0; k < st->chainClassSetCount; ++k)
+        for (uint32_t r = 0; r < st->chainClassSets[k].ruleCount; ++r) {
+            const ChainContextClassRule &rule = st->chainClassSets[k].rules[r];
+            for (uint32_t i = 0; i < rule.backtrackGlyphCount; ++i)
+                zeroUsed[0] = zeroUsed[0] || rule.backtrackClasses[i] == 0;
+            for (uint32_t i = 1; i < rule.inputGlyphCount; ++i)
+                zeroUsed[1] = zeroUsed[1] || rule.inputClasses[i - 1] == 0;
+            for (uint32_t i = 0; i < rule.lookaheadGlyphCount; ++i)
+                zeroUsed[2] = zeroUsed[2] || rule.lookaheadClasses[i] == 0;
+        }
     for (int k = 0; k < 3; ++k)
         if (formats[k] && (defs[k] = ExpandClassDefinitionTable(formats[k], records[k], glyphs.count)))
-            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file);
+            dumpChainClassDefinitions2fea(defs[k], L, S, kinds[k], glyphs, file, zeroUsed[k]);
     int32_t covered = 0;
     uint16_t *coverage = CoverageGlyphList(st->coverage, &covered);
     uint16_t *first = static_cast<uint16_t *>(calloc(size_t(covered > 0 ? covered : 1), sizeof(uint16_t)));

@@ -142,8 +142,10 @@ void dumpContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, 
                         const FeaGlyphs &glyphs, FILE *file);
 void dumpChainingContextPos2fea(uint32_t L, uint32_t S, const LookupListTable *lookups, const SubTableStruct *sub,
                                 const FeaGlyphs &glyphs, FILE *file);
+// Class 0 (every glyph the definition does not list, often most of the
+// font) only when withZero is set: when a rule names it.
 void dumpChainClassDefinitions2fea(const ExpandedClassDef *expanded, uint32_t L, uint32_t S, const char *kind,
-                                   const FeaGlyphs &glyphs, FILE *file);
+                                   const FeaGlyphs &glyphs, FILE *file, bool withZero);
 // A class statement: head, members as "\name ", a break after every fifth.
 void feaClassStatement(FILE *file, const char *head, const uint16_t *members, int32_t count,
                        const FeaGlyphs &glyphs);

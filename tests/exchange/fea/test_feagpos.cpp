@@ -346,7 +346,7 @@ TEST(FeaGpos, ContextRulesOfClassZeroDefineItAndShortChainClassSetsStop)
     const std::string text = lookupText(d, names.glyphs());
     EXPECT_EQ(lookupBody(text, "GPOS", 0), "    @cc_0_0_match_0 = [\\g0 \\g2 ];\n    @cc_0_0_match_1 = [\\g1 ];\n"
                                             "    pos @cc_0_0_match_0'  @cc_0_0_match_1' lookup GPOS_LOOKUP_00001 ;\n");
-    EXPECT_EQ(lookupBody(text, "GPOS", 1), "\n    @cc_1_0_input_0 = [\\g0 \\g2 ];\n    @cc_1_0_input_1 = [\\g1 ];\n"
+    EXPECT_EQ(lookupBody(text, "GPOS", 1), "\n    @cc_1_0_input_1 = [\\g1 ];\n"
                                             "#                 ERROR: ChainPosClassSetCount == 2 expected\n");
 }
 

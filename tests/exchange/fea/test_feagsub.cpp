@@ -190,7 +190,8 @@ TEST(FeaGsub, ChainingClassRulesStartWithTheirOwnSetsGlyphsAndMiscountedSetsRepo
 {
     // Coverage 1, 2, 3; input classes: 1 -> 1, 2 -> 2 (3 is class 0);
     // backtrack class 1 = glyph 4; set 1 has the rule back 1, input (1),
-    // lookup 0; set 2 has back 1, input (2, 1), lookup 0 at position 1.
+    // lookup 0; set 2 has back 1, input (2, 0), lookup 0 at position 1.
+    // Only input class 0 is named by a rule.
     const SubtableWriter chain = [](LayoutAsm &a, const std::string &s) {
         a.w({2}).off(s + "c", s).off(s + "b", s).off(s + "i", s).off("", s).w({3}).off("", s).off(s + "s1", s).off(
             s + "s2", s);
@@ -200,7 +201,7 @@ TEST(FeaGsub, ChainingClassRulesStartWithTheirOwnSetsGlyphsAndMiscountedSetsRepo
         a.label(s + "s1").w({1}).off(s + "r1", s + "s1");
         a.label(s + "r1").w({1, 1, 1, 0, 1, 0, 0});
         a.label(s + "s2").w({1}).off(s + "r2", s + "s2");
-        a.label(s + "r2").w({1, 1, 2, 1, 0, 1, 1, 0});
+        a.label(s + "r2").w({1, 1, 2, 0, 0, 1, 1, 0});
     };
     const Bytes gsub = layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {1}}},
                                    {{1, 0, {single1({1, 2}, 1)}}, {6, 0, {chain}}});
@@ -208,11 +209,11 @@ TEST(FeaGsub, ChainingClassRulesStartWithTheirOwnSetsGlyphsAndMiscountedSetsRepo
     ASSERT_EQ(d.rc, 0);
     Names names(5);
     EXPECT_EQ(lookupBody(lookupText(d, names.glyphs()), "GSUB", 1),
-              "\n    @cc_1_0_back_0 = [\\g0 \\g1 \\g2 \\g3 ];\n    @cc_1_0_back_1 = [\\g4 ];\n"
+              "\n    @cc_1_0_back_1 = [\\g4 ];\n"
               "    @cc_1_0_input_0 = [\\g0 \\g3 \\g4 ];\n    @cc_1_0_input_1 = [\\g1 ];\n"
               "    @cc_1_0_input_2 = [\\g2 ];\n"
               "\n    sub @cc_1_0_back_1 [\\g1 ]' lookup GSUB_LOOKUP_00000 ;\n\n"
-              "\n    sub @cc_1_0_back_1 [\\g2 ]' @cc_1_0_input_1' lookup GSUB_LOOKUP_00000 ;\n\n"
+              "\n    sub @cc_1_0_back_1 [\\g2 ]' @cc_1_0_input_0' lookup GSUB_LOOKUP_00000 ;\n\n"
               "#     ERROR: numexpected != pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt \n"
               "# numexpected 2, pCCS->pChainSubClassSetTable[1].ChainSubClassRuleCnt 1\n");
 }
