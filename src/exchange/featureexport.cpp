@@ -83,13 +83,15 @@ QString exportFeatureFile(const QZOVffXNode &ref, const BaseTables *base, const 
     QZOVffOTFMainNode *font = node ? QZOVffOTF::fontNodeOf(node, QZOVffOTF::fontIndexOf(node)) : nullptr;
     if (!font)
         return tr("missing OTF main node");
-    const QByteArray generator = generatorName().toLatin1();
+    // UTF-8, so that readers of UTF-8 (fontTools among them) can read a
+    // header whose copyright holds a sign such as the copyright sign.
+    const QByteArray generator = generatorName().toUtf8();
     QByteArray fileName;
     if (auto *file = dynamic_cast<QZOVffFile *>(ref.owner()))
-        fileName = file->fileName().toLatin1();
-    const QByteArray postScriptName = QZOVffOTF::fontInfoText(font, 0, nullptr).toLatin1();
-    const QByteArray version = QZOVffOTF::fontInfoText(font, 4, nullptr).toLatin1();
-    const QByteArray copyright = QZOVffOTF::fontInfoText(font, 7, nullptr).toLatin1();
+        fileName = file->fileName().toUtf8();
+    const QByteArray postScriptName = QZOVffOTF::fontInfoText(font, 0, nullptr).toUtf8();
+    const QByteArray version = QZOVffOTF::fontInfoText(font, 4, nullptr).toUtf8();
+    const QByteArray copyright = QZOVffOTF::fontInfoText(font, 7, nullptr).toUtf8();
     int count = 0;
     char **names = font->allocGlyphNames(&count);
     if (!names)

@@ -8,7 +8,7 @@ usage: fearoundtrip.py FONT NUMBER FEATUREFILE NAMESFILE TABLES
 Prints "ok" and one line per table compared, or the differences."""
 import sys
 
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.feaLib.builder import addOpenTypeFeatures
 from fontTools.ttLib import TTFont, newTable
 
 font_path, number, fea_path, names_path, tables = sys.argv[1:6]
@@ -21,7 +21,8 @@ rebuilt = TTFont()
 rebuilt.setGlyphOrder(names)
 rebuilt["name"] = newTable("name")
 rebuilt["name"].names = []
-addOpenTypeFeaturesFromString(rebuilt, open(fea_path, encoding="latin-1").read(), tables=tables, debug=True)
+# Read from its path as a user compiles it (feaLib reads UTF-8).
+addOpenTypeFeatures(rebuilt, fea_path, tables=tables, debug=True)
 # The compiler numbers lookups in the order of the file; their names carry the font's index.
 debug = rebuilt["Debg"].data.get("com.github.fonttools.feaLib", {}) if "Debg" in rebuilt else {}
 

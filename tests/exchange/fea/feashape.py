@@ -11,7 +11,7 @@ the texts that do not shape as expected."""
 import subprocess
 import sys
 
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.feaLib.builder import addOpenTypeFeatures
 from fontTools.ttLib import TTFont, newTable
 
 font_path, number, fea_path, names_path, out_dir = sys.argv[1:6]
@@ -24,8 +24,7 @@ built = TTFont()
 built.setGlyphOrder(names)
 built["name"] = newTable("name")
 built["name"].names = []
-addOpenTypeFeaturesFromString(built, open(fea_path, encoding="latin-1").read(),
-                              tables=["GSUB", "GPOS", "GDEF"])
+addOpenTypeFeatures(built, fea_path, tables=["GSUB", "GPOS", "GDEF"])
 
 copy = TTFont(font_path, fontNumber=int(number))
 for tag in ("GSUB", "GPOS", "GDEF", "BASE"):

@@ -201,8 +201,16 @@ TEST(FeaGpos, PairStatementsKeepBothValueRecordsAndSpanTwoLinesForClasses)
         a.label(s + "d1").w({1, 1, 2, 1, 1});
         a.label(s + "d2").w({1, 3, 1, 1});
     };
-    const Bytes gpos = fea::layoutBytes({{"latn", true, {0}, {}}}, {{"kern", {0, 1}}},
-                                        {{2, 0, {classPairs}}, {2, 0, {pairPos1({1}, 4, 5, {{2, 5, 6, 0}})}}});
+    const SubtableWriter classPairsBoth = [](LayoutAsm &a, const std::string &s) {
+        a.w({2}).off(s + "c", s).w({4, 1}).off(s + "d1", s).off(s + "d2", s).w({2, 2});
+        a.w({0, 0, 0, 0, 0, 0, uint16_t(-40), 7});
+        coverage1(a, s + "c", {1, 2, 4});
+        a.label(s + "d1").w({1, 1, 2, 1, 1});
+        a.label(s + "d2").w({1, 3, 1, 1});
+    };
+    const Bytes gpos = fea::layoutBytes({{"latn", true, {0}, {}}}, {{"kern", {0, 1, 2}}},
+                                        {{2, 0, {classPairs}}, {2, 0, {pairPos1({1}, 4, 5, {{2, 5, 6, 0}})}},
+                                         {2, 0, {classPairsBoth}}});
     LayoutDecoded d(gpos, true);
     ASSERT_EQ(d.rc, 0);
     Names names(6);
@@ -211,6 +219,9 @@ TEST(FeaGpos, PairStatementsKeepBothValueRecordsAndSpanTwoLinesForClasses)
     EXPECT_EQ(lookupBody(text, "GPOS", 0), "    pos [ \\g4]\n        [ \\g3] <0 0 0 0>;\n"
                                             "    pos [ \\g1 \\g2]\n        [ \\g3] <0 0 -40 0>;\n");
     EXPECT_EQ(lookupBody(text, "GPOS", 1), "    pos \\g1 \\g2 <0 0 5 0> <6 0 0 0>;\n");
+    // The second glyph's values stay, in both formats.
+    EXPECT_EQ(lookupBody(text, "GPOS", 2), "    pos [ \\g4]\n        [ \\g3] <0 0 0 0> <0 0 0 0>;\n"
+                                            "    pos [ \\g1 \\g2]\n        [ \\g3] <0 0 -40 0> <7 0 0 0>;\n");
 }
 
 TEST(FeaGpos, MarkStatementsGroupMarksByClassAndLeaveAbsentAnchorsNull)
