@@ -374,13 +374,9 @@ struct BlockWriter {
 
     void writeBlock(uint32_t i);
 
-    // A lookup that contextual rules call is written before its callers:
-    // the compiler knows only the lookups defined above a reference.
-    void emit(uint32_t i)
+    // The lookups that lookup i's contextual rules call.
+    std::vector<uint16_t> calls(uint32_t i) const
     {
-        if (state[i])
-            return;
-        state[i] = 1;
         const LookupTable &lookup = lookups->lookups[i];
         std::vector<uint16_t> called;
         for (uint32_t s = 0; s < lookup.subTableCount; ++s) {
@@ -396,11 +392,38 @@ struct BlockWriter {
                     },
                     &called);
         }
-        for (uint16_t j : called)
-            if (j < state.size())
-                emit(j);
-        writeBlock(i);
-        state[i] = 2;
+        return called;
+    }
+
+    // A lookup that contextual rules call is written before its callers:
+    // the compiler knows only the lookups defined above a reference. The
+    // walk keeps its own stack, as lookups may call each other thousands deep.
+    void emit(uint32_t root)
+    {
+        if (state[root])
+            return;
+        struct Frame {
+            uint32_t lookup;
+            std::vector<uint16_t> called;
+            size_t next;
+        };
+        std::vector<Frame> stack;
+        state[root] = 1;
+        stack.push_back({root, calls(root), 0});
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next < top.called.size()) {
+                const uint16_t j = top.called[top.next++];
+                if (j < state.size() && !state[j]) {
+                    state[j] = 1;
+                    stack.push_back({j, calls(j), 0});
+                }
+                continue;
+            }
+            writeBlock(top.lookup);
+            state[top.lookup] = 2;
+            stack.pop_back();
+        }
     }
 };
 

@@ -248,3 +248,30 @@ TEST(FeaGsub, PatternRulesOfAFullClassSetAreWrittenAsComments)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FeaGsub, ALookupThatRulesCallIsWrittenBeforeItsCallers)
+{
+    // Lookup 0 (in a feature) calls lookup 1 (in the same feature), which calls lookup 2.
+    const auto calling = [](uint16_t target) {
+        return SubtableWriter([target](LayoutAsm &a, const std::string &s) {
+            a.w({3, 0, 1}).off(s + "i", s).w({0, 1, 0, target});
+            coverage1(a, s + "i", {1});
+        });
+    };
+    const Bytes gsub = layoutBytes({{"latn", true, {0}, {}}}, {{"calt", {0, 1, 2}}},
+                                   {{6, 0, {calling(1)}}, {6, 0, {calling(2)}}, {1, 0, {single1({1}, 1)}}});
+    LayoutDecoded d(gsub, false);
+    ASSERT_EQ(d.rc, 0);
+    Names names(3);
+    const std::string text = lookupText(d, names.glyphs());
+    const size_t l0 = text.find("lookup GSUB_LOOKUP_00000 "), l1 = text.find("lookup GSUB_LOOKUP_00001 "),
+                 l2 = text.find("lookup GSUB_LOOKUP_00002 ");
+    ASSERT_NE(l0, std::string::npos);
+    EXPECT_LT(l2, l1);
+    EXPECT_LT(l1, l0);
+    EXPECT_EQ(lookupBody(text, "GSUB", 0), "    sub [\\g1 ]' lookup GSUB_LOOKUP_00001 ;\n");
+}
+
+} // namespace
