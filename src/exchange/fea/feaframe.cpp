@@ -361,10 +361,6 @@ uint16_t pairSubtableFormat(uint16_t lookupType, const SubTableStruct &sub)
     return ext && ext->subtable ? ext->subtable->SubstFormat : 0;
 }
 
-} // namespace
-
-namespace {
-
 struct BlockWriter {
     const LookupListTable *lookups;
     const LookupInfoList *info;
