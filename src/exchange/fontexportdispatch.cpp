@@ -1,5 +1,6 @@
 #include "fontexportdispatch.h"
 
+#include "featureexport.h"
 #include "fontexchange.h"
 #include "fontexports.h"
 #include "otfexportdialog.h"

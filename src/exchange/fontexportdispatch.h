@@ -32,6 +32,3 @@ bool runExportDialog(const QString &fontPath, QString &zovPath, QString &zfmPath
                      QString &afmPath, QString &uvsPath, QString &feaPath, bool hasUvs, BaseTables *&base,
                      GdefTables *&gdef, LayoutTable *&gpos, LayoutTable *&gsub, NameTable *&name);
 
-// The feature file of the chosen tables.
-QString exportFeatureFile(const QZOVffXNode &font, BaseTables *base, GdefTables *gdef, LayoutTable *gpos,
-                          LayoutTable *gsub, NameTable *name, const QString &path);

@@ -225,7 +225,6 @@ TEST_F(Dialog, AnExportWritesEachCheckedKindAndReportsEachFailure)
         "[NOTE] Export ZOV++ character layout file \"" + path("Liberation.cha").toStdString() + "\".\n",
         "[NOTE] Export Adobe font metrics file \"" + path("Liberation.afm").toStdString() + "\".\n",
         "[NOTE] Export feature file \"" + path("Liberation.fea").toStdString() + "\".\n",
-        "[ERROR] Export features failure : feature file export is not available yet.\n",
     };
     size_t at = 0;
     for (const std::string &e : expected) {
@@ -234,6 +233,9 @@ TEST_F(Dialog, AnExportWritesEachCheckedKindAndReportsEachFailure)
         at = found == std::string::npos ? at : found;
     }
     EXPECT_EQ(posted.find("ZOV++ font file"), std::string::npos);
+    // The feature file holds the records the dialog left.
+    EXPECT_EQ(posted.find("[ERROR] Export features failure"), std::string::npos) << posted;
+    EXPECT_NE(text(path("Liberation.fea")).find("lookup"), std::string::npos);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(text(path("Liberation.cha")).rfind("Version 002.000\n", 0), 0u);
     EXPECT_NE(text(path("Liberation.afm")).find("EndFontMetrics"), std::string::npos);
