@@ -104,6 +104,8 @@ void runCmapLookups(SfntFont *font)
         sink = sum;
     }
     SfntFreeCmapSubtables(&t);
+}
+
 const SfntTableEntry *table(SfntFont *font, const char *tag)
 {
     SfntTableEntry *entry = nullptr;
