@@ -34,6 +34,7 @@
 #include "qzovffgsubsubst.h"
 #include "qzovfflayoutlists.h"
 #include "qzovffxnode.h"
+#include "qzovsettings.h"
 #include "qzovlookupengine.h"
 #include "qzovffuglnode.h"
 #include "qzovglyphimage.h"
@@ -556,6 +557,10 @@ FuzzOutcome fuzzFontFile(const uint8_t *data, size_t size)
     markLoadedChanged(fonts);
     markDecodedChanged(fonts, decoded);
     fonts->setFilePath(output);
+    // The save rebuilds every glyph through the autohinter, unless the
+    // input's top tail bit asks for a plain save.
+    QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"),
+                           (tailNumber(data, size) & 0x800000) ? 0x3 : 0x13);
     fonts->storeChildren();
     const bool saved = !fonts->storeFailed() && QFile::exists(output);
     delete fonts;

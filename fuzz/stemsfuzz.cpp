@@ -3,20 +3,25 @@
 // the contours, a unit size of any sign, and for cubic outlines a contour
 // table that may be at odds with its points. A front must answer with a
 // status or no stems, never a crash or a leak. The same points go through
-// both autohinters and the Type 1 hinter's point stream, then they are
-// scaled with stem control and put through the engine's five stem-adjust
-// runs, with factors of any range.
+// both autohinters and the Type 1 hinter's point stream (the TrueType
+// autohinter's glyph written as glyph data, program and hint text, and
+// decoded again), then they are scaled with stem control and put through the
+// engine's five stem-adjust runs, with factors of any range.
 #include "stemsfuzz.h"
 
 #include "autohintqq.h"
+#include "glyfbuild.h"
+#include "glyfdraw.h"
 #include "instrcodes.h"
+#include "rwbcharacter.h"
+#include "rwbpath.h"
 #include "stemengine.h"
 #include "stemgeometry.h"
 #include "stemrecog.h"
-#include "t1hints.h"
-#include "t1hintbuild.h"
-#include "t1pointstream.h"
 #include "stemscaling.h"
+#include "t1hintbuild.h"
+#include "t1hints.h"
+#include "t1pointstream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,6 +300,33 @@ int fuzzStems(const uint8_t *data, size_t size)
                         if ((points & (1 << w)) && b.data[i * words + w] >= n)
                             sound = false;
             }
+        }
+        // The glyph's description, with its program, and its hint text:
+        // a status or bytes that the 'glyf' decoder takes and that draw
+        // into a record.
+        if (status == 0 && sound) {
+            uint8_t *bytes = nullptr;
+            uint32_t length = 0;
+            const int built = glyf_build(lists, glyph, &bytes, &length);
+            if (built == 0 && length) {
+                GlyfGlyph decoded{};
+                sound = SfntExtIntGlyf(&decoded, bytes, length) == 0;
+                RwbCharacter *rec = rwb_new();
+                rwb_path_begin(rec);
+                glyf_draw_simple(rec, &decoded);
+                rwb_path_end(rec);
+                rwb_delete(&rec);
+                SfntFreeGlyf(&decoded);
+            } else if (built != 0 && built != TT_VALUES_FULL && built != TT_CODE_FULL && built != GLYF_OUT_OF_RANGE) {
+                sound = false;
+            }
+            std::free(bytes);
+            GlyfRecord record{};
+            record.glyphClass = in.byte() % 5;
+            const int text = glyf_assemble(lists, glyph, 1, &record);
+            sound = sound && (text == 0 || text == GLYF_OUT_OF_RANGE) && record.hintTextLength % 2 == 0;
+            std::free(record.bytes);
+            std::free(record.hintText);
         }
         if (lists)
             qjlists_free(lists);

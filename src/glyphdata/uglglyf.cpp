@@ -7,6 +7,14 @@
 
 #include "uglbytes.h"
 
+#include "ahheights.h"
+#include "autohintqq.h"
+#include "glyfbuild.h"
+#include "glyfdraw.h"
+#include "rwbhintglyph.h"
+#include "rwbpath.h"
+#include "rwbtransform.h"
+
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
 #include "rwbconvert.h"
@@ -20,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -628,9 +637,87 @@ SfntStatus toRecord(Points &p, RwbCharacter *rec, int capacity)
 
 } // namespace
 
+namespace {
+
+// Glyph g drawn into the open path of the record: a simple glyph through
+// glyf_draw_simple, a composite's components through their transforms.
+// *matched is set, and nothing more drawn, at a component placed by point
+// numbers, which the record's points (implied ones explicit) cannot give.
+SfntStatus drawPath(Load &ld, uint32_t g, int depth, RwbCharacter *rec, bool *matched)
+{
+    if (depth >= kMaxDepth || ++ld.calls > kMaxLoads)
+        return SFNT_INVALID;
+    for (int i = 0; i < depth; ++i)
+        if (ld.chain[i] == g)
+            return SFNT_INVALID;
+    ld.chain[depth] = g;
+    const uint8_t *bytes = nullptr;
+    uint32_t length = 0;
+    SfntStatus rc = glyphBytes(ld, g, depth, &bytes, &length);
+    if (rc)
+        return rc == 1 ? SfntStatus(SFNT_INVALID) : rc;
+    GlyfGlyph glyph{};
+    if ((rc = glyphOf(bytes, length, &glyph)))
+        return rc;
+    if (glyfSimple(&glyph)) {
+        glyf_draw_simple(rec, &glyph);
+    } else if (const GlyfComposite *c = glyfComposite(&glyph)) {
+        for (uint16_t k = 0; k < c->componentCount && rc == 0 && !*matched; ++k) {
+            const GlyfComponent &component = c->components[k];
+            if (!(component.flags & GLYF_ARGS_ARE_XY_VALUES)) {
+                std::printf("uglRwbDrawGlyfDataGlyph(pugl,index=%u,0,prwb) : point number arguments in components "
+                            "not yet supported.\n",
+                            unsigned(g));
+                *matched = true;
+                break;
+            }
+            double a = 1, b = 0, cc = 0, d = 1, e = 0, f = 0;
+            glyf_component_transform(&component, &a, &b, &cc, &d, &e, &f);
+            const bool haveScale =
+                component.flags & (GLYF_WE_HAVE_A_SCALE | GLYF_WE_HAVE_AN_X_AND_Y_SCALE | GLYF_WE_HAVE_A_TWO_BY_TWO);
+            // Offsets scaled with the component, as FreeType reads the flag.
+            if (haveScale && (component.flags & kScaledComponentOffset)) {
+                e *= std::hypot(a, cc);
+                f *= std::hypot(d, b);
+            }
+            const int k0 = rwb_get_point_count(rec);
+            rc = drawPath(ld, component.glyphIndex, depth + 1, rec, matched);
+            const int k1 = rwb_get_point_count(rec);
+            if (rc == 0 && k1 > k0)
+                rwb_transform_range(rec, k0, k1 - 1, 0, float(a), float(b), float(cc), float(d), float(e), float(f));
+        }
+    }
+    SfntFreeGlyf(&glyph);
+    if (rc == 0 && size_t(rwb_get_point_count(rec)) > ld.capacity)
+        rc = UGL_TOO_MANY_POINTS;
+    return rc;
+}
+
+} // namespace
+
 SfntStatus uglRwbDrawGlyfDataGlyph(UGLRepository *r, int n, RwbCharacter *outline)
 {
-    return uglDrawGlyfGlyph(r, n, outline, 0x7FFFFFF);
+    UGLGlyph *g = uglGetGlyph(r, n);
+    if (!g || !outline || !g->source || g->source->kind != UGL_TARGET_GLYF || g->index < 0)
+        return SFNT_INVALID;
+    const auto *source = static_cast<const UGLGlyfSource *>(g->source->handle);
+    const bool target = g->source == &r->sources[0];
+    Load ld{r, source, target ? nullptr : source, size_t(0x7FFFFFF), 0, {}};
+    rwb_set_flags(outline, RWB_FORMAT_QQ);
+    rwb_set_unit(outline, uglGetGlyphUnit(r, n));
+    rwb_path_begin(outline);
+    bool matched = false;
+    SfntStatus rc = drawPath(ld, uint32_t(g->index), 0, outline, &matched);
+    rwb_path_end(outline);
+    // Components placed by point numbers: the loader that matches them.
+    if (rc == 0 && matched)
+        return uglDrawGlyfGlyph(r, n, outline, 0x7FFFFFF);
+    if (rc)
+        return rc;
+    if (outline->status)
+        return outline->status == RWB_NO_MEMORY ? SfntStatus(SFNT_NO_MEMORY) : SfntStatus(SFNT_INVALID);
+    rwb_update_header(outline, 0, 1);
+    return 0;
 }
 
 namespace {
@@ -773,23 +860,23 @@ bool isTargetGlyfGlyph(const UGLRepository *r, const UGLGlyph &g)
 }
 
 // The outline a glyph is rebuilt from, or null when its stored description
-// is used. The autohinter is not there yet: a rebuilt glyph gets no
-// instructions.
-SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter **out)
+// is used; *need tells whether it is to be autohinted.
+SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter **out, bool *need)
 {
     *out = nullptr;
+    *need = false;
     UGLGlyph &g = r->glyphs[n];
     if (g.outline)
         allowHints = 1;
     if (!allowHints)
         return 0;
-    const bool need = uglGetTargetFormat(r) == RWB_FORMAT_QQ && uglGlyphNeedsAutohint(r, n);
+    *need = uglGetTargetFormat(r) == RWB_FORMAT_QQ && uglGlyphNeedsAutohint(r, n);
     const bool keep = !g.outline && isTargetGlyfGlyph(r, g) && uglGetGlyphUnit(r, n) == uglGetTargetUnit(r)
                       && !((r->operationFlags & UGL_OP_NO_COMPOSITE) && uglGlyfIsComposite(&g));
-    if (!g.outline && keep)
+    if (!g.outline && !*need && keep)
         return 0;
     RwbCharacter *outline = g.outline ? rwb_clone(g.outline) : uglGetOutline(r, n, UGL_OUTLINE_PREPARED);
-    if (need)
+    if (*need)
         std::printf(g.outline ? "single glyph or font autohinting for glyph %u, iktot = %ld\n"
                               : "font autohinting for glyph %u, iktot = %ld\n",
                     unsigned(n), long(rwb_get_point_count(outline)));
@@ -807,6 +894,99 @@ SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter 
     return 0;
 }
 
+// The repository's parameters for the autohinter; a repository that was
+// never given any hints straight and curve stems with the hinter's own
+// tolerance and length.
+AutohintParams autohintParams(const UGLRepository *r)
+{
+    const UGLAutohintParams &p = r->autohint;
+    AutohintParams a{};
+    if (p.bodySize <= 0 && p.flags == 0) {
+        a.flags = AH_STRAIGHT_STEMS | AH_CURVE_STEMS;
+        a.stemTolerance = 10;
+        a.stemLength = 500;
+        a.bodySize = 15000;
+    } else {
+        a.flags = uint32_t(p.flags);
+        a.stemTolerance = p.stemTolerance;
+        a.stemLength = p.stemLength;
+        a.bodySize = p.bodySize;
+    }
+    std::memcpy(a.heights, p.guidelines, sizeof a.heights);
+    return a;
+}
+
+// The autohinted description of an outline in the target's units: the
+// hinter works on a copy at 15000 units, and its hinting glyph comes back
+// to the outline's units before it is written.
+SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline, uint8_t **bytes, uint32_t *size)
+{
+    static int calls = 0;
+    RwbCharacter *work = rwb_clone(outline);
+    if (!work)
+        return 3;
+    const int unit = rwb_get_unit(work, 15000);
+    if (rwb_convert(work, 15000, RWB_FORMAT_QQ)) {
+        rwb_delete(&work);
+        return 3;
+    }
+    rwb_update_header(work, 0, 1);
+    const AutohintParams params = autohintParams(r);
+    std::printf("autohintqq(%u) was called %d times.\n", unsigned(n), ++calls);
+    std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(params.flags),
+                double(params.stemTolerance), double(params.stemLength), double(params.bodySize));
+    for (float v : params.heights)
+        std::printf("%g ", double(v));
+    std::printf("\n");
+    float w = 15000.0f;
+    HintLists *lists = nullptr;
+    HintGlyph *glyph = nullptr;
+    const int capacity = work->contourCapacity;
+    const int status = autohintqq_glyph(work->header, work->contours, &capacity, work->types, work->x, work->y, &w,
+                                        &params, &lists, &glyph);
+    rwb_delete(&work);
+    if (status || !glyph) {
+        rwb_hint_glyph_delete(&lists, &glyph);
+        return 4;
+    }
+    if (autohint_height_lines(glyph) < 0) {
+        rwb_hint_glyph_delete(&lists, &glyph);
+        return 4;
+    }
+    const float s = float(unit) / w;
+    // Back to the outline's units, where its points (and the midpoints of
+    // its controls) lie on whole or half units: what the round trip through
+    // 15000 units leaves beside them is dropped, so that a midpoint rounds
+    // the same way however it came back.
+    const auto back = [s](float v) {
+        const float scaled = v * s, halves = std::round(scaled * 2);
+        return std::fabs(scaled * 2 - halves) < 2e-3f ? halves / 2 : scaled;
+    };
+    for (uint32_t i = 0; i < glyph->pointCount; ++i) {
+        glyph->points[i].x = back(glyph->points[i].x);
+        glyph->points[i].y = back(glyph->points[i].y);
+    }
+    for (float *m : {&glyph->width, &glyph->lsb, &glyph->xSize, &glyph->rsb, &glyph->xMin, &glyph->xMax,
+                     &glyph->yMin, &glyph->yMax})
+        *m *= s;
+    // The outline stays where it is, as the encoder of unhinted glyphs
+    // leaves it: the metrics writer takes the bearing from the box.
+    glyph->lsb = glyph->xMin;
+    SfntStatus rc = SfntStatus(glyf_build(lists, glyph, bytes, size));
+    if (rc) {
+        // A program the builder cannot hold leaves the glyph unhinted
+        // rather than failing the whole save.
+        std::printf("glyf_build(glyph %u) failed with error code %d: written without instructions\n",
+                    unsigned(glyph->number), int(rc));
+        qj_instr_blocks_free(glyph->blocks);
+        std::free(glyph->blocks);
+        glyph->blocks = nullptr;
+        rc = SfntStatus(glyf_build(lists, glyph, bytes, size));
+    }
+    rwb_hint_glyph_delete(&lists, &glyph);
+    return rc;
+}
+
 } // namespace
 
 SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8_t **data, uint32_t *length,
@@ -822,9 +1002,24 @@ SfntStatus uglIndexGlyfData(UGLRepository *r, int n, int allowHints, const uint8
     if (!g)
         return 1;
     RwbCharacter *outline = nullptr;
-    SfntStatus rc = rebuildOutline(r, n, allowHints, &outline);
+    bool need = false;
+    SfntStatus rc = rebuildOutline(r, n, allowHints, &outline, &need);
     if (rc)
         return rc;
+    if (outline && need && rwb_get_point_count(outline) > 0) {
+        uint8_t *bytes = nullptr;
+        uint32_t size = 0;
+        rc = autohintedBytes(r, n, outline, &bytes, &size);
+        rwb_delete(&outline);
+        if (rc)
+            return rc;
+        setScratch(r, bytes, size);
+        if (data)
+            *data = r->scratch;
+        if (length)
+            *length = size;
+        return 0;
+    }
     if (outline) {
         // The glyph as read tells which midpoints were points of their own.
         const uint8_t *read = nullptr;

@@ -285,9 +285,22 @@ void QZOVffOTF::stampModifiedDates()
 
 void QZOVffOTF::autohintOnSave()
 {
+    // The autohinter of a rebuilt glyph works with the autohinting page's
+    // parameters, at its own 15000 units.
+    QZOVAutohintSettings settings(1000.0);
+    QZOVSettings::exchange(QStringLiteral("/tool/gedt/func"), settings, false);
+    const bool all = hasAttribute("uglautohint");
+    for (int n = 0; n < memberCount(); ++n) {
+        QZOVffNode *table = outlineTableNodeOf(fontNode(n));
+        if (!table || (!all && !table->isChanged()))
+            continue;
+        if (UGLRepository *r = glyphRepositoryOf(fontNode(n)))
+            uglSetAutohintParams(r, 15000.0, settings.flags(), settings.stemTolerance(), settings.stemLength(),
+                                 settings.bodySize());
+    }
     // Glyph data is rebuilt on save only with the glyph data builder, which
     // the "uglautohint" attribute asks for.
-    if (!hasAttribute("uglautohint"))
+    if (!all)
         return;
     const int count = memberCount();
     for (int n = 0; n < count; ++n)

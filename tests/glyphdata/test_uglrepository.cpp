@@ -347,14 +347,38 @@ TEST(UglRepository, SimpleGlyphBytesGiveTheDecodedPoints)
         EXPECT_EQ(o.x[i], float(points[i].x)) << i;
         EXPECT_EQ(o.y[i], float(points[i].y)) << i;
     }
-    // The record the repository draws for the same glyph holds the same points.
+    // The record the repository draws for the same glyph holds the same
+    // outline, each contour started, as FreeType starts it, on-curve.
     RwbCharacter *rec = rwb_new();
     ASSERT_EQ(uglRwbDrawGlyfDataGlyph(r, 0, rec), 0);
     ASSERT_EQ(rwb_get_point_count(rec), o.count);
-    for (int i = 0; i < o.count; ++i) {
-        EXPECT_EQ(rwb_get_types(rec)[i], o.types[size_t(i)]) << i;
-        EXPECT_EQ(rwb_get_x(rec)[i], o.x[size_t(i)]) << i;
-        EXPECT_EQ(rwb_get_y(rec)[i], o.y[size_t(i)]) << i;
+    const auto cycles = [](const int16_t *t, const float *x, const float *y, int n) {
+        std::vector<std::vector<Pt>> out;
+        for (int i = 0; i < n; ++i) {
+            if (t[i] == 12)
+                out.emplace_back();
+            out.back().push_back({int(x[i]), int(y[i]), t[i] != 14});
+        }
+        // The closing point tells whether the first lies on the curve.
+        for (auto &c : out) {
+            c.front().on = c.back().on;
+            c.pop_back();
+        }
+        return out;
+    };
+    const auto drawn = cycles(rwb_get_types(rec), rwb_get_x(rec), rwb_get_y(rec), o.count);
+    const auto loaded = cycles(o.types.data(), o.x.data(), o.y.data(), o.count);
+    ASSERT_EQ(drawn.size(), loaded.size());
+    for (size_t c = 0; c < drawn.size(); ++c) {
+        ASSERT_EQ(drawn[c].size(), loaded[c].size());
+        EXPECT_TRUE(drawn[c][0].on) << c;
+        bool rotated = false;
+        for (size_t k = 0; k < drawn[c].size() && !rotated; ++k) {
+            std::vector<Pt> turned(drawn[c].begin() + long(k), drawn[c].end());
+            turned.insert(turned.end(), drawn[c].begin(), drawn[c].begin() + long(k));
+            rotated = samePoints(turned, loaded[c]);
+        }
+        EXPECT_TRUE(rotated) << c;
     }
     rwb_delete(&rec);
     uglDelete(&r);
@@ -1151,9 +1175,10 @@ TEST(UglRepository, GlyfAndLocaAreWrittenAsTheFlagsAsk)
     uglDelete(&r);
 }
 
-// Edited glyphs are encoded from their records (no instructions, even
-// length), the rest kept byte for byte; an edit beyond 16 bits stops the
-// writer with its line, and an autohint request traces each pass.
+// Edited glyphs are encoded from their records (even length, the outline as
+// edited), the rest kept byte for byte; an edit beyond 16 bits stops the
+// writer with its line, and an autohint request traces each pass and gives
+// the edited glyph its program.
 TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
 {
     Font f;
@@ -1186,7 +1211,8 @@ TEST(UglRepository, EditedGlyphsAreEncodedAndTheRestKept)
     uint32_t offset = 0, length = 0;
     ASSERT_EQ(uglGetGlyfLocation(back, 1, &offset, &length), 0);
     EXPECT_EQ(length % 2, 0u);
-    EXPECT_FALSE(uglGlyphHasInstructions(back, 1));
+    // Autohinted: its bottom line anchored, its points touched.
+    EXPECT_TRUE(uglGlyphHasInstructions(back, 1));
     uglDelete(&back);
 
     rec->x[1] = 40000.0f;
