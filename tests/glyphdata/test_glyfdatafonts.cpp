@@ -360,3 +360,71 @@ TEST(GlyfDataFonts, DrawnOutlinesKeepTheLoadersOutline)
             EXPECT_GT(offStarts, 572) << "components repeat some";
     }
 }
+
+namespace {
+
+// The points of glyph n of written 'glyf' and 'loca' bytes as FreeType
+// draws them, and whether it has instructions.
+struct WrittenGlyph {
+    std::vector<std::vector<P>> contours;
+    int instructions = -1;
+};
+
+WrittenGlyph writtenGlyph(UGLRepository *r, uint32_t flags, int n)
+{
+    WrittenGlyph w;
+    uint8_t *g = nullptr, *l = nullptr;
+    uint32_t gl = 0, ll = 0;
+    int format = 0, units = 0;
+    testing::internal::CaptureStdout();
+    const SfntStatus rc = uglIntExtGlyfData(r, flags, &g, &gl, &l, &ll, &format, &units);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0);
+    UGLRepository *back = nullptr;
+    if (rc == 0 && uglExtIntGlyfData(g, gl, l, ll, format, units, &back) == 0) {
+        RwbCharacter *rec = rwb_new();
+        if (uglRwbDrawGlyfDataGlyph(back, n, rec) == 0)
+            w.contours = contoursOf(rec->types, rec->x, rec->y, rec->pointCount);
+        rwb_delete(&rec);
+        w.instructions = uglGlyphHasInstructions(back, n);
+    }
+    uglDelete(&back);
+    std::free(g);
+    std::free(l);
+    return w;
+}
+
+} // namespace
+
+// An edited glyph is written by the encoder of unhinted glyphs unless it is
+// to be autohinted; autohinted, it gets its program and keeps its outline
+// (implied points written as points, contours in the hinter's order).
+TEST(GlyfDataFonts, EditedGlyphsKeepTheirOutlineWithAndWithoutAutohinting)
+{
+    Font f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(f.r);
+    for (const int n : {43 /* H */, 50 /* O */, 68 /* a */}) {
+        SCOPED_TRACE(n);
+        RwbCharacter *rec = uglGetOutline(f.r, n, 0);
+        ASSERT_TRUE(rec);
+        const auto edited = contoursOf(rec->types, rec->x, rec->y, rec->pointCount);
+        ASSERT_EQ(uglIndexSetRwb(f.r, n, rec, 1), 0);
+        const WrittenGlyph plain = writtenGlyph(f.r, 0, n);
+        // Marked for autohinting, it alone is hinted.
+        rwb_set_mark(rec, 1);
+        ASSERT_EQ(uglIndexSetRwb(f.r, n, rec, 1), 0);
+        uglReleaseOutline(f.r, n, &rec);
+        const WrittenGlyph hinted = writtenGlyph(f.r, 0, n);
+        EXPECT_EQ(plain.instructions, 0);
+        EXPECT_EQ(hinted.instructions, 1);
+        for (const WrittenGlyph *w : {&plain, &hinted}) {
+            ASSERT_EQ(w->contours.size(), edited.size());
+            for (const auto &c : edited) {
+                bool found = false;
+                for (const auto &d : w->contours)
+                    found = found || sameCycle(c, d);
+                EXPECT_TRUE(found);
+            }
+        }
+    }
+}
