@@ -322,7 +322,10 @@ bool QZOVffOTF::instructionMaxima(QZOVffOTFMainNode *font, int32_t maxima[25], i
         return true;
     QZOVffOTF *file = fileOf(font);
     UGLRepository *r = glyphRepositoryOf(font);
-    const bool autohint = file && file->hasAttribute("uglautohint");
+    // A variable font keeps its glyphs (uglOptionFlags): no autohinting.
+    SfntTableEntry *variations = nullptr;
+    const bool autohint = file && file->hasAttribute("uglautohint")
+                          && !(font->findTable(SfntStringToTag("gvar"), &variations) == 0 && variations);
     uint32_t flags = autohint ? UGL_OP_AUTOHINT : 0;
     // Without the TrueType maxima of 'maxp' (version 0.5) point counts go
     // nowhere, and counting them builds every CFF outline.

@@ -591,6 +591,16 @@ void QZOVffUGLNode::setIndexToLocFormat(QZOVffUGLNode *node, int value)
         setValue(font, "head/Struct/indexToLocFormat", int(int16_t(value)));
 }
 
+// Whole-font autohinting writes each glyph's points in the hinter's order
+// with implied points made explicit; the deltas of a variable font's 'gvar'
+// address the points as stored, so such a font keeps its glyphs.
+static bool hasGlyphVariations(QZOVffNode *node)
+{
+    QZOVffOTFMainNode *font = QZOVffOTF::fontNodeOf(node, 0);
+    SfntTableEntry *entry = nullptr;
+    return font && font->findTable(SfntStringToTag("gvar"), &entry) == 0 && entry;
+}
+
 uint32_t uglOptionFlags(QZOVffNode *node, int n)
 {
     QZOVffOTF *file = node ? QZOVffOTF::fileOf(node) : nullptr;
@@ -599,7 +609,7 @@ uint32_t uglOptionFlags(QZOVffNode *node, int n)
     // The settings may have changed since the file was opened.
     file->applyFileSettings();
     uint32_t flags = 0;
-    if (file->hasAttribute("uglautohint"))
+    if (file->hasAttribute("uglautohint") && !hasGlyphVariations(node))
         flags |= UGL_OP_AUTOHINT;
     if (file->hasAttribute("cff_subrize"))
         flags |= UGL_OP_SUBROUTINIZE;
