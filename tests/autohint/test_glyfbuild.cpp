@@ -312,6 +312,19 @@ TEST(HintText, CommandsControlValuesAndPadding)
         EXPECT_EQ(s.size() % 2, 0u);
     }
     {
+        // In place of the program: the description carries no instructions.
+        HintFixture f({box(0, 0, 100, 100)});
+        f.code(TT_ABSHORIZLINE, {0});
+        GlyfRecord record{};
+        ASSERT_EQ(glyf_assemble(&f.lists, f.g, 1, &record), 0);
+        EXPECT_EQ(std::string(record.hintText, record.hintTextLength).substr(0, 11), "YAnchor(0)\r");
+        std::vector<uint8_t> bytes(record.bytes, record.bytes + record.length);
+        EXPECT_EQ(decode(bytes).instructions, 0);
+        EXPECT_EQ(record.instructionLength, 0);
+        std::free(record.bytes);
+        std::free(record.hintText);
+    }
+    {
         // Many records: the text grows past its first room.
         HintFixture f({row(300, 1)});
         for (int i = 0; i < 299; ++i)
