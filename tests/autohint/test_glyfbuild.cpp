@@ -303,14 +303,19 @@ TEST(HintText, CommandsControlValuesAndPadding)
         EXPECT_EQ(s.substr(0, 52), "YDist(0,7,>=)\rYDist(7,2) /* line in same contour */\r") << s;
     }
     // Odd before padding: two carriage returns after Smooth(); even: one.
-    for (int points = 3; points <= 4; ++points) {
+    // Side-bearing lines of one or two digits make the two lengths.
+    std::vector<std::string> ends;
+    for (int points : {9, 10}) {
         HintFixture f({row(points, 10)});
         f.code(TT_HORCURVEXTR, {0});
         const std::string s = text(f, 0);
         const std::string end = s.substr(s.rfind("Smooth()"));
-        EXPECT_TRUE(end == "Smooth()\r" || end == "Smooth()\r\r") << points;
+        const size_t unpadded = s.size() - (end == "Smooth()\r\r" ? 1 : 0);
+        EXPECT_EQ(unpadded % 2, end == "Smooth()\r\r" ? 1u : 0u) << points;
         EXPECT_EQ(s.size() % 2, 0u);
+        ends.push_back(end);
     }
+    EXPECT_NE(ends[0], ends[1]);
     {
         // In place of the program: the description carries no instructions.
         HintFixture f({box(0, 0, 100, 100)});
