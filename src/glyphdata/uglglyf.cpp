@@ -894,6 +894,27 @@ SfntStatus rebuildOutline(UGLRepository *r, int n, int allowHints, RwbCharacter 
     return 0;
 }
 
+// The autohinted descriptions of one write of 'glyf' and 'loca': the size
+// pass hints each glyph, the data pass takes the same bytes again.
+struct AutohintCache {
+    const UGLRepository *r = nullptr;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<uint8_t> have;
+};
+AutohintCache g_autohinted;
+
+struct AutohintCacheScope {
+    explicit AutohintCacheScope(const UGLRepository *r)
+    {
+        g_autohinted.r = r;
+        g_autohinted.bytes.assign(r->glyphCount, {});
+        g_autohinted.have.assign(r->glyphCount, 0);
+    }
+    ~AutohintCacheScope() { g_autohinted = AutohintCache{}; }
+    AutohintCacheScope(const AutohintCacheScope &) = delete;
+    AutohintCacheScope &operator=(const AutohintCacheScope &) = delete;
+};
+
 // The repository's parameters for the autohinter; a repository that was
 // never given any hints straight and curve stems with the hinter's own
 // tolerance and length.
@@ -922,6 +943,24 @@ AutohintParams autohintParams(const UGLRepository *r)
 SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline, uint8_t **bytes, uint32_t *size)
 {
     static int calls = 0;
+    const AutohintParams params = autohintParams(r);
+    std::printf("autohintqq(%u) was called %d times.\n", unsigned(n), ++calls);
+    std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(params.flags),
+                double(params.stemTolerance), double(params.stemLength), double(params.bodySize));
+    for (float v : params.heights)
+        std::printf("%g ", double(v));
+    std::printf("\n");
+    const bool cached = g_autohinted.r == r && n >= 0 && size_t(n) < g_autohinted.have.size();
+    if (cached && g_autohinted.have[size_t(n)]) {
+        const std::vector<uint8_t> &kept = g_autohinted.bytes[size_t(n)];
+        *size = uint32_t(kept.size());
+        *bytes = static_cast<uint8_t *>(std::malloc(kept.size() ? kept.size() : 1));
+        if (!*bytes)
+            return SFNT_NO_MEMORY;
+        if (!kept.empty())
+            std::memcpy(*bytes, kept.data(), kept.size());
+        return 0;
+    }
     RwbCharacter *work = rwb_clone(outline);
     if (!work)
         return 3;
@@ -931,13 +970,6 @@ SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline,
         return 3;
     }
     rwb_update_header(work, 0, 1);
-    const AutohintParams params = autohintParams(r);
-    std::printf("autohintqq(%u) was called %d times.\n", unsigned(n), ++calls);
-    std::printf("flags = 0x%08x, stemtol = %g, stemlen = %g, bodysize = %g\nguidelines: ", unsigned(params.flags),
-                double(params.stemTolerance), double(params.stemLength), double(params.bodySize));
-    for (float v : params.heights)
-        std::printf("%g ", double(v));
-    std::printf("\n");
     float w = 15000.0f;
     HintLists *lists = nullptr;
     HintGlyph *glyph = nullptr;
@@ -984,6 +1016,10 @@ SfntStatus autohintedBytes(UGLRepository *r, int n, const RwbCharacter *outline,
         rc = SfntStatus(glyf_build(lists, glyph, bytes, size));
     }
     rwb_hint_glyph_delete(&lists, &glyph);
+    if (rc == 0 && cached) {
+        g_autohinted.bytes[size_t(n)].assign(*bytes, *bytes + *size);
+        g_autohinted.have[size_t(n)] = 1;
+    }
     return rc;
 }
 
@@ -1096,6 +1132,7 @@ SfntStatus uglWriteGlyfLoca(UGLRepository *r, uint32_t count, const uint32_t *li
         return SFNT_INVALID;
     LocaTable table{0, nullptr, int16_t((flags & UGL_OP_LONG_LOCA) ? 1 : 0)};
     r->operationFlags = flags;
+    const AutohintCacheScope autohinted(r);
     auto glyphAt = [list](uint32_t i) { return int(list ? list[i] : i); };
     SfntStatus rc = 0;
     uint64_t total = 0;
