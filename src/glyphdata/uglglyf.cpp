@@ -277,7 +277,7 @@ SfntStatus appendSimple(const uint8_t *bytes, uint32_t length, Points &out)
     }
     const uint32_t points = uint32_t(previous + 1);
     pos += 2 + word(pos);
-    if (pos > length || length - pos < points)
+    if (pos > length || length - pos < (points + 255) / 256)
         return SFNT_INVALID;
     if (!out.on.resize(base + points))
         return SFNT_NO_MEMORY;

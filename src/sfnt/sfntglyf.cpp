@@ -58,9 +58,9 @@ SfntStatus readSimple(SfntCursor *c, uint16_t contourCount, GlyfSimple *s)
     s->pointCount = uint16_t(previous + 1);
     if (SfntStatus st = readInstructions(c, &s->instructionLength, &s->instructions))
         return st;
-    // Every point needs at least one flag byte: refuse a count the bytes
-    // cannot hold before allocating for it.
-    if (!sfntFits(c, s->pointCount))
+    // A flag byte with its repeat count stands for up to 256 points: refuse
+    // a count the bytes cannot hold before allocating for it.
+    if (!sfntFits(c, (uint32_t(s->pointCount) + 255) / 256))
         return SFNT_INVALID;
     s->points = static_cast<GlyfPoint *>(calloc(s->pointCount ? s->pointCount : 1, sizeof(GlyfPoint)));
     if (!s->points)

@@ -168,6 +168,17 @@ TEST(GlyfBuild, FlagRepeatsAndDeltaWidths)
         ASSERT_EQ(d.x.size(), size_t(c.points));
         EXPECT_EQ(d.x.back(), c.points - 1);
     }
+    {
+        // 300 points at one place: fewer bytes than points, which the
+        // decoder takes.
+        HintFixture f({row(300, 0)});
+        const Built b = build(f);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_LT(b.bytes.size(), 300u);
+        const Decoded d = decode(b.bytes);
+        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.x.size(), 300u);
+    }
     const struct {
         float dx;
         uint8_t flag;
