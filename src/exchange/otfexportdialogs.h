@@ -26,4 +26,8 @@ class OTFFeatureImportDialog : public QDialog, public Ui::OTFFeatureImportDialog
     Q_OBJECT
 public:
     explicit OTFFeatureImportDialog(QWidget *parent = nullptr);
+
+public slots:
+    // OK only while at least one table is checked.
+    void updateAcceptable();
 };
