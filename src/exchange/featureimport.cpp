@@ -184,6 +184,9 @@ QString mergeImportedTables(const QZOVffXNode &font, int fontIndex, const QList<
 
 QString importFeatureFile(const QZOVffXNode &font, int fontIndex, const QString &path, int tables)
 {
+    // The compiler takes a file it cannot open for one without rules.
+    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+        return tr("cannot open file \"%1\"").arg(path);
     QList<QZOVClipboard> imported;
     QString result = compileFeatureTables(font, fontIndex, tables == -1 ? 31 : tables, path, imported);
     if (!result.isEmpty())

@@ -100,6 +100,14 @@ QString importUvsEncoding(const QZOVffXNode &fontRef, int fontIndex, const QStri
     if (!font)
         return tr("missing target font interface");
 
+    // The reader answers no entries for a file it cannot open, which would
+    // empty the subtable; the user meant the file, so that is an error.
+    const QByteArray local = QFile::encodeName(path);
+    if (FILE *probe = fopen(local.constData(), "rb"))
+        fclose(probe);
+    else
+        return tr("cannot open file \"%1\"").arg(path);
+
     PoolHolder pool;
     ZOVCodeGidList names;
     if (!buildNameList(font, fontIndex, pool.pool, names))
@@ -108,14 +116,6 @@ QString importUvsEncoding(const QZOVffXNode &fontRef, int fontIndex, const QStri
     ZOVCodeGidList cids;
     if (font->fillCodeGidListFor(fontIndex, &cids) == 1)
         cids.sort(1);
-
-    // The reader answers no entries for a file it cannot open, which would
-    // empty the subtable; the user meant the file, so that is an error.
-    const QByteArray local = QFile::encodeName(path);
-    if (FILE *probe = fopen(local.constData(), "rb"))
-        fclose(probe);
-    else
-        return tr("cannot open file \"%1\"").arg(path);
 
     SequenceList sequences;
     const SfntStatus rc = ttcmapUvsAllocCodeGidList(local.constData(), cids.lock(), names.lock(), &sequences.list);

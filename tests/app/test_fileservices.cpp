@@ -210,10 +210,10 @@ TEST_F(FileServices, TheSelectedFilterNotTheSuffixChoosesTheImport)
          "[ERROR] Failed to import ZOV++ character layout file \"%1\" to selection \"/OTF\".\n"},
         {"k1/layout.cha", 1, "/directory/fea",
          "[NOTE] Import feature file \"%1\".\n"
-         "[ERROR] Hatch Features, feature file import is not available yet.\n"},
+         "[ERROR] Hatch Features, cannot open file \"%1\".\n"},
         {"k2/sequences.txt", 2, "/directory/uvs",
          "[NOTE] Import unicode variation sequence file \"%1\".\n"
-         "[ERROR] Import unicode variation sequence file, variation sequence import is not available yet.\n"},
+         "[ERROR] Import unicode variation sequence file, cannot open file \"%1\".\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);

@@ -235,7 +235,7 @@ TEST_F(FeatureImport, FailuresNameTheirCauseAndLeaveTheFontAsItWas)
     } cases[] = {
         {broken, false, QStringLiteral("feature file \"%1\" failed with error code 1").arg(broken)},
         {syntax, false, QStringLiteral("feature file \"%1\" failed with error code 1").arg(syntax)},
-        {missing, false, QStringLiteral("feature file \"%1\" gave no table to import").arg(missing)},
+        {missing, false, QStringLiteral("cannot open file \"%1\"").arg(missing)},
         {onlyComments, false, QStringLiteral("feature file \"%1\" failed with error code 1").arg(onlyComments)},
         {broken, true, QStringLiteral("failed to create intermediate name to glyph index lookup file ")},
     };
