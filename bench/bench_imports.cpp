@@ -86,7 +86,8 @@ from fontTools.ttLib import TTCollection, TTFont
 c = TTCollection('/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc', lazy=True)
 f = c.fonts[0]
 f.save(sys.argv[1])
-f = TTFont(sys.argv[1])
+# Without the box recalculation fontTools would draw every CFF glyph.
+f = TTFont(sys.argv[1], recalcBBoxes=False)
 cmap = f['cmap']
 t = cmap.getcmap(0, 5)
 best = cmap.getBestCmap()
