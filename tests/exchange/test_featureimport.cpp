@@ -171,31 +171,34 @@ TEST_F(FeatureImport, TheTableChoiceAndTheDialogDecideWhatIsTaken)
         const char *name;
         const char *features;
         int choice;
-        bool accept, uncheckAll, dropGsub;
+        bool accept, uncheckAll;
+        const char *drop; // a table the font loses first
         bool dialog;
         Boxes boxes;
         const char *note;
         bool gsubChanged, gposChanged;
     } cases[] = {
-        {"GSUB only, dialog OK", kGsubOnly, -1, true, false, false, true, gsubOnly,
+        {"GSUB only, dialog OK", kGsubOnly, -1, true, false, nullptr, true, gsubOnly,
          "[NOTE] Replacing 'GSUB' table with imported version.", true, false},
-        {"GSUB only into a font without GSUB", kGsubOnly, -1, true, false, true, true, gsubOnly,
+        {"GSUB only into a font without GSUB", kGsubOnly, -1, true, false, "/OTF/GSUB", true, gsubOnly,
          "[NOTE] Adding imported version of 'GSUB' table.", true, false},
-        {"choice 4 takes GPOS without asking", kGsubAndGpos, 4, true, false, false, false, {},
+        {"choice 4 takes GPOS without asking", kGsubAndGpos, 4, true, false, nullptr, false, {},
          "[NOTE] Replacing 'GPOS' table with imported version.", false, true},
-        {"cancel", kGsubOnly, -1, false, false, false, true, gsubOnly,
+        {"cancel", kGsubOnly, -1, false, false, nullptr, true, gsubOnly,
          "[NOTE] Import feature file canceled by user.", false, false},
-        {"nothing checked leaves only cancel", kGsubAndGpos, -1, false, true, false, true,
+        {"nothing checked leaves only cancel", kGsubAndGpos, -1, false, true, nullptr, true,
          {{false, false}, {false, false}, {true, true}, {true, true}, {false, false}},
          "[NOTE] Import feature file canceled by user.", false, false},
+        {"a font without 'name' gets the imported one", kFullFeatures, 16, true, false, "/OTF/name", false, {},
+         "[NOTE] Adding imported version of 'name' table.", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir fontDir(dir.filePath(QStringLiteral("fontXXXXXX")));
         StdoutCapture out;
         QZOVffOTF file(copyInto(fontDir, kLiberationSans));
-        if (c.dropGsub)
-            ASSERT_TRUE(file.removeSelection(QZOVffSelection("/OTF/GSUB"), 1, true));
+        if (c.drop)
+            ASSERT_TRUE(file.removeSelection(QZOVffSelection(c.drop), 1, true));
         file.clearChanged();
         const QByteArray gsub = fontTable(file, "GSUB"), gpos = fontTable(file, "GPOS");
         DialogSeen seen;
@@ -211,7 +214,9 @@ TEST_F(FeatureImport, TheTableChoiceAndTheDialogDecideWhatIsTaken)
         EXPECT_NE(text.find(c.note), std::string::npos) << text;
         EXPECT_EQ(fontTable(file, "GSUB") != gsub, c.gsubChanged);
         EXPECT_EQ(fontTable(file, "GPOS") != gpos, c.gposChanged);
-        EXPECT_EQ(file.isChanged(), c.gsubChanged || c.gposChanged);
+        EXPECT_EQ(file.isChanged(), c.gsubChanged || c.gposChanged || c.drop);
+        if (c.drop && qstrcmp(c.drop, "/OTF/name") == 0)
+            EXPECT_EQ(fontTable(file, "name").isEmpty(), false);
         EXPECT_TRUE(leftInTemp().isEmpty());
     }
 }
