@@ -108,7 +108,8 @@ from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 t = []
 for i in range(3):
     s = time.perf_counter()
-    f = TTFont(sys.argv[1])
+    # Our save keeps the stored box too; fontTools would draw every glyph.
+    f = TTFont(sys.argv[1], recalcBBoxes=False)
     order = f.getGlyphOrder()
     uvs = {}
     for line in open(sys.argv[2]):
