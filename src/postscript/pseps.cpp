@@ -5,6 +5,7 @@
 #include "psexec.h"
 #include "psfile.h"
 #include "psinit.h"
+#include "pspath.h"
 #include "tgfboxes.h"
 #include "tgfservices.h"
 
@@ -41,10 +42,12 @@ int16_t outlineType(int32_t captured)
 
 // Empties every dictionary and array reachable from the environment, so that one holding itself
 // (systemdict's own entry, a program's dictionary defined into itself) is freed with the rest.
-void breakCycles(PS_Environment *env)
+void breakCycles(PS_Environment *env, const PS_Dict *spared = nullptr)
 {
     std::vector<PS_Item *> pending;
     std::unordered_set<const void *> seen;
+    if (spared)
+        seen.insert(spared);
     auto visit = [&](PS_Item *item) {
         if (!item)
             return;
@@ -55,7 +58,7 @@ void breakCycles(PS_Environment *env)
         if (body && seen.insert(body).second)
             pending.push_back(item);
     };
-    PS_Item *roots[] = {env->errordict, env->systemdict, env->userdict, env->FontDirectory, env->procsetdict,
+    PS_Item *roots[] = {env->errordict, spared ? nullptr : env->systemdict, env->userdict, env->FontDirectory, env->procsetdict,
                         env->loadedResources, env->blackGeneration, env->undercolorRemoval};
     for (PS_Item *r : roots)
         visit(r);
@@ -99,6 +102,208 @@ void breakCycles(PS_Environment *env)
         PS_Release_Item(env, &item);
 }
 
+// The start-up's systemdict is kept between conversions: building it (2048 slots, every
+// operator) and freeing it again cost more than most glyph drawings take to run. A conversion
+// starts again from it only while it is as start-up left it, item for item; the rest of the
+// environment is emptied or made anew after each conversion.
+struct ItemCopy {
+    PS_Item *at;
+    PS_Item was;
+    std::string text;
+};
+
+struct Prebuilt {
+    bool kept = false;
+    PS_Operator_Function capture = nullptr;
+    int32_t used = 0, capacity = 0, userCapacity = 0;
+    std::vector<ItemCopy> items;
+    // userdict's own entries from start-up, held here while userdict is emptied, and their slots.
+    std::vector<PS_Item *> userKeys, userValues;
+    std::vector<int32_t> userSlots;
+    // The fields a program can change, as start-up left them.
+    float charMetrics[6];
+    float defaultMatrix[9];
+    float BoundingBox[4];
+    uint8_t trace = 0, dsc = 0;
+    int32_t captureCounter = 0;
+    PS_String currentFileName, currentFontName, resourceDirectory;
+};
+Prebuilt prebuilt;
+
+std::string stringText(const PS_Item *item)
+{
+    const PS_String_Interval *iv = item->value.string;
+    if (!iv || !iv->body)
+        return {};
+    return std::to_string(iv->start) + ":" + std::to_string(iv->length) + ":" +
+           std::string(iv->body->text.data(), size_t(iv->body->text.length()));
+}
+
+bool sameItem(const ItemCopy &c)
+{
+    const PS_Item &a = *c.at, &b = c.was;
+    if (a.refs != b.refs || a.refsBeyond != b.refsBeyond || a.executable != b.executable ||
+        a.access != b.access || a.type != b.type || a.function != b.function ||
+        a.value.pointer != b.value.pointer)
+        return false;
+    return a.type != PS_TYPE_STRING || stringText(&a) == c.text;
+}
+
+// Only items whose whole state the copy holds: composite values other than the two
+// dictionaries would need their bodies compared too.
+bool copyable(const PS_Environment *env, const PS_Item *item)
+{
+    switch (item->type) {
+    case PS_TYPE_INTEGER: case PS_TYPE_REAL: case PS_TYPE_BOOLEAN: case PS_TYPE_STRING: case PS_TYPE_NAME:
+    case PS_TYPE_OpCode: case PS_TYPE_MARK: case PS_TYPE_NULL:
+        return true;
+    case PS_TYPE_DICT:
+        return item == env->systemdict || item == env->userdict;
+    default:
+        return false;
+    }
+}
+
+void copyItem(PS_Item *item)
+{
+    prebuilt.items.push_back({item, *item, item->type == PS_TYPE_STRING ? stringText(item) : std::string()});
+}
+
+void dropPrebuilt(PS_Environment *env)
+{
+    prebuilt.kept = false;
+    prebuilt.items.clear();
+    for (PS_Item *&item : prebuilt.userKeys)
+        PS_Release_Item(env, &item);
+    for (PS_Item *&item : prebuilt.userValues)
+        PS_Release_Item(env, &item);
+    prebuilt.userKeys.clear();
+    prebuilt.userValues.clear();
+    prebuilt.userSlots.clear();
+}
+
+void keepPrebuilt(PS_Environment *env, PS_Operator_Function capture)
+{
+    dropPrebuilt(env);
+    PS_Dict *u = env->userdict->value.dict;
+    for (int32_t i = 0; i < u->capacity; ++i) {
+        if (!u->keys[i])
+            continue;
+        if (!copyable(env, u->keys[i]) || !u->values[i] || !copyable(env, u->values[i]))
+            return;
+        PS_Ref_Item(u->keys[i]);
+        PS_Ref_Item(u->values[i]);
+        prebuilt.userKeys.push_back(u->keys[i]);
+        prebuilt.userValues.push_back(u->values[i]);
+        prebuilt.userSlots.push_back(i);
+        copyItem(u->keys[i]);
+        copyItem(u->values[i]);
+    }
+    PS_Dict *d = env->systemdict->value.dict;
+    for (int32_t i = 0; i < d->capacity; ++i) {
+        if (!d->keys[i])
+            continue;
+        if (!copyable(env, d->keys[i]) || !d->values[i] || !copyable(env, d->values[i]))
+            return;
+        copyItem(d->keys[i]);
+        copyItem(d->values[i]);
+    }
+    copyItem(env->systemdict);
+    copyItem(env->userdict);
+    prebuilt.used = d->used;
+    prebuilt.capacity = d->capacity;
+    prebuilt.userCapacity = env->userdict->value.dict->capacity;
+    std::memcpy(prebuilt.charMetrics, env->charMetrics, sizeof env->charMetrics);
+    std::memcpy(prebuilt.defaultMatrix, env->defaultMatrix, sizeof env->defaultMatrix);
+    std::memcpy(prebuilt.BoundingBox, env->BoundingBox, sizeof env->BoundingBox);
+    prebuilt.trace = env->trace;
+    prebuilt.dsc = env->dsc;
+    prebuilt.captureCounter = env->captureCounter;
+    prebuilt.currentFileName = env->currentFileName;
+    prebuilt.currentFontName = env->currentFontName;
+    prebuilt.resourceDirectory = env->resourceDirectory;
+    prebuilt.capture = capture;
+    prebuilt.kept = true;
+}
+
+PS_Item *newRoot(PS_Environment *env, int32_t capacity, int32_t access)
+{
+    PS_Item *d = PS_Create_Dict_Item(env, capacity);
+    if (d) {
+        d->access = access;
+        PS_Ref_Item(d);
+    }
+    return d;
+}
+
+// Frees everything the conversion made and puts back what start-up left; false when systemdict or
+// the environment no longer matches it, and the next conversion builds its own.
+bool resetToPrebuilt(PS_Environment *env)
+{
+    if (!prebuilt.kept || !env || !env->systemdict || !env->userdict)
+        return false;
+    PS_Dict *system = env->systemdict->value.dict;
+    for (PS_Item *stack : {env->operandStack, env->charstringStack, env->execStack, env->dictStack, env->gstateStack})
+        PS_Clear_Stack(env, stack);
+    // userdict itself stays (systemdict holds it); its entries and everything else go.
+    breakCycles(env, system);
+    for (PS_Item **root : {&env->errordict, &env->FontDirectory, &env->procsetdict, &env->loadedResources,
+                           &env->blackGeneration, &env->undercolorRemoval, &env->currentGState})
+        PS_Release_Item(env, root);
+    PS_Break_Live_Cycles(env, system);
+    PS_Lookup_Changed();
+    // The dictionary stack and userdict as start-up left them, before the counts of references
+    // are compared.
+    PS_Push_Dict(env, env->systemdict);
+    PS_Push_Dict(env, env->userdict);
+    PS_Dict *user = env->userdict->value.dict;
+    bool same = system->used == prebuilt.used && system->capacity == prebuilt.capacity &&
+                user->capacity == prebuilt.userCapacity && user->used == 0;
+    for (size_t i = 0; same && i < prebuilt.userKeys.size(); ++i) {
+        PS_Item *e = PS_Dict_Put(env, env->userdict, prebuilt.userKeys[i], prebuilt.userValues[i]);
+        same = !e && user->keys[prebuilt.userSlots[i]] == prebuilt.userKeys[i];
+        PS_Release_Item(env, &e);
+    }
+    for (size_t i = 0; same && i < prebuilt.items.size(); ++i)
+        same = sameItem(prebuilt.items[i]);
+    // Every dictionary still listed is systemdict or userdict: nothing of the program is left.
+    int32_t dicts = 0;
+    for (const PS_Dict *d = env->liveDicts; d; d = d->liveNext)
+        ++dicts;
+    same = same && dicts == 2 && !env->liveArrays;
+    if (!same)
+        return false;
+    env->errordict = newRoot(env, 50, 1);
+    env->FontDirectory = newRoot(env, 100, 1);
+    env->procsetdict = newRoot(env, 100, 1);
+    env->loadedResources = newRoot(env, 100, 0);
+    env->currentGState = PS_Create_GState_Item(env);
+    if (env->currentGState) {
+        env->currentGState->access = 0;
+        PS_Ref_Item(env->currentGState);
+    }
+    if (!env->errordict || !env->FontDirectory || !env->procsetdict || !env->loadedResources ||
+        !PS_Current_GState(env))
+        return false;
+    std::memcpy(env->charMetrics, prebuilt.charMetrics, sizeof env->charMetrics);
+    std::memcpy(env->defaultMatrix, prebuilt.defaultMatrix, sizeof env->defaultMatrix);
+    std::memcpy(env->BoundingBox, prebuilt.BoundingBox, sizeof env->BoundingBox);
+    env->trace = prebuilt.trace;
+    env->dsc = prebuilt.dsc;
+    env->captureCounter = prebuilt.captureCounter;
+    env->capturedPoints = 0;
+    env->currentFileName = prebuilt.currentFileName;
+    env->currentFontName = prebuilt.currentFontName;
+    env->resourceDirectory = prebuilt.resourceDirectory;
+    env->tokenBuffer.clear();
+    env->inStopped = env->stop = env->exit = 0;
+    env->procedureDepth = 0;
+    env->progressHook = nullptr;
+    env->stepHook = nullptr;
+    env->halted = 0;
+    return true;
+}
+
 } // namespace
 
 void PS_Release_Environment(PS_Environment **env)
@@ -112,6 +317,7 @@ void PS_Release_Environment(PS_Environment **env)
 
 void PS_EPS_Free_Environment()
 {
+    dropPrebuilt(PS_Program_Environment);
     PS_Release_Environment(&PS_Program_Environment);
 }
 
@@ -237,21 +443,38 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         return 17;
     }
     PS_EPS_Init_Header(header);
-    // The earlier conversion's environment goes: nothing of it is used again.
-    PS_EPS_Free_Environment();
-    PS_Init(&PS_Program_Environment, "PS_SETUP.PS", "");
+    const TGF_Services *services = TGF_Registered_Services();
+    const PS_Operator_Function capture = services ? services->captureFill : nullptr;
+    PS_String setup;
+    // A set-up file found runs in a fresh environment, as does any conversion after a program
+    // that changed what start-up built.
+    bool reuse = prebuilt.kept && PS_Program_Environment && prebuilt.capture == capture &&
+                 !PS_Find_File(setup, PS_String("PS_SETUP.PS"), PS_String(""));
+    bool keep = false;
+    if (reuse) {
+        PS_Merge_Path(setup, PS_String("PS_SETUP.PS"), PS_String(""));
+        keep = !PS_Load_File(PS_Program_Environment, setup);
+        prebuilt.kept = keep;
+    } else {
+        // The earlier conversion's environment goes: nothing of it is used again.
+        PS_EPS_Free_Environment();
+        keep = !PS_Init(&PS_Program_Environment, "PS_SETUP.PS", "");
+    }
     PS_Environment *env = PS_Program_Environment;
     int status = 0;
     if (env) {
-        PS_Push_Dict(env, env->systemdict);
-        const TGF_Services *services = TGF_Registered_Services();
-        if (services && services->captureFill)
-            for (const char *name : {"stroke", "fill", "eofill"}) {
-                PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), services->captureFill);
-                PS_Release_Item(env, &e);
-            }
-        PS_Item *d = PS_Pop_Dict(env);
-        PS_Release_Item(env, &d);
+        if (!reuse) {
+            PS_Push_Dict(env, env->systemdict);
+            if (capture)
+                for (const char *name : {"stroke", "fill", "eofill"}) {
+                    PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), capture);
+                    PS_Release_Item(env, &e);
+                }
+            PS_Item *d = PS_Pop_Dict(env);
+            PS_Release_Item(env, &d);
+            if (keep)
+                keepPrebuilt(env, capture);
+        }
         steps = 0;
         env->halted = 0;
         env->stepHook = countStep;
@@ -273,6 +496,8 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
             TGF_Release_Signet(&env->captureSignet);
             TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
         }
+        if (keep && !resetToPrebuilt(env))
+            PS_EPS_Free_Environment();
         return 17;
     }
     const int32_t n = int32_t(header[7]);
@@ -292,6 +517,8 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
     }
     freeBuffers();
+    if (keep && !resetToPrebuilt(env))
+        PS_EPS_Free_Environment();
     if (status != 0)
         std::printf("Returning Converter status of %d\n", status);
     return status;

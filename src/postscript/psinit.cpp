@@ -36,13 +36,13 @@ PS_Item *newDict(PS_Environment *env, int32_t capacity, int32_t access)
 
 } // namespace
 
-void PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDirectory)
+bool PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDirectory)
 {
     *envp = nullptr;
     PS_Environment *env = PS_Create_Environment();
     if (!env) {
         std::printf(" PS_Init failed \n");
-        return;
+        return false;
     }
     PS_Push_Dict(env, env->systemdict);
     PS_Define_Operators(env, env->systemdict);
@@ -68,7 +68,7 @@ void PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDire
     *envp = env;
     PS_String path;
     PS_Merge_Path(path, PS_String(setupFile ? setupFile : ""), PS_String(setupDirectory ? setupDirectory : ""));
-    PS_Load_File(env, path);
+    return PS_Load_File(env, path);
 }
 
 void PS_Reset(PS_Environment **envp)
@@ -92,7 +92,7 @@ void PS_Reset(PS_Environment **envp)
     PS_Push_Dict(env, env->userdict);
 }
 
-void PS_Load_File(PS_Environment *env, const PS_String &name)
+bool PS_Load_File(PS_Environment *env, const PS_String &name)
 {
     PS_Item *nameItem = PS_Create_String_Item(env, name);
     PS_Item *access = PS_Create_String_Item(env, PS_String("r"));
@@ -107,10 +107,11 @@ void PS_Load_File(PS_Environment *env, const PS_String &name)
         PS_Push_Exec(env, file);
         PS_Release_Item(env, &file);
         PS_Run(env);
-        return;
+        return true;
     }
     std::cout << ">>> PS (PS_Load_File) File not found : " << name << '\n' << std::flush;
     PS_Release_Item(env, &e);
+    return false;
 }
 
 PS_Item *PS_Run_Resource_File(PS_Environment *env, const PS_String &name)

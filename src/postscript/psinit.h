@@ -3,9 +3,11 @@
 // loop.
 #include "psenv.h"
 
-void PS_Init(PS_Environment **env, const char *setupFile, const char *setupDirectory);
+// True when the set-up file was found and run.
+bool PS_Init(PS_Environment **env, const char *setupFile, const char *setupDirectory);
 void PS_Reset(PS_Environment **env);
-void PS_Load_File(PS_Environment *env, const PS_String &name);
+// True when the file was found and run.
+bool PS_Load_File(PS_Environment *env, const PS_String &name);
 PS_Item *PS_Run_Resource_File(PS_Environment *env, const PS_String &name);
 void PS_Init_Std_Files(PS_Environment *env);
 int PS_Toggle_Testmode(PS_Environment *env);

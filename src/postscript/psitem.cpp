@@ -386,7 +386,7 @@ PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool posi
     return s;
 }
 
-void PS_Break_Live_Cycles(PS_Environment *env)
+void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared)
 {
     if (!env)
         return;
@@ -398,6 +398,8 @@ void PS_Break_Live_Cycles(PS_Environment *env)
         arrays.push_back(b);
     }
     for (PS_Dict *d = env->liveDicts; d; d = d->liveNext) {
+        if (d == spared)
+            continue;
         ++d->refs;
         dicts.push_back(d);
     }

@@ -150,8 +150,9 @@ PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity);
 PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool positions);
 bool PS_Is_Prime(int32_t n);
 // Empties every array body and dictionary the environment still lists, so that the cycles
-// among them are freed with the rest; then detaches what is left from the environment.
-void PS_Break_Live_Cycles(PS_Environment *env);
+// among them are freed with the rest; then detaches what is left from the environment. A spared
+// dictionary keeps its entries.
+void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared = nullptr);
 void PS_Detach_Live_Values(PS_Environment *env);
 
 void PS_Push_Stack(PS_Item *stack, PS_Item *item);

@@ -342,9 +342,81 @@ TEST(EpsConvert, SecondConversionFreesTheFirst)
 {
     ScratchDir dir;
     writeFile(dir.file("a.eps"), "/x 10 dict def x begin /self x def end " + square(0, 0, 10) + "fill");
+    // Cycles that nothing reaches any more: an array holding itself, a dictionary in the
+    // graphics state's reach only through itself.
+    writeFile(dir.file("b.eps"), "/a 1 array def a 0 a put /a 0 def 5 dict dup /me 2 index put pop " +
+                                     square(0, 0, 10) + "fill");
     convert(dir.file("a.eps"));
     const int64_t first = VM_Bytes_Used();
     convert(dir.file("a.eps"));
     EXPECT_EQ(VM_Bytes_Used(), first);
+    convert(dir.file("b.eps"));
+    convert(dir.file("a.eps"));
+    EXPECT_EQ(VM_Bytes_Used(), first);
+    PS_EPS_Free_Environment();
+}
+
+// A conversion after another starts from what start-up builds, whatever the first program
+// changed: each probe draws a square whose side shows what it found, and gives the same result
+// after the change as in an environment of its own.
+TEST(EpsConvert, NothingOfAnEarlierProgramIsLeft)
+{
+    ScratchDir dir;
+    const struct {
+        const char *name;
+        const char *change;
+        const char *probe; // leaves the side of the square
+    } cases[] = {
+        {"userdict entry", "userdict /leak 1 put /leak2 2 def", "/leak where { pop 20 } { 10 } ifelse"},
+        {"userdict filled past its size", "0 1 2999 { userdict exch dup put } for", "userdict length 10 add"},
+        {"shadowed true", "userdict /true false put", "true { 10 } { 20 } ifelse"},
+        {"errordict handler", "errordict /undefined { pop } put", "errordict length 10 add"},
+        {"systemdict put", "systemdict /fill {} put systemdict /extra 1 put",
+         "systemdict /extra known { 20 } { /fill load type /operatortype eq { 10 } { 30 } ifelse } ifelse"},
+        {"systemdict def", "systemdict begin /extra 1 def end", "systemdict /extra known { 20 } { 10 } ifelse"},
+        {"version string written", "version 0 (9) putinterval", "version (47.0) eq { 10 } { 20 } ifelse"},
+        {"operands left", "1 2 3", "count 10 add"},
+        {"dictionaries left open", "10 dict begin 5 dict begin /inner 1 def", "countdictstack 10 add"},
+        {"graphics state", "0.5 setgray 3 setlinewidth 2 2 scale 10 10 translate", "currentlinewidth 10 add"},
+        {"saved graphics states", "gsave 4 setlinewidth gsave", "currentlinewidth 10 add"},
+        {"open path", "0 0 moveto 50 50 lineto", "10"},
+    };
+    const std::string paint = " /s exch def 0 0 moveto s 0 rlineto 0 s rlineto s neg 0 rlineto closepath fill";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("change.eps"), std::string(c.change) + "\n");
+        writeFile(dir.file("probe.eps"), std::string(c.probe) + paint + "\n");
+        PS_EPS_Free_Environment();
+        const Converted alone = convert(dir.file("probe.eps"));
+        PS_EPS_Free_Environment();
+        convert(dir.file("probe.eps"));
+        convert(dir.file("change.eps"));
+        const Converted after = convert(dir.file("probe.eps"));
+        EXPECT_EQ(after.status, alone.status);
+        ASSERT_EQ(after.types.size(), alone.types.size());
+        EXPECT_EQ(after.types, alone.types);
+        for (int i : {12, 13, 14, 15})
+            EXPECT_FLOAT_EQ(after.header[i], alone.header[i]) << i;
+        // Once more: a change seen frees the environment, and the next start is built anew.
+        const Converted again = convert(dir.file("probe.eps"));
+        EXPECT_FLOAT_EQ(again.header[13], alone.header[13]);
+    }
+    PS_EPS_Free_Environment();
+}
+
+// Every conversion looks for the set-up file and says when it is missing, as a fresh start does.
+TEST(EpsConvert, EveryConversionLooksForTheSetUpFile)
+{
+    ScratchDir dir;
+    writeFile(dir.file("a.eps"), square(0, 0, 10) + "fill");
+    PS_EPS_Free_Environment();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        convert(dir.file("a.eps"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t lines = 0;
+    for (size_t at = out.find("File not found : "); at != std::string::npos; at = out.find("File not found : ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u);
     PS_EPS_Free_Environment();
 }
