@@ -9,6 +9,7 @@
 #include "tgfboxes.h"
 #include "tgfservices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,12 +43,10 @@ int16_t outlineType(int32_t captured)
 
 // Empties every dictionary and array reachable from the environment, so that one holding itself
 // (systemdict's own entry, a program's dictionary defined into itself) is freed with the rest.
-void breakCycles(PS_Environment *env, const PS_Dict *spared = nullptr)
+void breakCycles(PS_Environment *env)
 {
     std::vector<PS_Item *> pending;
     std::unordered_set<const void *> seen;
-    if (spared)
-        seen.insert(spared);
     auto visit = [&](PS_Item *item) {
         if (!item)
             return;
@@ -58,7 +57,7 @@ void breakCycles(PS_Environment *env, const PS_Dict *spared = nullptr)
         if (body && seen.insert(body).second)
             pending.push_back(item);
     };
-    PS_Item *roots[] = {env->errordict, spared ? nullptr : env->systemdict, env->userdict, env->FontDirectory, env->procsetdict,
+    PS_Item *roots[] = {env->errordict, env->systemdict, env->userdict, env->FontDirectory, env->procsetdict,
                         env->loadedResources, env->blackGeneration, env->undercolorRemoval};
     for (PS_Item *r : roots)
         visit(r);
@@ -245,11 +244,11 @@ bool resetToPrebuilt(PS_Environment *env)
     PS_Dict *system = env->systemdict->value.dict;
     for (PS_Item *stack : {env->operandStack, env->charstringStack, env->execStack, env->dictStack, env->gstateStack})
         PS_Clear_Stack(env, stack);
-    // userdict itself stays (systemdict holds it); its entries and everything else go.
-    breakCycles(env, system);
     for (PS_Item **root : {&env->errordict, &env->FontDirectory, &env->procsetdict, &env->loadedResources,
                            &env->blackGeneration, &env->undercolorRemoval, &env->currentGState})
         PS_Release_Item(env, root);
+    // userdict itself stays (systemdict holds it); its entries and everything else the program
+    // made go, cycles too: every array body and dictionary made is listed.
     PS_Break_Live_Cycles(env, system);
     PS_Lookup_Changed();
     // The dictionary stack and userdict as start-up left them, before the counts of references
@@ -315,10 +314,35 @@ void PS_Release_Environment(PS_Environment **env)
     PS_Destroy_Environment(env);
 }
 
-void PS_EPS_Free_Environment()
+namespace {
+
+void releaseProgramEnvironment()
 {
     dropPrebuilt(PS_Program_Environment);
     PS_Release_Environment(&PS_Program_Environment);
+}
+
+// The conversion's work buffers, kept from one conversion to the next: made anew each time, their
+// 300 KB were cleared and, given back at the top of the heap, mapped in again page by page. Only
+// the entries a conversion wrote are cleared after it.
+constexpr int32_t kTypeBytes = PS_EPS_MAX_POINTS * int32_t(sizeof(int16_t));
+constexpr int32_t kFloatBytes = PS_EPS_MAX_POINTS * int32_t(sizeof(float));
+int16_t *workTypes = nullptr;
+float *workX = nullptr, *workY = nullptr;
+
+void freeWorkBuffers()
+{
+    VM_Delete(kTypeBytes, &workTypes);
+    VM_Delete(kFloatBytes, &workX);
+    VM_Delete(kFloatBytes, &workY);
+}
+
+} // namespace
+
+void PS_EPS_Free_Environment()
+{
+    freeWorkBuffers();
+    releaseProgramEnvironment();
 }
 
 void PS_EPS_Set_Step_Budget(int64_t n)
@@ -426,22 +450,26 @@ int PS_EPS_Collect_Points(float *header, int16_t *types, float *x, float *y)
 
 int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x, float *y, int32_t capacity)
 {
-    int16_t *wt = nullptr;
-    float *wx = nullptr, *wy = nullptr;
-    const int32_t typeBytes = PS_EPS_MAX_POINTS * int32_t(sizeof(int16_t));
-    const int32_t floatBytes = PS_EPS_MAX_POINTS * int32_t(sizeof(float));
-    VM_New(typeBytes, &wt);
-    VM_New(floatBytes, &wx);
-    VM_New(floatBytes, &wy);
-    auto freeBuffers = [&] {
-        VM_Delete(typeBytes, &wt);
-        VM_Delete(floatBytes, &wx);
-        VM_Delete(floatBytes, &wy);
-    };
+    if (!workTypes)
+        VM_New(kTypeBytes, &workTypes);
+    if (!workX)
+        VM_New(kFloatBytes, &workX);
+    if (!workY)
+        VM_New(kFloatBytes, &workY);
+    int16_t *const wt = workTypes;
+    float *const wx = workX, *const wy = workY;
     if (!wt || !wx || !wy) {
-        freeBuffers();
+        freeWorkBuffers();
         return 17;
     }
+    // Every entry the collection wrote goes back to zero: the next conversion finds the
+    // buffers as new.
+    auto clearBuffers = [&] {
+        const size_t written = size_t(std::min<float>(std::max<float>(header[7], 0), float(PS_EPS_MAX_POINTS)));
+        std::memset(wt, 0, written * sizeof(int16_t));
+        std::memset(wx, 0, written * sizeof(float));
+        std::memset(wy, 0, written * sizeof(float));
+    };
     PS_EPS_Init_Header(header);
     const TGF_Services *services = TGF_Registered_Services();
     const PS_Operator_Function capture = services ? services->captureFill : nullptr;
@@ -457,7 +485,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         prebuilt.kept = keep;
     } else {
         // The earlier conversion's environment goes: nothing of it is used again.
-        PS_EPS_Free_Environment();
+        releaseProgramEnvironment();
         keep = !PS_Init(&PS_Program_Environment, "PS_SETUP.PS", "");
     }
     PS_Environment *env = PS_Program_Environment;
@@ -491,13 +519,13 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
     TGF_Box box;
     TGF_List_Bounds(env ? env->capturedSignets : nullptr, &box);
     if (header[7] > float(capacity)) {
-        freeBuffers();
+        clearBuffers();
         if (env) {
             TGF_Release_Signet(&env->captureSignet);
             TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
         }
         if (keep && !resetToPrebuilt(env))
-            PS_EPS_Free_Environment();
+            releaseProgramEnvironment();
         return 17;
     }
     const int32_t n = int32_t(header[7]);
@@ -516,9 +544,9 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         TGF_Release_Signet(&env->captureSignet);
         TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
     }
-    freeBuffers();
+    clearBuffers();
     if (keep && !resetToPrebuilt(env))
-        PS_EPS_Free_Environment();
+        releaseProgramEnvironment();
     if (status != 0)
         std::printf("Returning Converter status of %d\n", status);
     return status;

@@ -17,7 +17,8 @@ int PS_EPS_Add_Contour(const TGF_Contour *contour, float *header, int16_t *types
 
 // Steps a conversion may take before every run is ended (10^8 unless set; 0 restores it).
 void PS_EPS_Set_Step_Budget(int64_t steps);
-// Frees the program-wide environment, breaking the cycles its dictionaries hold.
+// Frees the program-wide environment, breaking the cycles its dictionaries hold, and the
+// conversion's work buffers.
 void PS_EPS_Free_Environment();
 void PS_Release_Environment(PS_Environment **env);
 
