@@ -156,6 +156,14 @@ BENCHMARK(BM_PostscriptSortThirtyThousandContours)->Unit(benchmark::kMillisecond
 
 namespace {
 
+// Processor time of this process or of its finished children, user and system.
+double processSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct GlyphDrawings {
     std::string dir;
     std::vector<std::string> files;
@@ -200,12 +208,14 @@ void BM_PostscriptConvertGlyphDrawings(benchmark::State &state)
         dup2(fileno(null), 1);
         std::fclose(null);
     }
-    double ours = 0;
+    double ours = 0, oursCpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds(RUSAGE_SELF);
         for (const std::string &f : drawings.files)
             PS_Convert_EPS(f.c_str(), header, types, x, y, 30000);
         ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        oursCpu = processSeconds(RUSAGE_SELF) - cpuStart;
     }
     PS_EPS_Free_Environment();
     std::string driver = drawings.dir + "/driver.ps";
@@ -215,9 +225,11 @@ void BM_PostscriptConvertGlyphDrawings(benchmark::State &state)
             std::fprintf(d, "(%s) run\n", f.c_str());
         std::fclose(d);
     }
+    const double childStart = processSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     std::system(("gs -q -dNODISPLAY -dNOSAFER -dBATCH -dNOPAUSE '" + driver + "' > /dev/null").c_str());
     const double theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double theirsCpu = processSeconds(RUSAGE_CHILDREN) - childStart;
     std::fflush(stdout);
     if (console >= 0) {
         dup2(console, 1);
@@ -227,6 +239,10 @@ void BM_PostscriptConvertGlyphDrawings(benchmark::State &state)
     state.counters["ghostscript_s"] = theirs;
     state.counters["ours_s"] = ours;
     state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+    // Processor time, which the other work on a loaded machine disturbs less.
+    state.counters["ours_cpu_s"] = oursCpu;
+    state.counters["ghostscript_cpu_s"] = theirsCpu;
+    state.counters["faster_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
 }
 BENCHMARK(BM_PostscriptConvertGlyphDrawings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
