@@ -1,5 +1,6 @@
 #include "tgfcapture.h"
 
+#include "psopshared.h"
 #include "pspath.h"
 #include "tgfboxes.h"
 
@@ -146,7 +147,7 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
         for (; *tail; tail = &(*tail)->next)
             if ((*tail)->signet && (*tail)->signet->attribute == color && !target)
                 target = (*tail)->signet;
-        for (const PS_Subpath *s = gs->path; s && env->captureSignet; s = s->next) {
+        for (const PS_Subpath *s = gs->path; s && env->captureSignet && !env->halted; s = s->next) {
             TGF_Contour *c = PS_Subpath_To_Contour(env->captureSignet, s);
             if (!c)
                 continue;
@@ -165,6 +166,11 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
                 *tail = node;
                 tail = &node->next;
             }
+            // Placing a contour compares it with the contours already captured, point by point:
+            // a loop of fills pays for that against the step budget (a step for every four
+            // points), or its cost grows with the square of the contours while the steps grow
+            // only with their number.
+            PS_Charge_Work(env, 4 * (int64_t(env->capturedPoints) + c->N));
             env->capturedPoints += c->N;
             target->contours = TGF_Insert_Contour_Tree(target->contours, c);
         }
