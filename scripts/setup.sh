@@ -17,7 +17,7 @@ packages=(
   # Scripts whose glyphs overlap and join in ways Latin does not: Arabic (Amiri) and Devanagari (Lohit).
   fonts-hosny-amiri fonts-lohit-deva
   # Test tools and oracles; the program never calls them.
-  python3-fonttools python3-compreffor libharfbuzz-bin ttfautohint psautohint python3-shapely python3-sympy python3-freetype python3-fontforge imagemagick poppler-utils
+  python3-fonttools python3-compreffor libharfbuzz-bin ttfautohint psautohint python3-shapely python3-scipy python3-sympy python3-freetype python3-fontforge imagemagick poppler-utils
   # Bench tools: FontForge beside the feature-file export.
   fontforge-nox
   ghostscript libxml2-utils

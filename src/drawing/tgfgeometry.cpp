@@ -160,31 +160,6 @@ bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inn
     return true;
 }
 
-bool TGF_Drawing_Circle_Center(float x1, float y1, float x2, float y2, float radius, float *cx, float *cy)
-{
-    if (x1 == x2 && y1 == y2)
-        return false;
-    const double dx = double(x2) - x1, dy = double(y2) - y1, len = std::hypot(dx, dy);
-    const double half = len / 2, r = std::fabs(double(radius));
-    // A radius shorter than half the chord puts the centre on the chord.
-    const double d = r > half ? std::sqrt(r * r - half * half) : 0;
-    // A positive radius runs counter-clockwise from the first point: the centre lies to its left.
-    const double side = radius > 0 ? 1 : -1;
-    *cx = float((double(x1) + x2) / 2 - side * d * dy / len);
-    *cy = float((double(y1) + y2) / 2 + side * d * dx / len);
-    return true;
-}
-
-float TGF_Drawing_Horner(const float *coefficients, int32_t degree, float x)
-{
-    if (!coefficients || degree < 0)
-        return 0;
-    double v = 0;
-    for (int32_t i = degree; i >= 0; --i)
-        v = v * x + coefficients[i];
-    return float(v);
-}
-
 float TGF_Drawing_BSpline_Eval(const float *t, const float *c, int32_t n, int32_t k, float x, int32_t d)
 {
     // De Boor's value of the d-th derivative (his bvalue), on the knot interval holding x.

@@ -53,7 +53,7 @@ TEST(TgfGeometry, CircleCentresAndPolynomials)
         {1, 0, 0, 1, 1, true, 0, 0},
         {1, 0, 0, 1, -1, true, 1, 1},
         {0, 0, 2, 0, 1, true, 1, 0},     // a half circle: the centre on the chord
-        {0, 0, 2, 0, 0.5f, true, 1, 0},  // too short a radius: still on the chord
+        {0, 0, 2, 0, 0.5f, true, 1, 0.8660254f}, // a chord beyond the diameter: T = -T, r kept
         {3, 3, 3, 3, 1, false, 0, 0},
     };
     for (const Centre &c : centres) {
