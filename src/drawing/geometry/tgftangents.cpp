@@ -254,6 +254,7 @@ void TGF_Tangents_Periodic(const TGF_Point *points, int32_t N, double *tx, doubl
                     for (int32_t i = 1; i <= M - 2; ++i)
                         acc += clamp(z[i]) * x[i];
                     x[M] = (x[M] - acc - s[M - 1] * x[M - 1]) * rl[M];
+                    x[M] *= rl[M];
                     x[M - 1] = (x[M - 1] - s[M - 1] * x[M]) * rl[M - 1];
                     for (int32_t i = M - 2; i >= 1; --i)
                         x[i] = (x[i] - s[i] * x[i + 1] - clamp(z[i]) * x[M]) * rl[i];
