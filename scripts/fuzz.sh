@@ -12,8 +12,9 @@
 # parser, inputs in tests/fuzz/ped), "postscript" (the EPS conversion,
 # inputs in tests/fuzz/postscript), "utfconvert" (the Unicode encoding
 # conversions, inputs in tests/fuzz/utf), "features" (the feature compile against
-# DejaVu Sans's glyph list, inputs in tests/fuzz/features) or "svg" (the SVG
-# import, inputs in tests/fuzz/svg). A crash stops the
+# DejaVu Sans's glyph list, inputs in tests/fuzz/features), "svg" (the SVG
+# import, inputs in tests/fuzz/svg) or "contours" (the contour geometry on
+# point contours, inputs in tests/fuzz/contours). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -21,7 +22,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features|svg]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features|svg|contours]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -38,6 +39,7 @@ case "$fuzzer" in
   # The reader's messages on standard error would flood the log; libFuzzer's own
   # output and crash reports go on.
   svg) inputs="$top/tests/fuzz/svg"; suffix="-svg"; extra="-close_fd_mask=2" ;;
+  contours) inputs="$top/tests/fuzz/contours"; suffix="-contours" ;;
   *) usage ;;
 esac
 

@@ -70,9 +70,10 @@ void TGF_Biarc_Walk(const TGF_Point *points, int32_t a, int32_t b, const double 
             const double Q = (1 - cur.c1) / (1 - cur.c0), r2 = cur.L / (cur.s0 * Q + cur.s1), r1 = Q * r2;
             // Written so that a NaN radius gives a line.
             if (r1 >= 0.00001 && r1 <= 500000 && r2 >= 0.00001 && r2 <= 500000) {
-                const double sg = cur.sense, t0x = X[size_t(k)], t0y = Y[size_t(k)];
-                const double jx = P(k).x + r1 * (cur.uy - t0y), jy = P(k).y + r1 * (t0x - cur.ux);
-                sink.arcs(sink.context, a + k + 1, jx, jy, sg * r1, q.x, q.y, sg * r2);
+                // The radii take the turn's sign first: the junction lies on the side they say.
+                const double s1 = cur.sense * r1, s2 = cur.sense * r2, t0x = X[size_t(k)], t0y = Y[size_t(k)];
+                const double jx = P(k).x + s1 * (cur.uy - t0y), jy = P(k).y + s1 * (t0x - cur.ux);
+                sink.arcs(sink.context, a + k + 1, jx, jy, s1, q.x, q.y, s2);
                 arcs = true;
             }
         }

@@ -123,6 +123,7 @@ TEST(GeometryFitting, BiarcSpansByTheRule)
         std::vector<int32_t> types; // segments emitted
     } cases[] = {
         {"quarter circles", {{K, 0, -1}, {K, 1, 0}, {K, 0, 1}}, {{1, 0}, {0, 1}, {-1, 0}}, {1, 1, 1, 1}},
+        {"clockwise quarter circles", {{K, 0, 1}, {K, 1, 0}, {K, 0, -1}}, {{1, 0}, {0, -1}, {-1, 0}}, {1, 1, 1, 1}},
         {"tangents along the chord", {{K, 0, 0}, {K, 1, 0}, {K, 2, 0}}, {{1, 0}, {1, 0}, {1, 0}}, {0, 0}},
         {"radius below 0.00001",
          {{K, 0, -1e-6f}, {K, 1e-6f, 0}, {K, 0, 1e-6f}},
@@ -149,12 +150,15 @@ TEST(GeometryFitting, BiarcSpansByTheRule)
         // Every chain passes through its points.
         EXPECT_EQ(chain.tail->ex, c.points[2].x);
         EXPECT_EQ(chain.tail->ey, c.points[2].y);
-        if (std::string(c.what) == "quarter circles") {
+        if (std::string(c.what).find("quarter circles") != std::string::npos) {
+            // Two arcs of radius 1 about the origin per span, the last span's junction at
+            // (0.7071, ±0.7071), the radii signed by the turn.
+            const double sign = c.points[0].y < 0 ? 1 : -1;
             const std::vector<TGF_Segment *> s = segmentsOf(chain.head);
             EXPECT_NEAR(s[2]->ex, std::sqrt(0.5), 1e-12);
-            EXPECT_NEAR(s[2]->ey, std::sqrt(0.5), 1e-12);
+            EXPECT_NEAR(s[2]->ey, sign * std::sqrt(0.5), 1e-12);
             for (TGF_Segment *a : s) {
-                EXPECT_NEAR(a->radius, 1, 1e-12);
+                EXPECT_NEAR(a->radius, sign, 1e-12);
                 EXPECT_NEAR(a->ax, 0, 1e-12);
                 EXPECT_NEAR(a->ay, 0, 1e-12);
                 EXPECT_NEAR(a->sweep, 45, 1e-6);
