@@ -3,6 +3,7 @@
 #include "pointarrays.h"
 #include "rwbcontours.h"
 #include "rwbkernels.h"
+#include "stemservices.h"
 
 #include <cmath>
 #include <cstdint>
@@ -170,4 +171,21 @@ int qq_to_be_points(const int16_t *table, const int *n, const int16_t *types, co
         }
     }
     return 0;
+}
+
+void autohint_reorder_contours(int16_t *types, float *x, float *y, int n, int l, int cells, int *starts,
+                               int16_t *matrix, int *depth, int16_t *order, int16_t *copyTypes, float *copyX,
+                               float *copyY)
+{
+    int found = 0, status = 0;
+    startlist(types, &n, &l, &found, starts, &status);
+    if (found <= 0 || status != 0)
+        return;
+    autohint_stemtopoints(x, y, starts, &found, &n, &cells, matrix, depth, order, &status);
+    if (status == 1 || status == 3)
+        return;
+    int *chosen = depth; // the depths are not read again
+    for (int k = 0; k < found; ++k)
+        chosen[k] = order[k];
+    stemtable(types, x, y, starts, &found, &n, chosen, copyTypes, copyX, copyY);
 }

@@ -17,6 +17,15 @@
 int autohint_stemtopoints(const float *x, const float *y, const int *list, const int *l, const int *n,
                           const int *capacity, int16_t *matrix, int *depth, int16_t *order, int *status);
 
+// Puts the contours of the n points (room for l of them in starts) into the
+// order above, in place, through the copy arrays of n points each; an order
+// that cannot be found (status 1 or 3 of autohint_stemtopoints, as with over
+// 100 contours) keeps the stored one, so that the points stay whole. matrix,
+// depth and order hold cells entries.
+void autohint_reorder_contours(int16_t *types, float *x, float *y, int n, int l, int cells, int *starts,
+                               int16_t *matrix, int *depth, int16_t *order, int16_t *copyTypes, float *copyX,
+                               float *copyY);
+
 // The quadratic contours of table as cubic points: every off-curve point
 // becomes its two cubic control points (the second stands for it in map),
 // an on-curve point after an off-curve one is typed 15. map holds one entry

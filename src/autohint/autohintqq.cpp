@@ -235,19 +235,9 @@ int autohintqq_glyph(float *header, int16_t *table, const int *tableCapacity, in
     // 3, 4. The nesting order. A nesting that gives no order of all the
     // contours (over 100 of them) keeps the stored order: its list would
     // scramble the points.
-    int found = 0, status = 0;
-    startlist(types, &n, &l, &found, w.starts, &status);
-    if (found > 0 && status == 0) {
-        const int cells = MATRIX_CELLS;
-        autohint_stemtopoints(x, y, w.starts, &found, &n, &cells, w.matrix, w.depth, w.order, &status);
-        if (status != 1 && status != 3) {
-            int *order = w.depth; // the depths are not read again
-            for (int k = 0; k < found; ++k)
-                order[k] = w.order[k];
-            stemtable(types, x, y, w.starts, &found, &n, order, w.zrTypes, w.zrX, w.zrY);
-        }
-    }
-    status = 0;
+    autohint_reorder_contours(types, x, y, n, l, MATRIX_CELLS, w.starts, w.matrix, w.depth, w.order, w.zrTypes,
+                              w.zrX, w.zrY);
+    int status = 0;
     fkhzr_(types, x, y, &n, table, tableCapacity, &status);
     if (status)
         return 1;

@@ -162,21 +162,11 @@ int autohint_glyph(float *header, int16_t *contours, const int *contourCapacity,
 
     // 3. The nesting order; an order that cannot be found keeps the stored
     // one, so that the points stay whole.
-    int found = 0, status = 0;
-    startlist(types, &n, &l, &found, w.starts, &status);
-    if (found > 0 && status == 0) {
-        const int cells = MATRIX_CELLS;
-        autohint_stemtopoints(x, y, w.starts, &found, &n, &cells, w.matrix, w.depth, w.order, &status);
-        if (status != 1 && status != 3) {
-            int *order = w.depth; // the depths are not read again
-            for (int k = 0; k < found; ++k)
-                order[k] = w.order[k];
-            stemtable(types, x, y, w.starts, &found, &n, order, w.copyTypes, w.copyX, w.copyY);
-        }
-    }
+    autohint_reorder_contours(types, x, y, n, l, MATRIX_CELLS, w.starts, w.matrix, w.depth, w.order, w.copyTypes,
+                              w.copyX, w.copyY);
 
     // 4, 5, 7. The contour table again, and the recognition points.
-    status = 0;
+    int status = 0;
     fkhzr_(types, x, y, &n, contours, contourCapacity, &status);
     if (status)
         return 1;
