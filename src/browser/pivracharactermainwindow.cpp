@@ -13,6 +13,7 @@
 #include "qzovffguidelinetools.h"
 #include "qzovffimprovetool.h"
 #include "qzovffmergetool.h"
+#include "qzovffroundingtool.h"
 #include "qzovffitaliccroptools.h"
 #include "qzovfffunccharhinting.h"
 #include "qzovfffunccharmetrics.h"
@@ -77,6 +78,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharContourSequence(item, scene);
     new QZOVffFuncCharMerge(item, scene);
+    new QZOVffFuncCharRounding(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);
