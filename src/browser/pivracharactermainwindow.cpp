@@ -12,6 +12,7 @@
 #include "qzovfffoldhltools.h"
 #include "qzovffguidelinetools.h"
 #include "qzovffimprovetool.h"
+#include "qzovffinterpoltool.h"
 #include "qzovffmergetool.h"
 #include "qzovffroundingtool.h"
 #include "qzovffitaliccroptools.h"
@@ -79,6 +80,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharContourSequence(item, scene);
     new QZOVffFuncCharMerge(item, scene);
     new QZOVffFuncCharRounding(item, scene);
+    new QZOVffFuncCharInterpol(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);
