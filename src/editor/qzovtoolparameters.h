@@ -10,6 +10,7 @@
 #include "qzovfunctionwidget.h"
 #include "rwbguideadjust.h"
 #include "rwbguidelines.h"
+#include "stemadjustdriver.h"
 #include "tdiscondriver.h"
 #include "zovselection.h"
 
@@ -32,15 +33,6 @@ typedef int32_t FoldParam;
 
 struct midpoint {
     float x = 0, y = 0;
-};
-
-struct StemAdjustValues {
-    int32_t hstraight, vstraight, hcurve, vcurve, dstraight;
-};
-
-struct StemAdjustParam {
-    int32_t type; // 0 relative, 1 absolute, 2 fixed
-    StemAdjustValues rel, abs, fix;
 };
 
 void stemadjust_clear(StemAdjustParam *param);
