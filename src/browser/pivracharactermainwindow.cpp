@@ -24,6 +24,7 @@
 #include "qzovfffuncsmf.h"
 #include "qzovfffuncquickmode.h"
 #include "qzovffshifttool.h"
+#include "qzovffstemadjusttool.h"
 #include "qzovfftdiscontool.h"
 #include "qzovffxdiscontool.h"
 #include "qzovgridfunction.h"
@@ -81,6 +82,7 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharMerge(item, scene);
     new QZOVffFuncCharRounding(item, scene);
     new QZOVffFuncCharInterpol(item, scene);
+    new QZOVffFuncCharStemAdjust(item, scene);
     new QZOVffFuncCharHinting(item, scene);
     new QZOVffFuncCharReview(item, scene);
     new QZOVffFuncCharQuickMode(item, scene);
