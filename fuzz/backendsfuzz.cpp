@@ -13,9 +13,11 @@
 #include "hiddenlinesdriver.h"
 #include "idiscondriver.h"
 #include "improvedriver.h"
+#include "interpolationdrivers.h"
 #include "merge.h"
 #include "mirrorfold.h"
 #include "roundingdrivers.h"
+#include "stemadjustdriver.h"
 #include "tdiscondriver.h"
 #include "xdiscondriver.h"
 #include "rwbcharacter.h"
@@ -538,6 +540,66 @@ int fuzzBackends(const uint8_t *data, size_t size)
                 return -2;
             rwb_set_point_count(r.r, count);
             if (!sound(r.r, types))
+                return -2;
+        }
+        ++run;
+    }
+    {
+        Reader t = tail;
+        t.byte();
+        // Interpolation as the tool drives it: a second source of the same
+        // points moved (or one point fewer), prepared or not, blended into
+        // a third record with factors and offsets anywhere and any mode.
+        Record a(copy(-1)), b(copy(-1)), target(copy(-1));
+        if (a.r && b.r && target.r) {
+            const int shrink = t.byte() & 1;
+            if (shrink && rwb_get_point_count(b.r) > 0)
+                rwb_set_point_count(b.r, rwb_get_point_count(b.r) - 1);
+            float *bx = rwb_get_x(b.r), *by = rwb_get_y(b.r);
+            for (int i = 0; i < rwb_get_point_count(b.r); ++i) {
+                bx[i] += float(int8_t(t.byte()));
+                by[i] += float(int8_t(t.byte()));
+            }
+            if (t.byte() & 1)
+                rwb_interpol_prepare(a.r, b.r);
+            rwb_interpol_compatible(a.r, b.r);
+            const float fx = t.coordinate() / 100, fy = t.coordinate() / 100;
+            const float dx = t.coordinate(), dy = t.coordinate();
+            const unsigned mode = t.byte() % 8;
+            rwb_interpolate(target.r, a.r, b.r, &fx, &fy, &dx, &dy, &mode);
+            if (!sound(target.r, types) || !sound(a.r, types) || !sound(b.r, types))
+                return -2;
+        }
+        ++run;
+    }
+    {
+        Reader t = tail;
+        t.byte();
+        t.byte();
+        // Stem adjustment of every contour or of those flagged, with a kind
+        // (one beyond the three) and values near zero, anywhere or beyond
+        // the bounds.
+        Record r(copy(-1));
+        if (r.r) {
+            std::vector<int32_t> contours(static_cast<size_t>(n) + 1, 0);
+            for (int i = 0, c = 0; i < n; ++i)
+                if (types[size_t(i)] == 12)
+                    contours[size_t(c++)] = flags[size_t(i)];
+            rwb_set_selection(r.r, contours.data(), RWB_SELECT_CONTOURS);
+            StemAdjustParam p;
+            stem_adjust_param_clear(&p);
+            p.type = t.byte() % 4;
+            int32_t *const values[] = {&p.rel.hstraight, &p.rel.vstraight, &p.rel.hcurve, &p.rel.vcurve,
+                                       &p.rel.dstraight, &p.abs.hstraight, &p.abs.vstraight, &p.abs.hcurve,
+                                       &p.abs.vcurve,    &p.abs.dstraight, &p.fix.hstraight, &p.fix.vstraight,
+                                       &p.fix.hcurve,    &p.fix.vcurve,    &p.fix.dstraight};
+            for (int32_t *v : values) {
+                const uint8_t k = t.byte();
+                *v = k < 200 ? int32_t(int8_t(t.byte())) * 4 : int32_t(int16_t(t.word()));
+            }
+            const int before = rwb_get_point_count(r.r);
+            rwb_stem_adjust(r.r, &p);
+            if (rwb_get_point_count(r.r) != before || !sound(r.r, types))
                 return -2;
         }
         ++run;

@@ -21,7 +21,7 @@ TEST(BackendsReplay, KeptInputsRunEveryEntry)
             QFile f(info.absoluteFilePath());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(fuzzBackends(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 14)
+            EXPECT_EQ(fuzzBackends(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 16)
                 << info.fileName().toStdString();
         }
     }

@@ -116,7 +116,7 @@ void splitOff(const std::vector<int32_t> &flags, const std::vector<Contour> &con
 }
 
 int adjustBe(const int *mode, int16_t *table, int tableWords, int16_t *types, float *x, float *y, int *n,
-             const int *senses, const int *nestings, const float values[5], float unit)
+             int capacity, const int *senses, const int *nestings, const float values[5], float unit)
 {
     std::vector<int16_t> zt(kBeCapacity), at(kBeCapacity), bt(kBeCapacity);
     std::vector<float> zx(kBeCapacity), zy(kBeCapacity), ax(kBeCapacity), ay(kBeCapacity), bx(kBeCapacity),
@@ -127,6 +127,9 @@ int adjustBe(const int *mode, int16_t *table, int tableWords, int16_t *types, fl
     bezr121(table, &scale, types, x, y, zt.data(), zx.data(), zy.data(), &kBeCapacity, &count, &status);
     if (status)
         return status;
+    // The way back writes one point per contour point into the record.
+    if (count < 0 || count > capacity)
+        return 17;
     std::copy(zt.begin(), zt.begin() + count, at.begin());
     std::copy(zx.begin(), zx.begin() + count, ax.begin());
     std::copy(zy.begin(), zy.begin() + count, ay.begin());
@@ -301,7 +304,8 @@ int rwb_stem_adjust(RwbCharacter *rec, const StemAdjustParam *param)
                 movestart(&first, &last, types, x, y);
             }
             fkhzr_(types, x, y, &n, rec->contours, &rec->contourCapacity, &tableStatus);
-            status = adjustBe(&mode, rec->contours, 6 * (count + 1) + 2, types, x, y, &n, senses.data(),
+            status = adjustBe(&mode, rec->contours, 6 * (count + 1) + 2, types, x, y, &n,
+                              rwb_get_point_capacity(rec) - int(st.size()), senses.data(),
                               nestings.data(), values, unit);
         } else {
             const int zero = 0;
@@ -311,7 +315,7 @@ int rwb_stem_adjust(RwbCharacter *rec, const StemAdjustParam *param)
                           &none, &none, a1, a2, &status, &unit);
         }
     }
-    if (status == 10 || status == 101 || tableStatus) {
+    if (status == 10 || status == 101 || status == 17 || tableStatus) {
         // Nothing was moved: the points go back in their first order.
         std::copy(t0.begin(), t0.end(), types);
         std::copy(x0.begin(), x0.end(), x);
