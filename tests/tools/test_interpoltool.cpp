@@ -4,20 +4,39 @@
 // that do not match leave the tool not executable, chosen contours keep the
 // width, and the preview's running bit never reaches the settings.
 #include "glyphfixtures.h"
+#include "qzovffcharactermainwindow.h"
+#include "qzovffcharacteritem.h"
 #include "qzovffinterpoltool.h"
 #include "qzovglyphundostore.h"
 #include "qzovoutline.h"
 #include "qzovoutlineselection.h"
 #include "qzovsettings.h"
+#include "qzovviewerservices.h"
 #include "rwbcharacter.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSlider>
 
 #include <vector>
 
+extern FT_Library freeTypeLibrary;
+
 namespace {
+
+class OpenFiles : public QZOVViewerServices
+{
+public:
+    QList<QZOVffFile *> openFiles() override { return files; }
+    QObject *fileListNotifier() override { return nullptr; }
+    QAction *openAction() override { return nullptr; }
+    QString applicationName() override { return QStringLiteral("KYV"); }
+    QList<QZOVffFile *> files;
+};
 
 struct InterpolToolTest : GlyphSceneTest {
     int undos() const { return scene->editor()->undoStore()->versionCount(item->gid()); }
@@ -169,4 +188,78 @@ TEST_F(InterpolToolTest, TheRunningBitIsNeitherStoredNorRead)
     tool->exchangeSettings(false);
     EXPECT_FALSE(tool->isRunning()) << "no stale preview starts";
     QZOVSettings::clear();
+}
+
+TEST_F(InterpolToolTest, TheControlWindowDrivesThePreviewInTheGlyphWindow)
+{
+    // KYV_TOOL_SHOTS=folder keeps pictures of the window with its panel and
+    // with the control window during the preview.
+    const QString shots = qEnvironmentVariable("KYV_TOOL_SHOTS");
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+    }();
+    freeTypeLibrary = library;
+    // The file is open before the panels list the open files.
+    OpenFiles services;
+    font = std::make_unique<QZOVffOTF>(QString::fromLatin1(kDejaVuSans));
+    services.files = {font.get()};
+    QZOVViewerServices::setInstance(&services);
+    struct Unset {
+        ~Unset() { QZOVViewerServices::setInstance(nullptr); }
+    } unset;
+    auto window = std::make_unique<QZOVffCharacterMainWindow>();
+    window->resize(900, 700);
+    QZOVffCharacterItem *glyph = window->characterItem();
+    auto *tool = new QZOVffFuncCharInterpol(glyph, window->characterScene());
+    window->setFontInfo(font.get());
+    window->setCharInfo(glyphOfCode(kDejaVuSans, 'l'));
+    window->show();
+    tool->action()->setChecked(true);
+    QCoreApplication::processEvents();
+    QZOVffInterpolParameter p = tool->parameter();
+    for (int i = 0; i < 2; ++i) {
+        p.file[i] = font.get();
+        p.gid[i] = int(glyphOfCode(kDejaVuSans, 'o'));
+    }
+    tool->setParameter(p);
+    auto *panel = window->findChild<QZOVffInterpolParamWidget *>();
+    ASSERT_NE(panel, nullptr);
+    auto *execute = panel->findChild<QPushButton *>(QStringLiteral("m_exec_button"));
+    ASSERT_NE(execute, nullptr);
+    EXPECT_TRUE(execute->isEnabled()) << "two matching sources";
+    if (!shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/interpol-panel.png"));
+    const int n = glyph->outline()->pointCount();
+
+    execute->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tool->isRunning());
+    tool->installActions(window.get(), false);
+    QZOVffInterpolControl *control = tool->controlWindow();
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->isVisible());
+    auto *fx = control->findChild<QSlider *>(QStringLiteral("m_fx_slider"));
+    auto *dx = control->findChild<QSlider *>(QStringLiteral("m_dx_slider"));
+    ASSERT_TRUE(fx && dx);
+    dx->setValue(200);
+    fx->setValue(3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool->parameter().dx, 200);
+    EXPECT_EQ(tool->parameter().fx, 3000);
+    EXPECT_EQ(tool->parameter().fy, 3000) << "y follows x while the box is on";
+    EXPECT_GT(glyph->outline()->pointCount(), n);
+    if (!shots.isEmpty()) {
+        window->grab().save(shots + QStringLiteral("/interpol-preview.png"));
+        control->grab().save(shots + QStringLiteral("/interpol-control.png"));
+    }
+    auto *box = control->findChild<QDialogButtonBox *>(QStringLiteral("m_dialog_button_box"));
+    ASSERT_NE(box, nullptr);
+    box->button(QDialogButtonBox::Ok)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tool->isRunning());
+    tool->installActions(window.get(), false);
+    EXPECT_EQ(tool->controlWindow(), nullptr) << "the control window goes with the preview";
+    EXPECT_GT(glyph->outline()->pointCount(), n);
+    EXPECT_EQ(window->characterScene()->editor()->undoStore()->versionCount(glyph->gid()), 1);
 }
