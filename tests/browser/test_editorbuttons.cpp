@@ -107,9 +107,9 @@ TEST_F(EditorIconsTest, EveryIconTheSourcesNameIsCompiledIn)
     }
     names.removeDuplicates();
     names.sort();
-    // The 27 icons of the windows' actions, the twenty-three of the outline tools
+    // The 27 icons of the windows' actions, the twenty-six of the outline tools
     // and the five of the selection levels.
-    EXPECT_EQ(names.size(), 55) << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(names.size(), 58) << names.join(QLatin1Char(' ')).toStdString();
     for (const QString &name : names) {
         const QString path = QStringLiteral(":/%1.png").arg(name);
         SCOPED_TRACE(path.toStdString());

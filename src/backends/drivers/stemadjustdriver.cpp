@@ -1,6 +1,5 @@
 #include "stemadjustdriver.h"
 
-#include "pointarrays.h"
 #include "rwbcharacter.h"
 #include "rwbcontours.h"
 #include "rwbheader.h"
@@ -98,21 +97,29 @@ int engineRun(int16_t code, int16_t *types, float *x, float *y, int n, const std
     return status;
 }
 
-// The unselected contours' points moved, in order, into the side arrays.
+// The unselected contours' points moved, in order, into the side arrays;
+// the selected ones close up. Compacted by hand rather than by marking
+// with type 0, which an input point may hold already.
 void splitOff(const std::vector<int32_t> &flags, const std::vector<Contour> &contours, int16_t *types, float *x,
               float *y, int *n, std::vector<int16_t> &st, std::vector<float> &sx, std::vector<float> &sy)
 {
+    int kept = 0;
     for (size_t c = 0; c < contours.size(); ++c) {
-        if (c < flags.size() && flags[c])
-            continue;
+        const bool selected = c < flags.size() && flags[c];
         for (int i = contours[c].first; i <= contours[c].last; ++i) {
-            st.push_back(types[i]);
-            sx.push_back(x[i]);
-            sy.push_back(y[i]);
-            types[i] = 0;
+            if (selected) {
+                types[kept] = types[i];
+                x[kept] = x[i];
+                y[kept] = y[i];
+                ++kept;
+            } else {
+                st.push_back(types[i]);
+                sx.push_back(x[i]);
+                sy.push_back(y[i]);
+            }
         }
     }
-    dropdeleted(n, types, x, y);
+    *n = kept;
 }
 
 int adjustBe(const int *mode, int16_t *table, int tableWords, int16_t *types, float *x, float *y, int *n,
