@@ -134,8 +134,10 @@ int adjustBe(const int *mode, int16_t *table, int tableWords, int16_t *types, fl
     bezr121(table, &scale, types, x, y, zt.data(), zx.data(), zy.data(), &kBeCapacity, &count, &status);
     if (status)
         return status;
-    // The way back writes one point per contour point into the record.
-    if (count < 0 || count > capacity)
+    // The way back writes one point per contour point into the record, and
+    // the record keeps its point count: points whose types make no cubic
+    // segments of four (the conversion drops or adds some) are refused.
+    if (count < 0 || count > capacity || count != *n)
         return 17;
     std::copy(zt.begin(), zt.begin() + count, at.begin());
     std::copy(zx.begin(), zx.begin() + count, ax.begin());
