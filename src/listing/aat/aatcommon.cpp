@@ -193,6 +193,18 @@ const char *aatLookupFormatName(uint16_t format)
     return format < 8 ? names[format] : "unknown";
 }
 
+void aatListSegmentUnits(FILE *f, const AatLookupTable *t, uint16_t format)
+{
+    aatLine(f, "   LastGlyph:    FirstGlyph:    Value:");
+    aatLine(f, "   -----------------------------------");
+    aatEmpty(f);
+    for (uint32_t i = 0; t->units && i < t->nUnits; ++i) {
+        const AatLookupUnit &u = t->units[i];
+        const int value = format == 2 && t->unitSize == 8 ? int(int32_t(u.value)) : int(u.value);
+        aatLine(f, "   %6d         %6d       %6d", int(u.first), int(u.second), value);
+    }
+}
+
 uint16_t ttdumpAatLookupTable(FILE *file, const char *path, const AatLookupTable *t)
 {
     FILE *f = file;
@@ -225,14 +237,7 @@ uint16_t ttdumpAatLookupTable(FILE *file, const char *path, const AatLookupTable
         aatEmpty(f);
     }
     if ((format == 2 || format == 4) && t->header) {
-        aatLine(f, "   LastGlyph:    FirstGlyph:    Value:");
-        aatLine(f, "   -----------------------------------");
-        aatEmpty(f);
-        for (uint32_t i = 0; t->units && i < t->nUnits; ++i) {
-            const AatLookupUnit &u = t->units[i];
-            const int value = format == 2 && t->unitSize == 8 ? int(int32_t(u.value)) : int(u.value);
-            aatLine(f, "   %6d         %6d       %6d", int(u.first), int(u.second), value);
-        }
+        aatListSegmentUnits(f, t, format);
     } else if (format == 6 && t->header) {
         aatLine(f, "   Entry:    Glyph:    Value:");
         aatLine(f, "   --------------------------");

@@ -73,6 +73,9 @@ void aatLookupTableFree(AatLookupTable *table);
 uint16_t aatLookupUnitValue(uint32_t index, const AatLookupTable *table, uint32_t *value);
 // The name of a lookup format in the listings.
 const char *aatLookupFormatName(uint16_t format);
+// The segment rows of a format 2 or 4 lookup, the generic and the 'mort'
+// listing alike (format 2 values of unit size 8 signed).
+void aatListSegmentUnits(FILE *file, const AatLookupTable *table, uint16_t format);
 // With a null file, opens path for appending and closes it: 0, 10 or 40.
 uint16_t ttdumpAatLookupTable(FILE *file, const char *path, const AatLookupTable *table);
 

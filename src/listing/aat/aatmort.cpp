@@ -248,14 +248,7 @@ uint16_t ttdumpMortLookupTable(SfntFont *font, FILE *file, const char *path, con
         aatEmpty(f);
     }
     if ((format == 2 || format == 4) && t->header) {
-        aatLine(f, "   LastGlyph:    FirstGlyph:    Value:");
-        aatLine(f, "   -----------------------------------");
-        aatEmpty(f);
-        for (uint32_t i = 0; t->units && i < t->nUnits; ++i) {
-            const AatLookupUnit &u = t->units[i];
-            const int value = format == 2 && t->unitSize == 8 ? int(int32_t(u.value)) : int(u.value);
-            aatLine(f, "   %6d         %6d       %6d", int(u.first), int(u.second), value);
-        }
+        aatListSegmentUnits(f, t, format);
     } else if (format == 6 && t->header) {
         aatLine(f, "   Entry:   Glyph:   UNICode:     ZOVNumber:    ZOVVNumber: Value:");
         aatLine(f, "   ------------------------------------------------------------------");
