@@ -1,5 +1,6 @@
 #include "qzovstemdisplay.h"
 
+#include "ahcontours.h"
 #include "qzovcharsettings.h"
 #include "qzovmessage.h"
 #include "qzovoutline.h"
@@ -7,9 +8,11 @@
 
 #include "rwbcharacter.h"
 #include "rwbdetail.h"
+#include "rwbheader.h"
 #include "rwblines.h"
 #include "rwbqueries.h"
 #include "rwbselect.h"
+#include "rwbselectedit.h"
 #include "pointarrays.h"
 #include "stemrecog.h"
 #include "zovalloc.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -226,7 +230,12 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
     if (!outline || !painter || !mapping)
         return;
     RwbCharacter *copy = rwb_clone(outline->rwbCharacter());
-    if (!copy || !rwb_selection(copy, RWB_SELECTION_ALL)) {
+    // Every closed contour turns the one way the recognition reads, so that
+    // it tells outlines from counters by their nesting alone; the sense is
+    // set on selected contours, so the copy selects all its contours.
+    if (copy)
+        rwb_set_selection_mode(copy, RWB_SELECT_CONTOURS);
+    if (!copy || !rwb_selection(copy, RWB_SELECTION_ALL) || rwb_set_contour_sense(copy, 1) != 0) {
         rwb_delete(&copy);
         return;
     }
@@ -238,6 +247,19 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
     std::printf("rwb_kxytype(prwb) %ld\n", long(format));
     std::fflush(stdout);
 
+    // The recognition takes an outline and its counters as one group when
+    // they follow each other: the contours go into the autohinters' order.
+    if (const int count = rwb_get_point_count(copy), contours = rwb_get_contour_count(copy);
+        count > 0 && contours > 1 && rwb_get_types(copy)) {
+        constexpr int kCells = 10000;
+        std::vector<int> starts(static_cast<size_t>(contours)), depth(kCells);
+        std::vector<int16_t> matrix(kCells), order(kCells), copyTypes(static_cast<size_t>(count));
+        std::vector<float> copyX(static_cast<size_t>(count)), copyY(static_cast<size_t>(count));
+        autohint_reorder_contours(rwb_get_types(copy), rwb_get_x(copy), rwb_get_y(copy), count, contours, kCells,
+                                  starts.data(), matrix.data(), depth.data(), order.data(), copyTypes.data(),
+                                  copyX.data(), copyY.data());
+        rwb_update_header(copy, 0, 1);
+    }
     float unit = float(rwb_get_unit(copy, 15000));
     int n = rwb_get_point_count(copy);
     const int contours = rwb_get_contour_count(copy);
@@ -259,17 +281,8 @@ void drawStemInfo(const QZOVOutline *outline, QPainter *painter, const QZOVPaint
         unsigned short points = 0;
         int first = 0;
         if (rwb_contour_access(copy, c, 0, &sense, &nesting, &reserved, &points, &first)) {
-            // Odd words make the glyph one contour group, so that stems
-            // between an outline and its counters are found, and ask for
-            // outlines that run counter-clockwise and counters clockwise. A
-            // contour the other way round (TrueType's) is reversed in the
-            // copy, on whose points the stems are drawn.
-            const bool along = (nesting % 2 == 0) == (sense == 1);
-            int a = first + 1, b = first + int(points);
-            if (!along && first >= 0 && b <= n)
-                reversecontour(&a, &b, types, x, y);
-            w.nesting[c] = 1;
-            w.word4[c] = points;
+            w.nesting[c] = nesting;
+            w.word4[c] = reserved;
         }
     }
     int16_t stemCount = 0, status = 0;

@@ -310,9 +310,29 @@ void QZOVffOTF::autohintOnSave()
 
 void QZOVffOTF::autohintGlyphs(int n, int glyph)
 {
-    (void)n;
-    if (glyph == -1)
+    if (glyph == -1) {
         applyFileSettings();
+        if (!hasAttribute("uglautohint"))
+            return;
+    } else if (!(glyphFlags(n, glyph) & 0x4)) {
+        return;
+    }
+    UGLRepository *r = glyphRepositoryOf(fontNode(n));
+    if (!r)
+        return;
+    QZOVAutohintSettings settings(1000.0);
+    QZOVSettings::exchange(QStringLiteral("/tool/gedt/func"), settings, false);
+    uglSetAutohintParameters(r, 15000.0, settings.flags(), settings.stemTolerance(), settings.stemLength(),
+                             settings.bodySize());
+    // The autohinter anchors its lines to these heights, which the
+    // evaluation keeps in the repository.
+    int codes[QZOVAutohintSettings::ReferenceCount], glyphs[QZOVAutohintSettings::ReferenceCount];
+    for (int k = 0; k < QZOVAutohintSettings::ReferenceCount; ++k) {
+        codes[k] = settings.referenceCodes()[k];
+        glyphs[k] = settings.referenceGlyphs()[k];
+    }
+    float values[11];
+    autohintingGuidelines(n, 15000, 0, codes, glyphs, values);
 }
 
 bool QZOVffOTF::instructionMaxima(QZOVffOTFMainNode *font, int32_t maxima[25], int32_t sources[25])
@@ -360,6 +380,7 @@ void QZOVffOTF::updateInstructionMaxima()
         UGLRepository *r = glyphRepositoryOf(font);
         if (!r || (!autohint && uglNextChangedGlyph(r, -1, 1) < 0))
             continue;
+        autohintGlyphs(n, -1);
         // A 'maxp' without the TrueType maxima (version 0.5) takes none.
         bool hasMaxima = false;
         font->intValue("maxp/Struct/maxPoints", &hasMaxima);

@@ -502,7 +502,11 @@ QZOVOutline *QZOVffOTF::outline(int fontIndex, int charIndex, int pixelWidth, in
 
 StemArrays *QZOVffOTF::glyphHints(int fontIndex, int charIndex)
 {
-    QZOVffUGLNode *node = charIndex == -1 ? nullptr : glyphRepositoryNode(fontIndex);
+    if (charIndex == -1)
+        return nullptr;
+    // A glyph marked for autohinting shows the hints it would be saved with.
+    autohintGlyphs(fontIndex, charIndex);
+    QZOVffUGLNode *node = glyphRepositoryNode(fontIndex);
     return node ? QZOVffUGLNode::glyphHints(node, int(gidNumber(charIndex, fontIndex))) : nullptr;
 }
 

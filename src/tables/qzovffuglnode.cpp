@@ -3,6 +3,7 @@
 #include "sfntcause.h"
 
 #include "cffnames.h"
+#include "cffoutline.h"
 #include "qzovclipboard.h"
 #include "qzovffcffnodes.h"
 #include "qzovffmetricsnodes.h"
@@ -606,8 +607,9 @@ uint32_t uglOptionFlags(QZOVffNode *node, int n)
     QZOVffOTF *file = node ? QZOVffOTF::fileOf(node) : nullptr;
     if (!file || n != -1)
         return 0;
-    // The settings may have changed since the file was opened.
-    file->applyFileSettings();
+    // The settings may have changed since the file was opened; the
+    // glyphs are written with the autohinting parameters in force now.
+    file->autohintGlyphs(std::max(QZOVffOTF::fontIndexOf(node), 0), -1);
     uint32_t flags = 0;
     if (file->hasAttribute("uglautohint") && !hasGlyphVariations(node))
         flags |= UGL_OP_AUTOHINT;
@@ -760,9 +762,12 @@ int QZOVffUGLNode::nextChangedGlyph(QZOVffUGLNode *node, int charIndex, int dire
     return uglNextChangedGlyph(glyphRepository(node), charIndex, direction);
 }
 
-StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *, int)
+StemArrays *QZOVffUGLNode::glyphHints(QZOVffUGLNode *node, int glyph)
 {
-    return nullptr;
+    StemArrays *stems = nullptr;
+    if (uglGetGlyphHints(glyphRepository(node), glyph, &stems))
+        StemArraysFree(&stems);
+    return stems;
 }
 
 // ---- glyph range transfer

@@ -2,6 +2,8 @@
 // the glyph list and 'loca' views over the repository, and glyph ranges
 // removed, copied, pasted and grown through the node model.
 #include "cfffixtures.h"
+#include "cffoutline.h"
+#include "pythonrun.h"
 #include "fontbytes.h"
 #include "fontcopies.h"
 #include "nodefixtures.h"
@@ -26,6 +28,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -889,4 +893,125 @@ TEST(UGLRange, CffGlyphsCopyAsThreeBlocksAndPasteIntoATrueTypeFont)
                                  "  print(k, len(s) == len(t), max(abs(p - q) for p, q in zip(box(s), box(t))) <= 2)\n";
     EXPECT_EQ(python(script.c_str(), path, QString::fromLatin1(kFreeSerif)), "0 True True\n1 True True\n2 True True\n");
     EXPECT_EQ(otsComplaint(path), "");
+}
+
+namespace {
+
+// The stem edges a glyph's charstring declares, as fontTools reads them:
+// "h" then "v" lists of absolute edges, one line each.
+const char *kDeclaredStems =
+    "import sys\nfrom fontTools.ttLib import TTFont\n"
+    "f = TTFont(sys.argv[1]); cs = f['CFF '].cff.topDictIndex[0].CharStrings\n"
+    "c = cs[f.getBestCmap()[int(sys.argv[2])]]; c.decompile(); h = []; v = []; stack = []; first = True\n"
+    "for t in c.program:\n"
+    "  if not isinstance(t, str): stack.append(t); continue\n"
+    "  if t in ('hstem', 'hstemhm', 'vstem', 'vstemhm', 'hintmask', 'cntrmask'):\n"
+    "    if first and len(stack) % 2: stack = stack[1:]\n"
+    "    first = False; pos = 0; out = h if t in ('hstem', 'hstemhm') else v\n"
+    "    for i in range(0, len(stack), 2): a = pos + stack[i]; pos = a + stack[i + 1]; out += [a, pos]\n"
+    "    if t in ('hintmask', 'cntrmask'): break\n"
+    "  elif t in ('rmoveto', 'hmoveto', 'vmoveto', 'endchar'): break\n"
+    "  stack = []\n"
+    "print(' '.join(str(int(e)) for e in h)); print(' '.join(str(int(e)) for e in v))";
+
+std::string edgesOf(const StemArrays *s)
+{
+    std::string out;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float *e = axis == 0 ? StemArraysH(s) : StemArraysV(s);
+        const uint32_t n = axis == 0 ? StemArraysHCount(s) : StemArraysVCount(s);
+        for (uint32_t k = 0; k < n; ++k)
+            out += (k ? " " : "") + std::to_string(std::lround(e[k]));
+        out += axis == 0 ? "\n" : "";
+    }
+    return out;
+}
+
+} // namespace
+
+// The font interface's hints: a CFF glyph shows the stems its charstring
+// declares (as fontTools reads them), a glyph edited and marked for
+// autohinting the stems the autohinter gives it, which for FreeSerif's H lie
+// where the font's own vertical stems are; no glyph and a TrueType glyph
+// without autohinting have none.
+TEST(UGLNode, GlyphHintsAreTheDeclaredOrAutohintedStems)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF serif(QString::fromLatin1(kFreeSerif), 1);
+    for (const char letter : {'H', 'o', 'l'}) {
+        SCOPED_TRACE(letter);
+        const int glyph = serif.fontNode(0)->glyphOfUnicode(uint32_t(letter));
+        StemArrays *stems = serif.glyphHints(0, glyph);
+        ASSERT_NE(stems, nullptr);
+        EXPECT_EQ(edgesOf(stems), runPython(kDeclaredStems, {kFreeSerif, std::to_string(int(letter))}));
+        StemArraysFree(&stems);
+    }
+    EXPECT_EQ(serif.glyphHints(0, -1), nullptr);
+
+    const int h = serif.fontNode(0)->glyphOfUnicode('H');
+    std::unique_ptr<QZOVOutline> outline(serif.outline(0, h, 1000, 1000, 1, 1, 0));
+    ASSERT_NE(outline, nullptr);
+    outline->setMark(true);
+    ASSERT_TRUE(serif.setOutline(0, h, outline.get()));
+    ASSERT_TRUE(serif.glyphFlags(0, h) & 0x4);
+    StemArrays *stems = serif.glyphHints(0, h);
+    ASSERT_NE(stems, nullptr) << quiet.take();
+    std::vector<long> vertical;
+    for (uint32_t k = 0; k < StemArraysVCount(stems); ++k)
+        vertical.push_back(std::lround(StemArraysV(stems)[k]));
+    StemArraysFree(&stems);
+    for (const long declared : {103, 205, 508, 610})
+        EXPECT_TRUE(std::any_of(vertical.begin(), vertical.end(), [&](long e) { return std::labs(e - declared) <= 2; }))
+            << declared;
+
+    QZOVffOTF dejavu(QString::fromLatin1(kDejaVu), 1);
+    EXPECT_EQ(dejavu.glyphHints(0, dejavu.fontNode(0)->glyphOfUnicode('H')), nullptr);
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
+
+// Autohinting a font hands the repository the page's parameters and the
+// heights of its reference glyphs at the autohinter's 15000 units (FreeSerif's
+// H top as fontTools measures it); only with autohinting on, or for one glyph
+// whose outline carries the mark.
+TEST(UGLNode, AutohintingTakesTheParametersAndReferenceHeights)
+{
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QZOVSettings::release();
+    StdoutCapture quiet;
+    QZOVffOTF file(QString::fromLatin1(kFreeSerif), 1);
+    auto *node = qobject_cast<QZOVffUGLNode *>(file.findNode("/OTF/CFF "));
+    ASSERT_NE(node, nullptr);
+    UGLRepository *r = node->repository();
+    const double top = std::stod(runPython("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                           "f = TTFont(sys.argv[1]); g = f.getGlyphSet()\n"
+                                           "from fontTools.pens.boundsPen import BoundsPen\n"
+                                           "p = BoundsPen(g); g[f.getBestCmap()[72]].draw(p); print(p.bounds[3])",
+                                           {kFreeSerif}));
+    const int h = file.fontNode(0)->glyphOfUnicode('H');
+    struct Case {
+        int flags, glyph;
+        bool mark, taken;
+    } cases[] = {{0x0, -1, false, false}, {0x0, h, false, false}, {0x0, h, true, true}, {0x13, -1, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.glyph));
+        r->autohint = UGLAutohintParams{};
+        QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), c.flags);
+        if (c.glyph >= 0) {
+            std::unique_ptr<QZOVOutline> o(file.outline(0, c.glyph, 1000, 1000, 1, 1, 0));
+            ASSERT_NE(o, nullptr);
+            o->setMark(c.mark);
+            ASSERT_TRUE(file.setOutline(0, c.glyph, o.get()));
+        }
+        file.autohintGlyphs(0, c.glyph);
+        EXPECT_EQ(r->autohint.flags, c.taken ? c.flags : 0);
+        EXPECT_EQ(r->autohint.bodySize, c.taken ? 15000.0f : 0.0f);
+        EXPECT_NEAR(r->autohint.guidelines[6], c.taken ? top * 15 : 0, 1);
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
 }
