@@ -88,7 +88,7 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
     connect(m_tools[SideBySideViewer], &QAction::triggered, this, &PivraMainWindow::toolCompView);
     connect(m_tools[KernViewer], &QAction::triggered, this, &PivraMainWindow::toolKerningView);
     connect(m_tools[LayoutViewer], &QAction::triggered, this, &PivraMainWindow::toolLayoutView);
-    connect(m_tools[Checker], &QAction::triggered, this, &PivraMainWindow::toolChecker);
+    connect(m_tools[Checker], &QAction::triggered, this, &PivraMainWindow::toolCheckView);
     connect(m_tools[BitmapViewer], &QAction::triggered, this, &PivraMainWindow::toolBitmapView);
     // "Import BMP" asks through the program's path selector, which keeps its place.
     OTFBitmapFunction::setPicturePathAsker([](QWidget *) {
@@ -281,7 +281,7 @@ void PivraMainWindow::toolBitmapView()
         makeBitmapViewer(target.file, target.fontIndex);
 }
 
-void PivraMainWindow::toolChecker()
+void PivraMainWindow::toolCheckView()
 {
     const FontTarget target = currentFontTarget();
     if (target.found)

@@ -61,7 +61,7 @@ public slots:
     void toolCompView();
     void toolKerningView();
     void toolLayoutView();
-    void toolChecker();
+    void toolCheckView();
     void toolBitmapView();
     void toolGlyphEdit();
     void toolCompareView();

@@ -91,12 +91,12 @@ QString hex4(int32_t value)
 
 } // namespace
 
-OTFCharacterRangesModel::BitRow::BitRow(int bit, int blockIndex, const QString &codeText, const QString &name)
+OTFCharacterRangeEntry::OTFCharacterRangeEntry(int bit, int blockIndex, const QString &codeText, const QString &name)
     : m_bit(bit), m_blockIndex(blockIndex), m_codeText(codeText), m_name(name)
 {
 }
 
-OTFCharacterRangesModel::BitRow::~BitRow() = default;
+OTFCharacterRangeEntry::~OTFCharacterRangeEntry() = default;
 
 OTFCharacterRangesModel::BitRowList::BitRowList()
 {

@@ -16,32 +16,35 @@
 #include <cstdint>
 #include <vector>
 
+// One row: a Unicode block (its ulUnicodeRange bit 0 to 127) or a
+// code-page bit (0 to 63).
+class OTFCharacterRangeEntry
+{
+public:
+    OTFCharacterRangeEntry(int bit, int blockIndex, const QString &codeText, const QString &name);
+    ~OTFCharacterRangeEntry();
+
+    int bit() const { return m_bit; }
+    // The block's row in the block table; -1 for a code-page row.
+    int blockIndex() const { return m_blockIndex; }
+    // The block's range, or the code page's number.
+    const QString &codeText() const { return m_codeText; }
+    // The block name, or the code page's description.
+    const QString &name() const { return m_name; }
+
+private:
+    int32_t m_bit;
+    int32_t m_blockIndex;
+    QString m_codeText;
+    QString m_name;
+};
+
 class OTFCharacterRangesModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    // One row: a Unicode block (its ulUnicodeRange bit 0 to 127) or a
-    // code-page bit (0 to 63).
-    class BitRow
-    {
-    public:
-        BitRow(int bit, int blockIndex, const QString &codeText, const QString &name);
-        ~BitRow();
-
-        int bit() const { return m_bit; }
-        // The block's row in the block table; -1 for a code-page row.
-        int blockIndex() const { return m_blockIndex; }
-        // The block's range, or the code page's number.
-        const QString &codeText() const { return m_codeText; }
-        // The block name, or the code page's description.
-        const QString &name() const { return m_name; }
-
-    private:
-        int32_t m_bit;
-        int32_t m_blockIndex;
-        QString m_codeText;
-        QString m_name;
-    };
+    // The page's rows are entries of the class outside, under this name too.
+    using BitRow = OTFCharacterRangeEntry;
 
     // The Unicode-range rows first, then the code-page rows.
     class BitRowList

@@ -91,6 +91,54 @@ TEST_F(Models, RangeWordsOfARecordAndOfNothing)
         EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(static_cast<const Os2Record *>(&record), n), uint32_t(n + 1));
 }
 
+// Each range word's slot takes the font's word back when its field was
+// unchecked (false) and refreshes the values only when that changed the
+// word; a checked field (true) keeps the edit. Without a font the word
+// goes back to 0.
+TEST_F(Models, EachRangeWordSlotTakesBackTheFontsWordOnUncheck)
+{
+    using Slot = void (OTFCharacterRangesModel::*)(bool);
+    const Slot resets[6] = {&OTFCharacterRangesModel::resetU0, &OTFCharacterRangesModel::resetU1,
+                           &OTFCharacterRangesModel::resetU2, &OTFCharacterRangesModel::resetU3,
+                           &OTFCharacterRangesModel::resetC0, &OTFCharacterRangesModel::resetC1};
+    Os2Record font{};
+    for (int n = 0; n < 6; ++n)
+        *OTFCharacterRangesModel::rangeWord(&font, n) = uint32_t(0x100 + n);
+    for (const bool withFont : {true, false}) {
+        for (int n = 0; n < 6; ++n) {
+            SCOPED_TRACE(testing::Message() << "word " << n << (withFont ? " of the font" : " without font"));
+            OTFCharacterRangesModel bits;
+            bits.setRows(63);
+            bits.setFontRecord(withFont ? &font : nullptr);
+            bits.resetRanges(false);
+            QSignalSpy refreshed(&bits, &QAbstractItemModel::dataChanged);
+            const uint32_t stored = withFont ? uint32_t(0x100 + n) : 0u;
+            *OTFCharacterRangesModel::rangeWord(&bits.editedRecord(), n) = 0xBEEF;
+            (bits.*resets[n])(true);
+            EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(&bits.editedRecord(), n), 0xBEEFu);
+            EXPECT_EQ(refreshed.count(), 0);
+            (bits.*resets[n])(false);
+            EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(&bits.editedRecord(), n), stored);
+            EXPECT_EQ(refreshed.count(), 1);
+            // The other words are left alone, and a second uncheck changes nothing.
+            for (int other = 0; other < 6; ++other)
+                if (other != n)
+                    EXPECT_EQ(*OTFCharacterRangesModel::rangeWord(&bits.editedRecord(), other),
+                              withFont ? uint32_t(0x100 + other) : 0u);
+            (bits.*resets[n])(false);
+            EXPECT_EQ(refreshed.count(), 1);
+        }
+    }
+    // A row entry copies its numbers and shares its texts.
+    const OTFCharacterRangeEntry a(3, 7, QStringLiteral("0100-017F"), QStringLiteral("Latin Extended-A"));
+    OTFCharacterRangeEntry b(0, -1, QStringLiteral("1252"), QStringLiteral("Latin 1"));
+    b = a;
+    EXPECT_EQ(b.bit(), 3);
+    EXPECT_EQ(b.blockIndex(), 7);
+    EXPECT_EQ(b.codeText().constData(), a.codeText().constData());
+    EXPECT_EQ(b.name(), QStringLiteral("Latin Extended-A"));
+}
+
 TEST_F(Models, RowsListUnicodeBlocksThenCodePagesByMask)
 {
     struct Case {
