@@ -3,6 +3,7 @@
 #include "qzovpathselector.h"
 #include "qzovsettings.h"
 #include "scripteddialogs.h"
+#include "qzovlayoutselector.h"
 
 #include <gtest/gtest.h>
 
@@ -768,4 +769,52 @@ TEST_F(DialogItems, CollectorsTakePathsFromOtherSelectorsThroughTheirFilter)
     EXPECT_EQ(triggered.size(), 2);
     EXPECT_EQ(output.startPath(), t.path("saved.smf"));
     EXPECT_EQ(output.selectedPath(), QString());
+}
+
+// The layout file chooser: asked alone it offers the CHA filter and keeps
+// its path when the dialog is cancelled; with the dialog's list it takes
+// the list's path, and removing or clearing the list leaves it with the
+// list's (now empty) path. Every button saves the path and triggers.
+TEST_F(DialogItems, LayoutSelectorTakesTheChosenFileAndForgetsItWithTheList)
+{
+    Tree t;
+    const QString key = QStringLiteral("/pathsel/layout");
+    const QString cha = t.path("glyphs.cha");
+    QFile(cha).open(QIODevice::WriteOnly);
+
+    QZOVLayoutSelector alone(nullptr, key);
+    QSignalSpy triggered(&alone, &QZOVDialogItem::triggered);
+    dialogs->openName = cha;
+    alone.OnBrowse();
+    EXPECT_EQ(alone.path(), cha);
+    EXPECT_TRUE(dialogs->calls.last().filter.contains(QStringLiteral("*.cha")));
+    dialogs->openName.clear();
+    alone.OnBrowse();
+    EXPECT_EQ(alone.path(), cha);
+    EXPECT_EQ(QZOVSettings::value(key + QStringLiteral("/path")).toString(), cha);
+    // Without a list there is nothing to remove: the path stays.
+    alone.OnRemove();
+    EXPECT_EQ(alone.path(), cha);
+    EXPECT_EQ(triggered.size(), 3);
+    reopen();
+    QZOVLayoutSelector later(nullptr, key);
+    later.readSettings();
+    EXPECT_EQ(later.path(), cha);
+
+    QLineEdit field;
+    QZOVPathColEdit list(nullptr, &field, {QStringLiteral("*.cha")}, {QStringLiteral("CHA")},
+                         QZOVPathSelector::SinglePath, QString(), t.dir.path());
+    for (auto edit : {&QZOVLayoutSelector::OnRemove, &QZOVLayoutSelector::OnClear}) {
+        QZOVLayoutSelector withList(nullptr, key, &list);
+        QSignalSpy edits(&withList, &QZOVDialogItem::triggered);
+        dialogs->openName = cha;
+        withList.OnBrowse();
+        EXPECT_EQ(withList.path(), cha);
+        EXPECT_EQ(field.text(), cha);
+        (withList.*edit)();
+        EXPECT_EQ(withList.path(), QString());
+        EXPECT_EQ(field.text(), QString());
+        EXPECT_EQ(QZOVSettings::value(key + QStringLiteral("/path")).toString(), QString());
+        EXPECT_EQ(edits.size(), 2);
+    }
 }
