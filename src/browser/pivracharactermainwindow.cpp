@@ -6,6 +6,8 @@
 #include "qzovffexportfunctions.h"
 #include "qzovffaffinetransformtool.h"
 #include "qzovffbkgtool.h"
+#include "qzovffchannelizetool.h"
+#include "qzovffconstructtool.h"
 #include "qzovffcontouringtool.h"
 #include "qzovffidiscontool.h"
 #include "qzovffcontoursequencetool.h"
@@ -68,8 +70,10 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharMeasure(item, scene);
     new GridFunction(item, scene);
     new QZOVffFuncGuidelines(item, scene);
+    new QZOVffFuncGlAdjust(item, scene);
     new QZOVffFuncCharAffineTransform(item, scene);
     new QZOVffFuncCharItalic(item, scene);
+    new QZOVffFuncCharCrop(item, scene);
     new QZOVffFuncCharFold(item, scene);
     new QZOVffFuncCharHl(item, scene);
     new QZOVffFuncCharCn(item, scene);
@@ -80,7 +84,9 @@ PivraCharacterMainWindow::PivraCharacterMainWindow(QWidget *parent, Qt::WindowFl
     new QZOVffFuncCharSenseOfRotation(item, scene);
     new QZOVffFuncCharContourSequence(item, scene);
     new QZOVffFuncCharMerge(item, scene);
+    new QZOVffFuncCharConstruct(item, scene);
     new QZOVffFuncCharRounding(item, scene);
+    new QZOVffFuncChannelize(item, scene);
     new QZOVffFuncCharInterpol(item, scene);
     new QZOVffFuncCharStemAdjust(item, scene);
     new QZOVffFuncCharHinting(item, scene);

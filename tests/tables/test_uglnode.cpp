@@ -1015,3 +1015,63 @@ TEST(UGLNode, AutohintingTakesTheParametersAndReferenceHeights)
     QZOVSettings::clear();
     QZOVSettings::release();
 }
+
+// A font saved with autohinting on comes out hinted: the TrueType H with a
+// glyph program (the o, which has only curve stems, gets none), the CFF
+// glyphs with stem hints, each glyph through its
+// autohinter (the traces say so) at the reference heights of the glyphs
+// the font has (H and o here, so the list of heights is not all zeros).
+// fontTools, FreeType and ots-sanitize read the saved fonts. The fixtures
+// are unhinted subsets of DejaVu Sans and FreeSerif.
+TEST(UGLNode, AFontSavedWithAutohintingOnIsHinted)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QZOVSettings::release();
+    QZOVSettings::setValue(QStringLiteral("/tool/gedt/func/autohint/flags"), 0x10);
+    struct Case {
+        const char *source, *suffix, *trace, *hinted;
+    } cases[] = {
+        {kDejaVu, "ttf", "autohintqq(", "print(len(f['glyf']['H'].program.getBytecode()) > 0)"},
+        {kFreeSerif, "otf", "autohint(",
+         "cs = f['CFF '].cff.topDictIndex[0].CharStrings\n"
+         "def ops(g): c = cs[g]; c.decompile(); return [t for t in c.program if isinstance(t, str)]\n"
+         "print(all(any(o.endswith('stem') or o.endswith('stemhm') for o in ops(g)) for g in ('H', 'o')))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString path = dir.filePath(QStringLiteral("sub.") + QLatin1String(c.suffix));
+        const std::string made = runPython("import sys\nfrom fontTools import subset\n"
+                                           "subset.main([sys.argv[1], '--text=Ho', '--no-hinting', "
+                                           "'--desubroutinize', '--output-file=' + sys.argv[2]])",
+                                           {c.source, QFile::encodeName(path).toStdString()});
+        ASSERT_TRUE(QFile::exists(path)) << made;
+        ASSERT_EQ(fontTools(path, c.hinted), "False\n");
+        std::string trace;
+        {
+            StdoutCapture out;
+            QZOVffOTF file(path);
+            file.storeChildren();
+            trace = out.take();
+            ASSERT_EQ(file.lastSaveStatus(), 0) << trace;
+        }
+        EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+        const size_t heights = trace.find("guidelines: ");
+        ASSERT_NE(heights, std::string::npos) << trace;
+        const std::string list = trace.substr(heights + 12, trace.find('\n', heights) - heights - 12);
+        EXPECT_NE(list.find_first_not_of("0 "), std::string::npos) << list;
+        EXPECT_EQ(fontTools(path, c.hinted), "True\n") << trace;
+        EXPECT_EQ(otsComplaint(path), "");
+        FT_Library lib;
+        ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(lib, QFile::encodeName(path).constData(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 24), 0);
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            EXPECT_EQ(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_AUTOHINT), 0) << g;
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+    QZOVSettings::clear();
+    QZOVSettings::release();
+}
