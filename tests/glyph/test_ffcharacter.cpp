@@ -503,6 +503,10 @@ TEST_F(GlyphTest, LabelsColoursAndFlags)
     EXPECT_EQ(g.glyphColor().alpha(), 77);
     EXPECT_TRUE(g.setGlyphColor(QColor(9, 8, 7, 255)));
     EXPECT_EQ(g.glyphColor(), QColor(9, 8, 7, 77));
+    // Colour and alpha together replace both.
+    EXPECT_TRUE(g.setGlyphColorAndAlpha(QColor(1, 2, 3, 40)));
+    EXPECT_EQ(g.glyphColor(), QColor(1, 2, 3, 40));
+    EXPECT_FALSE(g.setGlyphColorAndAlpha(QColor(1, 2, 3, 40)));
 
     EXPECT_TRUE(g.setSelected(true));
     EXPECT_FALSE(g.setSelected(true));
