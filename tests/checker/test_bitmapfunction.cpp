@@ -5,6 +5,7 @@
 #include "otfbitmapfunction.h"
 #include "pythonrun.h"
 #include "qzovffcharacteritem.h"
+#include "qzoveditor.h"
 #include "qzovffcharactermainwindow.h"
 #include "qzovffotf.h"
 #include "qzovffotfmainnode.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -1102,3 +1104,28 @@ TEST_F(BitmapFunction, TheFirstWindowBrowsesStrikesAndBindsTheMetricsOfTheShownE
 }
 
 } // namespace
+
+// Choosing a font of a collection in the window's font choice shows that
+// font's strikes and glyphs; a new zoom only tells the editor that the
+// function changed, so that the views take it anew.
+TEST_F(BitmapFunction, TheFontChoiceOfACollectionAndTheZoomReachTheFunction)
+{
+    open(QString::fromLatin1(kUmingCollection));
+    ASSERT_EQ(window->m_ttc_combo->count(), 4);
+    EXPECT_EQ(item()->fontIndex(), 0);
+    for (const int index : {2, 1}) {
+        SCOPED_TRACE(index);
+        window->m_ttc_combo->setCurrentIndex(index);
+        emit window->m_ttc_combo->activated(index);
+        EXPECT_EQ(item()->fontIndex(), index);
+        EXPECT_EQ(item()->fontNode(), file.get());
+        EXPECT_EQ(sizes().size(), 6);
+        EXPECT_FALSE(strikeGids().empty());
+    }
+    QSignalSpy changed(window->characterScene()->editor(), &QZOVEditor::functionChanged);
+    window->m_zoom_spinbox->setValue(window->m_zoom_spinbox->value() + 5);
+    ASSERT_GE(changed.size(), 1);
+    EXPECT_EQ(changed.last().at(0).value<QZOVEditorFunction *>(), function);
+    EXPECT_FALSE(changed.last().at(1).toBool());
+    EXPECT_EQ(item()->fontIndex(), 1);
+}
