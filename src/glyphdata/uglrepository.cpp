@@ -877,6 +877,11 @@ int uglIndexRevertGlyph(UGLRepository *r, int n)
     return 0;
 }
 
+bool uglHasChangedGlyphs(const UGLRepository *r)
+{
+    return uglNextChangedGlyph(r, -1, 1) >= 0;
+}
+
 bool uglGlyphIsUnchanged(const UGLRepository *r, int n, int option)
 {
     if (!inRange(r, n))

@@ -212,6 +212,8 @@ int uglIndexRevertGlyph(UGLRepository *repository, int n);
 // Direction 0 tests glyph n; > 0 the next differing glyph after n (from 0
 // for -1); < 0 the previous one (from the end for -1); -1 for none.
 int uglNextChangedGlyph(const UGLRepository *repository, int n, int direction);
+// Whether any glyph differs from the font as read.
+bool uglHasChangedGlyphs(const UGLRepository *repository);
 bool uglGlyphIsUnchanged(const UGLRepository *repository, int n, int option);
 void uglApplyGlyphMetrics(RwbCharacter *outline, const UGLGlyph *glyph);
 // Every output optional; defaults index -1, source null, name null, CID -1,

@@ -378,7 +378,7 @@ void QZOVffOTF::updateInstructionMaxima()
         if (!font || !table || (!autohint && !table->isChanged()))
             continue;
         UGLRepository *r = glyphRepositoryOf(font);
-        if (!r || (!autohint && uglNextChangedGlyph(r, -1, 1) < 0))
+        if (!r || (!autohint && !uglHasChangedGlyphs(r)))
             continue;
         autohintGlyphs(n, -1);
         // A 'maxp' without the TrueType maxima (version 0.5) takes none.

@@ -891,6 +891,8 @@ TEST(UglRepository, EditsAreStoredSteppedThroughAndReverted)
     ASSERT_EQ(uglInsertGlyfData(r, -1, f.glyf.data(), uint32_t(f.glyf.size()), loca.data(), 8, 1, 1000, nullptr, 0),
               0);
     ASSERT_EQ(uglGetGlyphCount(r), 11u);
+    // A glyph appended beyond the font's glyphs replaces none of them.
+    EXPECT_FALSE(uglHasChangedGlyphs(r));
     const std::vector<Pt> triangle = {{10, 10, true}, {300, 10, true}, {150, 400, false}, {10, 10, true}};
     RwbCharacter *rec = record(triangle);
     const struct {
@@ -900,6 +902,7 @@ TEST(UglRepository, EditsAreStoredSteppedThroughAndReverted)
     for (const auto &s : stores)
         EXPECT_EQ(uglIndexSetRwb(r, s.glyph, rec, 1), s.rc) << s.glyph;
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Internal error pglyph == 0"), std::string::npos);
+    EXPECT_TRUE(uglHasChangedGlyphs(r));
     const struct {
         int glyph, direction, result;
     } steps[] = {{-1, 1, 4}, {4, 1, 9}, {9, 1, 10}, {10, 1, -1}, {-1, -1, 10}, {10, -1, 9}, {4, -1, -1},
@@ -927,6 +930,7 @@ TEST(UglRepository, EditsAreStoredSteppedThroughAndReverted)
     rwb_delete(&rec);
     uglDelete(&r);
     EXPECT_EQ(uglNextChangedGlyph(nullptr, -1, 1), -1);
+    EXPECT_FALSE(uglHasChangedGlyphs(nullptr));
 }
 
 // Glyph information: names by the source, defaults beyond the glyphs, the
