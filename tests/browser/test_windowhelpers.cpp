@@ -1,4 +1,9 @@
 #include "pivracharactermainwindow.h"
+#include "qzoveditor.h"
+#include "qzovffchannelizeparamwidget.h"
+#include "qzovffshapepanels.h"
+#include "qzovffsimpletool.h"
+#include "qzovtoolbox.h"
 #include "qzovunscaledtextitem.h"
 #include "qzovffapplication.h"
 #include "qzovffdisplayhelpers.h"
@@ -26,6 +31,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -533,5 +539,40 @@ TEST_F(WindowHelpersTest, TheGlyphEditorRegistersItsFunctionsInOrder)
         EXPECT_NE(dynamic_cast<QZOVSceneRectDisplay *>(window.characterScene()->groundItems().first()), nullptr);
         EXPECT_EQ(QZOVEditorFunction::dockWidgetMenuPath(), QStringList({"&View", "Dock Widgets"}));
         EXPECT_EQ(QZOVEditorFunction::toolBarMenuPath(), QStringList({"&View", "Tool Bars"}));
+    }
+}
+
+// Every tool of the glyph window that has parameters shows its own panel in
+// the window's "Tools" box when its action is checked (those placed in the
+// window later than the others as well).
+TEST_F(WindowHelpersTest, EachToolOfTheGlyphWindowHasItsPanelInTheToolBox)
+{
+    PivraCharacterMainWindow window;
+    window.show();
+    QZOVEditor *editor = window.characterScene()->editor();
+    const struct {
+        const char *tool;
+        bool (*isPanel)(QWidget *);
+    } cases[] = {
+        {"QZOVffFuncGlAdjust", [](QWidget *w) { return dynamic_cast<QZOVGlAdjustParamWidget *>(w) != nullptr; }},
+        {"QZOVffFuncCharCrop", [](QWidget *w) { return dynamic_cast<QZOVCropParamWidget *>(w) != nullptr; }},
+        {"QZOVffFuncCharConstruct", [](QWidget *w) { return dynamic_cast<QZOVffConstructParamWidget *>(w) != nullptr; }},
+        {"QZOVffFuncChannelize", [](QWidget *w) { return dynamic_cast<QZOVffChannelizeParamWidget *>(w) != nullptr; }},
+        {"QZOVffFuncCharItalic", [](QWidget *w) { return dynamic_cast<QZOVffItalicParamWidget *>(w) != nullptr; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        QZOVffFuncCharSimpleTool *tool = nullptr;
+        for (QZOVEditorFunction *f : editor->functions())
+            if (std::strcmp(f->metaObject()->className(), c.tool) == 0)
+                tool = dynamic_cast<QZOVffFuncCharSimpleTool *>(f);
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->action(), nullptr);
+        QZOVToolBox *box = tool->toolBox(&window, QStringLiteral("Tools"), true);
+        ASSERT_NE(box, nullptr);
+        QWidget *panel = box->toolWidget(tool->action());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(c.isPanel(panel)) << panel->metaObject()->className();
+        EXPECT_TRUE(box->actions().contains(tool->action()));
     }
 }
