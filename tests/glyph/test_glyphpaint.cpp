@@ -10,6 +10,7 @@
 
 #include "rwbcharacter.h"
 #include "cffoutline.h"
+#include "pythonrun.h"
 #include "testpaths.h"
 #include "zovalloc.h"
 
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -397,6 +399,43 @@ TEST_F(PaintTest, StemDisplayInBothContourSenses)
         painter.end();
         EXPECT_GE(dev.engine.lines, c.lines);
     }
+}
+
+// DejaVu Sans' H as the glyph window shows it: the labels are the widths of
+// its two stems and the height of its bar, as fontTools measures them from
+// the glyph's points, and every straight stem is labelled once.
+TEST_F(PaintTest, StemLabelsOfDejaVuHAreItsStemWidths)
+{
+    const std::string measured = runPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1]); t = f['glyf']\n"
+        "c = t[f.getBestCmap()[72]].getCoordinates(t)[0]\n"
+        "xs = sorted(set(p[0] for p in c)); ys = sorted(set(p[1] for p in c))\n"
+        "print(xs[1] - xs[0], xs[3] - xs[2], ys[2] - ys[1])",
+        {kDejaVu});
+    int left = 0, right = 0, bar = 0;
+    ASSERT_EQ(std::sscanf(measured.c_str(), "%d %d %d", &left, &right, &bar), 3) << measured;
+    FtGlyphFont font(kDejaVu);
+    ASSERT_TRUE(font.isOpen());
+    std::unique_ptr<QZOVOutline> o(font.outline(0, int(FT_Get_Char_Index(font.face, 'H')), 0, 0, 1, 1, 0));
+    ASSERT_TRUE(o);
+    RecordDevice dev;
+    QPainter painter(&dev);
+    QZOVPaintMapping m = unitMapping();
+    m.setPainter(&painter);
+    QZOVCharSettings s(1);
+    s.setGuideFlags(0x3C0);
+    testing::internal::CaptureStdout();
+    drawStemInfo(o.get(), &painter, &m, &s);
+    testing::internal::GetCapturedStdout();
+    painter.end();
+    QStringList labels = dev.engine.textList;
+    labels.removeDuplicates();
+    labels.sort();
+    QStringList expected = {QString::number(left), QString::number(right), QString::number(bar)};
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(dev.engine.lines, 2 * int(dev.engine.textList.size()));
 }
 
 TEST_F(PaintTest, PaintElements)
