@@ -109,18 +109,6 @@ bool properCross(const Ring &a, int i, const Ring &b, int j)
 const TGF_Services kServices = {TGF_Drawing_Contour_Inside, TGF_Drawing_Circle_Center, TGF_Drawing_Horner,
                                 TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet, PS_To_BE_Fill};
 
-void printBox(const char *x, const char *y, const TGF_Box &b)
-{
-    if (b.XMin < b.XMax)
-        std::printf("%s%g, %g\n", x, double(b.XMin), double(b.XMax));
-    else
-        std::printf("%s*** nicht gesetzt ***\n", x);
-    if (b.YMin < b.YMax)
-        std::printf("%s%g, %g\n", y, double(b.YMin), double(b.YMax));
-    else
-        std::printf("%s*** nicht gesetzt ***\n", y);
-}
-
 } // namespace
 
 bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inner)
@@ -158,84 +146,6 @@ bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inn
             if (properCross(i, a, o, b))
                 return false;
     return true;
-}
-
-float TGF_Drawing_BSpline_Eval(const float *t, const float *c, int32_t n, int32_t k, float x, int32_t d)
-{
-    // De Boor's value of the d-th derivative (his bvalue), on the knot interval holding x.
-    constexpr int32_t kMaxOrder = 32;
-    if (!t || !c || k < 1 || k > kMaxOrder || n < k || d >= k || d < 0)
-        return 0;
-    int32_t i = k - 1;
-    while (i < n - 1 && t[i + 1] <= x)
-        ++i;
-    double aj[kMaxOrder], dm[kMaxOrder], dp[kMaxOrder];
-    const int32_t km1 = k - 1;
-    for (int32_t j = 0; j < km1; ++j) {
-        dp[j] = double(t[i + 1 + j]) - x;
-        dm[j] = double(x) - t[i - j];
-    }
-    for (int32_t j = 0; j <= km1; ++j)
-        aj[j] = c[i - km1 + j];
-    for (int32_t jd = 1; jd <= d; ++jd) {
-        const int32_t kmj = k - jd;
-        int32_t ilo = kmj - 1;
-        for (int32_t jj = 0; jj < kmj; ++jj, --ilo) {
-            const double den = dm[ilo] + dp[jj];
-            aj[jj] = den != 0 ? (aj[jj + 1] - aj[jj]) / den * kmj : 0;
-        }
-    }
-    for (int32_t jd = d + 1; jd <= km1; ++jd) {
-        const int32_t kmj = k - jd;
-        int32_t ilo = kmj - 1;
-        for (int32_t jj = 0; jj < kmj; ++jj, --ilo) {
-            const double den = dm[ilo] + dp[jj];
-            aj[jj] = den != 0 ? (aj[jj + 1] * dm[ilo] + aj[jj] * dp[jj]) / den : aj[jj];
-        }
-    }
-    return float(aj[0]);
-}
-
-void TGF_Drawing_Dump_Signet(const TGF_Signet *s, int32_t flag)
-{
-    if (!s) {
-        std::printf("!? Signet is nich !?\n");
-        return;
-    }
-    std::printf("Signet : %.*s\n", int(s->name.length()), s->name.data() ? s->name.data() : "");
-    printBox(" EE XMin,XMax : ", " EE YMin,YMax : ", s->EE);
-    printBox(" BB XMin,XMax : ", " BB YMin,YMax : ", s->BB);
-    std::printf(" LSB, RSB     : %g, %g\n", double(s->LSB), double(s->RSB));
-    std::printf(" LMin,RMax    : %g, %g\n", double(s->LMin), double(s->RMax));
-    std::printf(" REF Count    : %d\n", int(s->refs));
-    std::printf(" Copy on REF  : %s\n", s->copyOnRef ? " TRUE" : "FALSE");
-    // The contour tree, one line per contour, indented by its depth.
-    struct Item {
-        const TGF_Contour *c;
-        int depth;
-    };
-    std::vector<Item> pending;
-    if (s->contours)
-        pending.push_back({s->contours, 0});
-    while (!pending.empty()) {
-        const Item it = pending.back();
-        pending.pop_back();
-        const TGF_Contour *c = it.c;
-        std::printf("%*sContour kind %d N %d %s Color_Index %d\n", 2 * it.depth + 2, "", int(c->kind), int(c->N),
-                    c->closed ? "closed" : "open", int(c->colorIndex));
-        if (flag && c->kind == TGF_KIND_POINTS && c->data)
-            for (int32_t i = 0; i < c->N; ++i) {
-                const TGF_Point &p = static_cast<const TGF_Point *>(c->data)[i];
-                const int type = p.type >= 0 && p.type <= 8 ? p.type : 0;
-                std::printf("%*s%s %g %g\n", 2 * it.depth + 4, "", TGF_Point_Type_Names[type], double(p.x),
-                            double(p.y));
-            }
-        if (c->next)
-            pending.push_back({c->next, it.depth});
-        if (c->children)
-            pending.push_back({c->children, it.depth + 1});
-    }
-    std::printf("        --<< Ende >>--\n");
 }
 
 void TGF_Register_Drawing_Services()
