@@ -8,6 +8,7 @@
 // byte of 255 ends a contour; its next byte says whether the contour is closed, a child of the
 // one before, and of which kind it is.
 #include "contoursfuzz.h"
+#include "splinecutsfuzz.h"
 
 #include "tgfboxes.h"
 #include "tgfcorners.h"
@@ -145,6 +146,7 @@ int fuzzContours(const uint8_t *data, size_t size)
         TGF_Signet_Set_Orientation(segs, 3 - outer, outer);
         TGF_Release_Signet(segs);
     }
+    fuzzSplinesAndCuts(s, data, size);
     TGF_Release_Signet(s);
     return made;
 }
