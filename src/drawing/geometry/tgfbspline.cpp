@@ -66,17 +66,63 @@ template <typename T> void interv(const T *xt, int32_t L, T x, int32_t *left, in
         hi = next >= L ? L : int32_t(next);
         step = step < (1 << 29) ? step * 2 : step;
     }
-    for (;;) {
+    // Halving until mid = lo, without branches on the knots: a parameter's interval is as
+    // unpredictable for the processor as the parameter.
+    while (hi - lo > 1) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (mid == lo)
-            break;
-        if (xt[mid] <= x)
-            lo = mid;
-        else
-            hi = mid;
+        const bool below = xt[mid] <= x;
+        lo = below ? mid : lo;
+        hi = below ? hi : mid;
     }
     *flag = 0;
     *left = lo < L ? lo : L - 1;
+}
+
+// Steps 4 to 7 of the evaluation on the interval i, K the order (0: given by k at run time, so
+// that the common orders get loops the compiler unrolls).
+template <typename T, int32_t K>
+T deBoor(const T *t, const T *c, int32_t n, int32_t k, int32_t i, int32_t L, T x, int32_t j)
+{
+    if (K > 0)
+        k = K;
+    T aj[kMax], dm[kMax], dp[kMax];
+    if (i - k + 1 >= 0 && i < n) {
+        // Inside the knots: every coefficient and knot of the interval is there.
+        for (int32_t m = 0; m < k; ++m)
+            aj[m] = c[i - k + 1 + m];
+        for (int32_t m = 0; m < k - 1; ++m) {
+            dm[m] = x - t[i - m];
+            dp[m] = t[i + 1 + m] - x;
+        }
+    } else {
+        // Unclamped ends: the missing coefficients count as 0, the missing knots as the end knots.
+        for (int32_t m = 0; m < k; ++m) {
+            const int32_t g = i - k + 1 + m;
+            aj[m] = g >= 0 && g < n ? c[g] : 0;
+        }
+        for (int32_t m = 0; m < k - 1; ++m) {
+            dm[m] = x - t[i - m >= 0 ? i - m : 0];
+            dp[m] = t[i + 1 + m <= L ? i + 1 + m : L] - x;
+        }
+    }
+    if (j == 0) {
+        // Values alone, the common call: with a fixed order these loops unroll completely.
+        for (int32_t q = k - 1; q >= 1; --q)
+            for (int32_t m = 0; m < q; ++m)
+                aj[m] = (aj[m + 1] * dm[q - 1 - m] + aj[m] * dp[m]) / (dm[q - 1 - m] + dp[m]);
+        return aj[0];
+    }
+    for (int32_t d = 1; d <= j; ++d) {
+        const int32_t q = k - d;
+        for (int32_t m = 0; m < q; ++m)
+            aj[m] = T(q) * (aj[m + 1] - aj[m]) / (dm[q - 1 - m] + dp[m]);
+    }
+    for (int32_t d = j + 1; d <= k - 1; ++d) {
+        const int32_t q = k - d;
+        for (int32_t m = 0; m < q; ++m)
+            aj[m] = (aj[m + 1] * dm[q - 1 - m] + aj[m] * dp[m]) / (dm[q - 1 - m] + dp[m]);
+    }
+    return aj[0];
 }
 
 template <typename T> T bsplineEval(const T *t, const T *c, int32_t n, int32_t k, T x, int32_t j)
@@ -90,28 +136,18 @@ template <typename T> T bsplineEval(const T *t, const T *c, int32_t n, int32_t k
         return c[0];
     if (flag > 0)
         return c[n - 1];
-    if (k == 1)
-        return i < n ? c[i] : 0;
-    T aj[kMax], dm[kMax], dp[kMax];
-    for (int32_t m = 0; m < k; ++m) {
-        const int32_t g = i - k + 1 + m;
-        aj[m] = g >= 0 && g < n ? c[g] : 0;
+    switch (k) {
+    case 1:
+        return c[i];
+    case 2:
+        return deBoor<T, 2>(t, c, n, k, i, L, x, j);
+    case 3:
+        return deBoor<T, 3>(t, c, n, k, i, L, x, j);
+    case 4:
+        return deBoor<T, 4>(t, c, n, k, i, L, x, j);
+    default:
+        return deBoor<T, 0>(t, c, n, k, i, L, x, j);
     }
-    for (int32_t m = 0; m < k - 1; ++m) {
-        dm[m] = x - t[i - m >= 0 ? i - m : 0];
-        dp[m] = t[i + 1 + m <= L ? i + 1 + m : L] - x;
-    }
-    for (int32_t d = 1; d <= j; ++d) {
-        const int32_t q = k - d;
-        for (int32_t m = 0; m < q; ++m)
-            aj[m] = T(q) * (aj[m + 1] - aj[m]) / (dm[q - 1 - m] + dp[m]);
-    }
-    for (int32_t d = j + 1; d <= k - 1; ++d) {
-        const int32_t q = k - d;
-        for (int32_t m = 0; m < q; ++m)
-            aj[m] = (aj[m + 1] * dm[q - 1 - m] + aj[m] * dp[m]) / (dm[q - 1 - m] + dp[m]);
-    }
-    return aj[0];
 }
 
 // The recurrence of the basis, continued from order `from` (b holding those values) up to h, with
