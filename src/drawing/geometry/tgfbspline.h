@@ -25,13 +25,14 @@ void TGF_Interv_D(const double *xt, int32_t L, double x, int32_t *left, int32_t 
 float TGF_Drawing_BSpline_Eval(const float *t, const float *c, int32_t n, int32_t k, float x, int32_t j);
 double TGF_BSpline_Eval_D(const double *t, const double *c, int32_t n, int32_t k, double x, int32_t j);
 
-// The h B-splines of order h that are non-zero on [t[left], t[left + 1]), at x, into b[0 .. h - 1].
+// The h B-splines of order h that are non-zero on [t[left], t[left + 1]), at x, into b[0 .. h - 1];
+// reads the knots up to t[left + h - 1] (below t[0] the first knot stands in).
 void TGF_BSpline_Basis(const float *t, int32_t h, float x, int32_t left, float *b);
 void TGF_BSpline_Basis_D(const double *t, int32_t h, double x, int32_t left, double *b);
 
 // The piecewise polynomial form: l pieces, breaks[0 .. l], coef[d * l + p] the d-th derivative at
-// breaks[p]; both allocated in the heap (null and l = 0 when there is no piece). Freed with
-// VM_Delete of (l + 1) and k * l values.
+// breaks[p], both allocated in the heap and freed with VM_Delete of l + 1 and k * l values (coef
+// null without a piece; both null for an order out of range or missing arrays).
 void TGF_BSpline_To_PP(const float *t, const float *c, int32_t n, int32_t k, float **breaks, float **coef,
                        int32_t *l, VM_Heap heap);
 void TGF_BSpline_To_PP_D(const double *t, const double *c, int32_t n, int32_t k, double **breaks, double **coef,

@@ -115,6 +115,24 @@ TEST(BSpline, IntervalSearches)
 
 TEST(BSpline, PiecewisePolynomialOfTheStraightCubic)
 {
+    // The four B-splines of the Bezier knots at 0.5 are the Bernstein polynomials' values; the
+    // quadratics of an unclamped vector the hat functions' halves.
+    const double bezier[] = {0, 0, 0, 0, 1, 1, 1, 1}, even[] = {0, 1, 2, 3, 4, 5};
+    const float bezierF[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double b[4] = {};
+    float bf[4] = {};
+    TGF_BSpline_Basis_D(bezier, 4, 0.5, 3, b);
+    TGF_BSpline_Basis(bezierF, 4, 0.5f, 3, bf);
+    const double bernstein[4] = {0.125, 0.375, 0.375, 0.125};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(b[i], bernstein[i]) << i;
+        EXPECT_FLOAT_EQ(bf[i], float(bernstein[i])) << i;
+    }
+    TGF_BSpline_Basis_D(even, 3, 2.5, 2, b);
+    EXPECT_DOUBLE_EQ(b[0], 0.125);
+    EXPECT_DOUBLE_EQ(b[1], 0.75);
+    EXPECT_DOUBLE_EQ(b[2], 0.125);
+
     const double t[] = {0, 0, 0, 0, 1, 1, 1, 1}, c[] = {0, 1, 2, 3};
     double *breaks = nullptr, *coef = nullptr;
     int32_t l = -1;
