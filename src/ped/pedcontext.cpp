@@ -49,10 +49,13 @@ PedState *state(PedContext *c) { return c ? c->current : nullptr; }
 } // namespace
 
 struct PedNameCache {
+    // The text is the pool's own copy, by its offset (which stays valid when
+    // the pool's buffer moves): no copy of each name to make and free.
     struct Entry {
         uint32_t hash;
-        int32_t sid;
-        char *text;  // null for a free slot
+        uint32_t sidPlusOne;  // 0 for a free slot
+        uint32_t position;
+        uint32_t length;
     };
     uint32_t capacity;  // a power of two
     uint32_t used;
@@ -61,20 +64,30 @@ struct PedNameCache {
 
 namespace {
 
-uint32_t hashOf(const char *s)
+// Eight bytes at a time: hashing byte by byte cost more than the probe.
+uint32_t hashOf(const char *s, size_t n)
 {
-    uint32_t h = 2166136261u;
-    for (; *s; ++s)
-        h = (h ^ uint8_t(*s)) * 16777619u;
-    return h;
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; s += 8, n -= 8) {
+        uint64_t w;
+        memcpy(&w, s, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    if (n) {
+        uint64_t w = 0;
+        memcpy(&w, s, n);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h >> 32);
 }
 
 void freeNames(PedNameCache **cache)
 {
     if (!cache || !*cache)
         return;
-    for (uint32_t i = 0; i < (*cache)->capacity; ++i)
-        free((*cache)->entries[i].text);
     free((*cache)->entries);
     free(*cache);
     *cache = nullptr;
@@ -88,10 +101,10 @@ bool growNames(PedNameCache *cache)
         return false;
     for (uint32_t i = 0; i < cache->capacity; ++i) {
         const PedNameCache::Entry &e = cache->entries[i];
-        if (!e.text)
+        if (!e.sidPlusOne)
             continue;
         uint32_t k = e.hash & (room - 1);
-        while (entries[k].text)
+        while (entries[k].sidPlusOne)
             k = (k + 1) & (room - 1);
         entries[k] = e;
     }
@@ -109,21 +122,31 @@ int32_t sidOf(PedContext *c, const char *text)
     PedNameCache *cache = c->names;
     if (!cache || (cache->used * 2 >= cache->capacity && !growNames(cache)))
         return int32_t(SidTableGetSid(c->sids, text));
-    const uint32_t h = hashOf(text);
+    const size_t length = strlen(text);
+    if (length >= UINT32_MAX)
+        return int32_t(SidTableGetSid(c->sids, text));
+    const uint32_t h = hashOf(text, length);
     uint32_t k = h & (cache->capacity - 1);
-    for (; cache->entries[k].text; k = (k + 1) & (cache->capacity - 1))
-        if (cache->entries[k].hash == h && strcmp(cache->entries[k].text, text) == 0)
-            return cache->entries[k].sid;
+    const SidTable *pool = c->sids;
+    for (; cache->entries[k].sidPlusOne; k = (k + 1) & (cache->capacity - 1)) {
+        const PedNameCache::Entry &e = cache->entries[k];
+        if (e.hash == h && e.length == length && memcmp(pool->pstrings + e.position, text, length) == 0)
+            return int32_t(e.sidPlusOne - 1);
+    }
     // Names reach the pool only through here, so one the cache lacks is new
     // to the pool as well (a caller may add names of its own, hence the look-up then).
     const bool onlyHere = SidTableCount(c->sids) == cache->used;
-    const int32_t sid = int32_t(onlyHere ? SidTableAddAbsent(c->sids, text) : SidTableGetSid(c->sids, text));
-    if (sid != -1 && (cache->entries[k].text = strdup(text))) {
-        cache->entries[k].hash = h;
-        cache->entries[k].sid = sid;
+    const uint32_t sid = onlyHere ? SidTableAddAbsent(c->sids, text) : SidTableGetSid(c->sids, text);
+    if (sid == SID_NONE)
+        return -1;
+    // A name just added is the pool's last string.
+    const char *stored = onlyHere && pool->nstrings > length ? pool->pstrings + (pool->nstrings - length - 1)
+                                                             : SidTableGetString(c->sids, sid);
+    if (stored >= pool->pstrings && stored < pool->pstrings + pool->nstrings) {
+        cache->entries[k] = {h, sid + 1, uint32_t(stored - pool->pstrings), uint32_t(length)};
         ++cache->used;
     }
-    return sid;
+    return int32_t(sid);
 }
 
 void setFlags(PedContext *c, uint32_t bits)

@@ -732,11 +732,56 @@ void lexInputFromString(const char *text)
     startInput();
 }
 
+namespace {
+
+// Blanks, line breaks and comments of the start mode, read in place: the
+// tokens the start mode skips, with only their effect on the counters (the
+// end, the line and its start), as no hook or text outlives them.
+void skipLayout()
+{
+    const uint8_t *p = g_lex.memory;
+    const uint8_t *const e = g_lex.memoryEnd;
+    const uint8_t *const from = p;
+    int line = g_lex.line;
+    const uint8_t *lineAt = nullptr;
+    while (p < e) {
+        const uint8_t c = *p;
+        if (c == ' ' || c == '\t') {
+            ++p;
+        } else if (c == '\n') {
+            ++p;
+            ++line;
+            lineAt = p;
+        } else if (c == '\r') {
+            ++p;
+            if (p < e && *p == '\n')
+                ++p;
+            ++line;
+            lineAt = p;
+        } else if (c == '#') {
+            while (p < e && *p != '\r' && *p != '\n')
+                ++p;
+        } else {
+            break;
+        }
+    }
+    if (lineAt)
+        g_lex.lineStart = g_lex.end + uint32_t(lineAt - from);
+    g_lex.end += uint32_t(p - from);
+    g_lex.line = line;
+    g_lex.memory = p;
+}
+
+} // namespace
+
 int nextToken()
 {
     if (!g_lex.bufferSize)
         g_lex.bufferSize = PED_LEX_BUFFER;
     for (;;) {
+        if (g_lex.request != PED_LEX_MORE && g_lex.mode == 0 && g_lex.inputKind == 4 && !g_lex.havePending &&
+            !g_trace)
+            skipLayout();
         if (g_lex.request != PED_LEX_MORE) {
             g_lex.textLen = 0;
             g_lex.overflow = false;

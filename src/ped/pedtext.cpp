@@ -250,8 +250,12 @@ PedTextBuffer *pedTextBufferNormalizeBreaks(PedTextBuffer *buffer)
 {
     if (!buffer)
         return nullptr;
-    uint32_t w = 0;
-    for (uint32_t r = 0; r < buffer->count; ++r) {
+    // Most texts hold no CR at all: the bytes before the first one stay where they are.
+    const void *cr = buffer->count ? memchr(buffer->data, '\r', buffer->count) : nullptr;
+    if (!cr)
+        return pedTextBufferResize(buffer, buffer->count);
+    uint32_t w = uint32_t(static_cast<const uint8_t *>(cr) - buffer->data);
+    for (uint32_t r = w; r < buffer->count; ++r) {
         const uint8_t c = buffer->data[r];
         if (c == '\r') {
             buffer->data[w++] = '\n';

@@ -164,31 +164,96 @@ uint32_t SidTableCount(const SidTable *t)
     return t ? t->ninfos : 0;
 }
 
+namespace {
+
+bool stringBefore(const SidTable *t, const SidInfo &x, const SidInfo &y)
+{
+    return strcmp(stringAt(t, x), stringAt(t, y)) < 0;
+}
+
+// The list by id: ids grow with every addition, so the old list followed by
+// the tail in order of addition is already in order, and only the tail is
+// appended.
+void rebuildById(SidTable *t, uint32_t sortedBefore)
+{
+    auto bySid = [](const SidInfo &x, const SidInfo &y) { return x.sid < y.sid; };
+    const uint32_t kept = t->pSIListR ? sortedBefore : 0;
+    SidInfo *byId = nullptr;
+    if (t->linfos) {
+        byId = static_cast<SidInfo *>(zovrealloc(kept ? t->pSIListR : nullptr, size_t(t->linfos) * sizeof(SidInfo)));
+        if (byId && kept)
+            t->pSIListR = nullptr;
+    }
+    if (byId) {
+        std::copy(t->pSIList + kept, t->pSIList + t->ninfos, byId + kept);
+        if (!std::is_sorted(byId + (kept ? kept - 1 : 0), byId + t->ninfos, bySid))
+            std::sort(byId, byId + t->ninfos, bySid);
+    }
+    free(t->pSIListR);
+    t->pSIListR = byId;
+}
+
+// Merges the sorted tail [mid, end) into the sorted run [0, mid), from the
+// back: each tail string's place is found by galloping from the place of the
+// one after it, as names added together tend to sort together; the strings
+// are distinct, so this is the order a full merge gives.
+bool mergeTail(SidTable *t, uint32_t mid, uint32_t end)
+{
+    const uint32_t n = end - mid;
+    // The pool sorts itself every few hundred additions: such a tail fits here.
+    SidInfo local[2 * unsortedLimit];
+    auto *tail = n <= 2 * unsortedLimit ? local : static_cast<SidInfo *>(malloc(size_t(n) * sizeof(SidInfo)));
+    if (!tail)
+        return false;
+    std::copy(t->pSIList + mid, t->pSIList + end, tail);
+    SidInfo *list = t->pSIList;
+    uint32_t hi = mid;  // sorted entries [0, hi) not yet placed
+    uint32_t out = end; // entries [out, end) are final
+    for (uint32_t i = n; i-- > 0;) {
+        const SidInfo &x = tail[i];
+        // The first of [0, hi) after x: gallop down from hi, then bisect.
+        uint32_t step = 1, above = hi, below = hi;
+        while (below > 0 && stringBefore(t, x, list[below - 1])) {
+            above = below - 1;
+            below = above >= step ? above - step + 1 : 0;
+            step *= 2;
+        }
+        // list[below-1] < x (or below == 0) and x < list[above] (or above == hi).
+        uint32_t lo = below, top = above;
+        while (lo < top) {
+            const uint32_t m = lo + (top - lo) / 2;
+            if (stringBefore(t, x, list[m]))
+                top = m;
+            else
+                lo = m + 1;
+        }
+        const uint32_t moved = hi - lo;
+        out -= moved;
+        memmove(list + out, list + lo, size_t(moved) * sizeof(SidInfo));
+        hi = lo;
+        list[--out] = x;
+    }
+    if (tail != local)
+        free(tail);
+    return true;
+}
+
+} // namespace
+
 void SidTableSort(SidTable *t)
 {
     if (!t)
         return;
     const uint32_t sortedBefore = t->nsorted;
-    // The list by id: ids grow with every addition, so the old list followed
-    // by the tail in order of addition is already in order.
-    SidInfo *byId = t->linfos ? static_cast<SidInfo *>(zovrealloc(nullptr, size_t(t->linfos) * sizeof(SidInfo))) : nullptr;
-    if (byId) {
-        const uint32_t kept = t->pSIListR ? sortedBefore : 0;
-        if (kept)
-            std::copy(t->pSIListR, t->pSIListR + kept, byId);
-        SidInfo *from = kept ? t->pSIList + kept : t->pSIList;
-        std::copy(from, t->pSIList + t->ninfos, byId + kept);
-        auto bySid = [](const SidInfo &x, const SidInfo &y) { return x.sid < y.sid; };
-        if (!std::is_sorted(byId, byId + t->ninfos, bySid))
-            std::sort(byId, byId + t->ninfos, bySid);
-    }
-    free(t->pSIListR);
-    t->pSIListR = byId;
+    rebuildById(t, sortedBefore);
     if (sortedBefore < t->ninfos) {
         // Only the tail needs sorting; it then merges into the sorted part.
-        auto byString = [t](const SidInfo &x, const SidInfo &y) { return strcmp(stringAt(t, x), stringAt(t, y)) < 0; };
-        std::sort(t->pSIList + sortedBefore, t->pSIList + t->ninfos, byString);
-        std::inplace_merge(t->pSIList, t->pSIList + sortedBefore, t->pSIList + t->ninfos, byString);
+        auto byString = [t](const SidInfo &x, const SidInfo &y) { return stringBefore(t, x, y); };
+        SidInfo *tail = t->pSIList + sortedBefore, *last = t->pSIList + t->ninfos;
+        if (!std::is_sorted(tail, last, byString))
+            std::sort(tail, last, byString);
+        if (!sortedBefore || !mergeTail(t, sortedBefore, t->ninfos))
+            std::inplace_merge(t->pSIList, tail, last, byString);
         t->nsorted = t->ninfos;
     }
 }

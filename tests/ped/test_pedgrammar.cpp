@@ -301,3 +301,39 @@ TEST(PedGrammar, SyntaxErrorTextsWithAndWithoutASink)
         pedContextFree(&context);
     }
 }
+
+// Names reach the pool through a cache keyed by a hash of their bytes: names
+// that share their first eight bytes or differ only in length, thousands of
+// them (the cache grows), and names a caller put in the pool beforehand must
+// each keep one id, the one the pool gives the name.
+TEST(PedGrammar, EveryNameKeepsOneIdInThePool)
+{
+    std::vector<std::string> names = {"a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "abcdefgh1", "abcdefgh2",
+                                      "abcdefghabcdefgh", "abcdefghabcdefghX", "preset", "uni07CA.medi",
+                                      "uni07CA.fina", std::string(63, 'q')};
+    for (int i = 0; i < 3000; ++i)
+        names.push_back("g" + std::to_string(i * 7919 % 3001) + (i % 2 ? ".alt" : ""));
+    std::string text = "@all = [";
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string &n : names)
+            text += n + " ";
+    text += "];\n";
+
+    PedRun run;
+    // The caller's own name, before the parse.
+    const uint32_t preset = SidTableGetSid(pedContextSids(run.context), "preset");
+    ASSERT_EQ(preset, 1u);
+    run.parse(text);
+    EXPECT_TRUE(run.messages.empty());
+    ASSERT_EQ(run.count(PED_GLYPH), int(2 * names.size()));
+    const SidTable *pool = pedContextSids(run.context);
+    EXPECT_EQ(SidTableCount(pool), uint32_t(names.size()) + 2);  // and the text's and the class's names
+    for (uint32_t i = 0; i < run.list.count; ++i) {
+        const PedStatement &s = run.list.items[i];
+        if (s.type != PED_GLYPH)
+            continue;
+        ASSERT_EQ(run.nameOf(s), run.textOf(s));
+        EXPECT_EQ(uint32_t(s.sid), SidTableLookupSid(pool, run.textOf(s).c_str()));
+    }
+    EXPECT_EQ(SidTableLookupSid(pool, "preset"), preset);
+}

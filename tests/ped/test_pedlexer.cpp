@@ -133,14 +133,37 @@ TEST(PedLexer, LongTokensKeep1999CharactersAndSetTheOverflowFlag)
 
 TEST(PedLexer, CountsLinesAndOffsetsAndRefusesABadMode)
 {
-    lexReset(PED_LEX_BUFFER);
-    lexInputFromString("a\r\nb\rc\n  d");
-    for (int line : {1, 2, 3, 4}) {
-        nextToken();
-        EXPECT_EQ(lexLine(), line);
+    for (bool inPlace : {false, true}) {
+        const std::string text = "a\r\nb\rc\n  d";
+        lexReset(PED_LEX_BUFFER);
+        input(text, inPlace);
+        for (int line : {1, 2, 3, 4}) {
+            nextToken();
+            EXPECT_EQ(lexLine(), line);
+        }
+        EXPECT_EQ(lexBegin() - 1, 9u);
+        EXPECT_EQ(lexLineStart(), 7u);
     }
-    EXPECT_EQ(lexBegin() - 1, 9u);
-    EXPECT_EQ(lexLineStart(), 7u);
+    // Blanks, breaks and comments between tokens, at the start and at the
+    // end: the in-place reader skips them at once, and must leave every
+    // count where reading them as tokens does.
+    for (const char *layout : {" \t a #x\r\n\r\rb\n\n#c\n\t c", "#only", "a#\r", "\n\r\n \r", "a ; \t# c\n\rb # d"}) {
+        std::string seen[2];
+        for (bool inPlace : {false, true}) {
+            const std::string text = layout;
+            lexReset(PED_LEX_BUFFER);
+            input(text, inPlace);
+            for (int guard = 0; guard < 20; ++guard) {
+                const int t = nextToken();
+                seen[inPlace] += std::to_string(t) + ":" + lexText() + " line " + std::to_string(lexLine()) + " at " +
+                                 std::to_string(lexBegin()) + "-" + std::to_string(lexEnd()) + " from " +
+                                 std::to_string(lexLineStart()) + " next " + std::to_string(lexCurrentChar()) + "\n";
+                if (t == TOK_EOF)
+                    break;
+            }
+        }
+        EXPECT_EQ(seen[1], seen[0]) << layout;
+    }
     g_messages.clear();
     pedSetMessageSink(collect);
     setLexMode(9);

@@ -3,6 +3,7 @@
 #include "sidtable.h"
 #include "zovalloc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -180,4 +181,64 @@ TEST(SidTable, AddingAnAbsentStringTakesTheNextIdAndStaysFindable)
     EXPECT_STREQ(SidTableGetString(pool.get(), 300), "n298");
     EXPECT_EQ(SidTableAddAbsent(pool.get(), nullptr), SID_NONE);
     EXPECT_EQ(SidTableAddAbsent(nullptr, "x"), SID_NONE);
+}
+
+// The sort merges each new tail into the sorted part; whatever order the
+// strings come in, and whether or not the list by id survives a failed
+// allocation on the way, both lists must end up whole and in order.
+TEST(SidTable, EverySortLeavesBothListsWholeAndInOrder)
+{
+    struct Case {
+        const char *order;
+        int failingAt;  // after this many strings a sort cannot have its list by id; -1 for none
+    };
+    const Case cases[] = {{"ascending", -1}, {"descending", -1}, {"shuffled", -1}, {"runs", -1}, {"shuffled", 900}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + std::to_string(c.failingAt));
+        std::vector<std::string> names;
+        for (int i = 0; i < 2000; ++i)
+            names.push_back("uni" + std::to_string(10000 + i) + (i % 3 ? ".medi" : ""));
+        const std::string order = c.order;
+        if (order == "descending") {
+            std::reverse(names.begin(), names.end());
+        } else if (order == "shuffled") {
+            uint32_t seed = 104;
+            for (size_t i = names.size(); i > 1; --i) {
+                seed = seed * 1103515245u + 12345u;
+                std::swap(names[i - 1], names[(seed >> 8) % i]);
+            }
+        } else if (order == "runs") {
+            // Ascending runs of 40 whose starts descend, as classes of a
+            // feature file list their glyphs.
+            std::vector<std::string> runs;
+            for (size_t start = names.size(); start > 0;) {
+                const size_t from = start >= 40 ? start - 40 : 0;
+                runs.insert(runs.end(), names.begin() + long(from), names.begin() + long(start));
+                start = from;
+            }
+            names = runs;
+        }
+        Pool pool = newPool();
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(SidTableGetSid(pool.get(), names[i].c_str()), uint32_t(i + 1));
+            if (int(i) == c.failingAt) {
+                zovSetAllocFailAfter(0);
+                SidTableSort(pool.get());
+                zovSetAllocFailAfter(-1);
+                ASSERT_EQ(pool->pSIListR, nullptr);
+            }
+        }
+        SidTableSort(pool.get());
+        ASSERT_EQ(pool->nsorted, uint32_t(names.size()));
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_NE(pool->pSIListR, nullptr);
+        for (uint32_t i = 0; i < pool->ninfos; ++i) {
+            ASSERT_EQ(pool->pstrings + pool->pSIList[i].position, sorted[i]);
+            ASSERT_EQ(pool->pSIListR[i].sid, i + 1);
+            ASSERT_EQ(pool->pstrings + pool->pSIListR[i].position, names[i]);
+        }
+        for (size_t i = 0; i < names.size(); i += 7)
+            EXPECT_EQ(SidTableLookupSid(pool.get(), names[i].c_str()), uint32_t(i + 1));
+    }
 }
