@@ -75,8 +75,10 @@ uint32_t hashOf(const char *s, size_t n)
         h ^= h >> 32;
     }
     if (n) {
+        // Byte by byte: a copy of a variable length into the word stalls its load.
         uint64_t w = 0;
-        memcpy(&w, s, n);
+        for (size_t i = 0; i < n; ++i)
+            w |= uint64_t(uint8_t(s[i])) << (8 * i);
         h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }

@@ -200,10 +200,21 @@ int keywordToken(const char *text, uint32_t n)
     return 0;
 }
 
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isNameStart(int c) { return isLetter(c) || c == '_' || c == '.'; }
-bool isNameChar(int c) { return isNameStart(c) || isDigit(c); }
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isNameStart(int c) { return isLetter(c) || c == '_' || c == '.'; }
+
+// Name characters by table: every glyph name's run is tested character by character.
+struct NameChars {
+    bool of[256];
+    constexpr NameChars() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = isNameStart(c) || isDigit(c);
+    }
+};
+constexpr NameChars kNameChars;
+bool isNameChar(int c) { return c >= 0 && c < 256 && kNameChars.of[c]; }
 bool isTagChar(int c) { return c > 0x20 && c <= 0x7E && c != ';'; }
 
 int readRaw()
@@ -230,7 +241,7 @@ int readRaw()
 
 bool g_lastStored = false;
 
-int get()
+[[gnu::always_inline]] inline int get()
 {
     int c;
     if (g_lex.havePending) {
@@ -274,7 +285,8 @@ int peek()
     return g_lex.look;
 }
 
-template <class Accept> void readWhile(Accept accept)
+// The test is a template argument, so that it is inlined into the run's loop.
+template <bool (*accept)(int)> void readWhile()
 {
     if (g_lex.inputKind == 4 && !g_lex.havePending) {
         // In place: the run is found and stored at once, leaving the lexer
@@ -313,7 +325,7 @@ bool isBlankChar(int c) { return c == ' ' || c == '\t'; }
 int housekeeping(int c, int base)
 {
     if (isBlankChar(c)) {
-        readWhile(isBlankChar);
+        readWhile<isBlankChar>();
         return base;
     }
     if (c == '\r') {
@@ -383,7 +395,7 @@ int scanStart()
     if (const int h = housekeeping(c, 32))
         return h;
     if (isNameStart(c)) {
-        readWhile(isNameChar);
+        readWhile<isNameChar>();
         if (g_lex.textLen == 2 && g_lex.text[0] == 'O' && g_lex.text[1] == 'S') {
             const int d = get();
             if (d != '/') {
@@ -406,11 +418,11 @@ int scanStart()
     if (c == '\\') {
         const int d = get();
         if (isNameStart(d)) {
-            readWhile(isNameChar);
+            readWhile<isNameChar>();
             return T_GNAME;
         }
         if (isDigit(d)) {
-            readWhile(isDigit);
+            readWhile<isDigit>();
             return T_CID;
         }
         unget(d);
@@ -419,21 +431,21 @@ int scanStart()
     if (c == '@') {
         const int d = get();
         if (isNameChar(d)) {
-            readWhile(isNameChar);
+            readWhile<isNameChar>();
             return T_GCLASS;
         }
         unget(d);
         return TOK_INVALID;
     }
     if (isDigit(c)) {
-        readWhile(isNameChar);
+        readWhile<isNameChar>();
         return classifyDigits();
     }
     switch (c) {
     case '-': {
         const int d = get();
         if (d >= '1' && d <= '9') {
-            readWhile(isDigit);
+            readWhile<isDigit>();
             return T_NUM;
         }
         unget(d);
@@ -510,7 +522,7 @@ int scanLabel()
         return h;
     if (!isNameChar(c))
         return TOK_INVALID;
-    readWhile(isNameChar);
+    readWhile<isNameChar>();
     return T_LABEL;
 }
 
@@ -1106,6 +1118,19 @@ uint32_t pedPackTag(const char *text)
 static int32_t clampedNumber(const char *text, int base)
 {
     errno = 0;
+    // The lexer's decimal numbers, at most 18 digits, without the library's
+    // locale-aware parse; anything else as strtoll reads it.
+    if (base == 10) {
+        const char *p = text[0] == '-' ? text + 1 : text;
+        int64_t v = 0;
+        int n = 0;
+        while (n < 19 && isDigit(p[n]))
+            v = v * 10 + (p[n++] - '0');
+        if (n > 0 && n <= 18 && p[n] == 0) {
+            v = p == text ? v : -v;
+            return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+        }
+    }
     const long long v = strtoll(text, nullptr, base);
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
@@ -1136,15 +1161,15 @@ void pedTokenAttribute(TokenAttribute *attribute, int token, const char *text)
         break;
     }
     const size_t whole = strlen(t);
-    if (token == T_GNAME && t[0] == '\\')
-        ++t;
+    const size_t skipped = token == T_GNAME && t[0] == '\\' ? 1 : 0;
+    t += skipped;
     if (whole > 63)
         pedReportError("token too long; max length is %d", 63);
-    if ((token == T_GNAME && strcmp(t, ".notdef") != 0) || token == T_LABEL)
-        if (isDigit(t[0]) || t[0] == '.')
-            lexError("invalid first character in name");
+    if ((isDigit(t[0]) || t[0] == '.') && ((token == T_GNAME && strcmp(t, ".notdef") != 0) || token == T_LABEL))
+        lexError("invalid first character in name");
     // The record is cleared above: copying the characters is enough.
-    memcpy(attribute->text, t, strnlen(t, 63));
+    const size_t kept = whole - skipped;
+    memcpy(attribute->text, t, kept < 63 ? kept : 63);
 }
 
 TokenAttribute pedCreateAttribute(int token, const char *text)

@@ -238,6 +238,39 @@ bool mergeTail(SidTable *t, uint32_t mid, uint32_t end)
     return true;
 }
 
+// Sorts a tail by merging its ascending runs, pass by pass: names arrive in
+// runs (a class lists its glyphs in order), and the few runs cost far fewer
+// comparisons than sorting from scratch. Only a tail that fits the local
+// buffer; false for a longer one.
+bool sortTailByRuns(SidTable *t, SidInfo *tail, uint32_t n)
+{
+    SidInfo local[2 * unsortedLimit];
+    uint32_t starts[2 * unsortedLimit + 1];
+    if (n > 2 * unsortedLimit)
+        return false;
+    uint32_t runs = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (i == 0 || stringBefore(t, tail[i], tail[i - 1]))
+            starts[runs++] = i;
+    starts[runs] = n;
+    SidInfo *from = tail, *to = local;
+    auto byString = [t](const SidInfo &x, const SidInfo &y) { return stringBefore(t, x, y); };
+    while (runs > 1) {
+        uint32_t merged = 0;
+        for (uint32_t r = 0; r < runs; r += 2) {
+            const uint32_t a = starts[r], b = starts[r + 1 < runs ? r + 1 : runs], c = starts[r + 2 < runs ? r + 2 : runs];
+            std::merge(from + a, from + b, from + b, from + c, to + a, byString);
+            starts[merged++] = a;
+        }
+        starts[merged] = n;
+        runs = merged;
+        std::swap(from, to);
+    }
+    if (from != tail)
+        std::copy(from, from + n, tail);
+    return true;
+}
+
 } // namespace
 
 void SidTableSort(SidTable *t)
@@ -250,7 +283,7 @@ void SidTableSort(SidTable *t)
         // Only the tail needs sorting; it then merges into the sorted part.
         auto byString = [t](const SidInfo &x, const SidInfo &y) { return stringBefore(t, x, y); };
         SidInfo *tail = t->pSIList + sortedBefore, *last = t->pSIList + t->ninfos;
-        if (!std::is_sorted(tail, last, byString))
+        if (!sortTailByRuns(t, tail, uint32_t(last - tail)))
             std::sort(tail, last, byString);
         if (!sortedBefore || !mergeTail(t, sortedBefore, t->ninfos))
             std::inplace_merge(t->pSIList, tail, last, byString);
