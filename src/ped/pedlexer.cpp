@@ -1124,9 +1124,9 @@ static int32_t clampedNumber(const char *text, int base)
         const char *p = text[0] == '-' ? text + 1 : text;
         int64_t v = 0;
         int n = 0;
-        while (n < 19 && isDigit(p[n]))
+        while (n < 18 && isDigit(p[n]))
             v = v * 10 + (p[n++] - '0');
-        if (n > 0 && n <= 18 && p[n] == 0) {
+        if (n > 0 && p[n] == 0) {
             v = p == text ? v : -v;
             return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,15 @@ TEST(PedLexer, AttributesOfTokens)
         {T_CID, "\\65536", true, 65536, "", "not in range 0 .. 65535"},
         {T_CID, "\\65535", true, 65535, "", ""},
         {T_NUM, "-12", true, -12, "", ""},
+        // Clamped to 32 bits on either side of the digits read directly (18)
+        // and those left to the library (19 and more).
+        {T_NUM, "0042", true, 42, "", ""},
+        {T_NUM, "2147483648", true, INT32_MAX, "", ""},
+        {T_NUM, "-2147483649", true, INT32_MIN, "", ""},
+        {T_NUM, "999999999999999999", true, INT32_MAX, "", ""},
+        {T_NUM, "-9999999999999999999", true, INT32_MIN, "", ""},
+        {T_NUM, "99999999999999999999999", true, INT32_MAX, "", ""},
+        {T_CID, "\\000000000000000000012", true, 12, "", ""},
         {T_NUMEXT, "0x1F", true, 31, "", ""},
         {T_NUMEXT, "017", true, 15, "", ""},
         {T_TAG, "ab", true, int32_t(0x61622020), "", ""},
