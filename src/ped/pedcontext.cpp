@@ -395,7 +395,16 @@ int pedAppendStatement(void *list, const PedStatement *statement)
         l->items = static_cast<PedStatement *>(grown);
         l->capacity = room;
     }
-    l->items[l->count++] = *statement;
+    // Field by field (each read on its own): a sink's statement was just
+    // built from narrow stores, which a copy in wide moves waits for.
+    const volatile PedStatement &from = *statement;
+    PedStatement &to = l->items[l->count++];
+    to.type = from.type;
+    to.value = from.value;
+    to.sid = from.sid;
+    to.pos = from.pos;
+    to.size = from.size;
+    to.pstr = from.pstr;
     return DYNARRAY_OK;
 }
 
