@@ -286,7 +286,7 @@ int peek()
 }
 
 // The test is a template argument, so that it is inlined into the run's loop.
-template <bool (*accept)(int)> void readWhile()
+template <bool (*accept)(int)> [[gnu::always_inline]] inline void readWhile()
 {
     if (g_lex.inputKind == 4 && !g_lex.havePending) {
         // In place: the run is found and stored at once, leaving the lexer
