@@ -7,6 +7,7 @@
 #include "stemphases.h"
 #include "stemserifadjust.h"
 #include "stemstretch.h"
+#include "stemstrokeends.h"
 #include "stemworklists.h"
 
 #include <climits>
@@ -334,6 +335,8 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
             }
             if (!status)
                 status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
+            if (!status)
+                status = stemstrokeends(t, w3, params, &g);
             if (!status)
                 status = stemextlink_points(t, &lists.horizontal, &lists.yExtremes, q.halfYExtent, 0);
             if (!status)
