@@ -30,7 +30,7 @@ bool inInk(const StemPointTable *t, double px, double py)
 struct Side {
     double along, across; // the first step's direction, along and across the segment
     double reach;         // how far the side gets from the segment, towards the ink
-    int far;              // the point where it gets there
+    int next;             // the point that gives the direction
     bool axisLine;
 };
 
@@ -52,13 +52,12 @@ Side sideOf(const StemPointTable *t, int first, int last, int end, int step, int
         if (!direction && std::fabs(du) + std::fabs(dv) > 0.5) {
             s.along = du;
             s.across = dv;
+            s.next = q;
             direction = true;
             s.axisLine = (p.flags[q] & int32_t(kStemCornerPoint)) && std::fabs(du) <= tol;
         }
-        if (dv > s.reach) {
+        if (dv > s.reach)
             s.reach = dv;
-            s.far = q;
-        }
         if (p.flags[q] & int32_t(kStemCornerPoint))
             break;
     }
@@ -120,21 +119,22 @@ int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams
                 continue;
             // Lower coordinate first, as the edge pairing writes its rows.
             const double *u = axis == 0 ? p.x : p.y;
-            int lo = l, hi = m, loFar = a.far, hiFar = b.far;
+            int lo = l, hi = m, loNext = a.next, hiNext = b.next;
             if (u[hi] < u[lo]) {
                 lo = m;
                 hi = l;
-                loFar = b.far;
-                hiFar = a.far;
+                loNext = b.next;
+                hiNext = a.next;
             }
             int &count = axis == 0 ? w3->verticalCount : w3->horizontalCount;
             StemAxisRows &rows = axis == 0 ? w3->vertical : w3->horizontal;
             if (count < 0 || count >= room)
                 continue;
             const int row = count++;
-            // As the edge pairing's rows: each side from its segment end to
-            // where it reaches, at the end's coordinate across the stem.
-            const int pts[4] = {lo, loFar, hi, hiFar};
+            // As the edge pairing's rows, each side from its segment end along
+            // its first step (a line's end, a curve's control): the stem display
+            // draws it between those points, the coordinates keep it upright.
+            const int pts[4] = {lo, loNext, hi, hiNext};
             const double *v = axis == 0 ? p.y : p.x;
             const int ui = axis == 0 ? 0 : 1, vi = 1 - ui;
             for (int j = 0; j < 4; ++j) {
