@@ -110,6 +110,10 @@ int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams
             const Side b = sideOf(t, first, last, m, +1, axis, inkSign, tol);
             if (!towardsInk(a) || !towardsInk(b) || a.reach < length || b.reach < length)
                 continue;
+            // Sides that part by more than 35 degrees meet at an apex (the foot
+            // of a V, the top of an A), whose strokes run apart over white.
+            if (std::fabs(std::atan2(a.along, a.across) - std::atan2(b.along, b.across)) > 0.61)
+                continue;
             if (a.axisLine && b.axisLine)
                 continue;
             const double off = inkSign * length / 4;

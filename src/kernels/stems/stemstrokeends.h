@@ -10,7 +10,8 @@
 // horizontal row, in work table 3 after the rows already there, for the
 // contours of the group. A segment is short from 0.012 to 0.045 of the
 // unit size; each side within 30 degrees of the segment's normal on its ink
-// side, reaching at least the segment's length away from it; two sides that
+// side, reaching at least the segment's length away from it, the two within 35
+// degrees of each other (wider apart they meet at an apex); two sides that
 // are both axis edges are left to the edge pairing. Rows that do not fit
 // the table's room are left out. Always 0.
 int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams *params, const StemGroup *g);

@@ -1,6 +1,6 @@
 // The short segment that closes a thin stroke whose sides are not both axis
 // lines gives the stroke's width; a notch, a steep or short side and a
-// segment out of the length band give none.
+// segment out of the length band give none, nor an apex's flat tip.
 #include "stemengine.h"
 #include "stemfixture.h"
 
@@ -56,6 +56,10 @@ TEST(StemStrokeEnds, ShortClosingSegments)
         // The bottom of a slot: its sides run into white.
         {"notch",
          {{0, 0}, {3000, 0}, {3000, 3000}, {1800, 3000}, {1600, 1000}, {1300, 1000}, {1300, 3000}, {0, 3000}},
+         {}},
+        // The foot of a V: each side 23 degrees off, 47 apart.
+        {"apex",
+         {{1300, 0}, {1600, 0}, {2900, 3000}, {2000, 3000}, {1450, 1200}, {900, 3000}, {0, 3000}},
          {}},
         // A side 36 degrees off the segment's normal.
         {"steep side", {{0, 0}, {2500, 0}, {300, 3000}, {0, 3000}}, {}},
