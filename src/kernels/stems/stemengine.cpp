@@ -335,7 +335,10 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
             }
             if (!status)
                 status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
-            if (!status)
+            // A stroke end's width is a serif tip's, which the group adjustment
+            // never moves (no edge list holds it; serifs only follow their
+            // stems): a stem-adjust run's rows leave it out.
+            if (!status && !adjusting)
                 status = stemstrokeends(t, w3, params, &g);
             if (!status)
                 status = stemextlink_points(t, &lists.horizontal, &lists.yExtremes, q.halfYExtent, 0);

@@ -19,13 +19,12 @@ struct Found {
 
 // The straight stems of one outline (counter-clockwise, word 0) in mode 0
 // that are narrower than 700 units (a stroke end is at most 675 of 15000).
-std::vector<Found> narrowStems(const std::vector<std::pair<float, float>> &corners)
+std::vector<Found> narrowStems(const std::vector<std::pair<float, float>> &corners, int16_t mode = 0)
 {
     StemOutline o;
     o.polygon(corners, 0);
     StemRecords r(o.n());
     setUp(r, o);
-    int16_t mode = 0;
     const float zones[4] = {};
     EXPECT_EQ(stemengine(&mode, &r.points, &r.w2, &r.w1, &r.w3, &r.list, &r.params, &r.scratch, zones), 0);
     std::vector<Found> out;
@@ -75,4 +74,19 @@ TEST(StemStrokeEnds, ShortClosingSegments)
             EXPECT_TRUE(got[k] == c.want[k]) << c.name << ": kind " << got[k].kind << " " << got[k].lo << " to "
                                              << got[k].hi;
     }
+}
+
+TEST(StemStrokeEnds, LeftOutOfStemAdjustRuns)
+{
+    // The adjustment moves no stroke end, so a stem-adjust run (with or
+    // without scale factors) does not list one; a plain run of any curve
+    // pass does, as does the diagonal adjustment's run, which moves nothing
+    // but diagonals.
+    const std::vector<std::pair<float, float>> tapered = {{0, 0}, {1000, 0}, {300, 3000}, {0, 3000}};
+    const struct {
+        int16_t mode;
+        size_t found;
+    } runs[] = {{0, 1}, {1, 1}, {-40, 1}, {-1, 0}, {-3, 0}, {-10, 0}, {-20, 0}, {-30, 0}, {9980, 0}};
+    for (const auto &run : runs)
+        EXPECT_EQ(narrowStems(tapered, run.mode).size(), run.found) << run.mode;
 }
