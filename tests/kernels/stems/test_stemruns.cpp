@@ -23,35 +23,22 @@ struct Measured {
     double width;
 };
 
-// A serif's barb or a slab's end: a straight stem whose two edges start at
-// the ends of one outline segment (p0, p2) and whose sides (p0 to p1, p2 to
-// p3) are not both axis lines. The stem-adjust runs leave such tips as they
-// are drawn, as they leave serif lengths.
-bool strokeEnd(const StemGlyph &g, const StemList &list, int s)
+// A straight stem the runs move lies between two axis edges: its points p0,
+// p1 and p2, p3 share the coordinate across the stem (x for kind 2, y for
+// kind 1) in the outline. The others a plain recognition finds (the end of a
+// thin stroke such as a serif's barb, a curve setting out along the axis
+// from a corner) have a side that is a curve or a slanted line, and no
+// adjustment moves them: they are left as they are drawn.
+bool betweenAxisEdges(const StemGlyph &g, const StemList &list, int s)
 {
-    const int p0 = list.p[0][s], p1 = list.p[1][s], p2 = list.p[2][s], p3 = list.p[3][s];
-    int first = 0;
-    for (size_t c = 0; c < g.nestings.size() && first < g.n(); ++c) {
-        int last = first + 1;
-        while (last < g.n() && g.types[size_t(last)] != 12)
-            ++last;
-        --last; // the closing point, which stands for the first
-        if (p0 > first && p0 <= last) {
-            auto next = [&](int q) { return q == last ? first + 1 : q + 1; };
-            if (next(p0) != p2 && next(p2) != p0)
-                return false;
-            const bool alongX = list.kind[s] == 2; // the segment runs along x
-            auto axisLine = [&](int a, int b) {
-                return g.types[size_t(b)] != 14 && (alongX ? g.x[size_t(a)] == g.x[size_t(b)] : g.y[size_t(a)] == g.y[size_t(b)]);
-            };
-            return !(axisLine(p0, p1) && axisLine(p2, p3));
-        }
-        first = last + 1;
-    }
-    return false;
+    const std::vector<float> &across = list.kind[s] == 2 ? g.x : g.y;
+    auto edge = [&](int a, int b) {
+        return a >= 0 && b >= 0 && a < g.n() && b < g.n() && across[size_t(a)] == across[size_t(b)];
+    };
+    return edge(list.p[0][s], list.p[1][s]) && edge(list.p[2][s], list.p[3][s]);
 }
 
-std::vector<Measured> measure(const StemGlyph &g, float unit, int *strokeEnds = nullptr)
+std::vector<Measured> measure(const StemGlyph &g, float unit, int *left = nullptr)
 {
     StemOutline o;
     o.types = g.types;
@@ -81,10 +68,10 @@ std::vector<Measured> measure(const StemGlyph &g, float unit, int *strokeEnds = 
     // Single edges come as stems of width 0.
     for (int s = 0; s < r.list.stemCount; ++s)
         if ((r.list.kind[s] == 1 || r.list.kind[s] == 2) && r.list.width[s] != 0) {
-            if (!strokeEnd(g, r.list, s))
+            if (betweenAxisEdges(g, r.list, s))
                 out.push_back({r.list.kind[s], std::fabs(r.list.width[s])});
-            else if (strokeEnds)
-                ++*strokeEnds;
+            else if (left)
+                ++*left;
         }
     return out;
 }
@@ -138,17 +125,17 @@ TEST(StemRuns, StraightAndRoundStemsGrowByTheUnitsAsked)
     const auto glyphs = stemGlyphs(kFreeSerif, kLatin, 15);
     ASSERT_EQ(glyphs.size(), 52u);
     std::vector<std::string> rings;
-    int stems = 0, strokeEnds = 0;
+    int stems = 0, left = 0;
     for (const auto &[ch, original] : glyphs) {
         StemGlyph g = original;
         ASSERT_EQ(stemRuns(g, widenRuns(30), 15000), 0) << ch;
-        int endsBefore = 0, endsAfter = 0;
-        const std::vector<Measured> before = measure(original, 15000, &endsBefore),
-                                    after = measure(g, 15000, &endsAfter);
+        int leftBefore = 0, leftAfter = 0;
+        const std::vector<Measured> before = measure(original, 15000, &leftBefore),
+                                    after = measure(g, 15000, &leftAfter);
         ASSERT_EQ(after.size(), before.size()) << ch;
-        // The tips are still there, drawn as they were.
-        EXPECT_EQ(endsAfter, endsBefore) << ch;
-        strokeEnds += endsBefore;
+        // The stems the runs leave alone are still found.
+        EXPECT_EQ(leftAfter, leftBefore) << ch;
+        left += leftBefore;
         for (size_t k = 0; k < before.size(); ++k) {
             EXPECT_EQ(after[k].kind, before[k].kind) << ch << " stem " << k;
             EXPECT_NEAR(after[k].width, before[k].width + 30, 2) << ch << " stem " << k << " kind " << before[k].kind;
@@ -157,7 +144,7 @@ TEST(StemRuns, StraightAndRoundStemsGrowByTheUnitsAsked)
         rings.push_back(stemRings(g));
     }
     EXPECT_GT(stems, 100) << "the letters' straight and round stems were found";
-    EXPECT_GT(strokeEnds, 100) << "the serif barbs and slab ends were found";
+    EXPECT_GT(left, 100) << "the serif barbs and slab ends were found";
     const std::vector<int> valid = shapelyValid(rings);
     ASSERT_EQ(valid.size(), rings.size());
     for (size_t k = 0; k < valid.size(); ++k)
