@@ -1,5 +1,6 @@
 #include "stemengine.h"
 
+#include "stemcornerstems.h"
 #include "stemdiagadjust.h"
 #include "stemgeometry.h"
 #include "stemgroupadjust.h"
@@ -335,11 +336,14 @@ int stemengine(int16_t *mode, StemPointTable *t, StemWorkTable2 *w2, StemWorkTab
             }
             if (!status)
                 status = stemaxisrows(t, w3, &lists.horizontal, &lists.vertical);
-            // A stroke end's width is a serif tip's, which the group adjustment
-            // never moves (no edge list holds it; serifs only follow their
-            // stems): a stem-adjust run's rows leave it out.
+            // Stroke ends and flat-corner stems have no edge in the group
+            // adjustment's lists (a stroke end is a serif's tip, which only
+            // follows its stem), so nothing moves them: a stem-adjust run's
+            // rows leave them out.
             if (!status && !adjusting)
                 status = stemstrokeends(t, w3, params, &g);
+            if (!status && !adjusting)
+                status = stemcornerstems(t, w3, params, &g);
             if (!status)
                 status = stemextlink_points(t, &lists.horizontal, &lists.yExtremes, q.halfYExtent, 0);
             if (!status)

@@ -162,3 +162,21 @@ void dswap(double *a, double *b)
     *a = *b;
     *b = v;
 }
+
+bool stem_in_ink(const StemPointTable *t, double px, double py)
+{
+    const StemPointPart &p = t->points;
+    bool in = false;
+    for (int k = 0; k < t->contourCount; ++k) {
+        int first = 0, last = 0;
+        contour_bounds(t->contourEnds, k, &first, &last);
+        if (first < 0 || last <= first || last >= p.count)
+            continue;
+        for (int i = first + 1; i <= last; ++i) {
+            const double ax = p.x[i - 1], ay = p.y[i - 1], bx = p.x[i], by = p.y[i];
+            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
+                in = !in;
+        }
+    }
+    return in;
+}

@@ -52,3 +52,10 @@ void point_copy(int to, int from, StemPointTable *t);
 void contour_close(int first, int last, StemPointTable *t);
 
 void dswap(double *a, double *b);
+
+// Whether (px, py) lies in the ink, by the even-odd rule over every
+// contour's points with curve points taken as corners: for a point close to
+// a straight part, or to where the points of a curve lie close together.
+// The contours' directions are not consulted, as the callers' outlines do
+// not agree on them.
+bool stem_in_ink(const StemPointTable *t, double px, double py);

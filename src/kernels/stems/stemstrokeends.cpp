@@ -6,27 +6,6 @@
 
 namespace {
 
-// Even-odd over every contour's points, curve controls taken as corners: the
-// point tested lies a fraction of a short segment's length from it, where
-// the segment alone decides.
-bool inInk(const StemPointTable *t, double px, double py)
-{
-    const StemPointPart &p = t->points;
-    bool in = false;
-    for (int k = 0; k < t->contourCount; ++k) {
-        int first = 0, last = 0;
-        contour_bounds(t->contourEnds, k, &first, &last);
-        if (first < 0 || last <= first || last >= p.count)
-            continue;
-        for (int i = first + 1; i <= last; ++i) {
-            const double ax = p.x[i - 1], ay = p.y[i - 1], bx = p.x[i], by = p.y[i];
-            if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
-                in = !in;
-        }
-    }
-    return in;
-}
-
 struct Side {
     double along, across; // the first step's direction, along and across the segment
     double reach;         // how far the side gets from the segment, towards the ink
@@ -119,7 +98,7 @@ int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams
             const double off = inkSign * length / 4;
             const double mx = (p.x[l] + p.x[m]) / 2 + (axis == 1 ? off : 0);
             const double my = (p.y[l] + p.y[m]) / 2 + (axis == 0 ? off : 0);
-            if (!inInk(t, mx, my))
+            if (!stem_in_ink(t, mx, my))
                 continue;
             // Lower coordinate first, as the edge pairing writes its rows.
             const double *u = axis == 0 ? p.x : p.y;

@@ -182,6 +182,7 @@ std::vector<Glyph> oracle(const char *font, const std::string &chars)
 struct Found {
     int kind;
     double low, high, width;
+    bool axisEdges; // both sides on-curve axis lines, the oracle's pairs
 };
 
 // The straight stems of non-zero width that the front reports for the glyph.
@@ -210,7 +211,16 @@ std::vector<Found> straightStems(Glyph &g, float unit)
         // x1, x2, y1, y2, x3, x4, y3, y4: the first edge at x1 (y1), the second at x3 (y3).
         const float *c = &coords[size_t(8 * i)];
         const double a = kind == 2 ? c[0] : c[2], b = kind == 2 ? c[4] : c[6];
-        found.push_back({kind, std::min(a, b), std::max(a, b), widths[size_t(i)]});
+        // A side that is a curve or a slanted line (a stroke end, a stem at a
+        // flat corner) is not the oracle's to judge; its ink is checked with
+        // the round and curve stems.
+        const int *q = &points[size_t(4 * i)];
+        const std::vector<float> &across = kind == 2 ? g.x : g.y;
+        auto line = [&](int u, int v) {
+            return u >= 0 && v >= 0 && u < n && v < n && g.types[size_t(u)] != 14 && g.types[size_t(v)] != 14
+                && across[size_t(u)] == across[size_t(v)];
+        };
+        found.push_back({kind, std::min(a, b), std::max(a, b), widths[size_t(i)], line(q[0], q[1]) && line(q[2], q[3])});
     }
     return found;
 }
@@ -251,6 +261,8 @@ TEST(StemAxisGlyphs, NoStemSpansACounter)
     int found = 0;
     for (Glyph &g : glyphs)
         for (const Found &f : straightStems(g, 2048)) {
+            if (!f.axisEdges)
+                continue;
             bool matched = false;
             for (const auto &[kind, lo, hi] : g.want)
                 matched = matched || (kind == f.kind && std::fabs(f.low - lo) <= 1 && std::fabs(f.high - hi) <= 1);

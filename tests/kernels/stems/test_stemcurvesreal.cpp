@@ -68,9 +68,10 @@ for line in sys.stdin:
 
 // Reads the stems found back and checks them with shapely: the glyph filled
 // (even-odd over its contours, flattened), buffered by one unit, holds the
-// quadrilateral of a diagonal stem and the eleven sample lines of a curve
-// stem. The samples lie on the arcs through the recognition points, which
-// leave fontTools' curves by up to a few units: a curve stem whose lines
+// quadrilateral of a diagonal stem and the eleven lines across any other
+// (a curve stem's samples). The samples lie on the arcs through the
+// recognition points, which leave fontTools' curves by up to a few units,
+// as do curve extremes between the recognition points: a stem whose lines
 // leave the one-unit buffer is counted ("near"), one beyond six units
 // (across white space) is a fault.
 const char *kCheck = R"PY(
@@ -302,11 +303,32 @@ std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *p
     StemOneBased copy;
     for (int s = 0; s < r.list.stemCount; ++s) {
         const int k = r.list.kind[s];
-        if (k != 5 && (k < 8 || k > 11))
-            continue;
         Stem m{k, r.list.width[s], {}, {}};
         for (int j = 0; j < 8; ++j)
             m.c[j] = r.list.c[j][s];
+        if (k == 1 || k == 2) {
+            // A straight stem with a side that is a curve or a slanted line
+            // (a stroke end, a flat corner's stem): eleven lines across it
+            // where it is measured, the first tenth of its sides' first step
+            // from the segment or corner (its sides run on into the outline's
+            // turns).
+            const double *across = k == 1 ? r.points.points.y : r.points.points.x;
+            const int *q[4] = {&r.list.p[0][s], &r.list.p[1][s], &r.list.p[2][s], &r.list.p[3][s]};
+            if (across[*q[0]] == across[*q[1]] && across[*q[2]] == across[*q[3]])
+                continue;
+            const int u = k == 1 ? 0 : 1; // along the sides
+            const double from = m.c[u], to = m.c[2 + u];
+            for (int j = 0; j < 11; ++j) {
+                const double at = from + (to - from) * 0.01 * j;
+                m.chords[j][u] = m.chords[j][2 + u] = float(at);
+                m.chords[j][1 - u] = float(m.c[1 - u]);
+                m.chords[j][3 - u] = float(m.c[5 - u]);
+            }
+            stems.push_back(m);
+            continue;
+        }
+        if (k != 5 && (k < 8 || k > 11))
+            continue;
         if (k >= 8) {
             // The sampler again on the pass's final tangents, for its lines.
             if (!copy.types)
@@ -461,8 +483,10 @@ TEST(StemCurvesReal, FreeSerifCharstringStemsFound)
 TEST(StemCurvesReal, LatinLettersStemsLieInInk)
 {
     // The round, curve and diagonal stems of the 52 Latin letters of DejaVu
-    // Sans and FreeSerif: each stem's quadrilateral (kind 5) or its eleven
-    // sample lines (kinds 8 to 11) inside the filled glyph.
+    // Sans and FreeSerif, and their straight stems with a side that is a
+    // curve or a slanted line: each stem's quadrilateral (kind 5) or its
+    // eleven lines (kinds 8 to 11: the sampler's; kinds 1 and 2: across it
+    // where it is measured) inside the filled glyph.
     std::string letters;
     for (char c = 'A'; c <= 'Z'; ++c)
         letters += std::string(1, c) + "\n" + std::string(1, char(c + 32)) + "\n";

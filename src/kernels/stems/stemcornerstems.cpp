@@ -1,0 +1,208 @@
+#include "stemcornerstems.h"
+
+#include "stemgeometry.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// tan(4 degrees) and tan(15 degrees).
+constexpr double kFlat = 0.0699, kSteep = 0.268;
+
+// A contour's points first + 1 .. last, last standing for first as well.
+struct Cycle {
+    int first, last;
+    int step(int q, int dir) const
+    {
+        const int n = last - first;
+        return first + 1 + ((q - first - 1 + dir) % n + n) % n;
+    }
+    int same(int q) const { return q == first ? last : q; }
+};
+
+// The direction in which the side `dir` (+1 the next points, -1 the
+// previous) leaves c: on a curve the tangent of the cubic through c and its
+// next three points, as the set-up's curve points lie at thirds of a cubic
+// segment; on a line its step.
+void leaving(const StemPointPart &p, const Cycle &cy, int c, int dir, double *dx, double *dy, bool *curve)
+{
+    const int a = cy.step(c, dir), b = cy.step(a, dir), e = cy.step(b, dir);
+    *curve = (p.flags[a] & int32_t(kStemCurvePoint)) != 0;
+    if (*curve && (p.flags[b] & int32_t(kStemCurvePoint))) {
+        *dx = (-11 * p.x[c] + 18 * p.x[a] - 9 * p.x[b] + 2 * p.x[e]) / 2;
+        *dy = (-11 * p.y[c] + 18 * p.y[a] - 9 * p.y[b] + 2 * p.y[e]) / 2;
+    } else {
+        *dx = p.x[a] - p.x[c];
+        *dy = p.y[a] - p.y[c];
+    }
+}
+
+// Whether corner c has a flat side along axis (0 along x, 1 along y); *side
+// is the flat side's direction (+1 or -1).
+bool flatCorner(const StemPointPart &p, const Cycle &cy, int c, int axis, double tol, int *side)
+{
+    if (!(p.flags[c] & int32_t(kStemCornerPoint)) || cy.last - cy.first < 3)
+        return false;
+    const double *u = axis == 0 ? p.x : p.y, *v = axis == 0 ? p.y : p.x;
+    for (int dir = -1; dir <= 1; dir += 2) {
+        double dx, dy, ox, oy;
+        bool curve, otherCurve;
+        leaving(p, cy, c, dir, &dx, &dy, &curve);
+        leaving(p, cy, c, -dir, &ox, &oy, &otherCurve);
+        const double along = axis == 0 ? dx : dy, across = axis == 0 ? dy : dx;
+        const double oAlong = axis == 0 ? ox : oy, oAcross = axis == 0 ? oy : ox;
+        if (!(std::fabs(along) > 0.5) || std::fabs(across) > kFlat * std::fabs(along))
+            continue;
+        // A line on the axis is an axis edge, which the edge pairing takes.
+        if (!curve && std::fabs(across) <= tol)
+            continue;
+        if (std::fabs(oAcross) < kSteep * std::fabs(oAlong) || !(std::fabs(oAcross) > 0.5))
+            continue;
+        // Both sides turn away to one side: c is furthest across.
+        const int a = cy.step(c, dir);
+        const double chord = v[a] - v[c];
+        if (!(std::fabs(chord) > 0) || (chord > 0) != (oAcross > 0) || !(std::fabs(u[a] - u[c]) > 0.5))
+            continue;
+        *side = dir;
+        return true;
+    }
+    return false;
+}
+
+struct Crossing {
+    double v;
+    int a, b; // the segment's ends
+    bool found;
+};
+
+} // namespace
+
+int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParams *params, const StemGroup *g)
+{
+    const StemPointPart &p = t->points;
+    const double tol = params->axisTolerance;
+    const double unit = params->unitSize > 0 ? params->unitSize : 15000;
+    const double s = unit / 15000, narrowest = 100 * s, widest = 4000 * s;
+    const int room = p.count;
+    for (int k = g->firstContour < 0 ? 0 : g->firstContour; k <= g->lastContour && k < t->contourCount; ++k) {
+        Cycle cy{};
+        contour_bounds(t->contourEnds, k, &cy.first, &cy.last);
+        if (cy.first < 0 || cy.last - cy.first < 3 || cy.last >= p.count)
+            continue;
+        for (int c = cy.first + 1; c <= cy.last; ++c)
+            for (int axis = 0; axis < 2; ++axis) {
+                int side = 0;
+                if (!flatCorner(p, cy, c, axis, tol, &side))
+                    continue;
+                const double *u = axis == 0 ? p.x : p.y, *v = axis == 0 ? p.y : p.x;
+                const int a = cy.step(c, side);
+                // A little way out along the flat side, where it alone is near.
+                const double gap = std::fmin(0.005 * unit, 0.25 * std::fabs(u[a] - u[c]));
+                const double u0 = u[c] + (u[a] > u[c] ? gap : -gap);
+                // The flat side's crossing of the line u = u0, then the nearest
+                // crossings beyond it on either side, within the widest stem.
+                Crossing own{0, 0, 0, false}, above{0, 0, 0, false}, below{0, 0, 0, false};
+                for (int pass = 0; pass < 2 && (pass == 0 || own.found); ++pass)
+                    for (int j = 0; j < t->contourCount; ++j) {
+                        Cycle oc{};
+                        contour_bounds(t->contourEnds, j, &oc.first, &oc.last);
+                        if (oc.first < 0 || oc.last <= oc.first || oc.last >= p.count)
+                            continue;
+                        for (int i = oc.first + 1; i <= oc.last; ++i) {
+                            const double ua = u[i - 1], ub = u[i];
+                            if ((ua <= u0) == (ub <= u0))
+                                continue;
+                            const double cv = v[i - 1] + (u0 - ua) * (v[i] - v[i - 1]) / (ub - ua);
+                            const int ea = oc.same(i - 1), eb = i;
+                            const bool flatSide = j == k && ((ea == c && eb == a) || (ea == a && eb == c));
+                            if (pass == 0) {
+                                if (flatSide)
+                                    own = {cv, ea, eb, true};
+                                continue;
+                            }
+                            if (flatSide || std::fabs(cv - own.v) > widest)
+                                continue;
+                            if (cv > own.v && (!above.found || cv < above.v))
+                                above = {cv, ea, eb, true};
+                            if (cv < own.v && (!below.found || cv > below.v))
+                                below = {cv, ea, eb, true};
+                        }
+                    }
+                if (!own.found)
+                    continue;
+                // The ink lies between the flat side and one of the two.
+                auto inkTowards = [&](const Crossing &x) {
+                    if (!x.found)
+                        return false;
+                    const double mv = (own.v + x.v) / 2;
+                    return axis == 0 ? stem_in_ink(t, u0, mv) : stem_in_ink(t, mv, u0);
+                };
+                const bool up = inkTowards(above), down = inkTowards(below);
+                if (up == down)
+                    continue;
+                const Crossing &far = up ? above : below;
+                // What the far crossing meets gives the stem's other side.
+                bool have = false;
+                double vp = 0;
+                const bool axisLine = !(p.flags[far.a] & int32_t(kStemCurvePoint))
+                    && !(p.flags[far.b] & int32_t(kStemCurvePoint)) && std::fabs(v[far.a] - v[far.b]) <= tol;
+                if (axisLine) {
+                    have = true;
+                    vp = v[far.a];
+                } else {
+                    const int32_t extremes = axis == 0 ? 0x60 : 0x18;
+                    for (int q : {far.a, far.b}) {
+                        int qside = 0;
+                        const int qc = contour_of_point(t->contourEnds, t->contourCount, q);
+                        Cycle qcy{};
+                        if (qc >= 0)
+                            contour_bounds(t->contourEnds, qc, &qcy.first, &qcy.last);
+                        const bool flat = qc >= 0 && qcy.first >= 0 && qcy.last < p.count
+                            && flatCorner(p, qcy, q, axis, tol, &qside);
+                        if (!(p.flags[q] & extremes) && !flat)
+                            continue;
+                        // Near the crossing, on either side of it: the points of a
+                        // curve are joined by chords here.
+                        if (std::fabs(v[q] - far.v) > 0.5 * std::fabs(v[q] - v[c]))
+                            continue;
+                        have = true;
+                        vp = v[q];
+                        break;
+                    }
+                }
+                if (!have)
+                    continue;
+                const double width = std::fabs(vp - v[c]);
+                if (!(width >= narrowest && width <= widest))
+                    continue;
+                const double lo = std::fmin(vp, v[c]), hi = std::fmax(vp, v[c]);
+                int &count = axis == 0 ? w3->horizontalCount : w3->verticalCount;
+                StemAxisRows &rows = axis == 0 ? w3->horizontal : w3->vertical;
+                if (count < 0 || count >= room)
+                    continue;
+                // Measured along v: kind 1 (y) from c[1] to c[5], kind 2 (x)
+                // from c[0] to c[4].
+                const int vi = axis == 0 ? 1 : 0, ui = 1 - vi;
+                bool known = false;
+                for (int r = 0; r < count && !known; ++r)
+                    known = std::fabs(rows.c[vi][r] - lo) <= 0.5 && std::fabs(rows.c[4 + vi][r] - hi) <= 0.5;
+                if (known)
+                    continue;
+                const int row = count++;
+                // Lower side first. Both sides are drawn upright over where the
+                // stem was measured, from the corner to twice the way out: the
+                // far side's points are a curve's, which run on elsewhere.
+                const bool cornerLow = v[c] < vp;
+                const int pts[4] = {cornerLow ? c : far.a, cornerLow ? a : far.b, cornerLow ? far.a : c,
+                                    cornerLow ? far.b : a};
+                const double out = u[c] + 2 * (u0 - u[c]);
+                for (int j = 0; j < 4; ++j) {
+                    rows.p[j][row] = pts[j];
+                    rows.c[2 * j + ui][row] = j % 2 ? out : u[c];
+                    rows.c[2 * j + vi][row] = j < 2 ? lo : hi;
+                }
+            }
+    }
+    return 0;
+}
