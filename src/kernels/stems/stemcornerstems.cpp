@@ -85,12 +85,13 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
     const double unit = params->unitSize > 0 ? params->unitSize : 15000;
     const double s = unit / 15000, narrowest = 100 * s, widest = 4000 * s;
     const int room = p.count;
+    long work = 0;
     for (int k = g->firstContour < 0 ? 0 : g->firstContour; k <= g->lastContour && k < t->contourCount; ++k) {
         Cycle cy{};
         contour_bounds(t->contourEnds, k, &cy.first, &cy.last);
         if (cy.first < 0 || cy.last - cy.first < 3 || cy.last >= p.count)
             continue;
-        for (int c = cy.first + 1; c <= cy.last; ++c)
+        for (int c = cy.first + 1; c <= cy.last && work < kStemInkBudget; ++c)
             for (int axis = 0; axis < 2; ++axis) {
                 int side = 0;
                 if (!flatCorner(p, cy, c, axis, tol, &side))
@@ -104,11 +105,12 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                 // crossings beyond it on either side, within the widest stem.
                 Crossing own{0, 0, 0, false}, above{0, 0, 0, false}, below{0, 0, 0, false};
                 for (int pass = 0; pass < 2 && (pass == 0 || own.found); ++pass)
-                    for (int j = 0; j < t->contourCount; ++j) {
+                    for (int j = g->firstContour < 0 ? 0 : g->firstContour; j <= g->lastContour && j < t->contourCount; ++j) {
                         Cycle oc{};
                         contour_bounds(t->contourEnds, j, &oc.first, &oc.last);
                         if (oc.first < 0 || oc.last <= oc.first || oc.last >= p.count)
                             continue;
+                        work += oc.last - oc.first;
                         for (int i = oc.first + 1; i <= oc.last; ++i) {
                             const double ua = u[i - 1], ub = u[i];
                             if ((ua <= u0) == (ub <= u0))
@@ -136,7 +138,8 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                     if (!x.found)
                         return false;
                     const double mv = (own.v + x.v) / 2;
-                    return axis == 0 ? stem_in_ink(t, u0, mv) : stem_in_ink(t, mv, u0);
+                    return axis == 0 ? stem_in_ink(t, g->firstContour, g->lastContour, u0, mv, &work)
+                                     : stem_in_ink(t, g->firstContour, g->lastContour, mv, u0, &work);
                 };
                 const bool up = inkTowards(above), down = inkTowards(below);
                 if (up == down)

@@ -7,7 +7,7 @@
 // pairing nor the extreme links see the stem.
 #include "stemphases.h"
 
-// Per flat corner of the group's contours: across the ink, along a line
+// Per flat corner of the group's contours: across the group's ink, along a line
 // square to its flat side a little way out from the corner, the next piece
 // of outline is an axis line, a curve extreme or another flat corner; the
 // stem runs from the corner to it, its width within 100 to 4000 units of a
@@ -16,5 +16,6 @@
 // towards one side across it. A horizontal row per stem measured along y, a
 // vertical one per stem along x, in work table 3 after the rows there; a
 // stem that a row already has (within half a unit) and rows beyond the
-// table's room are left out. Always 0.
+// table's room are left out, and the search of a group stops after
+// kStemInkBudget points visited. Always 0.
 int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParams *params, const StemGroup *g);

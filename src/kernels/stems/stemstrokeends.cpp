@@ -57,12 +57,13 @@ int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams
     const double tol = params->axisTolerance;
     const double shortest = 0.012 * params->unitSize, longest = 0.045 * params->unitSize;
     const int room = p.count;
+    long work = 0;
     for (int k = g->firstContour < 0 ? 0 : g->firstContour; k <= g->lastContour && k < t->contourCount; ++k) {
         int first = 0, last = 0;
         contour_bounds(t->contourEnds, k, &first, &last);
         if (first < 0 || last - first < 3 || last >= p.count)
             continue;
-        for (int l = first + 1; l <= last; ++l) {
+        for (int l = first + 1; l <= last && work < kStemInkBudget; ++l) {
             const int m = l == last ? first + 1 : l + 1;
             if (!(p.flags[l] & int32_t(kStemCornerPoint)) || !(p.flags[m] & int32_t(kStemCornerPoint)))
                 continue;
@@ -98,7 +99,7 @@ int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams
             const double off = inkSign * length / 4;
             const double mx = (p.x[l] + p.x[m]) / 2 + (axis == 1 ? off : 0);
             const double my = (p.y[l] + p.y[m]) / 2 + (axis == 0 ? off : 0);
-            if (!stem_in_ink(t, mx, my))
+            if (!stem_in_ink(t, g->firstContour, g->lastContour, mx, my, &work))
                 continue;
             // Lower coordinate first, as the edge pairing writes its rows.
             const double *u = axis == 0 ? p.x : p.y;

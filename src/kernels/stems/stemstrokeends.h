@@ -13,5 +13,6 @@
 // side, reaching at least the segment's length away from it, the two within 35
 // degrees of each other (wider apart they meet at an apex); two sides that
 // are both axis edges are left to the edge pairing. Rows that do not fit
-// the table's room are left out. Always 0.
+// the table's room are left out; the ink side is the group's, and the search
+// of a group stops after kStemInkBudget points visited. Always 0.
 int stemstrokeends(const StemPointTable *t, StemWorkTable3 *w3, const StemParams *params, const StemGroup *g);
