@@ -101,48 +101,39 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                 // A little way out along the flat side, where it alone is near.
                 const double gap = std::fmin(0.005 * unit, 0.25 * std::fabs(u[a] - u[c]));
                 const double u0 = u[c] + (u[a] > u[c] ? gap : -gap);
-                // The flat side's crossing of the line u = u0, then the nearest
-                // crossings beyond it on either side, within the widest stem.
-                Crossing own{0, 0, 0, false}, above{0, 0, 0, false}, below{0, 0, 0, false};
-                for (int pass = 0; pass < 2 && (pass == 0 || own.found); ++pass)
-                    for (int j = g->firstContour < 0 ? 0 : g->firstContour; j <= g->lastContour && j < t->contourCount; ++j) {
-                        Cycle oc{};
-                        contour_bounds(t->contourEnds, j, &oc.first, &oc.last);
-                        if (oc.first < 0 || oc.last <= oc.first || oc.last >= p.count)
+                // Along the line u = u0: where the flat side crosses it, the
+                // nearest crossings of the group's outline beyond that on either
+                // side (within the widest stem), and by the count of those above
+                // (even-odd) whether the ink lies above the flat side or below.
+                const double ownV = v[c] + (u0 - u[c]) * (v[a] - v[c]) / (u[a] - u[c]);
+                Crossing above{0, 0, 0, false}, below{0, 0, 0, false};
+                int crossedAbove = 0;
+                for (int j = g->firstContour < 0 ? 0 : g->firstContour; j <= g->lastContour && j < t->contourCount;
+                     ++j) {
+                    Cycle oc{};
+                    contour_bounds(t->contourEnds, j, &oc.first, &oc.last);
+                    if (oc.first < 0 || oc.last <= oc.first || oc.last >= p.count)
+                        continue;
+                    work += oc.last - oc.first;
+                    for (int i = oc.first + 1; i <= oc.last; ++i) {
+                        const double ua = u[i - 1], ub = u[i];
+                        if ((ua <= u0) == (ub <= u0))
                             continue;
-                        work += oc.last - oc.first;
-                        for (int i = oc.first + 1; i <= oc.last; ++i) {
-                            const double ua = u[i - 1], ub = u[i];
-                            if ((ua <= u0) == (ub <= u0))
-                                continue;
-                            const double cv = v[i - 1] + (u0 - ua) * (v[i] - v[i - 1]) / (ub - ua);
-                            const int ea = oc.same(i - 1), eb = i;
-                            const bool flatSide = j == k && ((ea == c && eb == a) || (ea == a && eb == c));
-                            if (pass == 0) {
-                                if (flatSide)
-                                    own = {cv, ea, eb, true};
-                                continue;
-                            }
-                            if (flatSide || std::fabs(cv - own.v) > widest)
-                                continue;
-                            if (cv > own.v && (!above.found || cv < above.v))
-                                above = {cv, ea, eb, true};
-                            if (cv < own.v && (!below.found || cv > below.v))
-                                below = {cv, ea, eb, true};
-                        }
+                        const int ea = oc.same(i - 1), eb = i;
+                        if (j == k && ((ea == c && eb == a) || (ea == a && eb == c)))
+                            continue;
+                        const double cv = v[i - 1] + (u0 - ua) * (v[i] - v[i - 1]) / (ub - ua);
+                        crossedAbove += cv > ownV;
+                        if (std::fabs(cv - ownV) > widest)
+                            continue;
+                        if (cv > ownV && (!above.found || cv < above.v))
+                            above = {cv, ea, eb, true};
+                        if (cv < ownV && (!below.found || cv > below.v))
+                            below = {cv, ea, eb, true};
                     }
-                if (!own.found)
-                    continue;
-                // The ink lies between the flat side and one of the two.
-                auto inkTowards = [&](const Crossing &x) {
-                    if (!x.found)
-                        return false;
-                    const double mv = (own.v + x.v) / 2;
-                    return axis == 0 ? stem_in_ink(t, g->firstContour, g->lastContour, u0, mv, &work)
-                                     : stem_in_ink(t, g->firstContour, g->lastContour, mv, u0, &work);
-                };
-                const bool up = inkTowards(above), down = inkTowards(below);
-                if (up == down)
+                }
+                const bool up = crossedAbove % 2 == 1;
+                if (!(up ? above.found : below.found))
                     continue;
                 const Crossing &far = up ? above : below;
                 // What the far crossing meets gives the stem's other side.
