@@ -429,9 +429,13 @@ TEST(CffAutohintFonts, LatinLettersAgainstPsautohint)
     std::printf("psautohint's stems matched within 1 unit: vertical %d of %d (%.1f %%), horizontal %d of %d "
                 "(%.1f %%)\n",
                 vMatched, vTotal, vShare, hMatched, hTotal, hShare);
-    // The stems it adds at serif ends and on diagonal letters our recognition
-    // does not find: the share stands at 72 %, short of a goal of 90 %.
-    EXPECT_GE(vShare, 70.0);
+    // The stems it adds across the serifs of diagonal letters (v, w, x, y,
+    // V, W) our recognition does not find, and it measures a stroke end with
+    // a slanted side at the side's middle: the share stands at 77 % (72 %
+    // before stroke ends and flat corners became hints), short of a goal of
+    // 90 %. The horizontal share went from 56 % to 75 %.
+    EXPECT_GE(vShare, 75.0);
+    EXPECT_GE(hShare, 70.0);
 }
 
 // 300 glyphs of a CJK font marked for autohinting, the others copied with
