@@ -129,12 +129,12 @@ void QZOVffOTFMainNode::buildUnicodeCache()
     if (!m_unicode)
         return;
     // Each glyph gets the first BMP code that maps to it, else the first
-    // supplementary one.
+    // supplementary one. A code mapped to glyph 0 is a code without glyph.
     if (m_bmpUnicodeIndex >= 0) {
         const CmapMappingList &list = cmap->subtables[m_bmpUnicodeIndex].mappings;
         for (uint32_t i = 0; i < list.count; ++i) {
             const CmapMapping &m = list.entries[i];
-            if (m.glyph < n && m_unicode[m.glyph] == 0)
+            if (m.glyph > 0 && m.glyph < n && m_unicode[m.glyph] == 0)
                 m_unicode[m.glyph] = int32_t(m.code & 0xFFFF);
         }
     }
@@ -142,7 +142,7 @@ void QZOVffOTFMainNode::buildUnicodeCache()
         const CmapMappingList &list = cmap->subtables[m_fullUnicodeIndex].mappings;
         for (uint32_t i = 0; i < list.count; ++i) {
             const CmapMapping &m = list.entries[i];
-            if (m.glyph < n && m_unicode[m.glyph] == 0 && m.code > 0xFFFF)
+            if (m.glyph > 0 && m.glyph < n && m_unicode[m.glyph] == 0 && m.code > 0xFFFF)
                 m_unicode[m.glyph] = int32_t(m.code);
         }
     }

@@ -222,11 +222,8 @@ TEST_P(RealFontNames, UnicodeLookupsAgreeWithFreeType)
         if (gid < expected.size() && expected[gid] == 0 && code != 0)
             expected[gid] = int32_t(code);
     }
-    // FreeType's walk leaves out codes mapped to glyph 0.
-    if (font->unicodeOfGlyph(0) > 0) {
-        EXPECT_EQ(FT_Get_Char_Index(face, FT_ULong(font->unicodeOfGlyph(0))), 0u);
-        expected[0] = font->unicodeOfGlyph(0);
-    }
+    // A code mapped to glyph 0 has no glyph (DejaVuSans's cmap maps U+02F4
+    // there), so glyph 0 shows no code, as in FreeType's walk.
     for (FT_Long g = 0; g < face->num_glyphs; ++g) {
         ASSERT_EQ(font->unicodeOfGlyph(int(g)), expected[size_t(g)]) << "glyph " << g;
         if (!font->cachedGlyphName(int(g))) {
