@@ -7,7 +7,9 @@
 
 #include "otfdiffdisplay.h"
 #include "otffontdisplay.h"
+#include "otfglyfcopytool.h"
 #include "otfglyfdisplay.h"
+#include "glyphdatacopy.h"
 #include "pivracharactermainwindow.h"
 #include "otfkerndisplay.h"
 #include "qzovffcharcomptool.h"
@@ -78,9 +80,6 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
             menu->addSeparator();
         m_tools[i] = new QAction(tr(texts[i]), this);
         menu->addAction(m_tools[i]);
-        // The windows of the other entries are not built yet.
-        m_tools[i]->setEnabled(i == FontViewer || i == GlyphViewer || i == SideBySideViewer || i == KernViewer || i == LayoutViewer ||
-                               i == Checker || i == GlyphEditor || i == TableComparator || i == BitmapViewer);
     }
     connect(m_tools[FontViewer], &QAction::triggered, this, &PivraMainWindow::toolFontView);
     connect(m_tools[GlyphEditor], &QAction::triggered, this, &PivraMainWindow::toolGlyphEdit);
@@ -101,6 +100,9 @@ PivraMainWindow::PivraMainWindow(QWidget *parent) : QZOVffBrowserMainWindow(pare
         return path;
     });
     connect(m_tools[TableComparator], &QAction::triggered, this, &PivraMainWindow::toolCompareView);
+    connect(m_tools[GlyphCopyTool], &QAction::triggered, this, &PivraMainWindow::toolGlyfCopy);
+    // The copy between fonts lives above the viewers' floor.
+    OTFGlyfCopyTool::setCopier(copyGlyphData);
     m_toolsMenuAction = menuBar()->insertMenu(helpMenuAction(), menu);
     // This program makes no new files.
     fileNewAction()->setVisible(false);
@@ -314,6 +316,19 @@ void PivraMainWindow::toolCompareView()
     const FontTarget target = currentFontTarget();
     if (target.found)
         makeTableComparator(target.file, target.fontIndex);
+}
+
+OTFGlyfCopyTool *PivraMainWindow::makeGlyphCopyTool()
+{
+    auto *tool = new OTFGlyfCopyTool(nullptr, Qt::Window);
+    tool->setAttribute(Qt::WA_DeleteOnClose);
+    tool->show();
+    return tool;
+}
+
+void PivraMainWindow::toolGlyfCopy()
+{
+    makeGlyphCopyTool();
 }
 
 void PivraMainWindow::makeGlyphViewWindow(QZOVffFile *file, const char *path)

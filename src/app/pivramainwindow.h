@@ -6,6 +6,7 @@
 
 class OTFDiffDisplay;
 class OTFFontDisplay;
+class OTFGlyfCopyTool;
 class OTFGlyfDisplay;
 class OTFKernDisplay;
 class OTFBitmapDisplay2;
@@ -54,6 +55,8 @@ public:
                                               OTFFontDisplay *from = nullptr);
     // Null when the file is no sfnt font; the window closes with its file.
     OTFDiffDisplay *makeTableComparator(QZOVffFile *file, int fontIndex);
+    // Bound to no file: it follows the list of open files.
+    OTFGlyfCopyTool *makeGlyphCopyTool();
 
 public slots:
     void toolFontView();
@@ -65,6 +68,7 @@ public slots:
     void toolBitmapView();
     void toolGlyphEdit();
     void toolCompareView();
+    void toolGlyfCopy();
     // A glyph picked in a font viewer: the glyph viewer, or with Shift held
     // the glyph editor.
     void makeGlyphViewWindow(QZOVffFile *file, const char *path);

@@ -610,7 +610,7 @@ TEST_F(Tools, TenEntriesStandBetweenViewAndHelpInTheirOrder)
         {"Font Viewer", true},       {"Glyph Viewer", true},          {"Side by Side Viewer", true},
         {"Embedded Bitmap Viewer", true}, {"'kern' Table Viewer", true}, {"'GPOS'/'GSUB' Table Viewer", true},
         {nullptr, false},            {"Consistency Checker", true},    {"Table Comparator", true},
-        {"Glyph Copy Tool", false},  {"Glyph Editor", true},
+        {"Glyph Copy Tool", true},   {"Glyph Editor", true},
     };
     const QList<QAction *> entries = main()->toolsMenuAction()->menu()->actions();
     ASSERT_EQ(entries.size(), qsizetype(std::size(expected)));
