@@ -103,7 +103,9 @@ TEST_F(GlyphCopyWindow, TheToolsEntryCopiesAGlyphAppendedAndSupersedingAndTheSav
     ASSERT_NE(main(), nullptr);
     const QString serif = writableCopy(fonts, kFreeSerif, QStringLiteral("serif.otf"));
     const QString sans = writableCopy(fonts, kLiberationSans, QStringLiteral("sans.ttf"));
-    dialogs->openNames = {QString::fromLatin1(kDejaVu), serif, sans};
+    // Copies only: the tests run as a user who may write the installed fonts.
+    const QString dejavu = writableCopy(fonts, kDejaVu, QStringLiteral("dejavu.ttf"));
+    dialogs->openNames = {dejavu, serif, sans};
     main()->fileOpenAction()->trigger();
     ASSERT_NE(fileOf(sans), nullptr);
     main()->toolAction(PivraMainWindow::GlyphCopyTool)->trigger();
@@ -115,7 +117,7 @@ TEST_F(GlyphCopyWindow, TheToolsEntryCopiesAGlyphAppendedAndSupersedingAndTheSav
     EXPECT_TRUE(tool->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(tool->m_source_font_combo->count(), 3);
 
-    tool->m_source_font_combo->setCurrentIndex(comboIndex(tool->m_source_font_combo, QString::fromLatin1(kDejaVu)));
+    tool->m_source_font_combo->setCurrentIndex(comboIndex(tool->m_source_font_combo, dejavu));
     confirm(tool->m_source_unicode_edit, QStringLiteral("e4"));
     takeMessages();
 
@@ -158,6 +160,47 @@ TEST_F(GlyphCopyWindow, TheToolsEntryCopiesAGlyphAppendedAndSupersedingAndTheSav
     }
     const std::string messages = takeMessages();
     EXPECT_EQ(messages.find("[ERROR]"), std::string::npos) << messages;
+}
+
+// A target without write permission is refused before anything is copied
+// (the copy's own tests show it; the tests here may run as a user who
+// writes every file).
+TEST_F(GlyphCopyWindow, RefusedCopiesAreReportedAndLeaveTheTargetAsItWas)
+{
+    ASSERT_NE(main(), nullptr);
+    const QString sans = writableCopy(fonts, kLiberationSans, QStringLiteral("sans.ttf"));
+    dialogs->openNames = {sans};
+    main()->fileOpenAction()->trigger();
+    QZOVffFile *own = fileOf(sans);
+    ASSERT_NE(own, nullptr);
+    OTFGlyfCopyTool *tool = main()->makeGlyphCopyTool();
+    const int count = qobject_cast<QZOVffOTF *>(own)->fontNode(0)->numGlyphs();
+    takeMessages();
+    const struct {
+        bool instructions;
+        QString box;
+    } cases[] = {
+        {true, QStringLiteral("[ERROR] Glyph Copy Tool failure : refused to copy GID 36 to itself.")},
+        // Without its instructions a glyph may supersede itself; the file is saved.
+        {false, QStringLiteral("Save changes to file \"%1\"?").arg(own->filePath())},
+    };
+    tool->m_supersede_checkbox->setChecked(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        boxes.clear();
+        confirm(tool->m_source_gid_edit, QStringLiteral("36"));
+        confirm(tool->m_target_gid_edit, QStringLiteral("36"));
+        tool->m_copy_instructions_checkbox->setChecked(c.instructions);
+        QTest::mouseClick(tool->m_copy_button, Qt::LeftButton);
+        EXPECT_EQ(boxes, QStringList{c.box});
+        EXPECT_FALSE(own->isChanged());
+        EXPECT_EQ(qobject_cast<QZOVffOTF *>(own)->fontNode(0)->numGlyphs(), count);
+    }
+    const std::string messages = takeMessages();
+    EXPECT_NE(messages.find("[ERROR] Glyph Copy Tool failure : refused to copy GID 36 to itself."), std::string::npos)
+        << messages;
+    EXPECT_TRUE(otsAccepts(sans));
+    tool->close();
 }
 
 } // namespace
