@@ -2,6 +2,7 @@
 
 #include "interpolationdrivers.h"
 #include "qzoveditorinstall.h"
+#include "qzovgraphicseditorview.h"
 #include "qzovffcharacter.h"
 #include "qzovffcharacteritem.h"
 #include "qzovfffile.h"
@@ -14,19 +15,57 @@
 #include "rwbselectedit.h"
 
 #include <QCoreApplication>
+#include <QGraphicsObject>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 
 #include <cstdio>
 
+// The contours picked for one source, drawn over the edited glyph.
+class QZOVInterpolMarks : public QGraphicsObject
+{
+public:
+    QZOVInterpolMarks(QGraphicsItem *parent, const QColor &color) : QGraphicsObject(parent), m_color(color) {}
+    void setPath(const QPainterPath &path)
+    {
+        prepareGeometryChange();
+        m_path = path;
+    }
+    const QPainterPath &path() const { return m_path; }
+    QRectF boundingRect() const override { return m_path.boundingRect().adjusted(-4, -4, 4, 4); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        QPen pen(m_color, 3);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(m_path);
+    }
+
+private:
+    QPainterPath m_path;
+    QColor m_color;
+};
+
 namespace {
 
-// Only the contours a selection names stay in the record; an empty one
-// keeps them all.
+// Only the contours of the set stay in the record.
 void keepContours(RwbCharacter *rec, const ZOVIndexSelection &contours)
 {
     for (int c = rwb_get_contour_count(rec) - 1; c >= 0; --c)
         if (!contours.contains(uint32_t(c)))
             rwb_delete_contour(rec, c);
 }
+
+QZOVOutlineSelection contourLevel(const ZOVIndexSelection &points)
+{
+    QZOVOutlineSelection s(QZOVOutlineSelection::Contours);
+    s.add(points);
+    return s;
+}
+
+// A double click picks the nearest contour wherever it is.
+constexpr int kAnywherePixels = 1000000;
 
 } // namespace
 
@@ -42,6 +81,8 @@ QZOVffFuncCharInterpol::QZOVffFuncCharInterpol(QZOVffCharacterItem *item, QZOVGr
 QZOVffFuncCharInterpol::~QZOVffFuncCharInterpol()
 {
     dropPrepared();
+    for (QPointer<QZOVInterpolMarks> &m : m_marks)
+        delete m.data();
 }
 
 void QZOVffFuncCharInterpol::dropPrepared()
@@ -68,9 +109,20 @@ void QZOVffFuncCharInterpol::updateActivities()
         if (on)
             syncSource(i);
     }
+    setActivity(inGlyphActive(), MouseDoubleClickActivity | MousePressActivity);
+    if (!inGlyphActive() && m_pending) {
+        m_pending = false;
+        notifyEditor();
+    }
+    updateMarks();
     prepareSources();
     if (on && (m_parameter.flags & QZOVffInterpolParameter::InGlyph))
         deselectAllPoints();
+}
+
+bool QZOVffFuncCharInterpol::inGlyphActive() const
+{
+    return isActivated() && (m_parameter.flags & QZOVffInterpolParameter::InGlyph);
 }
 
 void QZOVffFuncCharInterpol::syncSource(int i)
@@ -90,11 +142,8 @@ void QZOVffFuncCharInterpol::syncSource(int i)
     if (glyphChanged && node && p.gid[i] >= 0)
         holder->setCharInfo(unsigned(p.gid[i]));
     o = holder->outline();
-    if ((contoursChanged || glyphChanged) && o) {
-        QZOVOutlineSelection s(QZOVOutlineSelection::Contours);
-        s.add(p.contours[i]);
-        o->selection() = s;
-    }
+    if ((contoursChanged || glyphChanged) && o)
+        o->selection() = contourLevel(p.contours[i]);
 }
 
 void QZOVffFuncCharInterpol::prepareSources()
@@ -112,8 +161,9 @@ void QZOVffFuncCharInterpol::prepareSources()
             clones[i] = rwb_clone(o->rwbCharacter());
             if (!clones[i])
                 break;
-            if (m_parameter.contours[i].hasItems()) {
-                keepContours(clones[i], m_parameter.contours[i]);
+            // The selection holds the points of whole contours.
+            if (o->selection().hasItems()) {
+                keepContours(clones[i], o->contoursOf(o->selection()));
                 m_blendMode &= ~4u;
             }
         }
@@ -167,7 +217,124 @@ void QZOVffFuncCharInterpol::parameterUpdated()
     }
     for (int i = 0; i < 2; ++i)
         syncSource(i);
+    setActivity(inGlyphActive(), MouseDoubleClickActivity | MousePressActivity);
+    updateMarks();
     prepareSources();
+}
+
+int QZOVffFuncCharInterpol::sourceOfMouseEvent(const QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        return event->modifiers() & Qt::ShiftModifier ? 1 : 0;
+    return event->button() == Qt::MiddleButton ? 1 : -1;
+}
+
+bool QZOVffFuncCharInterpol::pick(QZOVffInterpolParameter &p, int i, const QGraphicsSceneMouseEvent *event,
+                                  const QPointF &at, const QPointF *to, double tolerance) const
+{
+    QZOVOutline *o = outline();
+    QZOVffCharacterItem *item = characterItem();
+    if (!o || !item)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (p.file[k].data() != fileNode() || p.fontIndex[k] != fontIndex() || p.gid[k] != glyphId())
+            return false;
+    const bool add = event->modifiers() & Qt::ControlModifier;
+    int flags = 1 | (add ? QZOVOutline::HitToggle : QZOVOutline::HitReplace) |
+                (to ? QZOVOutline::HitRectangle : QZOVOutline::HitClick);
+    const QZOVOutlineSelection current = contourLevel(p.contours[i]);
+    QZOVOutlineSelection result(QZOVOutlineSelection::Contours);
+    const QPointF ip = item->mapFromScene(at);
+    const QPointF iq = to ? item->mapFromScene(*to) : QPointF();
+    const bool changed = o->hitTest(&result, &flags, &current, &ip, to ? &iq : nullptr, tolerance,
+                                    &item->paintMapping());
+    // A click hits when it meets a point; a rectangle when it holds a
+    // contour, or, adding, when it changes the set.
+    const bool hit = to ? changed && (add || result.hasItems()) : (flags & QZOVOutline::HitPointFound) != 0;
+    if (hit)
+        p.contours[i] = ZOVIndexSelection(result);
+    return hit;
+}
+
+void QZOVffFuncCharInterpol::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const int i = sourceOfMouseEvent(event);
+    if (!inGlyphActive() || i < 0) {
+        event->ignore();
+        return;
+    }
+    QZOVffInterpolParameter p = m_parameter;
+    if (!pick(p, i, event, event->scenePos(), nullptr, pickTolerance(event, -1))) {
+        m_pending = true;
+        notifyEditor();
+    }
+    setParameter(p);
+    event->accept();
+}
+
+void QZOVffFuncCharInterpol::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    const int i = sourceOfMouseEvent(event);
+    if (!inGlyphActive() || i < 0) {
+        event->ignore();
+        return;
+    }
+    QZOVffInterpolParameter p = m_parameter;
+    if (pick(p, i, event, event->scenePos(), nullptr, pickTolerance(event, kAnywherePixels)))
+        setParameter(p);
+    event->accept();
+}
+
+void QZOVffFuncCharInterpol::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    const int i = sourceOfMouseEvent(event);
+    if (!inGlyphActive() || i < 0) {
+        QZOVffFuncCharParDockTool::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_pending) {
+        QZOVffInterpolParameter p = m_parameter;
+        const QPointF to = event->scenePos();
+        if (pick(p, i, event, event->buttonDownScenePos(event->button()), &to, 0))
+            setParameter(p);
+        m_pending = false;
+        notifyEditor();
+    }
+    event->accept();
+}
+
+void QZOVffFuncCharInterpol::updateViewAttributes(QWidget *view, bool remove)
+{
+    QZOVffFuncCharParDockTool::updateViewAttributes(view, remove);
+    if (auto *editorView = qobject_cast<QZOVGraphicsEditorView *>(view))
+        editorView->showRectRubberBand(!remove && m_pending);
+}
+
+QPainterPath QZOVffFuncCharInterpol::markPath(int i) const
+{
+    return i >= 0 && i < 2 && m_marks[i] ? m_marks[i]->path() : QPainterPath();
+}
+
+void QZOVffFuncCharInterpol::updateMarks()
+{
+    QZOVffCharacterItem *item = characterItem();
+    QZOVOutline *o = outline();
+    static const QColor colors[2] = {QColor(230, 40, 40), QColor(30, 90, 230)};
+    for (int i = 0; i < 2; ++i) {
+        QPainterPath path;
+        if (inGlyphActive() && o && item) {
+            const ZOVIndexSelection contours = o->contoursOf(contourLevel(m_parameter.contours[i]));
+            for (int r = 0; r < contours.rangeCount(); ++r)
+                for (uint32_t c = contours.rangeFirst(r); c <= contours.rangeLast(r); ++c)
+                    o->addContourToPath(&path, int(c), &item->paintMapping());
+        }
+        if (!m_marks[i] && item && !path.isEmpty())
+            m_marks[i] = new QZOVInterpolMarks(item, colors[i]);
+        if (m_marks[i]) {
+            m_marks[i]->setPath(path);
+            m_marks[i]->setVisible(!path.isEmpty());
+        }
+    }
 }
 
 QZOVOutline *QZOVffFuncCharInterpol::editOutline(QZOVOutline *o)
@@ -273,6 +440,7 @@ void QZOVffFuncCharInterpol::characterUpdated()
     setParameter(p);
     if (isActivated() && (m_parameter.flags & QZOVffInterpolParameter::InGlyph))
         deselectAllPoints();
+    updateMarks();
 }
 
 void QZOVffFuncCharInterpol::watchBaseFormat()
@@ -286,15 +454,14 @@ void QZOVffFuncCharInterpol::watchBaseFormat()
             continue;
         if (m_parameter.gid[i] >= 0)
             holder->setCharInfo(unsigned(m_parameter.gid[i]));
-        if (QZOVOutline *o = holder->outline()) {
-            QZOVOutlineSelection s(QZOVOutlineSelection::Contours);
-            s.add(m_parameter.contours[i]);
-            o->selection() = s;
-        }
+        if (QZOVOutline *o = holder->outline())
+            o->selection() = contourLevel(m_parameter.contours[i]);
         reloaded = true;
     }
-    if (reloaded)
+    if (reloaded) {
+        updateMarks();
         prepareSources();
+    }
 }
 
 void QZOVffFuncCharInterpol::exchangeSettings(bool write)
