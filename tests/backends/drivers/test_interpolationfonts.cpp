@@ -1,0 +1,226 @@
+// The interpolation back-end over every glyph pair of DejaVuSans and
+// DejaVuSans-Bold, beside fontTools' varLib.interpolatable: where fontTools
+// finds a pair compatible the back-end agrees and the blend at 0.5 is the
+// point-wise mean; where fontTools reports only a wrong start point or
+// contour order, preparation makes nearly every pair compatible. Both sides
+// see the same cubic outlines with components drawn in place: fontTools
+// counts a run of quadratic arcs as one segment whatever its length.
+#include "interpolationfixtures.h"
+
+#include "interpolationdrivers.h"
+#include "realfonts.h"
+
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Per glyph name both fonts have: its index in each and the kinds of
+// problem fontTools finds ("-" for none).
+const char *kProblems = R"PY(
+from fontTools.ttLib import TTFont
+from fontTools.pens.basePen import BasePen
+from fontTools.varLib.interpolatable import test
+# Both sides see the same outlines: components drawn in place and each
+# quadratic arc raised to one cubic, as the back-end's records hold them.
+class Cubic(BasePen):
+    def __init__(self, glyphset, out):
+        super().__init__(glyphset)
+        self.out = out
+    def _moveTo(self, p): self.out.moveTo(p)
+    def _lineTo(self, p): self.out.lineTo(p)
+    def _curveToOne(self, a, b, c): self.out.curveTo(a, b, c)
+    def _closePath(self): self.out.closePath()
+    def _endPath(self): self.out.endPath()
+class Glyph:
+    def __init__(self, glyphset, name): self.glyphset, self.name = glyphset, name
+    def draw(self, pen, **kw): self.glyphset[self.name].draw(Cubic(self.glyphset, pen))
+class Glyphs(dict):
+    def __init__(self, font):
+        gs = font.getGlyphSet()
+        super().__init__((n, Glyph(gs, n)) for n in font.getGlyphOrder())
+a, b = (TTFont(l.strip()) for l in open('fonts.txt'))
+names = [n for n in a.getGlyphOrder() if n in set(b.getGlyphOrder())]
+problems = test([Glyphs(a), Glyphs(b)], glyphs=names, names=['a', 'b'])
+for n in names:
+    kinds = sorted(set(p['type'] for p in problems.get(n, [])))
+    print(n, a.getGlyphID(n), b.getGlyphID(n), ','.join(kinds) or '-')
+)PY";
+
+// A glyph's outline as BE points, quadratic arcs raised to cubic ones
+// exactly: 12 first, 13 on-curve, 14 control, each contour closed on its
+// first point.
+struct Collect {
+    Points *out;
+    FT_Vector last;
+};
+
+int moveTo(const FT_Vector *to, void *user)
+{
+    auto *c = static_cast<Collect *>(user);
+    c->out->add(12, float(to->x), float(to->y));
+    c->last = *to;
+    return 0;
+}
+
+int lineTo(const FT_Vector *to, void *user)
+{
+    auto *c = static_cast<Collect *>(user);
+    c->out->add(13, float(to->x), float(to->y));
+    c->last = *to;
+    return 0;
+}
+
+int conicTo(const FT_Vector *control, const FT_Vector *to, void *user)
+{
+    auto *c = static_cast<Collect *>(user);
+    const double qx = double(control->x), qy = double(control->y);
+    c->out->add(14, float(c->last.x + 2.0 / 3 * (qx - c->last.x)), float(c->last.y + 2.0 / 3 * (qy - c->last.y)));
+    c->out->add(14, float(to->x + 2.0 / 3 * (qx - to->x)), float(to->y + 2.0 / 3 * (qy - to->y)));
+    c->out->add(13, float(to->x), float(to->y));
+    c->last = *to;
+    return 0;
+}
+
+int cubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user)
+{
+    auto *c = static_cast<Collect *>(user);
+    c->out->add(14, float(c1->x), float(c1->y));
+    c->out->add(14, float(c2->x), float(c2->y));
+    c->out->add(13, float(to->x), float(to->y));
+    c->last = *to;
+    return 0;
+}
+
+struct Glyphs {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    explicit Glyphs(const char *path)
+    {
+        if (FT_Init_FreeType(&lib) == 0)
+            FT_New_Face(lib, path, 0, &face);
+    }
+    ~Glyphs()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+    // The record of glyph g on its font's origin, or null for an empty glyph.
+    RecordPtr record(int g) const
+    {
+        RecordPtr none(nullptr, [](RwbCharacter *) {});
+        if (!face || FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+            return none;
+        Points p;
+        Collect c{&p, {0, 0}};
+        const FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+        if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &c) != 0)
+            return none;
+        RecordPtr r = beRecord(p);
+        float xmin = p.x[0];
+        for (float x : p.x)
+            xmin = std::min(xmin, x);
+        rwb_set_number_and_widths(r.get(), g, double(face->glyph->metrics.horiAdvance), xmin);
+        return r;
+    }
+};
+
+struct Pair {
+    std::string name;
+    int a, b;
+    std::string problems;
+};
+
+std::vector<Pair> fontToolsPairs()
+{
+    std::vector<Pair> pairs;
+    std::istringstream in(runPython(kProblems, {{"fonts.txt", std::string(kDejaVuSans) + "\n" + kDejaVuSansBold + "\n"}}));
+    Pair p;
+    while (in >> p.name >> p.a >> p.b >> p.problems)
+        pairs.push_back(p);
+    return pairs;
+}
+
+TEST(InterpolationFonts, TheBackEndAgreesWithFontToolsOnDejaVuSansAgainstItsBold)
+{
+    const std::vector<Pair> pairs = fontToolsPairs();
+    ASSERT_GT(pairs.size(), 5000u);
+    Glyphs regular(kDejaVuSans), bold(kDejaVuSansBold);
+    ASSERT_TRUE(regular.face && bold.face);
+    int compatible = 0, agreed = 0, blended = 0, reordered = 0, mended = 0;
+    std::vector<std::string> disagreements, unmended;
+    for (const Pair &p : pairs) {
+        RecordPtr a = regular.record(p.a), b = bold.record(p.b);
+        if (!a || !b)
+            continue;
+        if (p.problems == "-") {
+            ++compatible;
+            if (rwb_interpol_compatible(a.get(), b.get()) != 1) {
+                disagreements.push_back(p.name);
+                continue;
+            }
+            ++agreed;
+            // Mode 0 anchors nothing: the blend is the mean on the target's origin.
+            RecordPtr t = newRecord();
+            rwb_set_format(t.get(), RWB_FORMAT_BE);
+            const float half = 0.5f, zero = 0;
+            const unsigned mode = 0;
+            const float sa = rwb_get_xmin(a.get()) - float(rwb_get_lsb(a.get()));
+            const float sb = rwb_get_xmin(b.get()) - float(rwb_get_lsb(b.get()));
+            const float st = rwb_get_xmin(t.get()) - float(rwb_get_lsb(t.get()));
+            if (rwb_interpolate(t.get(), a.get(), b.get(), &half, &half, &zero, &zero, &mode) != 0)
+                continue;
+            const int n = rwb_get_point_count(a.get());
+            bool mean = rwb_get_point_count(t.get()) == n;
+            for (int i = 0; mean && i < n; ++i)
+                mean = std::abs(t->x[i] - ((a->x[i] + st - sa) + (b->x[i] + st - sb)) / 2) <= 0.01f &&
+                       std::abs(t->y[i] - (a->y[i] + b->y[i]) / 2) <= 0.01f;
+            blended += mean;
+            continue;
+        }
+        // Only the start point or the contour order differ: Complex mends it.
+        std::istringstream kinds(p.problems);
+        std::string kind;
+        bool order = true;
+        while (std::getline(kinds, kind, ','))
+            order = order && (kind == "wrong_start_point" || kind == "contour_order");
+        if (!order)
+            continue;
+        ++reordered;
+        testing::internal::CaptureStdout();
+        const bool ok = rwb_interpol_prepare(a.get(), b.get()) == 0 && rwb_interpol_compatible(a.get(), b.get()) == 1;
+        testing::internal::GetCapturedStdout();
+        if (ok)
+            ++mended;
+        else
+            unmended.push_back(p.name);
+    }
+    std::string names;
+    for (const std::string &n : disagreements)
+        names += " " + n;
+    std::string left;
+    for (const std::string &n : unmended)
+        left += " " + n;
+    std::printf("compatible for fontTools %d, agreed %d, mean within 0.01 %d; start point or order only %d, "
+                "compatible after preparation %d, not:%s\n",
+                compatible, agreed, blended, reordered, mended, left.c_str());
+    ASSERT_GT(compatible, 2000);
+    EXPECT_GE(agreed * 100, compatible * 99) << names;
+    EXPECT_EQ(blended, agreed);
+    EXPECT_GT(reordered, 0);
+    // Eight contours (currency, uni0257, uni02A3, uni1554-uni1556, uni2268,
+    // uni2269) keep point types that no start point lines up.
+    EXPECT_GE(mended * 100, reordered * 98) << left;
+}
+
+} // namespace
