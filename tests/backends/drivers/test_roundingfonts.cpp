@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <unistd.h>
@@ -297,3 +299,166 @@ TEST(RoundingFonts, CurvesAwayFromRoundedCornersComeBackAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+struct Corner {
+    double cx, cy, ox, oy, tangent;
+};
+
+// The corners of a polygon contour (closed by a repeat of its first point)
+// with the centre of the circle of radius r tangent to both edges and the
+// distance of the tangent points from the corner.
+std::vector<Corner> cornersOf(const std::vector<float> &x, const std::vector<float> &y, double r)
+{
+    std::vector<Corner> out;
+    const int n = int(x.size()) - 1;
+    for (int i = 0; i < n; ++i) {
+        const int p = (i + n - 1) % n, q = (i + 1) % n;
+        double ax = x[size_t(p)] - x[size_t(i)], ay = y[size_t(p)] - y[size_t(i)];
+        double bx = x[size_t(q)] - x[size_t(i)], by = y[size_t(q)] - y[size_t(i)];
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        ax /= la, ay /= la, bx /= lb, by /= lb;
+        const double half = std::acos(std::clamp(ax * bx + ay * by, -1.0, 1.0)) / 2;
+        const double mx = ax + bx, my = ay + by, lm = std::hypot(mx, my);
+        out.push_back({x[size_t(i)], y[size_t(i)], x[size_t(i)] + mx / lm * r / std::sin(half),
+                       y[size_t(i)] + my / lm * r / std::sin(half), r / std::tan(half)});
+    }
+    return out;
+}
+
+// Points along an outline of explicit on-curve points (12 first, 13 on,
+// 14 off): one off-curve point makes a quadratic arc, two a cubic one.
+std::vector<std::pair<double, double>> samples(const RwbCharacter *r)
+{
+    std::vector<std::pair<double, double>> out;
+    const int n = rwb_get_point_count(r);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (r->types[i] == 14 || r->types[i + 1] == 12)
+            continue;
+        if (r->types[i + 1] != 14) {
+            for (int k = 0; k < 16; ++k)
+                out.emplace_back(r->x[i] + (r->x[i + 1] - r->x[i]) * k / 16.0,
+                                 r->y[i] + (r->y[i + 1] - r->y[i]) * k / 16.0);
+            continue;
+        }
+        if (i + 3 < n && r->types[i + 2] == 14) {
+            for (int k = 0; k < 16; ++k) {
+                const double t = k / 16.0, u = 1 - t;
+                out.emplace_back(u * u * u * r->x[i] + 3 * u * u * t * r->x[i + 1] + 3 * u * t * t * r->x[i + 2] +
+                                     t * t * t * r->x[i + 3],
+                                 u * u * u * r->y[i] + 3 * u * u * t * r->y[i + 1] + 3 * u * t * t * r->y[i + 2] +
+                                     t * t * t * r->y[i + 3]);
+            }
+            i += 2;
+            continue;
+        }
+        if (i + 2 >= n)
+            break;
+        for (int k = 0; k < 16; ++k) {
+            const double t = k / 16.0, u = 1 - t;
+            out.emplace_back(u * u * r->x[i] + 2 * u * t * r->x[i + 1] + t * t * r->x[i + 2],
+                             u * u * r->y[i] + 2 * u * t * r->y[i + 1] + t * t * r->y[i + 2]);
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+// The rounded corners of DejaVuSans "H" (twelve right angles) against the
+// circle of the radius tangent to both edges of each corner: the curve
+// points the rounding kernel writes lie on it, and the drawn arcs of the
+// record, cubic or quadratic, stay within a unit of it at radius 30. At
+// radius 80 the one curve each arc comes back as runs up to 2.4 units off
+// (printed, not asserted).
+TEST(RoundingFonts, TheCornersOfDejaVuSansHBecomeArcsOfTheirRadius)
+{
+    std::vector<int16_t> t;
+    std::vector<float> x, y;
+    bool found = false;
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+    if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+        found = glyphPoints(face->glyph->outline, false, t, x, y);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(t.size(), 13u) << "twelve corners, the first repeated";
+    const struct {
+        int format;
+        double radius;
+        bool withinAUnit;
+    } cases[] = {{RWB_FORMAT_BE, 30, true}, {RWB_FORMAT_QQ, 30, true}, {RWB_FORMAT_BE, 80, false},
+                 {RWB_FORMAT_QQ, 80, false}};
+    for (const auto &[format, radius, withinAUnit] : cases) {
+        SCOPED_TRACE(format);
+        SCOPED_TRACE(radius);
+        RoundingParam p;
+        p.outroc = p.outric = p.innroc = p.innric = float(radius);
+        const std::vector<Corner> corners = cornersOf(x, y, radius);
+        // What the kernel writes: the ZR points of the rounded glyph.
+        {
+            const int n = int(t.size());
+            std::vector<int16_t> table(size_t(2 + 6 * (n + 1)), 0);
+            const int tcap = int(table.size()), zcap = 30000;
+            int st = 0, zn = 0;
+            fkhzr_(t.data(), x.data(), y.data(), &n, table.data(), &tcap, &st);
+            std::vector<int16_t> zt(size_t(zcap), 0), ot(size_t(zcap), 0);
+            std::vector<float> zx(size_t(zcap), 0), zy(size_t(zcap), 0), ox(size_t(zcap), 0),
+                oy(size_t(zcap), 0);
+            ASSERT_EQ(qqtozr_round(t.data(), x.data(), y.data(), &n, table.data(), zt.data(), zx.data(), zy.data(),
+                                   &zn, &zcap),
+                      0);
+            const std::vector<int32_t> selection(size_t(zcap), 1);
+            const float merge = 10;
+            round_driver(&p, zt.data(), zx.data(), zy.data(), &zn, selection.data(), &zcap, ot.data(), ox.data(),
+                         oy.data(), &merge, &st);
+            ASSERT_EQ(st, 0);
+            int onCircle = 0;
+            for (const Corner &c : corners)
+                for (int i = 0; i < zn; ++i)
+                    if (zt[size_t(i)] == 14 && std::hypot(zx[size_t(i)] - c.cx, zy[size_t(i)] - c.cy) < c.tangent) {
+                        EXPECT_NEAR(std::hypot(zx[size_t(i)] - c.ox, zy[size_t(i)] - c.oy), radius, 0.01);
+                        ++onCircle;
+                    }
+            EXPECT_GE(onCircle, 12 * 3) << "three curve points an arc";
+        }
+        RwbCharacter *r = rwb_new();
+        rwb_set_points(r, int(t.size()), t.data(), x.data(), y.data());
+        rwb_set_format(r, format);
+        rwb_update_header(r, 0, 1);
+        testing::internal::CaptureStdout();
+        const int status = rwb_rounding(r, nullptr, &p);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, 0);
+        const auto along = samples(r);
+        int arcs = 0;
+        double worst = 0;
+        for (const Corner &c : corners) {
+            int inside = 0;
+            double nearest = 1e9;
+            for (const auto &[sx, sy] : along) {
+                const double fromCorner = std::hypot(sx - c.cx, sy - c.cy);
+                nearest = std::min(nearest, fromCorner);
+                // Nearer the corner than the tangent points: only the arc is there.
+                if (fromCorner < 0.98 * c.tangent) {
+                    ++inside;
+                    worst = std::max(worst, std::abs(std::hypot(sx - c.ox, sy - c.oy) - radius));
+                }
+            }
+            // The corner itself is cut off by the arc's middle.
+            const double middle = std::hypot(c.ox - c.cx, c.oy - c.cy) - radius;
+            arcs += inside >= 8 && std::abs(nearest - middle) <= 2.5;
+        }
+        std::printf("%s radius %.0f: %d of 12 corners rounded, farthest arc point %.3f units off the circle\n",
+                    format == RWB_FORMAT_BE ? "cubic" : "quadratic", radius, arcs, worst);
+        EXPECT_EQ(arcs, 12);
+        if (withinAUnit)
+            EXPECT_LE(worst, 1.0);
+        rwb_delete(&r);
+    }
+}
