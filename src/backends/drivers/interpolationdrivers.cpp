@@ -190,7 +190,10 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         std::vector<int16_t> table, types, btypes;
         std::vector<float> x, y, bx, by, tx, ty, work, cdx, cdy, clen;
         KxyZr view{};
-    } zr[2];
+    };
+    // Kept from call to call: fresh arrays of this size each time cost more
+    // in page faults than the correction itself.
+    static thread_local Zr zr[2];
     auto prepare = [&](Zr &z, const KxyOutline *be, int k) {
         const int capacity = std::max(10000, 8 * *be->count + 64);
         z.table.assign(6 * (n + 2) + 8, 0);
@@ -332,7 +335,8 @@ int kxycor_zr(const int *code, float *header1, KxyOutline *a, float *header2, Kx
         return fail(1);
     struct Fit {
         std::vector<float> tx, ty, work, cdx, cdy, clen;
-    } fit[2];
+    };
+    static thread_local Fit fit[2];
     for (Fit *f : {&fit[0], &fit[1]}) {
         const int cap = f == &fit[0] ? a->capacity : b->capacity;
         for (auto *v : {&f->tx, &f->ty, &f->work, &f->cdx, &f->cdy, &f->clen})

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -25,6 +26,78 @@ int16_t *entry(int16_t *table, int c)
 {
     return table + 2 + 6 * (c - 1);
 }
+
+// windcount over one closed polygon asked many times: its edges filed by
+// the bands of height they span, so a point meets only the edges of its
+// band. Only an edge whose height range holds the point's y can count for
+// it, and every such edge is in that band, so the parity is windcount's.
+class BandedPolygon
+{
+public:
+    BandedPolygon(const float *x, const float *y, int first, int last) : m_x(x), m_y(y), m_f(first - 1), m_l(last - 1)
+    {
+        m_lo = m_hi = y[m_f];
+        for (int k = m_f; k <= m_l; ++k) {
+            m_lo = std::min(m_lo, y[k]);
+            m_hi = std::max(m_hi, y[k]);
+        }
+        const int edges = m_l - m_f;
+        m_bands = std::clamp(edges / 8, 1, 128);
+        m_height = (m_hi - m_lo) / float(m_bands);
+        if (!(m_height > 0))
+            m_bands = 1;
+        m_start.assign(size_t(m_bands) + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                for (int b = 0; b < m_bands; ++b)
+                    m_start[size_t(b) + 1] += m_start[size_t(b)];
+                m_edges.resize(size_t(m_start[size_t(m_bands)]));
+                m_fill.assign(m_start.begin(), m_start.end() - 1);
+            }
+            for (int k = m_f; k < m_l; ++k) {
+                const int b0 = band(std::min(y[k], y[k + 1])), b1 = band(std::max(y[k], y[k + 1]));
+                for (int b = b0; b <= b1; ++b) {
+                    if (pass == 0)
+                        ++m_start[size_t(b) + 1];
+                    else
+                        m_edges[size_t(m_fill[size_t(b)]++)] = k;
+                }
+            }
+        }
+    }
+    // -1 inside, 1 outside, as windcount answers.
+    int wind(float X, float Y) const
+    {
+        if (m_l <= m_f || m_x[m_f] != m_x[m_l] || m_y[m_f] != m_y[m_l] || Y < m_lo || Y > m_hi)
+            return 1;
+        int crossings = 0;
+        const bool startOnRay = m_y[m_f] == Y && m_x[m_f] < X;
+        if (startOnRay) {
+            const float a = m_y[m_l - 1], b = m_y[m_f + 1];
+            crossings += (b >= Y && a < Y) || (b < Y && a >= Y);
+        }
+        const int b = band(Y);
+        for (int i = m_start[size_t(b)]; i < m_start[size_t(b) + 1]; ++i) {
+            const int k = m_edges[size_t(i)];
+            if (!(startOnRay && k == m_f))
+                crossings += windedgecrossing(m_x, m_y, k, X, Y);
+        }
+        return crossings % 2 ? -1 : 1;
+    }
+
+private:
+    int band(float v) const
+    {
+        if (m_bands == 1)
+            return 0;
+        return std::clamp(int(std::floor((v - m_lo) / m_height)), 0, m_bands - 1);
+    }
+    const float *m_x, *m_y;
+    int m_f, m_l;
+    float m_lo = 0, m_hi = 0, m_height = 0;
+    int m_bands = 1;
+    std::vector<int> m_start, m_fill, m_edges;
+};
 
 bool isOnCurve(int16_t t)
 {
@@ -175,6 +248,8 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
         firsts[c - 1] = first;
         first += uint16_t(entry(table, c)[B_COUNT]);
     }
+    // Each contour's bands, made when it is first asked to enclose another.
+    std::vector<std::unique_ptr<BandedPolygon>> banded(size_t(std::max(n, 0)));
     for (int c = 1; c <= n; ++c) {
         const int16_t *ec = entry(table, c);
         nesting[c - 1] = 0;
@@ -197,12 +272,13 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
                 continue;
             const int dfirst = firsts[d - 1];
             const int dlast = dfirst + uint16_t(ed[B_COUNT]) - 1;
+            std::unique_ptr<BandedPolygon> &polygon = banded[size_t(d - 1)];
+            if (!polygon)
+                polygon = std::make_unique<BandedPolygon>(x, y, dfirst, dlast);
             bool inside = true;
             for (int l = 1; l <= k && inside; ++l) {
                 const int p = cfirst + roundHalfAway(double(l - 1) * m / k);
-                int result = 1;
-                windcount(x, y, &dfirst, &dlast, &x[p - 1], &y[p - 1], &result);
-                inside = result == -1;
+                inside = polygon->wind(x[p - 1], y[p - 1]) == -1;
             }
             enclosing += inside;
         }
@@ -353,18 +429,24 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
             denseY.data(), &capacity, &status);
     if (status != 0)
         return 0;
-    const int af = 1, al = denseLast[0];
+    // The dense points of a lie on the edges of its flattened polygon, so
+    // the polygon answers the winding test alike at a fraction of the cost.
+    const int af = 1, al = flatLast[0];
     const int f = denseLast[0] + 1, l = denseLast[1];
     const int m = l - f;
     const int k = std::min(m, int(kInsideSamples));
     if (k < 1)
         return 0;
-    for (int i = 1; i <= k; ++i) {
+    // Most contours asked about lie outside at the first sample: the bands
+    // are made only for one that passes it.
+    int wind = 1;
+    windcount(flatX.data(), flatY.data(), &af, &al, &denseX[size_t(f - 1)], &denseY[size_t(f - 1)], &wind);
+    if (wind != -1)
+        return 0;
+    const BandedPolygon polygon(flatX.data(), flatY.data(), af, al);
+    for (int i = 2; i <= k; ++i) {
         const int p = f + roundHalfAway(double(i - 1) * m / k);
-        int wind = 1;
-        windcount(denseX.data(), denseY.data(), &af, &al, &denseX[size_t(p - 1)],
-                  &denseY[size_t(p - 1)], &wind);
-        if (wind != -1)
+        if (polygon.wind(denseX[size_t(p - 1)], denseY[size_t(p - 1)]) != -1)
             return 0;
     }
     *result = 1;
