@@ -9,6 +9,7 @@
 // one before, and of which kind it is.
 #include "contoursfuzz.h"
 #include "splinecutsfuzz.h"
+#include "contourtreesfuzz.h"
 
 #include "tgfboxes.h"
 #include "tgfcorners.h"
@@ -140,6 +141,7 @@ int fuzzContours(const uint8_t *data, size_t size)
         });
         TGF_Release_Signet(lc);
     }
+    fuzzContourTrees(s, data[0]);
     TGF_Signet *segs = TGF_Signet_Points_To_Segments(s);
     if (segs) {
         TGF_Signet_Set_Orientation(segs, outer, outer);

@@ -133,12 +133,13 @@ void rotateAbout(const Span &p, double theta, double &x, double &y)
     y = p.cy + ux * s + uy * c;
 }
 
-void spanPoint(const std::vector<Span> &list, double s, double &x, double &y)
+// The point at arc length s; `at` is the span where the search starts and ends, so that a walk
+// with growing s costs one pass over the spans.
+void spanPoint(const std::vector<Span> &list, double s, size_t &at, double &x, double &y)
 {
-    size_t i = 0;
-    while (i + 1 < list.size() && s > list[i].s1)
-        ++i;
-    const Span &p = list[i];
+    while (at + 1 < list.size() && s > list[at].s1)
+        ++at;
+    const Span &p = list[at];
     if (p.type == 1) {
         const double theta = std::fabs(p.r) > 1e-19 ? (s - p.s0) / p.r : 0;
         rotateAbout(p, theta, x, y);
@@ -167,21 +168,19 @@ double deviation(std::vector<Span> &A, const std::vector<Span> &B, double a, dou
         ratio = LB / LA;
     }
     double d = -1;
-    size_t span = 0;
+    size_t span = 0, inB = 0;
     for (int64_t k = 1; k <= n + 1; ++k) {
         double s = a0 + double(k) * step;
         if (k > 1 && !(s <= aEnd + step * 0.5 + t2))
             break;
         s = std::min(s, aEnd);
         double ax = 0, ay = 0, bx = 0, by = 0;
-        spanPoint(A, s, ax, ay);
-        spanPoint(B, std::min(s * ratio + b0, bEnd), bx, by);
+        spanPoint(A, s, span, ax, ay);
+        spanPoint(B, std::min(s * ratio + b0, bEnd), inB, bx, by);
         const double delta = (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
         if (!(delta == delta))
             return HUGE_VAL;
         d = std::max(d, delta);
-        while (span + 1 < A.size() && s > A[span].s1)
-            ++span;
         A[span].dev = std::max(A[span].dev, delta);
     }
     return d;
@@ -262,8 +261,27 @@ struct Copy {
         return true;
     }
 
+    // A closed contour that starts where a line arrives smoothly: the first run's fit must see
+    // that line, as the fit of the finished contour will, so its start point gets a point behind.
+    bool lookBehind(TGF_Point &behind) const
+    {
+        if (!walk.closed || walk.first != walk.head || walk.last->type != 0 ||
+            !TGF_LCx_Join_Smooth(walk.head, walk.last))
+            return false;
+        const TGF_Element *before = walk.head;
+        while (before->next && before->next != walk.last)
+            before = before->next;
+        if (before->next != walk.last)
+            return false;
+        behind = {TGF_POINT_TANGENT, before->x, before->y};
+        return true;
+    }
+
     void arcRun(const TGF_Element *r, const TGF_Element *q, float a, double t2)
     {
+        TGF_Point behind{0, 0, 0};
+        const bool withBehind = points.empty() && lookBehind(behind);
+        std::vector<TGF_Point> fitInput;
         const size_t k0 = std::max<size_t>(points.size(), 1);
         std::vector<Span> A = spanList(walk, r, q);
         if (A.empty())
@@ -275,8 +293,16 @@ struct Copy {
         for (;;) {
             lookAhead = emitArcRun(k0, A, q);
             ++passes;
-            const int32_t N = int32_t(points.size());
-            TGF_Element *B = TGF_Fit_LCx(signet, points.data(), N, int32_t(k0), N, nullptr);
+            int32_t N = int32_t(points.size());
+            TGF_Element *B = nullptr;
+            if (withBehind) {
+                fitInput.assign(1, behind);
+                fitInput.insert(fitInput.end(), points.begin(), points.end());
+                fitInput[1].type = TGF_POINT_TANGENT;
+                ++N;
+                B = TGF_Fit_LCx(signet, fitInput.data(), N, int32_t(k0) + 1, N, nullptr);
+            } else
+                B = TGF_Fit_LCx(signet, points.data(), N, int32_t(k0), N, nullptr);
             std::vector<Span> spansB;
             if (B) {
                 const TGF_Element *lastB = B;
