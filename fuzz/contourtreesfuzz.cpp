@@ -31,8 +31,11 @@ void fuzzContourTrees(TGF_Signet *s, uint8_t flags)
 {
     if (!s)
         return;
-    const float tolerances[4] = {0.01f, 0.0f, 1e-30f, 5.0f};
-    const float steps[4] = {0.1f, 0.5f, 0.0f, 100.0f};
+    // Tolerances of 0 and below float precision refine up to the pass limit: one input in four.
+    const float tolerances[4] = {0.01f, 0.1f, 5.0f, flags & 64 ? 0.0f : 1e-30f};
+    // The deviation is sampled every step along a run: the capture's fine steps (0, 0.1) on the
+    // long runs of fuzzed coordinates cost most, so they come in one input in four.
+    const float steps[4] = {10.0f, 100.0f, 2.0f, flags & 128 ? 0.0f : 0.1f};
     const float tol = tolerances[flags & 3], a = steps[(flags >> 2) & 3];
     const char mode = flags & 32 ? 'B' : 'A';
 

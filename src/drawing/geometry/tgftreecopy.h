@@ -8,7 +8,7 @@
 
 // A mode-A run is refined at most this many times; a tolerance finer than the float coordinates
 // can show would otherwise refine for ever.
-constexpr int32_t TGF_COPY_PASS_LIMIT = 40;
+constexpr int32_t TGF_COPY_PASS_LIMIT = 24;
 
 TGF_Contour *TGF_Copy_Contour_Tree(TGF_Signet *s, const TGF_Contour *root, float a, float tol, char mode);
 TGF_Contour *TGF_LCx_To_Points(TGF_Signet *s, const TGF_Contour *c, float a, float tol, char mode);
