@@ -2,13 +2,15 @@
 // for the outside checks of bench/improve_fontforge.py. WHAT is "display"
 // (every check on, display only: each glyph's marker codes), "overlaps"
 // (the overlap checks alone: each marker's code and position), "extremes"
-// (the extreme points corrected with maxshiftext 30 at a body of 15000) or
+// (the extreme points corrected with maxshiftext 30 at a body of 15000, or
+// MAXSHIFTEXT when given) or
 // "order" (the contour order corrected, as the contour sequence tool's
 // Automatic); the last two write each glyph's resulting points.
 #include "glyphrecords.h"
 #include "improvedriver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -20,7 +22,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s FONT display|overlaps|extremes|order OUT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FONT display|overlaps|extremes|order OUT [MAXSHIFTEXT]\n", argv[0]);
         return 2;
     }
     const std::string what = argv[2];
@@ -54,6 +56,8 @@ int main(int argc, char **argv)
             p.mode = 1;
         } else if (what == "extremes") {
             p.extr_pnt_correction = 1;
+            if (argc > 4)
+                p.maxshiftext = float(std::atof(argv[4]));
         } else {
             p.sequence_of_contours = 1;
         }
