@@ -6,7 +6,8 @@
 // builds' results can be compared bit for bit with cmp. With a third
 // argument "time" it prints instead the least of three timings of each run
 // over the whole font in thread CPU seconds (reports to /dev/null), the
-// back-end alone, to compare two builds without fontforge.
+// back-end alone, to compare two builds without fontforge; a fourth argument
+// 0, 1 or 2 times that run alone (for a profile of one run).
 #include "glyphrecords.h"
 #include "improvedriver.h"
 
@@ -55,8 +56,11 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         const int saved = dup(1), null = open("/dev/null", O_WRONLY);
         double best[3] = {1e30, 1e30, 1e30};
+        const int only = argc > 4 ? std::atoi(argv[4]) : -1;
         for (int round = 0; round < 3; ++round)
             for (int run = 0; run < 3; ++run) {
+                if (only >= 0 && run != only)
+                    continue;
                 const ImproveParam p = params(run);
                 dup2(null, 1);
                 double seconds = 0;

@@ -977,6 +977,33 @@ TEST(ImproveDriver, CubicExtremeInsertion)
             EXPECT_EQ(o.contours(), 1);
         }
     }
+    // A shallow dip beside the start: its bottom (39.68, -2.571) lies 39.8
+    // from the start but only 2.57 below it, so the start lies 2.57 from the
+    // new handles' line, which must be half the tolerance.
+    CorrOutline dip;
+    dip.contour({{0, 0, 13}, {300, -40, 14}, {700, 400, 14}, {1000, 400, 13}, {1000, -800, 13},
+                 {0, -800, 13}});
+    const struct {
+        float tolerance;
+        int added;
+    } dips[] = {{30, 0}, {6, 0}, {4, 3}};
+    for (const auto &c : dips) {
+        SCOPED_TRACE(c.tolerance);
+        CorrOutline o = dip;
+        ASSERT_EQ(o.finish(), 0);
+        const int before = o.count();
+        o.reserve(10);
+        int n = before, status = -1;
+        const int capacity = o.count(), contour = 1, tablecap = int(o.table.size());
+        extremeinsert_be(&n, o.types.data(), o.x.data(), o.y.data(), &capacity, &contour,
+                         o.table.data(), &tablecap, &c.tolerance, &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(n, before + c.added);
+        if (c.added) {
+            EXPECT_NEAR(o.x[3], 39.68, 0.01);
+            EXPECT_NEAR(o.y[3], -2.571, 1e-3);
+        }
+    }
     // Through the driver the insertion happens in display-only mode too.
     Result r = improve(arch, [](ImproveParam &p) {
         p.extr_pnt_correction = 1;
