@@ -85,7 +85,11 @@ int main(int argc, char **argv)
                 dup2(saved, 1);
                 best[run] = std::min(best[run], seconds);
             }
-        std::printf("display %.3f correct %.3f extremes %.3f s\n", best[0], best[1], best[2]);
+        const char *names[3] = {"display", "correct", "extremes"};
+        for (int run = 0; run < 3; ++run)
+            if (only < 0 || run == only)
+                std::printf("%s%s %.3f", run == only || run == 0 ? "" : " ", names[run], best[run]);
+        std::printf(" s\n");
         return 0;
     }
     eachFontRecord(argv[1], cubic, [&](FT_UInt gid, Record g, FT_GlyphSlot) {

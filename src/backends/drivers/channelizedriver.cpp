@@ -306,17 +306,27 @@ std::vector<Contour> contoursOf(int format, const int16_t *table, int n, const i
 
 // The on-curve points that moved at the ends of the segments that meet at
 // the faults the run made (1-based, starts given as their closing copies);
-// empty when it made none.
+// empty when it made none. With px and py, points for which this gave none
+// as well, only the contours that differ from those are checked: the
+// others, alone and with each other, give what they gave then.
 std::vector<int> newFaults(int format, const int16_t *table, int n, const int16_t *types, const float *x,
-                           const float *y, const float *x0, const float *y0)
+                           const float *y, const float *x0, const float *y0, const float *px = nullptr,
+                           const float *py = nullptr)
 {
     // Nothing moved, nothing folds: the contours need not be flattened.
     if (std::equal(x, x + n, x0) && std::equal(y, y + n, y0))
         return {};
     const std::vector<Contour> cs = contoursOf(format, table, n, types, x, y, x0, y0);
+    std::vector<char> touched(cs.size(), 1);
+    if (px && py)
+        for (size_t k = 0; k < cs.size(); ++k) {
+            const size_t a = size_t(cs[k].first - 1), b = size_t(cs[k].last);
+            touched[k] = !std::equal(x + a, x + b, px + a) || !std::equal(y + a, y + b, py + a);
+        }
     std::vector<int> culprits;
-    for (const Contour &c : cs) {
-        if (!c.changed)
+    for (size_t k = 0; k < cs.size(); ++k) {
+        const Contour &c = cs[k];
+        if (!c.changed || !touched[k])
             continue;
         std::vector<int> found;
         if (ringFault(&c.after, nullptr, &found) && !ringFault(&c.before, nullptr))
@@ -325,7 +335,7 @@ std::vector<int> newFaults(int format, const int16_t *table, int n, const int16_
     for (size_t i = 0; i < cs.size(); ++i)
         for (size_t j = i + 1; j < cs.size(); ++j) {
             const Contour &a = cs[i], &b = cs[j];
-            if (!a.changed && !b.changed)
+            if ((!a.changed && !b.changed) || (!touched[i] && !touched[j]))
                 continue;
             std::vector<int> found;
             if (ringFault(&a.after, &b.after, &found) && !ringFault(&a.before, &b.before))
@@ -644,14 +654,20 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
         };
         // A group is kept when no point ends farther than the tolerance from
         // where it came (curve points follow from where the runs left them)
-        // and no contour folds.
+        // and no contour folds. The points as last kept made no new fault,
+        // so only the contours a group moves need to be looked at.
+        std::vector<float> keptX(x, x + n), keptY(y, y + n);
         const auto accept = [&] {
             slantBack();
             for (int i = 0; i < n; ++i)
                 if (types[i] >= 0
                     && (std::fabs(x[i] - x0[i]) > *tolerance || std::fabs(y[i] - y0[i]) > *tolerance))
                     return false;
-            return newFaults(format, table, n, types, x, y, x0, y0).empty();
+            if (!newFaults(format, table, n, types, x, y, x0, y0, keptX.data(), keptY.data()).empty())
+                return false;
+            std::copy(x, x + n, keptX.begin());
+            std::copy(y, y + n, keptY.begin());
+            return true;
         };
         settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, accept);
         settleAxis(table, n, marked.data(), y, ux.data(), y0, *tolerance, accept);
