@@ -405,6 +405,29 @@ OTFGPOSDisplay4::GlyphEntry OTFGPOSDisplay4::readBase(int i, int j, int cls) con
     return e;
 }
 
+// What readBase gives for item i of a base or second mark list, read from
+// the flat entry the item shows.
+OTFGPOSDisplay4::GlyphEntry OTFGPOSDisplay4::flatBase(const GPOSBaseArrayEntry &entry, int i, int cls)
+{
+    GlyphEntry e;
+    e.index = i;
+    e.gid = entry.glyph;
+    e.x = e.y = 0;
+    e.cls = -1;
+    e.component = 0;
+    const ClassAnchorList &anchors = entry.anchors;
+    for (uint32_t k = 0; anchors.entries && k < anchors.count; ++k) {
+        const ClassAnchor &a = anchors.entries[k];
+        if (a.classValue != cls || a.anchor.anchorFormat == 0)
+            continue;
+        e.x = a.anchor.xCoordinate;
+        e.y = a.anchor.yCoordinate;
+        e.cls = cls;
+        break;
+    }
+    return e;
+}
+
 const std::vector<OTFGPOSDisplay4::GlyphEntry> &OTFGPOSDisplay4::basesForClass(int cls, bool create)
 {
     static const std::vector<GlyphEntry> none;
@@ -414,10 +437,19 @@ const std::vector<OTFGPOSDisplay4::GlyphEntry> &OTFGPOSDisplay4::basesForClass(i
     if (!create)
         return none;
     std::vector<GlyphEntry> &list = m_baseLists[cls];
+    // The base and second mark lists show their items from a flat list: read
+    // there, a row of hundreds of bases skips selecting each item and its
+    // anchor list in turn. The item shown may hold an edit not yet stored.
+    auto *array = m_lookupType == 5 ? nullptr : dynamic_cast<QZOVffGPOSBaseOrMark2Array *>(m_baseArray.node());
+    const GPOSBaseArrayList *flat = array ? array->list() : nullptr;
+    if (flat)
+        array->storeChildren();
     for (int i = 0, n = m_baseArray.itemCount(); i < n; ++i) {
         if (m_baseFilter.hasItems() && !m_baseFilter.contains(uint32_t(i)))
             continue;
-        if (m_lookupType == 5) {
+        if (flat && uint32_t(i) < flat->count) {
+            list.push_back(flatBase(flat->entries[i], i, cls));
+        } else if (m_lookupType == 5) {
             const int components = m_baseArray.childXNode(i, "Component").itemCount();
             for (int j = 0; j < components; ++j)
                 list.push_back(readBase(i, j, cls));

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QComboBox;
+struct GPOSBaseArrayEntry;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,7 @@ private:
     QZOVffXNode anchorList(int i, int j) const;
     GlyphEntry readBase(int i, int j, int cls) const;
     GlyphEntry readMark(int i) const;
+    static GlyphEntry flatBase(const GPOSBaseArrayEntry &entry, int i, int cls);
     void setCurrentMark(int p);
     void setLigatureComponents(int i);
     void setCurrentBase(int i, int j);

@@ -203,6 +203,62 @@ TEST_F(MarkView, LookupsOfEachTypeListTheirGlyphsAndLimitTheMode)
     EXPECT_EQ(view.m_text_view->itemText()->count(S()), 0);
 }
 
+// Mode 3's row is read from the list's flat entries, not item by item through
+// the nodes: each class gets the anchors the feature file gave (a base without
+// one is drawn alone), and an anchor just typed into the base field shows in
+// the row.
+TEST_F(MarkView, EachBaseOfTheRowHasItsAnchorForTheMarkClassAndTypedValuesStay)
+{
+    QZOVffOTF file(fixture, 1);
+    QZOVffList *lookups = gposLookups(file);
+    ASSERT_TRUE(lookups && lookups->selectItem(2));
+    OTFGPOSDisplay4 view;
+    view.setGlyphMode(3);
+    view.setLookup(lookups);
+    ASSERT_EQ(view.markList().size(), 2u);
+    std::map<std::string, int> classOf;
+    for (const OTFGPOSDisplay4::GlyphEntry &m : view.markList())
+        classOf[m.gid == gid["ring"] ? "ring" : "dotbelow"] = m.cls;
+    ASSERT_EQ(classOf.size(), 2u);
+    const struct {
+        const char *mark, *base;
+        int x, y;
+        bool anchored;
+    } cases[] = {
+        {"ring", "a", 270, 720, true}, {"ring", "b", 290, 730, true},
+        {"dotbelow", "a", 280, -30, true}, {"dotbelow", "b", 0, 0, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.mark) + " on " + k.base);
+        const int cls = classOf[k.mark];
+        const auto &bases = view.basesForClass(cls);
+        ASSERT_EQ(bases.size(), 2u);
+        const size_t c = k.base == std::string("a") ? 0 : 1;
+        EXPECT_EQ(bases[c].gid, gid[k.base]);
+        EXPECT_EQ(bases[c].index, int(c));
+        EXPECT_EQ(bases[c].x, k.x);
+        EXPECT_EQ(bases[c].y, k.y);
+        EXPECT_EQ(bases[c].cls, k.anchored ? cls : -1);
+    }
+    // Mark "ring" on base "b" in mode 1: its X typed, then mode 3 reads the
+    // row of that class for the first time, with the typed value not yet
+    // stored into the list.
+    view.setGlyphMode(1);
+    view.setBaseSelection(QStringLiteral("0-1"));
+    view.selectMarkGlyph(classOf["ring"] == view.markList()[0].cls ? 0 : 1);
+    view.selectBaseGlyph(1);
+    view.m_xbase_edit->setText(QStringLiteral("333"));
+    emit view.m_xbase_edit->editingFinished();
+    view.setGlyphMode(3);
+    view.selectGlyphMode(true);
+    EXPECT_EQ(view.basesForClass(classOf["ring"])[1].x, 333);
+    EXPECT_EQ(view.basesForClass(classOf["ring"])[0].x, 270);
+    QZOVffItemText *text = view.m_text_view->itemText();
+    ASSERT_NE(text->item(S(0, 1)), nullptr);
+    EXPECT_EQ(text->item(S(0, 1))->anchorPoints().front().x, 333);
+    EXPECT_EQ(view.m_xbase_edit->text(), QStringLiteral("333"));
+}
+
 namespace {
 
 // The scene position of an item's first anchor point.
