@@ -1,6 +1,7 @@
 // Feeds any bytes to the EPS conversion as a file: truncated headers, lengths past the file,
 // unterminated strings, long hex strings and tokens, deep procedures and endless loops must end
-// with status 0 or 1, never a crash, a hang or a leak.
+// with status 0 or 1 (3 a spent budget, 4 a coordinate that is no number), never a crash, a hang
+// or a leak.
 #include "postscriptfuzz.h"
 
 // The replay test builds with the toolkit's headers, whose keyword macro would rename the
@@ -49,7 +50,7 @@ int fuzzPostscript(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const int status = fuzzPostscript(data, size);
-    if (status != 0 && status != 1)
+    if (status != 0 && status != 1 && status != 3 && status != 4)
         __builtin_trap();
     return 0;
 }

@@ -1,9 +1,13 @@
 #include "rwbimport.h"
 
+#include "pseps.h"
+#include "rwbcontours.h"
 #include "rwbheader.h"
 #include "rwbtransform.h"
 #include "svgglyphreader.h"
+#include "tgfgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -99,5 +103,54 @@ RwbCharacter *rwb_import_svg_text(const char *text, size_t length)
     const int status = svg_read_glyph_text(text, length, &context, &info);
     finish(rec, context, info, status);
     svg_info_free(&info);
+    return rec;
+}
+
+RwbCharacter *rwb_import_eps(const char *path, double unit)
+{
+    RwbCharacter *rec = rwb_new();
+    if (!rec)
+        return nullptr;
+    if (rwb_resize_points(rec, 0, 0))
+        return rec;
+    // Without the drawing's services nothing would be captured: stroke, fill and eofill would
+    // only clear the path.
+    if (!TGF_Registered_Services())
+        TGF_Register_Drawing_Services();
+    const int st = PS_Convert_EPS(path, rwb_get_header(rec), rwb_get_types(rec), rwb_get_x(rec), rwb_get_y(rec),
+                                  rwb_get_point_capacity(rec));
+    if (st) {
+        rwb_set_user_status(rec, st);
+        return rec;
+    }
+    int n = 0;
+    rwb_header_values(rec, 0, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr);
+    n = std::max(0, std::min(n, rwb_get_point_capacity(rec)));
+    float *x = rwb_get_x(rec), *y = rwb_get_y(rec);
+    const int16_t *types = rwb_get_types(rec);
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    // A drawing that paints nothing has a zero box, not the limits of an empty range.
+    if (n > 0) {
+        minmax(types, x, &n, &xmin, &xmax);
+        minmax(types, y, &n, &ymin, &ymax);
+    }
+    if (xmin > xmax || ymin > ymax)
+        xmin = xmax = ymin = ymax = 0;
+    for (int i = 0; i < n; ++i) {
+        x[i] -= xmin;
+        y[i] -= ymin;
+    }
+    double width = double(xmax) - xmin, zero = 0, xsize = width, height = double(ymax) - ymin;
+    rwb_header_values(rec, 1, nullptr, nullptr, nullptr, nullptr, &width, &zero, &xsize, &zero, &zero, &xsize, &zero,
+                      &height, nullptr);
+    const int rounded = int(roundAway(unit));
+    if (rwb_set_point_count(rec, n) || rwb_set_flags(rec, 2) || rwb_set_unit(rec, rounded))
+        return rec;
+    if (rwb_set_metrics(rec, rwb_get_number(rec), width, 0, rounded, 0))
+        return rec;
+    rwb_scale(rec, 1, 35.27778f, 35.27778f);
+    // The contour table from the contours' start points, as the editor reads the record.
+    rwb_update_header(rec, 0, 1);
     return rec;
 }

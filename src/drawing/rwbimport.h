@@ -15,3 +15,11 @@
 RwbCharacter *rwb_import_svg(const char *path);
 // The same for a text in memory.
 RwbCharacter *rwb_import_svg_text(const char *text, size_t length);
+
+// An EPS file run through the PostScript interpreter: every path it fills or strokes, grouped by
+// colour and nested by containment, moved to the origin and scaled from points to hundredths of
+// a millimetre (BE points). unit is the font's units per em (15000 without a font). A status n
+// of the interpreter is the user status (1 too many points or contours, 3 the run took more
+// steps or memory than allowed, 4 a painted coordinate that is not a number). Null without
+// memory for a record.
+RwbCharacter *rwb_import_eps(const char *path, double unit);

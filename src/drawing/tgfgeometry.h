@@ -11,6 +11,3 @@
 void TGF_Register_Drawing_Services();
 const TGF_Services *TGF_Drawing_Services();
 
-// The drawing import's own forms of the services, as the table holds them (the circle centre, the
-// polynomial and B-spline values and the dump come from the contour geometry).
-bool TGF_Drawing_Contour_Inside(const TGF_Contour *outer, const TGF_Contour *inner);

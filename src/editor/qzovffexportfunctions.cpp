@@ -1,6 +1,7 @@
 #include "qzovffexportfunctions.h"
 
 #include "qzovcharimportdialog.h"
+#include "qzovepsimportdialog.h"
 #include "qzoveditorservices.h"
 #include "qzovffcharacteritem.h"
 #include "qzovfffile.h"
@@ -11,6 +12,7 @@
 
 #include "rwbexport.h"
 #include "rwbimport.h"
+#include "rwbtransform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,42 +130,63 @@ void QZOVffFuncImport::importCharacter()
         setUndoLabel(tr("import EPS"));
         QZOVSettings::setValue(QStringLiteral("/filter/charimport"), eps);
         QZOVSettings::setValue(QStringLiteral("/directory/eps"), folder);
-        // The PostScript run that reads EPS drawings is still to come.
-        postMessage(tr("[ERROR] EPS import is not available yet."));
-        return;
-    }
-    if (selected != svg) {
+        QZOVffFont *f = nullptr;
+        int index = 0;
+        const double unit = characterInfo(&f, &index) ? f->unitsPerEm(index) : 15000.0;
+        imported.rec = rwb_import_eps(path.constData(), unit);
+        if (!imported.rec) {
+            postMessage(tr("[ERROR] rwb_import_eps() failed with error code %1.").arg(RWB_NO_MEMORY));
+            return;
+        }
+        if (const int status = rwb_get_status(imported.rec)) {
+            postMessage(tr("[ERROR] rwb_import_eps() failed with error code %1.").arg(status));
+            return;
+        }
+        RwbCharacter *r = imported.rec;
+        double factor = 1.0;
+        if (!execEpsImportDialog(rwb_get_xmin(r), rwb_get_ymin(r), rwb_get_xmax(r), rwb_get_ymax(r),
+                                 float(rwb_get_lsb(r)), float(rwb_get_width(r)), rwb_get_rsb(r),
+                                 float(rwb_get_tsb(r)), float(rwb_get_height(r)), rwb_get_bsb(r), &factor)) {
+            postMessage(QStringLiteral("[NOTE] EPS import canceled by user."));
+            return;
+        }
+        std::printf("EpsImportDialog::confirmImport() -> fact=%f\n", factor);
+        std::fflush(stdout);
+        if (factor != 1.0)
+            rwb_transform(r, 1, float(factor), 0, 0, float(factor), 0, 0);
+    } else if (selected != svg) {
         setUndoLabel(QString());
         return;
+    } else {
+        setUndoLabel(tr("import SVG"));
+        QZOVSettings::setValue(QStringLiteral("/filter/charimport"), svg);
+        QZOVSettings::setValue(QStringLiteral("/directory/svg"), folder);
+        imported.rec = rwb_import_svg(path.constData());
+        if (!imported.rec) {
+            postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(RWB_NO_MEMORY));
+            return;
+        }
+        const int user = rwb_get_user_status(imported.rec);
+        if (user == 100) {
+            postMessage(tr("[ERROR] Cannot import mixed path types in SVG file \"%1\".").arg(name));
+            return;
+        }
+        if (user == 101) {
+            postMessage(tr("[WARNING] Left out some unknown path elements in SVG file \"%1\".").arg(name));
+        } else if (const int status = rwb_get_status(imported.rec)) {
+            postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(status));
+            return;
+        }
+        // The warning's status must not stop the outline's own record calls.
+        if (user == 101)
+            imported.rec->status = 0;
+        const int answer = execCharImportDialog();
+        if (answer == QZOVCharImportDialog::Cancelled) {
+            postMessage(QStringLiteral("[NOTE] Character import canceled by user."));
+            return;
+        }
+        useMetrics = answer == QZOVCharImportDialog::UseImportedMetrics;
     }
-    setUndoLabel(tr("import SVG"));
-    QZOVSettings::setValue(QStringLiteral("/filter/charimport"), svg);
-    QZOVSettings::setValue(QStringLiteral("/directory/svg"), folder);
-    imported.rec = rwb_import_svg(path.constData());
-    if (!imported.rec) {
-        postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(RWB_NO_MEMORY));
-        return;
-    }
-    const int user = rwb_get_user_status(imported.rec);
-    if (user == 100) {
-        postMessage(tr("[ERROR] Cannot import mixed path types in SVG file \"%1\".").arg(name));
-        return;
-    }
-    if (user == 101) {
-        postMessage(tr("[WARNING] Left out some unknown path elements in SVG file \"%1\".").arg(name));
-    } else if (const int status = rwb_get_status(imported.rec)) {
-        postMessage(tr("[ERROR] rwb_import_svg() failed with error code %1.").arg(status));
-        return;
-    }
-    // The warning's status must not stop the outline's own record calls.
-    if (user == 101)
-        imported.rec->status = 0;
-    const int answer = execCharImportDialog();
-    if (answer == QZOVCharImportDialog::Cancelled) {
-        postMessage(QStringLiteral("[NOTE] Character import canceled by user."));
-        return;
-    }
-    useMetrics = answer == QZOVCharImportDialog::UseImportedMetrics;
     std::unique_ptr<QZOVOutline> drawing(QZOVOutline::fromRecord(imported.rec));
     if (!drawing)
         return;

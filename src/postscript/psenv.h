@@ -39,6 +39,9 @@ struct PS_Environment {
     int32_t captureCounter;
     // Points in the captured Signets, against the conversion's limit.
     int32_t capturedPoints;
+    // Set by a capture that ends the run (too many points, a coordinate that is not a number):
+    // the conversion's status.
+    int32_t captureStatus;
     PS_Item *blackGeneration;
     PS_Item *undercolorRemoval;
     void (*progressHook)(int percentage, PS_File_Record *file);

@@ -23,11 +23,17 @@ namespace {
 constexpr int64_t kDefaultBudget = 100000000;
 int64_t budget = kDefaultBudget;
 int64_t steps = 0;
+bool budgetSpent = false;
 
 void countStep()
 {
-    if (++steps > budget)
+    // The heap is looked at every 4096 steps: a program that keeps memory without many steps
+    // (a long path, deep dictionaries) ends as a loop does.
+    const bool heapSpent = (steps & 4095) == 0 && VM_Bytes_Used() > PS_EPS_MAX_HEAP_BYTES;
+    if (++steps > budget || heapSpent) {
+        budgetSpent = true;
         PS_Halt(PS_Program_Environment);
+    }
 }
 
 int16_t outlineType(int32_t captured)
@@ -291,6 +297,7 @@ bool resetToPrebuilt(PS_Environment *env)
     env->dsc = prebuilt.dsc;
     env->captureCounter = prebuilt.captureCounter;
     env->capturedPoints = 0;
+    env->captureStatus = 0;
     env->currentFileName = prebuilt.currentFileName;
     env->currentFontName = prebuilt.currentFontName;
     env->resourceDirectory = prebuilt.resourceDirectory;
@@ -504,7 +511,9 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
                 keepPrebuilt(env, capture);
         }
         steps = 0;
+        budgetSpent = false;
         env->halted = 0;
+        env->captureStatus = 0;
         env->stepHook = countStep;
         // The drawing reads what belongs to it and changes no file.
         PS_Confine_Files(env, fileName);
@@ -513,6 +522,12 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         env->stepHook = nullptr;
         env->halted = 0;
         status = PS_EPS_Collect_Points(header, wt, wx, wy);
+        // A run that was ended gives the reason, whatever the points collected so far.
+        if (env->captureStatus)
+            status = env->captureStatus;
+        else if (budgetSpent)
+            status = PS_EPS_BUDGET_SPENT;
+        env->captureStatus = 0;
     }
     for (TGF_Signet_Node *n = env ? env->capturedSignets : nullptr; n; n = n->next)
         TGF_Signet_Bounds(n->signet);

@@ -6,8 +6,9 @@
 // The program-wide environment that every conversion replaces.
 extern PS_Environment *PS_Program_Environment;
 
-// 0 success; 1 the outline exceeds the point or contour limits; 17 no work buffer, or more
-// points than the capacity.
+// 0 success; 1 the outline exceeds the point or contour limits; 3 the run took more steps or
+// memory than the budget (an endless loop, a procedure calling itself); 4 a painted coordinate
+// is not a finite number; 17 no work buffer, or more points than the capacity.
 int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x, float *y, int32_t capacity);
 void PS_EPS_Init_Header(float *header);
 void PS_EPS_Run_File(const char *fileName);
@@ -24,3 +25,6 @@ void PS_Release_Environment(PS_Environment **env);
 
 constexpr int32_t PS_EPS_MAX_POINTS = 30000;
 constexpr int32_t PS_EPS_MAX_CONTOURS = 5000;
+constexpr int PS_EPS_BUDGET_SPENT = 3;
+// Bytes of interpreter memory in use past which a conversion's run ends.
+constexpr int64_t PS_EPS_MAX_HEAP_BYTES = int64_t(512) << 20;

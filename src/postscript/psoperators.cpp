@@ -63,6 +63,7 @@ void fillTable()
                              "banddevice", "framedevice", "nulldevice", "renderbands", "dumpexec", "dumpoper",
                              "dumpdict"})
         table[PS_Opcode_Of(name)] = nullptr;
+    table[PS_Opcode_Of("nulldevice")] = PS_Function_nulldevice;
 }
 
 } // namespace
@@ -82,43 +83,6 @@ PS_Item *PS_Function_Not_Built(PS_Environment *env)
 PS_Item *PS_Function_Font_Code(PS_Environment *env)
 {
     return PS_Error(env, "invalidfont");
-}
-
-PS_Item *PS_Function_erasepage(PS_Environment *)
-{
-    return nullptr;
-}
-
-PS_Item *PS_Function_fill(PS_Environment *env)
-{
-    return PS_Newpath(env);
-}
-
-PS_Item *PS_Function_eofill(PS_Environment *env)
-{
-    return PS_Newpath(env);
-}
-
-PS_Item *PS_Function_stroke(PS_Environment *env)
-{
-    return PS_Newpath(env);
-}
-
-PS_Item *PS_Function_image(PS_Environment *)
-{
-    std::printf(">> PS_Op_image --> image-data ignored !!!\n");
-    return nullptr;
-}
-
-PS_Item *PS_Function_imagemask(PS_Environment *)
-{
-    std::printf(">>> PS_Op_imagemask --> imagemask-data ignored !!!\n");
-    return nullptr;
-}
-
-PS_Item *PS_Function_showpage(PS_Environment *env)
-{
-    return PS_Function_initgraphics(env);
 }
 
 PS_Item *PS_Function_FontDirectory(PS_Environment *env)

@@ -45,6 +45,8 @@ PS_Item *PS_Function_stroke(PS_Environment *env);
 PS_Item *PS_Function_image(PS_Environment *env);
 PS_Item *PS_Function_imagemask(PS_Environment *env);
 PS_Item *PS_Function_showpage(PS_Environment *env);
+// The image, page and device operators (psdevice.cpp).
+PS_Item *PS_Function_nulldevice(PS_Environment *env);
 PS_Item *PS_Function_FontDirectory(PS_Environment *env);
 // The charstring, font and text operators until the font code comes.
 PS_Item *PS_Function_Font_Code(PS_Environment *env);

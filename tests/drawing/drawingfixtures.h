@@ -20,6 +20,7 @@
 #include <vector>
 
 inline const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char *kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 
 struct RecordDeleter {
     void operator()(RwbCharacter *r) const { rwb_delete(&r); }

@@ -7,6 +7,11 @@
 #include "qzovepsimportdialog.h"
 #include "qzovffexportfunctions.h"
 #include "qzovsettings.h"
+// The interpreter's records name a field after the toolkit's keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "pseps.h"
+#pragma pop_macro("slots")
 
 #include <gtest/gtest.h>
 
@@ -186,18 +191,66 @@ TEST_F(ImportTest, ImportedSquareLandsOnTheGlyphsCoordinates)
     }
 }
 
-TEST_F(ImportTest, EpsFilterIsNotAvailableYet)
+TEST_F(ImportTest, EpsDrawingsJoinTheGlyph)
 {
     QZOVffFuncImport fn(item, scene.get());
     load(kDejaVuSans, 'o');
-    answerName = write("a.eps", "%!PS-Adobe-2.0 EPSF-3.0\n");
-    answerFilter = QZOVffFuncImport::epsFilter();
-    fn.importCharacter();
-    EXPECT_EQ(importLines().join('\n'), QStringLiteral("[ERROR] EPS import is not available yet."));
-    EXPECT_EQ(fn.undoLabel(), QStringLiteral("import EPS"));
-    EXPECT_FALSE(fn.canUndo());
-    EXPECT_EQ(QZOVSettings::value(QStringLiteral("/filter/charimport")).toString(), QZOVffFuncImport::epsFilter());
+    const QString square = write("a.eps", "%!PS-Adobe-2.0 EPSF-3.0\n30 40 moveto 130 40 lineto 130 90 lineto closepath fill\n");
+    const QString endless = write("loop.eps", "%!PS-Adobe-2.0 EPSF-3.0\n{} loop\n");
+    struct Case {
+        const char *name;
+        QString file;
+        bool scale;
+        QString factorText;
+        bool accept;
+        QString message;
+        const char *factorLine;
+        int added;
+    } const cases[] = {
+        {"keep original size", square, false, {}, true, {}, "fact=1.000000", 4},
+        {"factor 0.5", square, true, QStringLiteral("0.5"), true, {}, "fact=0.500000", 4},
+        {"unparsable factor", square, true, QStringLiteral("abc"), true, {}, "fact=1.000000", 4},
+        {"cancelled", square, false, {}, false, QStringLiteral("[NOTE] EPS import canceled by user."), nullptr, 0},
+        {"an endless drawing", endless, false, {}, true,
+         QStringLiteral("[ERROR] rwb_import_eps() failed with error code 1003."), nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.lines.clear();
+        answerName = c.file;
+        answerFilter = QZOVffFuncImport::epsFilter();
+        const int before = item->outline()->pointCount();
+        QString box;
+        ModalAnswer answer([&](QWidget *w) {
+            auto *d = qobject_cast<EpsImportDialog *>(w);
+            if (!d)
+                return false;
+            box = d->m_xmin_edit->text() + " " + d->m_ymin_edit->text() + " " + d->m_xmax_edit->text();
+            if (c.scale) {
+                d->m_scale_radio->click();
+                d->m_scale_edit->setText(c.factorText);
+            }
+            d->buttonBox->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return true;
+        });
+        if (c.file == endless)
+            PS_EPS_Set_Step_Budget(100000);
+        testing::internal::CaptureStdout();
+        fn.importCharacter();
+        const std::string out = testing::internal::GetCapturedStdout();
+        PS_EPS_Set_Step_Budget(0);
+        EXPECT_EQ(importLines().join('\n'), c.message);
+        EXPECT_EQ(fn.undoLabel(), QStringLiteral("import EPS"));
+        if (c.factorLine) {
+            EXPECT_NE(out.find(std::string("EpsImportDialog::confirmImport() -> ") + c.factorLine), std::string::npos)
+                << out;
+            // The box starts at the origin, in hundredths of a millimetre.
+            EXPECT_EQ(box, QStringLiteral("0 0 3527.78"));
+        }
+        EXPECT_EQ(item->outline()->pointCount() - before, c.added);
+    }
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/directory/eps")).toString(), dir.path());
+    PS_EPS_Free_Environment();
 }
 
 TEST_F(ImportTest, EpsDialogShowsTheBoxAndGivesTheFactor)

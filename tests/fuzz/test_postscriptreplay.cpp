@@ -22,7 +22,7 @@ TEST(PostscriptReplay, KeptInputsConvert)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
             const int status = fuzzPostscript(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-            EXPECT_TRUE(status == 0 || status == 1) << info.fileName().toStdString();
+            EXPECT_TRUE(status == 0 || status == 1 || status == 3 || status == 4) << info.fileName().toStdString();
         }
     }
 }

@@ -1,0 +1,62 @@
+// Feeds any bytes to the EPS import as a file: whatever the drawing does, the record comes back
+// with a status (0, or the interpreter's 1, 3 or 4), a finite box at the origin and nothing else.
+#include "epsfuzz.h"
+
+// The replay test builds with the toolkit's headers, whose keyword macro would rename the
+// interpreter's record fields.
+#undef slots
+
+#include "pseps.h"
+#include "rwbimport.h"
+#include "tgfgeometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int fuzzEps(const uint8_t *data, size_t size)
+{
+    TGF_Register_Drawing_Services();
+    PS_EPS_Set_Step_Budget(300000);
+    const char *dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kyvepsfuzzXXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return 0;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    close(fd);
+    std::fflush(stdout);
+    RwbCharacter *rec = rwb_import_eps(path.c_str(), 15000);
+    std::remove(path.c_str());
+    int result = -1;
+    if (rec) {
+        const int user = rwb_get_user_status(rec);
+        const bool known = user == 0 || user == 1 || user == 3 || user == 4;
+        // A finished import starts at the origin with a finite box.
+        const bool placed = user != 0 || (rwb_get_status(rec) == 0 && std::isfinite(rwb_get_xmax(rec)) &&
+                                          std::isfinite(rwb_get_ymax(rec)) && rwb_get_xmin(rec) == 0 &&
+                                          rwb_get_ymin(rec) == 0);
+        result = known && placed ? user : -1;
+        rwb_delete(&rec);
+    }
+    PS_EPS_Free_Environment();
+    PS_EPS_Set_Step_Budget(0);
+    return result;
+}
+
+#ifdef KYV_EPS_FUZZER
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (fuzzEps(data, size) < 0)
+        __builtin_trap();
+    return 0;
+}
+#endif

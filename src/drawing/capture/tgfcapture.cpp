@@ -1,0 +1,545 @@
+#include "tgfcapture.h"
+
+#include "psexec.h"
+#include "psopshared.h"
+#include "tgfservices.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The conversion state of one subpath.
+struct State {
+    double dx0 = 0, dy0 = 0; // the direction leaving the start point
+    double dx = 0, dy = 0;   // the direction at the last point
+    bool startApproach = false;
+};
+State state;
+bool messagePrinted = false;
+
+constexpr double kRad = PS_PI / 180;
+
+bool coincide(double a, double b)
+{
+    return std::fabs(a - b) < (std::fabs(b) + 1) * 0.00001;
+}
+
+TGF_Point *pointsOf(TGF_Contour *c)
+{
+    return static_cast<TGF_Point *>(c->data);
+}
+
+struct Arc {
+    double cx, cy, m00, m01, m10, m11;
+    bool ccw;
+    void at(double deg, double &x, double &y) const
+    {
+        const double f = deg * kRad;
+        x = cx + m00 * std::cos(f) + m01 * std::sin(f);
+        y = cy + m10 * std::cos(f) + m11 * std::sin(f);
+    }
+    void tangent(double deg, double &x, double &y) const
+    {
+        const double f = deg * kRad;
+        x = -m00 * std::sin(f) + m01 * std::cos(f);
+        y = -m10 * std::sin(f) + m11 * std::cos(f);
+        if (!ccw) {
+            x = -x;
+            y = -y;
+        }
+    }
+};
+
+Arc arcOf(const PS_Segment *s)
+{
+    const auto &a = s->arc;
+    return {a.Xa, a.Ya, a.R1, a.R2, a.R3, a.R4, a.O != 0};
+}
+
+void endPoint(const PS_Segment *s, const PS_Segment *first, double &x, double &y)
+{
+    switch (s->kind) {
+    case PS_SEG_ARC:
+        arcOf(s).at(s->arc.P2, x, y);
+        break;
+    case PS_SEG_LINETO:
+        x = s->line.x0 + s->line.dx;
+        y = s->line.y0 + s->line.dy;
+        break;
+    case PS_SEG_CURVETO:
+        x = s->curve.X[3];
+        y = s->curve.Y[3];
+        break;
+    case PS_SEG_CLOSEPATH:
+        x = first->x;
+        y = first->y;
+        break;
+    default:
+        x = s->x;
+        y = s->y;
+        break;
+    }
+}
+
+// A line or curve that ends where the one before it ended draws nothing.
+void prune(PS_Environment *env, PS_Segment *first)
+{
+    double px = first->x, py = first->y;
+    for (PS_Segment *prev = first, *s = first->next; s; s = prev->next) {
+        double ex, ey;
+        endPoint(s, first, ex, ey);
+        if ((s->kind == PS_SEG_LINETO || s->kind == PS_SEG_CURVETO) && coincide(ex, px) && coincide(ey, py)) {
+            prev->next = s->next;
+            PS_Free_Segment(env, &s);
+            continue;
+        }
+        px = ex;
+        py = ey;
+        prev = s;
+    }
+}
+
+void curveStart(const PS_Segment *s, double &x, double &y)
+{
+    const auto &c = s->curve;
+    x = c.ax[1];
+    y = c.ay[1];
+    if (x == 0 && y == 0) {
+        const double t = 0.00001;
+        x = c.ax[1] + 2 * c.ax[2] * t + 3 * c.ax[3] * t * t;
+        y = c.ay[1] + 2 * c.ay[2] * t + 3 * c.ay[3] * t * t;
+    }
+}
+
+// The end type of an arc from the segment after it; true when an approach point precedes the end.
+bool arcEnd(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *arc, double ex, double ey, double tx, double ty,
+            int32_t *type)
+{
+    const PS_Segment *next = arc->next;
+    TGF_Point *p = pointsOf(c);
+    const double fx = p[0].x, fy = p[0].y;
+    auto dropSecond = [&] {
+        if (state.startApproach && c->N > 1)
+            PS_To_BE_Remove_Point(signet, c, 2);
+    };
+    if (next && next->kind == PS_SEG_ARC) {
+        const Arc b = arcOf(next);
+        double bx, by;
+        b.tangent(next->arc.P1, bx, by);
+        if (PS_Nearly_Same_Direction(tx, ty, bx, by)) {
+            *type = TGF_POINT_CURVE;
+            return (next->arc.O != 0) != (arc->arc.O != 0);
+        }
+    } else if (next && next->kind == PS_SEG_LINETO) {
+        if (PS_Nearly_Same_Direction(tx, ty, next->line.dx, next->line.dy)) {
+            *type = TGF_POINT_TANGENT;
+            return false;
+        }
+    } else if (next && next->kind == PS_SEG_CURVETO) {
+        double cx, cy;
+        curveStart(next, cx, cy);
+        if (PS_Nearly_Same_Direction(tx, ty, cx, cy)) {
+            const auto &a = arc->arc;
+            *type = TGF_POINT_CURVE;
+            return PS_To_BE_Curvature_Differs(a.R1, a.R2, a.R3, a.R4, next->curve.ax, next->curve.ay, 0);
+        }
+    } else if (next && next->kind == PS_SEG_CLOSEPATH) {
+        const double sx = next->line.x0, sy = next->line.y0;
+        if (!(coincide(sx, fx) && coincide(sy, fy))) {
+            if (PS_Nearly_Same_Direction(tx, ty, fx - sx, fy - sy)) {
+                *type = TGF_POINT_TANGENT;
+                return false;
+            }
+        } else if (PS_Nearly_Same_Direction(tx, ty, state.dx0, state.dy0)) {
+            *type = TGF_POINT_CURVE;
+            dropSecond();
+            return false;
+        }
+    } else if (PS_Nearly_Same_Direction(tx, ty, state.dx0, state.dy0) && coincide(ex, fx) && coincide(ey, fy)) {
+        *type = TGF_POINT_CURVE;
+        dropSecond();
+        return false;
+    }
+    *type = TGF_POINT_CORNER;
+    return true;
+}
+
+void addArc(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
+{
+    const Arc arc = arcOf(s);
+    double a0 = s->arc.P1, a1 = s->arc.P2;
+    if (!std::isfinite(a0) || !std::isfinite(a1))
+        return;
+    double t0x, t0y;
+    arc.tangent(a0, t0x, t0y);
+    TGF_Point *p = pointsOf(c);
+    bool corner = false;
+    if (c->N > 1) {
+        if (PS_Nearly_Same_Direction(state.dx, state.dy, t0x, t0y)) {
+            if (p[c->N - 1].type == TGF_POINT_CORNER)
+                p[c->N - 1].type = TGF_POINT_TANGENT;
+        } else {
+            p[c->N - 1].type = TGF_POINT_CORNER;
+            corner = true;
+        }
+    } else {
+        state.dx0 = t0x;
+        state.dy0 = t0y;
+        if (std::fabs(a1 - a0 - 360) > 0.00001) {
+            corner = true;
+            state.startApproach = true;
+        }
+    }
+    if (arc.ccw) {
+        if (a1 < a0)
+            a1 += 360;
+    } else if (a1 > a0) {
+        a1 -= 360;
+    }
+    // More than one turn draws the same circle: an arc to 1e30 degrees would ask for 3e28 points.
+    if (std::fabs(a1 - a0) > 360 || a1 - a0 != a1 - a0)
+        a1 = a0 + (arc.ccw ? 360 : -360);
+    const int K = int(std::fabs(a1 - a0) / 30.003);
+    const double sigma = (a1 - a0) / (K + 1);
+    double x, y;
+    if (corner) {
+        arc.at(a0 + 0.1 * sigma, x, y);
+        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+    }
+    double phi = a0;
+    for (int i = 1; i <= K; ++i) {
+        phi += sigma;
+        arc.at(phi, x, y);
+        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+    }
+    arc.tangent(a1, state.dx, state.dy);
+    double ex, ey;
+    arc.at(a1, ex, ey);
+    int32_t type = TGF_POINT_CORNER;
+    if (arcEnd(signet, c, s, ex, ey, state.dx, state.dy, &type)) {
+        arc.at(a1 - 0.1 * sigma, x, y);
+        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+    }
+    PS_To_BE_Add_Point(signet, c, type, ex, ey);
+}
+
+void addLine(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
+{
+    const double dx = s->line.dx, dy = s->line.dy;
+    const double ex = s->line.ex, ey = s->line.ey;
+    if (std::fabs(dx) <= (std::fabs(ex) + 1) * 0.00001 && std::fabs(dy) <= (std::fabs(ey) + 1) * 0.00001)
+        return;
+    if (c->N > 0) {
+        TGF_Point &last = pointsOf(c)[c->N - 1];
+        if (last.type == TGF_POINT_CURVE)
+            last.type = PS_Nearly_Same_Direction(state.dx, state.dy, dx, dy) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
+    }
+    PS_To_BE_Add_Point(signet, c, TGF_POINT_CORNER, ex, ey);
+    state.dx = dx;
+    state.dy = dy;
+    if (state.dx0 == 0 && state.dy0 == 0) {
+        state.dx0 = dx;
+        state.dy0 = dy;
+    }
+}
+
+void addClose(TGF_Signet *signet, TGF_Contour *c)
+{
+    if (c->N < 3)
+        return;
+    TGF_Point *p = pointsOf(c);
+    const TGF_Point first = p[0], last = p[c->N - 1];
+    if (!(coincide(last.x, first.x) && coincide(last.y, first.y))) {
+        const bool same = PS_Nearly_Same_Direction(state.dx0, state.dy0, double(first.x) - last.x,
+                                                   double(first.y) - last.y);
+        PS_To_BE_Add_Point(signet, c, same ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y);
+    } else if (PS_Nearly_Same_Direction(state.dx0, state.dy0, state.dx, state.dy) &&
+               last.type == TGF_POINT_CORNER) {
+        p[c->N - 1].type = TGF_POINT_TANGENT;
+    }
+}
+
+} // namespace
+
+double PS_A_E(double x1, double y1, double x2, double y2)
+{
+    double cosine = 1;
+    // Written as a negation so that a coordinate that is not a number takes this branch too.
+    if (!(std::fabs(x1) + std::fabs(y1) < 1e11 && std::fabs(x2) + std::fabs(y2) < 1e11)) {
+        if (!messagePrinted)
+            std::printf("PS_A_E : XD1,Y,XD2,Y :% .5E% .5E% .5E% .5E\n", x1, y1, x2, y2);
+        messagePrinted = true;
+    } else {
+        const double r = std::sqrt((x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2));
+        if (r > 0)
+            cosine = (x1 * x2 + y1 * y2) / r;
+    }
+    cosine = std::min(1.0, std::max(-1.0, cosine));
+    return std::acos(cosine) * 180 / PS_PI;
+}
+
+bool PS_A_E_Message_Printed()
+{
+    return messagePrinted;
+}
+
+bool PS_Nearly_Same_Direction(double x1, double y1, double x2, double y2)
+{
+    return PS_A_E(x1, y1, x2, y2) <= 10;
+}
+
+void PS_To_BE_Add_Point(TGF_Signet *signet, TGF_Contour *c, int32_t type, double x, double y)
+{
+    if (!c)
+        return;
+    if (c->N <= 0) {
+        TGF_Contour_Alloc_Points(signet, c, 1);
+        if (c->data)
+            *pointsOf(c) = {TGF_POINT_START, float(x), float(y)};
+        return;
+    }
+    TGF_Point *p = pointsOf(c);
+    const int32_t n = c->N;
+    auto onCurve = [](int32_t t) { return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT; };
+    if (n >= 2 && onCurve(type) && (p[n - 2].type == TGF_POINT_START || onCurve(p[n - 2].type)) &&
+        onCurve(p[n - 1].type) &&
+        PS_A_E(double(p[n - 1].x) - p[n - 2].x, double(p[n - 1].y) - p[n - 2].y, x - p[n - 1].x, y - p[n - 1].y) <=
+            2) {
+        p[n - 1].x = float(x);
+        p[n - 1].y = float(y);
+        return;
+    }
+    if (!TGF_Contour_Resize_Points(signet, c, n + 1) || !c->data || c->N != n + 1)
+        return;
+    pointsOf(c)[n] = {type, float(x), float(y)};
+}
+
+void PS_To_BE_Remove_Point(TGF_Signet *signet, TGF_Contour *c, int32_t n)
+{
+    const int32_t at = n - 1;
+    if (!c || !c->data || at < 0 || at >= c->N)
+        return;
+    TGF_Point *p = pointsOf(c);
+    for (int32_t i = at; i + 1 < c->N; ++i)
+        p[i] = p[i + 1];
+    if (c->closed && c->N > 2) {
+        if (at == 0)
+            p[c->N - 2] = p[0];
+        else if (at == c->N - 1)
+            p[0] = p[c->N - 2];
+    }
+    TGF_Contour_Resize_Points(signet, c, c->N - 1);
+}
+
+int PS_To_BE_Curvature_Sign(const double *x, const double *y, double t)
+{
+    const double x1 = t * (3 * x[3] * t + 2 * x[2]) + x[1], y1 = t * (3 * y[3] * t + 2 * y[2]) + y[1];
+    const double x2 = 6 * x[3] * t + 2 * x[2], y2 = 6 * y[3] * t + 2 * y[2];
+    return x1 * y2 - x2 * y1 >= 0 ? 1 : -1;
+}
+
+bool PS_To_BE_Curvature_Differs(double a, double b, double c, double d, const double *x, const double *y, double t)
+{
+    return PS_MTH_Sign(a * d - b * c) != PS_To_BE_Curvature_Sign(x, y, t);
+}
+
+void PS_To_BE_Contour(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out)
+{
+    *out = nullptr;
+    if (!first)
+        return;
+    prune(env, first);
+    state = State();
+    TGF_Signet *temporary = nullptr;
+    if (!signet) {
+        TGF_Create_Signet(temporary, "PS_To_BE");
+        signet = temporary;
+    }
+    TGF_Contour *c = nullptr;
+    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
+    if (!c) {
+        TGF_Release_Signet(temporary);
+        return;
+    }
+    c->paintNumber = env ? env->captureCounter : 0;
+    for (const PS_Segment *s = first; s; s = s->next) {
+        switch (s->kind) {
+        case PS_SEG_MOVETO:
+            state.dx0 = state.dy0 = state.dx = state.dy = 0;
+            PS_To_BE_Add_Point(signet, c, TGF_POINT_START, s->x, s->y);
+            break;
+        case PS_SEG_LINETO:
+            addLine(signet, c, s);
+            break;
+        case PS_SEG_CURVETO:
+            PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, s->curve.x1, s->curve.y1);
+            PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, s->curve.x2, s->curve.y2);
+            PS_To_BE_Add_Point(signet, c, TGF_POINT_TANGENT, s->curve.x3, s->curve.y3);
+            break;
+        case PS_SEG_ARC:
+            if (c->N > 0)
+                addArc(signet, c, s);
+            break;
+        case PS_SEG_CLOSEPATH:
+            addClose(signet, c);
+            break;
+        default:
+            break;
+        }
+    }
+    if (c->N > 1 && c->data) {
+        TGF_Point *p = pointsOf(c);
+        const TGF_Point &f = p[0], &l = p[c->N - 1];
+        auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
+        c->closed = near(f.x, l.x) && near(f.y, l.y);
+        auto onCurve = [](int32_t t) { return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT; };
+        if (c->closed && c->N >= 3 && l.type == TGF_POINT_CURVE && (onCurve(p[1].type) || onCurve(p[c->N - 2].type)))
+            p[c->N - 1].type = TGF_POINT_TANGENT;
+        TGF_Contour_Bounds(c);
+        TGF_Contour_Best_Start(c);
+        *out = c;
+    } else {
+        TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
+    }
+    TGF_Release_Signet(temporary);
+}
+
+int32_t PS_Capture_Color(const PS_GState *gs)
+{
+    // A component far outside 0..1 (or not a number) is held to the 32-bit range before it is
+    // cut to 8 bits: the conversion of such a float to an integer would be undefined.
+    auto part = [](float v) {
+        double d = double(v) * 255;
+        if (!(d == d))
+            d = 0;
+        d = std::min(std::max(d, double(INT32_MIN)), double(INT32_MAX));
+        return int32_t(int16_t(int32_t(d)));
+    };
+    return PS_Pack_RGB(part(gs->red), part(gs->green), part(gs->blue));
+}
+
+TGF_Signet *PS_To_BE_Colour_Signet(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs)
+        return nullptr;
+    const int32_t key = PS_Capture_Color(gs);
+    TGF_Signet_Node **tail = &env->capturedSignets;
+    for (; *tail; tail = &(*tail)->next)
+        if ((*tail)->signet && (*tail)->signet->attribute == key)
+            return (*tail)->signet;
+    TGF_Signet_Node *node = nullptr;
+    VM_New(int32_t(sizeof(TGF_Signet_Node)), &node, nullptr);
+    if (!node)
+        return nullptr;
+    TGF_Create_Signet(node->signet, "Color");
+    if (!node->signet) {
+        VM_Delete(int32_t(sizeof(TGF_Signet_Node)), &node, nullptr);
+        return nullptr;
+    }
+    node->signet->attribute = key;
+    *tail = node;
+    return node->signet;
+}
+
+void PS_To_BE_Merge(TGF_Signet *signet, TGF_Contour *tree)
+{
+    if (!signet || !tree)
+        return;
+    signet->contours = TGF_Merge_Contour_Tree(signet->contours, tree);
+    TGF_Signet_Box_From_Tree(signet, signet->contours);
+    signet->BB = signet->EE;
+    signet->LSB = signet->EE.XMin;
+    signet->RSB = signet->EE.XMax;
+    signet->attributes[0] = signet->EE.XMin;
+    signet->attributes[1] = signet->EE.XMax;
+}
+
+namespace {
+
+bool finite(const TGF_Contour *c)
+{
+    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+    for (int32_t i = 0; i < c->N; ++i)
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
+            return false;
+    return true;
+}
+
+// Ends the run with a status of the capture's own.
+void endRun(PS_Environment *env, int32_t status)
+{
+    if (!env->captureStatus)
+        env->captureStatus = status;
+    PS_Halt(env);
+}
+
+} // namespace
+
+PS_Item *PS_To_BE_Fill(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs || !gs->path)
+        return nullptr;
+    if (env->capturedPoints >= TGF_CAPTURE_POINT_LIMIT) {
+        endRun(env, PS_CAPTURE_TOO_MANY_POINTS);
+        return PS_Newpath(env);
+    }
+    ++env->captureCounter;
+    for (PS_Subpath *s = gs->path; s && !env->halted; s = s->next) {
+        TGF_Contour *c = nullptr;
+        PS_To_BE_Contour(env, s->segments, env->captureSignet, &c);
+        if (!c)
+            continue;
+        if (!finite(c)) {
+            TGF_Delete_Contour(c, nullptr);
+            endRun(env, PS_CAPTURE_NOT_A_NUMBER);
+            break;
+        }
+        TGF_Signet *target = PS_To_BE_Colour_Signet(env);
+        if (!target) {
+            TGF_Delete_Contour(c, nullptr);
+            break;
+        }
+        // Placing a contour compares it with the contours already captured, point by point: a
+        // loop of fills pays for that against the step budget (a step for every four points).
+        PS_Charge_Work(env, 4 * (int64_t(env->capturedPoints) + c->N));
+        env->capturedPoints += c->N;
+        PS_To_BE_Merge(target, c);
+        // Within one paint of many subpaths the limit ends the capture as well.
+        if (env->capturedPoints >= TGF_CAPTURE_POINT_LIMIT && s->next) {
+            endRun(env, PS_CAPTURE_TOO_MANY_POINTS);
+            break;
+        }
+    }
+    // The PS_A_E line is printed once and the trace flag stays as the program set it: switched
+    // on, every later object would be printed on standard output.
+    return PS_Newpath(env);
+}
+
+PS_Item *PS_To_BE_Glyph(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs || !gs->path)
+        return nullptr;
+    if (!env->captureSignet)
+        TGF_Create_Signet(env->captureSignet, "PS_To_BE");
+    if (!env->captureSignet)
+        return PS_Newpath(env);
+    const int32_t key = PS_Capture_Color(gs);
+    TGF_Contour *tree = nullptr;
+    for (PS_Subpath *s = gs->path; s; s = s->next) {
+        TGF_Contour *c = nullptr;
+        PS_To_BE_Contour(env, s->segments, env->captureSignet, &c);
+        if (!c)
+            continue;
+        c->colorIndex = key;
+        tree = TGF_Merge_Contour_Tree(tree, c);
+    }
+    PS_Newpath(env);
+    PS_To_BE_Merge(env->captureSignet, tree);
+    return nullptr;
+}

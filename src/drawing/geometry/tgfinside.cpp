@@ -1,0 +1,325 @@
+#include "tgfinside.h"
+
+#include "psenv.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Never reset: the directions drawn depend on the tests run before in the process.
+uint32_t rayState = 0;
+
+// Rows: class of the previous vertex; columns: class of the current one. 0 nothing, 1 a crossing,
+// 2 a crossing when the side flipped, 3 the exact segment test, 4 on the boundary. Row 7, the
+// previous vertex on the line behind the point, acts as row 6 towards the vertices off the line.
+const int kActions[9][9] = {
+    {0, 0, 0, 1, 3, 1, 0, 0, 4}, {0, 0, 0, 3, 0, 0, 0, 0, 4}, {0, 0, 0, 1, 0, 4, 0, 0, 4},
+    {1, 3, 1, 0, 0, 0, 0, 0, 4}, {3, 0, 0, 0, 0, 0, 0, 0, 4}, {1, 0, 4, 0, 0, 0, 0, 0, 4},
+    {2, 2, 2, 2, 2, 2, 0, 4, 4}, {2, 2, 2, 2, 2, 2, 4, 0, 4}, {4, 4, 4, 4, 4, 4, 4, 4, 4},
+};
+
+template <typename T> void randomRay(T *p, T *q)
+{
+    do {
+        *p = T(4) * T(PS_MTH_Random(&rayState)) - T(2);
+        if (*p < T(1) && *p > T(-1)) {
+            const T v = T(2) * T(PS_MTH_Random(&rayState)) - T(1);
+            *q = v < 0 ? v - T(1) : v + T(1);
+        } else {
+            *q = T(4) * T(PS_MTH_Random(&rayState)) - T(2);
+        }
+    } while (*p == 0 && *q == 0);
+}
+
+template <typename T> int ccw(T x0, T y0, T x1, T y1, T x2, T y2)
+{
+    const T d1x = x1 - x0, d1y = y1 - y0, d2x = x2 - x0, d2y = y2 - y0;
+    if (d1x * d2y > d1y * d2x)
+        return 1;
+    if (d1x * d2y < d1y * d2x)
+        return -1;
+    if (d1x * d2x < 0 || d1y * d2y < 0)
+        return -1;
+    return d1x * d1x + d1y * d1y < d2x * d2x + d2y * d2y ? 1 : 0;
+}
+
+template <typename T> int segmentsCross(T ax, T ay, T bx, T by, T cx, T cy, T dx, T dy)
+{
+    const int g = ccw(ax, ay, bx, by, cx, cy);
+    if (g == 0)
+        return 0;
+    const int h = ccw(ax, ay, bx, by, dx, dy);
+    if (g * h == 0)
+        return 0;
+    const int k = ccw(cx, cy, dx, dy, ax, ay);
+    if (k == 0)
+        return 0;
+    const int l = ccw(cx, cy, dx, dy, bx, by);
+    if (k * l == 0)
+        return 0;
+    return g * h > 0 || k * l > 0 ? 1 : -1;
+}
+
+template <typename T> int sign(T v)
+{
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// The even-odd ray test over a vertex sequence; next(vx, vy, px, py) gives the following vertex
+// and the previous one of its step, false at the end.
+template <typename T, typename Next>
+int rayTest(T x, T y, const TGF_Box &box, T v0x, T v0y, Next next)
+{
+    T p, q;
+    randomRay(&p, &q);
+    const T c1 = -(p * x + q * y), c2 = q * x - p * y;
+    auto s = [&](T px, T py) { return p * px + q * py + c1; };
+    auto a = [&](T px, T py) { return p * py - q * px + c2; };
+    const T w = T(box.XMax) - T(box.XMin), h = T(box.YMax) - T(box.YMin);
+    const T m = T(1.5) * (w > h ? w : h);
+    const T ex = x + q * m, ey = y - p * m;
+    T sPrev = s(v0x, v0y);
+    int last = sign(sPrev);
+    T px = v0x, py = v0y;
+    int crossings = 0;
+    bool boundary = false;
+    T vx, vy;
+    while (!boundary && next(vx, vy, px, py)) {
+        const T sCur = s(vx, vy);
+        const int sg = sign(sCur);
+        if (sg != last) {
+            const int action = kActions[TGF_Ray_Class(double(sPrev), double(a(px, py)))]
+                                       [TGF_Ray_Class(double(sCur), double(a(vx, vy)))];
+            if (action == 1) {
+                ++crossings;
+            } else if (action == 2) {
+                if ((last < 0 && sg > 0) || (last > 0 && sg < 0))
+                    ++crossings;
+            } else if (action == 3) {
+                const int r = segmentsCross(x, y, ex, ey, px, py, vx, vy);
+                if (r == -1)
+                    ++crossings;
+                else if (r == 0)
+                    boundary = true;
+            } else if (action == 4) {
+                boundary = true;
+            }
+            if (sg != 0)
+                last = sg;
+        }
+        sPrev = sCur;
+        px = vx;
+        py = vy;
+    }
+    return boundary || crossings % 2 ? 4 : 0;
+}
+
+int chainTest(float x, float y, const TGF_Box &box, const TGF_Element *first)
+{
+    if (!first)
+        return 0;
+    const TGF_Element *e = first;
+    return rayTest<float>(x, y, box, first->x, first->y, [&](float &vx, float &vy, float &px, float &py) {
+        e = e->next;
+        if (!e)
+            return false;
+        if (e->type == 0 || e->type == 1) {
+            vx = e->x;
+            vy = e->y;
+        } else {
+            vx = px;
+            vy = py;
+        }
+        return true;
+    });
+}
+
+int pointsTest(float x, float y, const TGF_Contour *c)
+{
+    const TGF_Point *pt = static_cast<const TGF_Point *>(c->data);
+    if (!pt || c->N < 1)
+        return 0;
+    int32_t i = 0;
+    return rayTest<float>(x, y, c->box, pt[0].x, pt[0].y, [&](float &vx, float &vy, float &, float &) {
+        if (++i >= c->N)
+            return false;
+        vx = pt[i].x;
+        vy = pt[i].y;
+        return true;
+    });
+}
+
+int arraysTest(float x, float y, const TGF_Contour *c)
+{
+    const TGF_Polygon *pg = static_cast<const TGF_Polygon *>(c->data);
+    if (!pg || !pg->X || !pg->Y || c->N < 1)
+        return 0;
+    int32_t i = 0;
+    return rayTest<float>(x, y, c->box, pg->X[0], pg->Y[0], [&](float &vx, float &vy, float &, float &) {
+        if (++i >= c->N)
+            return false;
+        vx = pg->X[i];
+        vy = pg->Y[i];
+        return true;
+    });
+}
+
+int segmentsTest(double x, double y, const TGF_Contour *c)
+{
+    const TGF_Segment *head = static_cast<const TGF_Segment *>(c->data);
+    if (!head)
+        return 0;
+    const TGF_Segment *s = nullptr;
+    bool started = false;
+    // The previous vertex of each step is the segment's own start point; the ring ends where it
+    // returns to the first segment.
+    return rayTest<double>(x, y, c->box, head->sx, head->sy, [&](double &vx, double &vy, double &px, double &py) {
+        s = s ? s->next : head;
+        if (!s || (s == head && started))
+            return false;
+        started = true;
+        px = s->sx;
+        py = s->sy;
+        vx = s->ex;
+        vy = s->ey;
+        return true;
+    });
+}
+
+bool inBox(double x, double y, const TGF_Box &b)
+{
+    return x >= b.XMin && x <= b.XMax && y >= b.YMin && y <= b.YMax;
+}
+
+} // namespace
+
+void TGF_Random_Ray(float *p, float *q)
+{
+    randomRay(p, q);
+}
+
+void TGF_Random_Ray_D(double *p, double *q)
+{
+    randomRay(p, q);
+}
+
+int TGF_CCW(float x0, float y0, float x1, float y1, float x2, float y2)
+{
+    return ccw(x0, y0, x1, y1, x2, y2);
+}
+
+int TGF_CCW_D(double x0, double y0, double x1, double y1, double x2, double y2)
+{
+    return ccw(x0, y0, x1, y1, x2, y2);
+}
+
+int TGF_Segments_Cross(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy)
+{
+    return segmentsCross(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+int TGF_Segments_Cross_D(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    return segmentsCross(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+int TGF_Ray_Class(double s, double a)
+{
+    const int column = a < 0 ? 0 : a > 0 ? 1 : 2;
+    const int row = s < 0 ? 0 : s > 0 ? 3 : 6;
+    return row + column;
+}
+
+int TGF_Ray_Action(int previous, int current)
+{
+    return previous >= 0 && previous < 9 && current >= 0 && current < 9 ? kActions[previous][current] : 0;
+}
+
+int TGF_INSIDE(float x, float y, const TGF_Contour *c)
+{
+    if (!c)
+        return 0;
+    switch (c->kind) {
+    case TGF_KIND_POINTS:
+        if (!inBox(x, y, c->box))
+            return 0;
+        return c->LC ? chainTest(x, y, c->box, c->LC) : pointsTest(x, y, c);
+    case TGF_KIND_LC:
+        return inBox(x, y, c->box) ? chainTest(x, y, c->box, static_cast<const TGF_Element *>(c->data)) : 0;
+    case TGF_KIND_POLYGON:
+        return inBox(x, y, c->box) ? arraysTest(x, y, c) : 0;
+    case TGF_KIND_SEGMENTS:
+        std::printf(" FATAL ERROR TGF_INSIDE use TGF_Point_Inside_LCx\n");
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int TGF_Point_Inside_LCx(double x, double y, const TGF_Contour *c)
+{
+    // Only a segment contour has a segment ring to test against.
+    if (!c || c->kind != TGF_KIND_SEGMENTS || !inBox(x, y, c->box))
+        return 0;
+    return segmentsTest(x, y, c);
+}
+
+bool TGF_Contour_Box_Inside(const TGF_Contour *A, const TGF_Contour *B)
+{
+    return A && B && A->box.XMin <= B->box.XMin && A->box.XMax >= B->box.XMax && A->box.YMin <= B->box.YMin &&
+           A->box.YMax >= B->box.YMax;
+}
+
+bool TGF_Contour_Inside_Ray(const TGF_Contour *A, const TGF_Contour *B)
+{
+    if (!A || !B || !A->closed || !TGF_Contour_Box_Inside(A, B))
+        return false;
+    const TGF_Box &a = A->box, &b = B->box;
+    if (a.XMax < b.XMin || b.XMax < a.XMin || a.YMax < b.YMin || b.YMax < a.YMin)
+        return false;
+    switch (B->kind) {
+    case TGF_KIND_POINTS:
+        if (!B->LC) {
+            const TGF_Point *p = static_cast<const TGF_Point *>(B->data);
+            for (int32_t i = 0; p && i < B->N; ++i)
+                if (TGF_INSIDE(p[i].x, p[i].y, A) == 0)
+                    return false;
+            return true;
+        }
+        [[fallthrough]];
+    case TGF_KIND_LC: {
+        const TGF_Element *e = B->kind == TGF_KIND_LC ? static_cast<const TGF_Element *>(B->data) : B->LC;
+        if (!e || TGF_INSIDE(e->x, e->y, A) == 0)
+            return false;
+        for (const TGF_Element *prev = e, *cur = e->next; cur; prev = cur, cur = cur->next)
+            if ((cur->type == 0 || cur->type == 1) &&
+                TGF_INSIDE(prev->x + 0.01f * (cur->x - prev->x), prev->y + 0.01f * (cur->y - prev->y), A) == 0)
+                return false;
+        return true;
+    }
+    case TGF_KIND_POLYGON: {
+        const TGF_Polygon *pg = static_cast<const TGF_Polygon *>(B->data);
+        for (int32_t i = 0; pg && pg->X && pg->Y && i < B->N; ++i)
+            if (TGF_INSIDE(pg->X[i], pg->Y[i], A) == 0)
+                return false;
+        return true;
+    }
+    case TGF_KIND_SEGMENTS: {
+        const TGF_Segment *head = static_cast<const TGF_Segment *>(B->data);
+        if (!head || TGF_Point_Inside_LCx(head->sx, head->sy, A) == 0)
+            return false;
+        for (const TGF_Segment *s = head; s;) {
+            if (TGF_Point_Inside_LCx(0.99 * s->ex + 0.01 * s->sx, 0.99 * s->ey + 0.01 * s->sy, A) == 0 ||
+                TGF_Point_Inside_LCx(0.5 * (s->ex + s->sx), 0.5 * (s->ey + s->sy), A) == 0)
+                return false;
+            s = s->next;
+            if (s == head)
+                break;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,285 @@
+// The capture of painted paths: subpaths run through the interpreter's path operators and then
+// converted into point contours (point types, the 2-degree rule, pruning, arcs), and the colour
+// Signets that the fill capture files them in.
+#include "psdict.h"
+#include "psexec.h"
+#include "pseps.h"
+#include "psinit.h"
+#include "pspath.h"
+#include "tgfcapture.h"
+#include "tgfgeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct P {
+    int32_t type;
+    double x, y;
+};
+
+// An interpreter with the capture bound to the painting operators, as the EPS conversion binds it.
+struct Interp {
+    PS_Environment *env = nullptr;
+    Interp()
+    {
+        TGF_Register_Drawing_Services();
+        PS_Init(&env, "/nonexistent/none.ps", "");
+        PS_Push_Dict(env, env->systemdict);
+        for (const char *name : {"stroke", "fill", "eofill"}) {
+            PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), PS_To_BE_Fill);
+            PS_Release_Item(env, &e);
+        }
+        PS_Item *d = PS_Pop_Dict(env);
+        PS_Release_Item(env, &d);
+    }
+    ~Interp()
+    {
+        TGF_Release_Signet(&env->captureSignet);
+        TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
+        PS_Release_Environment(&env);
+    }
+    void run(const std::string &program)
+    {
+        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
+        PS_Ref_Item(text);
+        text->executable = 1;
+        PS_Push_Exec(env, text);
+        PS_Release_Item(env, &text);
+        PS_Run(env);
+    }
+    // The first subpath of the current path, converted.
+    std::vector<P> convert(bool *closed = nullptr)
+    {
+        PS_GState *gs = PS_Current_GState(env);
+        TGF_Contour *c = nullptr;
+        PS_To_BE_Contour(env, gs->path ? gs->path->segments : nullptr, nullptr, &c);
+        std::vector<P> out;
+        if (!c)
+            return out;
+        const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+        for (int32_t i = 0; i < c->N; ++i)
+            out.push_back({p[i].type, p[i].x, p[i].y});
+        if (closed)
+            *closed = c->closed;
+        TGF_Delete_Contour(c, nullptr);
+        PS_Newpath(env);
+        return out;
+    }
+};
+
+std::string types(const std::vector<P> &pts)
+{
+    std::string s;
+    for (const P &p : pts)
+        s += char('0' + p.type);
+    return s;
+}
+
+} // namespace
+
+TEST(Capture, SubpathsBecomePointContours)
+{
+    Interp in;
+    const struct Case {
+        const char *name;
+        const char *path;
+        const char *types;
+        bool closed;
+        std::vector<std::pair<double, double>> points; // checked when given
+    } cases[] = {
+        {"square of lines", "0 0 moveto 100 0 lineto 100 100 lineto closepath", "1222", true,
+         {{0, 0}, {100, 0}, {100, 100}, {0, 0}}},
+        {"2 degrees collapse", "0 0 moveto 100 0 lineto 200 3 lineto 200 100 lineto", "122", false,
+         {{0, 0}, {200, 3}, {200, 100}}},
+        {"3 degrees stay", "0 0 moveto 100 0 lineto 200 5.3 lineto 200 100 lineto", "1222", false, {}},
+        {"a line to the current point and a closed curve are pruned",
+         "0 0 moveto 10 0 lineto 10 0 lineto 20 30 40 50 10 0 curveto 10 10 lineto", "122", false,
+         {{0, 0}, {10, 0}, {10, 10}}},
+        {"curve then line keeps the tangent at a sharp corner", "0 0 moveto 0 10 10 10 10 0 curveto 10 -50 lineto",
+         "13342", false, {}},
+        {"ends on its start without closepath", "0 0 moveto 10 0 lineto 10 10 lineto 0 0 lineto", "1222", true, {}},
+        {"a lone moveto", "5 5 moveto", "", false, {}},
+        {"open two-point path", "0 0 moveto 30 40 lineto", "12", false, {{0, 0}, {30, 40}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        in.run(std::string("newpath ") + c.path);
+        bool closed = false;
+        const std::vector<P> got = in.convert(&closed);
+        EXPECT_EQ(types(got), c.types);
+        if (!got.empty())
+            EXPECT_EQ(closed, c.closed);
+        for (size_t i = 0; i < c.points.size() && i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, c.points[i].first, 1e-4) << i;
+            EXPECT_NEAR(got[i].y, c.points[i].second, 1e-4) << i;
+        }
+    }
+}
+
+TEST(Capture, Arcs)
+{
+    Interp in;
+    // A full counter-clockwise circle: the start, eleven curve points 30 degrees apart and the
+    // closing curve point, the start then moved to the point of least x.
+    in.run("newpath 100 0 moveto 0 0 100 0 360 arc closepath");
+    std::vector<P> circle = in.convert();
+    ASSERT_EQ(circle.size(), 13u);
+    EXPECT_EQ(types(circle), "1333333333333");
+    EXPECT_NEAR(circle[0].x, -100, 1e-3);
+    EXPECT_NEAR(circle[0].y, 0, 1e-3);
+    for (const P &p : circle)
+        EXPECT_NEAR(std::hypot(p.x, p.y), 100, 1e-3);
+    for (size_t i = 1; i < circle.size(); ++i)
+        EXPECT_NEAR(std::hypot(circle[i].x - circle[i - 1].x, circle[i].y - circle[i - 1].y),
+                    2 * 100 * std::sin(15 * M_PI / 180), 1e-3)
+            << i;
+    // A 90-degree arc after a line that meets it at a corner: approach at 3 degrees, curve points
+    // at 30 and 60, an approach before the end (nothing follows) and the end as a corner.
+    in.run("newpath 0 0 moveto 100 0 lineto 0 0 100 0 90 arc");
+    const std::vector<P> quarter = in.convert();
+    EXPECT_EQ(types(quarter), "1233332");
+    const double angles[] = {3, 30, 60, 87, 90};
+    for (size_t i = 0; i < 5 && i + 2 < quarter.size(); ++i) {
+        EXPECT_NEAR(quarter[i + 2].x, 100 * std::cos(angles[i] * M_PI / 180), 1e-3) << i;
+        EXPECT_NEAR(quarter[i + 2].y, 100 * std::sin(angles[i] * M_PI / 180), 1e-3) << i;
+    }
+    // Angles far past a turn draw one turn (an arc to 1e30 degrees would ask for 3e28 points);
+    // angles that are no numbers draw nothing beyond the start.
+    in.run("newpath 0 0 10 0 1e30 arc");
+    EXPECT_LE(in.convert().size(), 15u);
+    in.run("newpath 0 0 10 0 1e30 arcn");
+    EXPECT_LE(in.convert().size(), 15u);
+}
+
+TEST(Capture, AngleMeasure)
+{
+    const struct {
+        double x1, y1, x2, y2, degrees;
+    } cases[] = {
+        {1, 0, 0, 1, 90}, {1, 0, -1, 0, 180}, {1, 0, 2, 0, 0}, {0, 0, 1, 1, 0}, {1, 1, 1, -1, 90},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(PS_A_E(c.x1, c.y1, c.x2, c.y2), c.degrees, 1e-6);
+    // A vector of 1e11 or more counts as the same direction, with one line printed per process.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PS_A_E(1e11, 0, 0, 1), 0);
+    EXPECT_EQ(PS_A_E(0, 1, 0, 5e11), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(PS_A_E_Message_Printed());
+    EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    if (!out.empty())
+        EXPECT_EQ(out.rfind("PS_A_E : XD1,Y,XD2,Y :", 0), 0u) << out;
+}
+
+TEST(Capture, ColourSignets)
+{
+    const std::string square = " 0 0 moveto 10 0 lineto 10 10 lineto closepath ";
+    const struct Case {
+        const char *name;
+        std::string program;
+        std::vector<int32_t> keys; // the Signets' colour keys in list order
+        int paints;
+        std::vector<int> contours; // top-level contours per Signet
+    } cases[] = {
+        {"twice in one colour", "1 0 0 setrgbcolor" + square + "fill 20 0 translate" + square + "fill",
+         {255}, 2, {2}},
+        {"two colours in order of first paint",
+         "0 0 1 setrgbcolor" + square + "fill 1 0 0 setrgbcolor" + square + "eofill 0 0 1 setrgbcolor 50 0 translate" +
+             square + "stroke",
+         {255 << 16, 255}, 3, {2, 1}},
+        {"0.5 gives 127", "0.5 0.5 0.5 setrgbcolor" + square + "fill", {127 | 127 << 8 | 127 << 16}, 1, {1}},
+        {"an empty path changes nothing", "newpath fill stroke", {}, 0, {}},
+        {"an open stroke is one open contour", "0 0 moveto 30 40 lineto stroke", {0}, 1, {1}},
+        {"a hole nests in its outer", "0 0 moveto 100 0 lineto 100 100 lineto 0 100 lineto closepath"
+                                      " 10 10 moveto 20 10 lineto 20 20 lineto closepath fill",
+         {0}, 1, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interp in;
+        const int32_t before = in.env->captureCounter;
+        in.run(c.program);
+        EXPECT_EQ(in.env->captureCounter - before, c.paints);
+        std::vector<int32_t> keys;
+        std::vector<int> contours;
+        std::vector<int32_t> cuts;
+        for (const TGF_Signet_Node *n = in.env->capturedSignets; n; n = n->next) {
+            keys.push_back(n->signet->attribute);
+            EXPECT_EQ(std::string(n->signet->name.data(), size_t(n->signet->name.length())), "Color");
+            int k = 0;
+            for (const TGF_Contour *t = n->signet->contours; t; t = t->next) {
+                ++k;
+                cuts.push_back(t->paintNumber);
+            }
+            contours.push_back(k);
+            EXPECT_EQ(n->signet->BB.XMin, n->signet->EE.XMin);
+            EXPECT_EQ(n->signet->LSB, n->signet->EE.XMin);
+            EXPECT_EQ(n->signet->RSB, n->signet->EE.XMax);
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(contours, c.contours);
+        EXPECT_EQ(PS_Current_GState(in.env)->path, nullptr);
+        if (std::string(c.name) == "twice in one colour")
+            EXPECT_EQ(cuts.size() == 2 ? std::abs(cuts[0] - cuts[1]) : 0, 1);
+        if (std::string(c.name) == "a hole nests in its outer")
+            EXPECT_NE(in.env->capturedSignets->signet->contours->children, nullptr);
+        if (std::string(c.name) == "an open stroke is one open contour") {
+            const TGF_Contour *t = in.env->capturedSignets->signet->contours;
+            EXPECT_EQ(t->N, 2);
+            EXPECT_FALSE(t->closed);
+        }
+    }
+}
+
+TEST(Capture, FillAndEofillAgreeOnASelfOverlappingPath)
+{
+    const std::string star = "0 0 moveto 100 50 lineto 0 100 lineto 100 0 lineto 0 50 lineto closepath ";
+    std::vector<std::vector<double>> got[2];
+    int k = 0;
+    for (const char *op : {"fill", "eofill"}) {
+        Interp in;
+        in.run(star + op);
+        ASSERT_NE(in.env->capturedSignets, nullptr);
+        const TGF_Contour *c = in.env->capturedSignets->signet->contours;
+        ASSERT_NE(c, nullptr);
+        const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+        for (int32_t i = 0; i < c->N; ++i)
+            got[k].push_back({double(p[i].type), p[i].x, p[i].y});
+        ++k;
+    }
+    EXPECT_EQ(got[0], got[1]);
+}
+
+// Mends over the plain capture: past the point limit the next capture ends the run with status
+// 1; a coordinate that is not a number ends it with status 4; the trace flag is never switched on.
+TEST(Capture, EndsTheRunAndLeavesTheTraceAlone)
+{
+    const struct Case {
+        const char *name;
+        std::string program;
+        int32_t status;
+    } cases[] = {
+        {"past the point limit", "0 1 15100 { dup 2 mod 0 moveto 1 lineto } for fill 0 0 moveto 5 5 lineto fill",
+         1},
+        {"many subpaths in one fill", "0 1 15100 { dup 2 mod 0 moveto 1 lineto } for fill", 1},
+        {"not a number", "1e38 10 mul 0 moveto 0 10 lineto 10 10 lineto closepath fill", 4},
+        {"a huge direction", "0 0 moveto 1e12 0 lineto 1e12 1e12 lineto closepath fill 0 0 moveto 1 1 lineto fill",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interp in;
+        testing::internal::CaptureStdout();
+        in.run(c.program);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(in.env->captureStatus, c.status);
+        EXPECT_EQ(in.env->trace, 0);
+        EXPECT_LE(in.env->capturedPoints, TGF_CAPTURE_POINT_LIMIT + 2);
+    }
+}
