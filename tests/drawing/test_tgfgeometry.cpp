@@ -299,33 +299,40 @@ TEST(TgfGeometry, FontContoursSortedByContainmentAsShapelyNests)
     out.close();
     FT_Done_FreeType(lib);
     ASSERT_GT(glyphs, 2000);
-    // Each contour's parent: the smallest other contour whose polygon properly contains it.
+    // Each contour's parent: a contour whose polygon holds its points and holds no other one that does.
     const std::string script = R"(
 import sys
 from shapely.geometry import MultiPoint, Polygon
 glyphs, bad, total = [], [], 0
 def check(gid, cs):
     global total
-    polys = []
+    polys, points = [], []
     for _, c in cs:
         pts = list(zip(c[0::2], c[1::2]))
+        points.append(MultiPoint(pts))
         if len(pts) > 1 and pts[0] == pts[-1]:
             pts.pop()
         polys.append(Polygon(pts) if len(pts) >= 3 else None)
+    # Inside as the containment samples it: every point of the contour in the other polygon or on
+    # its boundary (a contour of one point too).
+    def holds(i, j):
+        return polys[i] is not None and polys[i].buffer(1e-6).covers(points[j])
     for j, (ours, _) in enumerate(cs):
         total += 1
-        best = -1
-        for i, p in enumerate(polys):
-            # Inside as the containment samples it: every point of the contour in the other
-            # polygon or on its boundary. Two glyphs draw one contour twice, and neither copy is
-            # the other's parent then.
-            if i != j and p is not None and polys[j] is not None and p.buffer(0.01).covers(MultiPoint(list(polys[j].exterior.coords))) and not polys[j].covers(MultiPoint(list(p.exterior.coords))):
-                if best < 0 or p.area < polys[best].area:
-                    best = i
-        # A contour drawn twice: either copy may hold the other.
-        twin = ours >= 0 and polys[ours] is not None and polys[j] is not None and polys[ours].covers(MultiPoint(list(polys[j].exterior.coords))) and polys[j].covers(MultiPoint(list(polys[ours].exterior.coords)))
-        if best != ours and not twin:
+        # The parent holds the contour and holds no other contour that holds it (a contour in two
+        # overlapping outers may go under either); a contour that nothing holds has none. A
+        # contour drawn twice may hold its copy.
+        holders = [i for i in range(len(cs)) if i != j and holds(i, j) and not holds(j, i)]
+        if ours < 0:
+            good = not holders
+        else:
+            twin = holds(ours, j) and holds(j, ours)
+            good = twin or (ours in holders and not any(
+                i != ours and holds(ours, i) and not holds(i, ours) for i in holders))
+        if not good:
+            best = min(holders, key=lambda i: polys[i].area) if holders else -1
             bad.append("%d:%d ours %d shapely %d" % (gid, j, ours, best))
+
 gid, cs = None, []
 for line in open(sys.argv[1]):
     f = line.split()
@@ -341,18 +348,12 @@ print(total, len(bad))
 for b in bad[:20]:
     print(b)
 )";
-    run("cp " + listing + " /work/wt/eps112/build/contours.txt");
     const std::string result = runPython(script, {listing});
     std::istringstream r(result);
     int total = -1, bad = -1;
     r >> total >> bad;
     EXPECT_EQ(total, contours) << result;
-    // The ray test samples a contour's points only: a few contours of overlapping outlines whose
-    // points all lie in another contour while their curves leave it disagree with shapely's
-    // nesting. They stay listed in the output; more than one in 500 is a fault.
-    EXPECT_LE(bad, total / 500) << result;
-    if (bad)
-        std::printf("%s\n", result.c_str());
+    EXPECT_EQ(bad, 0) << result;
     if (total != contours)
         std::printf("%s\n", result.c_str());
 }

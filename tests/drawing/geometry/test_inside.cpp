@@ -1,0 +1,180 @@
+// Containment and the point-inside tests: the ray classes and the decision table, the segment
+// crossing, the point tests by kind and the containment of one contour in another.
+#include "tgfboxes.h"
+#include "tgfinside.h"
+#include "tgfrecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pts = std::vector<std::pair<float, float>>;
+
+TGF_Contour *points(const Pts &pts, bool closed = true)
+{
+    TGF_Contour *c = nullptr;
+    TGF_Create_Contour(c, TGF_KIND_POINTS, nullptr);
+    TGF_Contour_Alloc_Points(nullptr, c, int32_t(pts.size()));
+    auto *p = static_cast<TGF_Point *>(c->data);
+    for (size_t i = 0; i < pts.size(); ++i)
+        p[i] = {i == 0 ? TGF_POINT_START : TGF_POINT_CORNER, pts[i].first, pts[i].second};
+    c->closed = closed;
+    TGF_Contour_Bounds(c);
+    return c;
+}
+
+// A ring of line segments through the points, closed back to the first.
+TGF_Contour *segments(const Pts &pts)
+{
+    TGF_Contour *c = nullptr;
+    TGF_Create_Contour(c, TGF_KIND_SEGMENTS, nullptr);
+    TGF_Segment *head = nullptr, *last = nullptr;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        TGF_Segment *s = nullptr;
+        VM_New(int32_t(sizeof(TGF_Segment)), &s, nullptr);
+        const auto &a = pts[i], &b = pts[(i + 1) % pts.size()];
+        s->sx = a.first;
+        s->sy = a.second;
+        s->ex = b.first;
+        s->ey = b.second;
+        s->type = 0;
+        s->ax = s->ex - s->sx;
+        s->ay = s->ey - s->sy;
+        s->sweep = 1;
+        if (!head)
+            head = s;
+        else
+            last->next = s;
+        s->prev = last;
+        last = s;
+    }
+    last->next = head;
+    head->prev = last;
+    c->data = head;
+    c->N = int32_t(pts.size());
+    c->closed = 1;
+    TGF_Contour_Bounds(c);
+    return c;
+}
+
+const Pts kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+const Pts kEll = {{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 10}, {0, 10}, {0, 0}};
+
+} // namespace
+
+TEST(GeometryInside, ClassesActionsAndCrossings)
+{
+    const struct {
+        double s, a;
+        int cls;
+    } classes[] = {{-1, -1, 0}, {-1, 1, 1}, {-1, 0, 2}, {1, -1, 3}, {1, 1, 4}, {1, 0, 5}, {0, -1, 6}, {0, 1, 7}, {0, 0, 8}};
+    for (const auto &c : classes)
+        EXPECT_EQ(TGF_Ray_Class(c.s, c.a), c.cls) << c.s << " " << c.a;
+    // Row 7 acts as row 6 towards the vertices off the line; behind the point nothing counts.
+    for (int col = 0; col < 6; ++col)
+        EXPECT_EQ(TGF_Ray_Action(7, col), 2) << col;
+    EXPECT_EQ(TGF_Ray_Action(7, 6), 4);
+    EXPECT_EQ(TGF_Ray_Action(7, 7), 0);
+    EXPECT_EQ(TGF_Ray_Action(1, 4), 0);
+    EXPECT_EQ(TGF_Ray_Action(0, 4), 3);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(TGF_Ray_Action(8, k), 4);
+    const struct {
+        double x0, y0, x1, y1, x2, y2;
+        int ccw;
+    } turns[] = {{0, 0, 1, 0, 0, 1, 1}, {0, 0, 0, 1, 1, 0, -1}, {0, 0, 1, 0, -1, 0, -1}, {0, 0, 1, 0, 2, 0, 1},
+                 {0, 0, 2, 0, 1, 0, 0}};
+    for (const auto &t : turns) {
+        EXPECT_EQ(TGF_CCW_D(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2), t.ccw);
+        EXPECT_EQ(TGF_CCW(float(t.x0), float(t.y0), float(t.x1), float(t.y1), float(t.x2), float(t.y2)), t.ccw);
+    }
+    EXPECT_EQ(TGF_Segments_Cross_D(0, 0, 10, 10, 0, 10, 10, 0), -1); // a proper crossing
+    EXPECT_EQ(TGF_Segments_Cross_D(0, 0, 1, 1, 5, 0, 6, 0), 1);       // apart
+    EXPECT_EQ(TGF_Segments_Cross_D(0, 0, 10, 0, 5, 0, 5, 5), 0);      // touching
+    EXPECT_EQ(TGF_Segments_Cross(0, 0, 10, 10, 0, 10, 10, 0), -1);
+    // Every direction has one component of size 1 or more.
+    for (int i = 0; i < 1000; ++i) {
+        double p, q;
+        TGF_Random_Ray_D(&p, &q);
+        EXPECT_TRUE(std::fabs(p) >= 1 || std::fabs(q) >= 1) << p << " " << q;
+        EXPECT_TRUE(std::fabs(p) <= 2 && std::fabs(q) <= 2);
+    }
+}
+
+TEST(GeometryInside, PointsAgainstEachKind)
+{
+    TGF_Contour *square = points(kSquare), *ell = points(kEll), *ring = segments({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const struct Case {
+        const char *name;
+        float x, y;
+        const TGF_Contour *c;
+        int result;
+    } cases[] = {
+        {"inside", 5, 5, square, 4},
+        {"a vertex", 10, 10, square, 4},
+        {"on a horizontal edge", 5, 0, square, 4},
+        {"on a vertical edge", 10, 7, square, 4},
+        {"outside the bounds", 11, 5, square, 0},
+        {"in the L's notch", 6, 6, ell, 0},
+        {"in the L's foot", 6, 1, ell, 4},
+        {"on the L's inner corner", 3, 3, ell, 4},
+        {"no contour", 1, 1, nullptr, 0},
+    };
+    // Many draws of the direction, each must give the same answer.
+    for (int round = 0; round < 50; ++round)
+        for (const Case &c : cases)
+            EXPECT_EQ(TGF_INSIDE(c.x, c.y, c.c), c.result) << c.name;
+    EXPECT_EQ(TGF_Point_Inside_LCx(5, 5, ring), 4);
+    EXPECT_EQ(TGF_Point_Inside_LCx(10, 5, ring), 4);
+    EXPECT_EQ(TGF_Point_Inside_LCx(15, 5, ring), 0);
+    EXPECT_EQ(TGF_Point_Inside_LCx(5, 5, square), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TGF_INSIDE(5, 5, ring), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " FATAL ERROR TGF_INSIDE use TGF_Point_Inside_LCx\n");
+    for (TGF_Contour *c : {square, ell, ring})
+        TGF_Delete_Contour(c, nullptr);
+}
+
+TEST(GeometryInside, ContoursInContours)
+{
+    TGF_Contour *square = points(kSquare), *twin = points(kSquare), *open = points(kSquare, false);
+    TGF_Contour *corners = points({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    TGF_Contour *small = points({{2, 2}, {4, 2}, {4, 4}, {2, 2}});
+    TGF_Contour *unset = points({{2, 2}, {4, 2}, {4, 4}, {2, 2}});
+    TGF_Box_Init(&unset->box);
+    TGF_Contour *ell = points(kEll), *notch = points({{5, 5}, {7, 5}, {7, 7}, {5, 5}});
+    TGF_Contour *ellRing = segments({{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 10}, {0, 10}});
+    // Its midpoints lie in the L's foot, the point at 99 % of its first chord in the notch.
+    TGF_Contour *leaving = segments({{0.5f, 0.5f}, {5.5f, 4}});
+    TGF_Contour *staying = segments({{0.5f, 0.5f}, {8, 2}, {1, 2.5f}});
+    TGF_Contour *poly = nullptr;
+    TGF_Create_Contour(poly, TGF_KIND_POLY, nullptr);
+    const struct Case {
+        const char *name;
+        const TGF_Contour *a, *b;
+        bool inside;
+    } cases[] = {
+        {"a small square", square, small, true},
+        {"points all on the outer's vertices", square, corners, true},
+        {"two identical contours, one way", square, twin, true},
+        {"two identical contours, the other way", twin, square, true},
+        {"an open outer", open, small, false},
+        {"an inner with unset bounds", square, unset, false},
+        {"in the L's box, not in the L", ell, notch, false},
+        {"segment ring: 99 % point outside", ellRing, leaving, false},
+        {"segment ring inside", ellRing, staying, true},
+        {"a polynomial contour", square, poly, false},
+        {"the outer in the inner", small, square, false},
+        {"no contour", nullptr, small, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TGF_Contour_Inside_Ray(c.a, c.b), c.inside) << c.name;
+    EXPECT_TRUE(TGF_Contour_Box_Inside(square, small));
+    EXPECT_FALSE(TGF_Contour_Box_Inside(small, square));
+    for (TGF_Contour *c : {square, twin, open, corners, small, unset, ell, notch, ellRing, leaving, staying, poly})
+        TGF_Delete_Contour(c, nullptr);
+}
