@@ -247,7 +247,16 @@ TEST_F(ImportTest, EpsDrawingsJoinTheGlyph)
             // The box starts at the origin, in hundredths of a millimetre.
             EXPECT_EQ(box, QStringLiteral("0 0 3527.78"));
         }
-        EXPECT_EQ(item->outline()->pointCount() - before, c.added);
+        QZOVOutline *o = item->outline();
+        EXPECT_EQ(o->pointCount() - before, c.added);
+        // The drawing is 50 points high: 1763.89 hundredths of a millimetre times the factor, in the
+        // glyph's whole units.
+        if (c.added) {
+            float top = -1e9f;
+            for (int i = before; i < o->pointCount(); ++i)
+                top = std::max(top, o->yArray()[i]);
+            EXPECT_NEAR(top, 50 * 35.27778 * (c.factorLine == std::string("fact=0.500000") ? 0.5 : 1.0), 0.5);
+        }
     }
     EXPECT_EQ(QZOVSettings::value(QStringLiteral("/directory/eps")).toString(), dir.path());
     PS_EPS_Free_Environment();
