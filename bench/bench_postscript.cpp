@@ -405,3 +405,80 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
 BENCHMARK(BM_PostscriptPathAndFileProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+// One EPS of the first 300 FreeSerif glyphs, each filled on a cell of a grid (13191 points, 606
+// subpaths), imported 50 times into a record by the glyph import, beside ghostscript running the
+// same file 50 times in one process on its bbox device, its start-up (the file run once less)
+// taken off. "faster" is ghostscript's time over ours; the goal is 2.
+#include "rwbimport.h"
+
+namespace {
+
+void BM_EpsImportGlyphSheet(benchmark::State &state)
+{
+    char dir[] = "/tmp/kyvbenchsheetXXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string sheet = std::string(dir) + "/sheet.eps";
+    std::system(("/usr/bin/python3 " KYV_BENCH_DIR "/eps_sheet.py /usr/share/fonts/opentype/freefont/FreeSerif.otf '" +
+                 sheet + "' 300 > /dev/null")
+                    .c_str());
+    constexpr int kRuns = 50;
+    std::fflush(stdout);
+    const int console = dup(1);
+    if (FILE *null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    // A first import builds the interpreter's start-up, which every later one keeps.
+    RwbCharacter *first = rwb_import_eps(sheet.c_str(), 1000);
+    const int points = first ? rwb_get_point_count(first) : 0;
+    rwb_delete(&first);
+    double ours = 0, oursCpu = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds(RUSAGE_SELF);
+        for (int i = 0; i < kRuns; ++i) {
+            RwbCharacter *r = rwb_import_eps(sheet.c_str(), 1000);
+            rwb_delete(&r);
+        }
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        oursCpu = processSeconds(RUSAGE_SELF) - cpuStart;
+    }
+    PS_EPS_Free_Environment();
+    std::fflush(stdout);
+    if (console >= 0) {
+        dup2(console, 1);
+        close(console);
+    }
+    // ghostscript with the file run n times in one process: 1 and kRuns + 1, so that the difference
+    // is kRuns runs without the start-up.
+    auto ghostscript = [&](int n, double *cpu) {
+        const std::string driver = std::string(dir) + "/driver" + std::to_string(n) + ".ps";
+        if (FILE *d = std::fopen(driver.c_str(), "w")) {
+            std::fprintf(d, "%d { (%s) run } repeat\n", n, sheet.c_str());
+            std::fclose(d);
+        }
+        const double childStart = processSeconds(RUSAGE_CHILDREN);
+        const auto start = std::chrono::steady_clock::now();
+        std::system(("gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=bbox '" + driver + "' > /dev/null 2>&1").c_str());
+        *cpu = processSeconds(RUSAGE_CHILDREN) - childStart;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double onceCpu = 0, allCpu = 0;
+    const double once = ghostscript(1, &onceCpu), all = ghostscript(kRuns + 1, &allCpu);
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    const double theirs = all - once, theirsCpu = allCpu - onceCpu;
+    state.counters["points"] = points;
+    state.counters["ours_ms_a_run"] = ours * 1000 / kRuns;
+    state.counters["ghostscript_ms_a_run"] = theirs * 1000 / kRuns;
+    state.counters["faster"] = ours > 0 ? theirs / ours : 0;
+    state.counters["ours_cpu_ms_a_run"] = oursCpu * 1000 / kRuns;
+    state.counters["ghostscript_cpu_ms_a_run"] = theirsCpu * 1000 / kRuns;
+    state.counters["faster_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
+}
+BENCHMARK(BM_EpsImportGlyphSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

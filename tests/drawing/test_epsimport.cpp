@@ -104,9 +104,10 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
     many.reserve(1 << 20);
     many += "0 1 1000000 { 0 moveto 0 1 rlineto } for fill\n";
     std::string binary = "\xc5\xd0\xd3\xc6";
-    const uint32_t header[] = {30, 5, 0, 0, 0, 0};
+    const std::string inside = "0 0 moveto 9 0 lineto 9 9 lineto fill";
+    const uint32_t header[] = {30, uint32_t(inside.size()), 0, 0, 0, 0};
     binary.append(reinterpret_cast<const char *>(header), sizeof header);
-    binary += std::string("\xff\xff", 2) + "0 0 moveto 9 9 lineto fill";
+    binary += std::string("\xff\xff", 2) + inside + " 50 50 moveto 60 60 lineto fill";
     std::string badOffsets = "\xc5\xd0\xd3\xc6";
     const uint32_t far[] = {0x7fffffff, 0x7fffffff, 0, 0, 0, 0};
     badOffsets.append(reinterpret_cast<const char *>(far), sizeof far);
@@ -114,18 +115,19 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
     const struct Case {
         const char *name;
         std::string program;
-        std::vector<int> statuses; // any of them
+        int status;
+        int points; // -1: any
     } cases[] = {
-        {"empty loop", "{} loop", {3}},
-        {"a procedure calling itself", "/a {a} def a", {0, 3}},
-        {"an image of 2^31 rows", "1 2147483647 8 [1 0 0 1 0 0] {()} image", {3}},
-        {"1e30-degree arcs", "0 0 10 0 1e30 arc fill 50 50 10 1e30 0 arcn fill", {0}},
-        {"coordinates past the float range", "1e38 10 mul 0 moveto 0 10 lineto 10 0 lineto closepath fill", {0, 4}},
-        {"a million subpaths", many, {1, 3}},
-        {"a truncated file", "%!PS\n0 0 moveto 10 0 lineto 10 10 lin", {0}},
-        {"binary bytes", std::string("\x00\x01\x02\xff\xfe(\x80\x81", 8), {0}},
-        {"a binary EPS header", binary, {0}},
-        {"a binary EPS header with bad offsets", badOffsets, {0}},
+        {"empty loop", "{} loop", 3, 0},
+        {"a procedure calling itself", "/a {a} def a", 0, 0},
+        {"an image of 2^31 rows", "1 2147483647 8 [1 0 0 1 0 0] {()} image", 3, 0},
+        {"1e30-degree arcs", "0 0 10 0 1e30 arc fill 50 50 10 1e30 0 arcn fill", 0, -1},
+        {"coordinates past the float range", "1e38 10 mul 0 moveto 0 10 lineto 10 0 lineto closepath fill", 4, 0},
+        {"a million subpaths", many, 3, 0},
+        {"a truncated file", "%!PS\n0 0 moveto 10 0 lineto 10 10 lin", 0, 0},
+        {"binary bytes", std::string("\x00\x01\x02\xff\xfe(\x80\x81", 8), 0, 0},
+        {"a binary EPS header: only its PostScript section runs", binary, 0, 3},
+        {"a binary EPS header with bad offsets", badOffsets, 0, 0},
     };
     PS_EPS_Set_Step_Budget(2000000);
     for (const Case &c : cases) {
@@ -138,7 +140,9 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         ASSERT_TRUE(r);
         const int user = rwb_get_user_status(r.get());
-        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), user), c.statuses.end()) << user;
+        EXPECT_EQ(user, c.status);
+        if (c.points >= 0)
+            EXPECT_EQ(rwb_get_point_count(r.get()), c.points);
         if (user)
             EXPECT_EQ(rwb_get_status(r.get()), 1000 + user);
         EXPECT_TRUE(std::isfinite(rwb_get_xmax(r.get())));
