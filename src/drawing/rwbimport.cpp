@@ -8,6 +8,7 @@
 #include "tgfgeometry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -137,6 +138,13 @@ RwbCharacter *rwb_import_eps(const char *path, double unit)
     }
     if (xmin > xmax || ymin > ymax)
         xmin = xmax = ymin = ymax = 0;
+    // A drawing too large for hundredths of a millimetre in floats (1e38 points wide) would come
+    // back with infinite coordinates: it ends as a painted coordinate that is no number does.
+    const double limit = double(FLT_MAX) / 35.27778;
+    if (!(double(xmax) - xmin < limit && double(ymax) - ymin < limit)) {
+        rwb_set_user_status(rec, PS_EPS_NOT_A_NUMBER);
+        return rec;
+    }
     for (int i = 0; i < n; ++i) {
         x[i] -= xmin;
         y[i] -= ymin;

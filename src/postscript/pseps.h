@@ -26,5 +26,6 @@ void PS_Release_Environment(PS_Environment **env);
 constexpr int32_t PS_EPS_MAX_POINTS = 30000;
 constexpr int32_t PS_EPS_MAX_CONTOURS = 5000;
 constexpr int PS_EPS_BUDGET_SPENT = 3;
+constexpr int PS_EPS_NOT_A_NUMBER = 4;
 // Bytes of interpreter memory in use past which a conversion's run ends.
 constexpr int64_t PS_EPS_MAX_HEAP_BYTES = int64_t(512) << 20;

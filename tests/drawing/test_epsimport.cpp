@@ -123,6 +123,7 @@ TEST(EpsImport, BadDrawingsEndWithAStatus)
         {"an image of 2^31 rows", "1 2147483647 8 [1 0 0 1 0 0] {()} image", 3, 0},
         {"1e30-degree arcs", "0 0 10 0 1e30 arc fill 50 50 10 1e30 0 arcn fill", 0, -1},
         {"coordinates past the float range", "1e38 10 mul 0 moveto 0 10 lineto 10 0 lineto closepath fill", 4, 0},
+        {"a drawing too large to scale", "0 0 moveto 1e38 10 lineto -1e38 0 lineto fill", 4, -1},
         {"a million subpaths", many, 3, 0},
         {"a truncated file", "%!PS\n0 0 moveto 10 0 lineto 10 10 lin", 0, 0},
         {"binary bytes", std::string("\x00\x01\x02\xff\xfe(\x80\x81", 8), 0, 0},

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -25,11 +26,6 @@ constexpr double kRad = PS_PI / 180;
 bool coincide(double a, double b)
 {
     return std::fabs(a - b) < (std::fabs(b) + 1) * 0.00001;
-}
-
-TGF_Point *pointsOf(TGF_Contour *c)
-{
-    return static_cast<TGF_Point *>(c->data);
 }
 
 struct Arc {
@@ -114,16 +110,70 @@ void curveStart(const PS_Segment *s, double &x, double &y)
     }
 }
 
+// The points of the contour being converted: built here and handed to the contour once, not
+// grown by one allocation a point.
+using Pts = std::vector<TGF_Point>;
+
+bool onCurve(int32_t t)
+{
+    return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT;
+}
+
+void addPoint(Pts &c, int32_t type, double x, double y)
+{
+    if (c.empty()) {
+        c.push_back({TGF_POINT_START, float(x), float(y)});
+        return;
+    }
+    const size_t n = c.size();
+    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
+        onCurve(c[n - 1].type) &&
+        PS_A_E(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y) <=
+            2) {
+        c[n - 1].x = float(x);
+        c[n - 1].y = float(y);
+        return;
+    }
+    c.push_back({type, float(x), float(y)});
+}
+
+void removePoint(Pts &c, int32_t n, bool closed)
+{
+    const int32_t at = n - 1, size = int32_t(c.size());
+    if (at < 0 || at >= size)
+        return;
+    c.erase(c.begin() + at);
+    if (closed && size > 2) {
+        if (at == 0)
+            c.back() = c.front();
+        else if (at == size - 1)
+            c.front() = c.back();
+    }
+}
+
+Pts load(const TGF_Contour *c)
+{
+    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+    return p ? Pts(p, p + c->N) : Pts();
+}
+
+void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts)
+{
+    TGF_Contour_Resize_Points(signet, c, int32_t(pts.size()));
+    if (c->data && c->N == int32_t(pts.size()))
+        std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
+}
+
 // The end type of an arc from the segment after it; true when an approach point precedes the end.
-bool arcEnd(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *arc, double ex, double ey, double tx, double ty,
+bool arcEnd(Pts &c, const PS_Segment *arc, double ex, double ey, double tx, double ty,
             int32_t *type)
 {
     const PS_Segment *next = arc->next;
-    TGF_Point *p = pointsOf(c);
+    TGF_Point *p = c.data();
     const double fx = p[0].x, fy = p[0].y;
     auto dropSecond = [&] {
-        if (state.startApproach && c->N > 1)
-            PS_To_BE_Remove_Point(signet, c, 2);
+        if (state.startApproach && int32_t(c.size()) > 1)
+            removePoint(c, 2, false);
     };
     if (next && next->kind == PS_SEG_ARC) {
         const Arc b = arcOf(next);
@@ -167,7 +217,7 @@ bool arcEnd(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *arc, double ex
     return true;
 }
 
-void addArc(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
+void addArc(Pts &c, const PS_Segment *s)
 {
     const Arc arc = arcOf(s);
     double a0 = s->arc.P1, a1 = s->arc.P2;
@@ -175,14 +225,14 @@ void addArc(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
         return;
     double t0x, t0y;
     arc.tangent(a0, t0x, t0y);
-    TGF_Point *p = pointsOf(c);
+    TGF_Point *p = c.data();
     bool corner = false;
-    if (c->N > 1) {
+    if (int32_t(c.size()) > 1) {
         if (PS_Nearly_Same_Direction(state.dx, state.dy, t0x, t0y)) {
-            if (p[c->N - 1].type == TGF_POINT_CORNER)
-                p[c->N - 1].type = TGF_POINT_TANGENT;
+            if (p[int32_t(c.size()) - 1].type == TGF_POINT_CORNER)
+                p[int32_t(c.size()) - 1].type = TGF_POINT_TANGENT;
         } else {
-            p[c->N - 1].type = TGF_POINT_CORNER;
+            p[int32_t(c.size()) - 1].type = TGF_POINT_CORNER;
             corner = true;
         }
     } else {
@@ -207,37 +257,37 @@ void addArc(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
     double x, y;
     if (corner) {
         arc.at(a0 + 0.1 * sigma, x, y);
-        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+        addPoint(c, TGF_POINT_CURVE, x, y);
     }
     double phi = a0;
     for (int i = 1; i <= K; ++i) {
         phi += sigma;
         arc.at(phi, x, y);
-        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+        addPoint(c, TGF_POINT_CURVE, x, y);
     }
     arc.tangent(a1, state.dx, state.dy);
     double ex, ey;
     arc.at(a1, ex, ey);
     int32_t type = TGF_POINT_CORNER;
-    if (arcEnd(signet, c, s, ex, ey, state.dx, state.dy, &type)) {
+    if (arcEnd(c, s, ex, ey, state.dx, state.dy, &type)) {
         arc.at(a1 - 0.1 * sigma, x, y);
-        PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, x, y);
+        addPoint(c, TGF_POINT_CURVE, x, y);
     }
-    PS_To_BE_Add_Point(signet, c, type, ex, ey);
+    addPoint(c, type, ex, ey);
 }
 
-void addLine(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
+void addLine(Pts &c, const PS_Segment *s)
 {
     const double dx = s->line.dx, dy = s->line.dy;
     const double ex = s->line.ex, ey = s->line.ey;
     if (std::fabs(dx) <= (std::fabs(ex) + 1) * 0.00001 && std::fabs(dy) <= (std::fabs(ey) + 1) * 0.00001)
         return;
-    if (c->N > 0) {
-        TGF_Point &last = pointsOf(c)[c->N - 1];
+    if (int32_t(c.size()) > 0) {
+        TGF_Point &last = c.data()[int32_t(c.size()) - 1];
         if (last.type == TGF_POINT_CURVE)
             last.type = PS_Nearly_Same_Direction(state.dx, state.dy, dx, dy) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
     }
-    PS_To_BE_Add_Point(signet, c, TGF_POINT_CORNER, ex, ey);
+    addPoint(c, TGF_POINT_CORNER, ex, ey);
     state.dx = dx;
     state.dy = dy;
     if (state.dx0 == 0 && state.dy0 == 0) {
@@ -246,19 +296,19 @@ void addLine(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *s)
     }
 }
 
-void addClose(TGF_Signet *signet, TGF_Contour *c)
+void addClose(Pts &c)
 {
-    if (c->N < 3)
+    if (int32_t(c.size()) < 3)
         return;
-    TGF_Point *p = pointsOf(c);
-    const TGF_Point first = p[0], last = p[c->N - 1];
+    TGF_Point *p = c.data();
+    const TGF_Point first = p[0], last = p[int32_t(c.size()) - 1];
     if (!(coincide(last.x, first.x) && coincide(last.y, first.y))) {
         const bool same = PS_Nearly_Same_Direction(state.dx0, state.dy0, double(first.x) - last.x,
                                                    double(first.y) - last.y);
-        PS_To_BE_Add_Point(signet, c, same ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y);
+        addPoint(c, same ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y);
     } else if (PS_Nearly_Same_Direction(state.dx0, state.dy0, state.dx, state.dy) &&
                last.type == TGF_POINT_CORNER) {
-        p[c->N - 1].type = TGF_POINT_TANGENT;
+        p[int32_t(c.size()) - 1].type = TGF_POINT_TANGENT;
     }
 }
 
@@ -295,43 +345,18 @@ void PS_To_BE_Add_Point(TGF_Signet *signet, TGF_Contour *c, int32_t type, double
 {
     if (!c)
         return;
-    if (c->N <= 0) {
-        TGF_Contour_Alloc_Points(signet, c, 1);
-        if (c->data)
-            *pointsOf(c) = {TGF_POINT_START, float(x), float(y)};
-        return;
-    }
-    TGF_Point *p = pointsOf(c);
-    const int32_t n = c->N;
-    auto onCurve = [](int32_t t) { return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT; };
-    if (n >= 2 && onCurve(type) && (p[n - 2].type == TGF_POINT_START || onCurve(p[n - 2].type)) &&
-        onCurve(p[n - 1].type) &&
-        PS_A_E(double(p[n - 1].x) - p[n - 2].x, double(p[n - 1].y) - p[n - 2].y, x - p[n - 1].x, y - p[n - 1].y) <=
-            2) {
-        p[n - 1].x = float(x);
-        p[n - 1].y = float(y);
-        return;
-    }
-    if (!TGF_Contour_Resize_Points(signet, c, n + 1) || !c->data || c->N != n + 1)
-        return;
-    pointsOf(c)[n] = {type, float(x), float(y)};
+    Pts pts = load(c);
+    addPoint(pts, type, x, y);
+    store(signet, c, pts);
 }
 
 void PS_To_BE_Remove_Point(TGF_Signet *signet, TGF_Contour *c, int32_t n)
 {
-    const int32_t at = n - 1;
-    if (!c || !c->data || at < 0 || at >= c->N)
+    if (!c || !c->data)
         return;
-    TGF_Point *p = pointsOf(c);
-    for (int32_t i = at; i + 1 < c->N; ++i)
-        p[i] = p[i + 1];
-    if (c->closed && c->N > 2) {
-        if (at == 0)
-            p[c->N - 2] = p[0];
-        else if (at == c->N - 1)
-            p[0] = p[c->N - 2];
-    }
-    TGF_Contour_Resize_Points(signet, c, c->N - 1);
+    Pts pts = load(c);
+    removePoint(pts, n, c->closed);
+    store(signet, c, pts);
 }
 
 int PS_To_BE_Curvature_Sign(const double *x, const double *y, double t)
@@ -353,58 +378,57 @@ void PS_To_BE_Contour(PS_Environment *env, PS_Segment *first, TGF_Signet *signet
         return;
     prune(env, first);
     state = State();
-    TGF_Signet *temporary = nullptr;
-    if (!signet) {
-        TGF_Create_Signet(temporary, "PS_To_BE");
-        signet = temporary;
-    }
+    // Without a Signet the contour lives in the default heap, where a temporary Signet of its own
+    // would put it too: none is made for each subpath.
     TGF_Contour *c = nullptr;
     TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
-    if (!c) {
-        TGF_Release_Signet(temporary);
+    if (!c)
         return;
-    }
     c->paintNumber = env ? env->captureCounter : 0;
+    static Pts pts;
+    pts.clear();
     for (const PS_Segment *s = first; s; s = s->next) {
         switch (s->kind) {
         case PS_SEG_MOVETO:
             state.dx0 = state.dy0 = state.dx = state.dy = 0;
-            PS_To_BE_Add_Point(signet, c, TGF_POINT_START, s->x, s->y);
+            addPoint(pts, TGF_POINT_START, s->x, s->y);
             break;
         case PS_SEG_LINETO:
-            addLine(signet, c, s);
+            addLine(pts, s);
             break;
         case PS_SEG_CURVETO:
-            PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, s->curve.x1, s->curve.y1);
-            PS_To_BE_Add_Point(signet, c, TGF_POINT_CURVE, s->curve.x2, s->curve.y2);
-            PS_To_BE_Add_Point(signet, c, TGF_POINT_TANGENT, s->curve.x3, s->curve.y3);
+            addPoint(pts, TGF_POINT_CURVE, s->curve.x1, s->curve.y1);
+            addPoint(pts, TGF_POINT_CURVE, s->curve.x2, s->curve.y2);
+            addPoint(pts, TGF_POINT_TANGENT, s->curve.x3, s->curve.y3);
             break;
         case PS_SEG_ARC:
-            if (c->N > 0)
-                addArc(signet, c, s);
+            if (!pts.empty())
+                addArc(pts, s);
             break;
         case PS_SEG_CLOSEPATH:
-            addClose(signet, c);
+            addClose(pts);
             break;
         default:
             break;
         }
     }
-    if (c->N > 1 && c->data) {
-        TGF_Point *p = pointsOf(c);
-        const TGF_Point &f = p[0], &l = p[c->N - 1];
+    const int32_t n = int32_t(pts.size());
+    if (n > 1) {
+        const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
         auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
         c->closed = near(f.x, l.x) && near(f.y, l.y);
-        auto onCurve = [](int32_t t) { return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT; };
-        if (c->closed && c->N >= 3 && l.type == TGF_POINT_CURVE && (onCurve(p[1].type) || onCurve(p[c->N - 2].type)))
-            p[c->N - 1].type = TGF_POINT_TANGENT;
+        if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE && (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
+            pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
+        TGF_Contour_Alloc_Points(signet, c, n);
+    }
+    if (n > 1 && c->data) {
+        std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
         TGF_Contour_Bounds(c);
         TGF_Contour_Best_Start(c);
         *out = c;
     } else {
         TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
     }
-    TGF_Release_Signet(temporary);
 }
 
 int32_t PS_Capture_Color(const PS_GState *gs)
@@ -444,6 +468,32 @@ TGF_Signet *PS_To_BE_Colour_Signet(PS_Environment *env)
     *tail = node;
     return node->signet;
 }
+
+namespace {
+
+void refreshBoxes(TGF_Signet *signet)
+{
+    signet->BB = signet->EE;
+    signet->LSB = signet->EE.XMin;
+    signet->RSB = signet->EE.XMax;
+    signet->attributes[0] = signet->EE.XMin;
+    signet->attributes[1] = signet->EE.XMax;
+}
+
+// The merge of one new contour, whose bounds are set: the Signet's box grows by them, the same box
+// as the walk over the whole tree gives, without that walk after every paint.
+void mergeContour(TGF_Signet *signet, TGF_Contour *c)
+{
+    const bool first = !signet->contours;
+    signet->contours = TGF_Merge_Contour_Tree(signet->contours, c);
+    if (first)
+        TGF_Signet_Box_From_Tree(signet, signet->contours);
+    else
+        TGF_Box_Union(&signet->EE, &signet->EE, &c->box);
+    refreshBoxes(signet);
+}
+
+} // namespace
 
 void PS_To_BE_Merge(TGF_Signet *signet, TGF_Contour *tree)
 {
@@ -504,11 +554,16 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
             TGF_Delete_Contour(c, nullptr);
             break;
         }
-        // Placing a contour compares it with the contours already captured, point by point: a
-        // loop of fills pays for that against the step budget (a step for every four points).
-        PS_Charge_Work(env, 4 * (int64_t(env->capturedPoints) + c->N));
+        // Placing a contour compares it with each contour of the level it joins: a loop of fills
+        // pays for that against the step budget (a step a contour of the level and one for every
+        // four points), or its cost would grow with the square of the paints while the steps grow
+        // only with their number.
+        int64_t level = 0;
+        for (const TGF_Contour *t = target->contours; t; t = t->next)
+            ++level;
+        PS_Charge_Work(env, 16 * level + 4 * int64_t(c->N));
         env->capturedPoints += c->N;
-        PS_To_BE_Merge(target, c);
+        mergeContour(target, c);
         // Within one paint of many subpaths the limit ends the capture as well.
         if (env->capturedPoints >= TGF_CAPTURE_POINT_LIMIT && s->next) {
             endRun(env, PS_CAPTURE_TOO_MANY_POINTS);
