@@ -158,7 +158,6 @@ RwbCharacter *rwb_import_eps(const char *path, double unit)
     if (rwb_set_metrics(rec, rwb_get_number(rec), width, 0, rounded, 0))
         return rec;
     rwb_scale(rec, 1, 35.27778f, 35.27778f);
-    // The contour table from the contours' start points, as the editor reads the record.
-    rwb_update_header(rec, 0, 1);
+    rwb_update_header(rec, 0, 0);
     return rec;
 }

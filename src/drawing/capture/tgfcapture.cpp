@@ -482,15 +482,31 @@ void refreshBoxes(TGF_Signet *signet)
 
 // The merge of one new contour, whose bounds are set: the Signet's box grows by them, the same box
 // as the walk over the whole tree gives, without that walk after every paint.
-void mergeContour(TGF_Signet *signet, TGF_Contour *c)
+// Gives the number of contours on the top level before the merge.
+int64_t mergeContour(TGF_Signet *signet, TGF_Contour *c)
 {
     const bool first = !signet->contours;
-    signet->contours = TGF_Merge_Contour_Tree(signet->contours, c);
+    // Containment needs one box inside the other: when no contour of the top level has such a
+    // box, the merge would only walk the level and append the contour at its end.
+    TGF_Contour **tail = &signet->contours;
+    bool nests = false;
+    int64_t level = 0;
+    const TGF_Box &b = c->box;
+    for (; *tail; tail = &(*tail)->next, ++level) {
+        const TGF_Box &a = (*tail)->box;
+        nests = nests || (a.XMin <= b.XMin && a.XMax >= b.XMax && a.YMin <= b.YMin && a.YMax >= b.YMax) ||
+                (b.XMin <= a.XMin && b.XMax >= a.XMax && b.YMin <= a.YMin && b.YMax >= a.YMax);
+    }
+    if (nests)
+        signet->contours = TGF_Merge_Contour_Tree(signet->contours, c);
+    else
+        *tail = c;
     if (first)
         TGF_Signet_Box_From_Tree(signet, signet->contours);
     else
         TGF_Box_Union(&signet->EE, &signet->EE, &c->box);
     refreshBoxes(signet);
+    return level;
 }
 
 } // namespace
@@ -554,16 +570,13 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
             TGF_Delete_Contour(c, nullptr);
             break;
         }
-        // Placing a contour compares it with each contour of the level it joins: a loop of fills
-        // pays for that against the step budget (a step a contour of the level and one for every
-        // four points), or its cost would grow with the square of the paints while the steps grow
-        // only with their number.
-        int64_t level = 0;
-        for (const TGF_Contour *t = target->contours; t; t = t->next)
-            ++level;
-        PS_Charge_Work(env, 16 * level + 4 * int64_t(c->N));
         env->capturedPoints += c->N;
-        mergeContour(target, c);
+        const int32_t n = c->N;
+        // Placing a contour compares it with each contour of the level it joins: a loop of fills
+        // pays for that against the step budget (a step for every four contours of the level and
+        // every four points), or its cost would grow with the square of the paints while the
+        // steps grow only with their number.
+        PS_Charge_Work(env, 4 * (mergeContour(target, c) + n));
         // Within one paint of many subpaths the limit ends the capture as well.
         if (env->capturedPoints >= TGF_CAPTURE_POINT_LIMIT && s->next) {
             endRun(env, PS_CAPTURE_TOO_MANY_POINTS);

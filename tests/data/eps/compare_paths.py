@@ -117,7 +117,7 @@ for name, paths in gs.items():
         if colour not in groups:
             groups[colour] = []
             order.append(colour)
-        groups[colour].append(densify(ring, scale))
+        groups[colour].append(densify(ring, 10 * scale))
     have = ours.get(name, [])
     mine = []
     for c in have:
@@ -130,7 +130,7 @@ for name, paths in gs.items():
             else:
                 ring.append(c[i][1:])
                 i += 1
-        mine.append(densify(ring, scale))
+        mine.append(densify(ring, 10 * scale))
     tol = 0.02 * scale + merged * math.sin(math.radians(2))
     at = 0
     for colour in order:
