@@ -20,6 +20,8 @@ int fuzzEps(const uint8_t *data, size_t size)
 {
     TGF_Register_Drawing_Services();
     PS_EPS_Set_Step_Budget(300000);
+    // Slow steps (an error handled in each) end within the fuzzer's time limit too.
+    PS_EPS_Set_Time_Budget(1);
     const char *dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kyvepsfuzzXXXXXX";
     const int fd = mkstemp(path.data());
@@ -49,6 +51,7 @@ int fuzzEps(const uint8_t *data, size_t size)
     }
     PS_EPS_Free_Environment();
     PS_EPS_Set_Step_Budget(0);
+    PS_EPS_Set_Time_Budget(0);
     return result;
 }
 

@@ -20,7 +20,7 @@ RwbCharacter *rwb_import_svg_text(const char *text, size_t length);
 // colour and nested by containment, moved to the origin and scaled from points to hundredths of
 // a millimetre (BE points). unit is the font's units per em (15000 without a font). A status n
 // of the interpreter is the user status (1 too many points or contours, 3 the run took more
-// steps or memory than allowed, 4 a painted coordinate that is not a number, or a drawing too
+// steps, time or memory than allowed, 4 a painted coordinate that is not a number, or a drawing too
 // large to scale). Null without
 // memory for a record.
 RwbCharacter *rwb_import_eps(const char *path, double unit);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -24,13 +25,20 @@ constexpr int64_t kDefaultBudget = 100000000;
 int64_t budget = kDefaultBudget;
 int64_t steps = 0;
 bool budgetSpent = false;
+constexpr double kDefaultSeconds = 5;
+double seconds = kDefaultSeconds;
+std::clock_t started = 0;
 
 void countStep()
 {
-    // The heap is looked at every 4096 steps: a program that keeps memory without many steps
-    // (a long path, deep dictionaries) ends as a loop does.
-    const bool heapSpent = (steps & 4095) == 0 && VM_Bytes_Used() > PS_EPS_MAX_HEAP_BYTES;
-    if (++steps > budget || heapSpent) {
+    // The heap and the processor time are looked at every 4096 steps: a program that keeps
+    // memory without many steps (a long path, deep dictionaries) ends as a loop does, and so does
+    // one whose steps are slow (an error raised and handled in every one): 10^8 such steps would
+    // hold the editor for minutes.
+    const bool look = (steps & 4095) == 0;
+    const bool heapSpent = look && VM_Bytes_Used() > PS_EPS_MAX_HEAP_BYTES;
+    const bool timeSpent = look && double(std::clock() - started) > seconds * CLOCKS_PER_SEC;
+    if (++steps > budget || heapSpent || timeSpent) {
         budgetSpent = true;
         PS_Halt(PS_Program_Environment);
     }
@@ -357,6 +365,11 @@ void PS_EPS_Set_Step_Budget(int64_t n)
     budget = n > 0 ? n : kDefaultBudget;
 }
 
+void PS_EPS_Set_Time_Budget(double s)
+{
+    seconds = s > 0 ? s : kDefaultSeconds;
+}
+
 void PS_EPS_Init_Header(float *header)
 {
     header[1] = 21;
@@ -511,6 +524,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
                 keepPrebuilt(env, capture);
         }
         steps = 0;
+        started = std::clock();
         budgetSpent = false;
         env->halted = 0;
         env->captureStatus = 0;

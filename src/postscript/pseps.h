@@ -6,7 +6,7 @@
 // The program-wide environment that every conversion replaces.
 extern PS_Environment *PS_Program_Environment;
 
-// 0 success; 1 the outline exceeds the point or contour limits; 3 the run took more steps or
+// 0 success; 1 the outline exceeds the point or contour limits; 3 the run took more steps, time or
 // memory than the budget (an endless loop, a procedure calling itself); 4 a painted coordinate
 // is not a finite number; 17 no work buffer, or more points than the capacity.
 int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x, float *y, int32_t capacity);
@@ -18,6 +18,8 @@ int PS_EPS_Add_Contour(const TGF_Contour *contour, float *header, int16_t *types
 
 // Steps a conversion may take before every run is ended (10^8 unless set; 0 restores it).
 void PS_EPS_Set_Step_Budget(int64_t steps);
+// Seconds of processor time a conversion's run may take (5 unless set; 0 restores it).
+void PS_EPS_Set_Time_Budget(double seconds);
 // Frees the program-wide environment, breaking the cycles its dictionaries hold, and the
 // conversion's work buffers.
 void PS_EPS_Free_Environment();

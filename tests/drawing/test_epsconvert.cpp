@@ -239,6 +239,18 @@ TEST(EpsConvert, EndlessProgramsEnd)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(r.status, c.status);
     }
+    // Steps that are slow (an error raised and handled in each) end with the time budget long
+    // before 10^8 of them would.
+    PS_EPS_Set_Step_Budget(int64_t(1) << 50);
+    PS_EPS_Set_Time_Budget(0.3);
+    writeFile(dir.file("slow.eps"), "{ 1 (a) add } loop\n" + square(0, 0, 10) + "fill");
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    const Converted slow = convert(dir.file("slow.eps"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(slow.status, 3);
+    PS_EPS_Set_Time_Budget(0);
     PS_EPS_Set_Step_Budget(0);
     PS_EPS_Free_Environment();
 }

@@ -195,6 +195,8 @@ TEST(Capture, ColourSignets)
          {255 << 16, 255}, 3, {2, 1}},
         {"0.5 gives 127", "0.5 0.5 0.5 setrgbcolor" + square + "fill", {127 | 127 << 8 | 127 << 16}, 1, {1}},
         {"an empty path changes nothing", "newpath fill stroke", {}, 0, {}},
+        {"showpage resets the colour and keeps what was captured",
+         "1 0 0 setrgbcolor" + square + "fill showpage 20 0 translate" + square + "fill", {255, 0}, 2, {1, 1}},
         {"an open stroke is one open contour", "0 0 moveto 30 40 lineto stroke", {0}, 1, {1}},
         {"a hole nests in its outer", "0 0 moveto 100 0 lineto 100 100 lineto 0 100 lineto closepath"
                                       " 10 10 moveto 20 10 lineto 20 20 lineto closepath fill",
