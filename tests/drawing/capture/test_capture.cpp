@@ -266,13 +266,17 @@ TEST(Capture, EndsTheRunAndLeavesTheTraceAlone)
         const char *name;
         std::string program;
         int32_t status;
+        int32_t points; // held by the Signets at the end
     } cases[] = {
-        {"past the point limit", "0 1 15100 { dup 2 mod 0 moveto 1 lineto } for fill 0 0 moveto 5 5 lineto fill",
-         1},
-        {"many subpaths in one fill", "0 1 15100 { dup 2 mod 0 moveto 1 lineto } for fill", 1},
-        {"not a number", "1e38 10 mul 0 moveto 0 10 lineto 10 10 lineto closepath fill", 4},
+        // 15000 subpaths of two points: the limit is reached by the last one, and the next paint
+        // ends the run.
+        {"past the point limit", "0 1 14999 { dup 2 mod 0 moveto 1 lineto } for fill 0 0 moveto 5 5 lineto fill",
+         1, 30000},
+        {"many subpaths in one fill", "0 1 15100 { dup 2 mod 0 moveto 1 lineto } for fill", 1, 30000},
+        {"not a number", "1e38 10 mul 0 moveto 0 10 lineto 10 10 lineto closepath fill", 4, 0},
+        // Directions of 1e11 or more count as one: the corners of the huge triangle collapse.
         {"a huge direction", "0 0 moveto 1e12 0 lineto 1e12 1e12 lineto closepath fill 0 0 moveto 1 1 lineto fill",
-         0},
+         0, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +286,6 @@ TEST(Capture, EndsTheRunAndLeavesTheTraceAlone)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(in.env->captureStatus, c.status);
         EXPECT_EQ(in.env->trace, 0);
-        EXPECT_LE(in.env->capturedPoints, TGF_CAPTURE_POINT_LIMIT + 2);
+        EXPECT_EQ(in.env->capturedPoints, c.points);
     }
 }
