@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // One conversion runs at a time, in the program-wide environment.
@@ -13,6 +15,7 @@ const PS_Environment *g_env = nullptr;
 std::string g_drawing; // canonical path of the drawing
 std::string g_folder;  // its folder, canonical, without a trailing slash
 std::set<std::string> g_refused;
+std::set<std::string> g_fontFiles; // canonical paths the font search found
 
 std::string text(const PS_String &s)
 {
@@ -69,6 +72,7 @@ bool confined(const PS_Environment *env)
 void PS_Confine_Files(const PS_Environment *env, const char *drawing)
 {
     g_refused.clear();
+    g_fontFiles.clear();
     g_env = drawing ? env : nullptr;
     g_drawing = drawing ? canonical(drawing) : std::string();
     // A drawing that cannot be resolved still confines: to nothing but the set-up file.
@@ -92,6 +96,8 @@ bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, cons
         return true;
     if (given == "PS_SETUP.PS")
         return true;
+    if (!real.empty() && g_fontFiles.count(real))
+        return true;
     if (!real.empty() && !given.empty() && given[0] != '/' && !hasParentStep(given) && !g_folder.empty()
         && folderOf(real) == g_folder)
         return true;
@@ -101,4 +107,17 @@ bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, cons
 bool PS_File_Change_Allowed(const PS_Environment *env, const PS_String &name)
 {
     return confined(env) ? refuse(text(name)) : true;
+}
+
+void PS_Allow_Font_File(const PS_Environment *env, const PS_String &path)
+{
+    if (!confined(env))
+        return;
+    static const std::string kExtension = ".XDPS$OUTLINE";
+    const std::string real = canonical(text(path));
+    char cwd[PATH_MAX];
+    if (real.empty() || !getcwd(cwd, sizeof cwd) || folderOf(real) != canonical(cwd))
+        return;
+    if (real.size() > kExtension.size() && real.compare(real.size() - kExtension.size(), kExtension.size(), kExtension) == 0)
+        g_fontFiles.insert(real);
 }

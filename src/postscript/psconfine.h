@@ -16,3 +16,7 @@ bool PS_Files_Confined(const PS_Environment *env);
 bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, const PS_String &path);
 // A write, deletion or renaming of name: refused (and reported once) while confined.
 bool PS_File_Change_Allowed(const PS_Environment *env, const PS_String &name);
+// The font file that the font search found for the drawing: a file of the working folder named
+// after a font with the extension ".XDPS$OUTLINE". While confined, it may be read for the rest of
+// the conversion; any other path is left as it was.
+void PS_Allow_Font_File(const PS_Environment *env, const PS_String &path);

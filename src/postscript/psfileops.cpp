@@ -42,6 +42,12 @@ char nextChar(PS_Environment *env, PS_Item *file)
     return PS_File_Next_Char(env, file, PS_File_Of(file));
 }
 
+bool endedAt(PS_Item *file)
+{
+    const PS_File_Record *r = PS_File_Of(file);
+    return !r || !r->stream || !r->stream->good;
+}
+
 bool isHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -270,7 +276,11 @@ PS_Item *PS_Function_readstring(PS_Environment *env)
     // The end of the file ends the reading, as it does for the other readers.
     while (filled < n) {
         const char c = nextChar(env, file);
-        if (c == PS_EOT)
+        // Decrypted eexec bytes include 4, the end-of-file character: only a file whose stream
+        // is gone has ended.
+        if (c == PS_EOT && !endedAt(file))
+            ;
+        else if (c == PS_EOT)
             break;
         text[filled++] = c;
     }

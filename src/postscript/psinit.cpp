@@ -34,7 +34,14 @@ PS_Item *newDict(PS_Environment *env, int32_t capacity, int32_t access)
     return d;
 }
 
+const char *startupText = nullptr;
+
 } // namespace
+
+void PS_Set_Startup_Text(const char *text)
+{
+    startupText = text;
+}
 
 bool PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDirectory)
 {
@@ -56,6 +63,14 @@ bool PS_Init(PS_Environment **envp, const char *setupFile, const char *setupDire
     define(env, "null", PS_Create_Null_Item(env));
     define(env, "false", PS_Create_Boolean_Item(env, false));
     define(env, "true", PS_Create_Boolean_Item(env, true));
+    if (startupText) {
+        PS_Item *text = PS_Create_String_Item(env, PS_String(startupText));
+        if (text) {
+            text->executable = 1;
+            PS_Push_Exec(env, text);
+            PS_Run(env);
+        }
+    }
     PS_Push_Dict(env, env->userdict);
     PS_Item *e = PS_Define_Operator(env, PS_String("setoffset"), PS_Function_setoffset);
     PS_Release_Item(env, &e);

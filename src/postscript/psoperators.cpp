@@ -75,6 +75,14 @@ PS_Operator_Function PS_Opcode_Function(int32_t opcode)
     return opcode >= 0 && opcode <= PS_OP_LAST ? table[opcode] : nullptr;
 }
 
+void PS_Register_Opcode_Function(int32_t opcode, PS_Operator_Function function)
+{
+    if (!table[2])
+        fillTable();
+    if (opcode >= 2 && opcode <= PS_OP_LAST)
+        table[opcode] = function;
+}
+
 PS_Item *PS_Function_Not_Built(PS_Environment *env)
 {
     return PS_Error(env, "undefined");

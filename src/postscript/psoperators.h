@@ -52,3 +52,6 @@ PS_Item *PS_Function_FontDirectory(PS_Environment *env);
 PS_Item *PS_Function_Font_Code(PS_Environment *env);
 // What an opcode without an operator function of its own answers.
 PS_Item *PS_Function_Not_Built(PS_Environment *env);
+// Gives a built-in opcode its operator function: the font and text operators live in a library
+// above the core, which registers them here (opcodes 2 to 261; others are ignored).
+void PS_Register_Opcode_Function(int32_t opcode, PS_Operator_Function function);

@@ -69,6 +69,9 @@ struct PS_GState {
     float dashOffset;
     PS_Item *dashArray;
     PS_Item *reservedItem;
+    // The side bearing x and advance width of the last hsbw or sbw of a Type 1 glyph.
+    int32_t sideBearingX;
+    int32_t advanceWidth;
 };
 
 PS_Subpath *PS_New_Subpath(PS_Environment *env, PS_Subpath **chain);
