@@ -30,6 +30,7 @@ void PS_Register_Font_Operators()
     };
     for (const auto &e : entries)
         PS_Register_Opcode_Function(PS_Opcode_Of(e.name), e.function);
-    // PostScript text and the Helvetica fallback ask for fonts by findfont.
-    PS_Set_Startup_Text("/findfont { .findfont } bind def");
+    // PostScript text and the Helvetica fallback ask for fonts by findfont, and font programs
+    // take StandardEncoding by that name.
+    PS_Set_Startup_Text("/findfont { .findfont } bind def /StandardEncoding .StandardEncoding def");
 }

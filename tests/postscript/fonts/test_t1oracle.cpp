@@ -179,3 +179,23 @@ TEST(T1foOracle, LatinModernRomanAndSansAsFreeType)
         o.compare(std::string(kLatinModern) + name, scratch.dir, 800);
     }
 }
+
+TEST(T1foOracle, FontToolsFontAsFreeType)
+{
+    FontScratch scratch("t1oracle");
+    const std::string font = scratch.dir + "/KyvType1Test.pfa";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" KYV_SOURCE_DIR "/tests/postscript/fonts/t1build.py' '" + font + "'").c_str()), 0);
+    Oracle o;
+    o.compare(font, scratch.dir, 8);
+    // The accents sit where FreeType puts them: adx + sbx - asb from the base.
+    PS_Item *cs = PS_Dict_Get(o.font, PS_String("CharStrings"));
+    PS_Item *aacute = PS_Dict_Get(cs, PS_String("Aacute"));
+    paintedContours().clear();
+    PS_Item *error = nullptr;
+    T1FO(o.env, aacute, &error);
+    ASSERT_EQ(paintedContours().size(), 3u);
+    EXPECT_EQ(paintedContours()[2][0].x, 200 + 30 - 5 + 15);
+    EXPECT_EQ(paintedContours()[2][0].y, 700);
+    PS_Release_Item(o.env, &aacute);
+    PS_Release_Item(o.env, &cs);
+}
