@@ -93,7 +93,9 @@ PS_Item *showString(PS_Environment *env, PS_Item *string, Mode mode, const Extra
     const PS_String text = PS_String_Text(string);
     int32_t previous = -1;
     for (int32_t p = 1; p <= text.length() && !env->halted; ++p) {
-        const int32_t c = PS_Font_Decode_Char(encoding, text, &p);
+        // Line feed and return are read before the Encoding could turn them into spaces.
+        const uint8_t raw = uint8_t(text.data()[p - 1]);
+        const int32_t c = mode == kShow && (raw == 10 || raw == 13) ? raw : PS_Font_Decode_Char(encoding, text, &p);
         if (mode == kShow && c == 10) {
             y -= lineSpacing;
         } else if (mode == kShow && c == 13) {
