@@ -9,6 +9,7 @@
 #undef slots
 
 #include "pseps.h"
+#include "psfonts.h"
 #include "tgfgeometry.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 int fuzzPostscript(const uint8_t *data, size_t size)
 {
     TGF_Register_Drawing_Services();
+    // Text in the drawing goes through the font machinery, as in the program.
+    PS_Register_Font_Operators();
     // Enough for a glyph drawing many times over, small enough to keep each input short.
     PS_EPS_Set_Step_Budget(300000);
     const char *dir = std::getenv("TMPDIR");

@@ -14,8 +14,9 @@
 # conversions, inputs in tests/fuzz/utf), "features" (the feature compile against
 # DejaVu Sans's glyph list, inputs in tests/fuzz/features), "svg" (the SVG
 # import, inputs in tests/fuzz/svg), "contours" (the contour geometry on
-# point contours, inputs in tests/fuzz/contours) or "eps" (the EPS import into a
-# record, inputs in tests/fuzz/eps). A crash stops the
+# point contours, inputs in tests/fuzz/contours), "eps" (the EPS import into a
+# record, inputs in tests/fuzz/eps) or "charstring" (the Type 1
+# charstring interpreter under a fixture font, inputs in tests/fuzz/charstring). A crash stops the
 # run and leaves its input in build/fuzz/crashes (crashes-glyphedit,
 # crashes-cffreader, ...): keep it in the regressions folder beside the seeds
 # once fixed.
@@ -23,7 +24,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-600}"
 fuzzer="${2:-fontfile}"
-usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features|svg|contours|eps]" >&2; exit 2; }
+usage() { echo "usage: $0 [SECONDS] [fontfile|glyphedit|cffreader|unihantext|backends|stems|listing|ped|postscript|utfconvert|features|svg|contours|eps|charstring]" >&2; exit 2; }
 case "$seconds" in ''|*[!0-9]*) usage ;; esac
 case "$fuzzer" in
   fontfile) inputs="$top/tests/fuzz"; suffix="" ;;
@@ -42,6 +43,7 @@ case "$fuzzer" in
   svg) inputs="$top/tests/fuzz/svg"; suffix="-svg"; extra="-close_fd_mask=2" ;;
   contours) inputs="$top/tests/fuzz/contours"; suffix="-contours" ;;
   eps) inputs="$top/tests/fuzz/eps"; suffix="-eps" ;;
+  charstring) inputs="$top/tests/fuzz/charstring"; suffix="-charstring" ;;
   *) usage ;;
 esac
 

@@ -1,6 +1,7 @@
 #include "pivramain.h"
 
 #include "pivraapplication.h"
+#include "psfonts.h"
 #include "qzovffnode.h"
 #include "qzovffxnode.h"
 #include "tgfgeometry.h"
@@ -46,6 +47,8 @@ int pivraMain(int argc, char **argv)
     freeTypeLibrary = static_cast<FT_Library>(library);
     // The interpreter's contour records reach the drawing import's geometry through this table.
     TGF_Register_Drawing_Services();
+    // and text in drawings reaches the interpreter's font machinery through its opcode table.
+    PS_Register_Font_Operators();
     auto *app = new PivraApplication(argc, argv);
     if (startedHook)
         startedHook(app);
