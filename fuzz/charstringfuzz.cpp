@@ -29,7 +29,7 @@ int64_t steps = 0;
 // A looping OtherSubrs procedure ends with the budget, as a conversion's loops do.
 void countStep()
 {
-    if (++steps > 200000 && fuzzEnv)
+    if (++steps > 20000 && fuzzEnv)
         PS_Halt(fuzzEnv);
 }
 
@@ -87,40 +87,39 @@ int fuzzCharstring(const uint8_t *data, size_t size)
         " def /acute " + hex(encrypted(std::string("\x8b\xf8\x28\x0d\x8b\x8b\x15\xbd\x8b\x05\x0e", 11))) + " def /B " +
         hex(encrypted(std::string("\x8b\xf8\x88\x0d\x8b\xbd\xf7\x9c\xcc\xf7\x56\x0c\x06", 13))) +
         " def end def /Metrics 1 dict dup /B [0 500] put def end definefont setfont";
-    PS_Register_Font_Operators();
-    PS_Environment *env = nullptr;
-    PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
-    if (!env)
-        return 0;
-    fuzzEnv = env;
-    steps = 0;
-    env->stepHook = countStep;
     // Every report goes to stdout, and many inputs report on every byte.
     std::fflush(stdout);
     const int saved = dup(1);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0)
         dup2(null, 1);
+    PS_Register_Font_Operators();
+    PS_Environment *env = nullptr;
+    PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
+    fuzzEnv = env;
+    steps = 0;
+    if (env)
+        env->stepHook = countStep;
     const std::string program = font + " 0 0 moveto (AB) show (ABA) stringwidth pop pop";
     PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-    if (text) {
+    if (text && env) {
         text->executable = 1;
         PS_Push_Exec(env, text);
         PS_Run(env);
     }
     // And the glyph alone, outside show.
-    env->halted = 0;
-    steps = 0;
-    if (PS_Item *f = PS_Dict_Get(env->FontDirectory, PS_String("F"))) {
-        if (PS_Item *cs = PS_Dict_Get(f, PS_String("CharStrings"))) {
-            PS_Item *a = PS_Dict_Get(cs, PS_String("A"));
-            PS_Item *error = nullptr;
-            T1FO(env, a, &error);
-            PS_Release_Item(env, &a);
-            PS_Release_Item(env, &cs);
-        }
-        PS_Release_Item(env, &f);
+    PS_Item *fontItem = env ? PS_Dict_Get(env->FontDirectory, PS_String("F")) : nullptr;
+    PS_Item *cs = fontItem ? PS_Dict_Get(fontItem, PS_String("CharStrings")) : nullptr;
+    PS_Item *a = cs ? PS_Dict_Get(cs, PS_String("A")) : nullptr;
+    if (a) {
+        env->halted = 0;
+        steps = 0;
+        PS_Item *error = nullptr;
+        T1FO(env, a, &error);
     }
+    PS_Release_Item(env, &a);
+    PS_Release_Item(env, &cs);
+    PS_Release_Item(env, &fontItem);
     std::fflush(stdout);
     if (saved >= 0) {
         dup2(saved, 1);
@@ -129,7 +128,8 @@ int fuzzCharstring(const uint8_t *data, size_t size)
     if (null >= 0)
         close(null);
     fuzzEnv = nullptr;
-    env->stepHook = nullptr;
+    if (env)
+        env->stepHook = nullptr;
     PS_Release_Environment(&env);
     PS_Set_Startup_Text(nullptr);
     return 0;

@@ -27,6 +27,9 @@ int32_t subrDepth = 0;
 bool inSeac = false;
 int32_t runDepth = 0;
 constexpr int32_t kMaxRunDepth = 24;
+// Bytes interpreted for one glyph, its Subrs and accents included: Subrs that call each other
+// several times each would otherwise multiply the work by the nesting depth's power.
+int64_t glyphWork = 0;
 
 PS_Stack *t1Stack(PS_Environment *env)
 {
@@ -748,12 +751,14 @@ void T1FO(PS_Environment *env, PS_Item *charstring, PS_Item **error)
     }
     // The item stays alive while it runs, whatever an OtherSubrs procedure does to the font.
     PS_Ref_Item(charstring);
+    if (runDepth == 0)
+        glyphWork = 0;
     ++runDepth;
     const int32_t length = int32_t(plain.size()) - 4;
     PS_Item *pending = nullptr;
     int32_t pendingHeight = 0;
     uint8_t command = 0, second = 0;
-    for (int32_t i = 4; i < length;) {
+    for (int32_t i = 4; i < length && glyphWork < PS_T1_MAX_GLYPH_WORK; ++glyphWork) {
         if (pending) {
             std::printf(">>> Decryption-Formel ---> %c %c\n", char(command), char(second));
             PS_Release_Item(env, &pending);

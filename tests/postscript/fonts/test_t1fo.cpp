@@ -35,6 +35,7 @@ T1FontText fixtureFont()
         "3 callsubr return",                                  // 1: nests into 3
         "10 0 rlineto return",                                // 2
         "2 callsubr 0 10 rlineto return",                     // 3: nests into 2
+        "4 callsubr 4 callsubr 4 callsubr 4 callsubr 4 callsubr return", // 4: calls itself five times
     };
     return f;
 }
@@ -68,6 +69,8 @@ TEST(T1fo, CommandsPaintTheirPaths)
         {"nested Subrs", "0 500 hsbw 0 0 rmoveto 1 callsubr endchar", "M 0 0 L 10 0 L 10 10|"},
         {"a self-calling Subr ends at the nesting limit, and the glyph goes on",
          "50 500 hsbw 0 callsubr 1 2 rmoveto endchar", "M 51 2|"},
+        {"a Subr that calls itself five times at every level ends the glyph at the work bound",
+         "50 500 hsbw 4 callsubr 1 2 rmoveto endchar", ""},
         {"flex makes two curves and no extra subpath",
          "0 500 hsbw 100 100 rmoveto 0 1 callothersubr 50 0 rmoveto 0 2 callothersubr -50 20 rmoveto 0 2 callothersubr "
          "20 10 rmoveto 0 2 callothersubr 30 0 rmoveto 0 2 callothersubr 30 0 rmoveto 0 2 callothersubr "
@@ -103,7 +106,7 @@ TEST(T1fo, ErrorsAreReportedAndTheRunGoesOn)
     } cases[] = {
         {"nocurrentpoint, the stack cleared", "1 2 5 hlineto hsbw 1 2 rmoveto endchar", "|",
          ">>> Decryption-Formel ---> \x06 @\n>>> Decryption-Formel ---> \x0d @\n>>> Decryption-Formel ---> \x15 @\n", 1},
-        {"callsubr past the Subrs: the array stays", "0 500 hsbw 4 callsubr endchar", "|",
+        {"callsubr of the Subrs' length: the array stays", "0 500 hsbw 5 callsubr endchar", "|",
          ">>> Decryption-Formel ---> \x0a \x88\n", 2},
         {"an invalid one-byte code", "0 500 hsbw #2 0 0 rmoveto endchar", "M 0 0|", ">** T1FO : invalid code \x02\n", 1},
         {"an invalid escape", "0 500 hsbw #12 #99 0 0 rmoveto endchar", "M 0 0|", ">*> T1FO : invalid code (\x0c,c\n", 1},
