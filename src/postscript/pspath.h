@@ -69,9 +69,10 @@ struct PS_GState {
     float dashOffset;
     PS_Item *dashArray;
     PS_Item *reservedItem;
-    // The side bearing x and advance width of the last hsbw or sbw of a Type 1 glyph.
-    int32_t sideBearingX;
-    int32_t advanceWidth;
+    // The side bearing x and advance width of the last hsbw or sbw of a Type 1 glyph (fonts
+    // give them as quotients, 8125 9 div; the width is rounded to whole units).
+    float sideBearingX;
+    float advanceWidth;
 };
 
 PS_Subpath *PS_New_Subpath(PS_Environment *env, PS_Subpath **chain);

@@ -8,6 +8,7 @@
 #include "pspath.h"
 #include "psshow.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -38,7 +39,7 @@ float metricsWidth(const PS_Item *m)
 
 } // namespace
 
-int32_t PS_Font_Charstring_Width(const PS_Item *charstring)
+float PS_Font_Charstring_Width(const PS_Item *charstring)
 {
     if (!charstring || charstring->type != PS_TYPE_STRING || !charstring->value.string ||
         !charstring->value.string->body)
@@ -61,28 +62,35 @@ int32_t PS_Font_Charstring_Width(const PS_Item *charstring)
     };
     for (int k = 0; k < 4 && i < n; ++k)
         next();
-    bool have = false;
-    int32_t last = 0;
+    // The numbers since the last command, so that a div before the hsbw is done.
+    float numbers[24];
+    int32_t count = 0;
+    auto push = [&](float v) {
+        if (count < 24)
+            numbers[count++] = v;
+    };
     while (i < n) {
         const uint8_t v = next();
         if (v >= 32) {
             if (v <= 246) {
-                last = int32_t(v) - 139;
+                push(float(int32_t(v) - 139));
             } else if (v <= 250) {
-                last = (int32_t(v) - 247) * 256 + next() + 108;
+                push(float((int32_t(v) - 247) * 256 + next() + 108));
             } else if (v <= 254) {
-                last = -(int32_t(v) - 251) * 256 - next() - 108;
+                push(float(-(int32_t(v) - 251) * 256 - next() - 108));
             } else {
                 uint32_t u = 0;
                 for (int k = 0; k < 4; ++k)
                     u = u << 8 | next();
-                last = int32_t(u);
+                push(float(int32_t(u)));
             }
-            have = true;
         } else if (v == 12) {
-            next();
+            if (next() == 12 && count >= 2 && numbers[count - 1] != 0) {
+                numbers[count - 2] /= numbers[count - 1];
+                --count;
+            }
         } else if (v == 13) {
-            return have ? last : 0;
+            return count > 0 ? std::round(numbers[count - 1]) : 0;
         }
     }
     return 0;
@@ -185,7 +193,7 @@ PS_Item *PS_Function_stringwidth(PS_Environment *env)
             w += bw;
         } else {
             PS_Item *cs = name && charStrings ? PS_Dict_Get(charStrings, glyph) : nullptr;
-            w += cs ? float(PS_Font_Charstring_Width(cs)) : 278.0f;
+            w += cs ? PS_Font_Charstring_Width(cs) : 278.0f;
             PS_Release_Item(env, &cs);
         }
     }

@@ -4,8 +4,10 @@
 // cachestatus, setcachelimit). There is no glyph cache: metrics are only stored.
 #include "psenv.h"
 
-// The width an unpainted charstring declares: the last number before its first hsbw (0 without).
-int32_t PS_Font_Charstring_Width(const PS_Item *charstring);
+// The width an unpainted charstring declares: the last number before its first hsbw, a div
+// before it done and the width rounded to whole units as hsbw records it (8125 9 div is 903,
+// as ghostscript measures it); 0 without an hsbw.
+float PS_Font_Charstring_Width(const PS_Item *charstring);
 // Runs BuildChar for the code with fill and stroke made inert and the path and current point
 // kept; the width it sets.
 void PS_Font_BuildChar_Width(PS_Environment *env, int32_t code, const float *fontMatrix, PS_Item *buildChar,

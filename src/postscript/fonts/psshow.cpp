@@ -277,7 +277,7 @@ PS_Item *PS_Font_Paint_Charstring(PS_Environment *env, int32_t code, const PS_It
         gs->fontCodeFlag = 0;
     PS_Item *m = metrics ? PS_Dict_Get(metrics, glyph) : nullptr;
     if (!m) {
-        *wx = gs ? float(gs->advanceWidth) : 0;
+        *wx = gs ? gs->advanceWidth : 0;
         return nullptr;
     }
     if (m->type == PS_TYPE_INTEGER || m->type == PS_TYPE_REAL) {

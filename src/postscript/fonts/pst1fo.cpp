@@ -208,8 +208,13 @@ void dropCurrentSubpath(PS_Environment *env, PS_GState *gs)
     if (!sp)
         return;
     PS_Subpath *before = nullptr;
-    for (PS_Subpath *p = gs->path; p && p != sp; p = p->next)
+    int64_t walked = 0;
+    for (PS_Subpath *p = gs->path; p && p != sp; p = p->next, ++walked)
         before = p;
+    // The walk is the glyph's work too: flex points after many moves would otherwise walk the
+    // whole path each.
+    glyphWork += walked;
+    PS_Charge_Work(env, walked);
     if (!before && gs->path != sp)
         return; // not in the path: nothing to take out
     if (before)
@@ -492,15 +497,15 @@ PS_Item *PS_Function_T1_closepath(PS_Environment *env)
 PS_Item *PS_Function_hsbw(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
-    // Fonts give widths as quotients (8125 9 div hsbw), so any number serves; the recorded
-    // values are rounded as FreeType rounds the advance.
+    // Fonts give widths as quotients (8125 9 div hsbw): any number serves, and the width is
+    // rounded to whole units as FreeType and ghostscript round it.
     PS_Item *e = checkT1(env, kNum, kNum);
     if (!e && !gs)
         e = PS_Error(env, "undefined");
     if (!e) {
         const float wx = popT1(env), sbx = popT1(env);
-        gs->sideBearingX = int32_t(std::lround(sbx));
-        gs->advanceWidth = int32_t(std::lround(wx));
+        gs->sideBearingX = sbx;
+        gs->advanceWidth = std::round(wx);
         setPoint(gs, sbx, 0);
     }
     return cleared(env, e);
@@ -516,8 +521,8 @@ PS_Item *PS_Function_sbw(PS_Environment *env)
         popT1(env);
         const float wx = popT1(env), sby = popT1(env), sbx = popT1(env);
         // The width is recorded as hsbw records it, so that show advances by it.
-        gs->sideBearingX = int32_t(std::lround(sbx));
-        gs->advanceWidth = int32_t(std::lround(wx));
+        gs->sideBearingX = sbx;
+        gs->advanceWidth = std::round(wx);
         setPoint(gs, sbx, sby);
     }
     return cleared(env, e);
@@ -682,7 +687,7 @@ PS_Item *PS_Function_seac(PS_Environment *env)
     const int32_t achar = popT1Integer(env), bchar = popT1Integer(env);
     const int32_t ady = popT1Integer(env), adx = popT1Integer(env), asb = popT1Integer(env);
     // The accent goes where FreeType and ghostscript put it: adx + sbx - asb.
-    const float dx = float(adx) + float(gs->sideBearingX) - float(asb);
+    const float dx = float(adx) + gs->sideBearingX - float(asb);
     PS_Item *base = nullptr, *accent = nullptr;
     if (achar < 0 || achar > 255 || bchar < 0 || bchar > 255) {
         e = PS_Error(env, "rangecheck");
@@ -704,7 +709,7 @@ PS_Item *PS_Function_seac(PS_Environment *env)
         float ctm[9], inverse[9], shift[9];
         std::memcpy(ctm, gs->CTM, sizeof ctm);
         std::memcpy(inverse, gs->inverseCTM, sizeof inverse);
-        const int32_t sbx = gs->sideBearingX, width = gs->advanceWidth;
+        const float sbx = gs->sideBearingX, width = gs->advanceWidth;
         PS_MTH_Identity3(shift);
         shift[2] = dx;
         shift[5] = float(ady);

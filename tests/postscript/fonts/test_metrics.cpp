@@ -71,8 +71,9 @@ TEST(Metrics, CharstringWidth)
     FontPrograms p;
     const struct {
         const char *charstring;
-        int32_t width;
+        float width;
     } cases[] = {
+        {"32 8125 9 div hsbw", 903},
         {"50 556 hsbw 0 0 rmoveto endchar", 556},
         {"10 20 300 0 sbw 0 0 rmoveto endchar", 0},
         {"", 0},

@@ -89,6 +89,9 @@ TEST(T1fo, CommandsPaintTheirPaths)
         EXPECT_EQ(t.paint(c.charstring), c.painted) << c.name;
     EXPECT_EQ(PS_Stack_Height(t.env->charstringStack), 0);
     EXPECT_EQ(PS_Stack_Height(t.env->dictStack), 2);
+    // sbw records its width as hsbw does, so that show advances by it.
+    t.paint("10 20 300 0 sbw endchar");
+    EXPECT_EQ(t.gs()->advanceWidth, 300);
     // The accented glyph keeps the base glyph's width, as FreeType reports it.
     t.paint("30 700 hsbw 5 200 100 65 194 seac");
     EXPECT_EQ(t.gs()->advanceWidth, 600);
@@ -140,6 +143,23 @@ TEST(T1fo, CommandsAsOperators)
         {"dotsection 5", "5"},
     };
     t.check(cases);
+}
+
+// An OtherSubrs procedure that shows the glyph calling it enters T1FO again and again: the
+// nesting ends at a bound, and the show returns.
+TEST(T1fo, ReenteringOtherSubrsEnd)
+{
+    T1FontText font;
+    font.otherSubrs = "[ {} {} {} { pop 3 } { 0 0 moveto (R) show } ]";
+    font.glyphs["R"] = "0 500 hsbw 0 4 callothersubr 0 0 rmoveto 1 0 rlineto endchar";
+    T1 t(font);
+    capturedPaths().clear();
+    t.run("0 0 moveto (R) show");
+    EXPECT_EQ(PS_Stack_Height(t.env->execStack), 0);
+    EXPECT_EQ(PS_Stack_Height(t.env->dictStack), 2);
+    const auto fills = std::count(capturedPaths().begin(), capturedPaths().end(), '|');
+    EXPECT_GT(fills, 10);
+    EXPECT_LT(fills, 40);
 }
 
 // Random bytes as charstrings, and as Subrs that the glyph calls: reports, never a crash.
