@@ -54,9 +54,13 @@ TEST(FontDict, DefineScaleMakeSet)
         // A font without FontBBox fails the check, however complete it is otherwise.
         {"/NB nb definefont pop /NB findfont", "/NB findfont (invalidfont)"},
         {"5 findfont", "5 findfont (typecheck)"},
+        {"/E255 mk dup /Encoding 255 array put definefont pop /E255 findfont", "/E255 findfont (invalidfont)"},
+        {"/T4 mk dup /FontType 4 put definefont pop /T4 findfont", "/T4 findfont (invalidfont)"},
+        {"/B3 10 dict begin /FontType 3 def /FontMatrix [1 0 0 1 0 0] def /Encoding .StandardEncoding def "
+         "/FontBBox [0 0 1 1] def currentdict end definefont pop /B3 findfont", "/B3 findfont (invalidfont)"},
     };
     f.check(cases);
-    EXPECT_EQ(text(f.env->currentFontName), "NB");
+    EXPECT_EQ(text(f.env->currentFontName), "B3");
 }
 
 TEST(FontDict, DefinefontFillsTheDirectory)
