@@ -75,3 +75,19 @@ TEST(BadFonts, LoopingOtherSubrsEndWithTheStepBudget)
     PS_EPS_Set_Step_Budget(0);
     EXPECT_TRUE(status == 0 || status == 1) << status;
 }
+
+// A BuildChar that shows or measures its own character nests until the execution stack is full,
+// then every level returns.
+TEST(BadFonts, SelfShowingBuildChar)
+{
+    FontPrograms p;
+    for (const char *proc : {"(A) stringwidth pop pop", "0 0 moveto (A) show"}) {
+        p.run(std::string("/R 10 dict begin /FontType 3 def /FontMatrix [0.001 0 0 0.001 0 0] def "
+                          "/Encoding .StandardEncoding def /FontBBox [0 0 1 1] def /BuildChar { pop pop ") +
+              proc + " } def currentdict end definefont setfont");
+        testing::internal::CaptureStdout();
+        p.run("0 0 moveto (A) show (A) stringwidth");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(PS_Stack_Height(p.env->execStack), 0) << proc;
+    }
+}
