@@ -18,7 +18,7 @@ extern PS_Flex_Table PS_Flex_Points;
 constexpr int32_t PS_T1_MAX_SUBR_DEPTH = 10;
 // A glyph ends after this many charstring bytes, its Subrs and accents counted: Subrs that call
 // Subrs several times each would otherwise run for years within the depth limit.
-constexpr int64_t PS_T1_MAX_GLYPH_WORK = 200000;
+constexpr int64_t PS_T1_MAX_GLYPH_WORK = 30000;
 
 // Interprets one charstring string item (none, or an empty one, only clears the argument
 // stack); *error is always null: a failing command is reported and the run goes on.
