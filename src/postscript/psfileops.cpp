@@ -278,9 +278,7 @@ PS_Item *PS_Function_readstring(PS_Environment *env)
         const char c = nextChar(env, file);
         // Decrypted eexec bytes include 4, the end-of-file character: only a file whose stream
         // is gone has ended.
-        if (c == PS_EOT && !endedAt(file))
-            ;
-        else if (c == PS_EOT)
+        if (c == PS_EOT && endedAt(file))
             break;
         text[filled++] = c;
     }
