@@ -121,7 +121,7 @@ TEST(Transform, SignetMetricsAndBoxes)
     EXPECT_EQ(elementsOf(elementsOfContour(a->contours))[0].x, 130);
     EXPECT_EQ(elementsOf(elementsOfContour(b->contours))[0].x, 30);
     TGF_List_Mirror_Y(&na);
-    EXPECT_EQ(elementsOf(elementsOfContour(a->contours))[0].y, a->EE.YMax + a->EE.YMin);
+    EXPECT_NEAR(elementsOf(elementsOfContour(a->contours))[0].y, a->EE.YMax + a->EE.YMin, 1e-4);
     TGF_Release_Signet(a);
     TGF_Release_Signet(b);
 

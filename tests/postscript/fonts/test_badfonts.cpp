@@ -52,7 +52,7 @@ TEST(BadFonts, TruncatedFontPrograms)
 }
 
 // An OtherSubrs procedure that loops for ever, in a drawing: the conversion's step budget ends
-// it and the conversion returns.
+// it and the conversion returns the spent budget's status.
 TEST(BadFonts, LoopingOtherSubrsEndWithTheStepBudget)
 {
     FontScratch scratch("badfonts");
@@ -73,7 +73,7 @@ TEST(BadFonts, LoopingOtherSubrsEndWithTheStepBudget)
     testing::internal::GetCapturedStdout();
     PS_EPS_Free_Environment();
     PS_EPS_Set_Step_Budget(0);
-    EXPECT_TRUE(status == 0 || status == 1) << status;
+    EXPECT_EQ(status, 3);
 }
 
 // A BuildChar that shows or measures its own character nests until the execution stack is full,
