@@ -186,23 +186,30 @@ int bezcoeffs(const float *x, const float *y, const int *s, int *found, float *t
     return 0;
 }
 
-int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle)
+int beztangentdir(const float *x, const float *y, const int *s, const float *t, float *dx,
+                  float *dy)
 {
     const int i = *s - 1;
     const float T = *t;
-    float dx, dy;
     if (T == 0) {
-        leg(x, y, i, i + 1, i + 2, &dx, &dy);
+        leg(x, y, i, i + 1, i + 2, dx, dy);
     } else if (T == 1) {
-        leg(x, y, i + 3, i + 2, i + 1, &dx, &dy);
-        dx = -dx;
-        dy = -dy;
+        leg(x, y, i + 3, i + 2, i + 1, dx, dy);
+        *dx = -*dx;
+        *dy = -*dy;
     } else {
         const float u = 1 - T;
         const float k0 = -u * u, k1 = 1 - 4 * T + 3 * T * T, k2 = 2 * T - 3 * T * T, k3 = T * T;
-        dx = 3 * (k0 * x[i] + k1 * x[i + 1] + k2 * x[i + 2] + k3 * x[i + 3]);
-        dy = 3 * (k0 * y[i] + k1 * y[i + 1] + k2 * y[i + 2] + k3 * y[i + 3]);
+        *dx = 3 * (k0 * x[i] + k1 * x[i + 1] + k2 * x[i + 2] + k3 * x[i + 3]);
+        *dy = 3 * (k0 * y[i] + k1 * y[i + 1] + k2 * y[i + 2] + k3 * y[i + 3]);
     }
+    return 0;
+}
+
+int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle)
+{
+    float dx, dy;
+    beztangentdir(x, y, s, t, &dx, &dy);
     *angle = std::atan2(dy, dx);
     return 0;
 }

@@ -48,6 +48,11 @@ int bezstartangle(const float *x, const float *y, const int *s, float *total);
 // Tangent angle of the cubic at s at parameter t.
 int beztangent(const float *x, const float *y, const int *s, const float *t, float *angle);
 
+// The tangent vector whose atan2 beztangent gives: the derivative at t,
+// at an end the leg (the next one when the leg is 0).
+int beztangentdir(const float *x, const float *y, const int *s, const float *t, float *dx,
+                  float *dy);
+
 // Keeps, in order and in place, the points (with their labels) inside the
 // box of the two corners, bounds included; n becomes their number.
 int clipbox(const float *x1, const float *y1, const float *x2, const float *y2, int32_t *labels,

@@ -120,17 +120,75 @@ int beztest(const int *, const float *x0, const float *y0, float *x1, float *y1,
     return 0;
 }
 
+namespace {
+
+// What the float angle difference g = anglediff2(atan2f(tangent), target)
+// decides at a step, read from the tangent's cross and dot with the
+// target's direction instead. The float g lies within 1e-5 of the exact
+// difference brought into -pi..pi (the folds' short 2pi constants, a few
+// roundings, atan2f's last bit), for a target folded once into about
+// -pi..pi. A step whose exact difference is within kDoubt of |g| = 0.005 or
+// of a half turn is left undecided (0) and takes the angle as before, so the
+// steps, and the root, are the same bit for bit.
+constexpr double kDoubt = 5e-5;
+
+// Bounds on the squared sines of 0.005 - kDoubt, 0.005 + kDoubt and kDoubt
+// (x^2 (1 - x^2 / 3) <= sin^2 x <= x^2).
+constexpr double kBelow = 2.45e-5, kAbove = 2.551e-5, kTurned = 2.5e-9;
+constexpr double kLow = double(0.005f) - kDoubt, kHigh = double(0.005f) + kDoubt;
+static_assert(kBelow <= kLow * kLow * (1 - kLow * kLow / 3));
+static_assert(kAbove >= kHigh * kHigh && kTurned >= kDoubt * kDoubt);
+
+struct TargetDirection {
+    // The single-precision sine and cosine are within 1e-7 of the target's.
+    double c, s;
+    bool usable;
+    explicit TargetDirection(float target)
+        : c(std::cos(target)), s(std::sin(target)), usable(std::fabs(target) <= 3.2f)
+    {
+    }
+    // 1: |g| < 0.005; 2: |g| >= 0.005 and g > 0; 3: |g| >= 0.005 and g < 0;
+    // 0: undecided.
+    int decide(float dx, float dy) const
+    {
+        const double v = double(dx) * dx + double(dy) * dy;
+        if (!usable || !(v > 0 && v < 1e60))
+            return 0;
+        const double cross = double(dy) * c - double(dx) * s, dot = double(dx) * c + double(dy) * s;
+        const double across = cross * cross;
+        if (dot > 0 && across < kBelow * v)
+            return 1;
+        if ((dot > 0 && across > kAbove * v) || (dot <= 0 && across > kTurned * v))
+            return cross > 0 ? 2 : 3;
+        return 0;
+    }
+};
+
+} // namespace
+
 int bisectroot(const float *x, const float *y, const int *i, float *t, const float *lo,
                const float *hi, const float *turn, const float *target)
 {
     const float s = *turn < 0 ? -1.0f : 1.0f;
     float low = *lo, high = *hi;
+    const TargetDirection direction(*target);
     for (int steps = 1;; ++steps) {
         *t = (low + high) / 2;
         if (steps > 1000)
             break;
-        float angle;
-        beztangent(x, y, i, t, &angle);
+        float dx, dy;
+        beztangentdir(x, y, i, t, &dx, &dy);
+        const int step = direction.decide(dx, dy);
+        if (step == 1)
+            break;
+        if (step != 0) {
+            if ((step == 2 ? 1.0f : -1.0f) * s < 0)
+                low = *t;
+            else
+                high = *t;
+            continue;
+        }
+        const float angle = std::atan2(dy, dx);
         const float g = anglediff2(&angle, target);
         if (std::fabs(g) < 0.005f)
             break;

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 TEST(KernelPrimitives, AngleFolding)
@@ -208,6 +213,94 @@ TEST(KernelPrimitives, BisectionOnTheTangentAngle)
     float t = -5;
     bisectroot(rx, ry, &i, &t, &lo, &hi, &turn, &target);
     EXPECT_NEAR(t, 0.5f, 1e-3);
+}
+
+// The bisection decides most steps without the angle; its roots must be
+// those of the plain bisection on the float angle, bit for bit, over cubics
+// of every turn (and some with a control on an end, a point, a near-straight
+// one) and targets all round, through the folds at a half turn, with steps
+// that land within a hair of the 0.005 tolerance.
+TEST(KernelPrimitives, BisectionRootsAreThoseOfTheFloatAngle)
+{
+    auto plain = [](const float *x, const float *y, float lo, float hi, float turn,
+                    float target) {
+        const int one = 1;
+        const float s = turn < 0 ? -1.0f : 1.0f;
+        float t = 0;
+        for (int steps = 1;; ++steps) {
+            t = (lo + hi) / 2;
+            if (steps > 1000)
+                break;
+            float angle;
+            beztangent(x, y, &one, &t, &angle);
+            const float g = anglediff2(&angle, &target);
+            if (std::fabs(g) < 0.005f)
+                break;
+            if (g * s < 0)
+                lo = t;
+            else
+                hi = t;
+        }
+        return t;
+    };
+    std::mt19937 rng(75);
+    std::uniform_real_distribution<float> coord(-15000, 15000), unit(0, 1);
+    std::vector<std::array<float, 8>> cubics = {
+        {0, 0, 0, 0, 100, 0, 100, 0},        // a point's legs
+        {0, 0, 0, 0, 50, 50, 100, 0},        // a control on the start
+        {0, 0, 1000, 1e-3f, 2000, 0, 3000, 0}, // near straight
+        {0, 0, 1, 1, 1, 1, 0, 0},            // a loop back
+        {5, 5, 5, 5, 5, 5, 5, 5},            // a single point
+    };
+    for (int k = 0; k < 150; ++k) {
+        std::array<float, 8> c;
+        for (float &v : c)
+            v = coord(rng);
+        cubics.push_back(c);
+    }
+    int compared = 0;
+    for (const auto &c : cubics) {
+        const float x[] = {c[0], c[2], c[4], c[6]}, y[] = {c[1], c[3], c[5], c[7]};
+        const int one = 1;
+        for (int j = 0; j < 40; ++j) {
+            float lo = unit(rng), hi = unit(rng);
+            if (lo > hi)
+                std::swap(lo, hi);
+            if (j == 0) {
+                lo = 0;
+                hi = 1;
+            }
+            float a = 0, b = 0;
+            beztangent(x, y, &one, &lo, &a);
+            beztangent(x, y, &one, &hi, &b);
+            const float turn = j % 3 == 0 ? -anglediff2(&b, &a) : anglediff2(&b, &a);
+            // Targets all round, at the fold and just off it, and a hair
+            // from the tolerance of the angle somewhere in the range.
+            float target;
+            if (j < 20) {
+                target = -3.2f + 6.4f * unit(rng);
+            } else if (j < 26) {
+                const float folds[] = {3.14159f, -3.14159f, 3.1415927f, -3.1415927f, 3.2f, 0};
+                target = folds[j - 20];
+            } else {
+                float m = lo + (hi - lo) * unit(rng), am = 0;
+                beztangent(x, y, &one, &m, &am);
+                const float off[] = {0.005f, -0.005f, 0.00499f, -0.00501f, 0.0050001f, 0};
+                target = am + off[(j - 26) % 6];
+                float folded;
+                anglenorm(&target, &folded);
+                target = folded;
+            }
+            float t = -1;
+            bisectroot(x, y, &one, &t, &lo, &hi, &turn, &target);
+            const float want = plain(x, y, lo, hi, turn, target);
+            ASSERT_EQ(std::bit_cast<uint32_t>(t), std::bit_cast<uint32_t>(want))
+                << "cubic " << compared / 40 << " target " << target << " lo " << lo << " hi "
+                << hi;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, int(cubics.size()) * 40);
 }
 
 TEST(KernelPrimitives, WordCopies)

@@ -36,20 +36,34 @@ struct Out {
     int lastType() const { return count > 0 ? types[count - 1] : 0; }
 };
 
-float tangentAt(const float *sx, const float *sy, float t)
-{
-    const int one = 1;
-    float a;
-    beztangent(sx, sy, &one, &t, &a);
-    return a;
-}
-
-// The signed turning of the tangent from t0 to t1.
-float turning(const float *sx, const float *sy, float t0, float t1)
-{
-    const float a = tangentAt(sx, sy, t1), b = tangentAt(sx, sy, t0);
-    return anglediff2(&a, &b);
-}
+// The cubic's tangent angles, each parameter's taken once: the samples
+// ask for the same ends and roots again and again.
+struct Tangents {
+    const float *sx, *sy;
+    float t[kMaxSamples + 8], a[kMaxSamples + 8];
+    int n = 0;
+    Tangents(const float *x, const float *y) : sx(x), sy(y) {}
+    float at(float u)
+    {
+        for (int k = 0; k < n; ++k)
+            if (t[k] == u)
+                return a[k];
+        const int one = 1;
+        float angle;
+        beztangent(sx, sy, &one, &u, &angle);
+        if (n < kMaxSamples + 8) {
+            t[n] = u;
+            a[n++] = angle;
+        }
+        return angle;
+    }
+    // The signed turning of the tangent from t0 to t1.
+    float turning(float t0, float t1)
+    {
+        const float b = at(t1), c = at(t0);
+        return anglediff2(&b, &c);
+    }
+};
 
 // The parameter in lo..hi where the tangent points at target; the middle
 // of the range when bisection lands on neither side of it.
@@ -68,10 +82,11 @@ int stepsOf(float turn)
 
 // Samples of the part lo..hi of the cubic: n - 1 where the tangent has
 // turned by 1/n, 2/n .. of the part, or the middle when fewer than minSteps.
-void partSamples(const float *sx, const float *sy, float lo, float hi, int minSteps, float *list,
-                 int *count, int *steps)
+void partSamples(Tangents &tangents, float lo, float hi, int minSteps, float *list, int *count,
+                 int *steps)
 {
-    const float turn = turning(sx, sy, lo, hi);
+    const float *sx = tangents.sx, *sy = tangents.sy;
+    const float turn = tangents.turning(lo, hi);
     int n = stepsOf(turn);
     if (minSteps > 0 && n < minSteps)
         n = minSteps;
@@ -80,7 +95,7 @@ void partSamples(const float *sx, const float *sy, float lo, float hi, int minSt
         list[(*count)++] = (lo + hi) / 2;
         return;
     }
-    const float start = tangentAt(sx, sy, lo);
+    const float start = tangents.at(lo);
     for (int k = 1; k < n && *count < kMaxSamples - 8; ++k) {
         float target = start + turn * float(k) / float(n);
         float folded;
@@ -146,16 +161,17 @@ int betozrnostpcor_(const int16_t *table, const float *scale, const int16_t *bty
                 break;
             float list[kMaxSamples];
             int n = 0, steps = 0;
+            Tangents tangents(sx, sy);
             if (inflects) {
-                partSamples(sx, sy, 0, ti, 0, list, &n, &steps);
+                partSamples(tangents, 0, ti, 0, list, &n, &steps);
                 list[n++] = ti;
                 int after;
-                partSamples(sx, sy, ti, 1, 2, list, &n, &after);
+                partSamples(tangents, ti, 1, 2, list, &n, &after);
             } else {
-                partSamples(sx, sy, 0, 1, 0, list, &n, &steps);
+                partSamples(tangents, 0, 1, 0, list, &n, &steps);
             }
             std::sort(list, list + n);
-            const float turn = turning(sx, sy, 0, 1);
+            const float turn = tangents.turning(0, 1);
             const bool turnedBack = previousTurn * turn < 0;
             previousTurn = turn;
             if ((startType == 12 || startType == 13 || turnedBack) && n > 0 && list[0] > kFirstLimit) {
@@ -175,8 +191,8 @@ int betozrnostpcor_(const int16_t *table, const float *scale, const int16_t *bty
                     ++g;
                     continue;
                 }
-                const float part = turning(sx, sy, lo, hi);
-                float target = tangentAt(sx, sy, lo) + part / 2, folded;
+                const float part = tangents.turning(lo, hi);
+                float target = tangents.at(lo) + part / 2, folded;
                 anglenorm(&target, &folded);
                 float t = rootAt(sx, sy, lo, hi, part, folded);
                 // Where the tangent hardly turns the halfway direction is

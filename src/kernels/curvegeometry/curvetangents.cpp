@@ -3,6 +3,7 @@
 #include "rwbgeometry.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -66,34 +67,60 @@ void arrivingTangent(int q, int last, const int16_t *T, const float *tx, const f
     }
 }
 
-// The run read backwards: entry p stands for point c - p.
-struct Mirror {
-    const float *a;
-    int c;
-    float operator[](int p) const { return a[c - p]; }
+// The unit chords p -> p + 1 of a run, taken once for both passes: read
+// backwards each is the negated chord (float differences and quotients
+// change sign exactly), but a chord of length 0 stays (1, 0).
+struct RunChords {
+    std::vector<float> cx, cy;
+    std::vector<char> zero;
+    int base = 0, c = 0;
+    bool mirrored = false;
+    void take(int first, int last, const float *X, const float *Y)
+    {
+        base = first;
+        const size_t n = size_t(last - first);
+        cx.resize(n);
+        cy.resize(n);
+        zero.resize(n);
+        for (int p = first; p < last; ++p) {
+            const size_t k = size_t(p - first);
+            float dx = X[p + 1] - X[p], dy = Y[p + 1] - Y[p];
+            const float len = std::sqrt(dx * dx + dy * dy);
+            zero[k] = len == 0;
+            if (len != 0) {
+                dx /= len;
+                dy /= len;
+            }
+            cx[k] = dx;
+            cy[k] = dy;
+        }
+    }
+    void at(int p, float &x, float &y) const
+    {
+        const size_t k = size_t((mirrored ? c - p - 1 : p) - base);
+        if (zero[k]) {
+            x = 1;
+            y = 0;
+        } else if (mirrored) {
+            x = -cx[k];
+            y = -cy[k];
+        } else {
+            x = cx[k];
+            y = cy[k];
+        }
+    }
 };
 
-// One smoothing pass over the chords p -> p + 1 of entries first..last of
-// (X, Y); writes turned and straightened tangents into the working arrays
-// (tx, ty) and, when given, into (mx, my). With T, a corner that ends the
-// run takes its stored arriving tangent.
-template <typename Coords>
-void smoothPass(int first, int last, const Coords &X, const Coords &Y, float *tx, float *ty,
-                float *mx, float *my, const int16_t *T, const float *W)
+thread_local RunChords gChords;
+
+// One smoothing pass over the chords p -> p + 1 of entries first..last
+// (the run's, or the run read backwards); writes turned and straightened
+// tangents into the working arrays (tx, ty) and, when given, into (mx, my).
+// With T, a corner that ends the run takes its stored arriving tangent.
+void smoothPass(int first, int last, float *tx, float *ty, float *mx, float *my,
+                const int16_t *T, const float *W, const RunChords &chords)
 {
-    auto chordOf = [&](int p, float &cx, float &cy) {
-        const int q = p + 1;
-        cx = X[q] - X[p];
-        cy = Y[q] - Y[p];
-        const float len = std::sqrt(cx * cx + cy * cy);
-        if (len == 0) {
-            cx = 1;
-            cy = 0;
-        } else {
-            cx /= len;
-            cy /= len;
-        }
-    };
+    auto chordOf = [&](int p, float &cx, float &cy) { chords.at(p, cx, cy); };
     auto endTangent = [&](int p, float &bx, float &by) {
         if (T)
             arrivingTangent(p + 1, last, T, tx, ty, W, bx, by);
@@ -326,7 +353,10 @@ int tangentsmooth(const int *first, const int *last, const int16_t *types, const
         MX[p] = TX[p];
         MY[p] = TY[p];
     }
-    smoothPass(F, E, X, Y, TX, TY, MX, MY, T, W);
+    RunChords &chords = gChords;
+    chords.take(F, E, X, Y);
+    chords.mirrored = false;
+    smoothPass(F, E, TX, TY, MX, MY, T, W, chords);
     MX[E] = TX[E];
     MY[E] = TY[E];
     for (int p = F; p <= C / 2; ++p) {
@@ -336,7 +366,9 @@ int tangentsmooth(const int *first, const int *last, const int16_t *types, const
         TX[C - p] = -ax;
         TY[C - p] = -ay;
     }
-    smoothPass(F, E, Mirror{X, C}, Mirror{Y, C}, TX, TY, nullptr, nullptr, nullptr, W);
+    chords.mirrored = true;
+    chords.c = C;
+    smoothPass(F, E, TX, TY, nullptr, nullptr, nullptr, W, chords);
     for (int p = F; p <= E; ++p) {
         float vx = MX[p] - TX[C - p], vy = MY[p] - TY[C - p];
         const float len = std::sqrt(vx * vx + vy * vy);

@@ -50,6 +50,24 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
         ++*found;
         return true;
     };
+    // An arc's hits lie on the line (circlecut's points, in double, rounded
+    // to float) and inside the arc's box: a box clear of the line by more
+    // than the rounding gets none, and its circle is not cut.
+    const double lx = double(*x2) - *x1, ly = double(*y2) - *y1;
+    const double ll = std::sqrt(lx * lx + ly * ly);
+    const double nx = -ly / ll, ny = lx / ll;
+    const double lineSize = std::fmax(std::fmax(std::fabs(*x1), std::fabs(*y1)),
+                                      std::fmax(std::fabs(*x2), std::fabs(*y2)));
+    auto clear = [&](float ax, float ay, float bx, float by) {
+        const double hw = std::fabs(double(bx) - ax) / 2, hh = std::fabs(double(by) - ay) / 2;
+        const double mx = (double(ax) + bx) / 2, my = (double(ay) + by) / 2;
+        const double side = (mx - *x1) * nx + (my - *y1) * ny;
+        const double reach = std::fabs(nx) * hw + std::fabs(ny) * hh;
+        const double size = std::fmax(lineSize, std::fmax(std::fmax(std::fabs(ax), std::fabs(ay)),
+                                                          std::fmax(std::fabs(bx), std::fabs(by))));
+        // Written so that no number never clears.
+        return std::fabs(side) - reach > 0.01 + 1e-5 * size;
+    };
     bool full = false;
     for (int i = *first; i < *last && !full; ++i) {
         const int j = i + 1;
@@ -72,6 +90,8 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
                     float mx, my, r, ax, ay, bx, by;
                 } arcs[2] = {{m1x, m1y, r1, X[i], Y[i], cx, cy}, {m2x, m2y, r2, cx, cy, X[j], Y[j]}};
                 for (const Arc &a : arcs) {
+                    if (clear(a.ax, a.ay, a.bx, a.by))
+                        continue;
                     float px, py, qx, qy;
                     int st;
                     circlecut(&a.mx, &a.my, &a.r, x1, y1, x2, y2, &px, &py, &qx, &qy, &st);
