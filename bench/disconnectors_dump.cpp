@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -188,19 +189,30 @@ int main(int argc, char **argv)
     if (out)
         std::fclose(out);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
-    double best = 0;
+    // The thread's processor time beside the wall clock: on a loaded
+    // machine it leaves out the time the cut waits for the processor.
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    double best = 0, bestCpu = 0;
     for (int r = 0; r < rounds; ++r) {
-        double ms = 0;
+        double ms = 0, cpu = 0;
         for (const Glyph &g : glyphs) {
             w.load(g);
+            const double c0 = cpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             benchCut(g, w);
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                       .count();
+            cpu += cpuMs() - c0;
         }
         best = r == 0 || ms < best ? ms : best;
+        bestCpu = r == 0 || cpu < bestCpu ? cpu : bestCpu;
     }
     if (rounds > 0)
-        std::fprintf(stderr, "I-cut of %zu glyphs: best %.1f ms\n", glyphs.size(), best);
+        std::fprintf(stderr, "I-cut of %zu glyphs: best %.1f ms, processor %.1f ms\n",
+                     glyphs.size(), best, bestCpu);
     return 0;
 }

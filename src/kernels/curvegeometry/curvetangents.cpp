@@ -2,6 +2,7 @@
 
 #include "rwbgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,7 +88,10 @@ struct RunChords {
             float dx = X[p + 1] - X[p], dy = Y[p + 1] - Y[p];
             const float len = std::sqrt(dx * dx + dy * dy);
             zero[k] = len == 0;
-            if (len != 0) {
+            if (len == 0) {
+                dx = 1;
+                dy = 0;
+            } else {
                 dx /= len;
                 dy /= len;
             }
@@ -95,10 +99,21 @@ struct RunChords {
             cy[k] = dy;
         }
     }
+    // The same chords as chords2 left them (1-based arrays).
+    void copy(int first, int last, const float *CX, const float *CY, const float *L)
+    {
+        base = first;
+        const size_t n = size_t(last - first);
+        cx.assign(CX + first, CX + last);
+        cy.assign(CY + first, CY + last);
+        zero.resize(n);
+        for (size_t k = 0; k < n; ++k)
+            zero[k] = L[first + int(k)] == 0;
+    }
     void at(int p, float &x, float &y) const
     {
         const size_t k = size_t((mirrored ? c - p - 1 : p) - base);
-        if (zero[k]) {
+        if (mirrored && zero[k]) {
             x = 1;
             y = 0;
         } else if (mirrored) {
@@ -340,21 +355,18 @@ int closedtangents(const int *first, const int *last, const float *x, const floa
     return 0;
 }
 
-int tangentsmooth(const int *first, const int *last, const int16_t *types, const float *x,
-                  const float *y, float *tx, float *ty, float *work, float *tmpx, float *tmpy)
+namespace {
+
+void smoothRun(int F, int E, const int16_t *types, float *tx, float *ty, float *work, float *tmpx,
+               float *tmpy, RunChords &chords)
 {
-    const int F = *first, E = *last, C = F + E;
-    if (E <= F)
-        return 0;
-    const float *X = x - 1, *Y = y - 1;
+    const int C = F + E;
     const int16_t *T = types - 1;
     float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *MX = tmpx - 1, *MY = tmpy - 1;
     for (int p = F; p <= E; ++p) {
         MX[p] = TX[p];
         MY[p] = TY[p];
     }
-    RunChords &chords = gChords;
-    chords.take(F, E, X, Y);
     chords.mirrored = false;
     smoothPass(F, E, TX, TY, MX, MY, T, W, chords);
     MX[E] = TX[E];
@@ -390,6 +402,19 @@ int tangentsmooth(const int *first, const int *last, const int16_t *types, const
         W[E - 2] = TX[E];
         W[E - 1] = TY[E];
     }
+}
+
+} // namespace
+
+int tangentsmooth(const int *first, const int *last, const int16_t *types, const float *x,
+                  const float *y, float *tx, float *ty, float *work, float *tmpx, float *tmpy)
+{
+    const int F = *first, E = *last;
+    if (E <= F)
+        return 0;
+    RunChords &chords = gChords;
+    chords.take(F, E, x - 1, y - 1);
+    smoothRun(F, E, types, tx, ty, work, tmpx, tmpy, chords);
     return 0;
 }
 
@@ -402,7 +427,8 @@ int splinetangents2(int first, int last, int cfirst, int clast, const int16_t *t
     const int16_t *T = types - 1;
     const float *X = x - 1, *Y = y - 1;
     float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *CX = cdx - 1, *CY = cdy - 1, *L = clen - 1;
-    if (X[last] == X[first] && Y[last] == Y[first] && T[last] == 14 && T[first] == 12) {
+    const bool closed = X[last] == X[first] && Y[last] == Y[first] && T[last] == 14 && T[first] == 12;
+    if (closed) {
         if (closedtangents(&first, &last, x, y, tx, ty, work, clen) != 0)
             return 17;
     } else {
@@ -420,12 +446,15 @@ int splinetangents2(int first, int last, int cfirst, int clast, const int16_t *t
             TY[first] = 1.5f * CY[first];
             lo = first;
         }
+        float wp = w(first);
         for (int i = first + 1; i <= last - 1; ++i) {
             const int p = i - 1;
-            const float m = 1.0f / (2 * w(i) + 2 * w(p) - W[p] * w(p));
-            W[i] = w(i) * m;
-            TX[i] = (3 * w(p) * CX[p] + 3 * w(i) * CX[i] - TX[p] * w(p)) * m;
-            TY[i] = (3 * w(p) * CY[p] + 3 * w(i) * CY[i] - TY[p] * w(p)) * m;
+            const float wi = w(i);
+            const float m = 1.0f / (2 * wi + 2 * wp - W[p] * wp);
+            W[i] = wi * m;
+            TX[i] = (3 * wp * CX[p] + 3 * wi * CX[i] - TX[p] * wp) * m;
+            TY[i] = (3 * wp * CY[p] + 3 * wi * CY[i] - TY[p] * wp) * m;
+            wp = wi;
         }
         // The end condition; with no curve point between the ends it acts
         // on the start row itself.
@@ -451,8 +480,25 @@ int splinetangents2(int first, int last, int cfirst, int clast, const int16_t *t
         W[last - 2] = TX[last];
         W[last - 1] = TY[last];
     }
-    tangentsmooth(&first, &last, types, x, y, tx, ty, work, cdx, cdy);
-    chords2(&first, &last, &cfirst, &clast, types, x, y, cdx, cdy, clen);
+    // The smoothing uses the chord arrays as its scratch: an open run's
+    // chords, already there, are kept aside and put back (as chords2 would
+    // write them again), a closed run's are taken afresh.
+    RunChords &chords = gChords;
+    if (closed) {
+        chords.take(first, last, X, Y);
+        smoothRun(first, last, types, tx, ty, work, cdx, cdy, chords);
+        chords2(&first, &last, &cfirst, &clast, types, x, y, cdx, cdy, clen);
+    } else {
+        chords.copy(first, last, CX, CY, L);
+        const float endx = CX[last], endy = CY[last];
+        smoothRun(first, last, types, tx, ty, work, cdx, cdy, chords);
+        std::copy(chords.cx.begin(), chords.cx.end(), CX + first);
+        std::copy(chords.cy.begin(), chords.cy.end(), CY + first);
+        if (T[last] == 15) {
+            CX[last] = endx;
+            CY[last] = endy;
+        }
+    }
     if (T[last] == 13 && (last == clast || T[last + 1] < 13) && X[last] == X[first] &&
         Y[last] == Y[first]) {
         TX[last] = TX[cfirst];
