@@ -79,3 +79,44 @@ TEST(LineServices, ContourLineCutsOfStraightAndCurvedContours)
     for (int k = 0; k < 2; ++k)
         EXPECT_NEAR(std::hypot(xs[k], ys[k]), 1000, 1.0);
 }
+
+TEST(LineServices, LinesGrazingACurvedContourStillCutIt)
+{
+    // Lines of every direction that pass just inside a circle of eight curve
+    // points (under a unit of its edge, where an arc's box barely reaches
+    // across) cut it twice on the circle; just outside, not at all.
+    ZrOutline c;
+    c.circle(0, 0, 1000, 8, true);
+    c.x.back() = c.x.front();
+    c.y.back() = c.y.front();
+    const int n = c.count();
+    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
+        tx[size_t(i)] = float(-std::sin(a));
+        ty[size_t(i)] = float(std::cos(a));
+    }
+    struct Case {
+        double reach; // of the line from the centre
+        int hits;
+    } cases[] = {{999.5, 2}, {998, 2}, {980, 2}, {1005, 0}, {1100, 0}};
+    const int first = 1, room = 8;
+    for (const Case &k : cases) {
+        for (int d = 0; d < 48; ++d) {
+            // The line's normal at 7.5 degree steps, so that it meets arcs at
+            // their middles, their ends and between.
+            const double a = d * 3.14159265358979 / 24;
+            const double px = k.reach * std::cos(a), py = k.reach * std::sin(a);
+            const float x1 = float(px + 3000 * std::sin(a)), y1 = float(py - 3000 * std::cos(a));
+            const float x2 = float(px - 3000 * std::sin(a)), y2 = float(py + 3000 * std::cos(a));
+            int ids[8], found = -1, st = 9;
+            float xs[8], ys[8];
+            contourlinecuts(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(),
+                            &first, &n, &x1, &y1, &x2, &y2, ids, xs, ys, &room, &found, &st);
+            EXPECT_EQ(st, 0);
+            ASSERT_EQ(found, k.hits) << "reach " << k.reach << " direction " << d;
+            for (int h = 0; h < found; ++h)
+                EXPECT_NEAR(std::hypot(xs[h], ys[h]), 1000, 2.0) << k.reach << " " << d;
+        }
+    }
+}
