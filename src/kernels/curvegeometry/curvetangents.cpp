@@ -75,7 +75,6 @@ struct RunChords {
     std::vector<float> cx, cy;
     std::vector<char> zero;
     int base = 0, c = 0;
-    bool mirrored = false;
     void take(int first, int last, const float *X, const float *Y)
     {
         base = first;
@@ -110,13 +109,13 @@ struct RunChords {
         for (size_t k = 0; k < n; ++k)
             zero[k] = L[first + int(k)] == 0;
     }
-    void at(int p, float &x, float &y) const
+    template <bool Mirrored> void at(int p, float &x, float &y) const
     {
-        const size_t k = size_t((mirrored ? c - p - 1 : p) - base);
-        if (mirrored && zero[k]) {
+        const size_t k = size_t((Mirrored ? c - p - 1 : p) - base);
+        if (Mirrored && zero[k]) {
             x = 1;
             y = 0;
-        } else if (mirrored) {
+        } else if (Mirrored) {
             x = -cx[k];
             y = -cy[k];
         } else {
@@ -132,10 +131,11 @@ thread_local RunChords gChords;
 // (the run's, or the run read backwards); writes turned and straightened
 // tangents into the working arrays (tx, ty) and, when given, into (mx, my).
 // With T, a corner that ends the run takes its stored arriving tangent.
+template <bool Mirrored>
 void smoothPass(int first, int last, float *tx, float *ty, float *mx, float *my,
                 const int16_t *T, const float *W, const RunChords &chords)
 {
-    auto chordOf = [&](int p, float &cx, float &cy) { chords.at(p, cx, cy); };
+    auto chordOf = [&](int p, float &cx, float &cy) { chords.at<Mirrored>(p, cx, cy); };
     auto endTangent = [&](int p, float &bx, float &by) {
         if (T)
             arrivingTangent(p + 1, last, T, tx, ty, W, bx, by);
@@ -367,8 +367,7 @@ void smoothRun(int F, int E, const int16_t *types, float *tx, float *ty, float *
         MX[p] = TX[p];
         MY[p] = TY[p];
     }
-    chords.mirrored = false;
-    smoothPass(F, E, TX, TY, MX, MY, T, W, chords);
+    smoothPass<false>(F, E, TX, TY, MX, MY, T, W, chords);
     MX[E] = TX[E];
     MY[E] = TY[E];
     for (int p = F; p <= C / 2; ++p) {
@@ -378,9 +377,8 @@ void smoothRun(int F, int E, const int16_t *types, float *tx, float *ty, float *
         TX[C - p] = -ax;
         TY[C - p] = -ay;
     }
-    chords.mirrored = true;
     chords.c = C;
-    smoothPass(F, E, TX, TY, nullptr, nullptr, nullptr, W, chords);
+    smoothPass<true>(F, E, TX, TY, nullptr, nullptr, nullptr, W, chords);
     for (int p = F; p <= E; ++p) {
         float vx = MX[p] - TX[C - p], vy = MY[p] - TY[C - p];
         const float len = std::sqrt(vx * vx + vy * vy);
