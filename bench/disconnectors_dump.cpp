@@ -2,7 +2,9 @@
 // disconnectors bench reads it (BE, 1000 units, the record's capacity), cut
 // by the bench's I-cut (a horizontal line through the middle of the box),
 // by a horizontal line a third of the way up, by a vertical line through the
-// middle, and by the T-cut between two points of its longest contour; each
+// middle, by the T-cut between two points of its longest contour and, for
+// every 20th glyph, by the X-cut at the first point of a grid where it
+// succeeds; each
 // status and every resulting point written to OUT as exact hexadecimal
 // floats, so two builds' results can be compared bit for bit with cmp.
 // With ROUNDS, the bench's I-cut of every glyph is also timed that many
@@ -15,6 +17,7 @@
 #include "rwbcharacter.h"
 #include "rwbpath.h"
 #include "tdiscondriver.h"
+#include "xdiscondriver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +144,23 @@ int tCut(const Glyph &g, Work &w)
     return st;
 }
 
+// The X-cut at the first point of an 8 by 8 grid over the box where it
+// succeeds.
+int xCut(const Glyph &g, Work &w)
+{
+    int st = 1;
+    for (int j = 1; j < 8 && st != 0; ++j)
+        for (int i = 1; i < 8 && st != 0; ++i) {
+            float mx = g.xmin + (g.xmax - g.xmin) * float(i) / 8;
+            float my = g.ymin + (g.ymax - g.ymin) * float(j) / 8;
+            w.load(g);
+            st = pivra_xdisconnector(2, &w.count, w.t.data(), w.x.data(), w.y.data(), g.capacity,
+                                     &mx, &my, w.sel.data(), kUnit);
+            w.dirty = std::max(w.dirty, w.count);
+        }
+    return st;
+}
+
 void dump(std::FILE *out, int gi, int which, int st, const Work &w)
 {
     std::fprintf(out, "%d %d %d %d", gi, which, st, w.count);
@@ -172,7 +192,8 @@ int main(int argc, char **argv)
     for (size_t i = 0; dumping && i < glyphs.size(); ++i) {
         const Glyph &g = glyphs[i];
         const float third = g.ymin + (g.ymax - g.ymin) / 3, xm = (g.xmin + g.xmax) / 2;
-        for (int which = 0; which < 4; ++which) {
+        // The X-cut's grid search is slow: every 20th glyph.
+        for (int which = 0; which < (i % 20 == 0 ? 5 : 4); ++which) {
             w.load(g);
             int st = 0;
             if (which == 0)
@@ -181,8 +202,10 @@ int main(int argc, char **argv)
                 st = lineCut(g, w, g.xmin - 10, third, g.xmax + 10, third);
             else if (which == 2)
                 st = lineCut(g, w, xm, g.ymin - 10, xm, g.ymax + 10);
-            else
+            else if (which == 3)
                 st = tCut(g, w);
+            else
+                st = xCut(g, w);
             dump(out, int(i), which, st, w);
         }
     }
