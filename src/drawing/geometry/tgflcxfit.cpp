@@ -2,9 +2,9 @@
 
 #include "tgfbiarcs.h"
 #include "tgfboxes.h"
+#include "tgfcopywalk.h"
 #include "tgftangents.h"
 
-#include <vector>
 
 namespace {
 
@@ -205,63 +205,16 @@ TGF_Contour *convertOne(TGF_Signet *s, const TGF_Contour *c)
     return out;
 }
 
-// Sibling chains in a loop, children through a stack of pending levels. A left-out contour's
-// children move up into its place, so the rest of the tree is kept.
-TGF_Contour *convertTree(TGF_Signet *s, const TGF_Contour *root, bool withSiblings)
-{
-    struct Level {
-        const TGF_Contour *source;
-        TGF_Contour **place;
-        bool single;
-    };
-    TGF_Contour *result = nullptr;
-    std::vector<Level> pending;
-    if (root)
-        pending.push_back({root, &result, !withSiblings});
-    std::vector<const TGF_Contour *> rest;
-    while (!pending.empty()) {
-        const Level l = pending.back();
-        pending.pop_back();
-        TGF_Contour **place = l.place;
-        bool single = l.single;
-        rest.clear();
-        for (const TGF_Contour *c = l.source;;) {
-            if (!c) {
-                if (rest.empty())
-                    break;
-                c = rest.back();
-                rest.pop_back();
-                continue;
-            }
-            const TGF_Contour *after = single ? nullptr : c->next;
-            single = false;
-            TGF_Contour *out = convertOne(s, c);
-            if (!out) {
-                if (after)
-                    rest.push_back(after);
-                c = c->children;
-                continue;
-            }
-            *place = out;
-            place = &out->next;
-            if (c->children)
-                pending.push_back({c->children, &out->children, false});
-            c = after;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 TGF_Contour *TGF_Tree_To_LCx(TGF_Signet *s, const TGF_Contour *root)
 {
-    return convertTree(s, root, true);
+    return TGF_Copy_Tree_With(root, true, [s](const TGF_Contour *c) { return convertOne(s, c); });
 }
 
 TGF_Contour *TGF_Branch_To_LCx(TGF_Signet *s, const TGF_Contour *c)
 {
-    return convertTree(s, c, false);
+    return TGF_Copy_Tree_With(c, false, [s](const TGF_Contour *one) { return convertOne(s, one); });
 }
 
 TGF_Signet *TGF_Signet_To_LCx(const TGF_Signet *s)
