@@ -5,7 +5,6 @@
 #include "tgfcopywalk.h"
 #include "tgftangents.h"
 
-
 namespace {
 
 double *TGF_Tangent_X = nullptr;
