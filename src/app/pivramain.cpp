@@ -1,7 +1,6 @@
 #include "pivramain.h"
 
 #include "pivraapplication.h"
-#include "psfonts.h"
 #include "qzovffnode.h"
 #include "qzovffxnode.h"
 #include "tgfgeometry.h"
@@ -45,10 +44,9 @@ int pivraMain(int argc, char **argv)
         return 1;
     }
     freeTypeLibrary = static_cast<FT_Library>(library);
-    // The interpreter's contour records reach the drawing import's geometry through this table.
+    // The interpreter's contour records reach the drawing import's geometry through this table,
+    // and text in drawings the font machinery through its opcode table.
     TGF_Register_Drawing_Services();
-    // and text in drawings reaches the interpreter's font machinery through its opcode table.
-    PS_Register_Font_Operators();
     auto *app = new PivraApplication(argc, argv);
     if (startedHook)
         startedHook(app);
