@@ -121,7 +121,9 @@ TEST(Transform, SignetMetricsAndBoxes)
     EXPECT_EQ(elementsOf(elementsOfContour(a->contours))[0].x, 130);
     EXPECT_EQ(elementsOf(elementsOfContour(b->contours))[0].x, 30);
     TGF_List_Mirror_Y(&na);
-    EXPECT_NEAR(elementsOf(elementsOfContour(a->contours))[0].y, a->EE.YMax + a->EE.YMin, 1e-4);
+    // With the drawing services registered (an earlier test may have), the box holds the arcs'
+    // extremes, whose sum rounds in the last bit.
+    EXPECT_FLOAT_EQ(elementsOf(elementsOfContour(a->contours))[0].y, a->EE.YMax + a->EE.YMin);
     TGF_Release_Signet(a);
     TGF_Release_Signet(b);
 
