@@ -73,7 +73,8 @@ TEST(BadFonts, LoopingOtherSubrsEndWithTheStepBudget)
     testing::internal::GetCapturedStdout();
     PS_EPS_Free_Environment();
     PS_EPS_Set_Step_Budget(0);
-    EXPECT_EQ(status, 3);
+    // The run ends as any drawing past its budget does.
+    EXPECT_EQ(status, PS_EPS_BUDGET_SPENT);
 }
 
 // A BuildChar that shows or measures its own character nests until the execution stack is full,
