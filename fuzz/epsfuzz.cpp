@@ -7,7 +7,6 @@
 #undef slots
 
 #include "pseps.h"
-#include "psfonts.h"
 #include "rwbimport.h"
 #include "tgfgeometry.h"
 
@@ -19,9 +18,8 @@
 
 int fuzzEps(const uint8_t *data, size_t size)
 {
+    // The drawing services bring the font machinery, so text is fuzzed too.
     TGF_Register_Drawing_Services();
-    // Text in the drawing goes through the font machinery, as in the program.
-    PS_Register_Font_Operators();
     PS_EPS_Set_Step_Budget(300000);
     // Slow steps (an error handled in each) end within the fuzzer's time limit too.
     PS_EPS_Set_Time_Budget(1);
