@@ -102,7 +102,17 @@ void setCurrent(PS_GState *gs, float ux, float uy)
     deviceOf(gs, ux, uy, &gs->dx0, &gs->dy0);
 }
 
-PS_Item *moveTo(PS_Environment *env, PS_GState *gs, float x, float y)
+// Operators that extend a subpath need the current point before their operands.
+PS_Item *needPoint(PS_Environment *env, PS_GState *gs)
+{
+    if (!gs || !gs->hasCurrentPoint || !gs->currentSubpath)
+        return PS_Error(env, "nocurrentpoint");
+    return nullptr;
+}
+
+} // namespace
+
+PS_Item *PS_Path_Moveto(PS_Environment *env, PS_GState *gs, float x, float y)
 {
     // The current subpath is the path's last: the new one goes behind it without a walk.
     PS_Subpath *local = gs->currentSubpath;
@@ -127,15 +137,7 @@ PS_Item *moveTo(PS_Environment *env, PS_GState *gs, float x, float y)
     return nullptr;
 }
 
-// Operators that extend a subpath need the current point before their operands.
-PS_Item *needPoint(PS_Environment *env, PS_GState *gs)
-{
-    if (!gs || !gs->hasCurrentPoint || !gs->currentSubpath)
-        return PS_Error(env, "nocurrentpoint");
-    return nullptr;
-}
-
-PS_Item *lineTo(PS_Environment *env, PS_GState *gs, float x, float y)
+PS_Item *PS_Path_Lineto(PS_Environment *env, PS_GState *gs, float x, float y)
 {
     float dx, dy;
     deviceOf(gs, x, y, &dx, &dy);
@@ -151,7 +153,7 @@ PS_Item *lineTo(PS_Environment *env, PS_GState *gs, float x, float y)
     return nullptr;
 }
 
-PS_Item *curveTo(PS_Environment *env, PS_GState *gs, const float *u)
+PS_Item *PS_Path_Curveto(PS_Environment *env, PS_GState *gs, const float *u)
 {
     float d[6];
     for (int i = 0; i < 3; ++i)
@@ -169,7 +171,6 @@ PS_Item *curveTo(PS_Environment *env, PS_GState *gs, const float *u)
     return nullptr;
 }
 
-} // namespace
 
 void PS_MTH_Transform_Point(float *x, float *y, const float *m)
 {
@@ -424,7 +425,7 @@ PS_Item *PS_Function_moveto(PS_Environment *env)
     if (!gs)
         return PS_Error(env, "undefined");
     const float y = popNumber(env), x = popNumber(env);
-    return moveTo(env, gs, x, y);
+    return PS_Path_Moveto(env, gs, x, y);
 }
 
 PS_Item *PS_Function_rmoveto(PS_Environment *env)
@@ -435,7 +436,7 @@ PS_Item *PS_Function_rmoveto(PS_Environment *env)
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
         return e;
     const float dy = popNumber(env), dx = popNumber(env);
-    return moveTo(env, gs, gs->ux + dx, gs->uy + dy);
+    return PS_Path_Moveto(env, gs, gs->ux + dx, gs->uy + dy);
 }
 
 PS_Item *PS_Function_lineto(PS_Environment *env)
@@ -446,7 +447,7 @@ PS_Item *PS_Function_lineto(PS_Environment *env)
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
         return e;
     const float y = popNumber(env), x = popNumber(env);
-    return lineTo(env, gs, x, y);
+    return PS_Path_Lineto(env, gs, x, y);
 }
 
 PS_Item *PS_Function_rlineto(PS_Environment *env)
@@ -457,7 +458,7 @@ PS_Item *PS_Function_rlineto(PS_Environment *env)
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
         return e;
     const float dy = popNumber(env), dx = popNumber(env);
-    return lineTo(env, gs, gs->ux + dx, gs->uy + dy);
+    return PS_Path_Lineto(env, gs, gs->ux + dx, gs->uy + dy);
 }
 
 PS_Item *PS_Function_curveto(PS_Environment *env)
@@ -470,7 +471,7 @@ PS_Item *PS_Function_curveto(PS_Environment *env)
     float u[6];
     for (int i = 5; i >= 0; --i)
         u[i] = popNumber(env);
-    return curveTo(env, gs, u);
+    return PS_Path_Curveto(env, gs, u);
 }
 
 PS_Item *PS_Function_rcurveto(PS_Environment *env)
@@ -488,7 +489,7 @@ PS_Item *PS_Function_rcurveto(PS_Environment *env)
         u[2 * i] += gs->ux;
         u[2 * i + 1] += gs->uy;
     }
-    return curveTo(env, gs, u);
+    return PS_Path_Curveto(env, gs, u);
 }
 
 PS_Item *PS_Function_arc(PS_Environment *env)

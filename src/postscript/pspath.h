@@ -88,6 +88,11 @@ void PS_Free_Segment(PS_Environment *env, PS_Segment **segment);
 void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain);
 void PS_Free_Path(PS_Environment *env, PS_Subpath **chain);
 void PS_Clear_Current_Path(PS_Environment *env);
+// The path steps of the painting operators, in user coordinates through the CTM: a move starts a
+// subpath; a line or curve needs one (after a move) and moves the current point. Null, or VMerror.
+PS_Item *PS_Path_Moveto(PS_Environment *env, PS_GState *gs, float x, float y);
+PS_Item *PS_Path_Lineto(PS_Environment *env, PS_GState *gs, float x, float y);
+PS_Item *PS_Path_Curveto(PS_Environment *env, PS_GState *gs, const float *u);
 
 PS_Item *PS_Create_GState_Item(PS_Environment *env);
 void PS_Init_GState(PS_Environment *env, PS_GState *state);

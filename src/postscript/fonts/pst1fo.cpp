@@ -97,73 +97,27 @@ PS_Item *needPoint(PS_Environment *env, PS_GState *gs)
     return gs && gs->hasCurrentPoint ? nullptr : PS_Error(env, "nocurrentpoint");
 }
 
-PS_Item *moveTo(PS_Environment *env, PS_GState *gs, float x, float y)
-{
-    PS_Subpath *local = gs->currentSubpath;
-    PS_Subpath *sp = PS_New_Subpath(env, local ? &local : &gs->path);
-    if (!sp)
-        return PS_Error(env, "VMerror");
-    sp->width = gs->lineWidth;
-    gs->currentSubpath = sp;
-    gs->lastSegment = nullptr;
-    float dx, dy;
-    toDevice(gs, x, y, &dx, &dy);
-    PS_Segment *m = PS_Add_Moveto_Segment(env, &sp->segments, dx, dy);
-    if (!m)
-        return PS_Error(env, "VMerror");
-    gs->lastSegment = m;
-    gs->ux = x;
-    gs->uy = y;
-    gs->dx0 = dx;
-    gs->dy0 = dy;
-    gs->hasCurrentPoint = 1;
-    return nullptr;
-}
-
 // A line or curve before any move of the path starts a subpath at the current point, as
 // FreeType does: the segment then has a subpath to belong to.
 PS_Item *ensureSubpath(PS_Environment *env, PS_GState *gs)
 {
     if (gs->currentSubpath && gs->lastSegment)
         return nullptr;
-    return moveTo(env, gs, gs->ux, gs->uy);
+    return PS_Path_Moveto(env, gs, gs->ux, gs->uy);
 }
 
 PS_Item *lineTo(PS_Environment *env, PS_GState *gs, float x, float y)
 {
     if (PS_Item *e = ensureSubpath(env, gs))
         return e;
-    float dx, dy;
-    toDevice(gs, x, y, &dx, &dy);
-    PS_Segment *local = gs->lastSegment;
-    PS_Segment *s = PS_Add_Line_Segment(env, &local, gs->dx0, gs->dy0, dx, dy);
-    if (!s)
-        return PS_Error(env, "VMerror");
-    gs->lastSegment = s;
-    gs->ux = x;
-    gs->uy = y;
-    gs->dx0 = dx;
-    gs->dy0 = dy;
-    return nullptr;
+    return PS_Path_Lineto(env, gs, x, y);
 }
 
 PS_Item *curveTo(PS_Environment *env, PS_GState *gs, const float *u)
 {
     if (PS_Item *e = ensureSubpath(env, gs))
         return e;
-    float d[6];
-    for (int i = 0; i < 3; ++i)
-        toDevice(gs, u[2 * i], u[2 * i + 1], &d[2 * i], &d[2 * i + 1]);
-    PS_Segment *local = gs->lastSegment;
-    PS_Segment *s = PS_Add_Curve_Segment(env, &local, gs->dx0, gs->dy0, d[0], d[1], d[2], d[3], d[4], d[5]);
-    if (!s)
-        return PS_Error(env, "VMerror");
-    gs->lastSegment = s;
-    gs->ux = u[4];
-    gs->uy = u[5];
-    gs->dx0 = d[4];
-    gs->dy0 = d[5];
-    return nullptr;
+    return PS_Path_Curveto(env, gs, u);
 }
 
 void setPoint(PS_GState *gs, float x, float y)
@@ -364,7 +318,7 @@ PS_Item *PS_Function_vmoveto(PS_Environment *env)
         e = checkT1(env, kNum);
     if (!e) {
         const float dy = popT1(env);
-        e = moveTo(env, gs, gs->ux, gs->uy + dy);
+        e = PS_Path_Moveto(env, gs, gs->ux, gs->uy + dy);
     }
     return cleared(env, e);
 }
@@ -377,7 +331,7 @@ PS_Item *PS_Function_hmoveto(PS_Environment *env)
         e = checkT1(env, kNum);
     if (!e) {
         const float dx = popT1(env);
-        e = moveTo(env, gs, gs->ux + dx, gs->uy);
+        e = PS_Path_Moveto(env, gs, gs->ux + dx, gs->uy);
     }
     return cleared(env, e);
 }
@@ -390,7 +344,7 @@ PS_Item *PS_Function_T1_rmoveto(PS_Environment *env)
         e = checkT1(env, kNum, kNum);
     if (!e) {
         const float dy = popT1(env), dx = popT1(env);
-        e = moveTo(env, gs, gs->ux + dx, gs->uy + dy);
+        e = PS_Path_Moveto(env, gs, gs->ux + dx, gs->uy + dy);
     }
     return cleared(env, e);
 }
