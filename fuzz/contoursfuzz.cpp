@@ -10,6 +10,7 @@
 #include "contoursfuzz.h"
 #include "splinecutsfuzz.h"
 #include "contourtreesfuzz.h"
+#include "contourcleanfuzz.h"
 
 #include "tgfboxes.h"
 #include "tgfcorners.h"
@@ -149,6 +150,7 @@ int fuzzContours(const uint8_t *data, size_t size)
         TGF_Release_Signet(segs);
     }
     fuzzSplinesAndCuts(s, data, size);
+    fuzzContourCleanup(s, data[0]);
     TGF_Release_Signet(s);
     return made;
 }
