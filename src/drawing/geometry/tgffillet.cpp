@@ -307,9 +307,8 @@ TGF_Segment *TGF_Insert_Fillet(TGF_Segment *A, double ax, double ay, TGF_Segment
     endTangent(A, &ux, &uy);
     startTangent(B, &vx, &vy);
     const double O = TGF_Signed_Angle(ux, uy, vx, vy);
-    int n = int(std::floor(std::fabs(O) / 15 + 0.5));
-    if (n < 1)
-        n = 1;
+    // O is within 180 degrees, or not a number when a tangent is not.
+    const int n = std::fabs(O) < 360 ? std::max(1, int(std::floor(std::fabs(O) / 15 + 0.5))) : 1;
     const double step = O / n * TGF_PI / 180, c = std::cos(step), s = std::sin(step);
     TGF_Segment *prev = A;
     double px = ax, py = ay;

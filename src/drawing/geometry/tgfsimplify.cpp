@@ -145,6 +145,17 @@ void TGF_Simplify_LCx(TGF_Contour *c, float t, VM_Heap heap)
     if (!c || c->kind != TGF_KIND_LC || !c->data)
         return;
     TGF_Element *first = static_cast<TGF_Element *>(c->data);
+    // A removal changes the turns only at the element before it and the one after: the walk
+    // goes back one element rather than to the start, which gives the same chain in linear
+    // rather than quadratic steps.
+    std::vector<TGF_Element *> trail;
+    auto back = [&](TGF_Element *p) {
+        if (trail.empty())
+            return p;
+        p = trail.back();
+        trail.pop_back();
+        return p;
+    };
     for (TGF_Element *p = first; p && p->next;) {
         TGF_Element *s = p->next, *n = s->next;
         float A = 90;
@@ -162,12 +173,14 @@ void TGF_Simplify_LCx(TGF_Contour *c, float t, VM_Heap heap)
                     n->radius = -n->radius;
             }
             unlinkElement(c, p, s, heap);
-            p = first;
+            p = back(p);
         } else if (TGF_Points_Equal(p->x, p->y, s->x, s->y, t)) {
             unlinkElement(c, p, s, heap);
-            p = first;
-        } else
+            p = back(p);
+        } else {
+            trail.push_back(p);
             p = s;
+        }
     }
     if (c->closed) {
         TGF_Element *last = first;

@@ -336,3 +336,21 @@ TEST(Simplify, ManyContoursOnOneLevel)
     EXPECT_EQ(n, 2500);
     TGF_Release_Signet(s);
 }
+
+TEST(Simplify, LongStraightChainInOnePass)
+{
+    // 5000 collinear lines, every tenth point repeated: one line is left.
+    std::vector<El> els;
+    for (int i = 0; i <= 5000; ++i) {
+        els.push_back({0, float(i), float(i) / 2, 0});
+        if (i % 10 == 0)
+            els.push_back({0, float(i), float(i) / 2, 0});
+    }
+    TGF_Contour *c = lcContour(els, false);
+    TGF_Simplify_LCx(c, 1e-6f, nullptr);
+    const std::vector<El> got = elementsOf(elementsOfContour(c));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(c->N, 2);
+    EXPECT_EQ(got[1].x, 5000);
+    TGF_Delete_Contour(c, nullptr);
+}
