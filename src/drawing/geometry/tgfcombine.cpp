@@ -1,0 +1,568 @@
+#include "tgfcombine.h"
+
+#include "tgfboxes.h"
+#include "tgfcopywalk.h"
+#include "tgfcrossings.h"
+#include "tgforientation.h"
+#include "tgfsegmentchains.h"
+#include "tgfsegmentfit.h"
+#include "tgfsegmentpoints.h"
+#include "tgftreeedit.h"
+
+#include <vector>
+
+namespace {
+
+TGF_Contour *workHead = nullptr;
+
+TGF_Segment *firstSegment(const TGF_Contour *c)
+{
+    return c && c->kind == TGF_KIND_SEGMENTS ? static_cast<TGF_Segment *>(c->data) : nullptr;
+}
+
+// The segment after s in its chain, null at the end of an open chain or back at the first.
+TGF_Segment *after(const TGF_Segment *s, const TGF_Segment *first)
+{
+    return s->next == first ? nullptr : s->next;
+}
+
+// Pre-order list of every contour of a level and the levels below, walked with a stack.
+template <typename C> std::vector<C *> allContours(C *level)
+{
+    std::vector<C *> out, pending;
+    if (level)
+        pending.push_back(level);
+    while (!pending.empty()) {
+        C *c = pending.back();
+        pending.pop_back();
+        for (; c; c = c->children) {
+            out.push_back(c);
+            if (c->next)
+                pending.push_back(c->next);
+        }
+    }
+    return out;
+}
+
+void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
+{
+    TGF_Segment *pf = firstSegment(P), *qf = firstSegment(Q);
+    for (TGF_Segment *r = pf; r; r = after(r, pf)) {
+        if (!TGF_Segment_Box_Meets(r->box, Q->box))
+            continue;
+        for (TGF_Segment *s = qf; s; s = after(s, qf))
+            if (TGF_Segment_Cuts(r, s) && found)
+                *found = true;
+    }
+}
+
+TGF_Contour *keepUncut(TGF_Contour *out, const TGF_Contour *level, VM_Heap heap, bool asLCx)
+{
+    for (const TGF_Contour *c = level; c; c = c->next) {
+        if (c->paintNumber == 1) {
+            out = keepUncut(out, c->children, heap, asLCx);
+            continue;
+        }
+        TGF_Contour *k = asLCx ? TGF_Segment_Contour_To_LCx(c, heap) : TGF_Copy_Segment_Contour(c, heap);
+        if (!k) {
+            out = keepUncut(out, c->children, heap, asLCx);
+            continue;
+        }
+        TGF_Contour_Update_Orientation(k);
+        TGF_Contour_Bounds(k);
+        k->paintNumber = 0;
+        k->next = nullptr;
+        k->children = keepUncut(nullptr, c->children, heap, asLCx);
+        out = TGF_Merge_Contour_Tree(out, k);
+    }
+    return out;
+}
+
+TGF_Contour *selectTree(TGF_Contour *level, int32_t mode, VM_Heap heap, bool dissolve)
+{
+    TGF_Contour *kept = nullptr, **tail = &kept;
+    std::vector<TGF_Contour *> freed;
+    for (TGF_Contour *c = level; c;) {
+        TGF_Contour *rest = c->next;
+        c->next = nullptr;
+        if (TGF_Selection_Removes(mode, c->orientation)) {
+            if (dissolve) {
+                TGF_Contour *kids = c->children;
+                c->children = nullptr;
+                TGF_Delete_Contour(c, heap);
+                if (kids)
+                    freed.push_back(selectTree(kids, TGF_Child_Mode(mode), heap, true));
+            } else {
+                TGF_Delete_Contour_Root(c, heap);
+            }
+        } else {
+            c->children = selectTree(c->children, TGF_Child_Mode(mode), heap, dissolve);
+            *tail = c;
+            tail = &c->next;
+        }
+        c = rest;
+    }
+    for (TGF_Contour *f : freed)
+        kept = TGF_Merge_Contour_Tree(kept, f);
+    return kept;
+}
+
+void trace(TGF_Contour *&out, VM_Heap heap, bool asLCx)
+{
+    out = nullptr;
+    for (TGF_Vertex *R = TGF_Vertices(); R; R = R->next) {
+        if (R->visited)
+            continue;
+        TGF_Contour *c = nullptr;
+        TGF_Create_Contour(c, asLCx ? TGF_KIND_LC : TGF_KIND_SEGMENTS, heap);
+        if (!c)
+            return;
+        const TGF_Segment *colourOf = R->seg_in ? R->seg_in : R->seg_out;
+        c->colorIndex = colourOf ? colourOf->colorIndex : -1;
+        TGF_Element *last = nullptr;
+        TGF_Segment *firstSeg = nullptr, *lastSeg = nullptr;
+        if (asLCx) {
+            last = TGF_Add_Element(*reinterpret_cast<TGF_Element **>(&c->data), 0, float(R->x), float(R->y), 0,
+                                   heap);
+            c->N = 1;
+        }
+        TGF_Vertex *S = R, *prev = R;
+        for (;;) {
+            S->visited = 1;
+            S = S->link;
+            if (!S)
+                break;
+            const TGF_Segment *in = S->seg_in;
+            const bool arc = in && in->type == 1;
+            if (asLCx) {
+                TGF_Element *e = nullptr;
+                VM_New(int32_t(sizeof(TGF_Element)), &e, heap);
+                if (e) {
+                    e->type = arc ? 1 : 0;
+                    e->x = float(S->x);
+                    e->y = float(S->y);
+                    e->radius = arc ? float(in->radius) : 0;
+                    last->next = e;
+                    last = e;
+                    ++c->N;
+                }
+            } else {
+                TGF_Segment *s = nullptr;
+                VM_New(int32_t(sizeof(TGF_Segment)), &s, heap);
+                if (s) {
+                    s->sx = prev->x;
+                    s->sy = prev->y;
+                    s->ex = S->x;
+                    s->ey = S->y;
+                    s->colorIndex = in ? in->colorIndex : -1;
+                    s->type = arc ? 1 : 0;
+                    if (arc) {
+                        s->radius = in->radius;
+                        s->ax = in->ax;
+                        s->ay = in->ay;
+                        s->sweep = TGF_Sweep_Angle(s->sx - s->ax, s->sy - s->ay, s->ex - s->ax, s->ey - s->ay,
+                                                   s->radius);
+                    } else {
+                        s->ax = s->ex - s->sx;
+                        s->ay = s->ey - s->sy;
+                        s->sweep = 1;
+                    }
+                    if (lastSeg) {
+                        lastSeg->next = s;
+                        s->prev = lastSeg;
+                    } else {
+                        firstSeg = s;
+                    }
+                    lastSeg = s;
+                    ++c->N;
+                }
+            }
+            prev = S;
+            if (S->visited)
+                break;
+        }
+        c->closed = S == R;
+        if (!asLCx) {
+            c->data = firstSeg;
+            if (c->closed && firstSeg) {
+                lastSeg->next = firstSeg;
+                firstSeg->prev = lastSeg;
+            }
+        }
+        if (c->closed)
+            TGF_Contour_Update_Orientation(c);
+        TGF_Contour_Bounds(c);
+        out = TGF_Merge_Contour_Tree(out, c);
+    }
+}
+
+void newSignet(const TGF_Signet *S, TGF_Signet *&out)
+{
+    out = nullptr;
+    TGF_Create_Signet(out, S->name.c_str() ? S->name.c_str() : "");
+}
+
+// Fill_Overlaps and its two variants: the Signet's contours sorted into one tree, oriented, cut
+// at all their crossings with themselves and each other, traced and selected.
+void overlapRemoval(const TGF_Signet *S, TGF_Signet *&out, int32_t outer, int32_t inner, bool prune)
+{
+    out = nullptr;
+    if (!S)
+        return;
+    TGF_Free_Vertices();
+    TGF_Free_Work_List();
+    TGF_Work_List_Add_Tree(S->contours);
+    TGF_List_Drop_Back_Links(workHead);
+    TGF_Contour *tree = TGF_Insert_Contour_Tree(nullptr, workHead);
+    workHead = nullptr;
+    TGF_Tree_Set_Orientation(tree, outer, inner);
+    TGF_Flatten_Contour_Tree(&tree);
+    workHead = tree;
+    TGF_Cut_Work_List();
+    TGF_Work_List_Self_Cuts();
+    TGF_Work_List_Cuts();
+    TGF_Link_Vertices();
+    newSignet(S, out);
+    if (out)
+        TGF_Trace_LCx(out->contours, out->heap);
+    TGF_Free_Vertices();
+    TGF_Free_Work_List();
+    if (!out)
+        return;
+    out->contours = prune ? TGF_Prune_Tree(out->contours, 2, out->heap) : TGF_Dissolve_Tree(out->contours, 2, out->heap);
+    TGF_Signet_Close_Contours(out);
+    TGF_Signet_Box_From_Tree(out, out->contours);
+}
+
+} // namespace
+
+TGF_Contour *TGF_Contour_To_Segments(const TGF_Contour *c, VM_Heap heap)
+{
+    if (!c)
+        return nullptr;
+    TGF_Contour *k = nullptr;
+    switch (c->kind) {
+    case TGF_KIND_LC:
+        k = TGF_LCx_Contour_To_Segments(c, heap);
+        break;
+    case TGF_KIND_SEGMENTS:
+        k = TGF_Copy_Segment_Contour(c, heap);
+        break;
+    case TGF_KIND_POINTS:
+        k = TGF_Points_To_Segments(c, heap);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!k)
+        return nullptr;
+    if (!k->closed)
+        k->orientation = TGF_UNKNOWN_ORIENTED;
+    else if (k->orientation == TGF_UNKNOWN_ORIENTED)
+        TGF_Contour_Update_Orientation(k);
+    TGF_Contour_Bounds(k);
+    k->paintNumber = 0;
+    return k;
+}
+
+// A contour of a kind without a segment copy is left out; its children take its place and its
+// later siblings follow, so the rest of the tree is kept.
+TGF_Contour *TGF_Tree_To_Segments(const TGF_Contour *root, VM_Heap heap)
+{
+    return TGF_Copy_Tree_With(root, true, [heap](const TGF_Contour *c) { return TGF_Contour_To_Segments(c, heap); });
+}
+
+TGF_Contour *TGF_Branch_To_Segments(const TGF_Contour *c, VM_Heap heap)
+{
+    return TGF_Copy_Tree_With(c, false, [heap](const TGF_Contour *k) { return TGF_Contour_To_Segments(k, heap); });
+}
+
+TGF_Contour *TGF_Work_List()
+{
+    return workHead;
+}
+
+void TGF_Work_List_Add(const TGF_Contour *c)
+{
+    TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
+    if (!k)
+        return;
+    k->children = workHead;
+    k->next = nullptr;
+    if (workHead)
+        workHead->next = k;
+    workHead = k;
+}
+
+void TGF_Work_List_Add_Tree(const TGF_Contour *root)
+{
+    for (const TGF_Contour *c : allContours(root))
+        TGF_Work_List_Add(c);
+}
+
+void TGF_Free_Work_List()
+{
+    for (TGF_Contour *c = workHead; c;) {
+        TGF_Contour *n = c->children;
+        TGF_Delete_Contour(c, nullptr);
+        c = n;
+    }
+    workHead = nullptr;
+}
+
+void TGF_Cut_Contour(TGF_Contour *c)
+{
+    if (!c)
+        return;
+    c->paintNumber = 1;
+    TGF_Segment *first = firstSegment(c);
+    if (!first)
+        return;
+    TGF_Segment *P = first->prev, *S = first;
+    TGF_Segment *last = first;
+    for (; S; P = S, S = after(S, first)) {
+        TGF_New_Vertex(P, 1, S, 0, S->sx, S->sy);
+        last = S;
+    }
+    if (!last->next)
+        TGF_New_Vertex(last, 1, nullptr, 0, last->ex, last->ey);
+}
+
+void TGF_Cut_Work_List()
+{
+    for (TGF_Contour *c = workHead; c; c = c->children)
+        if (c->closed)
+            TGF_Cut_Contour(c);
+}
+
+void TGF_Contour_Self_Cuts(TGF_Contour *c)
+{
+    TGF_Segment *first = firstSegment(c);
+    if (!first || !first->next || first->next == first)
+        return;
+    for (TGF_Segment *s = first; s; s = after(s, first))
+        for (TGF_Segment *t = after(s, first); t; t = after(t, first))
+            TGF_Segment_Cuts(s, t);
+}
+
+void TGF_Tree_Self_Cuts(TGF_Contour *root)
+{
+    for (TGF_Contour *c : allContours(root))
+        TGF_Contour_Self_Cuts(c);
+}
+
+void TGF_Work_List_Self_Cuts()
+{
+    for (TGF_Contour *c = workHead; c; c = c->children)
+        TGF_Contour_Self_Cuts(c);
+}
+
+void TGF_Work_List_Cuts()
+{
+    for (TGF_Contour *p = workHead; p; p = p->children)
+        for (TGF_Contour *q = p->children; q; q = q->children)
+            if (TGF_Contour_Boxes_Meet(p->box, q->box))
+                segmentPairCuts(p, q, nullptr);
+}
+
+bool TGF_Contour_Pair_Cuts(TGF_Contour *A, TGF_Contour *B)
+{
+    if (!A || !B || !A->closed || !B->closed || !TGF_Contour_Boxes_Meet(A->box, B->box))
+        return false;
+    TGF_Contour *a = A->N < B->N ? B : A, *b = a == A ? B : A;
+    bool found = false;
+    segmentPairCuts(a, b, &found);
+    if (found) {
+        if (A->paintNumber == 0)
+            TGF_Cut_Contour(A);
+        if (B->paintNumber == 0)
+            TGF_Cut_Contour(B);
+    }
+    return true;
+}
+
+void TGF_Contour_Tree_Cuts(TGF_Contour *A, TGF_Contour *level)
+{
+    for (TGF_Contour *n = level; n; n = n->next)
+        if (TGF_Contour_Pair_Cuts(A, n))
+            TGF_Contour_Tree_Cuts(A, n->children);
+}
+
+void TGF_Branch_Pair_Cuts(TGF_Contour *A, TGF_Contour *B)
+{
+    if (!A || !B || !TGF_Contour_Pair_Cuts(A, B))
+        return;
+    TGF_Contour_Tree_Cuts(A, B->children);
+    for (TGF_Contour *c = A->children; c; c = c->next)
+        TGF_Branch_Pair_Cuts(c, B);
+}
+
+void TGF_Tree_Cuts(TGF_Contour *level)
+{
+    for (TGF_Contour *n = level; n; n = n->next) {
+        TGF_Tree_Cuts(n->children);
+        for (TGF_Contour *m = n->next; m; m = m->next)
+            TGF_Branch_Pair_Cuts(n, m);
+    }
+}
+
+void TGF_Two_Tree_Cuts(TGF_Contour *A, TGF_Contour *B)
+{
+    for (TGF_Contour *n = A; n; n = n->next)
+        for (TGF_Contour *m = B; m; m = m->next)
+            TGF_Branch_Pair_Cuts(n, m);
+}
+
+void TGF_Link_Vertices()
+{
+    for (TGF_Vertex *v = TGF_Vertices(); v; v = v->next) {
+        v->link = nullptr;
+        if (!v->seg_out)
+            continue;
+        for (int pass = 0; pass < 2 && !v->link; ++pass) {
+            const double t = pass == 0 ? v->t_out : v->t_out - 1e-6;
+            double best = 2;
+            for (TGF_Vertex *w = TGF_Vertices(); w; w = w->next) {
+                if (w->seg_in != v->seg_out || !(w->t_in > t))
+                    continue;
+                const double d = w->t_in - v->t_out;
+                if (d < best) {
+                    best = d;
+                    v->link = w;
+                }
+            }
+        }
+    }
+}
+
+void TGF_Trace_LCx(TGF_Contour *&out, VM_Heap heap)
+{
+    trace(out, heap, true);
+}
+
+void TGF_Trace_Segments(TGF_Contour *&out, VM_Heap heap)
+{
+    trace(out, heap, false);
+}
+
+TGF_Contour *TGF_Keep_Uncut_LCx(TGF_Contour *out, const TGF_Contour *level, VM_Heap heap)
+{
+    return keepUncut(out, level, heap, true);
+}
+
+TGF_Contour *TGF_Keep_Uncut_Segments(TGF_Contour *out, const TGF_Contour *level, VM_Heap heap)
+{
+    return keepUncut(out, level, heap, false);
+}
+
+bool TGF_Selection_Removes(int32_t mode, int32_t orientation)
+{
+    switch (mode) {
+    case 0:
+        return orientation == TGF_CW_ORIENTED || orientation == TGF_CCW_ORIENTED;
+    case 1:
+        return orientation == TGF_CCW_ORIENTED;
+    case 2:
+        return orientation == TGF_CW_ORIENTED;
+    default:
+        return false;
+    }
+}
+
+int32_t TGF_Child_Mode(int32_t mode)
+{
+    return mode == 1 ? 2 : mode == 2 ? 1 : mode;
+}
+
+TGF_Contour *TGF_Prune_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap)
+{
+    return selectTree(level, mode, heap, false);
+}
+
+TGF_Contour *TGF_Dissolve_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap)
+{
+    return selectTree(level, mode, heap, true);
+}
+
+void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap)
+{
+    out = nullptr;
+    TGF_Free_Vertices();
+    TGF_Contour *a = TGF_Tree_To_Segments(A, nullptr), *b = TGF_Tree_To_Segments(B, nullptr);
+    TGF_Tree_Set_Orientation(a, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
+    TGF_Tree_Set_Orientation(b, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
+    TGF_Two_Tree_Cuts(a, b);
+    TGF_Link_Vertices();
+    TGF_Trace_LCx(out, heap);
+    TGF_Free_Vertices();
+    out = TGF_Keep_Uncut_LCx(out, a, heap);
+    TGF_Delete_Contour_Tree(a, nullptr);
+    out = TGF_Keep_Uncut_LCx(out, b, heap);
+    TGF_Delete_Contour_Tree(b, nullptr);
+    out = TGF_Dissolve_Tree(out, 2, heap);
+}
+
+void TGF_Combine_Signets(const TGF_Signet *S, const TGF_Signet *T, int32_t mode, TGF_Signet *&out)
+{
+    out = nullptr;
+    if (!S)
+        return;
+    TGF_Free_Vertices();
+    TGF_Contour *a = TGF_Tree_To_Segments(S->contours, nullptr);
+    TGF_Contour *b = T ? TGF_Tree_To_Segments(T->contours, nullptr) : nullptr;
+    TGF_Two_Tree_Cuts(a, b);
+    TGF_Link_Vertices();
+    newSignet(S, out);
+    if (out) {
+        TGF_Trace_LCx(out->contours, out->heap);
+        out->contours = TGF_Keep_Uncut_LCx(out->contours, a, out->heap);
+        out->contours = TGF_Keep_Uncut_LCx(out->contours, b, out->heap);
+    }
+    TGF_Free_Vertices();
+    TGF_Delete_Contour_Tree(a, nullptr);
+    TGF_Delete_Contour_Tree(b, nullptr);
+    if (!out)
+        return;
+    out->contours = TGF_Dissolve_Tree(out->contours, mode, out->heap);
+    TGF_Signet_Box_From_Tree(out, out->contours);
+    TGF_Signet_Close_Contours(out);
+}
+
+void TGF_Overlay_Signets(const TGF_Signet *S, const TGF_Signet *T, TGF_Signet *&out)
+{
+    out = nullptr;
+    if (!S)
+        return;
+    TGF_Free_Vertices();
+    TGF_Free_Work_List();
+    TGF_Work_List_Add_Tree(S->contours);
+    if (T)
+        TGF_Work_List_Add_Tree(T->contours);
+    TGF_Cut_Work_List();
+    TGF_Work_List_Cuts();
+    TGF_Link_Vertices();
+    newSignet(S, out);
+    if (out)
+        TGF_Trace_LCx(out->contours, out->heap);
+    TGF_Free_Vertices();
+    TGF_Free_Work_List();
+    if (!out)
+        return;
+    TGF_Signet_Box_From_Tree(out, out->contours);
+    TGF_Signet_Close_Contours(out);
+}
+
+void TGF_Signet_Fill_Overlaps(const TGF_Signet *S, TGF_Signet *&out)
+{
+    overlapRemoval(S, out, TGF_CCW_ORIENTED, TGF_CCW_ORIENTED, false);
+}
+
+void TGF_Signet_Remove_Overlaps(const TGF_Signet *S, TGF_Signet *&out)
+{
+    overlapRemoval(S, out, TGF_CCW_ORIENTED, TGF_CW_ORIENTED, false);
+}
+
+void TGF_Signet_Fill_Overlaps_Prune(const TGF_Signet *S, TGF_Signet *&out)
+{
+    overlapRemoval(S, out, TGF_CCW_ORIENTED, TGF_CCW_ORIENTED, true);
+}

@@ -1,0 +1,264 @@
+// Union of contour trees and overlap removal: disjoint, overlapping and nested squares, an empty
+// partner, the linking of vertices at equal parameters, an open walk, contours of kinds without
+// a segment copy, and the selection modes that prune or dissolve loops.
+#include "combinefixtures.h"
+#include "tgfcombine.h"
+#include "tgfcrossings.h"
+#include "treefixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Outline {
+    TGF_Contour *tree = nullptr;
+    ~Outline() { TGF_Delete_Contour_Tree(tree, nullptr); }
+};
+
+TGF_Contour *siblings(std::vector<TGF_Contour *> cs)
+{
+    for (size_t i = 0; i + 1 < cs.size(); ++i)
+        cs[i]->next = cs[i + 1];
+    return cs.empty() ? nullptr : cs[0];
+}
+
+TGF_Contour *holding(TGF_Contour *outer, TGF_Contour *inner)
+{
+    outer->children = inner;
+    return outer;
+}
+
+} // namespace
+
+TEST(ContourCombination, UnionOfSquares)
+{
+    UseDrawingServices services;
+    struct Case {
+        const char *name;
+        TGF_Contour *(*a)();
+        TGF_Contour *(*b)();
+        int topLevel;
+        int total;
+        double area; // of the first top-level contour
+        TGF_Box box; // of the first top-level contour
+    };
+    const Case cases[] = {
+        {"disjoint squares stay apart", [] { return squareContour(0, 0, 2, 2); },
+         [] { return squareContour(5, 0, 7, 2); }, 2, 2, 4, {0, 2, 0, 2}},
+        {"overlapping squares keep the outer boundary alone", [] { return squareContour(0, 0, 2, 2); },
+         [] { return squareContour(1, 1, 3, 3); }, 1, 1, 7, {0, 3, 0, 3}},
+        {"a clockwise partner is reoriented first", [] { return squareContour(0, 0, 2, 2); },
+         [] { return squareContour(1, 1, 3, 3, true); }, 1, 1, 7, {0, 3, 0, 3}},
+        {"a square inside another is dissolved", [] { return squareContour(0, 0, 4, 4); },
+         [] { return squareContour(1, 1, 2, 2); }, 1, 1, 16, {0, 4, 0, 4}},
+        {"the empty partner gives a reoriented copy", [] { return squareContour(0, 0, 2, 2, true); },
+         []() -> TGF_Contour * { return nullptr; }, 1, 1, 4, {0, 2, 0, 2}},
+        {"a cross of two bars gives one twelve-cornered outline", [] { return squareContour(0, 1, 3, 2); },
+         [] { return squareContour(1, 0, 2, 3); }, 1, 1, 5, {0, 3, 0, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline a{c.a()}, b{c.b()}, out;
+        TGF_Union_Trees(a.tree, b.tree, out.tree, nullptr);
+        EXPECT_EQ(TGF_Vertices(), nullptr);
+        int top = 0;
+        for (const TGF_Contour *k = out.tree; k; k = k->next)
+            ++top;
+        EXPECT_EQ(top, c.topLevel);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(int(all.size()), c.total);
+        for (const TGF_Contour *k : all) {
+            EXPECT_EQ(k->kind, TGF_KIND_LC);
+            EXPECT_TRUE(k->closed);
+            EXPECT_EQ(k->orientation, TGF_CCW_ORIENTED);
+        }
+        EXPECT_NEAR(contourArea(out.tree), c.area, 1e-4);
+        EXPECT_NEAR(out.tree->box.XMin, c.box.XMin, 1e-4);
+        EXPECT_NEAR(out.tree->box.XMax, c.box.XMax, 1e-4);
+        EXPECT_NEAR(out.tree->box.YMin, c.box.YMin, 1e-4);
+        EXPECT_NEAR(out.tree->box.YMax, c.box.YMax, 1e-4);
+        // The inputs are left as they were.
+        EXPECT_EQ(a.tree->kind, TGF_KIND_LC);
+        EXPECT_EQ(a.tree->paintNumber, 0);
+    }
+}
+
+TEST(ContourCombination, OverlappingSquaresLeaveTwoCrossingsAndTheirCuts)
+{
+    UseDrawingServices services;
+    Outline a{squareContour(0, 0, 2, 2)}, b{squareContour(1, 1, 3, 3)};
+    TGF_Free_Vertices();
+    Outline sa{TGF_Tree_To_Segments(a.tree, nullptr)}, sb{TGF_Tree_To_Segments(b.tree, nullptr)};
+    TGF_Two_Tree_Cuts(sa.tree, sb.tree);
+    // Two crossings (two vertices each) and one vertex at every segment start of both squares.
+    EXPECT_EQ(TGF_Vertex_Count(), 4 + 4 + 4);
+    EXPECT_EQ(sa.tree->paintNumber, 1);
+    EXPECT_EQ(sb.tree->paintNumber, 1);
+    int crossings = 0;
+    for (const TGF_Vertex *v = TGF_Vertices(); v; v = v->next)
+        if ((std::fabs(v->x - 2) < 1e-6 && std::fabs(v->y - 1) < 1e-6) ||
+            (std::fabs(v->x - 1) < 1e-6 && std::fabs(v->y - 2) < 1e-6))
+            ++crossings;
+    EXPECT_EQ(crossings, 4);
+    TGF_Link_Vertices();
+    for (const TGF_Vertex *v = TGF_Vertices(); v; v = v->next)
+        EXPECT_NE(v->link, nullptr);
+    Outline loops;
+    TGF_Trace_LCx(loops.tree, nullptr);
+    TGF_Free_Vertices();
+    // The outer boundary holding the overlap, both counterclockwise.
+    ASSERT_NE(loops.tree, nullptr);
+    EXPECT_EQ(loops.tree->next, nullptr);
+    ASSERT_NE(loops.tree->children, nullptr);
+    EXPECT_NEAR(contourArea(loops.tree), 7, 1e-4);
+    EXPECT_NEAR(contourArea(loops.tree->children), 1, 1e-4);
+    EXPECT_EQ(loops.tree->children->orientation, TGF_CCW_ORIENTED);
+    loops.tree = TGF_Dissolve_Tree(loops.tree, 2, nullptr);
+    EXPECT_EQ(loops.tree->children, nullptr);
+}
+
+TEST(ContourCombination, LinkingTakesTheNearestLaterVertexAndEqualParameters)
+{
+    TGF_Segment s{}, u{}, w{};
+    struct Case {
+        const char *name;
+        double tOut;
+        std::vector<double> laterIn; // t_in of the vertices arriving along s
+        int expected; // index into laterIn, -1 none
+    };
+    const Case cases[] = {
+        {"the nearest later one", 0.25, {0.9, 0.5, 0.1}, 1},
+        {"an equal parameter on the second search", 0.5, {0.5}, 0},
+        {"a later one beats an equal one", 0.5, {0.5, 0.7}, 1},
+        {"earlier ones are never taken", 0.5, {0.2, 0.4999}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGF_Free_Vertices();
+        TGF_Vertex *v = TGF_New_Vertex(&u, 0.5, &s, c.tOut, 0, 0);
+        std::vector<TGF_Vertex *> later;
+        for (double t : c.laterIn)
+            later.push_back(TGF_New_Vertex(&s, t, &w, 0, 0, 0));
+        TGF_Link_Vertices();
+        EXPECT_EQ(v->link, c.expected < 0 ? nullptr : later[size_t(c.expected)]);
+        TGF_Free_Vertices();
+    }
+}
+
+TEST(ContourCombination, AnOpenWalkEndsAtItsLastVertex)
+{
+    UseDrawingServices services;
+    Outline open{lcContour({{0, 0, 0, 0}, {0, 4, 0, 0}, {0, 4, 3, 0}}, false)};
+    Outline seg{TGF_Contour_To_Segments(open.tree, nullptr)};
+    ASSERT_NE(seg.tree, nullptr);
+    EXPECT_EQ(seg.tree->orientation, TGF_UNKNOWN_ORIENTED);
+    TGF_Free_Vertices();
+    TGF_Cut_Contour(seg.tree);
+    EXPECT_EQ(TGF_Vertex_Count(), 3);
+    TGF_Link_Vertices();
+    Outline out;
+    TGF_Trace_LCx(out.tree, nullptr);
+    TGF_Free_Vertices();
+    ASSERT_NE(out.tree, nullptr);
+    EXPECT_FALSE(out.tree->closed);
+    EXPECT_EQ(out.tree->orientation, TGF_UNKNOWN_ORIENTED);
+    const auto els = elementsOf(elementsOfContour(out.tree));
+    ASSERT_EQ(els.size(), 3u);
+    EXPECT_EQ(els.back().x, 4);
+    EXPECT_EQ(els.back().y, 3);
+    // Every mode keeps an open contour.
+    for (int mode = 0; mode <= 2; ++mode)
+        EXPECT_FALSE(TGF_Selection_Removes(mode, TGF_UNKNOWN_ORIENTED));
+}
+
+TEST(ContourCombination, AContourWithoutASegmentCopyKeepsItsChildrenAndSiblings)
+{
+    UseDrawingServices services;
+    TGF_Contour *polygon = nullptr;
+    TGF_Create_Contour(polygon, TGF_KIND_POLYGON, nullptr);
+    polygon->colorIndex = 1;
+    Outline tree{siblings({holding(polygon, squareContour(1, 1, 2, 2, true, 2)), squareContour(5, 0, 6, 1, false, 3)})};
+    Outline copy{TGF_Tree_To_Segments(tree.tree, nullptr)};
+    EXPECT_EQ(shapeOf(copy.tree), "2 3");
+    for (const TGF_Contour *k : treeContours(copy.tree))
+        EXPECT_EQ(k->kind, TGF_KIND_SEGMENTS);
+}
+
+TEST(ContourCombination, PruneDropsSubtreesAndDissolveKeepsChildren)
+{
+    UseDrawingServices services;
+    // An outer square holding a square that holds a third, with the orientations of each case.
+    auto make = [](int o1, int o2, int o3) {
+        TGF_Contour *t = holding(squareContour(0, 0, 10, 10, true, 1),
+                                 holding(squareContour(1, 1, 9, 9, false, 2), squareContour(2, 2, 3, 3, true, 3)));
+        t->orientation = o1;
+        t->children->orientation = o2;
+        t->children->children->orientation = o3;
+        return t;
+    };
+    constexpr int CW = TGF_CW_ORIENTED, CCW = TGF_CCW_ORIENTED, OPEN = TGF_UNKNOWN_ORIENTED;
+    struct Case {
+        int o1, o2, o3;
+        int mode;
+        bool dissolve;
+        const char *shape;
+    };
+    const Case cases[] = {
+        {CW, CCW, CW, 1, false, "1(2(3))"}, // alternating as mode 1 wants
+        {CW, CCW, CW, 1, true, "1(2(3))"},
+        {CW, CCW, CW, 2, false, ""}, // the root goes with its subtree
+        {CW, CW, CCW, 2, true, "2(3)"}, // the root goes, its children move up
+        {CW, CW, CCW, 2, false, ""},
+        {CCW, CCW, OPEN, 2, true, "1(3)"}, // the wrong-way child dissolves, the open grandchild stays
+        {CCW, CW, CCW, 0, true, ""},
+        {OPEN, CW, CCW, 0, false, "1"},
+        {CW, CCW, CW, 7, false, "1(2(3))"}, // an unknown mode removes nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        Outline t{make(c.o1, c.o2, c.o3)};
+        t.tree = c.dissolve ? TGF_Dissolve_Tree(t.tree, c.mode, nullptr) : TGF_Prune_Tree(t.tree, c.mode, nullptr);
+        EXPECT_EQ(shapeOf(t.tree), c.shape);
+    }
+}
+
+TEST(ContourCombination, SignetOverlapRemoval)
+{
+    UseDrawingServices services;
+    struct Case {
+        const char *name;
+        void (*op)(const TGF_Signet *, TGF_Signet *&);
+        int contours;
+        double area; // summed signed areas of the result
+    };
+    // Two overlapping squares and a ring: a square with a square hole.
+    const Case cases[] = {
+        {"fill", TGF_Signet_Fill_Overlaps, 2, 7 + 16},
+        {"remove", TGF_Signet_Remove_Overlaps, 3, 7 + 16 - 4},
+        {"fill and prune", TGF_Signet_Fill_Overlaps_Prune, 2, 7 + 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGF_Signet *s = signetWith(siblings({squareContour(0, 0, 2, 2), squareContour(1, 1, 3, 3),
+                                             holding(squareContour(10, 0, 14, 4), squareContour(11, 1, 13, 3, true))}));
+        TGF_Signet *out = nullptr;
+        c.op(s, out);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(TGF_Vertices(), nullptr);
+        EXPECT_EQ(TGF_Work_List(), nullptr);
+        const auto all = treeContours(out->contours);
+        EXPECT_EQ(int(all.size()), c.contours);
+        double area = 0;
+        for (const TGF_Contour *k : all)
+            area += contourArea(k);
+        EXPECT_NEAR(area, c.area, 1e-3);
+        EXPECT_NEAR(out->EE.XMax, 14, 1e-4);
+        TGF_Release_Signet(out);
+        TGF_Release_Signet(s);
+    }
+    TGF_Signet *none = nullptr;
+    TGF_Signet_Fill_Overlaps(nullptr, none);
+    EXPECT_EQ(none, nullptr);
+}
