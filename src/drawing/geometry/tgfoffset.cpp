@@ -1,0 +1,430 @@
+#include "tgfoffset.h"
+
+#include "tgfboxes.h"
+#include "tgfcombine.h"
+#include "tgfcrossings.h"
+#include "tgforientation.h"
+#include "tgfprimitives.h"
+#include "tgftreeedit.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kLow = 1e-6, kHigh = 0.999999;
+
+bool strictlyInside(double t)
+{
+    return t >= kLow && t <= kHigh;
+}
+
+bool onSegment(double t)
+{
+    return t >= -kLow && t <= 1 + kLow;
+}
+
+std::vector<TGF_Contour *> preOrder(TGF_Contour *level)
+{
+    std::vector<TGF_Contour *> out, pending;
+    if (level)
+        pending.push_back(level);
+    while (!pending.empty()) {
+        TGF_Contour *c = pending.back();
+        pending.pop_back();
+        for (; c; c = c->children) {
+            out.push_back(c);
+            if (c->next)
+                pending.push_back(c->next);
+        }
+    }
+    return out;
+}
+
+std::vector<TGF_Segment *> segmentsOf(const TGF_Contour *c)
+{
+    std::vector<TGF_Segment *> out;
+    if (!c || c->kind != TGF_KIND_SEGMENTS)
+        return out;
+    TGF_Segment *first = static_cast<TGF_Segment *>(c->data);
+    for (TGF_Segment *s = first; s; s = s->next == first ? nullptr : s->next)
+        out.push_back(s);
+    return out;
+}
+
+TGF_Segment *newSegment(int32_t type, const TGF_Segment *s, const TGF_Segment *t, double r)
+{
+    TGF_Segment *n = nullptr;
+    VM_New(int32_t(sizeof(TGF_Segment)), &n, nullptr);
+    if (!n)
+        return nullptr;
+    n->type = type;
+    n->colorIndex = s->colorIndex;
+    n->sx = s->ex;
+    n->sy = s->ey;
+    n->ex = t->sx;
+    n->ey = t->sy;
+    n->radius = r;
+    TGF_Segment_Refresh(n);
+    n->prev = const_cast<TGF_Segment *>(s);
+    n->next = const_cast<TGF_Segment *>(t);
+    return n;
+}
+
+TGF_Segment *insertBetween(TGF_Segment *s, TGF_Segment *t, int32_t type, double r)
+{
+    TGF_Segment *n = newSegment(type, s, t, r);
+    if (!n)
+        return nullptr;
+    s->next = n;
+    t->prev = n;
+    return n;
+}
+
+void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
+{
+    double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2], y[2];
+    TGF_Line_Circle_Cut(S, T, tS, tT, x, y);
+    for (int i = 0; i < 2; ++i)
+        if (strictlyInside(tS[i]) && strictlyInside(tT[i])) {
+            TGF_Move_Joint(S, T, x[i], y[i]);
+            return;
+        }
+    double px = S->ex, py = S->ey;
+    if (!TGF_Tangents_Meet(S, T, &px, &py)) {
+        TGF_Segment *b = TGF_Insert_Bevel(S, T);
+        if (b && T->flags[0])
+            TGF_Move_Joint(S, b, px, py);
+        return;
+    }
+    int best = -1;
+    for (int i = 0; i < 2; ++i)
+        if (tS[i] > kHigh && (best < 0 || tS[i] <= tS[best]))
+            best = i;
+    if (best >= 0) {
+        TGF_Move_Joint(S, T, x[best], y[best]);
+        return;
+    }
+    if (TGF_Segment *b = TGF_Insert_Bevel(S, T))
+        TGF_Move_Joint(S, b, px, py);
+}
+
+void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
+{
+    double tT[2] = {-1, -1}, tS[2] = {-1, -1}, x[2], y[2];
+    TGF_Line_Circle_Cut(T, S, tT, tS, x, y);
+    for (int i = 0; i < 2; ++i)
+        if (onSegment(tS[i]) && onSegment(tT[i])) {
+            TGF_Move_Joint(S, T, x[i], y[i]);
+            return;
+        }
+    double px = S->ex, py = S->ey;
+    if (!TGF_Tangents_Meet(S, T, &px, &py)) {
+        TGF_Segment *b = TGF_Insert_Bevel(S, T);
+        if (b && S->flags[0])
+            TGF_Move_Joint(b, T, px, py);
+        return;
+    }
+    int best = -1;
+    for (int i = 0; i < 2; ++i)
+        if (tT[i] < kLow && (best < 0 || tT[i] > tT[best]))
+            best = i;
+    if (best >= 0) {
+        TGF_Move_Joint(S, T, x[best], y[best]);
+        return;
+    }
+    if (TGF_Segment *b = TGF_Insert_Bevel(S, T))
+        TGF_Move_Joint(b, T, px, py);
+}
+
+void arcArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
+{
+    double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2] = {0, 0}, y[2] = {0, 0};
+    TGF_Circle_Circle_Cut(S, T, tS, tT, x, y);
+    for (int i = 0; i < 2; ++i)
+        if (strictlyInside(tS[i]) && strictlyInside(tT[i])) {
+            TGF_Move_Joint(S, T, x[i], y[i]);
+            return;
+        }
+    if (!(tS[0] > 0)) {
+        TGF_Insert_Round(S, T, d);
+        return;
+    }
+    double px, py;
+    if (!TGF_Tangents_Meet(S, T, &px, &py)) {
+        TGF_Insert_Bevel(S, T);
+        return;
+    }
+    const double mx = (S->ex + T->sx) / 2, my = (S->ey + T->sy) / 2;
+    const int i = std::hypot(x[0] - mx, y[0] - my) < std::hypot(x[1] - mx, y[1] - my) ? 0 : 1;
+    TGF_Move_Joint(S, T, x[i], y[i]);
+}
+
+} // namespace
+
+void TGF_Offset_Line(TGF_Segment *s, double x)
+{
+    const double L = std::sqrt(s->ax * s->ax + s->ay * s->ay);
+    if (!(L > 0))
+        return;
+    const double c = x / L;
+    s->sx += -s->ay * c;
+    s->sy += s->ax * c;
+    s->ex = s->sx + s->ax;
+    s->ey = s->sy + s->ay;
+    s->box = {std::fmin(s->sx, s->ex), std::fmax(s->sx, s->ex), std::fmin(s->sy, s->ey), std::fmax(s->sy, s->ey)};
+}
+
+// An arc of radius 0 is a point at its centre: there is no scale r'/r, it stays where it is and
+// the degenerate-segment removal takes it out.
+void TGF_Offset_Arc(TGF_Segment *s, double x)
+{
+    if (s->radius == 0)
+        return;
+    const double r = s->radius - x, k = r / s->radius;
+    s->sx = s->ax + k * (s->sx - s->ax);
+    s->sy = s->ay + k * (s->sy - s->ay);
+    s->ex = s->ax + k * (s->ex - s->ax);
+    s->ey = s->ay + k * (s->ey - s->ay);
+    s->flags[0] = TGF_Sign_D(r) != TGF_Sign_D(s->radius);
+    s->radius = r;
+    TGF_Arc_Bounds_D(&s->box, s->sx, s->sy, s->ex, s->ey, s->ax, s->ay, s->radius);
+}
+
+void TGF_Offset_Segment(TGF_Segment *s, double x)
+{
+    if (!s)
+        return;
+    if (s->type == 0)
+        TGF_Offset_Line(s, x);
+    else if (s->type == 1)
+        TGF_Offset_Arc(s, x);
+}
+
+void TGF_Offset_Contour_Segments(TGF_Contour *c, double x)
+{
+    for (TGF_Segment *s : segmentsOf(c))
+        TGF_Offset_Segment(s, x);
+}
+
+// Every contour of the tree is looked at once, from a list taken before anything moves: a
+// vanished contour's children are merged back into the tree, and its later siblings are offset
+// all the same.
+void TGF_Offset_Tree_Segments(TGF_Contour **root, TGF_Contour *c, double x, VM_Heap heap)
+{
+    if (!root)
+        return;
+    for (TGF_Contour *k : preOrder(c)) {
+        const bool shrinks = (k->orientation == TGF_CW_ORIENTED && x < 0) ||
+                             (k->orientation == TGF_CCW_ORIENTED && x > 0);
+        if (shrinks && (2 * std::fabs(x) > double(k->box.XMax) - k->box.XMin ||
+                        2 * std::fabs(x) > double(k->box.YMax) - k->box.YMin)) {
+            TGF_Contour *gone = k;
+            *root = TGF_Tree_Remove_Contour(*root, &gone, heap);
+            continue;
+        }
+        TGF_Offset_Contour_Segments(k, x);
+    }
+}
+
+void TGF_Move_Joint(TGF_Segment *s, TGF_Segment *t, double x, double y)
+{
+    s->ex = x;
+    s->ey = y;
+    t->sx = x;
+    t->sy = y;
+    TGF_Segment_Refresh(s);
+    TGF_Segment_Refresh(t);
+}
+
+TGF_Segment *TGF_Insert_Bevel(TGF_Segment *s, TGF_Segment *t)
+{
+    return insertBetween(s, t, 0, 0);
+}
+
+TGF_Segment *TGF_Insert_Round(TGF_Segment *s, TGF_Segment *t, double x)
+{
+    return insertBetween(s, t, 1, -1.1 * x);
+}
+
+void TGF_Repair_Joint(TGF_Segment *S, TGF_Segment *T, double x)
+{
+    if (!S || !T)
+        return;
+    if (TGF_Points_Coincide(S->ex, S->ey, T->sx, T->sy)) {
+        TGF_Move_Joint(S, T, (S->ex + T->sx) / 2, (S->ey + T->sy) / 2);
+        return;
+    }
+    if (S->type == 0 && T->type == 0) {
+        double tS = -1, tT = 1;
+        TGF_Line_Line_Cut(S, T, &tS, &tT);
+        if ((tS > kHigh && tT < kLow) || (onSegment(tS) && onSegment(tT)))
+            TGF_Move_Joint(S, T, S->sx + tS * S->ax, S->sy + tS * S->ay);
+        else
+            TGF_Insert_Bevel(S, T);
+    } else if (S->type == 0 && T->type == 1) {
+        lineArcJoint(S, T);
+    } else if (S->type == 1 && T->type == 0) {
+        arcLineJoint(S, T);
+    } else if (S->type == 1 && T->type == 1) {
+        arcArcJoint(S, T, x);
+    }
+}
+
+void TGF_Repair_Contour_Joints(TGF_Contour *c, double x)
+{
+    if (!c || c->kind != TGF_KIND_SEGMENTS)
+        return;
+    TGF_Segment *first = static_cast<TGF_Segment *>(c->data);
+    if (!first || !first->next || first->next == first)
+        return;
+    for (TGF_Segment *s = first;;) {
+        TGF_Segment *t = s->next;
+        if (!t)
+            break;
+        TGF_Repair_Joint(s, t, x);
+        s = t;
+        if (s == first)
+            break;
+    }
+    int32_t n = 0;
+    for (TGF_Segment *s = first; s; s = s->next == first ? nullptr : s->next)
+        ++n;
+    c->N = n;
+}
+
+void TGF_Repair_Tree_Joints(TGF_Contour *root, double x)
+{
+    for (TGF_Contour *c : preOrder(root))
+        TGF_Repair_Contour_Joints(c, x);
+}
+
+void TGF_Join_To_Previous(TGF_Segment *p, TGF_Segment *s)
+{
+    s->sx = p->ex;
+    s->sy = p->ey;
+    TGF_Segment_Refresh(s);
+}
+
+void TGF_Drop_Degenerate(TGF_Contour *c, VM_Heap heap)
+{
+    if (!c || c->kind != TGF_KIND_SEGMENTS)
+        return;
+    for (TGF_Segment *s : segmentsOf(c)) {
+        if (!(s->box.XMax - s->box.XMin <= 1e-6 && s->box.YMax - s->box.YMin <= 1e-6))
+            continue;
+        TGF_Segment *p = s->prev, *n = s->next;
+        if (p == s) {
+            c->data = nullptr;
+        } else {
+            if (p)
+                p->next = n;
+            if (n)
+                n->prev = p;
+            if (p && n)
+                TGF_Join_To_Previous(p, n);
+            if (c->data == s)
+                c->data = n;
+        }
+        VM_Delete(int32_t(sizeof(TGF_Segment)), &s, heap);
+        --c->N;
+    }
+    if (!c->data)
+        c->N = 0;
+    TGF_Contour_Bounds(c);
+}
+
+void TGF_Tree_Drop_Degenerate(TGF_Contour *root, VM_Heap heap)
+{
+    for (TGF_Contour *c : preOrder(root))
+        TGF_Drop_Degenerate(c, heap);
+}
+
+TGF_Contour *TGF_Clean_Offset_Tree(TGF_Contour *root, VM_Heap heap)
+{
+    TGF_Contour *out = nullptr;
+    for (TGF_Contour *c : preOrder(root)) {
+        c->children = nullptr;
+        c->next = nullptr;
+        TGF_Drop_Degenerate(c, nullptr);
+        TGF_Free_Vertices();
+        TGF_Cut_Contour(c);
+        TGF_Contour_Separate_Collinear(c);
+        TGF_Contour_Self_Cuts(c);
+        TGF_Link_Vertices();
+        TGF_Contour *loops = nullptr;
+        TGF_Trace_Segments(loops, heap);
+        TGF_Free_Vertices();
+        loops = TGF_Dissolve_Tree(loops, c->orientation, heap);
+        loops = TGF_Dissolve_Tree(loops, c->orientation, heap);
+        loops = TGF_Prune_Tree(loops, c->orientation, heap);
+        out = TGF_Merge_Contour_Tree(out, loops);
+        TGF_Delete_Contour(c, nullptr);
+    }
+    return out;
+}
+
+namespace {
+
+void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
+{
+    TGF_Offset_Tree_Segments(&k, k, x, nullptr);
+    TGF_Repair_Tree_Joints(k, x);
+    k = TGF_Clean_Offset_Tree(k, nullptr);
+    TGF_Free_Vertices();
+    TGF_Tree_Cuts(k);
+    TGF_Link_Vertices();
+    TGF_Trace_LCx(out, heap);
+    TGF_Free_Vertices();
+    out = TGF_Keep_Uncut_LCx(out, k, heap);
+    TGF_Delete_Contour_Tree(k, nullptr);
+    out = TGF_Dissolve_Tree(out, 1, heap);
+    out = TGF_Prune_Tree(out, 1, heap);
+    TGF_Close_Contour_Tree(out);
+}
+
+} // namespace
+
+void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Heap heap)
+{
+    out = nullptr;
+    if (!tree)
+        return;
+    TGF_Contour *k = TGF_Tree_To_Segments(tree, nullptr);
+    TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+    offsetCopy(k, out, x, heap);
+}
+
+void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap heap)
+{
+    out = nullptr;
+    if (!c)
+        return;
+    TGF_Contour *k = TGF_Branch_To_Segments(c, nullptr);
+    TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+    offsetCopy(k, out, x, heap);
+}
+
+void TGF_Offset_Contour(const TGF_Signet *s, const TGF_Contour *c, TGF_Contour *&out, float x)
+{
+    out = nullptr;
+    if (!c)
+        return;
+    TGF_Contour *k = TGF_Contour_To_Segments(c, nullptr);
+    if (!k)
+        return;
+    TGF_Contour_Set_Orientation(k, TGF_CW_ORIENTED);
+    offsetCopy(k, out, x, s ? s->heap : nullptr);
+}
+
+void TGF_Offset_Signet(const TGF_Signet *s, TGF_Signet *&out, float x)
+{
+    out = nullptr;
+    if (!s)
+        return;
+    TGF_Create_Signet(out, s->name.c_str() ? s->name.c_str() : "");
+    if (!out)
+        return;
+    TGF_Offset_Tree(s->contours, out->contours, x, out->heap);
+    TGF_Signet_Box_From_Tree(out, out->contours);
+}

@@ -1,0 +1,294 @@
+// Offsetting of contour trees: squares grown and shrunk until they vanish, a hole that closes, the
+// concave corner of an L, a circle, the later siblings of a vanished contour; the joint repairs
+// between lines and arcs, arcs of radius 0 and contours made only of points.
+#include "combinefixtures.h"
+#include "tgfcombine.h"
+#include "tgfcrossings.h"
+#include "tgfoffset.h"
+#include "tgfsegmentchains.h"
+#include "treefixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+struct Outline {
+    TGF_Contour *tree = nullptr;
+    ~Outline() { TGF_Delete_Contour_Tree(tree, nullptr); }
+};
+
+TGF_Contour *holding(TGF_Contour *outer, TGF_Contour *inner)
+{
+    outer->children = inner;
+    return outer;
+}
+
+TGF_Contour *lShape()
+{
+    TGF_Contour *c = lcContour({{0, 0, 0, 0}, {0, 10, 0, 0}, {0, 10, 4, 0}, {0, 4, 4, 0}, {0, 4, 10, 0},
+                                {0, 0, 10, 0}, {0, 0, 0, 0}});
+    TGF_Contour_Bounds(c);
+    return c;
+}
+
+TGF_Contour *circle(float r)
+{
+    TGF_Contour *c = lcContour({{0, r, 0, 0}, {1, 0, r, r}, {1, -r, 0, r}, {1, 0, -r, r}, {1, r, 0, r}});
+    TGF_Contour_Bounds(c);
+    return c;
+}
+
+bool hasCorner(const TGF_Contour *c, float x, float y)
+{
+    for (const TGF_Element *e = elementsOfContour(c); e; e = e->next)
+        if (std::fabs(e->x - x) < 1e-4 && std::fabs(e->y - y) < 1e-4)
+            return true;
+    return false;
+}
+
+struct Segs {
+    std::vector<TGF_Segment *> all;
+    ~Segs()
+    {
+        for (TGF_Segment *s : all)
+            VM_Delete(int32_t(sizeof(TGF_Segment)), &s, nullptr);
+    }
+    TGF_Segment *make(int32_t type, double sx, double sy, double ex, double ey, double r = 0)
+    {
+        TGF_Segment *s = nullptr;
+        VM_New(int32_t(sizeof(TGF_Segment)), &s, nullptr);
+        s->type = type;
+        s->sx = sx;
+        s->sy = sy;
+        s->ex = ex;
+        s->ey = ey;
+        s->radius = r;
+        TGF_Segment_Refresh(s);
+        all.push_back(s);
+        return s;
+    }
+};
+
+void link(TGF_Segment *a, TGF_Segment *b)
+{
+    a->next = b;
+    b->prev = a;
+}
+
+} // namespace
+
+TEST(ContourOffset, TreesGrowAndShrink)
+{
+    UseDrawingServices services;
+    struct Case {
+        const char *name;
+        TGF_Contour *(*make)();
+        float x;
+        int contours;        // all levels
+        double area;         // summed absolute areas, holes subtracted
+        TGF_Box box;         // of the first top-level contour
+        float cornerX, cornerY; // a corner the result must have
+    };
+    const Case cases[] = {
+        {"side 10 by 1 gives side 12, mitred", [] { return squareContour(0, 0, 10, 10, true); }, 1, 1, 144,
+         {-1, 11, -1, 11}, -1, -1},
+        {"a counterclockwise square is reoriented first", [] { return squareContour(0, 0, 10, 10); }, 1, 1, 144,
+         {-1, 11, -1, 11}, 11, 11},
+        {"side 10 by -2 gives side 6", [] { return squareContour(0, 0, 10, 10); }, -2, 1, 36, {2, 8, 2, 8}, 2, 8},
+        {"side 10 by -6 vanishes", [] { return squareContour(0, 0, 10, 10); }, -6, 0, 0, {}, 0, 0},
+        {"a hole of 4 closes at 2.5",
+         [] { return holding(squareContour(0, 0, 20, 20), squareContour(8, 8, 12, 12, true)); }, 2.5f, 1, 625,
+         {-2.5f, 22.5f, -2.5f, 22.5f}, 22.5f, -2.5f},
+        {"a wider hole narrows",
+         [] { return holding(squareContour(0, 0, 20, 20), squareContour(4, 4, 16, 16, true)); }, 2, 2, 576 - 64,
+         {-2, 22, -2, 22}, 22, 22},
+        {"the concave corner of an L is trimmed", lShape, 1, 1, 108, {-1, 11, -1, 11}, 5, 5},
+        {"the L shrunk", lShape, -1, 1, 28, {1, 9, 1, 9}, 3, 3},
+        {"a circle grows about its centre", [] { return circle(5); }, 2, 1, M_PI * 49, {-7, 7, -7, 7}, 7, 0},
+        {"a circle shrinks", [] { return circle(5); }, -2, 1, M_PI * 9, {-3, 3, -3, 3}, -3, 0},
+        // The first square vanishes while its hole grows; the second square must still shrink.
+        {"the siblings of a vanished contour are offset",
+         [] {
+             TGF_Contour *a = holding(squareContour(0, 0, 4, 4), squareContour(1, 1, 3, 3, true));
+             a->next = squareContour(10, 0, 30, 20);
+             return a;
+         },
+         -3, 1, 14 * 14, {13, 27, 3, 17}, 13, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline in{c.make()}, out;
+        TGF_Offset_Tree(in.tree, out.tree, c.x, nullptr);
+        EXPECT_EQ(TGF_Vertices(), nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(int(all.size()), c.contours);
+        if (!c.contours)
+            continue;
+        double area = 0;
+        for (const TGF_Contour *k : all) {
+            EXPECT_EQ(k->kind, TGF_KIND_LC);
+            EXPECT_TRUE(k->closed);
+            // Outer contours run clockwise and holes counterclockwise.
+            area -= contourArea(k);
+        }
+        EXPECT_EQ(out.tree->orientation, TGF_CW_ORIENTED);
+        EXPECT_NEAR(area, c.area, 1e-2);
+        EXPECT_NEAR(out.tree->box.XMin, c.box.XMin, 1e-3);
+        EXPECT_NEAR(out.tree->box.XMax, c.box.XMax, 1e-3);
+        EXPECT_NEAR(out.tree->box.YMin, c.box.YMin, 1e-3);
+        EXPECT_NEAR(out.tree->box.YMax, c.box.YMax, 1e-3);
+        EXPECT_TRUE(hasCorner(out.tree, c.cornerX, c.cornerY));
+    }
+}
+
+TEST(ContourOffset, JointRepairs)
+{
+    struct Case {
+        const char *name;
+        int32_t typeS, typeT;
+        double s[5], t[5]; // sx, sy, ex, ey, r
+        double x;
+        int inserted; // -1 none, else the type of the inserted piece
+        double jx, jy; // where S now ends
+    };
+    const Case cases[] = {
+        {"lines meeting beyond both ends are extended", 0, 0, {0, 1, 9, 1}, {10, 0, 10, -9}, 1, -1, 10, 1},
+        {"crossing lines are trimmed", 0, 0, {0, 1, 11, 1}, {10, 2, 10, -9}, 1, -1, 10, 1},
+        {"parallel lines get a bevel", 0, 0, {0, 0, 5, 0}, {5, 1, 0, 1}, 1, 0, 5, 0},
+        {"coinciding ends meet halfway", 0, 0, {0, 0, 5, 0}, {5, 1e-7, 5, 5}, 1, -1, 5, 5e-8},
+        // Circles of radius 1 about (0, 0) and (5, 0) that no longer meet: a round piece.
+        {"arcs whose circles no longer meet", 1, 1, {0, -1, 1, 0, 1}, {4, 0, 5, -1, 1}, 2, 1, 1, 0},
+        {"a line into an arc it crosses", 0, 1, {-2, 0.5, 2, 0.5}, {1, 0, 0, 1, 1}, 1, -1, 0, 0},
+        {"a line short of an arc it would meet ahead of the arc", 0, 1, {-2, 0.5, 0.5, 0.5}, {1, 0, 0, 1, 1}, 1, 0,
+         0.5, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Segs segs;
+        TGF_Segment *S = segs.make(c.typeS, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4]);
+        TGF_Segment *T = segs.make(c.typeT, c.t[0], c.t[1], c.t[2], c.t[3], c.t[4]);
+        link(S, T);
+        TGF_Repair_Joint(S, T, c.x);
+        if (c.inserted < 0) {
+            EXPECT_EQ(S->next, T);
+            EXPECT_NEAR(T->sx, S->ex, 1e-9);
+            EXPECT_NEAR(T->sy, S->ey, 1e-9);
+        } else {
+            TGF_Segment *n = S->next;
+            ASSERT_NE(n, T);
+            segs.all.push_back(n);
+            EXPECT_EQ(n->type, c.inserted);
+            EXPECT_EQ(n->next, T);
+            EXPECT_EQ(T->prev, n);
+            EXPECT_DOUBLE_EQ(n->sx, S->ex);
+            EXPECT_DOUBLE_EQ(n->ey, T->sy);
+            if (c.inserted == 1)
+                EXPECT_DOUBLE_EQ(n->radius, -1.1 * c.x);
+        }
+        if (c.jx != 0 || c.jy != 0 || c.typeS == 0) {
+            // The line into the arc: where the line at y = 0.5 meets the unit circle.
+            const bool intoArc = c.typeT == 1 && c.typeS == 0 && c.inserted < 0;
+            const double jx = intoArc ? std::sqrt(0.75) : c.jx;
+            const double jy = intoArc ? 0.5 : c.jy;
+            EXPECT_NEAR(S->ex, jx, 1e-6);
+            EXPECT_NEAR(S->ey, jy, 1e-6);
+        }
+    }
+}
+
+TEST(ContourOffset, PointsAndArcsOfRadiusZeroAreDropped)
+{
+    UseDrawingServices services;
+    // An arc of radius 0 has no scale: it keeps its place and no coordinate becomes NaN.
+    Segs segs;
+    TGF_Segment *a = segs.make(1, 2, 3, 2, 3, 0);
+    a->ax = 2;
+    a->ay = 3;
+    TGF_Offset_Arc(a, 1.5);
+    EXPECT_EQ(a->sx, 2);
+    EXPECT_EQ(a->ey, 3);
+    EXPECT_EQ(a->radius, 0);
+
+    struct Case {
+        const char *name;
+        std::vector<std::array<double, 4>> lines;
+        int left; // segments after the drop
+    };
+    const Case cases[] = {
+        {"all points", {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 0},
+        {"one point between two lines", {{0, 0, 4, 0}, {4, 0, 4, 0}, {4, 0, 4, 4}, {4, 4, 0, 0}}, 3},
+        {"a single point", {{5, 5, 5, 5}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGF_Contour *k = nullptr;
+        TGF_Create_Contour(k, TGF_KIND_SEGMENTS, nullptr);
+        TGF_Segment *first = nullptr, *last = nullptr;
+        for (const auto &l : c.lines) {
+            TGF_Segment *s = nullptr;
+            VM_New(int32_t(sizeof(TGF_Segment)), &s, nullptr);
+            s->sx = l[0];
+            s->sy = l[1];
+            s->ex = l[2];
+            s->ey = l[3];
+            TGF_Segment_Refresh(s);
+            if (last)
+                link(last, s);
+            else
+                first = s;
+            last = s;
+        }
+        link(last, first);
+        k->data = first;
+        k->N = int32_t(c.lines.size());
+        k->closed = 1;
+        Outline copy{TGF_Copy_Segment_Tree(k, nullptr)};
+        TGF_Drop_Degenerate(k, nullptr);
+        EXPECT_EQ(k->N, c.left);
+        if (c.left) {
+            // The chain stays a closed ring whose joints meet.
+            const TGF_Segment *f = static_cast<const TGF_Segment *>(k->data);
+            int n = 0;
+            const TGF_Segment *s = f;
+            do {
+                EXPECT_DOUBLE_EQ(s->ex, s->next->sx);
+                EXPECT_EQ(s->next->prev, s);
+                s = s->next;
+                ++n;
+            } while (s != f && n < 10);
+            EXPECT_EQ(n, c.left);
+        } else {
+            EXPECT_EQ(k->data, nullptr);
+            // Offset as a whole, nothing is left.
+            Outline out;
+            TGF_Offset_Tree(copy.tree, out.tree, 1, nullptr);
+            EXPECT_EQ(out.tree, nullptr);
+        }
+        TGF_Delete_Contour(k, nullptr);
+    }
+}
+
+TEST(ContourOffset, SignetAndSingleContour)
+{
+    UseDrawingServices services;
+    TGF_Signet *s = signetWith(holding(squareContour(0, 0, 10, 10), squareContour(3, 3, 7, 7, true)), "box");
+    TGF_Signet *out = nullptr;
+    TGF_Offset_Signet(s, out, 1);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->name.c_str(), "box");
+    EXPECT_EQ(shapeOf(out->contours), "-1(-1)");
+    EXPECT_NEAR(out->EE.XMax, 11, 1e-4);
+    TGF_Release_Signet(out);
+    // The contour alone: its hole is not part of it.
+    Outline one;
+    TGF_Offset_Contour(s, s->contours, one.tree, 1);
+    ASSERT_NE(one.tree, nullptr);
+    EXPECT_EQ(one.tree->children, nullptr);
+    EXPECT_NEAR(std::fabs(contourArea(one.tree)), 144, 1e-3);
+    TGF_Release_Signet(s);
+    TGF_Offset_Signet(nullptr, out, 1);
+    EXPECT_EQ(out, nullptr);
+}
