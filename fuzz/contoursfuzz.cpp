@@ -11,6 +11,7 @@
 #include "splinecutsfuzz.h"
 #include "contourtreesfuzz.h"
 #include "contourcleanfuzz.h"
+#include "combinefuzz.h"
 
 #include "tgfboxes.h"
 #include "tgfcorners.h"
@@ -143,6 +144,7 @@ int fuzzContours(const uint8_t *data, size_t size)
         TGF_Release_Signet(lc);
     }
     fuzzContourTrees(s, data[0]);
+    fuzzCombineAndOffset(s, data[0]);
     TGF_Signet *segs = TGF_Signet_Points_To_Segments(s);
     if (segs) {
         TGF_Signet_Set_Orientation(segs, outer, outer);
