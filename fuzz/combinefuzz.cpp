@@ -1,6 +1,7 @@
-// The combination and offsetting on the fuzzed Signet of the contours entry: its line and arc
-// form united with itself (every edge on an edge) and with a shifted copy, the Signet-level
-// overlays and overlap removals, and offsets out, in and by more than the shape is wide. Each
+// The combination, offsetting and stroking on the fuzzed Signet of the contours entry: its line
+// and arc form united with itself (every edge on an edge) and with a shifted copy, the
+// Signet-level overlays and overlap removals, offsets out, in and by more than the shape is
+// wide, and strokes of its contours with caps, joins and widths in and out of range. Each
 // must end with a result and leave the vertex and work lists empty, never a hang or a crash.
 #include "combinefuzz.h"
 
@@ -8,9 +9,11 @@
 #include "tgfcrossings.h"
 #include "tgflcxfit.h"
 #include "tgfoffset.h"
+#include "tgfstroke.h"
 #include "tgftransform.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,17 @@ void fuzzCombineAndOffset(TGF_Signet *s, uint8_t flags)
     TGF_Offset_Signet(lc, out, distances[(flags >> 2) & 3]);
     requireEmptyLists();
     TGF_Release_Signet(out);
+
+    // Every contour stroked, with caps, joins and widths in and outside their ranges.
+    std::vector<TGF_Contour *> all;
+    TGF_For_Each_Contour(lc->contours, [&](TGF_Contour *c) { all.push_back(c); });
+    const float widths[4] = {1.0f, 0.0f, 40.0f, 1e5f};
+    for (size_t i = 0; i < all.size() && i < 8; ++i) {
+        TGF_Contour *st = TGF_Stroke_Contour(all[i], widths[(flags + i) & 3], int32_t(flags % 5) - 1,
+                                             int32_t((flags >> 3) % 5) - 1, flags & 128 ? 0.5f : 10.0f, nullptr);
+        requireEmptyLists();
+        TGF_Delete_Contour_Tree(st, nullptr);
+    }
     TGF_Release_Signet(shifted);
     TGF_Release_Signet(lc);
 }
