@@ -9,6 +9,7 @@
 #include "tgfsegmentpoints.h"
 #include "tgftreeedit.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -413,17 +414,27 @@ void TGF_Two_Tree_Cuts(TGF_Contour *A, TGF_Contour *B)
             TGF_Branch_Pair_Cuts(n, m);
 }
 
+// The candidates of a vertex are only those arriving along its outgoing segment: grouped by
+// that segment first (in list order, so that a tie still keeps the first found), the linking
+// stays near linear where comparing every vertex with every other would stall on thousands of
+// crossings.
 void TGF_Link_Vertices()
 {
+    std::unordered_map<const TGF_Segment *, std::vector<TGF_Vertex *>> arriving;
+    for (TGF_Vertex *w = TGF_Vertices(); w; w = w->next)
+        arriving[w->seg_in].push_back(w);
     for (TGF_Vertex *v = TGF_Vertices(); v; v = v->next) {
         v->link = nullptr;
         if (!v->seg_out)
             continue;
+        const auto found = arriving.find(v->seg_out);
+        if (found == arriving.end())
+            continue;
         for (int pass = 0; pass < 2 && !v->link; ++pass) {
             const double t = pass == 0 ? v->t_out : v->t_out - 1e-6;
             double best = 2;
-            for (TGF_Vertex *w = TGF_Vertices(); w; w = w->next) {
-                if (w->seg_in != v->seg_out || !(w->t_in > t))
+            for (TGF_Vertex *w : found->second) {
+                if (!(w->t_in > t))
                     continue;
                 const double d = w->t_in - v->t_out;
                 if (d < best) {
