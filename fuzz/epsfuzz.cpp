@@ -2,6 +2,8 @@
 // with a status (0, or the interpreter's 1, 3 or 4), a finite box at the origin and nothing else.
 #include "epsfuzz.h"
 
+#include "fuzztempfile.h"
+
 // The replay test builds with the toolkit's headers, whose keyword macro would rename the
 // interpreter's record fields.
 #undef slots
@@ -12,9 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 int fuzzEps(const uint8_t *data, size_t size)
 {
@@ -23,19 +23,9 @@ int fuzzEps(const uint8_t *data, size_t size)
     PS_EPS_Set_Step_Budget(300000);
     // Slow steps (an error handled in each) end within the fuzzer's time limit too.
     PS_EPS_Set_Time_Budget(1);
-    const char *dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kyvepsfuzzXXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0)
+    const std::string path = fuzzTempFile(data, size, "kyvepsfuzz");
+    if (path.empty())
         return 0;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    close(fd);
     std::fflush(stdout);
     RwbCharacter *rec = rwb_import_eps(path.c_str(), 15000);
     std::remove(path.c_str());

@@ -4,39 +4,27 @@
 // or a leak.
 #include "postscriptfuzz.h"
 
+#include "fuzztempfile.h"
+
 // The replay test builds with the toolkit's headers, whose keyword macro would rename the
 // interpreter's record fields.
 #undef slots
 
 #include "pseps.h"
-#include "psfonts.h"
 #include "tgfgeometry.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 int fuzzPostscript(const uint8_t *data, size_t size)
 {
+    // The drawing services bring the font machinery, so text runs as in the program.
     TGF_Register_Drawing_Services();
-    // Text in the drawing goes through the font machinery, as in the program.
-    PS_Register_Font_Operators();
     // Enough for a glyph drawing many times over, small enough to keep each input short.
     PS_EPS_Set_Step_Budget(300000);
-    const char *dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/kyvpsfuzzXXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0)
+    const std::string path = fuzzTempFile(data, size, "kyvpsfuzz");
+    if (path.empty())
         return 0;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    close(fd);
     static float header[100];
     static int16_t types[30000];
     static float x[30000], y[30000];
