@@ -94,7 +94,7 @@ TEST(EpsConvert, Cases)
         {"stroke as fill", square(10, 20, 100) + "5 setlinewidth stroke", 0, 5, {12, 13, 13, 13, 13}, {10, 110, 20, 120}},
         {"eofill", square(10, 20, 100) + "eofill", 0, 5, {12, 13, 13, 13, 13}, {10, 110, 20, 120}},
         {"curve points", "0 0 moveto 10 20 30 20 40 0 curveto closepath fill", 0, 5, {12, 14, 14, 15, 15}, {0, 40, 0, 20}},
-        {"arc as curve points", "newpath 50 50 10 0 360 arc fill", 0, 13, {12, 14, 14, 14}, {40, 60, 40, 60}},
+        {"arc as cubics", "newpath 50 50 10 0 360 arc fill", 0, 37, {12, 14, 14, 15}, {40, 60, 40, 60}},
         {"two colours", "1 0 0 setrgbcolor " + square(0, 0, 10) + "fill 0 0 1 setrgbcolor " + square(50, 0, 10) +
                             "fill 1 0 0 setrgbcolor " + square(100, 0, 10) + "fill",
          0, 15, {12, 13, 13, 13, 13, 12}, {0, 110, 0, 10}},

@@ -195,6 +195,18 @@ TEST(EpsImport, ImportedContoursMatchGhostscriptsPaths)
               "0 0 1 setrgbcolor 20 20 moveto 80 20 lineto 80 60 lineto 50 90 lineto closepath fill\n"
               "200 20 moveto 240 20 280 60 280 100 curveto 240 100 lineto closepath fill\n");
     files.push_back("drawing.eps");
+    // Circles and partial arcs by arc, arcn and arcto, one under a matrix that makes it an ellipse,
+    // and a small circle inside a large one.
+    writeFile(dir.file("arcs.eps"),
+              "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 300\n"
+              "150 150 60 0 360 arc closepath 150 150 10 360 0 arcn closepath fill\n"
+              "60 60 moveto 60 60 35 20 200 arc closepath fill\n"
+              "240 60 25 300 100 arcn closepath fill\n"
+              "20 200 moveto 80 200 80 280 15 arcto 4 {pop} repeat 80 280 20 280 25 arcto 4 {pop} repeat "
+              "20 280 lineto closepath fill\n"
+              "gsave 240 240 translate 1.6 0.7 scale 30 rotate 0 0 20 0 360 arc closepath fill grestore\n"
+              "0 1 0 setrgbcolor 150 40 10 0 360 arc stroke 150 280 12 -45 225 arcn fill\n");
+    files.push_back("arcs.eps");
     std::string out;
     std::ofstream driver(dir.file("driver.ps"));
     driver << std::ifstream(std::string(KYV_TEST_DATA) + "/eps/pathprinter.ps").rdbuf();

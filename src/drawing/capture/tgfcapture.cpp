@@ -16,7 +16,6 @@ namespace {
 struct State {
     double dx0 = 0, dy0 = 0; // the direction leaving the start point
     double dx = 0, dy = 0;   // the direction at the last point
-    bool startApproach = false;
 };
 State state;
 bool messagePrinted = false;
@@ -164,17 +163,14 @@ void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts)
         std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
 }
 
-// The end type of an arc from the segment after it; true when an approach point precedes the end.
+// The end type of an arc from the segment after it: 3 where it goes on smoothly. The result (an
+// approach point wanted) serves a reading of type 3 as points on the curve, not the BE one.
 bool arcEnd(Pts &c, const PS_Segment *arc, double ex, double ey, double tx, double ty,
             int32_t *type)
 {
     const PS_Segment *next = arc->next;
     TGF_Point *p = c.data();
     const double fx = p[0].x, fy = p[0].y;
-    auto dropSecond = [&] {
-        if (state.startApproach && int32_t(c.size()) > 1)
-            removePoint(c, 2, false);
-    };
     if (next && next->kind == PS_SEG_ARC) {
         const Arc b = arcOf(next);
         double bx, by;
@@ -205,18 +201,20 @@ bool arcEnd(Pts &c, const PS_Segment *arc, double ex, double ey, double tx, doub
             }
         } else if (PS_Nearly_Same_Direction(tx, ty, state.dx0, state.dy0)) {
             *type = TGF_POINT_CURVE;
-            dropSecond();
             return false;
         }
     } else if (PS_Nearly_Same_Direction(tx, ty, state.dx0, state.dy0) && coincide(ex, fx) && coincide(ey, fy)) {
         *type = TGF_POINT_CURVE;
-        dropSecond();
         return false;
     }
     *type = TGF_POINT_CORNER;
     return true;
 }
 
+// An arc is cut into equal steps of at most 30 degrees, each written as one cubic: two control
+// points (type 3) and an on-curve end. A BE outline reads type 3 as a control point, so points
+// laid on the arc itself would bend the outline off it (0.99 pt on a radius of 10). The image of a
+// circle's cubic under the matrix is the ellipse's cubic, so one factor serves both.
 void addArc(Pts &c, const PS_Segment *s)
 {
     const Arc arc = arcOf(s);
@@ -226,22 +224,15 @@ void addArc(Pts &c, const PS_Segment *s)
     double t0x, t0y;
     arc.tangent(a0, t0x, t0y);
     TGF_Point *p = c.data();
-    bool corner = false;
     if (int32_t(c.size()) > 1) {
-        if (PS_Nearly_Same_Direction(state.dx, state.dy, t0x, t0y)) {
-            if (p[int32_t(c.size()) - 1].type == TGF_POINT_CORNER)
-                p[int32_t(c.size()) - 1].type = TGF_POINT_TANGENT;
-        } else {
-            p[int32_t(c.size()) - 1].type = TGF_POINT_CORNER;
-            corner = true;
-        }
+        TGF_Point &last = p[int32_t(c.size()) - 1];
+        if (!PS_Nearly_Same_Direction(state.dx, state.dy, t0x, t0y))
+            last.type = TGF_POINT_CORNER;
+        else if (last.type == TGF_POINT_CORNER)
+            last.type = TGF_POINT_TANGENT;
     } else {
         state.dx0 = t0x;
         state.dy0 = t0y;
-        if (std::fabs(a1 - a0 - 360) > 0.00001) {
-            corner = true;
-            state.startApproach = true;
-        }
     }
     if (arc.ccw) {
         if (a1 < a0)
@@ -254,26 +245,38 @@ void addArc(Pts &c, const PS_Segment *s)
         a1 = a0 + (arc.ccw ? 360 : -360);
     const int K = int(std::fabs(a1 - a0) / 30.003);
     const double sigma = (a1 - a0) / (K + 1);
-    double x, y;
-    if (corner) {
-        arc.at(a0 + 0.1 * sigma, x, y);
-        addPoint(c, TGF_POINT_CURVE, x, y);
-    }
-    double phi = a0;
-    for (int i = 1; i <= K; ++i) {
-        phi += sigma;
-        arc.at(phi, x, y);
-        addPoint(c, TGF_POINT_CURVE, x, y);
+    // The control points lie along dP/dphi (radians), whose sign already follows the sweep.
+    const double k = 4.0 / 3.0 * std::tan(sigma * kRad / 4);
+    auto derivative = [&](double deg, double &x, double &y) {
+        arc.tangent(deg, x, y);
+        if (!arc.ccw) {
+            x = -x;
+            y = -y;
+        }
+    };
+    double phi = a0, x0, y0, d0x, d0y;
+    arc.at(phi, x0, y0);
+    derivative(phi, d0x, d0y);
+    for (int i = 1; i <= K + 1; ++i) {
+        const double next = i == K + 1 ? a1 : phi + sigma;
+        double x1, y1, d1x, d1y;
+        arc.at(next, x1, y1);
+        derivative(next, d1x, d1y);
+        addPoint(c, TGF_POINT_CURVE, x0 + k * d0x, y0 + k * d0y);
+        addPoint(c, TGF_POINT_CURVE, x1 - k * d1x, y1 - k * d1y);
+        if (i <= K)
+            addPoint(c, TGF_POINT_TANGENT, x1, y1);
+        phi = next;
+        x0 = x1;
+        y0 = y1;
+        d0x = d1x;
+        d0y = d1y;
     }
     arc.tangent(a1, state.dx, state.dy);
-    double ex, ey;
-    arc.at(a1, ex, ey);
+    // The end is on the outline: smooth where what follows leaves along the arc's tangent.
     int32_t type = TGF_POINT_CORNER;
-    if (arcEnd(c, s, ex, ey, state.dx, state.dy, &type)) {
-        arc.at(a1 - 0.1 * sigma, x, y);
-        addPoint(c, TGF_POINT_CURVE, x, y);
-    }
-    addPoint(c, type, ex, ey);
+    arcEnd(c, s, x0, y0, state.dx, state.dy, &type);
+    addPoint(c, type == TGF_POINT_CURVE ? TGF_POINT_TANGENT : type, x0, y0);
 }
 
 void addLine(Pts &c, const PS_Segment *s)

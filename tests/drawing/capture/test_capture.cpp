@@ -122,39 +122,59 @@ TEST(Capture, SubpathsBecomePointContours)
     }
 }
 
+// Arcs become cubics of at most 30 degrees: control points (3) and on-curve ends (4 inside the
+// arc), so that a BE outline, which reads 3 as a control point, follows the arc. Every cubic of a
+// case lies on the circle of radius r about the origin, and each step sweeps the same angle.
 TEST(Capture, Arcs)
 {
     Interp in;
-    // A full counter-clockwise circle: the start, eleven curve points 30 degrees apart and the
-    // closing curve point, the start then moved to the point of least x.
-    in.run("newpath 100 0 moveto 0 0 100 0 360 arc closepath");
-    std::vector<P> circle = in.convert();
-    ASSERT_EQ(circle.size(), 13u);
-    EXPECT_EQ(types(circle), "1333333333333");
-    EXPECT_NEAR(circle[0].x, -100, 1e-3);
-    EXPECT_NEAR(circle[0].y, 0, 1e-3);
-    for (const P &p : circle)
-        EXPECT_NEAR(std::hypot(p.x, p.y), 100, 1e-3);
-    for (size_t i = 1; i < circle.size(); ++i)
-        EXPECT_NEAR(std::hypot(circle[i].x - circle[i - 1].x, circle[i].y - circle[i - 1].y),
-                    2 * 100 * std::sin(15 * M_PI / 180), 1e-3)
-            << i;
-    // A 90-degree arc after a line that meets it at a corner: approach at 3 degrees, curve points
-    // at 30 and 60, an approach before the end (nothing follows) and the end as a corner.
-    in.run("newpath 0 0 moveto 100 0 lineto 0 0 100 0 90 arc");
-    const std::vector<P> quarter = in.convert();
-    EXPECT_EQ(types(quarter), "1233332");
-    const double angles[] = {3, 30, 60, 87, 90};
-    for (size_t i = 0; i < 5 && i + 2 < quarter.size(); ++i) {
-        EXPECT_NEAR(quarter[i + 2].x, 100 * std::cos(angles[i] * M_PI / 180), 1e-3) << i;
-        EXPECT_NEAR(quarter[i + 2].y, 100 * std::sin(angles[i] * M_PI / 180), 1e-3) << i;
+    const struct Case {
+        const char *name;
+        const char *path;
+        const char *types;
+        double r;
+        double step; // degrees a cubic sweeps
+    } cases[] = {
+        {"full circle closed", "100 0 moveto 0 0 100 0 360 arc closepath",
+         "1334334334334334334334334334334334334", 100, 30},
+        {"90 degrees after a corner, nothing after it", "0 0 moveto 100 0 lineto 0 0 100 0 90 arc",
+         "12334334332", 100, 30},
+        {"arcn sweeps clockwise", "0 0 50 90 0 arcn", "1334334332", 50, -30},
+        {"45 degrees in two steps, a tangent line after it", "0 0 10 0 45 arc 0 14.1421356 lineto 0 0 lineto",
+         "133433422", 10, 22.5},
+        {"an arc that goes on along a line stays smooth", "0 0 20 -90 90 arc -40 20 lineto",
+         "13343343343343343342", 20, 180.0 / 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        in.run(std::string("newpath ") + c.path);
+        const std::vector<P> got = in.convert();
+        EXPECT_EQ(types(got), c.types);
+        int cubics = 0;
+        for (size_t i = 1; i + 2 < got.size(); ++i) {
+            if (got[i].type != TGF_POINT_CURVE || got[i - 1].type == TGF_POINT_CURVE)
+                continue;
+            const P &a = got[i - 1], &b = got[i], &d = got[i + 1], &e = got[i + 2];
+            ASSERT_EQ(d.type, TGF_POINT_CURVE);
+            ++cubics;
+            EXPECT_NEAR(std::hypot(a.x, a.y), c.r, 1e-4 * c.r) << i;
+            EXPECT_NEAR(std::hypot(e.x, e.y), c.r, 1e-4 * c.r) << i;
+            const double sweep = std::remainder(std::atan2(e.y, e.x) - std::atan2(a.y, a.x), 2 * M_PI);
+            EXPECT_NEAR(sweep * 180 / M_PI, c.step, 1e-3) << i;
+            for (double t = 0.125; t < 1; t += 0.125) {
+                const double u = 1 - t;
+                const double x = u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * d.x + t * t * t * e.x;
+                const double y = u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * d.y + t * t * t * e.y;
+                EXPECT_NEAR(std::hypot(x, y), c.r, 1e-5 * c.r + 1e-4) << i << " t " << t;
+            }
+        }
+        EXPECT_GT(cubics, 0);
     }
-    // Angles far past a turn draw one turn (an arc to 1e30 degrees would ask for 3e28 points);
-    // angles that are no numbers draw nothing beyond the start.
+    // Angles far past a turn draw one turn (an arc to 1e30 degrees would ask for 3e28 points).
     in.run("newpath 0 0 10 0 1e30 arc");
-    EXPECT_LE(in.convert().size(), 15u);
+    EXPECT_LE(in.convert().size(), 37u);
     in.run("newpath 0 0 10 0 1e30 arcn");
-    EXPECT_LE(in.convert().size(), 15u);
+    EXPECT_LE(in.convert().size(), 37u);
 }
 
 TEST(Capture, AngleMeasure)
