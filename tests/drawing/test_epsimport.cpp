@@ -196,15 +196,17 @@ TEST(EpsImport, ImportedContoursMatchGhostscriptsPaths)
               "200 20 moveto 240 20 280 60 280 100 curveto 240 100 lineto closepath fill\n");
     files.push_back("drawing.eps");
     // Circles and partial arcs by arc, arcn and arcto, one under a matrix that makes it an ellipse,
-    // and a small circle inside a large one.
+    // and a small circle inside a large one, each shape in a colour of its own. ghostscript draws an
+    // arc as cubics of up to 90 degrees, which stray 2.7e-4 of the radius from the circle (ours, of
+    // 30 degrees, 4e-7): radii stay at 25 pt or less to keep that well inside the allowance.
     writeFile(dir.file("arcs.eps"),
               "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 300\n"
-              "150 150 60 0 360 arc closepath 150 150 10 360 0 arcn closepath fill\n"
-              "60 60 moveto 60 60 35 20 200 arc closepath fill\n"
-              "240 60 25 300 100 arcn closepath fill\n"
-              "20 200 moveto 80 200 80 280 15 arcto 4 {pop} repeat 80 280 20 280 25 arcto 4 {pop} repeat "
+              "150 150 25 0 360 arc closepath 150 150 10 360 0 arcn closepath fill\n"
+              "1 0 0 setrgbcolor 60 60 moveto 60 60 25 20 200 arc closepath fill\n"
+              "0 0 1 setrgbcolor 240 60 25 300 100 arcn closepath fill\n"
+              "1 1 0 setrgbcolor 20 200 moveto 80 200 80 280 15 arcto 4 {pop} repeat 80 280 20 280 25 arcto 4 {pop} repeat "
               "20 280 lineto closepath fill\n"
-              "gsave 240 240 translate 1.6 0.7 scale 30 rotate 0 0 20 0 360 arc closepath fill grestore\n"
+              "1 0 1 setrgbcolor gsave 240 240 translate 1.6 0.7 scale 30 rotate 0 0 20 0 360 arc closepath fill grestore\n"
               "0 1 0 setrgbcolor 150 40 10 0 360 arc stroke 150 280 12 -45 225 arcn fill\n");
     files.push_back("arcs.eps");
     std::string out;
