@@ -27,24 +27,6 @@ TGF_Segment *after(const TGF_Segment *s, const TGF_Segment *first)
     return s->next == first ? nullptr : s->next;
 }
 
-// Pre-order list of every contour of a level and the levels below, walked with a stack.
-template <typename C> std::vector<C *> allContours(C *level)
-{
-    std::vector<C *> out, pending;
-    if (level)
-        pending.push_back(level);
-    while (!pending.empty()) {
-        C *c = pending.back();
-        pending.pop_back();
-        for (; c; c = c->children) {
-            out.push_back(c);
-            if (c->next)
-                pending.push_back(c->next);
-        }
-    }
-    return out;
-}
-
 void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
 {
     TGF_Segment *pf = firstSegment(P), *qf = firstSegment(Q);
@@ -297,7 +279,7 @@ void TGF_Work_List_Add(const TGF_Contour *c)
 
 void TGF_Work_List_Add_Tree(const TGF_Contour *root)
 {
-    for (const TGF_Contour *c : allContours(root))
+    for (const TGF_Contour *c : TGF_Tree_Contour_List(root))
         TGF_Work_List_Add(c);
 }
 
@@ -348,7 +330,7 @@ void TGF_Contour_Self_Cuts(TGF_Contour *c)
 
 void TGF_Tree_Self_Cuts(TGF_Contour *root)
 {
-    for (TGF_Contour *c : allContours(root))
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root))
         TGF_Contour_Self_Cuts(c);
 }
 

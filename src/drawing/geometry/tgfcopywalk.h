@@ -53,3 +53,22 @@ template <typename F> TGF_Contour *TGF_Copy_Tree_With(const TGF_Contour *root, b
     }
     return result;
 }
+
+// Every contour of a level and the levels below, in pre-order, gathered with a stack: operations
+// that move or replace contours take them from this list made before anything changes.
+template <typename C> std::vector<C *> TGF_Tree_Contour_List(C *level)
+{
+    std::vector<C *> out, pending;
+    if (level)
+        pending.push_back(level);
+    while (!pending.empty()) {
+        C *c = pending.back();
+        pending.pop_back();
+        for (; c; c = c->children) {
+            out.push_back(c);
+            if (c->next)
+                pending.push_back(c->next);
+        }
+    }
+    return out;
+}

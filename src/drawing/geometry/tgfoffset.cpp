@@ -2,6 +2,7 @@
 
 #include "tgfboxes.h"
 #include "tgfcombine.h"
+#include "tgfcopywalk.h"
 #include "tgfcrossings.h"
 #include "tgforientation.h"
 #include "tgfprimitives.h"
@@ -22,23 +23,6 @@ bool strictlyInside(double t)
 bool onSegment(double t)
 {
     return t >= -kLow && t <= 1 + kLow;
-}
-
-std::vector<TGF_Contour *> preOrder(TGF_Contour *level)
-{
-    std::vector<TGF_Contour *> out, pending;
-    if (level)
-        pending.push_back(level);
-    while (!pending.empty()) {
-        TGF_Contour *c = pending.back();
-        pending.pop_back();
-        for (; c; c = c->children) {
-            out.push_back(c);
-            if (c->next)
-                pending.push_back(c->next);
-        }
-    }
-    return out;
 }
 
 std::vector<TGF_Segment *> segmentsOf(const TGF_Contour *c)
@@ -214,7 +198,7 @@ void TGF_Offset_Tree_Segments(TGF_Contour **root, TGF_Contour *c, double x, VM_H
 {
     if (!root)
         return;
-    for (TGF_Contour *k : preOrder(c)) {
+    for (TGF_Contour *k : TGF_Tree_Contour_List(c)) {
         const bool shrinks = (k->orientation == TGF_CW_ORIENTED && x < 0) ||
                              (k->orientation == TGF_CCW_ORIENTED && x > 0);
         if (shrinks && (2 * std::fabs(x) > double(k->box.XMax) - k->box.XMin ||
@@ -295,7 +279,7 @@ void TGF_Repair_Contour_Joints(TGF_Contour *c, double x)
 
 void TGF_Repair_Tree_Joints(TGF_Contour *root, double x)
 {
-    for (TGF_Contour *c : preOrder(root))
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root))
         TGF_Repair_Contour_Joints(c, x);
 }
 
@@ -336,14 +320,14 @@ void TGF_Drop_Degenerate(TGF_Contour *c, VM_Heap heap)
 
 void TGF_Tree_Drop_Degenerate(TGF_Contour *root, VM_Heap heap)
 {
-    for (TGF_Contour *c : preOrder(root))
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root))
         TGF_Drop_Degenerate(c, heap);
 }
 
 TGF_Contour *TGF_Clean_Offset_Tree(TGF_Contour *root, VM_Heap heap)
 {
     TGF_Contour *out = nullptr;
-    for (TGF_Contour *c : preOrder(root)) {
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root)) {
         c->children = nullptr;
         c->next = nullptr;
         TGF_Drop_Degenerate(c, nullptr);
