@@ -6,11 +6,20 @@
 #include "tgfcapture.h"
 #include "tgfinside.h"
 #include "tgflibraryop.h"
+#include "tgfsimplify.h"
+#include "tgftreeedit.h"
 
 namespace {
 
+void tidySignet(TGF_Signet *signet, float tolerance)
+{
+    TGF_Simplify_Signet(signet, tolerance);
+    TGF_Signet_Close_Contours(signet);
+}
+
 const TGF_Services kServices = {TGF_Contour_Inside_Ray, TGF_Drawing_Circle_Center, TGF_Drawing_Horner,
-                                TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet, PS_To_BE_Fill};
+                                TGF_Drawing_BSpline_Eval, TGF_Drawing_Dump_Signet, PS_To_BE_Fill,
+                                PS_To_BE_Glyph, tidySignet};
 
 } // namespace
 

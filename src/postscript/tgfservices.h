@@ -16,6 +16,11 @@ struct TGF_Services {
     void (*dumpSignet)(const TGF_Signet *signet, int32_t flag);
     // The capture operator that the EPS conversion binds to stroke, fill and eofill.
     PS_Item *(*captureFill)(PS_Environment *env);
+    // The glyph capture that the font conversion binds to the painting operators while it draws
+    // each glyph (the path goes into the environment's current Signet), and the clean-up of each
+    // converted glyph: redundant points removed within the tolerance, meeting ends closed.
+    PS_Item *(*captureGlyph)(PS_Environment *env);
+    void (*tidySignet)(TGF_Signet *signet, float tolerance);
 };
 
 // The table is kept by address; null removes it.
