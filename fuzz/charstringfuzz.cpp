@@ -1,7 +1,7 @@
 // Feeds any charstring bytes to T1FO under a fixture font with flex, hint replacement and looping
 // OtherSubrs, accented glyphs and Subrs of the input's own: random commands, numbers cut by the
 // end, self-calling Subrs and accents must end with the interpreter's reports, never a crash, a
-// hang or a leak.
+// hang or a leak. The font is then converted into Signets as a whole.
 #include "charstringfuzz.h"
 
 // The replay test builds with the toolkit's headers, whose keyword macro would rename the
@@ -14,6 +14,8 @@
 #include "psinit.h"
 #include "pseps.h"
 #include "pst1fo.h"
+#include "psfontsignets.h"
+#include "tgfgeometry.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -120,6 +122,20 @@ int fuzzCharstring(const uint8_t *data, size_t size)
     PS_Release_Item(env, &a);
     PS_Release_Item(env, &cs);
     PS_Release_Item(env, &fontItem);
+    // And the whole font as Signets, through the drawing side's glyph capture and clean-up.
+    if (env) {
+        env->halted = 0;
+        steps = 0;
+        const TGF_Services *services = TGF_Registered_Services();
+        TGF_Register_Services(TGF_Drawing_Services());
+        PS_String fontName;
+        TGF_Font *signets = nullptr;
+        int32_t count = 0;
+        PS_Item *error = PS_Font_To_Signets(env, fontName, PS_String(), signets, count, 1);
+        PS_Release_Item(env, &error);
+        TGF_Delete_Font(signets);
+        TGF_Register_Services(services);
+    }
     std::fflush(stdout);
     if (saved >= 0) {
         dup2(saved, 1);

@@ -84,13 +84,45 @@ void unbindPainters(PS_Environment *env, PaintBinding *bindings)
     }
 }
 
-// The budget of one glyph program, counted beside the budget the environment already keeps
-// (whose hook still runs at every step).
+// The glyph capture behind the painting operators. A glyph's paints are counted against a limit
+// of points and pay for their placing by containment against the step budget: a loop of paints,
+// or one paint of a great many subpaths, would otherwise cost the square of their number.
+struct GlyphPaint {
+    PS_Operator_Function capture = nullptr;
+    int64_t points = 0;
+    bool over = false;
+};
+GlyphPaint paint;
+
+PS_Item *paintGlyph(PS_Environment *env)
+{
+    PS_GState *gs = PS_Current_GState(env);
+    if (!gs || !gs->path || !paint.capture)
+        return nullptr;
+    int64_t points = 0;
+    for (const PS_Subpath *sp = gs->path; sp; sp = sp->next)
+        for (const PS_Segment *s = sp->segments; s; s = s->next)
+            // An arc becomes at most 37 points, a curve 3.
+            points += s->kind == PS_SEG_ARC ? 37 : s->kind == PS_SEG_CURVETO ? 3 : 1;
+    int64_t level = 0;
+    for (const TGF_Contour *c = env->captureSignet ? env->captureSignet->contours : nullptr; c; c = c->next)
+        ++level;
+    PS_Charge_Work(env, 4 * (level + points));
+    paint.points += points;
+    if (paint.over || paint.points > PS_FONT_GLYPH_POINTS) {
+        paint.over = true;
+        return PS_Newpath(env);
+    }
+    return paint.capture(env);
+}
+
+// The budgets of one glyph program and of the whole conversion, counted beside the budget the
+// environment already keeps (whose hook still runs at every step).
 struct GlyphBudget {
     PS_Environment *env = nullptr;
     void (*outer)() = nullptr;
-    int64_t left = 0;
-    bool spent = false;
+    int64_t left = 0, total = 0;
+    bool spent = false, totalSpent = false;
 };
 GlyphBudget budget;
 
@@ -98,7 +130,12 @@ void countGlyphStep()
 {
     if (budget.outer)
         budget.outer();
-    if (--budget.left < 0 && !budget.env->halted) {
+    if (budget.env->halted)
+        return;
+    if (--budget.total < 0) {
+        budget.totalSpent = true;
+        PS_Halt(budget.env);
+    } else if (--budget.left < 0) {
         budget.spent = true;
         PS_Halt(budget.env);
     }
@@ -129,7 +166,7 @@ void restoreHeights(PS_Environment *env, const StackHeights &h)
 // Draws one glyph; the outline is left as the environment's current Signet when the program
 // painted one.
 void drawGlyph(PS_Environment *env, PS_Item *font, int32_t code, const PS_Item *name, bool type3,
-               PS_Item *buildChar, PS_Item *charStrings, PS_Operator_Function capture)
+               PS_Item *buildChar, PS_Item *charStrings)
 {
     PS_GState *gs = PS_Current_GState(env);
     if (!gs)
@@ -144,8 +181,8 @@ void drawGlyph(PS_Environment *env, PS_Item *font, int32_t code, const PS_Item *
         PS_Push_New(env, PS_Create_Integer_Item(env, code));
         PS_Push_Exec(env, buildChar);
         PS_Run_Exec(env);
-        if (!env->captureSignet && capture && !env->halted)
-            capture(env);
+        if (!env->captureSignet && !env->halted)
+            paintGlyph(env);
     } else {
         PS_Item *charstring = PS_Dict_Get(charStrings, PS_Font_Key_Text(name));
         if (!charstring)
@@ -352,9 +389,11 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
         const PS_Operator_Function capture = services ? services->captureGlyph : nullptr;
         void (*const tidy)(TGF_Signet *, float) = services ? services->tidySignet : nullptr;
         PaintBinding bindings[kPainterCount];
-        bindPainters(env, capture, bindings);
+        const GlyphPaint paintBefore = paint;
+        paint = {capture, 0, false};
+        bindPainters(env, capture ? paintGlyph : nullptr, bindings);
         const GlyphBudget before = budget;
-        budget = {env, env->stepHook, 0, false};
+        budget = {env, env->stepHook, 0, PS_FONT_STEPS, false, false};
         env->stepHook = countGlyphStep;
 
         int32_t code = 31;
@@ -368,14 +407,17 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
             const StackHeights heights = heightsOf(env);
             budget.left = PS_FONT_GLYPH_STEPS;
             budget.spent = false;
-            drawGlyph(env, fontDict, code, name, type3, buildChar, charStrings, capture);
-            if (budget.spent) {
-                // A glyph program that ran out of steps leaves no glyph; the run goes on.
-                env->halted = 0;
+            paint.points = 0;
+            paint.over = false;
+            drawGlyph(env, fontDict, code, name, type3, buildChar, charStrings);
+            if (env->halted && !budget.spent) {
+                // The environment's budget, or the conversion's, is spent: nothing more runs.
                 TGF_Release_Signet(env->captureSignet);
                 env->captureSignet = nullptr;
-            } else if (env->halted) {
-                // The environment's own budget is spent: nothing more runs.
+            } else if (budget.spent || paint.over) {
+                // A glyph program that ran out of steps or points leaves no glyph; the run goes
+                // on.
+                env->halted = 0;
                 TGF_Release_Signet(env->captureSignet);
                 env->captureSignet = nullptr;
             } else if (code == 32) {
@@ -404,9 +446,13 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
             PS_Release_Item(env, &name);
         }
         PS_Release_Item(env, &name);
+        // The conversion's own budget ends the conversion only; the environment's stays spent.
+        if (budget.totalSpent)
+            env->halted = 0;
         env->stepHook = budget.outer;
         budget = before;
         unbindPainters(env, bindings);
+        paint = paintBefore;
     }
 
     for (PS_Item **item : {&fontType, &buildChar, &encoding, &matrix, &charStrings})

@@ -290,6 +290,26 @@ TEST(FontSignets, GlyphProgramsThatLoopOrLeaveTheStacksUntidy)
         EXPECT_EQ(t.env->stepHook, nullptr);
     }
     {
+        // Glyphs that all loop: the conversion's budget ends the run after a few of them, and
+        // the environment can run again.
+        Conversion t;
+        ASSERT_EQ(t.run(type3Font("32 1 255 { Encoding exch /a put } for", "{ } loop")), "");
+        EXPECT_EQ(t.convert(), "");
+        EXPECT_EQ(t.labels(), "");
+        EXPECT_EQ(t.env->halted, 0);
+        EXPECT_EQ(t.run("1 2 add"), "3");
+    }
+    {
+        // A glyph of too many points in one paint, or in a loop of paints, is dropped.
+        Conversion t;
+        ASSERT_EQ(t.run(type3Font("Encoding 65 /A put Encoding 66 /B put Encoding 67 /C put",
+                                  "dup 65 eq { 0 1 6000 { 0 moveto 1 0 rlineto 0 1 rlineto closepath } for fill } if "
+                                  "dup 66 eq { 0 1 100000 { 0 moveto 1 0 rlineto 0 1 rlineto closepath fill } for } if")),
+                  "");
+        EXPECT_EQ(t.convert(), "");
+        EXPECT_EQ(t.labels(), "032 067");
+    }
+    {
         // A budget of the environment's own ends the whole conversion and stays spent.
         Conversion t;
         ASSERT_EQ(t.run(loops), "");
