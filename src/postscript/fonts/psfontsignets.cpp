@@ -174,6 +174,10 @@ void drawGlyph(PS_Environment *env, PS_Item *font, int32_t code, const PS_Item *
     PS_Newpath(env);
     gs->advanceWidth = 0;
     gs->sideBearingX = 0;
+    // In character space even after a glyph program that took back more graphics states than
+    // it saved.
+    PS_MTH_Identity3(gs->CTM);
+    PS_MTH_Invert3(gs->CTM, gs->inverseCTM);
     if (type3) {
         if (PS_Exec_Full(env) || !PS_Operand_Room(env, 2))
             return;
@@ -379,7 +383,8 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
     if (!error)
         error = type3 ? PS_Get_Type3_Entries(env, fontDict, &buildChar, &encoding)
                       : PS_Get_Type1_Entries(env, fontDict, &matrix, &charStrings, &encoding);
-    if (!error && (!encoding || encoding->type != PS_TYPE_ARRAY))
+    // Entries of the wrong type are as good as missing: every glyph would look them up in vain.
+    if (!error && (!encoding || encoding->type != PS_TYPE_ARRAY || (!type3 && charStrings->type != PS_TYPE_DICT)))
         error = PS_Error(env, "invalidfont");
 
     if (!error) {

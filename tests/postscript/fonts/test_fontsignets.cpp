@@ -248,6 +248,8 @@ TEST(FontSignets, FontsThatCannotBeConverted)
                         "def end definefont setfont", "invalidfont"},
         {"no BuildChar", "/F 5 dict dup begin /FontType 3 def /Encoding 256 array def end definefont setfont",
          "invalidfont"},
+        {"CharStrings no dict", "/F 5 dict dup begin /FontType 1 def /FontMatrix [1 0 0 1 0 0] def /Encoding 256 array "
+                                "def /CharStrings [1] def end definefont setfont", "invalidfont"},
         {"Encoding no array", "/F 5 dict dup begin /FontType 1 def /FontMatrix [1 0 0 1 0 0] def /Encoding 7 def "
                               "/CharStrings 1 dict def end definefont setfont", "invalidfont"},
         // Found by the current font name when the graphics state has no font.
@@ -338,6 +340,17 @@ TEST(FontSignets, GlyphProgramsThatLoopOrLeaveTheStacksUntidy)
         EXPECT_EQ(t.stack(), "42");
         EXPECT_EQ(PS_Stack_Height(t.env->dictStack), dicts);
         EXPECT_EQ(PS_Stack_Height(t.env->gstateStack), gstates);
+    }
+    {
+        // A glyph that takes back a graphics state its caller saved leaves the next glyphs in
+        // character space all the same.
+        Conversion t;
+        ASSERT_EQ(t.run(type3Font("Encoding 65 /A put Encoding 66 /B put", "", "grestore")), "");
+        t.run("5 5 scale gsave");
+        EXPECT_EQ(t.convert(), "");
+        EXPECT_EQ(t.labels(), "032 065 066");
+        EXPECT_TRUE(sameBox(t.signet("065")->EE, TGF_Box{0, 65, 0, 100}));
+        EXPECT_TRUE(sameBox(t.signet("066")->EE, TGF_Box{0, 66, 0, 100}));
     }
     {
         // A Type 3 glyph that never paints is captured as it stands; painting stays as it was.
