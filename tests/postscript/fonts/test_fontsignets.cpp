@@ -167,6 +167,18 @@ TEST(FontSignets, LabelsAndWidthsOfSmallFonts)
     EXPECT_TRUE(sameBox(t3.signet("233")->EE, TGF_Box{0, 142, 0, 100}));
 }
 
+TEST(FontSignets, WithoutTheDrawingSideOnlyTheSpace)
+{
+    Conversion t;
+    TGF_Register_Services(nullptr);
+    ASSERT_EQ(t.run(smallType1().text()), "");
+    EXPECT_EQ(t.convert(), "");
+    EXPECT_EQ(t.labels(), "032");
+    PS_Item *fill = PS_Dict_Get(t.env->systemdict, PS_String("fill"));
+    EXPECT_EQ(fill->function, nullptr);
+    PS_Release_Item(t.env, &fill);
+}
+
 TEST(FontSignets, LabelRules)
 {
     struct Case {
