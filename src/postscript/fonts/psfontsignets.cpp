@@ -84,12 +84,13 @@ void unbindPainters(PS_Environment *env, PaintBinding *bindings)
     }
 }
 
-// The glyph capture behind the painting operators. A glyph's paints are counted against a limit
-// of points and pay for their placing by containment against the step budget: a loop of paints,
-// or one paint of a great many subpaths, would otherwise cost the square of their number.
+// The glyph capture behind the painting operators. A glyph's paints are counted against limits
+// of points and contours and pay for their placing by containment against the step budget: the
+// capture places each contour against those before it, so a loop of paints, or one paint of a
+// great many subpaths, would otherwise cost the square of their number.
 struct GlyphPaint {
     PS_Operator_Function capture = nullptr;
-    int64_t points = 0;
+    int64_t points = 0, contours = 0;
     bool over = false;
 };
 GlyphPaint paint;
@@ -99,17 +100,15 @@ PS_Item *paintGlyph(PS_Environment *env)
     PS_GState *gs = PS_Current_GState(env);
     if (!gs || !gs->path || !paint.capture)
         return nullptr;
-    int64_t points = 0;
-    for (const PS_Subpath *sp = gs->path; sp; sp = sp->next)
+    int64_t points = 0, contours = 0;
+    for (const PS_Subpath *sp = gs->path; sp; sp = sp->next, ++contours)
         for (const PS_Segment *s = sp->segments; s; s = s->next)
             // An arc becomes at most 37 points, a curve 3.
             points += s->kind == PS_SEG_ARC ? 37 : s->kind == PS_SEG_CURVETO ? 3 : 1;
-    int64_t level = 0;
-    for (const TGF_Contour *c = env->captureSignet ? env->captureSignet->contours : nullptr; c; c = c->next)
-        ++level;
-    PS_Charge_Work(env, 4 * (level + points));
     paint.points += points;
-    if (paint.over || paint.points > PS_FONT_GLYPH_POINTS) {
+    paint.contours += contours;
+    PS_Charge_Work(env, 4 * (paint.contours + points));
+    if (paint.over || paint.points > PS_FONT_GLYPH_POINTS || paint.contours > PS_FONT_GLYPH_CONTOURS) {
         paint.over = true;
         return PS_Newpath(env);
     }
@@ -395,7 +394,7 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
         void (*const tidy)(TGF_Signet *, float) = services ? services->tidySignet : nullptr;
         PaintBinding bindings[kPainterCount];
         const GlyphPaint paintBefore = paint;
-        paint = {capture, 0, false};
+        paint = {capture, 0, 0, false};
         bindPainters(env, capture ? paintGlyph : nullptr, bindings);
         const GlyphBudget before = budget;
         budget = {env, env->stepHook, 0, PS_FONT_STEPS, false, false};
@@ -412,7 +411,7 @@ PS_Item *PS_Font_To_Signets(PS_Environment *env, PS_String &fontName, const PS_S
             const StackHeights heights = heightsOf(env);
             budget.left = PS_FONT_GLYPH_STEPS;
             budget.spent = false;
-            paint.points = 0;
+            paint.points = paint.contours = 0;
             paint.over = false;
             drawGlyph(env, fontDict, code, name, type3, buildChar, charStrings);
             if (env->halted && !budget.spent) {

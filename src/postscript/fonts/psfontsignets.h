@@ -22,8 +22,10 @@ void PS_Build_Accented_Table(PS_Accented_Table *table);
 // Steps one glyph program may take when the environment keeps no budget of its own: a BuildChar
 // that loops ends there, its glyph is dropped and the next one is drawn.
 constexpr int64_t PS_FONT_GLYPH_STEPS = 2000000;
-// Points one glyph may paint (an arc counted at its most, 37); a glyph past them is dropped.
+// Points (an arc counted at its most, 37) and contours one glyph may paint; a glyph past either
+// is dropped.
 constexpr int64_t PS_FONT_GLYPH_POINTS = 10000;
+constexpr int64_t PS_FONT_GLYPH_CONTOURS = 1000;
 // Steps the whole conversion may take beside the environment's budget: a font of many glyphs
 // that each loop to their own limit ends there.
 constexpr int64_t PS_FONT_STEPS = 20000000;

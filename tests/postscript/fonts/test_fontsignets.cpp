@@ -314,11 +314,13 @@ TEST(FontSignets, GlyphProgramsThatLoopOrLeaveTheStacksUntidy)
         EXPECT_EQ(t.run("1 2 add"), "3");
     }
     {
-        // A glyph of too many points in one paint, or in a loop of paints, is dropped.
+        // A glyph of too many points in one paint or in a loop of paints, or of too many
+        // contours, is dropped.
         Conversion t;
-        ASSERT_EQ(t.run(type3Font("Encoding 65 /A put Encoding 66 /B put Encoding 67 /C put",
+        ASSERT_EQ(t.run(type3Font("Encoding 65 /A put Encoding 66 /B put Encoding 67 /C put Encoding 68 /D put",
                                   "dup 65 eq { 0 1 6000 { 0 moveto 1 0 rlineto 0 1 rlineto closepath } for fill } if "
-                                  "dup 66 eq { 0 1 100000 { 0 moveto 1 0 rlineto 0 1 rlineto closepath fill } for } if")),
+                                  "dup 66 eq { 0 1 100000 { 0 moveto 1 0 rlineto 0 1 rlineto closepath fill } for } if "
+                                  "dup 68 eq { 0 1 1500 { 0 moveto 1 1 rlineto } for fill } if")),
                   "");
         EXPECT_EQ(t.convert(), "");
         EXPECT_EQ(t.labels(), "032 067");
