@@ -167,21 +167,35 @@ double deviation(std::vector<Span> &A, const std::vector<Span> &B, double a, dou
         step = LA / double(n);
         ratio = LB / LA;
     }
-    double d = -1;
-    size_t span = 0, inB = 0;
+    double d = -1, before = -1;
+    size_t span = 0, inB = 0, fineSpan = 0, fineInB = 0;
+    auto sample = [&](double s, size_t &at, size_t &atB) {
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        spanPoint(A, s, at, ax, ay);
+        spanPoint(B, std::min(s * ratio + b0, bEnd), atB, bx, by);
+        const double delta = (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+        d = std::max(d, delta);
+        A[at].dev = std::max(A[at].dev, delta);
+        return delta;
+    };
     for (int64_t k = 1; k <= n + 1; ++k) {
         double s = a0 + double(k) * step;
         if (k > 1 && !(s <= aEnd + step * 0.5 + t2))
             break;
         s = std::min(s, aEnd);
-        double ax = 0, ay = 0, bx = 0, by = 0;
-        spanPoint(A, s, span, ax, ay);
-        spanPoint(B, std::min(s * ratio + b0, bEnd), inB, bx, by);
-        const double delta = (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+        const double delta = sample(s, span, inB);
         if (!(delta == delta))
             return HUGE_VAL;
-        d = std::max(d, delta);
-        A[span].dev = std::max(A[span].dev, delta);
+        // Between two samples the deviation can rise a little above both: where either comes
+        // within a fifth of the tolerance, the stretch between them is sampled four times as
+        // finely, so that the accepted copy stays within the tolerance between the samples too.
+        if (std::max(before, delta) > 0.64 * t2)
+            for (double f : {0.75, 0.5, 0.25}) {
+                const double fine = sample(std::max(a0, s - step * f), fineSpan, fineInB);
+                if (!(fine == fine))
+                    return HUGE_VAL;
+            }
+        before = delta;
     }
     return d;
 }

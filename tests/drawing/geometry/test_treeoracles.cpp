@@ -1,6 +1,7 @@
 // The contour tree operations on FreeSerif's fitted glyphs against outside measures: every
 // transform against fontTools' Transform, and the mode-A copy into points, fitted again, against
 // the source chains by shapely's Hausdorff distance.
+#include "chaindistance.h"
 #include "pythonrun.h"
 #include "tgflcxfit.h"
 #include "tgfsignetcopy.h"
@@ -22,8 +23,9 @@
 
 namespace {
 
-// FreeSerif's first 400 glyphs as rings of points: each cubic's points at t = k/8 (curve points
-// inside, corners at its ends), lines as corners; the advance width and the glyph's box.
+// FreeSerif's first 400 glyphs (or the glyphs named as arguments) as rings of points: each
+// cubic's points at t = k/8 (curve points inside, corners at its ends), lines as corners; the
+// advance width and the glyph's box.
 const char *kGlyphs = R"(
 import sys
 try:
@@ -38,7 +40,8 @@ def f32(v): return float(np.float32(v))
 font = TTFont('/usr/share/fonts/opentype/freefont/FreeSerif.otf')
 gs = font.getGlyphSet()
 out = []
-for name in font.getGlyphOrder()[:400]:
+names = set(sys.argv[1:])
+for name in [n for n in font.getGlyphOrder() if n in names] if names else font.getGlyphOrder()[:400]:
     pen = DecomposingRecordingPen(gs)
     gs[name].draw(pen)
     bp = BoundsPen(gs)
@@ -76,11 +79,11 @@ struct Glyphs {
     std::string skipped;
 };
 
-const Glyphs &glyphs()
+Glyphs readGlyphs(const std::vector<std::string> &names)
 {
-    static Glyphs g = [] {
+    {
         Glyphs r;
-        const std::string text = runPython(kGlyphs);
+        const std::string text = runPython(kGlyphs, names);
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
@@ -105,7 +108,12 @@ const Glyphs &glyphs()
         if (r.glyphs.empty() && r.skipped.empty())
             r.skipped = "no glyphs: " + text.substr(0, 400);
         return r;
-    }();
+    }
+}
+
+const Glyphs &glyphs()
+{
+    static const Glyphs g = readGlyphs({});
     return g;
 }
 
@@ -279,7 +287,8 @@ namespace {
 // are sampled every 0.01 unit and cut at the copy's points, which lie on both; the pieces
 // between are cut again into stretches of matching shares, each measured against the other's
 // stretch widened by a margin. The largest of these distances bounds the Hausdorff distance of
-// the whole chains from above.
+// the whole chains from above. The exact measure of chaindistance.h, which the whole-font round
+// trip in bench/ rests on, is checked against it.
 const char *kHausdorff = R"(
 import sys, math, struct
 try:
@@ -392,6 +401,47 @@ void writeChain(std::ostream &out, char tag, const TGF_Element *e)
 
 } // namespace
 
+// The exact chain distance that measures the round trip over the whole font (bench/) on shapes
+// whose Hausdorff distance is known in closed form.
+TEST(TreeOracles, ChainDistanceOnKnownShapes)
+{
+    const double r1001 = double(1.001f), r10005 = double(10.005f);
+    const struct {
+        const char *what;
+        std::vector<El> a, b;
+        double expected;
+    } cases[] = {
+        {"concentric quarter arcs", {{0, 10, 0, 0}, {1, 0, 10, 10}}, {{0, 10.005f, 0, 0}, {1, 0, 10.005f, 10.005f}},
+         r10005 - 10},
+        {"a chord and its arc", {{0, 0, 0, 0}, {0, 10, 0, 0}}, {{0, 0, 0, 0}, {1, 10, 0, 50}}, 50 - std::sqrt(2475.0)},
+        {"a corner and its diagonal", {{0, 0, 0, 0}, {0, 10, 0, 0}, {0, 10, 10, 0}}, {{0, 0, 0, 0}, {0, 10, 10, 0}},
+         10 / std::sqrt(2.0)},
+        {"an arc walked backwards", {{0, 10, 0, 0}, {1, 0, 10, 10}}, {{0, 0, 10, 0}, {1, 10, 0, -10}}, 0},
+        {"two half circles and four quarters a little wider",
+         {{0, 1, 0, 0}, {1, -1, 0, 1}, {1, 1, 0, 1}},
+         {{0, 1.001f, 0, 0}, {1, 0, 1.001f, 1.001f}, {1, -1.001f, 0, 1.001f}, {1, 0, -1.001f, 1.001f},
+          {1, 1.001f, 0, 1.001f}},
+         r1001 - 1},
+        {"a line cut in two", {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 10, 0, 0}}, {{0, 0, 0, 0}, {0, 10, 0, 0}}, 0},
+        {"a narrow spike", {{0, 0, 0, 0}, {0, 10, 0, 0}},
+         {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 5.0001f, 0.02f, 0}, {0, 5.0002f, 0, 0}, {0, 10, 0, 0}}, double(0.02f)},
+        // The largest distance lies inside an arc, far from any element end.
+        {"a flat arc over a line between other ends", {{0, -3, 0, 0}, {0, 13, 0, 0}},
+         {{0, -3, 0, 0}, {0, 0, 0, 0}, {1, 10, 0, -1000}, {0, 13, 0, 0}}, 1000 - std::sqrt(1000.0 * 1000 - 25)},
+    };
+    for (const auto &c : cases) {
+        TGF_Element *a = chainOf(c.a), *b = chainOf(c.b);
+        const chaindistance::Bound h = chaindistance::hausdorff(a, b);
+        EXPECT_LE(h.lower, c.expected + 1e-9) << c.what;
+        EXPECT_GE(h.upper, c.expected - 1e-9) << c.what;
+        EXPECT_LE(h.upper - h.lower, 1.01e-5) << c.what;
+        const chaindistance::Bound back = chaindistance::hausdorff(b, a);
+        EXPECT_NEAR(back.lower, h.lower, 1e-12) << c.what;
+        TGF_Delete_Element_List(a, nullptr);
+        TGF_Delete_Element_List(b, nullptr);
+    }
+}
+
 TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
 {
     const Glyphs &g = glyphs();
@@ -400,6 +450,7 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
     UseDrawingServices services;
     const std::string path = scratchPath("roundtrip");
     std::vector<int32_t> perContour;
+    std::vector<chaindistance::Bound> exact;
     int64_t runs = 0, passes = 0, maxPasses = 0, limited = 0;
     int contours = 0;
     {
@@ -426,6 +477,7 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
                 EXPECT_EQ(b[k]->kind, TGF_KIND_POINTS);
                 perContour.push_back(b[k]->N);
                 TGF_Element *refit = TGF_Fit_LCx_All(nullptr, pointsOf(b[k]), b[k]->N);
+                exact.push_back(chaindistance::hausdorff(elementsOfContour(a[k]), refit));
                 out << "C " << g.glyphs[i].name << '/' << k << '\n';
                 writeChain(out, 'S', elementsOfContour(a[k]));
                 out << "P " << b[k]->N;
@@ -448,6 +500,7 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
     std::istringstream in(text);
     std::string line;
     std::vector<double> distances;
+    double worstGap = 0;
     int64_t samples = 0;
     while (std::getline(in, line)) {
         std::istringstream l(line);
@@ -458,8 +511,14 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
         int64_t ns = 0, nf = 0;
         l >> ns >> nf;
         samples += ns + nf;
-        distances.push_back(h);
         EXPECT_LE(h, 0.01) << name;
+        // The exact measure of the same chains agrees, within shapely's sampling of 0.01.
+        ASSERT_LT(distances.size(), exact.size());
+        const chaindistance::Bound &e = exact[distances.size()];
+        EXPECT_LE(e.lower, 0.01) << name;
+        EXPECT_NEAR(e.lower, h, 1e-4) << name;
+        worstGap = std::max(worstGap, std::fabs(e.lower - h));
+        distances.push_back(h);
     }
     ASSERT_EQ(int(distances.size()), contours);
     std::sort(distances.begin(), distances.end());
@@ -470,8 +529,36 @@ TEST(TreeOracles, PointCopiesRefitWithinTheTolerance)
     mean /= double(std::max<size_t>(perContour.size(), 1));
     std::printf("round trip through points against shapely: %d contours, %lld samples, Hausdorff median %.4f, "
                 "maximum %.4f; points per contour mean %.1f, median %d, maximum %d; passes per arc run mean %.2f, "
-                "maximum %lld, %lld runs stopped by the pass limit\n",
+                "maximum %lld, %lld runs stopped by the pass limit; exact measure at most %.2g from shapely's\n",
                 contours, (long long)samples, distances[distances.size() / 2], distances.back(), mean,
                 perContour[perContour.size() / 2], perContour.back(), double(passes) / double(std::max<int64_t>(runs, 1)),
-                (long long)maxPasses, (long long)limited);
+                (long long)maxPasses, (long long)limited, worstGap);
+}
+
+// Contours whose refit, with the deviation taken every 0.1 unit only, rose up to 2.4e-5 above the
+// tolerance between two samples (found by the whole-font round trip in bench/; the last one still
+// by 1.3e-6 with samples every 0.05): near the tolerance the deviation is now taken every 0.025.
+TEST(TreeOracles, RoundTripStaysWithinTheToleranceBetweenSamples)
+{
+    const Glyphs g = readGlyphs({"Eiecoptic", "k_bi", "uni1359", "dev_da__ga__ra.pres", "manna_go_ori"});
+    if (!g.skipped.empty())
+        GTEST_SKIP() << g.skipped;
+    ASSERT_EQ(g.glyphs.size(), 5u);
+    UseDrawingServices services;
+    for (const Glyph &gl : g.glyphs) {
+        TGF_Signet *s = fitted(gl);
+        TGF_Signet *copy = TGF_Copy_Signet_To_Points(s, 0.1f, 0.01f, 'A');
+        std::vector<const TGF_Contour *> a, b;
+        TGF_For_Each_Contour(s->contours, [&](TGF_Contour *c) { a.push_back(c); });
+        TGF_For_Each_Contour(copy->contours, [&](TGF_Contour *c) { b.push_back(c); });
+        ASSERT_EQ(a.size(), b.size()) << gl.name;
+        for (size_t k = 0; k < a.size(); ++k) {
+            TGF_Element *refit = TGF_Fit_LCx_All(nullptr, pointsOf(b[k]), b[k]->N);
+            const chaindistance::Bound h = chaindistance::hausdorff(elementsOfContour(a[k]), refit, 1e-7);
+            EXPECT_LE(h.upper, 0.01) << gl.name << "/" << k << " at " << h.x << " " << h.y;
+            TGF_Delete_Element_List(refit, nullptr);
+        }
+        TGF_Release_Signet(copy);
+        TGF_Release_Signet(s);
+    }
 }
