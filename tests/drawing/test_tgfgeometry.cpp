@@ -6,6 +6,7 @@
 #include "rwbconvert.h"
 #include "tgfboxes.h"
 #include "tgfgeometry.h"
+#include "tgfinside.h"
 
 #include <gtest/gtest.h>
 
@@ -270,19 +271,29 @@ TEST(TgfGeometry, FontContoursSortedByContainmentAsShapelyNests)
                 cs.emplace_back();
             cs.back().push_back({xs[i], ys[i]});
         }
-        TGF_Signet *s = nullptr;
-        TGF_Create_Signet(s, "glyph");
-        TGF_Contour **tail = &s->contours;
-        for (size_t c = 0; c < cs.size(); ++c) {
-            *tail = pointContour(cs[c], true, int(c));
-            tail = &(*tail)->next;
-        }
-        TGF_Signet_Sort_Contours(s);
-        std::vector<int> parent(cs.size(), -1);
-        TGF_For_Each_Contour(s->contours, [&](TGF_Contour *k) {
-            for (TGF_Contour *child = k->children; child; child = child->next)
-                parent[size_t(child->colorIndex)] = k->colorIndex;
-        });
+        auto parents = [&] {
+            TGF_Signet *s = nullptr;
+            TGF_Create_Signet(s, "glyph");
+            TGF_Contour **tail = &s->contours;
+            for (size_t c = 0; c < cs.size(); ++c) {
+                *tail = pointContour(cs[c], true, int(c));
+                tail = &(*tail)->next;
+            }
+            TGF_Signet_Sort_Contours(s);
+            std::vector<int> parent(cs.size(), -1);
+            TGF_For_Each_Contour(s->contours, [&](TGF_Contour *k) {
+                for (TGF_Contour *child = k->children; child; child = child->next)
+                    parent[size_t(child->colorIndex)] = k->colorIndex;
+            });
+            TGF_Release_Signet(s);
+            return parent;
+        };
+        const std::vector<int> parent = parents();
+        // The ray directions depend on the tests run before; another state sorts the same.
+        const uint32_t state = TGF_Ray_State();
+        TGF_Set_Ray_State(state * 2654435761u + uint32_t(gid));
+        EXPECT_EQ(parents(), parent) << font << " glyph " << gid;
+        TGF_Set_Ray_State(state);
         out << "G " << glyphs << "\n";
         for (size_t c = 0; c < cs.size(); ++c) {
             out << "C " << parent[c];
@@ -290,7 +301,6 @@ TEST(TgfGeometry, FontContoursSortedByContainmentAsShapelyNests)
                 out << " " << p.first << " " << p.second;
             out << "\n";
         }
-        TGF_Release_Signet(s);
         ++glyphs;
         contours += int(cs.size());
     }

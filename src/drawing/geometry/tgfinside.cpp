@@ -1,7 +1,9 @@
 #include "tgfinside.h"
 
 #include "psenv.h"
+#include "tgfprimitives.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -66,73 +68,144 @@ template <typename T> int sign(T v)
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
-// The even-odd ray test over a vertex sequence; next(vx, vy, px, py) gives the following vertex
-// and the previous one of its step, false at the end.
-template <typename T, typename Next>
-int rayTest(T x, T y, const TGF_Box &box, T v0x, T v0y, Next next)
-{
-    T p, q;
-    randomRay(&p, &q);
-    const T c1 = -(p * x + q * y), c2 = q * x - p * y;
-    auto s = [&](T px, T py) { return p * px + q * py + c1; };
-    auto a = [&](T px, T py) { return p * py - q * px + c2; };
-    const T w = T(box.XMax) - T(box.XMin), h = T(box.YMax) - T(box.YMin);
-    const T m = T(1.5) * (w > h ? w : h);
-    const T ex = x + q * m, ey = y - p * m;
-    T sPrev = s(v0x, v0y);
-    int last = sign(sPrev);
-    T px = v0x, py = v0y;
+// The even-odd ray test over a vertex sequence, decided in double precision whatever the
+// layout's own precision; walk(step) calls step(px, py, vx, vy) for each edge in order, the
+// previous vertex first, until step returns false. A vertex within rounding of the line through
+// the point (other than the point itself) could be classed on either side and make the table and
+// the segment test disagree, so such a direction is dropped and another drawn (the last of 32
+// draws is kept whatever it meets). `arcFlips` adds the parity of the regions between arcs and
+// their chords that hold the point, `onArc` a point on an arc.
+struct RayOutcome {
     int crossings = 0;
     bool boundary = false;
-    T vx, vy;
-    while (!boundary && next(vx, vy, px, py)) {
-        const T sCur = s(vx, vy);
-        const int sg = sign(sCur);
-        if (sg != last) {
-            const int action = kActions[TGF_Ray_Class(double(sPrev), double(a(px, py)))]
-                                       [TGF_Ray_Class(double(sCur), double(a(vx, vy)))];
-            if (action == 1) {
-                ++crossings;
-            } else if (action == 2) {
-                if ((last < 0 && sg > 0) || (last > 0 && sg < 0))
-                    ++crossings;
-            } else if (action == 3) {
-                const int r = segmentsCross(x, y, ex, ey, px, py, vx, vy);
-                if (r == -1)
-                    ++crossings;
-                else if (r == 0)
-                    boundary = true;
-            } else if (action == 4) {
-                boundary = true;
+};
+
+template <typename T, typename Walk> int rayTest(T x, T y, const TGF_Box &box, Walk walk, int arcFlips = 0,
+                                                 bool onArc = false)
+{
+    constexpr int kDraws = 32;
+    const double X = x, Y = y;
+    const double w = double(box.XMax) - double(box.XMin), h = double(box.YMax) - double(box.YMin);
+    RayOutcome out;
+    for (int attempt = 0; attempt < kDraws; ++attempt) {
+        T pt, qt;
+        randomRay(&pt, &qt);
+        const double p = pt, q = qt;
+        // Side and along values from the differences to the point, which are exact for float
+        // vertices, so that their signs agree with the segment test's orientations.
+        auto s = [&](double px, double py) { return p * (px - X) + q * (py - Y); };
+        auto a = [&](double px, double py) { return p * (py - Y) - q * (px - X); };
+        auto nearLine = [&](double vx, double vy) {
+            const double sv = s(vx, vy), av = a(vx, vy);
+            return std::fabs(sv) <= 1e-12 * std::fabs(av) && av != 0;
+        };
+        const double m = 1.5 * (w > h ? w : h);
+        const double ex = X + q * m, ey = Y - p * m;
+        const bool last = attempt == kDraws - 1;
+        out = {};
+        bool redraw = false, first = true;
+        int sgLast = 0;
+        double sPrev = 0, aPrev = 0, ppx = 0, ppy = 0;
+        walk([&](double px, double py, double vx, double vy) {
+            if (first || px != ppx || py != ppy) {
+                // A step whose previous vertex is not the last one seen (segment rings).
+                if (!last && nearLine(px, py)) {
+                    redraw = true;
+                    return false;
+                }
+                sPrev = s(px, py);
+                aPrev = a(px, py);
+                if (first)
+                    sgLast = sign(sPrev);
+                first = false;
             }
-            if (sg != 0)
-                last = sg;
-        }
-        sPrev = sCur;
-        px = vx;
-        py = vy;
+            if (!last && nearLine(vx, vy)) {
+                redraw = true;
+                return false;
+            }
+            const double sCur = s(vx, vy), aCur = a(vx, vy);
+            const int sg = sign(sCur);
+            if (sg != sgLast) {
+                const int action = kActions[TGF_Ray_Class(sPrev, aPrev)][TGF_Ray_Class(sCur, aCur)];
+                if (action == 1) {
+                    ++out.crossings;
+                } else if (action == 2) {
+                    if ((sgLast < 0 && sg > 0) || (sgLast > 0 && sg < 0))
+                        ++out.crossings;
+                } else if (action == 3) {
+                    const int r = segmentsCross(X, Y, ex, ey, px, py, vx, vy);
+                    if (r == -1)
+                        ++out.crossings;
+                    else if (r == 0)
+                        out.boundary = true;
+                } else if (action == 4) {
+                    out.boundary = true;
+                }
+                if (sg != 0)
+                    sgLast = sg;
+            }
+            sPrev = sCur;
+            aPrev = aCur;
+            ppx = vx;
+            ppy = vy;
+            return !out.boundary;
+        });
+        if (!redraw)
+            break;
     }
-    return boundary || crossings % 2 ? 4 : 0;
+    return out.boundary || onArc || (out.crossings + arcFlips) % 2 ? 4 : 0;
+}
+
+// The region between an arc and its chord: the arc's disc on the side of the chord where the
+// arc lies, to the right of the chord for an arc turning left (its centre lies to the left, so
+// the arc about it is the shorter one) and to the left for one turning right. A point there has
+// its parity flipped when the arc counts as its chord; 2 when the point lies on the arc itself,
+// 1 inside the region, 0 elsewhere or on the chord.
+int arcRegion(double x, double y, const TGF_Element *from, const TGF_Element *e)
+{
+    float cxf, cyf;
+    if (e->type != 1 || !TGF_Drawing_Circle_Center(from->x, from->y, e->x, e->y, e->radius, &cxf, &cyf))
+        return 0;
+    const double x0 = from->x, y0 = from->y, x1 = e->x, y1 = e->y, cx = cxf, cy = cyf;
+    const double R = std::hypot(x0 - cx, y0 - cy), d = std::hypot(x - cx, y - cy);
+    if (!(R > 0) || d > R * (1 + 1e-9))
+        return 0;
+    const double right = (x - x0) * (y1 - y0) - (y - y0) * (x1 - x0);
+    if (e->radius > 0 ? !(right > 0) : !(right < 0))
+        return 0;
+    return std::fabs(d - R) <= 1e-9 * R ? 2 : 1;
 }
 
 int chainTest(float x, float y, const TGF_Box &box, const TGF_Element *first)
 {
     if (!first)
         return 0;
-    const TGF_Element *e = first;
-    return rayTest<float>(x, y, box, first->x, first->y, [&](float &vx, float &vy, float &px, float &py) {
-        e = e->next;
-        if (!e)
-            return false;
-        if (e->type == 0 || e->type == 1) {
-            vx = e->x;
-            vy = e->y;
-        } else {
-            vx = px;
-            vy = py;
-        }
-        return true;
-    });
+    // Arcs count as chords in the ray test; the regions between arcs and chords flip the parity.
+    int flips = 0;
+    bool onArc = false;
+    for (const TGF_Element *p = first, *e = first->next; e; e = e->next) {
+        if (e->type != 0 && e->type != 1)
+            continue;
+        const int r = arcRegion(x, y, p, e);
+        flips += r == 1;
+        onArc = onArc || r == 2;
+        p = e;
+    }
+    return rayTest<float>(
+        x, y, box,
+        [&](auto step) {
+            float px = first->x, py = first->y;
+            for (const TGF_Element *e = first->next; e; e = e->next) {
+                // Another element kind repeats the previous vertex.
+                const bool drawn = e->type == 0 || e->type == 1;
+                const float vx = drawn ? e->x : px, vy = drawn ? e->y : py;
+                if (!step(px, py, vx, vy))
+                    return;
+                px = vx;
+                py = vy;
+            }
+        },
+        flips, onArc);
 }
 
 int pointsTest(float x, float y, const TGF_Contour *c)
@@ -140,13 +213,10 @@ int pointsTest(float x, float y, const TGF_Contour *c)
     const TGF_Point *pt = static_cast<const TGF_Point *>(c->data);
     if (!pt || c->N < 1)
         return 0;
-    int32_t i = 0;
-    return rayTest<float>(x, y, c->box, pt[0].x, pt[0].y, [&](float &vx, float &vy, float &, float &) {
-        if (++i >= c->N)
-            return false;
-        vx = pt[i].x;
-        vy = pt[i].y;
-        return true;
+    return rayTest<float>(x, y, c->box, [&](auto step) {
+        for (int32_t i = 1; i < c->N; ++i)
+            if (!step(pt[i - 1].x, pt[i - 1].y, pt[i].x, pt[i].y))
+                return;
     });
 }
 
@@ -155,13 +225,10 @@ int arraysTest(float x, float y, const TGF_Contour *c)
     const TGF_Polygon *pg = static_cast<const TGF_Polygon *>(c->data);
     if (!pg || !pg->X || !pg->Y || c->N < 1)
         return 0;
-    int32_t i = 0;
-    return rayTest<float>(x, y, c->box, pg->X[0], pg->Y[0], [&](float &vx, float &vy, float &, float &) {
-        if (++i >= c->N)
-            return false;
-        vx = pg->X[i];
-        vy = pg->Y[i];
-        return true;
+    return rayTest<float>(x, y, c->box, [&](auto step) {
+        for (int32_t i = 1; i < c->N; ++i)
+            if (!step(pg->X[i - 1], pg->Y[i - 1], pg->X[i], pg->Y[i]))
+                return;
     });
 }
 
@@ -170,20 +237,16 @@ int segmentsTest(double x, double y, const TGF_Contour *c)
     const TGF_Segment *head = static_cast<const TGF_Segment *>(c->data);
     if (!head)
         return 0;
-    const TGF_Segment *s = nullptr;
-    bool started = false;
     // The previous vertex of each step is the segment's own start point; the ring ends where it
     // returns to the first segment.
-    return rayTest<double>(x, y, c->box, head->sx, head->sy, [&](double &vx, double &vy, double &px, double &py) {
-        s = s ? s->next : head;
-        if (!s || (s == head && started))
-            return false;
-        started = true;
-        px = s->sx;
-        py = s->sy;
-        vx = s->ex;
-        vy = s->ey;
-        return true;
+    return rayTest<double>(x, y, c->box, [&](auto step) {
+        for (const TGF_Segment *s = head; s;) {
+            if (!step(s->sx, s->sy, s->ex, s->ey))
+                return;
+            s = s->next;
+            if (s == head)
+                return;
+        }
     });
 }
 
@@ -193,6 +256,16 @@ bool inBox(double x, double y, const TGF_Box &b)
 }
 
 } // namespace
+
+uint32_t TGF_Ray_State()
+{
+    return rayState;
+}
+
+void TGF_Set_Ray_State(uint32_t state)
+{
+    rayState = state;
+}
 
 void TGF_Random_Ray(float *p, float *q)
 {

@@ -178,3 +178,106 @@ TEST(GeometryInside, ContoursInContours)
     for (TGF_Contour *c : {square, twin, open, corners, small, unset, ell, notch, ellRing, leaving, staying, poly})
         TGF_Delete_Contour(c, nullptr);
 }
+
+// A ring with a vertex on the first ray drawn after the given generator state (found by search,
+// the vertex placed at the point plus a multiple of that direction): single precision classed
+// the vertex on one side and the segment test on the other, and counted a crossing too many or
+// too few. The answer now holds whatever the state.
+TEST(GeometryInside, VertexOnTheRayWhateverTheState)
+{
+    const struct {
+        uint32_t state;
+        float x, y;
+        Pts ring;
+        int result;
+    } cases[] = {
+        {2917270596u, 86.8801498f, 80.3739014f,
+         {{88.5135727f, 76.1972961f}, {90.8947525f, 78.3384476f}, {78.1988754f, 83.8605118f}, {28.8145599f, 67.2317276f},
+          {88.5135727f, 76.1972961f}},
+         0},
+        {3598830371u, 44.650589f, 76.8647461f,
+         {{48.0760231f, 77.6973343f}, {51.7961311f, 84.1057968f}, {46.103096f, 69.7190628f}, {27.6049042f, 8.35081005f},
+          {48.0760231f, 77.6973343f}},
+         0},
+        {1004634709u, 83.4819641f, 6.52384853f,
+         {{79.3538895f, 9.77692604f}, {83.9114151f, 5.20690584f}, {86.1250076f, 2.59360409f}, {91.0891342f, 22.5822906f},
+          {79.3538895f, 9.77692604f}},
+         4},
+        {2888663614u, 95.5744324f, 71.7548676f,
+         {{95.7693863f, 60.8741989f}, {86.342514f, 67.7057724f}, {103.847305f, 69.1673889f}, {41.3276367f, 94.4680099f},
+          {95.7693863f, 60.8741989f}},
+         4},
+    };
+    const uint32_t before = TGF_Ray_State();
+    for (const auto &c : cases) {
+        TGF_Contour *ring = points(c.ring);
+        TGF_Set_Ray_State(c.state);
+        EXPECT_EQ(TGF_INSIDE(c.x, c.y, ring), c.result) << c.state;
+        for (uint32_t k = 1; k <= 200; ++k) {
+            TGF_Set_Ray_State(c.state + k * 7919u);
+            EXPECT_EQ(TGF_INSIDE(c.x, c.y, ring), c.result) << c.state << " + " << k;
+        }
+        TGF_Delete_Contour(ring, nullptr);
+    }
+    TGF_Set_Ray_State(before);
+}
+
+// Arcs of element chains bound the region as arcs: a circle of two half circles (whose chords
+// enclose nothing), a circle of four quarters, and a square whose top bulges inwards.
+TEST(GeometryInside, ArcsCountAsArcs)
+{
+    auto chain = [](const std::vector<TGF_Element> &els, TGF_Box box) {
+        TGF_Contour *c = nullptr;
+        TGF_Create_Contour(c, TGF_KIND_LC, nullptr);
+        TGF_Element *first = nullptr;
+        for (const TGF_Element &e : els)
+            TGF_Add_Element(first, e.type, e.x, e.y, e.radius, nullptr);
+        c->data = first;
+        c->N = int32_t(els.size());
+        c->closed = 1;
+        c->box = box;
+        return c;
+    };
+    const TGF_Box ten = {-10, 10, -10, 10};
+    TGF_Contour *halves = chain({{nullptr, 0, 10, 0, 0}, {nullptr, 1, -10, 0, 10}, {nullptr, 1, 10, 0, 10}}, ten);
+    TGF_Contour *quarters = chain({{nullptr, 0, 10, 0, 0},
+                                   {nullptr, 1, 0, 10, 10},
+                                   {nullptr, 1, -10, 0, 10},
+                                   {nullptr, 1, 0, -10, 10},
+                                   {nullptr, 1, 10, 0, 10}},
+                                  ten);
+    // The top from (10, 10) to (0, 10) turns right: its sagitta 6 − √11 reaches down to y 7.317.
+    TGF_Contour *dented = chain({{nullptr, 0, 0, 10, 0},
+                                 {nullptr, 0, 0, 0, 0},
+                                 {nullptr, 0, 10, 0, 0},
+                                 {nullptr, 0, 10, 10, 0},
+                                 {nullptr, 1, 0, 10, -6}},
+                                {0, 10, 0, 10});
+    const struct {
+        const char *name;
+        float x, y;
+        const TGF_Contour *c;
+        int result;
+    } cases[] = {
+        {"halves: the centre", 0, 0, halves, 4},
+        {"halves: near the top", 0, 9.9f, halves, 4},
+        {"halves: near the bottom", 0.5f, -9.9f, halves, 4},
+        {"halves: on the arc", 0, 10, halves, 4},
+        {"halves: in the box's corner", 7.1f, 7.1f, halves, 0},
+        {"quarters: between a chord and its arc", 6.9f, 6.9f, quarters, 4},
+        {"quarters: the centre", 0.5f, 0.25f, quarters, 4},
+        {"quarters: in the box's corner", -7.2f, -7.1f, quarters, 0},
+        {"dented: under the dent", 5, 7, dented, 4},
+        {"dented: in the dent", 5, 8, dented, 0},
+        {"dented: beside the dent", 0.2f, 9, dented, 4},
+    };
+    for (int round = 0; round < 20; ++round)
+        for (const auto &c : cases)
+            EXPECT_EQ(TGF_INSIDE(c.x, c.y, c.c), c.result) << c.name;
+    // The half circles now hold a square about their centre.
+    TGF_Contour *small = points({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}});
+    EXPECT_TRUE(TGF_Contour_Inside_Ray(halves, small));
+    EXPECT_FALSE(TGF_Contour_Inside_Ray(small, halves));
+    for (TGF_Contour *c : {halves, quarters, dented, small})
+        TGF_Delete_Contour(c, nullptr);
+}
