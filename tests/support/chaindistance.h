@@ -278,6 +278,7 @@ public:
     }
 
     bool empty() const { return spans_.empty(); }
+    double cell() const { return cell_; }
     const std::vector<Span> &spans() const { return spans_; }
 
     // The spans filed in the 3×3 cells around (x, y); none when the point is off the grid.
@@ -366,7 +367,8 @@ inline Bound directed(const std::vector<Span> &A, Grid &B, double eps, double fi
         const double mx = 0.5 * (h.x[0] + h.x[1]), my = 0.5 * (h.y[0] + h.y[1]);
         double U = HUGE_VAL;
         B.near(mx, my, [&](const Span &b) { U = std::min(U, pieceBound(s, p.t0, p.t1, h, b)); });
-        if (U == HUGE_VAL)
+        // Farther than a cell the nearest element may be filed outside the block.
+        if (U > B.cell())
             for (const Span &b : B.spans())
                 U = std::min(U, pieceBound(s, p.t0, p.t1, h, b));
         if (U <= M + eps)

@@ -423,6 +423,8 @@ TEST(TreeOracles, ChainDistanceOnKnownShapes)
           {1, 1.001f, 0, 1.001f}},
          r1001 - 1},
         {"a line cut in two", {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 10, 0, 0}}, {{0, 0, 0, 0}, {0, 10, 0, 0}}, 0},
+        {"lines farther apart than the grid's cells", {{0, 0, 0, 0}, {0, 100, 0, 0}},
+         {{0, 0, 5, 0}, {0, 30, 5, 0}, {0, 100, 5, 0}}, 5},
         {"a narrow spike", {{0, 0, 0, 0}, {0, 10, 0, 0}},
          {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 5.0001f, 0.02f, 0}, {0, 5.0002f, 0, 0}, {0, 10, 0, 0}}, double(0.02f)},
         // The largest distance lies inside an arc, far from any element end.
