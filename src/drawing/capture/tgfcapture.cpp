@@ -1,5 +1,7 @@
 #include "tgfcapture.h"
 
+#include "capturesteps.h"
+
 #include "psexec.h"
 #include "psopshared.h"
 #include "tgfservices.h"
@@ -20,33 +22,14 @@ struct State {
 State state;
 bool messagePrinted = false;
 
-constexpr double kRad = PS_PI / 180;
+} // namespace
+
+namespace ps_capture {
 
 bool coincide(double a, double b)
 {
     return std::fabs(a - b) < (std::fabs(b) + 1) * 0.00001;
 }
-
-struct Arc {
-    double cx, cy, m00, m01, m10, m11;
-    bool ccw;
-    void at(double deg, double &x, double &y) const
-    {
-        const double f = deg * kRad;
-        x = cx + m00 * std::cos(f) + m01 * std::sin(f);
-        y = cy + m10 * std::cos(f) + m11 * std::sin(f);
-    }
-    void tangent(double deg, double &x, double &y) const
-    {
-        const double f = deg * kRad;
-        x = -m00 * std::sin(f) + m01 * std::cos(f);
-        y = -m10 * std::sin(f) + m11 * std::cos(f);
-        if (!ccw) {
-            x = -x;
-            y = -y;
-        }
-    }
-};
 
 Arc arcOf(const PS_Segment *s)
 {
@@ -109,31 +92,9 @@ void curveStart(const PS_Segment *s, double &x, double &y)
     }
 }
 
-// The points of the contour being converted: built here and handed to the contour once, not
-// grown by one allocation a point.
-using Pts = std::vector<TGF_Point>;
-
 bool onCurve(int32_t t)
 {
     return t == TGF_POINT_CORNER || t == TGF_POINT_TANGENT;
-}
-
-void addPoint(Pts &c, int32_t type, double x, double y)
-{
-    if (c.empty()) {
-        c.push_back({TGF_POINT_START, float(x), float(y)});
-        return;
-    }
-    const size_t n = c.size();
-    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
-        onCurve(c[n - 1].type) &&
-        PS_A_E(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y) <=
-            2) {
-        c[n - 1].x = float(x);
-        c[n - 1].y = float(y);
-        return;
-    }
-    c.push_back({type, float(x), float(y)});
 }
 
 void removePoint(Pts &c, int32_t n, bool closed)
@@ -161,6 +122,47 @@ void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts)
     TGF_Contour_Resize_Points(signet, c, int32_t(pts.size()));
     if (c->data && c->N == int32_t(pts.size()))
         std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
+}
+
+double angle(double x1, double y1, double x2, double y2, bool &printed)
+{
+    double cosine = 1;
+    // Written as a negation so that a coordinate that is not a number takes this branch too.
+    if (!(std::fabs(x1) + std::fabs(y1) < 1e11 && std::fabs(x2) + std::fabs(y2) < 1e11)) {
+        if (!printed)
+            std::printf("PS_A_E : XD1,Y,XD2,Y :% .5E% .5E% .5E% .5E\n", x1, y1, x2, y2);
+        printed = true;
+    } else {
+        const double r = std::sqrt((x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2));
+        if (r > 0)
+            cosine = (x1 * x2 + y1 * y2) / r;
+    }
+    cosine = std::min(1.0, std::max(-1.0, cosine));
+    return std::acos(cosine) * 180 / PS_PI;
+}
+
+} // namespace ps_capture
+
+namespace {
+
+using namespace ps_capture;
+
+void addPoint(Pts &c, int32_t type, double x, double y)
+{
+    if (c.empty()) {
+        c.push_back({TGF_POINT_START, float(x), float(y)});
+        return;
+    }
+    const size_t n = c.size();
+    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
+        onCurve(c[n - 1].type) &&
+        PS_A_E(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y) <=
+            2) {
+        c[n - 1].x = float(x);
+        c[n - 1].y = float(y);
+        return;
+    }
+    c.push_back({type, float(x), float(y)});
 }
 
 // The end type of an arc from the segment after it: 3 where it goes on smoothly. The result (an
@@ -319,19 +321,7 @@ void addClose(Pts &c)
 
 double PS_A_E(double x1, double y1, double x2, double y2)
 {
-    double cosine = 1;
-    // Written as a negation so that a coordinate that is not a number takes this branch too.
-    if (!(std::fabs(x1) + std::fabs(y1) < 1e11 && std::fabs(x2) + std::fabs(y2) < 1e11)) {
-        if (!messagePrinted)
-            std::printf("PS_A_E : XD1,Y,XD2,Y :% .5E% .5E% .5E% .5E\n", x1, y1, x2, y2);
-        messagePrinted = true;
-    } else {
-        const double r = std::sqrt((x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2));
-        if (r > 0)
-            cosine = (x1 * x2 + y1 * y2) / r;
-    }
-    cosine = std::min(1.0, std::max(-1.0, cosine));
-    return std::acos(cosine) * 180 / PS_PI;
+    return angle(x1, y1, x2, y2, messagePrinted);
 }
 
 bool PS_A_E_Message_Printed()

@@ -1,0 +1,62 @@
+#pragma once
+// The steps of the path capture that both readings of a painted path share (the BE one, where a
+// curveto keeps its control points, and the ZR one, where curves become points on the outline):
+// the geometry of arcs, the end points of segments, the pruning of segments that draw nothing,
+// and the point list a contour is built in.
+#include "pspath.h"
+#include "tgfrecords.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ps_capture {
+
+constexpr double kRad = PS_PI / 180;
+
+// |a - b| < (|b| + 1) * 0.00001, b the earlier value.
+bool coincide(double a, double b);
+
+struct Arc {
+    double cx, cy, m00, m01, m10, m11;
+    bool ccw;
+    void at(double deg, double &x, double &y) const
+    {
+        const double f = deg * kRad;
+        x = cx + m00 * std::cos(f) + m01 * std::sin(f);
+        y = cy + m10 * std::cos(f) + m11 * std::sin(f);
+    }
+    // Along the sweep: negated for a clockwise arc.
+    void tangent(double deg, double &x, double &y) const
+    {
+        const double f = deg * kRad;
+        x = -m00 * std::sin(f) + m01 * std::cos(f);
+        y = -m10 * std::sin(f) + m11 * std::cos(f);
+        if (!ccw) {
+            x = -x;
+            y = -y;
+        }
+    }
+};
+Arc arcOf(const PS_Segment *s);
+
+void endPoint(const PS_Segment *s, const PS_Segment *first, double &x, double &y);
+// Unlinks and frees every line or curve that ends where the segment before it ended.
+void prune(PS_Environment *env, PS_Segment *first);
+// C'(0) of a curveto, taken at t = 0.00001 when it is zero.
+void curveStart(const PS_Segment *s, double &x, double &y);
+
+// The points of the contour being converted: built here and handed to the contour once, not
+// grown by one allocation a point.
+using Pts = std::vector<TGF_Point>;
+// Corner or tangent: a point on the outline reached by a line.
+bool onCurve(int32_t t);
+// Removes point n - 1 (n counts from 1); on a closed contour the ends stay equal.
+void removePoint(Pts &c, int32_t n, bool closed);
+Pts load(const TGF_Contour *c);
+void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts);
+
+// The angle between two directions in degrees, 0 to 180, with the message flag of the reading
+// that asks: each reading prints its line for a huge vector once.
+double angle(double x1, double y1, double x2, double y2, bool &printed);
+
+} // namespace ps_capture
