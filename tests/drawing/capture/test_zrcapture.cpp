@@ -161,18 +161,62 @@ const Bezier kQuarter = {{100, 100, 55.2284749831, 0}, {0, 55.2284749831, 100, 1
 
 } // namespace
 
-// The Part's straight cubic after a corner: points at 0.125, 0.125 + 0.875 / 3 and 0.125 + 2 *
-// 0.875 / 3, no point at 0.875 (the gap left is below 3 * 0.125), the end a corner.
-TEST(ZrCapture, StraightCubicAfterACorner)
+// One cubic after a corner (or at the start): every point lies on the cubic, in order, at most
+// 0.3 apart in its parameter; the turns named lie at the tangent directions named, and the
+// parameters named are among the points'.
+TEST(ZrCapture, CurvesAreSampled)
 {
-    ZrInterp in;
-    in.run("newpath 0 100 moveto 0 0 lineto 33.3333333 0 66.6666667 0 100 0 curveto");
-    const std::vector<P> got = in.convert();
-    ASSERT_EQ(types(got), "123332");
-    const double want[] = {0.125, 0.125 + 0.875 / 3, 0.125 + 2 * 0.875 / 3};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(got[size_t(2 + i)].x, 100 * want[i], 1e-3) << i;
-        EXPECT_NEAR(got[size_t(2 + i)].y, 0, 1e-6) << i;
+    const struct Case {
+        const char *name;
+        std::string before; // the path up to the curve's start
+        Bezier curve;
+        const char *types;
+        std::vector<double> at;         // parameters that carry a point
+        std::vector<double> directions; // tangent directions (degrees) that carry a point
+    } cases[] = {
+        // n = 0: 0.125, then two fill points evenly up to 1; (1 - 0.708) / 3 < 0.125, so no
+        // point at 0.875.
+        {"straight after a corner", "0 100 moveto 0 0 lineto",
+         {{0, 100 / 3.0, 200 / 3.0, 100}, {0, 0, 0, 0}}, "123332", {0.125, 0.125 + 0.875 / 3, 0.125 + 1.75 / 3}, {}},
+        // Control points on the chord but for float rounding, which puts an inflection at
+        // 6.4e-6. The tangents of the piece before it differ by 1e-15 degrees in opposite senses
+        // at its middle and its end, which is no turn at all; read as a full turn, the piece
+        // would get twelve points.
+        {"straight but for rounding", "452.032227 395.248077 moveto",
+         {{452.032227, 422.73407, 397.32132, 364.137024}, {395.248077, 490.534454, 573.184326, 681.10968}}, "1333332",
+         {}, {}},
+        // phi = 90, n = 3: 0.125, the tangent turned by 30 and 60 degrees, fill points where a
+        // gap is at least 0.3.
+        {"quarter circle after a corner", "0 0 moveto 100 0 lineto", kQuarter, "12333332", {0.125}, {120, 150}},
+        // The inflection at 0.5 is a curve point, and each half turns its own way.
+        {"S curve", "0 0 moveto", {{0, 50, 50, 100}, {0, 100, -100, 0}}, "13333333333333332", {0.125, 0.5}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrInterp in;
+        in.run("newpath " + c.before + c.curve.ps());
+        const std::vector<P> got = in.convert();
+        EXPECT_EQ(types(got), c.types);
+        const size_t from = c.before.find("lineto") == std::string::npos ? 0 : 1;
+        const std::vector<double> ts = parameters(c.curve, got, from, got.size());
+        ASSERT_GE(ts.size(), 2u);
+        EXPECT_NEAR(ts.front(), 0, 1e-6);
+        EXPECT_NEAR(ts.back(), 1, 1e-6);
+        for (size_t i = 1; i < ts.size(); ++i) {
+            EXPECT_GT(ts[i], ts[i - 1]) << i;
+            EXPECT_LE(ts[i] - ts[i - 1], 0.3 + 1e-9) << i;
+        }
+        for (double t : c.at) {
+            double best = 1;
+            for (double u : ts)
+                best = std::min(best, std::fabs(u - t));
+            EXPECT_LT(best, 1e-5) << "no point at t " << t;
+        }
+        for (double d : c.directions) {
+            double best = 360;
+            for (double u : ts)
+                best = std::min(best, std::fabs(std::remainder(c.curve.direction(u) - d, 360)));
+            EXPECT_LT(best, 1e-3) << "no point at direction " << d;
+        }
     }
-    EXPECT_NEAR(got[5].x, 100, 1e-6);
 }
