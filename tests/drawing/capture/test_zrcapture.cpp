@@ -220,3 +220,133 @@ TEST(ZrCapture, CurvesAreSampled)
         }
     }
 }
+
+// Two straight cubics meeting at an angle: up to 45 degrees the first ends with a curve point,
+// which the second's start turns into a corner above 10 degrees; a corner gets the point at
+// 0.125 of the second cubic, a curve point leaves the second cubic three fill points.
+TEST(ZrCapture, JunctionsOfTwoCubics)
+{
+    const struct Case {
+        double degrees;
+        const char *types;
+        double firstAfter; // the parameter on the second cubic of its first point
+    } cases[] = {
+        {5, "133333332", 0.25},
+        {40, "133323332", 0.125},
+        // The first cubic wants an approach point at 0.875, but the sampling leaves less than
+        // 3 * 0.125 after its last point (the gap is below 0.3 by construction), so none is
+        // placed.
+        {50, "133323332", 0.125},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const double f = c.degrees * M_PI / 180, ex = 100 + 100 * std::cos(f), ey = 100 * std::sin(f);
+        const Bezier second = {{100, 100 + (ex - 100) / 3, 100 + 2 * (ex - 100) / 3, ex}, {0, ey / 3, 2 * ey / 3, ey}};
+        ZrInterp in;
+        in.run("newpath 0 0 moveto 33.3333333 0 66.6666667 0 100 0 curveto" + second.ps());
+        const std::vector<P> got = in.convert();
+        ASSERT_EQ(types(got), c.types);
+        EXPECT_NEAR(got[4].x, 100, 1e-4);
+        EXPECT_NEAR(got[3].x, 100 * (0.125 + 1.75 / 3), 1e-3);
+        const std::vector<double> ts = parameters(second, got, 4, got.size());
+        EXPECT_NEAR(ts[1], c.firstAfter, 1e-5);
+    }
+}
+
+// Whole subpaths: arcs as points on the arc (approach points 0.1 of a step from an end that is
+// a corner), closings, and the approach point after the start that a smooth closing removes.
+TEST(ZrCapture, ArcsAndClosedRuns)
+{
+    const std::string q = "55.2284749831";
+    const struct Case {
+        const char *name;
+        std::string path;
+        const char *types;
+        bool closed;
+        double radius;                      // > 0: every point lies near this circle about the origin
+        std::vector<double> angles;         // degrees about the origin that carry a point
+        std::vector<double> missingAngles;  // degrees about the origin that carry none
+    } cases[] = {
+        {"full circle", "100 0 moveto 0 0 100 0 360 arc closepath", "1333333333333", true, 100,
+         {0, 30, 60, 90, 180, 330}, {3, 357}},
+        {"90 degrees after a corner", "0 0 moveto 100 0 lineto 0 0 100 0 90 arc", "1233332", false, 0,
+         {3, 30, 60, 87, 90}, {}},
+        {"arcn from a corner to an end", "0 0 50 90 0 arcn", "133332", false, 50, {90, 87, 60, 30, 3, 0}, {}},
+        {"an arc that goes on along a line", "0 0 20 -90 90 arc -40 20 lineto", "133333342", false, 0,
+         {-90, -87, -60, 60, 90}, {87}},
+        // The second arc closes smoothly on the start: the approach point at 3 degrees goes.
+        {"two arcs closing smoothly", "0 0 100 0 180 arc 0 0 100 180 360 arc closepath", "1333333333333", true, 100,
+         {0, 30, 150, 180, 210, 330}, {3, 177, 183, 357}},
+        // Cubics only: the point at 0.125 of the first goes again when the last ends smoothly on
+        // the start.
+        {"circle of four cubics",
+         "100 0 moveto 100 " + q + " " + q + " 100 0 100 curveto -" + q + " 100 -100 " + q +
+             " -100 0 curveto -100 -" + q + " -" + q + " -100 0 -100 curveto " + q + " -100 100 -" + q +
+             " 100 0 curveto closepath",
+         "133333333333333333333333", true, 100, {0, 30, 60, 90, 180, 270}, {11.64}},
+        // A curve that ends smoothly on a line's start is a tangent point there.
+        {"rounded ends after lines",
+         "0 0 moveto 100 0 lineto 155 0 155 100 100 100 curveto 0 100 lineto -55 100 -55 0 0 0 curveto closepath",
+         "1433333334433333334", true, 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrInterp in;
+        in.run("newpath " + c.path);
+        bool closed = false;
+        const std::vector<P> got = in.convert(&closed);
+        EXPECT_EQ(types(got), c.types);
+        EXPECT_EQ(closed, c.closed);
+        for (const P &p : got)
+            if (c.radius > 0)
+                EXPECT_NEAR(std::hypot(p.x, p.y), c.radius, 0.03 * c.radius / 100) << p.x << " " << p.y;
+        auto carried = [&](double deg) {
+            for (const P &p : got)
+                if (std::fabs(std::remainder(std::atan2(p.y, p.x) * 180 / M_PI - deg, 360)) < 0.1)
+                    return true;
+            return false;
+        };
+        for (double a : c.angles)
+            EXPECT_TRUE(carried(a)) << a;
+        for (double a : c.missingAngles)
+            EXPECT_FALSE(carried(a)) << a;
+    }
+}
+
+// A closed run of cubics whose first turns by 30 degrees before 0.125: no approach point goes
+// after the start, and the smooth closing keeps the contour's second point, the first 30-degree
+// step (dropping it would leave a turn of 60 degrees between neighbours).
+TEST(ZrCapture, SmoothClosingKeepsASecondPointThatIsNoApproach)
+{
+    const Bezier first = {{0, 0, 100, 100}, {0, 10, 100, 0}};
+    ZrInterp in;
+    in.run("newpath 0 0 moveto" + first.ps() + "100 -100 0 -100 0 0 curveto closepath");
+    bool closed = false;
+    const std::vector<P> got = in.convert(&closed);
+    ASSERT_TRUE(closed);
+    double best = 360;
+    for (const P &p : got) {
+        double d = 0;
+        const double t = first.nearest(p.x, p.y, &d);
+        if (d < 1e-3 && t > 0 && t < 0.125)
+            best = std::min(best, std::fabs(first.direction(t) - 60));
+    }
+    EXPECT_LT(best, 1e-3);
+}
+
+// The curve end rule handed a segment that is no curveto: one line, no approach point, and the
+// end a corner (the rule itself decides nothing there).
+TEST(ZrCapture, CurveEndOfASegmentThatIsNoCurve)
+{
+    ZrInterp in;
+    in.run("newpath 0 0 moveto 10 0 lineto");
+    PS_Segment *line = PS_Current_GState(in.env)->path->segments->next;
+    ASSERT_EQ(line->kind, PS_SEG_LINETO);
+    int32_t type = -1;
+    testing::internal::CaptureStdout();
+    const bool approach = PS_To_ZR_Curve_End(nullptr, nullptr, line, 1, 0, &type);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a>>> Falsche PS_Contour !!!\n");
+    EXPECT_FALSE(approach);
+    EXPECT_EQ(type, TGF_POINT_CORNER);
+    PS_Newpath(in.env);
+}
