@@ -350,3 +350,86 @@ TEST(ZrCapture, CurveEndOfASegmentThatIsNoCurve)
     EXPECT_EQ(type, TGF_POINT_CORNER);
     PS_Newpath(in.env);
 }
+
+// The glyph capture files the contours of every paint in the current Signet, by containment,
+// marked with the colour key; it leaves the path empty and the paint counter alone.
+TEST(ZrCapture, GlyphCaptureFillsTheCurrentSignet)
+{
+    ZrInterp in;
+    in.run("1 0 0 setrgbcolor 0 0 moveto 300 0 lineto 300 300 lineto 0 300 lineto closepath "
+           "250 150 moveto 150 150 100 0 360 arc closepath fill "
+           "0 0 1 setrgbcolor 400 0 moveto 500 0 lineto 500 100 lineto closepath stroke");
+    const TGF_Signet *s = in.env->captureSignet;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s->name.data(), size_t(s->name.length())), "PS_To_ZR");
+    EXPECT_EQ(in.env->captureCounter, 0);
+    EXPECT_EQ(PS_Current_GState(in.env)->path, nullptr);
+    std::vector<int32_t> keys;
+    int nested = 0;
+    for (const TGF_Contour *c = s->contours; c; c = c->next) {
+        keys.push_back(c->colorIndex);
+        for (const TGF_Contour *h = c->children; h; h = h->next) {
+            ++nested;
+            EXPECT_EQ(h->N, 13); // the circle: twelve curve points and its start
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<int32_t>{255, 255 << 16}));
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(s->EE.XMin, 0);
+    EXPECT_EQ(s->EE.XMax, 500);
+    EXPECT_EQ(s->LSB, 0);
+    EXPECT_EQ(s->RSB, 500);
+}
+
+// Paths that draw nothing or are no numbers, and paths far too long: the capture ends soon with
+// finite outlines, at most a few points a segment.
+TEST(ZrCapture, BadPaths)
+{
+    const struct Case {
+        const char *name;
+        std::string program;
+        int contours;    // in the Signet at the end
+        int maxPoints;   // in all of them
+    } cases[] = {
+        {"zero-length lines and curves, a curve with no tangent at its ends",
+         "0 0 moveto 0 0 lineto 0 0 0 0 0 0 curveto 10 0 lineto 10 0 20 10 20 10 curveto 20 10 lineto closepath fill", 1,
+         12},
+        {"an arc of radius 0", "0 0 moveto 5 5 0 0 90 arc closepath fill", 1, 10},
+        {"a curve to infinity beside a square",
+         "0 0 moveto 1e38 10 mul 0 0 1e38 10 mul 5 5 curveto closepath "
+         "0 0 moveto 10 0 lineto 10 10 lineto closepath fill",
+         1, 4},
+        {"an arc about infinity", "0 0 moveto 1e38 10 mul 0 10 0 90 arc fill", 0, 0},
+        {"an arc to 1e30 degrees", "0 0 10 0 1e30 arc fill", 1, 16},
+        {"huge coordinates", "0 0 moveto 1e30 0 1e30 1e30 0 1e30 curveto closepath fill", 1, 12},
+        {"20000 curves in one subpath",
+         "0 0 moveto 0 1 19999 { pop 10 10 20 -10 30 0 rcurveto } for 0 -100 rlineto closepath fill", 1,
+         20000 * 12},
+        {"3000 subpaths in one paint", "0 1 2999 { 3 mul 0 moveto 1 1 2 -1 3 0 rcurveto } for fill", 3000, 3000 * 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrInterp in;
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStdout();
+        in.run(c.program);
+        testing::internal::GetCapturedStdout();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 60);
+        int contours = 0, points = 0;
+        if (const TGF_Signet *s = in.env->captureSignet)
+            for (const TGF_Contour *t = s->contours; t; t = t->next) {
+                ++contours;
+                points += t->N;
+                const TGF_Point *p = static_cast<const TGF_Point *>(t->data);
+                for (int32_t i = 0; i < t->N; ++i)
+                    ASSERT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y));
+            }
+        EXPECT_EQ(contours, c.contours);
+        EXPECT_LE(points, c.maxPoints);
+    }
+    // The huge coordinates printed this reading's one line of the angle measure.
+    EXPECT_TRUE(PS_To_ZR_A_E_Message_Printed());
+}
