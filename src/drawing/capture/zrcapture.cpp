@@ -161,19 +161,28 @@ bool directionParameter(const Cubic &k, double dx, double dy, double tMin, doubl
         t = -c1 / c2;
     } else {
         const double disc = c1 * c1 - 4 * c2 * c0;
-        if (disc < 0) {
-            t = 0;
-        } else {
-            const double r = std::sqrt(disc);
-            t = (r - c1) / (2 * c2);
+        if (disc < 0)
+            return false;
+        // Of the two roots the first that lies in the range with the tangent along u. A piece
+        // whose end tangent vanishes (a control point on its end) has a root at that end, which
+        // rounding can put just inside the range: there the tangent has no direction, and
+        // taking it would lose the search.
+        const double r = std::sqrt(disc);
+        for (double root : {(r - c1) / (2 * c2), (-c1 - r) / (2 * c2)}) {
+            if (!(root > tMin && root < tMax))
+                continue;
+            const double u = double(float(root));
             double tx, ty;
-            k.d1(t, tx, ty);
-            if (!(t > tMin && t < tMax) || ux * tx + uy * ty < 0)
-                t = (-c1 - r) / (2 * c2);
+            k.d1(u, tx, ty);
+            if (u > tMin && u < tMax && ux * tx + uy * ty > 0) {
+                t = u;
+                return true;
+            }
         }
+        return false;
     }
-    // Only a parameter near the range is reduced to float precision: a far one would not fit.
-    if (!(t > tMin - 1 && t < tMax + 1))
+    // Only a parameter in the range is reduced to float precision: a far one would not fit.
+    if (!(t > tMin && t < tMax))
         return false;
     t = double(float(t));
     return t > tMin && t < tMax;
@@ -215,7 +224,11 @@ double sample(Pts &c, const Cubic &k, double t0, double t1)
     }
     const double sigma = phi / n * kRad, cs = std::cos(sigma), sn = std::sin(sigma);
     const double delta = std::min((t1 - t0) / n, 0.3);
-    double s = t0, tLast = t0, dx = ax, dy = ay;
+    // The directions searched for are A turned by steps of sigma, taken of unit length: A itself
+    // is short where a control point lies on or next to the start, and the search refuses
+    // directions shorter than 0.001, so that such a piece would get none of its turn points.
+    const double len = std::sqrt(ax * ax + ay * ay);
+    double s = t0, tLast = t0, dx = ax / len, dy = ay / len;
     for (int i = 1; i < n; ++i) {
         const double rx = cs * dx - sn * dy, ry = sn * dx + cs * dy;
         dx = rx;

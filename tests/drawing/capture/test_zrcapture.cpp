@@ -188,6 +188,14 @@ TEST(ZrCapture, CurvesAreSampled)
         // phi = 90, n = 3: 0.125, the tangent turned by 30 and 60 degrees, fill points where a
         // gap is at least 0.3.
         {"quarter circle after a corner", "0 0 moveto 100 0 lineto", kQuarter, "12333332", {0.125}, {120, 150}},
+        // A control point on the start: the tangent there, taken at 0.00001, is 0.0006 long,
+        // which the search for the turned directions must not take for no direction.
+        {"a small curve with a control point on its start", "0 0 moveto", {{0, 0, 10, 10}, {0, 0, 0, 10}}, "133332",
+         {}, {30, 60}},
+        // A control point on the end: the end is a root of the search for every direction,
+        // and rounding puts it just below 1, where the tangent has no direction.
+        {"a control point on the end", "719 523 moveto", {{719, 719, 914, 914}, {523, 478, 421, 421}}, "133332", {},
+         {-65.4313694545, -40.862738909}},
         // The inflection at 0.5 is a curve point, and each half turns its own way.
         {"S curve", "0 0 moveto", {{0, 50, 50, 100}, {0, 100, -100, 0}}, "13333333333333332", {0.125, 0.5}, {}},
     };

@@ -1,0 +1,163 @@
+// The ZR curve sampling against fontTools: every cubic of FreeSerif.otf, as fontTools draws it,
+// sampled on its own after a start; each sampled point lies on its cubic (fontTools' bezierTools
+// gives the cubic's coefficients), and the oracle reports the largest parameter gap and the
+// largest turn of the tangent between neighbouring points.
+#include "psinit.h"
+#include "pseps.h"
+#include "pspath.h"
+#include "pythonrun.h"
+#include "tgfgeometry.h"
+#include "zrcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Mode "dump": "x0 y0 x1 y1 x2 y2 x3 y3" for every cubic of every glyph, in float precision (the
+// interpreter's device coordinates are floats). Mode "check" reads, for each cubic in the same
+// order, "k n x y ..." (the n points sampled on cubic k) and prints the figures.
+const char *kScript = R"(
+import sys, math
+import numpy as np
+from fontTools.ttLib import TTFont
+from fontTools.pens.recordingPen import DecomposingRecordingPen
+from fontTools.misc.bezierTools import calcCubicParameters
+def f32(v): return float(np.float32(v))
+font = TTFont('/usr/share/fonts/opentype/freefont/FreeSerif.otf')
+gs = font.getGlyphSet()
+cubics = []
+for name in font.getGlyphOrder():
+    pen = DecomposingRecordingPen(gs); gs[name].draw(pen)
+    cur = None
+    for op, args in pen.value:
+        if op == 'moveTo' or op == 'lineTo':
+            cur = args[0]
+        elif op == 'curveTo':
+            for i in range(0, len(args) - 2, 3):
+                cubics.append([(f32(x), f32(y)) for x, y in (cur,) + tuple(args[i:i + 3])])
+                cur = args[i + 2]
+if sys.argv[1] == 'dump':
+    print('\n'.join(' '.join('%.9g %.9g' % p for p in c) for c in cubics)); sys.exit(0)
+idx, px, py = [], [], []
+for line in open(sys.argv[2]):
+    t = line.split()
+    k, n = int(t[0]), int(t[1])
+    idx += [k] * n; px += map(float, t[2:2 + 2 * n:2]); py += map(float, t[3:3 + 2 * n:2])
+idx = np.array(idx); P = np.stack([px, py], 1)
+coef = np.array([calcCubicParameters(*c) for c in cubics])  # a t^3 + b t^2 + c t + d
+A, B, C, D = (coef[idx, j] for j in range(4))
+def at(t): return ((A * t[:, None] + B) * t[:, None] + C) * t[:, None] + D
+def d1(t): return (3 * A * t[:, None] + 2 * B) * t[:, None] + C
+def d2(t): return 6 * A * t[:, None] + 2 * B
+# The nearest parameter: the best of 129 even steps, narrowed by ternary search around it.
+def distance(t): return np.hypot(*(at(t) - P).T)
+best = np.zeros(len(idx)); bestd = np.full(len(idx), np.inf)
+for g in np.linspace(0, 1, 129):
+    t = np.full(len(idx), g); d = distance(t)
+    better = d < bestd; best[better] = g; bestd[better] = d[better]
+lo, hi = np.clip(best - 1 / 128, 0, 1), np.clip(best + 1 / 128, 0, 1)
+for _ in range(60):
+    m1, m2 = lo + (hi - lo) / 3, hi - (hi - lo) / 3
+    left = distance(m1) < distance(m2)
+    hi = np.where(left, m2, hi); lo = np.where(left, lo, m1)
+t = (lo + hi) / 2
+dist = distance(t)
+
+# Neighbours along each cubic: parameter gaps and the turn of the tangent between them.
+tan = d1(t); zero = np.hypot(*tan.T) == 0
+tan[zero] = d1(np.clip(t + np.where(t < 0.5, 1e-5, -1e-5), 0, 1))[zero]
+ang = np.degrees(np.arctan2(tan[:, 1], tan[:, 0]))
+same = idx[1:] == idx[:-1]
+gap = (t[1:] - t[:-1])[same]
+turn = np.abs((ang[1:] - ang[:-1] + 180) % 360 - 180)[same]
+k = int(np.argmax(turn))
+print('FIGURES cubics %d points %d maxdist %.3g maxgap %.6f maxturn %.3f turn999 %.3f over30.5 %d worstcubic %d' % (
+    len(set(idx.tolist())), len(idx), dist.max(), gap.max(), turn.max(), np.percentile(turn, 99.9),
+    int((turn > 30.5).sum()), int(idx[1:][same][k])))
+w = np.nonzero(idx == int(idx[1:][same][k]))[0]
+print('WORST', cubics[int(idx[w[0]])], ' '.join('%.4f/%.1f' % (t[i], ang[i]) for i in w))
+bad = np.nonzero(dist > 1e-3)[0][:5]
+for i in bad: print('FAR', idx[i], P[i][0], P[i][1], dist[i])
+)";
+
+struct Cubic {
+    float x[4], y[4];
+};
+
+} // namespace
+
+TEST(ZrOracle, FreeSerifCubicsSampledOnTheCurve)
+{
+    const std::string text = runPython(kScript, {"dump"});
+    std::vector<Cubic> cubics;
+    {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream l(line);
+            Cubic c;
+            for (int i = 0; i < 4; ++i)
+                l >> c.x[i] >> c.y[i];
+            ASSERT_TRUE(l) << line.substr(0, 300);
+            cubics.push_back(c);
+        }
+    }
+    ASSERT_GT(cubics.size(), 100000u);
+
+    TGF_Register_Drawing_Services();
+    PS_Environment *env = nullptr;
+    PS_Init(&env, "/nonexistent/none.ps", "");
+    // The points are many (about 1.5 million): the scratch file goes beside the build, not to /tmp.
+    char path[] = "kyv-zrsampling-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    size_t pruned = 0;
+    {
+        std::ofstream out(path);
+        char buf[64];
+        for (size_t k = 0; k < cubics.size(); ++k) {
+            const Cubic &c = cubics[k];
+            PS_Segment *chain = nullptr;
+            PS_Add_Moveto_Segment(env, &chain, c.x[0], c.y[0]);
+            PS_Add_Curve_Segment(env, &chain, c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
+            TGF_Contour *contour = nullptr;
+            PS_To_ZR_Contour(env, chain, nullptr, &contour);
+            PS_Free_Segment_List(env, &chain);
+            // A cubic that ends where it starts draws nothing and is taken out of the path.
+            if (!contour) {
+                ++pruned;
+                continue;
+            }
+            const TGF_Point *p = static_cast<const TGF_Point *>(contour->data);
+            out << k << ' ' << contour->N;
+            for (int32_t i = 0; i < contour->N; ++i) {
+                std::snprintf(buf, sizeof buf, " %.9g %.9g", p[i].x, p[i].y);
+                out << buf;
+            }
+            out << '\n';
+            TGF_Delete_Contour(contour, nullptr);
+        }
+    }
+    PS_Release_Environment(&env);
+    const std::string result = runPython(kScript, {"check", path});
+    std::remove(path);
+    const size_t at = result.find("FIGURES");
+    ASSERT_NE(at, std::string::npos) << result.substr(0, 2000);
+    std::printf("%s pruned %zu\n", result.substr(at).c_str(), pruned);
+    std::istringstream l(result.substr(at));
+    std::string word;
+    double cubicsChecked = 0, points = 0, maxDist = 1, maxGap = 1;
+    l >> word >> word >> cubicsChecked >> word >> points >> word >> maxDist >> word >> maxGap;
+    EXPECT_EQ(size_t(cubicsChecked) + pruned, cubics.size());
+    EXPECT_LE(maxDist, 1e-3);
+    // Points are floats: the parameters found back from them are good to about 1e-4.
+    EXPECT_LE(maxGap, 0.3 + 1e-3);
+}
