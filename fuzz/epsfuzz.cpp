@@ -11,6 +11,7 @@
 #include "pseps.h"
 #include "rwbimport.h"
 #include "tgfgeometry.h"
+#include "zrcapturefuzz.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@ int fuzzEps(const uint8_t *data, size_t size)
         return 0;
     std::fflush(stdout);
     RwbCharacter *rec = rwb_import_eps(path.c_str(), 15000);
+    fuzzZrCapture(path);
     std::remove(path.c_str());
     int result = -1;
     if (rec) {

@@ -673,6 +673,7 @@ PS_Item *PS_To_ZR_Glyph(PS_Environment *env)
     TGF_Signet *signet = env->captureSignet;
     const int32_t key = PS_Capture_Color(gs);
     TGF_Contour *tree = nullptr;
+    int64_t merged = 0;
     for (PS_Subpath *s = gs->path; s && !env->halted; s = s->next) {
         TGF_Contour *c = nullptr;
         PS_To_ZR_Contour(env, s->segments, signet, &c);
@@ -684,10 +685,18 @@ PS_Item *PS_To_ZR_Glyph(PS_Environment *env)
             continue;
         }
         c->colorIndex = key;
-        PS_Charge_Work(env, 4 * int64_t(c->N));
+        // Placing a contour compares it with the contours placed before it, and the merge
+        // below compares the new ones with the Signet's top level: paints pay for that against
+        // the step budget, or their cost would grow with the square of the contours while the
+        // steps grow only with their number.
+        PS_Charge_Work(env, 4 * (merged++ + int64_t(c->N)));
         tree = TGF_Merge_Contour_Tree(tree, c);
     }
     PS_Newpath(env);
+    int64_t level = 0;
+    for (const TGF_Contour *c = signet->contours; c; c = c->next)
+        ++level;
+    PS_Charge_Work(env, 4 * level * merged);
     PS_To_BE_Merge(signet, tree);
     return nullptr;
 }

@@ -441,3 +441,29 @@ TEST(ZrCapture, BadPaths)
     // The huge coordinates printed this reading's one line of the angle measure.
     EXPECT_TRUE(PS_To_ZR_A_E_Message_Printed());
 }
+
+// A loop of paints under a step budget: placing each contour among those before it is paid for
+// in steps, so the budget ends the loop before the placing grows with the square of the paints
+// (about sqrt(8 * budget) paints instead of budget / 8).
+namespace {
+PS_Environment *budgeted = nullptr;
+int64_t stepsTaken = 0;
+} // namespace
+
+TEST(ZrCapture, PaintsPayForPlacingTheirContours)
+{
+    ZrInterp in;
+    budgeted = in.env;
+    stepsTaken = 0;
+    in.env->stepHook = [] {
+        if (++stepsTaken > 300000)
+            PS_Halt(budgeted);
+    };
+    in.run("0 1 200000 { 3 mul 0 moveto 1 0 rlineto 0 1 rlineto closepath fill } for");
+    in.env->stepHook = nullptr;
+    int contours = 0;
+    for (const TGF_Contour *c = in.env->captureSignet ? in.env->captureSignet->contours : nullptr; c; c = c->next)
+        ++contours;
+    EXPECT_GT(contours, 500);
+    EXPECT_LT(contours, 5000);
+}
