@@ -21,70 +21,71 @@
 namespace {
 
 // Mode "dump": "x0 y0 x1 y1 x2 y2 x3 y3" for every cubic of every glyph, in float precision (the
-// interpreter's device coordinates are floats). Mode "check" reads, for each cubic in the same
-// order, "k n x y ..." (the n points sampled on cubic k) and prints the figures.
+// interpreter's device coordinates are floats). Mode "check" reads lines of a cubic's eight
+// coordinates, n and the n points sampled on it, and prints the figures.
 const char *kScript = R"(
-import sys, math
+import sys
 import numpy as np
-from fontTools.ttLib import TTFont
-from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.misc.bezierTools import calcCubicParameters
 def f32(v): return float(np.float32(v))
-font = TTFont('/usr/share/fonts/opentype/freefont/FreeSerif.otf')
-gs = font.getGlyphSet()
-cubics = []
-for name in font.getGlyphOrder():
-    pen = DecomposingRecordingPen(gs); gs[name].draw(pen)
-    cur = None
-    for op, args in pen.value:
-        if op == 'moveTo' or op == 'lineTo':
-            cur = args[0]
-        elif op == 'curveTo':
-            for i in range(0, len(args) - 2, 3):
-                cubics.append([(f32(x), f32(y)) for x, y in (cur,) + tuple(args[i:i + 3])])
-                cur = args[i + 2]
 if sys.argv[1] == 'dump':
-    print('\n'.join(' '.join('%.9g %.9g' % p for p in c) for c in cubics)); sys.exit(0)
-idx, px, py = [], [], []
+    from fontTools.ttLib import TTFont
+    from fontTools.pens.recordingPen import DecomposingRecordingPen
+    font = TTFont('/usr/share/fonts/opentype/freefont/FreeSerif.otf')
+    gs = font.getGlyphSet()
+    out = []
+    for name in font.getGlyphOrder():
+        pen = DecomposingRecordingPen(gs); gs[name].draw(pen)
+        cur = None
+        for op, args in pen.value:
+            if op == 'moveTo' or op == 'lineTo':
+                cur = args[0]
+            elif op == 'curveTo':
+                for i in range(0, len(args) - 2, 3):
+                    c = (cur,) + tuple(args[i:i + 3])
+                    out.append(' '.join('%.9g %.9g' % (f32(x), f32(y)) for x, y in c))
+                    cur = args[i + 2]
+    print('\n'.join(out)); sys.exit(0)
+cubics, idx, px, py = [], [], [], []
 for line in open(sys.argv[2]):
     t = line.split()
-    k, n = int(t[0]), int(t[1])
-    idx += [k] * n; px += map(float, t[2:2 + 2 * n:2]); py += map(float, t[3:3 + 2 * n:2])
-idx = np.array(idx); P = np.stack([px, py], 1)
+    v = list(map(float, t[:8])); n = int(t[8])
+    cubics.append([(v[0], v[1]), (v[2], v[3]), (v[4], v[5]), (v[6], v[7])])
+    idx += [len(cubics) - 1] * n; px += map(float, t[9:9 + 2 * n:2]); py += map(float, t[10:10 + 2 * n:2])
+idx = np.array(idx); px = np.array(px); py = np.array(py)
 coef = np.array([calcCubicParameters(*c) for c in cubics])  # a t^3 + b t^2 + c t + d
-A, B, C, D = (coef[idx, j] for j in range(4))
-def at(t): return ((A * t[:, None] + B) * t[:, None] + C) * t[:, None] + D
-def d1(t): return (3 * A * t[:, None] + 2 * B) * t[:, None] + C
-def d2(t): return 6 * A * t[:, None] + 2 * B
-# The nearest parameter: the best of 129 even steps, narrowed by ternary search around it.
-def distance(t): return np.hypot(*(at(t) - P).T)
+ax, bx, cx, dx = (coef[idx, j, 0].copy() for j in range(4))
+ay, by, cy, dy = (coef[idx, j, 1].copy() for j in range(4))
+def sq(t):
+    x = ((ax * t + bx) * t + cx) * t + dx - px; y = ((ay * t + by) * t + cy) * t + dy - py
+    return x * x + y * y
+# The nearest parameter: the best of 65 even steps, narrowed by ternary search around it.
 best = np.zeros(len(idx)); bestd = np.full(len(idx), np.inf)
-for g in np.linspace(0, 1, 129):
-    t = np.full(len(idx), g); d = distance(t)
+for g in np.linspace(0, 1, 65):
+    d = sq(np.full(len(idx), g))
     better = d < bestd; best[better] = g; bestd[better] = d[better]
-lo, hi = np.clip(best - 1 / 128, 0, 1), np.clip(best + 1 / 128, 0, 1)
-for _ in range(60):
+lo, hi = np.clip(best - 1 / 64, 0, 1), np.clip(best + 1 / 64, 0, 1)
+for _ in range(45):
     m1, m2 = lo + (hi - lo) / 3, hi - (hi - lo) / 3
-    left = distance(m1) < distance(m2)
+    left = sq(m1) < sq(m2)
     hi = np.where(left, m2, hi); lo = np.where(left, lo, m1)
 t = (lo + hi) / 2
-dist = distance(t)
-
+dist = np.sqrt(sq(t))
 # Neighbours along each cubic: parameter gaps and the turn of the tangent between them.
-tan = d1(t); zero = np.hypot(*tan.T) == 0
-tan[zero] = d1(np.clip(t + np.where(t < 0.5, 1e-5, -1e-5), 0, 1))[zero]
-ang = np.degrees(np.arctan2(tan[:, 1], tan[:, 0]))
+def tangent(t): return (3 * ax * t + 2 * bx) * t + cx, (3 * ay * t + 2 * by) * t + cy
+tx, ty = tangent(t)
+zero = (tx == 0) & (ty == 0)
+ux, uy = tangent(np.clip(t + np.where(t < 0.5, 1e-5, -1e-5), 0, 1))
+tx = np.where(zero, ux, tx); ty = np.where(zero, uy, ty)
+ang = np.degrees(np.arctan2(ty, tx))
 same = idx[1:] == idx[:-1]
 gap = (t[1:] - t[:-1])[same]
 turn = np.abs((ang[1:] - ang[:-1] + 180) % 360 - 180)[same]
 k = int(np.argmax(turn))
-print('FIGURES cubics %d points %d maxdist %.3g maxgap %.6f maxturn %.3f turn999 %.3f over30.5 %d worstcubic %d' % (
-    len(set(idx.tolist())), len(idx), dist.max(), gap.max(), turn.max(), np.percentile(turn, 99.9),
-    int((turn > 30.5).sum()), int(idx[1:][same][k])))
-w = np.nonzero(idx == int(idx[1:][same][k]))[0]
-print('WORST', cubics[int(idx[w[0]])], ' '.join('%.4f/%.1f' % (t[i], ang[i]) for i in w))
-bad = np.nonzero(dist > 1e-3)[0][:5]
-for i in bad: print('FAR', idx[i], P[i][0], P[i][1], dist[i])
+print('FIGURES cubics %d points %d maxdist %.3g maxgap %.6f maxturn %.3f turn999 %.3f over30.5 %d worstcubic %s' % (
+    len(cubics), len(idx), dist.max(), gap.max(), turn.max(), np.percentile(turn, 99.9),
+    int((turn > 30.5).sum()), cubics[int(idx[1:][same][k])]))
+for i in np.nonzero(dist > 1e-3)[0][:5]: print('FAR', cubics[idx[i]], px[i], py[i], dist[i])
 )";
 
 struct Cubic {
@@ -137,7 +138,11 @@ TEST(ZrOracle, FreeSerifCubicsSampledOnTheCurve)
                 continue;
             }
             const TGF_Point *p = static_cast<const TGF_Point *>(contour->data);
-            out << k << ' ' << contour->N;
+            for (int i = 0; i < 4; ++i) {
+                std::snprintf(buf, sizeof buf, "%.9g %.9g ", c.x[i], c.y[i]);
+                out << buf;
+            }
+            out << contour->N;
             for (int32_t i = 0; i < contour->N; ++i) {
                 std::snprintf(buf, sizeof buf, " %.9g %.9g", p[i].x, p[i].y);
                 out << buf;
@@ -154,10 +159,13 @@ TEST(ZrOracle, FreeSerifCubicsSampledOnTheCurve)
     std::printf("%s pruned %zu\n", result.substr(at).c_str(), pruned);
     std::istringstream l(result.substr(at));
     std::string word;
-    double cubicsChecked = 0, points = 0, maxDist = 1, maxGap = 1;
-    l >> word >> word >> cubicsChecked >> word >> points >> word >> maxDist >> word >> maxGap;
+    double cubicsChecked = 0, points = 0, maxDist = 1, maxGap = 1, maxTurn = 360;
+    l >> word >> word >> cubicsChecked >> word >> points >> word >> maxDist >> word >> maxGap >> word >> maxTurn;
     EXPECT_EQ(size_t(cubicsChecked) + pruned, cubics.size());
     EXPECT_LE(maxDist, 1e-3);
     // Points are floats: the parameters found back from them are good to about 1e-4.
     EXPECT_LE(maxGap, 0.3 + 1e-3);
+    // Steps of at most 30 degrees where the turn is found; a cusp-like cubic turns by a little
+    // more between two of its points.
+    EXPECT_LT(maxTurn, 35);
 }
