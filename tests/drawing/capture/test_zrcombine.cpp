@@ -151,3 +151,39 @@ TEST(ZrCombine, TakeGlyphHandsOverTheCurrentSignet)
     TGF_Release_Signet(&s);
     EXPECT_EQ(s, nullptr);
 }
+
+// Paths that draw nothing or are no numbers, and a pen far wider than the path: no contour, or
+// finite ones only.
+TEST(ZrCombine, BadPaths)
+{
+    const struct Case {
+        const char *name;
+        PS_Operator_Function capture;
+        const char *program;
+        int contours; // in all Signets
+    } cases[] = {
+        {"a stroke of one point", PS_To_ZR_Stroke_Combine, "10 setlinewidth 0 0 moveto 0 0 lineto fill", 0},
+        {"a glyph stroke of one point", PS_To_ZR_Glyph_Stroke, "10 setlinewidth 0 0 moveto 0 0 lineto fill", 0},
+        {"a union with a curve to infinity", PS_To_ZR_Glyph_Combine,
+         "0 0 moveto 1e38 10 mul 0 0 1e38 10 mul 5 5 curveto closepath fill "
+         "0 0 moveto 10 0 lineto 10 10 lineto closepath fill",
+         1},
+        {"a pen wider than the path", PS_To_ZR_Glyph_Stroke_Combine,
+         "1000 setlinewidth 1 setlinejoin 0 0 moveto 10 0 lineto 10 10 lineto fill", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interp in(c.capture, c.capture);
+        in.run(c.program);
+        int n = 0;
+        std::vector<const TGF_Signet *> signets = {in.env->captureSignet};
+        for (const TGF_Signet_Node *s = in.env->capturedSignets; s; s = s->next)
+            signets.push_back(s->signet);
+        for (const TGF_Signet *s : signets)
+            for (const TGF_Contour *t = s ? s->contours : nullptr; t; t = t->next) {
+                ++n;
+                EXPECT_TRUE(std::isfinite(area(t)));
+            }
+        EXPECT_EQ(n, c.contours);
+    }
+}
