@@ -251,6 +251,31 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
         }
     }
     auto inside = [&](int i, int j) { return matrix[(i - 1) * nc + j - 1] != 0; };
+    // A sample below, above or right of all of a contour's points crosses
+    // its edges an even number of times (or none): windcount finds it
+    // outside, so it is not asked. Not for a range holding a NaN.
+    struct Extent {
+        float xmax, ymin, ymax;
+        bool usable;
+    };
+    std::vector<Extent> extents(size_t(nc) + 1);
+    for (int j = 1; j <= nc; ++j) {
+        Extent &e = extents[size_t(j)];
+        const int f = first[size_t(j)], l = last[size_t(j)];
+        e.usable = f >= 1 && f <= l;
+        if (!e.usable)
+            continue;
+        e.xmax = x[f - 1];
+        e.ymin = e.ymax = y[f - 1];
+        for (int k = f; k <= l; ++k) {
+            const float px = x[k - 1], py = y[k - 1];
+            if (std::isnan(px) || std::isnan(py))
+                e.usable = false;
+            e.xmax = std::max(e.xmax, px);
+            e.ymin = std::min(e.ymin, py);
+            e.ymax = std::max(e.ymax, py);
+        }
+    }
     for (int i = 1; i <= nc; ++i) {
         const int d = last[size_t(i)] - first[size_t(i)], k = std::min(d, 5);
         if (k <= 0)
@@ -261,6 +286,9 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
             int in = 0;
             for (int a = 1; a <= k; ++a) {
                 const int s = first[size_t(i)] + int(std::lround(double(a - 1) * d / k));
+                const Extent &e = extents[size_t(j)];
+                if (e.usable && (y[s - 1] < e.ymin || y[s - 1] > e.ymax || x[s - 1] > e.xmax))
+                    continue;
                 int r = 1;
                 windcount(x, y, &first[size_t(j)], &last[size_t(j)], &x[s - 1], &y[s - 1], &r);
                 in += r == -1;
@@ -455,7 +483,9 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     if (self)
         selfoverlap_prepare(&count, w.types, zx, zy);
     const int cap = 6 * contours + 12;
-    fkhzr_(w.types, zx, zy, &count, w.table, &cap, &st);
+    // The crossing tests read only the contours' point ranges, which the
+    // table without nesting and sense holds as the full one does.
+    contourranges(w.types, zx, zy, &count, w.table, &cap, &st);
     if (st != 0) {
         if (!self)
             std::printf("BAD STATUS ISTA= %d\n", st);
@@ -464,7 +494,9 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     }
     const int nc = rwbContourTotal(w.table), hits = 1000;
     int found = 0;
-    if (self) {
+    if (!self && nc < 2) {
+        // No pair of contours to cross.
+    } else if (self) {
         refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
         self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy, &hits,
                        &found, &st);

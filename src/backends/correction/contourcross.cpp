@@ -101,8 +101,11 @@ SegmentShape shapeOf(const int16_t *types, const float *x, const float *y, const
     const double tol = std::max(double(piecetol), double(boxtol));
     const double margin = 1 + 1e-5 * std::max({std::fabs(double(sx)), std::fabs(double(sy)),
                                                std::fabs(double(ex)), std::fabs(double(ey))});
+    // The differences and squares of floats are exact in double: the root
+    // is within a unit in the last place of hypot's, far inside the margin.
     const auto chord = [](float ax, float ay, float bx, float by) {
-        return std::hypot(double(bx) - ax, double(by) - ay);
+        const double dx = double(bx) - ax, dy = double(by) - ay;
+        return std::sqrt(dx * dx + dy * dy);
     };
     bool any = false;
     if (shape.arc.curved) {
@@ -276,34 +279,45 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
     return 0;
 }
 
-// The shapes of the segments i..i+1 of points first .. last - 1, by i.
+// The shapes of the segments i..i+1 of points first .. last - 1, into
+// shapes by i.
+void fillShapes(std::vector<SegmentShape> &shapes, const int16_t *types, const float *x,
+                const float *y, const float *tx, const float *ty, const float *work, int first,
+                int last, float piecetol, float boxtol)
+{
+    for (int i = std::max(first, 1); i < last; ++i)
+        shapes[size_t(i)] = shapeOf(types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
+}
+
 std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const float *y,
                                    const float *tx, const float *ty, const float *work, int first,
                                    int last, float piecetol, float boxtol)
 {
     std::vector<SegmentShape> shapes(size_t(std::max(last, 0)) + 1);
-    for (int i = std::max(first, 1); i < last; ++i)
-        shapes[size_t(i)] = shapeOf(types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
+    fillShapes(shapes, types, x, y, tx, ty, work, first, last, piecetol, boxtol);
     return shapes;
 }
 
-// The pairs (i, j) of segments i in first..last and j in first2..last2
-// (j > i when both ranges are one) whose boxes meet, in the order of i,
-// then j: for many segments a sweep along x instead of every pair. A box
-// that is no number meets every other.
-std::vector<std::pair<int, int>> meetingPairs(const std::vector<SegmentShape> &shapes, int first,
-                                              int last, int first2, int last2)
+// Visits the pairs (i, j) of segments i in first..last and j in
+// first2..last2 (j > i when both ranges are one) whose boxes meet, in the
+// order of i, then j, until visit returns false: for many segments a sweep
+// along x instead of every pair. A box that is no number meets every other.
+template <class Visit>
+void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int last, int first2,
+                     int last2, Visit visit)
 {
     const bool self = first == first2 && last == last2;
-    std::vector<std::pair<int, int>> pairs;
     // Below some thousand pairs the sweep's sorting costs more than it saves.
     if (double(last - first + 1) * double(last2 - first2 + 1) <= 4096) {
-        for (int i = first; i <= last; ++i)
+        for (int i = first; i <= last; ++i) {
+            const SegmentShape &a = shapes[size_t(i)];
             for (int j = self ? i + 1 : first2; j <= last2; ++j)
-                if (boxesMeet(shapes[size_t(i)], shapes[size_t(j)]))
-                    pairs.emplace_back(i, j);
-        return pairs;
+                if (boxesMeet(a, shapes[size_t(j)]) && !visit(i, j))
+                    return;
+        }
+        return;
     }
+    std::vector<std::pair<int, int>> pairs;
     struct Item {
         double lo;
         int i, side;
@@ -337,7 +351,9 @@ std::vector<std::pair<int, int>> meetingPairs(const std::vector<SegmentShape> &s
             add(wild[k], wild[m]);
     }
     std::sort(pairs.begin(), pairs.end());
-    return pairs;
+    for (const auto &[i, j] : pairs)
+        if (!visit(i, j))
+            return;
 }
 
 } // namespace
@@ -350,45 +366,68 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     *status = 0;
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
+    struct Range {
+        int f = 0, l = 0;
+        bool ok = false, shaped = false;
+        float box[4] = {0, 0, 0, 0};
+    };
+    const int nc = std::max(*ncontours, 0);
+    std::vector<Range> ranges(size_t(nc) + 1);
     int end = 0;
-    for (int c = 1; c <= *ncontours; ++c) {
-        int sense, nesting, f, l, st = 0;
-        zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
-        if (!st)
-            end = std::max(end, l);
+    for (int c = 1; c <= nc; ++c) {
+        int sense, nesting, st = 0;
+        Range &r = ranges[size_t(c)];
+        zr4poi(table, &c, &sense, &nesting, &r.f, &r.l, &st);
+        r.ok = st == 0;
+        if (r.ok) {
+            end = std::max(end, r.l);
+            contourBox(x, y, r.f, r.l, r.box);
+        }
     }
-    const std::vector<SegmentShape> shapes
-        = shapesOf(types, x, y, tx, ty, work, 1, end, piecetol, boxtol);
-    for (int c1 = 1; c1 <= *ncontours; ++c1) {
-        int sense, nesting, f1, l1, st = 0;
-        zr4poi(table, &c1, &sense, &nesting, &f1, &l1, &st);
-        if (st)
+    // Only the segments of contours whose boxes meet another's are asked.
+    std::vector<SegmentShape> shapes;
+    const auto shape = [&](Range &r) {
+        if (shapes.empty())
+            shapes.resize(size_t(end) + 1);
+        if (!r.shaped)
+            fillShapes(shapes, types, x, y, tx, ty, work, r.f, r.l, piecetol, boxtol);
+        r.shaped = true;
+    };
+    for (int c1 = 1; c1 <= nc; ++c1) {
+        Range &r1 = ranges[size_t(c1)];
+        if (!r1.ok)
             continue;
-        float b1[4];
-        contourBox(x, y, f1, l1, b1);
-        for (int c2 = c1 + 1; c2 <= *ncontours; ++c2) {
-            int f2, l2;
-            zr4poi(table, &c2, &sense, &nesting, &f2, &l2, &st);
-            if (st)
+        const float *b1 = r1.box;
+        for (int c2 = c1 + 1; c2 <= nc; ++c2) {
+            Range &r2 = ranges[size_t(c2)];
+            if (!r2.ok)
                 continue;
-            float b2[4];
-            contourBox(x, y, f2, l2, b2);
+            const float *b2 = r2.box;
             if (b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1])
                 continue;
-            for (const auto &[i, j] : meetingPairs(shapes, std::max(f1, 1), l1 - 1,
-                                                   std::max(f2, 1), l2 - 1)) {
-                const int ie = i + 1, je = j + 1;
-                float px = 0, py = 0;
-                int found = 1;
-                shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je,
-                           &piecetol, &boxtol, &eps, &linetol, &px, &py, &found);
-                if (found != 0)
-                    continue;
-                if (*count >= *capacity) {
-                    *status = -1;
-                    return 0;
-                }
-                appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+            shape(r1);
+            shape(r2);
+            bool full = false;
+            eachMeetingPair(shapes, std::max(r1.f, 1), r1.l - 1, std::max(r2.f, 1), r2.l - 1,
+                            [&](int i, int j) {
+                                const int ie = i + 1, je = j + 1;
+                                float px = 0, py = 0;
+                                int found = 1;
+                                shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i,
+                                           ie, j, je, &piecetol, &boxtol, &eps, &linetol, &px,
+                                           &py, &found);
+                                if (found != 0)
+                                    return true;
+                                if (*count >= *capacity) {
+                                    full = true;
+                                    return false;
+                                }
+                                appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
+                                return true;
+                            });
+            if (full) {
+                *status = -1;
+                return 0;
             }
         }
     }
@@ -406,14 +445,14 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     const int f = *first, l = *last;
     const std::vector<SegmentShape> shapes
         = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
-    for (const auto &[i, j] : meetingPairs(shapes, std::max(f, 1), l - 1, std::max(f, 1), l - 1)) {
+    eachMeetingPair(shapes, std::max(f, 1), l - 1, std::max(f, 1), l - 1, [&](int i, int j) {
         const int ie = i + 1, je = j + 1;
         float px = 0, py = 0;
         int found = 1;
         shapecross(shapes[size_t(i)], shapes[size_t(j)], types, x, y, i, ie, j, je, &piecetol,
                    &boxtol, &eps, &linetol, &px, &py, &found);
         if (found != 0)
-            continue;
+            return true;
         auto near = [&](int p) {
             return std::fabs(px - x[p - 1]) <= kNearPoint && std::fabs(py - y[p - 1]) <= kNearPoint;
         };
@@ -421,13 +460,14 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
         // neighbours, the last and the first, and a segment beside a
         // doubled point.
         if ((near(i) || near(i + 1)) && (near(j) || near(j + 1)))
-            continue;
+            return true;
         if (*count >= kSelfCrossingsPerContour) {
             *status = -1;
-            return 0;
+            return false;
         }
         appendCrossing(firsts, seconds, hx, hy, count, i, j, px, py);
-    }
+        return true;
+    });
     return 0;
 }
 

@@ -29,7 +29,6 @@
 namespace {
 
 const int kMarkerRoom = 1000;
-const int kLabelRoom = 32000;
 // The status of a check or run that found no memory for its work arrays;
 // the outline stays as it was.
 const int kNoMemory = 100;
@@ -74,29 +73,46 @@ struct Run {
         starved = true;
         return kNoMemory;
     }
-    // The points and the table as the last good build left them: the table
-    // follows from the points alone, so a build over the same points onto
-    // the same table would write it again as it stands.
-    std::vector<int16_t> builtTypes{}, builtTable{};
-    std::vector<float> builtX{}, builtY{};
-    bool built = false;
+    // The points and the table of the last two good builds: the table
+    // follows from the points (and the table's room) alone, so a build over
+    // the same points writes the kept table again. Two, as the checks that
+    // run on a cubic copy of a QQ outline go back and forth between the two.
+    struct Build {
+        std::vector<int16_t> types, table;
+        std::vector<float> x, y;
+        int room = 0;
+        bool valid = false;
+    };
+    Build builds[2]{};
+    int lastBuild = 0;
     int rebuild()
     {
         const size_t m = size_t(std::max(*n, 0));
         const auto same = [](const auto &kept, const auto *now, size_t k) {
             return kept.size() == k && (k == 0 || std::memcmp(kept.data(), now, k * sizeof(*now)) == 0);
         };
-        if (built && same(builtTypes, types, m) && same(builtX, x, m) && same(builtY, y, m)
-            && same(builtTable, table, builtTable.size()))
-            return 0;
+        for (int k = 0; k < 2; ++k) {
+            const Build &b = builds[k];
+            if (b.valid && b.room == *tablecap && same(b.types, types, m) && same(b.x, x, m)
+                && same(b.y, y, m)) {
+                if (!same(b.table, table, b.table.size()))
+                    std::copy(b.table.begin(), b.table.end(), table);
+                lastBuild = k;
+                return 0;
+            }
+        }
         int st = 0;
         fkhzr_(types, x, y, n, table, tablecap, &st);
-        built = st == 0;
-        if (built) {
-            builtTypes.assign(types, types + m);
-            builtX.assign(x, x + m);
-            builtY.assign(y, y + m);
-            builtTable.assign(table, table + 2 + 6 * size_t(rwbContourTotal(table)));
+        if (st == 0) {
+            // The other entry than the last one used makes room.
+            lastBuild = 1 - lastBuild;
+            Build &b = builds[lastBuild];
+            b.types.assign(types, types + m);
+            b.x.assign(x, x + m);
+            b.y.assign(y, y + m);
+            b.table.assign(table, table + 2 + 6 * size_t(rwbContourTotal(table)));
+            b.room = *tablecap;
+            b.valid = true;
         }
         return st;
     }
@@ -591,8 +607,9 @@ int contourOrder(Run &r, bool be = false)
                      zy.data(), &capacity, &count, &st);
         ztable.assign(size_t(6 * nc + 14), 0);
         const int cap = int(ztable.size());
+        // The sort reads only the contours' point ranges.
         if (st == 0)
-            fkhzr_(zt.data(), zx.data(), zy.data(), &count, ztable.data(), &cap, &st);
+            contourranges(zt.data(), zx.data(), zy.data(), &count, ztable.data(), &cap, &st);
         if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
             line("unable to check sequence of contour (empty contours?)");
             return 0;
@@ -1412,9 +1429,11 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         return 1;
     Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
     // One label for every point the arrays can hold, so the labels follow
-    // every compaction.
+    // every compaction; a label past them is never read (label() gives a
+    // point beyond the filled ones its own number), and clearing a table of
+    // 32000 for a small glyph cost more than checking it.
     CallBlocks<1> labelBlock;
-    r.labelRoom = size_t(std::max({long(kLabelRoom), long(*capacity), long(*count)}));
+    r.labelRoom = size_t(std::max({1L, long(*capacity), long(*count)}));
     r.labels = labelBlock.get<int16_t>(long(r.labelRoom));
     if (!r.labels)
         return kNoMemory;
