@@ -344,13 +344,17 @@ struct OverlapWork {
     float *hx = nullptr, *hy = nullptr;
     int32_t *a = nullptr, *b = nullptr;
     bool ok = false;
-    OverlapWork(int n, int contours)
+    // fits: whether the arrays of the curve fits (all but the first two)
+    // are taken now, as long as the points; else fitsFor takes them.
+    OverlapWork(int n, int contours, bool fits = true)
     {
         const size_t m = size_t(10) * size_t(std::max(n, 1));
         types = static_cast<int16_t *>(std::calloc(m, sizeof(int16_t)));
         table = static_cast<int16_t *>(std::calloc(size_t(6 * contours + 12), sizeof(int16_t)));
         ok = types && table;
         for (float *&p : f) {
+            if (!fits && &p - f >= 2)
+                continue;
             p = static_cast<float *>(std::calloc(m, sizeof(float)));
             ok = ok && p;
         }
@@ -370,6 +374,19 @@ struct OverlapWork {
         std::free(hy);
         std::free(a);
         std::free(b);
+    }
+    // The curve fit arrays for the points 1 .. count, cleared, with a few to
+    // spare: the ZR form of a BE outline is mostly far shorter than the
+    // room it is made in, and clearing that room was much of a small
+    // glyph's check.
+    bool fitsFor(int count)
+    {
+        for (int k = 2; k < 8; ++k) {
+            std::free(f[k]);
+            f[k] = static_cast<float *>(std::calloc(size_t(std::max(count, 0)) + 16, sizeof(float)));
+            ok = ok && f[k];
+        }
+        return ok;
     }
     OverlapWork(const OverlapWork &) = delete;
     OverlapWork &operator=(const OverlapWork &) = delete;
@@ -450,7 +467,7 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     const int contours = rwbContourTotal(table);
     if (contours <= 0 || *n <= 0)
         return 0;
-    OverlapWork w(*n, contours);
+    OverlapWork w(*n, contours, false);
     const size_t m = size_t(10) * size_t(*n);
     std::vector<int16_t> bt;
     std::vector<float> bx, by;
@@ -467,8 +484,7 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
         *status = 1;
         return 0;
     }
-    float *zx = w.f[0], *zy = w.f[1], *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5],
-          *cdy = w.f[6], *clen = w.f[7];
+    float *zx = w.f[0], *zy = w.f[1];
     const float scale = 1.0f;
     const int capacity = int(m);
     int count = 0, st = 0;
@@ -494,6 +510,12 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     }
     const int nc = rwbContourTotal(w.table), hits = 1000;
     int found = 0;
+    if (!w.fitsFor(count)) {
+        std::printf("typ %s char %d not enough memory !\n ", typetext, *charno);
+        *status = 1;
+        return 0;
+    }
+    float *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5], *cdy = w.f[6], *clen = w.f[7];
     if (!self && nc < 2) {
         // No pair of contours to cross.
     } else if (self) {

@@ -72,6 +72,10 @@ void appendCrossing(int32_t *firsts, int32_t *seconds, float *hx, float *hy, int
 struct SegmentShape {
     Biarc arc;
     double box[4] = {0, 0, 0, 0};
+    // The same for each piece alone: the arc from the start to the joint
+    // and from the joint to the end (a straight segment's one piece is the
+    // segment).
+    double piece[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 };
 
 void addLens(double box[4], bool *any, float sx, float sy, float ex, float ey, double reach)
@@ -110,20 +114,30 @@ SegmentShape shapeOf(const int16_t *types, const float *x, const float *y, const
     bool any = false;
     if (shape.arc.curved) {
         const float jx = shape.arc.jx, jy = shape.arc.jy;
-        addLens(shape.box, &any, sx, sy, jx, jy, chord(sx, sy, jx, jy) + tol + margin);
-        addLens(shape.box, &any, jx, jy, ex, ey, chord(jx, jy, ex, ey) + tol + margin);
+        const double r0 = chord(sx, sy, jx, jy) + tol + margin;
+        const double r1 = chord(jx, jy, ex, ey) + tol + margin;
+        addLens(shape.box, &any, sx, sy, jx, jy, r0);
+        addLens(shape.box, &any, jx, jy, ex, ey, r1);
+        bool one = false, two = false;
+        addLens(shape.piece[0], &one, sx, sy, jx, jy, r0);
+        addLens(shape.piece[1], &two, jx, jy, ex, ey, r1);
     } else {
         addLens(shape.box, &any, sx, sy, ex, ey, chord(sx, sy, ex, ey) + tol + margin);
+        std::copy(shape.box, shape.box + 4, shape.piece[0]);
     }
     return shape;
 }
 
 // False only when no crossing can lie in both boxes; a box that is no
 // number keeps the pair.
+bool boxesMeet(const double *a, const double *b)
+{
+    return !(a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1]);
+}
+
 bool boxesMeet(const SegmentShape &a, const SegmentShape &b)
 {
-    return !(a.box[2] < b.box[0] || b.box[2] < a.box[0] || a.box[3] < b.box[1]
-             || b.box[3] < a.box[1]);
+    return boxesMeet(a.box, b.box);
 }
 
 int shapecross(const SegmentShape &first, const SegmentShape &second, const int16_t *types,
@@ -176,9 +190,8 @@ int segmentcross(const int16_t *types, const float *x, const float *y, const flo
                  const int *e2, const float *piecetol, const float *boxtol, const float *eps,
                  const float *linetol, float *cx, float *cy, int *status)
 {
-    SegmentShape one, two;
-    one.arc = biarcOf(types, x, y, tx, ty, work, *s1, *e1);
-    two.arc = biarcOf(types, x, y, tx, ty, work, *s2, *e2);
+    const SegmentShape one = shapeOf(types, x, y, tx, ty, work, *s1, *e1, *piecetol, *boxtol);
+    const SegmentShape two = shapeOf(types, x, y, tx, ty, work, *s2, *e2, *piecetol, *boxtol);
     return shapecross(one, two, types, x, y, *s1, *e1, *s2, *e2, piecetol, boxtol, eps, linetol,
                       cx, cy, status);
 }
@@ -230,7 +243,12 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
         const Biarc &arc = one.curved ? one : two;
         const int as = one.curved ? a : c, ae = one.curved ? b : d;
         const int ls = one.curved ? c : a, le = one.curved ? d : b;
+        const SegmentShape &line = one.curved ? second : first;
+        const SegmentShape &arcShape = one.curved ? first : second;
         for (int k = 0; k < 2; ++k) {
+            // piececheck takes a crossing only within both pieces' boxes.
+            if (!boxesMeet(arcShape.piece[k], line.box))
+                continue;
             float ax = 0, ay = 0, bx = 0, by = 0;
             int cut = 0;
             circlecut(&arc.cx[k], &arc.cy[k], &arc.r[k], &X[ls], &Y[ls], &X[le], &Y[le], &ax, &ay, &bx,
@@ -257,6 +275,8 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
     static const int order[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
     for (const auto &pair : order) {
         const int i = pair[0], j = pair[1];
+        if (!boxesMeet(first.piece[i], second.piece[j]))
+            continue;
         float ax = 0, ay = 0, bx = 0, by = 0;
         int kind = 0;
         const int sense = 0;
@@ -307,13 +327,48 @@ void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int las
                      int last2, Visit visit)
 {
     const bool self = first == first2 && last == last2;
+    if (last < first || last2 < first2)
+        return;
     // Below some thousand pairs the sweep's sorting costs more than it saves.
     if (double(last - first + 1) * double(last2 - first2 + 1) <= 4096) {
+        // The second range in runs of a few segments, each with the box of
+        // all of them: a box apart from it is apart from each (a run
+        // holding a box that is no number is always looked into).
+        constexpr int kRun = 8;
+        struct RunBox {
+            double box[4];
+            bool wild;
+        };
+        RunBox runs[4096 / kRun + 2];
+        const int count2 = std::max(last2 - first2 + 1, 0);
+        for (int r = 0; r * kRun < count2; ++r) {
+            RunBox &rb = runs[r];
+            rb.wild = false;
+            for (int j = first2 + r * kRun; j <= std::min(last2, first2 + r * kRun + kRun - 1); ++j) {
+                const double *b = shapes[size_t(j)].box;
+                if (std::isnan(b[0]) || std::isnan(b[1]) || std::isnan(b[2]) || std::isnan(b[3]))
+                    rb.wild = true;
+                if (j == first2 + r * kRun) {
+                    std::copy(b, b + 4, rb.box);
+                    continue;
+                }
+                rb.box[0] = std::min(rb.box[0], b[0]);
+                rb.box[1] = std::min(rb.box[1], b[1]);
+                rb.box[2] = std::max(rb.box[2], b[2]);
+                rb.box[3] = std::max(rb.box[3], b[3]);
+            }
+        }
         for (int i = first; i <= last; ++i) {
             const SegmentShape &a = shapes[size_t(i)];
-            for (int j = self ? i + 1 : first2; j <= last2; ++j)
-                if (boxesMeet(a, shapes[size_t(j)]) && !visit(i, j))
-                    return;
+            const int from = self ? i + 1 : first2;
+            for (int r = std::max(from - first2, 0) / kRun; r * kRun < count2; ++r) {
+                if (!runs[r].wild && !boxesMeet(a.box, runs[r].box))
+                    continue;
+                const int to = std::min(last2, first2 + r * kRun + kRun - 1);
+                for (int j = std::max(from, first2 + r * kRun); j <= to; ++j)
+                    if (boxesMeet(a, shapes[size_t(j)]) && !visit(i, j))
+                        return;
+            }
         }
         return;
     }

@@ -958,6 +958,28 @@ int startPointsBe(Run &r)
     return inserted || r.correcting ? r.rebuild() : 0;
 }
 
+// Whether the turns of the cubics at s1 and s2 (bezstartangle's sums) have
+// no opposite signs and add up to less than a right angle. Where the legs
+// of both give the sums from their end tangents (within 1e-4, see
+// bezturnquick) and both answers stand clear of that, the sums are not
+// made.
+bool bendTogether(const Run &r, int s1, int s2)
+{
+    double q1 = 0, q2 = 0;
+    int sure1 = 0, sure2 = 0;
+    bezturnquick(r.x, r.y, &s1, &q1, &sure1);
+    if (sure1)
+        bezturnquick(r.x, r.y, &s2, &q2, &sure2);
+    const double margin = 2e-3, right = 1.5707963;
+    if (sure1 && sure2 && std::fabs(q1) > margin && std::fabs(q2) > margin
+        && std::fabs(q1 + q2 - right) > 2 * margin)
+        return (q1 < 0) == (q2 < 0) && q1 + q2 < right;
+    float a1 = 0, a2 = 0;
+    bezstartangle(r.x, r.y, &s1, &a1);
+    bezstartangle(r.x, r.y, &s2, &a2);
+    return a1 * a2 >= 0 && a1 + a2 < 1.5707963f;
+}
+
 // Tangent continuity of a BE outline: a joint between two curves bending
 // the same way with a small kink gets its outgoing control point turned
 // onto the incoming tangent (keeping its distance; the incoming one onto
@@ -984,11 +1006,7 @@ int tangentContinuity(Run &r)
                 = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
             if (!(deg > 1 && deg < 15))
                 continue;
-            float a1 = 0, a2 = 0;
-            const int s1 = p, s2 = p - 3;
-            bezstartangle(r.x, r.y, &s1, &a1);
-            bezstartangle(r.x, r.y, &s2, &a2);
-            if (!(a1 * a2 >= 0) || !(a1 + a2 < 1.5707963f))
+            if (!bendTogether(r, p, p - 3))
                 continue;
             // An outgoing handle along an axis marks an extreme (the extreme
             // points correction sets it so): the incoming handle turns onto
