@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -214,24 +217,60 @@ int beztangent(const float *x, const float *y, const int *s, const float *t, flo
     return 0;
 }
 
-int bezstartangle(const float *x, const float *y, const int *s, float *total)
+namespace {
+
+// The sums of the cubics last asked, each under its points' bits: the
+// checks ask for the same cubics again and again (every pass over an
+// outline that did not change, the extreme and straight checks and the
+// conversions after them), and a sum is a hundred and one arc tangents.
+struct TurnSum {
+    uint32_t key[8];
+    float total;
+    bool used;
+};
+constexpr size_t kTurnSums = 4096;
+
+float turnSum(const float *x, const float *y, const int *s)
 {
-    *total = 0;
     const int i = *s - 1;
     float sx, sy, ex, ey;
     leg(x, y, i, i + 1, i + 2, &sx, &sy);
     leg(x, y, i + 3, i + 2, i + 1, &ex, &ey);
     if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0))
         return 0;
-    float a, b;
+    float total = 0, a, b;
     const float zero = 0;
     beztangent(x, y, s, &zero, &a);
     for (int step = 1; step <= 100; ++step) {
         const float t = float(step) / 100.0f;
         beztangent(x, y, s, &t, &b);
-        *total += anglediff2(&b, &a);
+        total += anglediff2(&b, &a);
         a = b;
     }
+    return total;
+}
+
+} // namespace
+
+int bezstartangle(const float *x, const float *y, const int *s, float *total)
+{
+    const int i = *s - 1;
+    uint32_t key[8];
+    std::memcpy(key, x + i, 4 * sizeof(float));
+    std::memcpy(key + 4, y + i, 4 * sizeof(float));
+    uint64_t h = 1469598103934665603ULL;
+    for (const uint32_t k : key)
+        h = (h ^ k) * 1099511628211ULL;
+    thread_local std::vector<TurnSum> sums;
+    if (sums.empty())
+        sums.resize(kTurnSums);
+    TurnSum &e = sums[size_t(h >> 32) % kTurnSums];
+    if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
+        std::memcpy(e.key, key, sizeof key);
+        e.total = turnSum(x, y, s);
+        e.used = true;
+    }
+    *total = e.total;
     return 0;
 }
 
@@ -300,7 +339,20 @@ int bezturnatleast(const float *x, const float *y, const int *s, const float *li
     if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0))
         return 0;
     const double c = double(sx) * -ey - double(sy) * -ex, d = double(sx) * -ex + double(sy) * -ey;
-    *sure = std::atan2(std::fabs(c), d) >= double(*limit) + 0.01 ? 1 : 0;
+    // The angle between the end tangents, atan2(|c|, d), is at least L
+    // where d <= cos(L) hypot(c, d): no arc tangent (the answer is only a
+    // shortcut, and rounding at the edge stays far inside the 0.01 given).
+    const double least = double(*limit) + 0.01;
+    if (!(least > 0 && least < 3.14)) {
+        *sure = std::atan2(std::fabs(c), d) >= least ? 1 : 0;
+        return 0;
+    }
+    thread_local double keptLeast = -1, keptCos = 0;
+    if (least != keptLeast) {
+        keptLeast = least;
+        keptCos = std::cos(least);
+    }
+    *sure = d <= keptCos * std::sqrt(c * c + d * d) ? 1 : 0;
     return 0;
 }
 

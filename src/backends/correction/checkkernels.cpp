@@ -358,10 +358,11 @@ struct OverlapWork {
             p = static_cast<float *>(std::calloc(m, sizeof(float)));
             ok = ok && p;
         }
-        hx = static_cast<float *>(std::calloc(1000, sizeof(float)));
-        hy = static_cast<float *>(std::calloc(1000, sizeof(float)));
-        a = static_cast<int32_t *>(std::calloc(1000, sizeof(int32_t)));
-        b = static_cast<int32_t *>(std::calloc(1000, sizeof(int32_t)));
+        // The crossing lists are read only as far as the crossings written.
+        hx = static_cast<float *>(std::malloc(1000 * sizeof(float)));
+        hy = static_cast<float *>(std::malloc(1000 * sizeof(float)));
+        a = static_cast<int32_t *>(std::malloc(1000 * sizeof(int32_t)));
+        b = static_cast<int32_t *>(std::malloc(1000 * sizeof(int32_t)));
         ok = ok && hx && hy && a && b;
     }
     ~OverlapWork()
@@ -516,8 +517,8 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
         return 0;
     }
     float *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5], *cdy = w.f[6], *clen = w.f[7];
-    if (!self && nc < 2) {
-        // No pair of contours to cross.
+    if (!self && (nc < 2 || !contourboxesmeet(zx, zy, w.table, &nc))) {
+        // No pair of contours to cross: nothing reads the curve fits.
     } else if (self) {
         refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
         self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy, &hits,

@@ -413,6 +413,52 @@ void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int las
 
 } // namespace
 
+namespace {
+
+// A contour's points and their box, by contour number.
+struct Range {
+    int f = 0, l = 0;
+    bool ok = false, shaped = false;
+    float box[4] = {0, 0, 0, 0};
+};
+
+std::vector<Range> rangesOf(const float *x, const float *y, const int16_t *table, int nc, int *end)
+{
+    std::vector<Range> ranges(size_t(nc) + 1);
+    *end = 0;
+    for (int c = 1; c <= nc; ++c) {
+        int sense, nesting, st = 0;
+        Range &r = ranges[size_t(c)];
+        zr4poi(table, &c, &sense, &nesting, &r.f, &r.l, &st);
+        r.ok = st == 0;
+        if (r.ok) {
+            *end = std::max(*end, r.l);
+            contourBox(x, y, r.f, r.l, r.box);
+        }
+    }
+    return ranges;
+}
+
+bool rangesMeet(const Range &a, const Range &b)
+{
+    const float *b1 = a.box, *b2 = b.box;
+    return a.ok && b.ok && !(b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1]);
+}
+
+} // namespace
+
+int contourboxesmeet(const float *x, const float *y, const int16_t *table, const int *ncontours)
+{
+    const int nc = std::max(*ncontours, 0);
+    int end = 0;
+    const std::vector<Range> ranges = rangesOf(x, y, table, nc, &end);
+    for (int c1 = 1; c1 <= nc; ++c1)
+        for (int c2 = c1 + 1; c2 <= nc; ++c2)
+            if (rangesMeet(ranges[size_t(c1)], ranges[size_t(c2)]))
+                return 1;
+    return 0;
+}
+
 int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
                  const float *tx, const float *ty, const float *work, const int *ncontours,
                  int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
@@ -421,24 +467,9 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     *status = 0;
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
-    struct Range {
-        int f = 0, l = 0;
-        bool ok = false, shaped = false;
-        float box[4] = {0, 0, 0, 0};
-    };
     const int nc = std::max(*ncontours, 0);
-    std::vector<Range> ranges(size_t(nc) + 1);
     int end = 0;
-    for (int c = 1; c <= nc; ++c) {
-        int sense, nesting, st = 0;
-        Range &r = ranges[size_t(c)];
-        zr4poi(table, &c, &sense, &nesting, &r.f, &r.l, &st);
-        r.ok = st == 0;
-        if (r.ok) {
-            end = std::max(end, r.l);
-            contourBox(x, y, r.f, r.l, r.box);
-        }
-    }
+    std::vector<Range> ranges = rangesOf(x, y, table, nc, &end);
     // Only the segments of contours whose boxes meet another's are asked.
     std::vector<SegmentShape> shapes;
     const auto shape = [&](Range &r) {
@@ -452,13 +483,9 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
         Range &r1 = ranges[size_t(c1)];
         if (!r1.ok)
             continue;
-        const float *b1 = r1.box;
         for (int c2 = c1 + 1; c2 <= nc; ++c2) {
             Range &r2 = ranges[size_t(c2)];
-            if (!r2.ok)
-                continue;
-            const float *b2 = r2.box;
-            if (b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1])
+            if (!rangesMeet(r1, r2))
                 continue;
             shape(r1);
             shape(r2);

@@ -32,6 +32,10 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
                  int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
                  int *count, int *status);
 
+// 1 when the boxes of some two contours overlap, so that contourcross has
+// pairs to look at, else 0.
+int contourboxesmeet(const float *x, const float *y, const int16_t *table, const int *ncontours);
+
 // Crossings of one contour with itself, the touches of neighbouring
 // segments at their shared point left out; at most 100, status -1 beyond.
 int selfcross_contour(const int16_t *types, const float *x, const float *y, const int *first,
