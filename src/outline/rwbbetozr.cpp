@@ -77,6 +77,11 @@ bool quickTurn(const float *px, const float *py, float *proxy)
         *proxy = float(quick);
         return true;
     }
+    // The sum below lies within 1e-3 of the float sum, and that within 1e-4
+    // of the quick turn: a quick turn this far past two and a half steps,
+    // or this near to none, leaves the sum undecided too.
+    if (sure && (std::fabs(quick) > 2.5 * double(kThirty) + 5e-3 || std::fabs(quick) < 1e-3))
+        return false;
     double size = 0;
     for (int k = 0; k < 4; ++k) {
         if (!std::isfinite(px[k]) || !std::isfinite(py[k]))

@@ -48,8 +48,9 @@ struct Run {
     int *tablecap;
     bool correcting;
     int16_t *labels = nullptr; // one entry for every point the arrays can hold
-    std::vector<float> mx, my;
-    std::vector<int32_t> mcode;
+    // The run's own markers, read only as far as they are written.
+    std::unique_ptr<float[]> mx, my;
+    std::unique_ptr<int32_t[]> mcode;
     MarkerList markers{};
     bool starved = false; // a step found no memory for its work arrays
     // The driver's own label table is filled only as far as the points
@@ -1456,10 +1457,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     if (!r.labels)
         return kNoMemory;
     r.labelsFilled = 0;
-    r.mx.assign(kMarkerRoom, 0);
-    r.my.assign(kMarkerRoom, 0);
-    r.mcode.assign(kMarkerRoom, 0);
-    r.markers = MarkerList{r.mx.data(), r.my.data(), r.mcode.data(), kMarkerRoom, 0};
+    r.mx = std::make_unique_for_overwrite<float[]>(kMarkerRoom);
+    r.my = std::make_unique_for_overwrite<float[]>(kMarkerRoom);
+    r.mcode = std::make_unique_for_overwrite<int32_t[]>(kMarkerRoom);
+    r.markers = MarkerList{r.mx.get(), r.my.get(), r.mcode.get(), kMarkerRoom, 0};
 
     int status = 0;
     if (param->tiny_contours)
@@ -1621,9 +1622,9 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     }
     if (markers && markers->capacity > 0) {
         markers->count = std::min(r.markers.count, markers->capacity);
-        std::copy_n(r.mx.data(), markers->count, markers->x);
-        std::copy_n(r.my.data(), markers->count, markers->y);
-        std::copy_n(r.mcode.data(), markers->count, markers->code);
+        std::copy_n(r.mx.get(), markers->count, markers->x);
+        std::copy_n(r.my.get(), markers->count, markers->y);
+        std::copy_n(r.mcode.get(), markers->count, markers->code);
     }
     // A step left out for want of memory is a failure whatever came after.
     return r.starved ? kNoMemory : status;
