@@ -329,8 +329,9 @@ void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int las
     const bool self = first == first2 && last == last2;
     if (last < first || last2 < first2)
         return;
-    // Below some thousand pairs the sweep's sorting costs more than it saves.
-    if (double(last - first + 1) * double(last2 - first2 + 1) <= 4096) {
+    // Below some ten thousand pairs the sweep's sorting costs more than it
+    // saves.
+    if (double(last - first + 1) * double(last2 - first2 + 1) <= 65536) {
         // The second range in runs of a few segments, each with the box of
         // all of them: a box apart from it is apart from each (a run
         // holding a box that is no number is always looked into).
@@ -339,8 +340,11 @@ void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int las
             double box[4];
             bool wild;
         };
-        RunBox runs[4096 / kRun + 2];
-        const int count2 = std::max(last2 - first2 + 1, 0);
+        const int count2 = last2 - first2 + 1;
+        thread_local std::vector<RunBox> kept;
+        if (kept.size() < size_t(count2 / kRun + 1))
+            kept.resize(size_t(count2 / kRun + 1));
+        RunBox *runs = kept.data();
         for (int r = 0; r * kRun < count2; ++r) {
             RunBox &rb = runs[r];
             rb.wild = false;
