@@ -299,9 +299,19 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
     return 0;
 }
 
+// Segment shapes by the number of their first point, from base on: a
+// contour's own list holds only its segments (one as long as the whole
+// outline, made for every contour, was much of the self-crossing check).
+struct ShapeList {
+    std::vector<SegmentShape> v;
+    size_t base = 0;
+    SegmentShape &operator[](size_t i) { return v[i - base]; }
+    const SegmentShape &operator[](size_t i) const { return v[i - base]; }
+};
+
 // The shapes of the segments i..i+1 of points first .. last - 1, into
 // shapes by i.
-void fillShapes(std::vector<SegmentShape> &shapes, const int16_t *types, const float *x,
+void fillShapes(ShapeList &shapes, const int16_t *types, const float *x,
                 const float *y, const float *tx, const float *ty, const float *work, int first,
                 int last, float piecetol, float boxtol)
 {
@@ -309,11 +319,13 @@ void fillShapes(std::vector<SegmentShape> &shapes, const int16_t *types, const f
         shapes[size_t(i)] = shapeOf(types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
 }
 
-std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const float *y,
-                                   const float *tx, const float *ty, const float *work, int first,
-                                   int last, float piecetol, float boxtol)
+ShapeList shapesOf(const int16_t *types, const float *x, const float *y, const float *tx,
+                   const float *ty, const float *work, int first, int last, float piecetol,
+                   float boxtol)
 {
-    std::vector<SegmentShape> shapes(size_t(std::max(last, 0)) + 1);
+    ShapeList shapes;
+    shapes.base = size_t(std::clamp(first, 1, std::max(last, 1)));
+    shapes.v.resize(size_t(std::max(last, 0)) + 1 - std::min(shapes.base, size_t(std::max(last, 0))));
     fillShapes(shapes, types, x, y, tx, ty, work, first, last, piecetol, boxtol);
     return shapes;
 }
@@ -323,7 +335,7 @@ std::vector<SegmentShape> shapesOf(const int16_t *types, const float *x, const f
 // order of i, then j, until visit returns false: for many segments a sweep
 // along x instead of every pair. A box that is no number meets every other.
 template <class Visit>
-void eachMeetingPair(const std::vector<SegmentShape> &shapes, int first, int last, int first2,
+void eachMeetingPair(const ShapeList &shapes, int first, int last, int first2,
                      int last2, Visit visit)
 {
     const bool self = first == first2 && last == last2;
@@ -475,10 +487,10 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     int end = 0;
     std::vector<Range> ranges = rangesOf(x, y, table, nc, &end);
     // Only the segments of contours whose boxes meet another's are asked.
-    std::vector<SegmentShape> shapes;
+    ShapeList shapes;
     const auto shape = [&](Range &r) {
-        if (shapes.empty())
-            shapes.resize(size_t(end) + 1);
+        if (shapes.v.empty())
+            shapes.v.resize(size_t(end) + 1);
         if (!r.shaped)
             fillShapes(shapes, types, x, y, tx, ty, work, r.f, r.l, piecetol, boxtol);
         r.shaped = true;
@@ -529,8 +541,7 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
                 linetol = kLineTolerance;
     const int f = *first, l = *last;
-    const std::vector<SegmentShape> shapes
-        = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
+    const ShapeList shapes = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
     eachMeetingPair(shapes, std::max(f, 1), l - 1, std::max(f, 1), l - 1, [&](int i, int j) {
         const int ie = i + 1, je = j + 1;
         float px = 0, py = 0;
