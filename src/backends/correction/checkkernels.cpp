@@ -349,13 +349,16 @@ struct OverlapWork {
     OverlapWork(int n, int contours, bool fits = true)
     {
         const size_t m = size_t(10) * size_t(std::max(n, 1));
-        types = static_cast<int16_t *>(std::calloc(m, sizeof(int16_t)));
+        // The points (types and the first two arrays) are read only as far
+        // as they are written: copies of the input, or the ZR form.
+        types = static_cast<int16_t *>(std::malloc(m * sizeof(int16_t)));
         table = static_cast<int16_t *>(std::calloc(size_t(6 * contours + 12), sizeof(int16_t)));
         ok = types && table;
         for (float *&p : f) {
             if (!fits && &p - f >= 2)
                 continue;
-            p = static_cast<float *>(std::calloc(m, sizeof(float)));
+            p = static_cast<float *>(&p - f < 2 ? std::malloc(m * sizeof(float))
+                                                : std::calloc(m, sizeof(float)));
             ok = ok && p;
         }
         // The crossing lists are read only as far as the crossings written.

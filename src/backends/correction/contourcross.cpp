@@ -140,6 +140,20 @@ bool boxesMeet(const SegmentShape &a, const SegmentShape &b)
     return boxesMeet(a.box, b.box);
 }
 
+// False only when shapecross tests no piece of one against a piece of the
+// other (the curved pieces' boxes are all apart), and so finds nothing.
+bool piecesMeet(const SegmentShape &a, const SegmentShape &b)
+{
+    if (a.arc.curved && b.arc.curved)
+        return boxesMeet(a.piece[0], b.piece[0]) || boxesMeet(a.piece[0], b.piece[1])
+               || boxesMeet(a.piece[1], b.piece[0]) || boxesMeet(a.piece[1], b.piece[1]);
+    if (a.arc.curved)
+        return boxesMeet(a.piece[0], b.box) || boxesMeet(a.piece[1], b.box);
+    if (b.arc.curved)
+        return boxesMeet(b.piece[0], a.box) || boxesMeet(b.piece[1], a.box);
+    return true;
+}
+
 int shapecross(const SegmentShape &first, const SegmentShape &second, const int16_t *types,
                const float *x, const float *y, int a, int b, int c, int d, const float *piecetol,
                const float *boxtol, const float *eps, const float *linetol, float *cx, float *cy,
@@ -382,7 +396,8 @@ void eachMeetingPair(const ShapeList &shapes, int first, int last, int first2,
                     continue;
                 const int to = std::min(last2, first2 + r * kRun + kRun - 1);
                 for (int j = std::max(from, first2 + r * kRun); j <= to; ++j)
-                    if (boxesMeet(a, shapes[size_t(j)]) && !visit(i, j))
+                    if (boxesMeet(a, shapes[size_t(j)]) && piecesMeet(a, shapes[size_t(j)])
+                        && !visit(i, j))
                         return;
             }
         }
@@ -412,7 +427,7 @@ void eachMeetingPair(const ShapeList &shapes, int first, int last, int first2,
     for (size_t k = 0; k < items.size(); ++k) {
         const SegmentShape &a = shapes[size_t(items[k].i)];
         for (size_t m = k + 1; m < items.size() && items[m].lo <= a.box[2]; ++m)
-            if (boxesMeet(a, shapes[size_t(items[m].i)]))
+            if (boxesMeet(a, shapes[size_t(items[m].i)]) && piecesMeet(a, shapes[size_t(items[m].i)]))
                 add(items[k], items[m]);
     }
     for (size_t k = 0; k < wild.size(); ++k) {

@@ -591,32 +591,35 @@ int contourOrder(Run &r, bool be = false)
     int status = 0;
     const float *sx = r.x, *sy = r.y;
     const int16_t *stable = r.table;
-    std::vector<int16_t> bt, zt, ztable;
-    std::vector<float> bx, by, zx, zy;
+    std::vector<int16_t> bt, ztable;
+    std::vector<float> bx, by;
+    // The ZR form is read only as far as the conversion writes it.
+    std::unique_ptr<int16_t[]> zt;
+    std::unique_ptr<float[]> zx, zy;
     if (be) {
         const int n = *r.n;
         bt.assign(r.types, r.types + n);
         bx.assign(r.x, r.x + n);
         by.assign(r.y, r.y + n);
         const int capacity = 10 * std::max(n, 1);
-        zt.assign(size_t(capacity), 0);
-        zx.assign(size_t(capacity), 0);
-        zy.assign(size_t(capacity), 0);
+        zt = std::make_unique_for_overwrite<int16_t[]>(size_t(capacity));
+        zx = std::make_unique_for_overwrite<float[]>(size_t(capacity));
+        zy = std::make_unique_for_overwrite<float[]>(size_t(capacity));
         const float scale = 1;
         int count = 0, st = 0;
-        betozrcached(r.table, &scale, bt.data(), bx.data(), by.data(), zt.data(), zx.data(),
-                     zy.data(), &capacity, &count, &st);
+        betozrcached(r.table, &scale, bt.data(), bx.data(), by.data(), zt.get(), zx.get(),
+                     zy.get(), &capacity, &count, &st);
         ztable.assign(size_t(6 * nc + 14), 0);
         const int cap = int(ztable.size());
         // The sort reads only the contours' point ranges.
         if (st == 0)
-            contourranges(zt.data(), zx.data(), zy.data(), &count, ztable.data(), &cap, &st);
+            contourranges(zt.get(), zx.get(), zy.get(), &count, ztable.data(), &cap, &st);
         if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
             line("unable to check sequence of contour (empty contours?)");
             return 0;
         }
-        sx = zx.data();
-        sy = zy.data();
+        sx = zx.get();
+        sy = zy.get();
         stable = ztable.data();
     }
     contoursort(sx, sy, stable, &nc, &cells, matrix.data(), depth.data(), order.data(),
