@@ -1452,11 +1452,18 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     Run r{count, types, x, y, capacity, table, tablecapacity, param->mode == 0, {}, {}, {}, {}, {}};
     // One label for every point the arrays can hold, so the labels follow
     // every compaction; a label past them is never read (label() gives a
-    // point beyond the filled ones its own number), and clearing a table of
-    // 32000 for a small glyph cost more than checking it.
-    CallBlocks<1> labelBlock;
+    // point beyond the filled ones its own number). Nothing reads a label
+    // before fillLabels writes it, so the table is taken uncleared (through
+    // the same allocation hook): clearing it cost a small glyph more than
+    // checking it.
+    struct LabelBlock {
+        void *p = nullptr;
+        ~LabelBlock() { zovfree(&p); }
+    } labelBlock;
     r.labelRoom = size_t(std::max({1L, long(*capacity), long(*count)}));
-    r.labels = labelBlock.get<int16_t>(long(r.labelRoom));
+    if (r.labelRoom <= (size_t(1) << 27))
+        labelBlock.p = zovrealloc(nullptr, r.labelRoom * sizeof(int16_t));
+    r.labels = static_cast<int16_t *>(labelBlock.p);
     if (!r.labels)
         return kNoMemory;
     r.labelsFilled = 0;
