@@ -204,8 +204,16 @@ int segmentcross(const int16_t *types, const float *x, const float *y, const flo
                  const int *e2, const float *piecetol, const float *boxtol, const float *eps,
                  const float *linetol, float *cx, float *cy, int *status)
 {
-    const SegmentShape one = shapeOf(types, x, y, tx, ty, work, *s1, *e1, *piecetol, *boxtol);
-    const SegmentShape two = shapeOf(types, x, y, tx, ty, work, *s2, *e2, *piecetol, *boxtol);
+    // Every piece pair asked, as without the boxes: the crossing checks'
+    // boxes leave out only pairs where this finds nothing.
+    SegmentShape one, two;
+    one.arc = biarcOf(types, x, y, tx, ty, work, *s1, *e1);
+    two.arc = biarcOf(types, x, y, tx, ty, work, *s2, *e2);
+    for (SegmentShape *shape : {&one, &two})
+        for (double *box : shape->piece) {
+            box[0] = box[1] = -HUGE_VAL;
+            box[2] = box[3] = HUGE_VAL;
+        }
     return shapecross(one, two, types, x, y, *s1, *e1, *s2, *e2, piecetol, boxtol, eps, linetol,
                       cx, cy, status);
 }

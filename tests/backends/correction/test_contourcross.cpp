@@ -287,7 +287,9 @@ TEST(ContourCross, CollinearPointsGo)
 // every pair segmentcross is asked about on its own, in the lists' order,
 // gives the same lists, over random contours of corners and curve points
 // with random tangents (arcs that bulge far beyond their points), short
-// ones and ones long enough for the sweep.
+// ones, ones long enough for the runs of boxes and ones for the sweep. The
+// pairs asked on their own test every piece of an arc, so the boxes that
+// leave pairs and pieces out are held to what these find.
 TEST(ContourCross, EveryPairAskedGivesTheSameLists)
 {
     std::mt19937 rng(74);
@@ -301,7 +303,9 @@ TEST(ContourCross, EveryPairAskedGivesTheSameLists)
             // Some contours long enough for the sweep along x: wavy rings,
             // their tangents near the ring's.
             const bool ring = round % 10 == 0;
-            const int points = ring ? 70 + int(rng() % 40) : 3 + int(rng() % 10);
+            const int points = !ring ? 3 + int(rng() % 10)
+                               : round % 30 == 0 ? 260 + int(rng() % 40)
+                                                 : 70 + int(rng() % 40);
             const float cx = 300 + coord(rng) * 0.4f, cy = 300 + coord(rng) * 0.4f;
             const int start = o.r.count();
             for (int k = 0; k <= points; ++k) {
@@ -403,4 +407,36 @@ TEST(ContourCross, EveryPairAskedGivesTheSameLists)
     // The random contours do cross, between and within.
     EXPECT_GT(crossings, 100);
     EXPECT_GT(selfCrossings, 100);
+}
+
+// Whether the check between contours has a pair to look at: two contours
+// whose point boxes overlap or touch, not one contour alone or boxes apart
+// by a hair.
+TEST(ContourCross, ContourBoxesMeet)
+{
+    using Square = std::vector<std::pair<float, float>>;
+    const auto square = [](float x0, float y0, float side) {
+        return Square{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+    };
+    const struct Case {
+        const char *what;
+        std::vector<Square> contours;
+        int meet;
+    } cases[] = {
+        {"one contour", {square(0, 0, 100)}, 0},
+        {"side by side", {square(0, 0, 100), square(100.01f, 0, 100)}, 0},
+        {"one above the other", {square(0, 0, 100), square(0, 100.01f, 100)}, 0},
+        {"touching", {square(0, 0, 100), square(100, 50, 100)}, 1},
+        {"a hole", {square(0, 0, 100), square(25, 25, 50)}, 1},
+        {"the third meets the first", {square(0, 0, 100), square(300, 0, 10), square(50, 50, 100)}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline o;
+        for (const Square &s : c.contours)
+            o.polygon(s);
+        o.finish();
+        ASSERT_EQ(o.contours, int(c.contours.size()));
+        EXPECT_EQ(contourboxesmeet(o.r.x.data(), o.r.y.data(), o.table.data(), &o.contours), c.meet);
+    }
 }
