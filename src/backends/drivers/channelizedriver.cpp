@@ -421,6 +421,47 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
     return true;
 }
 
+// Values for groups that their means leave within the tolerance of each
+// other: each group's value stays within reach of where its points came
+// from, and values follow each other by more than the tolerance, as near to
+// the means as that allows. False when their reaches do not allow it.
+bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, float>> &groups,
+               size_t end, float tol, double margin)
+{
+    const size_t count = groups.size();
+    std::vector<double> lo(count), hi(count), low(count);
+    for (size_t g = 0; g < count; ++g) {
+        const size_t to = g + 1 < count ? groups[g + 1].first : end;
+        lo[g] = -1e30, hi[g] = 1e30;
+        for (size_t m = groups[g].first; m < to; ++m) {
+            lo[g] = std::max(lo[g], double(ms[m].was) - tol);
+            hi[g] = std::min(hi[g], double(ms[m].was) + tol);
+        }
+    }
+    const double gap = double(tol) + margin;
+    for (size_t g = 0; g < count; ++g) {
+        low[g] = g == 0 ? lo[g] : std::max(lo[g], low[g - 1] + gap);
+        if (low[g] > hi[g])
+            return false;
+    }
+    std::vector<float> v(count);
+    for (size_t g = count; g-- > 0;) {
+        const double top = g + 1 < count ? std::min(hi[g], double(v[g + 1]) - gap) : hi[g];
+        v[g] = float(std::clamp(double(groups[g].second), low[g], top));
+    }
+    for (size_t g = 0; g < count; ++g) {
+        const size_t to = g + 1 < count ? groups[g + 1].first : end;
+        for (size_t m = groups[g].first; m < to; ++m)
+            if (std::fabs(v[g] - ms[m].was) > tol)
+                return false;
+        if (g > 0 && !(v[g] - v[g - 1] > tol))
+            return false;
+    }
+    for (size_t g = 0; g < count; ++g)
+        groups[g].second = v[g];
+    return true;
+}
+
 // The on-curve points of closed contours that a run may move (marked holds
 // the exclusions of the run, 1000 and more), in coordinate c, settled group
 // by group, the curve points between them following as in a pass; c0 holds
@@ -488,7 +529,8 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
             } else {
                 // Out of one reach: groups from the lowest up, each as far as
                 // one value reaches, kept only when their values end more
-                // than the tolerance apart.
+                // than the tolerance apart (the means, or values pushed
+                // apart within the groups' reach).
                 std::vector<std::pair<size_t, float>> groups;
                 for (size_t g = a; g < b;) {
                     size_t h = g + 1;
@@ -503,6 +545,9 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
                 bool apart = true;
                 for (size_t g = 1; g < groups.size(); ++g)
                     apart = apart && groups[g].second - groups[g - 1].second > tol;
+                // By a margin over the tolerance that float values keep.
+                if (!apart)
+                    apart = pushApart(ms, groups, b, tol, std::max(1e-3, double(tol) * 1e-4));
                 for (size_t g = 0; apart && g < groups.size(); ++g)
                     put(groups[g].first, g + 1 < groups.size() ? groups[g + 1].first : b,
                         groups[g].second);

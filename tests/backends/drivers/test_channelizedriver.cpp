@@ -509,6 +509,14 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
                        {881, 1493}}),
          10,
          {884, 1083, 1083, 884, 884, 1083, 1083, 884, 692, 119, 884, 884, 1083}},
+        // Channels 4, 12 and 20 leave 4, 12, 20 and 20, and no one value
+        // reaches 0 and 24: 0 to 16 go to 10 and 24 to 20, which a second
+        // run would join, taking 0 to 14. The two values are pushed just
+        // more than the tolerance apart, within reach of their points.
+        {"0, 8, 16 and 24 at tolerance 10: two groups pushed apart",
+         CorrOutline().polygon({{0, 0}, {8, 2000}, {16, 4000}, {24, 6000}, {-900, 8000}}),
+         10,
+         {9.999f, 9.999f, 9.999f, 20, -900, 9.999f}},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
