@@ -17,6 +17,9 @@ constexpr int kExtraRoom = 20;
 // given back whole.
 constexpr int kShapeRounds = 4;
 constexpr double kPi = 3.14159265358979323846;
+// Splits of a run of values that a settling tries when the run as a whole
+// would fold a contour.
+constexpr size_t kSplitTries = 3;
 
 // Contour k's range when it is closed (its last point repeats the first);
 // open contours are left to themselves, as the routines of the passes do.
@@ -496,6 +499,8 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
     std::vector<float> before(static_cast<size_t>(n));
     std::vector<int16_t> types(static_cast<size_t>(n));
     bool moved = false;
+    // Whether the group of members from..to took the value v, or has it
+    // already; a group that would fold a contour is given back.
     const auto put = [&](size_t from, size_t to, float v) {
         std::copy(c, c + n, before.begin());
         bool any = false;
@@ -509,48 +514,86 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
             any = true;
         }
         if (!any)
-            return;
+            return true;
         std::copy(marked, marked + n, types.begin());
         chanalign(types.data(), c, o, &n, table, &tol);
         chanfinish(types.data(), before.data(), o, &n, c, table, &tol);
-        if (accept())
+        if (accept()) {
             moved = true;
-        else
-            std::copy(before.begin(), before.end(), c);
+            return true;
+        }
+        std::copy(before.begin(), before.end(), c);
+        return false;
+    };
+    // Groups (first member, value) up to end, all kept or none.
+    std::vector<float> start(static_cast<size_t>(n));
+    const auto putAll = [&](const std::vector<std::pair<size_t, float>> &groups, size_t end) {
+        std::copy(c, c + n, start.begin());
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (!put(groups[g].first, g + 1 < groups.size() ? groups[g + 1].first : end,
+                     groups[g].second)) {
+                std::copy(start.begin(), start.end(), c);
+                return false;
+            }
+        return true;
+    };
+    // The members from..to as groups of the given first members, each on its
+    // mean brought within reach, or pushed apart by a margin over the
+    // tolerance that float values keep; empty when their reaches do not
+    // allow values more than the tolerance apart.
+    const auto apartGroups = [&](std::vector<size_t> firsts, size_t to) {
+        std::vector<std::pair<size_t, float>> groups;
+        for (size_t g = 0; g < firsts.size(); ++g) {
+            float v = 0;
+            if (!groupValue(ms, firsts[g], g + 1 < firsts.size() ? firsts[g + 1] : to, tol, &v))
+                return std::vector<std::pair<size_t, float>>();
+            groups.push_back({firsts[g], v});
+        }
+        bool apart = true;
+        for (size_t g = 1; g < groups.size(); ++g)
+            apart = apart && groups[g].second - groups[g - 1].second > tol;
+        if (!apart && !pushApart(ms, groups, to, tol, std::max(1e-3, double(tol) * 1e-4)))
+            groups.clear();
+        return groups;
     };
     for (size_t a = 0; a < ms.size();) {
         size_t b = a + 1;
         while (b < ms.size() && ms[b].now - ms[b - 1].now <= tol)
             ++b;
         if (ms[b - 1].now != ms[a].now) {
+            // One value for the run when one reaches them all; else groups
+            // from the lowest up, each as far as one value reaches. When that
+            // would fold a contour, the run split in two at one of its
+            // widest gaps. A run left as it is keeps values within the
+            // tolerance of each other, which a second run would join.
             float v = 0;
-            if (groupValue(ms, a, b, tol, &v)) {
-                put(a, b, v);
-            } else {
-                // Out of one reach: groups from the lowest up, each as far as
-                // one value reaches, kept only when their values end more
-                // than the tolerance apart (the means, or values pushed
-                // apart within the groups' reach).
-                std::vector<std::pair<size_t, float>> groups;
+            bool done = groupValue(ms, a, b, tol, &v) && putAll({{a, v}}, b);
+            if (!done) {
+                std::vector<size_t> firsts;
                 for (size_t g = a; g < b;) {
                     size_t h = g + 1;
-                    float gv = ms[g].now, next = 0;
-                    while (h < b && groupValue(ms, g, h + 1, tol, &next)) {
-                        gv = next;
+                    float next = 0;
+                    while (h < b && groupValue(ms, g, h + 1, tol, &next))
                         ++h;
-                    }
-                    groups.push_back({g, gv});
+                    firsts.push_back(g);
                     g = h;
                 }
-                bool apart = true;
-                for (size_t g = 1; g < groups.size(); ++g)
-                    apart = apart && groups[g].second - groups[g - 1].second > tol;
-                // By a margin over the tolerance that float values keep.
-                if (!apart)
-                    apart = pushApart(ms, groups, b, tol, std::max(1e-3, double(tol) * 1e-4));
-                for (size_t g = 0; apart && g < groups.size(); ++g)
-                    put(groups[g].first, g + 1 < groups.size() ? groups[g + 1].first : b,
-                        groups[g].second);
+                if (firsts.size() > 1) {
+                    const auto groups = apartGroups(firsts, b);
+                    done = !groups.empty() && putAll(groups, b);
+                }
+            }
+            if (!done) {
+                std::vector<size_t> gaps;
+                for (size_t m = a + 1; m < b; ++m)
+                    gaps.push_back(m);
+                std::stable_sort(gaps.begin(), gaps.end(), [&](size_t p, size_t q) {
+                    return ms[p].now - ms[p - 1].now > ms[q].now - ms[q - 1].now;
+                });
+                for (size_t k = 0; !done && k < gaps.size() && k < kSplitTries; ++k) {
+                    const auto groups = apartGroups({a, gaps[k]}, b);
+                    done = !groups.empty() && putAll(groups, b);
+                }
             }
         }
         a = b;

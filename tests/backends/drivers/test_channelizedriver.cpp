@@ -517,6 +517,21 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
          CorrOutline().polygon({{0, 0}, {8, 2000}, {16, 4000}, {24, 6000}, {-900, 8000}}),
          10,
          {9.999f, 9.999f, 9.999f, 20, -900, 9.999f}},
+        // Three diamonds side by side (as in FreeSerif's glyph 1591) and a
+        // stem at 230 and 238 above them: the passes leave the right tip of
+        // one diamond (216) and a tip of another (222) at 225.5, the rest at
+        // 234. One value within reach of all would make two diamonds touch,
+        // and a second run took 222 to 234. Split at the widest gap, 225.5
+        // is pushed to just more than the tolerance below 234.
+        {"a run whose one value would make two contours touch",
+         CorrOutline()
+             .polygon({{228, -119}, {284, -172}, {336, -124}, {277, -68}})
+             .polygon({{108, -119}, {164, -172}, {216, -124}, {157, -68}})
+             .polygon({{173, -212}, {229, -265}, {281, -217}, {222, -161}})
+             .polygon({{230, 1000}, {600, 1000}, {600, 1400}, {238, 1400}}),
+         10,
+         {234, 280.5f, 336, 280.5f, 234, 108, 160.5f, 223.999f, 160.5f, 108, 173, 234, 280.5f,
+          223.999f, 173, 234, 600, 600, 234, 234}},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
