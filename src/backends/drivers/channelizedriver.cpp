@@ -20,6 +20,11 @@ constexpr double kPi = 3.14159265358979323846;
 // Splits of a run of values that a settling tries when the run as a whole
 // would fold a contour.
 constexpr size_t kSplitTries = 3;
+// Runs on the result after the first; two were always enough on the fonts
+// tried.
+constexpr int kMoreRuns = 3;
+// The header floats a slanted run updates (the box and the bearings).
+constexpr int kSlantedHeader = RWB_H_XMAX + 1;
 
 // Contour k's range when it is closed (its last point repeats the first);
 // open contours are left to themselves, as the routines of the passes do.
@@ -641,9 +646,12 @@ int chankernel(int16_t *types, float *x, float *y, const int *n, float *xlist, f
     return 0;
 }
 
-int pivra_channelize(int format, float *header, const int16_t *table, int *count,
-                     int16_t *types, float *x, float *y, int capacity, const float *tolerance,
-                     const float *angle, const int32_t *selection)
+namespace {
+
+// One run over the points: the passes, the shape guard and the settling.
+int channelizeRun(int format, float *header, const int16_t *table, int *count, int16_t *types,
+                  float *x, float *y, int capacity, const float *tolerance, const float *angle,
+                  const int32_t *selection)
 {
     (void)capacity;
     if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ) {
@@ -769,4 +777,45 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     }
     zovfree(&block);
     return 0;
+}
+
+} // namespace
+
+int pivra_channelize(int format, float *header, const int16_t *table, int *count,
+                     int16_t *types, float *x, float *y, int capacity, const float *tolerance,
+                     const float *angle, const int32_t *selection)
+{
+    const int n = count && x && y && types ? std::max(*count, 0) : 0;
+    const std::vector<float> x0(x, x + n), y0(y, y + n);
+    int status = channelizeRun(format, header, table, count, types, x, y, capacity, tolerance,
+                               angle, selection);
+    // A run judges its folds and its channels from the points it is given:
+    // on its own result it can free points it held at a fold that no longer
+    // needs them, and join values that others' moves brought within reach.
+    // It goes again on its result while that moves no point farther than
+    // the tolerance from where it came, so that the user's next run finds
+    // nothing it may do.
+    for (int again = 0; status == 0 && n > 0 && again < kMoreRuns; ++again) {
+        std::vector<float> rx(x, x + n), ry(y, y + n), box(header, header + kSlantedHeader);
+        std::vector<int16_t> rt(types, types + n);
+        int rn = n;
+        if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(), capacity,
+                          tolerance, angle, selection)
+            != 0)
+            break;
+        if (std::equal(rx.begin(), rx.end(), x) && std::equal(ry.begin(), ry.end(), y))
+            break;
+        bool near = true;
+        for (int i = 0; i < n && near; ++i)
+            near = types[i] < 0
+                || (std::fabs(rx[size_t(i)] - x0[size_t(i)]) <= *tolerance
+                    && std::fabs(ry[size_t(i)] - y0[size_t(i)]) <= *tolerance);
+        if (!near) {
+            std::copy(box.begin(), box.end(), header);
+            break;
+        }
+        std::copy(rx.begin(), rx.end(), x);
+        std::copy(ry.begin(), ry.end(), y);
+    }
+    return status;
 }
