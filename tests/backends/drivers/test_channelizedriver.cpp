@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -490,7 +491,8 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
         const char *what;
         CorrOutline in;
         float tolerance;
-        std::vector<float> x; // the first run's x of every point, closing points included
+        std::vector<float> x; // the first run's x of every point, closing points included; empty: not checked
+        std::function<void(const CorrOutline &)> also = nullptr;
     } cases[] = {
         // The finder's channels 40 (0 with 80) and 120 (80 with 160) lie
         // within the tolerance of each other: the run gives all three the
@@ -532,16 +534,41 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
          10,
          {234, 280.5f, 336, 280.5f, 234, 108, 160.5f, 223.999f, 160.5f, 108, 173, 234, 280.5f,
           223.999f, 173, 234, 600, 600, 234, 234}},
+        // A contour of FreeSerif's glyph 5799: lined up at once, the ends of
+        // the bottom edges and the points at (-148, 682) and (-154, 682)
+        // fold it, and the guard holds every point at the fold. Run on that
+        // result, the guard holds none of them and they take their channels:
+        // the first run goes again on its result and takes them there.
+        {"points held at a fold that a run on the result frees",
+         CorrOutline().contour(
+             {{-7, 477, 13},    {-27, 477, 14},   {-33, 491, 14},   {-40, 503, 13},
+              {-148, 682, 13},  {-154, 682, 13},  {-259, 512, 13},  {-278, 480, 14},
+              {-292, 477, 14},  {-306, 477, 13},  {-306, 470, 13},  {-236, 470, 13},
+              {-236, 477, 13},  {-244, 477, 14},  {-255, 477, 14},  {-255, 486, 13},
+              {-255, 488, 14},  {-254, 493, 14},  {-250, 498, 13},  {-226, 537, 13},
+              {-212, 537, 14},  {-178, 532, 14},  {-178, 470, 13},  {-162, 470, 13},
+              {-162, 531, 14},  {-133, 537, 14},  {-111, 537, 13},  {-95, 512, 13},
+              {-89, 501, 14},   {-84, 494, 14},   {-84, 486, 13},   {-84, 480, 14},
+              {-89, 477, 14},   {-103, 477, 13},  {-103, 470, 13},  {-7, 470, 13}}),
+         10,
+         {},
+         [](const CorrOutline &o) {
+             EXPECT_EQ(o.x[4], o.x[5]) << "the points at y 682 share a channel";
+             EXPECT_EQ(o.y[9], o.y[10]) << "the edge at x -306 is lined up";
+         }},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.what);
         CorrOutline once = c.in;
         backEnd(once, c.tolerance);
-        EXPECT_EQ(once.x, c.x);
+        if (!c.x.empty())
+            EXPECT_EQ(once.x, c.x);
         for (size_t i = 0; i < once.x.size(); ++i) {
             EXPECT_LE(std::fabs(once.x[i] - c.in.x[i]), c.tolerance) << i;
             EXPECT_LE(std::fabs(once.y[i] - c.in.y[i]), c.tolerance) << i;
         }
+        if (c.also)
+            c.also(once);
         CorrOutline twice = once;
         backEnd(twice, c.tolerance);
         EXPECT_EQ(twice.x, once.x);

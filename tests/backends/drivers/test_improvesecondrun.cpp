@@ -266,7 +266,8 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         &P::single_tangent_points, &P::tangent_continuity};
     const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path;
     const std::vector<Switch> lines = {&P::channelize, &P::aligned_lines},
-                              extremes = {&P::extr_pnt_correction, &P::tangent_continuity};
+                              extremes = {&P::extr_pnt_correction, &P::tangent_continuity},
+                              chan = {&P::channelize};
     const struct {
         const char *what;
         const char *path;
@@ -285,6 +286,10 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"channelizing with aligned lines", amiri, 1499, lines},
         {"channelizing with aligned lines", serif, 226, lines},
         {"extreme points with tangent continuity", amiri, 678, extremes},
+        // Channels that no one value reaches, left within the tolerance of
+        // each other; a run whose one value would make two contours touch.
+        {"channels out of one reach", serif, 9295, chan},
+        {"channels that would make contours touch", serif, 1591, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -329,10 +334,10 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 
 // Corrections that disturbed each other, and every correction at once, on
 // the sampled glyphs. On whole fonts a few glyphs still change (December
-// 2026, Release): channelizing and aligned lines 2, 3, 38, 20, 1 and 4 of
+// 2026, Release): channelizing and aligned lines 0, 0, 4, 8, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
 // 50th); extreme points and tangent continuity 6 of FreeSerif; all at once
-// 2, 2, 44, 16, 0 and 9.
+// 1, 0, 39, 10, 0 and 5.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -345,12 +350,12 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
              "all", 2);
 }
 
-// Channelizing alone, and with the start points: not yet so. Its fold guard
-// judges folds against the points it is given, and holds every point at a
-// fold: a run on its result can move points the first run held (whole
-// fonts: 3, 3, 124, 7, 0 and 89 glyphs). Run with
-// --gtest_also_run_disabled_tests to count them.
-TEST(ImproveSecondRun, DISABLED_ChannelizingLeavesItsOwnResult)
+// Channelizing alone, and with the start points. On whole fonts a few glyphs
+// still change (December 2026, Release): 0, 0, 16, 0, 0 and 14 alone, 0, 0,
+// 26, 1, 0 and 16 with the start points. There a run on the result would
+// take a point farther than the tolerance from where the first run found
+// it, which the first run does not do.
+TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
 {
     using P = ImproveParam;
     runTwice({&P::channelize}, "channelize", 1);
