@@ -795,7 +795,10 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     // It goes again on its result while that moves no point farther than
     // the tolerance from where it came, so that the user's next run finds
     // nothing it may do.
-    for (int again = 0; status == 0 && n > 0 && again < kMoreRuns; ++again) {
+    // A run that moved nothing would see the same points again.
+    const bool moved =
+        !std::equal(x0.begin(), x0.end(), x) || !std::equal(y0.begin(), y0.end(), y);
+    for (int again = 0; moved && status == 0 && again < kMoreRuns; ++again) {
         std::vector<float> rx(x, x + n), ry(y, y + n), box(header, header + kSlantedHeader);
         std::vector<int16_t> rt(types, types + n);
         int rn = n;
