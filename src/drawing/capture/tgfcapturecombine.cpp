@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double kRad = PS_PI / 180;
+constexpr double kPiHalf = PS_PI / 2;
 
 struct V {
     double x, y;
@@ -83,9 +84,21 @@ void biarc(TGF_Segment_Chain &chain, V P0, V T0, V P1, V T1)
         TGF_Append_Arc_Segment(P1.x, P1.y, ee / (2 * c), chain);
 }
 
+// The unit tangent of a cubic at 0 or 1; where a control point sits on its end, the direction
+// towards the next distinct point.
+V cubicEndTangent(V p0, V p1, V p2, V p3, bool end)
+{
+    V d = end ? p3 - p2 : p1 - p0;
+    if (len(d) == 0)
+        d = end ? p3 - p1 : p2 - p0;
+    if (len(d) == 0)
+        d = p3 - p0;
+    return unit(d);
+}
+
 // A cubic as biarcs between points on it, with the cubic's own tangents there: enough points
 // that each span turns by at most 5 degrees and spans no more than about 16 of its length.
-void cubic(TGF_Segment_Chain &chain, V p0, V p1, V p2, V p3)
+void cubic(TGF_Segment_Chain &chain, V p0, V p1, V p2, V p3, V t0, V t1)
 {
     auto at = [&](double s) {
         const double u = 1 - s;
@@ -112,41 +125,81 @@ void cubic(TGF_Segment_Chain &chain, V p0, V p1, V p2, V p3)
     if (length == 0)
         return;
     const int n = int(std::min(256.0, std::max({2.0, std::ceil(turn / (5 * kRad)), std::ceil(std::sqrt(length))})));
-    V P = p0, T = tangent(0);
+    V P = p0, T = t0;
     for (int k = 1; k <= n; ++k) {
         const double s = double(k) / n;
-        const V Q = k == n ? p3 : at(s), U = tangent(s);
+        const V Q = k == n ? p3 : at(s), U = k == n ? t1 : tangent(s);
         biarc(chain, P, T, Q, U);
         P = Q;
         T = U;
     }
 }
 
+// One piece of a BE contour: a line (two points) or a cubic (four), with its end tangents.
+struct Piece {
+    bool curve;
+    V p[4];
+    V t0, t1;
+};
+
 TGF_Contour *pointsToSegments(const TGF_Contour *c, VM_Heap heap)
 {
     const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
     if (!p || c->N < 2)
         return nullptr;
-    TGF_Segment_Chain chain{c, nullptr, nullptr, 0, p[0].x, p[0].y, heap};
     const int32_t N = c->N;
-    auto lineTo = [&](double x, double y) {
-        if (x != chain.x || y != chain.y)
-            TGF_Append_Line_Segment(x, y, chain);
-    };
+    std::vector<Piece> pieces;
+    V at{p[0].x, p[0].y};
     for (int32_t i = 1; i < N;) {
         if (p[i].type == TGF_POINT_CURVE && i + 2 < N && p[i + 1].type == TGF_POINT_CURVE) {
-            cubic(chain, {chain.x, chain.y}, {p[i].x, p[i].y}, {p[i + 1].x, p[i + 1].y}, {p[i + 2].x, p[i + 2].y});
-            // The biarcs end on the cubic's end point in double precision.
-            chain.x = p[i + 2].x;
-            chain.y = p[i + 2].y;
+            Piece k{true, {at, {p[i].x, p[i].y}, {p[i + 1].x, p[i + 1].y}, {p[i + 2].x, p[i + 2].y}}, {}, {}};
+            if (len(k.p[3] - k.p[0]) > 0 || len(k.p[1] - k.p[0]) > 0 || len(k.p[2] - k.p[0]) > 0)
+                pieces.push_back(k);
             i += 3;
         } else {
-            lineTo(p[i].x, p[i].y);
+            const V e{p[i].x, p[i].y};
+            if (len(e - at) > 0)
+                pieces.push_back({false, {at, e, e, e}, {}, {}});
             ++i;
         }
+        at = pieces.empty() ? at : pieces.back().p[3];
     }
-    if (c->closed)
-        lineTo(p[0].x, p[0].y);
+    const V start{p[0].x, p[0].y};
+    if (c->closed && !pieces.empty()) {
+        // The capture closes a contour whose end lies within 1e-5 of its start: a line across
+        // that gap would have no direction to join by, so the last piece ends on the start.
+        const double gap = len(at - start);
+        if (gap <= 2e-5 * (std::fabs(start.x) + std::fabs(start.y) + 1))
+            pieces.back().p[3] = start;
+        else
+            pieces.push_back({false, {at, start, start, start}, {}, {}});
+    }
+    for (Piece &k : pieces) {
+        if (!k.curve)
+            k.p[1] = k.p[2] = k.p[3];
+        k.t0 = k.curve ? cubicEndTangent(k.p[0], k.p[1], k.p[2], k.p[3], false) : unit(k.p[3] - k.p[0]);
+        k.t1 = k.curve ? cubicEndTangent(k.p[0], k.p[1], k.p[2], k.p[3], true) : k.t0;
+    }
+    // Where two pieces meet smoothly but for the float rounding of their points, they get one
+    // tangent (a line's own where a line takes part): the stroke then goes on without a join
+    // piece, instead of one turning by a millionth of a degree that the cleaning would trip on.
+    const size_t n = pieces.size();
+    for (size_t j = c->closed ? 0 : 1; j < n && n > 1; ++j) {
+        Piece &a = pieces[(j + n - 1) % n], &b = pieces[j];
+        if (std::fabs(std::atan2(cross(a.t1, b.t0), dot(a.t1, b.t0))) > 0.05 * kRad)
+            continue;
+        const V t = !a.curve ? a.t1 : !b.curve ? b.t0 : unit(a.t1 + b.t0);
+        a.t1 = b.t0 = t;
+    }
+    TGF_Segment_Chain chain{c, nullptr, nullptr, 0, start.x, start.y, heap};
+    for (const Piece &k : pieces) {
+        if (k.curve)
+            cubic(chain, k.p[0], k.p[1], k.p[2], k.p[3], k.t0, k.t1);
+        else
+            TGF_Append_Line_Segment(k.p[3].x, k.p[3].y, chain);
+        chain.x = k.p[3].x;
+        chain.y = k.p[3].y;
+    }
     if (!chain.head)
         return nullptr;
     if (c->closed) {
@@ -174,18 +227,42 @@ TGF_Contour *pointsToSegments(const TGF_Contour *c, VM_Heap heap)
 // BE points: the contour's points with the type of each joint.
 using Pts = std::vector<TGF_Point>;
 
-void addCubicArc(Pts &pts, const TGF_Segment *s)
+// A line or an arc of a line and arc contour, in double precision.
+struct Span {
+    bool arc;
+    V s, e, C;     // start, end, centre
+    double r;      // signed radius: positive counterclockwise
+    double sweep;  // degrees, 0 to 360, in the radius's sense
+    V t0() const { return arc ? (r >= 0 ? V{-(s.y - C.y), s.x - C.x} : V{s.y - C.y, -(s.x - C.x)}) : e - s; }
+    V t1() const { return arc ? (r >= 0 ? V{-(e.y - C.y), e.x - C.x} : V{e.y - C.y, -(e.x - C.x)}) : e - s; }
+};
+
+// Whether b goes on where a ends along the same line or circle: the pieces the union cuts at its
+// crossings, and the arcs that a cubic of a circle was fitted with, come back as one piece, so
+// that contours do not gain points every time a Signet is united again.
+bool continues(const Span &a, const Span &b)
 {
-    const V C{s->ax, s->ay};
-    const double R = std::fabs(s->radius);
-    const double sweep = (s->radius >= 0 ? 1 : -1) * s->sweep;
+    const double tol = 2e-5 * (1 + std::fabs(a.e.x) + std::fabs(a.e.y));
+    if (a.arc != b.arc || len(a.e - b.s) > tol)
+        return false;
+    if (!a.arc)
+        return dot(a.t1(), b.t0()) > 0 && std::fabs(cross(unit(a.e - a.s), b.e - a.s)) <= tol;
+    return (a.r >= 0) == (b.r >= 0) && len(a.C - b.C) <= 2e-5 * (1 + std::fabs(a.r)) &&
+           std::fabs(std::fabs(a.r) - std::fabs(b.r)) <= 2e-5 * (1 + std::fabs(a.r)) && a.sweep + b.sweep < 359.9;
+}
+
+void addCubicArc(Pts &pts, const Span &a)
+{
+    const V C = a.C;
+    const double R = std::fabs(a.r);
+    const double sweep = (a.r >= 0 ? 1 : -1) * a.sweep;
     const int K = int(std::fabs(sweep) / 30.003);
     const double step = sweep / (K + 1) * kRad, k = 4.0 / 3.0 * std::tan(step / 4);
-    double phi = std::atan2(s->sy - C.y, s->sx - C.x);
-    V P0{s->sx, s->sy};
+    double phi = std::atan2(a.s.y - C.y, a.s.x - C.x);
+    V P0 = a.s;
     for (int i = 1; i <= K + 1; ++i) {
         const double next = phi + step;
-        const V P1 = i == K + 1 ? V{s->ex, s->ey} : C + V{R * std::cos(next), R * std::sin(next)};
+        const V P1 = i == K + 1 ? a.e : C + V{R * std::cos(next), R * std::sin(next)};
         const V D0{-R * std::sin(phi), R * std::cos(phi)}, D1{-R * std::sin(next), R * std::cos(next)};
         const V c0 = P0 + k * D0, c1 = P1 - k * D1;
         pts.push_back({TGF_POINT_CURVE, float(c0.x), float(c0.y)});
@@ -196,20 +273,9 @@ void addCubicArc(Pts &pts, const TGF_Segment *s)
     }
 }
 
-V startTangent(const TGF_Segment *s)
+int32_t joint(V in, V out)
 {
-    if (s->type != 1)
-        return {s->ex - s->sx, s->ey - s->sy};
-    const V r{s->sx - s->ax, s->sy - s->ay};
-    return s->radius >= 0 ? V{-r.y, r.x} : V{r.y, -r.x};
-}
-
-V endTangent(const TGF_Segment *s)
-{
-    if (s->type != 1)
-        return {s->ex - s->sx, s->ey - s->sy};
-    const V r{s->ex - s->ax, s->ey - s->ay};
-    return s->radius >= 0 ? V{-r.y, r.x} : V{r.y, -r.x};
+    return PS_Nearly_Same_Direction(in.x, in.y, out.x, out.y) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
 }
 
 TGF_Contour *segmentsToPoints(TGF_Signet *signet, const TGF_Contour *c)
@@ -223,37 +289,49 @@ TGF_Contour *segmentsToPoints(TGF_Signet *signet, const TGF_Contour *c)
         k = nullptr;
     }
     const TGF_Segment *first = k ? static_cast<const TGF_Segment *>(k->data) : nullptr;
-    Pts pts;
-    V lastTangent{0, 0};
-    size_t lastEnd = 0;
-    if (first)
-        pts.push_back({TGF_POINT_START, float(first->sx), float(first->sy)});
+    std::vector<Span> spans;
+    TGF_Box_D box{1e300, -1e300, 1e300, -1e300};
     for (const TGF_Segment *s = first; s;) {
         const bool degenerate = s->type == 1 ? !(s->sweep > 1e-9) : s->sx == s->ex && s->sy == s->ey;
         if (!degenerate) {
-            if (pts.size() > 1 && pts[lastEnd].type != TGF_POINT_START) {
-                const V t = startTangent(s);
-                pts[lastEnd].type =
-                    PS_Nearly_Same_Direction(lastTangent.x, lastTangent.y, t.x, t.y) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
+            const Span a{s->type == 1, {s->sx, s->sy}, {s->ex, s->ey}, {s->ax, s->ay}, s->radius, s->sweep};
+            if (!spans.empty() && continues(spans.back(), a)) {
+                spans.back().e = a.e;
+                spans.back().sweep += a.arc ? a.sweep : 0;
+            } else {
+                spans.push_back(a);
             }
-            if (s->type == 1)
-                addCubicArc(pts, s);
-            else
-                pts.push_back({TGF_POINT_CORNER, float(s->ex), float(s->ey)});
-            lastEnd = pts.size() - 1;
-            lastTangent = endTangent(s);
+            // The ends, and for an arc its whole circle: enough to tell a speck.
+            const double r = a.arc ? std::fabs(a.r) : 0;
+            box.XMin = std::min({box.XMin, a.s.x, a.e.x, a.arc ? a.C.x - r : a.s.x});
+            box.XMax = std::max({box.XMax, a.s.x, a.e.x, a.arc ? a.C.x + r : a.s.x});
+            box.YMin = std::min({box.YMin, a.s.y, a.e.y, a.arc ? a.C.y - r : a.s.y});
+            box.YMax = std::max({box.YMax, a.s.y, a.e.y, a.arc ? a.C.y + r : a.s.y});
         }
         s = s->next;
         if (s == first)
             break;
     }
+    // A speck where the union met a crossing twice: nothing a drawing could show.
+    const bool speck = !spans.empty() && std::max(box.XMax - box.XMin, box.YMax - box.YMin) <=
+                                             1e-4 * (1 + std::fabs(box.XMin) + std::fabs(box.YMin));
+    Pts pts;
+    if (!spans.empty() && !speck) {
+        pts.push_back({TGF_POINT_START, float(spans[0].s.x), float(spans[0].s.y)});
+        for (size_t i = 0; i < spans.size(); ++i) {
+            if (i > 0)
+                pts.back().type = joint(spans[i - 1].t1(), spans[i].t0());
+            if (spans[i].arc)
+                addCubicArc(pts, spans[i]);
+            else
+                pts.push_back({TGF_POINT_CORNER, float(spans[i].e.x), float(spans[i].e.y)});
+        }
+    }
     TGF_Contour *out = nullptr;
     if (pts.size() >= 2) {
         const bool closed = k->closed != 0;
         if (closed) {
-            const V t = startTangent(first);
-            pts.back().type =
-                PS_Nearly_Same_Direction(lastTangent.x, lastTangent.y, t.x, t.y) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
+            pts.back().type = joint(spans.back().t1(), spans.front().t0());
             pts.back().x = pts.front().x;
             pts.back().y = pts.front().y;
         } else {
@@ -294,6 +372,75 @@ void refreshBoxes(TGF_Signet *signet)
     signet->attributes[1] = signet->EE.XMax;
 }
 
+// A closed line and arc contour (kind 1 or 5) as a polygon within 1e-6 of its arcs.
+std::vector<V> polygon(const TGF_Contour *c)
+{
+    std::vector<V> out;
+    TGF_Contour *owned = c->kind == TGF_KIND_LC ? TGF_LCx_Contour_To_Segments(c, nullptr) : nullptr;
+    const TGF_Contour *k = owned ? owned : c;
+    const TGF_Segment *first = k->kind == TGF_KIND_SEGMENTS ? static_cast<const TGF_Segment *>(k->data) : nullptr;
+    for (const TGF_Segment *g = first; g;) {
+        if (out.empty())
+            out.push_back({g->sx, g->sy});
+        if (g->type == 1 && g->sweep > 0) {
+            const double R = std::fabs(g->radius), sign = g->radius >= 0 ? 1 : -1;
+            const double step = R > 1e-6 ? 2 * std::acos(std::max(-1.0, 1 - 1e-6 / R)) : kPiHalf;
+            const int n = int(std::min(4096.0, std::ceil(g->sweep * kRad / step)));
+            const double a0 = std::atan2(g->sy - g->ay, g->sx - g->ax);
+            for (int i = 1; i < n; ++i) {
+                const double a = a0 + sign * g->sweep * kRad * i / n;
+                out.push_back({g->ax + R * std::cos(a), g->ay + R * std::sin(a)});
+            }
+        }
+        out.push_back({g->ex, g->ey});
+        g = g->next;
+        if (g == first)
+            break;
+    }
+    if (owned)
+        TGF_Delete_Contour(owned, nullptr);
+    return out;
+}
+
+// Whether every start and middle of a's segments lies inside the area of the polygons (even-odd:
+// the tree is free of overlaps) or within tol of their boundary. A contour painted again over
+// what is there, or inside it along its edges, adds nothing; with its edges on the others' edges
+// the union has no crossing to go by and would keep it or not by the toss of a containment test.
+bool covered(const TGF_Contour *a, const std::vector<std::vector<V>> &polys)
+{
+    const TGF_Segment *first = a->kind == TGF_KIND_SEGMENTS ? static_cast<const TGF_Segment *>(a->data) : nullptr;
+    if (!first || !a->closed || polys.empty())
+        return false;
+    auto inside = [&](V p) {
+        const double tol = 2e-5 * (1 + std::fabs(p.x) + std::fabs(p.y));
+        bool in = false;
+        for (const std::vector<V> &q : polys)
+            for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++) {
+                const V u = q[j], v = q[i], d = v - u;
+                const double t = std::clamp(dot(p - u, d) / std::max(dot(d, d), 1e-300), 0.0, 1.0);
+                if (len(p - (u + t * d)) <= tol)
+                    return true;
+                if ((u.y > p.y) != (v.y > p.y) && p.x < u.x + (p.y - u.y) * d.x / d.y)
+                    in = !in;
+            }
+        return in;
+    };
+    for (const TGF_Segment *g = first; g;) {
+        V mid{(g->sx + g->ex) / 2, (g->sy + g->ey) / 2};
+        if (g->type == 1) {
+            const double a0 = std::atan2(g->sy - g->ay, g->sx - g->ax);
+            const double m = a0 + (g->radius >= 0 ? 1 : -1) * g->sweep * kRad / 2;
+            mid = {g->ax + std::fabs(g->radius) * std::cos(m), g->ay + std::fabs(g->radius) * std::sin(m)};
+        }
+        if (!inside({g->sx, g->sy}) || !inside(mid))
+            return false;
+        g = g->next;
+        if (g == first)
+            break;
+    }
+    return true;
+}
+
 // The union of two segment trees as a line and arc tree in the default heap; each top-level
 // contour of A with its holes is united in turn. A's top level is relinked as it was before
 // returning.
@@ -303,6 +450,17 @@ TGF_Contour *unite(TGF_Contour *A, TGF_Contour *B)
     bool owned = false;
     for (TGF_Contour *a = A; a;) {
         TGF_Contour *next = a->next;
+        if (acc && !a->children) {
+            std::vector<std::vector<V>> polys;
+            TGF_For_Each_Contour(acc, [&](TGF_Contour *k) {
+                if (k->closed)
+                    polys.push_back(polygon(k));
+            });
+            if (covered(a, polys)) {
+                a = next;
+                continue;
+            }
+        }
         a->next = nullptr;
         TGF_Contour *out = nullptr;
         TGF_Union_Trees(a, acc, out, nullptr);
@@ -380,6 +538,33 @@ void endRun(PS_Environment *env, int32_t status)
     PS_Halt(env);
 }
 
+// The same points in the same order: a subpath drawn twice in one paint. Which of two equal
+// contours lies inside the other is a toss of the containment test, and a contour inside its
+// twin would be read as its hole.
+bool sameContour(const TGF_Contour *a, const TGF_Contour *b)
+{
+    if (a->kind != TGF_KIND_POINTS || b->kind != TGF_KIND_POINTS || a->N != b->N || a->closed != b->closed)
+        return false;
+    const TGF_Point *p = static_cast<const TGF_Point *>(a->data), *q = static_cast<const TGF_Point *>(b->data);
+    for (int32_t i = 0; p && q && i < a->N; ++i)
+        if (std::fabs(p[i].x - q[i].x) > (std::fabs(q[i].x) + 1) * 0.00001 ||
+            std::fabs(p[i].y - q[i].y) > (std::fabs(q[i].y) + 1) * 0.00001)
+            return false;
+    return p && q;
+}
+
+// Adds a contour to a paint's tree by containment unless the paint holds its twin already.
+TGF_Contour *addToPaint(TGF_Contour *paint, std::vector<const TGF_Contour *> &seen, TGF_Contour *c, VM_Heap heap)
+{
+    for (const TGF_Contour *k : seen)
+        if (sameContour(k, c)) {
+            TGF_Delete_Contour(c, heap);
+            return paint;
+        }
+    seen.push_back(c);
+    return TGF_Merge_Contour_Tree(paint, c);
+}
+
 bool hasClosepath(const PS_Segment *s)
 {
     for (; s; s = s->next)
@@ -436,6 +621,7 @@ PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
     // A filled paint is one area: its subpaths are arranged by containment first, so that a
     // subpath inside another is its hole, not a second area united over it.
     TGF_Contour *paint = nullptr;
+    std::vector<const TGF_Contour *> seen;
     TGF_Signet *target = nullptr;
     for (PS_Subpath *s = gs->path; s && !env->halted; s = s->next) {
         target = PS_To_BE_Colour_Signet(env);
@@ -456,7 +642,7 @@ PS_Item *colourCapture(PS_Environment *env, bool stroke, bool combine)
         const int64_t n = treePoints(tree);
         env->capturedPoints += int32_t(std::min<int64_t>(n, TGF_CAPTURE_POINT_LIMIT));
         if (combine && !stroke) {
-            paint = TGF_Merge_Contour_Tree(paint, tree);
+            paint = addToPaint(paint, seen, tree, target->heap);
         } else if (combine) {
             PS_Charge_Work(env, 4 * (n + treePoints(target->contours)));
             PS_To_BE_Combine(target, tree);
@@ -496,6 +682,7 @@ PS_Item *glyphCapture(PS_Environment *env, Glyph form)
     const int32_t key = PS_Capture_Color(gs);
     const double w = PS_Stroke_Half_Width(gs);
     TGF_Contour *tree = nullptr, *united = nullptr;
+    std::vector<const TGF_Contour *> seen;
     for (PS_Subpath *s = gs->path; s; s = s->next) {
         TGF_Contour *c = nullptr;
         PS_To_BE_Contour(env, s->segments, signet, &c);
@@ -503,7 +690,7 @@ PS_Item *glyphCapture(PS_Environment *env, Glyph form)
             continue;
         c->colorIndex = key;
         if (form == Glyph::Combine) {
-            tree = TGF_Merge_Contour_Tree(tree, c);
+            tree = addToPaint(tree, seen, c, signet->heap);
             continue;
         }
         TGF_Contour *O = w > 0 ? strokeSegments(c, s->segments, w, gs) : pointsToSegments(c, nullptr);

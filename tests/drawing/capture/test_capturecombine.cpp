@@ -10,13 +10,16 @@
 #include "pspath.h"
 #include "tgfcapture.h"
 #include "tgfcapturecombine.h"
+#include "testpaths.h"
 #include "tgfgeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,10 @@ TEST(CaptureCombine, StrokeOutlines)
          {5, 1}, false},
         {"a zero-length line inside", "0 0 moveto 10 0 lineto 10 0 lineto 10 10 lineto 2 setlinewidth", {}, 40, 1, 0,
          {0, 11, -1, 10}, {11, -1}, true},
+        {"closed circle: two boundaries", "0 0 10 0 360 arc closepath 2 setlinewidth", {}, 40 * kPi, 2, 1,
+         {-11, 11, -11, 11}, {NAN, NAN}, false},
+        {"closed circle away from the origin", "300 260 30 0 360 arc closepath 3 setlinewidth", {}, 180 * kPi, 2, 1,
+         {268.5, 331.5, 228.5, 291.5}, {NAN, NAN}, false},
         {"closed square: two boundaries", "0 0 moveto 10 0 lineto 10 10 lineto 0 10 lineto closepath 2 setlinewidth",
          {}, 80, 2, 1, {-1, 11, -1, 11}, {-1, -1}, true},
         // Without closepath the path is open though it ends on its start: butt caps leave the
@@ -235,7 +242,7 @@ TEST(CaptureCombine, StrokeOutlines)
         if (!std::isnan(c.point.x))
             EXPECT_EQ(hasPoint(tree, c.point.x, c.point.y), c.pointThere);
         // The Signet's box follows its tree, and the stroke keeps the paint number.
-        EXPECT_NEAR(in.first()->EE.XMax, s.box.XMax, 1e-3);
+        EXPECT_GE(in.first()->EE.XMax, s.box.XMax - 1e-3); // the box holds control points as well
         EXPECT_EQ(tree->paintNumber, in.env->captureCounter);
         EXPECT_EQ(PS_Current_GState(in.env)->path, nullptr);
     }
@@ -284,6 +291,12 @@ TEST(CaptureCombine, FillsUnite)
         {"a bar across the ring", sq(0, 0, 10, 10) + sq(3, 3, 7, 7) + "eofill " + sq(4, -1, 6, 11) + "fill", 96, 3, 2,
          0, 2},
         {"a square painted twice", sq(0, 0, 10, 10) + "fill " + sq(0, 0, 10, 10) + "fill", 100, 1, 0, 0, 2},
+        {"a square twice in one fill", sq(0, 0, 10, 10) + sq(0, 0, 10, 10) + "fill", 100, 1, 0, 0, 1},
+        {"squares sharing part of an edge", sq(0, 0, 10, 10) + "fill " + sq(5, 0, 15, 10) + "fill", 150, 1, 0, 0, 2},
+        {"a square in a corner of another", sq(0, 0, 10, 10) + "fill " + sq(0, 0, 5, 5) + "fill", 100, 1, 0, 0, 2},
+        {"a square over a corner of another", sq(0, 0, 5, 5) + "fill " + sq(0, 0, 10, 10) + "fill", 100, 1, 0, 0, 2},
+        {"a circle painted twice", "0 0 10 0 360 arc closepath fill 0 0 10 0 360 arc closepath fill", 100 * kPi, 1,
+         0, 0, 2},
         {"touching squares", sq(0, 0, 10, 10) + "fill " + sq(10, 0, 20, 10) + "fill", 200, -1, 0, 0, 2},
         {"disjoint squares", sq(0, 0, 10, 10) + "fill " + sq(20, 0, 30, 10) + "fill", 200, 2, 0, 5, 2},
         {"a square inside another", sq(0, 0, 10, 10) + "fill " + sq(2, 2, 4, 4) + "fill", 100, 1, 0, 5, 2},
@@ -305,7 +318,7 @@ TEST(CaptureCombine, FillsUnite)
         EXPECT_EQ(s.holes, c.holes);
         if (c.points)
             EXPECT_EQ(in.first()->contours->N, c.points);
-        EXPECT_NEAR(in.first()->EE.XMin, s.box.XMin, 1e-3);
+        EXPECT_LE(in.first()->EE.XMin, s.box.XMin + 1e-3); // the box holds control points as well
         EXPECT_EQ(PS_Current_GState(in.env)->path, nullptr);
     }
 }
@@ -357,4 +370,208 @@ TEST(CaptureCombine, CombiningAndGlyphForms)
                 EXPECT_EQ(k->colorIndex, c.op == PS_To_BE_Glyph_Combine ? 0xff0000 : 0);
             });
     }
+}
+
+namespace {
+
+// The colour Signets as ghostscript's path printer prints paints: one paint a Signet, in the
+// order of their first paint, each contour a subpath (BE curve points pair up into curveto).
+void dumpSignets(std::ostream &out, const TGF_Signet_Node *list)
+{
+    char b[200];
+    for (const TGF_Signet_Node *n = list; n; n = n->next) {
+        const int32_t key = n->signet->attribute;
+        std::snprintf(b, sizeof b, "PAINT %.6f %.6f %.6f\n", (key & 255) / 255.0, ((key >> 8) & 255) / 255.0,
+                      ((key >> 16) & 255) / 255.0);
+        out << b;
+        TGF_For_Each_Contour(n->signet->contours, [&](TGF_Contour *c) {
+            const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+            if (!p || c->kind != 0 || c->N < 1)
+                return;
+            std::snprintf(b, sizeof b, "M %.6f %.6f\n", p[0].x, p[0].y);
+            out << b;
+            for (int32_t i = 1; i < c->N;) {
+                if (p[i].type == 3 && i + 2 < c->N && p[i + 1].type == 3) {
+                    std::snprintf(b, sizeof b, "C %.6f %.6f %.6f %.6f %.6f %.6f\n", p[i].x, p[i].y, p[i + 1].x,
+                                  p[i + 1].y, p[i + 2].x, p[i + 2].y);
+                    i += 3;
+                } else {
+                    std::snprintf(b, sizeof b, "L %.6f %.6f\n", p[i].x, p[i].y);
+                    ++i;
+                }
+                out << b;
+            }
+            if (c->closed)
+                out << "Z\n";
+        });
+    }
+}
+
+struct Worst {
+    double symdiff = -1, hausdorff = -1;
+    int groups = -1, bad = -1;
+    std::string text;
+};
+
+// Runs each drawing through ghostscript (the printer, with stroke printing its strokepath when
+// asked) and through our capture bound to stroke, fill and eofill, and compares the areas.
+Worst compareWithGhostscript(const std::vector<std::pair<std::string, std::string>> &drawings, Op op,
+                             bool strokepath)
+{
+    Worst w;
+    ScratchDir dir;
+    std::ofstream driver(dir.file("driver.ps"));
+    driver << std::ifstream(std::string(KYV_TEST_DATA) + "/eps/pathprinter.ps").rdbuf();
+    // Curves and round pieces flattened to a fifth of a device unit, 0.0002 pt.
+    driver << "0.2 setflat false setstrokeadjust\n";
+    if (strokepath)
+        driver << "/stroke { strokepath _paint } def\n";
+    std::ofstream ours(dir.file("ours.txt"));
+    for (const auto &[name, text] : drawings) {
+        std::ofstream(dir.file(name)) << text;
+        driver << "(FILE " << name << "\\n) print (" << dir.file(name) << ") run\n";
+        // A program run from a string reads a line end as "?": comments go, lines join.
+        std::string program;
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("%", 0) != 0)
+                program += l + " ";
+        Capture in(op);
+        in.run(program);
+        ours << "FILE " << name << "\n";
+        dumpSignets(ours, in.env->capturedSignets);
+    }
+    driver.close();
+    ours.close();
+    std::string out;
+    if (run("gs -q -dNODISPLAY -dNOSAFER -dBATCH -dNOPAUSE '" + dir.file("driver.ps") + "' > '" + dir.file("gs.txt") +
+            "'",
+            &out) != 0) {
+        w.text = out;
+        return w;
+    }
+    run("/usr/bin/python3 '" + std::string(KYV_TEST_DATA) + "/eps/compare_regions.py' '" + dir.file("gs.txt") + "' '" +
+            dir.file("ours.txt") + "'" + (strokepath ? " pieces" : ""),
+        &w.text);
+    const size_t at = w.text.rfind("worst ");
+    if (at != std::string::npos) {
+        std::istringstream r(w.text.substr(at + 6));
+        r >> w.symdiff >> w.hausdorff >> w.groups >> w.bad;
+    }
+    return w;
+}
+
+std::string eps(const std::string &body)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 400 400\n" + body + "\n";
+}
+
+} // namespace
+
+// An EPS of strokes, each in a colour of its own: lines with each cap, corners with each join
+// (and a spike past the miter limit), a closed square, a circle, a cubic and an S-shaped one, a
+// path back at its start without closepath, and a line under a rotated and scaled matrix. The
+// outlines the stroke capture makes cover what ghostscript's strokepath paints.
+TEST(CaptureCombine, StrokesMatchGhostscriptsStrokepath)
+{
+    if (run("gs --version") != 0 || run("/usr/bin/python3 -c 'import shapely, numpy'") != 0)
+        GTEST_SKIP() << "ghostscript or shapely missing";
+    const char *strokes[] = {
+        "6 setlinewidth 0 setlinecap 20 20 moveto 120 40 lineto stroke",
+        "6 setlinewidth 1 setlinecap 20 60 moveto 120 80 lineto stroke",
+        "6 setlinewidth 2 setlinecap 20 100 moveto 120 120 lineto stroke",
+        "5 setlinewidth 0 setlinejoin 150 20 moveto 200 20 lineto 230 60 lineto 190 90 lineto stroke",
+        "5 setlinewidth 1 setlinejoin 150 110 moveto 200 110 lineto 230 150 lineto 190 180 lineto stroke",
+        "5 setlinewidth 2 setlinejoin 150 200 moveto 200 200 lineto 230 240 lineto 190 270 lineto stroke",
+        // 10 degrees: 1/sin(5 degrees) = 11.5 is past the limit 10, the spike is bevelled; 30
+        // degrees (3.9) is mitred.
+        "3 setlinewidth 0 setlinejoin 250 20 moveto 330 20 lineto 250 34.1 lineto stroke",
+        "3 setlinewidth 0 setlinejoin 250 60 moveto 330 60 lineto 250 106.2 lineto stroke",
+        "4 setlinewidth 0 setlinejoin 260 140 moveto 320 140 lineto 320 200 lineto 260 200 lineto closepath stroke",
+        // ghostscript's arcs are cubics of 90 degrees, 2.7e-4 of the radius off the circle: a small one.
+        "3 setlinewidth 300 260 10 0 360 arc closepath stroke",
+        "4 setlinewidth 1 setlinecap 20 160 moveto 40 240 100 240 120 160 curveto stroke",
+        "2.5 setlinewidth 0 setlinecap 1 setlinejoin 20 280 moveto 60 380 80 200 130 300 curveto 150 340 lineto stroke",
+        "4 setlinewidth 0 setlinecap 0 setlinejoin 160 300 moveto 220 300 lineto 220 360 lineto 160 360 lineto "
+        "160 300 lineto stroke",
+        "gsave 330 330 translate 30 rotate 1.5 1.5 scale 2 setlinecap 4 setlinewidth 0 0 moveto 30 10 lineto stroke "
+        "grestore",
+    };
+    std::string body;
+    int k = 0;
+    for (const char *s : strokes) {
+        ++k;
+        body += std::to_string(k % 4) + " 4 div " + std::to_string(k / 4) + " 4 div 0.5 setrgbcolor newpath " + s +
+                "\n";
+    }
+    const Worst w = compareWithGhostscript({{"strokes.eps", eps(body)}}, PS_To_BE_Stroke, true);
+    EXPECT_EQ(w.groups, int(std::size(strokes))) << w.text;
+    EXPECT_EQ(w.bad, 0) << w.text;
+    EXPECT_GE(w.hausdorff, 0) << w.text;
+    EXPECT_LE(w.hausdorff, 0.05) << w.text;
+    EXPECT_LE(w.symdiff, 2e-3) << w.text;
+    std::printf("strokes against ghostscript: %d shapes, largest distance %.5f pt, symmetric difference %.2e\n%s",
+                w.groups, w.hausdorff, w.symdiff, w.text.c_str());
+}
+
+// Overlapping fills in one colour each: squares, circles, cubic blobs, a ring with a bar over its
+// hole, a square painted twice, touching squares and a square inside another. The united outline
+// covers what shapely's union of the painted paths covers.
+TEST(CaptureCombine, UnitedFillsMatchShapelysUnion)
+{
+    if (run("gs --version") != 0 || run("/usr/bin/python3 -c 'import shapely, numpy'") != 0)
+        GTEST_SKIP() << "ghostscript or shapely missing";
+    auto sq = [](double x0, double y0, double x1, double y1) {
+        char b[200];
+        std::snprintf(b, sizeof b, "%g %g moveto %g %g lineto %g %g lineto %g %g lineto closepath ", x0, y0, x1, y0, x1,
+                      y1, x0, y1);
+        return std::string(b);
+    };
+    // Circles of four cubics: ghostscript's arcs are cubics of 90 degrees, ours of 30, which
+    // differ by 2.7e-4 of the radius.
+    auto circle = [](double cx, double cy, double r) {
+        const double k = 0.5522847498 * r;
+        char b[400];
+        std::snprintf(b, sizeof b,
+                      "%g %g moveto %g %g %g %g %g %g curveto %g %g %g %g %g %g curveto %g %g %g %g %g %g curveto "
+                      "%g %g %g %g %g %g curveto closepath ",
+                      cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+                      cx - r, cy - k, cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy);
+        return std::string(b);
+    };
+    // Reversed: a hole by the nonzero rule as by containment.
+    auto hole = [](double x0, double y0, double x1, double y1) {
+        char b[200];
+        std::snprintf(b, sizeof b, "%g %g moveto %g %g lineto %g %g lineto %g %g lineto closepath ", x0, y0, x0, y1, x1,
+                      y1, x1, y0);
+        return std::string(b);
+    };
+    const std::string fills[] = {
+        sq(10, 10, 60, 60) + "fill " + sq(35, 35, 85, 85) + "fill " + sq(20, 70, 40, 95) + "fill",
+        circle(150, 50, 30) + "fill " + circle(180, 60, 25) + "fill " + circle(165, 90, 20) + "fill",
+        "250 20 moveto 330 20 330 100 250 100 curveto closepath fill "
+        "270 40 moveto 350 0 360 90 280 80 curveto closepath fill",
+        sq(10, 150, 90, 230) + hole(30, 170, 70, 210) + "fill " + sq(45, 140, 55, 240) + "fill",
+        sq(150, 150, 200, 200) + "fill " + sq(150, 150, 200, 200) + "fill",
+        sq(250, 150, 290, 190) + "fill " + sq(290, 150, 330, 190) + "fill " + sq(260, 190, 280, 210) + "fill",
+        sq(20, 280, 100, 360) + "fill " + sq(40, 300, 60, 320) + "fill " + sq(70, 330, 120, 350) + "fill",
+        // Two triangles of one turn in one fill: a star, whose subpaths overlap.
+        "150 300 moveto 250 300 lineto 200 390 lineto closepath 160 380 moveto 200 290 lineto 240 380 lineto "
+        "closepath fill",
+    };
+    std::string body;
+    int k = 0;
+    for (const std::string &s : fills) {
+        ++k;
+        body += std::to_string(k % 4) + " 4 div " + std::to_string(k / 4) + " 4 div 0.25 setrgbcolor newpath " + s +
+                "\n";
+    }
+    const Worst w = compareWithGhostscript({{"fills.eps", eps(body)}}, PS_To_BE_Fill_Combine, false);
+    EXPECT_EQ(w.groups, int(std::size(fills))) << w.text;
+    EXPECT_EQ(w.bad, 0) << w.text;
+    EXPECT_GE(w.hausdorff, 0) << w.text;
+    EXPECT_LE(w.hausdorff, 0.02) << w.text;
+    EXPECT_LE(w.symdiff, 1e-4) << w.text;
+    std::printf("united fills against shapely: %d shapes, largest distance %.5f pt, symmetric difference %.2e\n%s",
+                w.groups, w.hausdorff, w.symdiff, w.text.c_str());
 }
