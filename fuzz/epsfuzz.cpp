@@ -10,6 +10,8 @@
 
 #include "pseps.h"
 #include "rwbimport.h"
+#include "tgfcapturecombine.h"
+#include "tgfservices.h"
 #include "tgfgeometry.h"
 #include "zrcapturefuzz.h"
 
@@ -28,7 +30,17 @@ int fuzzEps(const uint8_t *data, size_t size)
     if (path.empty())
         return 0;
     std::fflush(stdout);
+    // One input in three is captured with strokes outlined and fills united, one with fills
+    // united: the routines no operator is bound to run on the same drawings.
+    const TGF_Services *registered = TGF_Registered_Services();
+    static TGF_Services variant;
+    if (registered && size % 3) {
+        variant = *registered;
+        variant.captureFill = size % 3 == 1 ? PS_To_BE_Stroke_Combine : PS_To_BE_Fill_Combine;
+        TGF_Register_Services(&variant);
+    }
     RwbCharacter *rec = rwb_import_eps(path.c_str(), 15000);
+    TGF_Register_Services(registered);
     fuzzZrCapture(path);
     std::remove(path.c_str());
     int result = -1;

@@ -237,18 +237,74 @@ struct Span {
     V t1() const { return arc ? (r >= 0 ? V{-(e.y - C.y), e.x - C.x} : V{e.y - C.y, -(e.x - C.x)}) : e - s; }
 };
 
-// Whether b goes on where a ends along the same line or circle: the pieces the union cuts at its
-// crossings, and the arcs that a cubic of a circle was fitted with, come back as one piece, so
-// that contours do not gain points every time a Signet is united again.
+// Whether line b goes on where line a ends along the same line: the pieces the union cuts at its
+// crossings come back as one.
 bool continues(const Span &a, const Span &b)
 {
     const double tol = 2e-5 * (1 + std::fabs(a.e.x) + std::fabs(a.e.y));
-    if (a.arc != b.arc || len(a.e - b.s) > tol)
+    return !a.arc && !b.arc && len(a.e - b.s) <= tol && dot(a.t1(), b.t0()) > 0 &&
+           std::fabs(cross(unit(a.e - a.s), b.e - a.s)) <= tol;
+}
+
+V arcMiddle(const Span &a)
+{
+    const double m = std::atan2(a.s.y - a.C.y, a.s.x - a.C.x) + (a.r >= 0 ? 1 : -1) * a.sweep * kRad / 2;
+    return a.C + V{std::fabs(a.r) * std::cos(m), std::fabs(a.r) * std::sin(m)};
+}
+
+// Arcs i..k as one arc: the circle through the run's start, a junction near its middle and its
+// end, when every junction and every arc's middle lies within 1e-6 of the coordinates' size of
+// it. The arcs a cubic of a circle was fitted with, and the pieces the union cut an arc into,
+// become one arc again, or every new union of a Signet would multiply its points. (The centres
+// of short arcs, found from float end points, scatter far more than their points do, so the
+// points decide.)
+bool fitRun(const std::vector<Span> &raw, size_t i, size_t k, Span &out)
+{
+    const V S = raw[i].s, E = raw[k].e, M = k > i ? raw[(i + k) / 2].e : arcMiddle(raw[i]);
+    const double d = 2 * cross(M - S, E - M);
+    if (std::fabs(d) <= 1e-12 * dot(E - S, E - S) + 1e-300)
         return false;
-    if (!a.arc)
-        return dot(a.t1(), b.t0()) > 0 && std::fabs(cross(unit(a.e - a.s), b.e - a.s)) <= tol;
-    return (a.r >= 0) == (b.r >= 0) && len(a.C - b.C) <= 2e-5 * (1 + std::fabs(a.r)) &&
-           std::fabs(std::fabs(a.r) - std::fabs(b.r)) <= 2e-5 * (1 + std::fabs(a.r)) && a.sweep + b.sweep < 359.9;
+    const double s2 = dot(S, S), m2 = dot(M, M), e2 = dot(E, E);
+    const V C{(s2 * (M.y - E.y) + m2 * (E.y - S.y) + e2 * (S.y - M.y)) / d,
+              (s2 * (E.x - M.x) + m2 * (S.x - E.x) + e2 * (M.x - S.x)) / d};
+    const double R = len(S - C);
+    const bool ccw = d > 0;
+    double sweep = 0;
+    for (size_t t = i; t <= k; ++t) {
+        const Span &a = raw[t];
+        const double tol = 1e-6 * (1 + std::fabs(a.e.x) + std::fabs(a.e.y) + R);
+        if (!a.arc || (a.r >= 0) != ccw || std::fabs(len(a.e - C) - R) > tol ||
+            std::fabs(len(arcMiddle(a) - C) - R) > tol || (t > i && len(raw[t - 1].e - a.s) > tol))
+            return false;
+        sweep += a.sweep;
+    }
+    if (sweep >= 359.9)
+        return false;
+    out = {true, S, E, C, ccw ? R : -R, sweep};
+    return true;
+}
+
+// Lines along one line and arcs along one circle joined.
+std::vector<Span> joinSpans(const std::vector<Span> &raw)
+{
+    std::vector<Span> out;
+    for (size_t i = 0; i < raw.size();) {
+        if (!raw[i].arc) {
+            if (!out.empty() && continues(out.back(), raw[i]))
+                out.back().e = raw[i].e;
+            else
+                out.push_back(raw[i]);
+            ++i;
+            continue;
+        }
+        Span best = raw[i];
+        size_t k = i;
+        for (Span cand; k + 1 < raw.size() && fitRun(raw, i, k + 1, cand); ++k)
+            best = cand;
+        out.push_back(best);
+        i = k + 1;
+    }
+    return out;
 }
 
 void addCubicArc(Pts &pts, const Span &a)
@@ -295,12 +351,7 @@ TGF_Contour *segmentsToPoints(TGF_Signet *signet, const TGF_Contour *c)
         const bool degenerate = s->type == 1 ? !(s->sweep > 1e-9) : s->sx == s->ex && s->sy == s->ey;
         if (!degenerate) {
             const Span a{s->type == 1, {s->sx, s->sy}, {s->ex, s->ey}, {s->ax, s->ay}, s->radius, s->sweep};
-            if (!spans.empty() && continues(spans.back(), a)) {
-                spans.back().e = a.e;
-                spans.back().sweep += a.arc ? a.sweep : 0;
-            } else {
-                spans.push_back(a);
-            }
+            spans.push_back(a);
             // The ends, and for an arc its whole circle: enough to tell a speck.
             const double r = a.arc ? std::fabs(a.r) : 0;
             box.XMin = std::min({box.XMin, a.s.x, a.e.x, a.arc ? a.C.x - r : a.s.x});
@@ -312,6 +363,7 @@ TGF_Contour *segmentsToPoints(TGF_Signet *signet, const TGF_Contour *c)
         if (s == first)
             break;
     }
+    spans = joinSpans(spans);
     // A speck where the union met a crossing twice: nothing a drawing could show.
     const bool speck = !spans.empty() && std::max(box.XMax - box.XMin, box.YMax - box.YMin) <=
                                              1e-4 * (1 + std::fabs(box.XMin) + std::fabs(box.YMin));

@@ -575,3 +575,41 @@ TEST(CaptureCombine, UnitedFillsMatchShapelysUnion)
     std::printf("united fills against shapely: %d shapes, largest distance %.5f pt, symmetric difference %.2e\n%s",
                 w.groups, w.hausdorff, w.symdiff, w.text.c_str());
 }
+
+// A colour painted over again and again keeps as few points as its outline needs: the pieces a
+// union cuts at its crossings come back together, and the arcs a circle's cubics were fitted
+// with become one arc again, or every new union would multiply the points of what was there.
+TEST(CaptureCombine, RepeatedUnionsKeepTheirPoints)
+{
+    std::string stairs, circles;
+    for (int i = 0; i < 20; ++i) {
+        char b[200];
+        std::snprintf(b, sizeof b, "%d %d moveto %d %d lineto %d %d lineto %d %d lineto closepath fill ", i, i, i + 10,
+                      i, i + 10, i + 10, i, i + 10);
+        stairs += b;
+    }
+    for (int i = 0; i < 10; ++i)
+        circles += std::to_string(3 * i) + " 0 10 0 360 arc closepath fill ";
+    const struct Case {
+        const char *name;
+        std::string program;
+        double areaMin, areaMax;
+        int maxPoints;
+    } cases[] = {
+        // Each square adds 100 - 81; the outline has 80 corners.
+        {"twenty squares in a staircase", stairs, 461 - 0.01, 461 + 0.01, 81},
+        // Less than the stadium of the centres' line, more than the stadium without its scallops.
+        {"ten circles in a row", circles, 840, 100 * kPi + 540, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture in(PS_To_BE_Fill_Combine);
+        in.run("newpath " + c.program);
+        ASSERT_NE(in.first(), nullptr);
+        const Shape s = shapeOf(in.first()->contours);
+        EXPECT_EQ(s.contours, 1);
+        EXPECT_GE(s.area, c.areaMin);
+        EXPECT_LE(s.area, c.areaMax);
+        EXPECT_LE(in.first()->contours->N, c.maxPoints);
+    }
+}
