@@ -35,10 +35,11 @@ PS_Item *PS_To_BE_Glyph_Stroke_Combine(PS_Environment *env);
 // The half width of the pen in device units: half the line width scaled by the square root of the
 // CTM's determinant, which every rotation and uniform scale keeps exact.
 double PS_Stroke_Half_Width(const PS_GState *gs);
-// A BE point contour tree read as lines, arcs and cubics, each cubic fitted by arcs within about
-// 1e-4 of its size: a segment tree (kind 5) in the heap; other kinds are copied as the
-// combination copies them.
+// A BE point contour tree read as lines and cubics, each cubic fitted by biarcs between points on
+// it that take its own tangents (a span turns by at most 5 degrees): a segment tree (kind 5) in
+// the heap; other kinds are copied as the combination copies them.
 TGF_Contour *TGF_BE_Tree_To_Segments(const TGF_Contour *root, VM_Heap heap);
 // A line and arc tree (kind 1 or 5) as BE point contours in the Signet's heap: lines end in corner
-// points, each arc is cut into cubics of at most 30 degrees. The source is not changed.
+// points, each arc is cut into cubics of at most 30 degrees; lines along one line and arcs along
+// one circle are joined first, and specks left out. The source is not changed.
 TGF_Contour *TGF_Tree_To_BE_Points(TGF_Signet *signet, const TGF_Contour *root);
