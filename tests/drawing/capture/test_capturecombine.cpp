@@ -103,7 +103,6 @@ struct Shape {
     int contours = 0, holes = 0;
     bool finite = true;
     TGF_Box box{1e30f, -1e30f, 1e30f, -1e30f};
-    int wrongTurns = 0;       // outer contours not clockwise (strokes) counted by the caller's rule
     std::vector<int> orientation; // sign of each contour's area, outer first, depth by depth
 };
 
@@ -177,8 +176,8 @@ TEST(CaptureCombine, StrokeOutlines)
         double area;
         int contours, holes;
         TGF_Box box;
-        XY point; // an outline point that must be there (NaN: none)
-        bool pointThere;
+        XY point; // an on-curve point looked for (NaN: none)
+        bool pointThere; // whether it must be there
     } cases[] = {
         {"butt cap", line + "0 setlinecap", {}, 20, 1, 0, {0, 10, -1, 1}, {10, -1}, true},
         {"projecting cap", line + "2 setlinecap", {}, 24, 1, 0, {-1, 11, -1, 1}, {11, 1}, true},
