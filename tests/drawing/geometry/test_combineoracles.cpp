@@ -3,6 +3,7 @@
 // unary_union; the two areas must agree in their symmetric difference and Hausdorff distance.
 #include "combinefixtures.h"
 #include "pythonrun.h"
+#include "shapelypeer.h"
 #include "tgfcombine.h"
 #include "tgflcxfit.h"
 #include "tgftransform.h"
@@ -249,4 +250,31 @@ TEST(ContourCombinationOracle, GlyphUnionsAgreeWithShapely)
     std::printf("glyph unions against shapely: %d pairs, symmetric difference at most %.2g of the area, Hausdorff "
                 "distance at most %.4f\n",
                 checked, worstRatio, worstH);
+}
+
+// A sample of glyphs, each united with itself moved by (0.1, 0.073) em, against unary_union of the
+// same chains sampled within 0.001 unit of their arcs (bench/shapely_offset_union.py, which the
+// bench kyv_bench_offsetunion runs on every glyph). Glyphs whose components overlap (ccedilla)
+// fill by the non-zero rule there.
+TEST(ContourCombinationOracle, GlyphsUnitedWithTheirMovedCopiesAgreeWithShapely)
+{
+    UseDrawingServices services;
+    const std::vector<std::string> names = {"a", "g", "s", "B", "O", "R", "S", "W", "ampersand", "at", "eight",
+                                            "percent", "Aring", "ccedilla", "uni0416", "uni044E"};
+    const ShapelyFigures f = compareWithShapely(names, "u", 0, 204.8f, 149.504f);
+    if (!f.skipped.empty())
+        GTEST_SKIP() << f.skipped;
+    ASSERT_EQ(f.unions.size(), names.size()) << f.text.substr(0, 800);
+    double worstRatio = 0, worstH = 0;
+    for (const auto &[name, u] : f.unions) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(u.ratio, 1e-4);
+        // Both outlines are sampled within kShapelySagitta of their arcs.
+        EXPECT_LT(u.h, 0.02 + 2 * kShapelySagitta);
+        worstRatio = std::max(worstRatio, u.ratio);
+        worstH = std::max(worstH, u.h);
+    }
+    std::printf("glyphs united with moved copies against shapely: %zu glyphs, symmetric difference at most %.2g of the "
+                "area, Hausdorff distance at most %.4f\n",
+                f.unions.size(), worstRatio, worstH);
 }
