@@ -14,11 +14,13 @@ uint32_t rayState = 0;
 
 // Rows: class of the previous vertex; columns: class of the current one. 0 nothing, 1 a crossing,
 // 2 a crossing when the side flipped, 3 the exact segment test, 4 on the boundary. Row 7, the
-// previous vertex on the line behind the point, acts as row 6 towards the vertices off the line.
+// previous vertex on the line behind the point, counts nothing towards the vertices off the line:
+// the outline crossed the line there, off the ray (a vertex whose side value rounds to 0 is common
+// at large coordinates, and counting it made inner points of big contours come out outside).
 const int kActions[9][9] = {
     {0, 0, 0, 1, 3, 1, 0, 0, 4}, {0, 0, 0, 3, 0, 0, 0, 0, 4}, {0, 0, 0, 1, 0, 4, 0, 0, 4},
     {1, 3, 1, 0, 0, 0, 0, 0, 4}, {3, 0, 0, 0, 0, 0, 0, 0, 4}, {1, 0, 4, 0, 0, 0, 0, 0, 4},
-    {2, 2, 2, 2, 2, 2, 0, 4, 4}, {2, 2, 2, 2, 2, 2, 4, 0, 4}, {4, 4, 4, 4, 4, 4, 4, 4, 4},
+    {2, 2, 2, 2, 2, 2, 0, 4, 4}, {0, 0, 0, 0, 0, 0, 4, 0, 4}, {4, 4, 4, 4, 4, 4, 4, 4, 4},
 };
 
 template <typename T> void randomRay(T *p, T *q)

@@ -74,9 +74,12 @@ TEST(GeometryInside, ClassesActionsAndCrossings)
     } classes[] = {{-1, -1, 0}, {-1, 1, 1}, {-1, 0, 2}, {1, -1, 3}, {1, 1, 4}, {1, 0, 5}, {0, -1, 6}, {0, 1, 7}, {0, 0, 8}};
     for (const auto &c : classes)
         EXPECT_EQ(TGF_Ray_Class(c.s, c.a), c.cls) << c.s << " " << c.a;
-    // Row 7 acts as row 6 towards the vertices off the line; behind the point nothing counts.
-    for (int col = 0; col < 6; ++col)
-        EXPECT_EQ(TGF_Ray_Action(7, col), 2) << col;
+    // A vertex on the line behind the point counts no crossing, whichever side follows; one on
+    // the ray counts one when the side flips.
+    for (int col = 0; col < 6; ++col) {
+        EXPECT_EQ(TGF_Ray_Action(7, col), 0) << col;
+        EXPECT_EQ(TGF_Ray_Action(6, col), 2) << col;
+    }
     EXPECT_EQ(TGF_Ray_Action(7, 6), 4);
     EXPECT_EQ(TGF_Ray_Action(7, 7), 0);
     EXPECT_EQ(TGF_Ray_Action(1, 4), 0);
@@ -108,6 +111,19 @@ TEST(GeometryInside, ClassesActionsAndCrossings)
 TEST(GeometryInside, PointsAgainstEachKind)
 {
     TGF_Contour *square = points(kSquare), *ell = points(kEll), *ring = segments({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    // A square of side 1000 at 1e7 with a vertex every unit: in single precision many of its
+    // vertices land exactly on the line of a drawn direction, some of them behind the point.
+    Pts far;
+    const float o = 1e7f;
+    for (int i = 0; i < 1000; ++i)
+        far.push_back({o + float(i), o});
+    for (int i = 0; i < 1000; ++i)
+        far.push_back({o + 1000, o + float(i)});
+    for (int i = 1000; i > 0; --i)
+        far.push_back({o + float(i), o + 1000});
+    for (int i = 1000; i >= 0; --i)
+        far.push_back({o, o + float(i)});
+    TGF_Contour *big = points(far);
     const struct Case {
         const char *name;
         float x, y;
@@ -123,6 +139,7 @@ TEST(GeometryInside, PointsAgainstEachKind)
         {"in the L's foot", 6, 1, ell, 4},
         {"on the L's inner corner", 3, 3, ell, 4},
         {"no contour", 1, 1, nullptr, 0},
+        {"inside a large square far out", o + 500, o + 500, big, 4},
     };
     // Many draws of the direction, each must give the same answer.
     for (int round = 0; round < 50; ++round)
@@ -135,7 +152,7 @@ TEST(GeometryInside, PointsAgainstEachKind)
     testing::internal::CaptureStdout();
     EXPECT_EQ(TGF_INSIDE(5, 5, ring), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), " FATAL ERROR TGF_INSIDE use TGF_Point_Inside_LCx\n");
-    for (TGF_Contour *c : {square, ell, ring})
+    for (TGF_Contour *c : {square, ell, ring, big})
         TGF_Delete_Contour(c, nullptr);
 }
 
