@@ -5,6 +5,7 @@
 #include "tgfsegmentpoints.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -298,36 +299,33 @@ void TGF_Line_Circle_Cut(const TGF_Segment *A, const TGF_Segment *B, double tA[2
     }
 }
 
+// The crossings from the centre line: the foot of the common chord at distance a from the first
+// centre, the crossings h to either side of it. The slope form of the chord, -dx / dy, lost every
+// digit when the centres lay nearly level (two arcs of equal radius meeting at a slight corner put
+// their crossing 6 units off). The order stays: the larger x first, or, with the centres level
+// within kEps, the lower y first.
 bool TGF_Circle_Circle_Points(double xm1, double ym1, double r1, double xm2, double ym2, double r2, double x[2],
                               double y[2])
 {
     const double dy = ym2 - ym1, dx = xm2 - xm1;
-    if (std::fabs(dy) > kEps) {
-        const double o = -dx / dy;
-        const double m = ym1 - (r1 * r1 + xm2 * xm2 + ym2 * ym2 - xm1 * xm1 - ym1 * ym1 - r2 * r2) / (2 * dy);
-        const double l = xm1 + o * m, V = o * o + 1;
-        const double W = l * l - V * (xm1 * xm1 + m * m - r1 * r1);
-        if (!(W >= 0))
-            return false;
-        const double root = std::sqrt(W);
-        x[0] = (l + root) / V;
-        x[1] = (l - root) / V;
-        y[0] = ym1 - m + o * x[0];
-        y[1] = ym1 - m + o * x[1];
-        return true;
+    if (!(std::fabs(dy) > kEps || std::fabs(dx) > kEps))
+        return false;
+    const double d2 = dx * dx + dy * dy, d = std::sqrt(d2);
+    const double a = (r1 * r1 - r2 * r2 + d2) / (2 * d), W = r1 * r1 - a * a;
+    if (!(W >= 0))
+        return false;
+    const double h = std::sqrt(W), ux = dx / d, uy = dy / d;
+    const double fx = xm1 + a * ux, fy = ym1 + a * uy;
+    x[0] = fx - h * uy;
+    y[0] = fy + h * ux;
+    x[1] = fx + h * uy;
+    y[1] = fy - h * ux;
+    const bool swap = std::fabs(dy) > kEps ? x[1] > x[0] : y[1] < y[0];
+    if (swap) {
+        std::swap(x[0], x[1]);
+        std::swap(y[0], y[1]);
     }
-    if (std::fabs(dx) > kEps) {
-        const double xs = (r1 * r1 + xm2 * xm2 - xm1 * xm1 - r2 * r2) / (2 * dx);
-        const double W = r1 * r1 - (xm1 - xs) * (xm1 - xs);
-        if (!(W >= 0))
-            return false;
-        const double root = std::sqrt(W);
-        x[0] = x[1] = xs;
-        y[0] = ym1 - root;
-        y[1] = ym1 + root;
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TGF_Circle_Circle_Cut(const TGF_Segment *A, const TGF_Segment *B, double tA[2], double tB[2], double x[2],

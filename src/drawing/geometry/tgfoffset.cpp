@@ -121,8 +121,21 @@ void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
         TGF_Move_Joint(b, T, px, py);
 }
 
+// Two arcs that met smoothly still meet after the move, but for the rounding of their centres
+// (fitted arcs of one circle have centres apart by the rounding of their chords): their circles
+// nearly coincide, so their crossings lie anywhere on them. A joint that parted by no more than
+// that rounding is closed halfway instead.
+bool smoothArcJoint(const TGF_Segment *S, const TGF_Segment *T, double d)
+{
+    return std::hypot(T->sx - S->ex, T->sy - S->ey) <= 1e-4 * (1 + std::fabs(d));
+}
+
 void arcArcJoint(TGF_Segment *S, TGF_Segment *T, double d)
 {
+    if (smoothArcJoint(S, T, d)) {
+        TGF_Move_Joint(S, T, (S->ex + T->sx) / 2, (S->ey + T->sy) / 2);
+        return;
+    }
     double tS[2] = {-1, -1}, tT[2] = {-1, -1}, x[2] = {0, 0}, y[2] = {0, 0};
     TGF_Circle_Circle_Cut(S, T, tS, tT, x, y);
     for (int i = 0; i < 2; ++i)

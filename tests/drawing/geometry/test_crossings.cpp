@@ -305,3 +305,34 @@ TEST(SegmentCrossings, CoincidenceAndEndTangents)
         EXPECT_NEAR(y, m.written ? m.y : -99, 1e-12) << m.what;
     }
 }
+
+TEST(SegmentCrossings, CircleCrossingsLieOnBothCircles)
+{
+    const struct {
+        const char *name;
+        double x1, y1, r1, x2, y2, r2;
+    } cases[] = {
+        {"centres level", 0, 0, 5, 6, 0, 5},
+        // Two fitted arcs of equal radius meeting at a slight corner, moved apart by 20.
+        {"centres level but for 1e-6", 484.245464, 2925.823008, -1625.06299, 539.754469, 2925.823009, -1625.06299},
+        {"centres one above the other", 3, -2, 4, 3, 3, 2},
+        {"centres apart both ways", 1, 1, 10, 8, 5, 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        double x[2] = {0, 0}, y[2] = {0, 0};
+        ASSERT_TRUE(TGF_Circle_Circle_Points(c.x1, c.y1, c.r1, c.x2, c.y2, c.r2, x, y));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(std::hypot(x[i] - c.x1, y[i] - c.y1), std::fabs(c.r1), 1e-9 * (1 + std::fabs(c.r1))) << i;
+            EXPECT_NEAR(std::hypot(x[i] - c.x2, y[i] - c.y2), std::fabs(c.r2), 1e-9 * (1 + std::fabs(c.r2))) << i;
+        }
+        // The larger x first, or the lower y first when the centres are level.
+        if (std::fabs(c.y2 - c.y1) > 1e-6)
+            EXPECT_GE(x[0], x[1]);
+        else
+            EXPECT_LE(y[0], y[1]);
+    }
+    double x[2], y[2];
+    EXPECT_FALSE(TGF_Circle_Circle_Points(0, 0, 1, 5, 0, 1, x, y)); // apart
+    EXPECT_FALSE(TGF_Circle_Circle_Points(0, 0, 1, 0, 0, 2, x, y)); // one centre
+}

@@ -159,6 +159,10 @@ TEST(ContourOffset, JointRepairs)
         {"crossing lines are trimmed", 0, 0, {0, 1, 11, 1}, {10, 2, 10, -9}, 1, -1, 10, 1},
         {"parallel lines get a bevel", 0, 0, {0, 0, 5, 0}, {5, 1, 0, 1}, 1, 0, 5, 0},
         {"coinciding ends meet halfway", 0, 0, {0, 0, 5, 0}, {5, 1e-7, 5, 5}, 1, -1, 5, 5e-8},
+        // Quarter circles of radius 1000 about (0, 0), T's centre off by the rounding of a fitted
+        // chord: their circles cross far from the joint, which closes halfway.
+        {"arcs of one circle parted by rounding meet halfway", 1, 1, {1000, 0, 0, 1000, 1000},
+         {0.001, 1000, -1000, 0.002, 1000}, 20, -1, 0.0005, 1000},
         // Circles of radius 1 about (0, 0) and (5, 0) that no longer meet: a round piece.
         {"arcs whose circles no longer meet", 1, 1, {0, -1, 1, 0, 1}, {4, 0, 5, -1, 1}, 2, 1, 1, 0},
         {"a line into an arc it crosses", 0, 1, {-2, 0.5, 2, 0.5}, {1, 0, 0, 1, 1}, 1, -1, 0, 0},
