@@ -3,7 +3,7 @@
 // sampled within 0.001 unit (bench/shapely_offset_union.py, which times its own buffer and union
 // calls and measures the agreement of both sides). Counters:
 // - kyv_offset_ms, shapely_buffer_ms, offset_ratio: the offsets by +20, ours over shapely's time;
-// - kyv_union_ms, shapely_union_ms, union_ratio: the unions;
+// - kyv_union_ms, shapely_union_ms, union_ratio: the unions; the same with _cpu in processor time;
 // - offset_worst_h: the worst Hausdorff distance from buffer(+-20) with mitre joins;
 //   offset_worst_h_tips, the same away from the tips of mitres longer than twice the distance
 //   (the script's tip_zone), and offset_over, the offsets beyond 2 units there;
@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +38,14 @@ constexpr float kDistance = 20, kDx = 204.8f, kDy = 149.504f;
 double msSince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Processor time of this process, which the other work on a shared machine disturbs less.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 void BM_OffsetUnionDejaVuSans(benchmark::State &state)
@@ -63,20 +72,24 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
     }
     const size_t n = fitted.size();
     std::vector<TGF_Contour *> plus(n), minus(n), unions(n);
-    double offsetMs = 0, unionMs = 0;
+    double offsetMs = 0, unionMs = 0, offsetCpu = 0, unionCpu = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) {
             TGF_Delete_Contour_Tree(plus[i], nullptr);
             TGF_Delete_Contour_Tree(unions[i], nullptr);
         }
         auto t = std::chrono::steady_clock::now();
+        double c = cpuMs();
         for (size_t i = 0; i < n; ++i)
             TGF_Offset_Tree(fitted[i]->contours, plus[i], kDistance, nullptr);
         offsetMs = msSince(t);
+        offsetCpu = cpuMs() - c;
         t = std::chrono::steady_clock::now();
+        c = cpuMs();
         for (size_t i = 0; i < n; ++i)
             TGF_Union_Trees(fitted[i]->contours, moved[i]->contours, unions[i], nullptr);
         unionMs = msSince(t);
+        unionCpu = cpuMs() - c;
     }
     for (size_t i = 0; i < n; ++i)
         TGF_Offset_Tree(fitted[i]->contours, minus[i], -kDistance, nullptr);
@@ -101,13 +114,16 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
         TGF_Release_Signet(fitted[i]);
         TGF_Release_Signet(moved[i]);
     }
+    // The peer's comparisons (untimed) run in six processes unless KYV_PEER_JOBS says otherwise.
+    setenv("KYV_PEER_JOBS", "6", 0);
     const std::string result = runPython("exec(open('" KYV_BENCH_DIR "/shapely_offset_union.py').read())", {path});
     std::remove(path.c_str());
     if (result.rfind("SKIP", 0) == 0) {
         state.SkipWithError(result.c_str());
         return;
     }
-    double bufferS = 0, unionS = 0, worstH = 0, worstTips = 0, worstRatio = 0, worstUnionH = 0;
+    double bufferS = 0, unionS = 0, peerBufferCpu = 0, peerUnionCpu = 0, worstH = 0, worstTips = 0, worstRatio = 0,
+           worstUnionH = 0;
     int offsetOver = 0, unionOver = 0, timed = 0;
     std::istringstream in(result);
     for (std::string line; std::getline(in, line);) {
@@ -115,7 +131,8 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
         std::string tag, name;
         l >> tag;
         if (tag == "T") {
-            l >> bufferS >> unionS;
+            int count = 0;
+            l >> bufferS >> unionS >> count >> peerBufferCpu >> peerUnionCpu;
             timed = 1;
         } else if (tag == "O") {
             double d = 0, h = 0, ht = 0;
@@ -149,7 +166,13 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
     state.counters["kyv_offset_ms"] = offsetMs;
     state.counters["shapely_buffer_ms"] = bufferS * 1000;
     state.counters["offset_ratio"] = bufferS > 0 ? offsetMs / (bufferS * 1000) : 0;
+    state.counters["kyv_offset_cpu_ms"] = offsetCpu;
+    state.counters["shapely_buffer_cpu_ms"] = peerBufferCpu * 1000;
+    state.counters["offset_ratio_cpu"] = peerBufferCpu > 0 ? offsetCpu / (peerBufferCpu * 1000) : 0;
     state.counters["kyv_union_ms"] = unionMs;
+    state.counters["kyv_union_cpu_ms"] = unionCpu;
+    state.counters["shapely_union_cpu_ms"] = peerUnionCpu * 1000;
+    state.counters["union_ratio_cpu"] = peerUnionCpu > 0 ? unionCpu / (peerUnionCpu * 1000) : 0;
     state.counters["shapely_union_ms"] = unionS * 1000;
     state.counters["union_ratio"] = unionS > 0 ? unionMs / (unionS * 1000) : 0;
     state.counters["offset_worst_h"] = worstH;

@@ -15,8 +15,12 @@
 #                               before and after the offset (for the glyphs named in STEMS)
 #   U name ratio h              union: symmetric difference over the area, Hausdorff distance
 # and at the end
-#   T buffer_s union_s glyphs   shapely's own time of the buffers by +d and of the unions
+#   T buffer_s union_s glyphs buffer_cpu_s union_cpu_s
+#                               shapely's own time of the buffers by +d and of the unions, wall
+#                               clock and processor time
 import math
+import multiprocessing
+import os
 import sys
 import time
 
@@ -148,7 +152,8 @@ def tip_zone(got, mitre, clipped, d):
     tips = [p for p in parts(mitre.symmetric_difference(clipped)) if p.area > 0.01]
     if not tips:
         return None
-    ours = [p for p in parts(got.symmetric_difference(clipped)) if p.area > 0.01 and any(p.distance(t) < 1 for t in tips)]
+    ours = [p for p in parts(got.symmetric_difference(clipped))
+            if p.area > 0.01 and any(p.distance(t) < 1 for t in tips)]
     return unary_union(tips + ours).buffer(abs(d))
 
 
@@ -163,6 +168,35 @@ def widths(shape, frac, box):
     cut = shape.intersection(LineString([(box[0] - 1000, y), (box[2] + 1000, y)]))
     runs = [g.length for g in getattr(cut, 'geoms', [cut]) if g.length > 0]
     return sorted(runs, key=lambda w: w)
+
+
+def compare(job):
+    # Every figure of one glyph but the times: the workers of the pool run this.
+    g, d, dx, dy, what = job
+    name = g['name']
+    shape = glyph_area(g['a'])
+    out = []
+    if shape.is_empty:
+        return out
+    box = shape.bounds
+    for dist, tag in ((d, 'p'), (-d, 'm')) if 'o' in what else ():
+        mitre = shape.buffer(dist, join_style=2, mitre_limit=1e9)
+        got = area(g[tag])
+        rnd = shape.buffer(dist, join_style=1, resolution=64) if name in SMOOTH else None
+        zone = tip_zone(got, mitre, shape.buffer(dist, join_style=2, mitre_limit=2), dist)
+        out.append('O %s %g %.9g %.9g %.9g' % (name, dist, hausdorff(got, mitre),
+                                               hausdorff(got, rnd) if rnd else math.nan,
+                                               hausdorff_outside(got, mitre, zone)))
+        if name in STEMS:
+            w0, w1 = widths(shape, STEMS[name], box), widths(got, STEMS[name], box)
+            out.append('W %s %g %s / %s' % (name, dist, ' '.join('%.6g' % w for w in w0),
+                                             ' '.join('%.6g' % w for w in w1)))
+    if 'u' in what:
+        want = unary_union([shape, translate(shape, dx, dy)])
+        got = area(g['u'])
+        ratio = got.symmetric_difference(want).area / want.area
+        out.append('U %s %.9g %.9g' % (name, ratio, hausdorff(got, want)))
+    return out
 
 
 def main():
@@ -182,38 +216,35 @@ def main():
             v = list(map(float, f[1:]))
             els = [(int(v[i]), v[i + 1], v[i + 2], v[i + 3]) for i in range(0, len(v), 4)]
             cur[f[0]].append(sample(els))
-    buffer_s = union_s = 0.0
-    out = []
+    # Timed one glyph after another in this process: the buffers by +d and the unions alone.
+    buffer_s = union_s = buffer_cpu = union_cpu = 0.0
     for g in glyphs:
-        name = g['name']
         shape = glyph_area(g['a'])
         if shape.is_empty:
             continue
-        box = shape.bounds
-        for dist, tag in ((d, 'p'), (-d, 'm')) if 'o' in what else ():
-            t = time.perf_counter()
-            mitre = shape.buffer(dist, join_style=2, mitre_limit=1e9)
-            if dist > 0:
-                buffer_s += time.perf_counter() - t
-            got = area(g[tag])
-            rnd = shape.buffer(dist, join_style=1, resolution=64) if name in SMOOTH else None
-            zone = tip_zone(got, mitre, shape.buffer(dist, join_style=2, mitre_limit=2), dist)
-            out.append('O %s %g %.9g %.9g %.9g' % (name, dist, hausdorff(got, mitre), hausdorff(got, rnd) if rnd else math.nan,
-                                                   hausdorff_outside(got, mitre, zone)))
-            if name in STEMS:
-                w0, w1 = widths(shape, STEMS[name], box), widths(got, STEMS[name], box)
-                out.append('W %s %g %s / %s' % (name, dist, ' '.join('%.6g' % w for w in w0),
-                                                 ' '.join('%.6g' % w for w in w1)))
+        if 'o' in what:
+            t, c = time.perf_counter(), time.process_time()
+            shape.buffer(d, join_style=2, mitre_limit=1e9)
+            buffer_s += time.perf_counter() - t
+            buffer_cpu += time.process_time() - c
         if 'u' in what:
             moved = translate(shape, dx, dy)
-            t = time.perf_counter()
-            want = unary_union([shape, moved])
+            t, c = time.perf_counter(), time.process_time()
+            unary_union([shape, moved])
             union_s += time.perf_counter() - t
-            got = area(g['u'])
-            ratio = got.symmetric_difference(want).area / want.area
-            out.append('U %s %.9g %.9g' % (name, ratio, hausdorff(got, want)))
-    out.append('T %.6f %.6f %d' % (buffer_s, union_s, len(glyphs)))
+            union_cpu += time.process_time() - c
+    # The comparisons, untimed, spread over JOBS processes (KYV_PEER_JOBS, 1 by default).
+    jobs = [(g, d, dx, dy, what) for g in glyphs]
+    workers = int(os.environ.get('KYV_PEER_JOBS', '1'))
+    if workers > 1 and len(jobs) > 1:
+        with multiprocessing.Pool(workers) as pool:
+            results = pool.map(compare, jobs, chunksize=8)
+    else:
+        results = [compare(j) for j in jobs]
+    out = [line for r in results for line in r]
+    out.append('T %.6f %.6f %d %.6f %.6f' % (buffer_s, union_s, len(glyphs), buffer_cpu, union_cpu))
     print('\n'.join(out))
 
 
-main()
+if __name__ == '__main__':
+    main()
