@@ -8,6 +8,7 @@
 #include "tgfsegmentchains.h"
 #include "tgfsegmentpoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,6 +90,153 @@ std::vector<TGF_Segment *> ringOf(TGF_Segment *first)
     for (TGF_Segment *s = first; s; s = s->next == first ? nullptr : s->next)
         out.push_back(s);
     return out;
+}
+
+// The sweep of an arc segment in radians, turning the way its radius says.
+double arcSweep(const TGF_Segment *s)
+{
+    double sw = std::atan2(s->ey - s->ay, s->ex - s->ax) - std::atan2(s->sy - s->ay, s->sx - s->ax);
+    if (s->radius > 0 && sw < 0)
+        sw += 2 * M_PI;
+    if (s->radius < 0 && sw > 0)
+        sw -= 2 * M_PI;
+    return sw;
+}
+
+double segmentLength(const TGF_Segment *s)
+{
+    return s->type == 1 ? std::fabs(s->radius * arcSweep(s)) : std::hypot(s->ex - s->sx, s->ey - s->sy);
+}
+
+// The point halfway along a segment, on the arc itself for an arc.
+void halfway(const TGF_Segment *s, double *x, double *y)
+{
+    if (s->type != 1) {
+        *x = 0.5 * (s->sx + s->ex);
+        *y = 0.5 * (s->sy + s->ey);
+        return;
+    }
+    const double R = std::hypot(s->sx - s->ax, s->sy - s->ay);
+    const double a = std::atan2(s->sy - s->ay, s->sx - s->ax) + 0.5 * arcSweep(s);
+    *x = s->ax + R * std::cos(a);
+    *y = s->ay + R * std::sin(a);
+}
+
+// Crossings of the ray from (px, py) towards +x with one segment, an arc taken as the arc (split
+// where it turns in y, so that each piece counts once by the half-open rule), not as its chord.
+int rayCrossings(const TGF_Segment *s, double px, double py)
+{
+    auto cross = [&](double x0, double y0, double x1, double y1, double xAt) {
+        return (y0 > py) != (y1 > py) && xAt > px;
+    };
+    if (s->type != 1) {
+        if ((s->sy > py) == (s->ey > py))
+            return 0;
+        return cross(s->sx, s->sy, s->ex, s->ey, s->sx + (py - s->sy) * (s->ex - s->sx) / (s->ey - s->sy));
+    }
+    const double cx = s->ax, cy = s->ay, R = std::hypot(s->sx - cx, s->sy - cy), sw = arcSweep(s);
+    const double a0 = std::atan2(s->sy - cy, s->sx - cx), dir = sw < 0 ? -1 : 1;
+    // Angles, relative to the start along the sweep, where the arc is highest or lowest.
+    double first = std::fmod(dir * (M_PI / 2 - a0), M_PI);
+    if (first <= 0)
+        first += M_PI;
+    int n = 0;
+    double t0 = 0, x0 = s->sx, y0 = s->sy;
+    for (double t = first;; t += M_PI) {
+        const bool last = !(t < std::fabs(sw));
+        const double x1 = last ? s->ex : cx + R * std::cos(a0 + dir * t);
+        const double y1 = last ? s->ey : cy + R * std::sin(a0 + dir * t);
+        if ((y0 > py) != (y1 > py)) {
+            const double m = a0 + dir * 0.5 * (t0 + (last ? std::fabs(sw) : t));
+            const double h = std::sqrt(std::fmax(0.0, R * R - (py - cy) * (py - cy)));
+            n += cross(x0, y0, x1, y1, cx + (std::cos(m) >= 0 ? h : -h));
+        }
+        if (last)
+            break;
+        t0 = t;
+        x0 = x1;
+        y0 = y1;
+    }
+    return n;
+}
+
+bool insideRing(const TGF_Contour *c, double px, double py)
+{
+    int n = 0;
+    for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data)))
+        n += rayCrossings(s, px, py);
+    return n % 2 == 1;
+}
+
+double ringArea(const TGF_Contour *c)
+{
+    double a = 0;
+    for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data))) {
+        a += 0.5 * (s->sx * s->ey - s->ex * s->sy);
+        if (s->type == 1) {
+            const double th = arcSweep(s);
+            a += 0.5 * s->radius * s->radius * (th - std::sin(th));
+        }
+    }
+    return a;
+}
+
+// The traced loops arranged by containment again, with arcs followed as arcs. The merge of the
+// tracing decides by the loops' chords, and a loop that shares a crossing with an arc of a larger
+// loop can then land beside it instead of inside: the pruning would keep it as an outline of its
+// own, a hole in the stroke. The loops do not cross, so one point of each decides.
+TGF_Contour *nestLoops(TGF_Contour *tree)
+{
+    std::vector<TGF_Contour *> loops, open;
+    std::vector<TGF_Contour *> pending = {tree};
+    while (!pending.empty()) {
+        TGF_Contour *c = pending.back();
+        pending.pop_back();
+        for (; c; c = c->next) {
+            pending.push_back(c->children);
+            c->children = nullptr;
+            (c->closed && c->data ? loops : open).push_back(c);
+        }
+    }
+    struct Loop {
+        TGF_Contour *c;
+        double area, x, y;
+    };
+    std::vector<Loop> byArea;
+    for (TGF_Contour *c : loops) {
+        const TGF_Segment *longest = nullptr;
+        for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data)))
+            if (!longest || segmentLength(s) > segmentLength(longest))
+                longest = s;
+        Loop l{c, std::fabs(ringArea(c)), 0, 0};
+        halfway(longest, &l.x, &l.y);
+        byArea.push_back(l);
+    }
+    std::stable_sort(byArea.begin(), byArea.end(), [](const Loop &a, const Loop &b) { return a.area > b.area; });
+    TGF_Contour *top = nullptr, **tail = &top;
+    std::vector<TGF_Contour **> childTail(byArea.size());
+    for (size_t i = 0; i < byArea.size(); ++i) {
+        TGF_Contour *c = byArea[i].c;
+        c->next = nullptr;
+        childTail[i] = &c->children;
+        size_t j = i;
+        while (j-- > 0)
+            if (insideRing(byArea[j].c, byArea[i].x, byArea[i].y))
+                break;
+        if (j < i) {
+            *childTail[j] = c;
+            childTail[j] = &c->next;
+        } else {
+            *tail = c;
+            tail = &c->next;
+        }
+    }
+    for (TGF_Contour *c : open) {
+        c->next = nullptr;
+        *tail = c;
+        tail = &c->next;
+    }
+    return top;
 }
 
 } // namespace
@@ -445,7 +593,7 @@ TGF_Contour *TGF_Clean_Stroke(TGF_Contour *T, VM_Heap heap)
     TGF_Contour *loops = nullptr;
     TGF_Trace_Segments(loops, heap);
     TGF_Free_Vertices();
-    loops = TGF_Prune_Tree(loops, T->orientation, heap);
+    loops = TGF_Prune_Tree(nestLoops(loops), T->orientation, heap);
     TGF_Delete_Contour_Tree(T, heap);
     return loops;
 }

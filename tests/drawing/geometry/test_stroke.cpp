@@ -134,3 +134,28 @@ TEST(PathStroke, ValuesOutsideTheirRangesEndWithAResult)
     }
     EXPECT_EQ(TGF_Stroke_Contour(nullptr, 1, 0, 0, 10, nullptr), nullptr);
 }
+
+// A right turn between two arcs: the inner sides cross near the joint and close a small loop of
+// the stroke's own orientation, which shares that crossing with the outline around it. Judged by
+// the arcs' chords it lay beside the outline and stayed as a hole in the stroke. Areas from
+// shapely's buffer of the same path.
+TEST(PathStroke, ALoopAtAnInnerCornerBetweenArcsIsFilled)
+{
+    UseDrawingServices services;
+    struct Case {
+        float w;
+        int join;
+        double area;
+    };
+    const Case cases[] = {{1, 0, 172.0317}, {1, 1, 172.0299}, {5, 0, 860.1559}, {5, 1, 860.1085}};
+    Outline p{lcContour({{0, 30, 0, 0}, {1, 60, 30, 30}, {1, 90, 30, -16}}, false)};
+    p.tree->colorIndex = 7;
+    TGF_Contour_Bounds(p.tree);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " " + std::to_string(c.join));
+        Outline out{TGF_Stroke_Contour(p.tree, c.w, 0, c.join, 10, nullptr)};
+        EXPECT_EQ(shapeOf(out.tree), "7");
+        ASSERT_NE(out.tree, nullptr);
+        EXPECT_NEAR(-contourArea(out.tree), c.area, 2e-3);
+    }
+}
