@@ -92,10 +92,14 @@ std::vector<TGF_Segment *> ringOf(TGF_Segment *first)
     return out;
 }
 
-// The sweep of an arc segment in radians, turning the way its radius says.
+// The sweep of an arc segment in radians, turning the way its radius says. A piece whose ends
+// coincide is a sliver of its arc, never the rest of the circle, as its element in the line and
+// arc chain of the result will be.
 double arcSweep(const TGF_Segment *s)
 {
     double sw = std::atan2(s->ey - s->ay, s->ex - s->ax) - std::atan2(s->sy - s->ay, s->sx - s->ax);
+    if (TGF_Points_Coincide(s->sx, s->sy, s->ex, s->ey))
+        return std::remainder(sw, 2 * M_PI);
     if (s->radius > 0 && sw < 0)
         sw += 2 * M_PI;
     if (s->radius < 0 && sw > 0)
@@ -185,7 +189,7 @@ double ringArea(const TGF_Contour *c)
 // tracing decides by the loops' chords, and a loop that shares a crossing with an arc of a larger
 // loop can then land beside it instead of inside: the pruning would keep it as an outline of its
 // own, a hole in the stroke. The loops do not cross, so one point of each decides.
-TGF_Contour *nestLoops(TGF_Contour *tree)
+TGF_Contour *nestLoops(TGF_Contour *tree, VM_Heap heap)
 {
     std::vector<TGF_Contour *> loops, open;
     std::vector<TGF_Contour *> pending = {tree};
@@ -205,10 +209,20 @@ TGF_Contour *nestLoops(TGF_Contour *tree)
     std::vector<Loop> byArea;
     for (TGF_Contour *c : loops) {
         const TGF_Segment *longest = nullptr;
-        for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data)))
+        double perimeter = 0;
+        for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data))) {
+            perimeter += segmentLength(s);
             if (!longest || segmentLength(s) > segmentLength(longest))
                 longest = s;
+        }
         Loop l{c, std::fabs(ringArea(c)), 0, 0};
+        // Where the inner sides of two arcs only touch, the tracing closes loops that bound
+        // nothing: narrower on average than 1e-5 units (below the resolution of the element
+        // chains' floats), they are dropped rather than kept as outlines or holes of no size.
+        if (l.area <= 1e-5 * perimeter) {
+            TGF_Delete_Contour(c, heap);
+            continue;
+        }
         halfway(longest, &l.x, &l.y);
         byArea.push_back(l);
     }
@@ -593,7 +607,7 @@ TGF_Contour *TGF_Clean_Stroke(TGF_Contour *T, VM_Heap heap)
     TGF_Contour *loops = nullptr;
     TGF_Trace_Segments(loops, heap);
     TGF_Free_Vertices();
-    loops = TGF_Prune_Tree(nestLoops(loops), T->orientation, heap);
+    loops = TGF_Prune_Tree(nestLoops(loops, heap), T->orientation, heap);
     TGF_Delete_Contour_Tree(T, heap);
     return loops;
 }

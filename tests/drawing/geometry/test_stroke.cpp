@@ -159,3 +159,29 @@ TEST(PathStroke, ALoopAtAnInnerCornerBetweenArcsIsFilled)
         EXPECT_NEAR(-contourArea(out.tree), c.area, 2e-3);
     }
 }
+
+// Arcs of radius 20 to 30 from FreeSerif's S, stroked with the half width 20: their inner sides
+// collapse onto the centres and touch one another, and the tracing closes two-arc loops whose
+// ends coincide. Read as whole circles they nested the outline inside them; read as the slivers
+// the result's elements make of them, they bound nothing and are gone.
+TEST(PathStroke, LoopsOfTouchingInnerSidesLeaveNoContours)
+{
+    UseDrawingServices services;
+    Outline p{lcContour({{0, 402.875f, 650.375f, 0},
+                         {1, 400.757782f, 648.378357f, -28.0470409f},
+                         {1, 398.541016f, 646.693359f, -25.6758175f},
+                         {1, 396.182007f, 645.274048f, -25.4797573f},
+                         {1, 393.609375f, 644.078125f, -27.0565453f},
+                         {1, 390.644989f, 643.065552f, -29.2749786f},
+                         {1, 388.091797f, 642.517578f, -20.3437271f}},
+                        false)};
+    p.tree->colorIndex = 7;
+    TGF_Contour_Bounds(p.tree);
+    for (int join = 0; join < 3; ++join) {
+        SCOPED_TRACE(join);
+        Outline out{TGF_Stroke_Contour(p.tree, 20, 0, join, 2, nullptr)};
+        EXPECT_EQ(shapeOf(out.tree), "7");
+        for (const TGF_Contour *k : treeContours(out.tree))
+            EXPECT_GT(std::fabs(contourArea(k)), 600);
+    }
+}
