@@ -205,17 +205,23 @@ TGF_Contour *nestLoops(TGF_Contour *tree, VM_Heap heap)
     struct Loop {
         TGF_Contour *c;
         double area, x, y;
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL; // arcs as whole circles
     };
     std::vector<Loop> byArea;
     for (TGF_Contour *c : loops) {
         const TGF_Segment *longest = nullptr;
         double perimeter = 0;
+        Loop l{c, std::fabs(ringArea(c)), 0, 0};
         for (const TGF_Segment *s : ringOf(static_cast<TGF_Segment *>(c->data))) {
             perimeter += segmentLength(s);
             if (!longest || segmentLength(s) > segmentLength(longest))
                 longest = s;
+            const double R = s->type == 1 ? std::hypot(s->sx - s->ax, s->sy - s->ay) : 0;
+            l.x0 = std::fmin(l.x0, s->type == 1 ? s->ax - R : std::fmin(s->sx, s->ex));
+            l.x1 = std::fmax(l.x1, s->type == 1 ? s->ax + R : std::fmax(s->sx, s->ex));
+            l.y0 = std::fmin(l.y0, s->type == 1 ? s->ay - R : std::fmin(s->sy, s->ey));
+            l.y1 = std::fmax(l.y1, s->type == 1 ? s->ay + R : std::fmax(s->sy, s->ey));
         }
-        Loop l{c, std::fabs(ringArea(c)), 0, 0};
         // Where the inner sides of two arcs only touch, the tracing closes loops that bound
         // nothing: narrower on average than 1e-5 units (below the resolution of the element
         // chains' floats), they are dropped rather than kept as outlines or holes of no size.
@@ -234,9 +240,12 @@ TGF_Contour *nestLoops(TGF_Contour *tree, VM_Heap heap)
         c->next = nullptr;
         childTail[i] = &c->children;
         size_t j = i;
-        while (j-- > 0)
-            if (insideRing(byArea[j].c, byArea[i].x, byArea[i].y))
+        const Loop &b = byArea[i];
+        while (j-- > 0) {
+            const Loop &a = byArea[j];
+            if (b.x >= a.x0 && b.x <= a.x1 && b.y >= a.y0 && b.y <= a.y1 && insideRing(a.c, b.x, b.y))
                 break;
+        }
         if (j < i) {
             *childTail[j] = c;
             childTail[j] = &c->next;
