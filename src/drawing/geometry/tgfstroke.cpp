@@ -130,13 +130,10 @@ void halfway(const TGF_Segment *s, double *x, double *y)
 // where it turns in y, so that each piece counts once by the half-open rule), not as its chord.
 int rayCrossings(const TGF_Segment *s, double px, double py)
 {
-    auto cross = [&](double x0, double y0, double x1, double y1, double xAt) {
-        return (y0 > py) != (y1 > py) && xAt > px;
-    };
     if (s->type != 1) {
         if ((s->sy > py) == (s->ey > py))
             return 0;
-        return cross(s->sx, s->sy, s->ex, s->ey, s->sx + (py - s->sy) * (s->ex - s->sx) / (s->ey - s->sy));
+        return s->sx + (py - s->sy) * (s->ex - s->sx) / (s->ey - s->sy) > px;
     }
     const double cx = s->ax, cy = s->ay, R = std::hypot(s->sx - cx, s->sy - cy), sw = arcSweep(s);
     const double a0 = std::atan2(s->sy - cy, s->sx - cx), dir = sw < 0 ? -1 : 1;
@@ -145,20 +142,18 @@ int rayCrossings(const TGF_Segment *s, double px, double py)
     if (first <= 0)
         first += M_PI;
     int n = 0;
-    double t0 = 0, x0 = s->sx, y0 = s->sy;
+    double t0 = 0, y0 = s->sy;
     for (double t = first;; t += M_PI) {
         const bool last = !(t < std::fabs(sw));
-        const double x1 = last ? s->ex : cx + R * std::cos(a0 + dir * t);
         const double y1 = last ? s->ey : cy + R * std::sin(a0 + dir * t);
         if ((y0 > py) != (y1 > py)) {
             const double m = a0 + dir * 0.5 * (t0 + (last ? std::fabs(sw) : t));
             const double h = std::sqrt(std::fmax(0.0, R * R - (py - cy) * (py - cy)));
-            n += cross(x0, y0, x1, y1, cx + (std::cos(m) >= 0 ? h : -h));
+            n += cx + (std::cos(m) >= 0 ? h : -h) > px;
         }
         if (last)
             break;
         t0 = t;
-        x0 = x1;
         y0 = y1;
     }
     return n;
@@ -229,6 +224,9 @@ TGF_Contour *nestLoops(TGF_Contour *tree, VM_Heap heap)
             TGF_Delete_Contour(c, heap);
             continue;
         }
+        // Coordinates that are no numbers leave a loop no area to sort by.
+        if (!(l.area >= 0))
+            l.area = 0;
         halfway(longest, &l.x, &l.y);
         byArea.push_back(l);
     }
