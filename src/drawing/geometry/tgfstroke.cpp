@@ -335,6 +335,24 @@ void TGF_Connect_Round(TGF_Segment *P, TGF_Segment *Q, double cx, double cy, dou
     const double phi = -std::fabs(theta) / n, c = std::cos(phi), s = std::sin(phi);
     double ux = P->ex - cx, uy = P->ey - cy;
     TGF_Segment *last = P;
+    // A side of an arc tighter than the pen collapses onto the arc's centre, nearer to the
+    // joint than w: the pieces still run on the circle of radius w, reached and left by lines,
+    // so that the ring stays closed where it would jump from the centre to the other side.
+    auto bridge = [&](double x, double y) {
+        TGF_Segment *line = newSegment(0, last->ex, last->ey, x, y, 0, 0, 0, P->colorIndex, heap);
+        if (!line)
+            return;
+        last->next = line;
+        line->prev = last;
+        line->next = Q;
+        last = line;
+    };
+    const double L = std::hypot(ux, uy);
+    if (L > 0 && w > 0 && !TGF_Points_Coincide(cx + ux * (w / L), cy + uy * (w / L), P->ex, P->ey)) {
+        ux *= w / L;
+        uy *= w / L;
+        bridge(cx + ux, cy + uy);
+    }
     for (int i = 0; i < n; ++i) {
         const double vx = c * ux - s * uy, vy = s * ux + c * uy;
         TGF_Segment *piece = newSegment(1, last->ex, last->ey, cx + vx, cy + vy, -w, cx, cy, P->colorIndex, heap);
@@ -347,6 +365,8 @@ void TGF_Connect_Round(TGF_Segment *P, TGF_Segment *Q, double cx, double cy, dou
         ux = vx;
         uy = vy;
     }
+    if (!TGF_Points_Coincide(last->ex, last->ey, Q->sx, Q->sy))
+        bridge(Q->sx, Q->sy);
     last->next = Q;
     Q->prev = last;
 }

@@ -185,3 +185,34 @@ TEST(PathStroke, LoopsOfTouchingInnerSidesLeaveNoContours)
             EXPECT_GT(std::fabs(contourArea(k)), 600);
     }
 }
+
+// An arc of radius 4 stroked with the half width 5: its inner side collapses onto the centre
+// (10, -4), nearer to the joint or the cap than the pen. The round join after a line and the
+// round cap must still reach the other side, the ring closed by lines along the radius; it
+// jumped from the centre instead. A line (0, 0)-(10, 0) with butt caps covers 100 beside the
+// quarter sector of radius 9 (shapely's flat-capped buffer loses a corner of the line here); the
+// arc alone with round caps covers what shapely's buffer does.
+TEST(PathStroke, ACollapsedSideStillReachesTheRoundJoinAndCap)
+{
+    UseDrawingServices services;
+    struct Case {
+        const char *name;
+        std::vector<El> path;
+        int cap;
+        double area;
+    };
+    const Case cases[] = {
+        {"a round join after a line", {{0, 0, 0, 0}, {0, 10, 0, 0}, {1, 14, -4, -4}}, 0, 100 + 81 * M_PI / 4},
+        {"round caps", {{0, 10, 0, 0}, {1, 14, -4, -4}}, 1, 141.2155},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outline p{lcContour(c.path, false)};
+        p.tree->colorIndex = 7;
+        TGF_Contour_Bounds(p.tree);
+        Outline out{TGF_Stroke_Contour(p.tree, 5, c.cap, 1, 10, nullptr)};
+        EXPECT_EQ(shapeOf(out.tree), "7");
+        ASSERT_NE(out.tree, nullptr);
+        EXPECT_NEAR(-contourArea(out.tree), c.area, 2e-3);
+    }
+}
