@@ -11,7 +11,7 @@ import sys, math
 try:
     import numpy as np
     from scipy.spatial import cKDTree
-    from shapely.geometry import Polygon, LineString
+    from shapely.geometry import Point, Polygon, LineString
     from shapely.ops import unary_union
     from shapely.validation import make_valid
 except ImportError as e:
@@ -66,6 +66,24 @@ def tangents(els):
             out.append((at(x0, y0), at(x, y)))
     return out
 
+def long_mitres(els, limit, h):
+    # The tips of mitres, kept by the limit, longer than twice the half width at a corner next to
+    # an arc, with their lengths: GEOS simplifies the line it buffers within 1 % of the distance,
+    # which turns the sampled arc's last chord at the corner, and a long mitre swings with it (by
+    # 0.1 at 40 points wide).
+    out = []
+    ts = tangents(els)
+    for k, (a, b) in enumerate(zip(ts, ts[1:])):
+        if els[k + 1][0] != 1 and els[k + 2][0] != 1: continue
+        t1, t2 = a[1], b[0]
+        th = abs(math.atan2(t1[0] * t2[1] - t1[1] * t2[0], t1[0] * t2[0] + t1[1] * t2[1]))
+        ratio = 1 / math.cos(th / 2) if th < math.pi else float('inf')
+        if not 2 < ratio <= limit: continue
+        nx, ny = t1[0] - t2[0], t1[1] - t2[1]; n = math.hypot(nx, ny)
+        x, y = els[k + 1][1:3]
+        out.append(((x + nx / n * ratio * h, y + ny / n * ratio * h), ratio * h))
+    return out
+
 def corner_mode(els, limit):
     # PostScript bevels a corner whose 1/sin of half its angle exceeds the limit; GEOS instead cuts
     # the mitre square at limit times the half width from the vertex. Only where no corner is cut
@@ -94,6 +112,7 @@ def rings(g):
     # Rings of a mean width below 1e-4, which the unions leave where pieces meet, bound nothing.
     out = []
     for p in polys(g):
+        if p.is_empty: continue
         for r in [p.exterior] + list(p.interiors):
             if Polygon(r).area > 1e-4 * r.length: out.append(np.asarray(r.coords))
     return out
@@ -174,12 +193,26 @@ def compare(c, subpaths):
     # The pieces of a flattened curve meet ghostscript's join pieces with cracks of about 1e-4
     # open to the outside; a closing by 2e-4 fills them and moves nothing else.
     gs = areal(gs.buffer(CLOSING, join_style=2, mitre_limit=10).buffer(-CLOSING, join_style=2, mitre_limit=10))
-    gsH, gsGap = hausdorff(ours, gs), gap(gs, ours)
-    line = LineString(sample(c['P']))
     h = c['w'] / 2
+    ours_gs = ours
+    if c['join'] == 1 and c['cap'] != 1:
+        # ghostscript paints a round join as a whole disc, as PostScript describes it; where an
+        # end segment is shorter than the half width the disc shows beyond its butt or square
+        # cap. Ours, as shapely's, fills the wedge outside the turn only. Near the ends shapely
+        # alone judges.
+        ends = unary_union([Point(c['P'][0][1:3]).buffer(2 * h), Point(c['P'][-1][1:3]).buffer(2 * h)])
+        ours_gs, gs = areal(ours.difference(ends)), areal(gs.difference(ends))
+    gsH, gsGap = hausdorff(ours_gs, gs), gap(gs, ours_gs)
+    line = LineString(sample(c['P']))
     mode = corner_mode(c['P'], c['limit']) if c['join'] == 0 else 'join'
+    tips = long_mitres(c['P'], c['limit'], h) if c['join'] == 0 else []
+    if tips:
+        # The outer parts of long mitres next to arcs ghostscript alone judges.
+        cut = unary_union([Point(p).buffer(0.75 * length) for p, length in tips])
+        ours = areal(ours.difference(cut))
     def buf(join, limit=c['limit']):
-        return line.buffer(h, resolution=64, cap_style=CAP[c['cap']], join_style=join, mitre_limit=limit)
+        b = line.buffer(h, resolution=64, cap_style=CAP[c['cap']], join_style=join, mitre_limit=limit)
+        return areal(b.difference(cut)) if tips else b
     if mode == 'bounds':
         # Between the two: the bevelled outline inside ours, ours inside the cut mitres.
         lo, hi = buf(3), buf(2)
