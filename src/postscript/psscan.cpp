@@ -1,6 +1,8 @@
 #include "psscan.h"
 
 #include "psdict.h"
+#include "psexec.h"
+#include "psfile.h"
 #include "psinit.h"
 
 #include <cctype>
@@ -42,58 +44,152 @@ std::string cText(const PS_String &s)
     return std::string(s.data() ? s.data() : "", s.length());
 }
 
-void appendRegulars(PS_Environment *env, char &c, PS_Char_Source source)
+// The characters of one token. The clear bytes of a plain file executed from the exec stack are
+// taken straight from its stream, which is looked up once a token: nothing a token's characters
+// do runs code, and the stream is dropped at its end (reading past the end closes the file).
+// Comments, strings and hex strings (a DSC comment runs code) take the general source.
+struct Reader {
+    PS_Environment *env;
+    PS_Char_Source source;
+    PS_Input_Stream *stream;
+
+    Reader(PS_Environment *e, PS_Char_Source s) : env(e), source(s), stream(nullptr)
+    {
+        if (s != PS_Exec_File_Char)
+            return;
+        PS_File_Record *r = PS_File_Of(PS_Get_Exec(e, 1));
+        if (r && r->stream && !r->eexecActive)
+            stream = r->stream;
+    }
+
+    // The bytes ready in the stream (none when the general source reads).
+    int32_t ready() const { return stream && stream->good ? stream->size - stream->position : 0; }
+
+    char next()
+    {
+        if (ready() > 0)
+            return PS_File_Char_Of(stream->data[stream->position++]);
+        stream = nullptr;
+        return source(env);
+    }
+};
+
+// The bytes that stand for themselves as regular characters (every other byte of a file reads
+// as a blank or a line end) and the digits among them.
+struct ByteClasses {
+    bool regular[256];
+    bool digit[256];
+    ByteClasses()
+    {
+        for (int b = 0; b < 256; ++b) {
+            regular[b] = b >= 33 && b <= 126 && !isDelimiter(char(b));
+            digit[b] = b >= '0' && b <= '9';
+        }
+    }
+};
+const ByteClasses kBytes;
+
+// Appends the characters from c on while they are of the class: a run inside the stream at once.
+void appendRun(Reader &in, char &c, bool (*is)(char), const bool *byteIs)
 {
-    while (isRegular(c)) {
-        env->tokenBuffer += c;
-        c = source(env);
+    PS_String &text = in.env->tokenBuffer;
+    while (is(c)) {
+        text += c;
+        if (const int32_t room = in.ready()) {
+            const uint8_t *p = in.stream->data + in.stream->position;
+            int32_t n = 0;
+            while (n < room && byteIs[p[n]])
+                ++n;
+            text.append(reinterpret_cast<const char *>(p), n);
+            in.stream->position += n;
+        }
+        c = in.next();
     }
 }
 
-// Decimal integers outside the 32-bit range are read as reals, as other interpreters do.
-PS_Item *integerOrReal(PS_Environment *env, const std::string &t)
+void appendRegulars(Reader &in, char &c)
 {
-    errno = 0;
-    char *end = nullptr;
-    const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (end == t.c_str())
-        return PS_Create_Integer_Item(env, 0);
-    if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
-        return PS_Create_Real_Item(env, std::strtof(t.c_str(), nullptr));
+    appendRun(in, c, isRegular, kBytes.regular);
+}
+
+// Decimal integers outside the 32-bit range are read as reals, as other interpreters do; the
+// text is a sign or none, then digits or none (none: 0).
+PS_Item *integerOrReal(PS_Environment *env, const PS_String &text)
+{
+    const char *p = text.data();
+    const int32_t n = text.length();
+    int32_t i = 0;
+    const bool negative = n > 0 && p[0] == '-';
+    if (n > 0 && (p[0] == '-' || p[0] == '+'))
+        i = 1;
+    int64_t v = 0;
+    bool wide = false;
+    for (; i < n && !wide; ++i) {
+        v = v * 10 + (p[i] - '0');
+        wide = v > int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        v = -v;
+    if (wide || v > INT32_MAX || v < INT32_MIN)
+        return PS_Create_Real_Item(env, std::strtof(cText(text).c_str(), nullptr));
     return PS_Create_Integer_Item(env, int32_t(v));
 }
 
-PS_Item *scanNumber(PS_Environment *env, char &c, PS_Char_Source source)
+// A decimal integer of at most ten digits whose end lies inside the stream, read from its bytes
+// without the token buffer; none (nothing read) for any other token.
+PS_Item *plainInteger(Reader &in, char &c)
 {
-    int32_t kind = PS_TYPE_INTEGER;
+    const int32_t room = in.ready();
+    const bool sign = c == '-' || c == '+';
+    if (room == 0 || (!sign && !isDigit(c)))
+        return nullptr;
+    const uint8_t *p = in.stream->data + in.stream->position;
+    int64_t v = sign ? 0 : c - '0';
+    const int32_t most = sign ? 10 : 9;
+    int32_t n = 0;
+    for (; n < room && n < most && kBytes.digit[p[n]]; ++n)
+        v = v * 10 + (p[n] - '0');
+    // Past the last digit: a regular character (a dot, an exponent, a radix, more digits) or the
+    // end of the file, where reading on closes it, take the general path.
+    if (n == room || kBytes.regular[p[n]] || (sign && n == 0))
+        return nullptr;
+    if (c == '-')
+        v = -v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return nullptr;
+    in.stream->position += n;
+    c = in.next();
+    return PS_Create_Integer_Item(in.env, int32_t(v));
+}
+
+PS_Item *scanNumber(Reader &in, char &c)
+{
+    PS_Environment *env = in.env;
+    int32_t kind = c == '.' ? PS_TYPE_REAL : PS_TYPE_INTEGER;
     bool radix = false;
-    do {
-        if (c == '.')
-            kind = PS_TYPE_REAL;
-        env->tokenBuffer += c;
-        c = source(env);
-    } while (isDigit(c));
+    env->tokenBuffer += c;
+    c = in.next();
+    appendRun(in, c, isDigit, kBytes.digit);
     if (c == '.' || c == 'E' || c == 'e' || c == '-' || c == '+') {
         kind = PS_TYPE_REAL;
         while (isDigit(c) || c == '+' || c == '-' || c == 'e' || c == 'E' || c == '.') {
             env->tokenBuffer += c;
-            c = source(env);
+            c = in.next();
         }
     }
     if (c == '#' && !env->tokenBuffer.isEmpty() && kind == PS_TYPE_INTEGER) {
         radix = true;
         env->tokenBuffer += c;
-        c = source(env);
-        appendRegulars(env, c, source);
+        c = in.next();
+        appendRegulars(in, c);
     }
     if (isRegular(c)) {
         kind = PS_TYPE_NAME;
-        appendRegulars(env, c, source);
+        appendRegulars(in, c);
     }
-    const std::string t = cText(env->tokenBuffer);
     if (kind == PS_TYPE_INTEGER) {
         if (!radix)
-            return integerOrReal(env, t);
+            return integerOrReal(env, env->tokenBuffer);
         int32_t k = PS_TYPE_INTEGER;
         const int32_t v = PS_Scan_Radix(env->tokenBuffer, k);
         if (k == PS_TYPE_INTEGER)
@@ -101,7 +197,7 @@ PS_Item *scanNumber(PS_Environment *env, char &c, PS_Char_Source source)
         return PS_Create_Exec_Name_Item(env, env->tokenBuffer);
     }
     if (kind == PS_TYPE_REAL)
-        return PS_Create_Real_Item(env, std::strtof(t.c_str(), nullptr));
+        return PS_Create_Real_Item(env, std::strtof(cText(env->tokenBuffer).c_str(), nullptr));
     return PS_Create_Exec_Name_Item(env, env->tokenBuffer);
 }
 
@@ -167,15 +263,16 @@ PS_Item *scanHex(PS_Environment *env, char &c, PS_Char_Source source)
     return PS_Create_String_Item(env, env->tokenBuffer);
 }
 
-PS_Item *scanLiteralName(PS_Environment *env, char &c, PS_Char_Source source)
+PS_Item *scanLiteralName(Reader &in, char &c)
 {
-    c = source(env);
+    PS_Environment *env = in.env;
+    c = in.next();
     bool immediate = false;
     if (c == '/') {
         immediate = true;
-        c = source(env);
+        c = in.next();
     }
-    appendRegulars(env, c, source);
+    appendRegulars(in, c);
     if (!immediate)
         return PS_Create_Name_Item(env, env->tokenBuffer);
     PS_Item *value = nullptr;
@@ -347,10 +444,11 @@ int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind)
 
 void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
 {
-    env->tokenBuffer = "";
+    env->tokenBuffer.setLength(0);
     token = nullptr;
+    Reader in(env, source);
     while (isWhite(c))
-        c = source(env);
+        c = in.next();
     switch (c) {
     case PS_EOT:
         return;
@@ -367,33 +465,35 @@ void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source
         return;
     case '[':
         token = PS_Create_Mark_Item(env);
-        c = source(env);
+        c = in.next();
         return;
     case ']':
         token = PS_Create_Operator_Item(env, 130);
-        c = source(env);
+        c = in.next();
         return;
     case '{':
         token = PS_Create_Proc_Item(env);
-        c = source(env);
+        c = in.next();
         return;
     case '}':
         token = PS_Create_Operator_Item(env, 129);
-        c = source(env);
+        c = in.next();
         return;
     case '/':
-        token = scanLiteralName(env, c, source);
+        token = scanLiteralName(in, c);
         return;
     default:
         break;
     }
     if (c == '+' || c == '-' || c == '.' || isDigit(c)) {
-        token = scanNumber(env, c, source);
+        token = plainInteger(in, c);
+        if (!token)
+            token = scanNumber(in, c);
         return;
     }
     env->tokenBuffer += c;
-    c = source(env);
-    appendRegulars(env, c, source);
+    c = in.next();
+    appendRegulars(in, c);
     token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
 }
 

@@ -132,6 +132,68 @@ TEST(PsScanner, Tokens)
         EXPECT_EQ(joined(tokens(s.env, c.in)), c.out) << c.in;
 }
 
+// Tokens of a file run from the exec stack (its plain bytes are read straight from the stream):
+// the same tokens as the general character source, at the end of the file, beside comments and
+// in an eexec section too. Names the run would execute are read inside a procedure.
+TEST(PsScanner, FileTokens)
+{
+    Started s;
+    PS_Dict_Put_Name(s.env, s.env->loadedResources, PS_String("Done"),
+                     PS_Create_String_Item(s.env, PS_String("Loaded")));
+    const std::string path = tempPath("scanfile.ps");
+    const struct {
+        std::string bytes;
+        const char *stack;
+    } cases[] = {
+        {"2147483647 2147483648 -2147483648 -2147483649 4294967296",
+         "2147483647 2.14748e+09r -2147483648 -2.14748e+09r 4.29497e+09r"},
+        {"0000000000012 123456789012345678901234567890 +12 -0 - + 7", "12 1.23457e+29r 12 0 0 0 7"},
+        {"{16#FF 2#102 8#17 36#z 16#7FFFFFFF 16#FFFFFFFF 1#0 16#}", "{255 2#102 15 35 2147483647 -1 1#0 16#}"},
+        {"{1.5 .5 -.5e2 1e3 12abc 1.2.3 -x 3]}", "{1.5r 0.5r -50r 1000r 12abc 1.2r -x 3 --]--}"},
+        {"12%%BoundingBox: 0 0 9 9\n34 /ab%%Creator: me\n/cd{ab%x\ncd}", "12 34 /ab /cd {ab cd}"},
+        {"1 %%BeginProcSet: Done 1 0\n/skipped\n%%EndProcSet\n2 3", "1 2 3"},
+        {"1\x85\x01" "2\t/a\x7f/b(s)3<41>4[5", "1 2 /a /b (s) 3 (A) 4 mark 5"},
+        {"1 2 345", "1 2 345"},
+        {"-7", "-7"},
+        {"/abc", "/abc"},
+        {"/abc/de", "/abc /de"},
+        {"12.", "12r"},
+        {"{ab}{cd", "{ab} ? cd"},
+    };
+    for (const auto &c : cases) {
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(s.run("(" + path + ") run"), c.stack) << c.bytes;
+    }
+    // A name at the end of an eexec section (hexadecimal and binary), the file run as it decrypts.
+    const std::string plain = tempPath("scanplain.txt");
+    writeBytes(plain, "/abc 5 -2147483648 { 1 x2 } /last");
+    for (const char *form : {"c.hex().encode()", "c"}) {
+        const std::string cmd = std::string("/usr/bin/python3 -c \"import sys; from fontTools.misc import eexec; "
+                                            "d=open(sys.argv[1],'rb').read(); c,_=eexec.encrypt(b'\\x01\\x02zz'+d,55665); "
+                                            "open(sys.argv[2],'wb').write(") +
+                                form + ")\" " + plain + " " + path;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        PS_Item *name = held(PS_Create_String_Item(s.env, PS_String(path.c_str())));
+        PS_Item *access = held(PS_Create_String_Item(s.env, PS_String("r")));
+        PS_Item *file = nullptr;
+        EXPECT_EQ(PS_Create_File_Item(s.env, name, access, &file), nullptr);
+        PS_Release_Item(s.env, &name);
+        PS_Release_Item(s.env, &access);
+        ASSERT_NE(PS_File_Of(file), nullptr);
+        PS_Ref_Item(file);
+        file->executable = 1;
+        PS_Clear_Operand_Stack(s.env);
+        PS_Start_Eexec(s.env, file);
+        ASSERT_EQ(PS_File_Of(file)->eexecActive, 1) << form;
+        PS_Push_Exec(s.env, file);
+        PS_Release_Item(s.env, &file);
+        PS_Run(s.env);
+        EXPECT_EQ(s.stack(), "/abc 5 -2147483648 {1 x2} /last") << form;
+    }
+    std::remove(plain.c_str());
+    std::remove(path.c_str());
+}
+
 TEST(PsScanner, BoundingBoxComment)
 {
     Started s;
