@@ -150,6 +150,17 @@ constexpr int kPoolSize = 4096;
 PS_Item *itemPool[kPoolSize > 0 ? kPoolSize : 1];
 int pooledItems = 0;
 
+// The same for a name's text record with its buffer: every name a file's scan reads is made and
+// freed once (short buffers only, so that a kept one costs little).
+constexpr int32_t kPooledNameCapacity = 64;
+PS_String *namePool[kPoolSize > 0 ? kPoolSize : 1];
+int pooledNames = 0;
+
+int64_t nameRecordBytes(const PS_String *name)
+{
+    return int64_t(sizeof(PS_String)) + (name->data() ? int64_t(name->capacity()) + 3 : 0);
+}
+
 PS_Item *newItem(PS_Environment *env, uint16_t type)
 {
     PS_Item *item = nullptr;
@@ -182,8 +193,17 @@ void freeOne(PS_Environment *env, PS_Item *it)
     case PS_TYPE_NAME:
         PS_Lookup_Changed();
         if (it->value.name) {
-            it->value.name->clear();
-            PS_Free(env, int32_t(sizeof(PS_String)), &it->value.name);
+            PS_String *name = it->value.name;
+            if (pooledNames < kPoolSize && !PS_Heap(env) && !name->heap() &&
+                name->capacity() <= kPooledNameCapacity) {
+                name->setLength(0);
+                namePool[pooledNames++] = name;
+                VM_Count_Kept(nameRecordBytes(name));
+                it->value.name = nullptr;
+            } else {
+                name->clear();
+                PS_Free(env, int32_t(sizeof(PS_String)), &it->value.name);
+            }
         }
         break;
     case PS_TYPE_DICT:
@@ -531,7 +551,12 @@ PS_Item *stackItem(PS_Environment *env, int32_t capacity, bool positions)
 PS_Item *nameItem(PS_Environment *env, const PS_String &text, int32_t executable)
 {
     PS_String *name = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_String)), &name);
+    if (pooledNames > 0 && !PS_Heap(env)) {
+        name = namePool[--pooledNames];
+        VM_Count_Kept(-nameRecordBytes(name));
+    } else {
+        PS_Alloc(env, int32_t(sizeof(PS_String)), &name);
+    }
     if (!name)
         return nullptr;
     // The zeroed record is an empty string of the general allocator.

@@ -24,9 +24,23 @@ bool isDelimiter(char c)
     return std::strchr("()<>[]{}/%", c) != nullptr && c != 0;
 }
 
+// The characters that are neither white, delimiters nor the end of the text, by table: the
+// scanner asks at every character.
+struct RegularChars {
+    bool is[256];
+    RegularChars()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            is[b] = c != PS_EOT && !isWhite(c) && !isDelimiter(c);
+        }
+    }
+};
+const RegularChars kRegularChars;
+
 bool isRegular(char c)
 {
-    return c != PS_EOT && !isWhite(c) && !isDelimiter(c);
+    return kRegularChars.is[static_cast<unsigned char>(c)];
 }
 
 bool isDigit(char c)
