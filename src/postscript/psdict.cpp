@@ -313,8 +313,8 @@ void PS_Where(PS_Environment *env, const PS_Item *key, PS_Item **dict, int32_t *
 namespace {
 
 // Where each name item was last found, while nothing has changed where names are found: no key
-// entered or removed, no dictionary pushed, popped or freed, and no name freed (a new name could
-// take a freed one's address).
+// entered or removed, no dictionary pushed, popped or freed. A freed name's entry is forgotten
+// (a new name could take its address).
 struct Found {
     const PS_Item *name;
     const PS_Environment *env;
@@ -329,7 +329,39 @@ Found &foundEntry(const PS_Item *name)
     return found[(reinterpret_cast<uintptr_t>(name) >> 4) & 1023];
 }
 
+// Where a short name text was last found, under the same conditions: every name a file's scan
+// reads is a new item, found by its text without probing the dictionary stack again.
+constexpr int32_t kFoundTextLength = 24;
+struct FoundText {
+    char text[kFoundTextLength];
+    int32_t length;
+    const PS_Environment *env;
+    uint64_t epoch;
+    const PS_Dict *dict;
+    int32_t slot;
+};
+FoundText foundTexts[256];
+
+FoundText *foundTextEntry(const PS_String &text)
+{
+    const int32_t n = text.length();
+    if (n < 1 || n > kFoundTextLength)
+        return nullptr;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    uint32_t h = 2166136261u;
+    for (int32_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return &foundTexts[(h ^ (h >> 8) ^ (h >> 16)) & 255];
+}
+
 } // namespace
+
+void PS_Lookup_Forget(const PS_Item *name)
+{
+    Found &f = foundEntry(name);
+    if (f.name == name)
+        f.name = nullptr;
+}
 
 PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
 {
@@ -347,6 +379,14 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
             return nullptr;
         }
     }
+    FoundText *t = name ? foundTextEntry(*key->value.name) : nullptr;
+    if (t && t->env == env && t->epoch == PS_Lookup_Epoch && t->length == key->value.name->length() &&
+        std::memcmp(t->text, key->value.name->data(), size_t(t->length)) == 0) {
+        foundEntry(key) = {key, env, PS_Lookup_Epoch, t->dict, t->slot};
+        *value = t->dict->values[t->slot];
+        PS_Ref_Item(*value);
+        return nullptr;
+    }
     PS_Item *dict;
     int32_t slot;
     PS_Where(env, key, &dict, &slot);
@@ -354,6 +394,14 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
         return PS_Error(env, "undefined");
     if (name)
         foundEntry(key) = {key, env, PS_Lookup_Epoch, dict->value.dict, slot};
+    if (t) {
+        t->length = key->value.name->length();
+        std::memcpy(t->text, key->value.name->data(), size_t(t->length));
+        t->env = env;
+        t->epoch = PS_Lookup_Epoch;
+        t->dict = dict->value.dict;
+        t->slot = slot;
+    }
     *value = dict->value.dict->values[slot];
     PS_Ref_Item(*value);
     return nullptr;

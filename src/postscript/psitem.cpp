@@ -191,7 +191,7 @@ void freeOne(PS_Environment *env, PS_Item *it)
         freeStringValue(env, &it->value.string);
         break;
     case PS_TYPE_NAME:
-        PS_Lookup_Changed();
+        PS_Lookup_Forget(it);
         if (it->value.name) {
             PS_String *name = it->value.name;
             if (pooledNames < kPoolSize && !PS_Heap(env) && !name->heap() &&

@@ -97,10 +97,12 @@ struct PS_Item {
 };
 
 // Counts the changes that can alter where a name is found: a key entered or removed, a
-// dictionary or a name freed, the dictionary stack pushed or popped. Name lookups remembered under an
+// dictionary freed, the dictionary stack pushed or popped. Name lookups remembered under an
 // older count are looked up again.
 extern uint64_t PS_Lookup_Epoch;
 inline void PS_Lookup_Changed() { ++PS_Lookup_Epoch; }
+// A name item is freed: where it was found is forgotten (a new name could take its address).
+void PS_Lookup_Forget(const PS_Item *name);
 
 // Largest dictionary a program may ask for; larger and negative requests get no dictionary.
 constexpr int32_t PS_MAX_DICT_REQUEST = 65535;

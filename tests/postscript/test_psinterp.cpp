@@ -194,6 +194,18 @@ TEST(PsScanner, FileTokens)
     std::remove(path.c_str());
 }
 
+// Every name a file's run reads is a new item, found again by its text: after each change of the
+// dictionary stack, of a key or of a value it finds what a fresh lookup would.
+TEST(PsScanner, FileNamesFoundAfterChanges)
+{
+    Started s;
+    const std::string path = tempPath("scannames.ps");
+    writeBytes(path, "/v 1 def v /d 1 dict def d begin v /v 2 def v end v /v 3 def v d begin v end v\n"
+                     "/d 5 dict def d begin v /v 4 def v end v");
+    EXPECT_EQ(s.run("(" + path + ") run"), "1 1 2 1 3 2 3 3 4 3");
+    std::remove(path.c_str());
+}
+
 TEST(PsScanner, BoundingBoxComment)
 {
     Started s;
