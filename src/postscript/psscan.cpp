@@ -240,7 +240,8 @@ PS_Item *scanString(PS_Environment *env, char &c, PS_Char_Source source)
                 read = false;
             } else {
                 static const char from[] = "nrtbf", to[] = {10, 13, 9, 8, 12};
-                const char *hit = std::strchr(from, c);
+                // strchr finds the terminator for a zero byte, which has no entry in the table.
+                const char *hit = c ? std::strchr(from, c) : nullptr;
                 text += hit ? to[hit - from] : c;
             }
         } else if (c == '(') {

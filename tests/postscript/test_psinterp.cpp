@@ -158,6 +158,9 @@ TEST(PsScanner, FileTokens)
         {"/abc", "/abc"},
         {"/abc/de", "/abc /de"},
         {"12.", "12r"},
+        // An escaped zero byte is kept as it is, like any character without an escape meaning.
+        {std::string("(a\\\0b) length (\\n\\t\\q) length", 29), "3 3"},
+        // Last: the procedure left open goes on collecting what later rows run.
         {"{ab}{cd", "{ab} ? cd"},
     };
     for (const auto &c : cases) {
