@@ -260,6 +260,29 @@ TGF_Contour *nestLoops(TGF_Contour *tree, VM_Heap heap)
     return top;
 }
 
+constexpr double kNestBudget = 1e7;
+
+// The loops of a traced tree times their segments: a bound of the ray tests nesting them takes.
+double nestWork(const TGF_Contour *tree)
+{
+    double loops = 0, segments = 0;
+    std::vector<const TGF_Contour *> pending = {tree};
+    while (!pending.empty()) {
+        const TGF_Contour *c = pending.back();
+        pending.pop_back();
+        for (; c; c = c->next) {
+            pending.push_back(c->children);
+            if (!c->closed || !c->data)
+                continue;
+            ++loops;
+            const TGF_Segment *first = static_cast<const TGF_Segment *>(c->data);
+            for (const TGF_Segment *g = first; g; g = g->next == first ? nullptr : g->next)
+                ++segments;
+        }
+    }
+    return loops * segments;
+}
+
 } // namespace
 
 TGF_Segment *TGF_Stroke_Line(const TGF_Segment *S, double d, VM_Heap heap)
@@ -634,7 +657,11 @@ TGF_Contour *TGF_Clean_Stroke(TGF_Contour *T, VM_Heap heap)
     TGF_Contour *loops = nullptr;
     TGF_Trace_Segments(loops, heap);
     TGF_Free_Vertices();
-    loops = TGF_Prune_Tree(nestLoops(loops, heap), T->orientation, heap);
+    // Nesting again tests each loop against the larger ones, up to loops × segments ray tests: past
+    // kNestBudget (only a pathological path gets there) the tracing's own nesting stands.
+    if (nestWork(loops) <= kNestBudget)
+        loops = nestLoops(loops, heap);
+    loops = TGF_Prune_Tree(loops, T->orientation, heap);
     TGF_Delete_Contour_Tree(T, heap);
     return loops;
 }
