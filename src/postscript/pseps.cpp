@@ -24,6 +24,7 @@ namespace {
 constexpr int64_t kDefaultBudget = 100000000;
 int64_t budget = kDefaultBudget;
 int64_t steps = 0;
+int startups = 0;
 bool budgetSpent = false;
 constexpr double kDefaultSeconds = 5;
 double seconds = kDefaultSeconds;
@@ -133,6 +134,12 @@ struct Prebuilt {
     // userdict's own entries from start-up, held here while userdict is emptied, and their slots.
     std::vector<PS_Item *> userKeys, userValues;
     std::vector<int32_t> userSlots;
+    // Arrays systemdict holds from start-up (the standard encoding, procedures of the font
+    // machinery), held here so that a program cannot free them under the comparison, with the
+    // slots of their bodies as start-up left them.
+    std::vector<PS_Item *> arrays;
+    std::vector<PS_Array_Body *> bodies;
+    std::vector<std::vector<PS_Item *>> bodySlots;
     // The fields a program can change, as start-up left them.
     float charMetrics[6];
     float defaultMatrix[9];
@@ -164,9 +171,18 @@ bool sameItem(const ItemCopy &c)
 
 // Only items whose whole state the copy holds: composite values other than the two
 // dictionaries would need their bodies compared too.
-bool copyable(const PS_Environment *env, const PS_Item *item)
+bool copyable(const PS_Environment *env, const PS_Item *item, bool arrays = false)
 {
     switch (item->type) {
+    case PS_TYPE_ARRAY: {
+        const PS_Array_Interval *iv = item->value.array;
+        if (!arrays || !iv || !iv->body)
+            return false;
+        for (int32_t i = 0; i < iv->body->count; ++i)
+            if (!iv->body->slots[i] || !copyable(env, iv->body->slots[i]))
+                return false;
+        return true;
+    }
     case PS_TYPE_INTEGER: case PS_TYPE_REAL: case PS_TYPE_BOOLEAN: case PS_TYPE_STRING: case PS_TYPE_NAME:
     case PS_TYPE_OpCode: case PS_TYPE_MARK: case PS_TYPE_NULL:
         return true;
@@ -193,6 +209,44 @@ void dropPrebuilt(PS_Environment *env)
     prebuilt.userKeys.clear();
     prebuilt.userValues.clear();
     prebuilt.userSlots.clear();
+    if (env)
+        for (PS_Item *&item : prebuilt.arrays)
+            PS_Release_Item(env, &item);
+    prebuilt.arrays.clear();
+    prebuilt.bodies.clear();
+    prebuilt.bodySlots.clear();
+}
+
+void keepArray(PS_Item *array)
+{
+    PS_Ref_Item(array);
+    prebuilt.arrays.push_back(array);
+    PS_Array_Body *body = array->value.array->body;
+    if (std::find(prebuilt.bodies.begin(), prebuilt.bodies.end(), body) != prebuilt.bodies.end())
+        return;
+    prebuilt.bodies.push_back(body);
+    prebuilt.bodySlots.emplace_back(body->slots, body->slots + body->count);
+    for (int32_t i = 0; i < body->count; ++i)
+        copyItem(body->slots[i]);
+}
+
+// The kept arrays are the only ones left, each body with the items start-up put in it.
+bool sameArrays(const PS_Environment *env)
+{
+    size_t live = 0;
+    for (const PS_Array_Body *b = env->liveArrays; b; b = b->liveNext)
+        if (++live > prebuilt.bodies.size() ||
+            std::find(prebuilt.bodies.begin(), prebuilt.bodies.end(), b) == prebuilt.bodies.end())
+            return false;
+    if (live != prebuilt.bodies.size())
+        return false;
+    for (size_t i = 0; i < prebuilt.bodies.size(); ++i) {
+        const PS_Array_Body *b = prebuilt.bodies[i];
+        if (b->count != int32_t(prebuilt.bodySlots[i].size()) ||
+            !std::equal(b->slots, b->slots + b->count, prebuilt.bodySlots[i].begin()))
+            return false;
+    }
+    return true;
 }
 
 void keepPrebuilt(PS_Environment *env, PS_Operator_Function capture)
@@ -216,8 +270,10 @@ void keepPrebuilt(PS_Environment *env, PS_Operator_Function capture)
     for (int32_t i = 0; i < d->capacity; ++i) {
         if (!d->keys[i])
             continue;
-        if (!copyable(env, d->keys[i]) || !d->values[i] || !copyable(env, d->values[i]))
+        if (!copyable(env, d->keys[i]) || !d->values[i] || !copyable(env, d->values[i], true))
             return;
+        if (d->values[i]->type == PS_TYPE_ARRAY)
+            keepArray(d->values[i]);
         copyItem(d->keys[i]);
         copyItem(d->values[i]);
     }
@@ -263,7 +319,7 @@ bool resetToPrebuilt(PS_Environment *env)
         PS_Release_Item(env, root);
     // userdict itself stays (systemdict holds it); its entries and everything else the program
     // made go, cycles too: every array body and dictionary made is listed.
-    PS_Break_Live_Cycles(env, system);
+    PS_Break_Live_Cycles(env, system, prebuilt.bodies.data(), int32_t(prebuilt.bodies.size()));
     PS_Lookup_Changed();
     // The dictionary stack and userdict as start-up left them, before the counts of references
     // are compared.
@@ -283,7 +339,7 @@ bool resetToPrebuilt(PS_Environment *env)
     int32_t dicts = 0;
     for (const PS_Dict *d = env->liveDicts; d; d = d->liveNext)
         ++dicts;
-    same = same && dicts == 2 && !env->liveArrays;
+    same = same && dicts == 2 && sameArrays(env);
     if (!same)
         return false;
     env->errordict = newRoot(env, 50, 1);
@@ -353,6 +409,11 @@ void freeWorkBuffers()
 }
 
 } // namespace
+
+int PS_EPS_Startups()
+{
+    return startups;
+}
 
 void PS_EPS_Free_Environment()
 {
@@ -507,6 +568,7 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         // The earlier conversion's environment goes: nothing of it is used again.
         releaseProgramEnvironment();
         keep = !PS_Init(&PS_Program_Environment, "PS_SETUP.PS", "");
+        ++startups;
     }
     PS_Environment *env = PS_Program_Environment;
     int status = 0;

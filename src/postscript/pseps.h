@@ -23,6 +23,8 @@ void PS_EPS_Set_Time_Budget(double seconds);
 // Frees the program-wide environment, breaking the cycles its dictionaries hold, and the
 // conversion's work buffers.
 void PS_EPS_Free_Environment();
+// How many environments conversions have started afresh; one that reuses the kept start-up adds none.
+int PS_EPS_Startups();
 void PS_Release_Environment(PS_Environment **env);
 
 constexpr int32_t PS_EPS_MAX_POINTS = 30000;

@@ -4,6 +4,7 @@
 #include "psfile.h"
 #include "pspath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -406,7 +407,8 @@ PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool posi
     return s;
 }
 
-void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared)
+void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared, PS_Array_Body *const *sparedArrays,
+                          int32_t sparedCount)
 {
     if (!env)
         return;
@@ -414,6 +416,8 @@ void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared)
     std::vector<PS_Dict *> dicts;
     // Held while they are emptied, so that none is freed under the walk.
     for (PS_Array_Body *b = env->liveArrays; b; b = b->liveNext) {
+        if (sparedArrays && std::find(sparedArrays, sparedArrays + sparedCount, b) != sparedArrays + sparedCount)
+            continue;
         ++b->refs;
         arrays.push_back(b);
     }

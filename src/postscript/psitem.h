@@ -154,7 +154,8 @@ bool PS_Is_Prime(int32_t n);
 // Empties every array body and dictionary the environment still lists, so that the cycles
 // among them are freed with the rest; then detaches what is left from the environment. A spared
 // dictionary keeps its entries.
-void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared = nullptr);
+void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared = nullptr,
+                          PS_Array_Body *const *sparedArrays = nullptr, int32_t sparedCount = 0);
 void PS_Detach_Live_Values(PS_Environment *env);
 
 void PS_Push_Stack(PS_Item *stack, PS_Item *item);

@@ -297,6 +297,9 @@ TEST(EpsConvert, NothingOfAnEarlierProgramIsLeft)
         {"graphics state", "0.5 setgray 3 setlinewidth 2 2 scale 10 10 translate", "currentlinewidth 10 add"},
         {"saved graphics states", "gsave 4 setlinewidth gsave", "currentlinewidth 10 add"},
         {"open path", "0 0 moveto 50 50 lineto", "10"},
+        {"standard encoding written", "StandardEncoding 65 /B put",
+         "StandardEncoding 65 get /A eq { 10 } { 20 } ifelse"},
+        {"font procedure written", "/findfont load 0 /pop put", "/findfont load 0 get /pop eq { 20 } { 10 } ifelse"},
     };
     const std::string paint = " /s exch def 0 0 moveto s 0 rlineto 0 s rlineto s neg 0 rlineto closepath fill";
     for (const auto &c : cases) {
@@ -318,6 +321,27 @@ TEST(EpsConvert, NothingOfAnEarlierProgramIsLeft)
         const Converted again = convert(dir.file("probe.eps"));
         EXPECT_FLOAT_EQ(again.header[13], alone.header[13]);
     }
+    PS_EPS_Free_Environment();
+}
+
+// Conversions start from the kept start-up, the arrays the font machinery put into systemdict
+// included, until a program changes one of them.
+TEST(EpsConvert, ConversionsReuseTheStartUp)
+{
+    ScratchDir dir;
+    writeFile(dir.file("a.eps"), "StandardEncoding 65 get pop /Helvetica findfont pop " + square(0, 0, 10) + "fill");
+    writeFile(dir.file("b.eps"), "StandardEncoding 66 /A put " + square(0, 0, 10) + "fill");
+    PS_EPS_Free_Environment();
+    testing::internal::CaptureStdout();
+    convert(dir.file("a.eps"));
+    const int first = PS_EPS_Startups();
+    convert(dir.file("a.eps"));
+    convert(dir.file("a.eps"));
+    EXPECT_EQ(PS_EPS_Startups(), first);
+    convert(dir.file("b.eps"));
+    convert(dir.file("a.eps"));
+    EXPECT_EQ(PS_EPS_Startups(), first + 1);
+    testing::internal::GetCapturedStdout();
     PS_EPS_Free_Environment();
 }
 
