@@ -93,9 +93,12 @@ void lineArcJoint(TGF_Segment *S, TGF_Segment *T)
         TGF_Move_Joint(S, b, px, py);
 }
 
+// A line that misses the arc's circle leaves both crossings unwritten: their parameters start as
+// NaN, which no range accepts, since a start value of -1 on the line reads as a crossing before its
+// start and moved the joint to an unset point (the snowman's scarf shrunk by 20 reached (0, 0)).
 void arcLineJoint(TGF_Segment *S, TGF_Segment *T)
 {
-    double tT[2] = {-1, -1}, tS[2] = {-1, -1}, x[2], y[2];
+    double tT[2] = {NAN, NAN}, tS[2] = {NAN, NAN}, x[2] = {0, 0}, y[2] = {0, 0};
     TGF_Line_Circle_Cut(T, S, tT, tS, x, y);
     for (int i = 0; i < 2; ++i)
         if (onSegment(tS[i]) && onSegment(tT[i])) {

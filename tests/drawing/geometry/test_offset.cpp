@@ -168,6 +168,8 @@ TEST(ContourOffset, JointRepairs)
         {"a line into an arc it crosses", 0, 1, {-2, 0.5, 2, 0.5}, {1, 0, 0, 1, 1}, 1, -1, 0, 0},
         {"a line short of an arc it would meet ahead of the arc", 0, 1, {-2, 0.5, 0.5, 0.5}, {1, 0, 0, 1, 1}, 1, 0,
          0.5, 0.5},
+        // The line y = 3 misses the unit circle; the tangents meet at (1, 3): a bevel up to there.
+        {"an arc into a line that misses its circle", 1, 0, {0, -1, 1, 0, 1}, {5, 3, 10, 3}, 1, 0, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +193,10 @@ TEST(ContourOffset, JointRepairs)
             EXPECT_DOUBLE_EQ(n->ey, T->sy);
             if (c.inserted == 1)
                 EXPECT_DOUBLE_EQ(n->radius, -1.1 * c.x);
+            if (c.typeS == 1 && c.typeT == 0) {
+                EXPECT_NEAR(T->sx, 1, 1e-9);
+                EXPECT_NEAR(T->sy, 3, 1e-9);
+            }
         }
         if (c.jx != 0 || c.jy != 0 || c.typeS == 0) {
             // The line into the arc: where the line at y = 0.5 meets the unit circle.
