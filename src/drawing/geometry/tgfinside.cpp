@@ -3,6 +3,7 @@
 #include "psenv.h"
 #include "tgfprimitives.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -367,10 +368,26 @@ bool TGF_Contour_Inside_Ray(const TGF_Contour *A, const TGF_Contour *B)
         const TGF_Element *e = B->kind == TGF_KIND_LC ? static_cast<const TGF_Element *>(B->data) : B->LC;
         if (!e || TGF_INSIDE(e->x, e->y, A) == 0)
             return false;
-        for (const TGF_Element *prev = e, *cur = e->next; cur; prev = cur, cur = cur->next)
-            if ((cur->type == 0 || cur->type == 1) &&
-                TGF_INSIDE(prev->x + 0.01f * (cur->x - prev->x), prev->y + 0.01f * (cur->y - prev->y), A) == 0)
+        for (const TGF_Element *prev = e, *cur = e->next; cur; prev = cur, cur = cur->next) {
+            if (cur->type != 0 && cur->type != 1)
+                continue;
+            float f = 0.01f;
+            // Loops traced from the same crossings touch there; 1 % along a short element from
+            // such a crossing lies within the rounding of single precision of the other loop, and
+            // the rounding alone decided (a union with its copy moved kept the overlap as a second
+            // outline). A short element is sampled at its middle, and one whose middle is still
+            // that close to its ends tells nothing.
+            const float L = std::hypot(cur->x - prev->x, cur->y - prev->y);
+            const float near = 64 * FLT_EPSILON * (1 + std::fabs(prev->x) + std::fabs(prev->y));
+            if (f * L < near) {
+                if (0.5f * L < near)
+                    continue;
+                if (cur->type == 0 || std::fabs(cur->radius) >= L)
+                    f = 0.5f;
+            }
+            if (TGF_INSIDE(prev->x + f * (cur->x - prev->x), prev->y + f * (cur->y - prev->y), A) == 0)
                 return false;
+        }
         return true;
     }
     case TGF_KIND_POLYGON: {

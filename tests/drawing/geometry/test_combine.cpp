@@ -85,6 +85,37 @@ TEST(ContourCombination, UnionOfSquares)
     }
 }
 
+// A lens of five arcs (the board of DejaVuSans' draughts king, reduced) and its copy moved by
+// (204.8, 149.504) cross twice, once 0.006 units before a corner of the copy: the loop of the
+// overlap starts there with an element 0.006 long, and the overlap was kept as a second outline
+// beside the union, as if it were no part of it. shapely's unary_union of the same chains sampled
+// within 0.001 unit has the area 880229.2.
+TEST(ContourCombination, AUnionCrossingNextToACornerIsOneOutline)
+{
+    UseDrawingServices services;
+    const std::vector<El> lens = {{0, 1403, 1368, 0},
+                                  {1, 86.457428f, 1107.37524f, -709.325073f},
+                                  {1, 133.152802f, 1231.60022f, -218.168167f},
+                                  {1, 310, 1368, -2535.25684f},
+                                  {1, 349.131836f, 1386.2511f, -3047.54321f},
+                                  {1, 1403, 1368, -3138.04688f}};
+    std::vector<El> moved = lens;
+    for (El &e : moved) {
+        e.x += 204.8f;
+        e.y += 149.504f;
+    }
+    Outline a{lcContour(lens)}, b{lcContour(moved)}, out;
+    TGF_Contour_Bounds(a.tree);
+    TGF_Contour_Bounds(b.tree);
+    TGF_Union_Trees(a.tree, b.tree, out.tree, nullptr);
+    ASSERT_NE(out.tree, nullptr);
+    EXPECT_EQ(out.tree->next, nullptr);
+    EXPECT_EQ(out.tree->children, nullptr);
+    EXPECT_NEAR(contourArea(out.tree), 880229.2, 5);
+    EXPECT_NEAR(out.tree->box.XMin, 86.4574, 1e-3);
+    EXPECT_NEAR(out.tree->box.XMax, 1607.8, 1e-3);
+}
+
 TEST(ContourCombination, OverlappingSquaresLeaveTwoCrossingsAndTheirCuts)
 {
     UseDrawingServices services;
