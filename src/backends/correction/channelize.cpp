@@ -96,16 +96,22 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
         return *capacity - 1;
     };
     const float tol = *tolerance;
+    // The points that may join, in order: a seed looks at no other.
+    std::vector<int> joiners;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
         if (!closedContour(table, k, *n, x, y, &first, &last))
             continue;
-        for (int s = first; s <= last; ++s) {
-            if (!eligible(s))
-                continue;
+        joiners.clear();
+        for (int p = first; p <= last; ++p)
+            if (eligible(p))
+                joiners.push_back(p);
+        for (size_t si = 0; si < joiners.size(); ++si) {
+            const int s = joiners[si];
             float sx = x[s - 1], sy = y[s - 1];
             int xi = -1, yi = -1;
-            for (int p = s + 1; p <= last; ++p) {
-                if (!eligible(p) || (s == first && p == last))
+            for (size_t pi = si + 1; pi < joiners.size(); ++pi) {
+                const int p = joiners[pi];
+                if (s == first && p == last)
                     continue;
                 if (!joinedX[size_t(p)] && std::fabs(sx - x[p - 1]) <= tol) {
                     joinedX[size_t(p)] = 1;

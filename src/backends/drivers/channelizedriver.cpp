@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -65,24 +67,32 @@ void channelPass(int16_t *types, float *c, float *o, const int *n, const float *
     std::copy(c, c + *n, work);
     const float tol = *tolerance;
     const int nc = rwbContourTotal(table);
-    for (int v = 0; v < count; ++v)
-        for (int k = 1; k <= nc; ++k) {
-            int first = 0, last = 0;
-            if (!closedRange(table, k, *n, work, o, &first, &last))
+    // A point takes the last value of the list that is within reach of it
+    // (later channels win), so the list is searched from its end, once for
+    // every point rather than the contours once for every value.
+    for (int k = 1; k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (!closedRange(table, k, *n, work, o, &first, &last))
+            continue;
+        for (int i = first; i <= last; ++i) {
+            const int own = types[i - 1];
+            if (own < 0 || own >= 100)
                 continue;
-            for (int i = first; i <= last; ++i) {
-                const int own = types[i - 1];
-                if (own < 0 || own >= 100)
-                    continue;
-                // A start goes as its closing copy goes, marks included.
-                // The channel is measured from where the point was before
-                // the pass: a later channel wins, but no chain of channels
-                // takes a point farther than the tolerance.
-                const int t = own == 12 ? types[last - 1] : own;
-                if ((t == 13 || t == 15) && std::fabs(work[i - 1] - list[v]) <= tol)
+            // A start goes as its closing copy goes, marks included.
+            // The channel is measured from where the point was before
+            // the pass: a later channel wins, but no chain of channels
+            // takes a point farther than the tolerance.
+            const int t = own == 12 ? types[last - 1] : own;
+            if (t != 13 && t != 15)
+                continue;
+            const float w = work[i - 1];
+            for (int v = count; v-- > 0;)
+                if (std::fabs(w - list[v]) <= tol) {
                     c[i - 1] = list[v];
-            }
+                    break;
+                }
         }
+    }
     chanalign(types, c, o, n, table, tolerance);
     chanfinish(types, work, o, n, c, table, tolerance);
     for (int i = 0; i < *n; ++i)
@@ -124,6 +134,12 @@ void ringAdd(Ring &r, double px, double py, int from, int to)
 Ring flatten(int format, const int16_t *types, const float *x, const float *y, int first, int last)
 {
     Ring r;
+    // At most eight vertices for every point after the first, and the first.
+    const size_t most = 8 * size_t(last - first) + 1;
+    r.x.reserve(most);
+    r.y.reserve(most);
+    r.from.reserve(most);
+    r.to.reserve(most);
     double px = x[first - 1], py = y[first - 1];
     int ps = first;
     ringAdd(r, px, py, first, first);
@@ -208,14 +224,22 @@ struct Segment {
     double ax, ay, bx, by;
     int ring, index;
     int from, to; // the outline segment's on-curve ends
+    double lx, hx, ly, hy; // the box
 };
 
-void addSegments(const Ring &r, int ring, std::vector<Segment> &out)
+// The ring's segments, with only those whose box meets the box of other
+// when it is given: no other segment can meet one of the other ring's.
+void addSegments(const Ring &r, int ring, std::vector<Segment> &out, const Ring *other = nullptr)
 {
     const size_t m = r.x.size();
     for (size_t i = 0; i < m; ++i) {
         const size_t j = (i + 1) % m;
-        out.push_back({r.x[i], r.y[i], r.x[j], r.y[j], ring, int(i), r.from[j], r.to[j]});
+        const double ax = r.x[i], ay = r.y[i], bx = r.x[j], by = r.y[j];
+        const double lx = std::min(ax, bx), hx = std::max(ax, bx), ly = std::min(ay, by),
+                     hy = std::max(ay, by);
+        if (other && (hx < other->xmin || lx > other->xmax || hy < other->ymin || ly > other->ymax))
+            continue;
+        out.push_back({ax, ay, bx, by, ring, int(i), r.from[j], r.to[j], lx, hx, ly, hy});
     }
 }
 
@@ -258,23 +282,34 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
             return true;
         }
     }
-    std::vector<Segment> segs;
-    addSegments(*a, 0, segs);
-    if (b)
-        addSegments(*b, 1, segs);
-    std::sort(segs.begin(), segs.end(), [](const Segment &s, const Segment &t) {
-        return std::min(s.ax, s.bx) < std::min(t.ax, t.bx);
-    });
+    // The buffers are kept from call to call: a run asks this for every
+    // group it puts.
+    thread_local std::vector<Segment> segs;
+    thread_local std::vector<std::pair<double, uint32_t>> order;
+    segs.clear();
+    addSegments(*a, 0, segs, b);
+    if (b) {
+        const size_t own = segs.size();
+        addSegments(*b, 1, segs, a);
+        if (own == 0 || own == segs.size())
+            return false;
+    }
+    // Every pair whose x ranges meet is visited once whatever the order of
+    // equal left ends, so what is found does not depend on it.
+    order.resize(segs.size());
+    for (size_t i = 0; i < segs.size(); ++i)
+        order[i] = {segs[i].lx, uint32_t(i)};
+    std::sort(order.begin(), order.end(),
+              [](const auto &s, const auto &t) { return s.first < t.first; });
     bool found = false;
-    for (size_t i = 0; i < segs.size(); ++i) {
-        const Segment &s = segs[i];
-        const double right = std::max(s.ax, s.bx);
-        const double lo = std::min(s.ay, s.by), hi = std::max(s.ay, s.by);
-        for (size_t j = i + 1; j < segs.size() && std::min(segs[j].ax, segs[j].bx) <= right; ++j) {
-            const Segment &t = segs[j];
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Segment &s = segs[order[i].second];
+        const double right = s.hx, lo = s.ly, hi = s.hy;
+        for (size_t j = i + 1; j < order.size() && order[j].first <= right; ++j) {
+            const Segment &t = segs[order[j].second];
             if (b && s.ring == t.ring)
                 continue;
-            if (std::max(t.ay, t.by) < lo || std::min(t.ay, t.by) > hi)
+            if (t.hy < lo || t.ly > hi)
                 continue;
             if (meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)
                 && faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size())) {
@@ -312,55 +347,169 @@ std::vector<Contour> contoursOf(int format, const int16_t *table, int n, const i
     return cs;
 }
 
-// The on-curve points that moved at the ends of the segments that meet at
-// the faults the run made (1-based, starts given as their closing copies);
-// empty when it made none. With px and py, points for which this gave none
-// as well, only the contours that differ from those are checked: the
-// others, alone and with each other, give what they gave then.
-std::vector<int> newFaults(int format, const int16_t *table, int n, const int16_t *types, const float *x,
-                           const float *y, const float *x0, const float *y0, const float *px = nullptr,
-                           const float *py = nullptr)
-{
-    // Nothing moved, nothing folds: the contours need not be flattened.
-    if (std::equal(x, x + n, x0) && std::equal(y, y + n, y0))
-        return {};
-    const std::vector<Contour> cs = contoursOf(format, table, n, types, x, y, x0, y0);
-    std::vector<char> touched(cs.size(), 1);
-    if (px && py)
-        for (size_t k = 0; k < cs.size(); ++k) {
-            const size_t a = size_t(cs[k].first - 1), b = size_t(cs[k].last);
-            touched[k] = !std::equal(x + a, x + b, px + a) || !std::equal(y + a, y + b, py + a);
+// The fold checks of one run. The points as they came, the contour table
+// and the point count stay the same through a run, so the contours and
+// their rings as they came are made once, with what they fault; a
+// contour's ring as it is now is made again only when its points moved
+// since it was last made. Rings depend on the kinds of the points (left
+// out, control, on-curve): a change of kinds makes a contour's rings anew.
+class FoldChecks {
+public:
+    FoldChecks(int format, const int16_t *table, int n, const float *x0, const float *y0)
+        : format_(format), n_(n), x0_(x0), y0_(y0)
+    {
+        for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+            int first = 0, last = 0;
+            if (closedRange(table, k, n, x0, y0, &first, &last)) {
+                cs_.emplace_back();
+                cs_.back().first = first;
+                cs_.back().last = last;
+            }
         }
-    std::vector<int> culprits;
-    for (size_t k = 0; k < cs.size(); ++k) {
-        const Contour &c = cs[k];
-        if (!c.changed || !touched[k])
-            continue;
-        std::vector<int> found;
-        if (ringFault(&c.after, nullptr, &found) && !ringFault(&c.before, nullptr))
-            culprits.insert(culprits.end(), found.begin(), found.end());
     }
-    for (size_t i = 0; i < cs.size(); ++i)
-        for (size_t j = i + 1; j < cs.size(); ++j) {
-            const Contour &a = cs[i], &b = cs[j];
-            if ((!a.changed && !b.changed) || (!touched[i] && !touched[j]))
-                continue;
-            std::vector<int> found;
-            if (ringFault(&a.after, &b.after, &found) && !ringFault(&a.before, &b.before))
-                culprits.insert(culprits.end(), found.begin(), found.end());
+
+    // The on-curve points that moved at the ends of the segments that meet
+    // at the faults the run made (1-based, starts given as their closing
+    // copies); empty when it made none. With px and py, points for which
+    // this gave none as well, only the contours that differ from those are
+    // checked: the others, alone and with each other, give what they gave
+    // then.
+    std::vector<int> newFaults(const int16_t *types, const float *x, const float *y,
+                               const float *px = nullptr, const float *py = nullptr)
+    {
+        // Nothing moved, nothing folds: the contours need not be flattened.
+        if (std::equal(x, x + n_, x0_) && std::equal(y, y + n_, y0_))
+            return {};
+        const size_t m = cs_.size();
+        std::vector<char> changed(m), touched(m, 1);
+        bool kindsChanged = false;
+        for (size_t k = 0; k < m; ++k) {
+            Entry &e = cs_[k];
+            const size_t a = size_t(e.first - 1), b = size_t(e.last);
+            if (!sameKinds(e, types)) {
+                e.kinds.resize(b - a);
+                for (size_t i = a; i < b; ++i)
+                    e.kinds[i - a] = kindOf(types[i]);
+                e.beforeMade = e.afterMade = false;
+                kindsChanged = true;
+            }
+            changed[k] = !std::equal(x + a, x + b, x0_ + a) || !std::equal(y + a, y + b, y0_ + a);
+            if (px && py)
+                touched[k] = !std::equal(x + a, x + b, px + a) || !std::equal(y + a, y + b, py + a);
         }
-    // Holding a point that did not move cannot undo a fold.
-    culprits.erase(std::remove_if(culprits.begin(), culprits.end(),
-                                  [&](int p) { return x[p - 1] == x0[p - 1] && y[p - 1] == y0[p - 1]; }),
-                   culprits.end());
-    for (int &p : culprits)
-        for (const Contour &c : cs)
-            if (p == c.first)
-                p = c.last;
-    std::sort(culprits.begin(), culprits.end());
-    culprits.erase(std::unique(culprits.begin(), culprits.end()), culprits.end());
-    return culprits;
-}
+        if (kindsChanged)
+            pairsBefore_.clear();
+        const auto ring = [&](size_t k) -> const Ring & {
+            return changed[k] ? after(k, types, x, y) : before(k, types);
+        };
+        std::vector<int> culprits;
+        for (size_t k = 0; k < m; ++k) {
+            if (!changed[k] || !touched[k])
+                continue;
+            Entry &e = cs_[k];
+            after(k, types, x, y);
+            if (e.afterFault < 0) {
+                e.afterFound.clear();
+                e.afterFault = ringFault(&e.after, nullptr, &e.afterFound);
+            }
+            if (e.afterFault && !beforeFault(k, types))
+                culprits.insert(culprits.end(), e.afterFound.begin(), e.afterFound.end());
+        }
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = i + 1; j < m; ++j) {
+                if ((!changed[i] && !changed[j]) || (!touched[i] && !touched[j]))
+                    continue;
+                std::vector<int> found;
+                if (ringFault(&ring(i), &ring(j), &found) && !beforeFault(i, j, types))
+                    culprits.insert(culprits.end(), found.begin(), found.end());
+            }
+        // Holding a point that did not move cannot undo a fold.
+        culprits.erase(std::remove_if(culprits.begin(), culprits.end(),
+                                      [&](int p) { return x[p - 1] == x0_[p - 1] && y[p - 1] == y0_[p - 1]; }),
+                       culprits.end());
+        for (int &p : culprits)
+            for (const Entry &c : cs_)
+                if (p == c.first)
+                    p = c.last;
+        std::sort(culprits.begin(), culprits.end());
+        culprits.erase(std::unique(culprits.begin(), culprits.end()), culprits.end());
+        return culprits;
+    }
+
+private:
+    struct Entry {
+        int first = 0, last = 0;
+        std::vector<signed char> kinds;
+        bool beforeMade = false, afterMade = false;
+        Ring before, after;
+        signed char beforeFault = -1, afterFault = -1; // -1 not asked yet
+        std::vector<float> ax, ay; // the points the ring after was made of
+        std::vector<int> afterFound;
+    };
+
+    static signed char kindOf(int16_t t) { return t < 0 ? 0 : t % 100 == 14 ? 1 : 2; }
+
+    bool sameKinds(const Entry &e, const int16_t *types) const
+    {
+        const size_t a = size_t(e.first - 1), b = size_t(e.last);
+        if (e.kinds.size() != b - a)
+            return false;
+        for (size_t i = a; i < b; ++i)
+            if (e.kinds[i - a] != kindOf(types[i]))
+                return false;
+        return true;
+    }
+
+    const Ring &before(size_t k, const int16_t *types)
+    {
+        Entry &e = cs_[k];
+        if (!e.beforeMade) {
+            e.before = flatten(format_, types, x0_, y0_, e.first, e.last);
+            e.beforeMade = true;
+            e.beforeFault = -1;
+        }
+        return e.before;
+    }
+
+    const Ring &after(size_t k, const int16_t *types, const float *x, const float *y)
+    {
+        Entry &e = cs_[k];
+        const size_t a = size_t(e.first - 1), b = size_t(e.last);
+        if (!e.afterMade || !std::equal(x + a, x + b, e.ax.begin()) || !std::equal(y + a, y + b, e.ay.begin())) {
+            e.after = flatten(format_, types, x, y, e.first, e.last);
+            e.ax.assign(x + a, x + b);
+            e.ay.assign(y + a, y + b);
+            e.afterMade = true;
+            e.afterFault = -1;
+        }
+        return e.after;
+    }
+
+    bool beforeFault(size_t k, const int16_t *types)
+    {
+        const Ring &r = before(k, types);
+        Entry &e = cs_[k];
+        if (e.beforeFault < 0)
+            e.beforeFault = ringFault(&r, nullptr);
+        return e.beforeFault != 0;
+    }
+
+    bool beforeFault(size_t i, size_t j, const int16_t *types)
+    {
+        const uint64_t key = uint64_t(i) * cs_.size() + j;
+        const auto it = pairsBefore_.find(key);
+        if (it != pairsBefore_.end())
+            return it->second;
+        const bool fault = ringFault(&before(i, types), &before(j, types));
+        pairsBefore_.emplace(key, fault);
+        return fault;
+    }
+
+    int format_, n_;
+    const float *x0_, *y0_;
+    std::vector<Entry> cs_;
+    std::unordered_map<uint64_t, bool> pairsBefore_;
+};
 
 // Gives back the points of every closed contour that the run made fault
 // where it had none.
@@ -711,11 +860,12 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
     const int none = 0, slantMode = 1;
     const float unused = 0;
     std::vector<int16_t> marked(types, types + n);
+    FoldChecks folds(format, table, n, x0, y0);
     for (int round = 1;; ++round) {
         int find = 1;
         chankernel(types, x, y, &n, xlist, ylist, &lists, work, header, table, &find, &none, &none,
                    extraY, refs, tolerance, &t, &slantMode, &none, extraX, &unused, &unused, &unused);
-        const std::vector<int> culprits = newFaults(format, table, n, types, x, y, x0, y0);
+        const std::vector<int> culprits = folds.newFaults(types, x, y);
         if (culprits.empty())
             break;
         bool held = false;
@@ -759,7 +909,7 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
                 if (types[i] >= 0
                     && (std::fabs(x[i] - x0[i]) > *tolerance || std::fabs(y[i] - y0[i]) > *tolerance))
                     return false;
-            if (!newFaults(format, table, n, types, x, y, x0, y0, keptX.data(), keptY.data()).empty())
+            if (!folds.newFaults(types, x, y, keptX.data(), keptY.data()).empty())
                 return false;
             std::copy(x, x + n, keptX.begin());
             std::copy(y, y + n, keptY.begin());
