@@ -650,13 +650,14 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
     std::sort(ms.begin(), ms.end(), [](const Member &a, const Member &b) {
         return a.now < b.now || (a.now == b.now && a.i < b.i);
     });
-    std::vector<float> before(static_cast<size_t>(n));
-    std::vector<int16_t> types(static_cast<size_t>(n));
+    // Made at the first group put: most runs find nothing to settle.
+    std::vector<float> before;
+    std::vector<int16_t> types;
     bool moved = false;
     // Whether the group of members from..to took the value v, or has it
     // already; a group that would fold a contour is given back.
     const auto put = [&](size_t from, size_t to, float v) {
-        std::copy(c, c + n, before.begin());
+        before.assign(c, c + n);
         bool any = false;
         for (size_t m = from; m < to; ++m) {
             const int i = ms[m].i;
@@ -669,7 +670,7 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
         }
         if (!any)
             return true;
-        std::copy(marked, marked + n, types.begin());
+        types.assign(marked, marked + n);
         chanalign(types.data(), c, o, &n, table, &tol);
         chanfinish(types.data(), before.data(), o, &n, c, table, &tol);
         if (accept()) {
@@ -680,9 +681,9 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
         return false;
     };
     // Groups (first member, value) up to end, all kept or none.
-    std::vector<float> start(static_cast<size_t>(n));
+    std::vector<float> start;
     const auto putAll = [&](const std::vector<std::pair<size_t, float>> &groups, size_t end) {
-        std::copy(c, c + n, start.begin());
+        start.assign(c, c + n);
         for (size_t g = 0; g < groups.size(); ++g)
             if (!put(groups[g].first, g + 1 < groups.size() ? groups[g + 1].first : end,
                      groups[g].second)) {
