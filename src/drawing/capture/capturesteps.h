@@ -59,4 +59,15 @@ void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts);
 // that asks: each reading prints its line for a huge vector once.
 double angle(double x1, double y1, double x2, double y2, bool &printed);
 
+// Every point of a point contour is a number.
+bool finitePoints(const TGF_Contour *c);
+// Ends the run with a status of the capture's own; the first status set stays.
+void endRun(PS_Environment *env, int32_t status);
+// The contours of one level, their children not counted.
+int64_t levelCount(const TGF_Contour *level);
+// The Signet's box, side bearings and width attributes from its extent EE.
+void boxesFromExtent(TGF_Signet *signet);
+// The same after the extent is measured anew over the Signet's whole tree.
+void boxesFromTree(TGF_Signet *signet);
+
 } // namespace ps_capture

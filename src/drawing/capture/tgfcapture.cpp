@@ -141,6 +141,45 @@ double angle(double x1, double y1, double x2, double y2, bool &printed)
     return std::acos(cosine) * 180 / PS_PI;
 }
 
+bool finitePoints(const TGF_Contour *c)
+{
+    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
+    for (int32_t i = 0; i < c->N; ++i)
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
+            return false;
+    return true;
+}
+
+void endRun(PS_Environment *env, int32_t status)
+{
+    if (!env->captureStatus)
+        env->captureStatus = status;
+    PS_Halt(env);
+}
+
+int64_t levelCount(const TGF_Contour *level)
+{
+    int64_t n = 0;
+    for (; level; level = level->next)
+        ++n;
+    return n;
+}
+
+void boxesFromExtent(TGF_Signet *signet)
+{
+    signet->BB = signet->EE;
+    signet->LSB = signet->EE.XMin;
+    signet->RSB = signet->EE.XMax;
+    signet->attributes[0] = signet->EE.XMin;
+    signet->attributes[1] = signet->EE.XMax;
+}
+
+void boxesFromTree(TGF_Signet *signet)
+{
+    TGF_Signet_Box_From_Tree(signet, signet->contours);
+    boxesFromExtent(signet);
+}
+
 } // namespace ps_capture
 
 namespace {
@@ -464,15 +503,6 @@ TGF_Signet *PS_To_BE_Colour_Signet(PS_Environment *env)
 
 namespace {
 
-void refreshBoxes(TGF_Signet *signet)
-{
-    signet->BB = signet->EE;
-    signet->LSB = signet->EE.XMin;
-    signet->RSB = signet->EE.XMax;
-    signet->attributes[0] = signet->EE.XMin;
-    signet->attributes[1] = signet->EE.XMax;
-}
-
 // The merge of one new contour, whose bounds are set: the Signet's box grows by them, the same box
 // as the walk over the whole tree gives, without that walk after every paint.
 // Gives the number of contours on the top level before the merge.
@@ -498,7 +528,7 @@ int64_t mergeContour(TGF_Signet *signet, TGF_Contour *c)
         TGF_Signet_Box_From_Tree(signet, signet->contours);
     else
         TGF_Box_Union(&signet->EE, &signet->EE, &c->box);
-    refreshBoxes(signet);
+    boxesFromExtent(signet);
     return level;
 }
 
@@ -509,34 +539,8 @@ void PS_To_BE_Merge(TGF_Signet *signet, TGF_Contour *tree)
     if (!signet || !tree)
         return;
     signet->contours = TGF_Merge_Contour_Tree(signet->contours, tree);
-    TGF_Signet_Box_From_Tree(signet, signet->contours);
-    signet->BB = signet->EE;
-    signet->LSB = signet->EE.XMin;
-    signet->RSB = signet->EE.XMax;
-    signet->attributes[0] = signet->EE.XMin;
-    signet->attributes[1] = signet->EE.XMax;
+    boxesFromTree(signet);
 }
-
-namespace {
-
-bool finite(const TGF_Contour *c)
-{
-    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
-    for (int32_t i = 0; i < c->N; ++i)
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
-            return false;
-    return true;
-}
-
-// Ends the run with a status of the capture's own.
-void endRun(PS_Environment *env, int32_t status)
-{
-    if (!env->captureStatus)
-        env->captureStatus = status;
-    PS_Halt(env);
-}
-
-} // namespace
 
 PS_Item *PS_To_BE_Fill(PS_Environment *env)
 {
@@ -553,7 +557,7 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
         PS_To_BE_Contour(env, s->segments, env->captureSignet, &c);
         if (!c)
             continue;
-        if (!finite(c)) {
+        if (!finitePoints(c)) {
             TGF_Delete_Contour(c, nullptr);
             endRun(env, PS_CAPTURE_NOT_A_NUMBER);
             break;

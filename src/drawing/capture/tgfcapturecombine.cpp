@@ -1,5 +1,6 @@
 #include "tgfcapturecombine.h"
 
+#include "capturesteps.h"
 #include "psexec.h"
 #include "psopshared.h"
 #include "tgfboxes.h"
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace {
+
+using ps_capture::boxesFromTree;
+using ps_capture::endRun;
+using ps_capture::finitePoints;
 
 constexpr double kRad = PS_PI / 180;
 constexpr double kPiHalf = PS_PI / 2;
@@ -414,16 +419,6 @@ int64_t treePoints(TGF_Contour *tree)
     return n;
 }
 
-void refreshBoxes(TGF_Signet *signet)
-{
-    TGF_Signet_Box_From_Tree(signet, signet->contours);
-    signet->BB = signet->EE;
-    signet->LSB = signet->EE.XMin;
-    signet->RSB = signet->EE.XMax;
-    signet->attributes[0] = signet->EE.XMin;
-    signet->attributes[1] = signet->EE.XMax;
-}
-
 // A closed line and arc contour (kind 1 or 5) as a polygon within 1e-6 of its arcs.
 std::vector<V> polygon(const TGF_Contour *c)
 {
@@ -572,22 +567,6 @@ void orientTree(TGF_Contour *level, int32_t a, int32_t b)
                 pending.push_back({c->children, l.b, l.a});
         }
     }
-}
-
-bool finitePoints(const TGF_Contour *c)
-{
-    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
-    for (int32_t i = 0; i < c->N; ++i)
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
-            return false;
-    return true;
-}
-
-void endRun(PS_Environment *env, int32_t status)
-{
-    if (!env->captureStatus)
-        env->captureStatus = status;
-    PS_Halt(env);
 }
 
 // The same points in the same order: a subpath drawn twice in one paint. Which of two equal
@@ -812,7 +791,7 @@ void PS_To_BE_Combine(TGF_Signet *signet, TGF_Contour *tree)
     TGF_Delete_Contour_Tree(signet->contours, signet->heap);
     signet->contours = TGF_Tree_To_BE_Points(signet, R);
     TGF_Delete_Contour_Tree(R, nullptr);
-    refreshBoxes(signet);
+    boxesFromTree(signet);
 }
 
 PS_Item *PS_To_BE_Stroke(PS_Environment *env)

@@ -494,15 +494,6 @@ void addClose(Pts &c)
     }
 }
 
-bool finitePoints(const TGF_Contour *c)
-{
-    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
-    for (int32_t i = 0; i < c->N; ++i)
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
-            return false;
-    return true;
-}
-
 Cubic cubicOf(const TGF_Poly3 &x, const TGF_Poly3 &y)
 {
     return {x, y};
@@ -693,10 +684,7 @@ PS_Item *PS_To_ZR_Glyph(PS_Environment *env)
         tree = TGF_Merge_Contour_Tree(tree, c);
     }
     PS_Newpath(env);
-    int64_t level = 0;
-    for (const TGF_Contour *c = signet->contours; c; c = c->next)
-        ++level;
-    PS_Charge_Work(env, 4 * level * merged);
+    PS_Charge_Work(env, 4 * levelCount(signet->contours) * merged);
     PS_To_BE_Merge(signet, tree);
     return nullptr;
 }

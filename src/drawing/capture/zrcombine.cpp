@@ -1,5 +1,6 @@
 #include "zrcombine.h"
 
+#include "capturesteps.h"
 #include "psopshared.h"
 #include "tgfboxes.h"
 #include "tgfcapture.h"
@@ -13,24 +14,7 @@
 
 namespace {
 
-void refreshBoxes(TGF_Signet *signet)
-{
-    TGF_Signet_Box_From_Tree(signet, signet->contours);
-    signet->BB = signet->EE;
-    signet->LSB = signet->EE.XMin;
-    signet->RSB = signet->EE.XMax;
-    signet->attributes[0] = signet->EE.XMin;
-    signet->attributes[1] = signet->EE.XMax;
-}
-
-bool finitePoints(const TGF_Contour *c)
-{
-    const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
-    for (int32_t i = 0; i < c->N; ++i)
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y))
-            return false;
-    return true;
-}
+using namespace ps_capture;
 
 // Half the line width in device space: the x part of (w/2, w/2) through the CTM.
 float halfWidth(const PS_GState *gs)
@@ -61,14 +45,6 @@ TGF_Contour *outline(TGF_Contour *c, const PS_GState *gs, float half, VM_Heap he
     return o;
 }
 
-int64_t count(const TGF_Contour *level)
-{
-    int64_t n = 0;
-    for (; level; level = level->next)
-        ++n;
-    return n;
-}
-
 PS_Item *paint(PS_Environment *env, bool stroke, bool combine)
 {
     PS_GState *gs = PS_Current_GState(env);
@@ -94,7 +70,7 @@ PS_Item *paint(PS_Environment *env, bool stroke, bool combine)
             continue;
         // Placing or uniting compares the new contours with the Signet's: paid for against the
         // step budget, as the glyph capture pays.
-        PS_Charge_Work(env, 4 * (count(target->contours) + count(t)));
+        PS_Charge_Work(env, 4 * (levelCount(target->contours) + levelCount(t)));
         if (combine)
             PS_To_ZR_Combine(target, t);
         else
@@ -127,7 +103,7 @@ void combineIntoGlyph(TGF_Signet *signet, TGF_Contour *tree)
     TGF_Delete_Contour_Tree(signet->contours, signet->heap);
     TGF_Delete_Contour_Tree(tree, signet->heap);
     signet->contours = u ? toPoints(signet, u) : nullptr;
-    refreshBoxes(signet);
+    boxesFromTree(signet);
 }
 
 PS_Item *glyphPaint(PS_Environment *env, bool stroke, bool combine)
@@ -147,7 +123,7 @@ PS_Item *glyphPaint(PS_Environment *env, bool stroke, bool combine)
         if (!c)
             continue;
         c->colorIndex = key;
-        PS_Charge_Work(env, 4 * (count(tree) + c->N));
+        PS_Charge_Work(env, 4 * (levelCount(tree) + c->N));
         TGF_Contour *t = c;
         if (stroke && half > 0) {
             t = outline(c, gs, half, signet->heap);
@@ -167,7 +143,7 @@ PS_Item *glyphPaint(PS_Environment *env, bool stroke, bool combine)
         tree = TGF_Merge_Contour_Tree(tree, t);
     }
     PS_Newpath(env);
-    PS_Charge_Work(env, 4 * count(signet->contours) * count(tree));
+    PS_Charge_Work(env, 4 * levelCount(signet->contours) * levelCount(tree));
     if (combine) {
         combineIntoGlyph(signet, tree);
     } else {
@@ -188,7 +164,7 @@ void PS_To_ZR_Combine(TGF_Signet *signet, TGF_Contour *tree)
     TGF_Delete_Contour_Tree(signet->contours, signet->heap);
     TGF_Delete_Contour_Tree(tree, signet->heap);
     signet->contours = u;
-    refreshBoxes(signet);
+    boxesFromTree(signet);
 }
 
 PS_Item *PS_To_ZR_Fill(PS_Environment *env)
