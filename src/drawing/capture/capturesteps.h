@@ -58,6 +58,34 @@ void store(TGF_Signet *signet, TGF_Contour *c, const Pts &pts);
 // The angle between two directions in degrees, 0 to 180, with the message flag of the reading
 // that asks: each reading prints its line for a huge vector once.
 double angle(double x1, double y1, double x2, double y2, bool &printed);
+// At most 10 degrees apart.
+bool nearlySame(double x1, double y1, double x2, double y2, bool &printed);
+
+// The directions a reading follows through one subpath.
+struct Directions {
+    double dx0 = 0, dy0 = 0; // the direction leaving the start point
+    double dx = 0, dy = 0;   // the direction at the last point
+};
+// Two lines meeting at 2 degrees or less become one: the middle point moves to the far end.
+void addPoint(Pts &c, int32_t type, double x, double y, bool &printed);
+void addLine(Pts &c, const PS_Segment *s, Directions &d, bool &printed);
+void addClose(Pts &c, const Directions &d, bool &printed);
+
+// What a reading makes its own way: curves and arcs, and its state at the start of a subpath.
+// Moves, lines and closing, and the contour around the points, are the same in both.
+struct Reading {
+    Directions *directions;
+    bool *printed;
+    void (*start)();
+    void (*curveto)(Pts &c, const PS_Segment *s);
+    // Called only once the contour has its start point.
+    void (*arc)(Pts &c, const PS_Segment *s);
+};
+// One subpath as a point contour (null for fewer than two points), not linked into a tree. The
+// Signet gives the heap. Lines and curves that end where they start are taken out of the path
+// first.
+void convertSubpath(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out,
+                    const Reading &reading);
 
 // Every point of a point contour is a number.
 bool finitePoints(const TGF_Contour *c);

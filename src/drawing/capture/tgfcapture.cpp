@@ -15,11 +15,7 @@
 namespace {
 
 // The conversion state of one subpath.
-struct State {
-    double dx0 = 0, dy0 = 0; // the direction leaving the start point
-    double dx = 0, dy = 0;   // the direction at the last point
-};
-State state;
+ps_capture::Directions state;
 bool messagePrinted = false;
 
 } // namespace
@@ -141,6 +137,122 @@ double angle(double x1, double y1, double x2, double y2, bool &printed)
     return std::acos(cosine) * 180 / PS_PI;
 }
 
+bool nearlySame(double x1, double y1, double x2, double y2, bool &printed)
+{
+    return angle(x1, y1, x2, y2, printed) <= 10;
+}
+
+void addPoint(Pts &c, int32_t type, double x, double y, bool &printed)
+{
+    if (c.empty()) {
+        c.push_back({TGF_POINT_START, float(x), float(y)});
+        return;
+    }
+    const size_t n = c.size();
+    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
+        onCurve(c[n - 1].type) &&
+        angle(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y,
+              printed) <= 2) {
+        c[n - 1].x = float(x);
+        c[n - 1].y = float(y);
+        return;
+    }
+    c.push_back({type, float(x), float(y)});
+}
+
+void addLine(Pts &c, const PS_Segment *s, Directions &d, bool &printed)
+{
+    const double dx = s->line.dx, dy = s->line.dy;
+    const double ex = s->line.ex, ey = s->line.ey;
+    if (std::fabs(dx) <= (std::fabs(ex) + 1) * 0.00001 && std::fabs(dy) <= (std::fabs(ey) + 1) * 0.00001)
+        return;
+    if (!c.empty() && c.back().type == TGF_POINT_CURVE)
+        c.back().type = nearlySame(d.dx, d.dy, dx, dy, printed) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
+    addPoint(c, TGF_POINT_CORNER, ex, ey, printed);
+    d.dx = dx;
+    d.dy = dy;
+    if (d.dx0 == 0 && d.dy0 == 0) {
+        d.dx0 = dx;
+        d.dy0 = dy;
+    }
+}
+
+void addClose(Pts &c, const Directions &d, bool &printed)
+{
+    if (c.size() < 3)
+        return;
+    const TGF_Point first = c.front(), last = c.back();
+    if (!(coincide(last.x, first.x) && coincide(last.y, first.y))) {
+        const bool smooth =
+            nearlySame(d.dx0, d.dy0, double(first.x) - last.x, double(first.y) - last.y, printed);
+        addPoint(c, smooth ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y, printed);
+    } else if (nearlySame(d.dx0, d.dy0, d.dx, d.dy, printed) && last.type == TGF_POINT_CORNER) {
+        c.back().type = TGF_POINT_TANGENT;
+    }
+}
+
+void convertSubpath(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out,
+                    const Reading &reading)
+{
+    *out = nullptr;
+    if (!first)
+        return;
+    prune(env, first);
+    reading.start();
+    // Without a Signet the contour lives in the default heap, where a temporary Signet of its own
+    // would put it too: none is made for each subpath.
+    TGF_Contour *c = nullptr;
+    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
+    if (!c)
+        return;
+    c->paintNumber = env ? env->captureCounter : 0;
+    Directions &d = *reading.directions;
+    bool &printed = *reading.printed;
+    static Pts pts;
+    pts.clear();
+    for (const PS_Segment *s = first; s; s = s->next) {
+        switch (s->kind) {
+        case PS_SEG_MOVETO:
+            d.dx0 = d.dy0 = d.dx = d.dy = 0;
+            addPoint(pts, TGF_POINT_START, s->x, s->y, printed);
+            break;
+        case PS_SEG_LINETO:
+            addLine(pts, s, d, printed);
+            break;
+        case PS_SEG_CURVETO:
+            reading.curveto(pts, s);
+            break;
+        case PS_SEG_ARC:
+            if (!pts.empty())
+                reading.arc(pts, s);
+            break;
+        case PS_SEG_CLOSEPATH:
+            addClose(pts, d, printed);
+            break;
+        default:
+            break;
+        }
+    }
+    const int32_t n = int32_t(pts.size());
+    if (n > 1) {
+        const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
+        auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
+        c->closed = near(f.x, l.x) && near(f.y, l.y);
+        if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE &&
+            (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
+            pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
+        TGF_Contour_Alloc_Points(signet, c, n);
+    }
+    if (n > 1 && c->data) {
+        std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
+        TGF_Contour_Bounds(c);
+        TGF_Contour_Best_Start(c);
+        *out = c;
+    } else {
+        TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
+    }
+}
+
 bool finitePoints(const TGF_Contour *c)
 {
     const TGF_Point *p = static_cast<const TGF_Point *>(c->data);
@@ -188,20 +300,7 @@ using namespace ps_capture;
 
 void addPoint(Pts &c, int32_t type, double x, double y)
 {
-    if (c.empty()) {
-        c.push_back({TGF_POINT_START, float(x), float(y)});
-        return;
-    }
-    const size_t n = c.size();
-    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
-        onCurve(c[n - 1].type) &&
-        PS_A_E(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y) <=
-            2) {
-        c[n - 1].x = float(x);
-        c[n - 1].y = float(y);
-        return;
-    }
-    c.push_back({type, float(x), float(y)});
+    ps_capture::addPoint(c, type, x, y, messagePrinted);
 }
 
 // The end type of an arc from the segment after it: 3 where it goes on smoothly. The result (an
@@ -320,41 +419,15 @@ void addArc(Pts &c, const PS_Segment *s)
     addPoint(c, type == TGF_POINT_CURVE ? TGF_POINT_TANGENT : type, x0, y0);
 }
 
-void addLine(Pts &c, const PS_Segment *s)
+// A BE curveto keeps its two control points before its end.
+void addCurve(Pts &c, const PS_Segment *s)
 {
-    const double dx = s->line.dx, dy = s->line.dy;
-    const double ex = s->line.ex, ey = s->line.ey;
-    if (std::fabs(dx) <= (std::fabs(ex) + 1) * 0.00001 && std::fabs(dy) <= (std::fabs(ey) + 1) * 0.00001)
-        return;
-    if (int32_t(c.size()) > 0) {
-        TGF_Point &last = c.data()[int32_t(c.size()) - 1];
-        if (last.type == TGF_POINT_CURVE)
-            last.type = PS_Nearly_Same_Direction(state.dx, state.dy, dx, dy) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
-    }
-    addPoint(c, TGF_POINT_CORNER, ex, ey);
-    state.dx = dx;
-    state.dy = dy;
-    if (state.dx0 == 0 && state.dy0 == 0) {
-        state.dx0 = dx;
-        state.dy0 = dy;
-    }
+    addPoint(c, TGF_POINT_CURVE, s->curve.x1, s->curve.y1);
+    addPoint(c, TGF_POINT_CURVE, s->curve.x2, s->curve.y2);
+    addPoint(c, TGF_POINT_TANGENT, s->curve.x3, s->curve.y3);
 }
 
-void addClose(Pts &c)
-{
-    if (int32_t(c.size()) < 3)
-        return;
-    TGF_Point *p = c.data();
-    const TGF_Point first = p[0], last = p[int32_t(c.size()) - 1];
-    if (!(coincide(last.x, first.x) && coincide(last.y, first.y))) {
-        const bool same = PS_Nearly_Same_Direction(state.dx0, state.dy0, double(first.x) - last.x,
-                                                   double(first.y) - last.y);
-        addPoint(c, same ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y);
-    } else if (PS_Nearly_Same_Direction(state.dx0, state.dy0, state.dx, state.dy) &&
-               last.type == TGF_POINT_CORNER) {
-        p[int32_t(c.size()) - 1].type = TGF_POINT_TANGENT;
-    }
-}
+const Reading reading{&state, &messagePrinted, [] { state = Directions(); }, addCurve, addArc};
 
 } // namespace
 
@@ -405,62 +478,7 @@ bool PS_To_BE_Curvature_Differs(double a, double b, double c, double d, const do
 
 void PS_To_BE_Contour(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out)
 {
-    *out = nullptr;
-    if (!first)
-        return;
-    prune(env, first);
-    state = State();
-    // Without a Signet the contour lives in the default heap, where a temporary Signet of its own
-    // would put it too: none is made for each subpath.
-    TGF_Contour *c = nullptr;
-    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
-    if (!c)
-        return;
-    c->paintNumber = env ? env->captureCounter : 0;
-    static Pts pts;
-    pts.clear();
-    for (const PS_Segment *s = first; s; s = s->next) {
-        switch (s->kind) {
-        case PS_SEG_MOVETO:
-            state.dx0 = state.dy0 = state.dx = state.dy = 0;
-            addPoint(pts, TGF_POINT_START, s->x, s->y);
-            break;
-        case PS_SEG_LINETO:
-            addLine(pts, s);
-            break;
-        case PS_SEG_CURVETO:
-            addPoint(pts, TGF_POINT_CURVE, s->curve.x1, s->curve.y1);
-            addPoint(pts, TGF_POINT_CURVE, s->curve.x2, s->curve.y2);
-            addPoint(pts, TGF_POINT_TANGENT, s->curve.x3, s->curve.y3);
-            break;
-        case PS_SEG_ARC:
-            if (!pts.empty())
-                addArc(pts, s);
-            break;
-        case PS_SEG_CLOSEPATH:
-            addClose(pts);
-            break;
-        default:
-            break;
-        }
-    }
-    const int32_t n = int32_t(pts.size());
-    if (n > 1) {
-        const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
-        auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
-        c->closed = near(f.x, l.x) && near(f.y, l.y);
-        if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE && (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
-            pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
-        TGF_Contour_Alloc_Points(signet, c, n);
-    }
-    if (n > 1 && c->data) {
-        std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
-        TGF_Contour_Bounds(c);
-        TGF_Contour_Best_Start(c);
-        *out = c;
-    } else {
-        TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
-    }
+    convertSubpath(env, first, signet, out, reading);
 }
 
 int32_t PS_Capture_Color(const PS_GState *gs)

@@ -13,9 +13,7 @@ namespace {
 using namespace ps_capture;
 
 // The conversion state of one subpath, apart from the BE reading's.
-struct State {
-    double dx0 = 0, dy0 = 0; // the direction leaving the start point
-    double dx = 0, dy = 0;   // the direction at the last point
+struct State : Directions {
     // The contour's second point is an approach point placed after its start, which a smooth
     // closing on the start takes away again.
     bool startApproach = false;
@@ -30,25 +28,12 @@ double turn(double x1, double y1, double x2, double y2)
 
 bool same(double x1, double y1, double x2, double y2)
 {
-    return turn(x1, y1, x2, y2) <= 10;
+    return nearlySame(x1, y1, x2, y2, messagePrinted);
 }
 
-// Two lines meeting at 2 degrees or less become one: the middle point moves to the far end.
 void addPoint(Pts &c, int32_t type, double x, double y)
 {
-    if (c.empty()) {
-        c.push_back({TGF_POINT_START, float(x), float(y)});
-        return;
-    }
-    const size_t n = c.size();
-    if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
-        onCurve(c[n - 1].type) &&
-        turn(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y) <= 2) {
-        c[n - 1].x = float(x);
-        c[n - 1].y = float(y);
-        return;
-    }
-    c.push_back({type, float(x), float(y)});
+    ps_capture::addPoint(c, type, x, y, messagePrinted);
 }
 
 int32_t lastType(const Pts &c)
@@ -463,36 +448,7 @@ void addArc(Pts &c, const PS_Segment *s)
     addPoint(c, type, ex, ey);
 }
 
-void addLine(Pts &c, const PS_Segment *s)
-{
-    const double dx = s->line.dx, dy = s->line.dy;
-    const double ex = s->line.ex, ey = s->line.ey;
-    if (std::fabs(dx) <= (std::fabs(ex) + 1) * 0.00001 && std::fabs(dy) <= (std::fabs(ey) + 1) * 0.00001)
-        return;
-    if (!c.empty() && c.back().type == TGF_POINT_CURVE)
-        c.back().type = same(state.dx, state.dy, dx, dy) ? TGF_POINT_TANGENT : TGF_POINT_CORNER;
-    addPoint(c, TGF_POINT_CORNER, ex, ey);
-    state.dx = dx;
-    state.dy = dy;
-    if (state.dx0 == 0 && state.dy0 == 0) {
-        state.dx0 = dx;
-        state.dy0 = dy;
-    }
-}
-
-void addClose(Pts &c)
-{
-    if (c.size() < 3)
-        return;
-    const TGF_Point first = c.front(), last = c.back();
-    if (!(coincide(last.x, first.x) && coincide(last.y, first.y))) {
-        const bool smooth =
-            same(state.dx0, state.dy0, double(first.x) - last.x, double(first.y) - last.y);
-        addPoint(c, smooth ? TGF_POINT_TANGENT : TGF_POINT_CORNER, first.x, first.y);
-    } else if (same(state.dx0, state.dy0, state.dx, state.dy) && last.type == TGF_POINT_CORNER) {
-        c.back().type = TGF_POINT_TANGENT;
-    }
-}
+const Reading reading{&state, &messagePrinted, [] { state = State(); }, curveto, addArc};
 
 Cubic cubicOf(const TGF_Poly3 &x, const TGF_Poly3 &y)
 {
@@ -597,59 +553,7 @@ void PS_To_ZR_Curveto(TGF_Signet *signet, TGF_Contour *c, const PS_Segment *curv
 
 void PS_To_ZR_Contour(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out)
 {
-    *out = nullptr;
-    if (!first)
-        return;
-    prune(env, first);
-    state = State();
-    TGF_Contour *c = nullptr;
-    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
-    if (!c)
-        return;
-    c->paintNumber = env ? env->captureCounter : 0;
-    static Pts pts;
-    pts.clear();
-    for (const PS_Segment *s = first; s; s = s->next) {
-        switch (s->kind) {
-        case PS_SEG_MOVETO:
-            state.dx0 = state.dy0 = state.dx = state.dy = 0;
-            addPoint(pts, TGF_POINT_START, s->x, s->y);
-            break;
-        case PS_SEG_LINETO:
-            addLine(pts, s);
-            break;
-        case PS_SEG_CURVETO:
-            curveto(pts, s);
-            break;
-        case PS_SEG_ARC:
-            if (!pts.empty())
-                addArc(pts, s);
-            break;
-        case PS_SEG_CLOSEPATH:
-            addClose(pts);
-            break;
-        default:
-            break;
-        }
-    }
-    const int32_t n = int32_t(pts.size());
-    if (n > 1) {
-        const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
-        auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
-        c->closed = near(f.x, l.x) && near(f.y, l.y);
-        if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE &&
-            (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
-            pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
-        TGF_Contour_Alloc_Points(signet, c, n);
-    }
-    if (n > 1 && c->data) {
-        std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
-        TGF_Contour_Bounds(c);
-        TGF_Contour_Best_Start(c);
-        *out = c;
-    } else {
-        TGF_Delete_Contour(c, signet ? signet->heap : nullptr);
-    }
+    convertSubpath(env, first, signet, out, reading);
 }
 
 PS_Item *PS_To_ZR_Glyph(PS_Environment *env)
