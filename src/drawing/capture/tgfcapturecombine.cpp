@@ -549,26 +549,6 @@ void orientPoints(TGF_Contour *c, int32_t wanted)
     }
 }
 
-void orientTree(TGF_Contour *level, int32_t a, int32_t b)
-{
-    struct Level {
-        TGF_Contour *c;
-        int32_t a, b;
-    };
-    std::vector<Level> pending;
-    if (level)
-        pending.push_back({level, a, b});
-    while (!pending.empty()) {
-        const Level l = pending.back();
-        pending.pop_back();
-        for (TGF_Contour *c = l.c; c; c = c->next) {
-            orientPoints(c, l.a);
-            if (c->children)
-                pending.push_back({c->children, l.b, l.a});
-        }
-    }
-}
-
 // The same points in the same order: a subpath drawn twice in one paint. Which of two equal
 // contours lies inside the other is a toss of the containment test, and a contour inside its
 // twin would be read as its hole.
@@ -742,7 +722,7 @@ PS_Item *glyphCapture(PS_Environment *env, Glyph form)
     }
     PS_Newpath(env);
     if (form == Glyph::Stroke) {
-        orientTree(tree, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+        TGF_Tree_Orient_With(tree, TGF_CW_ORIENTED, TGF_CCW_ORIENTED, orientPoints);
         PS_To_BE_Merge(signet, tree);
         return nullptr;
     }

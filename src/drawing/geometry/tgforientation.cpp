@@ -181,6 +181,11 @@ void TGF_Contour_Set_Orientation(TGF_Contour *c, int32_t wanted)
 
 void TGF_Tree_Set_Orientation(TGF_Contour *level, int32_t a, int32_t b)
 {
+    TGF_Tree_Orient_With(level, a, b, TGF_Contour_Set_Orientation);
+}
+
+void TGF_Tree_Orient_With(TGF_Contour *level, int32_t a, int32_t b, void (*orient)(TGF_Contour *c, int32_t wanted))
+{
     // Levels wait on a stack of their own, so a deep tree never deepens the call stack.
     struct Level {
         TGF_Contour *c;
@@ -193,7 +198,7 @@ void TGF_Tree_Set_Orientation(TGF_Contour *level, int32_t a, int32_t b)
         const Level l = pending.back();
         pending.pop_back();
         for (TGF_Contour *c = l.c; c; c = c->next) {
-            TGF_Contour_Set_Orientation(c, l.a);
+            orient(c, l.a);
             if (c->children)
                 pending.push_back({c->children, l.b, l.a});
         }

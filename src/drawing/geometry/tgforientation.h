@@ -14,6 +14,9 @@ void TGF_Branch_Update_Orientation(TGF_Contour *c);
 void TGF_Signet_Update_Orientation(TGF_Signet *s);
 void TGF_Contour_Set_Orientation(TGF_Contour *c, int32_t wanted);
 void TGF_Tree_Set_Orientation(TGF_Contour *level, int32_t a, int32_t b);
+// Calls orient(contour, wanted) on every contour of the tree, wanted a on its top level and b and
+// a alternating below: the walk of TGF_Tree_Set_Orientation for a kind that orients its own way.
+void TGF_Tree_Orient_With(TGF_Contour *level, int32_t a, int32_t b, void (*orient)(TGF_Contour *c, int32_t wanted));
 void TGF_Branch_Set_Orientation(TGF_Contour *c, int32_t a, int32_t b);
 void TGF_Signet_Set_Orientation(TGF_Signet *s, int32_t a, int32_t b);
 void TGF_LCx_Reverse(TGF_Element *&first);
