@@ -1,6 +1,7 @@
 // The capture of painted paths: subpaths run through the interpreter's path operators and then
 // converted into point contours (point types, the 2-degree rule, pruning, arcs), and the colour
 // Signets that the fill capture files them in.
+#include "captureinterp.h"
 #include "psdict.h"
 #include "psexec.h"
 #include "pseps.h"
@@ -24,35 +25,8 @@ struct P {
 };
 
 // An interpreter with the capture bound to the painting operators, as the EPS conversion binds it.
-struct Interp {
-    PS_Environment *env = nullptr;
-    Interp()
-    {
-        TGF_Register_Drawing_Services();
-        PS_Init(&env, "/nonexistent/none.ps", "");
-        PS_Push_Dict(env, env->systemdict);
-        for (const char *name : {"stroke", "fill", "eofill"}) {
-            PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), PS_To_BE_Fill);
-            PS_Release_Item(env, &e);
-        }
-        PS_Item *d = PS_Pop_Dict(env);
-        PS_Release_Item(env, &d);
-    }
-    ~Interp()
-    {
-        TGF_Release_Signet(&env->captureSignet);
-        TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
-        PS_Release_Environment(&env);
-    }
-    void run(const std::string &program)
-    {
-        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-        PS_Ref_Item(text);
-        text->executable = 1;
-        PS_Push_Exec(env, text);
-        PS_Release_Item(env, &text);
-        PS_Run(env);
-    }
+struct Interp : CaptureInterp {
+    Interp() : CaptureInterp(PS_To_BE_Fill) {}
     // The first subpath of the current path, converted.
     std::vector<P> convert(bool *closed = nullptr)
     {

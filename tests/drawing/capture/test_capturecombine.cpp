@@ -2,6 +2,7 @@
 // program binds them: stroke outlines with every cap and join (areas and boxes), united fills
 // with their holes, the glyph forms, bad pens; and against outside readers: the outlines of an
 // EPS of strokes against ghostscript's strokepath, united fills against shapely's union.
+#include "captureinterp.h"
 #include "drawingfixtures.h"
 #include "psdict.h"
 #include "psexec.h"
@@ -27,35 +28,8 @@ namespace {
 
 using Op = PS_Item *(*)(PS_Environment *);
 
-struct Capture {
-    PS_Environment *env = nullptr;
-    explicit Capture(Op op)
-    {
-        TGF_Register_Drawing_Services();
-        PS_Init(&env, "/nonexistent/none.ps", "");
-        PS_Push_Dict(env, env->systemdict);
-        for (const char *name : {"stroke", "fill", "eofill"}) {
-            PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), op);
-            PS_Release_Item(env, &e);
-        }
-        PS_Item *d = PS_Pop_Dict(env);
-        PS_Release_Item(env, &d);
-    }
-    ~Capture()
-    {
-        TGF_Release_Signet(&env->captureSignet);
-        TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
-        PS_Release_Environment(&env);
-    }
-    void run(const std::string &program)
-    {
-        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-        PS_Ref_Item(text);
-        text->executable = 1;
-        PS_Push_Exec(env, text);
-        PS_Release_Item(env, &text);
-        PS_Run(env);
-    }
+struct Capture : CaptureInterp {
+    explicit Capture(Op op) : CaptureInterp(op) {}
     TGF_Signet *first() const { return env->capturedSignets ? env->capturedSignets->signet : nullptr; }
 };
 

@@ -1,6 +1,7 @@
 // The ZR reading of painted paths: curvetos sampled into points on the curve (inflections, turns
 // of at most 30 degrees, parameter steps of at most 0.3, approach points), arcs as points on the
 // arc, the point types at junctions and closings, the glyph capture, and bad paths.
+#include "captureinterp.h"
 #include "psdict.h"
 #include "psexec.h"
 #include "pseps.h"
@@ -30,35 +31,8 @@ struct P {
 };
 
 // An interpreter whose painting operators are the ZR glyph capture.
-struct ZrInterp {
-    PS_Environment *env = nullptr;
-    ZrInterp()
-    {
-        TGF_Register_Drawing_Services();
-        PS_Init(&env, "/nonexistent/none.ps", "");
-        PS_Push_Dict(env, env->systemdict);
-        for (const char *name : {"stroke", "fill", "eofill"}) {
-            PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), PS_To_ZR_Glyph);
-            PS_Release_Item(env, &e);
-        }
-        PS_Item *d = PS_Pop_Dict(env);
-        PS_Release_Item(env, &d);
-    }
-    ~ZrInterp()
-    {
-        TGF_Release_Signet(&env->captureSignet);
-        TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
-        PS_Release_Environment(&env);
-    }
-    void run(const std::string &program)
-    {
-        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-        PS_Ref_Item(text);
-        text->executable = 1;
-        PS_Push_Exec(env, text);
-        PS_Release_Item(env, &text);
-        PS_Run(env);
-    }
+struct ZrInterp : CaptureInterp {
+    ZrInterp() : CaptureInterp(PS_To_ZR_Glyph) {}
     // The first subpath of the current path in the ZR reading.
     std::vector<P> convert(bool *closed = nullptr)
     {

@@ -1,6 +1,7 @@
 // The combining and stroking captures of the ZR reading: stroke outlines with the width, cap and
 // scale of the graphics state, unions of overlapping paints, and the glyph forms that keep their
 // results as point contours in the current Signet.
+#include "captureinterp.h"
 #include "psdict.h"
 #include "psexec.h"
 #include "pseps.h"
@@ -17,34 +18,10 @@
 
 namespace {
 
-struct Interp {
-    PS_Environment *env = nullptr;
+struct Interp : CaptureInterp {
     Interp(PS_Operator_Function fill, PS_Operator_Function stroke)
+        : CaptureInterp({{"fill", fill}, {"stroke", stroke}})
     {
-        TGF_Register_Drawing_Services();
-        PS_Init(&env, "/nonexistent/none.ps", "");
-        PS_Push_Dict(env, env->systemdict);
-        for (const auto &[name, f] : {std::pair{"fill", fill}, std::pair{"stroke", stroke}}) {
-            PS_Item *e = PS_Set_Operator_Function(env, PS_String(name), f);
-            PS_Release_Item(env, &e);
-        }
-        PS_Item *d = PS_Pop_Dict(env);
-        PS_Release_Item(env, &d);
-    }
-    ~Interp()
-    {
-        TGF_Release_Signet(&env->captureSignet);
-        TGF_Delete_Signet_List(&env->capturedSignets, nullptr);
-        PS_Release_Environment(&env);
-    }
-    void run(const std::string &program)
-    {
-        PS_Item *text = PS_Create_String_Item(env, PS_String(program.c_str()));
-        PS_Ref_Item(text);
-        text->executable = 1;
-        PS_Push_Exec(env, text);
-        PS_Release_Item(env, &text);
-        PS_Run(env);
     }
 };
 
