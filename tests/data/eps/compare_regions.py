@@ -8,7 +8,6 @@ unary_union) of its paints' areas. Curves are flattened to 0.001 pt. For every c
 prints "FILE COLOUR-INDEX symmetric-difference/area hausdorff-pt", the Hausdorff distance taken
 between the two areas' boundaries with a point every 0.01 pt; then "worst SYMDIFF HAUSDORFF GROUPS
 BAD", BAD counting the colours present on one side only."""
-import math
 import sys
 
 import numpy as np
@@ -16,25 +15,9 @@ from scipy.spatial import cKDTree
 from shapely.geometry import LinearRing, LineString, Polygon
 from shapely.ops import polygonize, unary_union
 
-
-def num(t):
-    if ":" not in t:
-        return float(t)
-    whole, part = t.split(":")
-    return float(whole) + float(part) / 1e6
-
-
-def flatten_cubic(p0, p1, p2, p3, tol):
-    m = max(math.hypot(p0[0] - 2 * p1[0] + p2[0], p0[1] - 2 * p1[1] + p2[1]),
-            math.hypot(p1[0] - 2 * p2[0] + p3[0], p1[1] - 2 * p2[1] + p3[1]))
-    n = max(1, int(math.ceil(math.sqrt(6 * m / (8 * tol)))))
-    out = []
-    for i in range(1, n + 1):
-        t = i / n
-        u = 1 - t
-        out.append((u * u * u * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t * t * t * p3[0],
-                    u * u * u * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t * t * t * p3[1]))
-    return out
+# The shared reader sits beside this script; no bytecode cache is left in the test data.
+sys.dont_write_bytecode = True
+from pathtext import flatten_cubic, num  # noqa: E402
 
 
 def read(path):
