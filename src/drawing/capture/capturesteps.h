@@ -38,6 +38,14 @@ struct Arc {
     }
 };
 Arc arcOf(const PS_Segment *s);
+// An arc's sweep from a0 (both ends finite) in its own sense, at most one turn, cut into steps
+// + 1 equal parts of at most 30 degrees.
+struct Sweep {
+    double end;
+    int steps;
+    double step;
+};
+Sweep sweepOf(const Arc &arc, double a0, double a1);
 
 void endPoint(const PS_Segment *s, const PS_Segment *first, double &x, double &y);
 // Unlinks and frees every line or curve that ends where the segment before it ended.

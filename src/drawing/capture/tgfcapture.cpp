@@ -33,6 +33,21 @@ Arc arcOf(const PS_Segment *s)
     return {a.Xa, a.Ya, a.R1, a.R2, a.R3, a.R4, a.O != 0};
 }
 
+Sweep sweepOf(const Arc &arc, double a0, double a1)
+{
+    if (arc.ccw) {
+        if (a1 < a0)
+            a1 += 360;
+    } else if (a1 > a0) {
+        a1 -= 360;
+    }
+    // More than one turn draws the same circle: an arc to 1e30 degrees would ask for 3e28 points.
+    if (std::fabs(a1 - a0) > 360 || a1 - a0 != a1 - a0)
+        a1 = a0 + (arc.ccw ? 360 : -360);
+    const int K = int(std::fabs(a1 - a0) / 30.003);
+    return {a1, K, (a1 - a0) / (K + 1)};
+}
+
 void endPoint(const PS_Segment *s, const PS_Segment *first, double &x, double &y)
 {
     switch (s->kind) {
@@ -374,17 +389,10 @@ void addArc(Pts &c, const PS_Segment *s)
         state.dx0 = t0x;
         state.dy0 = t0y;
     }
-    if (arc.ccw) {
-        if (a1 < a0)
-            a1 += 360;
-    } else if (a1 > a0) {
-        a1 -= 360;
-    }
-    // More than one turn draws the same circle: an arc to 1e30 degrees would ask for 3e28 points.
-    if (std::fabs(a1 - a0) > 360 || a1 - a0 != a1 - a0)
-        a1 = a0 + (arc.ccw ? 360 : -360);
-    const int K = int(std::fabs(a1 - a0) / 30.003);
-    const double sigma = (a1 - a0) / (K + 1);
+    const Sweep sweep = sweepOf(arc, a0, a1);
+    a1 = sweep.end;
+    const int K = sweep.steps;
+    const double sigma = sweep.step;
     // The control points lie along dP/dphi (radians), whose sign already follows the sweep.
     const double k = 4.0 / 3.0 * std::tan(sigma * kRad / 4);
     auto derivative = [&](double deg, double &x, double &y) {

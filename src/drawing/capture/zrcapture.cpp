@@ -415,17 +415,10 @@ void addArc(Pts &c, const PS_Segment *s)
             state.startApproach = true;
         }
     }
-    if (arc.ccw) {
-        if (a1 < a0)
-            a1 += 360;
-    } else if (a1 > a0) {
-        a1 -= 360;
-    }
-    // More than one turn draws the same circle: an arc to 1e30 degrees would ask for 3e28 points.
-    if (std::fabs(a1 - a0) > 360)
-        a1 = a0 + (arc.ccw ? 360 : -360);
-    const int K = int(std::fabs(a1 - a0) / 30.003);
-    const double sigma = (a1 - a0) / (K + 1);
+    const Sweep sweep = sweepOf(arc, a0, a1);
+    a1 = sweep.end;
+    const int K = sweep.steps;
+    const double sigma = sweep.step;
     double x, y;
     if (corner) {
         arc.at(a0 + 0.1 * sigma, x, y);
