@@ -78,6 +78,9 @@ struct Directions {
 void addPoint(Pts &c, int32_t type, double x, double y, bool &printed);
 void addLine(Pts &c, const PS_Segment *s, Directions &d, bool &printed);
 void addClose(Pts &c, const Directions &d, bool &printed);
+// The two steps above on a stored contour, for the readings' point calls.
+void addPointTo(TGF_Signet *signet, TGF_Contour *c, int32_t type, double x, double y, bool &printed);
+void removePointFrom(TGF_Signet *signet, TGF_Contour *c, int32_t n);
 
 // What a reading makes its own way: curves and arcs, and its state at the start of a subpath.
 // Moves, lines and closing, and the contour around the points, are the same in both.

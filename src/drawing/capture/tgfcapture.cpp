@@ -206,6 +206,24 @@ void addClose(Pts &c, const Directions &d, bool &printed)
     }
 }
 
+void addPointTo(TGF_Signet *signet, TGF_Contour *c, int32_t type, double x, double y, bool &printed)
+{
+    if (!c)
+        return;
+    Pts pts = load(c);
+    addPoint(pts, type, x, y, printed);
+    store(signet, c, pts);
+}
+
+void removePointFrom(TGF_Signet *signet, TGF_Contour *c, int32_t n)
+{
+    if (!c || !c->data)
+        return;
+    Pts pts = load(c);
+    removePoint(pts, n, c->closed);
+    store(signet, c, pts);
+}
+
 void convertSubpath(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, TGF_Contour **out,
                     const Reading &reading)
 {
@@ -456,20 +474,12 @@ bool PS_Nearly_Same_Direction(double x1, double y1, double x2, double y2)
 
 void PS_To_BE_Add_Point(TGF_Signet *signet, TGF_Contour *c, int32_t type, double x, double y)
 {
-    if (!c)
-        return;
-    Pts pts = load(c);
-    addPoint(pts, type, x, y);
-    store(signet, c, pts);
+    addPointTo(signet, c, type, x, y, messagePrinted);
 }
 
 void PS_To_BE_Remove_Point(TGF_Signet *signet, TGF_Contour *c, int32_t n)
 {
-    if (!c || !c->data)
-        return;
-    Pts pts = load(c);
-    removePoint(pts, n, c->closed);
-    store(signet, c, pts);
+    removePointFrom(signet, c, n);
 }
 
 int PS_To_BE_Curvature_Sign(const double *x, const double *y, double t)

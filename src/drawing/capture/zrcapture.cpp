@@ -457,20 +457,12 @@ bool PS_To_ZR_A_E_Message_Printed()
 
 void PS_To_ZR_Add_Point(TGF_Signet *signet, TGF_Contour *c, int32_t type, double x, double y)
 {
-    if (!c)
-        return;
-    Pts pts = load(c);
-    addPoint(pts, type, x, y);
-    store(signet, c, pts);
+    addPointTo(signet, c, type, x, y, messagePrinted);
 }
 
 void PS_To_ZR_Remove_Point(TGF_Signet *signet, TGF_Contour *c, int32_t n)
 {
-    if (!c || !c->data)
-        return;
-    Pts pts = load(c);
-    removePoint(pts, n, c->closed);
-    store(signet, c, pts);
+    removePointFrom(signet, c, n);
 }
 
 bool PS_To_ZR_Inflection(const TGF_Poly3 &x, const TGF_Poly3 &y, double *t)
