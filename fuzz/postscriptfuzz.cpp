@@ -22,6 +22,9 @@ int fuzzPostscript(const uint8_t *data, size_t size)
     TGF_Register_Drawing_Services();
     // Enough for a glyph drawing many times over, small enough to keep each input short.
     PS_EPS_Set_Step_Budget(300000);
+    // Slow steps (a fill that places each contour among thousands) end within the fuzzer's time
+    // limit too.
+    PS_EPS_Set_Time_Budget(1);
     const std::string path = fuzzTempFile(data, size, "kyvpsfuzz");
     if (path.empty())
         return 0;
@@ -34,6 +37,7 @@ int fuzzPostscript(const uint8_t *data, size_t size)
     std::remove(path.c_str());
     PS_EPS_Free_Environment();
     PS_EPS_Set_Step_Budget(0);
+    PS_EPS_Set_Time_Budget(0);
     return status;
 }
 

@@ -605,11 +605,12 @@ PS_Item *PS_To_BE_Fill(PS_Environment *env)
         }
         env->capturedPoints += c->N;
         const int32_t n = c->N;
-        // Placing a contour compares it with each contour of the level it joins: a loop of fills
-        // pays for that against the step budget (a step for every four contours of the level and
-        // every four points), or its cost would grow with the square of the paints while the
-        // steps grow only with their number.
-        PS_Charge_Work(env, 4 * (mergeContour(target, c) + n));
+        // Placing a contour compares it with each contour of the level it joins, and with the
+        // whole chain below when contours nest in each other (a path filled again and again): a
+        // loop of fills pays for that against the step budget (a step for every four points
+        // already captured, every four contours of the level and every four points), or its cost
+        // would grow with the square of the paints while the steps grow only with their number.
+        PS_Charge_Work(env, 4 * (env->capturedPoints + mergeContour(target, c) + n));
         // Within one paint of many subpaths the limit ends the capture as well.
         if (env->capturedPoints >= TGF_CAPTURE_POINT_LIMIT && s->next) {
             endRun(env, PS_CAPTURE_TOO_MANY_POINTS);
