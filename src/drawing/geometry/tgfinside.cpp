@@ -166,15 +166,23 @@ template <typename T, typename Walk> int rayTest(T x, T y, const TGF_Box &box, W
 // 1 inside the region, 0 elsewhere or on the chord.
 int arcRegion(double x, double y, const TGF_Element *from, const TGF_Element *e)
 {
-    float cxf, cyf;
-    if (e->type != 1 || !TGF_Drawing_Circle_Center(from->x, from->y, e->x, e->y, e->radius, &cxf, &cyf))
+    if (e->type != 1)
         return 0;
-    const double x0 = from->x, y0 = from->y, x1 = e->x, y1 = e->y, cx = cxf, cy = cyf;
-    const double R = std::hypot(x0 - cx, y0 - cy), d = std::hypot(x - cx, y - cy);
-    if (!(R > 0) || d > R * (1 + 1e-9))
-        return 0;
+    const double x0 = from->x, y0 = from->y, x1 = e->x, y1 = e->y;
     const double right = (x - x0) * (y1 - y0) - (y - y0) * (x1 - x0);
     if (e->radius > 0 ? !(right > 0) : !(right < 0))
+        return 0;
+    // The region lies in the arc's circle, whose centre is a radius (at least half the chord)
+    // from the start: a point twice that far is outside without the centre being found.
+    const double reach = 2.002 * std::fmax(std::fabs(double(e->radius)), 0.5 * std::hypot(x1 - x0, y1 - y0));
+    if ((x - x0) * (x - x0) + (y - y0) * (y - y0) > reach * reach)
+        return 0;
+    float cxf, cyf;
+    if (!TGF_Drawing_Circle_Center(from->x, from->y, e->x, e->y, e->radius, &cxf, &cyf))
+        return 0;
+    const double cx = cxf, cy = cyf;
+    const double R = std::hypot(x0 - cx, y0 - cy), d = std::hypot(x - cx, y - cy);
+    if (!(R > 0) || d > R * (1 + 1e-9))
         return 0;
     return std::fabs(d - R) <= 1e-9 * R ? 2 : 1;
 }
