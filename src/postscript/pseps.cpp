@@ -135,8 +135,8 @@ struct Prebuilt {
     std::vector<PS_Item *> userKeys, userValues;
     std::vector<int32_t> userSlots;
     // Arrays systemdict holds from start-up (the standard encoding, procedures of the font
-    // machinery), held here so that a program cannot free them under the comparison, with the
-    // slots of their bodies as start-up left them.
+    // machinery) and the items in them, held here so that a program cannot free them under the
+    // comparison, with the slots of their bodies as start-up left them.
     std::vector<PS_Item *> arrays;
     std::vector<PS_Array_Body *> bodies;
     std::vector<std::vector<PS_Item *>> bodySlots;
@@ -226,6 +226,13 @@ void keepArray(PS_Item *array)
         return;
     prebuilt.bodies.push_back(body);
     prebuilt.bodySlots.emplace_back(body->slots, body->slots + body->count);
+    // The items are held too: one that a program puts out of its slot would otherwise be freed
+    // before the comparison reads it.
+    // Every hold is taken before any copy: an item in several slots is copied with all of them.
+    for (int32_t i = 0; i < body->count; ++i) {
+        PS_Ref_Item(body->slots[i]);
+        prebuilt.arrays.push_back(body->slots[i]);
+    }
     for (int32_t i = 0; i < body->count; ++i)
         copyItem(body->slots[i]);
 }

@@ -332,16 +332,19 @@ TEST(EpsConvert, ConversionsReuseTheStartUp)
     writeFile(dir.file("a.eps"), "StandardEncoding 65 get pop /Helvetica findfont pop " + square(0, 0, 10) + "fill");
     writeFile(dir.file("b.eps"), "StandardEncoding 66 /A put " + square(0, 0, 10) + "fill");
     PS_EPS_Free_Environment();
-    testing::internal::CaptureStdout();
-    convert(dir.file("a.eps"));
+    const auto quietly = [&](const char *name) {
+        testing::internal::CaptureStdout();
+        convert(dir.file(name));
+        testing::internal::GetCapturedStdout();
+    };
+    quietly("a.eps");
     const int first = PS_EPS_Startups();
-    convert(dir.file("a.eps"));
-    convert(dir.file("a.eps"));
+    quietly("a.eps");
+    quietly("a.eps");
     EXPECT_EQ(PS_EPS_Startups(), first);
-    convert(dir.file("b.eps"));
-    convert(dir.file("a.eps"));
+    quietly("b.eps");
+    quietly("a.eps");
     EXPECT_EQ(PS_EPS_Startups(), first + 1);
-    testing::internal::GetCapturedStdout();
     PS_EPS_Free_Environment();
 }
 
