@@ -61,6 +61,17 @@ TGF_Signet *newSignetLike(const TGF_Signet *s)
     return out;
 }
 
+// A new Signet like s, holding the tree that convert makes from s's tree into its heap.
+template <typename Convert> TGF_Signet *signetFrom(const TGF_Signet *s, Convert convert)
+{
+    if (!s)
+        return nullptr;
+    TGF_Signet *out = newSignetLike(s);
+    if (out)
+        out->contours = convert(s->contours, out->heap);
+    return out;
+}
+
 } // namespace
 
 TGF_Segment *TGF_LCx_To_Segments(const TGF_Element *first, VM_Heap heap)
@@ -239,30 +250,15 @@ TGF_Contour *TGF_Copy_Segment_Branch(const TGF_Contour *c, VM_Heap heap)
 
 TGF_Signet *TGF_Signet_LCx_To_Segments(const TGF_Signet *s)
 {
-    if (!s)
-        return nullptr;
-    TGF_Signet *out = newSignetLike(s);
-    if (out)
-        out->contours = TGF_LCx_To_Segments_Tree(s->contours, out->heap);
-    return out;
+    return signetFrom(s, TGF_LCx_To_Segments_Tree);
 }
 
 TGF_Signet *TGF_Copy_Segment_Signet(const TGF_Signet *s)
 {
-    if (!s)
-        return nullptr;
-    TGF_Signet *out = newSignetLike(s);
-    if (out)
-        out->contours = TGF_Copy_Segment_Tree(s->contours, out->heap);
-    return out;
+    return signetFrom(s, TGF_Copy_Segment_Tree);
 }
 
 TGF_Signet *TGF_Signet_Segments_To_LCx(const TGF_Signet *s)
 {
-    if (!s)
-        return nullptr;
-    TGF_Signet *out = newSignetLike(s);
-    if (out)
-        out->contours = TGF_Segments_To_LCx_Tree(s->contours, out->heap);
-    return out;
+    return signetFrom(s, TGF_Segments_To_LCx_Tree);
 }
