@@ -139,6 +139,9 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                 // What the far crossing meets gives the stem's other side.
                 bool have = false;
                 double vp = 0;
+                // The far side's first point is the one at vp: the autohinters
+                // take it as the point the stem joins.
+                int farFirst = far.a, farSecond = far.b;
                 const bool axisLine = !(p.flags[far.a] & int32_t(kStemCurvePoint))
                     && !(p.flags[far.b] & int32_t(kStemCurvePoint)) && std::fabs(v[far.a] - v[far.b]) <= tol;
                 if (axisLine) {
@@ -162,6 +165,8 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                             continue;
                         have = true;
                         vp = v[q];
+                        farFirst = q;
+                        farSecond = q == far.a ? far.b : far.a;
                         break;
                     }
                 }
@@ -188,8 +193,8 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                 // stem was measured, from the corner to twice the way out: the
                 // far side's points are a curve's, which run on elsewhere.
                 const bool cornerLow = v[c] < vp;
-                const int pts[4] = {cornerLow ? c : far.a, cornerLow ? a : far.b, cornerLow ? far.a : c,
-                                    cornerLow ? far.b : a};
+                const int pts[4] = {cornerLow ? c : farFirst, cornerLow ? a : farSecond, cornerLow ? farFirst : c,
+                                    cornerLow ? farSecond : a};
                 const double out = u[c] + 2 * (u0 - u[c]);
                 for (int j = 0; j < 4; ++j) {
                     rows.p[j][row] = pts[j];

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -51,7 +52,10 @@ void contour(StemOutline &o, float x, float y, const std::vector<Piece> &pieces,
     o.second.push_back(0);
 }
 
-// (kind, low, high) of every straight stem of a run of mode `mode`.
+// (kind, low, high) of every straight stem of a run of mode `mode`. The
+// autohinters take a stem's first point of each side (P1, P3) as the points
+// it joins, so those must lie at the stem's low and high; a stem whose do not
+// is listed with kind -1.
 std::set<std::tuple<int, double, double>> straightStems(const StemOutline &o, int16_t mode)
 {
     StemRecords r(o.n());
@@ -61,8 +65,13 @@ std::set<std::tuple<int, double, double>> straightStems(const StemOutline &o, in
     std::set<std::tuple<int, double, double>> out;
     for (int s = 0; s < r.list.stemCount; ++s) {
         const int k = r.list.kind[s];
-        if ((k == 1 || k == 2) && r.list.width[s] != 0)
-            out.insert({k, k == 1 ? r.list.c[1][s] : r.list.c[0][s], k == 1 ? r.list.c[5][s] : r.list.c[4][s]});
+        if ((k == 1 || k == 2) && r.list.width[s] != 0) {
+            const double lo = k == 1 ? r.list.c[1][s] : r.list.c[0][s], hi = k == 1 ? r.list.c[5][s] : r.list.c[4][s];
+            const std::vector<float> &v = k == 1 ? o.y : o.x;
+            const bool onSides = std::fabs(v[size_t(r.list.p[0][s])] - lo) <= 0.5
+                && std::fabs(v[size_t(r.list.p[2][s])] - hi) <= 0.5;
+            out.insert({onSides ? k : -1, lo, hi});
+        }
     }
     return out;
 }
@@ -70,12 +79,16 @@ std::set<std::tuple<int, double, double>> straightStems(const StemOutline &o, in
 // A square of 3000 with two counters, as the bowls of a B: the lower one's
 // top is `lower` (from its top left corner at (500, 1300)), the upper one's
 // bottom runs from (500, upperLeft) to (2500, upperRight).
-StemOutline bowls(const std::vector<Piece> &lower, float upperLeft, float upperRight, bool turned = false)
+StemOutline bowls(const std::vector<Piece> &lower, float upperLeft, float upperRight, bool turned = false,
+                  bool upperBackwards = false)
 {
     StemOutline o;
     contour(o, 0, 0, {line(3000, 0), line(3000, 3000), line(0, 3000)}, 0);
     contour(o, 500, 500, lower, 1);
-    contour(o, 500, upperLeft, {line(2500, upperRight), line(2500, 2500), line(500, 2500)}, 1);
+    if (upperBackwards)
+        contour(o, 500, upperLeft, {line(500, 2500), line(2500, 2500), line(2500, upperRight)}, 1);
+    else
+        contour(o, 500, upperLeft, {line(2500, upperRight), line(2500, 2500), line(500, 2500)}, 1);
     if (turned)
         std::swap(o.x, o.y);
     return o;
@@ -93,6 +106,13 @@ TEST(StemCornerStems, FlatCornersAcrossInk)
              curve(700, 2300, 0, 2100, 0, 1800)},
             0);
     contour(arched, 1400, 500, {line(1400, 1300), curve(2000, 1300, 2500, 1200, 2500, 500)}, 1);
+    // The same arc drawn the other way round.
+    StemOutline archedBackwards;
+    contour(archedBackwards, 0, 0,
+            {line(0, 1800), curve(0, 2100, 700, 2300, 1500, 2300, 14), curve(2300, 2300, 3000, 2100, 3000, 1800),
+             line(3000, 0)},
+            0);
+    contour(archedBackwards, 1400, 500, {line(1400, 1300), curve(2000, 1300, 2500, 1200, 2500, 500)}, 1);
 
     struct Case {
         const char *name;
@@ -106,9 +126,12 @@ TEST(StemCornerStems, FlatCornersAcrossInk)
         // A line 2 degrees off, the next corner not furthest across.
         {"line 2 degrees off", bowls({line(500, 1300), line(2500, 1230)}, 1900, 1900), 0, {1, 1300, 1900}},
         {"curve extreme across", arched, 0, {1, 1300, 2300}},
+        // The extreme at the far end of the segment that crosses the stem.
+        {"curve extreme across, drawn backwards", archedBackwards, 0, {1, 1300, 2300}},
         // Another flat corner across: the upper bowl's bottom a line 2
         // degrees off, furthest down at its left.
         {"flat corner across", bowls(flatCurve, 1900, 1970), 0, {1, 1300, 1900}},
+        {"flat corner across, drawn backwards", bowls(flatCurve, 1900, 1970, false, true), 0, {1, 1300, 1900}},
         {"line 6 degrees off", bowls({line(500, 1300), line(2500, 1090)}, 1900, 1900), 0, {}},
         // The corner's other side only 6 degrees steep.
         {"shallow corner",
