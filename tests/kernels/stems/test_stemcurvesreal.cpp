@@ -210,8 +210,12 @@ struct Interval {
     double lo, hi;
 };
 
+// worstSide: over the straight stems, the largest distance (in the font's
+// units) of the first point of either side (P1, P3) from that side's edge;
+// the autohinters join those two points.
 std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *pairs = nullptr,
-                            std::vector<Interval> *intervals = nullptr, float unit = 2048)
+                            std::vector<Interval> *intervals = nullptr, float unit = 2048,
+                            double *worstSide = nullptr)
 {
     std::vector<int16_t> types, table = {0, 0};
     std::vector<float> x, y;
@@ -298,6 +302,15 @@ std::vector<Stem> recognise(std::istringstream &in, int *status, ExtremePairs *p
             if (((f & 0x18) && (g & 0x18)) || ((f & 0x40000) && (g & 0x40000)))
                 intervals->push_back({'v', std::fmin(px[p], px[q]), std::fmax(px[p], px[q])});
         }
+    }
+    for (int s = 0; worstSide && s < r.list.stemCount; ++s) {
+        const int k = r.list.kind[s];
+        if ((k != 1 && k != 2) || r.list.width[s] == 0)
+            continue;
+        const double *across = k == 1 ? r.points.points.y : r.points.points.x;
+        const int e = k == 1 ? 1 : 0;
+        for (const double off : {across[r.list.p[0][s]] - r.list.c[e][s], across[r.list.p[2][s]] - r.list.c[4 + e][s]})
+            *worstSide = std::fmax(*worstSide, std::fabs(off) / scale);
     }
     std::vector<Stem> stems;
     StemOneBased copy;
@@ -502,8 +515,10 @@ TEST(StemCurvesReal, LatinLettersStemsLieInInk)
             std::string ch;
             in >> ch;
             int status = -1;
-            const std::vector<Stem> stems = recognise(in, &status, nullptr, nullptr, unit);
+            double worstSide = 0;
+            const std::vector<Stem> stems = recognise(in, &status, nullptr, nullptr, unit, &worstSide);
             ASSERT_EQ(status, 0) << ch;
+            EXPECT_LE(worstSide, 0.5) << font << " " << ch << ": a straight stem names a point off its edge";
             const double back = unit == 1000 ? 15 : 1;
             for (const Stem &s : stems) {
                 std::ostringstream row;
