@@ -429,11 +429,15 @@ TEST(CffAutohintFonts, LatinLettersAgainstPsautohint)
     std::printf("psautohint's stems matched within 1 unit: vertical %d of %d (%.1f %%), horizontal %d of %d "
                 "(%.1f %%)\n",
                 vMatched, vTotal, vShare, hMatched, hTotal, hShare);
-    // The stems it adds across the serifs of diagonal letters (v, w, x, y,
-    // V, W) our recognition does not find, and it measures a stroke end with
-    // a slanted side at the side's middle: the share stands at 77 % (72 %
-    // before stroke ends and flat corners became hints), short of a goal of
-    // 90 %. The horizontal share went from 56 % to 75 %.
+    // Its vertical stems that ours miss: spans across serifs (A, V, W, v, w,
+    // x, y), whose short ends pair with nothing here; a barb with a slanted
+    // side measured at the side's middle (E, F, G, T, s, z), where ours take
+    // the barb's flat end as FreeSerif does; the dots of i and j, whose
+    // extremes the recognition leaves unpaired; the two sides of a stroke
+    // that do not face each other (n, u); and Z's bounding box, which it
+    // takes when it finds no stem. The share stands at 77 % (72 % before
+    // stroke ends and flat corners became hints), short of a goal of 90 %.
+    // The horizontal share went from 56 % to 76 %.
     EXPECT_GE(vShare, 75.0);
     EXPECT_GE(hShare, 70.0);
 }
