@@ -79,6 +79,130 @@ void errorMessage(int code, int kind, char *buffer, int length, int *status)
     putMessage(buffer, length, "", nullptr);
 }
 
+// The nesting counts of the outlines met last. A contour's count depends
+// only on its own points, those of the others and the outline's largest
+// coordinate, none of them on the order of the contours; the preparation
+// asks again after every reordering, so an outline whose contours are those
+// of a kept one, bit for bit in any order, takes the kept counts.
+class NestingMemo
+{
+public:
+    // Contours as the table gives them, each from a type 12 point, one after
+    // the other from point 1 to n; false for any other layout.
+    bool load(const int16_t *table, int contours, int n, const int16_t *types, const float *x,
+              const float *y)
+    {
+        m_now.clear();
+        int next = 1;
+        for (int c = 1; c <= contours; ++c) {
+            int f = 0, l = 0;
+            khead_range(&c, table, &f, &l);
+            if (f != next || l < f || l > n || types[f - 1] != 12)
+                return false;
+            m_now.push_back({f, l - f + 1, hashOf(types, x, y, f, l)});
+            next = l + 1;
+        }
+        return next == n + 1;
+    }
+
+    // The kept counts for the loaded contours, into table; false when no
+    // kept outline has the same contours.
+    bool recall(int16_t *table, float largest, const int16_t *types, const float *x,
+                const float *y)
+    {
+        for (Outline &o : m_kept) {
+            if (o.contours.size() != m_now.size() || !sameBits(o.largest, largest))
+                continue;
+            m_used.assign(o.contours.size(), 0);
+            m_found.clear();
+            bool all = true;
+            for (const Contour &c : m_now) {
+                size_t j = 0;
+                for (; j < o.contours.size(); ++j)
+                    if (!m_used[j] && o.contours[j].hash == c.hash &&
+                        o.contours[j].count == c.count && sameContour(o, o.contours[j], c, types, x, y))
+                        break;
+                if (j == o.contours.size()) {
+                    all = false;
+                    break;
+                }
+                m_used[j] = 1;
+                m_found.push_back(o.nesting[j]);
+            }
+            if (!all)
+                continue;
+            for (size_t c = 0; c < m_found.size(); ++c)
+                word(table, int(c) + 1, 3) = m_found[c];
+            return true;
+        }
+        return false;
+    }
+
+    // The counts just computed for the loaded contours, kept in place of the
+    // oldest outline.
+    void keep(const int16_t *table, float largest, const int16_t *types, const float *x,
+              const float *y, int n)
+    {
+        Outline &o = m_kept[m_oldest];
+        m_oldest = (m_oldest + 1) % kKept;
+        o.largest = largest;
+        o.contours = m_now;
+        o.types.assign(types, types + n);
+        o.x.assign(x, x + n);
+        o.y.assign(y, y + n);
+        o.nesting.clear();
+        for (size_t c = 0; c < m_now.size(); ++c)
+            o.nesting.push_back(int16_t(cword(table, int(c) + 1, 3)));
+    }
+
+private:
+    struct Contour {
+        int first, count;
+        uint64_t hash;
+    };
+    struct Outline {
+        float largest = 0;
+        std::vector<Contour> contours;
+        std::vector<int16_t> types, nesting;
+        std::vector<float> x, y;
+    };
+    // The two outlines of a pair, and room for those a caller alternates with.
+    static constexpr int kKept = 4;
+
+    static bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    static uint64_t hashOf(const int16_t *types, const float *x, const float *y, int f, int l)
+    {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void *data, size_t bytes) {
+            const auto *p = static_cast<const unsigned char *>(data);
+            for (size_t i = 0; i < bytes; ++i)
+                h = (h ^ p[i]) * 1099511628211ull;
+        };
+        mix(types + f - 1, sizeof(int16_t) * size_t(l - f + 1));
+        mix(x + f - 1, sizeof(float) * size_t(l - f + 1));
+        mix(y + f - 1, sizeof(float) * size_t(l - f + 1));
+        return h;
+    }
+
+    static bool sameContour(const Outline &o, const Contour &kept, const Contour &now,
+                            const int16_t *types, const float *x, const float *y)
+    {
+        const size_t k = size_t(kept.first - 1), p = size_t(now.first - 1), c = size_t(now.count);
+        return std::memcmp(o.types.data() + k, types + p, sizeof(int16_t) * c) == 0 &&
+               std::memcmp(o.x.data() + k, x + p, sizeof(float) * c) == 0 &&
+               std::memcmp(o.y.data() + k, y + p, sizeof(float) * c) == 0;
+    }
+
+    std::vector<Contour> m_now;
+    Outline m_kept[kKept];
+    int m_oldest = 0;
+    std::vector<char> m_used;
+    std::vector<int16_t> m_found;
+};
+
+NestingMemo nestingMemo;
+
 float scaledX[kSorconPolygonPoints], scaledY[kSorconPolygonPoints];
 float polyX[kSorconPolygonPoints], polyY[kSorconPolygonPoints];
 int16_t polyTypes[kSorconPolygonPoints];
@@ -145,6 +269,9 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
         *status = 1;
         return 0;
     }
+    const bool memo = nestingMemo.load(table, contours, n, types, x, y);
+    if (memo && nestingMemo.recall(table, m, types, x, y))
+        return 0;
     // The scaled copy leaves the caller's coordinates bit for bit as they were.
     const float f = 1000.0f / m;
     for (int i = 0; i < n; ++i) {
@@ -170,6 +297,8 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
     }
     for (int c = 1; c <= contours; ++c)
         word(table, c, 3) = ptable[2 + 6 * (c - 1) + 3];
+    if (memo)
+        nestingMemo.keep(table, m, types, x, y, n);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,37 @@ TEST(ContourPairing, NestingFromThePolygon)
     sorcon_nesting(neg.table.data(), &length, neg.types.data(), neg.x.data(), neg.y.data(), &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(neg.table, before);
+}
+
+// The counts of an outline met before, its contours reordered, are reused;
+// an outline that differs by one point from one met before gets its own.
+TEST(ContourPairing, NestingOfOutlinesMetBefore)
+{
+    struct Square {
+        float x, y, size;
+    };
+    const Square outer{0, 0, 500}, inner{100, 100, 300}, core{200, 200, 100}, apart{700, 0, 100};
+    struct Case {
+        const char *name;
+        std::vector<Square> squares;
+        std::vector<int> nesting;
+    } cases[] = {
+        {"first", {outer, inner, core, apart}, {0, 1, 2, 0}},
+        {"reversed", {apart, core, inner, outer}, {0, 2, 1, 0}},
+        {"core moved out", {outer, inner, {600, 200, 100}, apart}, {0, 1, 0, 0}},
+        {"core moved by a hair", {outer, inner, {200, 200, 100.5f}, apart}, {0, 1, 2, 0}},
+        {"inner grown past outer", {outer, {100, 100, 450}, core, apart}, {0, 0, 2, 0}},
+        {"first again", {outer, inner, core, apart}, {0, 1, 2, 0}},
+        {"rotated", {inner, core, apart, outer}, {1, 2, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        Points p;
+        for (const Square &s : c.squares)
+            p.square(s.x, s.y, s.size);
+        ASSERT_EQ(p.map(), 0) << c.name;
+        for (size_t k = 0; k < c.nesting.size(); ++k)
+            EXPECT_EQ(nestingOf(p, int(k) + 1), c.nesting[k]) << c.name << " contour " << k + 1;
+    }
 }
 
 TEST(ContourPairing, ContradictingPositionsFailThePairing)
