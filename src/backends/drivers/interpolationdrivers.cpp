@@ -185,38 +185,113 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
     }
     int st = 0;
     kxy_typecheck(a->table, a->types, a->x, a->y, b->table, b->types, b->x, b->y, &st);
-    // ZR forms of both outlines, made afresh per contour from copies.
+    // The ZR form of each outline as it stands at contour k, for kxy_contour.
+    // Each contour converts on its own, as the conversion of the whole
+    // outline walks it, so only a contour changed since its last conversion
+    // converts again; the pieces are laid end to end as the whole outline's
+    // conversion lays them. Kept from call to call: fresh arrays of this
+    // size each time cost more than the correction itself. Every array is
+    // zero outside what the last use wrote, as fresh ones would be.
+    struct Piece {
+        bool valid = false;
+        int capacity = 0, status = 0;
+        std::vector<int16_t> beTypes, types;
+        std::vector<float> beX, beY, x, y;
+    };
     struct Zr {
-        std::vector<int16_t> table, types, btypes;
-        std::vector<float> x, y, bx, by, tx, ty, work, cdx, cdy, clen;
+        std::vector<int16_t> table, types, btypes, otypes;
+        std::vector<float> x, y, bx, by, ox, oy, tx, ty, work, cdx, cdy, clen;
+        std::vector<Piece> pieces;
+        int used = 0, fitFrom = 0, fitTo = 0;
         KxyZr view{};
     };
-    // Kept from call to call: fresh arrays of this size each time cost more
-    // in page faults than the correction itself.
     static thread_local Zr zr[2];
+    for (Zr &z : zr)
+        for (Piece &piece : z.pieces)
+            piece.valid = false;
+    auto grow = [](auto &v, int size) {
+        if (int(v.size()) < size)
+            v.resize(size_t(size), 0);
+    };
+    auto sameBits = [](const auto &kept, const auto *now, int n) {
+        return int(kept.size()) == n && std::memcmp(kept.data(), now, sizeof(*now) * size_t(n)) == 0;
+    };
+    // Contour c of be as the whole outline's conversion makes it.
+    auto convert = [&](Zr &z, const KxyOutline *be, int c, int capacity) -> Piece & {
+        if (int(z.pieces.size()) < n)
+            z.pieces.resize(size_t(n));
+        Piece &piece = z.pieces[size_t(c - 1)];
+        int f = 0, l = 0;
+        khead_range(&c, be->table, &f, &l);
+        const int m = l - f + 1;
+        const int16_t *types = be->types + f - 1;
+        const float *x = be->x + f - 1, *y = be->y + f - 1;
+        if (piece.valid && piece.capacity == capacity && sameBits(piece.beTypes, types, m) &&
+            sameBits(piece.beX, x, m) && sameBits(piece.beY, y, m))
+            return piece;
+        piece.beTypes.assign(types, types + m);
+        piece.beX.assign(x, x + m);
+        piece.beY.assign(y, y + m);
+        // The conversion cleans the cubics it walks in place: it works on a
+        // copy, at the contour's own place.
+        std::copy(types, types + m, z.btypes.begin() + (f - 1));
+        std::copy(x, x + m, z.bx.begin() + (f - 1));
+        std::copy(y, y + m, z.by.begin() + (f - 1));
+        int16_t one[8] = {};
+        rwbSplitWords(8, one);
+        std::copy(be->table + 2 + 6 * (c - 1), be->table + 2 + 6 * c, one + 2);
+        grow(z.otypes, capacity);
+        grow(z.ox, capacity);
+        grow(z.oy, capacity);
+        const float scale = 1.0f;
+        int count = 0;
+        betozrkernel(one, &scale, z.btypes.data(), z.bx.data(), z.by.data(), z.otypes.data(),
+                     z.ox.data(), z.oy.data(), &capacity, &count, &piece.status);
+        piece.types.assign(z.otypes.begin(), z.otypes.begin() + count);
+        piece.x.assign(z.ox.begin(), z.ox.begin() + count);
+        piece.y.assign(z.oy.begin(), z.oy.begin() + count);
+        piece.capacity = capacity;
+        piece.valid = true;
+        return piece;
+    };
     auto prepare = [&](Zr &z, const KxyOutline *be, int k) {
         const int capacity = std::max(10000, 8 * *be->count + 64);
         z.table.assign(6 * (n + 2) + 8, 0);
-        z.types.assign(capacity, 0);
-        z.x.assign(capacity, 0);
-        z.y.assign(capacity, 0);
-        z.btypes.assign(be->types, be->types + *be->count);
-        z.bx.assign(be->x, be->x + *be->count);
-        z.by.assign(be->y, be->y + *be->count);
-        for (auto *v : {&z.tx, &z.ty, &z.work, &z.cdx, &z.cdy, &z.clen})
-            v->assign(capacity, 0);
-        const float scale = 1.0f;
-        int count = 0, s = 0;
-        betozrkernel(be->table, &scale, z.btypes.data(), z.bx.data(), z.by.data(), z.types.data(),
-                     z.x.data(), z.y.data(), &capacity, &count, &s);
-        if (s != 0)
-            return false;
-        int tcap = int(z.table.size());
-        fkhzr_(z.types.data(), z.x.data(), z.y.data(), &count, z.table.data(), &tcap, &s);
+        for (auto *v : {&z.types, &z.btypes})
+            grow(*v, capacity);
+        for (auto *v : {&z.x, &z.y, &z.bx, &z.by, &z.tx, &z.ty, &z.work, &z.cdx, &z.cdy, &z.clen})
+            grow(*v, capacity);
+        // The whole outline's conversion fails when its points outgrow the
+        // capacity, whichever contour they come from.
+        int count = 0;
+        for (int c = 1; c <= n; ++c) {
+            const Piece &piece = convert(z, be, c, capacity);
+            const int m = int(piece.types.size());
+            if (piece.status != 0 || m > capacity - count)
+                return false;
+            std::copy(piece.types.begin(), piece.types.end(), z.types.begin() + count);
+            std::copy(piece.x.begin(), piece.x.end(), z.x.begin() + count);
+            std::copy(piece.y.begin(), piece.y.end(), z.y.begin() + count);
+            count += m;
+            z.used = std::max(z.used, count);
+        }
+        std::fill(z.types.begin() + count, z.types.begin() + z.used, 0);
+        std::fill(z.x.begin() + count, z.x.begin() + z.used, 0.0f);
+        std::fill(z.y.begin() + count, z.y.begin() + z.used, 0.0f);
+        z.used = count;
+        // kxy_contour asks the table for contour ranges only.
+        int tcap = int(z.table.size()), s = 0;
+        contourranges(z.types.data(), z.x.data(), z.y.data(), &count, z.table.data(), &tcap, &s);
         int sense, nest, f, l;
         if (s != 0 || (zr4poi(z.table.data(), &k, &sense, &nest, &f, &l, &s), s != 0) || f < 1 ||
             l > count)
             return false;
+        // The fit writes only the contour's own points (a short run's
+        // arriving tangent two before its end): the margins cover that.
+        for (auto *v : {&z.tx, &z.ty, &z.work, &z.cdx, &z.cdy, &z.clen})
+            std::fill(v->begin() + z.fitFrom, v->begin() + z.fitTo, 0.0f);
+        z.fitFrom = std::max(0, f - 5);
+        z.fitTo = std::min(capacity, l + 4);
         fitcontour(&f, &l, z.types.data(), z.x.data(), z.y.data(), z.tx.data(), z.ty.data(),
                    z.work.data(), z.cdx.data(), z.cdy.data(), z.clen.data());
         z.view = {z.table.data(), z.types.data(), z.x.data(), z.y.data(), z.tx.data(),

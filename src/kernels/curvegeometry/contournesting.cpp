@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -107,6 +109,63 @@ bool isOnCurve(int16_t t)
 // Work arrays of the containment test, kept between calls.
 std::vector<int16_t> copyTypes;
 std::vector<float> copyX, copyY, flatX, flatY, denseX, denseY;
+std::vector<int> denseEnds;
+
+// The points densify makes of the polygon contour first..last, without
+// making them all: the containment test asks for a hundred of them. An
+// edge gives its pieces from the end of the pieces before it.
+class DensePoints
+{
+public:
+    DensePoints(const float *x, const float *y, int first, int last) : m_x(x), m_y(y), m_first(first), m_last(last)
+    {
+        denseEnds.clear();
+        int count = 1;
+        for (int k = first; k < last; ++k) {
+            const float dx = x[k] - x[k - 1], dy = y[k] - y[k - 1];
+            count += int(std::floor(std::hypot(double(dx), double(dy)))) + 1;
+            denseEnds.push_back(count);
+        }
+        m_closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];
+        m_count = count + m_closed;
+    }
+    int count() const { return m_count; }
+    // Point r (from 0) of the dense contour.
+    void at(int r, float *px, float *py) const
+    {
+        if (r == 0 || r >= m_count - m_closed) {
+            const int p = r == 0 ? m_first : m_last;
+            *px = m_x[p - 1];
+            *py = m_y[p - 1];
+            return;
+        }
+        const size_t e = size_t(std::upper_bound(denseEnds.begin(), denseEnds.end(), r) - denseEnds.begin());
+        const int k = m_first + int(e), before = e ? denseEnds[e - 1] : 1;
+        const int s = denseEnds[e] - before, i = r - before + 1;
+        const float dx = m_x[k] - m_x[k - 1], dy = m_y[k] - m_y[k - 1];
+        *px = i == s ? m_x[k] : m_x[k - 1] + i * dx / s;
+        *py = i == s ? m_y[k] : m_y[k - 1] + i * dy / s;
+    }
+
+private:
+    const float *m_x, *m_y;
+    int m_first, m_last, m_count = 0;
+    bool m_closed = false;
+};
+
+// Whether densify could run out of capacity on the polygon: never when the
+// pieces' count stays within it even with every edge as long as its legs'
+// sum. Unsure for edges that are not finite.
+bool denseMayOverflow(const float *x, const float *y, const int32_t *last, int contours, int capacity)
+{
+    double bound = 0;
+    for (int c = 0, first = 1; c < contours; first = last[c] + 1, ++c) {
+        bound += 2;
+        for (int k = first; k < last[c]; ++k)
+            bound += std::fabs(double(x[k] - x[k - 1])) + std::fabs(double(y[k] - y[k - 1])) + 1;
+    }
+    return !(bound + 1 < double(capacity));
+}
 
 } // namespace
 
@@ -417,36 +476,58 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
     const int capacity = kWorkCapacity;
     flatX.resize(kWorkCapacity);
     flatY.resize(kWorkCapacity);
-    denseX.resize(kWorkCapacity);
-    denseY.resize(kWorkCapacity);
-    int32_t flatLast[2] = {0, 0}, denseLast[2] = {0, 0};
+    int32_t flatLast[2] = {0, 0};
     int contours = 0, status = 0;
     flattenbe(&n, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
               flatY.data(), &capacity, &status);
     if (status != 0 || contours != 2)
         return 0;
-    densify(&contours, flatLast, flatX.data(), flatY.data(), denseLast, denseX.data(),
-            denseY.data(), &capacity, &status);
-    if (status != 0)
-        return 0;
-    // The dense points of a lie on the edges of its flattened polygon, so
-    // the polygon answers the winding test alike at a fraction of the cost.
+    // The samples of b are points of its densified polygon. Where the whole
+    // densification surely fits its capacity only they are made; otherwise
+    // it runs in full, for its refusal.
     const int af = 1, al = flatLast[0];
-    const int f = denseLast[0] + 1, l = denseLast[1];
-    const int m = l - f;
+    auto sample = [](const float *px, const float *py, int r, float *sx, float *sy) {
+        *sx = px[r];
+        *sy = py[r];
+    };
+    std::function<void(int, float *, float *)> dense;
+    int m = 0;
+    std::optional<DensePoints> points;
+    if (!denseMayOverflow(flatX.data(), flatY.data(), flatLast, contours, capacity)) {
+        points.emplace(flatX.data(), flatY.data(), flatLast[0] + 1, flatLast[1]);
+        m = points->count() - 1;
+        dense = [&](int r, float *sx, float *sy) { points->at(r, sx, sy); };
+    } else {
+        denseX.resize(kWorkCapacity);
+        denseY.resize(kWorkCapacity);
+        int32_t denseLast[2] = {0, 0};
+        densify(&contours, flatLast, flatX.data(), flatY.data(), denseLast, denseX.data(),
+                denseY.data(), &capacity, &status);
+        if (status != 0)
+            return 0;
+        const int f = denseLast[0] + 1;
+        m = denseLast[1] - f;
+        dense = [&, f](int r, float *sx, float *sy) {
+            sample(denseX.data(), denseY.data(), f - 1 + r, sx, sy);
+        };
+    }
     const int k = std::min(m, int(kInsideSamples));
     if (k < 1)
         return 0;
+    // The dense points of a lie on the edges of its flattened polygon, so
+    // the polygon answers the winding test alike at a fraction of the cost.
     // Most contours asked about lie outside at the first sample: the bands
     // are made only for one that passes it.
     int wind = 1;
-    windcount(flatX.data(), flatY.data(), &af, &al, &denseX[size_t(f - 1)], &denseY[size_t(f - 1)], &wind);
+    float sx = 0, sy = 0;
+    dense(0, &sx, &sy);
+    windcount(flatX.data(), flatY.data(), &af, &al, &sx, &sy, &wind);
     if (wind != -1)
         return 0;
     const BandedPolygon polygon(flatX.data(), flatY.data(), af, al);
     for (int i = 2; i <= k; ++i) {
-        const int p = f + roundHalfAway(double(i - 1) * m / k);
-        if (polygon.wind(denseX[size_t(p - 1)], denseY[size_t(p - 1)]) != -1)
+        dense(roundHalfAway(double(i - 1) * m / k), &sx, &sy);
+        if (polygon.wind(sx, sy) != -1)
             return 0;
     }
     *result = 1;

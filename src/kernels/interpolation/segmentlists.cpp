@@ -132,6 +132,21 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
         clearSegment(++s);
         return true;
     };
+    // Each cubic's total turn is asked for up to three times (as a segment,
+    // and on both sides of a smooth join): the last two are kept by start.
+    int keptAt[2] = {0, 0}, nextKept = 0;
+    float keptTurn[2] = {0, 0};
+    auto startAngle = [&](int a, float *d) {
+        for (int k = 0; k < 2; ++k)
+            if (keptAt[k] == a) {
+                *d = keptTurn[k];
+                return;
+            }
+        bezstartangle(x, y, &a, d);
+        keptAt[nextKept] = a;
+        keptTurn[nextKept] = *d;
+        nextKept = 1 - nextKept;
+    };
     float turn = 0;
     pointangle_cyclic(types, x, y, &f, &f, &l, &turn);
     if (std::fabs(turn) > kCornerTurn) {
@@ -150,7 +165,7 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
         if (types[i - 2] == 14 && i - 3 >= f) {
             int a = i - 3;
             float d = 0, len = 0, t0 = 0, r = 0;
-            bezstartangle(x, y, &a, &d);
+            startAngle(a, &d);
             bezlength(x, y, &a, &len);
             beztangent(x, y, &a, &t0, &r);
             seg.art[s] = SEG_CURVE;
@@ -182,8 +197,8 @@ int seglist_build(const int16_t *types, const float *x, const float *y, const in
                    i + 3 <= l) {
             int a = i - 3, b = i;
             float d1 = 0, d2 = 0;
-            bezstartangle(x, y, &a, &d1);
-            bezstartangle(x, y, &b, &d2);
+            startAngle(a, &d1);
+            startAngle(b, &d2);
             if ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) {
                 if (!append())
                     return 0;
