@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,23 +47,26 @@ public:
         m_height = (m_hi - m_lo) / float(m_bands);
         if (!(m_height > 0))
             m_bands = 1;
+        m_scale = m_bands > 1 ? float(m_bands) / (m_hi - m_lo) : 0;
         m_start.assign(size_t(m_bands) + 1, 0);
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                for (int b = 0; b < m_bands; ++b)
-                    m_start[size_t(b) + 1] += m_start[size_t(b)];
-                m_edges.resize(size_t(m_start[size_t(m_bands)]));
-                m_fill.assign(m_start.begin(), m_start.end() - 1);
-            }
-            for (int k = m_f; k < m_l; ++k) {
-                const int b0 = band(std::min(y[k], y[k + 1])), b1 = band(std::max(y[k], y[k + 1]));
-                for (int b = b0; b <= b1; ++b) {
-                    if (pass == 0)
-                        ++m_start[size_t(b) + 1];
-                    else
-                        m_edges[size_t(m_fill[size_t(b)]++)] = k;
-                }
-            }
+        // Each edge's bands, found once for both passes.
+        thread_local std::vector<std::pair<int, int>> spans;
+        spans.resize(size_t(std::max(edges, 0)));
+        for (int k = m_f; k < m_l; ++k) {
+            const float a = y[k], b = y[k + 1];
+            const int b0 = band(a < b ? a : b), b1 = band(a < b ? b : a);
+            spans[size_t(k - m_f)] = {b0, b1};
+            for (int c = b0; c <= b1; ++c)
+                ++m_start[size_t(c) + 1];
+        }
+        for (int b = 0; b < m_bands; ++b)
+            m_start[size_t(b) + 1] += m_start[size_t(b)];
+        m_edges.resize(size_t(m_start[size_t(m_bands)]));
+        m_fill.assign(m_start.begin(), m_start.end() - 1);
+        for (int k = m_f; k < m_l; ++k) {
+            const auto [b0, b1] = spans[size_t(k - m_f)];
+            for (int c = b0; c <= b1; ++c)
+                m_edges[size_t(m_fill[size_t(c)]++)] = k;
         }
     }
     // -1 inside, 1 outside, as windcount answers.
@@ -88,15 +90,18 @@ public:
     }
 
 private:
+    // Any band that grows with v files every edge where a point of its
+    // height looks for it.
     int band(float v) const
     {
         if (m_bands == 1)
             return 0;
-        return std::clamp(int(std::floor((v - m_lo) / m_height)), 0, m_bands - 1);
+        const float b = (v - m_lo) * m_scale;
+        return !(b >= 1) ? 0 : (b >= float(m_bands - 1) ? m_bands - 1 : int(b));
     }
     const float *m_x, *m_y;
     int m_f, m_l;
-    float m_lo = 0, m_hi = 0, m_height = 0;
+    float m_lo = 0, m_hi = 0, m_height = 0, m_scale = 0;
     int m_bands = 1;
     std::vector<int> m_start, m_fill, m_edges;
 };
@@ -332,11 +337,19 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
             const int dfirst = firsts[d - 1];
             const int dlast = dfirst + uint16_t(ed[B_COUNT]) - 1;
             std::unique_ptr<BandedPolygon> &polygon = banded[size_t(d - 1)];
-            if (!polygon)
-                polygon = std::make_unique<BandedPolygon>(x, y, dfirst, dlast);
             bool inside = true;
             for (int l = 1; l <= k && inside; ++l) {
                 const int p = cfirst + roundHalfAway(double(l - 1) * m / k);
+                // Most contours asked about lie outside at the first sample:
+                // the bands are made only for one that passes it.
+                if (!polygon && l == 1) {
+                    int wind = 1;
+                    windcount(x, y, &dfirst, &dlast, &x[p - 1], &y[p - 1], &wind);
+                    inside = wind == -1;
+                    continue;
+                }
+                if (!polygon)
+                    polygon = std::make_unique<BandedPolygon>(x, y, dfirst, dlast);
                 inside = polygon->wind(x[p - 1], y[p - 1]) == -1;
             }
             enclosing += inside;
@@ -486,17 +499,11 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
     // densification surely fits its capacity only they are made; otherwise
     // it runs in full, for its refusal.
     const int af = 1, al = flatLast[0];
-    auto sample = [](const float *px, const float *py, int r, float *sx, float *sy) {
-        *sx = px[r];
-        *sy = py[r];
-    };
-    std::function<void(int, float *, float *)> dense;
-    int m = 0;
+    int m = 0, f = 0;
     std::optional<DensePoints> points;
     if (!denseMayOverflow(flatX.data(), flatY.data(), flatLast, contours, capacity)) {
         points.emplace(flatX.data(), flatY.data(), flatLast[0] + 1, flatLast[1]);
         m = points->count() - 1;
-        dense = [&](int r, float *sx, float *sy) { points->at(r, sx, sy); };
     } else {
         denseX.resize(kWorkCapacity);
         denseY.resize(kWorkCapacity);
@@ -505,12 +512,17 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
                 denseY.data(), &capacity, &status);
         if (status != 0)
             return 0;
-        const int f = denseLast[0] + 1;
+        f = denseLast[0] + 1;
         m = denseLast[1] - f;
-        dense = [&, f](int r, float *sx, float *sy) {
-            sample(denseX.data(), denseY.data(), f - 1 + r, sx, sy);
-        };
     }
+    auto dense = [&](int r, float *sx, float *sy) {
+        if (points) {
+            points->at(r, sx, sy);
+        } else {
+            *sx = denseX[size_t(f - 1 + r)];
+            *sy = denseY[size_t(f - 1 + r)];
+        }
+    };
     const int k = std::min(m, int(kInsideSamples));
     if (k < 1)
         return 0;

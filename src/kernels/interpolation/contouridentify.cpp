@@ -174,14 +174,13 @@ private:
     static uint64_t hashOf(const int16_t *types, const float *x, const float *y, int f, int l)
     {
         uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](const void *data, size_t bytes) {
-            const auto *p = static_cast<const unsigned char *>(data);
-            for (size_t i = 0; i < bytes; ++i)
-                h = (h ^ p[i]) * 1099511628211ull;
-        };
-        mix(types + f - 1, sizeof(int16_t) * size_t(l - f + 1));
-        mix(x + f - 1, sizeof(float) * size_t(l - f + 1));
-        mix(y + f - 1, sizeof(float) * size_t(l - f + 1));
+        for (int p = f - 1; p < l; ++p) {
+            uint32_t wx, wy;
+            std::memcpy(&wx, x + p, sizeof wx);
+            std::memcpy(&wy, y + p, sizeof wy);
+            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
+            h = (h ^ uint16_t(types[p])) * 1099511628211ull;
+        }
         return h;
     }
 
@@ -236,12 +235,27 @@ int segmap(const int16_t *types, const float *x, const float *y, const int *n, i
         std::memcpy(table, one, sizeof one);
         return 0;
     }
-    fkhzr_(types, x, y, n, table, capacity, status);
+    // The nesting counts come from the polygon: the table's own are made
+    // only where there is no polygon to take them from.
+    contourranges(types, x, y, n, table, capacity, status);
     if (*status != 0)
         return 0;
-    const int length = rwbJoinWords(table);
-    int nest = 0;
-    sorcon_nesting(table, &length, types, x, y, &nest);
+    const int contours = rwbContourTotal(table);
+    if (contours >= 2) {
+        for (int c = 1; c <= contours; ++c) {
+            int f = 0, l = 0, st = 1;
+            float sense = 0;
+            khead_range(&c, table, &f, &l);
+            contoursense(types, x, y, &f, &l, &sense, &st);
+            word(table, c, 2) = st ? 0 : int16_t(sense);
+        }
+        const int length = rwbJoinWords(table);
+        int nest = 0;
+        sorcon_nesting(table, &length, types, x, y, &nest);
+        if (nest == 0)
+            return 0;
+    }
+    fkhzr_(types, x, y, n, table, capacity, status);
     return 0;
 }
 
