@@ -274,7 +274,7 @@ int af_features(const int16_t *types, const float *x, const float *y, const int3
     for (int i = 1; i <= n; ++i)
         feature(features, i, 8) = total != 0 ? float(feature(features, i, 1) / total * 100) : 0;
 
-    std::memset(relations, 0, sizeof *relations);
+    std::memset(relations->list, 0, sizeof relations->list[0] * size_t(std::max(n, 0)));
     for (int i = 1; i <= n; ++i) {
         // Each contour's sums start afresh; carried over they would weigh
         // a contour's position by the contours numbered before it.

@@ -59,7 +59,8 @@ int af_ranges(const int16_t *types, const int32_t *npoints, AfRanges *ranges, in
 
 // Features and relation lists of every contour. Status 1023 for a contour
 // that is not closed or has no area, 1024 for one of fewer than two points
-// (error kind 2).
+// (error kind 2). The relation lists of contours past ncontours are left as
+// they were (clearing all 48 KB each time cost more than the lists).
 int af_features(const int16_t *types, const float *x, const float *y, const int32_t *ncontours,
                 const AfRanges *ranges, AfFeatures *features, AfRelations *relations,
                 int16_t *status, int16_t *errkind);

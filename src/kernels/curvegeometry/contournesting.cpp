@@ -43,7 +43,7 @@ public:
             m_hi = std::max(m_hi, y[k]);
         }
         const int edges = m_l - m_f;
-        m_bands = std::clamp(edges / 8, 1, 128);
+        m_bands = std::clamp(edges / 4, 1, 256);
         m_height = (m_hi - m_lo) / float(m_bands);
         if (!(m_height > 0))
             m_bands = 1;
@@ -362,6 +362,12 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
 int nestingtable(const int16_t *types, const float *x, const float *y, const int *npoints,
                  int16_t *table, const int *capacity, int *status)
 {
+    return nestingcounts(types, x, y, npoints, table, capacity, status, true);
+}
+
+int nestingcounts(const int16_t *types, const float *x, const float *y, const int *npoints,
+                  int16_t *table, const int *capacity, int *status, bool senses)
+{
     *status = 0;
     const int n = *npoints;
     const int maxContours = (*capacity - 2) / 6;
@@ -429,8 +435,9 @@ int nestingtable(const int16_t *types, const float *x, const float *y, const int
         const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
         int16_t *e = entry(table, c);
         float sense = 0;
-        int senseStatus = 0;
-        contoursense(types, x, y, &f, &l, &sense, &senseStatus);
+        int senseStatus = senses ? 0 : 1;
+        if (senses)
+            contoursense(types, x, y, &f, &l, &sense, &senseStatus);
         rwbSplitWords(2 * f + 1, e);
         e[2] = senseStatus == 0 ? int16_t(sense) : 0;
         e[3] = nesting[c - 1];
@@ -486,11 +493,31 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
             copyY[size_t(p)] *= scale;
         }
     }
+    // The polygon has a contour for every start point: a range with more
+    // than its own is not one contour, and would overrun the table of two.
+    for (int p = 1; p < n; ++p)
+        if (p != na && copyTypes[size_t(p)] == 12)
+            return 0;
     const int capacity = kWorkCapacity;
     flatX.resize(kWorkCapacity);
     flatY.resize(kWorkCapacity);
     int32_t flatLast[2] = {0, 0};
     int contours = 0, status = 0;
+    // Most contours asked about lie outside at the first sample, the first
+    // point of b: a's polygon alone (the same points as a's part of both)
+    // answers that, and b is flattened only for one that passes it. Any
+    // refusal on the way answers "not inside" as well.
+    flattenbe(&na, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
+              flatY.data(), &capacity, &status);
+    if (status != 0 || contours != 1)
+        return 0;
+    {
+        const int af = 1, al = flatLast[0];
+        int wind = 1;
+        windcount(flatX.data(), flatY.data(), &af, &al, &copyX[size_t(na)], &copyY[size_t(na)], &wind);
+        if (wind != -1)
+            return 0;
+    }
     flattenbe(&n, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
               flatY.data(), &capacity, &status);
     if (status != 0 || contours != 2)

@@ -25,6 +25,10 @@ int densify(const int *ncontours, const int32_t *lastin, const float *xin, const
 // Status 17 when they do not fit capacity words.
 int nestingtable(const int16_t *types, const float *x, const float *y, const int *npoints,
                  int16_t *table, const int *capacity, int *status);
+// nestingtable, with the sense words 0 unless senses: for callers that read
+// only the nesting counts.
+int nestingcounts(const int16_t *types, const float *x, const float *y, const int *npoints,
+                  int16_t *table, const int *capacity, int *status, bool senses);
 
 // Nesting counts of the closed contours of a table of box entries (count,
 // x min, x max, closed -1 or open -2, y min, y max); offset is the point

@@ -304,7 +304,7 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
             polyTypes[p - 1] = p == 1 || (c > 0 && p == polyLast[c - 1] + 1) ? 12 : 13;
     std::vector<int16_t> ptable(6 * contours + 8);
     int pcap = int(ptable.size());
-    nestingtable(polyTypes, polyX, polyY, &np, ptable.data(), &pcap, &st);
+    nestingcounts(polyTypes, polyX, polyY, &np, ptable.data(), &pcap, &st, false);
     if (st != 0 || rwbContourTotal(ptable.data()) != contours) {
         *status = 1;
         return 0;
