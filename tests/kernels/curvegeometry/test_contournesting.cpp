@@ -258,6 +258,23 @@ TEST(ContourNesting, ContainmentAgreesWithGeos)
     const int lone = r.count();
     contourinside(&f, &l, &lone, &lone, r.types.data(), r.x.data(), r.y.data(), &inside);
     EXPECT_EQ(inside, 0) << "a single point lies inside nothing";
+
+    // A range that holds more than one contour is not a contour: nothing
+    // lies inside it and it lies inside nothing (its polygon would have
+    // more contours than the test has room for).
+    CurveRun three;
+    addCircle(three, 5000, 5000, 3000);
+    addCircle(three, 5000, 5000, 1000);
+    addCircle(three, 5500, 5000, 200);
+    const int a1 = 1, a2 = 13, b1 = 14, b2 = 26, c1 = 27, c2 = three.count();
+    contourinside(&a1, &a2, &b1, &b2, three.types.data(), three.x.data(), three.y.data(), &inside);
+    EXPECT_EQ(inside, 1);
+    contourinside(&a1, &a2, &b1, &c2, three.types.data(), three.x.data(), three.y.data(), &inside);
+    EXPECT_EQ(inside, 0);
+    contourinside(&a1, &a2, &c1, &c2, three.types.data(), three.x.data(), three.y.data(), &inside);
+    EXPECT_EQ(inside, 1);
+    contourinside(&a1, &b2, &c1, &c2, three.types.data(), three.x.data(), three.y.data(), &inside);
+    EXPECT_EQ(inside, 0);
 }
 
 TEST(ContourNesting, ExtentRelations)
