@@ -7,7 +7,8 @@
 # Prints per case "R name gsH gsGap shH shGap mode pieces": Hausdorff distances between the
 # boundaries and the symmetric difference over the boundary length, against ghostscript and
 # shapely, how shapely's joins were matched, and the number of ghostscript's pieces.
-import sys, math
+import sys, math, os, multiprocessing
+from collections import deque
 try:
     import numpy as np
     from scipy.spatial import cKDTree
@@ -124,6 +125,15 @@ def areal(g):
     # The polygons of a geometry: what make_valid leaves of a ring without area is lines.
     return unary_union(polys(g)) if g.geom_type != 'Polygon' else g
 
+def union_in_order(pieces):
+    # ghostscript's pieces come in the order of the path, and each overlaps its neighbours there:
+    # united a few neighbours at a time, the pieces of a nearly straight run, thousands of slivers
+    # across the stroke lying almost on each other, never meet all at once (that one union took
+    # minutes).
+    while len(pieces) > 1:
+        pieces = [unary_union(pieces[i:i + 32]) for i in range(0, len(pieces), 32)]
+    return pieces[0] if pieces else Polygon()
+
 def even_odd(chains):
     shape = Polygon()
     for ch in chains:
@@ -189,7 +199,7 @@ JOIN = {0: 2, 1: 1, 2: 3}   # miter, round, bevel
 def compare(c, subpaths):
     ours = even_odd(c['O'])
     pieces = [areal(valid(Polygon(s))) for s in subpaths if len(s) >= 3]
-    gs = unary_union(pieces) if pieces else Polygon()
+    gs = union_in_order(pieces)
     # The pieces of a flattened curve meet ghostscript's join pieces with cracks of about 1e-4
     # open to the outside; a closing by 2e-4 fills them and moves nothing else.
     gs = areal(gs.buffer(CLOSING, join_style=2, mitre_limit=10).buffer(-CLOSING, join_style=2, mitre_limit=10))
@@ -221,25 +231,45 @@ def compare(c, subpaths):
     else:
         sh = buf(3) if mode == 'bevel' else buf(JOIN[c['join']])
         shH, shGap = hausdorff(ours, sh), gap(sh, ours)
-    print('R %s %.6g %.6g %.6g %.6g %s %d' % (c['name'], gsH, gsGap, shH, shGap, mode, len(pieces)))
-    sys.stdout.flush()
+    return 'R %s %.6g %.6g %.6g %.6g %s %d' % (c['name'], gsH, gsGap, shH, shGap, mode, len(pieces))
 
 def guarded(c, subpaths):
     try:
-        compare(c, subpaths)
+        return compare(c, subpaths)
     except Exception as e:
-        print('R %s inf inf inf inf error:%s 0' % (c['name'], type(e).__name__))
+        return 'R %s inf inf inf inf error:%s 0' % (c['name'], type(e).__name__)
 
-# ghostscript's output arrives on standard input (or from the file named by argv[2]) and is
-# measured case by case, never held whole.
+def measure(job):
+    name, text = job
+    subpaths, sub = [], None
+    for line in text.splitlines():
+        f = line.split()
+        if not f: continue
+        if f[0] == 'M': sub = [(num(f[1]), num(f[2]))]; subpaths.append(sub)
+        elif f[0] == 'L': sub.append((num(f[1]), num(f[2])))
+    return guarded(byName[name], subpaths)
+
+def jobs(source):
+    # ghostscript's output arrives on standard input (or from the file named by argv[2]) and is
+    # handed on case by case, never held whole.
+    name, lines = None, []
+    for line in source:
+        if line.startswith('CASE'):
+            if name in byName: yield name, ''.join(lines)
+            name, lines = line.split()[1], []
+        else: lines.append(line)
+    if name in byName: yield name, ''.join(lines)
+
 byName = {c['name']: c for c in cases}
-name, subpaths, sub = None, [], None
-for line in (sys.stdin if len(sys.argv) < 3 or sys.argv[2] == '-' else open(sys.argv[2])):
-    f = line.split()
-    if not f: continue
-    if f[0] == 'CASE':
-        if name in byName: guarded(byName[name], subpaths)
-        name, subpaths, sub = f[1], [], None
-    elif f[0] == 'M': sub = [(num(f[1]), num(f[2]))]; subpaths.append(sub)
-    elif f[0] == 'L': sub.append((num(f[1]), num(f[2])))
-if name in byName: guarded(byName[name], subpaths)
+source = sys.stdin if len(sys.argv) < 3 or sys.argv[2] == '-' else open(sys.argv[2])
+# The cases are measured side by side, a few at a time so that ghostscript's output waits in the
+# pipe rather than in memory, and reported in their order.
+workers = max(1, min(8, len(os.sched_getaffinity(0))))
+with multiprocessing.get_context('fork').Pool(workers) as pool:
+    pending = deque()
+    for job in jobs(source):
+        pending.append(pool.apply_async(measure, (job,)))
+        while len(pending) > 2 * workers or (pending and pending[0].ready()):
+            print(pending.popleft().get()); sys.stdout.flush()
+    while pending:
+        print(pending.popleft().get()); sys.stdout.flush()
