@@ -85,6 +85,21 @@ def long_mitres(els, limit, h):
         out.append(((x + nx / n * ratio * h, y + ny / n * ratio * h), ratio * h))
     return out
 
+def geos_ends(els, cap, h):
+    # Ends whose butt or square cap GEOS draws otherwise than PostScript, with ghostscript (and
+    # ours) agreeing: where the last element is shorter than the half width, GEOS cuts the stroke
+    # of the element before it off at the cap's line or notches it there (4.2 at 40 points wide);
+    # where it is an arc, the cap follows the last chord of the sampled arc, which GEOS has also
+    # simplified within 1 % of the half width, and the cap's edge meets the rest of the outline
+    # turned (0.1 where they meet at a shallow angle). Within twice the half width of such an end
+    # ghostscript alone judges.
+    out = []
+    if cap == 1 or len(els) < 2: return out
+    for end, (t, x0, y0, x1, y1) in ((els[0], (els[1][0], els[0][1], els[0][2], els[1][1], els[1][2])),
+                                     (els[-1], (els[-1][0], els[-2][1], els[-2][2], els[-1][1], els[-1][2]))):
+        if t == 1 or math.hypot(x1 - x0, y1 - y0) < h: out.append(end[1:3])
+    return out
+
 def corner_mode(els, limit):
     # PostScript bevels a corner whose 1/sin of half its angle exceeds the limit; GEOS instead cuts
     # the mitre square at limit times the half width from the vertex. Only where no corner is cut
@@ -215,14 +230,16 @@ def compare(c, subpaths):
     gsH, gsGap = hausdorff(ours_gs, gs), gap(gs, ours_gs)
     line = LineString(sample(c['P']))
     mode = corner_mode(c['P'], c['limit']) if c['join'] == 0 else 'join'
-    tips = long_mitres(c['P'], c['limit'], h) if c['join'] == 0 else []
-    if tips:
-        # The outer parts of long mitres next to arcs ghostscript alone judges.
-        cut = unary_union([Point(p).buffer(0.75 * length) for p, length in tips])
+    # The outer parts of long mitres next to arcs, and the ends GEOS caps otherwise, ghostscript
+    # alone judges.
+    spots = [(p, 0.75 * length) for p, length in long_mitres(c['P'], c['limit'], h)] if c['join'] == 0 else []
+    spots += [(p, 2 * h) for p in geos_ends(c['P'], c['cap'], h)]
+    if spots:
+        cut = unary_union([Point(p).buffer(r) for p, r in spots])
         ours = areal(ours.difference(cut))
     def buf(join, limit=c['limit']):
         b = line.buffer(h, resolution=64, cap_style=CAP[c['cap']], join_style=join, mitre_limit=limit)
-        return areal(b.difference(cut)) if tips else b
+        return areal(b.difference(cut)) if spots else b
     if mode == 'bounds':
         # Between the two: the bevelled outline inside ours, ours inside the cut mitres.
         lo, hi = buf(3), buf(2)

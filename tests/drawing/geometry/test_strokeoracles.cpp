@@ -176,6 +176,9 @@ std::vector<StrokeCase> fixtureCases()
     // collapses under the widest pen, and lines with a corner.
     const std::vector<El> arcs = {{0, 0, 0, 0}, {0, 30, 0, 0}, {1, 60, 30, 30}, {1, 90, 30, -16},
                                   {0, 90, -10, 0}, {0, 40, -30, 0}};
+    // A corner 12 units before the end: under the widest pen the stroke of the line before it
+    // reaches past the end's butt or square cap, where GEOS's buffer with round joins loses it.
+    const std::vector<El> hook = {{0, 0, 0, 0}, {0, 40, 0, 0}, {0, 40, -12, 0}};
     std::vector<StrokeCase> out;
     for (float w : {2.0f, 10.0f, 40.0f}) {
         const std::string ws = "w" + std::to_string(int(w));
@@ -191,6 +194,11 @@ std::vector<StrokeCase> fixtureCases()
                 if (wholeFonts() || (cap == join && w != 10))
                     out.push_back({"arcs" + tag, arcs, w, cap, join, 10});
             }
+        if (w != 2)
+            for (int cap : {0, 2})
+                for (int join = 0; join < 3; ++join)
+                    out.push_back({"hook-cap" + std::to_string(cap) + "-join" + std::to_string(join) + "-" + ws, hook,
+                                   w, cap, join, 10});
         // Limits that cut every corner, some corners, and none of the turn back.
         out.push_back({"zigzag-limit1.2-" + ws, zigzag, w, 0, 0, 1.2f});
         out.push_back({"zigzag-limit2-" + ws, zigzag, w, 0, 0, 2});
