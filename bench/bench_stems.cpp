@@ -2,9 +2,7 @@
 
 #include "stemrecog.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
+#include "stemglyphs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,15 +13,6 @@ namespace {
 const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char *kFreeSerif = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
 const char *kNotoCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-// One simple glyph as the stem display hands it to the front: each contour
-// opens with type 12 and repeats its start, on-curve points 13, off-curve 14.
-struct Glyph {
-    unsigned gid;
-    std::vector<int16_t> types;
-    std::vector<float> x, y;
-    std::vector<int> first, second;
-};
 
 struct Font {
     FT_Library lib = nullptr;
@@ -42,46 +31,6 @@ struct Font {
     }
 };
 
-std::vector<Glyph> simpleGlyphs(FT_Face face)
-{
-    std::vector<Glyph> glyphs;
-    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-        if (FT_Load_Glyph(face, FT_UInt(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE)
-            || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours <= 0)
-            continue;
-        const FT_Outline &o = face->glyph->outline;
-        Glyph g;
-        g.gid = unsigned(gid);
-        int start = 0;
-        for (int c = 0; c < o.n_contours; ++c) {
-            const int end = o.contours[c];
-            for (int i = start; i <= end; ++i) {
-                g.types.push_back(i == start ? 12 : (o.tags[i] & 1) ? 13 : 14);
-                g.x.push_back(float(o.points[i].x));
-                g.y.push_back(float(o.points[i].y));
-            }
-            g.types.push_back(13);
-            g.x.push_back(float(o.points[start].x));
-            g.y.push_back(float(o.points[start].y));
-            // As the stem display hands a TrueType glyph over: one contour
-            // group (odd words) and every contour reversed, so that outlines
-            // run counter-clockwise and counters clockwise.
-            // CFF outlines already run the PostScript way. The start stays
-            // first (and repeated last): the points after it are reversed.
-            if (!(o.flags & FT_OUTLINE_REVERSE_FILL)) {
-                std::reverse(g.types.end() - 1 - (end - start) + 1, g.types.end() - 1);
-                std::reverse(g.x.end() - 1 - (end - start) + 1, g.x.end() - 1);
-                std::reverse(g.y.end() - 1 - (end - start) + 1, g.y.end() - 1);
-            }
-            g.first.push_back(1);
-            g.second.push_back(0);
-            start = end + 1;
-        }
-        glyphs.push_back(std::move(g));
-    }
-    return glyphs;
-}
-
 // The stem display's front over every simple glyph of a font in mode 1
 // (curve stems on), with the room the display gives it.
 void BM_StemFront(benchmark::State &state, const char *path, long index)
@@ -91,7 +40,7 @@ void BM_StemFront(benchmark::State &state, const char *path, long index)
         state.SkipWithError("the font cannot be read");
         return;
     }
-    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    const std::vector<StemGlyph> glyphs = stemSimpleGlyphs(font.face);
     const int16_t limit = 500;
     const int room = 500;
     std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
@@ -99,7 +48,7 @@ void BM_StemFront(benchmark::State &state, const char *path, long index)
     const float unit = float(font.face->units_per_EM);
     int64_t stems = 0, runs = 0;
     for (auto _ : state) {
-        for (const Glyph &g : glyphs) {
+        for (const StemGlyph &g : glyphs) {
             int16_t mode = 1, count = 0, status = 0;
             const int n = int(g.types.size()), words = int(g.first.size());
             int c1 = 0, c2 = 0;
@@ -123,7 +72,7 @@ void BM_StraightStemsDejaVuSans(benchmark::State &state)
         state.SkipWithError("DejaVuSans.ttf cannot be read");
         return;
     }
-    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    const std::vector<StemGlyph> glyphs = stemSimpleGlyphs(font.face);
     const int16_t limit = 500;
     const int room = 500;
     std::vector<float> coords(8 * 8 * limit), widths(8 * limit);
@@ -131,7 +80,7 @@ void BM_StraightStemsDejaVuSans(benchmark::State &state)
     const float unit = float(font.face->units_per_EM);
     int64_t straight = 0, runs = 0, withStems = 0;
     for (auto _ : state) {
-        for (const Glyph &g : glyphs) {
+        for (const StemGlyph &g : glyphs) {
             int16_t mode = 0, count = 0, status = 0;
             const int n = int(g.types.size()), words = int(g.first.size());
             int c1 = 0, c2 = 0;
@@ -160,10 +109,10 @@ void BM_FreeTypeAutohint(benchmark::State &state, const char *path, long index)
         state.SkipWithError("the font cannot be read");
         return;
     }
-    const std::vector<Glyph> glyphs = simpleGlyphs(font.face);
+    const std::vector<StemGlyph> glyphs = stemSimpleGlyphs(font.face);
     int64_t runs = 0;
     for (auto _ : state) {
-        for (const Glyph &g : glyphs)
+        for (const StemGlyph &g : glyphs)
             benchmark::DoNotOptimize(FT_Load_Glyph(font.face, g.gid, FT_LOAD_FORCE_AUTOHINT));
         runs += int64_t(glyphs.size());
     }

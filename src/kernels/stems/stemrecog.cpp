@@ -136,27 +136,15 @@ int stemrecog(int16_t *mode, const int *n, const int *firstWords, const int *sec
 {
     *status = 0;
     const int count = *n < 0 ? 0 : *n;
-    StemPointTable t{};
-    StemWorkTable1 w1{};
-    StemWorkTable2 w2{};
-    StemWorkTable3 w3{};
-    StemList list{};
-    StemScratch scratch{};
+    StemRecordSet r;
+    *status = stemrecords_take(&r, count);
+    StemPointTable &t = r.points;
+    StemWorkTable1 &w1 = r.w1;
+    StemWorkTable2 &w2 = r.w2;
+    StemWorkTable3 &w3 = r.w3;
+    StemList &list = r.list;
+    StemScratch &scratch = r.scratch;
     StemParams params{};
-    stemscratch_init(&scratch);
-    int16_t s = stempoints_alloc(&t, count);
-    if (!s)
-        s = stemtab1_alloc(&w1, count);
-    if (!s)
-        s = stemtab2_alloc(&w2, count);
-    if (!s)
-        s = stemlist_alloc(&list, count);
-    if (!s)
-        s = stemtab3_alloc(&w3, count);
-    if (s)
-        *status = 1;
-    else if (stemscratch_alloc(&scratch, count))
-        *status = 2;
 
     if (!*status) {
         stemsetup(&t, &w1, &w2, &w3, &list, &params, count, types, x, y, firstWords, secondWords,
@@ -170,12 +158,7 @@ int stemrecog(int16_t *mode, const int *n, const int *firstWords, const int *sec
                                    pairCount1, pairs1, pairCount2, pairs2, pairRoom ? *pairRoom : 0);
     message(*status);
 
-    stempoints_free(&t);
-    stemtab1_free(&w1);
-    stemtab2_free(&w2);
-    stemlist_free(&list);
-    stemtab3_free(&w3);
-    stemscratch_free(&scratch);
+    stemrecords_give(&r);
     return 0;
 }
 

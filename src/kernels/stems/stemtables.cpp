@@ -2,8 +2,12 @@
 
 #include "zovalloc.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -209,6 +213,156 @@ void stemscratch_free(StemScratch *s)
 {
     s->size = 0;
     releaseAll(s->a);
+}
+
+namespace {
+
+// Every array of the six records, in the order of their allocation.
+template <class F> void eachArray(StemRecordSet *r, F f)
+{
+    StemPointTable &t = r->points;
+    for (auto a : {&t.groupEnds, &t.contourEnds})
+        f(*a);
+    for (auto a : {&t.contourFlags, &t.firstWords, &t.secondWords})
+        f(*a);
+    f(t.points.flags);
+    f(t.points.partner);
+    f(t.points.x);
+    f(t.points.y);
+    f(t.spare);
+    auto all = [&](auto &arrays) {
+        for (auto &a : arrays)
+            f(a);
+    };
+    all(r->w1.ints1);
+    all(r->w1.ints3);
+    all(r->w1.ints2);
+    all(r->w1.doubles1);
+    all(r->w1.ints4);
+    all(r->w1.doubles2);
+    all(r->w2.ints1);
+    f(r->w2.ints2);
+    all(r->w2.coords);
+    f(r->w2.ints3);
+    StemList &l = r->list;
+    all(l.p);
+    all(l.c);
+    f(l.width);
+    all(l.t);
+    f(l.kind);
+    all(l.slanted);
+    for (auto a : {&l.yExtremes, &l.xExtremes, &l.yPeaks, &l.xPeaks})
+        f(*a);
+    all(l.slantedXY);
+    all(l.yExtXY);
+    all(l.xExtXY);
+    all(l.yPeakXY);
+    all(l.xPeakXY);
+    for (StemAxisRows *rows : {&r->w3.horizontal, &r->w3.vertical}) {
+        all(rows->p);
+        all(rows->c);
+    }
+    all(r->scratch.a);
+}
+
+enum { kArrayCount = 174, kKeptPoints = 4096 };
+
+int16_t obtainAll(StemRecordSet *r, int n)
+{
+    int16_t s = stempoints_alloc(&r->points, n);
+    if (!s)
+        s = stemtab1_alloc(&r->w1, n);
+    if (!s)
+        s = stemtab2_alloc(&r->w2, n);
+    if (!s)
+        s = stemlist_alloc(&r->list, n);
+    if (!s)
+        s = stemtab3_alloc(&r->w3, n);
+    if (s)
+        return 1;
+    return stemscratch_alloc(&r->scratch, n) ? 2 : 0;
+}
+
+void releaseAllRecords(StemRecordSet *r)
+{
+    stempoints_free(&r->points);
+    stemtab1_free(&r->w1);
+    stemtab2_free(&r->w2);
+    stemlist_free(&r->list);
+    stemtab3_free(&r->w3);
+    stemscratch_free(&r->scratch);
+}
+
+// The records kept for a thread, with the number of points they hold.
+struct KeptRecords {
+    StemRecordSet r{};
+    int capacity = 0;
+    bool busy = false;
+    ~KeptRecords()
+    {
+        if (capacity > 0) {
+            eachArray(&r, [&](auto *a) { ASAN_UNPOISON_MEMORY_REGION(a, size_t(capacity) * sizeof(*a)); });
+            releaseAllRecords(&r);
+        }
+    }
+};
+
+KeptRecords &keptRecords()
+{
+    thread_local KeptRecords kept;
+    return kept;
+}
+
+} // namespace
+
+int16_t stemrecords_take(StemRecordSet *r, int n)
+{
+    *r = StemRecordSet{};
+    stemscratch_init(&r->scratch);
+    const int count = n < 0 ? 0 : n;
+    KeptRecords &kept = keptRecords();
+    if (!kept.busy && !zovAllocFailArmed() && count <= kKeptPoints) {
+        if (kept.capacity < count || kept.capacity == 0) {
+            if (kept.capacity > 0)
+                eachArray(&kept.r, [&](auto *a) { ASAN_UNPOISON_MEMORY_REGION(a, size_t(kept.capacity) * sizeof(*a)); });
+            releaseAllRecords(&kept.r);
+            kept.r = StemRecordSet{};
+            stemscratch_init(&kept.r.scratch);
+            // Room for ordinary glyphs at once, so that few takes grow it.
+            const int capacity = count > 256 ? count : 256;
+            kept.capacity = obtainAll(&kept.r, capacity) ? 0 : capacity;
+            if (!kept.capacity)
+                releaseAllRecords(&kept.r);
+        }
+        if (kept.capacity >= count) {
+            void *arrays[kArrayCount];
+            int k = 0;
+            eachArray(&kept.r, [&](auto *a) {
+                // The part past the n entries stays out of reach, as past a fresh array.
+                ASAN_UNPOISON_MEMORY_REGION(a, size_t(kept.capacity) * sizeof(*a));
+                std::memset(a, 0, size_t(count) * sizeof(*a));
+                ASAN_POISON_MEMORY_REGION(a + count, size_t(kept.capacity - count) * sizeof(*a));
+                arrays[k++] = a;
+            });
+            k = 0;
+            eachArray(r, [&](auto *&a) { a = static_cast<std::remove_reference_t<decltype(a)>>(arrays[k++]); });
+            r->list.room = count;
+            r->scratch.size = count;
+            r->kept = true;
+            kept.busy = true;
+            return 0;
+        }
+    }
+    return obtainAll(r, count);
+}
+
+void stemrecords_give(StemRecordSet *r)
+{
+    if (r->kept)
+        keptRecords().busy = false;
+    else
+        releaseAllRecords(r);
+    *r = StemRecordSet{};
 }
 
 StemRowList stemtab1_rows(const StemWorkTable1 *t, int kind)

@@ -149,6 +149,27 @@ void stemscratch_init(StemScratch *s);
 int16_t stemscratch_alloc(StemScratch *s, int n);
 void stemscratch_free(StemScratch *s);
 
+// The six records of one recognition, obtained together.
+struct StemRecordSet {
+    StemPointTable points;
+    StemWorkTable1 w1;
+    StemWorkTable2 w2;
+    StemWorkTable3 w3;
+    StemList list;
+    StemScratch scratch;
+    bool kept; // lent from the thread's kept records
+};
+
+// The six records for n points, each array zero-filled as a fresh one: 0, 1
+// when a table cannot be had, 2 when the scratch cannot. The arrays kept for
+// the thread by the last release are lent when they are free and large
+// enough (obtaining 174 arrays for every glyph cost more than recognising
+// most glyphs); while failures are being injected, or for a large outline,
+// every array is obtained, one after another, as the allocations above do.
+int16_t stemrecords_take(StemRecordSet *r, int n);
+// Releases what the take obtained, or hands the lent arrays back.
+void stemrecords_give(StemRecordSet *r);
+
 // The kind 8 list of the first work table, and the kind 9, 10, 11 lists
 // (kind - 8 = 0 .. 3); the kind 5 list of the second.
 StemRowList stemtab1_rows(const StemWorkTable1 *t, int kind);
