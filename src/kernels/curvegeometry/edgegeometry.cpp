@@ -380,3 +380,17 @@ int edgeresample(const int16_t *types, const float *x, const float *y, const flo
                  *nsub);
     return 0;
 }
+
+int edgeresample_one(const int16_t *types, const float *x, const float *y, const float *tx,
+                     const float *ty, const float *work, const float *cdx, const float *cdy,
+                     const float *clen, const int *a1, const int *a2, const int *i1, const int *i2,
+                     const float *len, float *xo, float *yo, const int *nsub, int *flag)
+{
+    if (chordCount(*i1, *i2) > kEdgeChords || *nsub < 0 || *nsub > kMaxSamples) {
+        *flag = 1;
+        return 0;
+    }
+    *flag = 0;
+    resampleEdge(types, x, y, tx, ty, work, cdx, cdy, clen, *a1, *a2, *i1, *i2, len, xo, yo, *nsub);
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "lineservices.h"
 #include "rwbgeometry.h"
 #include "stemgeometry.h"
+#include "stemwidthsample.h"
 #include "stemworklists.h"
 
 #include <cmath>
@@ -131,6 +132,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     }
     copy->n = n;
     copy->contours = kept;
+    copy->sides = stemsidecache_new();
     return 0;
 }
 
@@ -147,6 +149,7 @@ void stemonebased_free(StemOneBased *copy)
     std::free(copy->last);
     std::free(copy->box);
     std::free(copy->segBox);
+    stemsidecache_free(copy->sides);
     *copy = StemOneBased{};
 }
 

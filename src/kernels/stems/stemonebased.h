@@ -9,6 +9,8 @@
 
 enum { STEM_COPY_POINTS = 30000, STEM_COPY_CONTOURS = 3000, STEM_COPY_TOO_BIG = 17 };
 
+struct StemSideCache;
+
 struct StemOneBased {
     int n = 0, contours = 0;
     int16_t *types = nullptr;
@@ -21,6 +23,9 @@ struct StemOneBased {
     // Per segment (at its first point, 0-based) the box where the line cuts
     // can find its hits: its two points and, for a curve, its biarc's joint.
     float *segBox = nullptr;
+    // The width sampler's samples of the sides it has met, by their ends: a
+    // side is tried against many others (null: each is sampled anew).
+    StemSideCache *sides = nullptr;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000

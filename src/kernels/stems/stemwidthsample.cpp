@@ -4,6 +4,8 @@
 #include "rungeometry.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +31,73 @@ bool sideLengths(StemOneBased *c, int from, int to, float *lens, float *sum)
     return true;
 }
 
+// One side's samples from its first end to its second, with its length
+// along the curve; ok false for a side the sampler rejects.
+struct SideSamples {
+    bool ok;
+    float sum;
+    float x[kSamples], y[kSamples];
+};
+
+SideSamples sampleSide(StemOneBased *c, int from, int to)
+{
+    SideSamples s{};
+    float lens[kMaxSegments];
+    if (!sideLengths(c, from, to, lens, &s.sum))
+        return s;
+    int first = 0, last = 0, flag = 0;
+    contourspan(c->types, &c->n, &from, &first, &last, &flag);
+    const int inner = kSamples - 2;
+    flag = 0;
+    edgeresample_one(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &first, &last,
+                     &from, &to, lens, s.x, s.y, &inner, &flag);
+    s.ok = !flag;
+    return s;
+}
+
+} // namespace
+
+// A direct-mapped table: a side met again is most often met again soon.
+struct StemSideCache {
+    static const int kSlots = 256;
+    int from[kSlots], to[kSlots]; // 0: the slot is empty
+    SideSamples samples[kSlots];
+};
+
+StemSideCache *stemsidecache_new()
+{
+    // Only the ends are cleared: a slot's samples are read once its ends match.
+    StemSideCache *cache = static_cast<StemSideCache *>(std::malloc(sizeof(StemSideCache)));
+    if (cache) {
+        std::memset(cache->from, 0, sizeof cache->from);
+        std::memset(cache->to, 0, sizeof cache->to);
+    }
+    return cache;
+}
+
+void stemsidecache_free(StemSideCache *cache)
+{
+    std::free(cache);
+}
+
+namespace {
+
+const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
+{
+    StemSideCache *cache = c->sides;
+    if (!cache) {
+        *own = sampleSide(c, from, to);
+        return *own;
+    }
+    const int slot = int((unsigned(from) * 2654435761u + unsigned(to)) % unsigned(StemSideCache::kSlots));
+    if (cache->from[slot] != from || cache->to[slot] != to) {
+        cache->samples[slot] = sampleSide(c, from, to);
+        cache->from[slot] = from;
+        cache->to[slot] = to;
+    }
+    return cache->samples[slot];
+}
+
 } // namespace
 
 int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossings, int *width,
@@ -47,19 +116,22 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
         i3 = i4;
         i4 = s;
     }
-    float lenA[kMaxSegments], lenB[kMaxSegments], sumA = 0, sumB = 0;
-    if (!sideLengths(c, i1, i2, lenA, &sumA) || !sideLengths(c, i3, i4, lenB, &sumB))
+    SideSamples ownA, ownB;
+    const SideSamples &A = side(c, i1, i2, &ownA);
+    if (!A.ok)
         return STEM_SIDE_TOO_LONG;
-    int af = 0, al = 0, bf = 0, bl = 0, flag = 0;
-    contourspan(c->types, &c->n, &i1, &af, &al, &flag);
-    contourspan(c->types, &c->n, &i3, &bf, &bl, &flag);
-    float xa[kSamples], ya[kSamples], xb[kSamples], yb[kSamples];
-    const int inner = kSamples - 2;
-    flag = 0;
-    edgeresample(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &af, &al, &bf, &bl, &i1,
-                 &i2, &i3, &i4, lenA, lenB, xa, ya, xb, yb, &inner, &flag);
-    if (flag)
+    // Copied out: B may take A's slot.
+    const float sumA = A.sum;
+    float xa[kSamples], ya[kSamples];
+    for (int k = 0; k < kSamples; ++k) {
+        xa[k] = A.x[k];
+        ya[k] = A.y[k];
+    }
+    const SideSamples &B = side(c, i3, i4, &ownB);
+    if (!B.ok)
         return STEM_SIDE_TOO_LONG;
+    const float sumB = B.sum;
+    const float *xb = B.x, *yb = B.y;
     const bool fromB = sumA > sumB;
     const float *px = fromB ? xb : xa, *py = fromB ? yb : ya, *qx = fromB ? xa : xb, *qy = fromB ? ya : yb;
     double total = 0;

@@ -17,3 +17,7 @@ int stemwidthsample(StemOneBased *copy, int i1, int i2, int i3, int i4, int *cro
 // The same with 0-based points.
 int stempairwidth(StemOneBased *copy, int a0, int a1, int b0, int b1, int *width, int *crossings,
                   float (*chords)[4] = nullptr);
+
+// The sampler's cache of sides for one copy; null when it cannot be had.
+StemSideCache *stemsidecache_new();
+void stemsidecache_free(StemSideCache *cache);
