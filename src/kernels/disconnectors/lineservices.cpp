@@ -22,10 +22,11 @@ int arrminmax(const float *v, const int *n, float *min, float *max)
     return 0;
 }
 
-int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
-                    const float *f2, const float *f3, const int *first, const int *last,
-                    const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
-                    float *xs, float *ys, const int *room, int *found, int *status)
+namespace {
+
+int cuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2, const float *f3,
+         const int *first, const int *last, const float *x1, const float *y1, const float *x2, const float *y2,
+         int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs)
 {
     *found = 0;
     *status = 0;
@@ -82,8 +83,21 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
             }
             float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
             int fail = 1;
-            tangentcross(&X[i], &Y[i], &F1[i], &F2[i], &X[j], &Y[j], &ex, &ey, &cx, &cy, &r1,
-                         &m1x, &m1y, &r2, &m2x, &m2y, &fail);
+            const float *given = arcs ? arcs + 10 * (i - 1) : nullptr;
+            if (given && given[0] == 1) {
+                fail = int(given[1]);
+                cx = given[2];
+                cy = given[3];
+                r1 = given[4];
+                m1x = given[5];
+                m1y = given[6];
+                r2 = given[7];
+                m2x = given[8];
+                m2y = given[9];
+            } else {
+                tangentcross(&X[i], &Y[i], &F1[i], &F2[i], &X[j], &Y[j], &ex, &ey, &cx, &cy, &r1,
+                             &m1x, &m1y, &r2, &m2x, &m2y, &fail);
+            }
             if (fail == 0) {
                 straight = false;
                 struct Arc {
@@ -142,4 +156,23 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
     }
     T[*first] = kept;
     return 0;
+}
+
+} // namespace
+
+int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
+                    const float *f2, const float *f3, const int *first, const int *last,
+                    const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                    float *xs, float *ys, const int *room, int *found, int *status)
+{
+    return cuts(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, nullptr);
+}
+
+int contourlinecuts_kept(int16_t *types, const float *x, const float *y, const float *f1,
+                         const float *f2, const float *f3, const int *first, const int *last,
+                         const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                         float *xs, float *ys, const int *room, int *found, int *status,
+                         const float *arcs)
+{
+    return cuts(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, arcs);
 }

@@ -18,3 +18,14 @@ int contourlinecuts(int16_t *types, const float *x, const float *y, const float 
                     const float *f2, const float *f3, const int *first, const int *last,
                     const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
                     float *xs, float *ys, const int *room, int *found, int *status);
+
+// The same with the biarcs of the curve segments kept by the caller: for
+// segment i (1-based, its first point) the ten entries arcs[10 (i - 1)]:
+// 1 when the rest holds tangentcross' outputs for the segment (fail, the
+// joint x, y, then radius and middle x, y of each arc), else 0 and the
+// biarc is worked out here. The same hits as contourlinecuts.
+int contourlinecuts_kept(int16_t *types, const float *x, const float *y, const float *f1,
+                         const float *f2, const float *f3, const int *first, const int *last,
+                         const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                         float *xs, float *ys, const int *room, int *found, int *status,
+                         const float *arcs);

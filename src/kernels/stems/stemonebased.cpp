@@ -43,10 +43,13 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
         ex = c->s[2][p - 1];
         ey = c->s[2][p];
     }
-    float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
+    float cx = 0, cy = 0, r1 = 0, m1x = 0, m1y = 0, r2 = 0, m2x = 0, m2y = 0;
     int fail = 1;
     tangentcross(&c->x[p], &c->y[p], &c->s[0][p], &c->s[1][p], &c->x[q], &c->y[q], &ex, &ey, &cx, &cy, &r1, &m1x,
                  &m1y, &r2, &m2x, &m2y, &fail);
+    const float arc[10] = {1, float(fail), cx, cy, r1, m1x, m1y, r2, m2x, m2y};
+    for (int k = 0; k < 10; ++k)
+        c->arcs[10 * p + k] = arc[k];
     if (fail != 0)
         return;
     if (!std::isfinite(cx) || !std::isfinite(cy)) {
@@ -86,7 +89,11 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     copy->last = static_cast<int *>(std::calloc(size_t(nc > 0 ? nc : 1), sizeof(int)));
     copy->box = static_cast<float *>(std::calloc(size_t(4 * (nc > 0 ? nc : 1)), sizeof(float)));
     copy->segBox = static_cast<float *>(std::calloc(size_t(4 * room), sizeof(float)));
-    bool ok = copy->types && copy->x && copy->y && copy->first && copy->last && copy->box && copy->segBox;
+    copy->arcs = static_cast<float *>(std::calloc(size_t(10 * room), sizeof(float)));
+    const int blocks = (room + 7) / 8;
+    copy->blockBox = static_cast<float *>(std::calloc(size_t(4 * blocks), sizeof(float)));
+    bool ok = copy->types && copy->x && copy->y && copy->first && copy->last && copy->box && copy->segBox
+        && copy->arcs && copy->blockBox;
     for (float *a : copy->s)
         ok = ok && a;
     if (!ok) {
@@ -130,6 +137,26 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         b[3] += margin;
         ++kept;
     }
+    // Every segment box of a block inside its box, the ones never written
+    // (0) as well; a box with a part that is no number would never miss, so
+    // neither does its block.
+    for (int b = 0; b < blocks; ++b) {
+        float *bb = copy->blockBox + 4 * b;
+        bb[0] = bb[1] = HUGE_VALF;
+        bb[2] = bb[3] = -HUGE_VALF;
+        for (int p = 8 * b; p < 8 * b + 8 && p < room; ++p) {
+            const float *sb = copy->segBox + 4 * p;
+            if (std::isnan(sb[0]) || std::isnan(sb[1]) || std::isnan(sb[2]) || std::isnan(sb[3])) {
+                bb[0] = bb[1] = -HUGE_VALF;
+                bb[2] = bb[3] = HUGE_VALF;
+                break;
+            }
+            bb[0] = std::fmin(bb[0], sb[0]);
+            bb[1] = std::fmin(bb[1], sb[1]);
+            bb[2] = std::fmax(bb[2], sb[2]);
+            bb[3] = std::fmax(bb[3], sb[3]);
+        }
+    }
     copy->n = n;
     copy->contours = kept;
     copy->sides = stemsidecache_new();
@@ -149,6 +176,8 @@ void stemonebased_free(StemOneBased *copy)
     std::free(copy->last);
     std::free(copy->box);
     std::free(copy->segBox);
+    std::free(copy->arcs);
+    std::free(copy->blockBox);
     stemsidecache_free(copy->sides);
     *copy = StemOneBased{};
 }
@@ -167,8 +196,8 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         int32_t labels[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
-        contourlinecuts(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px, &py, &qx,
-                        &qy, ids, xs, ys, &room, &found, &status);
+        contourlinecuts_kept(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px, &py,
+                             &qx, &qy, ids, xs, ys, &room, &found, &status, copy->arcs);
         if (found <= 0)
             return;
         for (int k = 0; k < found; ++k)
@@ -189,6 +218,10 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             cut(f, l);
         } else {
             for (int p = first; p < last;) {
+                if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), x0, y0, x1, y1)) {
+                    p += 8;
+                    continue;
+                }
                 if (!near(p)) {
                     ++p;
                     continue;

@@ -23,6 +23,12 @@ struct StemOneBased {
     // Per segment (at its first point, 0-based) the box where the line cuts
     // can find its hits: its two points and, for a curve, its biarc's joint.
     float *segBox = nullptr;
+    // Per eight points from 0 (p / 8) a box that holds the segment boxes of
+    // its points, so that a line's cuts pass eight far segments at once.
+    float *blockBox = nullptr;
+    // Per segment the biarc the line cuts use (contourlinecuts_kept's
+    // entries), worked out once with the boxes rather than per cut.
+    float *arcs = nullptr;
     // The width sampler's samples of the sides it has met, by their ends: a
     // side is tried against many others (null: each is sampled anew).
     StemSideCache *sides = nullptr;
