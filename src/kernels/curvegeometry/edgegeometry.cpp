@@ -107,7 +107,7 @@ void smoothPass(const StemPointPart *table, int first, int last, At at, double *
 void resampleEdge(const int16_t *types, const float *x, const float *y, const float *tx,
                   const float *ty, const float *work, const float *cdx, const float *cdy,
                   const float *clen, int lo, int hi, int from, int to, const float *len,
-                  float *ox, float *oy, int nsub)
+                  float *ox, float *oy, int nsub, RunArcMemo *memo = nullptr)
 {
     const int chords = to > from ? to - from : from - to;
     const int low = from < to ? from : to;
@@ -148,8 +148,8 @@ void resampleEdge(const int16_t *types, const float *x, const float *y, const fl
         const int chord = low + j;
         const int slot = from < to ? k : nsub + 1 - k;
         float px, py, ptx, pty;
-        arcpoints(&chord, &lo, &hi, &t, types, x, y, tx, ty, work, cdx, cdy, clen, &px, &py,
-                  &pty, &ptx);
+        arcpoints_kept(memo, &chord, &lo, &hi, &t, types, x, y, tx, ty, work, cdx, cdy, clen, &px, &py,
+                       &pty, &ptx);
         ox[slot] = px;
         oy[slot] = py;
     }
@@ -384,13 +384,13 @@ int edgeresample(const int16_t *types, const float *x, const float *y, const flo
 int edgeresample_one(const int16_t *types, const float *x, const float *y, const float *tx,
                      const float *ty, const float *work, const float *cdx, const float *cdy,
                      const float *clen, const int *a1, const int *a2, const int *i1, const int *i2,
-                     const float *len, float *xo, float *yo, const int *nsub, int *flag)
+                     const float *len, float *xo, float *yo, const int *nsub, int *flag, RunArcMemo *memo)
 {
     if (chordCount(*i1, *i2) > kEdgeChords || *nsub < 0 || *nsub > kMaxSamples) {
         *flag = 1;
         return 0;
     }
     *flag = 0;
-    resampleEdge(types, x, y, tx, ty, work, cdx, cdy, clen, *a1, *a2, *i1, *i2, len, xo, yo, *nsub);
+    resampleEdge(types, x, y, tx, ty, work, cdx, cdy, clen, *a1, *a2, *i1, *i2, len, xo, yo, *nsub, memo);
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct RunArcMemo;
+
 // Result codes of the stem engine.
 enum {
     STEM_NO_ARC = 1007,
@@ -75,8 +77,10 @@ int edgeresample(const int16_t *types, const float *x, const float *y, const flo
 // One edge of edgeresample alone: points i1 to i2 (lengths len, curve
 // decisions a1, a2) at nsub steps into xo, yo, nsub + 2 entries, exactly as
 // edgeresample writes that edge; flag 1, nothing written, for an edge of
-// more than 100 chords or nsub outside 0..9.
+// more than 100 chords or nsub outside 0..9. memo (may be null) keeps the
+// chords' biarcs for the run arrays given.
 int edgeresample_one(const int16_t *types, const float *x, const float *y, const float *tx,
                      const float *ty, const float *work, const float *cdx, const float *cdy,
                      const float *clen, const int *a1, const int *a2, const int *i1, const int *i2,
-                     const float *len, float *xo, float *yo, const int *nsub, int *flag);
+                     const float *len, float *xo, float *yo, const int *nsub, int *flag,
+                     RunArcMemo *memo = nullptr);

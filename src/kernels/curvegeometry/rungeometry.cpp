@@ -6,6 +6,7 @@
 #include "smalloutlineops.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <numbers>
 
@@ -68,22 +69,73 @@ bool isCurve(const int16_t *types, int k)
 
 } // namespace
 
-int segdirections(const int *i, const int16_t *types, const float *, const float *,
-                  const float *tx, const float *ty, const float *work, const float *cdx,
-                  const float *cdy, const float *clen, float *angle, float *turn, float *length,
-                  float *radius, int *sense)
+// Per chord k (entry k - 1) its biarc and the raw arc tangents of its start
+// tangent and of its direction, each worked out on first use.
+struct RunArcMemo {
+    int n;
+    unsigned char *state; // 1 the biarc, 2 the start's angle, 4 the chord's angle
+    ChordArc *arcs;
+    float *startAngle, *chordAngle;
+};
+
+namespace {
+
+enum { kHaveArc = 1, kHaveStart = 2, kHaveChord = 4 };
+
+bool memoHolds(const RunArcMemo *m, int k)
+{
+    return m && k >= 1 && k <= m->n;
+}
+
+ChordArc arcOf(RunArcMemo *m, int k, const int16_t *types, const float *tx, const float *ty, const float *work,
+               const float *cdx, const float *cdy, const float *clen)
+{
+    if (!memoHolds(m, k))
+        return chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+    if (!(m->state[k - 1] & kHaveArc)) {
+        m->arcs[k - 1] = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+        m->state[k - 1] |= kHaveArc;
+    }
+    return m->arcs[k - 1];
+}
+
+float startAngleOf(RunArcMemo *m, int k, const ChordArc &arc)
+{
+    if (!memoHolds(m, k))
+        return std::atan2(arc.ay, arc.ax);
+    if (!(m->state[k - 1] & kHaveStart)) {
+        m->startAngle[k - 1] = std::atan2(arc.ay, arc.ax);
+        m->state[k - 1] |= kHaveStart;
+    }
+    return m->startAngle[k - 1];
+}
+
+float chordAngleOf(RunArcMemo *m, int k, const float *cdx, const float *cdy)
+{
+    if (!memoHolds(m, k))
+        return std::atan2(cdy[k - 1], cdx[k - 1]);
+    if (!(m->state[k - 1] & kHaveChord)) {
+        m->chordAngle[k - 1] = std::atan2(cdy[k - 1], cdx[k - 1]);
+        m->state[k - 1] |= kHaveChord;
+    }
+    return m->chordAngle[k - 1];
+}
+
+int segdirectionsWith(RunArcMemo *m, const int *i, const int16_t *types, const float *tx, const float *ty,
+                      const float *work, const float *cdx, const float *cdy, const float *clen, float *angle,
+                      float *turn, float *length, float *radius, int *sense)
 {
     const int k = *i;
-    const ChordArc arc = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+    const ChordArc arc = arcOf(m, k, types, tx, ty, work, cdx, cdy, clen);
     *sense = arc.sense;
     *length = clen[k - 1];
     if (arc.sense == 0) {
         *turn = 0;
         *radius = 0;
-        *angle = folded(std::atan2(cdy[k - 1], cdx[k - 1]));
+        *angle = folded(chordAngleOf(m, k, cdx, cdy));
         return 0;
     }
-    *angle = folded(std::atan2(arc.ay, arc.ax));
+    *angle = folded(startAngleOf(m, k, arc));
     const float end = folded(std::atan2(arc.ey, arc.ex));
     *turn = anglediff2(&end, angle);
     *length = arc.beta * arc.rq + arc.alpha * arc.rp;
@@ -91,10 +143,10 @@ int segdirections(const int *i, const int16_t *types, const float *, const float
     return 0;
 }
 
-int arcpoints(const int *i, const int *a, const int *b, const float *f, const int16_t *types,
-              const float *x, const float *y, const float *tx, const float *ty, const float *work,
-              const float *cdx, const float *cdy, const float *clen, float *px, float *py,
-              float *outty, float *outtx)
+int arcpointsWith(RunArcMemo *m, const int *i, const int *a, const int *b, const float *f, const int16_t *types,
+                  const float *x, const float *y, const float *tx, const float *ty, const float *work,
+                  const float *cdx, const float *cdy, const float *clen, float *px, float *py, float *outty,
+                  float *outtx)
 {
     const int k = *i;
     const float frac = *f < 0 ? 0 : *f;
@@ -102,7 +154,7 @@ int arcpoints(const int *i, const int *a, const int *b, const float *f, const in
         || (*a == k && !isCurve(types, *b) && !isCurve(types, k + 1));
     ChordArc arc;
     if (!straight)
-        arc = chordArc(k, types, tx, ty, work, cdx, cdy, clen);
+        arc = arcOf(m, k, types, tx, ty, work, cdx, cdy, clen);
     if (arc.sense == 0) {
         *px = x[k - 1] + frac * (x[k] - x[k - 1]);
         *py = y[k - 1] + frac * (y[k] - y[k - 1]);
@@ -117,13 +169,13 @@ int arcpoints(const int *i, const int *a, const int *b, const float *f, const in
     float centreX, centreY, radius, theta;
     if (lp < total * frac) {
         const float phi = arc.beta * (total * frac - lp) / lq;
-        theta = folded(std::atan2(cdy[k - 1], cdx[k - 1]) + s * phi);
+        theta = folded(chordAngleOf(m, k, cdx, cdy) + s * phi);
         centreX = x[k] - rq * arc.ey;
         centreY = y[k] + rq * arc.ex;
         radius = rq;
     } else {
         const float phi = arc.alpha * total * frac / lp;
-        theta = folded(std::atan2(arc.ay, arc.ax) + s * phi);
+        theta = folded(startAngleOf(m, k, arc) + s * phi);
         centreX = x[k - 1] - rp * arc.ay;
         centreY = y[k - 1] + rp * arc.ax;
         radius = rp;
@@ -133,6 +185,68 @@ int arcpoints(const int *i, const int *a, const int *b, const float *f, const in
     *outtx = std::cos(theta);
     *outty = std::sin(theta);
     return 0;
+}
+
+} // namespace
+
+int segdirections(const int *i, const int16_t *types, const float *, const float *,
+                  const float *tx, const float *ty, const float *work, const float *cdx,
+                  const float *cdy, const float *clen, float *angle, float *turn, float *length,
+                  float *radius, int *sense)
+{
+    return segdirectionsWith(nullptr, i, types, tx, ty, work, cdx, cdy, clen, angle, turn, length, radius, sense);
+}
+
+int arcpoints(const int *i, const int *a, const int *b, const float *f, const int16_t *types,
+              const float *x, const float *y, const float *tx, const float *ty, const float *work,
+              const float *cdx, const float *cdy, const float *clen, float *px, float *py,
+              float *outty, float *outtx)
+{
+    return arcpointsWith(nullptr, i, a, b, f, types, x, y, tx, ty, work, cdx, cdy, clen, px, py, outty, outtx);
+}
+
+RunArcMemo *runarcmemo_new(int n)
+{
+    const size_t count = size_t(n > 0 ? n : 1);
+    RunArcMemo *m = static_cast<RunArcMemo *>(std::calloc(1, sizeof(RunArcMemo)));
+    if (!m)
+        return nullptr;
+    m->n = n > 0 ? n : 0;
+    m->state = static_cast<unsigned char *>(std::calloc(count, 1));
+    m->arcs = static_cast<ChordArc *>(std::malloc(count * sizeof(ChordArc)));
+    m->startAngle = static_cast<float *>(std::malloc(count * sizeof(float)));
+    m->chordAngle = static_cast<float *>(std::malloc(count * sizeof(float)));
+    if (!m->state || !m->arcs || !m->startAngle || !m->chordAngle) {
+        runarcmemo_free(m);
+        return nullptr;
+    }
+    return m;
+}
+
+void runarcmemo_free(RunArcMemo *m)
+{
+    if (!m)
+        return;
+    std::free(m->state);
+    std::free(m->arcs);
+    std::free(m->startAngle);
+    std::free(m->chordAngle);
+    std::free(m);
+}
+
+int segdirections_kept(RunArcMemo *memo, const int *i, const int16_t *types, const float *tx, const float *ty,
+                       const float *work, const float *cdx, const float *cdy, const float *clen, float *angle,
+                       float *turn, float *length, float *radius, int *sense)
+{
+    return segdirectionsWith(memo, i, types, tx, ty, work, cdx, cdy, clen, angle, turn, length, radius, sense);
+}
+
+int arcpoints_kept(RunArcMemo *memo, const int *i, const int *a, const int *b, const float *f,
+                   const int16_t *types, const float *x, const float *y, const float *tx, const float *ty,
+                   const float *work, const float *cdx, const float *cdy, const float *clen, float *px,
+                   float *py, float *outty, float *outtx)
+{
+    return arcpointsWith(memo, i, a, b, f, types, x, y, tx, ty, work, cdx, cdy, clen, px, py, outty, outtx);
 }
 
 int shiftrun(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,

@@ -28,6 +28,21 @@ int arcpoints(const int *i, const int *a, const int *b, const float *f, const in
               const float *cdx, const float *cdy, const float *clen, float *px, float *py,
               float *outty, float *outtx);
 
+// What segdirections and arcpoints work out for each chord, kept for run
+// arrays that do not change while it lives: the same results, each chord's
+// biarc and arc tangents found once. Null when it cannot be had (the
+// callers then pass null, which keeps nothing).
+struct RunArcMemo;
+RunArcMemo *runarcmemo_new(int n);
+void runarcmemo_free(RunArcMemo *memo);
+int segdirections_kept(RunArcMemo *memo, const int *i, const int16_t *types, const float *tx, const float *ty,
+                       const float *work, const float *cdx, const float *cdy, const float *clen, float *angle,
+                       float *turn, float *length, float *radius, int *sense);
+int arcpoints_kept(RunArcMemo *memo, const int *i, const int *a, const int *b, const float *f,
+                   const int16_t *types, const float *x, const float *y, const float *tx, const float *ty,
+                   const float *work, const float *cdx, const float *cdy, const float *clen, float *px,
+                   float *py, float *outty, float *outtx);
+
 // Copies n entries of all nine run arrays from index from to index to, last
 // first when moving up, so that overlapping moves keep every entry.
 int shiftrun(int16_t *types, float *x, float *y, float *tx, float *ty, float *work, float *cdx,

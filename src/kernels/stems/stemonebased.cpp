@@ -1,6 +1,7 @@
 #include "stemonebased.h"
 
 #include "lineservices.h"
+#include "rungeometry.h"
 #include "rwbgeometry.h"
 #include "stemgeometry.h"
 #include "stemwidthsample.h"
@@ -160,6 +161,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     copy->n = n;
     copy->contours = kept;
     copy->sides = stemsidecache_new();
+    copy->chordArcs = runarcmemo_new(n);
     return 0;
 }
 
@@ -179,6 +181,7 @@ void stemonebased_free(StemOneBased *copy)
     std::free(copy->arcs);
     std::free(copy->blockBox);
     stemsidecache_free(copy->sides);
+    runarcmemo_free(copy->chordArcs);
     *copy = StemOneBased{};
 }
 

@@ -10,6 +10,7 @@
 enum { STEM_COPY_POINTS = 30000, STEM_COPY_CONTOURS = 3000, STEM_COPY_TOO_BIG = 17 };
 
 struct StemSideCache;
+struct RunArcMemo;
 
 struct StemOneBased {
     int n = 0, contours = 0;
@@ -32,6 +33,8 @@ struct StemOneBased {
     // The width sampler's samples of the sides it has met, by their ends: a
     // side is tried against many others (null: each is sampled anew).
     StemSideCache *sides = nullptr;
+    // The chords' biarcs as the sampler's lengths and points find them.
+    RunArcMemo *chordArcs = nullptr;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000

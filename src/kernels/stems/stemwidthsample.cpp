@@ -23,8 +23,8 @@ bool sideLengths(StemOneBased *c, int from, int to, float *lens, float *sum)
     for (int k = lo; k < hi; ++k) {
         float angle = 0, turn = 0, length = 0, radius = 0;
         int sense = 0;
-        segdirections(&k, c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &angle, &turn,
-                      &length, &radius, &sense);
+        segdirections_kept(c->chordArcs, &k, c->types, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &angle,
+                           &turn, &length, &radius, &sense);
         lens[k - lo] = length;
         *sum += length;
     }
@@ -50,7 +50,7 @@ SideSamples sampleSide(StemOneBased *c, int from, int to)
     const int inner = kSamples - 2;
     flag = 0;
     edgeresample_one(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &first, &last,
-                     &from, &to, lens, s.x, s.y, &inner, &flag);
+                     &from, &to, lens, s.x, s.y, &inner, &flag, c->chordArcs);
     s.ok = !flag;
     return s;
 }
