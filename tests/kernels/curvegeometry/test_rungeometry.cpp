@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -486,4 +487,74 @@ TEST(RunGeometry, NonFiniteTangentsGiveNoBiarc)
         EXPECT_EQ(p.x, 50) << "along the chord";
         EXPECT_EQ(p.y, 0);
     }
+}
+
+// The kept chords give the plain results bit for bit, on the first call of
+// a chord and from the memo after it, whichever of the two asks first:
+// curved and uneven chords, a straight one, a corner with its arrival
+// tangent, both arc halves, straight by the point indices.
+TEST(RunGeometry, KeptChordsGiveThePlainResults)
+{
+    RunArrays run(7);
+    run.point(1, 12, 0, 0, deg(80))
+        .point(2, 14, 60, 90, deg(10))
+        .point(3, 14, 150, 70, deg(-60))
+        .point(4, 13, 170, -10, deg(-90))
+        .point(5, 13, 90, -60, deg(170))
+        .point(6, 14, 20, -40, deg(120))
+        .point(7, 13, 0, 0, deg(80))
+        .chords(7);
+    run.work[2] = std::cos(deg(-100));
+    run.work[3] = std::sin(deg(-100));
+    const float fractions[] = {-0.5f, 0, 0.1f, 0.35f, 0.5f, 0.77f, 1};
+    const int bounds[][2] = {{0, 0}, {3, 5}, {4, 2}};
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (bool pointsFirst : {false, true}) {
+        RunArcMemo *memo = runarcmemo_new(7);
+        ASSERT_NE(memo, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            for (int pass = 0; pass < 2; ++pass) {
+                if ((pass == 0) != pointsFirst) {
+                    for (int i = 1; i <= 6; ++i) {
+                        const Directions d = directionsOf(run, i);
+                        Directions k;
+                        segdirections_kept(memo, &i, run.types.data(), run.tx.data(), run.ty.data(), run.work.data(),
+                                           run.cdx.data(), run.cdy.data(), run.clen.data(), &k.angle, &k.turn,
+                                           &k.length, &k.radius, &k.sense);
+                        EXPECT_EQ(k.sense, d.sense) << i;
+                        EXPECT_TRUE(same(k.angle, d.angle) && same(k.turn, d.turn) && same(k.length, d.length)
+                                    && same(k.radius, d.radius))
+                            << "chord " << i << " round " << round;
+                    }
+                    continue;
+                }
+                for (int i = 1; i <= 6; ++i)
+                    for (const auto &b : bounds)
+                        for (float f : fractions) {
+                            const ArcPoint p = pointAt(run, i, f, b[0], b[1]);
+                            ArcPoint k{};
+                            arcpoints_kept(memo, &i, &b[0], &b[1], &f, run.types.data(), run.x.data(),
+                                           run.y.data(), run.tx.data(), run.ty.data(), run.work.data(),
+                                           run.cdx.data(), run.cdy.data(), run.clen.data(), &k.x, &k.y, &k.ty,
+                                           &k.tx);
+                            EXPECT_TRUE(same(k.x, p.x) && same(k.y, p.y) && same(k.tx, p.tx) && same(k.ty, p.ty))
+                                << "chord " << i << " at " << f << " bounds " << b[0] << " round " << round;
+                        }
+            }
+        }
+        // A chord beyond the memo's points is worked out without it.
+        int beyond = 6;
+        RunArcMemo *small = runarcmemo_new(3);
+        const float f = 0.4f;
+        const ArcPoint p = pointAt(run, beyond, f);
+        ArcPoint k{};
+        const int zero = 0;
+        arcpoints_kept(small, &beyond, &zero, &zero, &f, run.types.data(), run.x.data(), run.y.data(), run.tx.data(),
+                       run.ty.data(), run.work.data(), run.cdx.data(), run.cdy.data(), run.clen.data(), &k.x, &k.y,
+                       &k.ty, &k.tx);
+        EXPECT_TRUE(same(k.x, p.x) && same(k.y, p.y));
+        runarcmemo_free(small);
+        runarcmemo_free(memo);
+    }
+    runarcmemo_free(nullptr);
 }

@@ -2,10 +2,14 @@
 // ZR contour with a line.
 #include "cnfixtures.h"
 #include "lineservices.h"
+#include "rwbgeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 TEST(LineServices, ArrMinMax)
 {
@@ -119,4 +123,68 @@ TEST(LineServices, LinesGrazingACurvedContourStillCutIt)
                 EXPECT_NEAR(std::hypot(xs[h], ys[h]), 1000, 2.0) << k.reach << " " << d;
         }
     }
+}
+
+// Kept biarcs give the hits of the plain cuts, whether every segment's is
+// kept or only some; a kept entry is what is used (one that says the biarc
+// failed makes its segment straight: the hit lies on its chord).
+TEST(LineServices, KeptBiarcsGiveThePlainCuts)
+{
+    ZrOutline c;
+    c.circle(0, 0, 1000, 8, true);
+    c.x.back() = c.x.front();
+    c.y.back() = c.y.front();
+    const int n = c.count();
+    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
+        tx[size_t(i)] = float(-std::sin(a));
+        ty[size_t(i)] = float(std::cos(a));
+    }
+    std::vector<float> all(size_t(10 * n), 0.0f), some(size_t(10 * n), 0.0f);
+    for (int p = 0; p + 1 < n; ++p) {
+        float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
+        int fail = 1;
+        tangentcross(&c.x[size_t(p)], &c.y[size_t(p)], &tx[size_t(p)], &ty[size_t(p)], &c.x[size_t(p + 1)],
+                     &c.y[size_t(p + 1)], &tx[size_t(p + 1)], &ty[size_t(p + 1)], &cx, &cy, &r1, &m1x, &m1y, &r2,
+                     &m2x, &m2y, &fail);
+        ASSERT_EQ(fail, 0);
+        const float entry[10] = {1, 0, cx, cy, r1, m1x, m1y, r2, m2x, m2y};
+        std::copy(entry, entry + 10, all.begin() + 10 * p);
+        if (p % 2)
+            std::copy(entry, entry + 10, some.begin() + 10 * p);
+    }
+    const int first = 1, last = n, room = 8;
+    const float lines[][4] = {{-2000, 300, 2000, 300}, {-100, -1500, 200, 1500}, {-2000, 990, 2000, 1010}};
+    for (const auto &l : lines) {
+        int ids[8], found = 0, st = 9;
+        float xs[8], ys[8];
+        contourlinecuts(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first, &last,
+                        &l[0], &l[1], &l[2], &l[3], ids, xs, ys, &room, &found, &st);
+        for (const std::vector<float> *arcs : {&all, &some}) {
+            int kids[8], kfound = 0, kst = 9;
+            float kxs[8], kys[8];
+            contourlinecuts_kept(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first,
+                                 &last, &l[0], &l[1], &l[2], &l[3], kids, kxs, kys, &room, &kfound, &kst,
+                                 arcs->data());
+            EXPECT_EQ(kst, st);
+            ASSERT_EQ(kfound, found) << l[1];
+            for (int k = 0; k < found; ++k) {
+                EXPECT_EQ(kids[k], ids[k]);
+                EXPECT_EQ(std::memcmp(&kxs[k], &xs[k], sizeof(float)), 0);
+                EXPECT_EQ(std::memcmp(&kys[k], &ys[k], sizeof(float)), 0);
+            }
+        }
+    }
+    // Every biarc kept as failed: the horizontal line meets the chords.
+    for (int p = 0; p + 1 < n; ++p)
+        all[size_t(10 * p + 1)] = 1;
+    int ids[8], found = 0, st = 9;
+    float xs[8], ys[8];
+    const float x1 = -2000, y1 = 300, x2 = 2000, y2 = 300;
+    contourlinecuts_kept(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first, &last, &x1,
+                         &y1, &x2, &y2, ids, xs, ys, &room, &found, &st, all.data());
+    ASSERT_EQ(found, 2);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_LT(std::hypot(xs[k], ys[k]), 999);
 }
