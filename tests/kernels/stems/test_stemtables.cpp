@@ -237,3 +237,62 @@ TEST(StemSetup, OutlinesWithoutProperStarts)
     EXPECT_EQ(none.points.contourCount, 0);
     EXPECT_EQ(none.points.xExtent, 0);
 }
+
+// A recognition's records come from those the thread keeps when they are
+// free: zeroed as fresh ones over the n entries asked for, whatever the last
+// user wrote. Taken while lent, beyond the kept size, or while failures are
+// injected, they are the records' own (and a failure is reported as before).
+TEST(StemTables, KeptRecordsAreLentZeroed)
+{
+    StemRecordSet a;
+    ASSERT_EQ(stemrecords_take(&a, 60), 0);
+    for (int i = 0; i < 60; ++i) {
+        a.points.points.x[i] = 5;
+        a.w1.doubles2[30][i] = 7;
+        a.list.kind[i] = 9;
+        a.w3.vertical.c[7][i] = 3;
+        a.scratch.a[5][i] = 1;
+    }
+    const double *lent = a.points.points.x;
+    EXPECT_TRUE(a.kept);
+    stemrecords_give(&a);
+    EXPECT_EQ(a.points.points.x, nullptr);
+
+    StemRecordSet b;
+    ASSERT_EQ(stemrecords_take(&b, 40), 0);
+    EXPECT_TRUE(b.kept);
+    EXPECT_EQ(b.points.points.x, lent);
+    EXPECT_EQ(b.list.room, 40);
+    EXPECT_EQ(b.scratch.size, 40);
+    StemRecordSet c;
+    ASSERT_EQ(stemrecords_take(&c, 40), 0);
+    EXPECT_FALSE(c.kept) << "the kept records are lent to b";
+    EXPECT_NE(c.points.points.x, b.points.points.x);
+    for (const StemRecordSet *r : {&b, &c})
+        for (int i : {0, 39}) {
+            EXPECT_EQ(r->points.points.x[i], 0.0);
+            EXPECT_EQ(r->w1.doubles2[30][i], 0.0);
+            EXPECT_EQ(r->list.kind[i], 0);
+            EXPECT_EQ(r->w3.vertical.c[7][i], 0.0);
+            EXPECT_EQ(r->scratch.a[5][i], 0.0);
+        }
+    stemrecords_give(&c);
+    stemrecords_give(&b);
+
+    StemRecordSet big;
+    ASSERT_EQ(stemrecords_take(&big, 5000), 0);
+    EXPECT_FALSE(big.kept);
+    EXPECT_EQ(big.list.room, 5000);
+    stemrecords_give(&big);
+
+    // The tables' third array failing: 1; the scratch's first: 2.
+    for (const auto &[fail, status] : {std::pair{2, 1}, std::pair{168, 2}}) {
+        StemRecordSet f;
+        zovSetAllocFailAfter(fail);
+        const int s = stemrecords_take(&f, 40);
+        zovSetAllocFailAfter(-1);
+        EXPECT_EQ(s, status) << fail;
+        EXPECT_FALSE(f.kept);
+        stemrecords_give(&f);
+    }
+}
