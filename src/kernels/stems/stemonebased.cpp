@@ -71,6 +71,27 @@ bool misses(const float *b, float x0, float y0, float x1, float y1)
     return b[0] > x1 || b[2] < x0 || b[1] > y1 || b[3] < y0;
 }
 
+// The box of the line P, Q where its hits are kept (shrunk by 0.1), and
+// (near) where segments are cut, widened by the merging distance.
+struct QueryBox {
+    float bx1, bx2, by1, by2;
+    float x0, x1, y0, y1;
+};
+
+QueryBox queryBox(float px, float py, float qx, float qy)
+{
+    QueryBox q;
+    q.bx1 = (px < qx ? px : qx) + 0.1f;
+    q.bx2 = (px < qx ? qx : px) - 0.1f;
+    q.by1 = (py < qy ? py : qy) + 0.1f;
+    q.by2 = (py < qy ? qy : py) - 0.1f;
+    q.x0 = std::fmin(q.bx1, q.bx2) - 1;
+    q.x1 = std::fmax(q.bx1, q.bx2) + 1;
+    q.y0 = std::fmin(q.by1, q.by2) - 1;
+    q.y1 = std::fmax(q.by1, q.by2) + 1;
+    return q;
+}
+
 } // namespace
 
 int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemOneBased *copy)
@@ -93,8 +114,10 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     copy->arcs = static_cast<float *>(std::calloc(size_t(10 * room), sizeof(float)));
     const int blocks = (room + 7) / 8;
     copy->blockBox = static_cast<float *>(std::calloc(size_t(4 * blocks), sizeof(float)));
+    copy->candidates = static_cast<int *>(std::malloc(size_t(room) * sizeof(int)));
+    copy->candidateStart = static_cast<int *>(std::malloc(size_t(nc + 1) * sizeof(int)));
     bool ok = copy->types && copy->x && copy->y && copy->first && copy->last && copy->box && copy->segBox
-        && copy->arcs && copy->blockBox;
+        && copy->arcs && copy->blockBox && copy->candidates && copy->candidateStart;
     for (float *a : copy->s)
         ok = ok && a;
     if (!ok) {
@@ -180,6 +203,8 @@ void stemonebased_free(StemOneBased *copy)
     std::free(copy->segBox);
     std::free(copy->arcs);
     std::free(copy->blockBox);
+    std::free(copy->candidates);
+    std::free(copy->candidateStart);
     stemsidecache_free(copy->sides);
     runarcmemo_free(copy->chordArcs);
     *copy = StemOneBased{};
@@ -187,11 +212,9 @@ void stemonebased_free(StemOneBased *copy)
 
 int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne)
 {
-    float bx1 = (px < qx ? px : qx) + 0.1f, bx2 = (px < qx ? qx : px) - 0.1f;
-    float by1 = (py < qy ? py : qy) + 0.1f, by2 = (py < qy ? qy : py) - 0.1f;
-    // Where a hit can be kept, widened by the merging distance.
-    const float x0 = std::fmin(bx1, bx2) - 1, x1 = std::fmax(bx1, bx2) + 1;
-    const float y0 = std::fmin(by1, by2) - 1, y1 = std::fmax(by1, by2) + 1;
+    const QueryBox box = queryBox(px, py, qx, qy);
+    float bx1 = box.bx1, bx2 = box.bx2, by1 = box.by1, by2 = box.by2;
+    const float x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     int total = 0;
     const int room = 20;
     auto cut = [&](int from, int to) { // 1-based points, from < to
@@ -215,6 +238,36 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         if (last <= first)
             continue;
         auto near = [&](int p) { return !misses(copy->segBox + 4 * p, x0, y0, x1, y1); };
+        if (copy->narrowed) {
+            // Only the gathered segments can be near: the same runs.
+            const int *cand = copy->candidates + copy->candidateStart[c];
+            const int m = copy->candidateStart[c + 1] - copy->candidateStart[c];
+            if (m > 0 && cand[0] == first && cand[m - 1] == last - 1 && near(first) && near(last - 1)) {
+                cut(first + 1, last + 1);
+            } else {
+                for (int k = 0; k < m;) {
+                    const int p = cand[k];
+                    if (!near(p)) {
+                        ++k;
+                        continue;
+                    }
+                    int e = p;
+                    ++k;
+                    while (k < m && cand[k] == e + 1 && near(e + 1)) {
+                        ++e;
+                        ++k;
+                    }
+                    const int16_t kept = copy->types[p];
+                    if (p == first)
+                        copy->types[p] = copy->types[last];
+                    cut(p + 1, e + 2);
+                    copy->types[p] = kept;
+                }
+            }
+            if (atMostOne && total > 0)
+                return 1;
+            continue;
+        }
         if (near(first) && near(last - 1)) {
             // Hits of the first and last segment may merge across the start.
             int f = first + 1, l = last + 1;
@@ -246,4 +299,47 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
             return 1;
     }
     return total;
+}
+
+void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, const float *qx, const float *qy,
+                         int count)
+{
+    copy->narrowed = false;
+    if (!copy->candidates || !copy->candidateStart || count <= 0)
+        return;
+    // The union of the lines' boxes; a part that is no number leaves all.
+    float x0 = HUGE_VALF, y0 = HUGE_VALF, x1 = -HUGE_VALF, y1 = -HUGE_VALF;
+    for (int k = 0; k < count; ++k) {
+        const QueryBox q = queryBox(px[k], py[k], qx[k], qy[k]);
+        if (std::isnan(q.x0) || std::isnan(q.x1) || std::isnan(q.y0) || std::isnan(q.y1))
+            return;
+        x0 = std::fmin(x0, q.x0);
+        y0 = std::fmin(y0, q.y0);
+        x1 = std::fmax(x1, q.x1);
+        y1 = std::fmax(y1, q.y1);
+    }
+    int used = 0;
+    for (int c = 0; c < copy->contours; ++c) {
+        copy->candidateStart[c] = used;
+        // A contour or a block that misses the union misses every line.
+        if (misses(copy->box + 4 * c, x0, y0, x1, y1))
+            continue;
+        const int first = copy->first[c] - 1, last = copy->last[c] - 1;
+        for (int p = first; p < last;) {
+            if ((p & 7) == 0 && p + 8 <= last && misses(copy->blockBox + 4 * (p >> 3), x0, y0, x1, y1)) {
+                p += 8;
+                continue;
+            }
+            if (!misses(copy->segBox + 4 * p, x0, y0, x1, y1))
+                copy->candidates[used++] = p;
+            ++p;
+        }
+    }
+    copy->candidateStart[copy->contours] = used;
+    copy->narrowed = true;
+}
+
+void stemonebased_widen(StemOneBased *copy)
+{
+    copy->narrowed = false;
 }

@@ -35,6 +35,10 @@ struct StemOneBased {
     StemSideCache *sides = nullptr;
     // The chords' biarcs as the sampler's lengths and points find them.
     RunArcMemo *chordArcs = nullptr;
+    // While narrowed: per kept contour c the segments (their first points,
+    // rising) candidates[candidateStart[c] .. candidateStart[c + 1] - 1].
+    bool narrowed = false;
+    int *candidates = nullptr, *candidateStart = nullptr;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000
@@ -50,3 +54,12 @@ void stemonebased_free(StemOneBased *copy);
 // neighbouring segments merge within 1 unit), which finds the same hits as
 // cutting whole contours.
 int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, float qy, bool atMostOne = false);
+
+// Several lines cut in turn: the segments whose boxes come near the lines
+// through the count points (px[k], py[k]) and (qx[k], qy[k]) are gathered
+// once, and the crossings of those lines look at no others (the same
+// counts). stemonebased_widen ends it; a line beyond them must not be cut
+// while narrowed. Nothing is narrowed when a line's box is no number.
+void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, const float *qx, const float *qy,
+                         int count);
+void stemonebased_widen(StemOneBased *copy);

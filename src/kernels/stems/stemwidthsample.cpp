@@ -158,10 +158,19 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     // One crossing rejects the pair, so the cuts stop there; the middle line
     // goes first, as a counter or a stroke between the sides crosses it most.
     static const int kOrder[kSamples] = {5, 0, 10, 2, 8, 1, 3, 4, 6, 7, 9};
+    float ex[kSamples], ey[kSamples];
+    for (int k = 0; k < kSamples; ++k) {
+        ex[k] = qx[match[k]];
+        ey[k] = qy[match[k]];
+    }
+    // The first line often finds a crossing: the rest gather their segments once.
     for (int j = 0; j < kSamples && !*crossings; ++j) {
         const int k = kOrder[j];
-        *crossings = stemonebased_crossings(c, px[k], py[k], qx[match[k]], qy[match[k]], true);
+        if (j == 1)
+            stemonebased_narrow(c, px, py, ex, ey, kSamples);
+        *crossings = stemonebased_crossings(c, px[k], py[k], ex[k], ey[k], true);
     }
+    stemonebased_widen(c);
     const float mean = float(total / kSamples);
     *width = int(mean >= 0 ? mean + 0.5f : mean - 0.5f);
     return 0;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 using namespace stemcurve;
 
@@ -412,4 +414,53 @@ TEST(StemCurves, BadOutlinesGiveStatusesNotFaults)
                 }
             }
         }
+}
+
+// Lines cut after the segments near them were gathered count the crossings
+// of the whole outline: lines across the gap, along a side, across the whole
+// glyph, beside it, with a contour start in reach; a line whose box is no
+// number gathers nothing.
+TEST(StemCurves, NarrowedCrossingsCountAsTheWholeOutline)
+{
+    StemOutline o;
+    o.polygon({{0, 0}, {0, 1000}, {100, 1000}, {100, 0}});
+    o.polygon({{180, 0}, {180, 1000}, {300, 1000}, {300, 0}});
+    o.polygon({{120, 300}, {120, 700}, {160, 700}, {160, 300}}, 1);
+    StemRecords r(o.n());
+    setUp(r, o);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    const float lines[][4] = {{100, 500, 180, 500}, {100, 100, 180, 120}, {100, 0, 100, 1000}, {-50, 650, 350, 640},
+                              {400, 0, 500, 1000}, {0, 0, 180, 1000},   {120, 300, 160, 700}, {-10, -10, 310, 1010}};
+    const int count = int(std::size(lines));
+    int whole[std::size(lines)];
+    for (int k = 0; k < count; ++k)
+        whole[k] = stemonebased_crossings(&copy, lines[k][0], lines[k][1], lines[k][2], lines[k][3]);
+    EXPECT_EQ(whole[0], 2) << "the counter's two sides";
+    EXPECT_EQ(whole[4], 0);
+    for (int from = 0; from < count; ++from) {
+        float px[2], py[2], qx[2], qy[2];
+        for (int j = 0; j < 2; ++j) {
+            const float *l = lines[(from + j) % count];
+            px[j] = l[0];
+            py[j] = l[1];
+            qx[j] = l[2];
+            qy[j] = l[3];
+        }
+        stemonebased_narrow(&copy, px, py, qx, qy, 2);
+        EXPECT_TRUE(copy.narrowed);
+        for (int j = 0; j < 2; ++j) {
+            const int k = (from + j) % count;
+            EXPECT_EQ(stemonebased_crossings(&copy, px[j], py[j], qx[j], qy[j]), whole[k]) << k;
+            EXPECT_EQ(stemonebased_crossings(&copy, px[j], py[j], qx[j], qy[j], true), whole[k] > 0 ? 1 : 0) << k;
+        }
+        stemonebased_widen(&copy);
+    }
+    // A line whose box is no number: nothing gathered, the crossings as before.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), y = 500;
+    const int before = stemonebased_crossings(&copy, nan, y, nan, y);
+    stemonebased_narrow(&copy, &nan, &y, &nan, &y, 1);
+    EXPECT_FALSE(copy.narrowed);
+    EXPECT_EQ(stemonebased_crossings(&copy, nan, y, nan, y), before);
+    stemonebased_free(&copy);
 }
