@@ -9,6 +9,7 @@
 #include "stemwidthsample.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace stemcurve;
 
@@ -34,6 +35,32 @@ Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
     s.sign = contour >= 0 && contour < t->contourCount && (t->contourFlags[contour] & 2) ? 1 : -1;
     return s;
 }
+
+// The sides of a list (pieces or straight segments), each worked out when
+// first asked for: a side is met once per partner it is tried with, and the
+// points do not move while pairs are made.
+class SideTable {
+public:
+    SideTable(const StemPointTable *t, int count) : t_(t), sides_(size_t(count > 0 ? count : 0)), have_(sides_.size()) {}
+    const Side &at(int i, int p0, int p1, int contour, double length)
+    {
+        if (i < 0 || size_t(i) >= sides_.size()) {
+            spare_ = sideOf(t_, p0, p1, contour, length);
+            return spare_;
+        }
+        if (!have_[size_t(i)]) {
+            sides_[size_t(i)] = sideOf(t_, p0, p1, contour, length);
+            have_[size_t(i)] = 1;
+        }
+        return sides_[size_t(i)];
+    }
+
+private:
+    const StemPointTable *t_;
+    std::vector<Side> sides_;
+    std::vector<char> have_;
+    Side spare_{};
+};
 
 // atan2(|cross|, |dot|) > bound without the arc tangent: the angle lies in
 // 0 .. pi/2, where it grows with |cross| / |dot|.
@@ -123,7 +150,8 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
 }
 
 template <typename Candidates>
-int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, Candidates candidates)
+int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, SideTable &pieces,
+            Candidates candidates)
 {
     const int n = t->points.count;
     // The lists hold as many stems as the tables were made for.
@@ -138,7 +166,7 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
                 pieceExcluded(w1)[a] = 1;
                 continue;
             }
-            const Side A = sideOf(t, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]);
+            const Side A = pieces.at(a, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]);
             const int status = candidates(g, a, base, count, [&](const Side &B) -> int {
                 if (!passes(t, w1, A, B, curveCurve))
                     return 0;
@@ -181,7 +209,8 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
 int stempair_cc(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
 {
     w1->count8 = 0;
-    return pairAll(t, copy, w1, true, [&](int, int a, int base, int count, auto tryPair) {
+    SideTable pieces(t, pieceCount(w1));
+    return pairAll(t, copy, w1, true, pieces, [&](int, int a, int base, int count, auto tryPair) {
         for (int b = a + 1; b < base + count && b < pieceCount(w1); ++b) {
             if (pieceExcluded(w1)[b] || pieceUsed(w1)[b])
                 continue;
@@ -189,7 +218,7 @@ int stempair_cc(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
                 pieceExcluded(w1)[b] = 1;
                 continue;
             }
-            const int s = tryPair(sideOf(t, pieceStart(w1)[b], pieceEnd(w1)[b], pieceContour(w1)[b], pieceMeasure(w1, 7)[b]));
+            const int s = tryPair(pieces.at(b, pieceStart(w1)[b], pieceEnd(w1)[b], pieceContour(w1)[b], pieceMeasure(w1, 7)[b]));
             if (s)
                 return s;
         }
@@ -203,7 +232,8 @@ int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
     // The segments of each group begin where those of the groups before end.
     int segBase[1] = {0};
     int lastGroup = -1;
-    return pairAll(t, copy, w1, false, [&](int g, int, int, int, auto tryPair) {
+    SideTable pieces(t, pieceCount(w1)), segs(t, segCount(w1));
+    return pairAll(t, copy, w1, false, pieces, [&](int g, int, int, int, auto tryPair) {
         if (g != lastGroup) {
             segBase[0] = 0;
             for (int k = 0; k < g; ++k)
@@ -218,7 +248,7 @@ int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
                 segExcluded(w1)[b] = 1;
                 continue;
             }
-            const int s = tryPair(sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
+            const int s = tryPair(segs.at(b, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
             if (s)
                 return s;
         }
