@@ -334,7 +334,7 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
             if (!kept.capacity)
                 releaseAllRecords(&kept.r);
         }
-        if (kept.capacity >= count) {
+        if (kept.capacity > 0 && kept.capacity >= count) {
             void *arrays[kArrayCount];
             int k = 0;
             eachArray(&kept.r, [&](auto *a) {
@@ -342,8 +342,12 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
                 ASAN_UNPOISON_MEMORY_REGION(a, size_t(kept.capacity) * sizeof(*a));
                 std::memset(a, 0, size_t(count) * sizeof(*a));
                 ASAN_POISON_MEMORY_REGION(a + count, size_t(kept.capacity - count) * sizeof(*a));
-                arrays[k++] = a;
+                if (k < kArrayCount)
+                    arrays[k] = a;
+                ++k;
             });
+            if (k != kArrayCount)
+                return obtainAll(r, count);
             k = 0;
             eachArray(r, [&](auto *&a) { a = static_cast<std::remove_reference_t<decltype(a)>>(arrays[k++]); });
             r->list.room = count;

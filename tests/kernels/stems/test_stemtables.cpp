@@ -279,6 +279,12 @@ TEST(StemTables, KeptRecordsAreLentZeroed)
     stemrecords_give(&c);
     stemrecords_give(&b);
 
+    StemRecordSet none;
+    ASSERT_EQ(stemrecords_take(&none, 0), 0);
+    EXPECT_NE(none.points.points.x, nullptr) << "an empty outline still gets arrays";
+    EXPECT_EQ(none.list.room, 0);
+    stemrecords_give(&none);
+
     StemRecordSet big;
     ASSERT_EQ(stemrecords_take(&big, 5000), 0);
     EXPECT_FALSE(big.kept);
