@@ -260,7 +260,7 @@ namespace {
 const char *const kOperatorProgram =
     "/n 0 def 0 1 999999 { 3 mul 7 add 2 idiv /n exch def } for "
     "100 dict begin /v 0 def 0 1 199999 { /v exch store } for end "
-    "0 1 99999 { 10 string pop 5 array pop } for";
+    "0 1 99999 { pop 10 string pop 5 array pop } for";
 
 double ghostscriptSeconds(const std::string &path)
 {
