@@ -39,6 +39,37 @@ void replaceOne(PS_Environment *env, PS_Item *result)
     PS_Push_New(env, result);
 }
 
+// The deeper of two operands when only the stack holds it and it is a plain number (literal,
+// no access limit): it takes the result in place of a new item, which is the same to every
+// holder there is.
+PS_Item *reusableSecond(PS_Environment *env)
+{
+    PS_Item *a = PS_Get_Operand(env, 2);
+    return a->refs == 1 && a->refsBeyond == 0 && a->executable == 0 && a->access == 0 && !a->function ? a : nullptr;
+}
+
+void replaceTwoInteger(PS_Environment *env, int32_t r)
+{
+    if (PS_Item *a = reusableSecond(env)) {
+        a->type = PS_TYPE_INTEGER;
+        a->value.integer = r;
+        PS_Drop_Operand(env);
+        return;
+    }
+    replaceTwo(env, PS_Create_Integer_Item(env, r));
+}
+
+void replaceTwoReal(PS_Environment *env, float r)
+{
+    if (PS_Item *a = reusableSecond(env)) {
+        a->type = PS_TYPE_REAL;
+        a->value.real = r;
+        PS_Drop_Operand(env);
+        return;
+    }
+    replaceTwo(env, PS_Create_Real_Item(env, r));
+}
+
 enum class Op { Add, Sub, Mul };
 
 PS_Item *binary(PS_Environment *env, Op op)
@@ -49,12 +80,12 @@ PS_Item *binary(PS_Environment *env, Op op)
         const uint32_t a = uint32_t(PS_Get_Operand(env, 2)->value.integer);
         const uint32_t b = uint32_t(PS_Get_Operand(env, 1)->value.integer);
         const uint32_t r = op == Op::Add ? a + b : op == Op::Sub ? a - b : a * b;
-        replaceTwo(env, PS_Create_Integer_Item(env, int32_t(r)));
+        replaceTwoInteger(env, int32_t(r));
         return nullptr;
     }
     const double a = value(env, 2), b = value(env, 1);
     const double r = op == Op::Add ? a + b : op == Op::Sub ? a - b : a * b;
-    replaceTwo(env, PS_Create_Real_Item(env, float(r)));
+    replaceTwoReal(env, float(r));
     return nullptr;
 }
 
@@ -105,7 +136,7 @@ PS_Item *integerDivision(PS_Environment *env, bool remainder)
     // The most negative integer by -1 wraps as the other integer operators do: the quotient is
     // itself and the remainder 0.
     const int64_t q = int64_t(a) / b, r = int64_t(a) % b;
-    replaceTwo(env, PS_Create_Integer_Item(env, remainder ? int32_t(r) : int32_t(uint32_t(uint64_t(q)))));
+    replaceTwoInteger(env, remainder ? int32_t(r) : int32_t(uint32_t(uint64_t(q))));
     return nullptr;
 }
 
@@ -122,7 +153,7 @@ PS_Item *PS_Function_div(PS_Environment *env)
     const double a = value(env, 2), b = value(env, 1);
     if (b == 0)
         return PS_Error(env, "undefinedresult");
-    replaceTwo(env, PS_Create_Real_Item(env, float(a / b)));
+    replaceTwoReal(env, float(a / b));
     return nullptr;
 }
 

@@ -206,6 +206,28 @@ PS_Item *PS_Dict_Lookup(PS_Environment *env, const PS_Item *dict, const PS_Item 
     return nullptr;
 }
 
+namespace {
+
+// Where a name item last had its value put into a dictionary, while no key has been entered or
+// removed anywhere and no dictionary freed: a def or store in a loop replaces the value without
+// probing. A freed name's entry is forgotten with its lookups.
+struct Put {
+    const PS_Item *name;
+    const PS_Dict *dict;
+    uint64_t epoch;
+    int32_t slot;
+    // The key item found in the slot, of the same text.
+    const PS_Item *held;
+};
+Put puts[256];
+
+Put &putEntry(const PS_Item *name)
+{
+    return puts[(reinterpret_cast<uintptr_t>(name) >> 4) & 255];
+}
+
+} // namespace
+
 PS_Item *PS_Dict_Put(PS_Environment *env, PS_Item *dict, PS_Item *key, PS_Item *value)
 {
     PS_Dict *d = dictOf(dict);
@@ -216,9 +238,19 @@ PS_Item *PS_Dict_Put(PS_Environment *env, PS_Item *dict, PS_Item *key, PS_Item *
         return PS_Error(env, "typecheck");
     if (k.n < 1)
         return nullptr;
-    int32_t freeSlot;
-    const int32_t slot = probe(d, k.p, k.n, &freeSlot);
+    const bool name = key->type == PS_TYPE_NAME;
+    int32_t slot = -1, freeSlot = -1;
+    if (name) {
+        const Put &p = putEntry(key);
+        if (p.name == key && p.dict == d && p.epoch == PS_Lookup_Epoch && p.slot >= 0 && p.slot < d->capacity &&
+            d->keys[p.slot] == p.held)
+            slot = p.slot;
+    }
+    if (slot < 0)
+        slot = probe(d, k.p, k.n, &freeSlot);
     if (slot >= 0) {
+        if (name)
+            putEntry(key) = {key, d, PS_Lookup_Epoch, slot, d->keys[slot]};
         PS_Ref_Item(value);
         PS_Release_Item(env, &d->values[slot]);
         d->values[slot] = value;
@@ -361,6 +393,9 @@ void PS_Lookup_Forget(const PS_Item *name)
     Found &f = foundEntry(name);
     if (f.name == name)
         f.name = nullptr;
+    Put &p = putEntry(name);
+    if (p.name == name)
+        p.name = nullptr;
 }
 
 PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)

@@ -87,12 +87,6 @@ void PS_Destroy_Environment(PS_Environment **env)
     PS_Free_Environment(env);
 }
 
-void PS_Push_Operand(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->operandStack, item); }
-PS_Item *PS_Pop_Operand(PS_Environment *env) { return PS_Pop_Stack(env->operandStack); }
-PS_Item *PS_Get_Operand(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->operandStack, depth); }
-void PS_Push_Exec(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->execStack, item); }
-PS_Item *PS_Pop_Exec(PS_Environment *env) { return PS_Pop_Stack(env->execStack); }
-PS_Item *PS_Get_Exec(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->execStack, depth); }
 void PS_Push_Dict(PS_Environment *env, PS_Item *item)
 {
     PS_Lookup_Changed();
@@ -103,7 +97,6 @@ PS_Item *PS_Pop_Dict(PS_Environment *env)
     PS_Lookup_Changed();
     return PS_Pop_Stack(env->dictStack);
 }
-PS_Item *PS_Get_Dict(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->dictStack, depth); }
 void PS_Push_GState_Stack(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->gstateStack, item); }
 PS_Item *PS_Pop_GState_Stack(PS_Environment *env) { return PS_Pop_Stack(env->gstateStack); }
 void PS_Clear_Operand_Stack(PS_Environment *env) { PS_Clear_Stack(env, env->operandStack); }

@@ -62,15 +62,15 @@ void PS_Free_Environment(PS_Environment **env);
 // Releases every item of the environment, its captured Signets, then the record.
 void PS_Destroy_Environment(PS_Environment **env);
 
-void PS_Push_Operand(PS_Environment *env, PS_Item *item);
-PS_Item *PS_Pop_Operand(PS_Environment *env);
-PS_Item *PS_Get_Operand(PS_Environment *env, int32_t depth);
-void PS_Push_Exec(PS_Environment *env, PS_Item *item);
-PS_Item *PS_Pop_Exec(PS_Environment *env);
-PS_Item *PS_Get_Exec(PS_Environment *env, int32_t depth);
+PS_HOT_INLINE void PS_Push_Operand(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->operandStack, item); }
+PS_HOT_INLINE PS_Item *PS_Pop_Operand(PS_Environment *env) { return PS_Pop_Stack(env->operandStack); }
+PS_HOT_INLINE PS_Item *PS_Get_Operand(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->operandStack, depth); }
+PS_HOT_INLINE void PS_Push_Exec(PS_Environment *env, PS_Item *item) { PS_Push_Stack(env->execStack, item); }
+PS_HOT_INLINE PS_Item *PS_Pop_Exec(PS_Environment *env) { return PS_Pop_Stack(env->execStack); }
+PS_HOT_INLINE PS_Item *PS_Get_Exec(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->execStack, depth); }
 void PS_Push_Dict(PS_Environment *env, PS_Item *item);
 PS_Item *PS_Pop_Dict(PS_Environment *env);
-PS_Item *PS_Get_Dict(PS_Environment *env, int32_t depth);
+PS_HOT_INLINE PS_Item *PS_Get_Dict(PS_Environment *env, int32_t depth) { return PS_Get_Stack_Item(env->dictStack, depth); }
 void PS_Push_GState_Stack(PS_Environment *env, PS_Item *item);
 PS_Item *PS_Pop_GState_Stack(PS_Environment *env);
 void PS_Clear_Operand_Stack(PS_Environment *env);

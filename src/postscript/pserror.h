@@ -12,7 +12,19 @@ template <typename... Masks> inline PS_Item *PS_Check_Operands(PS_Environment *e
 {
     static_assert(sizeof...(Masks) >= 1 && (sizeof...(Masks) <= 7 || sizeof...(Masks) == 12));
     const int m[] = {int(masks)...};
-    return PS_Check_Operand_Masks(env, m, int(sizeof...(Masks)));
+    constexpr int k = int(sizeof...(Masks));
+    // The usual case, every operand there and of its type, decided inline.
+    const PS_Stack *s = PS_Stack_Of(env->operandStack);
+    if (s && s->top >= k) {
+        bool fit = true;
+        for (int i = 0; i < k; ++i) {
+            const PS_Item *item = s->slots[s->top - 1 - i];
+            fit = fit && item && (item->type & m[i]) != 0;
+        }
+        if (fit)
+            return nullptr;
+    }
+    return PS_Check_Operand_Masks(env, m, k);
 }
 inline PS_Item *PS_Check_Item_Type(PS_Environment *env, const PS_Item *item, int mask)
 {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,87 @@ const char *offendingName(int32_t opcode)
     }
 }
 
+// The integer arithmetic, exch and pop on their usual operands, done on the stack itself: the
+// deeper operand of two integers takes the result when only the stack holds it (a plain item,
+// so the same to every holder there is). Anything else (another type, too few operands, a
+// division by zero, a function registered in place of the built-in one) is left to the
+// operator's own function, which gives the same result the long way or raises the error.
+bool quickOperator(PS_Environment *env, int32_t opcode, PS_Operator_Function f)
+{
+    PS_Stack *s = PS_Stack_Of(env->operandStack);
+    if (!s)
+        return false;
+    switch (opcode) {
+    case 12: case 14: case 15: case 16: case 17: {
+        if (s->top < 2)
+            return false;
+        PS_Item *b = s->slots[s->top - 1], *a = s->slots[s->top - 2];
+        if (!a || !b || a->type != PS_TYPE_INTEGER || b->type != PS_TYPE_INTEGER || a->refs != 1 ||
+            a->refsBeyond != 0 || a->executable != 0 || a->access != 0 || a->function)
+            return false;
+        const uint32_t x = uint32_t(a->value.integer), y = uint32_t(b->value.integer);
+        int32_t r;
+        if (opcode == 12 && f == PS_Function_add) {
+            r = int32_t(x + y);
+        } else if (opcode == 17 && f == PS_Function_sub) {
+            r = int32_t(x - y);
+        } else if (opcode == 16 && f == PS_Function_mul) {
+            r = int32_t(x * y);
+        } else if ((opcode == 14 && f == PS_Function_idiv) || (opcode == 15 && f == PS_Function_mod)) {
+            if (y == 0)
+                return false;
+            // The most negative integer by -1 wraps: the quotient is itself and the remainder 0.
+            const int64_t p = int64_t(a->value.integer), q = int64_t(b->value.integer);
+            r = opcode == 15 ? int32_t(p % q) : int32_t(uint32_t(uint64_t(p / q)));
+        } else {
+            return false;
+        }
+        a->value.integer = r;
+        --s->top;
+        s->slots[s->top] = nullptr;
+        PS_Release_Item(env, &b);
+        return true;
+    }
+    case 3:
+        if (s->top < 2 || f != PS_Function_exch)
+            return false;
+        std::swap(s->slots[s->top - 1], s->slots[s->top - 2]);
+        return true;
+    case 2: {
+        if (s->top < 1 || f != PS_Function_pop)
+            return false;
+        --s->top;
+        PS_Item *top = s->slots[s->top];
+        s->slots[s->top] = nullptr;
+        PS_Release_Item(env, &top);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// An operator's call; the dump operators and errors go the long way.
+inline PS_Item *callOperator(PS_Environment *env, PS_Item *op)
+{
+    if (!op->function) {
+        const int32_t opcode = op->value.opcode;
+        if (opcode < 258 || opcode > 260) {
+            const PS_Operator_Function f = PS_Opcode_Function(opcode);
+            if (!f)
+                return nullptr;
+            if (opcode <= 17 && quickOperator(env, opcode, f))
+                return nullptr;
+            PS_Item *e = f(env);
+            if (e)
+                if (const char *name = offendingName(opcode))
+                    PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(name)));
+            return e;
+        }
+    }
+    return PS_Execute_Operator(env, op);
+}
+
 bool runsAtOnce(const PS_Environment *env, const PS_Item *item)
 {
     return !env->trace && env->procedureDepth <= 0 && item->type == PS_TYPE_OpCode &&
@@ -94,7 +176,7 @@ bool runsAtOnce(const PS_Environment *env, const PS_Item *item)
 PS_Item *executeValue(PS_Environment *env, PS_Item *value)
 {
     if (runsAtOnce(env, value))
-        return PS_Execute_Operator(env, value);
+        return callOperator(env, value);
     PS_Execute_Item(value, env);
     return nullptr;
 }
@@ -166,6 +248,13 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
     }
     const int64_t slot = int64_t(iv->start) + p - 2;
     PS_Item *element = slot >= 0 && slot < iv->body->count ? iv->body->slots[slot] : nullptr;
+    // A literal goes onto the operand stack, which holds it from then on: the procedure may go
+    // with the step, but only after the push.
+    if (element && (element->executable != 1 || element->type == PS_TYPE_ARRAY) && p != UINT16_MAX) {
+        *position = int16_t(uint16_t(p + 1));
+        PS_Push_Operand(env, element);
+        return nullptr;
+    }
     // A position that would wrap past 16 bits ends the procedure instead of restarting it.
     if (p == UINT16_MAX) {
         PS_Ref_Item(element);
@@ -182,7 +271,7 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
             // Looked up here instead of one step later from the exec stack.
             e = executeName(env, element);
         else if (runsAtOnce(env, element))
-            e = PS_Execute_Operator(env, element);
+            e = callOperator(env, element);
         else
             PS_Execute_Item(element, env);
     }

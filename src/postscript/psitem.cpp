@@ -25,30 +25,9 @@ int32_t PS_Item_Refs(const PS_Item *item)
     return item ? int32_t(item->refs) + item->refsBeyond : 0;
 }
 
-void PS_Ref_Item(PS_Item *item)
+void PS_Ref_Item_Beyond(PS_Item *item)
 {
-    if (!item)
-        return;
-    if (item->refs < INT16_MAX)
-        ++item->refs;
-    else
-        ++item->refsBeyond;
-}
-
-void PS_Release_Item(PS_Environment *env, PS_Item **item)
-{
-    if (!item || !*item)
-        return;
-    PS_Item *it = *item;
-    if (it->refsBeyond > 0)
-        --it->refsBeyond;
-    else
-        --it->refs;
-    if (it->refs <= 0 && it->refsBeyond <= 0)
-        PS_Free_Item(env, item);
-    // The owner gave its reference up: its pointer must not stay behind to a shared item that
-    // another holder may free.
-    *item = nullptr;
+    ++item->refsBeyond;
 }
 
 void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
@@ -250,6 +229,15 @@ void PS_Free_Item(PS_Environment *env, PS_Item **item)
     if (it->refs > 0 || it->refsBeyond > 0)
         return;
     *item = nullptr;
+    // Numbers, booleans, operators, marks, null and procedure markers own nothing: straight
+    // back to the pool, even inside another item's release.
+    constexpr uint16_t kOwnsNothing = PS_TYPE_INTEGER | PS_TYPE_REAL | PS_TYPE_BOOLEAN | PS_TYPE_OpCode |
+                                      PS_TYPE_MARK | PS_TYPE_NULL | PS_TYPE_PROC;
+    if ((it->type & kOwnsNothing) && pooledItems < kPoolSize && !PS_Heap(env)) {
+        itemPool[pooledItems++] = it;
+        VM_Count_Kept(int64_t(sizeof(PS_Item)));
+        return;
+    }
     if (freeing) {
         pendingFrees.push_back({env, it});
         return;
@@ -685,59 +673,15 @@ PS_Item *PS_Share_Dict_Item(PS_Environment *env, PS_Item *dict)
     return item;
 }
 
-void PS_Push_Stack(PS_Item *stack, PS_Item *item)
+void PS_Push_Stack_Refused(PS_Item *stack, PS_Item *item)
 {
-    if (!stack || !item || stack->type != PS_TYPE_STACK || !stack->value.stack) {
+    if (!PS_Stack_Of(stack) || !item) {
         std::printf(">>> Error PS_Push_Stack %p %p\n", static_cast<void *>(stack), static_cast<void *>(item));
         return;
     }
-    PS_Stack *s = stack->value.stack;
-    if (s->top >= s->capacity) {
-        // A new item that nobody holds yet would be lost with the dropped push.
-        if (PS_Item_Refs(item) == 0)
-            PS_Free_Item(nullptr, &item);
-        return;
-    }
-    s->slots[s->top] = item;
-    PS_Ref_Item(item);
-    if (s->positions) {
-        const uint16_t withPosition = PS_TYPE_ARRAY | PS_TYPE_STRING | PS_TYPE_DICT | PS_TYPE_FILE | PS_TYPE_STACK;
-        s->positions[s->top] = (item->type & withPosition) ? 1 : 0;
-    }
-    ++s->top;
-}
-
-PS_Item *PS_Pop_Stack(PS_Item *stack)
-{
-    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack)
-        return nullptr;
-    PS_Stack *s = stack->value.stack;
-    if (s->top <= 0)
-        return nullptr;
-    --s->top;
-    PS_Item *item = s->slots[s->top];
-    s->slots[s->top] = nullptr;
-    return item;
-}
-
-PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth)
-{
-    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack)
-        return nullptr;
-    PS_Stack *s = stack->value.stack;
-    if (depth < 1 || depth > s->top)
-        return nullptr;
-    return s->slots[s->top - depth];
-}
-
-int16_t *PS_Stack_Position(PS_Item *stack, int32_t depth)
-{
-    if (!stack || stack->type != PS_TYPE_STACK || !stack->value.stack || !stack->value.stack->positions)
-        return nullptr;
-    PS_Stack *s = stack->value.stack;
-    if (depth < 1 || depth > s->top)
-        return nullptr;
-    return &s->positions[s->top - depth];
+    // A new item that nobody holds yet would be lost with the dropped push.
+    if (PS_Item_Refs(item) == 0)
+        PS_Free_Item(nullptr, &item);
 }
 
 void PS_Clear_Stack(PS_Environment *env, PS_Item *stack)
@@ -747,11 +691,6 @@ void PS_Clear_Stack(PS_Environment *env, PS_Item *stack)
     while (PS_Item *item = PS_Pop_Stack(stack))
         PS_Release_Item(env, &item);
     stack->value.stack->top = 0;
-}
-
-int32_t PS_Stack_Height(const PS_Item *stack)
-{
-    return stack && stack->type == PS_TYPE_STACK && stack->value.stack ? stack->value.stack->top : 0;
 }
 
 float PS_Number_Value(const PS_Item *item)

@@ -117,10 +117,36 @@ template <typename T> inline void PS_Free(PS_Environment *env, int32_t n, T **po
     VM_Delete(n, pointer, PS_Heap(env));
 }
 
-void PS_Ref_Item(PS_Item *item);
-// Drops the owner's reference and empties its pointer; the item is freed with the last one.
-void PS_Release_Item(PS_Environment *env, PS_Item **item);
+// Counting and the stack primitives run for every step of a program: they are inline, with the
+// rare cases (a count past 16 bits, a full stack, a malformed stack item) out of line.
+#define PS_HOT_INLINE inline __attribute__((always_inline))
+void PS_Ref_Item_Beyond(PS_Item *item);
+PS_HOT_INLINE void PS_Ref_Item(PS_Item *item)
+{
+    if (!item)
+        return;
+    if (item->refs < INT16_MAX)
+        ++item->refs;
+    else
+        PS_Ref_Item_Beyond(item);
+}
 void PS_Free_Item(PS_Environment *env, PS_Item **item);
+// Drops the owner's reference and empties its pointer; the item is freed with the last one.
+PS_HOT_INLINE void PS_Release_Item(PS_Environment *env, PS_Item **item)
+{
+    if (!item || !*item)
+        return;
+    PS_Item *it = *item;
+    if (it->refsBeyond > 0)
+        --it->refsBeyond;
+    else
+        --it->refs;
+    if (it->refs <= 0 && it->refsBeyond <= 0)
+        PS_Free_Item(env, item);
+    // The owner gave its reference up: its pointer must not stay behind to a shared item that
+    // another holder may free.
+    *item = nullptr;
+}
 void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots);
 // The number of holders, the part beyond the 16-bit count included.
 int32_t PS_Item_Refs(const PS_Item *item);
@@ -158,13 +184,59 @@ void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared = nullptr,
                           PS_Array_Body *const *sparedArrays = nullptr, int32_t sparedCount = 0);
 void PS_Detach_Live_Values(PS_Environment *env);
 
-void PS_Push_Stack(PS_Item *stack, PS_Item *item);
-PS_Item *PS_Pop_Stack(PS_Item *stack);
-PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth);
+// The stack record of a stack item, or none.
+PS_HOT_INLINE PS_Stack *PS_Stack_Of(const PS_Item *stack)
+{
+    return stack && stack->type == PS_TYPE_STACK ? stack->value.stack : nullptr;
+}
+// A push that cannot be made: a malformed stack is reported, a full one drops the item.
+void PS_Push_Stack_Refused(PS_Item *stack, PS_Item *item);
+PS_HOT_INLINE void PS_Push_Stack(PS_Item *stack, PS_Item *item)
+{
+    PS_Stack *s = PS_Stack_Of(stack);
+    if (!s || !item || s->top >= s->capacity) {
+        PS_Push_Stack_Refused(stack, item);
+        return;
+    }
+    s->slots[s->top] = item;
+    PS_Ref_Item(item);
+    if (s->positions) {
+        const uint16_t withPosition = PS_TYPE_ARRAY | PS_TYPE_STRING | PS_TYPE_DICT | PS_TYPE_FILE | PS_TYPE_STACK;
+        s->positions[s->top] = (item->type & withPosition) ? 1 : 0;
+    }
+    ++s->top;
+}
+PS_HOT_INLINE PS_Item *PS_Pop_Stack(PS_Item *stack)
+{
+    PS_Stack *s = PS_Stack_Of(stack);
+    if (!s || s->top <= 0)
+        return nullptr;
+    --s->top;
+    PS_Item *item = s->slots[s->top];
+    s->slots[s->top] = nullptr;
+    return item;
+}
+PS_HOT_INLINE PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth)
+{
+    const PS_Stack *s = PS_Stack_Of(stack);
+    if (!s || depth < 1 || depth > s->top)
+        return nullptr;
+    return s->slots[s->top - depth];
+}
 void PS_Clear_Stack(PS_Environment *env, PS_Item *stack);
-int32_t PS_Stack_Height(const PS_Item *stack);
+PS_HOT_INLINE int32_t PS_Stack_Height(const PS_Item *stack)
+{
+    const PS_Stack *s = PS_Stack_Of(stack);
+    return s ? s->top : 0;
+}
 // The 16-bit position kept beside the entry at depth (1 = top) of a stack with positions.
-int16_t *PS_Stack_Position(PS_Item *stack, int32_t depth);
+inline int16_t *PS_Stack_Position(PS_Item *stack, int32_t depth)
+{
+    PS_Stack *s = PS_Stack_Of(stack);
+    if (!s || !s->positions || depth < 1 || depth > s->top)
+        return nullptr;
+    return &s->positions[s->top - depth];
+}
 
 // Value access.
 float PS_Number_Value(const PS_Item *item);

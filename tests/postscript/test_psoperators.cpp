@@ -202,6 +202,31 @@ TEST(PsOperators, Arithmetic)
     }
 }
 
+// Arithmetic may write its result into an operand that only the stack holds; an operand that a
+// dictionary, an array, a procedure or another stack slot also holds keeps its value. A def or
+// store in a loop replaces the value in the dictionary it belongs to, whichever was put last.
+TEST(PsOperators, SharedOperandsAndRepeatedDefinitionsKeepTheirValues)
+{
+    Ops s;
+    const Case cases[] = {
+        {"/a 5 def a 1 add a", "6 5"},
+        {"5 dup 1 add", "5 6"},
+        {"[7] dup 0 get 3 mul exch 0 get", "21 7"},
+        {"/p { 10 3 idiv } def p p mul p", "9 3"},
+        {"0 1 2 { 2 mul } for", "0 2 4"},
+        {"5 cvx 2 add xcheck 5 2 sub xcheck", "false false"},
+        {"1 2 exch 3 pop", "2 1"},
+        {"-7 2 mod 7 -2 idiv 9 0 idiv", "-1 -3 9 0 idiv (undefinedresult)"},
+        {"/k 1 def 5 dict begin /k 2 def k end k", "2 1"},
+        {"/a 1 dict def /b 1 dict def 0 1 3 { dup a begin /v exch def end 10 add b begin /v exch def end } for "
+         "a /v get b /v get",
+         "3 13"},
+        {"/v 0 def 4 dict begin 0 1 3 { /v exch store } for currentdict /v known end v", "false 3"},
+        {"/n 0 def 0 1 3 { /n exch def 4 dict begin /n 7 def end } for n", "3"},
+    };
+    s.check(cases);
+}
+
 TEST(PsOperators, Arrays)
 {
     Ops s;
