@@ -342,23 +342,15 @@ void PS_Where(PS_Environment *env, const PS_Item *key, PS_Item **dict, int32_t *
     }
 }
 
+PS_Found_Name PS_Found_Names[1024];
+
 namespace {
 
-// Where each name item was last found, while nothing has changed where names are found: no key
-// entered or removed, no dictionary pushed, popped or freed. A freed name's entry is forgotten
-// (a new name could take its address).
-struct Found {
-    const PS_Item *name;
-    const PS_Environment *env;
-    uint64_t epoch;
-    const PS_Dict *dict;
-    int32_t slot;
-};
-Found found[1024];
+using Found = PS_Found_Name;
 
 Found &foundEntry(const PS_Item *name)
 {
-    return found[(reinterpret_cast<uintptr_t>(name) >> 4) & 1023];
+    return PS_Found_Entry(name);
 }
 
 // Where a short name text was last found, under the same conditions: every name a file's scan

@@ -20,6 +20,31 @@ PS_Item *PS_Dict_Remove(PS_Environment *env, PS_Item *dict, const PS_Item *key);
 PS_Item *PS_Def(PS_Environment *env, PS_Item *key, PS_Item *value);
 void PS_Where(PS_Environment *env, const PS_Item *key, PS_Item **dict, int32_t *slot);
 PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value);
+// Where each name item was last found, while nothing has changed where names are found: no key
+// entered or removed, no dictionary pushed, popped or freed. A freed name's entry is forgotten
+// (a new name could take its address).
+struct PS_Found_Name {
+    const PS_Item *name;
+    const PS_Environment *env;
+    uint64_t epoch;
+    const PS_Dict *dict;
+    int32_t slot;
+};
+extern PS_Found_Name PS_Found_Names[1024];
+inline PS_Found_Name &PS_Found_Entry(const PS_Item *name)
+{
+    return PS_Found_Names[(reinterpret_cast<uintptr_t>(name) >> 4) & 1023];
+}
+// The value of a name found where it was last found (held for the caller), or none.
+PS_HOT_INLINE PS_Item *PS_Load_Found(PS_Environment *env, const PS_Item *name)
+{
+    const PS_Found_Name &f = PS_Found_Entry(name);
+    if (f.name != name || f.env != env || f.epoch != PS_Lookup_Epoch)
+        return nullptr;
+    PS_Item *value = f.dict->values[f.slot];
+    PS_Ref_Item(value);
+    return value;
+}
 PS_Item *PS_Load_Name(PS_Environment *env, const PS_String &text, PS_Item **value);
 
 PS_Item *PS_Define_Operator(PS_Environment *env, const PS_String &text, PS_Operator_Function function);

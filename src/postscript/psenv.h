@@ -48,6 +48,10 @@ struct PS_Environment {
     void (*stepHook)();
     // Set once a step budget is spent: every run ends at once and the exec stack stays empty.
     uint8_t halted;
+    // Where set, counts many steps of work at once, as that many calls of stepHook would
+    // (PS_Charge_Work), while stepHook is still the one it was set beside (workStepHook).
+    void (*workHook)(PS_Environment *env, int64_t steps);
+    void (*workStepHook)();
     // The array bodies and dictionaries made in this environment that are still alive.
     PS_Array_Body *liveArrays;
     PS_Dict *liveDicts;

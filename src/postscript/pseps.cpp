@@ -45,6 +45,23 @@ void countStep()
     }
 }
 
+// n steps of countStep at once: between two looks at the heap and the clock, and below the
+// budget, a step only counts, so such a run of steps is added in one go.
+void countSteps(PS_Environment *env, int64_t n)
+{
+    while (n > 0 && !env->halted) {
+        const int64_t sinceLook = steps & 4095;
+        const int64_t quiet = std::min({n, sinceLook ? 4096 - sinceLook : int64_t(0), budget - steps});
+        if (quiet > 0) {
+            steps += quiet;
+            n -= quiet;
+        } else {
+            countStep();
+            --n;
+        }
+    }
+}
+
 int16_t outlineType(int32_t captured)
 {
     switch (captured) {
@@ -377,6 +394,8 @@ bool resetToPrebuilt(PS_Environment *env)
     env->procedureDepth = 0;
     env->progressHook = nullptr;
     env->stepHook = nullptr;
+    env->workHook = nullptr;
+    env->workStepHook = nullptr;
     env->halted = 0;
     return true;
 }
@@ -598,11 +617,15 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         env->halted = 0;
         env->captureStatus = 0;
         env->stepHook = countStep;
+        env->workHook = countSteps;
+        env->workStepHook = countStep;
         // The drawing reads what belongs to it and changes no file.
         PS_Confine_Files(env, fileName);
         PS_EPS_Run_File(fileName);
         PS_Confine_Files(env, nullptr);
         env->stepHook = nullptr;
+        env->workHook = nullptr;
+        env->workStepHook = nullptr;
         env->halted = 0;
         status = PS_EPS_Collect_Points(header, wt, wx, wy);
         // A run that was ended gives the reason, whatever the points collected so far.

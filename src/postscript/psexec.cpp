@@ -183,8 +183,10 @@ PS_Item *executeValue(PS_Environment *env, PS_Item *value)
 
 PS_Item *executeName(PS_Environment *env, PS_Item *name)
 {
-    PS_Item *value = nullptr;
-    PS_Item *e = PS_Load(env, name, &value);
+    PS_Item *value = name->type == PS_TYPE_NAME ? PS_Load_Found(env, name) : nullptr;
+    PS_Item *e = nullptr;
+    if (!value)
+        e = PS_Load(env, name, &value);
     if (value) {
         e = executeValue(env, value);
     } else {

@@ -11,6 +11,7 @@
 #include "psscan.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -66,8 +67,9 @@ char *stringChars(PS_Item *string)
 void blankFrom(PS_Item *string, int32_t filled)
 {
     char *text = stringChars(string);
-    for (int32_t k = filled; text && k < PS_String_Length(string); ++k)
-        text[k] = ' ';
+    const int32_t n = PS_String_Length(string);
+    if (text && filled < n)
+        std::memset(text + filled, ' ', size_t(n - filled));
 }
 
 // write, writestring and writehexstring: the access, the stream and each byte written.
@@ -300,14 +302,32 @@ PS_Item *PS_Function_readline(PS_Environment *env)
     PS_Item *string = PS_Get_Operand(env, 1), *file = PS_Get_Operand(env, 2);
     char *text = stringChars(string);
     const int32_t n = PS_String_Length(string);
+    // The record is looked up once: only the end of the file, after which nothing more is read,
+    // closes it.
+    PS_File_Record *r = PS_File_Of(file);
     char c;
     do
-        c = nextChar(env, file);
+        c = PS_File_Next_Char(env, file, r);
     while (c == 13 || c == 10);
     int32_t filled = 0;
     while (c != 13 && c != 10 && c != PS_EOT && filled < n) {
         text[filled++] = c;
-        c = nextChar(env, file);
+        // The clear bytes that follow in the stream are copied in one loop, up to a line end.
+        PS_Input_Stream *s = r && !r->eexecActive ? r->stream : nullptr;
+        if (s && s->good) {
+            const uint8_t *data = s->data;
+            int32_t at = s->position;
+            const int32_t size = s->size;
+            while (filled < n && at < size) {
+                const char next = PS_File_Char_Of(data[at]);
+                if (next == 13 || next == 10)
+                    break;
+                text[filled++] = next;
+                ++at;
+            }
+            s->position = at;
+        }
+        c = PS_File_Next_Char(env, file, r);
     }
     PS_Charge_Work(env, filled);
     if (c != 13 && c != 10 && c != PS_EOT)

@@ -43,6 +43,11 @@ inline void PS_Charge_Work(PS_Environment *env, int64_t units)
 {
     if (!env->stepHook)
         return;
+    if (env->workHook && env->workStepHook == env->stepHook) {
+        if (units >> 4 > 0)
+            env->workHook(env, units >> 4);
+        return;
+    }
     for (int64_t k = units >> 4; k > 0 && !env->halted; --k)
         env->stepHook();
 }

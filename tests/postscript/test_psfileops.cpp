@@ -78,6 +78,9 @@ TEST(PsFileOps, Readers)
         {"abcde\n", "5 string readline", "(abcde) true"},
         {"abcdef", "5 string readline", "? (abcde) readline (rangecheck)"},
         {"\n\n\nxy", "3 string readline", "(xy ) false"},
+        // A tab reads as a blank, a control byte as a line end; a line that fills the string exactly.
+        {"a\tb\x01" "cd", "dup 8 string readline pop exch 8 string readline", "(a b     ) (cd      ) false"},
+        {"abcdefgh\nij", "8 string readline", "(abcdefgh) true"},
         {"", "read", "false"},
         {"A", "read", "65 true"},
         {"\xe4", "read", "228 true"},
