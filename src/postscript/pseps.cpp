@@ -258,9 +258,10 @@ void keepArray(PS_Item *array)
 bool sameArrays(const PS_Environment *env)
 {
     size_t live = 0;
+    std::vector<const PS_Array_Body *> kept(prebuilt.bodies.begin(), prebuilt.bodies.end());
+    std::sort(kept.begin(), kept.end());
     for (const PS_Array_Body *b = env->liveArrays; b; b = b->liveNext)
-        if (++live > prebuilt.bodies.size() ||
-            std::find(prebuilt.bodies.begin(), prebuilt.bodies.end(), b) == prebuilt.bodies.end())
+        if (++live > prebuilt.bodies.size() || !std::binary_search(kept.begin(), kept.end(), b))
             return false;
     if (live != prebuilt.bodies.size())
         return false;

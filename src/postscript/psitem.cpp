@@ -402,9 +402,12 @@ void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared, PS_Array_B
         return;
     std::vector<PS_Array_Body *> arrays;
     std::vector<PS_Dict *> dicts;
+    // The spared bodies sorted, so that each live one is looked for in them by halving.
+    std::vector<PS_Array_Body *> sparedSorted(sparedArrays, sparedArrays + (sparedArrays && sparedCount > 0 ? sparedCount : 0));
+    std::sort(sparedSorted.begin(), sparedSorted.end());
     // Held while they are emptied, so that none is freed under the walk.
     for (PS_Array_Body *b = env->liveArrays; b; b = b->liveNext) {
-        if (sparedArrays && std::find(sparedArrays, sparedArrays + sparedCount, b) != sparedArrays + sparedCount)
+        if (std::binary_search(sparedSorted.begin(), sparedSorted.end(), b))
             continue;
         ++b->refs;
         arrays.push_back(b);

@@ -108,14 +108,21 @@ void appendRun(Reader &in, char &c, bool (*is)(char), const bool *byteIs)
 {
     PS_String &text = in.env->tokenBuffer;
     while (is(c)) {
-        text += c;
         if (const int32_t room = in.ready()) {
             const uint8_t *p = in.stream->data + in.stream->position;
             int32_t n = 0;
             while (n < room && byteIs[p[n]])
                 ++n;
-            text.append(reinterpret_cast<const char *>(p), n);
+            // c is most often the byte just before: then c and the run go in with one append.
+            if (in.stream->position > 0 && p[-1] == uint8_t(c)) {
+                text.append(reinterpret_cast<const char *>(p - 1), n + 1);
+            } else {
+                text += c;
+                text.append(reinterpret_cast<const char *>(p), n);
+            }
             in.stream->position += n;
+        } else {
+            text += c;
         }
         c = in.next();
     }
@@ -174,6 +181,38 @@ PS_Item *plainInteger(Reader &in, char &c)
     in.stream->position += n;
     c = in.next();
     return PS_Create_Integer_Item(in.env, int32_t(v));
+}
+
+// A real number (a dot or an exponent after the digits) whose end lies inside the stream,
+// converted from its bytes as scanNumber converts its text; none (nothing read) for any other
+// token, which takes the general path.
+PS_Item *plainReal(Reader &in, char &c)
+{
+    const int32_t room = in.ready();
+    if (room == 0)
+        return nullptr;
+    const uint8_t *p = in.stream->data + in.stream->position;
+    constexpr int32_t kMost = 63;
+    char text[kMost + 1];
+    int32_t k = 0, n = 0;
+    text[k++] = c;
+    bool real = c == '.';
+    while (n < room && k < kMost && kBytes.digit[p[n]])
+        text[k++] = char(p[n++]);
+    const auto realChar = [](uint8_t b) {
+        return (b >= '0' && b <= '9') || b == '+' || b == '-' || b == 'e' || b == 'E' || b == '.';
+    };
+    if (n < room && (p[n] == '.' || p[n] == 'E' || p[n] == 'e' || p[n] == '-' || p[n] == '+')) {
+        real = true;
+        while (n < room && k < kMost && realChar(p[n]))
+            text[k++] = char(p[n++]);
+    }
+    if (!real || n >= room || k >= kMost || kBytes.regular[p[n]])
+        return nullptr;
+    text[k] = 0;
+    in.stream->position += n;
+    c = in.next();
+    return PS_Create_Real_Item(in.env, std::strtof(text, nullptr));
 }
 
 PS_Item *scanNumber(Reader &in, char &c)
@@ -459,6 +498,10 @@ int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind)
 
 void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
 {
+    // Room for a usual token from the start: the buffer would otherwise grow by an allocation
+    // for every token longer than the ones before.
+    if (env->tokenBuffer.capacity() < 64)
+        env->tokenBuffer.reserve(64);
     env->tokenBuffer.setLength(0);
     token = nullptr;
     Reader in(env, source);
@@ -502,6 +545,8 @@ void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source
     }
     if (c == '+' || c == '-' || c == '.' || isDigit(c)) {
         token = plainInteger(in, c);
+        if (!token)
+            token = plainReal(in, c);
         if (!token)
             token = scanNumber(in, c);
         return;
