@@ -233,21 +233,23 @@ PS_Item *PS_Dict_Put(PS_Environment *env, PS_Item *dict, PS_Item *key, PS_Item *
     PS_Dict *d = dictOf(dict);
     if (!d || !key || !value)
         return PS_Error(env, "undefined");
-    KeyView k;
-    if (!keyType(key) || !keyView(key, k))
-        return PS_Error(env, "typecheck");
-    if (k.n < 1)
-        return nullptr;
     const bool name = key->type == PS_TYPE_NAME;
     int32_t slot = -1, freeSlot = -1;
+    // A name is entered here only with a text: where it was put last, its text is not looked at.
     if (name) {
         const Put &p = putEntry(key);
         if (p.name == key && p.dict == d && p.epoch == PS_Lookup_Epoch && p.slot >= 0 && p.slot < d->capacity &&
             d->keys[p.slot] == p.held)
             slot = p.slot;
     }
-    if (slot < 0)
+    KeyView k;
+    if (slot < 0) {
+        if (!keyType(key) || !keyView(key, k))
+            return PS_Error(env, "typecheck");
+        if (k.n < 1)
+            return nullptr;
         slot = probe(d, k.p, k.n, &freeSlot);
+    }
     if (slot >= 0) {
         if (name)
             putEntry(key) = {key, d, PS_Lookup_Epoch, slot, d->keys[slot]};
