@@ -557,12 +557,21 @@ struct Member {
     float now, was;
 };
 
+// The values just below and just above a run of members, which the run's
+// values are to stay more than the tolerance from: a value pushed within
+// reach of a neighbour outside the run is one a second run would join.
+struct Neighbours {
+    double below = -1e30, above = 1e30;
+};
+
 // One group of members (sorted by now) onto one value: the mean of where
-// they are, brought within the tolerance of where each came from. False
-// when no value is within reach of them all.
-bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol, float *value)
+// they are, brought within the tolerance of where each came from and, with
+// neighbours, more than the tolerance from them (gap apart). False when no
+// value is within reach of them all.
+bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol, float *value,
+                const Neighbours &near = Neighbours(), double gap = 0)
 {
-    double lo = -1e30, hi = 1e30, sum = 0;
+    double lo = near.below + gap, hi = near.above - gap, sum = 0;
     for (size_t m = from; m < to; ++m) {
         lo = std::max(lo, double(ms[m].was) - tol);
         hi = std::min(hi, double(ms[m].was) + tol);
@@ -575,7 +584,7 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
     for (size_t m = from; m < to; ++m)
         if (std::fabs(*value - ms[m].was) > tol)
             return false;
-    return true;
+    return *value - near.below > tol && near.above - *value > tol;
 }
 
 // Values for groups that their means leave within the tolerance of each
@@ -583,7 +592,7 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
 // from, and values follow each other by more than the tolerance, as near to
 // the means as that allows. False when their reaches do not allow it.
 bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, float>> &groups,
-               size_t end, float tol, double margin)
+               size_t end, float tol, double margin, const Neighbours &near)
 {
     const size_t count = groups.size();
     std::vector<double> lo(count), hi(count), low(count);
@@ -596,6 +605,8 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
         }
     }
     const double gap = double(tol) + margin;
+    lo[0] = std::max(lo[0], near.below + gap);
+    hi[count - 1] = std::min(hi[count - 1], near.above - gap);
     for (size_t g = 0; g < count; ++g) {
         low[g] = g == 0 ? lo[g] : std::max(lo[g], low[g - 1] + gap);
         if (low[g] > hi[g])
@@ -614,6 +625,8 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
         if (g > 0 && !(v[g] - v[g - 1] > tol))
             return false;
     }
+    if (!(v[0] - near.below > tol) || !(near.above - v[count - 1] > tol))
+        return false;
     for (size_t g = 0; g < count; ++g)
         groups[g].second = v[g];
     return true;
@@ -696,6 +709,8 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
     // mean brought within reach, or pushed apart by a margin over the
     // tolerance that float values keep; empty when their reaches do not
     // allow values more than the tolerance apart.
+    const double margin = std::max(1e-3, double(tol) * 1e-4);
+    Neighbours near;
     const auto apartGroups = [&](std::vector<size_t> firsts, size_t to) {
         std::vector<std::pair<size_t, float>> groups;
         for (size_t g = 0; g < firsts.size(); ++g) {
@@ -704,10 +719,10 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
                 return std::vector<std::pair<size_t, float>>();
             groups.push_back({firsts[g], v});
         }
-        bool apart = true;
+        bool apart = groups.front().second - near.below > tol && near.above - groups.back().second > tol;
         for (size_t g = 1; g < groups.size(); ++g)
             apart = apart && groups[g].second - groups[g - 1].second > tol;
-        if (!apart && !pushApart(ms, groups, to, tol, std::max(1e-3, double(tol) * 1e-4)))
+        if (!apart && !pushApart(ms, groups, to, tol, margin, near))
             groups.clear();
         return groups;
     };
@@ -721,8 +736,10 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
             // would fold a contour, the run split in two at one of its
             // widest gaps. A run left as it is keeps values within the
             // tolerance of each other, which a second run would join.
+            // The runs below are settled; the next one keeps clear of this.
+            near.above = b < ms.size() ? double(ms[b].now) : 1e30;
             float v = 0;
-            bool done = groupValue(ms, a, b, tol, &v) && putAll({{a, v}}, b);
+            bool done = groupValue(ms, a, b, tol, &v, near, tol + margin) && putAll({{a, v}}, b);
             if (!done) {
                 std::vector<size_t> firsts;
                 for (size_t g = a; g < b;) {
@@ -751,6 +768,8 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
                 }
             }
         }
+        for (size_t m = a; m < b; ++m)
+            near.below = std::max(near.below, double(c[ms[m].i - 1]));
         a = b;
     }
     return moved;

@@ -534,6 +534,23 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
          10,
          {234, 280.5f, 336, 280.5f, 234, 108, 160.5f, 223.999f, 160.5f, 108, 173, 234, 280.5f,
           223.999f, 173, 234, 600, 600, 234, 234}},
+        // Parts of FreeSerif's glyph 5241: the tips at (386, 356) and (400,
+        // 361) take x 396, and one y for both would make them touch. Split,
+        // the lower tip was pushed down to 350.999, just over the tolerance
+        // below 361 but within reach of the edges at 344 beside the run,
+        // which a second run then joined. Both values now keep more than the
+        // tolerance from 344 as well.
+        {"a group pushed apart within reach of a value beside its run",
+         CorrOutline()
+             .polygon({{406, 705}, {394, 705}, {35, 344}, {35, 334}, {394, -14}, {758, 344}})
+             .polygon({{351, 468}, {400, 670}, {400, 361}})
+             .polygon({{279, 395}, {170, 573}, {386, 356}}),
+         10,
+         {},
+         [](const CorrOutline &o) {
+             EXPECT_EQ(o.y[13], 354.001f) << "the lower tip";
+             EXPECT_EQ(o.y[9], 364.002f) << "the upper tip";
+         }},
         // A contour of FreeSerif's glyph 5799: lined up at once, the ends of
         // the bottom edges and the points at (-148, 682) and (-154, 682)
         // fold it, and the guard holds every point at the fold. Run on that
