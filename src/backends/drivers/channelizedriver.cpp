@@ -25,6 +25,8 @@ constexpr size_t kSplitTries = 3;
 // Runs on the result after the first; two were always enough on the fonts
 // tried.
 constexpr int kMoreRuns = 3;
+// Runs made again with the held points that a run on the result frees.
+constexpr int kRedoRuns = 3;
 // The header floats a slanted run updates (the box and the bearings).
 constexpr int kSlantedHeader = RWB_H_XMAX + 1;
 
@@ -564,12 +566,25 @@ struct Neighbours {
     double below = -1e30, above = 1e30;
 };
 
+// Whether v keeps clear of the values of points held where they are: equal
+// to one, or more than the tolerance from each.
+bool clearOf(const std::vector<float> *fixed, double v, float tol)
+{
+    if (!fixed)
+        return true;
+    for (float f : *fixed)
+        if (double(f) != v && std::fabs(v - double(f)) <= tol)
+            return false;
+    return true;
+}
+
 // One group of members (sorted by now) onto one value: the mean of where
 // they are, brought within the tolerance of where each came from and, with
 // neighbours, more than the tolerance from them (gap apart). False when no
 // value is within reach of them all.
 bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol, float *value,
-                const Neighbours &near = Neighbours(), double gap = 0)
+                const Neighbours &near = Neighbours(), double gap = 0,
+                const std::vector<float> *fixed = nullptr)
 {
     double lo = near.below + gap, hi = near.above - gap, sum = 0;
     for (size_t m = from; m < to; ++m) {
@@ -579,12 +594,30 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
     }
     if (lo > hi)
         return false;
-    *value = float(std::clamp(sum / double(to - from), lo, hi));
-    // The float may round out of reach.
-    for (size_t m = from; m < to; ++m)
-        if (std::fabs(*value - ms[m].was) > tol)
-            return false;
-    return *value - near.below > tol && near.above - *value > tol;
+    const double mean = sum / double(to - from);
+    const auto fits = [&](float v) {
+        // The float may round out of reach.
+        for (size_t m = from; m < to; ++m)
+            if (std::fabs(v - ms[m].was) > tol)
+                return false;
+        return v - near.below > tol && near.above - v > tol && clearOf(fixed, v, tol);
+    };
+    *value = float(std::clamp(mean, lo, hi));
+    if (fits(*value))
+        return true;
+    if (!fixed)
+        return false;
+    // Kept clear of the held values: on one of them, or just past one.
+    bool found = false;
+    const double step = gap > tol ? gap : double(tol) + std::max(1e-3, double(tol) * 1e-4);
+    for (float f : *fixed)
+        for (double v : {double(f), double(f) - step, double(f) + step})
+            if (v >= lo && v <= hi && fits(float(v))
+                && (!found || std::fabs(v - mean) < std::fabs(double(*value) - mean))) {
+                *value = float(v);
+                found = true;
+            }
+    return found;
 }
 
 // Values for groups that their means leave within the tolerance of each
@@ -592,7 +625,8 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
 // from, and values follow each other by more than the tolerance, as near to
 // the means as that allows. False when their reaches do not allow it.
 bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, float>> &groups,
-               size_t end, float tol, double margin, const Neighbours &near)
+               size_t end, float tol, double margin, const Neighbours &near,
+               const std::vector<float> *fixed)
 {
     const size_t count = groups.size();
     std::vector<double> lo(count), hi(count), low(count);
@@ -628,6 +662,9 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
     if (!(v[0] - near.below > tol) || !(near.above - v[count - 1] > tol))
         return false;
     for (size_t g = 0; g < count; ++g)
+        if (!clearOf(fixed, v[g], tol))
+            return false;
+    for (size_t g = 0; g < count; ++g)
         groups[g].second = v[g];
     return true;
 }
@@ -637,18 +674,23 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
 // by group, the curve points between them following as in a pass; c0 holds
 // the values as the points came. A group stays only when accept() agrees
 // (a group that would fold a contour keeps its points as the runs left
-// them). Whether any point moved.
+// them). The values of the held points flagged in fixedPoint are fixed:
+// every settled value is one of them or more than the tolerance from each.
+// Whether any point moved.
 template <class Accept>
-bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, const float *o,
-                const float *c0, float tol, Accept accept)
+bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *fixedPoint,
+                float *c, const float *o, const float *c0, float tol, Accept accept)
 {
     std::vector<Member> ms;
     std::vector<int> lastOf(size_t(n) + 1, 0);
+    std::vector<float> fixedValues;
     for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
         int first = 0, last = 0;
         if (!closedRange(table, k, n, c, o, &first, &last))
             continue;
         for (int i = first; i < last; ++i) {
+            if (fixedPoint[i - 1] || (i == first && fixedPoint[last - 1]))
+                fixedValues.push_back(c[i - 1]);
             const int own = marked[i - 1];
             if (own < 0 || own >= 100)
                 continue;
@@ -663,6 +705,7 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
     std::sort(ms.begin(), ms.end(), [](const Member &a, const Member &b) {
         return a.now < b.now || (a.now == b.now && a.i < b.i);
     });
+    const std::vector<float> *fixed = fixedValues.empty() ? nullptr : &fixedValues;
     // Made at the first group put: most runs find nothing to settle.
     std::vector<float> before;
     std::vector<int16_t> types;
@@ -715,14 +758,17 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
         std::vector<std::pair<size_t, float>> groups;
         for (size_t g = 0; g < firsts.size(); ++g) {
             float v = 0;
-            if (!groupValue(ms, firsts[g], g + 1 < firsts.size() ? firsts[g + 1] : to, tol, &v))
+            if (!groupValue(ms, firsts[g], g + 1 < firsts.size() ? firsts[g + 1] : to, tol, &v,
+                            Neighbours(), 0, fixed))
                 return std::vector<std::pair<size_t, float>>();
             groups.push_back({firsts[g], v});
         }
         bool apart = groups.front().second - near.below > tol && near.above - groups.back().second > tol;
         for (size_t g = 1; g < groups.size(); ++g)
             apart = apart && groups[g].second - groups[g - 1].second > tol;
-        if (!apart && !pushApart(ms, groups, to, tol, margin, near))
+        for (const auto &g : groups)
+            apart = apart && clearOf(fixed, g.second, tol);
+        if (!apart && !pushApart(ms, groups, to, tol, margin, near, fixed))
             groups.clear();
         return groups;
     };
@@ -730,7 +776,8 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
         size_t b = a + 1;
         while (b < ms.size() && ms[b].now - ms[b - 1].now <= tol)
             ++b;
-        if (ms[b - 1].now != ms[a].now) {
+        const bool unsettled = ms[b - 1].now != ms[a].now || !clearOf(fixed, ms[a].now, tol);
+        if (unsettled) {
             // One value for the run when one reaches them all; else groups
             // from the lowest up, each as far as one value reaches. When that
             // would fold a contour, the run split in two at one of its
@@ -739,7 +786,7 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, float *c, co
             // The runs below are settled; the next one keeps clear of this.
             near.above = b < ms.size() ? double(ms[b].now) : 1e30;
             float v = 0;
-            bool done = groupValue(ms, a, b, tol, &v, near, tol + margin) && putAll({{a, v}}, b);
+            bool done = groupValue(ms, a, b, tol, &v, near, tol + margin, fixed) && putAll({{a, v}}, b);
             if (!done) {
                 std::vector<size_t> firsts;
                 for (size_t g = a; g < b;) {
@@ -820,7 +867,8 @@ namespace {
 // One run over the points: the passes, the shape guard and the settling.
 int channelizeRun(int format, float *header, const int16_t *table, int *count, int16_t *types,
                   float *x, float *y, int capacity, const float *tolerance, const float *angle,
-                  const int32_t *selection)
+                  const int32_t *selection, std::vector<char> *heldOut = nullptr,
+                  const std::vector<char> *obstacles = nullptr)
 {
     (void)capacity;
     if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ) {
@@ -880,6 +928,7 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
     const int none = 0, slantMode = 1;
     const float unused = 0;
     std::vector<int16_t> marked(types, types + n);
+    std::vector<char> held(static_cast<size_t>(n), 0);
     FoldChecks folds(format, table, n, x0, y0);
     for (int round = 1;; ++round) {
         int find = 1;
@@ -888,15 +937,16 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
         const std::vector<int> culprits = folds.newFaults(types, x, y);
         if (culprits.empty())
             break;
-        bool held = false;
+        bool anyHeld = false;
         for (int p : culprits) {
             int16_t &m = marked[size_t(p - 1)];
             if (m == 13 || m == 15) {
                 m = int16_t(m + 1000);
-                held = true;
+                held[size_t(p - 1)] = 1;
+                anyHeld = true;
             }
         }
-        if (!held || round == kShapeRounds) {
+        if (!anyHeld || round == kShapeRounds) {
             keepShapes(format, table, n, types, x, y, x0, y0);
             break;
         }
@@ -935,8 +985,13 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
             std::copy(y, y + n, keptY.begin());
             return true;
         };
-        settleAxis(table, n, marked.data(), ux.data(), y, ux0.data(), *tolerance, accept);
-        settleAxis(table, n, marked.data(), y, ux.data(), y0, *tolerance, accept);
+        std::vector<char> fixedPoints(static_cast<size_t>(n), 0);
+        for (int i = 0; obstacles && i < n; ++i)
+            fixedPoints[size_t(i)] = held[size_t(i)] && (*obstacles)[size_t(i)];
+        settleAxis(table, n, marked.data(), fixedPoints.data(), ux.data(), y, ux0.data(), *tolerance, accept);
+        settleAxis(table, n, marked.data(), fixedPoints.data(), y, ux.data(), y0, *tolerance, accept);
+        if (heldOut)
+            *heldOut = held;
         slantBack();
     }
     // The slant left the header's box over the points as they came out of
@@ -957,8 +1012,47 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
 {
     const int n = count && x && y && types ? std::max(*count, 0) : 0;
     const std::vector<float> x0(x, x + n), y0(y, y + n);
+    const std::vector<int16_t> t0(types, types + n);
+    const std::vector<float> box0(header ? header : x, header ? header + kSlantedHeader : x);
+    std::vector<char> held;
     int status = channelizeRun(format, header, table, count, types, x, y, capacity, tolerance,
-                               angle, selection);
+                               angle, selection, &held);
+    // A run on the result judges folds from the points it is given and can
+    // free points this run held, which then join values beside them that
+    // no longer lie within reach of where the others came from. Held points
+    // that such a run frees are kept clear of: the run is made again with
+    // their values as fixed ones that the settled values keep away from.
+    std::vector<char> freed(static_cast<size_t>(n), 0);
+    for (int redo = 0; status == 0 && redo < kRedoRuns
+                       && std::find(held.begin(), held.end(), 1) != held.end();
+         ++redo) {
+        std::vector<float> rx(x, x + n), ry(y, y + n);
+        std::vector<int16_t> rt(types, types + n);
+        std::vector<float> box(header, header + kSlantedHeader);
+        int rn = n;
+        if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(), capacity,
+                          tolerance, angle, selection) != 0)
+            break;
+        std::copy(box.begin(), box.end(), header);
+        bool near = true, more = false;
+        for (int i = 0; i < n; ++i) {
+            near = near && (types[i] < 0
+                || (std::fabs(rx[size_t(i)] - x0[size_t(i)]) <= *tolerance
+                    && std::fabs(ry[size_t(i)] - y0[size_t(i)]) <= *tolerance));
+            if (held[size_t(i)] && !freed[size_t(i)] && (rx[size_t(i)] != x[i] || ry[size_t(i)] != y[i])) {
+                freed[size_t(i)] = 1;
+                more = true;
+            }
+        }
+        if (near || !more)
+            break;
+        std::copy(x0.begin(), x0.end(), x);
+        std::copy(y0.begin(), y0.end(), y);
+        std::copy(t0.begin(), t0.end(), types);
+        std::copy(box0.begin(), box0.end(), header);
+        status = channelizeRun(format, header, table, count, types, x, y, capacity, tolerance,
+                               angle, selection, &held, &freed);
+    }
     // A run judges its folds and its channels from the points it is given:
     // on its own result it can free points it held at a fold that no longer
     // needs them, and join values that others' moves brought within reach.

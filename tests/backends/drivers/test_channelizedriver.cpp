@@ -551,6 +551,32 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
              EXPECT_EQ(o.y[13], 354.001f) << "the lower tip";
              EXPECT_EQ(o.y[9], 364.002f) << "the upper tip";
          }},
+        // Parts of a contour of FreeSerif's glyph 9357: lined up at once, the
+        // notch at (495, 297) folds and the guard holds its three corners,
+        // while 322, 317 and 309 take 313, within the tolerance of the held
+        // 306 and 307. A run on that result needs no hold, and joined all
+        // of them at 306.5, 15.5 from where 322 came. The values of held
+        // points that a run on the result frees are now kept clear of: 313
+        // goes up to 317.001, and the run on the result lines up the notch.
+        {"a group within reach of points held at a fold",
+         CorrOutline().contour({{498, 306, 13},
+                                {495, 297, 13},
+                                {486, 307, 13},
+                                {447, 322, 13},
+                                {417, 317, 13},
+                                {406, 309, 13},
+                                {434, 205, 14},
+                                {535, 297, 13},
+                                {427, 502, 14},
+                                {582, 588, 13},
+                                {18, 349, 13},
+                                {498, 361, 14}}),
+         10,
+         {},
+         [](const CorrOutline &o) {
+             EXPECT_EQ(o.y[3], 317.001f) << "the group kept clear of the notch";
+             EXPECT_EQ(o.y[1], 306.5f) << "the notch lined up";
+         }},
         // A contour of FreeSerif's glyph 5799: lined up at once, the ends of
         // the bottom edges and the points at (-148, 682) and (-154, 682)
         // fold it, and the guard holds every point at the fold. Run on that

@@ -290,6 +290,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
         {"channels that would make contours touch", serif, 1591, chan},
+        // A group pushed apart within reach of a value beside its run; a
+        // group within reach of points held at a fold that a run on the
+        // result frees.
+        {"a group pushed next to its neighbour", serif, 5241, chan},
+        {"a group next to held points", serif, 9357, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
