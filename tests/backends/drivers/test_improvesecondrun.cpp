@@ -339,10 +339,10 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 
 // Corrections that disturbed each other, and every correction at once, on
 // the sampled glyphs. On whole fonts a few glyphs still change (December
-// 2026, Release): channelizing and aligned lines 0, 0, 4, 8, 0 and 0 of
+// 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
 // 50th); extreme points and tangent continuity 6 of FreeSerif; all at once
-// 1, 0, 39, 10, 0 and 5.
+// 1, 0, 38, 5, 0 and 5.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -356,10 +356,12 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 16, 0, 0 and 14 alone, 0, 0,
-// 26, 1, 0 and 16 with the start points. There a run on the result would
+// still change (December 2026, Release): 0, 0, 7, 0, 0 and 9 alone, 0, 0,
+// 17, 1, 0 and 12 with the start points. There a run on the result would
 // take a point farther than the tolerance from where the first run found
-// it, which the first run does not do.
+// it, which the first run does not do: a held point that the runs'
+// interpolation moved next to a group, or groups that no values within
+// reach of their points keep more than the tolerance apart.
 TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
 {
     using P = ImproveParam;
