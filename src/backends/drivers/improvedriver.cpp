@@ -1597,6 +1597,13 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             again = true;
             status = tangentContinuity(r);
         }
+        // Handles turned onto the line of their curve leave it straight, a
+        // straight section for the step that ran first, and the line that
+        // replaces it frees its ends to be levelled.
+        if (param->tangent_continuity && param->aligned_lines && straighten()) {
+            level();
+            again = true;
+        }
         // Points inserted or joints kinked since the start points were
         // judged: their tangent marks are set anew.
         if (again && param->start_point_correction)

@@ -286,6 +286,9 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"channelizing with aligned lines", amiri, 1499, lines},
         {"channelizing with aligned lines", serif, 226, lines},
         {"extreme points with tangent continuity", amiri, 678, extremes},
+        // Tangent continuity turned the handles of a cubic onto its chord
+        // after the straight sections had run.
+        {"a cubic made straight by tangent continuity", serif, 7692, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -342,7 +345,7 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
 // 50th); extreme points and tangent continuity 6 of FreeSerif; all at once
-// 1, 0, 38, 5, 0 and 5.
+// 1, 0, 32, 5, 0 and 5.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
