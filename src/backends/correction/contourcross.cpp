@@ -180,10 +180,22 @@ int piececheck(const float *a1x, const float *a1y, const float *a2x, const float
 {
     *status = 1;
     auto onPiece = [&](float px, float py, float sx, float sy, float ex, float ey) {
-        const double reach = std::hypot(double(ex - sx), double(ey - sy)) + *tolerance;
-        const double r2 = reach * reach;
+        const double dx = double(ex - sx), dy = double(ey - sy);
         const double ds = double(px - sx) * (px - sx) + double(py - sy) * (py - sy);
         const double de = double(px - ex) * (px - ex) + double(py - ey) * (py - ey);
+        // The squares of floats are exact in double, so the root lies within
+        // a few units in the last place of hypot's: only a distance that
+        // close to the reach needs hypot's own value to be told.
+        const double root = std::sqrt(dx * dx + dy * dy), far = std::max(ds, de);
+        if (std::isfinite(root) && std::isfinite(far)) {
+            const double lo = root * (1 - 1e-14) + *tolerance, hi = root * (1 + 1e-14) + *tolerance;
+            if (lo >= 0 && far <= lo * lo * (1 - 1e-14))
+                return true;
+            if (lo >= 0 && far > hi * hi * (1 + 1e-14))
+                return false;
+        }
+        const double reach = std::hypot(dx, dy) + *tolerance;
+        const double r2 = reach * reach;
         return ds <= r2 && de <= r2;
     };
     const float cx[2] = {*p1x, *p2x}, cy[2] = {*p1y, *p2y};
@@ -324,11 +336,24 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
 // Segment shapes by the number of their first point, from base on: a
 // contour's own list holds only its segments (one as long as the whole
 // outline, made for every contour, was much of the self-crossing check).
+// The room is kept from call to call and left as the last call wrote it: a
+// shape is read only after fillShapes has made it (clearing the room of
+// every contour was a good part of the self-crossing check).
 struct ShapeList {
-    std::vector<SegmentShape> v;
+    SegmentShape *v = nullptr;
     size_t base = 0;
     SegmentShape &operator[](size_t i) { return v[i - base]; }
     const SegmentShape &operator[](size_t i) const { return v[i - base]; }
+    // Room for the shapes base .. last from this thread's buffer number slot.
+    void take(int slot, size_t last)
+    {
+        thread_local std::vector<SegmentShape> rooms[2];
+        std::vector<SegmentShape> &room = rooms[slot];
+        const size_t need = last + 1 - std::min(base, last + 1);
+        if (room.size() < need)
+            room.resize(need);
+        v = room.data();
+    }
 };
 
 // The shapes of the segments i..i+1 of points first .. last - 1, into
@@ -347,7 +372,7 @@ ShapeList shapesOf(const int16_t *types, const float *x, const float *y, const f
 {
     ShapeList shapes;
     shapes.base = size_t(std::clamp(first, 1, std::max(last, 1)));
-    shapes.v.resize(size_t(std::max(last, 0)) + 1 - std::min(shapes.base, size_t(std::max(last, 0))));
+    shapes.take(0, size_t(std::max(last, 0)));
     fillShapes(shapes, types, x, y, tx, ty, work, first, last, piecetol, boxtol);
     return shapes;
 }
@@ -512,8 +537,8 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     // Only the segments of contours whose boxes meet another's are asked.
     ShapeList shapes;
     const auto shape = [&](Range &r) {
-        if (shapes.v.empty())
-            shapes.v.resize(size_t(end) + 1);
+        if (!shapes.v)
+            shapes.take(1, size_t(end));
         if (!r.shaped)
             fillShapes(shapes, types, x, y, tx, ty, work, r.f, r.l, piecetol, boxtol);
         r.shaped = true;
