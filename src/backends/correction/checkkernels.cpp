@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -463,6 +464,47 @@ int selfoverlapcheck(const int *correct, const int16_t *types, const float *x, c
 
 namespace {
 
+// The curve fits the check between contours made last, under the ZR
+// points they were made for. The self-crossing check that follows it on the
+// same outline mostly fits the very same points (its removal of collinear
+// points finds nothing to remove): it takes them instead of fitting again.
+// Both fits give the same tangents: refitcurves fits each run of curve
+// points between the on-curve points around it, as fitcontour does contour
+// by contour, where every point is typed 12 to 15 and the first 12 (which
+// zrFitsKept asks); fitcontour's chord lengths are not read by the crossing
+// tests.
+struct KeptFits {
+    bool valid = false;
+    std::vector<int16_t> types;
+    std::vector<float> x, y, tx, ty, work;
+};
+
+thread_local KeptFits keptFits;
+
+bool sameFloats(const std::vector<float> &kept, const float *now, size_t n)
+{
+    return kept.size() >= n && (n == 0 || std::memcmp(kept.data(), now, n * sizeof(float)) == 0);
+}
+
+bool fitsApply(const int16_t *types, const float *x, const float *y, int count)
+{
+    const size_t n = size_t(std::max(count, 0));
+    const KeptFits &k = keptFits;
+    return k.valid && k.types.size() == n
+           && (n == 0 || std::memcmp(k.types.data(), types, n * sizeof(int16_t)) == 0)
+           && sameFloats(k.x, x, n) && sameFloats(k.y, y, n);
+}
+
+bool zrFitsKept(const int16_t *types, int count)
+{
+    if (count < 1 || types[0] != 12)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (types[i] < 12 || types[i] > 15)
+            return false;
+    return true;
+}
+
 int overlapcheck_be(bool self, const char *typetext, const int *charno, const int16_t *types,
                     const float *x, const float *y, const int *n, const int16_t *table,
                     int *status, MarkerList *list)
@@ -523,7 +565,14 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     if (!self && (nc < 2 || !contourboxesmeet(zx, zy, w.table, &nc))) {
         // No pair of contours to cross: nothing reads the curve fits.
     } else if (self) {
-        refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        const size_t room = size_t(std::max(count, 0)) + 16;
+        if (fitsApply(w.types, zx, zy, count)) {
+            std::copy_n(keptFits.tx.data(), room, tx);
+            std::copy_n(keptFits.ty.data(), room, ty);
+            std::copy_n(keptFits.work.data(), room, work);
+        } else {
+            refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        }
         self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy, &hits,
                        &found, &st);
     } else {
@@ -532,6 +581,17 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
             zr4poi(w.table, &k, &sense, &nesting, &first, &last, &s2);
             if (s2 == 0)
                 fitcontour(&first, &last, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        }
+        keptFits.valid = false;
+        if (zrFitsKept(w.types, count)) {
+            const size_t points = size_t(count), room = points + 16;
+            keptFits.types.assign(w.types, w.types + points);
+            keptFits.x.assign(zx, zx + points);
+            keptFits.y.assign(zy, zy + points);
+            keptFits.tx.assign(tx, tx + room);
+            keptFits.ty.assign(ty, ty + room);
+            keptFits.work.assign(work, work + room);
+            keptFits.valid = true;
         }
         contour_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy,
                           &hits, &found, &st);
