@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -511,6 +512,61 @@ bool rangesMeet(const Range &a, const Range &b)
 
 } // namespace
 
+namespace {
+
+// The shapes contourcross made last, with the points and tangents they were
+// made from (the first end points of each array: no shape of theirs reads
+// further) and which segments they cover. The self-crossing check of the
+// same outline mostly asks for the very same shapes: where its points and
+// tangents are these, it takes them instead of making them again (a shape
+// follows from its segment's points and tangents alone).
+struct KeptShapes {
+    bool valid = false;
+    size_t end = 0;
+    ShapeList shapes;
+    std::vector<uint8_t> made; // by a segment's first point
+    std::vector<int16_t> types;
+    std::vector<float> x, y, tx, ty, work;
+
+    template <class T> static bool same(const std::vector<T> &kept, const T *now, size_t n)
+    {
+        return kept.size() == n && (n == 0 || std::memcmp(kept.data(), now, n * sizeof(T)) == 0);
+    }
+    void keep(const int16_t *t, const float *px, const float *py, const float *ptx,
+              const float *pty, const float *pwork, size_t n)
+    {
+        types.assign(t, t + n);
+        x.assign(px, px + n);
+        y.assign(py, py + n);
+        tx.assign(ptx, ptx + n);
+        ty.assign(pty, pty + n);
+        work.assign(pwork, pwork + n);
+        end = n;
+        valid = true;
+    }
+    // Whether the kept shapes are those of these arrays (as far as end).
+    bool apply(const int16_t *t, const float *px, const float *py, const float *ptx,
+               const float *pty, const float *pwork) const
+    {
+        return valid && same(types, t, end) && same(x, px, end) && same(y, py, end)
+               && same(tx, ptx, end) && same(ty, pty, end) && same(work, pwork, end);
+    }
+    // Whether the segments first .. last are all kept.
+    bool covers(int first, int last) const
+    {
+        if (first < 1 || size_t(last) >= end || last >= int(made.size()))
+            return false;
+        for (int i = first; i <= last; ++i)
+            if (!made[size_t(i)])
+                return false;
+        return true;
+    }
+};
+
+thread_local KeptShapes keptShapes;
+
+} // namespace
+
 int contourboxesmeet(const float *x, const float *y, const int16_t *table, const int *ncontours)
 {
     const int nc = std::max(*ncontours, 0);
@@ -536,13 +592,36 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     std::vector<Range> ranges = rangesOf(x, y, table, nc, &end);
     // Only the segments of contours whose boxes meet another's are asked.
     ShapeList shapes;
+    KeptShapes &kept = keptShapes;
+    kept.valid = false;
     const auto shape = [&](Range &r) {
-        if (!shapes.v)
+        if (!shapes.v) {
             shapes.take(1, size_t(end));
-        if (!r.shaped)
+            kept.made.assign(size_t(end) + 1, 0);
+        }
+        if (!r.shaped) {
             fillShapes(shapes, types, x, y, tx, ty, work, r.f, r.l, piecetol, boxtol);
+            for (int i = std::max(r.f, 1); i < r.l; ++i)
+                kept.made[size_t(i)] = 1;
+        }
         r.shaped = true;
     };
+    // Whatever way it ends, the shapes made are kept for the self-crossing
+    // check.
+    struct Keep {
+        const ShapeList &shapes;
+        KeptShapes &kept;
+        const int16_t *types;
+        const float *x, *y, *tx, *ty, *work;
+        int end;
+        ~Keep()
+        {
+            if (!shapes.v)
+                return;
+            kept.shapes = shapes;
+            kept.keep(types, x, y, tx, ty, work, size_t(std::max(end, 0)));
+        }
+    } keep{shapes, kept, types, x, y, tx, ty, work, end};
     for (int c1 = 1; c1 <= nc; ++c1) {
         Range &r1 = ranges[size_t(c1)];
         if (!r1.ok)
@@ -580,16 +659,35 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
     return 0;
 }
 
+namespace {
+
+int selfcrossWith(const ShapeList &shapes, const int16_t *types, const float *x, const float *y,
+                  int f, int l, int32_t *firsts, int32_t *seconds, float *hx, float *hy,
+                  int *count, int *status);
+
+} // namespace
+
 int selfcross_contour(const int16_t *types, const float *x, const float *y, const int *first,
                       const int *last, const float *tx, const float *ty, const float *work,
                       int32_t *firsts, int32_t *seconds, float *hx, float *hy, int *count,
                       int *status)
 {
     *status = 0;
-    const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
-                linetol = kLineTolerance;
+    const float piecetol = kPieceTolerance, boxtol = kBoxTolerance;
     const int f = *first, l = *last;
     const ShapeList shapes = shapesOf(types, x, y, tx, ty, work, f, l, piecetol, boxtol);
+    return selfcrossWith(shapes, types, x, y, f, l, firsts, seconds, hx, hy, count, status);
+}
+
+namespace {
+
+int selfcrossWith(const ShapeList &shapes, const int16_t *types, const float *x, const float *y,
+                  int f, int l, int32_t *firsts, int32_t *seconds, float *hx, float *hy,
+                  int *count, int *status)
+{
+    *status = 0;
+    const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
+                linetol = kLineTolerance;
     eachMeetingPair(shapes, std::max(f, 1), l - 1, std::max(f, 1), l - 1, [&](int i, int j) {
         const int ie = i + 1, je = j + 1;
         float px = 0, py = 0;
@@ -616,6 +714,8 @@ int selfcross_contour(const int16_t *types, const float *x, const float *y, cons
     return 0;
 }
 
+} // namespace
+
 int selfcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
               const float *tx, const float *ty, const float *work, const int *ncontours,
               int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
@@ -624,13 +724,26 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
     *status = 0;
     int32_t cf[kSelfCrossingsPerContour], cs[kSelfCrossingsPerContour];
     float cx[kSelfCrossingsPerContour], cy[kSelfCrossingsPerContour];
+    // The kept shapes are asked only for an outline as long as theirs.
+    int end = 0;
+    for (int c = 1; c <= *ncontours; ++c) {
+        int sense, nesting, f, l, st = 0;
+        zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
+        if (st == 0)
+            end = std::max(end, l);
+    }
+    const bool useKept = keptShapes.valid && size_t(end) == keptShapes.end
+                         && keptShapes.apply(types, x, y, tx, ty, work);
     for (int c = 1; c <= *ncontours; ++c) {
         int sense, nesting, f, l, st = 0;
         zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
         if (st)
             continue;
         int n = 0, s = 0;
-        selfcross_contour(types, x, y, &f, &l, tx, ty, work, cf, cs, cx, cy, &n, &s);
+        if (useKept && keptShapes.covers(std::max(f, 1), l - 1))
+            selfcrossWith(keptShapes.shapes, types, x, y, f, l, cf, cs, cx, cy, &n, &s);
+        else
+            selfcross_contour(types, x, y, &f, &l, tx, ty, work, cf, cs, cx, cy, &n, &s);
         for (int k = 0; k < n; ++k) {
             if (*count >= *capacity) {
                 *status = 1;
