@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -338,47 +339,68 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
 
 namespace {
 
-// The work copies of the overlap checks, freed on every path.
+// The work copies of the overlap checks, in rooms this thread keeps from
+// check to check (taking and freeing fourteen blocks on every check was a
+// good part of a small glyph's): an array is cleared where it is read beyond
+// what is written.
 struct OverlapWork {
     int16_t *types = nullptr, *table = nullptr;
     float *f[8] = {};
     float *hx = nullptr, *hy = nullptr;
     int32_t *a = nullptr, *b = nullptr;
-    bool ok = false;
+    bool ok = false, held = false;
+
+    struct Rooms {
+        std::vector<int16_t> types, table;
+        std::vector<float> f[8], hx, hy;
+        std::vector<int32_t> a, b;
+        bool busy = false;
+    };
+    static Rooms &rooms()
+    {
+        thread_local Rooms r;
+        return r;
+    }
+    template <class T> static T *room(std::vector<T> &v, size_t n, bool clear)
+    {
+        if (v.size() < n)
+            v.resize(n);
+        if (clear)
+            std::fill_n(v.data(), n, T(0));
+        return v.data();
+    }
+
     // fits: whether the arrays of the curve fits (all but the first two)
     // are taken now, as long as the points; else fitsFor takes them.
     OverlapWork(int n, int contours, bool fits = true)
     {
+        Rooms &r = rooms();
+        if (r.busy)
+            return;
         const size_t m = size_t(10) * size_t(std::max(n, 1));
-        // The points (types and the first two arrays) are read only as far
-        // as they are written: copies of the input, or the ZR form.
-        types = static_cast<int16_t *>(std::malloc(m * sizeof(int16_t)));
-        table = static_cast<int16_t *>(std::calloc(size_t(6 * contours + 12), sizeof(int16_t)));
-        ok = types && table;
-        for (float *&p : f) {
-            if (!fits && &p - f >= 2)
-                continue;
-            p = static_cast<float *>(&p - f < 2 ? std::malloc(m * sizeof(float))
-                                                : std::calloc(m, sizeof(float)));
-            ok = ok && p;
+        try {
+            // The points (types and the first two arrays) are read only as
+            // far as they are written: copies of the input, or the ZR form.
+            types = room(r.types, m, false);
+            table = room(r.table, size_t(6 * contours + 12), true);
+            for (int k = 0; k < 8; ++k)
+                if (fits || k < 2)
+                    f[k] = room(r.f[k], m, k >= 2);
+            // The crossing lists are read only as far as the crossings
+            // written.
+            hx = room(r.hx, 1000, false);
+            hy = room(r.hy, 1000, false);
+            a = room(r.a, 1000, false);
+            b = room(r.b, 1000, false);
+        } catch (const std::bad_alloc &) {
+            return;
         }
-        // The crossing lists are read only as far as the crossings written.
-        hx = static_cast<float *>(std::malloc(1000 * sizeof(float)));
-        hy = static_cast<float *>(std::malloc(1000 * sizeof(float)));
-        a = static_cast<int32_t *>(std::malloc(1000 * sizeof(int32_t)));
-        b = static_cast<int32_t *>(std::malloc(1000 * sizeof(int32_t)));
-        ok = ok && hx && hy && a && b;
+        r.busy = held = ok = true;
     }
     ~OverlapWork()
     {
-        std::free(types);
-        std::free(table);
-        for (float *p : f)
-            std::free(p);
-        std::free(hx);
-        std::free(hy);
-        std::free(a);
-        std::free(b);
+        if (held)
+            rooms().busy = false;
     }
     // The curve fit arrays for the points 1 .. count, cleared, with a few to
     // spare: the ZR form of a BE outline is mostly far shorter than the
@@ -386,10 +408,13 @@ struct OverlapWork {
     // glyph's check.
     bool fitsFor(int count)
     {
-        for (int k = 2; k < 8; ++k) {
-            std::free(f[k]);
-            f[k] = static_cast<float *>(std::calloc(size_t(std::max(count, 0)) + 16, sizeof(float)));
-            ok = ok && f[k];
+        if (!ok)
+            return false;
+        try {
+            for (int k = 2; k < 8; ++k)
+                f[k] = room(rooms().f[k], size_t(std::max(count, 0)) + 16, true);
+        } catch (const std::bad_alloc &) {
+            return ok = false;
         }
         return ok;
     }
