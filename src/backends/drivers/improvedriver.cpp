@@ -1188,8 +1188,11 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     // and clearing that much on every check was most of a glyph's time); the
     // result set is taken for the way back.
     CallBlocks<9> sets;
-    int16_t *savedT = sets.get<int16_t>(std::max(qn, 1));
-    float *savedX = sets.get<float>(std::max(qn, 1)), *savedY = sets.get<float>(std::max(qn, 1));
+    // The saved and the before sets are copies, written before they are
+    // read.
+    int16_t *savedT = sets.get<int16_t>(std::max(qn, 1), false);
+    float *savedX = sets.get<float>(std::max(qn, 1), false);
+    float *savedY = sets.get<float>(std::max(qn, 1), false);
     if (sets.failed)
         return r.starve();
     std::copy_n(r.types, qn, savedT);
@@ -1212,9 +1215,9 @@ template <typename Checks> int overBe(Run &r, Checks checks)
         restore();
         return status;
     }
-    int16_t *beforeT = sets.get<int16_t>(std::max(count, 1));
-    float *beforeX = sets.get<float>(std::max(count, 1));
-    float *beforeY = sets.get<float>(std::max(count, 1));
+    int16_t *beforeT = sets.get<int16_t>(std::max(count, 1), false);
+    float *beforeX = sets.get<float>(std::max(count, 1), false);
+    float *beforeY = sets.get<float>(std::max(count, 1), false);
     if (sets.failed) {
         restore();
         return r.starve();

@@ -8,13 +8,16 @@ template <int N> struct CallBlocks {
     void *p[N] = {};
     int n = 0;
     bool failed = false;
-    template <class T> T *get(long count)
+    // cleared: false for a block that is written before it is read (the
+    // clearing of small blocks cost as much as taking them).
+    template <class T> T *get(long count, bool cleared = true)
     {
         if (n >= N || count < 1 || count > (1L << 28) / long(sizeof(T))) {
             failed = true;
             return nullptr;
         }
-        void *b = zovmalloc(int(count * long(sizeof(T))));
+        const int bytes = int(count * long(sizeof(T)));
+        void *b = cleared ? zovmalloc(bytes) : zovrealloc(nullptr, size_t(bytes));
         if (!b)
             failed = true;
         else
