@@ -117,6 +117,15 @@ struct Run {
         }
         return st;
     }
+    // The last good conversion of the QQ points to BE for the checks that
+    // run on a cubic copy: display only gives the checks their QQ points
+    // back unchanged, and the next such check would convert them again.
+    struct CubicCopy {
+        std::vector<int16_t> table, qtypes, btypes;
+        std::vector<float> qx, qy, bx, by;
+        int capacity = 0;
+        bool valid = false;
+    } cubicCopy{};
     int contours() const { return rwbContourTotal(table); }
     bool range(int k, int *first, int *last) const
     {
@@ -1210,7 +1219,36 @@ template <typename Checks> int overBe(Run &r, Checks checks)
         r.rebuild();
     };
     int count = 0, status = 0;
-    qqtobe_contours(r.table, savedT, savedX, savedY, r.types, r.x, r.y, &cap, &count, &status);
+    // The conversion reads the table's records and the points, nothing else.
+    Run::CubicCopy &kept = r.cubicCopy;
+    const size_t words = size_t(2 + 6 * std::max(r.contours(), 0)), points = size_t(qn);
+    const auto same = [](const auto &v, const auto *now, size_t k) {
+        return v.size() == k && (k == 0 || std::memcmp(v.data(), now, k * sizeof(*now)) == 0);
+    };
+    if (kept.valid && kept.capacity == cap && same(kept.table, r.table, words)
+        && same(kept.qtypes, savedT, points) && same(kept.qx, savedX, points)
+        && same(kept.qy, savedY, points)) {
+        count = int(kept.btypes.size());
+        std::copy(kept.btypes.begin(), kept.btypes.end(), r.types);
+        std::copy(kept.bx.begin(), kept.bx.end(), r.x);
+        std::copy(kept.by.begin(), kept.by.end(), r.y);
+    } else {
+        qqtobe_contours(r.table, savedT, savedX, savedY, r.types, r.x, r.y, &cap, &count,
+                        &status);
+        kept.valid = false;
+        if (status == 0) {
+            const size_t made = size_t(std::max(count, 0));
+            kept.table.assign(r.table, r.table + words);
+            kept.qtypes.assign(savedT, savedT + points);
+            kept.qx.assign(savedX, savedX + points);
+            kept.qy.assign(savedY, savedY + points);
+            kept.btypes.assign(r.types, r.types + made);
+            kept.bx.assign(r.x, r.x + made);
+            kept.by.assign(r.y, r.y + made);
+            kept.capacity = cap;
+            kept.valid = true;
+        }
+    }
     if (status != 0) {
         restore();
         return status;
