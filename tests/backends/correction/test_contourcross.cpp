@@ -98,6 +98,37 @@ TEST(ContourCross, PieceCheck)
         EXPECT_EQ(status, c.status) << c.px;
         (void)b1x, (void)b1y, (void)b2x, (void)b2y, (void)bx2;
     }
+    // Candidates a few units in the last place either side of the reach
+    // (the chord plus the tolerance, by hypot) of random pieces: taken
+    // exactly where they lie within it.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> coord(-3000, 3000), turn(0, 2 * float(kTestPi));
+    int taken = 0, left = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const float sx = std::round(coord(rng)), sy = std::round(coord(rng));
+        const float ex = sx + std::round(coord(rng) / 10), ey = sy + std::round(coord(rng) / 10);
+        const float tol = 0.1f;
+        const double reach = std::hypot(double(ex - sx), double(ey - sy)) + tol;
+        const double a = turn(rng);
+        float px = float(sx + reach * std::cos(a)), py = float(sy + reach * std::sin(a));
+        for (int step = int(rng() % 7) - 3; step != 0; step += step > 0 ? -1 : 1) {
+            px = std::nextafter(px, step > 0 ? HUGE_VALF : -HUGE_VALF);
+            py = std::nextafter(py, step > 0 ? HUGE_VALF : -HUGE_VALF);
+        }
+        const auto within = [&](float qx, float qy, float ax, float ay) {
+            return double(qx - ax) * (qx - ax) + double(qy - ay) * (qy - ay) <= reach * reach;
+        };
+        const bool want = within(px, py, sx, sy) && within(px, py, ex, ey);
+        const float far = 1e6f;
+        float ox = 0, oy = 0;
+        int status = -1;
+        piececheck(&sx, &sy, &ex, &ey, &sx, &sy, &ex, &ey, &px, &py, &far, &far, &tol, &ox, &oy,
+                   &status);
+        EXPECT_EQ(status, want ? 0 : 1) << round;
+        (want ? taken : left)++;
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(left, 1000);
 }
 
 TEST(ContourCross, StraightContoursAgreeWithGeos)
@@ -401,6 +432,32 @@ TEST(ContourCross, EveryPairAskedGivesTheSameLists)
         ASSERT_EQ(s.status, 0);
         same(b, betweenPairs, "between");
         same(s, withinPairs, "within");
+        // The self-crossing check takes the shapes the check between
+        // contours made only for the very points and tangents they came
+        // from: with every tangent turned a little, it finds what it finds
+        // with nothing kept.
+        Outline turned = o;
+        for (size_t k = 0; k < turned.r.tx.size(); ++k) {
+            const float c = std::cos(0.05f), sn = std::sin(0.05f);
+            const float vx = turned.r.tx[k], vy = turned.r.ty[k];
+            turned.r.tx[k] = c * vx - sn * vy;
+            turned.r.ty[k] = sn * vx + c * vy;
+        }
+        Outline other;
+        other.polygon({{0, 0}, {10, 0}, {10, 10}});
+        other.polygon({{5, 5}, {15, 5}, {15, 15}});
+        other.finish();
+        between(other);
+        const Found alone = within(turned);
+        between(o);
+        const Found after = within(turned);
+        ASSERT_EQ(after.count, alone.count) << "round " << round;
+        for (int k = 0; k < alone.count; ++k) {
+            EXPECT_EQ(after.a[size_t(k)], alone.a[size_t(k)]) << "round " << round;
+            EXPECT_EQ(after.b[size_t(k)], alone.b[size_t(k)]) << "round " << round;
+            EXPECT_EQ(after.x[size_t(k)], alone.x[size_t(k)]) << "round " << round;
+            EXPECT_EQ(after.y[size_t(k)], alone.y[size_t(k)]) << "round " << round;
+        }
         crossings += b.count;
         selfCrossings += s.count;
     }
