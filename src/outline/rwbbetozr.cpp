@@ -322,13 +322,27 @@ void Walk::parameters(int i, int typeI, int infl, float tinfl, float ainfl, floa
     // where the tangent turns mostly near one end of a gap, the half turn
     // lies there too and leaves the other piece wide.
     const float d = m > 3 ? 1.0f / m : 0.3f;
+    // A gap split goes on with its left part: its left end's tangent is
+    // asked again, and the ends' at 0 and 1 are a0 and a1.
+    float kept[2][2] = {{0, a0}, {1, a1}};
+    int slot = 0;
+    const auto tangentAt = [&](float t) {
+        for (const auto &k : kept)
+            if (std::memcmp(&k[0], &t, sizeof t) == 0)
+                return k[1];
+        const float a = tangent(i, t);
+        kept[slot][0] = t;
+        kept[slot][1] = a;
+        slot = 1 - slot;
+        return a;
+    };
     for (int g = 0; g <= P.n && P.n < kMaxParams;) {
         const float left = g ? P.t[g - 1] : 0, right = g < P.n ? P.t[g] : 1;
         if (right - left <= d) {
             ++g;
             continue;
         }
-        const float ta = tangent(i, left), tb = tangent(i, right);
+        const float ta = tangentAt(left), tb = tangentAt(right);
         const float half = anglediff2(&tb, &ta) / 2;
         float t = root(i, left, right, half, ta + half);
         // A search that ran to a gap end would split nothing.
