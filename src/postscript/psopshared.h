@@ -44,7 +44,7 @@ inline void PS_Charge_Work(PS_Environment *env, int64_t units)
     if (!env->stepHook)
         return;
     if (env->workHook && env->workStepHook == env->stepHook) {
-        if (units >> 4 > 0)
+        if (!env->halted && units >> 4 > 0)
             env->workHook(env, units >> 4);
         return;
     }

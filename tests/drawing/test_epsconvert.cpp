@@ -229,6 +229,9 @@ TEST(EpsConvert, EndlessProgramsEnd)
         {"nested loops", "{ { 1 pop } loop } loop", 3},
         {"stopped loop", "{ {} loop } stopped", 3},
         {"error in its own handler", "errordict /undefined { foo } put foo", 0},
+        // Each paint charges its containment work in bulk, which ends the loop long before the
+        // point limit would.
+        {"loop of fills", "{ 0 0 moveto 10 0 lineto 10 10 lineto closepath fill } loop", 3},
     };
     PS_EPS_Set_Step_Budget(200000);
     for (const auto &c : cases) {
