@@ -539,27 +539,42 @@ TGF_Signet *PS_To_BE_Colour_Signet(PS_Environment *env)
 
 namespace {
 
-// The merge of one new contour, whose bounds are set: the Signet's box grows by them, the same box
-// as the walk over the whole tree gives, without that walk after every paint.
-// Gives the number of contours on the top level before the merge.
+bool boxHolds(const TGF_Box &a, const TGF_Box &b)
+{
+    return a.XMin <= b.XMin && a.XMax >= b.XMax && a.YMin <= b.YMin && a.YMax >= b.YMax;
+}
+
+// The merge of one new contour, whose bounds are set, into the top level: what
+// TGF_Merge_Contour_Tree makes of the level and the contour, in one walk. Containment needs one
+// box inside the other, so the test runs only where the boxes nest: the first contour that holds
+// the new one takes it among its children, and before that the new one takes every contour it
+// holds; else it goes at the end. The Signet's box grows by the contour's, the same box as the
+// walk over the whole tree gives, without that walk after every paint. Gives the number of
+// contours on the top level before the merge.
 int64_t mergeContour(TGF_Signet *signet, TGF_Contour *c)
 {
     const bool first = !signet->contours;
-    // Containment needs one box inside the other: when no contour of the top level has such a
-    // box, the merge would only walk the level and append the contour at its end.
-    TGF_Contour **tail = &signet->contours;
-    bool nests = false;
-    int64_t level = 0;
     const TGF_Box &b = c->box;
-    for (; *tail; tail = &(*tail)->next, ++level) {
-        const TGF_Box &a = (*tail)->box;
-        nests = nests || (a.XMin <= b.XMin && a.XMax >= b.XMax && a.YMin <= b.YMin && a.YMax >= b.YMax) ||
-                (b.XMin <= a.XMin && b.XMax >= a.XMax && b.YMin <= a.YMin && b.YMax >= a.YMax);
+    TGF_Contour **link = &signet->contours;
+    int64_t level = 0;
+    bool placed = false;
+    while (TGF_Contour *a = *link) {
+        ++level;
+        if (!placed) {
+            if (boxHolds(a->box, b) && TGF_Contour_Inside(a, c)) {
+                a->children = TGF_Merge_Contour_Tree(a->children, c);
+                placed = true;
+            } else if (boxHolds(b, a->box) && TGF_Contour_Inside(c, a)) {
+                *link = a->next;
+                a->next = nullptr;
+                c->children = TGF_Merge_Contour_Tree(a, c->children);
+                continue;
+            }
+        }
+        link = &a->next;
     }
-    if (nests)
-        signet->contours = TGF_Merge_Contour_Tree(signet->contours, c);
-    else
-        *tail = c;
+    if (!placed)
+        *link = c;
     if (first)
         TGF_Signet_Box_From_Tree(signet, signet->contours);
     else

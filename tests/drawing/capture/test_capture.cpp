@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,6 +231,61 @@ TEST(Capture, ColourSignets)
             EXPECT_EQ(t->N, 2);
             EXPECT_FALSE(t->closed);
         }
+    }
+}
+
+// Each square painted by a fill of its own joins the tree of the contours before it, one at a
+// time: the tree written as each contour's left edge with its children in parentheses.
+std::string treeOf(const TGF_Contour *level)
+{
+    std::string out;
+    for (const TGF_Contour *c = level; c; c = c->next) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(int(c->box.XMin));
+        if (c->children)
+            out += '(' + treeOf(c->children) + ')';
+    }
+    return out;
+}
+
+TEST(Capture, PaintsNestOneAtATime)
+{
+    const struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> squares; // left and bottom edge, side
+        const char *tree;
+    } cases[] = {
+        {"a hole after its outer", {{0, 100}, {10, 10}}, "0(10)"},
+        {"an outer after its hole", {{10, 10}, {0, 100}}, "0(10)"},
+        // The outer takes every contour it holds, in the order of a merge; the others keep their
+        // places, and the outer goes at the end.
+        {"an outer among others", {{10, 10}, {200, 10}, {50, 10}, {0, 100}, {300, 10}}, "200 0(50 10) 300"},
+        {"down two levels", {{0, 100}, {10, 50}, {20, 10}}, "0(10(20))"},
+        {"between an outer and its hole", {{0, 100}, {20, 10}, {10, 50}}, "0(10(20))"},
+        {"side by side, overlapping", {{0, 50}, {40, 50}, {80, 50}}, "0 40 80"},
+        {"an outer of outers", {{10, 10}, {0, 50}, {100, 10}, {90, 50}, {-10, 200}}, "-10(90(100) 0(10))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interp in;
+        std::string program;
+        for (const auto &[at, side] : c.squares) {
+            const std::string a = std::to_string(at), b = std::to_string(at + side);
+            program += a + " " + a + " moveto " + b + " " + a + " lineto " + b + " " + b + " lineto " + a + " " + b +
+                       " lineto closepath fill ";
+        }
+        in.run(program);
+        ASSERT_NE(in.env->capturedSignets, nullptr);
+        const TGF_Signet *signet = in.env->capturedSignets->signet;
+        EXPECT_EQ(treeOf(signet->contours), c.tree);
+        // The box grows with each paint as a walk over the whole tree measures it.
+        const TGF_Box grown = signet->EE;
+        TGF_Signet_Box_From_Tree(const_cast<TGF_Signet *>(signet), signet->contours);
+        EXPECT_EQ(grown.XMin, signet->EE.XMin);
+        EXPECT_EQ(grown.XMax, signet->EE.XMax);
+        EXPECT_EQ(grown.YMin, signet->EE.YMin);
+        EXPECT_EQ(grown.YMax, signet->EE.YMax);
     }
 }
 
