@@ -4,24 +4,22 @@
 #include "psopshared.h"
 #include "tgfboxes.h"
 #include "tgfcapture.h"
+#include "tgfcapturecombine.h"
 #include "tgfcombine.h"
 #include "tgforientation.h"
 #include "tgfstroke.h"
 #include "tgftreecopy.h"
 #include "zrcapture.h"
 
-#include <cmath>
-
 namespace {
 
 using namespace ps_capture;
 
-// Half the line width in device space: the x part of (w/2, w/2) through the CTM.
+// Half the line width in device space, as the BE captures take it: the x part of (w/2, w/2)
+// through the CTM is 0 under a rotation by 45 degrees.
 float halfWidth(const PS_GState *gs)
 {
-    float x = gs->lineWidth / 2, y = gs->lineWidth / 2;
-    PS_MTH_Transform_Delta(&x, &y, gs->CTM);
-    return std::isfinite(x) ? std::fabs(x) : 0;
+    return float(PS_Stroke_Half_Width(gs));
 }
 
 // One subpath converted; null when it gives no contour or one that is no number.

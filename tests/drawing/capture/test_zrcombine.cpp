@@ -70,6 +70,13 @@ TEST(ZrCombine, StrokesAndUnions)
          1},
         {"the width scaled into device space", PS_To_ZR_Fill, PS_To_ZR_Stroke,
          "2 2 scale 5 setlinewidth 0 0 moveto 50 0 lineto stroke", false, 1, TGF_KIND_LC, 1000, {0, 100, -5, 5}, 1},
+        // The x part of (w/2, w/2) through a CTM rotated by 45 degrees is 0: the pen is still w wide.
+        {"a stroke rotated by 45 degrees", PS_To_ZR_Fill, PS_To_ZR_Stroke,
+         "45 rotate 10 setlinewidth 0 0 moveto 100 0 lineto stroke", false, 1, TGF_KIND_LC, 1000,
+         {-3.53553, 74.24621, -3.53553, 74.24621}, 1},
+        {"a glyph stroke scaled by 2 and rotated by 45 degrees", PS_To_ZR_Fill, PS_To_ZR_Glyph_Stroke,
+         "2 2 scale 45 rotate 5 setlinewidth 0 0 moveto 50 0 lineto stroke", true, 1, TGF_KIND_POINTS, 1000,
+         {-3.53553, 74.24621, -3.53553, 74.24621}, 1},
         {"a width of 0 keeps the path", PS_To_ZR_Fill, PS_To_ZR_Stroke, "0 setlinewidth 0 0 moveto 100 0 lineto stroke",
          false, 1, TGF_KIND_POINTS, 0, {0, 100, 0, 0}, 1},
         {"fill arranges overlapping squares", PS_To_ZR_Fill, PS_To_ZR_Stroke, squares + "fill", false, 2,
