@@ -400,29 +400,68 @@ void TGF_Two_Tree_Cuts(TGF_Contour *A, TGF_Contour *B)
 // that segment first (in list order, so that a tie still keeps the first found), the linking
 // stays near linear where comparing every vertex with every other would stall on thousands of
 // crossings.
+//
+// Where several crossings fall on one segment at the same parameter (three contours through one
+// point), the rule "arriving later than t" would send each vertex leaving there to the same next
+// arrival and no vertex to the others: two walks then merge and neither closes. Those crossings
+// are taken in the order they were found instead, each after the one before, so that every
+// arrival is reached once. The two vertices of one crossing share its place in that order.
 void TGF_Link_Vertices()
 {
-    std::unordered_map<const TGF_Segment *, std::vector<TGF_Vertex *>> arriving;
-    for (TGF_Vertex *w = TGF_Vertices(); w; w = w->next)
-        arriving[w->seg_in].push_back(w);
+    struct Arrival {
+        TGF_Vertex *w;
+        size_t crossing;
+    };
+    std::vector<TGF_Vertex *> list;
+    // The crossing of each vertex (its first vertex's place in the list), none for a lone vertex.
+    constexpr size_t kNone = ~size_t(0);
+    std::vector<size_t> crossingOf;
     for (TGF_Vertex *v = TGF_Vertices(); v; v = v->next) {
+        const TGF_Vertex *p = list.empty() ? nullptr : list.back();
+        // A crossing is recorded as two vertices in a row, each leaving along the other's way in.
+        const bool second = p && crossingOf.back() == kNone && v->seg_in && v->seg_out && p->seg_in == v->seg_out &&
+                            p->seg_out == v->seg_in && p->t_in == v->t_out && p->t_out == v->t_in;
+        if (second)
+            crossingOf.back() = list.size() - 1;
+        crossingOf.push_back(second ? list.size() - 1 : kNone);
+        list.push_back(v);
+    }
+    std::unordered_map<const TGF_Segment *, std::vector<Arrival>> arriving;
+    for (size_t k = 0; k < list.size(); ++k)
+        arriving[list[k]->seg_in].push_back({list[k], crossingOf[k]});
+    for (size_t k = 0; k < list.size(); ++k) {
+        TGF_Vertex *v = list[k];
         v->link = nullptr;
         if (!v->seg_out)
             continue;
         const auto found = arriving.find(v->seg_out);
         if (found == arriving.end())
             continue;
-        for (int pass = 0; pass < 2 && !v->link; ++pass) {
-            const double t = pass == 0 ? v->t_out : v->t_out - 1e-6;
-            double best = 2;
-            for (TGF_Vertex *w : found->second) {
-                if (!(w->t_in > t))
-                    continue;
-                const double d = w->t_in - v->t_out;
-                if (d < best) {
-                    best = d;
-                    v->link = w;
-                }
+        const size_t own = crossingOf[k];
+        double best = 2;
+        for (const Arrival &a : found->second) {
+            const TGF_Vertex *w = a.w;
+            if (!(w->t_in > v->t_out || (w->t_in == v->t_out && own != kNone && a.crossing != kNone &&
+                                         a.crossing > own)))
+                continue;
+            const double d = w->t_in - v->t_out;
+            if (d < best) {
+                best = d;
+                v->link = a.w;
+            }
+        }
+        if (v->link)
+            continue;
+        // Nothing later: a vertex at the same parameter is taken after all.
+        const double t = v->t_out - 1e-6;
+        best = 2;
+        for (const Arrival &a : found->second) {
+            if (!(a.w->t_in > t))
+                continue;
+            const double d = a.w->t_in - v->t_out;
+            if (d < best) {
+                best = d;
+                v->link = a.w;
             }
         }
     }

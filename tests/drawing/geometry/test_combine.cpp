@@ -178,6 +178,25 @@ TEST(ContourCombination, LinkingTakesTheNearestLaterVertexAndEqualParameters)
     }
 }
 
+// Two crossings of s at one point (three contours through it): each is reached once, the one
+// found first before the other, so that no walk leaves the other out and runs into a visited one.
+TEST(ContourCombination, CrossingsAtOneParameterAreLinkedInTheOrderFound)
+{
+    TGF_Segment s{}, u{}, a{}, b{}, w{};
+    TGF_Free_Vertices();
+    TGF_Vertex *start = TGF_New_Vertex(&u, 1, &s, 0, 0, 0);
+    TGF_Vertex *xIn = TGF_New_Vertex(&s, 0.5, &a, 0.3, 5, 0);
+    TGF_Vertex *xOut = TGF_New_Vertex(&a, 0.3, &s, 0.5, 5, 0);
+    TGF_Vertex *yIn = TGF_New_Vertex(&s, 0.5, &b, 0.6, 5, 0);
+    TGF_Vertex *yOut = TGF_New_Vertex(&b, 0.6, &s, 0.5, 5, 0);
+    TGF_Vertex *end = TGF_New_Vertex(&s, 1, &w, 0, 10, 0);
+    TGF_Link_Vertices();
+    EXPECT_EQ(start->link, xIn);
+    EXPECT_EQ(xOut->link, yIn);
+    EXPECT_EQ(yOut->link, end);
+    TGF_Free_Vertices();
+}
+
 TEST(ContourCombination, AnOpenWalkEndsAtItsLastVertex)
 {
     UseDrawingServices services;

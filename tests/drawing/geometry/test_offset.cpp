@@ -109,6 +109,25 @@ TEST(ContourOffset, TreesGrowAndShrink)
         {"the L shrunk", lShape, -1, 1, 28, {1, 9, 1, 9}, 3, 3},
         {"a circle grows about its centre", [] { return circle(5); }, 2, 1, M_PI * 49, {-7, 7, -7, 7}, 7, 0},
         {"a circle shrinks", [] { return circle(5); }, -2, 1, M_PI * 9, {-3, 3, -3, 3}, -3, 0},
+        // The grown holes meet corner on edge, three at each of four points; their union is one
+        // square hole.
+        {"four holes grown into one",
+         [] {
+             TGF_Contour *h = squareContour(30, 30, 45, 45, true);
+             h->next = squareContour(55, 30, 70, 45, true);
+             h->next->next = squareContour(30, 55, 45, 70, true);
+             h->next->next->next = squareContour(55, 55, 70, 70, true);
+             return holding(squareContour(0, 0, 120, 120), h);
+         },
+         -10, 2, 100 * 100 - 60 * 60, {10, 110, 10, 110}, 10, 10},
+        {"three holes grown over one place",
+         [] {
+             TGF_Contour *h = squareContour(30, 30, 44, 44, true);
+             h->next = squareContour(52, 34, 66, 48, true);
+             h->next->next = squareContour(36, 52, 50, 66, true);
+             return holding(squareContour(0, 0, 120, 120), h);
+         },
+         -10, 2, 7372, {10, 110, 10, 110}, 10, 10},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
