@@ -112,7 +112,13 @@ int32_t TGF_Segments_Orientation(const TGF_Segment *head)
     // left there.
     for (const TGF_Segment *s = head; s;) {
         segmentTangents(s, t0x, t0y, t1x, t1y);
-        if (s->type == 1)
+        // The end tangents of an arc tell its turning only up to a half circle. A piece traced
+        // along an arc pulled through its centre by an offset runs the long way round its circle:
+        // counted by its tangents it would turn the wrong way, the loop's sum would be off by a
+        // full turn, and a knot that runs the wrong way would stay as a loop of no orientation.
+        if (s->type == 1 && s->sweep > 180 && s->sweep < 360)
+            sum += TGF_Sign_D(s->radius) * s->sweep * TGF_PI / 180;
+        else if (s->type == 1)
             turn(sum, t0x, t0y, t1x, t1y);
         turn(sum, px, py, t0x, t0y);
         px = t1x;

@@ -163,6 +163,55 @@ TEST(ContourOffset, TreesGrowAndShrink)
     }
 }
 
+// A thin knot of short arcs and lines (cut down from the scarf knot of DejaVuSans' snowman, U+2603)
+// shrunk by 20, where shapely's buffer is empty from 15 on. Its arcs are pulled through their
+// centres, and pieces of them run the long way round: counted by their end tangents, a loop of
+// such pieces turned no way, stayed beside the loops that run the wrong way, and kept one of them
+// inside it (some 1245 units²).
+TEST(ContourOffset, AKnotPulledThroughItsArcsCentresVanishes)
+{
+    UseDrawingServices services;
+    Outline in{lcContour({{0, 661, 1533, 0},
+                          {0, 678, 1545, 0},
+                          {1, 682.15625f, 1551.89062f, -6.82514095f},
+                          {1, 682.935364f, 1551.95361f, -18.3080959f},
+                          {1, 684, 1552, -34.0240898f},
+                          {0, 688, 1518, 0},
+                          {0, 708, 1533, 0},
+                          {1, 718.5f, 1530.0625f, -6.27519131f},
+                          {1, 716.319336f, 1522.45825f, -5.94735479f},
+                          {1, 715.9375f, 1522.29688f, -4.29369831f},
+                          {1, 715.56665f, 1522.17017f, -8.73141575f},
+                          {1, 715, 1522, -19.9038315f},
+                          {0, 692, 1510, 0},
+                          {0, 715, 1500, 0},
+                          {1, 715.245239f, 1487.59534f, -7.19009733f},
+                          {1, 714.5f, 1487.375f, -9.47563267f},
+                          {1, 708.5625f, 1487.5625f, -3.34479165f},
+                          {0, 689, 1503, 0},
+                          {0, 691, 1476, 0},
+                          {0, 680, 1503, 0},
+                          {0, 661, 1488, 0},
+                          {0, 676, 1510, 0},
+                          {0, 653, 1522, 0},
+                          {1, 651.6875f, 1522.6875f, -4.23875284f},
+                          {1, 657.784973f, 1533.90137f, -14.3759718f},
+                          {1, 658.109375f, 1533.85938f, -12.5994692f},
+                          {1, 660.657349f, 1533.15881f, -6.28165436f},
+                          {1, 661, 1533, -25.16292f}})};
+    TGF_Contour_Bounds(in.tree);
+    ASSERT_NEAR(std::fabs(contourArea(in.tree)), 1916, 1);
+    for (const float x : {-20.0f, -15.0f}) {
+        SCOPED_TRACE(x);
+        Outline out;
+        TGF_Offset_Tree(in.tree, out.tree, x, nullptr);
+        double area = 0;
+        for (const TGF_Contour *k : treeContours(out.tree))
+            area += std::fabs(contourArea(k));
+        EXPECT_LT(area, 1);
+    }
+}
+
 TEST(ContourOffset, JointRepairs)
 {
     struct Case {

@@ -196,3 +196,29 @@ TEST(GeometryOrientation, AWideLevelAndADeepTreeTakeNoStack)
     EXPECT_EQ(ccw, 5000);
     TGF_Delete_Contour_Tree(root, nullptr);
 }
+
+// A piece traced along an arc that an offset pulled through its centre runs the long way round:
+// a pie with three quarters of a circle turns once, although the arc's end tangents say a quarter
+// turn the other way.
+TEST(GeometryOrientation, ArcsTheLongWayRoundTurnByTheirSweep)
+{
+    TGF_Segment pie[3] = {};
+    pie[0].ex = 5;
+    pie[1].type = 1;
+    pie[1].sx = 5;
+    pie[1].ey = -5;
+    pie[1].radius = 5;
+    pie[2].sy = -5;
+    pie[1].sweep = 270; // about its centre (0, 0), to the right of its chord
+    pie[0].ax = 5;
+    pie[2].ay = 5;
+    pie[0].sweep = pie[2].sweep = 1;
+    for (int i = 0; i < 3; ++i) {
+        pie[i].next = &pie[(i + 1) % 3];
+        pie[i].prev = &pie[(i + 2) % 3];
+    }
+    EXPECT_EQ(TGF_Segments_Orientation(&pie[0]), TGF_CCW_ORIENTED);
+    TGF_Segment *head = &pie[0];
+    TGF_Segments_Reverse(head);
+    EXPECT_EQ(TGF_Segments_Orientation(head), TGF_CW_ORIENTED);
+}
