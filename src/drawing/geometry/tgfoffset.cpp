@@ -6,8 +6,10 @@
 #include "tgfcrossings.h"
 #include "tgforientation.h"
 #include "tgfprimitives.h"
+#include "tgfsegmentpoints.h"
 #include "tgftreeedit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -366,8 +368,99 @@ TGF_Contour *TGF_Clean_Offset_Tree(TGF_Contour *root, VM_Heap heap)
 
 namespace {
 
+// The distance from (px, py) to a line or an arc of the outline before the offset.
+double distanceTo(const TGF_Segment &s, double px, double py)
+{
+    if (s.type == 1) {
+        const double ux = s.sx - s.ax, uy = s.sy - s.ay, vx = px - s.ax, vy = py - s.ay;
+        if (TGF_Sweep_Angle(ux, uy, vx, vy, s.radius) <= s.sweep)
+            return std::fabs(std::hypot(vx, vy) - std::fabs(s.radius));
+        return std::fmin(std::hypot(px - s.sx, py - s.sy), std::hypot(px - s.ex, py - s.ey));
+    }
+    const double dx = s.ex - s.sx, dy = s.ey - s.sy, L = dx * dx + dy * dy;
+    const double t = L > 0 ? std::clamp(((px - s.sx) * dx + (py - s.sy) * dy) / L, 0.0, 1.0) : 0;
+    return std::hypot(px - s.sx - t * dx, py - s.sy - t * dy);
+}
+
+// Whether a point lies nearer to the outline than the offset distance (less a rounding margin).
+bool tooNear(const std::vector<TGF_Segment> &outline, double px, double py, double reach)
+{
+    for (const TGF_Segment &s : outline) {
+        if (px < s.box.XMin - reach || px > s.box.XMax + reach || py < s.box.YMin - reach || py > s.box.YMax + reach)
+            continue;
+        if (distanceTo(s, px, py) < reach)
+            return true;
+    }
+    return false;
+}
+
+// The middle of the span that arrives at element e from (x0, y0).
+void spanMiddle(double x0, double y0, const TGF_Element *e, double *mx, double *my)
+{
+    *mx = (x0 + e->x) / 2;
+    *my = (y0 + e->y) / 2;
+    double cx, cy;
+    if (e->type != 1 || e->radius == 0 || !TGF_Circle_Center_D(x0, y0, e->x, e->y, e->radius, &cx, &cy))
+        return;
+    const double d = std::hypot(*mx - cx, *my - cy);
+    if (d > 0) {
+        *mx = cx + (*mx - cx) * std::fabs(e->radius) / d;
+        *my = cy + (*my - cy) * std::fabs(e->radius) / d;
+    }
+}
+
+// Whether the middles of a loop's three longest spans all lie nearer to the outline than the
+// offset distance: every point of the offset outline is that far from it, bevels aside.
+bool nearerThanTheOffset(const TGF_Contour *c, const std::vector<TGF_Segment> &outline, double reach)
+{
+    struct Span {
+        double length, x, y;
+    };
+    std::vector<Span> spans;
+    const TGF_Element *first = static_cast<const TGF_Element *>(c->data);
+    for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
+        Span s{std::hypot(e->x - p->x, e->y - p->y), 0, 0};
+        spanMiddle(p->x, p->y, e, &s.x, &s.y);
+        spans.push_back(s);
+    }
+    if (spans.empty())
+        return false;
+    const size_t n = std::min<size_t>(3, spans.size());
+    std::partial_sort(spans.begin(), spans.begin() + ptrdiff_t(n), spans.end(),
+                      [](const Span &a, const Span &b) { return a.length > b.length; });
+    for (size_t i = 0; i < n; ++i)
+        if (!tooNear(outline, spans[i].x, spans[i].y, reach))
+            return false;
+    return true;
+}
+
+// The loops of the result that lie nearer to the outline than the offset distance. Where the
+// moved pieces of a narrow part cross again and again (the sides of a sharp notch, the short,
+// nearly parallel pieces of a thin stroke), the tracing closes loops among them that run the
+// right way but bound nothing of the offset area; their children take their place.
+TGF_Contour *withoutNearLoops(TGF_Contour *level, const std::vector<TGF_Segment> &outline, double reach,
+                              VM_Heap heap)
+{
+    TGF_Contour *kept = nullptr;
+    for (TGF_Contour *c = level; c;) {
+        TGF_Contour *rest = c->next, *kids = withoutNearLoops(c->children, outline, reach, heap);
+        c->next = c->children = nullptr;
+        if (c->closed && nearerThanTheOffset(c, outline, reach))
+            TGF_Delete_Contour(c, heap);
+        else
+            kept = TGF_Merge_Contour_Tree(kept, c);
+        kept = TGF_Merge_Contour_Tree(kept, kids);
+        c = rest;
+    }
+    return kept;
+}
+
 void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
 {
+    std::vector<TGF_Segment> outline;
+    for (const TGF_Contour *c : TGF_Tree_Contour_List(k))
+        for (const TGF_Segment *s : segmentsOf(c))
+            outline.push_back(*s);
     TGF_Offset_Tree_Segments(&k, k, x, nullptr);
     TGF_Repair_Tree_Joints(k, x);
     k = TGF_Clean_Offset_Tree(k, nullptr);
@@ -379,6 +472,8 @@ void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
     out = TGF_Keep_Uncut_LCx(out, k, heap);
     TGF_Delete_Contour_Tree(k, nullptr);
     out = TGF_Dissolve_Tree(out, 1, heap);
+    if (!outline.empty())
+        out = withoutNearLoops(out, outline, std::fabs(double(x)) * 0.999 - 0.01, heap);
     out = TGF_Prune_Tree(out, 1, heap);
     TGF_Close_Contour_Tree(out);
 }

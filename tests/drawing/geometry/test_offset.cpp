@@ -41,6 +41,19 @@ TGF_Contour *circle(float r)
     return c;
 }
 
+// A thin hole of four nearly straight arcs, at most some 10 units wide (cut down from the loop of
+// DejaVuSans' script l, U+2113): shapely's buffer empties it from 5 on.
+TGF_Contour *sliverHole()
+{
+    TGF_Contour *c = lcContour({{0, 303, 530, 0},
+                                {1, 332.981842f, 587.185242f, 10987.2773f},
+                                {1, 347.71875f, 615.90625f, 2746.30957f},
+                                {1, 305.761871f, 551.825439f, 3094.42603f},
+                                {1, 303, 530, 12377.9463f}});
+    TGF_Contour_Bounds(c);
+    return c;
+}
+
 bool hasCorner(const TGF_Contour *c, float x, float y)
 {
     for (const TGF_Element *e = elementsOfContour(c); e; e = e->next)
@@ -128,6 +141,10 @@ TEST(ContourOffset, TreesGrowAndShrink)
              return holding(squareContour(0, 0, 120, 120), h);
          },
          -10, 2, 7372, {10, 110, 10, 110}, 10, 10},
+        // The moved arcs cross twice and close lens-shaped loops that run the way of a hole, all
+        // of them nearer than 20 to the hole's sides.
+        {"a sliver of a hole closes", [] { return holding(squareContour(0, 0, 900, 1600), sliverHole()); }, 15, 1,
+         930.0 * 1630, {-15, 915, -15, 1615}, -15, -15},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
