@@ -79,6 +79,10 @@ def area(chains):
     for ch in chains:
         if len(ch) >= 4:
             shape = shape.symmetric_difference(Polygon(ch).buffer(0))
+            # Rings that lie on each other (an outline and a hole both shrunk onto one line)
+            # leave lines and points beside the faces, which no further overlay takes.
+            if shape.geom_type == 'GeometryCollection':
+                shape = unary_union([p for p in parts(shape) if p.geom_type in ('Polygon', 'MultiPolygon')])
     return shape
 
 
