@@ -147,6 +147,11 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
                              "from its tips, %s (round)\n",
                              name.c_str(), d, h, ht, hr.c_str());
             }
+        } else if (tag == "E") {
+            // A glyph the peer could not compare counts as beyond the limits on both sides.
+            ++offsetOver;
+            ++unionOver;
+            std::fprintf(stderr, "not compared: %s\n", line.c_str() + 2);
         } else if (tag == "U") {
             double ratio = 1, h = 1e9;
             l >> name >> ratio >> h;

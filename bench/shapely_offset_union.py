@@ -82,7 +82,8 @@ def area(chains):
             # Rings that lie on each other (an outline and a hole both shrunk onto one line)
             # leave lines and points beside the faces, which no further overlay takes.
             if shape.geom_type == 'GeometryCollection':
-                shape = unary_union([p for p in parts(shape) if p.geom_type in ('Polygon', 'MultiPolygon')])
+                faces = [p for p in parts(shape) if p.geom_type in ('Polygon', 'MultiPolygon')]
+                shape = unary_union(faces) if faces else Polygon()
     return shape
 
 
@@ -175,7 +176,15 @@ def widths(shape, frac, box):
 
 
 def compare(job):
-    # Every figure of one glyph but the times: the workers of the pool run this.
+    # Every figure of one glyph but the times: the workers of the pool run this. A glyph that GEOS
+    # cannot take is named (E) rather than stopping the whole run.
+    try:
+        return compare_glyph(job)
+    except Exception as e:
+        return ['E %s %s' % (job[0]['name'], str(e).replace('\n', ' '))]
+
+
+def compare_glyph(job):
     g, d, dx, dy, what = job
     name = g['name']
     shape = glyph_area(g['a'])
