@@ -165,6 +165,36 @@ inline PS_Item *callOperator(PS_Environment *env, PS_Item *op)
     return PS_Execute_Operator(env, op);
 }
 
+// A procedure's name found where it was last found, standing for a built-in operator, runs the
+// operator here without the name's lookup and execution: the same call callOperator makes. No
+// reference is taken on the name or the operator item: neither is read once the operator runs.
+// False leaves the name to the general path.
+PS_HOT_INLINE bool boundOperator(PS_Environment *env, const PS_Item *name, PS_Item **error)
+{
+    const PS_Found_Name &found = PS_Found_Entry(name);
+    if (found.name != name || found.env != env || found.epoch != PS_Lookup_Epoch)
+        return false;
+    const PS_Item *value = found.dict->values[found.slot];
+    if (!value || value->type != PS_TYPE_OpCode || value->function)
+        return false;
+    const int32_t opcode = value->value.opcode;
+    if (opcode == 129 || (opcode >= 258 && opcode <= 260))
+        return false;
+    const PS_Operator_Function f = PS_Opcode_Function(opcode);
+    if (!f)
+        return false;
+    if (opcode <= 17 && quickOperator(env, opcode, f)) {
+        *error = nullptr;
+        return true;
+    }
+    PS_Item *e = f(env);
+    if (e)
+        if (const char *offending = offendingName(opcode))
+            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(offending)));
+    *error = e;
+    return true;
+}
+
 bool runsAtOnce(const PS_Environment *env, const PS_Item *item)
 {
     return !env->trace && env->procedureDepth <= 0 && item->type == PS_TYPE_OpCode &&
@@ -256,6 +286,16 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
         *position = int16_t(uint16_t(p + 1));
         PS_Push_Operand(env, element);
         return nullptr;
+    }
+    if (element && element->type == PS_TYPE_NAME && p != UINT16_MAX && !env->trace && env->procedureDepth <= 0) {
+        *position = int16_t(uint16_t(p + 1));
+        PS_Item *e = nullptr;
+        if (boundOperator(env, element, &e))
+            return e;
+        PS_Ref_Item(element);
+        e = executeName(env, element);
+        PS_Release_Item(env, &element);
+        return e;
     }
     // A position that would wrap past 16 bits ends the procedure instead of restarting it.
     if (p == UINT16_MAX) {

@@ -41,6 +41,160 @@ void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
 
 namespace {
 
+// Freed items of the general allocator are kept for the next ones: an integer made and freed at
+// every arithmetic step would otherwise go through calloc and free each time. Sanitizer builds
+// keep none, so that a use after free is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PS_NO_ITEM_POOL 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PS_NO_ITEM_POOL 1
+#endif
+#ifdef PS_NO_ITEM_POOL
+constexpr int kPoolSize = 0;
+#else
+constexpr int kPoolSize = 4096;
+#endif
+
+// The value records of strings and arrays are kept the same way (a `string` or `array` made and
+// dropped in a loop went through calloc and free four times): intervals, bodies, the slot blocks
+// of short arrays by their count, and a string body with its short text buffer.
+template <typename T> struct KeptRecords {
+    T *records[kPoolSize > 0 ? kPoolSize : 1];
+    int count = 0;
+};
+KeptRecords<PS_String_Interval> keptStringIntervals;
+KeptRecords<PS_Array_Interval> keptArrayIntervals;
+KeptRecords<PS_String_Body> keptStringBodies;
+KeptRecords<PS_Array_Body> keptArrayBodies;
+constexpr int32_t kKeptSlotCounts = 16;
+constexpr int kKeptSlotBlocks = kPoolSize > 0 ? 256 : 1;
+struct KeptSlots {
+    PS_Item **blocks[kKeptSlotBlocks];
+    int count = 0;
+};
+KeptSlots keptSlots[kKeptSlotCounts + 1];
+constexpr int32_t kKeptTextCapacity = 64;
+
+int64_t keptTextBytes(const PS_String &text)
+{
+    return text.data() ? int64_t(text.capacity()) + 3 : 0;
+}
+
+// A zeroed record, a kept one where there is one.
+template <typename T> T *newRecord(PS_Environment *env, KeptRecords<T> &kept)
+{
+    T *record = nullptr;
+    if (kept.count > 0 && !PS_Heap(env)) {
+        record = kept.records[--kept.count];
+        std::memset(static_cast<void *>(record), 0, sizeof(T));
+        VM_Count_Kept(-int64_t(sizeof(T)));
+        return record;
+    }
+    PS_Alloc(env, int32_t(sizeof(T)), &record);
+    return record;
+}
+
+template <typename T> void freeRecord(PS_Environment *env, KeptRecords<T> &kept, T **record)
+{
+    if (!*record)
+        return;
+    if (kept.count < kPoolSize && !PS_Heap(env)) {
+        kept.records[kept.count++] = *record;
+        VM_Count_Kept(int64_t(sizeof(T)));
+        *record = nullptr;
+        return;
+    }
+    PS_Free(env, int32_t(sizeof(T)), record);
+}
+
+// A string body of refs 1 and a text of length zero bytes; a kept body's own buffer serves a
+// length it can hold.
+PS_String_Body *newStringBody(PS_Environment *env, int32_t length)
+{
+    if (keptStringBodies.count > 0 && !PS_Heap(env)) {
+        PS_String_Body *body = keptStringBodies.records[--keptStringBodies.count];
+        VM_Count_Kept(-int64_t(sizeof(PS_String_Body)) - keptTextBytes(body->text));
+        body->refs = 1;
+        if (length > body->text.capacity())
+            body->text.clear();
+        else if (length > 0)
+            std::memset(body->text.data(), 0, size_t(length));
+        if (length > 0) {
+            body->text.setLength(length);
+            if (body->text.length() != length) {
+                body->text.clear();
+                PS_Free(env, int32_t(sizeof(PS_String_Body)), &body);
+                return nullptr;
+            }
+        }
+        return body;
+    }
+    PS_String_Body *body = nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_String_Body)), &body);
+    if (!body)
+        return nullptr;
+    // The zeroed body is an empty PS_String of the general allocator.
+    body->refs = 1;
+    if (length > 0) {
+        body->text.setLength(length);
+        if (body->text.length() != length) {
+            PS_Free(env, int32_t(sizeof(PS_String_Body)), &body);
+            return nullptr;
+        }
+    }
+    return body;
+}
+
+void freeStringBody(PS_Environment *env, PS_String_Body **body)
+{
+    PS_String_Body *b = *body;
+    *body = nullptr;
+    if (keptStringBodies.count < kPoolSize && !PS_Heap(env) && !b->text.heap()) {
+        if (b->text.capacity() > kKeptTextCapacity)
+            b->text.clear();
+        else
+            b->text.setLength(0);
+        keptStringBodies.records[keptStringBodies.count++] = b;
+        VM_Count_Kept(int64_t(sizeof(PS_String_Body)) + keptTextBytes(b->text));
+        return;
+    }
+    b->text.clear();
+    PS_Free(env, int32_t(sizeof(PS_String_Body)), &b);
+}
+
+PS_Item **newSlots(PS_Environment *env, int32_t count, int32_t bytes)
+{
+    PS_Item **slots = nullptr;
+    if (count <= kKeptSlotCounts && keptSlots[count].count > 0 && !PS_Heap(env)) {
+        slots = keptSlots[count].blocks[--keptSlots[count].count];
+        std::memset(static_cast<void *>(slots), 0, size_t(bytes));
+        VM_Count_Kept(-int64_t(bytes));
+        return slots;
+    }
+    PS_Alloc(env, bytes, &slots);
+    return slots;
+}
+
+// Releases the elements and frees or keeps the block.
+void freeSlots(PS_Environment *env, int32_t count, PS_Item ***slots)
+{
+    if (!*slots)
+        return;
+    if (count > 0 && count <= kKeptSlotCounts && keptSlots[count].count < kKeptSlotBlocks && kPoolSize > 0 &&
+        !PS_Heap(env)) {
+        for (int32_t i = 0; i < count; ++i)
+            PS_Release_Item(env, &(*slots)[i]);
+        keptSlots[count].blocks[keptSlots[count].count++] = *slots;
+        VM_Count_Kept(int64_t(VM_Array_Size(count, sizeof(PS_Item *))));
+        *slots = nullptr;
+        return;
+    }
+    PS_Release_Item_Array(env, count, slots);
+}
+
 template <typename T> void link(PS_Environment *env, T *value, T *PS_Environment::*head)
 {
     value->owner = env;
@@ -71,10 +225,10 @@ void freeArrayValue(PS_Environment *env, PS_Array_Interval **interval)
     PS_Array_Body *body = (*interval)->body;
     if (body && --body->refs <= 0) {
         unlink(body, &PS_Environment::liveArrays);
-        PS_Release_Item_Array(env, body->count, &body->slots);
-        PS_Free(env, int32_t(sizeof(PS_Array_Body)), &body);
+        freeSlots(env, body->count, &body->slots);
+        freeRecord(env, keptArrayBodies, &body);
     }
-    PS_Free(env, int32_t(sizeof(PS_Array_Interval)), interval);
+    freeRecord(env, keptArrayIntervals, interval);
 }
 
 void freeStringValue(PS_Environment *env, PS_String_Interval **interval)
@@ -82,11 +236,9 @@ void freeStringValue(PS_Environment *env, PS_String_Interval **interval)
     if (!*interval)
         return;
     PS_String_Body *body = (*interval)->body;
-    if (body && --body->refs <= 0) {
-        body->text.clear();
-        PS_Free(env, int32_t(sizeof(PS_String_Body)), &body);
-    }
-    PS_Free(env, int32_t(sizeof(PS_String_Interval)), interval);
+    if (body && --body->refs <= 0)
+        freeStringBody(env, &body);
+    freeRecord(env, keptStringIntervals, interval);
 }
 
 void freeDictValue(PS_Environment *env, PS_Dict **dict)
@@ -111,22 +263,6 @@ void freeStackValue(PS_Environment *env, PS_Stack **stack)
     PS_Free(env, int32_t(sizeof(PS_Stack)), stack);
 }
 
-// Freed items of the general allocator are kept for the next ones: an integer made and freed at
-// every arithmetic step would otherwise go through calloc and free each time. Sanitizer builds
-// keep none, so that a use after free is still caught.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PS_NO_ITEM_POOL 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PS_NO_ITEM_POOL 1
-#endif
-#ifdef PS_NO_ITEM_POOL
-constexpr int kPoolSize = 0;
-#else
-constexpr int kPoolSize = 4096;
-#endif
 PS_Item *itemPool[kPoolSize > 0 ? kPoolSize : 1];
 int pooledItems = 0;
 
@@ -256,26 +392,15 @@ PS_String_Interval *PS_Create_String_Value(PS_Environment *env, int32_t length)
 {
     if (length < 0 || length > PS_String::kMaxLength)
         return nullptr;
-    PS_String_Interval *iv = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_String_Interval)), &iv);
+    PS_String_Interval *iv = newRecord(env, keptStringIntervals);
     if (!iv)
         return nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_String_Body)), &iv->body);
+    iv->body = newStringBody(env, length);
     if (!iv->body) {
-        PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
+        freeRecord(env, keptStringIntervals, &iv);
         return nullptr;
     }
-    // The zeroed body is an empty PS_String of the general allocator.
-    iv->body->refs = 1;
     iv->start = 1;
-    if (length > 0) {
-        iv->body->text.setLength(length);
-        if (iv->body->text.length() != length) {
-            PS_Free(env, int32_t(sizeof(PS_String_Body)), &iv->body);
-            PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
-            return nullptr;
-        }
-    }
     iv->length = length;
     return iv;
 }
@@ -299,17 +424,16 @@ PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count)
     const int32_t bytes = VM_Array_Size(count, sizeof(PS_Item *));
     if (bytes < 0)
         return nullptr;
-    PS_Array_Interval *iv = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+    PS_Array_Interval *iv = newRecord(env, keptArrayIntervals);
     if (!iv)
         return nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_Array_Body)), &iv->body);
+    iv->body = newRecord(env, keptArrayBodies);
     if (iv->body && count > 0)
-        PS_Alloc(env, bytes, &iv->body->slots);
+        iv->body->slots = newSlots(env, count, bytes);
     if (!iv->body || (count > 0 && !iv->body->slots)) {
         if (iv->body)
-            PS_Free(env, int32_t(sizeof(PS_Array_Body)), &iv->body);
-        PS_Free(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+            freeRecord(env, keptArrayBodies, &iv->body);
+        freeRecord(env, keptArrayIntervals, &iv);
         return nullptr;
     }
     iv->body->refs = 1;
@@ -623,11 +747,10 @@ PS_Item *PS_Create_Subarray_Item(PS_Environment *env, PS_Item *array, int32_t st
 {
     if (!array || array->type != PS_TYPE_ARRAY || !array->value.array)
         return nullptr;
-    PS_Array_Interval *iv = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+    PS_Array_Interval *iv = newRecord(env, keptArrayIntervals);
     PS_Item *item = iv ? newItem(env, PS_TYPE_ARRAY) : nullptr;
     if (!item) {
-        PS_Free(env, int32_t(sizeof(PS_Array_Interval)), &iv);
+        freeRecord(env, keptArrayIntervals, &iv);
         return nullptr;
     }
     iv->start = start;
@@ -645,11 +768,10 @@ PS_Item *PS_Create_Substring_Item(PS_Environment *env, PS_Item *string, int32_t 
 {
     if (!string || string->type != PS_TYPE_STRING || !string->value.string)
         return nullptr;
-    PS_String_Interval *iv = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_String_Interval)), &iv);
+    PS_String_Interval *iv = newRecord(env, keptStringIntervals);
     PS_Item *item = iv ? newItem(env, PS_TYPE_STRING) : nullptr;
     if (!item) {
-        PS_Free(env, int32_t(sizeof(PS_String_Interval)), &iv);
+        freeRecord(env, keptStringIntervals, &iv);
         return nullptr;
     }
     iv->start = start;
