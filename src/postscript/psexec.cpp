@@ -257,10 +257,12 @@ char PS_Exec_File_Char(PS_Environment *env)
     return PS_File_Get_Char(env, PS_Get_Exec(env, 1));
 }
 
-PS_Item *PS_Exec_Array_Step(PS_Environment *env)
+namespace {
+
+// One step of the procedure on top of the exec stack, whose record the caller has.
+PS_HOT_INLINE PS_Item *arrayStep(PS_Environment *env, PS_Stack *stack)
 {
-    PS_Stack *stack = env->execStack && env->execStack->value.stack ? env->execStack->value.stack : nullptr;
-    if (!stack || stack->top < 1)
+    if (stack->top < 1)
         return nullptr;
     PS_Item *a = stack->slots[stack->top - 1];
     if (!a)
@@ -319,6 +321,14 @@ PS_Item *PS_Exec_Array_Step(PS_Environment *env)
     }
     PS_Release_Item(env, &element);
     return e;
+}
+
+} // namespace
+
+PS_Item *PS_Exec_Array_Step(PS_Environment *env)
+{
+    PS_Stack *stack = env->execStack && env->execStack->value.stack ? env->execStack->value.stack : nullptr;
+    return stack ? arrayStep(env, stack) : nullptr;
 }
 
 PS_Item *PS_Exec_String_Step(PS_Environment *env)
@@ -493,15 +503,17 @@ void PS_Run(PS_Environment *env)
         PS_Clear_Exec_Stack(env);
         return;
     }
-    const int32_t h = PS_Stack_Height(env->execStack);
+    // The exec stack's record is made with the environment and never replaced.
+    PS_Stack *stack = PS_Stack_Of(env->execStack);
+    const int32_t h = stack ? stack->top : 0;
     if (h < 1)
         return;
-    while (PS_Stack_Height(env->execStack) >= h) {
-        PS_Item *top = PS_Get_Exec(env, 1);
+    while (stack->top >= h) {
+        PS_Item *top = stack->slots[stack->top - 1];
         PS_Item *e = nullptr;
         switch (top->type) {
         case PS_TYPE_ARRAY:
-            e = PS_Exec_Array_Step(env);
+            e = arrayStep(env, stack);
             break;
         case PS_TYPE_STRING:
             e = PS_Exec_String_Step(env);

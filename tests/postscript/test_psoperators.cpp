@@ -227,6 +227,24 @@ TEST(PsOperators, SharedOperandsAndRepeatedDefinitionsKeepTheirValues)
     s.check(cases);
 }
 
+
+// Strings and arrays made again after others were dropped start empty; a procedure's operator
+// name follows a new definition, wherever it is made.
+TEST(PsOperators, RemadeValuesStartEmptyAndOperatorNamesFollowRedefinition)
+{
+    Ops s;
+    const Case cases[] = {
+        {"8 string dup 0 65 put dup 7 66 put pop 8 string dup 0 get exch 7 get", "0 0"},
+        {"0 1 3 { pop 6 string dup 2 67 put pop } for 4 string dup 2 get exch length", "0 4"},
+        {"(abcdefgh) pop 3 string 1 get", "0"},
+        {"5 array dup 0 7 put dup 4 (x) put pop 5 array dup 0 get type exch 4 get type", "nulltype nulltype"},
+        {"0 1 3 { pop 6 array dup 5 9 put pop } for 6 array 5 get type", "nulltype"},
+        {"/p { 2 3 add } def p /add { mul } def p userdict /add systemdict /add get put p", "5 6 5"},
+        {"/p { 2 3 add } def p userdict /add { sub } put p userdict /add systemdict /add get put p", "5 -1 5"},
+        {"/p { 2 3 add } def p 5 dict begin /add { mul } def p end p", "5 6 5"},
+    };
+    s.check(cases);
+}
 TEST(PsOperators, Arrays)
 {
     Ops s;
