@@ -80,8 +80,10 @@ int contour_listing() { return listing; }
 
 int seglist_clear()
 {
-    for (int s = 0; s <= kSegCapacity; ++s)
-        clearSegment(s);
+    // Every field of every segment is an int or a float, whose zero is all
+    // bits clear: one fill of the record clears it as clearSegment would.
+    static_assert(sizeof(SegRecord) == 9 * (kSegCapacity + 1) * sizeof(int) && sizeof(float) == sizeof(int));
+    std::memset(&seg, 0, sizeof seg);
     return 0;
 }
 
