@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -170,4 +173,43 @@ TEST(SegmentEqualize, NoRoomAndNoLengthChangeNothing)
             EXPECT_EQ(p.b.x, b.x) << c.what;
         }
     }
+}
+
+// A cubic's length is kept under its points: asked again at the same place
+// after one coordinate changed, it is that cubic's length, never the one
+// measured there before, and asked again unchanged it is the same bits.
+TEST(SegmentEqualize, CubicLengthsFollowEveryCoordinate)
+{
+    struct Case {
+        float x[4], y[4];
+        float length; // to within 1e-3
+    };
+    const Case cases[] = {
+        {{0, 100, 200, 300}, {0, 0, 0, 0}, 300},
+        {{0, 100, 200, 300}, {0, 0, 0, 400}, 0}, // only the last y differs
+        {{0, 100, 200, 600}, {0, 0, 0, 0}, 600}, // only the last x differs
+        {{0, 0, 0, 0}, {0, 100, 200, 300}, 300}, // the first case turned
+        {{5, 5, 5, 5}, {7, 7, 7, 7}, 0},         // a point
+    };
+    float x[4], y[4];
+    const int one = 1;
+    std::vector<float> first;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const size_t c = pass == 0 ? i : std::size(cases) - 1 - i;
+            std::copy(cases[c].x, cases[c].x + 4, x);
+            std::copy(cases[c].y, cases[c].y + 4, y);
+            float length = -1;
+            bezlength(x, y, &one, &length);
+            if (pass == 0) {
+                first.push_back(length);
+                if (c != 1)
+                    EXPECT_NEAR(length, cases[c].length, 1e-3) << "case " << c;
+            } else {
+                EXPECT_EQ(std::memcmp(&length, &first[c], sizeof length), 0) << "case " << c;
+            }
+        }
+    // The bend up to y 400 makes the second longer than its 500 chord.
+    EXPECT_GT(first[1], 500.0f);
+    EXPECT_NE(first[1], first[0]);
 }
