@@ -66,7 +66,13 @@ inline RwbCharacter *recordOf(FT_Face face, unsigned g)
     if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
         return nullptr;
-    Points p;
+    // Kept from glyph to glyph: growing fresh arrays point by point for
+    // every glyph cost more than filling them.
+    thread_local Points p;
+    p.t.clear();
+    p.x.clear();
+    p.y.clear();
+    p.last = {0, 0};
     const FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
     if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &p) != 0)
         return nullptr;
