@@ -884,12 +884,15 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
         return CHANNELIZE_BAD_TOLERANCE;
 
     // The lists, the work copy, the extra positions and the points as they
-    // came, in one block.
+    // came, in one block. It is taken uncleared (through the same
+    // allocation hook): the finder writes a list entry before a pass reads
+    // it, a pass copies its coordinate into the work copy first, and no
+    // extra position is given, so none is read.
     const int lists = kChannelGroups;
     const long long floats = 2LL * lists + 3LL * n + 3LL * kExtraRoom;
     if (floats * 4 > INT_MAX)
         return CHANNELIZE_NO_MEMORY;
-    auto *block = static_cast<float *>(zovmalloc(int(floats * 4)));
+    auto *block = static_cast<float *>(zovrealloc(nullptr, size_t(floats * 4)));
     if (!block)
         return CHANNELIZE_NO_MEMORY;
     float *xlist = block, *ylist = block + lists, *work = block + 2 * lists;
@@ -1023,6 +1026,10 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     // that such a run frees are kept clear of: the run is made again with
     // their values as fixed ones that the settled values keep away from.
     std::vector<char> freed(static_cast<size_t>(n), 0);
+    // The last run on the result that made no redo: the first of the runs
+    // below would be made on the very same points, kinds and header.
+    bool checked = false;
+    std::vector<float> checkX, checkY, checkBox;
     for (int redo = 0; status == 0 && redo < kRedoRuns
                        && std::find(held.begin(), held.end(), 1) != held.end();
          ++redo) {
@@ -1033,6 +1040,7 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
         if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(), capacity,
                           tolerance, angle, selection) != 0)
             break;
+        std::vector<float> boxAfter(header, header + kSlantedHeader);
         std::copy(box.begin(), box.end(), header);
         bool near = true, more = false;
         for (int i = 0; i < n; ++i) {
@@ -1044,8 +1052,13 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
                 more = true;
             }
         }
-        if (near || !more)
+        if (near || !more) {
+            checked = true;
+            checkX = std::move(rx);
+            checkY = std::move(ry);
+            checkBox = std::move(boxAfter);
             break;
+        }
         std::copy(x0.begin(), x0.end(), x);
         std::copy(y0.begin(), y0.end(), y);
         std::copy(t0.begin(), t0.end(), types);
@@ -1064,12 +1077,18 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
         !std::equal(x0.begin(), x0.end(), x) || !std::equal(y0.begin(), y0.end(), y);
     for (int again = 0; moved && status == 0 && again < kMoreRuns; ++again) {
         std::vector<float> rx(x, x + n), ry(y, y + n), box(header, header + kSlantedHeader);
-        std::vector<int16_t> rt(types, types + n);
-        int rn = n;
-        if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(), capacity,
-                          tolerance, angle, selection)
-            != 0)
-            break;
+        if (again == 0 && checked) {
+            rx = std::move(checkX);
+            ry = std::move(checkY);
+            std::copy(checkBox.begin(), checkBox.end(), header);
+        } else {
+            std::vector<int16_t> rt(types, types + n);
+            int rn = n;
+            if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(),
+                              capacity, tolerance, angle, selection)
+                != 0)
+                break;
+        }
         if (std::equal(rx.begin(), rx.end(), x) && std::equal(ry.begin(), ry.end(), y))
             break;
         bool near = true;
