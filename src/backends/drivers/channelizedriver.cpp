@@ -961,12 +961,19 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
     // finds nothing to line up; the points the runs held stay held.
     {
         std::vector<float> ux(static_cast<size_t>(n)), ux0(ux);
-        const auto slanted = [&](float px, float py) { return px + float(std::lround(double(t) * py)); };
+        // Upright, the shift is a zero: adding it still makes -0 a +0.
+        const auto slanted = [&](float px, float py) {
+            return t == 0 ? px + 0.0f : px + float(std::lround(double(t) * py));
+        };
         for (int i = 0; i < n; ++i) {
             ux[size_t(i)] = types[i] < 0 ? x[i] : slanted(x[i], y[i]);
             ux0[size_t(i)] = types[i] < 0 ? x0[i] : slanted(x0[i], y0[i]);
         }
         const auto slantBack = [&] {
+            if (t == 0) {
+                std::copy(ux.begin(), ux.end(), x);
+                return;
+            }
             for (int i = 0; i < n; ++i)
                 x[i] = types[i] < 0 ? ux[size_t(i)]
                                     : ux[size_t(i)] - float(std::lround(double(t) * y[i]));
