@@ -235,7 +235,7 @@ void addSegments(const Ring &r, int ring, std::vector<Segment> &out, const Ring 
 {
     const size_t m = r.x.size();
     for (size_t i = 0; i < m; ++i) {
-        const size_t j = (i + 1) % m;
+        const size_t j = i + 1 < m ? i + 1 : 0;
         const double ax = r.x[i], ay = r.y[i], bx = r.x[j], by = r.y[j];
         const double lx = std::min(ax, bx), hx = std::max(ax, bx), ly = std::min(ay, by),
                      hy = std::max(ay, by);
@@ -275,8 +275,10 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
         return false;
     if (!b) {
         double area = 0;
-        for (size_t i = 0, m = a->x.size(); i < m; ++i)
-            area += a->x[i] * a->y[(i + 1) % m] - a->x[(i + 1) % m] * a->y[i];
+        for (size_t i = 0, m = a->x.size(); i < m; ++i) {
+            const size_t j = i + 1 < m ? i + 1 : 0;
+            area += a->x[i] * a->y[j] - a->x[j] * a->y[i];
+        }
         if (a->x.size() < 3 || area == 0) {
             if (culprits)
                 for (size_t i = 0; i < a->from.size(); ++i)
@@ -313,8 +315,10 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
                 continue;
             if (t.hy < lo || t.ly > hi)
                 continue;
-            if (meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)
-                && faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size())) {
+            // Neighbours always meet at their shared end: whether they fold
+            // back, one orientation, is asked before whether they meet.
+            if (faulty(s, t, s.ring == 0 ? a->x.size() : b->x.size())
+                && meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)) {
                 if (!culprits)
                     return true;
                 found = true;
@@ -401,8 +405,12 @@ public:
         }
         if (kindsChanged)
             pairsBefore_.clear();
+        // Each contour's ring once for all the pairs it is in.
+        std::vector<const Ring *> rings(m, nullptr);
         const auto ring = [&](size_t k) -> const Ring & {
-            return changed[k] ? after(k, types, x, y) : before(k, types);
+            if (!rings[k])
+                rings[k] = changed[k] ? &after(k, types, x, y) : &before(k, types);
+            return *rings[k];
         };
         std::vector<int> culprits;
         for (size_t k = 0; k < m; ++k) {
