@@ -132,10 +132,16 @@ void ringAdd(Ring &r, double px, double py, int from, int to)
 }
 
 // The contour first..last (1-based) as a polygon: BE cubics and QQ
-// quadratics in 8 steps each, ZR points as they are.
-Ring flatten(int format, const int16_t *types, const float *x, const float *y, int first, int last)
+// quadratics in 8 steps each, ZR points as they are. Made in r, whose
+// room is kept: the fold checks make a contour's ring again and again.
+void flattenInto(Ring &r, int format, const int16_t *types, const float *x, const float *y,
+                 int first, int last)
 {
-    Ring r;
+    r.x.clear();
+    r.y.clear();
+    r.from.clear();
+    r.to.clear();
+    r.xmin = r.xmax = r.ymin = r.ymax = 0;
     // At most eight vertices for every point after the first, and the first.
     const size_t most = 8 * size_t(last - first) + 1;
     r.x.reserve(most);
@@ -196,6 +202,12 @@ Ring flatten(int format, const int16_t *types, const float *x, const float *y, i
         const auto [y0, y1] = std::minmax_element(r.y.begin(), r.y.end());
         r.xmin = *x0, r.xmax = *x1, r.ymin = *y0, r.ymax = *y1;
     }
+}
+
+Ring flatten(int format, const int16_t *types, const float *x, const float *y, int first, int last)
+{
+    Ring r;
+    flattenInto(r, format, types, x, y, first, last);
     return r;
 }
 
@@ -265,6 +277,60 @@ bool faulty(const Segment &s, const Segment &t, size_t ringSize)
     return (a.ax - a.bx) * (b.bx - b.ax) + (a.ay - a.by) * (b.by - b.ay) > 0;
 }
 
+// Whether a segment of one ring (segs before own) meets one of the other
+// (from own on), with culprits as ringFault gives them. Each ring's
+// segments are sorted by their left ends apart, and every segment looks
+// only at the other ring's whose left ends lie within its x range (those
+// of the first ring from equal left ends on, those of the second beyond
+// them): the same pairs as one sweep over both, without walking past the
+// pairs of one ring, which most of the time are nearly all.
+bool crossFault(const std::vector<Segment> &segs, size_t own, std::vector<int> *culprits)
+{
+    thread_local std::vector<std::pair<double, uint32_t>> first, second;
+    const auto sorted = [&](std::vector<std::pair<double, uint32_t>> &order, size_t from, size_t to) {
+        order.resize(to - from);
+        for (size_t i = from; i < to; ++i)
+            order[i - from] = {segs[i].lx, uint32_t(i)};
+        std::sort(order.begin(), order.end(),
+                  [](const auto &s, const auto &t) { return s.first < t.first; });
+    };
+    sorted(first, 0, own);
+    sorted(second, own, segs.size());
+    bool found = false;
+    // The segments of the other ring whose left ends from start on lie
+    // within s's x range.
+    const auto sweep = [&](const Segment &s, const std::vector<std::pair<double, uint32_t>> &other,
+                           size_t start) {
+        for (size_t j = start; j < other.size() && other[j].first <= s.hx; ++j) {
+            const Segment &t = segs[other[j].second];
+            if (t.hy < s.ly || t.ly > s.hy)
+                continue;
+            if (meet(s.ax, s.ay, s.bx, s.by, t.ax, t.ay, t.bx, t.by)) {
+                if (!culprits)
+                    return true;
+                found = true;
+                culprits->insert(culprits->end(), {s.from, s.to, t.from, t.to});
+            }
+        }
+        return false;
+    };
+    const auto key = [](const std::pair<double, uint32_t> &e, double v) { return e.first < v; };
+    const auto keyAbove = [](double v, const std::pair<double, uint32_t> &e) { return v < e.first; };
+    for (const auto &e : first) {
+        const Segment &s = segs[e.second];
+        const size_t start = size_t(std::lower_bound(second.begin(), second.end(), s.lx, key) - second.begin());
+        if (sweep(s, second, start))
+            return true;
+    }
+    for (const auto &e : second) {
+        const Segment &s = segs[e.second];
+        const size_t start = size_t(std::upper_bound(first.begin(), first.end(), s.lx, keyAbove) - first.begin());
+        if (sweep(s, first, start))
+            return true;
+    }
+    return found;
+}
+
 // Whether the rings (one, or two with ring numbers 0 and 1) have a fault:
 // a sweep over the segments sorted by their left end. With culprits, every
 // fault adds the on-curve ends of the outline segments that meet (a ring
@@ -297,6 +363,7 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
         addSegments(*b, 1, segs, a);
         if (own == 0 || own == segs.size())
             return false;
+        return crossFault(segs, own, culprits);
     }
     // Every pair whose x ranges meet is visited once whatever the order of
     // equal left ends, so what is found does not depend on it.
@@ -474,7 +541,7 @@ private:
     {
         Entry &e = cs_[k];
         if (!e.beforeMade) {
-            e.before = flatten(format_, types, x0_, y0_, e.first, e.last);
+            flattenInto(e.before, format_, types, x0_, y0_, e.first, e.last);
             e.beforeMade = true;
             e.beforeFault = -1;
         }
@@ -486,7 +553,7 @@ private:
         Entry &e = cs_[k];
         const size_t a = size_t(e.first - 1), b = size_t(e.last);
         if (!e.afterMade || !std::equal(x + a, x + b, e.ax.begin()) || !std::equal(y + a, y + b, e.ay.begin())) {
-            e.after = flatten(format_, types, x, y, e.first, e.last);
+            flattenInto(e.after, format_, types, x, y, e.first, e.last);
             e.ax.assign(x + a, x + b);
             e.ay.assign(y + a, y + b);
             e.afterMade = true;
