@@ -434,9 +434,10 @@ public:
         for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
             int first = 0, last = 0;
             if (closedRange(table, k, n, x0, y0, &first, &last)) {
-                cs_.emplace_back();
-                cs_.back().first = first;
-                cs_.back().last = last;
+                if (m_ == cs_.size())
+                    cs_.emplace_back();
+                cs_[m_].reset(first, last);
+                ++m_;
             }
         }
     }
@@ -453,7 +454,7 @@ public:
         // Nothing moved, nothing folds: the contours need not be flattened.
         if (std::equal(x, x + n_, x0_) && std::equal(y, y + n_, y0_))
             return {};
-        const size_t m = cs_.size();
+        const size_t m = m_;
         std::vector<char> changed(m), touched(m, 1);
         bool kindsChanged = false;
         for (size_t k = 0; k < m; ++k) {
@@ -505,9 +506,9 @@ public:
                                       [&](int p) { return x[p - 1] == x0_[p - 1] && y[p - 1] == y0_[p - 1]; }),
                        culprits.end());
         for (int &p : culprits)
-            for (const Entry &c : cs_)
-                if (p == c.first)
-                    p = c.last;
+            for (size_t k = 0; k < m; ++k)
+                if (p == cs_[k].first)
+                    p = cs_[k].last;
         std::sort(culprits.begin(), culprits.end());
         culprits.erase(std::unique(culprits.begin(), culprits.end()), culprits.end());
         return culprits;
@@ -522,7 +523,25 @@ private:
         signed char beforeFault = -1, afterFault = -1; // -1 not asked yet
         std::vector<float> ax, ay; // the points the ring after was made of
         std::vector<int> afterFound;
+
+        void reset(int from, int to)
+        {
+            first = from;
+            last = to;
+            kinds.clear();
+            beforeMade = afterMade = false;
+            beforeFault = afterFault = -1;
+            ax.clear();
+            ay.clear();
+            afterFound.clear();
+        }
     };
+
+    static std::vector<Entry> &pool()
+    {
+        thread_local std::vector<Entry> entries;
+        return entries;
+    }
 
     static signed char kindOf(int16_t t) { return t < 0 ? 0 : t % 100 == 14 ? 1 : 2; }
 
@@ -573,7 +592,7 @@ private:
 
     bool beforeFault(size_t i, size_t j, const int16_t *types)
     {
-        const uint64_t key = uint64_t(i) * cs_.size() + j;
+        const uint64_t key = uint64_t(i) * m_ + j;
         const auto it = pairsBefore_.find(key);
         if (it != pairsBefore_.end())
             return it->second;
@@ -584,7 +603,10 @@ private:
 
     int format_, n_;
     const float *x0_, *y0_;
-    std::vector<Entry> cs_;
+    // The first m_ entries of one list kept for the thread from run to run
+    // (a run makes one set of checks at a time), with their room.
+    std::vector<Entry> &cs_ = pool();
+    size_t m_ = 0;
     std::unordered_map<uint64_t, bool> pairsBefore_;
 };
 
