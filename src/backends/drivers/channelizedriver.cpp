@@ -778,9 +778,14 @@ template <class Accept>
 bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *fixedPoint,
                 float *c, const float *o, const float *c0, float tol, Accept accept)
 {
-    std::vector<Member> ms;
-    std::vector<int> lastOf(size_t(n) + 1, 0);
-    std::vector<float> fixedValues;
+    // Kept for the thread from call to call with their room: a run settles
+    // its two axes one after the other, and most find nothing to settle.
+    thread_local std::vector<Member> ms;
+    thread_local std::vector<int> lastOf;
+    thread_local std::vector<float> fixedValues;
+    ms.clear();
+    lastOf.assign(size_t(n) + 1, 0);
+    fixedValues.clear();
     for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
         int first = 0, last = 0;
         if (!closedRange(table, k, n, c, o, &first, &last))
