@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -616,6 +617,42 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
         backEnd(twice, c.tolerance);
         EXPECT_EQ(twice.x, once.x);
         EXPECT_EQ(twice.y, once.y);
+    }
+}
+
+TEST(ChannelizeBackEnd, ContoursThatWouldTouchStayApart)
+{
+    // Edges 4 to 6 units apart in x at tolerance 10: one channel for both
+    // would lay one contour's edge on the other's, where the segments that
+    // meet begin at the same x, beside each other or one contour inside the
+    // other's box.
+    struct Case {
+        const char *what;
+        CorrOutline in;
+        size_t second; // the first point of the second contour
+        bool inside; // the second contour lies inside the first
+    } cases[] = {
+        {"side by side",
+         CorrOutline()
+             .polygon({{0, 0}, {0, 500}, {100, 500}, {100, 0}})
+             .polygon({{104, 0}, {104, 500}, {200, 500}, {200, 0}}),
+         5, false},
+        {"one inside the other",
+         CorrOutline()
+             .polygon({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}})
+             .polygon({{6, 100}, {6, 400}, {500, 400}, {500, 100}}),
+         5, true},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline o = c.in;
+        backEnd(o, 10);
+        const auto firstX = std::minmax_element(o.x.begin(), o.x.begin() + long(c.second));
+        const auto secondX = std::minmax_element(o.x.begin() + long(c.second), o.x.end());
+        if (c.inside)
+            EXPECT_LT(*firstX.first, *secondX.first);
+        else
+            EXPECT_LT(*firstX.second, *secondX.first);
     }
 }
 
