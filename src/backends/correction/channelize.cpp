@@ -77,7 +77,11 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
             types[i] = int16_t(types[i] - 600);
     if (*capacity <= 0)
         return 0;
-    std::vector<char> joinedX(size_t(std::max(*n, 0)) + 1, 0), joinedY(joinedX.size(), 0);
+    // Kept for the thread with their room: a run asks once per round, and
+    // the fold checks' rounds and the runs on the result ask again.
+    thread_local std::vector<char> joinedX, joinedY;
+    joinedX.assign(size_t(std::max(*n, 0)) + 1, 0);
+    joinedY.assign(joinedX.size(), 0);
     int first = 0, last = 0;
     // A start seeds only when its closing copy could: an excluded start
     // would line others up on a value it does not take itself.
@@ -97,7 +101,7 @@ int chanfind(int16_t *types, const float *x, const float *y, const int16_t *tabl
     };
     const float tol = *tolerance;
     // The points that may join, in order: a seed looks at no other.
-    std::vector<int> joiners;
+    thread_local std::vector<int> joiners;
     for (int k = 1, nc = contours(table); k <= nc; ++k) {
         if (!closedContour(table, k, *n, x, y, &first, &last))
             continue;
