@@ -223,12 +223,7 @@ namespace {
 // checks ask for the same cubics again and again (every pass over an
 // outline that did not change, the extreme and straight checks and the
 // conversions after them), and a sum is a hundred and one arc tangents.
-struct TurnSum {
-    uint32_t key[8];
-    float total;
-    bool used;
-};
-constexpr size_t kTurnSums = 4096;
+struct TurnSum;
 
 float turnSum(const float *x, const float *y, const int *s)
 {
@@ -254,23 +249,13 @@ float turnSum(const float *x, const float *y, const int *s)
 
 int bezstartangle(const float *x, const float *y, const int *s, float *total)
 {
-    const int i = *s - 1;
-    uint32_t key[8];
-    std::memcpy(key, x + i, 4 * sizeof(float));
-    std::memcpy(key + 4, y + i, 4 * sizeof(float));
-    uint64_t h = 1469598103934665603ULL;
-    for (const uint32_t k : key)
-        h = (h ^ k) * 1099511628211ULL;
-    thread_local std::vector<TurnSum> sums;
-    if (sums.empty())
-        sums.resize(kTurnSums);
-    TurnSum &e = sums[size_t(h >> 32) % kTurnSums];
-    if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
-        std::memcpy(e.key, key, sizeof key);
-        e.total = turnSum(x, y, s);
+    bool hit = false;
+    CubicKept<TurnSum> &e = CubicKept<TurnSum>::at(x, y, *s - 1, &hit);
+    if (!hit) {
+        e.value = turnSum(x, y, s);
         e.used = true;
     }
-    *total = e.total;
+    *total = e.value;
     return 0;
 }
 

@@ -4,6 +4,8 @@
 // Kernel style: every argument by address, points numbered from 1 (a cubic
 // segment at s is points s .. s + 3), angles in radians; each returns 0.
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 // Distance and unit direction from point 1 to point 2; under 0.1 apart:
 // length 0, direction (1, 0).
@@ -71,3 +73,34 @@ int bezturnatmost(const float *x, const float *y, const int *s, const float *lim
 // sure 1 with it in turn where the cubic's legs lie within two radians of
 // each other and are long enough to trust, else 0.
 int bezturnquick(const float *x, const float *y, const int *s, double *turn, int *sure);
+
+// A float result kept for each of the last cubics asked, under the bits of its
+// four points (x and y from index i, zero-based): the kernels ask the same
+// cubics again and again. The entry of a table of 4096 per thread and per use
+// (Tag), with used set once its value holds for key.
+template <class Tag>
+struct CubicKept {
+    uint32_t key[8];
+    float value;
+    bool used;
+
+    static CubicKept &at(const float *x, const float *y, int i, bool *hit)
+    {
+        uint32_t k[8];
+        std::memcpy(k, x + i, 4 * sizeof(float));
+        std::memcpy(k + 4, y + i, 4 * sizeof(float));
+        uint64_t h = 1469598103934665603ULL;
+        for (const uint32_t w : k)
+            h = (h ^ w) * 1099511628211ULL;
+        thread_local std::vector<CubicKept> table;
+        if (table.empty())
+            table.resize(4096);
+        CubicKept &e = table[size_t(h >> 32) % table.size()];
+        *hit = e.used && std::memcmp(e.key, k, sizeof k) == 0;
+        if (!*hit) {
+            std::memcpy(e.key, k, sizeof k);
+            e.used = false;
+        }
+        return e;
+    }
+};

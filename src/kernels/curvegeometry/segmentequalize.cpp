@@ -200,29 +200,16 @@ namespace {
 // The length of a cubic is asked again for the same four points (the
 // segment lists measure the cubics that the split matching then measures
 // to cut): kept under the points' bits, as bezstartangle keeps turns.
-struct KeptLength {
-    uint32_t key[8];
-    float length;
-    bool used;
-};
-constexpr size_t kKeptLengths = 4096;
+struct KeptLength;
 
 } // namespace
 
 int bezlength(const float *x, const float *y, const int *k, float *length)
 {
-    uint32_t key[8];
-    std::memcpy(key, x + *k - 1, 4 * sizeof(float));
-    std::memcpy(key + 4, y + *k - 1, 4 * sizeof(float));
-    uint64_t h = 1469598103934665603ULL;
-    for (const uint32_t word : key)
-        h = (h ^ word) * 1099511628211ULL;
-    thread_local std::vector<KeptLength> kept;
-    if (kept.empty())
-        kept.resize(kKeptLengths);
-    KeptLength &e = kept[size_t(h >> 32) % kKeptLengths];
-    if (e.used && std::memcmp(e.key, key, sizeof key) == 0) {
-        *length = e.length;
+    bool hit = false;
+    CubicKept<KeptLength> &e = CubicKept<KeptLength>::at(x, y, *k - 1, &hit);
+    if (hit) {
+        *length = e.value;
         return 0;
     }
     float px = x[*k - 1], py = y[*k - 1];
@@ -236,8 +223,7 @@ int bezlength(const float *x, const float *y, const int *k, float *length)
         py = qy;
     }
     *length = float(sum);
-    std::memcpy(e.key, key, sizeof key);
-    e.length = *length;
+    e.value = *length;
     e.used = true;
     return 0;
 }
