@@ -84,6 +84,16 @@ const char *offendingName(int32_t opcode)
     }
 }
 
+// Calls an operator's function; an error it raises comes with its offending name pushed.
+PS_Item *callWithOffendingName(PS_Environment *env, int32_t opcode, PS_Operator_Function f)
+{
+    PS_Item *e = f(env);
+    if (e)
+        if (const char *name = offendingName(opcode))
+            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(name)));
+    return e;
+}
+
 // The integer arithmetic, exch and pop on their usual operands, done on the stack itself: the
 // deeper operand of two integers takes the result when only the stack holds it (a plain item,
 // so the same to every holder there is). Anything else (another type, too few operands, a
@@ -155,11 +165,7 @@ inline PS_Item *callOperator(PS_Environment *env, PS_Item *op)
                 return nullptr;
             if (opcode <= 17 && quickOperator(env, opcode, f))
                 return nullptr;
-            PS_Item *e = f(env);
-            if (e)
-                if (const char *name = offendingName(opcode))
-                    PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(name)));
-            return e;
+            return callWithOffendingName(env, opcode, f);
         }
     }
     return PS_Execute_Operator(env, op);
@@ -187,11 +193,7 @@ PS_HOT_INLINE bool boundOperator(PS_Environment *env, const PS_Item *name, PS_It
         *error = nullptr;
         return true;
     }
-    PS_Item *e = f(env);
-    if (e)
-        if (const char *offending = offendingName(opcode))
-            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(offending)));
-    *error = e;
+    *error = callWithOffendingName(env, opcode, f);
     return true;
 }
 
@@ -450,11 +452,7 @@ PS_Item *PS_Execute_Operator(PS_Environment *env, PS_Item *op)
     const PS_Operator_Function f = PS_Opcode_Function(opcode);
     if (!f)
         return nullptr;
-    PS_Item *e = f(env);
-    if (e)
-        if (const char *name = offendingName(opcode))
-            PS_Push_Operand(env, PS_Create_Exec_Name_Item(env, PS_String(name)));
-    return e;
+    return callWithOffendingName(env, opcode, f);
 }
 
 void PS_Handle_Error(PS_Environment *env, PS_Item *error)
