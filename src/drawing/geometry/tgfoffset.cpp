@@ -409,29 +409,23 @@ void spanMiddle(double x0, double y0, const TGF_Element *e, double *mx, double *
     }
 }
 
-// Whether the middles of a loop's three longest spans all lie nearer to the outline than the
-// offset distance: every point of the offset outline is that far from it, bevels aside.
+// Whether the spans of a loop whose middles lie nearer to the outline than the offset distance
+// make up most of its length: every point of the offset outline is that far from it, but for the
+// bevels cut across sharp corners (at the tips of a star they are the longest spans) and the short
+// spans beside crossings, which lie within rounding of the distance.
 bool nearerThanTheOffset(const TGF_Contour *c, const std::vector<TGF_Segment> &outline, double reach)
 {
-    struct Span {
-        double length, x, y;
-    };
-    std::vector<Span> spans;
+    double total = 0, near = 0;
     const TGF_Element *first = static_cast<const TGF_Element *>(c->data);
     for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
-        Span s{std::hypot(e->x - p->x, e->y - p->y), 0, 0};
-        spanMiddle(p->x, p->y, e, &s.x, &s.y);
-        spans.push_back(s);
+        const double length = std::hypot(e->x - p->x, e->y - p->y);
+        double mx, my;
+        spanMiddle(p->x, p->y, e, &mx, &my);
+        total += length;
+        if (tooNear(outline, mx, my, reach))
+            near += length;
     }
-    if (spans.empty())
-        return false;
-    const size_t n = std::min<size_t>(3, spans.size());
-    std::partial_sort(spans.begin(), spans.begin() + ptrdiff_t(n), spans.end(),
-                      [](const Span &a, const Span &b) { return a.length > b.length; });
-    for (size_t i = 0; i < n; ++i)
-        if (!tooNear(outline, spans[i].x, spans[i].y, reach))
-            return false;
-    return true;
+    return total > 0 && near > total / 2;
 }
 
 // The loops of the result that lie nearer to the outline than the offset distance. Where the

@@ -229,6 +229,44 @@ TEST(ContourOffset, AKnotPulledThroughItsArcsCentresVanishes)
     }
 }
 
+// A four-pointed star whose sides are concave arcs of radius 800, nearly tangent at the tips, each
+// side fitted by 32 short arcs of its circle (cut down from DejaVuSans' U+2726). Grown, the moved
+// sides miss each other past the tips, which get bevels some 40 long: the longest spans of the
+// outline, and nearer to the star than the distance, yet the outline must stay. The areas are
+// shapely's buffers of the same sides, bevelled and mitred (ours bevels a little farther out; the
+// mitred buffer of the grown star is 7% larger).
+TEST(ContourOffset, AStarWithBevelledTipsKeepsItsOutline)
+{
+    UseDrawingServices services;
+    const double tips[][2] = {{87, 748}, {859, 1525}, {1631, 748}, {859, -29}, {87, 748}}, r = 800;
+    std::vector<El> els{{0, 87, 748, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const double *p = tips[i], *q = tips[i + 1], dx = q[0] - p[0], dy = q[1] - p[1];
+        const double k = std::sqrt(r * r / (dx * dx + dy * dy) - 0.25);
+        const double cx = (p[0] + q[0]) / 2 - dy * k, cy = (p[1] + q[1]) / 2 + dx * k;
+        const double a0 = std::atan2(p[1] - cy, p[0] - cx);
+        double sweep = std::atan2(q[1] - cy, q[0] - cx) - a0;
+        if (sweep < 0)
+            sweep += 2 * M_PI;
+        for (int j = 1; j <= 32; ++j) {
+            const double a = a0 + sweep * j / 32;
+            els.push_back(j == 32 ? El{1, float(q[0]), float(q[1]), float(r)}
+                                  : El{1, float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), float(r)});
+        }
+    }
+    Outline in{lcContour(els)};
+    TGF_Contour_Bounds(in.tree);
+    ASSERT_NEAR(std::fabs(contourArea(in.tree)), 546891, 5);
+    for (const auto &[x, area] : {std::pair{20.0f, 642254.0}, std::pair{-20.0f, 464872.0}}) {
+        SCOPED_TRACE(x);
+        Outline out;
+        TGF_Offset_Tree(in.tree, out.tree, x, nullptr);
+        const auto all = treeContours(out.tree);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_NEAR(std::fabs(contourArea(all[0])), area, area * 5e-3);
+    }
+}
+
 TEST(ContourOffset, JointRepairs)
 {
     struct Case {
