@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -23,10 +24,117 @@ int32_t segmentSize(int32_t kind)
 }
 constexpr int kNumber = PS_TYPE_INTEGER | PS_TYPE_REAL;
 
-PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, float x, float y)
+// A large drawing builds its path once and frees it once, so the segment records come from blocks
+// of many records (one allocation for 256 of them, not one each). Freed records go back on their
+// size's free list; when none of a size is live and more than a few blocks of it are held, the
+// blocks are freed. Sanitizer builds and private heaps take every record on its own, so that a
+// use after free is still caught and the arena is the only owner.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PS_NO_SEGMENT_BLOCKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PS_NO_SEGMENT_BLOCKS 1
+#endif
+#ifdef PS_NO_SEGMENT_BLOCKS
+constexpr bool kSegmentBlocks = false;
+#else
+constexpr bool kSegmentBlocks = true;
+#endif
+constexpr int32_t kRecordsPerBlock = 256;
+constexpr int32_t kKeptBlocks = 4;
+
+struct SegmentBlock {
+    SegmentBlock *next;
+    int32_t bytes;
+};
+struct SegmentClass {
+    SegmentBlock *blocks = nullptr;
+    PS_Segment *free = nullptr; // chained through next
+    int32_t blockCount = 0;
+    int64_t live = 0;
+};
+SegmentClass segmentClasses[3];
+
+SegmentClass &classOf(int32_t kind)
+{
+    return segmentClasses[kind == PS_SEG_CURVETO ? 0 : kind == PS_SEG_ARC ? 1 : 2];
+}
+
+constexpr int32_t kBlockHeader = int32_t((sizeof(SegmentBlock) + alignof(PS_Segment) - 1) / alignof(PS_Segment) *
+                                         alignof(PS_Segment));
+
+int32_t recordStride(int32_t kind)
+{
+    const int32_t a = int32_t(alignof(PS_Segment));
+    return (segmentSize(kind) + a - 1) / a * a;
+}
+
+PS_Segment *takeSegment(PS_Environment *env, int32_t kind)
 {
     PS_Segment *s = nullptr;
-    PS_Alloc(env, segmentSize(kind), &s);
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        PS_Alloc(env, segmentSize(kind), &s);
+        return s;
+    }
+    SegmentClass &c = classOf(kind);
+    const int32_t stride = recordStride(kind);
+    if (!c.free) {
+        const int32_t bytes = kBlockHeader + stride * kRecordsPerBlock;
+        unsigned char *raw = nullptr;
+        PS_Alloc(env, bytes, &raw);
+        if (!raw)
+            return nullptr;
+        auto *block = reinterpret_cast<SegmentBlock *>(raw);
+        block->next = c.blocks;
+        block->bytes = bytes;
+        c.blocks = block;
+        ++c.blockCount;
+        for (int32_t i = kRecordsPerBlock - 1; i >= 0; --i) {
+            auto *r = reinterpret_cast<PS_Segment *>(raw + kBlockHeader + i * stride);
+            r->next = c.free;
+            c.free = r;
+        }
+        // The block is kept, not used, but for the records handed out.
+        VM_Count_Kept(bytes);
+    }
+    s = c.free;
+    c.free = s->next;
+    std::memset(static_cast<void *>(s), 0, size_t(stride));
+    VM_Count_Kept(-int64_t(stride));
+    ++c.live;
+    return s;
+}
+
+void giveSegment(PS_Environment *env, PS_Segment **segment)
+{
+    PS_Segment *s = *segment;
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        PS_Free(env, segmentSize(s->kind), segment);
+        return;
+    }
+    SegmentClass &c = classOf(s->kind);
+    const int32_t stride = recordStride(s->kind);
+    s->next = c.free;
+    c.free = s;
+    VM_Count_Kept(int64_t(stride));
+    *segment = nullptr;
+    if (--c.live == 0 && c.blockCount > kKeptBlocks) {
+        while (c.blocks) {
+            SegmentBlock *next = c.blocks->next;
+            VM_Count_Kept(-int64_t(c.blocks->bytes));
+            PS_Free(env, c.blocks->bytes, &c.blocks);
+            c.blocks = next;
+        }
+        c.free = nullptr;
+        c.blockCount = 0;
+    }
+}
+
+PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, float x, float y)
+{
+    PS_Segment *s = takeSegment(env, kind);
     if (!s)
         return nullptr;
     s->kind = kind;
@@ -272,7 +380,7 @@ PS_Segment *PS_Add_Arc_Segment(PS_Environment *env, PS_Segment **chain, float sx
 void PS_Free_Segment(PS_Environment *env, PS_Segment **segment)
 {
     if (segment && *segment)
-        PS_Free(env, segmentSize((*segment)->kind), segment);
+        giveSegment(env, segment);
 }
 
 void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain)

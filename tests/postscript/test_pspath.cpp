@@ -310,6 +310,64 @@ TEST(PsPath, MillionSegmentPath)
     EXPECT_EQ(f.gs()->path, nullptr);
 }
 
+// Segment records are handed out from shared blocks: two paths built in turn, freed in either
+// order, with records dropped from the middle of one (as the capture prunes them) and the other
+// built again, keep their own points, end their chains, and give every byte back.
+TEST(PsPath, PathsSharingRecordBlocksStayApart)
+{
+    struct Case {
+        int lines;
+        bool firstFreedFirst;
+    };
+    const Case cases[] = {{3, true}, {3, false}, {700, true}, {700, false}, {5000, true}, {5000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        EnvFixture f;
+        PS_Segment *chains[2] = {nullptr, nullptr};
+        auto build = [&](int which) {
+            PS_Segment **place = &chains[which];
+            ASSERT_NE(PS_Add_Moveto_Segment(f.env, place, float(which), 0), nullptr);
+            PS_Segment *last = *place;
+            for (int i = 1; i <= c.lines; ++i) {
+                const float x = float(which * 100000 + i);
+                PS_Segment *s = i % 3 ? PS_Add_Line_Segment(f.env, &last, x - 1, 0, x, float(i))
+                                      : PS_Add_Curve_Segment(f.env, &last, x - 1, 0, x, 1, x, 2, x, float(i));
+                ASSERT_NE(s, nullptr);
+                last = s;
+            }
+        };
+        auto check = [&](int which, int expected) {
+            int n = 0;
+            for (PS_Segment *s = chains[which]; s; s = s->next, ++n) {
+                if (n == 0)
+                    continue;
+                const float y = s->kind == PS_SEG_CURVETO ? s->curve.y3 : s->line.ey;
+                const float x = s->kind == PS_SEG_CURVETO ? s->curve.x3 : s->line.ex;
+                EXPECT_EQ(x - float(which * 100000), y);
+            }
+            EXPECT_EQ(n, expected);
+        };
+        build(0);
+        build(1);
+        // Every second record of the first path goes back while the second one is still live.
+        int kept = 1;
+        for (PS_Segment *prev = chains[0]; prev && prev->next; prev = prev->next, ++kept) {
+            PS_Segment *drop = prev->next;
+            prev->next = drop->next;
+            PS_Free_Segment(f.env, &drop);
+            if (!prev->next)
+                break;
+        }
+        check(0, kept);
+        PS_Free_Segment_List(f.env, &chains[c.firstFreedFirst ? 0 : 1]);
+        build(c.firstFreedFirst ? 0 : 1);
+        check(0, c.firstFreedFirst ? c.lines + 1 : kept);
+        check(1, c.lines + 1);
+        PS_Free_Segment_List(f.env, &chains[0]);
+        PS_Free_Segment_List(f.env, &chains[1]);
+    }
+}
+
 TEST(PsPath, EachAllocationFailingInTurn)
 {
     for (int32_t n = 1; n <= 2000; ++n) {
