@@ -180,7 +180,19 @@ void buildRotate(float *m, const float *a)
     PS_MTH_Rotate3(m, float(double(a[0]) * PS_PI / -180));
 }
 
-// defaultmatrix and currentmatrix: the operand stays where it is and receives the matrix.
+void writeMatrix(PS_Environment *env, const float *m, PS_Item *item)
+{
+    if (!item || item->type != PS_TYPE_ARRAY)
+        return;
+    // Adding zero turns the -0 of a cofactor's sign into 0, which prints as 0.
+    const float values[6] = {m[0] + 0.0f, m[3] + 0.0f, m[1] + 0.0f, m[4] + 0.0f, m[2] + 0.0f, m[5] + 0.0f};
+    for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k)
+        if (isNumber(PS_Array_Element(item, k)))
+            putReal(env, item, k, values[k - 1]);
+}
+
+// defaultmatrix and currentmatrix: the operand stays where it is and receives the matrix. The
+// check has made every element a real: the matrix is written without a second one.
 PS_Item *fillOperand(PS_Environment *env, const float *m)
 {
     if (PS_Item *e = PS_Check_Count(env, 1))
@@ -188,7 +200,7 @@ PS_Item *fillOperand(PS_Environment *env, const float *m)
     PS_Item *target = PS_Get_Operand(env, 1);
     if (PS_Item *e = PS_MTH_Check_Matrix_Item(env, target))
         return e;
-    PS_MTH_Matrix_To_Matrix_Item(env, m, target);
+    writeMatrix(env, m, target);
     return nullptr;
 }
 
@@ -263,13 +275,7 @@ void PS_MTH_Matrix_To_Matrix_Item(PS_Environment *env, const float *m, PS_Item *
         std::printf(" PS_MTH_Matrix_To_Matrix_Item Matrix invalid \n");
         PS_Release_Item(env, &e);
     }
-    if (!item || item->type != PS_TYPE_ARRAY)
-        return;
-    // Adding zero turns the -0 of a cofactor's sign into 0, which prints as 0.
-    const float values[6] = {m[0] + 0.0f, m[3] + 0.0f, m[1] + 0.0f, m[4] + 0.0f, m[2] + 0.0f, m[5] + 0.0f};
-    for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k)
-        if (isNumber(PS_Array_Element(item, k)))
-            putReal(env, item, k, values[k - 1]);
+    writeMatrix(env, m, item);
 }
 
 PS_Item *PS_Create_Identity_Matrix_Item(PS_Environment *env)
