@@ -415,17 +415,29 @@ void spanMiddle(double x0, double y0, const TGF_Element *e, double *mx, double *
 // spans beside crossings, which lie within rounding of the distance.
 bool nearerThanTheOffset(const TGF_Contour *c, const std::vector<TGF_Segment> &outline, double reach)
 {
-    double total = 0, near = 0;
     const TGF_Element *first = static_cast<const TGF_Element *>(c->data);
-    for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next) {
+    double total = 0;
+    for (const TGF_Element *p = first, *e = first ? first->next : nullptr; e; p = e, e = e->next)
+        total += std::hypot(e->x - p->x, e->y - p->y);
+    if (!(total > 0))
+        return false;
+    // Stops as soon as the spans left cannot change the answer (the margin on the far side covers
+    // the rounding of the sums).
+    double near = 0, far = 0;
+    for (const TGF_Element *p = first, *e = first->next; e; p = e, e = e->next) {
         const double length = std::hypot(e->x - p->x, e->y - p->y);
         double mx, my;
         spanMiddle(p->x, p->y, e, &mx, &my);
-        total += length;
         if (tooNear(outline, mx, my, reach))
             near += length;
+        else
+            far += length;
+        if (near > total / 2)
+            return true;
+        if (far > total * 0.5000001)
+            return false;
     }
-    return total > 0 && near > total / 2;
+    return near > total / 2;
 }
 
 // The loops of the result that lie nearer to the outline than the offset distance. Where the
