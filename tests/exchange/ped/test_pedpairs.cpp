@@ -58,8 +58,10 @@ TEST(PedPairs, RecordsOfSimplePairRules)
 TEST(PedPairs, FilterDropsSmallAndClampsLargeAdvances)
 {
     PedPairList list{0, nullptr};
-    for (int16_t v : {-4, 0, 4, 5, -5, 150, -150, 100, 50})
-        pedPairListAppend(&list, (PedPairRecord[]){record(0, 1, 2, v)});
+    for (int16_t v : {-4, 0, 4, 5, -5, 150, -150, 100, 50}) {
+        const PedPairRecord r = record(0, 1, 2, v);
+        pedPairListAppend(&list, &r);
+    }
     EXPECT_EQ(pedFilterPairs(&list, 0, -1, 5, 100, false), 5);
     std::vector<int16_t> left;
     for (uint32_t k = 0; k < list.count; ++k)
