@@ -206,6 +206,12 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         KxyZr view{};
     };
     static thread_local Zr zr[2];
+    // Conversions of earlier calls, by their contour's bits: the same
+    // contour comes back in other outlines (an accented letter keeps its
+    // base letter's contours in place), and its conversion reads nothing but
+    // its own points and the capacity.
+    constexpr size_t kKeptPieces = 4096;
+    static thread_local std::vector<Piece> keptPieces(kKeptPieces);
     for (Zr &z : zr)
         for (Piece &piece : z.pieces)
             piece.valid = false;
@@ -229,6 +235,20 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         if (piece.valid && piece.capacity == capacity && sameBits(piece.beTypes, types, m) &&
             sameBits(piece.beX, x, m) && sameBits(piece.beY, y, m))
             return piece;
+        uint64_t h = 1469598103934665603ull ^ uint32_t(capacity);
+        for (int p = 0; p < m; ++p) {
+            uint32_t wx, wy;
+            std::memcpy(&wx, x + p, sizeof wx);
+            std::memcpy(&wy, y + p, sizeof wy);
+            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
+            h = (h ^ uint16_t(types[p])) * 1099511628211ull;
+        }
+        Piece &seen = keptPieces[size_t(h >> 20) % kKeptPieces];
+        if (seen.valid && seen.capacity == capacity && sameBits(seen.beTypes, types, m) &&
+            sameBits(seen.beX, x, m) && sameBits(seen.beY, y, m)) {
+            piece = seen;
+            return piece;
+        }
         piece.beTypes.assign(types, types + m);
         piece.beX.assign(x, x + m);
         piece.beY.assign(y, y + m);
@@ -252,6 +272,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         piece.y.assign(z.oy.begin(), z.oy.begin() + count);
         piece.capacity = capacity;
         piece.valid = true;
+        seen = piece;
         return piece;
     };
     auto prepare = [&](Zr &z, const KxyOutline *be, int k) {
