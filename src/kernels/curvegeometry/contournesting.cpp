@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -447,14 +449,10 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     return 0;
 }
 
-int contourinside(const int *firsta, const int *lasta, const int *firstb, const int *lastb,
-                  const int16_t *types, const float *x, const float *y, int *result)
+namespace {
+
+int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *x, const float *y)
 {
-    *result = 0;
-    const int fa = *firsta, la = *lasta, fb = *firstb, lb = *lastb;
-    // A single point (lb == fb) lies inside nothing.
-    if (fa == fb || la == lb || la < fa || lb <= fb || fa < 1 || fb < 1)
-        return 0;
     auto box = [&](int f, int l, float b[4]) {
         b[0] = b[2] = x[f - 1];
         b[1] = b[3] = y[f - 1];
@@ -569,7 +567,66 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
         if (polygon.wind(sx, sy) != -1)
             return 0;
     }
-    *result = 1;
+    return 1;
+}
+
+// The containment tests of earlier calls, by the bits of both contours: an
+// outline's pairs are asked again as its contours are reordered, and other
+// outlines repeat them (an accented letter keeps its base letter's contours
+// in place). The answer reads nothing but the points of the two ranges.
+struct KeptInside {
+    bool used = false;
+    int result = 0, na = 0;
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+};
+constexpr size_t kKeptInside = 2048;
+std::vector<KeptInside> keptInside(kKeptInside);
+
+} // namespace
+
+int contourinside(const int *firsta, const int *lasta, const int *firstb, const int *lastb,
+                  const int16_t *types, const float *x, const float *y, int *result)
+{
+    *result = 0;
+    const int fa = *firsta, la = *lasta, fb = *firstb, lb = *lastb;
+    // A single point (lb == fb) lies inside nothing.
+    if (fa == fb || la == lb || la < fa || lb <= fb || fa < 1 || fb < 1)
+        return 0;
+    const int na = la - fa + 1, nb = lb - fb + 1;
+    uint64_t h = 1469598103934665603ull ^ uint32_t(na);
+    auto mix = [&](int f, int l) {
+        for (int p = f - 1; p < l; ++p) {
+            uint32_t wx, wy;
+            std::memcpy(&wx, x + p, sizeof wx);
+            std::memcpy(&wy, y + p, sizeof wy);
+            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
+            h = (h ^ uint16_t(types[p])) * 1099511628211ull;
+        }
+    };
+    mix(fa, la);
+    mix(fb, lb);
+    KeptInside &kept = keptInside[size_t(h >> 20) % kKeptInside];
+    auto same = [&](size_t at, int f, int n) {
+        return std::memcmp(kept.types.data() + at, types + f - 1, sizeof(int16_t) * size_t(n)) == 0 &&
+               std::memcmp(kept.x.data() + at, x + f - 1, sizeof(float) * size_t(n)) == 0 &&
+               std::memcmp(kept.y.data() + at, y + f - 1, sizeof(float) * size_t(n)) == 0;
+    };
+    if (kept.used && kept.na == na && int(kept.types.size()) == na + nb && same(0, fa, na) &&
+        same(size_t(na), fb, nb)) {
+        *result = kept.result;
+        return 0;
+    }
+    *result = insideOf(fa, la, fb, lb, types, x, y);
+    kept.used = true;
+    kept.result = *result;
+    kept.na = na;
+    kept.types.assign(types + fa - 1, types + la);
+    kept.types.insert(kept.types.end(), types + fb - 1, types + lb);
+    kept.x.assign(x + fa - 1, x + la);
+    kept.x.insert(kept.x.end(), x + fb - 1, x + lb);
+    kept.y.assign(y + fa - 1, y + la);
+    kept.y.insert(kept.y.end(), y + fb - 1, y + lb);
     return 0;
 }
 

@@ -277,6 +277,46 @@ TEST(ContourNesting, ContainmentAgreesWithGeos)
     EXPECT_EQ(inside, 0);
 }
 
+TEST(ContourNesting, ContainmentAskedAgainFollowsThePoints)
+{
+    // The same contours asked about again, at other places in the arrays, in
+    // the other role, or with a point moved since: each answer is the one
+    // for the points as they are now.
+    struct Case {
+        const char *what;
+        bool padded;   // a box before both contours
+        double poke;   // x of the inner circle's leftmost point, 0 as drawn
+        bool swapped;  // the inner circle asked to hold the outer one
+        int expected;
+    };
+    const Case cases[] = {
+        {"inside", false, 0, false, 1},
+        {"the same pair further on", true, 0, false, 1},
+        {"a point pulled out of the outer circle", false, 3500, false, 0},
+        {"the pulled point back", true, 0, false, 1},
+        {"roles swapped", false, 0, true, 0},
+        {"asked once more", false, 0, false, 1},
+    };
+    for (const Case &c : cases) {
+        CurveRun r;
+        if (c.padded)
+            addBox(r, 100, 100, 200, 200);
+        const int before = r.count();
+        addCircle(r, 5000, 5000, 1000);
+        addCircle(r, 5000, 5000, 300);
+        if (c.poke != 0)
+            r.x[size_t(before + 13 + 6)] = float(c.poke);
+        int fo = before + 1, lo = before + 13, fi = before + 14, li = before + 26;
+        if (c.swapped) {
+            std::swap(fo, fi);
+            std::swap(lo, li);
+        }
+        int inside = -1;
+        contourinside(&fo, &lo, &fi, &li, r.types.data(), r.x.data(), r.y.data(), &inside);
+        EXPECT_EQ(inside, c.expected) << c.what;
+    }
+}
+
 TEST(ContourNesting, ExtentRelations)
 {
     struct Case {
