@@ -202,7 +202,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         std::vector<int16_t> table, types, btypes, otypes;
         std::vector<float> x, y, bx, by, ox, oy, tx, ty, work, cdx, cdy, clen;
         std::vector<Piece> pieces;
-        int used = 0, fitFrom = 0, fitTo = 0;
+        int used = 0, fitFrom = 0, fitTo = 0, first = 0, last = 0;
         KxyZr view{};
     };
     static thread_local Zr zr[2];
@@ -313,8 +313,8 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
             std::fill(v->begin() + z.fitFrom, v->begin() + z.fitTo, 0.0f);
         z.fitFrom = std::max(0, f - 5);
         z.fitTo = std::min(capacity, l + 4);
-        fitcontour(&f, &l, z.types.data(), z.x.data(), z.y.data(), z.tx.data(), z.ty.data(),
-                   z.work.data(), z.cdx.data(), z.cdy.data(), z.clen.data());
+        z.first = f;
+        z.last = l;
         z.view = {z.table.data(), z.types.data(), z.x.data(), z.y.data(), z.tx.data(),
                   z.ty.data(),    z.work.data(),  z.cdx.data(), z.cdy.data(), z.clen.data()};
         return true;
@@ -323,14 +323,113 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         khead_range(&k, be->table, f, l);
         return *f >= 1 && *l <= *be->count && *f <= *l;
     };
+    auto fit = [](Zr &z) {
+        fitcontour(&z.first, &z.last, z.types.data(), z.x.data(), z.y.data(), z.tx.data(),
+                   z.ty.data(), z.work.data(), z.cdx.data(), z.cdy.data(), z.clen.data());
+    };
+    // The start-point steps of earlier contour pairs, by the bits of the BE
+    // and ZR contours of both sides: the step reads nothing else (the fit of
+    // a ZR contour is made from its own points, zero elsewhere), and it
+    // changes nothing but the points of the two BE contours. Another
+    // accented letter asks for the pairs of its base letter again.
+    struct Step {
+        bool valid = false;
+        int sizes[4] = {};
+        std::vector<int16_t> types, afterTypes;
+        std::vector<float> x, y, afterX, afterY;
+    };
+    constexpr size_t kKeptSteps = 2048;
+    static thread_local std::vector<Step> keptSteps(kKeptSteps);
+    static thread_local Step asked;
+    // The pair's key into asked; false when the BE ranges are not whole
+    // contours (the step then refuses on its own).
+    auto askFor = [&](int k, int *fa, int *la, int *fb, int *lb) {
+        const int total = rwbContourTotal(a->table);
+        if (k > total || total != rwbContourTotal(b->table) || !range(a, k, fa, la) ||
+            !range(b, k, fb, lb))
+            return false;
+        int zn0 = 0, zp0 = 0, zn1 = 0, zp1 = 0;
+        contourcount(zr[0].table.data(), &zn0, &zp0);
+        contourcount(zr[1].table.data(), &zn1, &zp1);
+        if (zr[0].last > zp0 || zr[1].last > zp1)
+            return false;
+        asked.types.clear();
+        asked.x.clear();
+        asked.y.clear();
+        auto put = [&](int slot, const int16_t *t, const float *x, const float *y, int f, int l) {
+            asked.sizes[slot] = l - f + 1;
+            asked.types.insert(asked.types.end(), t + f - 1, t + l);
+            asked.x.insert(asked.x.end(), x + f - 1, x + l);
+            asked.y.insert(asked.y.end(), y + f - 1, y + l);
+        };
+        put(0, a->types, a->x, a->y, *fa, *la);
+        put(1, b->types, b->x, b->y, *fb, *lb);
+        put(2, zr[0].types.data(), zr[0].x.data(), zr[0].y.data(), zr[0].first, zr[0].last);
+        put(3, zr[1].types.data(), zr[1].x.data(), zr[1].y.data(), zr[1].first, zr[1].last);
+        return true;
+    };
+    auto stepOf = [&]() -> Step & {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t p = 0; p < asked.types.size(); ++p) {
+            uint32_t wx, wy;
+            std::memcpy(&wx, &asked.x[p], sizeof wx);
+            std::memcpy(&wy, &asked.y[p], sizeof wy);
+            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
+            h = (h ^ uint16_t(asked.types[p])) * 1099511628211ull;
+        }
+        for (int size : asked.sizes)
+            h = (h ^ uint32_t(size)) * 1099511628211ull;
+        return keptSteps[size_t(h >> 20) % kKeptSteps];
+    };
+    auto sameStep = [&](const Step &e) {
+        return e.valid && std::equal(e.sizes, e.sizes + 4, asked.sizes) &&
+               sameBits(e.types, asked.types.data(), int(asked.types.size())) &&
+               sameBits(e.x, asked.x.data(), int(asked.x.size())) &&
+               sameBits(e.y, asked.y.data(), int(asked.y.size()));
+    };
+    // The start-point step of contour k; its status as kxy_contour gives it.
+    auto startStep = [&](int k) {
+        int fallback = 0, st = 0, fa = 0, la = 0, fb = 0, lb = 0;
+        const bool keyed = contour_listing() != 2 && askFor(k, &fa, &la, &fb, &lb);
+        if (keyed) {
+            const Step &e = stepOf();
+            if (sameStep(e)) {
+                const size_t na = size_t(e.sizes[0]);
+                std::copy(e.afterTypes.begin(), e.afterTypes.begin() + na, a->types + fa - 1);
+                std::copy(e.afterX.begin(), e.afterX.begin() + na, a->x + fa - 1);
+                std::copy(e.afterY.begin(), e.afterY.begin() + na, a->y + fa - 1);
+                std::copy(e.afterTypes.begin() + na, e.afterTypes.end(), b->types + fb - 1);
+                std::copy(e.afterX.begin() + na, e.afterX.end(), b->x + fb - 1);
+                std::copy(e.afterY.begin() + na, e.afterY.end(), b->y + fb - 1);
+                return 0;
+            }
+        }
+        fit(zr[0]);
+        fit(zr[1]);
+        kxy_contour(&k, a, b, &zr[0].view, &zr[1].view, &fallback, &st);
+        if (!keyed || st != 0)
+            return st;
+        Step &e = stepOf();
+        e.valid = true;
+        std::copy(asked.sizes, asked.sizes + 4, e.sizes);
+        e.types = asked.types;
+        e.x = asked.x;
+        e.y = asked.y;
+        e.afterTypes.assign(a->types + fa - 1, a->types + la);
+        e.afterTypes.insert(e.afterTypes.end(), b->types + fb - 1, b->types + lb);
+        e.afterX.assign(a->x + fa - 1, a->x + la);
+        e.afterX.insert(e.afterX.end(), b->x + fb - 1, b->x + lb);
+        e.afterY.assign(a->y + fa - 1, a->y + la);
+        e.afterY.insert(e.afterY.end(), b->y + fb - 1, b->y + lb);
+        return 0;
+    };
     for (int k = 1; k <= n; ++k) {
         if (*mode) {
-            int fallback = 0;
             st = 0;
             if (!prepare(zr[0], a, k) || !prepare(zr[1], b, k))
                 st = 2;
             else
-                kxy_contour(&k, a, b, &zr[0].view, &zr[1].view, &fallback, &st);
+                st = startStep(k);
             if (st != 0) {
                 std::printf("error in startpoint correction %d!\n", st);
                 continue;

@@ -9,6 +9,7 @@
 
 #include "interpolationdrivers.h"
 #include "realfonts.h"
+#include "rwbcontours.h"
 
 #include FT_OUTLINE_H
 
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -221,6 +223,53 @@ TEST(InterpolationFonts, TheBackEndAgreesWithFontToolsOnDejaVuSansAgainstItsBold
     // Eight contours (currency, uni0257, uni02A3, uni1554-uni1556, uni2268,
     // uni2269) keep point types that no start point lines up.
     EXPECT_GE(mended * 100, reordered * 98) << left;
+}
+
+// What preparing the pair of glyph name made: the answer, then both
+// records' points (bits) and contour tables; empty for a missing glyph.
+std::string preparedBits(const Glyphs &regular, const Glyphs &bold, const char *name)
+{
+    const int ga = int(FT_Get_Name_Index(regular.face, name)), gb = int(FT_Get_Name_Index(bold.face, name));
+    RecordPtr a = regular.record(ga), b = bold.record(gb);
+    if (ga == 0 || gb == 0 || !a || !b)
+        return "";
+    std::string out(1, char('0' + rwb_interpol_prepare(a.get(), b.get())));
+    auto put = [&](const void *data, size_t bytes) { out.append(static_cast<const char *>(data), bytes); };
+    for (const RwbCharacter *r : {a.get(), b.get()}) {
+        const int n = rwb_get_point_count(r), words = 2 + 6 * rwbContourTotal(r->contours);
+        put(&n, sizeof n);
+        put(r->types, sizeof(int16_t) * size_t(n));
+        put(r->x, sizeof(float) * size_t(n));
+        put(r->y, sizeof(float) * size_t(n));
+        put(r->contours, sizeof(int16_t) * size_t(words));
+    }
+    return out;
+}
+
+TEST(InterpolationFonts, PairsPreparedAfterOthersComeOutAsPreparedAlone)
+{
+    // Accented letters repeat their base letter's contours, and what the
+    // preparation keeps from one pair serves the next: each pair prepared
+    // in a row of such pairs gives the bits it gives prepared alone, in a
+    // thread of its own that keeps nothing from before.
+    Glyphs regular(kDejaVuSans), bold(kDejaVuSansBold);
+    ASSERT_TRUE(regular.face && bold.face);
+    const char *names[] = {"a", "aacute", "agrave", "adieresis", "a", "o", "odieresis",
+                           "ohungarumlaut", "C", "Ccedilla", "B", "uni0181", "Aring"};
+    testing::internal::CaptureStdout();
+    std::vector<std::string> inRow, alone;
+    std::thread([&] {
+        for (const char *name : names)
+            inRow.push_back(preparedBits(regular, bold, name));
+    }).join();
+    for (const char *name : names)
+        std::thread([&] { alone.push_back(preparedBits(regular, bold, name)); }).join();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(inRow.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_FALSE(alone[i].empty()) << names[i];
+        EXPECT_TRUE(inRow[i] == alone[i]) << names[i];
+    }
 }
 
 } // namespace
