@@ -255,7 +255,8 @@ TEST(InterpolationFonts, PairsPreparedAfterOthersComeOutAsPreparedAlone)
     Glyphs regular(kDejaVuSans), bold(kDejaVuSansBold);
     ASSERT_TRUE(regular.face && bold.face);
     const char *names[] = {"a", "aacute", "agrave", "adieresis", "a", "o", "odieresis",
-                           "ohungarumlaut", "C", "Ccedilla", "B", "uni0181", "Aring"};
+                           "ohungarumlaut", "C", "Ccedilla", "B", "uni0181", "Aring", "n",
+                           "ntilde", "nacute", "ncaron", "alpha", "alphatonos"};
     testing::internal::CaptureStdout();
     std::vector<std::string> inRow, alone;
     std::thread([&] {
