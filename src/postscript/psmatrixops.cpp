@@ -34,6 +34,30 @@ void putReal(PS_Environment *env, PS_Item *array, int32_t k, float v)
     }
 }
 
+// The six element slots of a matrix array whose interval lies wholly inside its body, where
+// element k (1-based) is slot k - 1; none for any other item, which takes the general path.
+PS_Item **matrixSlots(const PS_Item *item)
+{
+    if (!item || item->type != PS_TYPE_ARRAY || !item->value.array)
+        return nullptr;
+    const PS_Array_Interval *iv = item->value.array;
+    if (!iv->body || !iv->body->slots || iv->length != 6 || iv->start < 1 ||
+        int64_t(iv->start) + 5 > int64_t(iv->body->count))
+        return nullptr;
+    return iv->body->slots + (iv->start - 1);
+}
+
+// putReal with the element already at hand.
+void putSlotReal(PS_Environment *env, PS_Item *array, PS_Item *e, int32_t k, float v)
+{
+    if (int32_t(e->refs) + e->refsBeyond == 1 && (e->type == PS_TYPE_REAL || e->type == PS_TYPE_INTEGER)) {
+        e->type = PS_TYPE_REAL;
+        e->value.real = v;
+        return;
+    }
+    putReal(env, array, k, v);
+}
+
 void pushReal(PS_Environment *env, float v)
 {
     PS_Push_New(env, PS_Create_Real_Item(env, v));
@@ -186,6 +210,12 @@ void writeMatrix(PS_Environment *env, const float *m, PS_Item *item)
         return;
     // Adding zero turns the -0 of a cofactor's sign into 0, which prints as 0.
     const float values[6] = {m[0] + 0.0f, m[3] + 0.0f, m[1] + 0.0f, m[4] + 0.0f, m[2] + 0.0f, m[5] + 0.0f};
+    if (PS_Item **slots = matrixSlots(item)) {
+        for (int32_t k = 1; k <= 6; ++k)
+            if (PS_Item *e = slots[k - 1]; isNumber(e))
+                putSlotReal(env, item, e, k, values[k - 1]);
+        return;
+    }
     for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k)
         if (isNumber(PS_Array_Element(item, k)))
             putReal(env, item, k, values[k - 1]);
@@ -241,6 +271,14 @@ PS_Item *PS_MTH_Check_Matrix_Item(PS_Environment *env, PS_Item *item)
         return PS_Error(env, "typecheck");
     if (PS_Array_Length(item) != 6)
         return PS_Error(env, "rangecheck");
+    // A matrix of six reals, the usual case, needs nothing.
+    if (PS_Item *const *slots = matrixSlots(item)) {
+        int32_t k = 0;
+        while (k < 6 && slots[k] && slots[k]->type == PS_TYPE_REAL)
+            ++k;
+        if (k == 6)
+            return nullptr;
+    }
     PS_Item *error = nullptr;
     for (int32_t k = 1; k <= 6; ++k) {
         PS_Item *e = PS_Array_Element(item, k);
@@ -260,6 +298,14 @@ void PS_MTH_Matrix_Item_To_Matrix(const PS_Item *item, float *m)
         return;
     // Element k goes to cell: a, b, c, d, tx, ty in row-major order of the rows (a c tx), (b d ty).
     static const int cell[6] = {0, 3, 1, 4, 2, 5};
+    if (PS_Item *const *slots = matrixSlots(item)) {
+        for (int32_t k = 0; k < 6; ++k)
+            if (const PS_Item *e = slots[k]; isNumber(e))
+                m[cell[k]] = e->type == PS_TYPE_INTEGER ? float(e->value.integer) : e->value.real;
+        m[6] = m[7] = 0;
+        m[8] = 1;
+        return;
+    }
     for (int32_t k = 1; k <= 6 && k <= PS_Array_Length(item); ++k) {
         const PS_Item *e = PS_Array_Element(item, k);
         if (isNumber(e))

@@ -47,6 +47,10 @@ TEST(PsMatrixOps, Cases)
         {"5 5 scale initmatrix 1 1 transform", "1r 1r"},
         // Six operands that are one item each get their own new values.
         {"0.0 dup dup dup dup dup 6 array astore 2 3 scale currentmatrix", "[2r 0r 0r 3r 0r 0r]"},
+        // A matrix that is part of a longer array: only its own six elements are read and written.
+        {"[7 0 0 0 0 0 0 7] dup 1 6 getinterval 2 3 scale currentmatrix pop", "[7 2r 0r 0r 3r 0r 0r 7]"},
+        {"[9 2 0 0 2 1 1 9] 1 6 getinterval setmatrix 1 1 transform", "3r 3r"},
+        {"[9 2.0 0.0 0.0 2.0 1.0 1.0 9] 1 6 getinterval setmatrix 1 1 transform", "3r 3r"},
         {"(a) translate", "(a) translate (typecheck)"},
         {"1 translate", "1 translate (stackunderflow)"},
         {"1 (a) [1 0 0 1 0 0] translate", "1 (a) [1r 0r 0r 1r 0r 0r] translate (typecheck)"},
