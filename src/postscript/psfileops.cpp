@@ -295,6 +295,20 @@ PS_Item *PS_Function_writestring(PS_Environment *env)
     return writeString(env, false);
 }
 
+namespace {
+
+// True when one of the eight bytes is not a character that stands for itself: a control (a line
+// end or the tab that reads as a blank) or 127 or 128. Each test finds whether some byte is
+// zero, below 32 or equal to a value; a borrow only starts at a byte that passes it.
+inline bool changesOrEnds(uint64_t w)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const uint64_t v127 = w ^ (ones * 127), v128 = w ^ highs;
+    return (((w - ones * 32) & ~w) | ((v127 - ones) & ~v127) | ((v128 - ones) & ~v128)) & highs;
+}
+
+} // namespace
+
 PS_Item *PS_Function_readline(PS_Environment *env)
 {
     if (PS_Item *e = PS_Check_Operands(env, PS_TYPE_STRING, PS_TYPE_FILE))
@@ -319,6 +333,16 @@ PS_Item *PS_Function_readline(PS_Environment *env)
             int32_t at = s->position;
             const int32_t size = s->size;
             while (filled < n && at < size) {
+                if (n - filled >= 8 && size - at >= 8) {
+                    uint64_t w;
+                    std::memcpy(&w, data + at, 8);
+                    if (!changesOrEnds(w)) {
+                        std::memcpy(text + filled, data + at, 8);
+                        filled += 8;
+                        at += 8;
+                        continue;
+                    }
+                }
                 const char next = PS_File_Char_Of(data[at]);
                 if (next == 13 || next == 10)
                     break;

@@ -81,6 +81,13 @@ TEST(PsFileOps, Readers)
         // A tab reads as a blank, a control byte as a line end; a line that fills the string exactly.
         {"a\tb\x01" "cd", "dup 8 string readline pop exch 8 string readline", "(a b     ) (cd      ) false"},
         {"abcdefgh\nij", "8 string readline", "(abcdefgh) true"},
+        // Long lines, where the bytes that read as something else (tab, control, 127, 128) come
+        // anywhere among runs of bytes that stand for themselves.
+        {"0123456789abcdef\tXYZ0123456789\x7f" "tail", "32 string readline", "(0123456789abcdef XYZ0123456789  ) true"},
+        {"abcdefghijklmnop\x80q", "18 string readline", "(abcdefghijklmnop  ) true"},
+        {"abcdefghijklmnopqrstu\x02vw", "dup 24 string readline pop pop 4 string readline", "(vw  ) false"},
+        {"abcdefghij\xe4\xe5\xe6\xe7\xe8\xe9\xea\xebxyz\n", "21 string readline pop dup 10 get exch 17 get", "228 235"},
+        {"abcdefghijklmnopqrstuvwxyz", "20 string readline", "? (abcdefghijklmnopqrst) readline (rangecheck)"},
         {"", "read", "false"},
         {"A", "read", "65 true"},
         {"\xe4", "read", "228 true"},
