@@ -33,12 +33,14 @@ void take(std::vector<uint8_t> &out, const uint8_t *file, uint64_t size, uint64_
     out.insert(out.end(), file + start, file + start + count);
 }
 
-void unpack(const uint8_t *f, uint64_t size, std::vector<uint8_t> &out)
+// The data bytes of a DOS EPS, PFB or POST file into out; false for any other file, whose data
+// are its bytes as they are.
+bool unpack(const uint8_t *f, uint64_t size, std::vector<uint8_t> &out)
 {
     if (size >= 2 && f[0] == 197 && f[1] == 208) {
         if (size >= 12)
             take(out, f, size, le32(f + 4), le32(f + 8));
-        return;
+        return true;
     }
     if (size >= 1 && f[0] == 128) {
         uint64_t at = 0;
@@ -48,7 +50,7 @@ void unpack(const uint8_t *f, uint64_t size, std::vector<uint8_t> &out)
             take(out, f, size, at + 6, length);
             at += 6 + length;
         }
-        return;
+        return true;
     }
     const unsigned value = size >= 6 ? unsigned(f[4]) | unsigned(f[5]) << 8 : 0xffff;
     if (size >= 6 && (value == 0 || value == 1 || value == 2 || value == 5 || value == 256)) {
@@ -59,40 +61,40 @@ void unpack(const uint8_t *f, uint64_t size, std::vector<uint8_t> &out)
             if (type == 1 || type == 2) {
                 // A length below 2 ends the reading: it would wrap below the header's own bytes.
                 if (length < 2)
-                    return;
+                    return true;
                 take(out, f, size, at, length - 2);
                 at += length - 2;
             } else if (type == 0 || type == 256) {
                 if (length < 6)
-                    return;
+                    return true;
                 at += length - 6;
             }
             if (type == 5 || at + 6 > size)
-                return;
+                return true;
             length = be32(f + at);
             type = unsigned(f[at + 4]) | unsigned(f[at + 5]) << 8;
             at += 6;
         }
     }
-    out.assign(f, f + size);
+    return false;
 }
 
-PS_Input_Stream *newStream(PS_Environment *env, const std::vector<uint8_t> &data)
+PS_Input_Stream *newStream(PS_Environment *env, const uint8_t *data, uint64_t size)
 {
-    if (data.size() > size_t(INT32_MAX))
+    if (size > uint64_t(INT32_MAX))
         return nullptr;
     PS_Input_Stream *s = nullptr;
     PS_Alloc(env, int32_t(sizeof(PS_Input_Stream)), &s);
     if (!s)
         return nullptr;
-    s->size = int32_t(data.size());
+    s->size = int32_t(size);
     if (s->size > 0) {
         PS_Alloc(env, s->size, &s->data);
         if (!s->data) {
             PS_Free(env, int32_t(sizeof(PS_Input_Stream)), &s);
             return nullptr;
         }
-        std::memcpy(s->data, data.data(), data.size());
+        std::memcpy(s->data, data, size_t(size));
     }
     s->good = 1;
     return s;
@@ -162,9 +164,10 @@ PS_File_Record *PS_File_Of(PS_Item *file)
 PS_Input_Stream *PS_Open_Input_Bytes(PS_Environment *env, const uint8_t *bytes, int64_t size)
 {
     std::vector<uint8_t> data;
-    if (size > 0)
-        unpack(bytes, uint64_t(size), data);
-    return newStream(env, data);
+    // A plain file's bytes are the stream's without a copy between.
+    if (size > 0 && !unpack(bytes, uint64_t(size), data))
+        return newStream(env, bytes, uint64_t(size));
+    return newStream(env, data.data(), data.size());
 }
 
 PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_Item *file)
@@ -176,6 +179,13 @@ PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_It
     if (!f)
         return nullptr;
     std::vector<uint8_t> bytes;
+    // A regular file is read at once into a buffer of its size; what it may have grown by since
+    // comes after in chunks.
+    struct stat st;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT32_MAX) {
+        bytes.resize(size_t(st.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     uint8_t chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < size_t(INT32_MAX))
