@@ -188,6 +188,7 @@ void PS_Copy_GState_Body(PS_Environment *env, PS_Item *source, PS_Item *target)
     if (!source || !target || source->type != PS_TYPE_SAVE || target->type != PS_TYPE_SAVE ||
         !source->value.gstate || !target->value.gstate)
         return;
+    PS_Settle_CTM(source->value.gstate);
     PS_GState *to = target->value.gstate;
     for (PS_Item *&p : to->procedures)
         PS_Release_Item(env, &p);

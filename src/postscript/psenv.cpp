@@ -113,7 +113,9 @@ PS_GState *PS_Current_GState(PS_Environment *env)
 {
     if (!env || !env->currentGState || env->currentGState->type != PS_TYPE_SAVE)
         return nullptr;
-    return env->currentGState->value.gstate;
+    PS_GState *gs = env->currentGState->value.gstate;
+    PS_Settle_CTM(gs);
+    return gs;
 }
 
 float PS_MTH_Random(uint32_t *state)

@@ -7,6 +7,7 @@
 #include "psoperators.h"
 #include "psopcodes.h"
 #include "psopshared.h"
+#include "pspath.h"
 #include "psscan.h"
 
 #include <cstdio>
@@ -493,10 +494,32 @@ void PS_Handle_Error(PS_Environment *env, PS_Item *error)
     PS_Release_Item(env, &error);
 }
 
+namespace {
+
+// The callers of a run that hold the graphics state across it read its inverse and user-space
+// current point directly once it ends.
+void settleState(PS_Environment *env)
+{
+    if (env->currentGState && env->currentGState->type == PS_TYPE_SAVE)
+        PS_Settle_CTM(env->currentGState->value.gstate);
+}
+
+void runSteps(PS_Environment *env);
+
+} // namespace
+
 void PS_Run(PS_Environment *env)
 {
     if (!env)
         return;
+    runSteps(env);
+    settleState(env);
+}
+
+namespace {
+
+void runSteps(PS_Environment *env)
+{
     if (env->halted) {
         PS_Clear_Exec_Stack(env);
         return;
@@ -542,3 +565,5 @@ void PS_Run(PS_Environment *env)
         }
     }
 }
+
+} // namespace

@@ -71,9 +71,12 @@ float popNumber(PS_Environment *env)
     return v;
 }
 
+// The operators here read and change the CTM alone, which is always current: the state is taken
+// without deriving a pending inverse.
 PS_GState *state(PS_Environment *env)
 {
-    return PS_Current_GState(env);
+    const PS_Item *current = env ? env->currentGState : nullptr;
+    return current && current->type == PS_TYPE_SAVE ? current->value.gstate : nullptr;
 }
 
 void setCTM(PS_GState *gs, const float *m)
@@ -139,7 +142,9 @@ PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
         PS_Release_Item(env, &top);
         y = popNumber(env);
     } else {
-        const PS_GState *gs = state(env);
+        PS_GState *gs = state(env);
+        if (inverse)
+            PS_Settle_CTM(gs);
         const float *source = inverse ? gs->inverseCTM : gs->CTM;
         for (int i = 0; i < 9; ++i)
             m[i] = source[i];
@@ -238,8 +243,13 @@ PS_Item *fillOperand(PS_Environment *env, const float *m)
 
 void PS_Update_CTM(PS_GState *gs)
 {
-    if (!gs)
-        return;
+    if (gs)
+        gs->ctmPending = 1;
+}
+
+void PS_Settle_CTM_Now(PS_GState *gs)
+{
+    gs->ctmPending = 0;
     PS_MTH_Invert3(gs->CTM, gs->inverseCTM);
     float x = gs->dx0, y = gs->dy0;
     PS_MTH_Transform_Point(&x, &y, gs->inverseCTM);

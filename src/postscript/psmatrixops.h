@@ -26,5 +26,6 @@ void PS_MTH_Matrix_To_Matrix_Item(PS_Environment *env, const float *m, PS_Item *
 PS_Item *PS_Create_Identity_Matrix_Item(PS_Environment *env);
 void PS_Get_Default_Matrix(PS_Environment *env, float *m);
 void PS_Set_Default_Matrix(PS_Environment *env, const float *m);
-// After a change of the CTM: its inverse and the user-space current point follow.
+// After a change of the CTM: its inverse and the user-space current point follow (pending, see
+// PS_Settle_CTM).
 void PS_Update_CTM(PS_GState *gs);

@@ -444,6 +444,7 @@ void PS_Init_GState(PS_Environment *env, PS_GState *gs)
     for (int i = 0; i < 9; ++i)
         gs->CTM[i] = m[i];
     PS_MTH_Invert3(gs->CTM, gs->inverseCTM);
+    gs->ctmPending = 0;
     gs->red = gs->green = gs->blue = 0;
     gs->gray = PS_Gray_Of_RGB(0, 0, 0);
     for (int i = 0; i < 4; ++i) {

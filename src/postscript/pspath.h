@@ -73,7 +73,20 @@ struct PS_GState {
     // give them as quotients, 8125 9 div; the width is rounded to whole units).
     float sideBearingX;
     float advanceWidth;
+    // Set by a change of the CTM: inverseCTM, ux and uy are not yet derived from it.
+    uint8_t ctmPending;
 };
+
+// The matrix operators change the CTM alone and leave its inverse and the user-space current
+// point to be derived once something else may look at them: when the state is taken with
+// PS_Current_GState or copied, and when a run ends. They are derived from the CTM and the
+// device-space current point of that moment, which are those of the last change.
+void PS_Settle_CTM_Now(PS_GState *gs);
+inline void PS_Settle_CTM(PS_GState *gs)
+{
+    if (gs && gs->ctmPending)
+        PS_Settle_CTM_Now(gs);
+}
 
 PS_Subpath *PS_New_Subpath(PS_Environment *env, PS_Subpath **chain);
 PS_Segment *PS_Add_Moveto_Segment(PS_Environment *env, PS_Segment **chain, float x, float y);

@@ -28,6 +28,10 @@ TEST(PsMatrixOps, Cases)
         {"2 3 scale 1 1 idtransform", "0.5r 0.333333r"},
         {"2 3 scale 10 10 transform 10 10 itransform", "20r 30r 5r 3.33333r"},
         {"100 100 moveto 10 10 translate currentpoint", "90r 90r"},
+        // Several changes of the CTM in a row: the inverse and the current point follow the last.
+        {"10 10 moveto 2 2 scale 5 5 translate currentpoint", "0r 0r"},
+        {"1 1 translate 2 2 scale 90 rotate -90 rotate 3 5 itransform", "1r 2r"},
+        {"100 100 moveto 2 2 scale gsave 10 rotate grestore 5 5 rlineto currentpoint", "55r 55r"},
         {"1 2 [2 0 0 2 4 4] transform 1 2 [2 0 0 2 4 4] dtransform", "6r 8r 2r 4r"},
         {"10 20 [2 0 0 2 4 4] itransform 10 20 [2 0 0 4 4 4] idtransform", "3r 8r 5r 5r"},
         {"[2 0 0 2 0 0] concat 3 4 transform", "6r 8r"},
