@@ -95,8 +95,39 @@ PS_Item *callWithOffendingName(PS_Environment *env, int32_t opcode, PS_Operator_
     return e;
 }
 
-// The integer arithmetic, exch and pop on their usual operands, done on the stack itself: the
-// deeper operand of two integers takes the result when only the stack holds it (a plain item,
+// add, sub and mul with a real operand, as the operators compute it: through doubles, rounded
+// to a float, in the deeper operand when only the stack holds it, else in a new real.
+bool quickReal(PS_Environment *env, PS_Stack *s, int32_t opcode, PS_Operator_Function f, PS_Item *a, PS_Item *b)
+{
+    constexpr uint16_t number = PS_TYPE_INTEGER | PS_TYPE_REAL;
+    if (!(a->type & number) || !(b->type & number))
+        return false;
+    if (!((opcode == 12 && f == PS_Function_add) || (opcode == 17 && f == PS_Function_sub) ||
+          (opcode == 16 && f == PS_Function_mul)))
+        return false;
+    const double x = double(a->type == PS_TYPE_INTEGER ? float(a->value.integer) : a->value.real);
+    const double y = double(b->type == PS_TYPE_INTEGER ? float(b->value.integer) : b->value.real);
+    const float r = float(opcode == 12 ? x + y : opcode == 17 ? x - y : x * y);
+    if (a->refs == 1 && a->refsBeyond == 0 && a->executable == 0 && a->access == 0 && !a->function) {
+        a->type = PS_TYPE_REAL;
+        a->value.real = r;
+        --s->top;
+        s->slots[s->top] = nullptr;
+        PS_Release_Item(env, &b);
+        return true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        --s->top;
+        PS_Item *top = s->slots[s->top];
+        s->slots[s->top] = nullptr;
+        PS_Release_Item(env, &top);
+    }
+    PS_Push_Operand(env, PS_Create_Real_Item(env, r));
+    return true;
+}
+
+// The arithmetic, exch and pop on their usual operands, done on the stack itself: the
+// deeper operand of two numbers takes the result when only the stack holds it (a plain item,
 // so the same to every holder there is). Anything else (another type, too few operands, a
 // division by zero, a function registered in place of the built-in one) is left to the
 // operator's own function, which gives the same result the long way or raises the error.
@@ -110,8 +141,11 @@ bool quickOperator(PS_Environment *env, int32_t opcode, PS_Operator_Function f)
         if (s->top < 2)
             return false;
         PS_Item *b = s->slots[s->top - 1], *a = s->slots[s->top - 2];
-        if (!a || !b || a->type != PS_TYPE_INTEGER || b->type != PS_TYPE_INTEGER || a->refs != 1 ||
-            a->refsBeyond != 0 || a->executable != 0 || a->access != 0 || a->function)
+        if (!a || !b)
+            return false;
+        if (a->type != PS_TYPE_INTEGER || b->type != PS_TYPE_INTEGER)
+            return opcode != 14 && opcode != 15 && quickReal(env, s, opcode, f, a, b);
+        if (a->refs != 1 || a->refsBeyond != 0 || a->executable != 0 || a->access != 0 || a->function)
             return false;
         const uint32_t x = uint32_t(a->value.integer), y = uint32_t(b->value.integer);
         int32_t r;
