@@ -209,14 +209,24 @@ inline PS_Item *callOperator(PS_Environment *env, PS_Item *op)
 // A procedure's name found where it was last found, standing for a built-in operator, runs the
 // operator here without the name's lookup and execution: the same call callOperator makes. No
 // reference is taken on the name or the operator item: neither is read once the operator runs.
-// False leaves the name to the general path.
-PS_HOT_INLINE bool boundOperator(PS_Environment *env, const PS_Item *name, PS_Item **error)
+// A name standing for a literal (a number, a string, a matrix) puts it onto the operand stack, as
+// its execution does. False leaves the name to the general path.
+PS_HOT_INLINE bool boundName(PS_Environment *env, const PS_Item *name, PS_Item **error)
 {
     const PS_Found_Name &found = PS_Found_Entry(name);
     if (found.name != name || found.env != env || found.epoch != PS_Lookup_Epoch)
         return false;
-    const PS_Item *value = found.dict->values[found.slot];
-    if (!value || value->type != PS_TYPE_OpCode || value->function)
+    PS_Item *value = found.dict->values[found.slot];
+    if (!value)
+        return false;
+    if (value->type != PS_TYPE_OpCode) {
+        if (value->executable == 1 || value->type == PS_TYPE_PROC)
+            return false;
+        PS_Push_Operand(env, value);
+        *error = nullptr;
+        return true;
+    }
+    if (value->function)
         return false;
     const int32_t opcode = value->value.opcode;
     if (opcode == 129 || (opcode >= 258 && opcode <= 260))
@@ -329,7 +339,7 @@ PS_HOT_INLINE PS_Item *arrayStep(PS_Environment *env, PS_Stack *stack)
     if (element && element->type == PS_TYPE_NAME && p != UINT16_MAX && !env->trace && env->procedureDepth <= 0) {
         *position = int16_t(uint16_t(p + 1));
         PS_Item *e = nullptr;
-        if (boundOperator(env, element, &e))
+        if (boundName(env, element, &e))
             return e;
         PS_Ref_Item(element);
         e = executeName(env, element);

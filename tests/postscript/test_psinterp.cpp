@@ -309,6 +309,10 @@ TEST(PsExec, Loop)
         {"{ 1 2 add }", "{1 2 add}"},
         {"{1 {2} 3} exec", "1 {2} 3"},
         {"/p { 7 } def p", "7"},
+        // A procedure's names, run twice so that the second run finds them where they were found:
+        // literals are pushed, executable values run, a new definition is seen.
+        {"/a 5 def /s (t) def /x (3 4) cvx def /q { a s x } def q q", "5 (t) 3 4 5 (t) 3 4"},
+        {"/n /a cvx def /a 9 def /m [1] def /p { n m } def p p /a 2 def p", "9 [1] 9 [1] 2 [1]"},
         {"1\n2 3", "3"},
         {"undefinedname 5", "5"},
         {"true { 1 } if false { 2 } if", "1"},
