@@ -3,6 +3,7 @@
 // procedure, a token of a string or file, a name lookup, an operator call); every error object
 // runs with errordict on the dictionary stack and the run goes on.
 #include "psenv.h"
+#include "psopcodes.h"
 
 void PS_Run(PS_Environment *env);
 inline void PS_Run_Exec(PS_Environment *env) { PS_Run(env); }
@@ -24,5 +25,13 @@ PS_Item *PS_Exec_Operator_Step(PS_Environment *env);
 // Ends every run at once and keeps the exec stack empty (the step budget of a conversion).
 void PS_Halt(PS_Environment *env);
 
-// The operator function of a built-in opcode (none for the opcodes that do nothing).
-PS_Operator_Function PS_Opcode_Function(int32_t opcode);
+// The operator function of a built-in opcode (none for the opcodes that do nothing), from the
+// table filled on first use; inline, as every operator step asks it.
+extern PS_Operator_Function PS_Opcode_Table[PS_OP_LAST + 1];
+void PS_Fill_Opcode_Table();
+inline PS_Operator_Function PS_Opcode_Function(int32_t opcode)
+{
+    if (!PS_Opcode_Table[2])
+        PS_Fill_Opcode_Table();
+    return opcode >= 0 && opcode <= PS_OP_LAST ? PS_Opcode_Table[opcode] : nullptr;
+}

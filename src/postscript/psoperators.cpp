@@ -14,12 +14,11 @@
 
 #include <cstdio>
 
-namespace {
+PS_Operator_Function PS_Opcode_Table[PS_OP_LAST + 1];
 
-PS_Operator_Function table[PS_OP_LAST + 1];
-
-void fillTable()
+void PS_Fill_Opcode_Table()
 {
+    PS_Operator_Function *table = PS_Opcode_Table;
     for (int op = 2; op <= PS_OP_LAST; ++op)
         table[op] = PS_Function_Not_Built;
     const struct {
@@ -66,21 +65,12 @@ void fillTable()
     table[PS_Opcode_Of("nulldevice")] = PS_Function_nulldevice;
 }
 
-} // namespace
-
-PS_Operator_Function PS_Opcode_Function(int32_t opcode)
-{
-    if (!table[2])
-        fillTable();
-    return opcode >= 0 && opcode <= PS_OP_LAST ? table[opcode] : nullptr;
-}
-
 void PS_Register_Opcode_Function(int32_t opcode, PS_Operator_Function function)
 {
-    if (!table[2])
-        fillTable();
+    if (!PS_Opcode_Table[2])
+        PS_Fill_Opcode_Table();
     if (opcode >= 2 && opcode <= PS_OP_LAST)
-        table[opcode] = function;
+        PS_Opcode_Table[opcode] = function;
 }
 
 PS_Item *PS_Function_Not_Built(PS_Environment *env)
