@@ -124,6 +124,27 @@ PS_Item *takeForm(PS_Environment *env, int numbers, PS_Item **top, bool *matrixF
 // The four mappings share their forms: point or distance, forward or inverse.
 PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
 {
+    // The usual form, two numbers through the CTM, read on the stack; the same steps in order.
+    PS_GState *current = state(env);
+    PS_Stack *stack = PS_Stack_Of(env->operandStack);
+    if (current && stack && stack->top >= 2) {
+        PS_Item *b = stack->slots[stack->top - 1], *a = stack->slots[stack->top - 2];
+        if (isNumber(a) && isNumber(b)) {
+            if (inverse)
+                PS_Settle_CTM(current);
+            const float *m = inverse ? current->inverseCTM : current->CTM;
+            float x = PS_Number_Value(a), y = PS_Number_Value(b);
+            PS_Drop_Operand(env);
+            PS_Drop_Operand(env);
+            if (delta)
+                PS_MTH_Transform_Delta(&x, &y, m);
+            else
+                PS_MTH_Transform_Point(&x, &y, m);
+            pushReal(env, x);
+            pushReal(env, y);
+            return nullptr;
+        }
+    }
     PS_Item *top = nullptr;
     bool matrixForm = false;
     if (PS_Item *e = takeForm(env, 2, &top, &matrixForm))
