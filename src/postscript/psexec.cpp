@@ -86,7 +86,7 @@ const char *offendingName(int32_t opcode)
 }
 
 // Calls an operator's function; an error it raises comes with its offending name pushed.
-PS_Item *callWithOffendingName(PS_Environment *env, int32_t opcode, PS_Operator_Function f)
+PS_HOT_INLINE PS_Item *callWithOffendingName(PS_Environment *env, int32_t opcode, PS_Operator_Function f)
 {
     PS_Item *e = f(env);
     if (e)
