@@ -186,6 +186,25 @@ PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
 // in the matrix form onto the matrix's own contents, which is then pushed.
 PS_Item *concatOperator(PS_Environment *env, int numbers, void (*build)(float *m, const float *args))
 {
+    // The number form with its numbers on the stack: the same steps in order, read in place.
+    PS_GState *current = state(env);
+    PS_Stack *stack = PS_Stack_Of(env->operandStack);
+    if (current && stack && stack->top >= numbers) {
+        bool all = true;
+        for (int i = 1; i <= numbers; ++i)
+            all = all && isNumber(stack->slots[stack->top - i]);
+        if (all) {
+            float args[2] = {0, 0};
+            for (int i = numbers - 1; i >= 0; --i) {
+                args[i] = PS_Number_Value(stack->slots[stack->top - 1]);
+                PS_Drop_Operand(env);
+            }
+            float op[9];
+            build(op, args);
+            concatCTM(current, op);
+            return nullptr;
+        }
+    }
     PS_Item *top = nullptr;
     bool matrixForm = false;
     if (PS_Item *e = takeForm(env, numbers, &top, &matrixForm))
