@@ -997,8 +997,8 @@ bool bendTogether(const Run &r, int s1, int s2)
 // the same way with a small kink gets its outgoing control point turned
 // onto the incoming tangent (keeping its distance; the incoming one onto
 // the outgoing tangent when only that lies along an axis) and becomes
-// smooth.
-int tangentContinuity(Run &r)
+// smooth. turned, when given, is set once a handle is kept turned.
+int tangentContinuity(Run &r, bool *turned = nullptr)
 {
     for (int k = 1; k <= r.contours(); ++k) {
         int first = 0, last = 0;
@@ -1049,8 +1049,11 @@ int tangentContinuity(Run &r)
             }
             if (moved)
                 r.mark(p, r.correcting ? 27 : 26);
-            if (r.x[h - 1] != keepX || r.y[h - 1] != keepY || r.types[p - 1] != keepType)
+            if (r.x[h - 1] != keepX || r.y[h - 1] != keepY || r.types[p - 1] != keepType) {
                 std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
+                if (turned)
+                    *turned = true;
+            }
         }
     }
     return 0;
@@ -1620,12 +1623,14 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = startPointsBe(r);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
+        // A turned handle can be the one that gives the direction of a
+        // zero-length handle beside it, and so the tangent mark there.
+        bool again = false;
         if (param->tangent_continuity)
-            status = tangentContinuity(r);
+            status = tangentContinuity(r, &again);
         // A handle turned for continuity can leave its curve turning by more
         // than a quarter circle with the handle near an axis, or pass an
         // extreme: the extreme points go again, and the joints they kink.
-        bool again = false;
         for (int round = 0; param->tangent_continuity && param->extr_pnt_correction && round < 3;
              ++round) {
             const std::vector<int16_t> t0(r.types, r.types + *r.n);
@@ -1645,8 +1650,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             level();
             again = true;
         }
-        // Points inserted or joints kinked since the start points were
-        // judged: their tangent marks are set anew.
+        // Points inserted, joints kinked or handles turned since the start
+        // points were judged: their tangent marks are set anew.
         if (again && param->start_point_correction)
             status = startPointsBe(r);
     } else if (format == RWB_FORMAT_QQ) {

@@ -199,6 +199,28 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
                    {14, 809, 609}, {14, 817, 563}, {13, 817, 507}, {13, 817, 88}, {14, 817, 32},
                    {14, 797, 21}, {13, 743, 19}, {13, 743, 0}}),
          {&P::inflections, &P::aligned_lines}},
+        // The point at (398, 583) has a zero-length outgoing handle, so its
+        // tangent mark reads the curve's second handle, which the joint at
+        // (303, 575) turns onto the axis for continuity: 3.8 degrees at the
+        // point before, 6 after (a bowl of FreeSerif, glyph 2726).
+        {"a handle turned for continuity that a tangent mark reads",
+         fixture({{13, 290.5f, 400},
+                   {13, 429, 400},
+                   {13, 429, 533},
+                   {14, 429, 563},
+                   {14, 423, 583},
+                   {13, 398, 583},
+                   {14, 398, 583},
+                   {14, 322, 578},
+                   {13, 303, 575},
+                   {14, 297.79f, 575},
+                   {14, 292.58f, 572.5f},
+                   {13, 290.5f, 567.5f}}),
+         {&P::start_point_correction, &P::tangent_continuity},
+         [](const Outline &o) {
+             EXPECT_EQ(o.y[7], 575.0f) << "the arriving handle turns onto the axis";
+             EXPECT_EQ(o.t[5], 13) << "a corner once the handle is turned";
+         }},
         // An exact double of a point on a straight line hides the line from
         // the aligned lines check, which runs before the double points.
         {"a point doubled on a straight line",
@@ -289,6 +311,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // Tangent continuity turned the handles of a cubic onto its chord
         // after the straight sections had run.
         {"a cubic made straight by tangent continuity", serif, 7692, all},
+        {"a handle turned beside a zero-length handle", serif, 2726, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
