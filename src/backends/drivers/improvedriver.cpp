@@ -1111,8 +1111,9 @@ int beztangentpoint(const float *xs, const float *ys, float tolerance)
 }
 
 // Inflections of a BE outline: a segment that turns both ways is split at
-// its inflection, which becomes a corner.
-int inflections(Run &r, float tolerance)
+// its inflection, which becomes a corner. quiet reports only the splits
+// (for a walk again over segments already reported).
+int inflections(Run &r, float tolerance, bool quiet = false)
 {
     // A walk starts again only after a split, and every split takes three
     // points of the capacity, so the walks end.
@@ -1133,16 +1134,21 @@ int inflections(Run &r, float tolerance)
             std::snprintf(text, sizeof text, "infl. dig %d, dphi %6.1f [deg] dx %d dy %d: ",
                           r.label(s), seg.dphi * 180 / 3.14, int(r.x[s + 2] - r.x[s - 1]),
                           int(r.y[s + 2] - r.y[s - 1]));
-            line(text);
+            if (!quiet)
+                line(text);
             if (chordDistance(r, s + 1, s, s + 3) <= tolerance
                 && chordDistance(r, s + 2, s, s + 3) <= tolerance) {
-                line("infl. ignored.\n");
+                if (!quiet)
+                    line("infl. ignored.\n");
                 continue;
             }
             if (beztangentpoint(&r.x[s - 1], &r.y[s - 1], tolerance) != 1) {
-                line(" ignored.\n");
+                if (!quiet)
+                    line(" ignored.\n");
                 continue;
             }
+            if (quiet)
+                line(text);
             float h1[3], v1[3];
             float sx[4], sy[4];
             std::copy_n(&r.x[s - 1], 4, sx);
@@ -1600,19 +1606,25 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         }
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
-        if (param->inflections) {
+        // Whether the inflections split a cubic.
+        const auto splitInflections = [&](bool quiet) {
             const int before = *r.n;
-            status = inflections(r, param->mindeviflct);
+            status = inflections(r, param->mindeviflct, quiet);
+            if (*r.n == before)
+                return false;
             // A split can leave a half that is a straight section, and the
             // line steps that ran before find their work on it.
-            if (*r.n != before && straighten()) {
+            if (straighten()) {
                 level();
                 if (param->aligned_lines)
                     status = alignedLines(r, param->maxdevalign, true);
                 if (param->double_points)
                     status = doublePointsBe(r, param->maxdistdblp);
             }
-        }
+            return true;
+        };
+        if (param->inflections)
+            splitInflections(false);
         if (param->sequence_of_contours)
             status = contourOrder(r, true);
         if (param->overlaps)
@@ -1626,8 +1638,18 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // A turned handle can be the one that gives the direction of a
         // zero-length handle beside it, and so the tangent mark there.
         bool again = false;
-        if (param->tangent_continuity)
+        if (param->tangent_continuity) {
             status = tangentContinuity(r, &again);
+            // A turned handle can leave its cubic turning both ways, and the
+            // halves of a split can meet other curves at a small kink.
+            for (int round = 0; again && param->inflections && round < 3 && splitInflections(true);
+                 ++round) {
+                bool turned = false;
+                status = tangentContinuity(r, &turned);
+                if (!turned)
+                    break;
+            }
+        }
         // A handle turned for continuity can leave its curve turning by more
         // than a quarter circle with the handle near an axis, or pass an
         // extreme: the extreme points go again, and the joints they kink.

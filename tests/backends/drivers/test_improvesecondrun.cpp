@@ -221,6 +221,20 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
              EXPECT_EQ(o.y[7], 575.0f) << "the arriving handle turns onto the axis";
              EXPECT_EQ(o.t[5], 13) << "a corner once the handle is turned";
          }},
+        // The joint at (465, 288) leaves along the axis, so continuity turns
+        // the arriving handle onto it, and the cubic before it turns both
+        // ways (FreeSerif, glyph 3166).
+        {"a handle turned for continuity that makes an inflection",
+         fixture({{13, 108, 24},
+                   {14, 177, 63},
+                   {14, 359, 280},
+                   {13, 465, 288},
+                   {14, 481, 288},
+                   {14, 530, 288},
+                   {13, 572, 227},
+                   {13, 572, 24}}),
+         {&P::inflections, &P::tangent_continuity},
+         [](const Outline &o) { EXPECT_EQ(o.n, 12) << "the cubic is split"; }},
         // An exact double of a point on a straight line hides the line from
         // the aligned lines check, which runs before the double points.
         {"a point doubled on a straight line",
@@ -312,6 +326,8 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // after the straight sections had run.
         {"a cubic made straight by tangent continuity", serif, 7692, all},
         {"a handle turned beside a zero-length handle", serif, 2726, all},
+        {"a handle turned into an inflection", serif, 3166, all},
+        {"a handle turned into an inflection", serif, 2687, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
