@@ -1004,55 +1004,63 @@ int tangentContinuity(Run &r, bool *turned = nullptr)
         int first = 0, last = 0;
         if (!r.range(k, &first, &last) || last - first < 4)
             continue;
-        // The start point is never a candidate, so the walk begins after it.
-        for (int p = first + 1; p <= last - 1; ++p) {
-            const int in = p - 1, out = p + 1;
-            if (r.type(p) == 14 || r.type(in) != 14 || r.type(out) != 14 || p - 3 < first
-                || p + 3 > last)
-                continue;
-            const double ix = r.x[p - 1] - r.x[in - 1], iy = r.y[p - 1] - r.y[in - 1];
-            const double ox = r.x[out - 1] - r.x[p - 1], oy = r.y[out - 1] - r.y[p - 1];
-            const double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
-            if (li < 1 || lo <= 0)
-                continue;
-            const double deg
-                = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
-            if (!(deg > 1 && deg < 15))
-                continue;
-            if (!bendTogether(r, p, p - 3))
-                continue;
-            // An outgoing handle along an axis marks an extreme (the extreme
-            // points correction sets it so): the incoming handle turns onto
-            // it instead, so that the joint keeps its extreme.
-            const bool keepOut = (ox == 0 || oy == 0) && ix != 0 && iy != 0;
-            const int h = keepOut ? in : out;
-            const float keepX = r.x[h - 1], keepY = r.y[h - 1];
-            const int16_t keepType = r.types[p - 1];
-            if (keepOut) {
-                r.x[in - 1] = float(r.x[p - 1] - ox / lo * li);
-                r.y[in - 1] = float(r.y[p - 1] - oy / lo * li);
-            } else {
-                r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
-                r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
-            }
-            r.types[p - 1] = 15;
-            const bool moved
-                = std::fabs(r.x[h - 1] - keepX) >= 1 || std::fabs(r.y[h - 1] - keepY) >= 1;
-            if (moved) {
-                std::printf("bad tangent continuity dig %d angle %f [deg]- intended ?\n",
-                            r.label(p), deg);
-            }
-            if (!moved || !r.correcting) {
-                r.x[h - 1] = keepX;
-                r.y[h - 1] = keepY;
-                r.types[p - 1] = keepType;
-            }
-            if (moved)
-                r.mark(p, r.correcting ? 27 : 26);
-            if (r.x[h - 1] != keepX || r.y[h - 1] != keepY || r.types[p - 1] != keepType) {
-                std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
-                if (turned)
-                    *turned = true;
+        // A handle turned at one joint changes how its curve bends, and so
+        // whether the joint at the curve's other end bends together with
+        // its neighbour: the walk goes again until it turns nothing. A
+        // joint once smooth is no candidate again, so the walks end.
+        for (bool again = true; again;) {
+            again = false;
+            // The start point is never a candidate, so the walk begins after it.
+            for (int p = first + 1; p <= last - 1; ++p) {
+                const int in = p - 1, out = p + 1;
+                if (r.type(p) == 14 || r.type(in) != 14 || r.type(out) != 14 || p - 3 < first
+                    || p + 3 > last)
+                    continue;
+                const double ix = r.x[p - 1] - r.x[in - 1], iy = r.y[p - 1] - r.y[in - 1];
+                const double ox = r.x[out - 1] - r.x[p - 1], oy = r.y[out - 1] - r.y[p - 1];
+                const double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
+                if (li < 1 || lo <= 0)
+                    continue;
+                const double deg
+                    = std::fabs(std::atan2(ix * oy - iy * ox, ix * ox + iy * oy)) * 180 / 3.1415;
+                if (!(deg > 1 && deg < 15))
+                    continue;
+                if (!bendTogether(r, p, p - 3))
+                    continue;
+                // An outgoing handle along an axis marks an extreme (the extreme
+                // points correction sets it so): the incoming handle turns onto
+                // it instead, so that the joint keeps its extreme.
+                const bool keepOut = (ox == 0 || oy == 0) && ix != 0 && iy != 0;
+                const int h = keepOut ? in : out;
+                const float keepX = r.x[h - 1], keepY = r.y[h - 1];
+                const int16_t keepType = r.types[p - 1];
+                if (keepOut) {
+                    r.x[in - 1] = float(r.x[p - 1] - ox / lo * li);
+                    r.y[in - 1] = float(r.y[p - 1] - oy / lo * li);
+                } else {
+                    r.x[out - 1] = float(r.x[p - 1] + ix / li * lo);
+                    r.y[out - 1] = float(r.y[p - 1] + iy / li * lo);
+                }
+                r.types[p - 1] = 15;
+                const bool moved
+                    = std::fabs(r.x[h - 1] - keepX) >= 1 || std::fabs(r.y[h - 1] - keepY) >= 1;
+                if (moved) {
+                    std::printf("bad tangent continuity dig %d angle %f [deg]- intended ?\n",
+                                r.label(p), deg);
+                }
+                if (!moved || !r.correcting) {
+                    r.x[h - 1] = keepX;
+                    r.y[h - 1] = keepY;
+                    r.types[p - 1] = keepType;
+                }
+                if (moved)
+                    r.mark(p, r.correcting ? 27 : 26);
+                if (r.x[h - 1] != keepX || r.y[h - 1] != keepY || r.types[p - 1] != keepType) {
+                    std::printf("bad tangent continuity at dig %d corrected\n", r.label(p));
+                    if (turned)
+                        *turned = true;
+                    again = true;
+                }
             }
         }
     }

@@ -235,6 +235,28 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
                    {13, 572, 24}}),
          {&P::inflections, &P::tangent_continuity},
          [](const Outline &o) { EXPECT_EQ(o.n, 12) << "the cubic is split"; }},
+        // The joint at (359, 54) is walked first, while its curve to (394,
+        // 236) still bends against the one before it; the joint there then
+        // turns the curve's second handle onto the axis, and the two bend
+        // together (FreeSerif, glyph 2904).
+        {"a joint that a later turn makes bend together",
+         fixture({{13, 388, 14},
+                   {14, 388, 24},
+                   {14, 363, 20},
+                   {13, 359, 54},
+                   {14, 359, 61},
+                   {14, 391, 223},
+                   {13, 394, 236},
+                   {14, 394, 244},
+                   {14, 396, 252},
+                   {13, 406, 252},
+                   {13, 406, 14}}),
+         {&P::tangent_continuity},
+         [](const Outline &o) {
+             EXPECT_EQ(o.x[5], 394.0f) << "the handle before (394, 236) on the axis";
+             EXPECT_EQ(o.x[2], 359.0f) << "the handle before (359, 54) on the axis";
+             EXPECT_EQ(o.t[3], 15);
+         }},
         // An exact double of a point on a straight line hides the line from
         // the aligned lines check, which runs before the double points.
         {"a point doubled on a straight line",
@@ -322,6 +344,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"channelizing with aligned lines", amiri, 1499, lines},
         {"channelizing with aligned lines", serif, 226, lines},
         {"extreme points with tangent continuity", amiri, 678, extremes},
+        {"a joint that a later turn makes bend together", serif, 2899, extremes},
         // Tangent continuity turned the handles of a cubic onto its chord
         // after the straight sections had run.
         {"a cubic made straight by tangent continuity", serif, 7692, all},
