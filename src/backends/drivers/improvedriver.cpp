@@ -589,7 +589,9 @@ int narrowPoints(Run &r, float tolerance)
 
 // Contour order: every outer contour followed by the contours inside it.
 // A BE outline is judged by its ZR form, which must keep every contour.
-int contourOrder(Run &r, bool be = false)
+// quiet leaves out the lines of an outline that cannot be judged (for a
+// check again that reported them once).
+int contourOrder(Run &r, bool be = false, bool quiet = false)
 {
     const int nc = r.contours();
     if (nc < 1)
@@ -624,7 +626,8 @@ int contourOrder(Run &r, bool be = false)
         if (st == 0)
             contourranges(zt.get(), zx.get(), zy.get(), &count, ztable.data(), &cap, &st);
         if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
-            line("unable to check sequence of contour (empty contours?)");
+            if (!quiet)
+                line("unable to check sequence of contour (empty contours?)");
             return 0;
         }
         sx = zx.get();
@@ -636,7 +639,8 @@ int contourOrder(Run &r, bool be = false)
     if (status == 0)
         return 0;
     if (status != 4) {
-        line("error during sort contours");
+        if (!quiet)
+            line("error during sort contours");
         return status;
     }
     line("improper sequence of contours !");
@@ -1633,8 +1637,15 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         };
         if (param->inflections)
             splitInflections(false);
-        if (param->sequence_of_contours)
+        // The order is judged by points sampled along each contour; where
+        // contours cross, the samples that later steps move, insert or turn
+        // to another start can tell another order.
+        std::vector<float> orderedX, orderedY;
+        if (param->sequence_of_contours) {
             status = contourOrder(r, true);
+            orderedX.assign(r.x, r.x + *r.n);
+            orderedY.assign(r.y, r.y + *r.n);
+        }
         if (param->overlaps)
             status = overlapsBe(r);
         if (param->open_contours)
@@ -1684,6 +1695,11 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // points were judged: their tangent marks are set anew.
         if (again && param->start_point_correction)
             status = startPointsBe(r);
+        const bool moved = size_t(*r.n) != orderedX.size()
+                           || !std::equal(orderedX.begin(), orderedX.end(), r.x)
+                           || !std::equal(orderedY.begin(), orderedY.end(), r.y);
+        if (param->sequence_of_contours && moved)
+            status = contourOrder(r, true, true);
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.

@@ -351,6 +351,10 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"a handle turned beside a zero-length handle", serif, 2726, all},
         {"a handle turned into an inflection", serif, 3166, all},
         {"a handle turned into an inflection", serif, 2687, all},
+        // Crossing contours whose order the points sampled along them tell:
+        // the start points turn them to other samples.
+        {"crossing contours turned to other starts", amiri, 2676, all},
+        {"crossing contours turned to other starts", amiri, 3650, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
