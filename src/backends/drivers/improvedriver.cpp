@@ -53,6 +53,7 @@ struct Run {
     std::unique_ptr<int32_t[]> mcode;
     MarkerList markers{};
     bool starved = false; // a step found no memory for its work arrays
+    bool reordered = false; // contours put in another order or turned to another start
     // The driver's own label table is filled only as far as the points
     // have reached: beyond, each entry would still hold its own number.
     size_t labelsFilled = SIZE_MAX, labelRoom = 0;
@@ -223,6 +224,7 @@ void reportStarts(Run &r, WorkingArrays &w, Turn turn)
         std::printf(r.correcting ? "corrected startpoint at dig %d\n"
                                  : "improper startpoint at dig %d\n",
                     first);
+        r.reordered = r.reordered || r.correcting;
         markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
     }
 }
@@ -679,6 +681,7 @@ int contourOrder(Run &r, bool be = false, bool quiet = false)
     std::copy(cx.begin(), cx.end(), r.x);
     std::copy(cy.begin(), cy.end(), r.y);
     std::copy(cl.begin(), cl.end(), r.labels);
+    r.reordered = true;
     r.rebuild();
     for (int i = 1; i <= nc && i <= r.contours(); ++i)
         r.table[2 + 6 * (i - 1) + 4] = word5[size_t(i - 1)];
@@ -738,7 +741,7 @@ double chordDistance(const Run &r, int p, int a, int b)
 
 // Straight curve sections of a BE outline: a segment that hardly turns
 // loses its control points when both lie near the chord.
-int straightSections(Run &r, float tolerance)
+int straightSections(Run &r, float tolerance, bool quiet = false)
 {
     for (int s = 1; s + 3 <= *r.n; ++s) {
         Segment seg{};
@@ -747,10 +750,12 @@ int straightSections(Run &r, float tolerance)
         seg.dphi = turnAt(r, s);
         if (!(std::fabs(seg.dphi) < 0.1))
             continue;
-        std::printf("straight section after dig %d, dphi %f [deg]\n", r.label(s),
-                    seg.dphi * 180 / 3.14);
         const bool nearChord = chordDistance(r, s + 1, s, s + 3) <= tolerance
                                && chordDistance(r, s + 2, s, s + 3) <= tolerance;
+        if (quiet && !(r.correcting && nearChord))
+            continue;
+        std::printf("straight section after dig %d, dphi %f [deg]\n", r.label(s),
+                    seg.dphi * 180 / 3.14);
         if (r.correcting && nearChord) {
             std::printf("straight section removed by deleting points %d and %d\n",
                         r.label(s) + 1, r.label(s) + 2);
@@ -1540,24 +1545,26 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     // Straight sections go before channelizing: a cubic made straight
     // leaves a line for it to level.
     // Whether straight sections removed a cubic.
-    const auto straighten = [&] {
+    // quiet reports only the sections removed (for a walk again over
+    // sections already reported).
+    const auto straighten = [&](bool quiet = false) {
         const int before = *r.n;
         if (param->aligned_lines && format == RWB_FORMAT_BE)
-            status = straightSections(r, param->maxdevalign);
+            status = straightSections(r, param->maxdevalign, quiet);
         if (param->aligned_lines && format == RWB_FORMAT_QQ)
-            status = overBe(r, [&] { return straightSections(r, param->maxdevalign); });
+            status = overBe(r, [&] { return straightSections(r, param->maxdevalign, quiet); });
         return *r.n != before;
     };
     // Curve points that follow their channels can leave a cubic straight,
     // and the line that replaces it frees its ends to be levelled: both go
     // again until neither finds more, so that a second run finds nothing.
-    const auto level = [&] {
+    const auto level = [&](bool quiet = false) {
         for (int round = 0; param->channelize && round < 3; ++round) {
             const float angle = 0;
             status = pivra_channelize(format, header, table, count, types, x, y, *capacity,
                                       &param->chantol, &angle, selection);
             r.rebuild();
-            if (!straighten())
+            if (!straighten(quiet))
                 break;
         }
     };
@@ -1700,6 +1707,11 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                            || !std::equal(orderedY.begin(), orderedY.end(), r.y);
         if (param->sequence_of_contours && moved)
             status = contourOrder(r, true, true);
+        // Channelizing groups values in the order it meets the points:
+        // contours in another order or turned to another start can group
+        // them otherwise, and a run on the result would do so.
+        if (r.reordered && param->channelize)
+            level(true);
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.

@@ -355,6 +355,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // the start points turn them to other samples.
         {"crossing contours turned to other starts", amiri, 2676, all},
         {"crossing contours turned to other starts", amiri, 3650, all},
+        // Channelizing meets the points in another order once the contours
+        // are put in order (7979) or turned to other starts (5037), and
+        // groups their values otherwise.
+        {"channels of contours put in order", serif, 7979, all},
+        {"channels of contours turned to other starts", serif, 5037, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
