@@ -1710,8 +1710,16 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // Channelizing groups values in the order it meets the points:
         // contours in another order or turned to another start can group
         // them otherwise, and a run on the result would do so.
-        if (r.reordered && param->channelize)
+        if (r.reordered && param->channelize) {
+            const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
             level(true);
+            // Points it moves change the angles the tangent marks were set by.
+            const bool levelled = size_t(*r.n) != x0.size()
+                                  || !std::equal(x0.begin(), x0.end(), r.x)
+                                  || !std::equal(y0.begin(), y0.end(), r.y);
+            if (levelled && param->start_point_correction)
+                status = startPointsBe(r);
+        }
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on
         // their cubic form.

@@ -325,7 +325,8 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
     const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path;
     const std::vector<Switch> lines = {&P::channelize, &P::aligned_lines},
                               extremes = {&P::extr_pnt_correction, &P::tangent_continuity},
-                              chan = {&P::channelize};
+                              chan = {&P::channelize},
+                              chanStarts = {&P::channelize, &P::start_point_correction};
     const struct {
         const char *what;
         const char *path;
@@ -360,6 +361,10 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // groups their values otherwise.
         {"channels of contours put in order", serif, 7979, all},
         {"channels of contours turned to other starts", serif, 5037, all},
+        // Channelizing them again moves points that tangent marks were set
+        // by.
+        {"tangent marks beside points channelized again", serif, 7948, chanStarts},
+        {"tangent marks beside points channelized again", serif, 9122, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
