@@ -365,6 +365,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // by.
         {"tangent marks beside points channelized again", serif, 7948, chanStarts},
         {"tangent marks beside points channelized again", serif, 9122, all},
+        {"points channelized again onto each other", serif, 5773, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
