@@ -421,8 +421,8 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // the sampled glyphs. On whole fonts a few glyphs still change (December
 // 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
-// 50th); extreme points and tangent continuity 6 of FreeSerif; all at once
-// 1, 0, 32, 5, 0 and 5.
+// 50th); extreme points and tangent continuity none; all at once 0, 0, 3,
+// 0, 0 and 1, where channelizing again moves what it held.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -437,7 +437,7 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
 // still change (December 2026, Release): 0, 0, 7, 0, 0 and 9 alone, 0, 0,
-// 17, 1, 0 and 12 with the start points. There a run on the result would
+// 2, 0, 0 and 3 with the start points. There a run on the result would
 // take a point farther than the tolerance from where the first run found
 // it, which the first run does not do: a held point that the runs'
 // interpolation moved next to a group, or groups that no values within
