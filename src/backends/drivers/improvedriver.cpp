@@ -1716,14 +1716,16 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             const bool levelled = size_t(*r.n) != x0.size()
                                   || !std::equal(x0.begin(), x0.end(), r.x)
                                   || !std::equal(y0.begin(), y0.end(), r.y);
-            // Points it moves can meet or line up, and change the angles the
-            // tangent marks were set by.
+            // Points it moves can meet or line up, kink joints, and change
+            // the angles the tangent marks were set by.
             if (levelled && param->double_points) {
                 const int doubled = *r.n;
                 status = doublePointsBe(r, param->maxdistdblp);
                 if (*r.n != doubled && param->aligned_lines)
                     status = alignedLines(r, param->maxdevalign, true);
             }
+            if (levelled && param->tangent_continuity)
+                status = tangentContinuity(r);
             if (levelled && param->start_point_correction)
                 status = startPointsBe(r);
         }
