@@ -1718,6 +1718,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                                   || !std::equal(y0.begin(), y0.end(), r.y);
             // Points it moves can meet or line up, kink joints, and change
             // the angles the tangent marks were set by.
+            if (levelled && param->aligned_lines)
+                status = alignedLines(r, param->maxdevalign, true);
             if (levelled && param->double_points) {
                 const int doubled = *r.n;
                 status = doublePointsBe(r, param->maxdistdblp);

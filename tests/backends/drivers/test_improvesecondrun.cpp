@@ -367,6 +367,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"tangent marks beside points channelized again", serif, 9122, all},
         {"points channelized again onto each other", serif, 5773, all},
         {"a joint kinked by channelizing again", serif, 9127, all},
+        {"lines left aligned by channelizing again", serif, 9364, all},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -422,7 +423,7 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // the sampled glyphs. On whole fonts a few glyphs still change (December
 // 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
-// 50th); extreme points and tangent continuity none; all at once 0, 0, 1,
+// 50th); extreme points and tangent continuity none; all at once 0, 0, 0,
 // 0, 0 and 1, where channelizing again moves what it held.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
