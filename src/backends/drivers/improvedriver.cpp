@@ -1691,11 +1691,26 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             again = true;
             status = tangentContinuity(r);
         }
+        // The steps after the line steps, once channelizing went again:
+        // points it moves can meet or line up, and kink joints.
+        const auto afterLevel = [&] {
+            if (param->aligned_lines)
+                status = alignedLines(r, param->maxdevalign, true);
+            if (param->double_points) {
+                const int doubled = *r.n;
+                status = doublePointsBe(r, param->maxdistdblp);
+                if (*r.n != doubled && param->aligned_lines)
+                    status = alignedLines(r, param->maxdevalign, true);
+            }
+            if (param->tangent_continuity)
+                status = tangentContinuity(r);
+        };
         // Handles turned onto the line of their curve leave it straight, a
         // straight section for the step that ran first, and the line that
         // replaces it frees its ends to be levelled.
         if (param->tangent_continuity && param->aligned_lines && straighten()) {
             level();
+            afterLevel();
             again = true;
         }
         // Points inserted, joints kinked or handles turned since the start
@@ -1716,18 +1731,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             const bool levelled = size_t(*r.n) != x0.size()
                                   || !std::equal(x0.begin(), x0.end(), r.x)
                                   || !std::equal(y0.begin(), y0.end(), r.y);
-            // Points it moves can meet or line up, kink joints, and change
-            // the angles the tangent marks were set by.
-            if (levelled && param->aligned_lines)
-                status = alignedLines(r, param->maxdevalign, true);
-            if (levelled && param->double_points) {
-                const int doubled = *r.n;
-                status = doublePointsBe(r, param->maxdistdblp);
-                if (*r.n != doubled && param->aligned_lines)
-                    status = alignedLines(r, param->maxdevalign, true);
-            }
-            if (levelled && param->tangent_continuity)
-                status = tangentContinuity(r);
+            // Points it moves also change the angles the tangent marks were
+            // set by.
+            if (levelled)
+                afterLevel();
             if (levelled && param->start_point_correction)
                 status = startPointsBe(r);
         }

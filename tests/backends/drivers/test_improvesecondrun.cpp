@@ -3,6 +3,7 @@
 // KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
 // prints the counts per font.
 #include "cnfixtures.h"
+#include "glyphrecords.h"
 #include "improvedriver.h"
 #include "rwbcontours.h"
 
@@ -286,8 +287,10 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
 namespace {
 
 // Glyph gid of a font as BE points with room for insertions; n 0 when the
-// font or glyph is missing.
-Outline glyphOutline(const char *path, int gid)
+// font or glyph is missing. asPoints takes the font's own points as the
+// glyph model gives them, a TrueType control alone between two on-curve
+// points included, instead of FreeType's cubics.
+Outline glyphOutline(const char *path, int gid, bool asPoints = false)
 {
     const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
                                     BeOutline::cubic, 0, 0};
@@ -296,7 +299,12 @@ Outline glyphOutline(const char *path, int gid)
         if (g != gid || ft.n_contours == 0)
             return;
         BeOutline be;
-        FT_Outline_Decompose(&ft, &funcs, &be);
+        if (asPoints) {
+            if (!glyphPoints(ft, true, be.types, be.x, be.y))
+                return;
+        } else {
+            FT_Outline_Decompose(&ft, &funcs, &be);
+        }
         o.n = be.count();
         o.t = be.types;
         o.x = be.x;
@@ -332,6 +340,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         const char *path;
         int gid;
         const std::vector<Switch> &on;
+        bool asPoints = false;
     } cases[] = {
         // Channelizing held points at a fold that the aligned lines and
         // double points then removed.
@@ -368,6 +377,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"points channelized again onto each other", serif, 5773, all},
         {"a joint kinked by channelizing again", serif, 9127, all},
         {"lines left aligned by channelizing again", serif, 9364, all},
+        // Tangent continuity made a cubic straight; the straight sections and
+        // channelizing that follow it left work for the aligned lines, double
+        // points or tangent continuity (the font's own points).
+        {"steps left after a cubic made straight", dejavu, 97, all, true},
+        {"steps left after a cubic made straight", dejavu, 3270, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -380,7 +394,7 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
-        Outline once = glyphOutline(c.path, c.gid);
+        Outline once = glyphOutline(c.path, c.gid, c.asPoints);
         ASSERT_GT(once.n, 0);
         ASSERT_EQ(improve(once, c.on), 0);
         Outline twice = once;
