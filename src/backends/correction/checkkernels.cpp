@@ -540,8 +540,10 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
         return 0;
     OverlapWork w(*n, contours, false);
     const size_t m = size_t(10) * size_t(*n);
-    std::vector<int16_t> bt;
-    std::vector<float> bx, by;
+    // The copies the conversion may change, in room kept from check to
+    // check (both checks of every glyph make them).
+    thread_local std::vector<int16_t> bt;
+    thread_local std::vector<float> bx, by;
     bool ok = w.ok;
     try {
         bt.assign(types, types + *n);

@@ -96,11 +96,12 @@ void addLens(double box[4], bool *any, float sx, float sy, float ex, float ey, d
     box[3] = std::max(box[3], hi[1]);
 }
 
-SegmentShape shapeOf(const int16_t *types, const float *x, const float *y, const float *tx,
-                     const float *ty, const float *work, int s, int e, float piecetol,
-                     float boxtol)
+// Made in place: the shape lists are long, and a shape made and then
+// copied in was a good part of making them.
+void shapeInto(SegmentShape &shape, const int16_t *types, const float *x, const float *y,
+               const float *tx, const float *ty, const float *work, int s, int e, float piecetol,
+               float boxtol)
 {
-    SegmentShape shape;
     shape.arc = biarcOf(types, x, y, tx, ty, work, s, e);
     const float sx = x[s - 1], sy = y[s - 1], ex = x[e - 1], ey = y[e - 1];
     const double tol = std::max(double(piecetol), double(boxtol));
@@ -125,8 +126,8 @@ SegmentShape shapeOf(const int16_t *types, const float *x, const float *y, const
     } else {
         addLens(shape.box, &any, sx, sy, ex, ey, chord(sx, sy, ex, ey) + tol + margin);
         std::copy(shape.box, shape.box + 4, shape.piece[0]);
+        std::fill(shape.piece[1], shape.piece[1] + 4, 0.0);
     }
-    return shape;
 }
 
 // False only when no crossing can lie in both boxes; a box that is no
@@ -143,7 +144,7 @@ bool boxesMeet(const SegmentShape &a, const SegmentShape &b)
 
 // False only when shapecross tests no piece of one against a piece of the
 // other (the curved pieces' boxes are all apart), and so finds nothing.
-bool piecesMeet(const SegmentShape &a, const SegmentShape &b)
+inline bool piecesMeet(const SegmentShape &a, const SegmentShape &b)
 {
     if (a.arc.curved && b.arc.curved)
         return boxesMeet(a.piece[0], b.piece[0]) || boxesMeet(a.piece[0], b.piece[1])
@@ -159,6 +160,43 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
                const float *x, const float *y, int a, int b, int c, int d, const float *piecetol,
                const float *boxtol, const float *eps, const float *linetol, float *cx, float *cy,
                int *status);
+
+// Where one of the two candidates lies on both pieces: within reach (the
+// chord plus the tolerance) of both ends of each. Inlined into the crossing
+// tests, which ask it for most segment pairs.
+inline bool onBothPieces(float a1x, float a1y, float a2x, float a2y, float b1x, float b1y,
+                         float b2x, float b2y, float p1x, float p1y, float p2x, float p2y,
+                         float tolerance, float *ox, float *oy)
+{
+    auto onPiece = [tolerance](float px, float py, float sx, float sy, float ex, float ey) {
+        const double dx = double(ex - sx), dy = double(ey - sy);
+        const double ds = double(px - sx) * (px - sx) + double(py - sy) * (py - sy);
+        const double de = double(px - ex) * (px - ex) + double(py - ey) * (py - ey);
+        // The squares of floats are exact in double, so the root lies within
+        // a few units in the last place of hypot's: only a distance that
+        // close to the reach needs hypot's own value to be told.
+        const double root = std::sqrt(dx * dx + dy * dy), far = std::max(ds, de);
+        if (std::isfinite(root) && std::isfinite(far)) {
+            const double lo = root * (1 - 1e-14) + tolerance, hi = root * (1 + 1e-14) + tolerance;
+            if (lo >= 0 && far <= lo * lo * (1 - 1e-14))
+                return true;
+            if (lo >= 0 && far > hi * hi * (1 + 1e-14))
+                return false;
+        }
+        const double reach = std::hypot(dx, dy) + tolerance;
+        const double r2 = reach * reach;
+        return ds <= r2 && de <= r2;
+    };
+    const float cx[2] = {p1x, p2x}, cy[2] = {p1y, p2y};
+    for (int k = 0; k < 2; ++k) {
+        if (onPiece(cx[k], cy[k], a1x, a1y, a2x, a2y) && onPiece(cx[k], cy[k], b1x, b1y, b2x, b2y)) {
+            *ox = cx[k];
+            *oy = cy[k];
+            return true;
+        }
+    }
+    return false;
+}
 
 void contourBox(const float *x, const float *y, int first, int last, float box[4])
 {
@@ -179,36 +217,10 @@ int piececheck(const float *a1x, const float *a1y, const float *a2x, const float
                const float *p1x, const float *p1y, const float *p2x, const float *p2y,
                const float *tolerance, float *ox, float *oy, int *status)
 {
-    *status = 1;
-    auto onPiece = [&](float px, float py, float sx, float sy, float ex, float ey) {
-        const double dx = double(ex - sx), dy = double(ey - sy);
-        const double ds = double(px - sx) * (px - sx) + double(py - sy) * (py - sy);
-        const double de = double(px - ex) * (px - ex) + double(py - ey) * (py - ey);
-        // The squares of floats are exact in double, so the root lies within
-        // a few units in the last place of hypot's: only a distance that
-        // close to the reach needs hypot's own value to be told.
-        const double root = std::sqrt(dx * dx + dy * dy), far = std::max(ds, de);
-        if (std::isfinite(root) && std::isfinite(far)) {
-            const double lo = root * (1 - 1e-14) + *tolerance, hi = root * (1 + 1e-14) + *tolerance;
-            if (lo >= 0 && far <= lo * lo * (1 - 1e-14))
-                return true;
-            if (lo >= 0 && far > hi * hi * (1 + 1e-14))
-                return false;
-        }
-        const double reach = std::hypot(dx, dy) + *tolerance;
-        const double r2 = reach * reach;
-        return ds <= r2 && de <= r2;
-    };
-    const float cx[2] = {*p1x, *p2x}, cy[2] = {*p1y, *p2y};
-    for (int k = 0; k < 2; ++k) {
-        if (onPiece(cx[k], cy[k], *a1x, *a1y, *a2x, *a2y) &&
-            onPiece(cx[k], cy[k], *b1x, *b1y, *b2x, *b2y)) {
-            *ox = cx[k];
-            *oy = cy[k];
-            *status = 0;
-            return 0;
-        }
-    }
+    *status = onBothPieces(*a1x, *a1y, *a2x, *a2y, *b1x, *b1y, *b2x, *b2y, *p1x, *p1y, *p2x, *p2y,
+                           *tolerance, ox, oy)
+                  ? 0
+                  : 1;
     return 0;
 }
 
@@ -295,10 +307,8 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
                 ax = bx, ay = by;
             const float ps = k == 0 ? X[as] : arc.jx, pys = k == 0 ? Y[as] : arc.jy;
             const float pe = k == 0 ? arc.jx : X[ae], pye = k == 0 ? arc.jy : Y[ae];
-            int found = 1;
-            piececheck(&ps, &pys, &pe, &pye, &X[ls], &Y[ls], &X[le], &Y[le], &ax, &ay, &bx, &by,
-                       piecetol, cx, cy, &found);
-            if (found == 0) {
+            if (onBothPieces(ps, pys, pe, pye, X[ls], Y[ls], X[le], Y[le], ax, ay, bx, by,
+                             *piecetol, cx, cy)) {
                 *status = 0;
                 return 0;
             }
@@ -323,10 +333,8 @@ int shapecross(const SegmentShape &first, const SegmentShape &second, const int1
         const float p1e = i == 0 ? one.jx : X[b], p1ey = i == 0 ? one.jy : Y[b];
         const float p2s = j == 0 ? X[c] : two.jx, p2sy = j == 0 ? Y[c] : two.jy;
         const float p2e = j == 0 ? two.jx : X[d], p2ey = j == 0 ? two.jy : Y[d];
-        int found = 1;
-        piececheck(&p1s, &p1sy, &p1e, &p1ey, &p2s, &p2sy, &p2e, &p2ey, &ax, &ay, &bx, &by,
-                   piecetol, cx, cy, &found);
-        if (found == 0) {
+        if (onBothPieces(p1s, p1sy, p1e, p1ey, p2s, p2sy, p2e, p2ey, ax, ay, bx, by, *piecetol,
+                         cx, cy)) {
             *status = 0;
             return 0;
         }
@@ -364,7 +372,7 @@ void fillShapes(ShapeList &shapes, const int16_t *types, const float *x,
                 int last, float piecetol, float boxtol)
 {
     for (int i = std::max(first, 1); i < last; ++i)
-        shapes[size_t(i)] = shapeOf(types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
+        shapeInto(shapes[size_t(i)], types, x, y, tx, ty, work, i, i + 1, piecetol, boxtol);
 }
 
 ShapeList shapesOf(const int16_t *types, const float *x, const float *y, const float *tx,
