@@ -137,17 +137,43 @@ void breakCycles(PS_Environment *env)
 // operator) and freeing it again cost more than most glyph drawings take to run. A conversion
 // starts again from it only while it is as start-up left it, item for item; the rest of the
 // environment is emptied or made anew after each conversion.
-struct ItemCopy {
-    PS_Item *at;
-    PS_Item was;
+// An item's bytes as start-up left them.
+struct alignas(16) ItemCopy {
+    unsigned char was[sizeof(PS_Item)];
+    const PS_Item *at;
+};
+
+// A string item's interval and its body's text as start-up left them.
+struct TextCopy {
+    const PS_Item *at;
+    int32_t start, length;
     std::string text;
 };
+
+// A systemdict entry: its slot holds the same key and value items (which the slot keeps alive, so
+// that they can be compared).
+struct EntryCopy {
+    int32_t slot;
+    const PS_Item *key, *value;
+};
+
+// The dictionaries a conversion starts with empty, with the size and access start-up gives them.
+struct Root {
+    PS_Item *PS_Environment::*field;
+    int32_t capacity, access;
+};
+constexpr Root kRoots[] = {{&PS_Environment::errordict, 50, 1},
+                           {&PS_Environment::FontDirectory, 100, 1},
+                           {&PS_Environment::procsetdict, 100, 1},
+                           {&PS_Environment::loadedResources, 100, 0}};
 
 struct Prebuilt {
     bool kept = false;
     PS_Operator_Function capture = nullptr;
     int32_t used = 0, capacity = 0, userCapacity = 0;
     std::vector<ItemCopy> items;
+    std::vector<TextCopy> texts;
+    std::vector<EntryCopy> entries;
     // userdict's own entries from start-up, held here while userdict is emptied, and their slots.
     std::vector<PS_Item *> userKeys, userValues;
     std::vector<int32_t> userSlots;
@@ -167,23 +193,62 @@ struct Prebuilt {
 };
 Prebuilt prebuilt;
 
-std::string stringText(const PS_Item *item)
+bool sameText(const TextCopy &c)
 {
-    const PS_String_Interval *iv = item->value.string;
+    const PS_String_Interval *iv = c.at->value.string;
     if (!iv || !iv->body)
-        return {};
-    return std::to_string(iv->start) + ":" + std::to_string(iv->length) + ":" +
-           std::string(iv->body->text.data(), size_t(iv->body->text.length()));
+        return c.start < 0;
+    const PS_String &t = iv->body->text;
+    return iv->start == c.start && iv->length == c.length && size_t(t.length()) == c.text.size() &&
+           std::memcmp(t.data(), c.text.data(), c.text.size()) == 0;
 }
 
-bool sameItem(const ItemCopy &c)
+// Items are compared byte for byte, padding included: they are made zeroed and copied with
+// memcpy, so a difference is a change (or, at worst, a needless start-up anew). Hundreds are
+// compared after every conversion, two 16-byte words and one 8-byte word each.
+typedef uint64_t Words __attribute__((vector_size(16)));
+constexpr bool kWordCompare = sizeof(PS_Item) == 40;
+
+bool sameItemBytes(const std::vector<ItemCopy> &items)
 {
-    const PS_Item &a = *c.at, &b = c.was;
-    if (a.refs != b.refs || a.refsBeyond != b.refsBeyond || a.executable != b.executable ||
-        a.access != b.access || a.type != b.type || a.function != b.function ||
-        a.value.pointer != b.value.pointer)
+    if constexpr (!kWordCompare) {
+        for (const ItemCopy &c : items)
+            if (std::memcmp(c.at, c.was, sizeof(PS_Item)) != 0)
+                return false;
+        return true;
+    }
+    Words diff = {0, 0};
+    uint64_t last = 0;
+    for (const ItemCopy &c : items) {
+        const auto *a = reinterpret_cast<const unsigned char *>(c.at);
+        Words a0, a1, b0, b1;
+        uint64_t a2, b2;
+        std::memcpy(&a0, a, 16);
+        std::memcpy(&a1, a + 16, 16);
+        std::memcpy(&a2, a + 32, 8);
+        std::memcpy(&b0, c.was, 16);
+        std::memcpy(&b1, c.was + 16, 16);
+        std::memcpy(&b2, c.was + 32, 8);
+        diff |= (a0 ^ b0) | (a1 ^ b1);
+        last |= a2 ^ b2;
+    }
+    return (diff[0] | diff[1] | last) == 0;
+}
+
+bool sameItems(const PS_Environment *env)
+{
+    const PS_Dict *d = env->systemdict->value.dict;
+    bool same = true;
+    for (const EntryCopy &e : prebuilt.entries)
+        same &= (d->keys[e.slot] == e.key) & (d->values[e.slot] == e.value);
+    if (!same)
         return false;
-    return a.type != PS_TYPE_STRING || stringText(&a) == c.text;
+    if (!sameItemBytes(prebuilt.items))
+        return false;
+    for (const TextCopy &c : prebuilt.texts)
+        if (c.at->type != PS_TYPE_STRING || !sameText(c))
+            return false;
+    return true;
 }
 
 // Only items whose whole state the copy holds: composite values other than the two
@@ -212,13 +277,27 @@ bool copyable(const PS_Environment *env, const PS_Item *item, bool arrays = fals
 
 void copyItem(PS_Item *item)
 {
-    prebuilt.items.push_back({item, *item, item->type == PS_TYPE_STRING ? stringText(item) : std::string()});
+    ItemCopy c;
+    std::memcpy(c.was, item, sizeof(PS_Item));
+    c.at = item;
+    prebuilt.items.push_back(c);
+    if (item->type != PS_TYPE_STRING)
+        return;
+    const PS_String_Interval *iv = item->value.string;
+    if (!iv || !iv->body)
+        prebuilt.texts.push_back({item, -1, 0, std::string()});
+    else
+        prebuilt.texts.push_back({item, iv->start, iv->length,
+                                  std::string(iv->body->text.data() ? iv->body->text.data() : "",
+                                              size_t(iv->body->text.length()))});
 }
 
 void dropPrebuilt(PS_Environment *env)
 {
     prebuilt.kept = false;
     prebuilt.items.clear();
+    prebuilt.texts.clear();
+    prebuilt.entries.clear();
     for (PS_Item *&item : prebuilt.userKeys)
         PS_Release_Item(env, &item);
     for (PS_Item *&item : prebuilt.userValues)
@@ -299,6 +378,7 @@ void keepPrebuilt(PS_Environment *env, PS_Operator_Function capture)
             return;
         if (d->values[i]->type == PS_TYPE_ARRAY)
             keepArray(d->values[i]);
+        prebuilt.entries.push_back({i, d->keys[i], d->values[i]});
         copyItem(d->keys[i]);
         copyItem(d->values[i]);
     }
@@ -330,6 +410,18 @@ PS_Item *newRoot(PS_Environment *env, int32_t capacity, int32_t access)
     return d;
 }
 
+// A root dictionary once the program's objects are freed is as newRoot makes it when only the
+// environment holds it, it holds nothing and its attributes are the ones it was made with: it is
+// kept rather than freed and made again.
+bool freshRoot(const PS_Environment *env, const PS_Item *item, const Root &root)
+{
+    if (!item || item->type != PS_TYPE_DICT || item->refs != 1 || item->refsBeyond != 0 || item->executable != 0 ||
+        item->access != root.access || item->function)
+        return false;
+    const PS_Dict *d = item->value.dict;
+    return d && d->refs == 1 && d->used == 0 && d->owner == env && d->capacity == PS_Dict_Slots(root.capacity);
+}
+
 // Frees everything the conversion made and puts back what start-up left; false when systemdict or
 // the environment no longer matches it, and the next conversion builds its own.
 bool resetToPrebuilt(PS_Environment *env)
@@ -339,13 +431,21 @@ bool resetToPrebuilt(PS_Environment *env)
     PS_Dict *system = env->systemdict->value.dict;
     for (PS_Item *stack : {env->operandStack, env->charstringStack, env->execStack, env->dictStack, env->gstateStack})
         PS_Clear_Stack(env, stack);
-    for (PS_Item **root : {&env->errordict, &env->FontDirectory, &env->procsetdict, &env->loadedResources,
-                           &env->blackGeneration, &env->undercolorRemoval, &env->currentGState})
+    for (PS_Item **root : {&env->blackGeneration, &env->undercolorRemoval, &env->currentGState})
         PS_Release_Item(env, root);
     // userdict itself stays (systemdict holds it); its entries and everything else the program
-    // made go, cycles too: every array body and dictionary made is listed.
+    // made go, cycles too: every array body and dictionary made is listed. The root dictionaries
+    // are emptied with the rest.
     PS_Break_Live_Cycles(env, system, prebuilt.bodies.data(), int32_t(prebuilt.bodies.size()));
     PS_Lookup_Changed();
+    int32_t keptRoots = 0;
+    for (const Root &root : kRoots) {
+        PS_Item *&item = env->*root.field;
+        if (freshRoot(env, item, root))
+            ++keptRoots;
+        else
+            PS_Release_Item(env, &item);
+    }
     // The dictionary stack and userdict as start-up left them, before the counts of references
     // are compared.
     PS_Push_Dict(env, env->systemdict);
@@ -358,19 +458,20 @@ bool resetToPrebuilt(PS_Environment *env)
         same = !e && user->keys[prebuilt.userSlots[i]] == prebuilt.userKeys[i];
         PS_Release_Item(env, &e);
     }
-    for (size_t i = 0; same && i < prebuilt.items.size(); ++i)
-        same = sameItem(prebuilt.items[i]);
-    // Every dictionary still listed is systemdict or userdict: nothing of the program is left.
+    same = same && sameItems(env);
+    // Every dictionary still listed is systemdict, userdict or a kept root: nothing of the program
+    // is left.
     int32_t dicts = 0;
     for (const PS_Dict *d = env->liveDicts; d; d = d->liveNext)
         ++dicts;
-    same = same && dicts == 2 && sameArrays(env);
+    same = same && dicts == 2 + keptRoots && sameArrays(env);
     if (!same)
         return false;
-    env->errordict = newRoot(env, 50, 1);
-    env->FontDirectory = newRoot(env, 100, 1);
-    env->procsetdict = newRoot(env, 100, 1);
-    env->loadedResources = newRoot(env, 100, 0);
+    for (const Root &root : kRoots) {
+        PS_Item *&item = env->*root.field;
+        if (!item)
+            item = newRoot(env, root.capacity, root.access);
+    }
     env->currentGState = PS_Create_GState_Item(env);
     if (env->currentGState) {
         env->currentGState->access = 0;
@@ -588,9 +689,9 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
                  !PS_Find_File(setup, PS_String("PS_SETUP.PS"), PS_String(""));
     bool keep = false;
     if (reuse) {
-        PS_Merge_Path(setup, PS_String("PS_SETUP.PS"), PS_String(""));
-        keep = !PS_Load_File(PS_Program_Environment, setup);
-        prebuilt.kept = keep;
+        // The file looked for is not there: loading it would only say so.
+        PS_Report_Missing_File(setup);
+        keep = true;
     } else {
         // The earlier conversion's environment goes: nothing of it is used again.
         releaseProgramEnvironment();

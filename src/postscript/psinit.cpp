@@ -100,8 +100,15 @@ void PS_Reset(PS_Environment **envp)
         env->defaultMatrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
     env->inStopped = env->stop = env->exit = 0;
     env->procedureDepth = 0;
-    PS_Release_Item(env, &env->loadedResources);
-    env->loadedResources = newDict(env, 100, 0);
+    // The loaded resources start empty; one that only the environment holds and that is still
+    // empty is as a new one.
+    const PS_Item *loaded = env->loadedResources;
+    const PS_Dict *d = loaded && loaded->type == PS_TYPE_DICT ? loaded->value.dict : nullptr;
+    if (!d || d->used != 0 || d->refs != 1 || loaded->refs != 1 || loaded->refsBeyond != 0 || loaded->access != 0 ||
+        loaded->executable != 0 || loaded->function || d->capacity != PS_Dict_Slots(100)) {
+        PS_Release_Item(env, &env->loadedResources);
+        env->loadedResources = newDict(env, 100, 0);
+    }
     PS_Function_initgraphics(env);
     PS_Push_Dict(env, env->systemdict);
     PS_Push_Dict(env, env->userdict);
@@ -124,9 +131,14 @@ bool PS_Load_File(PS_Environment *env, const PS_String &name)
         PS_Run(env);
         return true;
     }
-    std::cout << ">>> PS (PS_Load_File) File not found : " << name << '\n' << std::flush;
+    PS_Report_Missing_File(name);
     PS_Release_Item(env, &e);
     return false;
+}
+
+void PS_Report_Missing_File(const PS_String &name)
+{
+    std::cout << ">>> PS (PS_Load_File) File not found : " << name << '\n' << std::flush;
 }
 
 PS_Item *PS_Run_Resource_File(PS_Environment *env, const PS_String &name)

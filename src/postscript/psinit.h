@@ -12,6 +12,8 @@ bool PS_Init(PS_Environment **env, const char *setupFile, const char *setupDirec
 void PS_Reset(PS_Environment **env);
 // True when the file was found and run.
 bool PS_Load_File(PS_Environment *env, const PS_String &name);
+// The line PS_Load_File writes for a file it does not find.
+void PS_Report_Missing_File(const PS_String &name);
 PS_Item *PS_Run_Resource_File(PS_Environment *env, const PS_String &name);
 void PS_Init_Std_Files(PS_Environment *env);
 int PS_Toggle_Testmode(PS_Environment *env);

@@ -30,12 +30,46 @@ void PS_Ref_Item_Beyond(PS_Item *item)
     ++item->refsBeyond;
 }
 
+namespace {
+
+// Whether any of the kSlotRun slots from a or from b holds an item. A dictionary's slot arrays
+// are mostly empty: the empty stretches are passed over sixteen slots at a time.
+constexpr int32_t kSlotRun = 16;
+inline bool anyHeld(PS_Item *const *a, PS_Item *const *b)
+{
+    uintptr_t held = 0;
+    for (int32_t k = 0; k < kSlotRun; ++k)
+        held |= reinterpret_cast<uintptr_t>(a[k]) | reinterpret_cast<uintptr_t>(b[k]);
+    return held != 0;
+}
+
+// Releases every held slot of keys (and of values, slot by slot after its key), in slot order.
+void releaseSlots(PS_Environment *env, int32_t count, PS_Item **keys, PS_Item **values)
+{
+    int32_t i = 0;
+    for (; i + kSlotRun <= count; i += kSlotRun) {
+        if (!anyHeld(keys + i, values ? values + i : keys + i))
+            continue;
+        for (int32_t k = i; k < i + kSlotRun; ++k) {
+            PS_Release_Item(env, &keys[k]);
+            if (values)
+                PS_Release_Item(env, &values[k]);
+        }
+    }
+    for (; i < count; ++i) {
+        PS_Release_Item(env, &keys[i]);
+        if (values)
+            PS_Release_Item(env, &values[i]);
+    }
+}
+
+} // namespace
+
 void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
 {
     if (!slots || !*slots)
         return;
-    for (int32_t i = 0; i < count; ++i)
-        PS_Release_Item(env, &(*slots)[i]);
+    releaseSlots(env, count, *slots, nullptr);
     PS_Free(env, VM_Array_Size(count, sizeof(PS_Item *)), slots);
 }
 
@@ -465,16 +499,22 @@ bool PS_Is_Prime(int32_t n)
     return true;
 }
 
-PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity)
+int32_t PS_Dict_Slots(int32_t capacity)
 {
-    // Capped before the prime search, which then ends below 2^17; negative requests are refused.
-    if (capacity < 0 || capacity > PS_MAX_DICT_REQUEST)
-        return nullptr;
     int32_t n = capacity;
     if (n % 2 == 0)
         ++n;
     while (!PS_Is_Prime(n))
         n += 2;
+    return n;
+}
+
+PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity)
+{
+    // Capped before the prime search, which then ends below 2^17; negative requests are refused.
+    if (capacity < 0 || capacity > PS_MAX_DICT_REQUEST)
+        return nullptr;
+    const int32_t n = PS_Dict_Slots(capacity);
     PS_Dict *d = nullptr;
     PS_Alloc(env, int32_t(sizeof(PS_Dict)), &d);
     if (!d)
@@ -547,10 +587,7 @@ void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared, PS_Array_B
             PS_Release_Item(env, &b->slots[i]);
     PS_Lookup_Changed();
     for (PS_Dict *d : dicts) {
-        for (int32_t i = 0; i < d->capacity; ++i) {
-            PS_Release_Item(env, &d->keys[i]);
-            PS_Release_Item(env, &d->values[i]);
-        }
+        releaseSlots(env, d->capacity, d->keys, d->values);
         d->used = 0;
     }
     for (PS_Array_Body *b : arrays)

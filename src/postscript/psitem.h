@@ -177,6 +177,8 @@ PS_Array_Interval *PS_Create_Array_Value(PS_Environment *env, int32_t count);
 PS_Dict *PS_Create_Dict_Value(PS_Environment *env, int32_t capacity);
 PS_Stack *PS_Create_Stack_Value(PS_Environment *env, int32_t capacity, bool positions);
 bool PS_Is_Prime(int32_t n);
+// The slots of a dictionary made for a request of capacity (0 to PS_MAX_DICT_REQUEST).
+int32_t PS_Dict_Slots(int32_t capacity);
 // Empties every array body and dictionary the environment still lists, so that the cycles
 // among them are freed with the rest; then detaches what is left from the environment. A spared
 // dictionary keeps its entries.

@@ -294,6 +294,13 @@ TEST(EpsConvert, NothingOfAnEarlierProgramIsLeft)
         {"systemdict put", "systemdict /fill {} put systemdict /extra 1 put",
          "systemdict /extra known { 20 } { /fill load type /operatortype eq { 10 } { 30 } ifelse } ifelse"},
         {"systemdict def", "systemdict begin /extra 1 def end", "systemdict /extra known { 20 } { 10 } ifelse"},
+        {"operator names defined", "/fill { newpath } def /rlineto { pop pop } def", "10"},
+        {"operator names defined in userdict and systemdict",
+         "userdict begin /fill { newpath } def end systemdict begin /rlineto { pop pop } def end "
+         "systemdict /closepath {} put",
+         "10"},
+        {"font directory and errordict entries", "FontDirectory /Leak 1 put errordict /leak 2 put",
+         "FontDirectory length errordict length add 10 add"},
         {"version string written", "version 0 (9) putinterval", "version (47.0) eq { 10 } { 20 } ifelse"},
         {"operands left", "1 2 3", "count 10 add"},
         {"dictionaries left open", "10 dict begin 5 dict begin /inner 1 def", "countdictstack 10 add"},
