@@ -3,6 +3,7 @@
 #include "pserror.h"
 #include "psscan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -357,36 +358,84 @@ bool PS_Split_Path(const PS_String &path, PS_String &directory, PS_String &name,
     return true;
 }
 
+namespace {
+
+// A part of a path as PS_Split_Path gives it: cut at its first zero byte.
+struct PathPart {
+    const char *p = nullptr;
+    int32_t n = 0;
+};
+
+PathPart partOf(const char *p, size_t n)
+{
+    const void *zero = std::memchr(p, 0, n);
+    return {p, int32_t(zero ? static_cast<const char *>(zero) - p : ptrdiff_t(n))};
+}
+
+// The directory, name and extension of a path as PS_Split_Path splits it, without copies.
+void splitParts(const PS_String &path, PathPart &directory, PathPart &name, PathPart &extension)
+{
+    const char *p = path.data() ? path.data() : "";
+    const size_t n = path.length();
+    size_t slash = std::string::npos, dot = std::string::npos;
+    for (size_t i = n; i-- > 0 && slash == std::string::npos;) {
+        if (p[i] == '/')
+            slash = i;
+        else if (p[i] == '.' && dot == std::string::npos)
+            dot = i;
+    }
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    extension = dot == std::string::npos ? PathPart{p, 0} : partOf(p + dot, n - dot);
+    name = partOf(p + nameStart, (dot == std::string::npos ? n : dot) - nameStart);
+    directory = slash == std::string::npos || slash == 0 ? PathPart{p, 0} : partOf(p, slash + 1);
+}
+
+} // namespace
+
 bool PS_Merge_Path(PS_String &result, const PS_String &name, const PS_String &defaults)
 {
-    // The working directory is taken whole, however long.
-    std::string cwd;
-    std::vector<char> buffer(1024);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (buffer.size() > (1u << 20)) {
-            buffer[0] = 0;
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
+    // The parts point into the texts merged: a result that is one of them is written apart.
+    if (&result == &name || &result == &defaults) {
+        PS_String merged(result.heap());
+        PS_Merge_Path(merged, name, defaults);
+        result = merged;
+        return true;
     }
-    cwd = buffer.data();
-    PS_String directory((cwd + "/").c_str()), base(""), extension("");
+    // The parts of the name over those of the defaults, over the working directory (taken whole,
+    // however long, and only when neither gives a directory). Each part is as PS_Split_Path gives
+    // it, so the result is the one of splitting both and joining the parts.
+    PathPart directory, base, extension;
     for (const PS_String *over : {&defaults, &name}) {
         if (over->isEmpty())
             continue;
-        PS_String d, n, e;
-        PS_Split_Path(*over, d, n, e);
-        if (!d.isEmpty())
+        PathPart d, n, e;
+        splitParts(*over, d, n, e);
+        if (d.n > 0)
             directory = d;
-        if (!n.isEmpty())
+        if (n.n > 0)
             base = n;
-        if (!e.isEmpty())
+        if (e.n > 0)
             extension = e;
     }
+    std::string cwd;
+    if (directory.n == 0) {
+        std::vector<char> buffer(1024);
+        while (!getcwd(buffer.data(), buffer.size())) {
+            if (buffer.size() > (1u << 20)) {
+                buffer[0] = 0;
+                break;
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+        cwd = buffer.data();
+        cwd += '/';
+        directory = {cwd.data(), int32_t(std::min<size_t>(cwd.size(), size_t(PS_String::kMaxLength)))};
+    }
+    // Joined part by part, as the parts were once appended.
     result = "";
-    result += directory;
-    result += base;
-    result += extension;
+    result.append(directory.p, directory.n);
+    result.append(base.p, base.n);
+    result.append(extension.p, extension.n);
     return true;
 }
 

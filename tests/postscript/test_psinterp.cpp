@@ -290,13 +290,38 @@ TEST(PsFile, Paths)
         EXPECT_EQ(text(n), c.name);
         EXPECT_EQ(text(e), c.ext);
     }
-    PS_String r;
-    PS_Merge_Path(r, PS_String("x.ps"), PS_String("d:/work/old.ps"));
-    EXPECT_EQ(text(r), "d:/work/x.ps");
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    PS_Merge_Path(r, PS_String(""), PS_String(""));
-    EXPECT_EQ(text(r), std::string(cwd) + "/");
+    const std::string here = std::string(cwd) + "/";
+    // The name's directory, base and extension over the defaults', over the working directory; a
+    // leading slash alone gives no directory; each part ends at a zero byte.
+    const struct {
+        std::string name, defaults, merged;
+    } merges[] = {
+        {"x.ps", "d:/work/old.ps", "d:/work/x.ps"},
+        {"", "", here},
+        {"/tmp/a/glyph.eps", "", "/tmp/a/glyph.eps"},
+        {"PS_SETUP.PS", "", here + "PS_SETUP.PS"},
+        {"/x.ps", "", here + "x.ps"},
+        {"a.b/c", "d/e.f", "a.b/c.f"},
+        {".ps", "dir/base", "dir/base.ps"},
+        {std::string("a\0b/c.ps", 8), "", "ac.ps"},
+        {std::string("x\0y.ps", 6), "d/old.eps", "d/x.ps"},
+    };
+    PS_String r;
+    for (const auto &c : merges) {
+        PS_String name, defaults;
+        name.append(c.name.data(), int32_t(c.name.size()));
+        defaults.append(c.defaults.data(), int32_t(c.defaults.size()));
+        PS_Merge_Path(r, name, defaults);
+        EXPECT_EQ(text(r), c.merged) << c.name;
+        // The result may be the name or the defaults themselves.
+        PS_Merge_Path(name, name, defaults);
+        EXPECT_EQ(text(name), c.merged) << c.name;
+        PS_Merge_Path(defaults, PS_String(c.name.c_str()), defaults);
+        PS_Merge_Path(r, PS_String(c.name.c_str()), PS_String(c.defaults.c_str()));
+        EXPECT_EQ(text(defaults), text(r)) << c.name;
+    }
 }
 
 TEST(PsExec, Loop)
