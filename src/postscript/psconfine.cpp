@@ -13,6 +13,7 @@ namespace {
 // One conversion runs at a time, in the program-wide environment.
 const PS_Environment *g_env = nullptr;
 std::string g_drawing; // canonical path of the drawing
+std::string g_given;   // the drawing's path as given, while it resolved
 std::string g_folder;  // its folder, canonical, without a trailing slash
 std::set<std::string> g_refused;
 std::set<std::string> g_fontFiles; // canonical paths the font search found
@@ -75,6 +76,7 @@ void PS_Confine_Files(const PS_Environment *env, const char *drawing)
     g_fontFiles.clear();
     g_env = drawing ? env : nullptr;
     g_drawing = drawing ? canonical(drawing) : std::string();
+    g_given = g_drawing.empty() ? std::string() : std::string(drawing);
     // A drawing that cannot be resolved still confines: to nothing but the set-up file.
     if (drawing && g_drawing.empty())
         g_drawing = "\n";
@@ -91,7 +93,9 @@ bool PS_File_Read_Allowed(const PS_Environment *env, const PS_String &name, cons
     if (!confined(env))
         return true;
     const std::string given = text(name);
-    const std::string real = canonical(text(path));
+    // The drawing itself, named as it was given, was resolved when the conversion began.
+    const std::string asked = text(path);
+    const std::string real = !g_given.empty() && asked == g_given ? g_drawing : canonical(asked);
     if (!real.empty() && real == g_drawing)
         return true;
     if (given == "PS_SETUP.PS")

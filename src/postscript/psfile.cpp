@@ -179,6 +179,9 @@ PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_It
     std::FILE *f = std::fopen(cText(path).c_str(), "rb");
     if (!f)
         return nullptr;
+    // The file is read whole in chunks of our own: a stdio buffer would only add a copy and the
+    // calls that size and fill it.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<uint8_t> bytes;
     // A regular file is read at once into a buffer of its size; what it may have grown by since
     // comes after in chunks.
@@ -189,8 +192,12 @@ PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_It
     }
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < size_t(INT32_MAX))
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < size_t(INT32_MAX)) {
         bytes.insert(bytes.end(), chunk, chunk + n);
+        // A short chunk is the end (or an error): asking again would only be told so once more.
+        if (n < sizeof chunk && (std::feof(f) || std::ferror(f)))
+            break;
+    }
     std::fclose(f);
     PS_Input_Stream *s = PS_Open_Input_Bytes(env, bytes.data(), int64_t(bytes.size()));
     if (r && s)

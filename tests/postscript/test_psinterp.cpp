@@ -249,6 +249,10 @@ TEST(PsFile, Decoding)
          "abcde"},
         {"POST length below 2", be32(1) + std::string("\x01\x00", 2) + "abcdef", ""},
         {"POST skip below 6", be32(3) + std::string("\x00\x00", 2) + "abcdef", ""},
+        // Files are read in chunks of 64 KiB: the last chunk full, short or empty.
+        {"empty file", "", ""},
+        {"one full chunk", std::string(65535, 'a') + "b", std::string(65535, 'a') + "b"},
+        {"a chunk and a byte", std::string(65536, 'a') + "b", std::string(65536, 'a') + "b"},
     };
     for (const auto &c : cases) {
         const std::string path = tempPath("decoding.bin");
