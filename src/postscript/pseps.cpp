@@ -38,7 +38,8 @@ void countStep()
     // hold the editor for minutes.
     const bool look = (steps & 4095) == 0;
     const bool heapSpent = look && VM_Bytes_Used() > PS_EPS_MAX_HEAP_BYTES;
-    const bool timeSpent = look && double(std::clock() - started) > seconds * CLOCKS_PER_SEC;
+    // At the first step the clock was read a moment ago, when the conversion began.
+    const bool timeSpent = look && steps > 0 && double(std::clock() - started) > seconds * CLOCKS_PER_SEC;
     if (++steps > budget || heapSpent || timeSpent) {
         budgetSpent = true;
         PS_Halt(PS_Program_Environment);
@@ -572,7 +573,10 @@ void PS_EPS_Init_Header(float *header)
     header[18] = 2;
 }
 
-void PS_EPS_Run_File(const char *fileName)
+namespace {
+
+// The drawing run in the program environment, left as the program left it.
+void runDrawing(const char *fileName)
 {
     PS_Environment *env = PS_Program_Environment;
     if (!env)
@@ -596,7 +600,14 @@ void PS_EPS_Run_File(const char *fileName)
     PS_Push_Exec(env, text);
     PS_Release_Item(env, &text);
     PS_Run(env);
-    PS_Reset(&env);
+}
+
+} // namespace
+
+void PS_EPS_Run_File(const char *fileName)
+{
+    runDrawing(fileName);
+    PS_Reset(&PS_Program_Environment);
 }
 
 int PS_EPS_Add_Contour(const TGF_Contour *c, float *header, int16_t *types, float *x, float *y)
@@ -723,7 +734,9 @@ int PS_Convert_EPS(const char *fileName, float *header, int16_t *types, float *x
         env->workStepHook = countStep;
         // The drawing reads what belongs to it and changes no file.
         PS_Confine_Files(env, fileName);
-        PS_EPS_Run_File(fileName);
+        // Not reset here: after the points are collected the environment is made as start-up
+        // left it, or freed.
+        runDrawing(fileName);
         PS_Confine_Files(env, nullptr);
         env->stepHook = nullptr;
         env->workHook = nullptr;
