@@ -43,23 +43,34 @@ inline bool anyHeld(PS_Item *const *a, PS_Item *const *b)
     return held != 0;
 }
 
-// Releases every held slot of keys (and of values, slot by slot after its key), in slot order.
-void releaseSlots(PS_Environment *env, int32_t count, PS_Item **keys, PS_Item **values)
+// Releases every held slot, in slot order.
+void releaseSlots(PS_Environment *env, int32_t count, PS_Item **slots)
 {
     int32_t i = 0;
     for (; i + kSlotRun <= count; i += kSlotRun) {
-        if (!anyHeld(keys + i, values ? values + i : keys + i))
+        if (!anyHeld(slots + i, slots + i))
             continue;
-        for (int32_t k = i; k < i + kSlotRun; ++k) {
-            PS_Release_Item(env, &keys[k]);
-            if (values)
-                PS_Release_Item(env, &values[k]);
-        }
+        for (int32_t k = i; k < i + kSlotRun; ++k)
+            PS_Release_Item(env, &slots[k]);
     }
-    for (; i < count; ++i) {
-        PS_Release_Item(env, &keys[i]);
-        if (values)
-            PS_Release_Item(env, &values[i]);
+    for (; i < count; ++i)
+        PS_Release_Item(env, &slots[i]);
+}
+
+// A dictionary's entries released: its count of entries is the count of its keys, and a value is
+// only ever beside a key, so the walk ends once that many keys have gone.
+void releaseEntries(PS_Environment *env, PS_Dict *d)
+{
+    int32_t left = d->used;
+    for (int32_t i = 0; i < d->capacity && left > 0; i += kSlotRun) {
+        const int32_t end = std::min(i + kSlotRun, d->capacity);
+        if (end - i == kSlotRun && !anyHeld(d->keys + i, d->values + i))
+            continue;
+        for (int32_t k = i; k < end; ++k) {
+            left -= d->keys[k] ? 1 : 0;
+            PS_Release_Item(env, &d->keys[k]);
+            PS_Release_Item(env, &d->values[k]);
+        }
     }
 }
 
@@ -69,7 +80,7 @@ void PS_Release_Item_Array(PS_Environment *env, int32_t count, PS_Item ***slots)
 {
     if (!slots || !*slots)
         return;
-    releaseSlots(env, count, *slots, nullptr);
+    releaseSlots(env, count, *slots);
     PS_Free(env, VM_Array_Size(count, sizeof(PS_Item *)), slots);
 }
 
@@ -587,7 +598,7 @@ void PS_Break_Live_Cycles(PS_Environment *env, const PS_Dict *spared, PS_Array_B
             PS_Release_Item(env, &b->slots[i]);
     PS_Lookup_Changed();
     for (PS_Dict *d : dicts) {
-        releaseSlots(env, d->capacity, d->keys, d->values);
+        releaseEntries(env, d);
         d->used = 0;
     }
     for (PS_Array_Body *b : arrays)
