@@ -26,7 +26,8 @@ namespace {
 
 int cuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2, const float *f3,
          const int *first, const int *last, const float *x1, const float *y1, const float *x2, const float *y2,
-         int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs)
+         int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs,
+         const double *arcBoxes = nullptr, const LineCutFrame *frame = nullptr)
 {
     *found = 0;
     *status = 0;
@@ -54,11 +55,13 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
     // An arc's hits lie on the line (circlecut's points, in double, rounded
     // to float) and inside the arc's box: a box clear of the line by more
     // than the rounding gets none, and its circle is not cut.
-    const double lx = double(*x2) - *x1, ly = double(*y2) - *y1;
-    const double ll = std::sqrt(lx * lx + ly * ly);
-    const double nx = -ly / ll, ny = lx / ll;
-    const double lineSize = std::fmax(std::fmax(std::fabs(*x1), std::fabs(*y1)),
-                                      std::fmax(std::fabs(*x2), std::fabs(*y2)));
+    LineCutFrame own;
+    if (!frame) {
+        linecutframe(x1, y1, x2, y2, &own);
+        frame = &own;
+    }
+    const double nx = frame->nx, ny = frame->ny, anx = std::fabs(nx), any = std::fabs(ny);
+    const double lineSize = frame->lineSize;
     auto clear = [&](float ax, float ay, float bx, float by) {
         const double hw = std::fabs(double(bx) - ax) / 2, hh = std::fabs(double(by) - ay) / 2;
         const double mx = (double(ax) + bx) / 2, my = (double(ay) + by) / 2;
@@ -67,6 +70,13 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
         const double size = std::fmax(lineSize, std::fmax(std::fmax(std::fabs(ax), std::fabs(ay)),
                                                           std::fmax(std::fabs(bx), std::fabs(by))));
         // Written so that no number never clears.
+        return std::fabs(side) - reach > 0.01 + 1e-5 * size;
+    };
+    // The same test on an arc box kept as arcBoxFill gives it.
+    auto clearKept = [&](const double *b) {
+        const double side = (b[0] - *x1) * nx + (b[1] - *y1) * ny;
+        const double reach = anx * b[2] + any * b[3];
+        const double size = std::fmax(lineSize, b[4]);
         return std::fabs(side) - reach > 0.01 + 1e-5 * size;
     };
     bool full = false;
@@ -84,6 +94,9 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
             float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
             int fail = 1;
             const float *given = arcs ? arcs + 10 * (i - 1) : nullptr;
+            const double *boxes = given && given[0] == 1 && arcBoxes ? arcBoxes + 10 * (i - 1) : nullptr;
+            if (boxes && given[1] == 0 && clearKept(boxes) && clearKept(boxes + 5))
+                continue; // a biarc whose two boxes are clear of the line: no hits
             if (given && given[0] == 1) {
                 fail = int(given[1]);
                 cx = given[2];
@@ -103,8 +116,9 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
                 struct Arc {
                     float mx, my, r, ax, ay, bx, by;
                 } arcs[2] = {{m1x, m1y, r1, X[i], Y[i], cx, cy}, {m2x, m2y, r2, cx, cy, X[j], Y[j]}};
-                for (const Arc &a : arcs) {
-                    if (clear(a.ax, a.ay, a.bx, a.by))
+                for (int h = 0; h < 2; ++h) {
+                    const Arc &a = arcs[h];
+                    if (boxes ? clearKept(boxes + 5 * h) : clear(a.ax, a.ay, a.bx, a.by))
                         continue;
                     float px, py, qx, qy;
                     int st;
@@ -160,6 +174,24 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
 
 } // namespace
 
+void linecutframe(const float *x1, const float *y1, const float *x2, const float *y2, LineCutFrame *frame)
+{
+    const double lx = double(*x2) - *x1, ly = double(*y2) - *y1;
+    const double ll = std::sqrt(lx * lx + ly * ly);
+    frame->nx = -ly / ll;
+    frame->ny = lx / ll;
+    frame->lineSize = std::fmax(std::fmax(std::fabs(*x1), std::fabs(*y1)), std::fmax(std::fabs(*x2), std::fabs(*y2)));
+}
+
+void arcboxfill(float ax, float ay, float bx, float by, double *box)
+{
+    box[0] = (double(ax) + bx) / 2;
+    box[1] = (double(ay) + by) / 2;
+    box[2] = std::fabs(double(bx) - ax) / 2;
+    box[3] = std::fabs(double(by) - ay) / 2;
+    box[4] = std::fmax(std::fmax(std::fabs(ax), std::fabs(ay)), std::fmax(std::fabs(bx), std::fabs(by)));
+}
+
 int contourlinecuts(int16_t *types, const float *x, const float *y, const float *f1,
                     const float *f2, const float *f3, const int *first, const int *last,
                     const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
@@ -175,4 +207,14 @@ int contourlinecuts_kept(int16_t *types, const float *x, const float *y, const f
                          const float *arcs)
 {
     return cuts(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, arcs);
+}
+
+int contourlinecuts_framed(int16_t *types, const float *x, const float *y, const float *f1,
+                           const float *f2, const float *f3, const int *first, const int *last,
+                           const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                           float *xs, float *ys, const int *room, int *found, int *status,
+                           const float *arcs, const double *arcBoxes, const LineCutFrame *frame)
+{
+    return cuts(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, arcs,
+                arcBoxes, frame);
 }

@@ -29,3 +29,24 @@ int contourlinecuts_kept(int16_t *types, const float *x, const float *y, const f
                          const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
                          float *xs, float *ys, const int *room, int *found, int *status,
                          const float *arcs);
+
+// What the cuts take from the line alone, worked out once for a line cut
+// with several ranges: its unit normal and its largest coordinate.
+struct LineCutFrame {
+    double nx, ny, lineSize;
+};
+void linecutframe(const float *x1, const float *y1, const float *x2, const float *y2, LineCutFrame *frame);
+
+// One arc's box (from A to B) as the cuts test it against a line: centre,
+// half sizes and largest coordinate, five entries.
+void arcboxfill(float ax, float ay, float bx, float by, double *box);
+
+// contourlinecuts_kept with, for every segment whose arcs entry is 1 and
+// fail 0, its two arcs' boxes at arcBoxes[10 (i - 1)] (first point to the
+// joint, then the joint to the second point), and the line's frame. The
+// same hits.
+int contourlinecuts_framed(int16_t *types, const float *x, const float *y, const float *f1,
+                           const float *f2, const float *f3, const int *first, const int *last,
+                           const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
+                           float *xs, float *ys, const int *room, int *found, int *status,
+                           const float *arcs, const double *arcBoxes, const LineCutFrame *frame);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -53,6 +55,8 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
         c->arcs[10 * p + k] = arc[k];
     if (fail != 0)
         return;
+    arcboxfill(c->x[p], c->y[p], cx, cy, c->arcBoxes + 10 * p);
+    arcboxfill(cx, cy, c->x[q], c->y[q], c->arcBoxes + 10 * p + 5);
     if (!std::isfinite(cx) || !std::isfinite(cy)) {
         // Every query must then cut it.
         b[0] = b[1] = -HUGE_VALF;
@@ -102,28 +106,41 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     if (n > STEM_COPY_POINTS || nc > STEM_COPY_CONTOURS || n < 0 || nc < 0)
         return STEM_COPY_TOO_BIG;
     const int room = n > 0 ? n : 1;
-    copy->types = static_cast<int16_t *>(std::calloc(size_t(room), sizeof(int16_t)));
-    copy->x = static_cast<float *>(std::calloc(size_t(room), sizeof(float)));
-    copy->y = static_cast<float *>(std::calloc(size_t(room), sizeof(float)));
-    for (float *&a : copy->s)
-        a = static_cast<float *>(std::calloc(size_t(room), sizeof(float)));
-    copy->first = static_cast<int *>(std::calloc(size_t(nc > 0 ? nc : 1), sizeof(int)));
-    copy->last = static_cast<int *>(std::calloc(size_t(nc > 0 ? nc : 1), sizeof(int)));
-    copy->box = static_cast<float *>(std::calloc(size_t(4 * (nc > 0 ? nc : 1)), sizeof(float)));
-    copy->segBox = static_cast<float *>(std::calloc(size_t(4 * room), sizeof(float)));
-    copy->arcs = static_cast<float *>(std::calloc(size_t(10 * room), sizeof(float)));
+    const int ncRoom = nc > 0 ? nc : 1;
     const int blocks = (room + 7) / 8;
-    copy->blockBox = static_cast<float *>(std::calloc(size_t(4 * blocks), sizeof(float)));
-    copy->candidates = static_cast<int *>(std::malloc(size_t(room) * sizeof(int)));
-    copy->candidateStart = static_cast<int *>(std::malloc(size_t(nc + 1) * sizeof(int)));
-    bool ok = copy->types && copy->x && copy->y && copy->first && copy->last && copy->box && copy->segBox
-        && copy->arcs && copy->blockBox && copy->candidates && copy->candidateStart;
-    for (float *a : copy->s)
-        ok = ok && a;
-    if (!ok) {
-        stemonebased_free(copy);
+    // One block for every array, the widest elements first. Only the part
+    // read before it is written is cleared: the segment boxes and biarcs of
+    // the contours' last points and of points left out stay 0.
+    const size_t doubles = size_t(10) * size_t(room);
+    const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
+    const size_t ints = size_t(2) * size_t(ncRoom) + size_t(room) + size_t(nc + 1);
+    const size_t shorts = size_t(room);
+    char *block = static_cast<char *>(std::malloc(doubles * sizeof(double) + floats * sizeof(float)
+                                                  + ints * sizeof(int) + shorts * sizeof(int16_t)));
+    if (!block)
         return 1004;
-    }
+    copy->block = block;
+    char *at = block;
+    auto take = [&at](auto *&array, size_t count) {
+        array = reinterpret_cast<std::remove_reference_t<decltype(array)>>(at);
+        at += count * sizeof(*array);
+    };
+    take(copy->arcBoxes, doubles);
+    take(copy->x, size_t(room));
+    take(copy->y, size_t(room));
+    for (float *&a : copy->s)
+        take(a, size_t(room));
+    take(copy->candidates, size_t(room));
+    char *cleared = at;
+    take(copy->segBox, size_t(4) * size_t(room));
+    take(copy->arcs, size_t(10) * size_t(room));
+    take(copy->box, size_t(4) * size_t(ncRoom));
+    take(copy->blockBox, size_t(4) * size_t(blocks));
+    take(copy->first, size_t(ncRoom));
+    take(copy->last, size_t(ncRoom));
+    take(copy->candidateStart, size_t(nc + 1));
+    take(copy->types, shorts);
+    std::memset(cleared, 0, size_t(at - cleared));
     for (int p = 0; p < n; ++p) {
         copy->types[p] = typeOf(t->points.flags[p]);
         copy->x[p] = float(t->points.x[p]);
@@ -190,21 +207,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
 
 void stemonebased_free(StemOneBased *copy)
 {
-    std::free(copy->types);
-    std::free(copy->x);
-    std::free(copy->y);
-    for (float *&a : copy->s) {
-        std::free(a);
-        a = nullptr;
-    }
-    std::free(copy->first);
-    std::free(copy->last);
-    std::free(copy->box);
-    std::free(copy->segBox);
-    std::free(copy->arcs);
-    std::free(copy->blockBox);
-    std::free(copy->candidates);
-    std::free(copy->candidateStart);
+    std::free(copy->block);
     stemsidecache_free(copy->sides);
     runarcmemo_free(copy->chordArcs);
     *copy = StemOneBased{};
@@ -217,13 +220,15 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const float x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     int total = 0;
     const int room = 20;
+    LineCutFrame frame;
+    linecutframe(&px, &py, &qx, &qy, &frame);
     auto cut = [&](int from, int to) { // 1-based points, from < to
         int ids[20];
         int32_t labels[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
-        contourlinecuts_kept(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px, &py,
-                             &qx, &qy, ids, xs, ys, &room, &found, &status, copy->arcs);
+        contourlinecuts_framed(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px,
+                               &py, &qx, &qy, ids, xs, ys, &room, &found, &status, copy->arcs, copy->arcBoxes, &frame);
         if (found <= 0)
             return;
         for (int k = 0; k < found; ++k)

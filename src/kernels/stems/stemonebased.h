@@ -30,6 +30,9 @@ struct StemOneBased {
     // Per segment the biarc the line cuts use (contourlinecuts_kept's
     // entries), worked out once with the boxes rather than per cut.
     float *arcs = nullptr;
+    // Per segment with a biarc its two arcs' boxes as the cuts test them
+    // (arcboxfill's five entries each).
+    double *arcBoxes = nullptr;
     // The width sampler's samples of the sides it has met, by their ends: a
     // side is tried against many others (null: each is sampled anew).
     StemSideCache *sides = nullptr;
@@ -39,6 +42,8 @@ struct StemOneBased {
     // rising) candidates[candidateStart[c] .. candidateStart[c + 1] - 1].
     bool narrowed = false;
     int *candidates = nullptr, *candidateStart = nullptr;
+    // The one allocation all the arrays above lie in.
+    char *block = nullptr;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000

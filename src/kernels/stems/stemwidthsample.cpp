@@ -64,10 +64,25 @@ struct StemSideCache {
     SideSamples samples[kSlots];
 };
 
+namespace {
+
+// A cache given back is lent to the next copy of the thread: a copy is taken
+// for every curve pass, and the table is large for the allocator.
+struct SpareSideCache {
+    StemSideCache *cache = nullptr;
+    ~SpareSideCache() { std::free(cache); }
+};
+thread_local SpareSideCache spareSides;
+
+} // namespace
+
 StemSideCache *stemsidecache_new()
 {
     // Only the ends are cleared: a slot's samples are read once its ends match.
-    StemSideCache *cache = static_cast<StemSideCache *>(std::malloc(sizeof(StemSideCache)));
+    StemSideCache *cache = spareSides.cache;
+    spareSides.cache = nullptr;
+    if (!cache)
+        cache = static_cast<StemSideCache *>(std::malloc(sizeof(StemSideCache)));
     if (cache) {
         std::memset(cache->from, 0, sizeof cache->from);
         std::memset(cache->to, 0, sizeof cache->to);
@@ -77,7 +92,10 @@ StemSideCache *stemsidecache_new()
 
 void stemsidecache_free(StemSideCache *cache)
 {
-    std::free(cache);
+    if (cache && !spareSides.cache)
+        spareSides.cache = cache;
+    else
+        std::free(cache);
 }
 
 namespace {
