@@ -96,6 +96,29 @@ QueryBox queryBox(float px, float py, float qx, float qy)
     return q;
 }
 
+// The block of the last copy freed on the thread, lent to the next: a copy
+// is taken for every curve pass, and a fresh block of that size costs the
+// allocator far more than the copy's own work.
+struct SpareBlock {
+    char *block = nullptr;
+    size_t size = 0;
+    ~SpareBlock() { std::free(block); }
+};
+thread_local SpareBlock spareBlock;
+
+char *takeBlock(size_t size, size_t *had)
+{
+    if (spareBlock.block && spareBlock.size >= size) {
+        char *b = spareBlock.block;
+        *had = spareBlock.size;
+        spareBlock.block = nullptr;
+        spareBlock.size = 0;
+        return b;
+    }
+    *had = size;
+    return static_cast<char *>(std::malloc(size));
+}
+
 } // namespace
 
 int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemOneBased *copy)
@@ -115,8 +138,9 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
     const size_t ints = size_t(2) * size_t(ncRoom) + size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
-    char *block = static_cast<char *>(std::malloc(doubles * sizeof(double) + floats * sizeof(float)
-                                                  + ints * sizeof(int) + shorts * sizeof(int16_t)));
+    char *block = takeBlock(doubles * sizeof(double) + floats * sizeof(float) + ints * sizeof(int)
+                                + shorts * sizeof(int16_t),
+                            &copy->blockSize);
     if (!block)
         return 1004;
     copy->block = block;
@@ -207,7 +231,13 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
 
 void stemonebased_free(StemOneBased *copy)
 {
-    std::free(copy->block);
+    if (copy->block && (!spareBlock.block || spareBlock.size < copy->blockSize)) {
+        std::free(spareBlock.block);
+        spareBlock.block = copy->block;
+        spareBlock.size = copy->blockSize;
+    } else {
+        std::free(copy->block);
+    }
     stemsidecache_free(copy->sides);
     runarcmemo_free(copy->chordArcs);
     *copy = StemOneBased{};

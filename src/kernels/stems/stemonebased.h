@@ -5,6 +5,7 @@
 // phase, not per candidate pair, and bounded like the kernels' own copies.
 #include "stemtables.h"
 
+#include <cstddef>
 #include <cstdint>
 
 enum { STEM_COPY_POINTS = 30000, STEM_COPY_CONTOURS = 3000, STEM_COPY_TOO_BIG = 17 };
@@ -44,6 +45,7 @@ struct StemOneBased {
     int *candidates = nullptr, *candidateStart = nullptr;
     // The one allocation all the arrays above lie in.
     char *block = nullptr;
+    size_t blockSize = 0;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000
