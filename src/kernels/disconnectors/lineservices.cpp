@@ -24,6 +24,19 @@ int arrminmax(const float *v, const int *n, float *min, float *max)
 
 namespace {
 
+// fmax of two sizes that only scale a tolerance (the sign of a zero does
+// not matter), without the library call.
+double maxSize(double a, double b)
+{
+    return a > b || b != b ? a : b;
+}
+
+// inbox's test without the call, for every hit tried.
+bool inBox(float x1, float y1, float x2, float y2, float px, float py)
+{
+    return ((px >= x1 && px <= x2) || (px >= x2 && px <= x1)) && ((py >= y1 && py <= y2) || (py >= y2 && py <= y1));
+}
+
 int cuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2, const float *f3,
          const int *first, const int *last, const float *x1, const float *y1, const float *x2, const float *y2,
          int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs,
@@ -76,7 +89,7 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
     auto clearKept = [&](const double *b) {
         const double side = (b[0] - *x1) * nx + (b[1] - *y1) * ny;
         const double reach = anx * b[2] + any * b[3];
-        const double size = std::fmax(lineSize, b[4]);
+        const double size = maxSize(lineSize, b[4]);
         return std::fabs(side) - reach > 0.01 + 1e-5 * size;
     };
     bool full = false;
@@ -127,9 +140,7 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
                         continue;
                     for (int k = 0; k < 2 && !full; ++k) {
                         const float hx = k == 0 ? px : qx, hy = k == 0 ? py : qy;
-                        int out;
-                        inbox(&a.ax, &a.ay, &a.bx, &a.by, &hx, &hy, &out);
-                        if (out == 0)
+                        if (inBox(a.ax, a.ay, a.bx, a.by, hx, hy))
                             full = !hit(i, hx, hy);
                     }
                 }
@@ -139,10 +150,7 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
             float hx, hy;
             int st;
             linecut(&X[i], &Y[i], &X[j], &Y[j], x1, y1, x2, y2, &hx, &hy, &st);
-            int out = 1;
-            if (st == 0)
-                inbox(&X[i], &Y[i], &X[j], &Y[j], &hx, &hy, &out);
-            if (st == 0 && out == 0)
+            if (st == 0 && inBox(X[i], Y[i], X[j], Y[j], hx, hy))
                 full = !hit(i, hx, hy);
         }
     }

@@ -253,17 +253,15 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     LineCutFrame frame;
     linecutframe(&px, &py, &qx, &qy, &frame);
     auto cut = [&](int from, int to) { // 1-based points, from < to
+        static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
         int ids[20];
-        int32_t labels[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
         contourlinecuts_framed(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], &from, &to, &px,
                                &py, &qx, &qy, ids, xs, ys, &room, &found, &status, copy->arcs, copy->arcBoxes, &frame);
         if (found <= 0)
             return;
-        for (int k = 0; k < found; ++k)
-            labels[k] = ids[k];
-        clipbox(&bx1, &by1, &bx2, &by2, labels, xs, ys, &found);
+        clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
         total += found;
     };
     for (int c = 0; c < copy->contours; ++c) {
