@@ -78,6 +78,20 @@ bool angleAbove(double cross, double dot, double bound)
     return c > d * lastTan;
 }
 
+// passes' first tests, which leave no trace in the constants and turn most
+// pairs away, kept where the candidates are walked so that those pairs cost
+// no call.
+inline bool failsEarly(const StemWorkTable1 *w1, const Side &A, const Side &B)
+{
+    if (A.length == 0 || B.length == 0)
+        return true;
+    const double big = A.length > B.length ? A.length : B.length, small = A.length > B.length ? B.length : A.length;
+    if (big / small > 2 * w1->constants[kRatio])
+        return true;
+    const double dot = A.ux * B.ux + A.uy * B.uy, cross = A.ux * B.uy - A.uy * B.ux;
+    return angleAbove(cross, dot, w1->constants[kChordAngle]);
+}
+
 // True when the pair passes every geometric test.
 bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
 {
@@ -168,7 +182,7 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
             }
             const Side A = pieces.at(a, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]);
             const int status = candidates(g, a, base, count, [&](const Side &B) -> int {
-                if (!passes(t, w1, A, B, curveCurve))
+                if (failsEarly(w1, A, B) || !passes(t, w1, A, B, curveCurve))
                     return 0;
                 int b0 = B.p0, b1 = B.p1;
                 if (dist(t, A.p0, B.p0) > dist(t, A.p0, B.p1) || dist(t, A.p1, B.p1) > dist(t, A.p1, B.p0)) {

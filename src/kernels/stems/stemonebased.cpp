@@ -14,6 +14,18 @@
 
 namespace {
 
+// fmin and fmax (a number wins over no number) without the library call:
+// every box here is only compared, so the sign of a zero does not matter.
+inline float minOf(float a, float b)
+{
+    return a < b || b != b ? a : b;
+}
+
+inline float maxOf(float a, float b)
+{
+    return a > b || b != b ? a : b;
+}
+
 int16_t typeOf(int32_t flags)
 {
     if (flags & int32_t(kStemContourStart))
@@ -34,10 +46,10 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
     const int q = p + 1;
     const int16_t tp = p == first ? c->types[last] : c->types[p], tq = c->types[q];
     float *b = c->segBox + 4 * p;
-    b[0] = std::fmin(c->x[p], c->x[q]);
-    b[1] = std::fmin(c->y[p], c->y[q]);
-    b[2] = std::fmax(c->x[p], c->x[q]);
-    b[3] = std::fmax(c->y[p], c->y[q]);
+    b[0] = minOf(c->x[p], c->x[q]);
+    b[1] = minOf(c->y[p], c->y[q]);
+    b[2] = maxOf(c->x[p], c->x[q]);
+    b[3] = maxOf(c->y[p], c->y[q]);
     if (tp != 14 && tq != 14)
         return;
     float ex = c->s[0][q], ey = c->s[1][q];
@@ -63,10 +75,10 @@ void segmentBox(StemOneBased *c, int first, int last, int p)
         b[2] = b[3] = HUGE_VALF;
         return;
     }
-    b[0] = std::fmin(b[0], cx);
-    b[1] = std::fmin(b[1], cy);
-    b[2] = std::fmax(b[2], cx);
-    b[3] = std::fmax(b[3], cy);
+    b[0] = minOf(b[0], cx);
+    b[1] = minOf(b[1], cy);
+    b[2] = maxOf(b[2], cx);
+    b[3] = maxOf(b[3], cy);
 }
 
 // Not finite boxes fail the test: such segments are always cut.
@@ -89,10 +101,10 @@ QueryBox queryBox(float px, float py, float qx, float qy)
     q.bx2 = (px < qx ? qx : px) - 0.1f;
     q.by1 = (py < qy ? py : qy) + 0.1f;
     q.by2 = (py < qy ? qy : py) - 0.1f;
-    q.x0 = std::fmin(q.bx1, q.bx2) - 1;
-    q.x1 = std::fmax(q.bx1, q.bx2) + 1;
-    q.y0 = std::fmin(q.by1, q.by2) - 1;
-    q.y1 = std::fmax(q.by1, q.by2) + 1;
+    q.x0 = minOf(q.bx1, q.bx2) - 1;
+    q.x1 = maxOf(q.bx1, q.bx2) + 1;
+    q.y0 = minOf(q.by1, q.by2) - 1;
+    q.y1 = maxOf(q.by1, q.by2) + 1;
     return q;
 }
 
@@ -186,11 +198,11 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         float chord = 0;
         for (int p = first + 1; p <= last; ++p) {
             const float px = copy->x[p], py = copy->y[p];
-            b[0] = std::fmin(b[0], px);
-            b[1] = std::fmin(b[1], py);
-            b[2] = std::fmax(b[2], px);
-            b[3] = std::fmax(b[3], py);
-            chord = std::fmax(chord, std::fabs(px - copy->x[p - 1]) + std::fabs(py - copy->y[p - 1]));
+            b[0] = minOf(b[0], px);
+            b[1] = minOf(b[1], py);
+            b[2] = maxOf(b[2], px);
+            b[3] = maxOf(b[3], py);
+            chord = maxOf(chord, std::fabs(px - copy->x[p - 1]) + std::fabs(py - copy->y[p - 1]));
         }
         for (int p = first; p < last; ++p)
             segmentBox(copy, first, last, p);
@@ -216,10 +228,10 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
                 bb[2] = bb[3] = HUGE_VALF;
                 break;
             }
-            bb[0] = std::fmin(bb[0], sb[0]);
-            bb[1] = std::fmin(bb[1], sb[1]);
-            bb[2] = std::fmax(bb[2], sb[2]);
-            bb[3] = std::fmax(bb[3], sb[3]);
+            bb[0] = minOf(bb[0], sb[0]);
+            bb[1] = minOf(bb[1], sb[1]);
+            bb[2] = maxOf(bb[2], sb[2]);
+            bb[3] = maxOf(bb[3], sb[3]);
         }
     }
     copy->n = n;
@@ -346,10 +358,10 @@ void stemonebased_narrow(StemOneBased *copy, const float *px, const float *py, c
         const QueryBox q = queryBox(px[k], py[k], qx[k], qy[k]);
         if (std::isnan(q.x0) || std::isnan(q.x1) || std::isnan(q.y0) || std::isnan(q.y1))
             return;
-        x0 = std::fmin(x0, q.x0);
-        y0 = std::fmin(y0, q.y0);
-        x1 = std::fmax(x1, q.x1);
-        y1 = std::fmax(y1, q.y1);
+        x0 = minOf(x0, q.x0);
+        y0 = minOf(y0, q.y0);
+        x1 = maxOf(x1, q.x1);
+        y1 = maxOf(y1, q.y1);
     }
     int used = 0;
     for (int c = 0; c < copy->contours; ++c) {
