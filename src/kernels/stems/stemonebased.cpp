@@ -7,6 +7,7 @@
 #include "stemwidthsample.h"
 #include "stemworklists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -264,8 +265,32 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const int room = 20;
     LineCutFrame frame;
     linecutframe(&px, &py, &qx, &qy, &frame);
+    // clipbox's box. Every hit lies in its segment's box (for a biarc, in
+    // the box of the arc it is on, inside the segment's box with the joint),
+    // and the hits left after merging are some of those found: a run whose
+    // segment boxes all miss the kept box adds nothing and is not cut.
+    const float kx0 = std::min(bx1, bx2), kx1 = std::max(bx1, bx2);
+    const float ky0 = std::min(by1, by2), ky1 = std::max(by1, by2);
+    int cFirst = 0, cLast = 0; // the contour being cut, 0-based
+    auto clippedAway = [&](int from, int to) {
+        // The run's first segment as the cuts type it must be the one its
+        // box was made for (the contour's first is typed like its last).
+        const int p0 = from - 1;
+        const int16_t cutType = copy->types[p0] == 12 ? copy->types[to - 1] : copy->types[p0];
+        const int16_t boxType = p0 == cFirst ? copy->types[cLast] : copy->types[p0];
+        if (cutType != boxType)
+            return false;
+        for (int p = p0; p < to - 1; ++p) {
+            const float *b = copy->segBox + 4 * p;
+            if (!(b[2] < kx0 || b[0] > kx1 || b[3] < ky0 || b[1] > ky1))
+                return false;
+        }
+        return true;
+    };
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
+        if (clippedAway(from, to))
+            return;
         int ids[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
@@ -282,6 +307,8 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         const int first = copy->first[c] - 1, last = copy->last[c] - 1;
         if (last <= first)
             continue;
+        cFirst = first;
+        cLast = last;
         auto near = [&](int p) { return !misses(copy->segBox + 4 * p, x0, y0, x1, y1); };
         if (copy->narrowed) {
             // Only the gathered segments can be near: the same runs.
