@@ -126,8 +126,9 @@ TEST(LineServices, LinesGrazingACurvedContourStillCutIt)
 }
 
 // Kept biarcs give the hits of the plain cuts, whether every segment's is
-// kept or only some; a kept entry is what is used (one that says the biarc
-// failed makes its segment straight: the hit lies on its chord).
+// kept or only some, with or without their arcs' boxes and the line's frame
+// kept too; a kept entry is what is used (one that says the biarc failed
+// makes its segment straight: the hit lies on its chord).
 TEST(LineServices, KeptBiarcsGiveThePlainCuts)
 {
     ZrOutline c;
@@ -142,6 +143,7 @@ TEST(LineServices, KeptBiarcsGiveThePlainCuts)
         ty[size_t(i)] = float(std::cos(a));
     }
     std::vector<float> all(size_t(10 * n), 0.0f), some(size_t(10 * n), 0.0f);
+    std::vector<double> boxes(size_t(10 * n), 0.0);
     for (int p = 0; p + 1 < n; ++p) {
         float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
         int fail = 1;
@@ -151,6 +153,8 @@ TEST(LineServices, KeptBiarcsGiveThePlainCuts)
         ASSERT_EQ(fail, 0);
         const float entry[10] = {1, 0, cx, cy, r1, m1x, m1y, r2, m2x, m2y};
         std::copy(entry, entry + 10, all.begin() + 10 * p);
+        arcboxfill(c.x[size_t(p)], c.y[size_t(p)], cx, cy, &boxes[size_t(10 * p)]);
+        arcboxfill(cx, cy, c.x[size_t(p + 1)], c.y[size_t(p + 1)], &boxes[size_t(10 * p + 5)]);
         if (p % 2)
             std::copy(entry, entry + 10, some.begin() + 10 * p);
     }
@@ -161,12 +165,20 @@ TEST(LineServices, KeptBiarcsGiveThePlainCuts)
         float xs[8], ys[8];
         contourlinecuts(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first, &last,
                         &l[0], &l[1], &l[2], &l[3], ids, xs, ys, &room, &found, &st);
-        for (const std::vector<float> *arcs : {&all, &some}) {
+        LineCutFrame frame;
+        linecutframe(&l[0], &l[1], &l[2], &l[3], &frame);
+        for (int variant = 0; variant < 4; ++variant) {
+            const std::vector<float> *arcs = variant % 2 ? &some : &all;
             int kids[8], kfound = 0, kst = 9;
             float kxs[8], kys[8];
-            contourlinecuts_kept(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first,
-                                 &last, &l[0], &l[1], &l[2], &l[3], kids, kxs, kys, &room, &kfound, &kst,
-                                 arcs->data());
+            if (variant < 2)
+                contourlinecuts_kept(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first,
+                                     &last, &l[0], &l[1], &l[2], &l[3], kids, kxs, kys, &room, &kfound, &kst,
+                                     arcs->data());
+            else
+                contourlinecuts_framed(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first,
+                                       &last, &l[0], &l[1], &l[2], &l[3], kids, kxs, kys, &room, &kfound, &kst,
+                                       arcs->data(), boxes.data(), &frame);
             EXPECT_EQ(kst, st);
             ASSERT_EQ(kfound, found) << l[1];
             for (int k = 0; k < found; ++k) {

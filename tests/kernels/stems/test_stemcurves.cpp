@@ -11,6 +11,9 @@
 #include "stemonebased.h"
 #include "stemwidthsample.h"
 
+#include "lineservices.h"
+#include "rwbgeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -462,5 +465,59 @@ TEST(StemCurves, NarrowedCrossingsCountAsTheWholeOutline)
     stemonebased_narrow(&copy, &nan, &y, &nan, &y, 1);
     EXPECT_FALSE(copy.narrowed);
     EXPECT_EQ(stemonebased_crossings(&copy, nan, y, nan, y), before);
+    stemonebased_free(&copy);
+}
+
+// Across the wall of a ring the crossings are those of cutting every contour
+// whole and keeping the hits inside the line's box shrunk by 0.1: lines that
+// end on the two circles (their only hits fall outside the kept box), lines
+// reaching past them, chords across the whole ring.
+TEST(StemCurves, CrossingsOfCurvesCountAsWholeContourCuts)
+{
+    StemOutline ring;
+    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    StemRecords r(ring.n());
+    setUp(r, ring);
+    ASSERT_EQ(engine(r, 1), 0);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    auto whole = [&](float px, float py, float qx, float qy) {
+        const float bx1 = std::min(px, qx) + 0.1f, bx2 = std::max(px, qx) - 0.1f;
+        const float by1 = std::min(py, qy) + 0.1f, by2 = std::max(py, qy) - 0.1f;
+        int total = 0;
+        for (int c = 0; c < copy.contours; ++c) {
+            int ids[20], found = 0, status = 0;
+            float xs[20], ys[20];
+            const int room = 20;
+            contourlinecuts(copy.types, copy.x, copy.y, copy.s[0], copy.s[1], copy.s[2], &copy.first[c],
+                            &copy.last[c], &px, &py, &qx, &qy, ids, xs, ys, &room, &found, &status);
+            clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
+            total += found;
+        }
+        return total;
+    };
+    // On each circle the point at angle a as the curve's copy has it: the
+    // contour's own points and the middles between them.
+    int ended = 0, reaching = 0;
+    for (int k = 0; k < 32; ++k) {
+        const double a = 2 * M_PI * (k + 0.37) / 32;
+        const double c = std::cos(a), s = std::sin(a);
+        const float lines[][4] = {
+            {float(1000 + 700 * c), float(1000 + 700 * s), float(1000 + 550 * c), float(1000 + 550 * s)},
+            {float(1000 + 720 * c), float(1000 + 720 * s), float(1000 + 530 * c), float(1000 + 530 * s)},
+            {float(1000 + 800 * c), float(1000 + 800 * s), float(1000 - 800 * s), float(1000 + 800 * c)},
+        };
+        for (const auto &l : lines) {
+            const int expected = whole(l[0], l[1], l[2], l[3]);
+            EXPECT_EQ(stemonebased_crossings(&copy, l[0], l[1], l[2], l[3]), expected) << k << " " << l[0];
+            ended += &l == &lines[0] && expected == 0;
+            reaching += &l == &lines[1] && expected == 2;
+        }
+    }
+    // The lines ending on the circles mostly end on the curves' own
+    // biarcs; those reaching past them cross both.
+    EXPECT_GT(ended, 16);
+    EXPECT_EQ(reaching, 32);
     stemonebased_free(&copy);
 }
