@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 
@@ -72,7 +73,7 @@ bool isCurve(const int16_t *types, int k)
 // Per chord k (entry k - 1) its biarc and the raw arc tangents of its start
 // tangent and of its direction, each worked out on first use.
 struct RunArcMemo {
-    int n;
+    int n, capacity;
     unsigned char *state; // 1 the biarc, 2 the start's angle, 4 the chord's angle
     ChordArc *arcs;
     float *startAngle, *chordAngle;
@@ -205,19 +206,51 @@ int arcpoints(const int *i, const int *a, const int *b, const float *f, const in
     return arcpointsWith(nullptr, i, a, b, f, types, x, y, tx, ty, work, cdx, cdy, clen, px, py, outty, outtx);
 }
 
+namespace {
+
+void releaseMemo(RunArcMemo *m)
+{
+    std::free(m->state);
+    std::free(m->arcs);
+    std::free(m->startAngle);
+    std::free(m->chordAngle);
+    std::free(m);
+}
+
+// The memo given back last on the thread, lent to the next that fits: one
+// is taken for every curve pass.
+struct SpareMemo {
+    RunArcMemo *memo = nullptr;
+    ~SpareMemo()
+    {
+        if (memo)
+            releaseMemo(memo);
+    }
+};
+thread_local SpareMemo spareMemo;
+
+} // namespace
+
 RunArcMemo *runarcmemo_new(int n)
 {
     const size_t count = size_t(n > 0 ? n : 1);
+    if (RunArcMemo *m = spareMemo.memo; m && size_t(m->capacity) >= count) {
+        spareMemo.memo = nullptr;
+        m->n = n > 0 ? n : 0;
+        std::memset(m->state, 0, count);
+        return m;
+    }
     RunArcMemo *m = static_cast<RunArcMemo *>(std::calloc(1, sizeof(RunArcMemo)));
     if (!m)
         return nullptr;
     m->n = n > 0 ? n : 0;
+    m->capacity = int(count);
     m->state = static_cast<unsigned char *>(std::calloc(count, 1));
     m->arcs = static_cast<ChordArc *>(std::malloc(count * sizeof(ChordArc)));
     m->startAngle = static_cast<float *>(std::malloc(count * sizeof(float)));
     m->chordAngle = static_cast<float *>(std::malloc(count * sizeof(float)));
     if (!m->state || !m->arcs || !m->startAngle || !m->chordAngle) {
-        runarcmemo_free(m);
+        releaseMemo(m);
         return nullptr;
     }
     return m;
@@ -227,11 +260,13 @@ void runarcmemo_free(RunArcMemo *m)
 {
     if (!m)
         return;
-    std::free(m->state);
-    std::free(m->arcs);
-    std::free(m->startAngle);
-    std::free(m->chordAngle);
-    std::free(m);
+    if (!spareMemo.memo || spareMemo.memo->capacity < m->capacity) {
+        if (spareMemo.memo)
+            releaseMemo(spareMemo.memo);
+        spareMemo.memo = m;
+        return;
+    }
+    releaseMemo(m);
 }
 
 int segdirections_kept(RunArcMemo *memo, const int *i, const int16_t *types, const float *tx, const float *ty,

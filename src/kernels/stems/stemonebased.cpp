@@ -149,7 +149,7 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     // the contours' last points and of points left out stay 0.
     const size_t doubles = size_t(10) * size_t(room);
     const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
-    const size_t ints = size_t(2) * size_t(ncRoom) + size_t(room) + size_t(nc + 1);
+    const size_t ints = size_t(2) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
     char *block = takeBlock(doubles * sizeof(double) + floats * sizeof(float) + ints * sizeof(int)
                                 + shorts * sizeof(int16_t),
@@ -168,6 +168,8 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     for (float *&a : copy->s)
         take(a, size_t(room));
     take(copy->candidates, size_t(room));
+    take(copy->spanFirst, size_t(room));
+    take(copy->spanLast, size_t(room));
     char *cleared = at;
     take(copy->segBox, size_t(4) * size_t(room));
     take(copy->arcs, size_t(10) * size_t(room));
@@ -184,6 +186,18 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         copy->y[p] = float(t->points.y[p]);
         for (int k = 0; k < 6; ++k)
             copy->s[k][p] = scratch && scratch->a[k] && p < scratch->size ? float(scratch->a[k][p]) : 0.0f;
+    }
+    // contourspan's scans for contour starts, done once for every point.
+    auto isStart = [&](int p) { return copy->types[p] % 100 == 12; };
+    for (int p = 0, start = 0; p < n; ++p) {
+        if (isStart(p))
+            start = p + 1;
+        copy->spanFirst[p] = start;
+    }
+    for (int p = n - 1, next = n + 1; p >= 0; --p) {
+        copy->spanLast[p] = copy->spanFirst[p] > 0 ? next - 1 : 0;
+        if (isStart(p))
+            next = p + 1;
     }
     int kept = 0;
     for (int c = 0; c < nc; ++c) {

@@ -43,6 +43,9 @@ struct StemOneBased {
     // rising) candidates[candidateStart[c] .. candidateStart[c + 1] - 1].
     bool narrowed = false;
     int *candidates = nullptr, *candidateStart = nullptr;
+    // Per point (0-based) the 1-based first and last point of the contour
+    // around it as contourspan finds them from the types (0, 0: none).
+    int *spanFirst = nullptr, *spanLast = nullptr;
     // The one allocation all the arrays above lie in.
     char *block = nullptr;
     size_t blockSize = 0;

@@ -46,7 +46,12 @@ SideSamples sampleSide(StemOneBased *c, int from, int to)
     if (!sideLengths(c, from, to, lens, &s.sum))
         return s;
     int first = 0, last = 0, flag = 0;
-    contourspan(c->types, &c->n, &from, &first, &last, &flag);
+    if (c->spanFirst && from >= 1 && from <= c->n) {
+        first = c->spanFirst[from - 1];
+        last = c->spanLast[from - 1];
+    } else {
+        contourspan(c->types, &c->n, &from, &first, &last, &flag);
+    }
     const int inner = kSamples - 2;
     flag = 0;
     edgeresample_one(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &first, &last,
