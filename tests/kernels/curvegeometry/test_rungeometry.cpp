@@ -558,3 +558,51 @@ TEST(RunGeometry, KeptChordsGiveThePlainResults)
     }
     runarcmemo_free(nullptr);
 }
+
+// A memo given back and taken again (for another outline, fewer points)
+// remembers nothing of its last one: every chord of the new run as plain.
+TEST(RunGeometry, MemoTakenAgainForgetsItsLastRun)
+{
+    auto runOf = [](float scale) {
+        RunArrays run(7);
+        run.point(1, 12, 0, 0, deg(80))
+            .point(2, 14, 60 * scale, 90, deg(10))
+            .point(3, 14, 150, 70 * scale, deg(-60))
+            .point(4, 14, 170 * scale, -10, deg(-90))
+            .point(5, 14, 90, -60 * scale, deg(170))
+            .point(6, 14, 20 * scale, -40, deg(120))
+            .point(7, 13, 0, 0, deg(80))
+            .chords(7);
+        return run;
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](RunArcMemo *memo, const RunArrays &run, int chords) {
+        for (int i = 1; i <= chords; ++i) {
+            const Directions d = directionsOf(run, i);
+            Directions k;
+            segdirections_kept(memo, &i, run.types.data(), run.tx.data(), run.ty.data(), run.work.data(),
+                               run.cdx.data(), run.cdy.data(), run.clen.data(), &k.angle, &k.turn, &k.length,
+                               &k.radius, &k.sense);
+            EXPECT_TRUE(same(k.angle, d.angle) && same(k.length, d.length) && same(k.radius, d.radius)) << i;
+            const float f = 0.3f;
+            const ArcPoint p = pointAt(run, i, f);
+            ArcPoint a{};
+            const int zero = 0;
+            arcpoints_kept(memo, &i, &zero, &zero, &f, run.types.data(), run.x.data(), run.y.data(), run.tx.data(),
+                           run.ty.data(), run.work.data(), run.cdx.data(), run.cdy.data(), run.clen.data(), &a.x,
+                           &a.y, &a.ty, &a.tx);
+            EXPECT_TRUE(same(a.x, p.x) && same(a.y, p.y)) << i;
+        }
+    };
+    const RunArrays first = runOf(1), second = runOf(1.7f);
+    RunArcMemo *memo = runarcmemo_new(7);
+    ASSERT_NE(memo, nullptr);
+    check(memo, first, 6);
+    runarcmemo_free(memo);
+    for (int points : {7, 5}) {
+        RunArcMemo *again = runarcmemo_new(points);
+        ASSERT_NE(again, nullptr);
+        check(again, second, points - 1);
+        runarcmemo_free(again);
+    }
+}

@@ -11,6 +11,7 @@
 #include "stemonebased.h"
 #include "stemwidthsample.h"
 
+#include "edgegeometry.h"
 #include "lineservices.h"
 #include "rwbgeometry.h"
 
@@ -519,5 +520,28 @@ TEST(StemCurves, CrossingsOfCurvesCountAsWholeContourCuts)
     // biarcs; those reaching past them cross both.
     EXPECT_GT(ended, 16);
     EXPECT_EQ(reaching, 32);
+    stemonebased_free(&copy);
+}
+
+// The copy's contour of every point is the one contourspan finds from the
+// types: contours of one, three and many points, and points out of range.
+TEST(StemCurves, CopySpansAreThoseOfTheTypes)
+{
+    StemOutline o;
+    o.polygon({{0, 0}, {0, 100}, {100, 100}});
+    contour(o, circle(1000, 1000, 300, 9, true), std::vector<bool>(9, true), 0);
+    o.polygon({{500, 0}, {500, 40}, {540, 40}, {540, 0}});
+    StemRecords r(o.n());
+    setUp(r, o);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    for (int k = 1; k <= copy.n; ++k) {
+        int first = -1, last = -1, flag = -1;
+        contourspan(copy.types, &copy.n, &k, &first, &last, &flag);
+        EXPECT_EQ(copy.spanFirst[k - 1], first) << k;
+        EXPECT_EQ(copy.spanLast[k - 1], last) << k;
+    }
+    EXPECT_EQ(copy.spanFirst[0], 1);
+    EXPECT_EQ(copy.spanLast[copy.n - 1], copy.n);
     stemonebased_free(&copy);
 }
