@@ -56,12 +56,19 @@ int stemsightline(double x1, double y1, double x2, double y2, int first, int las
         }
         const double lo = axis != 0 ? std::min(y1, y2) : std::min(x1, x2);
         const double hi = axis != 0 ? std::max(y1, y2) : std::max(x1, x2);
+        // A blocking crossing lies inside the segment's box and the sight
+        // line's along the other axis too: segments beside it are passed.
+        const double olo = axis != 0 ? std::min(x1, x2) : std::min(y1, y2);
+        const double ohi = axis != 0 ? std::max(x1, x2) : std::max(y1, y2);
         for (int i = first; i < last; ++i) {
             if (p.flags[i + 1] & int32_t(kStemContourStart))
                 continue;
             const double xi = p.x[i], yi = p.y[i], xj = p.x[i + 1], yj = p.y[i + 1];
             const double ci = axis != 0 ? yi : xi, cj = axis != 0 ? yj : xj;
             if ((ci < lo && cj < lo) || (ci > hi && cj > hi))
+                continue;
+            const double oi = axis != 0 ? xi : yi, oj = axis != 0 ? xj : yj;
+            if ((oi < olo && oj < olo) || (oi > ohi && oj > ohi))
                 continue;
             double X = 0, Y = 0;
             if (stemlinecross(x1, y1, x2, y2, xi, yi, xj, yj, &X, &Y))
