@@ -78,9 +78,9 @@ bool angleAbove(double cross, double dot, double bound)
     return c > d * lastTan;
 }
 
-// passes' first tests, which leave no trace in the constants and turn most
-// pairs away, kept where the candidates are walked so that those pairs cost
-// no call.
+// The first geometric tests of a pair, which leave no trace in the
+// constants and turn most pairs away, kept where the candidates are walked
+// so that those pairs cost no call.
 inline bool failsEarly(const StemWorkTable1 *w1, const Side &A, const Side &B)
 {
     if (A.length == 0 || B.length == 0)
@@ -92,18 +92,12 @@ inline bool failsEarly(const StemWorkTable1 *w1, const Side &A, const Side &B)
     return angleAbove(cross, dot, w1->constants[kChordAngle]);
 }
 
-// True when the pair passes every geometric test.
+// True when a pair that failsEarly let through passes every other
+// geometric test.
 bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
 {
     const double *x = t->points.x, *y = t->points.y;
-    if (A.length == 0 || B.length == 0)
-        return false;
-    const double big = A.length > B.length ? A.length : B.length, small = A.length > B.length ? B.length : A.length;
-    if (big / small > 2 * w1->constants[kRatio])
-        return false;
-    const double dot = A.ux * B.ux + A.uy * B.uy, cross = A.ux * B.uy - A.uy * B.ux;
-    if (angleAbove(cross, dot, w1->constants[kChordAngle]))
-        return false;
+    const double dot = A.ux * B.ux + A.uy * B.uy;
     const double limit = 0.66 * (A.length + B.length);
     w1->constants[kWidthLimit] = limit;
     const double U = (y[A.p0] - y[B.p0]) * B.ux - (x[A.p0] - x[B.p0]) * B.uy;

@@ -7,6 +7,8 @@
 #include "stemwidthsample.h"
 #include "stemworklists.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -115,10 +117,17 @@ QueryBox queryBox(float px, float py, float qx, float qy)
 struct SpareBlock {
     char *block = nullptr;
     size_t size = 0;
-    ~SpareBlock() { std::free(block); }
+    ~SpareBlock()
+    {
+        if (block)
+            ASAN_UNPOISON_MEMORY_REGION(block, size);
+        std::free(block);
+    }
 };
 thread_local SpareBlock spareBlock;
 
+// The part of a lent block past the copy's arrays stays out of reach, as
+// past a block of their own size.
 char *takeBlock(size_t size, size_t *had)
 {
     if (spareBlock.block && spareBlock.size >= size) {
@@ -126,10 +135,19 @@ char *takeBlock(size_t size, size_t *had)
         *had = spareBlock.size;
         spareBlock.block = nullptr;
         spareBlock.size = 0;
+        ASAN_UNPOISON_MEMORY_REGION(b, *had);
+        ASAN_POISON_MEMORY_REGION(b + size, *had - size);
         return b;
     }
     *had = size;
     return static_cast<char *>(std::malloc(size));
+}
+
+void releaseBlock(char *block, size_t size)
+{
+    if (block)
+        ASAN_UNPOISON_MEMORY_REGION(block, size);
+    std::free(block);
 }
 
 } // namespace
@@ -259,11 +277,11 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
 void stemonebased_free(StemOneBased *copy)
 {
     if (copy->block && (!spareBlock.block || spareBlock.size < copy->blockSize)) {
-        std::free(spareBlock.block);
+        releaseBlock(spareBlock.block, spareBlock.size);
         spareBlock.block = copy->block;
         spareBlock.size = copy->blockSize;
     } else {
-        std::free(copy->block);
+        releaseBlock(copy->block, copy->blockSize);
     }
     stemsidecache_free(copy->sides);
     runarcmemo_free(copy->chordArcs);
