@@ -202,8 +202,16 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
         copy->types[p] = typeOf(t->points.flags[p]);
         copy->x[p] = float(t->points.x[p]);
         copy->y[p] = float(t->points.y[p]);
-        for (int k = 0; k < 6; ++k)
-            copy->s[k][p] = scratch && scratch->a[k] && p < scratch->size ? float(scratch->a[k][p]) : 0.0f;
+    }
+    // The scratch arrays where they reach, 0 beyond.
+    for (int k = 0; k < 6; ++k) {
+        const double *a = scratch ? scratch->a[k] : nullptr;
+        const int reach = a ? std::min(n, std::max(scratch->size, 0)) : 0;
+        float *out = copy->s[k];
+        for (int p = 0; p < reach; ++p)
+            out[p] = float(a[p]);
+        for (int p = reach; p < n; ++p)
+            out[p] = 0.0f;
     }
     // contourspan's scans for contour starts, done once for every point.
     auto isStart = [&](int p) { return copy->types[p] % 100 == 12; };
