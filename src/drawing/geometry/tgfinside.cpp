@@ -3,9 +3,11 @@
 #include "psenv.h"
 #include "tgfprimitives.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -266,6 +268,183 @@ bool inBox(double x, double y, const TGF_Box &b)
     return x >= b.XMin && x <= b.XMax && y >= b.YMin && y <= b.YMax;
 }
 
+// A points contour's vertices in double precision, taken once for all the points of another
+// contour tested against it, and room for each vertex's side and along values. A closed one
+// (last point on the first) also has its edges by bands of height: band k holds every edge whose
+// heights reach into it, from start[k] to start[k + 1] in edges.
+struct PreparedPoints {
+    const TGF_Contour *contour = nullptr;
+    std::vector<double> x, y, s, a;
+    bool banded = false;
+    double y0 = 0, scale = 0;
+    int32_t bands = 0;
+    std::vector<int32_t> start, edges;
+
+    int32_t band(double v) const
+    {
+        // Truncation never decreases with v either; below the first band it gives that band.
+        const double k = (v - y0) * scale;
+        return !(k > 0) ? 0 : k >= bands ? bands - 1 : int32_t(k);
+    }
+};
+
+// The bands of a closed contour: about two edges a band, so that a point meets only the few edges
+// at its height. The band of a height never decreases with it, so an edge is found in every band
+// from that of its lower end to that of its upper end, and a point's band holds every edge that
+// reaches its height.
+void prepareBands(PreparedPoints &prep)
+{
+    prep.banded = false;
+    const size_t n = prep.x.size();
+    if (n < 4 || prep.x[0] != prep.x[n - 1] || prep.y[0] != prep.y[n - 1])
+        return;
+    double lo = prep.y[0], hi = prep.y[0];
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(prep.x[i]) || !std::isfinite(prep.y[i]))
+            return;
+        lo = std::min(lo, prep.y[i]);
+        hi = std::max(hi, prep.y[i]);
+    }
+    if (!(hi > lo))
+        return;
+    prep.bands = int32_t(std::min<size_t>(n / 2, 4096));
+    prep.y0 = lo;
+    prep.scale = double(prep.bands) / (hi - lo);
+    if (!std::isfinite(prep.scale))
+        return;
+    // Each vertex's band; an edge spans those of its two ends.
+    static std::vector<int32_t> of, at;
+    of.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        of[i] = prep.band(prep.y[i]);
+    // Many edges across many bands (a zigzag of tall teeth) would cost more to file than the
+    // walk over all edges saves.
+    size_t entries = 0;
+    for (size_t i = 1; i < n; ++i)
+        entries += size_t(std::abs(of[i] - of[i - 1])) + 1;
+    if (entries > 8 * n)
+        return;
+    prep.start.assign(size_t(prep.bands) + 1, 0);
+    for (size_t i = 1; i < n; ++i)
+        for (int32_t k = std::min(of[i - 1], of[i]), e = std::max(of[i - 1], of[i]); k <= e; ++k)
+            ++prep.start[size_t(k) + 1];
+    for (int32_t k = 0; k < prep.bands; ++k)
+        prep.start[size_t(k) + 1] += prep.start[size_t(k)];
+    prep.edges.resize(entries);
+    at.assign(prep.start.begin(), prep.start.end() - 1);
+    for (size_t i = 1; i < n; ++i)
+        for (int32_t k = std::min(of[i - 1], of[i]), e = std::max(of[i - 1], of[i]); k <= e; ++k)
+            prep.edges[size_t(at[size_t(k)]++)] = int32_t(i);
+    prep.banded = true;
+}
+
+bool prepare(PreparedPoints &prep, const TGF_Contour *c)
+{
+    prep.contour = nullptr;
+    const TGF_Point *pt = static_cast<const TGF_Point *>(c->data);
+    if (c->kind != TGF_KIND_POINTS || c->LC || !pt || c->N < 1)
+        return false;
+    const size_t n = size_t(c->N);
+    prep.x.resize(n);
+    prep.y.resize(n);
+    prep.s.resize(n);
+    prep.a.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        prep.x[i] = pt[i].x;
+        prep.y[i] = pt[i].y;
+    }
+    prep.contour = c;
+    prepareBands(prep);
+    return true;
+}
+
+// The even-odd count of a closed prepared contour along the ray to the right of the point, for a
+// point off its outline: 0 outside, 4 inside, -1 when an edge passes so near the point that the
+// sign of its side could be rounding (the point on the outline among them). A closed outline
+// crosses every ray from a point off it the same number of times modulo two, so the answer is
+// that of the test in any direction.
+int bandCount(double X, double Y, const PreparedPoints &prep)
+{
+    const double *vx = prep.x.data(), *vy = prep.y.data();
+    const int32_t b = prep.band(Y);
+    int crossings = 0;
+    for (int32_t k = prep.start[size_t(b)]; k < prep.start[size_t(b) + 1]; ++k) {
+        const int32_t i = prep.edges[size_t(k)];
+        const double x0 = vx[i - 1], y0 = vy[i - 1], x1 = vx[i], y1 = vy[i];
+        if ((y0 < Y && y1 < Y) || (y0 > Y && y1 > Y))
+            continue;
+        const double l = (x1 - x0) * (Y - y0), r = (y1 - y0) * (X - x0), o = l - r;
+        // Beyond the rounding of the products and the differences, the sign is exact.
+        if (!(std::fabs(o) > 1e-14 * (std::fabs(l) + std::fabs(r))))
+            return -1;
+        if ((y0 > Y) != (y1 > Y) && (o > 0) == (y1 > y0))
+            ++crossings;
+    }
+    return crossings % 2 ? 4 : 0;
+}
+
+// pointsTest on a prepared contour: the first direction drawn, the side and along values of all
+// vertices in one pass, then the decision table only where the side changes. When that direction
+// would be redrawn, or a vertex is the point itself, the generator goes back and pointsTest
+// decides: the directions drawn and the answer are the same either way.
+int preparedTest(float xf, float yf, PreparedPoints &prep)
+{
+    const TGF_Contour *c = prep.contour;
+    if (!inBox(xf, yf, c->box))
+        return 0;
+    if (prep.banded) {
+        const int r = bandCount(xf, yf, prep);
+        if (r >= 0) {
+            // The direction the general test would draw first is drawn all the same, so that the
+            // tests after this one draw theirs as before.
+            float p, q;
+            randomRay(&p, &q);
+            return r;
+        }
+    }
+    const uint32_t saved = rayState;
+    float pt, qt;
+    randomRay(&pt, &qt);
+    const double p = pt, q = qt, X = xf, Y = yf;
+    const size_t n = prep.x.size();
+    const double *vx = prep.x.data(), *vy = prep.y.data();
+    double *s = prep.s.data(), *a = prep.a.data();
+    bool near = false;
+    for (size_t i = 0; i < n; ++i) {
+        const double dx = vx[i] - X, dy = vy[i] - Y;
+        const double sv = p * dx + q * dy, av = p * dy - q * dx;
+        s[i] = sv;
+        a[i] = av;
+        // Written as a negation so that values that are no number take the general test.
+        near |= !(std::fabs(sv) > 1e-12 * std::fabs(av));
+    }
+    if (near) {
+        rayState = saved;
+        return pointsTest(xf, yf, c);
+    }
+    const double w = double(c->box.XMax) - double(c->box.XMin), h = double(c->box.YMax) - double(c->box.YMin);
+    const double m = 1.5 * (w > h ? w : h);
+    const double ex = X + q * m, ey = Y - p * m;
+    int crossings = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((s[i] > 0) == (s[i - 1] > 0))
+            continue;
+        const int action = kActions[TGF_Ray_Class(s[i - 1], a[i - 1])][TGF_Ray_Class(s[i], a[i])];
+        if (action == 1) {
+            ++crossings;
+        } else if (action == 3) {
+            const int r = segmentsCross(X, Y, ex, ey, vx[i - 1], vy[i - 1], vx[i], vy[i]);
+            if (r == -1)
+                ++crossings;
+            else if (r == 0)
+                return 4;
+        } else if (action == 4) {
+            return 4;
+        }
+    }
+    return crossings % 2 ? 4 : 0;
+}
+
 } // namespace
 
 uint32_t TGF_Ray_State()
@@ -366,8 +545,17 @@ bool TGF_Contour_Inside_Ray(const TGF_Contour *A, const TGF_Contour *B)
     case TGF_KIND_POINTS:
         if (!B->LC) {
             const TGF_Point *p = static_cast<const TGF_Point *>(B->data);
-            for (int32_t i = 0; p && i < B->N; ++i)
-                if (TGF_INSIDE(p[i].x, p[i].y, A) == 0)
+            if (!p)
+                return true;
+            static PreparedPoints prep;
+            if (!prepare(prep, A)) {
+                for (int32_t i = 0; i < B->N; ++i)
+                    if (TGF_INSIDE(p[i].x, p[i].y, A) == 0)
+                        return false;
+                return true;
+            }
+            for (int32_t i = 0; i < B->N; ++i)
+                if (preparedTest(p[i].x, p[i].y, prep) == 0)
                     return false;
             return true;
         }
