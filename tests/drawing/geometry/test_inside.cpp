@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,69 @@ TEST(GeometryInside, ContoursInContours)
     EXPECT_TRUE(TGF_Contour_Box_Inside(square, small));
     EXPECT_FALSE(TGF_Contour_Box_Inside(small, square));
     for (TGF_Contour *c : {square, twin, open, corners, small, unset, ell, notch, ellRing, leaving, staying, poly})
+        TGF_Delete_Contour(c, nullptr);
+}
+
+// Containment of a contour's points decided at once for them all (the outer contour prepared
+// once) gives what the point test gives for each point in turn, from the same generator state
+// and leaving the same state: inners on vertices, on edges, at the height of horizontal edges
+// and vertices, in the teeth and the gaps of a comb, and an outer whose last point misses its
+// first by a little.
+TEST(GeometryInside, ContainmentAgreesWithThePointTests)
+{
+    // A comb of eight teeth 10 wide, from x 0, 20, ... 140, rising to 50 from a bar 10 high.
+    Pts comb = {{0, 0}, {150, 0}};
+    for (int t = 7; t >= 1; --t) {
+        const float x = float(20 * t);
+        comb.insert(comb.end(), {{x + 10, 50}, {x, 50}, {x, 10}, {x - 10, 10}});
+    }
+    comb.insert(comb.end(), {{10, 50}, {0, 50}, {0, 0}});
+    // A star of 24 points, and the square with its last point a little off its first.
+    Pts star;
+    for (int k = 0; k <= 48; ++k) {
+        const double a = k * 3.14159265358979 / 24, r = k % 2 ? 40 : 100;
+        star.push_back({k == 48 ? star[0].first : float(200 + r * std::cos(a)),
+                        k == 48 ? star[0].second : float(200 + r * std::sin(a))});
+    }
+    Pts gapped = kSquare;
+    gapped.back() = {0, 0.00001f};
+    TGF_Contour *outers[] = {points(comb), points(star), points(kSquare), points(gapped), points(kEll)};
+    const std::vector<Pts> inners = {
+        {{22, 12}, {28, 12}, {28, 48}, {22, 12}},           // in a tooth
+        {{22, 10}, {28, 10}, {28, 50}, {22, 12}, {22, 10}}, // in a tooth at the edges' heights, to its top
+        {{12, 12}, {18, 12}, {18, 48}, {12, 12}},           // in a gap between teeth
+        {{12, 10}, {18, 10}, {18, 12}, {12, 10}},           // from a gap's floor into the gap
+        {{5, 5}, {145, 5}, {145, 9}, {5, 5}},               // in the bar
+        {{20, 10}, {30, 50}, {20, 50}, {20, 10}},           // on a tooth's vertices
+        {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}},           // in the square, off the L's notch
+        {{3, 3}, {5, 0}, {10, 3}, {3, 3}},                  // on the square's and the L's edges
+        {{4, 4}, {6, 4}, {6, 6}, {4, 4}},                   // in the L's notch
+        {{200, 200}, {230, 200}, {200, 230}, {200, 200}},   // in the star's core
+        {{200, 200}, {290, 200}, {200, 230}, {200, 200}},   // out through a point of the star
+        {{0, 0}, {10, 10}, {0, 10}, {0, 0}},                // on the vertices of the square
+    };
+    const uint32_t before = TGF_Ray_State();
+    uint32_t state = 12345u;
+    for (size_t o = 0; o < std::size(outers); ++o) {
+        const TGF_Contour *a = outers[o];
+        for (size_t i = 0; i < inners.size(); ++i) {
+            TGF_Contour *b = points(inners[i]);
+            for (int round = 0; round < 20; ++round, state = state * 2654435761u + 1u) {
+                TGF_Set_Ray_State(state);
+                bool expected = a->closed && TGF_Contour_Box_Inside(a, b);
+                const auto *p = static_cast<const TGF_Point *>(b->data);
+                for (int32_t k = 0; expected && k < b->N; ++k)
+                    expected = TGF_INSIDE(p[k].x, p[k].y, a) != 0;
+                const uint32_t after = TGF_Ray_State();
+                TGF_Set_Ray_State(state);
+                EXPECT_EQ(TGF_Contour_Inside_Ray(a, b), expected) << "outer " << o << " inner " << i;
+                EXPECT_EQ(TGF_Ray_State(), after) << "outer " << o << " inner " << i;
+            }
+            TGF_Delete_Contour(b, nullptr);
+        }
+    }
+    TGF_Set_Ray_State(before);
+    for (TGF_Contour *c : outers)
         TGF_Delete_Contour(c, nullptr);
 }
 
