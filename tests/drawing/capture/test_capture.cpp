@@ -265,6 +265,11 @@ TEST(Capture, PaintsNestOneAtATime)
         {"between an outer and its hole", {{0, 100}, {20, 10}, {10, 50}}, "0(10(20))"},
         {"side by side, overlapping", {{0, 50}, {40, 50}, {80, 50}}, "0 40 80"},
         {"an outer of outers", {{10, 10}, {0, 50}, {100, 10}, {90, 50}, {-10, 200}}, "-10(90(100) 0(10))"},
+        {"twins", {{0, 100}, {0, 100}}, "0(0)"},
+        // Taken from the head and the middle of the level, which then grows on both sides.
+        {"the level after an outer took some", {{10, 10}, {300, 10}, {60, 10}, {0, 100}, {400, 10}, {20, 10}, {-50, 20}},
+         "300 0(60 10 20) 400 -50"},
+        {"the widest box first", {{0, 1000}, {900, 50}, {10, 10}, {500, 20}, {-100, 2000}}, "-100(0(900 10 500))"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
