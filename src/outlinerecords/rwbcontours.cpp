@@ -257,7 +257,9 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
     const bool swept = n > kSweptContours;
     int few[kSweptContours + 1];
     std::vector<int> many, byLeft;
-    std::vector<int16_t> lefts;
+    // The boxes in that order, side by side, so that the sweep tells the boxes that meet a
+    // contour's own without looking up their records.
+    std::vector<int16_t> lefts, rights, heights;
     if (swept)
         many.resize(size_t(n) + 1);
     int *starts = swept ? many.data() : few;
@@ -283,8 +285,15 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
             return record(table, a)[P_XMIN] < record(table, b)[P_XMIN];
         });
         lefts.reserve(byLeft.size());
-        for (int j : byLeft)
-            lefts.push_back(record(table, j)[P_XMIN]);
+        rights.reserve(byLeft.size());
+        heights.reserve(2 * byLeft.size());
+        for (int j : byLeft) {
+            const int16_t *rj = record(table, j);
+            lefts.push_back(rj[P_XMIN]);
+            rights.push_back(rj[P_XMAX]);
+            heights.push_back(rj[P_YMIN]);
+            heights.push_back(rj[P_YMAX]);
+        }
     }
     for (int c = 1; c <= n; ++c) {
         int16_t *rc = record(table, c);
@@ -333,8 +342,10 @@ int nestContours(const float *x, const float *y, const int *offset, int16_t *tab
             size_t k = size_t(std::lower_bound(lefts.begin(), lefts.end(), from,
                                                [](int16_t l, int v) { return l < v; })
                               - lefts.begin());
+            const int16_t x0 = rc[P_XMIN], y0 = rc[P_YMIN], y1 = rc[P_YMAX];
             for (; k < lefts.size() && lefts[k] <= to; ++k)
-                ask(byLeft[k]);
+                if (rights[k] >= x0 && heights[2 * k] <= y1 && heights[2 * k + 1] >= y0)
+                    ask(byLeft[k]);
         } else {
             for (int j = 1; j <= n; ++j)
                 ask(j);
