@@ -232,13 +232,6 @@ void convertSubpath(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, 
         return;
     prune(env, first);
     reading.start();
-    // Without a Signet the contour lives in the default heap, where a temporary Signet of its own
-    // would put it too: none is made for each subpath.
-    TGF_Contour *c = nullptr;
-    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
-    if (!c)
-        return;
-    c->paintNumber = env ? env->captureCounter : 0;
     Directions &d = *reading.directions;
     bool &printed = *reading.printed;
     static Pts pts;
@@ -267,16 +260,23 @@ void convertSubpath(PS_Environment *env, PS_Segment *first, TGF_Signet *signet, 
         }
     }
     const int32_t n = int32_t(pts.size());
-    if (n > 1) {
-        const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
-        auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
-        c->closed = near(f.x, l.x) && near(f.y, l.y);
-        if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE &&
-            (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
-            pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
-        TGF_Contour_Alloc_Points(signet, c, n);
-    }
-    if (n > 1 && c->data) {
+    // A subpath of one point (the moveto that follows a closepath) makes no contour: none is
+    // made for it. Without a Signet the contour lives in the default heap, where a temporary
+    // Signet of its own would put it too: none is made for each subpath.
+    if (n <= 1)
+        return;
+    TGF_Contour *c = nullptr;
+    TGF_Create_Contour(c, TGF_KIND_POINTS, signet ? signet->heap : nullptr);
+    if (!c)
+        return;
+    c->paintNumber = env ? env->captureCounter : 0;
+    const TGF_Point &f = pts[0], &l = pts[size_t(n - 1)];
+    auto near = [](double a, double b) { return std::fabs(a - b) <= (std::fabs(b) + 1) * 0.00001; };
+    c->closed = near(f.x, l.x) && near(f.y, l.y);
+    if (c->closed && n >= 3 && l.type == TGF_POINT_CURVE && (onCurve(pts[1].type) || onCurve(pts[size_t(n - 2)].type)))
+        pts[size_t(n - 1)].type = TGF_POINT_TANGENT;
+    TGF_Contour_Alloc_Points(signet, c, n);
+    if (c->data) {
         std::copy(pts.begin(), pts.end(), static_cast<TGF_Point *>(c->data));
         TGF_Contour_Bounds(c);
         TGF_Contour_Best_Start(c);
