@@ -57,7 +57,36 @@ Extent extentOf(const float *x, const float *y, int first, int end)
     e.xmin = e.xmax = x[first];
     e.ymin = e.ymax = y[first];
     bool nan = std::isnan(x[first]) || std::isnan(y[first]);
-    for (int k = first + 1; k < end; ++k) {
+    int k = first + 1;
+#if defined(__SSE2__)
+    // Four points at a time. Among numbers the least and the greatest come out the same whichever
+    // of equal values is taken (zeros of either sign compare and scale alike); a NaN anywhere
+    // leaves the extent unused.
+    if (end - k >= 8) {
+        __m128 x0 = _mm_set1_ps(e.xmin), x1 = x0, y0 = _mm_set1_ps(e.ymin), y1 = y0, bad = _mm_setzero_ps();
+        for (; k + 4 <= end; k += 4) {
+            const __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k);
+            bad = _mm_or_ps(bad, _mm_cmpunord_ps(vx, vy));
+            x0 = _mm_min_ps(x0, vx);
+            x1 = _mm_max_ps(x1, vx);
+            y0 = _mm_min_ps(y0, vy);
+            y1 = _mm_max_ps(y1, vy);
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], x0);
+        _mm_storeu_ps(lanes[1], x1);
+        _mm_storeu_ps(lanes[2], y0);
+        _mm_storeu_ps(lanes[3], y1);
+        for (int i = 0; i < 4; ++i) {
+            e.xmin = std::min(e.xmin, lanes[0][i]);
+            e.xmax = std::max(e.xmax, lanes[1][i]);
+            e.ymin = std::min(e.ymin, lanes[2][i]);
+            e.ymax = std::max(e.ymax, lanes[3][i]);
+        }
+        nan = nan || _mm_movemask_ps(bad) != 0;
+    }
+#endif
+    for (; k < end; ++k) {
         const float px = x[k], py = y[k];
         nan = nan || std::isnan(px) || std::isnan(py);
         if (px < e.xmin)
@@ -212,6 +241,17 @@ int contoursense(const int16_t *types, const float *x, const float *y, const int
         return 0;
     }
     double sum = 0;
+    // Without skipped points each point pairs with the next, in the same order of sums.
+    int16_t lowest = 0;
+    for (int k = f; k <= l; ++k)
+        lowest = std::min(lowest, types[k]);
+    if (lowest >= 0) {
+        for (int k = f; k < l; ++k)
+            sum += double(x[k]) * y[k + 1] - double(x[k + 1]) * y[k];
+        *sense = sum < 0 ? -1.0f : 1.0f;
+        *status = 0;
+        return 0;
+    }
     for (int k = f; k < l; ++k) {
         if (types[k] < 0)
             continue;
