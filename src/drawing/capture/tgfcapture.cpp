@@ -152,9 +152,23 @@ double angle(double x1, double y1, double x2, double y2, bool &printed)
     return std::acos(cosine) * 180 / PS_PI;
 }
 
+// angle(...) <= limit. Where the cosine's square lies clearly below below (the square of the
+// cosine of an angle a little over the limit), the angle is over the limit whatever the rounding,
+// and neither the root nor the arc cosine is taken.
+bool within(double x1, double y1, double x2, double y2, double limit, double below, bool &printed)
+{
+    if (std::fabs(x1) + std::fabs(y1) < 1e11 && std::fabs(x2) + std::fabs(y2) < 1e11) {
+        const double dot = x1 * x2 + y1 * y2, norms = (x1 * x1 + y1 * y1) * (x2 * x2 + y2 * y2);
+        if (norms > 1e-200 && (dot <= 0 || dot * dot < below * norms))
+            return false;
+    }
+    return angle(x1, y1, x2, y2, printed) <= limit;
+}
+
 bool nearlySame(double x1, double y1, double x2, double y2, bool &printed)
 {
-    return angle(x1, y1, x2, y2, printed) <= 10;
+    // cos(10.1 degrees) squared is 0.96925.
+    return within(x1, y1, x2, y2, 10, 0.9692, printed);
 }
 
 void addPoint(Pts &c, int32_t type, double x, double y, bool &printed)
@@ -166,8 +180,9 @@ void addPoint(Pts &c, int32_t type, double x, double y, bool &printed)
     const size_t n = c.size();
     if (n >= 2 && onCurve(type) && (c[n - 2].type == TGF_POINT_START || onCurve(c[n - 2].type)) &&
         onCurve(c[n - 1].type) &&
-        angle(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y,
-              printed) <= 2) {
+        // cos(2.1 degrees) squared is 0.99866.
+        within(double(c[n - 1].x) - c[n - 2].x, double(c[n - 1].y) - c[n - 2].y, x - c[n - 1].x, y - c[n - 1].y, 2,
+               0.99865, printed)) {
         c[n - 1].x = float(x);
         c[n - 1].y = float(y);
         return;
