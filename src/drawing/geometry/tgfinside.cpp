@@ -383,10 +383,11 @@ int bandCount(double X, double Y, const PreparedPoints &prep)
     return crossings % 2 ? 4 : 0;
 }
 
-// pointsTest on a prepared contour: the first direction drawn, the side and along values of all
-// vertices in one pass, then the decision table only where the side changes. When that direction
-// would be redrawn, or a vertex is the point itself, the generator goes back and pointsTest
-// decides: the directions drawn and the answer are the same either way.
+// pointsTest on a prepared contour. The band count decides where it can; else the first direction
+// is drawn, the side and along values of all vertices taken in one pass, then the decision table
+// asked only where the side changes. When that direction would be redrawn, or a vertex is the
+// point itself, the generator goes back and pointsTest decides: the directions drawn and the
+// answer are the same either way.
 int preparedTest(float xf, float yf, PreparedPoints &prep)
 {
     const TGF_Contour *c = prep.contour;
