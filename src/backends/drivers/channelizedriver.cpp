@@ -915,6 +915,44 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *
                     const auto groups = apartGroups({a, gaps[k]}, b);
                     done = !groups.empty() && putAll(groups, b);
                 }
+                // A top that a channel moved, which no value keeps clear of
+                // both the rest and the run above (a start between two
+                // channels of other contours), joins that run on the value
+                // the run would take: left as it is, it stays within reach
+                // of the rest. A top the runs left where it came is found
+                // there again.
+                if (!done && b < ms.size()) {
+                    size_t b2 = b + 1;
+                    double sum = ms[b].now;
+                    for (; b2 < ms.size() && ms[b2].now - ms[b2 - 1].now <= tol; ++b2)
+                        sum += ms[b2].now;
+                    const float aboveMean = float(sum / double(b2 - b));
+                    const double above = near.above;
+                    near.above = b2 < ms.size() ? double(ms[b2].now) : 1e30;
+                    std::vector<float> nows;
+                    for (size_t k = 0; !done && k < gaps.size() && k < kSplitTries; ++k) {
+                        bool movedTop = false;
+                        for (size_t m = gaps[k]; m < b; ++m)
+                            movedTop = movedTop || ms[m].now != ms[m].was;
+                        if (!movedTop)
+                            continue;
+                        // Counted at the run's mean, so that the joined group
+                        // is valued as the run above would be alone.
+                        nows.clear();
+                        for (size_t m = gaps[k]; m < b; ++m) {
+                            nows.push_back(ms[m].now);
+                            ms[m].now = aboveMean;
+                        }
+                        const auto groups = apartGroups({a, gaps[k]}, b2);
+                        for (size_t m = gaps[k]; m < b; ++m)
+                            ms[m].now = nows[m - gaps[k]];
+                        done = !groups.empty() && putAll(groups, b2);
+                    }
+                    if (done)
+                        b = b2;
+                    else
+                        near.above = above;
+                }
             }
         }
         for (size_t m = a; m < b; ++m)

@@ -391,6 +391,10 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // result frees.
         {"a group pushed next to its neighbour", serif, 5241, chan},
         {"a group next to held points", serif, 9357, chan},
+        // A start that its channel took between a group of its own contour
+        // and a channel of another contour, within reach of both.
+        {"a start left between two channels", serif, 9397, chan},
+        {"a point left between two channels", serif, 9215, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -452,8 +456,8 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 7, 0, 0 and 9 alone, 0, 0,
-// 2, 0, 0 and 3 with the start points. There a run on the result would
+// still change (December 2026, Release): 0, 0, 4, 0, 0 and 8 alone, 0, 0,
+// 0, 0, 0 and 3 with the start points. There a run on the result would
 // take a point farther than the tolerance from where the first run found
 // it, which the first run does not do: a held point that the runs'
 // interpolation moved next to a group, or groups that no values within
