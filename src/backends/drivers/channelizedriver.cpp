@@ -915,6 +915,18 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *
                     const auto groups = apartGroups({a, gaps[k]}, b);
                     done = !groups.empty() && putAll(groups, b);
                 }
+                // In three at two of them: a middle that one value reaches
+                // with either end but not with both. A run the channels left
+                // where it came is found there again.
+                bool movedAny = false;
+                for (size_t m = a; m < b; ++m)
+                    movedAny = movedAny || ms[m].now != ms[m].was;
+                for (size_t k = 0; movedAny && !done && k < gaps.size() && k < kSplitTries; ++k)
+                    for (size_t l = k + 1; !done && l < gaps.size() && l < kSplitTries; ++l) {
+                        const auto groups = apartGroups(
+                            {a, std::min(gaps[k], gaps[l]), std::max(gaps[k], gaps[l])}, b);
+                        done = !groups.empty() && putAll(groups, b);
+                    }
                 // A top that a channel moved, which no value keeps clear of
                 // both the rest and the run above (a start between two
                 // channels of other contours), joins that run on the value

@@ -395,6 +395,8 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // and a channel of another contour, within reach of both.
         {"a start left between two channels", serif, 9397, chan},
         {"a point left between two channels", serif, 9215, chan},
+        // A run whose middle one value reaches with either end, not both.
+        {"a run settled in three groups", serif, 9151, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -456,7 +458,7 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 4, 0, 0 and 8 alone, 0, 0,
+// still change (December 2026, Release): 0, 0, 3, 0, 0 and 5 alone, 0, 0,
 // 0, 0, 0 and 3 with the start points. There a run on the result would
 // take a point farther than the tolerance from where the first run found
 // it, which the first run does not do: a held point that the runs'
