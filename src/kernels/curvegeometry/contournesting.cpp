@@ -516,10 +516,19 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
         if (wind != -1)
             return 0;
     }
-    flattenbe(&n, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
-              flatY.data(), &capacity, &status);
-    if (status != 0 || contours != 2)
-        return 0;
+    // Flattening both would make a's polygon again, point for point (b's
+    // start type ends a's last run in either case): b is flattened alone
+    // after it, within what a left of the capacity.
+    {
+        const int aCount = flatLast[0], bCapacity = capacity - aCount;
+        int32_t bLast = 0;
+        flattenbe(&nb, copyTypes.data() + na, copyX.data() + na, copyY.data() + na, &bLast, &contours,
+                  flatX.data() + aCount, flatY.data() + aCount, &bCapacity, &status);
+        if (status != 0 || contours != 1)
+            return 0;
+        flatLast[1] = aCount + bLast;
+        contours = 2;
+    }
     // The samples of b are points of its densified polygon. Where the whole
     // densification surely fits its capacity only they are made; otherwise
     // it runs in full, for its refusal.
