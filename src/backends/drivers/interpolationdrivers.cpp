@@ -2,6 +2,7 @@
 
 #include "contourident.h"
 #include "contouridentify.h"
+#include "keptways.h"
 #include "segmentlists.h"
 #include "segmentmatch.h"
 #include "zrequalize.h"
@@ -211,7 +212,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
     // base letter's contours in place), and its conversion reads nothing but
     // its own points and the capacity.
     constexpr size_t kKeptPieces = 4096;
-    static thread_local std::vector<Piece> keptPieces(kKeptPieces);
+    static thread_local KeptWays<Piece> keptPieces(kKeptPieces);
     for (Zr &z : zr)
         for (Piece &piece : z.pieces)
             piece.valid = false;
@@ -243,10 +244,11 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
             h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
             h = (h ^ uint16_t(types[p])) * 1099511628211ull;
         }
-        Piece &seen = keptPieces[size_t(h >> 20) % kKeptPieces];
-        if (seen.valid && seen.capacity == capacity && sameBits(seen.beTypes, types, m) &&
-            sameBits(seen.beX, x, m) && sameBits(seen.beY, y, m)) {
-            piece = seen;
+        if (const Piece *seen = keptPieces.find(h, [&](const Piece &e) {
+                return e.valid && e.capacity == capacity && sameBits(e.beTypes, types, m) &&
+                       sameBits(e.beX, x, m) && sameBits(e.beY, y, m);
+            })) {
+            piece = *seen;
             return piece;
         }
         piece.beTypes.assign(types, types + m);
@@ -272,7 +274,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         piece.y.assign(z.oy.begin(), z.oy.begin() + count);
         piece.capacity = capacity;
         piece.valid = true;
-        seen = piece;
+        keptPieces.slot(h, [](const Piece &e) { return e.valid; }) = piece;
         return piece;
     };
     auto prepare = [&](Zr &z, const KxyOutline *be, int k) {
@@ -339,7 +341,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         std::vector<float> x, y, afterX, afterY;
     };
     constexpr size_t kKeptSteps = 2048;
-    static thread_local std::vector<Step> keptSteps(kKeptSteps);
+    static thread_local KeptWays<Step> keptSteps(kKeptSteps);
     static thread_local Step asked;
     // The pair's key into asked; false when the BE ranges are not whole
     // contours (the step then refuses on its own).
@@ -368,7 +370,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         put(3, zr[1].types.data(), zr[1].x.data(), zr[1].y.data(), zr[1].first, zr[1].last);
         return true;
     };
-    auto stepOf = [&]() -> Step & {
+    auto hashAsked = [&]() {
         uint64_t h = 1469598103934665603ull;
         for (size_t p = 0; p < asked.types.size(); ++p) {
             uint32_t wx, wy;
@@ -379,7 +381,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         }
         for (int size : asked.sizes)
             h = (h ^ uint32_t(size)) * 1099511628211ull;
-        return keptSteps[size_t(h >> 20) % kKeptSteps];
+        return h;
     };
     auto sameStep = [&](const Step &e) {
         return e.valid && std::equal(e.sizes, e.sizes + 4, asked.sizes) &&
@@ -391,9 +393,10 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
     auto startStep = [&](int k) {
         int fallback = 0, st = 0, fa = 0, la = 0, fb = 0, lb = 0;
         const bool keyed = contour_listing() != 2 && askFor(k, &fa, &la, &fb, &lb);
+        const uint64_t h = keyed ? hashAsked() : 0;
         if (keyed) {
-            const Step &e = stepOf();
-            if (sameStep(e)) {
+            if (const Step *kept = keptSteps.find(h, sameStep)) {
+                const Step &e = *kept;
                 const size_t na = size_t(e.sizes[0]);
                 std::copy(e.afterTypes.begin(), e.afterTypes.begin() + na, a->types + fa - 1);
                 std::copy(e.afterX.begin(), e.afterX.begin() + na, a->x + fa - 1);
@@ -409,7 +412,7 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         kxy_contour(&k, a, b, &zr[0].view, &zr[1].view, &fallback, &st);
         if (!keyed || st != 0)
             return st;
-        Step &e = stepOf();
+        Step &e = keptSteps.slot(h, [](const Step &s) { return s.valid; });
         e.valid = true;
         std::copy(asked.sizes, asked.sizes + 4, e.sizes);
         e.types = asked.types;

@@ -1,5 +1,6 @@
 #include "contournesting.h"
 
+#include "keptways.h"
 #include "rwbcontours.h"
 
 #include <algorithm>
@@ -590,7 +591,7 @@ struct KeptInside {
     std::vector<float> x, y;
 };
 constexpr size_t kKeptInside = 2048;
-std::vector<KeptInside> keptInside(kKeptInside);
+KeptWays<KeptInside> keptInside(kKeptInside);
 
 } // namespace
 
@@ -615,18 +616,20 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
     };
     mix(fa, la);
     mix(fb, lb);
-    KeptInside &kept = keptInside[size_t(h >> 20) % kKeptInside];
-    auto same = [&](size_t at, int f, int n) {
+    auto same = [&](const KeptInside &kept, size_t at, int f, int n) {
         return std::memcmp(kept.types.data() + at, types + f - 1, sizeof(int16_t) * size_t(n)) == 0 &&
                std::memcmp(kept.x.data() + at, x + f - 1, sizeof(float) * size_t(n)) == 0 &&
                std::memcmp(kept.y.data() + at, y + f - 1, sizeof(float) * size_t(n)) == 0;
     };
-    if (kept.used && kept.na == na && int(kept.types.size()) == na + nb && same(0, fa, na) &&
-        same(size_t(na), fb, nb)) {
-        *result = kept.result;
+    if (const KeptInside *kept = keptInside.find(h, [&](const KeptInside &e) {
+            return e.used && e.na == na && int(e.types.size()) == na + nb && same(e, 0, fa, na) &&
+                   same(e, size_t(na), fb, nb);
+        })) {
+        *result = kept->result;
         return 0;
     }
     *result = insideOf(fa, la, fb, lb, types, x, y);
+    KeptInside &kept = keptInside.slot(h, [](const KeptInside &e) { return e.used; });
     kept.used = true;
     kept.result = *result;
     kept.na = na;
