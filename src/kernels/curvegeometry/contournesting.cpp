@@ -52,13 +52,22 @@ public:
             m_bands = 1;
         m_scale = m_bands > 1 ? float(m_bands) / (m_hi - m_lo) : 0;
         m_start.assign(size_t(m_bands) + 1, 0);
-        // Each edge's bands, found once for both passes.
-        thread_local std::vector<std::pair<int, int>> spans;
-        spans.resize(size_t(std::max(edges, 0)));
+        // Each point's band, found once for the two edges that end there
+        // and for both passes: an edge spans the bands of its lower and its
+        // higher end, in the order its heights compare.
+        thread_local std::vector<int> pointBands;
+        pointBands.resize(size_t(std::max(m_l - m_f + 1, 0)));
+        for (int k = m_f; k <= m_l; ++k)
+            pointBands[size_t(k - m_f)] = band(y[k]);
+        const int *pb = pointBands.data() - m_f;
+        auto span = [&](int k, int *b0, int *b1) {
+            const bool rising = y[k] < y[k + 1];
+            *b0 = rising ? pb[k] : pb[k + 1];
+            *b1 = rising ? pb[k + 1] : pb[k];
+        };
         for (int k = m_f; k < m_l; ++k) {
-            const float a = y[k], b = y[k + 1];
-            const int b0 = band(a < b ? a : b), b1 = band(a < b ? b : a);
-            spans[size_t(k - m_f)] = {b0, b1};
+            int b0, b1;
+            span(k, &b0, &b1);
             for (int c = b0; c <= b1; ++c)
                 ++m_start[size_t(c) + 1];
         }
@@ -67,7 +76,8 @@ public:
         m_edges.resize(size_t(m_start[size_t(m_bands)]));
         m_fill.assign(m_start.begin(), m_start.end() - 1);
         for (int k = m_f; k < m_l; ++k) {
-            const auto [b0, b1] = spans[size_t(k - m_f)];
+            int b0, b1;
+            span(k, &b0, &b1);
             for (int c = b0; c <= b1; ++c)
                 m_edges[size_t(m_fill[size_t(c)]++)] = k;
         }
@@ -118,6 +128,20 @@ bool isOnCurve(int16_t t)
 std::vector<int16_t> copyTypes;
 std::vector<float> copyX, copyY, flatX, flatY, denseX, denseY;
 std::vector<int> denseEnds;
+
+// The enclosing contour of the last containment test, by its scaled
+// points (all that its polygon is made of), with its polygon at the head of
+// flatX / flatY and its bands once made: the contour pairing asks one
+// contour about every candidate inside it in turn, at the same scale while
+// the candidates lie within its box.
+struct LastOuter {
+    bool valid = false;
+    int count = 0;
+    std::vector<int16_t> types;
+    std::vector<float> x, y;
+    std::optional<BandedPolygon> bands;
+};
+LastOuter lastOuter;
 
 // The points densify makes of the polygon contour first..last, without
 // making them all: the containment test asks for a hundred of them. An
@@ -506,10 +530,26 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     // point of b: a's polygon alone (the same points as a's part of both)
     // answers that, and b is flattened only for one that passes it. Any
     // refusal on the way answers "not inside" as well.
-    flattenbe(&na, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
-              flatY.data(), &capacity, &status);
-    if (status != 0 || contours != 1)
-        return 0;
+    const bool sameOuter = lastOuter.valid && int(lastOuter.types.size()) == na &&
+                           std::memcmp(lastOuter.types.data(), copyTypes.data(), sizeof(int16_t) * size_t(na)) == 0 &&
+                           std::memcmp(lastOuter.x.data(), copyX.data(), sizeof(float) * size_t(na)) == 0 &&
+                           std::memcmp(lastOuter.y.data(), copyY.data(), sizeof(float) * size_t(na)) == 0;
+    if (sameOuter) {
+        flatLast[0] = lastOuter.count;
+        contours = 1;
+    } else {
+        lastOuter.valid = false;
+        lastOuter.bands.reset();
+        flattenbe(&na, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
+                  flatY.data(), &capacity, &status);
+        if (status != 0 || contours != 1)
+            return 0;
+        lastOuter.types.assign(copyTypes.begin(), copyTypes.begin() + na);
+        lastOuter.x.assign(copyX.begin(), copyX.begin() + na);
+        lastOuter.y.assign(copyY.begin(), copyY.begin() + na);
+        lastOuter.count = flatLast[0];
+        lastOuter.valid = true;
+    }
     {
         const int af = 1, al = flatLast[0];
         int wind = 1;
@@ -571,7 +611,9 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     windcount(flatX.data(), flatY.data(), &af, &al, &sx, &sy, &wind);
     if (wind != -1)
         return 0;
-    const BandedPolygon polygon(flatX.data(), flatY.data(), af, al);
+    if (!lastOuter.bands)
+        lastOuter.bands.emplace(flatX.data(), flatY.data(), af, al);
+    const BandedPolygon &polygon = *lastOuter.bands;
     for (int i = 2; i <= k; ++i) {
         dense(roundHalfAway(double(i - 1) * m / k), &sx, &sy);
         if (polygon.wind(sx, sy) != -1)

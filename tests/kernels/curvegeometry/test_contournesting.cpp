@@ -317,6 +317,40 @@ TEST(ContourNesting, ContainmentAskedAgainFollowsThePoints)
     }
 }
 
+TEST(ContourNesting, OneOuterContourAskedAboutManyInTurn)
+{
+    // One outer circle asked about one inner circle after another, as the
+    // contour pairing asks; in between the scale changes with an inner
+    // circle beyond the outer's box, and the outer moves down with the
+    // largest of its extents kept. Each inner circle is new, so each answer
+    // is worked out afresh.
+    struct Case {
+        const char *what;
+        double outerY;                  // the outer circle about (5000, outerY), radius 1000
+        double innerX, innerY, innerR;  // the inner circle
+        int expected;
+    };
+    const Case cases[] = {
+        {"inside", 5000, 5100, 5000, 300, 1},
+        {"another inside", 5000, 5000, 5000, 200, 1},
+        {"first point outside", 5000, 5900, 5000, 300, 0},
+        {"first point inside, the rest not", 5000, 4300, 5000, 600, 0},
+        {"beyond the outer's box", 5000, 5000, 5000, 3000, 0},
+        {"inside at the first scale again", 5000, 5050, 5000, 250, 1},
+        {"the outer moved off its top", 4400, 5000, 5300, 150, 0},
+        {"inside the moved outer only", 4400, 5000, 3700, 250, 1},
+    };
+    for (const Case &c : cases) {
+        CurveRun r;
+        addCircle(r, 5000, c.outerY, 1000);
+        addCircle(r, c.innerX, c.innerY, c.innerR);
+        const int fo = 1, lo = 13, fi = 14, li = 26;
+        int inside = -1;
+        contourinside(&fo, &lo, &fi, &li, r.types.data(), r.x.data(), r.y.data(), &inside);
+        EXPECT_EQ(inside, c.expected) << c.what;
+    }
+}
+
 TEST(ContourNesting, ExtentRelations)
 {
     struct Case {
