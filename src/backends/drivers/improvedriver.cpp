@@ -19,14 +19,77 @@
 #include "rwbzrprepare.h"
 #include "rwbcharacter.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A block this thread keeps from run to run for a work array that is
+// written before it is read: a record's room runs to tens of thousands of
+// points, and a fresh block that size on every glyph had the allocator give
+// the memory back to the system and fault it in again each time. Taken
+// afresh while in use (a nested run) or while the failure hook counts, so
+// that the hook reaches every block.
+struct KeptBlock {
+    void *p = nullptr;
+    size_t size = 0;
+    bool busy = false;
+    ~KeptBlock()
+    {
+        if (p)
+            ASAN_UNPOISON_MEMORY_REGION(p, size);
+        std::free(p);
+    }
+};
+
+// One block for a run or a check, from its kept block when it can be had;
+// the part of a kept block past what was asked stays out of reach.
+class LentBlock {
+    KeptBlock *kept_ = nullptr;
+    void *own_ = nullptr;
+
+public:
+    void *take(KeptBlock &k, size_t bytes)
+    {
+        if (k.busy || zovAllocFailArmed()) {
+            own_ = zovrealloc(nullptr, bytes);
+            return own_;
+        }
+        if (k.size < bytes || !k.p) {
+            if (k.p)
+                ASAN_UNPOISON_MEMORY_REGION(k.p, k.size);
+            std::free(k.p);
+            k.size = 0;
+            k.p = zovrealloc(nullptr, bytes);
+            if (!k.p)
+                return nullptr;
+            k.size = bytes;
+        }
+        ASAN_UNPOISON_MEMORY_REGION(k.p, k.size);
+        ASAN_POISON_MEMORY_REGION(static_cast<char *>(k.p) + bytes, k.size - bytes);
+        k.busy = true;
+        kept_ = &k;
+        return k.p;
+    }
+    LentBlock() = default;
+    LentBlock(const LentBlock &) = delete;
+    LentBlock &operator=(const LentBlock &) = delete;
+    ~LentBlock()
+    {
+        if (kept_)
+            kept_->busy = false;
+        std::free(own_);
+    }
+};
+
+thread_local KeptBlock keptLabels, keptResult;
 
 const int kMarkerRoom = 1000;
 // The status of a check or run that found no memory for its work arrays;
@@ -1301,10 +1364,16 @@ template <typename Checks> int overBe(Run &r, Checks checks)
         restore();
         return status;
     }
-    int16_t *resultT = sets.get<int16_t>(room);
-    float *resultX = sets.get<float>(room), *resultY = sets.get<float>(room);
+    // The way back only appends to the result set, and only what it
+    // appended is read: one kept block, the coordinates first.
+    LentBlock resultBlock;
+    char *result = size_t(room) <= (size_t(1) << 26)
+        ? static_cast<char *>(resultBlock.take(keptResult, size_t(room) * (2 * sizeof(float) + sizeof(int16_t))))
+        : nullptr;
+    float *resultX = reinterpret_cast<float *>(result), *resultY = resultX ? resultX + room : nullptr;
+    int16_t *resultT = resultY ? reinterpret_cast<int16_t *>(resultY + room) : nullptr;
     int out = 0;
-    const int back = sets.failed ? kNoMemory
+    const int back = sets.failed || !result ? kNoMemory
                                  : backtoqq(r.n, r.types, r.x, r.y, &qn, savedT, savedX, savedY,
                                             &nb, beforeT, beforeX, beforeY, &out, resultT,
                                             resultX, resultY, &cap);
@@ -1523,14 +1592,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     // before fillLabels writes it, so the table is taken uncleared (through
     // the same allocation hook): clearing it cost a small glyph more than
     // checking it.
-    struct LabelBlock {
-        void *p = nullptr;
-        ~LabelBlock() { zovfree(&p); }
-    } labelBlock;
+    LentBlock labelBlock;
     r.labelRoom = size_t(std::max({1L, long(*capacity), long(*count)}));
     if (r.labelRoom <= (size_t(1) << 27))
-        labelBlock.p = zovrealloc(nullptr, r.labelRoom * sizeof(int16_t));
-    r.labels = static_cast<int16_t *>(labelBlock.p);
+        r.labels = static_cast<int16_t *>(labelBlock.take(keptLabels, r.labelRoom * sizeof(int16_t)));
     if (!r.labels)
         return kNoMemory;
     r.labelsFilled = 0;
