@@ -1147,3 +1147,30 @@ TEST(ImproveDriver, ChannelizingMovesAStartWithItsClosingCopy)
     const Result twice = improve(once.o, channelize, 2);
     EXPECT_TRUE(samePoints(twice.o, once.o));
 }
+
+TEST(ImproveDriver, RunsLeaveNothingToTheNext)
+{
+    // The work blocks a run leaves to the next one on the thread hold the
+    // labels and points of the last glyph: a smaller glyph after a larger
+    // one (and the larger one again) comes out as it does alone.
+    CorrOutline small, large;
+    small.contour({{0, 0, 13}, {500, -300, 14}, {1000, 0, 15}, {1000, 1000, 13}, {0, 1000, 13}});
+    for (int k = 0; k < 6; ++k) {
+        const float d = float(k) * 2000;
+        large.contour({{d, 0, 13}, {d + 500, -300, 14}, {d + 1000, 0, 15}, {d + 1000, 1000, 13},
+                       {d + 500, 1300, 14}, {d, 1000, 13}});
+    }
+    const auto set = [](ImproveParam &p) {
+        p.extr_pnt_correction = p.aligned_lines = p.double_points = p.overlaps = 1;
+    };
+    const Result smallAlone = improve(small, set, 4, 20);
+    const Result largeAlone = improve(large, set, 4, 4000);
+    const Result smallAfter = improve(small, set, 4, 20);
+    const Result largeAfter = improve(large, set, 4, 4000);
+    for (const auto &[alone, after] : {std::pair{&smallAlone, &smallAfter}, {&largeAlone, &largeAfter}}) {
+        EXPECT_TRUE(samePoints(alone->o, after->o)) << after->o.count();
+        EXPECT_EQ(alone->out, after->out);
+        EXPECT_EQ(alone->codes, after->codes);
+    }
+    EXPECT_GT(largeAlone.o.count(), large.count());
+}
