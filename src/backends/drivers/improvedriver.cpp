@@ -1367,10 +1367,12 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     // The way back only appends to the result set, and only what it
     // appended is read: one kept block, the coordinates first.
     LentBlock resultBlock;
+    const size_t resultBytes = size_t(room) * (2 * sizeof(float) + sizeof(int16_t));
     char *result = size_t(room) <= (size_t(1) << 26)
-        ? static_cast<char *>(resultBlock.take(keptResult, size_t(room) * (2 * sizeof(float) + sizeof(int16_t))))
-        : nullptr;
-    float *resultX = reinterpret_cast<float *>(result), *resultY = resultX ? resultX + room : nullptr;
+                       ? static_cast<char *>(resultBlock.take(keptResult, resultBytes))
+                       : nullptr;
+    float *resultX = reinterpret_cast<float *>(result);
+    float *resultY = resultX ? resultX + room : nullptr;
     int16_t *resultT = resultY ? reinterpret_cast<int16_t *>(resultY + room) : nullptr;
     int out = 0;
     const int back = sets.failed || !result ? kNoMemory
@@ -1595,7 +1597,8 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     LentBlock labelBlock;
     r.labelRoom = size_t(std::max({1L, long(*capacity), long(*count)}));
     if (r.labelRoom <= (size_t(1) << 27))
-        r.labels = static_cast<int16_t *>(labelBlock.take(keptLabels, r.labelRoom * sizeof(int16_t)));
+        r.labels = static_cast<int16_t *>(
+            labelBlock.take(keptLabels, r.labelRoom * sizeof(int16_t)));
     if (!r.labels)
         return kNoMemory;
     r.labelsFilled = 0;

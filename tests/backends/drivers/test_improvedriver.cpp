@@ -1167,7 +1167,8 @@ TEST(ImproveDriver, RunsLeaveNothingToTheNext)
     const Result largeAlone = improve(large, set, 4, 4000);
     const Result smallAfter = improve(small, set, 4, 20);
     const Result largeAfter = improve(large, set, 4, 4000);
-    for (const auto &[alone, after] : {std::pair{&smallAlone, &smallAfter}, {&largeAlone, &largeAfter}}) {
+    for (const auto &[alone, after] :
+         {std::pair{&smallAlone, &smallAfter}, {&largeAlone, &largeAfter}}) {
         EXPECT_TRUE(samePoints(alone->o, after->o)) << after->o.count();
         EXPECT_EQ(alone->out, after->out);
         EXPECT_EQ(alone->codes, after->codes);
