@@ -4,6 +4,7 @@
 #include "tgfcombine.h"
 #include "tgfcopywalk.h"
 #include "tgfcrossings.h"
+#include "tgfinside.h"
 #include "tgforientation.h"
 #include "tgfprimitives.h"
 #include "tgfsegmentpoints.h"
@@ -461,6 +462,114 @@ TGF_Contour *withoutNearLoops(TGF_Contour *level, const std::vector<TGF_Segment>
     return kept;
 }
 
+// Lines of two contours that lie on one carrier and run opposite ways over a common stretch make
+// no crossing with each other, and the stretching of the ends that touch the other line tilts one
+// of them either way: where a band exactly twice the distance wide shrinks, the walk kept the
+// moved outline and the moved hole both along it, a spike of no width. Such a pair cancels out,
+// the fill being the same on both sides; the later contour's line is moved a little off the
+// carrier, so that the two fills overlap there if that fill is set and part otherwise, and the
+// neighbours' crossings decide the rest.
+constexpr double kCarrier = 1e-6, kShift = 0.001;
+
+std::vector<TGF_Segment *> linesOf(const TGF_Contour *c)
+{
+    std::vector<TGF_Segment *> out;
+    for (TGF_Segment *s : segmentsOf(c))
+        if (s->type == 0)
+            out.push_back(s);
+    return out;
+}
+
+// The stretch of b along a, in a's parameter, when b lies on a's carrier running the other way.
+bool sharedStretch(const TGF_Segment *a, const TGF_Segment *b, double *t0, double *t1)
+{
+    const double L = std::hypot(a->ax, a->ay);
+    if (!(L > kCarrier) || a->ax * b->ax + a->ay * b->ay >= 0)
+        return false;
+    const double c1 = a->ax * (b->sy - a->sy) - a->ay * (b->sx - a->sx);
+    const double c2 = a->ax * (b->ey - a->sy) - a->ay * (b->ex - a->sx);
+    if (std::fabs(c1) > kCarrier * L || std::fabs(c2) > kCarrier * L)
+        return false;
+    const double u = ((b->ex - a->sx) * a->ax + (b->ey - a->sy) * a->ay) / (L * L);
+    const double v = ((b->sx - a->sx) * a->ax + (b->sy - a->sy) * a->ay) / (L * L);
+    *t0 = std::fmax(0.0, u);
+    *t1 = std::fmin(1.0, v);
+    return (*t1 - *t0) * L > kCarrier;
+}
+
+// The fill at a point: the contours about it counted +1 running clockwise, -1 the other way.
+int fillAt(const std::vector<TGF_Contour *> &all, double x, double y)
+{
+    int w = 0;
+    for (const TGF_Contour *c : all)
+        if (c->closed && TGF_Point_Inside_LCx(x, y, c))
+            w += c->orientation == TGF_CW_ORIENTED ? 1 : c->orientation == TGF_CCW_ORIENTED ? -1 : 0;
+    return w;
+}
+
+void shiftLine(TGF_Segment *s, double dx, double dy)
+{
+    s->sx += dx;
+    s->sy += dy;
+    s->ex += dx;
+    s->ey += dy;
+    TGF_Segment_Refresh(s);
+    if (s->prev && s->prev != s) {
+        s->prev->ex += dx;
+        s->prev->ey += dy;
+        TGF_Segment_Refresh(s->prev);
+    }
+    if (s->next && s->next != s) {
+        s->next->sx += dx;
+        s->next->sy += dy;
+        TGF_Segment_Refresh(s->next);
+    }
+}
+
+// True when a line moved: the contours may then no longer nest as they did.
+bool separateSharedLines(TGF_Contour *root)
+{
+    const std::vector<TGF_Contour *> all = TGF_Tree_Contour_List(root);
+    bool moved = false;
+    std::vector<std::vector<TGF_Segment *>> lines;
+    for (size_t j = 1; j < all.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            if (!TGF_Contour_Boxes_Meet(all[i]->box, all[j]->box))
+                continue;
+            if (lines.empty())
+                for (const TGF_Contour *c : all)
+                    lines.push_back(linesOf(c));
+            for (const TGF_Segment *a : lines[i]) {
+                if (!TGF_Segment_Box_Meets(a->box, all[j]->box))
+                    continue;
+                for (TGF_Segment *b : lines[j]) {
+                    double t0, t1;
+                    if (!TGF_Segment_Boxes_Near(a->box, b->box) || !sharedStretch(a, b, &t0, &t1))
+                        continue;
+                    // a's right, where its fill lies, is b's left.
+                    const double L = std::hypot(a->ax, a->ay), nx = a->ay / L, ny = -a->ax / L, t = (t0 + t1) / 2;
+                    const int w = fillAt(all, a->sx + t * a->ax + kShift * nx, a->sy + t * a->ay + kShift * ny);
+                    const double k = w > 0 ? kShift : -kShift;
+                    shiftLine(b, k * nx, k * ny);
+                    moved = true;
+                }
+            }
+        }
+    return moved;
+}
+
+// The containment tree built anew: a hole moved off the outline it lay on crosses it now.
+TGF_Contour *nestAgain(TGF_Contour *root)
+{
+    TGF_Contour *out = nullptr;
+    for (TGF_Contour *c : TGF_Tree_Contour_List(root)) {
+        c->children = c->next = nullptr;
+        TGF_Contour_Bounds(c);
+        out = TGF_Merge_Contour_Tree(out, c);
+    }
+    return out;
+}
+
 void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
 {
     std::vector<TGF_Segment> outline;
@@ -470,6 +579,8 @@ void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
     TGF_Offset_Tree_Segments(&k, k, x, nullptr);
     TGF_Repair_Tree_Joints(k, x);
     k = TGF_Clean_Offset_Tree(k, nullptr);
+    if (separateSharedLines(k))
+        k = nestAgain(k);
     TGF_Free_Vertices();
     TGF_Tree_Cuts(k);
     TGF_Link_Vertices();

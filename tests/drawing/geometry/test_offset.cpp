@@ -145,6 +145,27 @@ TEST(ContourOffset, TreesGrowAndShrink)
         // of them nearer than 20 to the hole's sides.
         {"a sliver of a hole closes", [] { return holding(squareContour(0, 0, 900, 1600), sliverHole()); }, 15, 1,
          930.0 * 1630, {-15, 915, -15, 1615}, -15, -15},
+        // A band exactly twice the distance wide: the moved outline and the moved hole lie on one
+        // line there and bound nothing between them (cut down from DejaVuSans' U+2672). Beside the
+        // band, the hole's side ends short of the outline's corner, on it, or past it, where the
+        // hole is no longer inside the outline.
+        {"a band twice the distance wide vanishes",
+         [] { return holding(squareContour(0, 0, 300, 200), squareContour(100, 40, 250, 150, true)); }, -20, 1,
+         260 * 160 - 190 * 150, {20, 280, 20, 180}, 20, 20},
+        {"two such bands meeting at a corner vanish",
+         [] { return holding(squareContour(0, 0, 300, 200), squareContour(100, 40, 260, 150, true)); }, -20, 1,
+         260 * 160 - 200 * 150, {20, 280, 20, 180}, 20, 20},
+        {"a band whose hole runs out through the outline vanishes",
+         [] { return holding(squareContour(0, 0, 300, 200), squareContour(100, 40, 270, 150, true)); }, -20, 1,
+         260 * 160 - 200 * 150, {20, 280, 20, 180}, 20, 20},
+        // Squares twice the distance apart grow onto one line and become one.
+        {"grown sides on one line join",
+         [] {
+             TGF_Contour *a = squareContour(0, 0, 10, 10);
+             a->next = squareContour(14, 0, 24, 10);
+             return a;
+         },
+         2, 1, 28 * 14, {-2, 26, -2, 12}, 26, 12},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
