@@ -22,6 +22,7 @@
 #include "tgftransform.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,6 +47,21 @@ double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// A figure of the script: "inf" and "nan" too, which >> does not read (it gave 0, within every
+// limit); anything unreadable counts as beyond them.
+double figure(const std::string &w)
+{
+    char *end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    return !w.empty() && end && *end == 0 ? v : HUGE_VAL;
+}
+
+// The script names the area of the one side that is not empty where the other is.
+std::string loneNote(const std::string &area)
+{
+    return area.empty() ? std::string() : "; one side empty, the other " + area + " units²";
 }
 
 void BM_OffsetUnionDejaVuSans(benchmark::State &state)
@@ -135,17 +151,18 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
             l >> bufferS >> unionS >> count >> peerBufferCpu >> peerUnionCpu;
             timed = 1;
         } else if (tag == "O") {
-            double d = 0, h = 0, ht = 0;
-            std::string hr;
-            l >> name >> d >> h >> hr >> ht;
-            worstH = std::max(worstH, h);
-            worstTips = std::max(worstTips, ht);
-            if (!(ht <= 2.002)) {
+            double d = 0;
+            std::string h, hr, ht, lone;
+            l >> name >> d >> h >> hr >> ht >> lone;
+            const double hv = figure(h), htv = figure(ht);
+            worstH = std::max(worstH, hv);
+            worstTips = std::max(worstTips, htv);
+            if (!(htv <= 2.002)) {
                 ++offsetOver;
                 std::fprintf(stderr,
                              "offset %s by %g: %.4g from buffer (mitre), %.4g away "
-                             "from its tips, %s (round)\n",
-                             name.c_str(), d, h, ht, hr.c_str());
+                             "from its tips, %s (round)%s\n",
+                             name.c_str(), d, hv, htv, hr.c_str(), loneNote(lone).c_str());
             }
         } else if (tag == "E") {
             // A glyph the peer could not compare counts as beyond the limits on both sides.
@@ -153,13 +170,15 @@ void BM_OffsetUnionDejaVuSans(benchmark::State &state)
             ++unionOver;
             std::fprintf(stderr, "not compared: %s\n", line.c_str() + 2);
         } else if (tag == "U") {
-            double ratio = 1, h = 1e9;
-            l >> name >> ratio >> h;
+            std::string r, h, lone;
+            l >> name >> r >> h >> lone;
+            const double ratio = figure(r), hv = figure(h);
             worstRatio = std::max(worstRatio, ratio);
-            worstUnionH = std::max(worstUnionH, h);
-            if (!(ratio < 1e-4 && h < 0.022)) {
+            worstUnionH = std::max(worstUnionH, hv);
+            if (!(ratio < 1e-4 && hv < 0.022)) {
                 ++unionOver;
-                std::fprintf(stderr, "union %s: %.3g of the area, %.4g apart\n", name.c_str(), ratio, h);
+                std::fprintf(stderr, "union %s: %.3g of the area, %.4g apart%s\n", name.c_str(), ratio, hv,
+                             loneNote(lone).c_str());
             }
         }
     }

@@ -8,12 +8,16 @@
 # Arcs are sampled so that no chord leaves its arc by more than SAGITTA (the chords stay inside
 # convex arcs and outside concave ones); both sides go through the same sampling. Prints for every
 # glyph
-#   O name d hmitre hround htips  Hausdorff distances of our offset by d from buffer(d) with mitre
+#   O name d hmitre hround htips [area]
+#                               Hausdorff distances of our offset by d from buffer(d) with mitre
 #                               joins (no limit) and with round joins, and from the mitred buffer
-#                               away from its tips past twice the distance (see tip_zone)
+#                               away from its tips past twice the distance (see tip_zone); where
+#                               one side is empty and the other not, the distances are inf and
+#                               area is the other's (two empty sides agree, at 0)
 #   W name d w0 w1 ... / w0' ...  widths of the runs of the glyph along one horizontal line,
 #                               before and after the offset (for the glyphs named in STEMS)
-#   U name ratio h              union: symmetric difference over the area, Hausdorff distance
+#   U name ratio h [area]       union: symmetric difference over the area, Hausdorff distance;
+#                               area as for O
 # and at the end
 #   T buffer_s union_s glyphs buffer_cpu_s union_cpu_s
 #                               shapely's own time of the buffers by +d and of the unions, wall
@@ -104,8 +108,11 @@ def glyph_area(chains):
 
 
 def segments(shape):
+    # The faces' boundaries alone: an empty polygon, or an overlay that left lines or points, has
+    # none that GEOS can give.
     ends = []
-    for line in parts(shape.boundary):
+    faces = [p for p in parts(shape) if p.geom_type in ('Polygon', 'MultiPolygon')]
+    for line in (q for f in faces for q in parts(f.boundary)):
         c = np.asarray(line.coords, dtype=float)
         if len(c) >= 2:
             ends.append((c[:-1], c[1:]))
@@ -165,7 +172,20 @@ def tip_zone(got, mitre, clipped, d):
 def hausdorff_outside(a, b, zone):
     if zone is None:
         return hausdorff(a, b)
-    return hausdorff(a.difference(zone), b.difference(zone))
+    ca, cb = a.difference(zone), b.difference(zone)
+    if ca.is_empty != cb.is_empty:
+        # One side lies within the tips altogether: the rest of the other is measured against it.
+        rest, whole = (cb, a) if ca.is_empty else (ca, b)
+        sr, sw = segments(rest), segments(whole)
+        return reach(sr[0], sw).max() if sr is not None and sw is not None else math.inf
+    return hausdorff(ca, cb)
+
+
+def lone_area(got, want):
+    # The area of the one side that is not empty, where the other is.
+    if got.is_empty == want.is_empty:
+        return None
+    return want.area if got.is_empty else got.area
 
 
 def widths(shape, frac, box):
@@ -197,9 +217,11 @@ def compare_glyph(job):
         got = area(g[tag])
         rnd = shape.buffer(dist, join_style=1, resolution=64) if name in SMOOTH else None
         zone = tip_zone(got, mitre, shape.buffer(dist, join_style=2, mitre_limit=2), dist)
-        out.append('O %s %g %.9g %.9g %.9g' % (name, dist, hausdorff(got, mitre),
-                                               hausdorff(got, rnd) if rnd else math.nan,
-                                               hausdorff_outside(got, mitre, zone)))
+        line = 'O %s %g %.9g %.9g %.9g' % (name, dist, hausdorff(got, mitre),
+                                           hausdorff(got, rnd) if rnd else math.nan,
+                                           hausdorff_outside(got, mitre, zone))
+        lone = lone_area(got, mitre)
+        out.append(line if lone is None else line + ' %.9g' % lone)
         if name in STEMS:
             w0, w1 = widths(shape, STEMS[name], box), widths(got, STEMS[name], box)
             out.append('W %s %g %s / %s' % (name, dist, ' '.join('%.6g' % w for w in w0),
@@ -208,7 +230,9 @@ def compare_glyph(job):
         want = unary_union([shape, translate(shape, dx, dy)])
         got = area(g['u'])
         ratio = got.symmetric_difference(want).area / want.area
-        out.append('U %s %.9g %.9g' % (name, ratio, hausdorff(got, want)))
+        lone = lone_area(got, want)
+        line = 'U %s %.9g %.9g' % (name, ratio, hausdorff(got, want))
+        out.append(line if lone is None else line + ' %.9g' % lone)
     return out
 
 

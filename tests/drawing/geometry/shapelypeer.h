@@ -108,7 +108,12 @@ inline ShapelyFigures compareWithShapely(const std::vector<std::string> &names, 
                     runs->push_back(std::stod(w));
             }
         } else if (tag == "U") {
-            l >> f.unions[name].ratio >> f.unions[name].h;
+            // Read as words: >> reads "inf", an empty side beside a full one, as 0.
+            std::string ratio, h;
+            if (l >> ratio >> h) {
+                f.unions[name].ratio = std::stod(ratio);
+                f.unions[name].h = std::stod(h);
+            }
         }
     }
     return f;
