@@ -39,6 +39,36 @@ void segmentPairCuts(TGF_Contour *P, TGF_Contour *Q, bool *found)
     }
 }
 
+bool sameSegment(const TGF_Segment *a, const TGF_Segment *b)
+{
+    return a->type == b->type && a->sx == b->sx && a->sy == b->sy && a->ex == b->ex && a->ey == b->ey &&
+           (a->type != 1 || a->radius == b->radius);
+}
+
+// Whether two closed segment rings run through the same pieces in the same order, from any start.
+bool sameRing(const TGF_Contour *A, const TGF_Contour *B)
+{
+    const TGF_Segment *a = firstSegment(A), *b = firstSegment(B);
+    if (!a || !b || A->N != B->N || !A->closed || !B->closed)
+        return false;
+    const TGF_Segment *start = nullptr;
+    for (const TGF_Segment *s = b; s; s = after(s, b))
+        if (sameSegment(a, s)) {
+            start = s;
+            break;
+        }
+    if (!start)
+        return false;
+    const TGF_Segment *s = a, *t = start;
+    do {
+        if (!sameSegment(s, t))
+            return false;
+        s = s->next;
+        t = t->next;
+    } while (s && t && s != a);
+    return s == a && t == start;
+}
+
 TGF_Contour *keepUncut(TGF_Contour *out, const TGF_Contour *level, VM_Heap heap, bool asLCx)
 {
     for (const TGF_Contour *c = level; c; c = c->next) {
@@ -516,11 +546,33 @@ TGF_Contour *TGF_Dissolve_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap)
     return selectTree(level, mode, heap, true);
 }
 
+// A glyph fills by the non-zero rule: a contour laid twice the same way (a component repeated)
+// fills as once, but the containment tree would nest the copy in the original and take it for a
+// hole, emptying both.
+TGF_Contour *TGF_Tree_Drop_Repeats(TGF_Contour *root, VM_Heap heap)
+{
+    const std::vector<TGF_Contour *> all = TGF_Tree_Contour_List(root);
+    std::vector<bool> gone(all.size());
+    for (size_t j = 1; j < all.size(); ++j)
+        for (size_t i = 0; i < j; ++i) {
+            const TGF_Box &a = all[i]->box, &b = all[j]->box;
+            if (gone[i] || a.XMin != b.XMin || a.XMax != b.XMax || a.YMin != b.YMin || a.YMax != b.YMax ||
+                !sameRing(all[i], all[j]))
+                continue;
+            TGF_Contour *c = all[j];
+            root = TGF_Tree_Remove_Contour(root, &c, heap);
+            gone[j] = true;
+            break;
+        }
+    return root;
+}
+
 void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap)
 {
     out = nullptr;
     TGF_Free_Vertices();
-    TGF_Contour *a = TGF_Tree_To_Segments(A, nullptr), *b = TGF_Tree_To_Segments(B, nullptr);
+    TGF_Contour *a = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(A, nullptr), nullptr);
+    TGF_Contour *b = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(B, nullptr), nullptr);
     TGF_Tree_Set_Orientation(a, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
     TGF_Tree_Set_Orientation(b, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
     TGF_Two_Tree_Cuts(a, b);

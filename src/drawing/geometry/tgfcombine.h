@@ -47,6 +47,8 @@ TGF_Contour *TGF_Prune_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap);
 TGF_Contour *TGF_Dissolve_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap);
 
 // The union of two trees free of self-crossings, as kind-1 contours in heap; A and B unchanged.
+// Removes every contour that runs the same ring the same way as an earlier one of the tree.
+TGF_Contour *TGF_Tree_Drop_Repeats(TGF_Contour *root, VM_Heap heap);
 void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap);
 
 void TGF_Combine_Signets(const TGF_Signet *S, const TGF_Signet *T, int32_t mode, TGF_Signet *&out);

@@ -602,7 +602,7 @@ void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Hea
     out = nullptr;
     if (!tree)
         return;
-    TGF_Contour *k = TGF_Tree_To_Segments(tree, nullptr);
+    TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
     TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
     offsetCopy(k, out, x, heap);
 }
@@ -612,7 +612,7 @@ void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap
     out = nullptr;
     if (!c)
         return;
-    TGF_Contour *k = TGF_Branch_To_Segments(c, nullptr);
+    TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
     TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
     offsetCopy(k, out, x, heap);
 }

@@ -57,6 +57,15 @@ TEST(ContourCombination, UnionOfSquares)
          []() -> TGF_Contour * { return nullptr; }, 1, 1, 4, {0, 2, 0, 2}},
         {"a cross of two bars gives one twelve-cornered outline", [] { return squareContour(0, 1, 3, 2); },
          [] { return squareContour(1, 0, 2, 3); }, 1, 1, 5, {0, 3, 0, 3}},
+        // A glyph fills by the non-zero rule: a square laid twice the same way fills once (the
+        // dot below of DejaVuSans' U+1EC7 is two copies), where nested as a hole it emptied both.
+        {"a square laid twice counts once",
+         [] {
+             TGF_Contour *c = squareContour(0, 0, 2, 2);
+             c->children = squareContour(0, 0, 2, 2);
+             return c;
+         },
+         [] { return squareContour(1, 1, 3, 3); }, 1, 1, 7, {0, 3, 0, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -166,6 +166,10 @@ TEST(ContourOffset, TreesGrowAndShrink)
              return a;
          },
          2, 1, 28 * 14, {-2, 26, -2, 12}, 26, 12},
+        // Laid twice the same way, as a repeated component, a square shrinks as one.
+        {"a square laid twice shrinks as one",
+         [] { return holding(squareContour(0, 0, 10, 10), squareContour(0, 0, 10, 10)); }, -2, 1, 36, {2, 8, 2, 8},
+         2, 8},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
