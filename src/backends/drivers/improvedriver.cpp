@@ -839,7 +839,9 @@ int straightSections(Run &r, float tolerance, bool quiet = false)
 
 // Extreme-point violations of a BE outline: a segment turning by more than
 // a quarter circle; near-axis handles are set on the axis when correcting.
-int extremeViolations(Run &r, float tolerance)
+// quiet reports and marks only the violations it corrects (for a check again
+// over segments already reported).
+int extremeViolations(Run &r, float tolerance, bool quiet = false)
 {
     for (int s = 1; s + 3 <= *r.n; ++s) {
         Segment seg{};
@@ -859,8 +861,12 @@ int extremeViolations(Run &r, float tolerance)
         const double deg = a * 180 / 3.1415;
         if (deg > 90 && deg < 91 && axisHandles)
             continue;
-        std::printf("extrem point violation at dig %d, dphi %f [deg]\n", r.label(s),
-                    seg.dphi * 180 / 3.14);
+        const auto report = [&] {
+            std::printf("extrem point violation at dig %d, dphi %f [deg]\n", r.label(s),
+                        seg.dphi * 180 / 3.14);
+        };
+        if (!quiet)
+            report();
         bool adjusted = false;
         if (r.correcting) {
             // A handle that leaves its on-curve point nearly along one axis
@@ -874,16 +880,18 @@ int extremeViolations(Run &r, float tolerance)
                     r.y[c - 1] = r.y[on - 1];
                 else
                     return;
+                if (quiet && !adjusted)
+                    report();
                 std::printf("control point adjusted, dig %d\n", r.label(s) + offset);
                 r.mark(c, 4);
                 adjusted = true;
             };
             adjust(c1, s, 1);
             adjust(c2, e, 2);
-            if (!adjusted)
+            if (!adjusted && !quiet)
                 line("could NOT be corrected automatically");
         }
-        if (!adjusted)
+        if (!adjusted && !quiet)
             r.mark(s, 5);
     }
     return 0;
@@ -1759,6 +1767,22 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             again = true;
             status = tangentContinuity(r);
         }
+        // The extreme points again after a later step moved points, reporting
+        // only what they correct, and the joints they kink.
+        const auto extremesAgain = [&] {
+            for (int round = 0; round < 3; ++round) {
+                const std::vector<int16_t> t0(r.types, r.types + *r.n);
+                const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
+                extremeViolations(r, param->maxshiftext, true);
+                status = insertExtremes(r, param->maxshiftext);
+                if (size_t(*r.n) == t0.size() && std::equal(t0.begin(), t0.end(), r.types)
+                    && std::equal(x0.begin(), x0.end(), r.x) && std::equal(y0.begin(), y0.end(), r.y))
+                    break;
+                if (!param->tangent_continuity)
+                    break;
+                status = tangentContinuity(r);
+            }
+        };
         // The steps after the line steps, once channelizing went again:
         // points it moves can meet or line up, and kink joints.
         const auto afterLevel = [&] {
@@ -1772,6 +1796,10 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             }
             if (param->tangent_continuity)
                 status = tangentContinuity(r);
+            // Curve points moved off the level of their handles leave
+            // near-axis handles for the extreme points to set again.
+            if (param->extr_pnt_correction)
+                extremesAgain();
         };
         // Handles turned onto the line of their curve leave it straight, a
         // straight section for the step that ran first, and the line that

@@ -1,5 +1,7 @@
 // The improve corrections run on their own result change nothing, one by
-// one and in pairs that once disturbed each other, on real glyphs of Latin, Arabic, Devanagari and CJK fonts as cubic outlines.
+// one and in pairs that once disturbed each other, on real glyphs of Latin,
+// Arabic, Devanagari and CJK fonts as cubic outlines (and as a font's own
+// points).
 // KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
 // prints the counts per font.
 #include "cnfixtures.h"
@@ -71,30 +73,47 @@ const FontSample kFonts[] = {
     {"/usr/share/fonts/truetype/arphic/uming.ttc", 1009, 50},
 };
 
-// Runs the switches twice on every stride-th glyph (times spread) of each
-// font; a glyph that the second run changes is a failure.
-void runTwice(const std::vector<Switch> &on, const char *name, int spread)
+// A glyph as BE points with room for the points the corrections insert.
+// asPoints takes the font's own points as the glyph model gives them, a
+// TrueType control alone between two on-curve points included, instead of
+// FreeType's cubics.
+bool fromFreeType(FT_Outline &ft, bool asPoints, Outline &o)
 {
     const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
                                     BeOutline::cubic, 0, 0};
-    for (const FontSample &f : kFonts) {
+    BeOutline be;
+    if (asPoints) {
+        if (!glyphPoints(ft, true, be.types, be.x, be.y))
+            return false;
+    } else {
+        FT_Outline_Decompose(&ft, &funcs, &be);
+    }
+    o.n = be.count();
+    o.t = be.types;
+    o.x = be.x;
+    o.y = be.y;
+    const size_t room = size_t(4 * o.n + 400);
+    o.t.resize(room, 0);
+    o.x.resize(room, 0);
+    o.y.resize(room, 0);
+    return true;
+}
+
+// Runs the switches twice on every stride-th glyph (times spread) of each
+// of the fonts; a glyph that the second run changes is a failure.
+void runTwice(const std::vector<Switch> &on, const char *name, int spread,
+              const std::vector<FontSample> &fonts = {std::begin(kFonts), std::end(kFonts)},
+              bool asPoints = false)
+{
+    for (const FontSample &f : fonts) {
         const int stride = wholeFonts() ? f.wholeStride : f.stride * spread;
         int runs = 0, failed = 0, changed = 0;
         const bool opened = forEachGlyphOutline(f.path, 1 << 30, [&](int gid, FT_Outline &ft) {
             if (gid % stride != 0 || ft.n_contours == 0)
                 return;
-            BeOutline be;
-            FT_Outline_Decompose(&ft, &funcs, &be);
             Outline once;
-            once.n = be.count();
-            // Room for the points the corrections insert.
-            const size_t room = size_t(4 * once.n + 400);
-            once.t = be.types;
-            once.x = be.x;
-            once.y = be.y;
-            once.t.resize(room, 0);
-            once.x.resize(room, 0);
-            once.y.resize(room, 0);
+            if (!fromFreeType(ft, asPoints, once))
+                return;
             ++runs;
             if (improve(once, on) != 0) {
                 ++failed;
@@ -287,32 +306,13 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
 namespace {
 
 // Glyph gid of a font as BE points with room for insertions; n 0 when the
-// font or glyph is missing. asPoints takes the font's own points as the
-// glyph model gives them, a TrueType control alone between two on-curve
-// points included, instead of FreeType's cubics.
+// font or glyph is missing.
 Outline glyphOutline(const char *path, int gid, bool asPoints = false)
 {
-    const FT_Outline_Funcs funcs = {BeOutline::move, BeOutline::line, BeOutline::conic,
-                                    BeOutline::cubic, 0, 0};
     Outline o;
     forEachGlyphOutline(path, 1 << 30, [&](int g, FT_Outline &ft) {
-        if (g != gid || ft.n_contours == 0)
-            return;
-        BeOutline be;
-        if (asPoints) {
-            if (!glyphPoints(ft, true, be.types, be.x, be.y))
-                return;
-        } else {
-            FT_Outline_Decompose(&ft, &funcs, &be);
-        }
-        o.n = be.count();
-        o.t = be.types;
-        o.x = be.x;
-        o.y = be.y;
-        const size_t room = size_t(4 * o.n + 400);
-        o.t.resize(room, 0);
-        o.x.resize(room, 0);
-        o.y.resize(room, 0);
+        if (g == gid && ft.n_contours != 0 && !fromFreeType(ft, asPoints, o))
+            o.n = 0;
     });
     return o;
 }
@@ -382,6 +382,12 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // points or tangent continuity (the font's own points).
         {"steps left after a cubic made straight", dejavu, 97, all, true},
         {"steps left after a cubic made straight", dejavu, 3270, all, true},
+        // Pairs completed at the start points make cubics of single controls;
+        // channelizing after a section among them is made straight moves a
+        // curve point off the level of a near-axis handle (1400), which
+        // tangent marks beside it read (513).
+        {"extreme points left by channelizing again", dejavu, 1400, all, true},
+        {"extreme points left by channelizing again", dejavu, 513, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -444,7 +450,9 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
 // 50th); extreme points and tangent continuity none; all at once 0, 0, 0,
-// 0, 0 and 1, where channelizing again moves what it held.
+// 0, 0 and 1, where channelizing again moves what it held. All at once on
+// DejaVuSans's own points (whole fonts only): 1 of 5731 glyphs, channelizing
+// again.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -455,6 +463,12 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
               &P::sequence_of_contours, &P::overlaps, &P::open_contours,
               &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
              "all", 2);
+    if (wholeFonts())
+        runTwice({&P::extr_pnt_correction, &P::tiny_contours, &P::aligned_lines, &P::double_points,
+                  &P::double_contours, &P::channelize, &P::inflections, &P::fit_conic,
+                  &P::sequence_of_contours, &P::overlaps, &P::open_contours,
+                  &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
+                 "all, own points", 1, {kFonts[0]}, true);
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
@@ -470,3 +484,4 @@ TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
     runTwice({&P::channelize}, "channelize", 1);
     runTwice({&P::channelize, &P::start_point_correction}, "channelize and start points", 1);
 }
+
