@@ -1733,8 +1733,14 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = overlapsBe(r);
         if (param->open_contours)
             status = openContoursBe(r);
-        if (param->start_point_correction)
+        // A control alone between two on-curve points gets its pair there:
+        // channelizing meets those pairs only on a run again.
+        bool paired = false;
+        if (param->start_point_correction) {
+            const int unpaired = *r.n;
             status = startPointsBe(r);
+            paired = *r.n > unpaired;
+        }
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
         // A turned handle can be the one that gives the direction of a
@@ -1821,7 +1827,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // Channelizing groups values in the order it meets the points:
         // contours in another order or turned to another start can group
         // them otherwise, and a run on the result would do so.
-        if (r.reordered && param->channelize) {
+        if ((r.reordered || paired) && param->channelize) {
             const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
             level(true);
             const bool levelled = size_t(*r.n) != x0.size()

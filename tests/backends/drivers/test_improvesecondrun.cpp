@@ -388,6 +388,9 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // tangent marks beside it read (513).
         {"extreme points left by channelizing again", dejavu, 1400, all, true},
         {"extreme points left by channelizing again", dejavu, 513, all, true},
+        // The pairs completed at the start points are points channelizing
+        // had not met.
+        {"points paired after channelizing", dejavu, 3843, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -451,8 +454,7 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
 // 50th); extreme points and tangent continuity none; all at once 0, 0, 0,
 // 0, 0 and 1, where channelizing again moves what it held. All at once on
-// DejaVuSans's own points (whole fonts only): 1 of 5731 glyphs, channelizing
-// again.
+// DejaVuSans's own points (whole fonts only): none of 5731 glyphs.
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
