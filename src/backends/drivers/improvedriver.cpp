@@ -1826,8 +1826,9 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = contourOrder(r, true, true);
         // Channelizing groups values in the order it meets the points:
         // contours in another order or turned to another start can group
-        // them otherwise, and a run on the result would do so.
-        if ((r.reordered || paired) && param->channelize) {
+        // them otherwise, and a run on the result would do so. So can the
+        // handles turned for continuity and the extremes inserted after it.
+        if ((r.reordered || paired || again) && param->channelize) {
             const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
             level(true);
             const bool levelled = size_t(*r.n) != x0.size()

@@ -330,7 +330,8 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         &P::inflections,         &P::fit_conic,       &P::sequence_of_contours,
         &P::overlaps,            &P::open_contours,   &P::start_point_correction,
         &P::single_tangent_points, &P::tangent_continuity};
-    const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path;
+    const char *amiri = kFonts[3].path, *dejavu = kFonts[0].path, *serif = kFonts[2].path,
+               *uming = kFonts[5].path;
     const std::vector<Switch> lines = {&P::channelize, &P::aligned_lines},
                               extremes = {&P::extr_pnt_correction, &P::tangent_continuity},
                               chan = {&P::channelize},
@@ -377,6 +378,9 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"points channelized again onto each other", serif, 5773, all},
         {"a joint kinked by channelizing again", serif, 9127, all},
         {"lines left aligned by channelizing again", serif, 9364, all},
+        // Handles turned for continuity, after which channelizing again
+        // levels the points otherwise.
+        {"curves channelized again after handles turned", uming, 21000, all},
         // Tangent continuity made a cubic straight; the straight sections and
         // channelizing that follow it left work for the aligned lines, double
         // points or tangent continuity (the font's own points).
@@ -452,9 +456,8 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // the sampled glyphs. On whole fonts a few glyphs still change (December
 // 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
 // DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
-// 50th); extreme points and tangent continuity none; all at once 0, 0, 0,
-// 0, 0 and 1, where channelizing again moves what it held. All at once on
-// DejaVuSans's own points (whole fonts only): none of 5731 glyphs.
+// 50th); extreme points and tangent continuity none; all at once none, and
+// none of DejaVuSans's 5731 glyphs as its own points (whole fonts only).
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
