@@ -1816,9 +1816,19 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             again = true;
         }
         // Points inserted, joints kinked or handles turned since the start
-        // points were judged: their tangent marks are set anew.
-        if (again && param->start_point_correction)
+        // points were judged: their tangent marks are set anew. A contour
+        // turned to another start then makes its old start a joint that
+        // tangent continuity had passed.
+        const auto marksAgain = [&] {
             status = startPointsBe(r);
+            bool turned = false;
+            if (param->tangent_continuity)
+                status = tangentContinuity(r, &turned);
+            if (turned)
+                status = startPointsBe(r);
+        };
+        if (again && param->start_point_correction)
+            marksAgain();
         const bool moved = size_t(*r.n) != orderedX.size()
                            || !std::equal(orderedX.begin(), orderedX.end(), r.x)
                            || !std::equal(orderedY.begin(), orderedY.end(), r.y);
@@ -1839,7 +1849,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             if (levelled)
                 afterLevel();
             if (levelled && param->start_point_correction)
-                status = startPointsBe(r);
+                marksAgain();
         }
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on

@@ -395,6 +395,9 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // The pairs completed at the start points are points channelizing
         // had not met.
         {"points paired after channelizing", dejavu, 3843, all, true},
+        // Tangent marks set anew turn a contour to another start: its old
+        // start is a joint that tangent continuity passed.
+        {"a start turned after tangent continuity", amiri, 6001, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
