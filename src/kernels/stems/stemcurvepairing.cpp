@@ -36,32 +36,6 @@ Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
     return s;
 }
 
-// The sides of a list (pieces or straight segments), each worked out when
-// first asked for: a side is met once per partner it is tried with, and the
-// points do not move while pairs are made.
-class SideTable {
-public:
-    SideTable(const StemPointTable *t, int count) : t_(t), sides_(size_t(count > 0 ? count : 0)), have_(sides_.size()) {}
-    const Side &at(int i, int p0, int p1, int contour, double length)
-    {
-        if (i < 0 || size_t(i) >= sides_.size()) {
-            spare_ = sideOf(t_, p0, p1, contour, length);
-            return spare_;
-        }
-        if (!have_[size_t(i)]) {
-            sides_[size_t(i)] = sideOf(t_, p0, p1, contour, length);
-            have_[size_t(i)] = 1;
-        }
-        return sides_[size_t(i)];
-    }
-
-private:
-    const StemPointTable *t_;
-    std::vector<Side> sides_;
-    std::vector<char> have_;
-    Side spare_{};
-};
-
 // atan2(|cross|, |dot|) > bound without the arc tangent: the angle lies in
 // 0 .. pi/2, where it grows with |cross| / |dot|.
 bool angleAbove(double cross, double dot, double bound)
@@ -157,16 +131,86 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
     rows.width[r] = width;
 }
 
+// The sides of one group's usable candidates in list order, with their
+// lengths and chord directions laid out apart so that the first tests run
+// over a whole row of partners at once.
+struct GroupSides {
+    std::vector<Side> sides;
+    std::vector<double> length, ux, uy;
+    std::vector<unsigned char> keep;
+
+    void clear()
+    {
+        sides.clear();
+        length.clear();
+        ux.clear();
+        uy.clear();
+    }
+    void add(const Side &s)
+    {
+        sides.push_back(s);
+        length.push_back(s.length);
+        ux.push_back(s.ux);
+        uy.push_back(s.uy);
+    }
+    int size() const { return int(sides.size()); }
+};
+
+// Tries A with the candidates from..size-1 of a group in their order, the
+// pairs that failsEarly turns away left out first. Those pairs leave no
+// trace, so the pairs tried and their order are those of a walk over every
+// candidate.
+template <typename TryPair>
+int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair tryPair)
+{
+    const int n = g.size();
+    if (from >= n)
+        return 0;
+    const double ratio2 = 2 * w1->constants[kRatio], bound = w1->constants[kChordAngle];
+    if (!(bound < 1.5707963267948966)) {
+        for (int j = from; j < n; ++j) {
+            if (failsEarly(w1, A, g.sides[size_t(j)]))
+                continue;
+            if (const int s = tryPair(g.sides[size_t(j)]))
+                return s;
+        }
+        return 0;
+    }
+    const double tanBound = std::tan(bound);
+    const double la = A.length, ax = A.ux, ay = A.uy;
+    const double *len = g.length.data(), *ux = g.ux.data(), *uy = g.uy.data();
+    unsigned char *keep = g.keep.data();
+    // The same expressions as failsEarly, without its early exits.
+    for (int j = from; j < n; ++j) {
+        const double lb = len[j];
+        const double big = la > lb ? la : lb, small = la > lb ? lb : la;
+        const double dot = ax * ux[j] + ay * uy[j], cross = ax * uy[j] - ay * ux[j];
+        const bool fails = (la == 0) | (lb == 0) | (big / small > ratio2) | (std::fabs(cross) > std::fabs(dot) * tanBound);
+        keep[j] = !fails;
+    }
+    for (int j = from; j < n; ++j) {
+        if (!keep[j])
+            continue;
+        if (const int s = tryPair(g.sides[size_t(j)]))
+            return s;
+    }
+    return 0;
+}
+
 template <typename Candidates>
-int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, SideTable &pieces,
-            Candidates candidates)
+int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curveCurve, Candidates candidates)
 {
     const int n = t->points.count;
     // The lists hold as many stems as the tables were made for.
     const int room = t->count > 0 && t->count < n ? t->count : n;
+    GroupSides groupPieces;
+    groupPieces.keep.resize(size_t(pieceCount(w1) > 0 ? pieceCount(w1) : 0));
     int base = 0;
     for (int g = 0; g < t->groupCount && g < n; ++g) {
         const int count = piecesOfGroup(w1)[g];
+        // Whether a piece can take part does not change while its group is
+        // paired: the only mark set here is for a piece too short.
+        groupPieces.clear();
         for (int a = base; a < base + count && a < pieceCount(w1); ++a) {
             if (pieceExcluded(w1)[a] || pieceUsed(w1)[a])
                 continue;
@@ -174,35 +218,40 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
                 pieceExcluded(w1)[a] = 1;
                 continue;
             }
-            const Side A = pieces.at(a, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]);
-            const int status = candidates(g, a, base, count, [&](const Side &B) -> int {
-                if (failsEarly(w1, A, B) || !passes(t, w1, A, B, curveCurve))
+            groupPieces.add(sideOf(t, pieceStart(w1)[a], pieceEnd(w1)[a], pieceContour(w1)[a], pieceMeasure(w1, 7)[a]));
+        }
+        for (int i = 0; i < groupPieces.size(); ++i) {
+            const Side A = groupPieces.sides[size_t(i)];
+            const int status = candidates(g, i, groupPieces, [&](auto &row, int from) {
+                return tryRow(w1, A, row, from, [&](const Side &B) -> int {
+                    if (!passes(t, w1, A, B, curveCurve))
+                        return 0;
+                    int b0 = B.p0, b1 = B.p1;
+                    if (dist(t, A.p0, B.p0) > dist(t, A.p0, B.p1) || dist(t, A.p1, B.p1) > dist(t, A.p1, B.p0)) {
+                        b0 = B.p1;
+                        b1 = B.p0;
+                    }
+                    if (!copy->types)
+                        return 0;
+                    int width = 0, crossings = 0;
+                    if (stempairwidth(copy, A.p0, A.p1, b0, b1, &width, &crossings) || crossings > 0)
+                        return 0;
+                    int kind = 8;
+                    if (!curveCurve) {
+                        const double tol = w1->constants[kAxisTolerance];
+                        if (std::fabs(t->points.x[b1] - t->points.x[b0]) <= tol)
+                            kind = 10;
+                        else if (std::fabs(t->points.y[b1] - t->points.y[b0]) <= tol)
+                            kind = 9;
+                        else
+                            kind = 11;
+                    }
+                    int &listCount = kind == 8 ? w1->count8 : kind == 9 ? w1->count9 : kind == 10 ? w1->count10 : w1->count11;
+                    if (listCount >= room)
+                        return STEM_LIST_FULL;
+                    record(t, stemtab1_rows(w1, kind), listCount++, A, b0, b1, width);
                     return 0;
-                int b0 = B.p0, b1 = B.p1;
-                if (dist(t, A.p0, B.p0) > dist(t, A.p0, B.p1) || dist(t, A.p1, B.p1) > dist(t, A.p1, B.p0)) {
-                    b0 = B.p1;
-                    b1 = B.p0;
-                }
-                if (!copy->types)
-                    return 0;
-                int width = 0, crossings = 0;
-                if (stempairwidth(copy, A.p0, A.p1, b0, b1, &width, &crossings) || crossings > 0)
-                    return 0;
-                int kind = 8;
-                if (!curveCurve) {
-                    const double tol = w1->constants[kAxisTolerance];
-                    if (std::fabs(t->points.x[b1] - t->points.x[b0]) <= tol)
-                        kind = 10;
-                    else if (std::fabs(t->points.y[b1] - t->points.y[b0]) <= tol)
-                        kind = 9;
-                    else
-                        kind = 11;
-                }
-                int &listCount = kind == 8 ? w1->count8 : kind == 9 ? w1->count9 : kind == 10 ? w1->count10 : w1->count11;
-                if (listCount >= room)
-                    return STEM_LIST_FULL;
-                record(t, stemtab1_rows(w1, kind), listCount++, A, b0, b1, width);
-                return 0;
+                });
             });
             if (status)
                 return status;
@@ -217,50 +266,38 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
 int stempair_cc(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
 {
     w1->count8 = 0;
-    SideTable pieces(t, pieceCount(w1));
-    return pairAll(t, copy, w1, true, pieces, [&](int, int a, int base, int count, auto tryPair) {
-        for (int b = a + 1; b < base + count && b < pieceCount(w1); ++b) {
-            if (pieceExcluded(w1)[b] || pieceUsed(w1)[b])
-                continue;
-            if (w1->constants[kMinLength] > pieceMeasure(w1, 7)[b]) {
-                pieceExcluded(w1)[b] = 1;
-                continue;
-            }
-            const int s = tryPair(pieces.at(b, pieceStart(w1)[b], pieceEnd(w1)[b], pieceContour(w1)[b], pieceMeasure(w1, 7)[b]));
-            if (s)
-                return s;
-        }
-        return 0;
-    });
+    // A piece meets the pieces after it in its group.
+    return pairAll(t, copy, w1, true,
+                   [](int, int i, GroupSides &pieces, auto tryWith) { return tryWith(pieces, i + 1); });
 }
 
 int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
 {
     w1->count9 = w1->count10 = w1->count11 = 0;
     // The segments of each group begin where those of the groups before end.
-    int segBase[1] = {0};
+    int segBase = 0;
     int lastGroup = -1;
-    SideTable pieces(t, pieceCount(w1)), segs(t, segCount(w1));
-    return pairAll(t, copy, w1, false, pieces, [&](int g, int, int, int, auto tryPair) {
+    GroupSides segs;
+    segs.keep.resize(size_t(segCount(w1) > 0 ? segCount(w1) : 0));
+    return pairAll(t, copy, w1, false, [&](int g, int, GroupSides &, auto tryWith) {
         if (g != lastGroup) {
-            segBase[0] = 0;
+            segBase = 0;
             for (int k = 0; k < g; ++k)
-                segBase[0] += segsOfGroup(w1)[k];
+                segBase += segsOfGroup(w1)[k];
             lastGroup = g;
-        }
-        const int from = segBase[0], to = from + segsOfGroup(w1)[g];
-        for (int b = from; b < to && b < segCount(w1); ++b) {
-            if (segExcluded(w1)[b] || segUsed(w1)[b])
-                continue;
-            if (w1->constants[kMinLength] > segMeasure(w1, 3)[b]) {
-                segExcluded(w1)[b] = 1;
-                continue;
+            segs.clear();
+            const int from = segBase, to = from + segsOfGroup(w1)[g];
+            for (int b = from; b < to && b < segCount(w1); ++b) {
+                if (segExcluded(w1)[b] || segUsed(w1)[b])
+                    continue;
+                if (w1->constants[kMinLength] > segMeasure(w1, 3)[b]) {
+                    segExcluded(w1)[b] = 1;
+                    continue;
+                }
+                segs.add(sideOf(t, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
             }
-            const int s = tryPair(segs.at(b, segFirst(w1)[b], segSecond(w1)[b], segContour(w1)[b], segMeasure(w1, 3)[b]));
-            if (s)
-                return s;
         }
-        return 0;
+        return tryWith(segs, 0);
     });
 }
 
