@@ -19,6 +19,8 @@ struct Side {
     int p0, p1, contour;
     double length, chord, ux, uy;
     int sign;
+    // The ends' coordinates, which the pair tests read many times.
+    double x0, y0, x1, y1;
 };
 
 double dist(const StemPointTable *t, int i, int j)
@@ -30,7 +32,7 @@ double dist(const StemPointTable *t, int i, int j)
 
 Side sideOf(const StemPointTable *t, int p0, int p1, int contour, double length)
 {
-    Side s{p0, p1, contour, length, 0, 0, 0, 0};
+    Side s{p0, p1, contour, length, 0, 0, 0, 0, t->points.x[p0], t->points.y[p0], t->points.x[p1], t->points.y[p1]};
     stempairdist(&t->points.x[p0], &t->points.y[p0], &t->points.x[p1], &t->points.y[p1], &s.chord, &s.ux, &s.uy);
     s.sign = contour >= 0 && contour < t->contourCount && (t->contourFlags[contour] & 2) ? 1 : -1;
     return s;
@@ -68,16 +70,15 @@ inline bool failsEarly(const StemWorkTable1 *w1, const Side &A, const Side &B)
 
 // True when a pair that failsEarly let through passes every other
 // geometric test.
-bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
+inline bool passes(StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
 {
-    const double *x = t->points.x, *y = t->points.y;
     const double dot = A.ux * B.ux + A.uy * B.uy;
     const double limit = 0.66 * (A.length + B.length);
     w1->constants[kWidthLimit] = limit;
-    const double U = (y[A.p0] - y[B.p0]) * B.ux - (x[A.p0] - x[B.p0]) * B.uy;
-    const double S = (y[A.p1] - y[B.p0]) * B.ux - (x[A.p1] - x[B.p0]) * B.uy;
-    const double W = (y[B.p0] - y[A.p0]) * A.ux - (x[B.p0] - x[A.p0]) * A.uy;
-    const double V = (y[B.p1] - y[A.p0]) * A.ux - (x[B.p1] - x[A.p0]) * A.uy;
+    const double U = (A.y0 - B.y0) * B.ux - (A.x0 - B.x0) * B.uy;
+    const double S = (A.y1 - B.y0) * B.ux - (A.x1 - B.x0) * B.uy;
+    const double W = (B.y0 - A.y0) * A.ux - (B.x0 - A.x0) * A.uy;
+    const double V = (B.y1 - A.y0) * A.ux - (B.x1 - A.x0) * A.uy;
     if (curveCurve) {
         if ((U * S <= 0 && W * V <= 0) || (B.length >= A.length && U * S <= 0) || (A.length > B.length && W * V <= 0)
             || U * S == 0 || W * V == 0)
@@ -101,8 +102,8 @@ bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Si
     // The other side's ends projected onto the side with the longer chord.
     const Side &base = A.chord > B.chord ? A : B;
     const Side &other = A.chord > B.chord ? B : A;
-    auto proj = [&](int p) { return (x[p] - x[base.p0]) * base.ux + (y[p] - y[base.p0]) * base.uy; };
-    double lo = proj(other.p0), hi = proj(other.p1);
+    auto proj = [&](double px, double py) { return (px - base.x0) * base.ux + (py - base.y0) * base.uy; };
+    double lo = proj(other.x0, other.y0), hi = proj(other.x1, other.y1);
     if (lo > hi) {
         const double s = lo;
         lo = hi;
@@ -110,7 +111,7 @@ bool passes(const StemPointTable *t, StemWorkTable1 *w1, const Side &A, const Si
     }
     const double third = (hi - lo) / 3;
     w1->constants[kOverlapThird] = third;
-    if (proj(base.p1) < 0) {
+    if (proj(base.x1, base.y1) < 0) {
         const double s = lo;
         lo = -hi;
         hi = -s;
@@ -224,7 +225,7 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
             const Side A = groupPieces.sides[size_t(i)];
             const int status = candidates(g, i, groupPieces, [&](auto &row, int from) {
                 return tryRow(w1, A, row, from, [&](const Side &B) -> int {
-                    if (!passes(t, w1, A, B, curveCurve))
+                    if (!passes(w1, A, B, curveCurve))
                         return 0;
                     int b0 = B.p0, b1 = B.p1;
                     if (dist(t, A.p0, B.p0) > dist(t, A.p0, B.p1) || dist(t, A.p1, B.p1) > dist(t, A.p1, B.p0)) {
