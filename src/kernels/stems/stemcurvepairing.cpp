@@ -138,7 +138,9 @@ void record(const StemPointTable *t, const StemRowList &rows, int r, const Side 
 struct GroupSides {
     std::vector<Side> sides;
     std::vector<double> length, ux, uy;
-    std::vector<unsigned char> keep;
+    // 1 or more for a pair turned away: a double, so that the row of
+    // tests is worked out two at a time.
+    std::vector<double> keep;
 
     void clear()
     {
@@ -177,20 +179,24 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
         }
         return 0;
     }
-    const double tanBound = std::tan(bound);
     const double la = A.length, ax = A.ux, ay = A.uy;
+    if (la == 0)
+        return 0;
+    const double tanBound = std::tan(bound);
     const double *len = g.length.data(), *ux = g.ux.data(), *uy = g.uy.data();
-    unsigned char *keep = g.keep.data();
+    double *turnedAway = g.keep.data();
     // The same expressions as failsEarly, without its early exits.
     for (int j = from; j < n; ++j) {
         const double lb = len[j];
         const double big = la > lb ? la : lb, small = la > lb ? lb : la;
         const double dot = ax * ux[j] + ay * uy[j], cross = ax * uy[j] - ay * ux[j];
-        const bool fails = (la == 0) | (lb == 0) | (big / small > ratio2) | (std::fabs(cross) > std::fabs(dot) * tanBound);
-        keep[j] = !fails;
+        double fails = lb == 0 ? 1.0 : 0.0;
+        fails += big / small > ratio2 ? 1.0 : 0.0;
+        fails += std::fabs(cross) > std::fabs(dot) * tanBound ? 1.0 : 0.0;
+        turnedAway[j] = fails;
     }
     for (int j = from; j < n; ++j) {
-        if (!keep[j])
+        if (turnedAway[j] != 0)
             continue;
         if (const int s = tryPair(g.sides[size_t(j)]))
             return s;
