@@ -141,6 +141,8 @@ struct GroupSides {
     // 1 or more for a pair turned away: a double, so that the row of
     // tests is worked out two at a time.
     std::vector<double> keep;
+    // The tangent of the chord angle bound, taken once for every row.
+    double tanFor = std::nan(""), tanBound = 0;
 
     void clear()
     {
@@ -182,7 +184,11 @@ int tryRow(StemWorkTable1 *w1, const Side &A, GroupSides &g, int from, TryPair t
     const double la = A.length, ax = A.ux, ay = A.uy;
     if (la == 0)
         return 0;
-    const double tanBound = std::tan(bound);
+    if (!(g.tanFor == bound)) {
+        g.tanFor = bound;
+        g.tanBound = std::tan(bound);
+    }
+    const double tanBound = g.tanBound;
     const double *len = g.length.data(), *ux = g.ux.data(), *uy = g.uy.data();
     double *turnedAway = g.keep.data();
     // The same expressions as failsEarly, without its early exits.
