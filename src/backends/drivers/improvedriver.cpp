@@ -1674,12 +1674,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = extremeViolations(r, param->maxshiftext);
             status = insertExtremes(r, param->maxshiftext);
         }
-        // After the straight sections: a cubic made straight can leave a
-        // corner between aligned lines. Points these steps remove can have
-        // held channelizing at a fold it makes without them: it goes again,
-        // and these steps after it.
-        for (int round = 0; round < 3; ++round) {
-            const int before = *r.n;
+        const auto lineSteps = [&] {
             if (param->aligned_lines)
                 status = alignedLines(r, param->maxdevalign, true);
             if (param->double_points) {
@@ -1690,6 +1685,14 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                 if (*r.n != doubled && param->aligned_lines)
                     status = alignedLines(r, param->maxdevalign, true);
             }
+        };
+        // After the straight sections: a cubic made straight can leave a
+        // corner between aligned lines. Points these steps remove can have
+        // held channelizing at a fold it makes without them: it goes again,
+        // and these steps after it.
+        for (int round = 0; round < 3; ++round) {
+            const int before = *r.n;
+            lineSteps();
             if (*r.n == before || !param->channelize)
                 break;
             const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
@@ -1792,14 +1795,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // The steps after the line steps, once channelizing went again:
         // points it moves can meet or line up, and kink joints.
         const auto afterLevel = [&] {
-            if (param->aligned_lines)
-                status = alignedLines(r, param->maxdevalign, true);
-            if (param->double_points) {
-                const int doubled = *r.n;
-                status = doublePointsBe(r, param->maxdistdblp);
-                if (*r.n != doubled && param->aligned_lines)
-                    status = alignedLines(r, param->maxdevalign, true);
-            }
+            lineSteps();
             if (param->tangent_continuity)
                 status = tangentContinuity(r);
             // Curve points moved off the level of their handles leave

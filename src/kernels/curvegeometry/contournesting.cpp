@@ -647,17 +647,8 @@ int contourinside(const int *firsta, const int *lasta, const int *firstb, const 
         return 0;
     const int na = la - fa + 1, nb = lb - fb + 1;
     uint64_t h = 1469598103934665603ull ^ uint32_t(na);
-    auto mix = [&](int f, int l) {
-        for (int p = f - 1; p < l; ++p) {
-            uint32_t wx, wy;
-            std::memcpy(&wx, x + p, sizeof wx);
-            std::memcpy(&wy, y + p, sizeof wy);
-            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
-            h = (h ^ uint16_t(types[p])) * 1099511628211ull;
-        }
-    };
-    mix(fa, la);
-    mix(fb, lb);
+    h = keptHashPoints(h, types, x, y, fa, la);
+    h = keptHashPoints(h, types, x, y, fb, lb);
     auto same = [&](const KeptInside &kept, size_t at, int f, int n) {
         return std::memcmp(kept.types.data() + at, types + f - 1, sizeof(int16_t) * size_t(n)) == 0 &&
                std::memcmp(kept.x.data() + at, x + f - 1, sizeof(float) * size_t(n)) == 0 &&

@@ -6,7 +6,22 @@
 // out. The newer of a set's two stays when a third comes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// Folds the types and coordinate bits of points f..l (one-based) into h, so
+// that only bit-identical points give the same key.
+inline uint64_t keptHashPoints(uint64_t h, const int16_t *types, const float *x, const float *y, int f, int l)
+{
+    for (int p = f - 1; p < l; ++p) {
+        uint32_t wx, wy;
+        std::memcpy(&wx, x + p, sizeof wx);
+        std::memcpy(&wy, y + p, sizeof wy);
+        h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
+        h = (h ^ uint16_t(types[p])) * 1099511628211ull;
+    }
+    return h;
+}
 
 template <class Entry>
 struct KeptWays {

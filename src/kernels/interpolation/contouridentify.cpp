@@ -2,6 +2,7 @@
 
 #include "contourident.h"
 #include "contournesting.h"
+#include "keptways.h"
 #include "rwbcontours.h"
 
 #include <algorithm>
@@ -173,15 +174,7 @@ private:
 
     static uint64_t hashOf(const int16_t *types, const float *x, const float *y, int f, int l)
     {
-        uint64_t h = 1469598103934665603ull;
-        for (int p = f - 1; p < l; ++p) {
-            uint32_t wx, wy;
-            std::memcpy(&wx, x + p, sizeof wx);
-            std::memcpy(&wy, y + p, sizeof wy);
-            h = (h ^ (uint64_t(wx) << 32 ^ wy)) * 1099511628211ull;
-            h = (h ^ uint16_t(types[p])) * 1099511628211ull;
-        }
-        return h;
+        return keptHashPoints(1469598103934665603ull, types, x, y, f, l);
     }
 
     static bool sameContour(const Outline &o, const Contour &kept, const Contour &now,
