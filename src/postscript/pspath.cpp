@@ -49,26 +49,82 @@ struct SegmentBlock {
     SegmentBlock *next;
     int32_t bytes;
 };
+// A free record is chained through its first word, the next of a segment or a subpath.
+struct FreeRecord {
+    FreeRecord *next;
+};
 struct SegmentClass {
     SegmentBlock *blocks = nullptr;
-    PS_Segment *free = nullptr; // chained through next
+    FreeRecord *free = nullptr;
     int32_t blockCount = 0;
     int64_t live = 0;
 };
-SegmentClass segmentClasses[3];
+// Curves, arcs, lines (also moves and closepaths), and the subpaths.
+SegmentClass segmentClasses[4];
+constexpr int kSubpathClass = 3;
 
-SegmentClass &classOf(int32_t kind)
+int classIndex(int32_t kind)
 {
-    return segmentClasses[kind == PS_SEG_CURVETO ? 0 : kind == PS_SEG_ARC ? 1 : 2];
+    return kind == PS_SEG_CURVETO ? 0 : kind == PS_SEG_ARC ? 1 : 2;
 }
 
 constexpr int32_t kBlockHeader = int32_t((sizeof(SegmentBlock) + alignof(PS_Segment) - 1) / alignof(PS_Segment) *
                                          alignof(PS_Segment));
 
-int32_t recordStride(int32_t kind)
+int32_t roundedStride(int32_t size)
 {
     const int32_t a = int32_t(alignof(PS_Segment));
-    return (segmentSize(kind) + a - 1) / a * a;
+    return (size + a - 1) / a * a;
+}
+int32_t recordStride(int32_t kind)
+{
+    return roundedStride(segmentSize(kind));
+}
+const int32_t kSubpathStride = roundedStride(int32_t(sizeof(PS_Subpath)));
+static_assert(alignof(PS_Subpath) <= alignof(PS_Segment));
+
+// A record of the class, its bytes not cleared: every caller writes all it reads.
+void *takeRecord(PS_Environment *env, SegmentClass &c, int32_t stride)
+{
+    if (!c.free) {
+        const int32_t bytes = kBlockHeader + stride * kRecordsPerBlock;
+        // The records are written before they are read: the block is not cleared.
+        auto *raw = static_cast<unsigned char *>(VM_Alloc_Uncleared(bytes, PS_Heap(env)));
+        if (!raw)
+            return nullptr;
+        auto *block = reinterpret_cast<SegmentBlock *>(raw);
+        block->next = c.blocks;
+        block->bytes = bytes;
+        c.blocks = block;
+        ++c.blockCount;
+        for (int32_t i = kRecordsPerBlock - 1; i >= 0; --i) {
+            auto *r = reinterpret_cast<FreeRecord *>(raw + kBlockHeader + i * stride);
+            r->next = c.free;
+            c.free = r;
+        }
+        // The block is kept, not used, but for the records handed out.
+        VM_Count_Kept(bytes);
+    }
+    FreeRecord *r = c.free;
+    c.free = r->next;
+    VM_Count_Kept(-int64_t(stride));
+    ++c.live;
+    return r;
+}
+
+// Once no record of the class is live and more than a few blocks of it are held, the blocks go.
+void releaseIdleBlocks(PS_Environment *env, SegmentClass &c)
+{
+    if (c.live != 0 || c.blockCount <= kKeptBlocks)
+        return;
+    while (c.blocks) {
+        SegmentBlock *next = c.blocks->next;
+        VM_Count_Kept(-int64_t(c.blocks->bytes));
+        PS_Free(env, c.blocks->bytes, &c.blocks);
+        c.blocks = next;
+    }
+    c.free = nullptr;
+    c.blockCount = 0;
 }
 
 PS_Segment *takeSegment(PS_Environment *env, int32_t kind)
@@ -78,32 +134,11 @@ PS_Segment *takeSegment(PS_Environment *env, int32_t kind)
         PS_Alloc(env, segmentSize(kind), &s);
         return s;
     }
-    SegmentClass &c = classOf(kind);
-    const int32_t stride = recordStride(kind);
-    if (!c.free) {
-        const int32_t bytes = kBlockHeader + stride * kRecordsPerBlock;
-        unsigned char *raw = nullptr;
-        PS_Alloc(env, bytes, &raw);
-        if (!raw)
-            return nullptr;
-        auto *block = reinterpret_cast<SegmentBlock *>(raw);
-        block->next = c.blocks;
-        block->bytes = bytes;
-        c.blocks = block;
-        ++c.blockCount;
-        for (int32_t i = kRecordsPerBlock - 1; i >= 0; --i) {
-            auto *r = reinterpret_cast<PS_Segment *>(raw + kBlockHeader + i * stride);
-            r->next = c.free;
-            c.free = r;
-        }
-        // The block is kept, not used, but for the records handed out.
-        VM_Count_Kept(bytes);
-    }
-    s = c.free;
-    c.free = s->next;
-    std::memset(static_cast<void *>(s), 0, size_t(stride));
-    VM_Count_Kept(-int64_t(stride));
-    ++c.live;
+    s = static_cast<PS_Segment *>(takeRecord(env, segmentClasses[classIndex(kind)], recordStride(kind)));
+    // A move's record holds nothing beyond its start point; the adders of the other kinds write
+    // every field of theirs.
+    if (s && kind == PS_SEG_MOVETO)
+        std::memset(static_cast<void *>(s), 0, size_t(recordStride(kind)));
     return s;
 }
 
@@ -114,22 +149,74 @@ void giveSegment(PS_Environment *env, PS_Segment **segment)
         PS_Free(env, segmentSize(s->kind), segment);
         return;
     }
-    SegmentClass &c = classOf(s->kind);
-    const int32_t stride = recordStride(s->kind);
-    s->next = c.free;
-    c.free = s;
-    VM_Count_Kept(int64_t(stride));
+    SegmentClass &c = segmentClasses[classIndex(s->kind)];
+    auto *r = reinterpret_cast<FreeRecord *>(s);
+    r->next = c.free;
+    c.free = r;
+    VM_Count_Kept(int64_t(recordStride(s->kind)));
     *segment = nullptr;
-    if (--c.live == 0 && c.blockCount > kKeptBlocks) {
-        while (c.blocks) {
-            SegmentBlock *next = c.blocks->next;
-            VM_Count_Kept(-int64_t(c.blocks->bytes));
-            PS_Free(env, c.blocks->bytes, &c.blocks);
-            c.blocks = next;
+    --c.live;
+    releaseIdleBlocks(env, c);
+}
+
+// A whole chain back on the free lists, counted once per class.
+void giveSegmentChain(PS_Environment *env, PS_Segment *s)
+{
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        while (s) {
+            PS_Segment *next = s->next;
+            PS_Free(env, segmentSize(s->kind), &s);
+            s = next;
         }
-        c.free = nullptr;
-        c.blockCount = 0;
+        return;
     }
+    int64_t given[3] = {0, 0, 0};
+    while (s) {
+        PS_Segment *next = s->next;
+        const int k = classIndex(s->kind);
+        auto *r = reinterpret_cast<FreeRecord *>(s);
+        r->next = segmentClasses[k].free;
+        segmentClasses[k].free = r;
+        ++given[k];
+        s = next;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!given[k])
+            continue;
+        const int32_t kind = k == 0 ? PS_SEG_CURVETO : k == 1 ? PS_SEG_ARC : PS_SEG_LINETO;
+        VM_Count_Kept(given[k] * recordStride(kind));
+        segmentClasses[k].live -= given[k];
+        releaseIdleBlocks(env, segmentClasses[k]);
+    }
+}
+
+PS_Subpath *takeSubpath(PS_Environment *env)
+{
+    PS_Subpath *sp = nullptr;
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        PS_Alloc(env, int32_t(sizeof(PS_Subpath)), &sp);
+        return sp;
+    }
+    sp = static_cast<PS_Subpath *>(takeRecord(env, segmentClasses[kSubpathClass], kSubpathStride));
+    if (sp)
+        std::memset(static_cast<void *>(sp), 0, sizeof(PS_Subpath));
+    return sp;
+}
+
+void giveSubpath(PS_Environment *env, PS_Subpath **subpath)
+{
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        PS_Free(env, int32_t(sizeof(PS_Subpath)), subpath);
+        return;
+    }
+    SegmentClass &c = segmentClasses[kSubpathClass];
+    auto *r = reinterpret_cast<FreeRecord *>(*subpath);
+    r->next = c.free;
+    c.free = r;
+    VM_Count_Kept(int64_t(kSubpathStride));
+    *subpath = nullptr;
+    --c.live;
+    releaseIdleBlocks(env, c);
 }
 
 PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, float x, float y)
@@ -137,6 +224,7 @@ PS_Segment *newSegment(PS_Environment *env, PS_Segment **chain, int32_t kind, fl
     PS_Segment *s = takeSegment(env, kind);
     if (!s)
         return nullptr;
+    s->next = nullptr;
     s->kind = kind;
     s->x = x;
     s->y = y;
@@ -296,8 +384,7 @@ void PS_MTH_Transform_Delta(float *x, float *y, const float *m)
 
 PS_Subpath *PS_New_Subpath(PS_Environment *env, PS_Subpath **chain)
 {
-    PS_Subpath *sp = nullptr;
-    PS_Alloc(env, int32_t(sizeof(PS_Subpath)), &sp);
+    PS_Subpath *sp = takeSubpath(env);
     if (!sp)
         return nullptr;
     sp->width = 1.0f;
@@ -387,13 +474,14 @@ void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain)
 {
     if (!chain)
         return;
-    PS_Segment *s = *chain;
-    while (s) {
-        PS_Segment *next = s->next;
-        PS_Free_Segment(env, &s);
-        s = next;
-    }
+    giveSegmentChain(env, *chain);
     *chain = nullptr;
+}
+
+void PS_Free_Subpath(PS_Environment *env, PS_Subpath **subpath)
+{
+    if (subpath && *subpath)
+        giveSubpath(env, subpath);
 }
 
 void PS_Free_Path(PS_Environment *env, PS_Subpath **chain)
@@ -404,7 +492,7 @@ void PS_Free_Path(PS_Environment *env, PS_Subpath **chain)
     while (sp) {
         PS_Subpath *next = sp->next;
         PS_Free_Segment_List(env, &sp->segments);
-        PS_Free(env, int32_t(sizeof(PS_Subpath)), &sp);
+        giveSubpath(env, &sp);
         sp = next;
     }
     *chain = nullptr;

@@ -99,6 +99,8 @@ PS_Segment *PS_Add_Arc_Segment(PS_Environment *env, PS_Segment **chain, float sx
                                float R1, float R2, float R3, float R4, float P1, float P2, uint8_t O);
 void PS_Free_Segment(PS_Environment *env, PS_Segment **segment);
 void PS_Free_Segment_List(PS_Environment *env, PS_Segment **chain);
+// Frees one subpath record, not its segments.
+void PS_Free_Subpath(PS_Environment *env, PS_Subpath **subpath);
 void PS_Free_Path(PS_Environment *env, PS_Subpath **chain);
 void PS_Clear_Current_Path(PS_Environment *env);
 // The path steps of the painting operators, in user coordinates through the CTM: a move starts a

@@ -114,6 +114,24 @@ void *VM_Alloc(int32_t size, VM_Heap heap)
     return block;
 }
 
+void *VM_Alloc_Uncleared(int32_t size, VM_Heap heap)
+{
+    if (heap)
+        return VM_Alloc(size, heap);
+    if (size < 1)
+        return nullptr;
+    void *block = failNow() ? nullptr : std::malloc(size_t(size));
+    if (!block) {
+        VM_Report();
+        LIB_Signal(0);
+        return nullptr;
+    }
+    used += size;
+    if (used > peak)
+        peak = used;
+    return block;
+}
+
 void VM_Free(int32_t size, void *block, VM_Heap heap)
 {
     if (size < 1 || !block)

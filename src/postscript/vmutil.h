@@ -8,6 +8,9 @@ struct VM_Arena;
 typedef VM_Arena *VM_Heap;
 
 void *VM_Alloc(int32_t size, VM_Heap heap);
+// As VM_Alloc, but the bytes are left as they were: for a block whose every byte the caller
+// writes before reading it.
+void *VM_Alloc_Uncleared(int32_t size, VM_Heap heap);
 void VM_Free(int32_t size, void *block, VM_Heap heap);
 void VM_Report();
 void LIB_Signal(uint32_t code);

@@ -177,7 +177,7 @@ void dropCurrentSubpath(PS_Environment *env, PS_GState *gs)
         gs->path = sp->next;
     sp->next = nullptr;
     PS_Free_Segment_List(env, &sp->segments);
-    PS_Free(env, int32_t(sizeof(PS_Subpath)), &sp);
+    PS_Free_Subpath(env, &sp);
     gs->currentSubpath = before;
     gs->lastSegment = nullptr;
     if (before)
