@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -420,6 +421,43 @@ std::vector<Contour> contoursOf(int format, const int16_t *table, int n, const i
     return cs;
 }
 
+// What the single-ring fold check gave for a contour's points, kinds and
+// format, by their bits: glyphs that share a contour (an accented letter
+// and its base) ask it for the very same points. The faults' points are
+// kept counted from the contour's first point. A slot holds one contour;
+// another with the same slot takes its place.
+struct KeptRing {
+    bool used = false;
+    int format = 0;
+    uint64_t hash = 0;
+    std::vector<signed char> kinds;
+    std::vector<float> x, y;
+    std::vector<int> found;
+    bool fault = false;
+};
+
+uint64_t ringHash(int format, const std::vector<signed char> &kinds, const std::vector<float> &x,
+                  const std::vector<float> &y)
+{
+    uint64_t h = 1469598103934665603ull ^ uint64_t(uint32_t(format));
+    const auto mix = [&h](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
+    for (size_t i = 0; i < x.size(); ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, &x[i], sizeof a);
+        std::memcpy(&b, &y[i], sizeof b);
+        mix(a);
+        mix(b);
+    }
+    for (signed char k : kinds)
+        mix(uint32_t(uint8_t(k)));
+    return h ^ (h >> 29);
+}
+
+template <class T> bool sameBits(const std::vector<T> &a, const std::vector<T> &b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 // The fold checks of one run. The points as they came, the contour table
 // and the point count stay the same through a run, so the contours and
 // their rings as they came are made once, with what they fault; a
@@ -486,10 +524,8 @@ public:
                 continue;
             Entry &e = cs_[k];
             after(k, types, x, y);
-            if (e.afterFault < 0) {
-                e.afterFound.clear();
-                e.afterFault = ringFault(&e.after, nullptr, &e.afterFound);
-            }
+            if (e.afterFault < 0)
+                keptRingFault(format_, e);
             if (e.afterFault && !beforeFault(k, types))
                 culprits.insert(culprits.end(), e.afterFound.begin(), e.afterFound.end());
         }
@@ -579,6 +615,36 @@ private:
             e.afterFault = -1;
         }
         return e.after;
+    }
+
+    // The single-ring check of e's ring after (made of e.ax, e.ay), from
+    // the kept table where it holds the same contour.
+    static void keptRingFault(int format, Entry &e)
+    {
+        constexpr size_t kSlots = 1024;
+        thread_local std::vector<KeptRing> table(kSlots);
+        const uint64_t hash = ringHash(format, e.kinds, e.ax, e.ay);
+        KeptRing &k = table[size_t(hash % kSlots)];
+        if (k.used && k.hash == hash && k.format == format && sameBits(k.kinds, e.kinds)
+            && sameBits(k.x, e.ax) && sameBits(k.y, e.ay)) {
+            e.afterFault = k.fault;
+            e.afterFound.resize(k.found.size());
+            for (size_t i = 0; i < k.found.size(); ++i)
+                e.afterFound[i] = k.found[i] + e.first;
+            return;
+        }
+        e.afterFound.clear();
+        e.afterFault = ringFault(&e.after, nullptr, &e.afterFound);
+        k.used = true;
+        k.format = format;
+        k.hash = hash;
+        k.kinds = e.kinds;
+        k.x = e.ax;
+        k.y = e.ay;
+        k.fault = e.afterFault != 0;
+        k.found.resize(e.afterFound.size());
+        for (size_t i = 0; i < e.afterFound.size(); ++i)
+            k.found[i] = e.afterFound[i] - e.first;
     }
 
     bool beforeFault(size_t k, const int16_t *types)

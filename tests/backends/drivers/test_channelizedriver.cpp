@@ -470,6 +470,37 @@ TEST(ChannelizeBackEnd, ContoursThatWouldFoldKeepTheirPoints)
     EXPECT_EQ(o.x[stem + 3], 1002.0f);
 }
 
+// The fold checks keep what a contour gave from glyph to glyph: the same
+// folding contour, alone, after another contour and before it (its points
+// at other numbers each time), in one thread, holds the very same points.
+TEST(ChannelizeBackEnd, AFoldingContourHoldsItsPointsWhereverItLies)
+{
+    const std::vector<CorrPoint> fold = {
+        {0, 0, 13},      {142, 435, 13},  {149, 435, 13}, {151, 436, 14}, {153, 435, 14},
+        {155, 434, 13},  {300, 0, 13},    {600, -300, 13}, {606, -600, 13}, {0, -600, 13}};
+    const std::vector<float> held = {0, 142, 149, 151, 153, 155, 300, 603, 603, 0, 0};
+    for (int order = 0; order < 3; ++order) {
+        SCOPED_TRACE(order);
+        CorrOutline o;
+        if (order == 1)
+            o.polygon({{1000, 2000}, {2000, 2000}, {2000, 3000}, {1004, 3000}});
+        const size_t start = o.x.size();
+        o.contour(fold);
+        const size_t end = o.x.size();
+        if (order == 2)
+            o.polygon({{1000, 2000}, {2000, 2000}, {2000, 3000}, {1004, 3000}});
+        ASSERT_EQ(o.finish(), 0);
+        std::vector<float> header = boxHeader(o);
+        int n = o.count();
+        const float tol = 10, angle = 0;
+        ASSERT_EQ(pivra_channelize(RWB_FORMAT_BE, header.data(), o.table.data(), &n,
+                                   o.types.data(), o.x.data(), o.y.data(), n, &tol, &angle,
+                                   nullptr),
+                  0);
+        EXPECT_EQ(std::vector<float>(o.x.begin() + long(start), o.x.begin() + long(end)), held);
+    }
+}
+
 } // namespace
 
 namespace {
