@@ -724,6 +724,79 @@ int selfcrossWith(const ShapeList &shapes, const int16_t *types, const float *x,
 
 } // namespace
 
+namespace {
+
+// What the self-crossing check of one contour gave, by the bits of all it
+// reads: its types, points and tangents, and the incoming tangents of its
+// corners. Glyphs that share a contour (an accented letter and its base)
+// ask it for the very same ones. Segment numbers are kept counted from the
+// contour's first point. A slot holds one contour; another with the same
+// slot takes its place.
+struct KeptSelfcross {
+    bool used = false;
+    uint64_t hash = 0;
+    std::vector<uint32_t> key;
+    int n = 0, status = 0;
+    int32_t firsts[kSelfCrossingsPerContour], seconds[kSelfCrossingsPerContour];
+    float hx[kSelfCrossingsPerContour], hy[kSelfCrossingsPerContour];
+};
+
+void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, int l,
+                   const float *tx, const float *ty, const float *work, int32_t *firsts,
+                   int32_t *seconds, float *hx, float *hy, int *count, int *status)
+{
+    thread_local std::vector<uint32_t> key;
+    key.clear();
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    key.push_back(f >= 2);
+    for (int k = std::max(f, 1); k <= l; ++k) {
+        key.insert(key.end(), {uint32_t(uint16_t(types[k - 1])), bits(x[k - 1]), bits(y[k - 1]),
+                               bits(tx[k - 1]), bits(ty[k - 1])});
+        // biarcOf's incoming tangent of a corner at a segment's end.
+        if (k > f && types[k - 1] == 13 && k >= 3)
+            key.insert(key.end(), {bits(work[k - 3]), bits(work[k - 2])});
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t w : key)
+        hash = (hash ^ w) * 1099511628211ull;
+    hash ^= hash >> 29;
+    constexpr size_t kSlots = 1024;
+    thread_local std::vector<KeptSelfcross> table(kSlots);
+    KeptSelfcross &e = table[size_t(hash % kSlots)];
+    if (e.used && e.hash == hash && e.key == key) {
+        for (int k = 0; k < e.n; ++k) {
+            firsts[k] = e.firsts[k] + f;
+            seconds[k] = e.seconds[k] + f;
+            hx[k] = e.hx[k];
+            hy[k] = e.hy[k];
+        }
+        *count = e.n;
+        *status = e.status;
+        return;
+    }
+    const int first = f, last = l;
+    *count = 0;
+    selfcross_contour(types, x, y, &first, &last, tx, ty, work, firsts, seconds, hx, hy, count,
+                      status);
+    e.used = true;
+    e.hash = hash;
+    e.key = key;
+    e.n = std::clamp(*count, 0, int(kSelfCrossingsPerContour));
+    e.status = *status;
+    for (int k = 0; k < e.n; ++k) {
+        e.firsts[k] = firsts[k] - f;
+        e.seconds[k] = seconds[k] - f;
+        e.hx[k] = hx[k];
+        e.hy[k] = hy[k];
+    }
+}
+
+} // namespace
+
 int selfcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
               const float *tx, const float *ty, const float *work, const int *ncontours,
               int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
@@ -751,7 +824,7 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
         if (useKept && keptShapes.covers(std::max(f, 1), l - 1))
             selfcrossWith(keptShapes.shapes, types, x, y, f, l, cf, cs, cx, cy, &n, &s);
         else
-            selfcross_contour(types, x, y, &f, &l, tx, ty, work, cf, cs, cx, cy, &n, &s);
+            keptSelfcross(types, x, y, f, l, tx, ty, work, cf, cs, cx, cy, &n, &s);
         for (int k = 0; k < n; ++k) {
             if (*count >= *capacity) {
                 *status = 1;

@@ -314,6 +314,48 @@ TEST(ContourCross, CollinearPointsGo)
     EXPECT_EQ(n, 6);
 }
 
+// The self-crossing check keeps what a contour gave from glyph to glyph:
+// the same star after one square, after two and between two (its segments
+// at other numbers each time), in one thread, gives the crossings it gives
+// alone, at its own segments.
+TEST(ContourCross, AContourCrossesItselfWhereverItLies)
+{
+    const std::vector<std::pair<float, float>> star = {
+        {500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}};
+    const auto square = [](float at) {
+        return std::vector<std::pair<float, float>>{
+            {at, 0}, {at + 1000, 0}, {at + 1000, 1000}, {at, 1000}};
+    };
+    Outline one;
+    one.polygon(star);
+    one.finish();
+    const Found alone = within(one);
+    ASSERT_EQ(alone.count, 5);
+    const struct {
+        int before, after;
+    } orders[] = {{1, 0}, {2, 0}, {1, 1}};
+    for (const auto &order : orders) {
+        SCOPED_TRACE(order.before);
+        Outline o;
+        for (int k = 0; k < order.before; ++k)
+            o.polygon(square(5000 + 2000 * float(k)));
+        const int offset = o.r.count();
+        o.polygon(star);
+        for (int k = 0; k < order.after; ++k)
+            o.polygon(square(-5000 - 2000 * float(k)));
+        o.finish();
+        const Found f = within(o);
+        ASSERT_EQ(f.status, 0);
+        ASSERT_EQ(f.count, alone.count);
+        for (int k = 0; k < f.count; ++k) {
+            EXPECT_EQ(f.a[size_t(k)], alone.a[size_t(k)] + offset);
+            EXPECT_EQ(f.b[size_t(k)], alone.b[size_t(k)] + offset);
+            EXPECT_EQ(f.x[size_t(k)], alone.x[size_t(k)]);
+            EXPECT_EQ(f.y[size_t(k)], alone.y[size_t(k)]);
+        }
+    }
+}
+
 // The crossing lists do not depend on which segment pairs are looked at:
 // every pair segmentcross is asked about on its own, in the lists' order,
 // gives the same lists, over random contours of corners and curve points
