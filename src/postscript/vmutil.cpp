@@ -95,41 +95,42 @@ void VM_Report()
     reported = used;
 }
 
-void *VM_Alloc(int32_t size, VM_Heap heap)
+namespace {
+
+// Both allocations fail, report and count alike; only the clearing differs.
+void *allocCounted(int32_t size, VM_Heap heap, bool cleared)
 {
     if (size < 1)
         return nullptr;
     void *block = nullptr;
-    if (!failNow())
-        block = heap ? arenaAlloc(heap, size) : std::calloc(1, size_t(size));
+    if (!failNow()) {
+        if (heap)
+            block = arenaAlloc(heap, size);
+        else
+            block = cleared ? std::calloc(1, size_t(size)) : std::malloc(size_t(size));
+    }
     if (!block) {
         VM_Report();
         LIB_Signal(0);
         return nullptr;
     }
-    // A zeroed block (calloc already is) and the counters follow the sizes asked for.
+    // The counters follow the sizes asked for.
     used += size;
     if (used > peak)
         peak = used;
     return block;
 }
 
+} // namespace
+
+void *VM_Alloc(int32_t size, VM_Heap heap)
+{
+    return allocCounted(size, heap, true);
+}
+
 void *VM_Alloc_Uncleared(int32_t size, VM_Heap heap)
 {
-    if (heap)
-        return VM_Alloc(size, heap);
-    if (size < 1)
-        return nullptr;
-    void *block = failNow() ? nullptr : std::malloc(size_t(size));
-    if (!block) {
-        VM_Report();
-        LIB_Signal(0);
-        return nullptr;
-    }
-    used += size;
-    if (used > peak)
-        peak = used;
-    return block;
+    return allocCounted(size, heap, false);
 }
 
 void VM_Free(int32_t size, void *block, VM_Heap heap)
