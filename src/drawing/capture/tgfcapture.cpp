@@ -559,135 +559,16 @@ bool boxHolds(const TGF_Box &a, const TGF_Box &b)
     return a.XMin <= b.XMin && a.XMax >= b.XMax && a.YMin <= b.YMin && a.YMax >= b.YMax;
 }
 
-bool finiteBox(const TGF_Box &b)
+// The merge of one new contour, whose bounds are set, into the top level: what
+// TGF_Merge_Contour_Tree makes of the level and the contour, in one walk. Containment needs one
+// box inside the other, so the test runs only where the boxes nest: the first contour that holds
+// the new one takes it among its children, and before that the new one takes every contour it
+// holds; else it goes at the end. The Signet's box grows by the contour's, the same box as the
+// walk over the whole tree gives, without that walk after every paint. Gives the number of
+// contours on the top level before the merge.
+int64_t mergeContour(TGF_Signet *signet, TGF_Contour *c)
 {
-    return std::isfinite(b.XMin) && std::isfinite(b.XMax) && std::isfinite(b.YMin) && std::isfinite(b.YMax);
-}
-
-// The top level of a Signet that paints fill, in the level's own order, with its boxes sorted by
-// their left edge: a new contour is compared only with the contours whose boxes nest with its
-// own, found by a search of the sorted edges instead of a walk over the whole level. Only the
-// merge below changes these levels; one that is not as it was left is taken again from the list.
-struct Level {
-    struct Slot {
-        TGF_Contour *contour;
-        TGF_Box box;
-        int32_t prev, next;
-    };
-    struct Key {
-        float xmin;
-        int32_t slot;
-        bool operator<(const Key &o) const { return xmin < o.xmin || (xmin == o.xmin && slot < o.slot); }
-    };
-    const TGF_Signet *signet = nullptr;
-    TGF_Contour *head = nullptr, *tail = nullptr;
-    int32_t first = -1, last = -1;
-    int64_t count = 0;
-    // The widest box of the level so far: a box that holds another starts at most that far left
-    // of the other's right edge.
-    double widest = 0;
-    std::vector<Slot> slots;
-    std::vector<Key> keys;
-
-    void reset(const TGF_Signet *s)
-    {
-        signet = s;
-        head = tail = nullptr;
-        first = last = -1;
-        count = 0;
-        widest = 0;
-        slots.clear();
-        keys.clear();
-    }
-
-    void append(TGF_Contour *c)
-    {
-        const int32_t at = int32_t(slots.size());
-        slots.push_back({c, c->box, last, -1});
-        if (last >= 0)
-            slots[size_t(last)].next = at;
-        else
-            first = at;
-        last = at;
-        if (!head)
-            head = c;
-        tail = c;
-        ++count;
-        widest = std::max(widest, double(c->box.XMax) - double(c->box.XMin));
-        keys.push_back({c->box.XMin, at});
-    }
-
-    // Out of the level and its list, a contour found in it.
-    void remove(TGF_Signet *s, int32_t at)
-    {
-        Slot &slot = slots[size_t(at)];
-        TGF_Contour *after = slot.contour->next;
-        if (slot.prev >= 0)
-            slots[size_t(slot.prev)].contour->next = after;
-        else
-            s->contours = after;
-        if (slot.prev >= 0)
-            slots[size_t(slot.prev)].next = slot.next;
-        else
-            first = slot.next;
-        if (slot.next >= 0)
-            slots[size_t(slot.next)].prev = slot.prev;
-        else
-            last = slot.prev;
-        head = s->contours;
-        tail = last >= 0 ? slots[size_t(last)].contour : nullptr;
-        --count;
-        const auto k = std::lower_bound(keys.begin(), keys.end(), Key{slot.box.XMin, at});
-        if (k != keys.end() && k->slot == at)
-            keys.erase(k);
-    }
-
-    bool matches(const TGF_Signet *s) const
-    {
-        return signet == s && head == s->contours && tail && !tail->next;
-    }
-
-    // The level as the list holds it; false when a box is no number (the walk then places).
-    bool take(const TGF_Signet *s)
-    {
-        reset(s);
-        for (TGF_Contour *a = s->contours; a; a = a->next) {
-            if (!finiteBox(a->box)) {
-                reset(nullptr);
-                return false;
-            }
-            append(a);
-        }
-        std::sort(keys.begin(), keys.end());
-        return true;
-    }
-
-    void insertKey()
-    {
-        // The contour just appended has the largest slot: its key goes after every equal edge.
-        const Key k = keys.back();
-        keys.pop_back();
-        keys.insert(std::upper_bound(keys.begin(), keys.end(), k), k);
-    }
-};
-
-// A few Signets paint at once (one for each colour); the one used longest ago gives its place.
-Level &levelOf(const TGF_Signet *signet)
-{
-    static std::vector<Level> levels(4);
-    static size_t next = 0;
-    for (Level &l : levels)
-        if (l.signet == signet)
-            return l;
-    Level &l = levels[next];
-    next = (next + 1) % levels.size();
-    l.reset(nullptr);
-    return l;
-}
-
-// The walk over the whole level, for a level whose boxes cannot be sorted.
-int64_t mergeByWalk(TGF_Signet *signet, TGF_Contour *c)
-{
+    const bool first = !signet->contours;
     const TGF_Box &b = c->box;
     TGF_Contour **link = &signet->contours;
     int64_t level = 0;
@@ -709,66 +590,6 @@ int64_t mergeByWalk(TGF_Signet *signet, TGF_Contour *c)
     }
     if (!placed)
         *link = c;
-    return level;
-}
-
-// The merge of one new contour, whose bounds are set, into the top level: what
-// TGF_Merge_Contour_Tree makes of the level and the contour. Containment needs one box inside
-// the other, so the test runs only where the boxes nest, in the level's order: the first contour
-// that holds the new one takes it among its children, and before that the new one takes every
-// contour it holds; else it goes at the end. The Signet's box grows by the contour's, the same
-// box as the walk over the whole tree gives, without that walk after every paint. Gives the
-// number of contours on the top level before the merge.
-int64_t mergeContour(TGF_Signet *signet, TGF_Contour *c)
-{
-    const bool first = !signet->contours;
-    const TGF_Box &b = c->box;
-    Level &lv = levelOf(signet);
-    if (first)
-        lv.reset(signet);
-    else if (!lv.matches(signet))
-        lv.take(signet);
-    int64_t level = 0;
-    if (lv.signet != signet || !finiteBox(b)) {
-        lv.reset(nullptr);
-        level = mergeByWalk(signet, c);
-    } else {
-        level = lv.count;
-        static std::vector<int32_t> nesting;
-        nesting.clear();
-        const double margin = 1e-6 * (std::fabs(double(b.XMax)) + lv.widest) + 1e-30;
-        const double lo = std::min(double(b.XMin), double(b.XMax) - lv.widest - margin);
-        auto k = std::lower_bound(lv.keys.begin(), lv.keys.end(), lo,
-                                  [](const Level::Key &key, double v) { return double(key.xmin) < v; });
-        for (; k != lv.keys.end() && k->xmin <= b.XMax; ++k) {
-            const TGF_Box &a = lv.slots[size_t(k->slot)].box;
-            if (boxHolds(a, b) || boxHolds(b, a))
-                nesting.push_back(k->slot);
-        }
-        std::sort(nesting.begin(), nesting.end());
-        bool placed = false;
-        for (const int32_t at : nesting) {
-            TGF_Contour *a = lv.slots[size_t(at)].contour;
-            if (boxHolds(a->box, b) && TGF_Contour_Inside(a, c)) {
-                a->children = TGF_Merge_Contour_Tree(a->children, c);
-                placed = true;
-                break;
-            }
-            if (boxHolds(b, a->box) && TGF_Contour_Inside(c, a)) {
-                lv.remove(signet, at);
-                a->next = nullptr;
-                c->children = TGF_Merge_Contour_Tree(a, c->children);
-            }
-        }
-        if (!placed) {
-            if (lv.tail)
-                lv.tail->next = c;
-            else
-                signet->contours = c;
-            lv.append(c);
-            lv.insertKey();
-        }
-    }
     if (first)
         TGF_Signet_Box_From_Tree(signet, signet->contours);
     else
