@@ -350,6 +350,15 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
         cFirst = first;
         cLast = last;
         auto near = [&](int p) { return !misses(copy->segBox + 4 * p, x0, y0, x1, y1); };
+        // The run p .. e as contourlinecuts' range p + 1 .. e + 2; a run from the
+        // contour's start types its first segment like the last.
+        auto cutRun = [&](int p, int e) {
+            const int16_t kept = copy->types[p];
+            if (p == first)
+                copy->types[p] = copy->types[last];
+            cut(p + 1, e + 2);
+            copy->types[p] = kept;
+        };
         if (copy->narrowed) {
             // Only the gathered segments can be near: the same runs.
             const int *cand = copy->candidates + copy->candidateStart[c];
@@ -369,11 +378,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
                         ++e;
                         ++k;
                     }
-                    const int16_t kept = copy->types[p];
-                    if (p == first)
-                        copy->types[p] = copy->types[last];
-                    cut(p + 1, e + 2);
-                    copy->types[p] = kept;
+                    cutRun(p, e);
                 }
             }
             if (atMostOne && total > 0)
@@ -397,13 +402,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
                 int e = p;
                 while (e + 1 < last && near(e + 1))
                     ++e;
-                // The run p .. e as contourlinecuts' range p + 1 .. e + 2; a run
-                // from the contour's start types its first segment like the last.
-                const int16_t kept = copy->types[p];
-                if (p == first)
-                    copy->types[p] = copy->types[last];
-                cut(p + 1, e + 2);
-                copy->types[p] = kept;
+                cutRun(p, e);
                 p = e + 1;
             }
         }
