@@ -838,11 +838,13 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
 // the values as the points came. A group stays only when accept() agrees
 // (a group that would fold a contour keeps its points as the runs left
 // them). The values of the held points flagged in fixedPoint are fixed:
-// every settled value is one of them or more than the tolerance from each.
+// every settled value is one of them or more than the tolerance from each;
+// the held points flagged in released settle as members all the same.
 // Whether any point moved.
 template <class Accept>
 bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *fixedPoint,
-                float *c, const float *o, const float *c0, float tol, Accept accept)
+                const char *released, float *c, const float *o, const float *c0, float tol,
+                Accept accept)
 {
     // Kept for the thread from call to call with their room: a run settles
     // its two axes one after the other, and most find nothing to settle.
@@ -860,10 +862,11 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *
             if (fixedPoint[i - 1] || (i == first && fixedPoint[last - 1]))
                 fixedValues.push_back(c[i - 1]);
             const int own = marked[i - 1];
-            if (own < 0 || own >= 100)
+            if (own < 0 || (own >= 100 && !(released && released[i - 1])))
                 continue;
             const int t = own == 12 ? marked[last - 1] : own;
-            if (t == 13 || t == 15) {
+            const int at = own == 12 ? last : i;
+            if (t == 13 || t == 15 || (released && released[at - 1] && (t == 1013 || t == 1015))) {
                 ms.push_back({i, c[i - 1], c0[i - 1]});
                 if (i == first)
                     lastOf[size_t(i)] = last;
@@ -1086,7 +1089,8 @@ namespace {
 int channelizeRun(int format, float *header, const int16_t *table, int *count, int16_t *types,
                   float *x, float *y, int capacity, const float *tolerance, const float *angle,
                   const int32_t *selection, std::vector<char> *heldOut = nullptr,
-                  const std::vector<char> *obstacles = nullptr)
+                  const std::vector<char> *obstacles = nullptr,
+                  const std::vector<char> *released = nullptr)
 {
     (void)capacity;
     if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ) {
@@ -1215,9 +1219,13 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
         };
         std::vector<char> fixedPoints(static_cast<size_t>(n), 0);
         for (int i = 0; obstacles && i < n; ++i)
-            fixedPoints[size_t(i)] = held[size_t(i)] && (*obstacles)[size_t(i)];
-        settleAxis(table, n, marked.data(), fixedPoints.data(), ux.data(), y, ux0.data(), *tolerance, accept);
-        settleAxis(table, n, marked.data(), fixedPoints.data(), y, ux.data(), y0, *tolerance, accept);
+            fixedPoints[size_t(i)] = held[size_t(i)] && (*obstacles)[size_t(i)]
+                                     && !(released && (*released)[size_t(i)]);
+        const char *freeToJoin = released ? released->data() : nullptr;
+        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, ux.data(), y, ux0.data(),
+                   *tolerance, accept);
+        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, y, ux.data(), y0,
+                   *tolerance, accept);
         if (heldOut)
             *heldOut = held;
         slantBack();
@@ -1296,37 +1304,83 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     // needs them, and join values that others' moves brought within reach.
     // It goes again on its result while that moves no point farther than
     // the tolerance from where it came, so that the user's next run finds
-    // nothing it may do.
-    // A run that moved nothing would see the same points again.
-    const bool moved =
-        !std::equal(x0.begin(), x0.end(), x) || !std::equal(y0.begin(), y0.end(), y);
-    for (int again = 0; moved && status == 0 && again < kMoreRuns; ++again) {
-        std::vector<float> rx(x, x + n), ry(y, y + n), box(header, header + kSlantedHeader);
-        if (again == 0 && checked) {
-            rx = std::move(checkX);
-            ry = std::move(checkY);
-            std::copy(checkBox.begin(), checkBox.end(), header);
-        } else {
-            std::vector<int16_t> rt(types, types + n);
-            int rn = n;
-            if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(),
-                              capacity, tolerance, angle, selection)
-                != 0)
-                break;
+    // nothing it may do. Whether the result is one a run leaves as it is;
+    // far gets the points that the run which stopped the runs moved.
+    const auto runsOnResult = [&](bool useChecked, std::vector<char> *far) {
+        // A run that moved nothing would see the same points again.
+        if (std::equal(x0.begin(), x0.end(), x) && std::equal(y0.begin(), y0.end(), y))
+            return true;
+        for (int again = 0; again < kMoreRuns; ++again) {
+            std::vector<float> rx(x, x + n), ry(y, y + n), box(header, header + kSlantedHeader);
+            if (again == 0 && useChecked) {
+                rx = std::move(checkX);
+                ry = std::move(checkY);
+                std::copy(checkBox.begin(), checkBox.end(), header);
+            } else {
+                std::vector<int16_t> rt(types, types + n);
+                int rn = n;
+                if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(),
+                                  capacity, tolerance, angle, selection)
+                    != 0)
+                    return false;
+            }
+            if (std::equal(rx.begin(), rx.end(), x) && std::equal(ry.begin(), ry.end(), y))
+                return true;
+            bool near = true;
+            for (int i = 0; i < n && near; ++i)
+                near = types[i] < 0
+                    || (std::fabs(rx[size_t(i)] - x0[size_t(i)]) <= *tolerance
+                        && std::fabs(ry[size_t(i)] - y0[size_t(i)]) <= *tolerance);
+            if (!near) {
+                std::copy(box.begin(), box.end(), header);
+                if (far) {
+                    far->assign(size_t(n), 0);
+                    for (int i = 0; i < n; ++i)
+                        (*far)[size_t(i)] = rx[size_t(i)] != x[i] || ry[size_t(i)] != y[i];
+                }
+                return false;
+            }
+            std::copy(rx.begin(), rx.end(), x);
+            std::copy(ry.begin(), ry.end(), y);
         }
-        if (std::equal(rx.begin(), rx.end(), x) && std::equal(ry.begin(), ry.end(), y))
-            break;
-        bool near = true;
-        for (int i = 0; i < n && near; ++i)
-            near = types[i] < 0
-                || (std::fabs(rx[size_t(i)] - x0[size_t(i)]) <= *tolerance
-                    && std::fabs(ry[size_t(i)] - y0[size_t(i)]) <= *tolerance);
-        if (!near) {
-            std::copy(box.begin(), box.end(), header);
-            break;
+        return false;
+    };
+    std::vector<char> far;
+    if (status == 0 && !runsOnResult(checked, &far) && far.size() == size_t(n)) {
+        // A run on the result freed points this run held at a fold, and
+        // joined them with values beside them farther than the tolerance
+        // from where those came: the fold is the run's own, from the values
+        // its kernel gave, not from where the points can settle. Made again
+        // with those points settling as the others do (a group that would
+        // fold is still refused), the result is kept when a run leaves it
+        // as it is.
+        std::vector<char> released(static_cast<size_t>(n), 0);
+        bool anyReleased = false;
+        for (size_t i = 0; i < size_t(n); ++i) {
+            released[i] = held.size() == size_t(n) && held[i] && far[i];
+            anyReleased = anyReleased || released[i];
         }
-        std::copy(rx.begin(), rx.end(), x);
-        std::copy(ry.begin(), ry.end(), y);
+        if (anyReleased) {
+            const std::vector<float> keptX(x, x + n), keptY(y, y + n);
+            const std::vector<int16_t> keptT(types, types + n);
+            const std::vector<float> keptBox(header, header + kSlantedHeader);
+            std::copy(x0.begin(), x0.end(), x);
+            std::copy(y0.begin(), y0.end(), y);
+            std::copy(t0.begin(), t0.end(), types);
+            std::copy(box0.begin(), box0.end(), header);
+            std::vector<char> heldAgain;
+            const bool fixed = channelizeRun(format, header, table, count, types, x, y, capacity,
+                                             tolerance, angle, selection, &heldAgain, &freed,
+                                             &released)
+                    == 0
+                && runsOnResult(false, nullptr);
+            if (!fixed) {
+                std::copy(keptX.begin(), keptX.end(), x);
+                std::copy(keptY.begin(), keptY.end(), y);
+                std::copy(keptT.begin(), keptT.end(), types);
+                std::copy(keptBox.begin(), keptBox.end(), header);
+            }
+        }
     }
     return status;
 }

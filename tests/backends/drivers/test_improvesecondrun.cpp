@@ -413,6 +413,13 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"a point left between two channels", serif, 9215, chan},
         // A run whose middle one value reaches with either end, not both.
         {"a run settled in three groups", serif, 9151, chan},
+        // Points held at a fold that the kernel's values made, which a run
+        // on the result frees and joins with the groups beside them, farther
+        // than the tolerance from where those came.
+        {"held points a run on the result joins", serif, 7986, chan},
+        {"held points a run on the result joins", serif, 9180, chan},
+        {"held points a run on the result joins", uming, 1700, chan},
+        {"held points a run on the result joins", uming, 26800, chanStarts},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -456,11 +463,10 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 }
 
 // Corrections that disturbed each other, and every correction at once, on
-// the sampled glyphs. On whole fonts a few glyphs still change (December
-// 2026, Release): channelizing and aligned lines 0, 0, 2, 0, 0 and 0 of
-// DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
-// 50th); extreme points and tangent continuity none; all at once none, and
-// none of DejaVuSans's 5731 glyphs as its own points (whole fonts only).
+// the sampled glyphs. On whole fonts of DejaVuSans, DejaVuSans-Bold,
+// FreeSerif, Amiri, Lohit and uming (every 50th) no glyph changes (December
+// 2026, Release), nor any of DejaVuSans's 5731 glyphs as its own points
+// (whole fonts only).
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -480,12 +486,13 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 3, 0, 0 and 5 alone, 0, 0,
-// 0, 0, 0 and 3 with the start points. There a run on the result would
-// take a point farther than the tolerance from where the first run found
-// it, which the first run does not do: a held point that the runs'
-// interpolation moved next to a group, or groups that no values within
-// reach of their points keep more than the tolerance apart.
+// still change (December 2026, Release): 0, 0, 0, 0, 0 and 3 alone, 0, 0,
+// 0, 0, 0 and 1 with the start points, all of uming. There a run on the
+// result would take a point farther than the tolerance from where the
+// first run found it, which the first run does not do: a point left within
+// reach of a group whose values the ones of held points around it
+// restrict (2650, 27050), or groups that no values within reach of their
+// points keep more than the tolerance apart (8250).
 TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
 {
     using P = ImproveParam;
