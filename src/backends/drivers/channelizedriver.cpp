@@ -787,9 +787,10 @@ bool groupValue(const std::vector<Member> &ms, size_t from, size_t to, float tol
 // other: each group's value stays within reach of where its points came
 // from, and values follow each other by more than the tolerance, as near to
 // the means as that allows. False when their reaches do not allow it.
+// Group pinned, when its points share one value now, keeps that value.
 bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, float>> &groups,
                size_t end, float tol, double margin, const Neighbours &near,
-               const std::vector<float> *fixed)
+               const std::vector<float> *fixed, size_t pinned = SIZE_MAX)
 {
     const size_t count = groups.size();
     std::vector<double> lo(count), hi(count), low(count);
@@ -799,6 +800,15 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
         for (size_t m = groups[g].first; m < to; ++m) {
             lo[g] = std::max(lo[g], double(ms[m].was) - tol);
             hi[g] = std::min(hi[g], double(ms[m].was) + tol);
+            if (g == pinned && ms[m].now != ms[groups[g].first].now)
+                return false;
+        }
+        if (g == pinned) {
+            const double now = ms[groups[g].first].now;
+            if (now < lo[g] || now > hi[g])
+                return false;
+            lo[g] = hi[g] = now;
+            groups[g].second = float(now);
         }
     }
     const double gap = double(tol) + margin;
@@ -1034,6 +1044,32 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *
                     else
                         near.above = above;
                 }
+                // Values pushed apart can fold a contour, or take a curve
+                // point too far, where the value one group has as it is
+                // does not: that group stays, the others are pushed past
+                // it, each as near to its mean as that allows. Last, not
+                // kept clear of the values of held points: a run on the
+                // result holds those again, or frees them to settle.
+                const auto pinnedApart = [&](const std::vector<size_t> &firsts) {
+                    for (size_t pass = 0; pass < 2; ++pass)
+                        for (size_t pin = 0; pin < firsts.size(); ++pin) {
+                            std::vector<std::pair<size_t, float>> groups;
+                            for (size_t g = 0; g < firsts.size(); ++g) {
+                                const size_t to = g + 1 < firsts.size() ? firsts[g + 1] : b;
+                                double sum = 0;
+                                for (size_t m = firsts[g]; m < to; ++m)
+                                    sum += ms[m].now;
+                                groups.push_back({firsts[g], float(sum / double(to - firsts[g]))});
+                            }
+                            if (pushApart(ms, groups, b, tol, margin, near,
+                                          pass == 0 ? fixed : nullptr, pin)
+                                && putAll(groups, b))
+                                return true;
+                        }
+                    return false;
+                };
+                for (size_t k = 0; !done && k < gaps.size() && k < kSplitTries; ++k)
+                    done = pinnedApart({a, gaps[k]});
             }
         }
         for (size_t m = a; m < b; ++m)

@@ -420,6 +420,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"held points a run on the result joins", serif, 9180, chan},
         {"held points a run on the result joins", uming, 1700, chan},
         {"held points a run on the result joins", uming, 26800, chanStarts},
+        // A run whose two groups, pushed apart, fold a contour (8250) or
+        // come within reach of held points (2650), where either group left
+        // on the value it has does not.
+        {"groups pushed apart from one left as it is", uming, 8250, chan},
+        {"groups pushed apart from one left as it is", uming, 2650, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -486,13 +491,13 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 }
 
 // Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 0, 0, 0 and 3 alone, 0, 0,
-// 0, 0, 0 and 1 with the start points, all of uming. There a run on the
-// result would take a point farther than the tolerance from where the
-// first run found it, which the first run does not do: a point left within
-// reach of a group whose values the ones of held points around it
-// restrict (2650, 27050), or groups that no values within reach of their
-// points keep more than the tolerance apart (8250).
+// still change (December 2026, Release): 0, 0, 0, 0, 0 and 1 alone, 0, 0,
+// 0, 0, 0 and 1 with the start points, glyph 27050 of uming. There a run
+// on the result would take a point farther than the tolerance from where
+// the first run found it, which the first run does not do: a run of three
+// groups that no values within reach of their points keep more than the
+// tolerance apart and clear of the run above, where pushed apart or joined
+// the groups fold a contour or take a curve point too far.
 TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
 {
     using P = ImproveParam;
