@@ -850,11 +850,12 @@ bool pushApart(const std::vector<Member> &ms, std::vector<std::pair<size_t, floa
 // them). The values of the held points flagged in fixedPoint are fixed:
 // every settled value is one of them or more than the tolerance from each;
 // the held points flagged in released settle as members all the same.
+// spread lets a split run try its groups at the ends of their reaches.
 // Whether any point moved.
 template <class Accept>
 bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *fixedPoint,
-                const char *released, float *c, const float *o, const float *c0, float tol,
-                Accept accept)
+                const char *released, bool spread, float *c, const float *o, const float *c0,
+                float tol, Accept accept)
 {
     // Kept for the thread from call to call with their room: a run settles
     // its two axes one after the other, and most find nothing to settle.
@@ -1050,16 +1051,22 @@ bool settleAxis(const int16_t *table, int n, const int16_t *marked, const char *
                 // it, each as near to its mean as that allows. Last, not
                 // kept clear of the values of held points: a run on the
                 // result holds those again, or frees them to settle.
+                // With spread, then all at the top of what their reaches
+                // allow, and all at the bottom.
                 const auto pinnedApart = [&](const std::vector<size_t> &firsts) {
+                    const size_t count = firsts.size(), tries = count + (spread ? 2 : 0);
                     for (size_t pass = 0; pass < 2; ++pass)
-                        for (size_t pin = 0; pin < firsts.size(); ++pin) {
+                        for (size_t pin = 0; pin < tries; ++pin) {
                             std::vector<std::pair<size_t, float>> groups;
-                            for (size_t g = 0; g < firsts.size(); ++g) {
-                                const size_t to = g + 1 < firsts.size() ? firsts[g + 1] : b;
+                            for (size_t g = 0; g < count; ++g) {
+                                const size_t to = g + 1 < count ? firsts[g + 1] : b;
                                 double sum = 0;
                                 for (size_t m = firsts[g]; m < to; ++m)
                                     sum += ms[m].now;
-                                groups.push_back({firsts[g], float(sum / double(to - firsts[g]))});
+                                const float edge = pin == count ? 1e30f : -1e30f;
+                                groups.push_back({firsts[g], pin < count
+                                                                 ? float(sum / double(to - firsts[g]))
+                                                                 : edge});
                             }
                             if (pushApart(ms, groups, b, tol, margin, near,
                                           pass == 0 ? fixed : nullptr, pin)
@@ -1126,7 +1133,7 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
                   float *x, float *y, int capacity, const float *tolerance, const float *angle,
                   const int32_t *selection, std::vector<char> *heldOut = nullptr,
                   const std::vector<char> *obstacles = nullptr,
-                  const std::vector<char> *released = nullptr)
+                  const std::vector<char> *released = nullptr, bool spread = false)
 {
     (void)capacity;
     if (format != RWB_FORMAT_ZR && format != RWB_FORMAT_BE && format != RWB_FORMAT_QQ) {
@@ -1258,10 +1265,10 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
             fixedPoints[size_t(i)] = held[size_t(i)] && (*obstacles)[size_t(i)]
                                      && !(released && (*released)[size_t(i)]);
         const char *freeToJoin = released ? released->data() : nullptr;
-        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, ux.data(), y, ux0.data(),
-                   *tolerance, accept);
-        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, y, ux.data(), y0,
-                   *tolerance, accept);
+        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, spread, ux.data(), y,
+                   ux0.data(), *tolerance, accept);
+        settleAxis(table, n, marked.data(), fixedPoints.data(), freeToJoin, spread, y, ux.data(),
+                   y0, *tolerance, accept);
         if (heldOut)
             *heldOut = held;
         slantBack();
@@ -1383,20 +1390,22 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
     };
     std::vector<char> far;
     if (status == 0 && !runsOnResult(checked, &far) && far.size() == size_t(n)) {
-        // A run on the result freed points this run held at a fold, and
-        // joined them with values beside them farther than the tolerance
-        // from where those came: the fold is the run's own, from the values
-        // its kernel gave, not from where the points can settle. Made again
-        // with those points settling as the others do (a group that would
-        // fold is still refused), the result is kept when a run leaves it
-        // as it is.
+        // A run on the result would take points farther than the tolerance
+        // from where they came. Where it freed points this run held at a
+        // fold and joined them with values beside them, the fold is the
+        // run's own, from the values its kernel gave, not from where the
+        // points can settle: the run is made again with those points
+        // settling as the others do (a group that would fold is still
+        // refused).
         std::vector<char> released(static_cast<size_t>(n), 0);
         bool anyReleased = false;
         for (size_t i = 0; i < size_t(n); ++i) {
             released[i] = held.size() == size_t(n) && held[i] && far[i];
             anyReleased = anyReleased || released[i];
         }
-        if (anyReleased) {
+        // Made again from the points as they came; kept when a run leaves
+        // the result as it is, else the result stays as it was.
+        const auto remake = [&](const std::vector<char> *freeToJoin, bool spread) {
             const std::vector<float> keptX(x, x + n), keptY(y, y + n);
             const std::vector<int16_t> keptT(types, types + n);
             const std::vector<float> keptBox(header, header + kSlantedHeader);
@@ -1407,7 +1416,7 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
             std::vector<char> heldAgain;
             const bool fixed = channelizeRun(format, header, table, count, types, x, y, capacity,
                                              tolerance, angle, selection, &heldAgain, &freed,
-                                             &released)
+                                             freeToJoin, spread)
                     == 0
                 && runsOnResult(false, nullptr);
             if (!fixed) {
@@ -1416,7 +1425,14 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
                 std::copy(keptT.begin(), keptT.end(), types);
                 std::copy(keptBox.begin(), keptBox.end(), header);
             }
-        }
+            return fixed;
+        };
+        // Last, a settling that finds no values for a run pushed apart
+        // towards its groups' means or from one group as it is tries them
+        // all at the top of their reaches, then all at the bottom: a run
+        // on the result would otherwise join groups left within reach.
+        if (!(anyReleased && remake(&released, false)))
+            remake(anyReleased ? &released : nullptr, true);
     }
     return status;
 }

@@ -425,6 +425,10 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // on the value it has does not.
         {"groups pushed apart from one left as it is", uming, 8250, chan},
         {"groups pushed apart from one left as it is", uming, 2650, chan},
+        // A run of three groups whose values, pushed apart towards their
+        // means or with one left as it is, fold a contour or take a curve
+        // point too far; at the top of their reaches they do not.
+        {"groups pushed to the top of their reaches", uming, 27050, chan},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", glyph " + std::to_string(c.gid));
@@ -490,14 +494,9 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
                  "all, own points", 1, {kFonts[0]}, true);
 }
 
-// Channelizing alone, and with the start points. On whole fonts a few glyphs
-// still change (December 2026, Release): 0, 0, 0, 0, 0 and 1 alone, 0, 0,
-// 0, 0, 0 and 1 with the start points, glyph 27050 of uming. There a run
-// on the result would take a point farther than the tolerance from where
-// the first run found it, which the first run does not do: a run of three
-// groups that no values within reach of their points keep more than the
-// tolerance apart and clear of the run above, where pushed apart or joined
-// the groups fold a contour or take a curve point too far.
+// Channelizing alone, and with the start points. On whole fonts of
+// DejaVuSans, DejaVuSans-Bold, FreeSerif, Amiri, Lohit and uming (every
+// 50th) no glyph changes (December 2026, Release).
 TEST(ImproveSecondRun, ChannelizingLeavesItsOwnResult)
 {
     using P = ImproveParam;
