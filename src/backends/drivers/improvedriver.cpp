@@ -1686,22 +1686,25 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
                     status = alignedLines(r, param->maxdevalign, true);
             }
         };
+        // Points these steps remove can have held channelizing at a fold it
+        // makes without them: it goes again, and these steps after it.
+        const auto lineRounds = [&](bool quiet) {
+            for (int round = 0; round < 3; ++round) {
+                const int before = *r.n;
+                lineSteps();
+                if (*r.n == before || !param->channelize)
+                    break;
+                const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
+                const int removed = *r.n;
+                level(quiet);
+                if (*r.n == removed && std::equal(x0.begin(), x0.end(), r.x)
+                    && std::equal(y0.begin(), y0.end(), r.y))
+                    break;
+            }
+        };
         // After the straight sections: a cubic made straight can leave a
-        // corner between aligned lines. Points these steps remove can have
-        // held channelizing at a fold it makes without them: it goes again,
-        // and these steps after it.
-        for (int round = 0; round < 3; ++round) {
-            const int before = *r.n;
-            lineSteps();
-            if (*r.n == before || !param->channelize)
-                break;
-            const std::vector<float> x0(r.x, r.x + *r.n), y0(r.y, r.y + *r.n);
-            const int removed = *r.n;
-            level();
-            if (*r.n == removed && std::equal(x0.begin(), x0.end(), r.x)
-                && std::equal(y0.begin(), y0.end(), r.y))
-                break;
-        }
+        // corner between aligned lines.
+        lineRounds(false);
         if (param->double_contours)
             status = identicalContours(r, param->maxdistdblc);
         // Whether the inflections split a cubic.
@@ -1793,9 +1796,14 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             }
         };
         // The steps after the line steps, once channelizing went again:
-        // points it moves can meet or line up, and kink joints.
-        const auto afterLevel = [&] {
-            lineSteps();
+        // points it moves can meet or line up, and kink joints. After its
+        // last time, the points the line steps remove send it again (before
+        // that, its next time meets them).
+        const auto afterLevel = [&](bool last) {
+            if (last)
+                lineRounds(true);
+            else
+                lineSteps();
             if (param->tangent_continuity)
                 status = tangentContinuity(r);
             // Curve points moved off the level of their handles leave
@@ -1808,7 +1816,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // replaces it frees its ends to be levelled.
         if (param->tangent_continuity && param->aligned_lines && straighten()) {
             level();
-            afterLevel();
+            afterLevel(false);
             again = true;
         }
         // Points inserted, joints kinked or handles turned since the start
@@ -1843,7 +1851,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             // Points it moves also change the angles the tangent marks were
             // set by.
             if (levelled)
-                afterLevel();
+                afterLevel(true);
             if (levelled && param->start_point_correction)
                 marksAgain();
         }

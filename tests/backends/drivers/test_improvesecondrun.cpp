@@ -398,6 +398,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         // Tangent marks set anew turn a contour to another start: its old
         // start is a joint that tangent continuity passed.
         {"a start turned after tangent continuity", amiri, 6001, all, true},
+        // A point the line steps remove after channelizing went again had
+        // held channelizing where a run on the result levels it.
+        {"a point removed after channelizing again", amiri, 4571, all, true},
+        {"a point removed after channelizing again", uming, 7246, all, true},
+        {"a point removed after channelizing again", uming, 16661, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
