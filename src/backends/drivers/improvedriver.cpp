@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +118,7 @@ struct Run {
     MarkerList markers{};
     bool starved = false; // a step found no memory for its work arrays
     bool reordered = false; // contours put in another order or turned to another start
+    int startsTurned = 0;   // contours turned to another start when correcting
     // The driver's own label table is filled only as far as the points
     // have reached: beyond, each entry would still hold its own number.
     size_t labelsFilled = SIZE_MAX, labelRoom = 0;
@@ -288,6 +290,7 @@ void reportStarts(Run &r, WorkingArrays &w, Turn turn)
                                  : "improper startpoint at dig %d\n",
                     first);
         r.reordered = r.reordered || r.correcting;
+        r.startsTurned += r.correcting ? 1 : 0;
         markerlist_add(&r.markers, ox, oy, r.correcting ? 12 : 13);
     }
 }
@@ -898,8 +901,10 @@ int extremeViolations(Run &r, float tolerance, bool quiet = false)
 }
 
 // Double points of a BE outline: successive on-curve points within the
-// distance in x and in y; the second is removed.
-int doublePointsBe(Run &r, float tolerance)
+// distance in x and in y; the second is removed. With only, just the pairs
+// whose second point lies there.
+int doublePointsBe(Run &r, float tolerance,
+                   const std::vector<std::pair<float, float>> *only = nullptr)
 {
     for (int k = 1; k <= r.contours(); ++k) {
         int first = 0, last = 0;
@@ -912,6 +917,10 @@ int doublePointsBe(Run &r, float tolerance)
                 continue;
             if (!(std::fabs(r.x[p - 1] - r.x[q - 1]) <= tolerance)
                 || !(std::fabs(r.y[p - 1] - r.y[q - 1]) <= tolerance))
+                continue;
+            if (only
+                && std::find(only->begin(), only->end(), std::make_pair(r.x[q - 1], r.y[q - 1]))
+                       == only->end())
                 continue;
             std::printf("double points after dig %d\n", r.label(p));
             if (r.correcting) {
@@ -1739,14 +1748,47 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             status = overlapsBe(r);
         if (param->open_contours)
             status = openContoursBe(r);
+        // A contour turned to another start makes a pair of points across
+        // its old start, which the double points took for the contour's end
+        // and passed; with one of them gone, the line steps go again, and
+        // after channelizing's last time channelizing too. Whether the start
+        // points inserted points.
+        const auto starts = [&] {
+            std::vector<std::pair<float, float>> at;
+            for (int k = 1; k <= r.contours(); ++k) {
+                int first = 0, last = 0;
+                if (r.range(k, &first, &last))
+                    at.emplace_back(r.x[first - 1], r.y[first - 1]);
+            }
+            return at;
+        };
+        const auto judgeStarts = [&](bool last) {
+            const int turned = r.startsTurned, unpaired = *r.n;
+            std::vector<std::pair<float, float>> old;
+            if (param->double_points && r.correcting)
+                old = starts();
+            status = startPointsBe(r);
+            const bool inserted = *r.n > unpaired;
+            if (r.startsTurned == turned || !param->double_points)
+                return inserted;
+            // Only the old starts that start no contour now.
+            const std::vector<std::pair<float, float>> now = starts();
+            std::erase_if(old, [&](const auto &p) {
+                return std::find(now.begin(), now.end(), p) != now.end();
+            });
+            const int before = *r.n;
+            status = doublePointsBe(r, param->maxdistdblp, &old);
+            if (*r.n != before && last)
+                lineRounds(true);
+            else if (*r.n != before)
+                lineSteps();
+            return inserted;
+        };
         // A control alone between two on-curve points gets its pair there:
         // channelizing meets those pairs only on a run again.
         bool paired = false;
-        if (param->start_point_correction) {
-            const int unpaired = *r.n;
-            status = startPointsBe(r);
-            paired = *r.n > unpaired;
-        }
+        if (param->start_point_correction)
+            paired = judgeStarts(false);
         if (param->single_tangent_points)
             line("Correction of single tangent points not supported on BE/QQ format");
         // A turned handle can be the one that gives the direction of a
@@ -1823,16 +1865,16 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
         // points were judged: their tangent marks are set anew. A contour
         // turned to another start then makes its old start a joint that
         // tangent continuity had passed.
-        const auto marksAgain = [&] {
-            status = startPointsBe(r);
+        const auto marksAgain = [&](bool last) {
+            judgeStarts(last);
             bool turned = false;
             if (param->tangent_continuity)
                 status = tangentContinuity(r, &turned);
             if (turned)
-                status = startPointsBe(r);
+                judgeStarts(last);
         };
         if (again && param->start_point_correction)
-            marksAgain();
+            marksAgain(false);
         const bool moved = size_t(*r.n) != orderedX.size()
                            || !std::equal(orderedX.begin(), orderedX.end(), r.x)
                            || !std::equal(orderedY.begin(), orderedY.end(), r.y);
@@ -1853,7 +1895,7 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
             if (levelled)
                 afterLevel(true);
             if (levelled && param->start_point_correction)
-                marksAgain();
+                marksAgain(true);
         }
     } else if (format == RWB_FORMAT_QQ) {
         // Some checks work on the quadratic points themselves, the others on

@@ -2,8 +2,8 @@
 // one and in pairs that once disturbed each other, on real glyphs of Latin,
 // Arabic, Devanagari and CJK fonts as cubic outlines (and as a font's own
 // points).
-// KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font) and
-// prints the counts per font.
+// KYV_WHOLE_FONTS=1 takes every glyph (every 50th of the CJK font, except
+// as its own points) and prints the counts per font.
 #include "cnfixtures.h"
 #include "glyphrecords.h"
 #include "improvedriver.h"
@@ -277,6 +277,23 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherLeaveTheirOwnResult)
              EXPECT_EQ(o.x[2], 359.0f) << "the handle before (359, 54) on the axis";
              EXPECT_EQ(o.t[3], 15);
          }},
+        // The start (0, 0) is smooth, the point before it within a unit:
+        // the double points take the pair for the contour's end, and the
+        // start points then turn the contour to the corner at (200, 100).
+        {"a double across a start that is turned",
+         fixture({{13, 0, 0},
+                   {14, 50, 50},
+                   {14, 150, 100},
+                   {13, 200, 100},
+                   {13, 200, 300},
+                   {13, -100, 300},
+                   {13, -0.7f, -0.7f}}),
+         {&P::double_points, &P::start_point_correction},
+         [](const Outline &o) {
+             EXPECT_EQ(o.n, 7) << "the old start is gone";
+             EXPECT_EQ(o.x[3], -0.7f);
+             EXPECT_EQ(o.t[4], 14);
+         }},
         // An exact double of a point on a straight line hides the line from
         // the aligned lines check, which runs before the double points.
         {"a point doubled on a straight line",
@@ -403,6 +420,11 @@ TEST(ImproveSecondRun, GlyphsThatOnceChangedAgain)
         {"a point removed after channelizing again", amiri, 4571, all, true},
         {"a point removed after channelizing again", uming, 7246, all, true},
         {"a point removed after channelizing again", uming, 16661, all, true},
+        // Points within the double points' reach across a contour's start,
+        // which the start points then turn to a corner: the first (5016)
+        // or a later judging (27) of the starts.
+        {"a double across a start turned later", uming, 5016, all, true},
+        {"a double across a start turned later", amiri, 27, all, true},
         // Channels that no one value reaches, left within the tolerance of
         // each other; a run whose one value would make two contours touch.
         {"channels out of one reach", serif, 9295, chan},
@@ -479,8 +501,9 @@ TEST(ImproveSecondRun, CorrectionsLeaveTheirOwnResult)
 // Corrections that disturbed each other, and every correction at once, on
 // the sampled glyphs. On whole fonts of DejaVuSans, DejaVuSans-Bold,
 // FreeSerif, Amiri, Lohit and uming (every 50th) no glyph changes (December
-// 2026, Release), nor any of DejaVuSans's 5731 glyphs as its own points
-// (whole fonts only).
+// 2026, Release): channelizing and aligned lines, extreme points and tangent
+// continuity, all at once; and none all at once as the fonts' own points,
+// every glyph of each (whole fonts only).
 TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
 {
     using P = ImproveParam;
@@ -491,12 +514,16 @@ TEST(ImproveSecondRun, CorrectionsRunTogetherOnRealGlyphs)
               &P::sequence_of_contours, &P::overlaps, &P::open_contours,
               &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
              "all", 2);
-    if (wholeFonts())
+    if (wholeFonts()) {
+        std::vector<FontSample> everyGlyph(std::begin(kFonts), std::end(kFonts));
+        for (FontSample &f : everyGlyph)
+            f.wholeStride = 1;
         runTwice({&P::extr_pnt_correction, &P::tiny_contours, &P::aligned_lines, &P::double_points,
                   &P::double_contours, &P::channelize, &P::inflections, &P::fit_conic,
                   &P::sequence_of_contours, &P::overlaps, &P::open_contours,
                   &P::start_point_correction, &P::single_tangent_points, &P::tangent_continuity},
-                 "all, own points", 1, {kFonts[0]}, true);
+                 "all, own points", 1, everyGlyph, true);
+    }
 }
 
 // Channelizing alone, and with the start points. On whole fonts of
