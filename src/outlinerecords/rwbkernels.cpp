@@ -14,19 +14,6 @@ int anglenorm(const float *a, float *out)
     return 0;
 }
 
-float anglediff2(const float *a, const float *b)
-{
-    float A = *a, B = *b;
-    if (std::fabs(A - B) > 3.1415925f) {
-        if (B < 0)
-            B += 6.283185f;
-        if (A < 0)
-            A += 6.283185f;
-    }
-    const float d = A - B;
-    return angfold(&d);
-}
-
 int insertpoints(const int *k, const int *n, int *count, const int *capacity, const float *newx,
                  const float *newy, const int16_t *newtypes, float *x, float *y, int16_t *types,
                  int *status)
@@ -49,16 +36,6 @@ int insertpoints(const int *k, const int *n, int *count, const int *capacity, co
     }
     *count = C + N;
     *status = 0;
-    return 0;
-}
-
-int bezpoint(const float *x, const float *y, const int *i, const float *t, float *outx, float *outy)
-{
-    const int s = *i - 1;
-    const float T = *t, u = 1 - T;
-    const float k0 = u * u * u, k1 = 3 * u * u * T, k2 = 3 * u * T * T, k3 = T * T * T;
-    *outx = k0 * x[s] + k1 * x[s + 1] + k2 * x[s + 2] + k3 * x[s + 3];
-    *outy = k0 * y[s] + k1 * y[s + 1] + k2 * y[s + 2] + k3 * y[s + 3];
     return 0;
 }
 

@@ -3,14 +3,29 @@
 // every argument by address, points numbered from 1, arrays passed by their
 // first element; each returns 0 unless said. zr4poi0 alone numbers from 0
 // and takes its contour by value.
+#include "anglefold.h"
+
+#include <cmath>
 #include <cstdint>
 
 // a folded once into -pi..pi (pi = 3.14159).
 int anglenorm(const float *a, float *out);
 
 // a - b brought into -pi..pi; a negative angle is first taken into 0..2pi
-// when the two lie more than pi apart.
-float anglediff2(const float *a, const float *b);
+// when the two lie more than pi apart. Inline, as angfold: a turn sum takes
+// a hundred of them.
+inline float anglediff2(const float *a, const float *b)
+{
+    float A = *a, B = *b;
+    if (std::fabs(A - B) > 3.1415925f) {
+        if (B < 0)
+            B += 6.283185f;
+        if (A < 0)
+            A += 6.283185f;
+    }
+    const float d = A - B;
+    return angfold(&d);
+}
 
 // Inserts n points after point k; status 1, nothing changed, when count + n
 // would reach the capacity or k lies outside 0..count.
@@ -18,8 +33,17 @@ int insertpoints(const int *k, const int *n, int *count, const int *capacity, co
                  const float *newy, const int16_t *newtypes, float *x, float *y, int16_t *types,
                  int *status);
 
-// Point at parameter t of the cubic segment at point i.
-int bezpoint(const float *x, const float *y, const int *i, const float *t, float *outx, float *outy);
+// Point at parameter t of the cubic segment at point i. Inline: a cubic's
+// length takes a hundred of them.
+inline int bezpoint(const float *x, const float *y, const int *i, const float *t, float *outx, float *outy)
+{
+    const int s = *i - 1;
+    const float T = *t, u = 1 - T;
+    const float k0 = u * u * u, k1 = 3 * u * u * T, k2 = 3 * u * T * T, k3 = T * T * T;
+    *outx = k0 * x[s] + k1 * x[s + 1] + k2 * x[s + 2] + k3 * x[s + 3];
+    *outy = k0 * y[s] + k1 * y[s + 1] + k2 * y[s + 2] + k3 * y[s + 3];
+    return 0;
+}
 
 // Shoelace area of points first..last; open 1 when first and last differ.
 int polyarea(const float *x, const float *y, const int *first, const int *last, float *area,

@@ -22,6 +22,14 @@ int roundHalfAway(double v)
     return int(std::lround(v));
 }
 
+// roundHalfAway(double(i) * m / k) for 0 <= i, 1 <= k, in integers: a
+// quotient of these at a half is exact in double, and any other lies at
+// least 1 / (2k) from a half, far beyond the division's rounding.
+int sampleIndex(int i, int m, int k)
+{
+    return int((2 * int64_t(i) * m + k) / (2 * int64_t(k)));
+}
+
 const int16_t *entry(const int16_t *table, int c)
 {
     return table + 2 + 6 * (c - 1);
@@ -366,7 +374,7 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
             std::unique_ptr<BandedPolygon> &polygon = banded[size_t(d - 1)];
             bool inside = true;
             for (int l = 1; l <= k && inside; ++l) {
-                const int p = cfirst + roundHalfAway(double(l - 1) * m / k);
+                const int p = cfirst + sampleIndex(l - 1, m, k);
                 // Most contours asked about lie outside at the first sample:
                 // the bands are made only for one that passes it.
                 if (!polygon && l == 1) {
@@ -615,7 +623,7 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
         lastOuter.bands.emplace(flatX.data(), flatY.data(), af, al);
     const BandedPolygon &polygon = *lastOuter.bands;
     for (int i = 2; i <= k; ++i) {
-        dense(roundHalfAway(double(i - 1) * m / k), &sx, &sy);
+        dense(sampleIndex(i - 1, m, k), &sx, &sy);
         if (polygon.wind(sx, sy) != -1)
             return 0;
     }

@@ -100,12 +100,40 @@ ChordArc arcOf(RunArcMemo *m, int k, const int16_t *types, const float *tx, cons
     return m->arcs[k - 1];
 }
 
+// The arc tangent of the end tangent last asked for: a smooth chord ends
+// on the tangent the next chord starts with, and the segment lists ask for
+// the chords of a run in turn. Kept under the tangent's bits.
+struct LastEnd {
+    float x = 0, y = 0, angle = 0;
+    bool valid = false;
+};
+thread_local LastEnd lastEnd;
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+float tangentAngle(float ty, float tx)
+{
+    if (lastEnd.valid && sameBits(lastEnd.x, tx) && sameBits(lastEnd.y, ty))
+        return lastEnd.angle;
+    return std::atan2(ty, tx);
+}
+
+float endAngle(float ey, float ex)
+{
+    if (!(lastEnd.valid && sameBits(lastEnd.x, ex) && sameBits(lastEnd.y, ey)))
+        lastEnd = {ex, ey, std::atan2(ey, ex), true};
+    return lastEnd.angle;
+}
+
 float startAngleOf(RunArcMemo *m, int k, const ChordArc &arc)
 {
     if (!memoHolds(m, k))
-        return std::atan2(arc.ay, arc.ax);
+        return tangentAngle(arc.ay, arc.ax);
     if (!(m->state[k - 1] & kHaveStart)) {
-        m->startAngle[k - 1] = std::atan2(arc.ay, arc.ax);
+        m->startAngle[k - 1] = tangentAngle(arc.ay, arc.ax);
         m->state[k - 1] |= kHaveStart;
     }
     return m->startAngle[k - 1];
@@ -137,7 +165,7 @@ int segdirectionsWith(RunArcMemo *m, const int *i, const int16_t *types, const f
         return 0;
     }
     *angle = folded(startAngleOf(m, k, arc));
-    const float end = folded(std::atan2(arc.ey, arc.ex));
+    const float end = folded(endAngle(arc.ey, arc.ex));
     *turn = anglediff2(&end, angle);
     *length = arc.beta * arc.rq + arc.alpha * arc.rp;
     *radius = float(arc.sense) * (arc.rp > arc.rq ? arc.rq : arc.rp);
