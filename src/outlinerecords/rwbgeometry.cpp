@@ -225,6 +225,23 @@ namespace {
 // conversions after them), and a sum is a hundred and one arc tangents.
 struct TurnSum;
 
+// beztangentdir's weights at the inner steps t = step / 100 of the sum,
+// made once by its own expressions.
+struct TangentWeights {
+    float k[100][4];
+    TangentWeights()
+    {
+        for (int step = 1; step < 100; ++step) {
+            const float T = float(step) / 100.0f, u = 1 - T;
+            k[step][0] = -u * u;
+            k[step][1] = 1 - 4 * T + 3 * T * T;
+            k[step][2] = 2 * T - 3 * T * T;
+            k[step][3] = T * T;
+        }
+    }
+};
+const TangentWeights tangentWeights;
+
 float turnSum(const float *x, const float *y, const int *s)
 {
     const int i = *s - 1;
@@ -233,15 +250,21 @@ float turnSum(const float *x, const float *y, const int *s)
     leg(x, y, i + 3, i + 2, i + 1, &ex, &ey);
     if ((sx == 0 && sy == 0) || (ex == 0 && ey == 0))
         return 0;
-    float total = 0, a, b;
-    const float zero = 0;
-    beztangent(x, y, s, &zero, &a);
-    for (int step = 1; step <= 100; ++step) {
-        const float t = float(step) / 100.0f;
-        beztangent(x, y, s, &t, &b);
+    // beztangent at t = 0, the inner steps and t = 1, each as it makes it:
+    // the end legs at the ends, the weighted points between.
+    const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+    const float y0 = y[i], y1 = y[i + 1], y2 = y[i + 2], y3 = y[i + 3];
+    float total = 0, a = std::atan2(sy, sx), b;
+    for (int step = 1; step < 100; ++step) {
+        const float *k = tangentWeights.k[step];
+        const float dx = 3 * (k[0] * x0 + k[1] * x1 + k[2] * x2 + k[3] * x3);
+        const float dy = 3 * (k[0] * y0 + k[1] * y1 + k[2] * y2 + k[3] * y3);
+        b = std::atan2(dy, dx);
         total += anglediff2(&b, &a);
         a = b;
     }
+    b = std::atan2(-ey, -ex);
+    total += anglediff2(&b, &a);
     return total;
 }
 

@@ -127,6 +127,23 @@ private:
     std::vector<int> m_start, m_fill, m_edges;
 };
 
+// The weights of the cubic's points at the chord ends u = step / 32, made
+// once; each product is the flattening's own, v * v * v times x0 and so on.
+struct ChordWeights {
+    float k[33][4];
+    ChordWeights()
+    {
+        for (int step = 1; step <= 32; ++step) {
+            const float u = step / 32.0f, v = 1 - u;
+            k[step][0] = v * v * v;
+            k[step][1] = 3 * v * v * u;
+            k[step][2] = 3 * v * u * u;
+            k[step][3] = u * u * u;
+        }
+    }
+};
+const ChordWeights chordWeights;
+
 bool isOnCurve(int16_t t)
 {
     return t >= 13 && t <= 15;
@@ -261,13 +278,9 @@ int flattenbe(const int *npoints, const int16_t *types, const float *x, const fl
             const float x0 = x[s - 1], y0 = y[s - 1], x1 = x[k - 1], y1 = y[k - 1];
             const float x2 = x[k], y2 = y[k], x3 = x[end - 1], y3 = y[end - 1];
             for (int step = 1; step <= 32; ++step) {
-                const float u = step / 32.0f, v = 1 - u;
-                const float bx = step == 32 ? x3
-                                            : v * v * v * x0 + 3 * v * v * u * x1 +
-                                                  3 * v * u * u * x2 + u * u * u * x3;
-                const float by = step == 32 ? y3
-                                            : v * v * v * y0 + 3 * v * v * u * y1 +
-                                                  3 * v * u * u * y2 + u * u * u * y3;
+                const float *w = chordWeights.k[step];
+                const float bx = step == 32 ? x3 : w[0] * x0 + w[1] * x1 + w[2] * x2 + w[3] * x3;
+                const float by = step == 32 ? y3 : w[0] * y0 + w[1] * y1 + w[2] * y2 + w[3] * y3;
                 if (!append(bx, by)) {
                     *status = 1;
                     return 0;

@@ -202,6 +202,22 @@ namespace {
 // to cut): kept under the points' bits, as bezstartangle keeps turns.
 struct KeptLength;
 
+// bezpoint's weights at t = step / 100, by its own expressions.
+struct PointWeights {
+    float k[101][4];
+    PointWeights()
+    {
+        for (int step = 1; step <= 100; ++step) {
+            const float T = step / 100.0f, u = 1 - T;
+            k[step][0] = u * u * u;
+            k[step][1] = 3 * u * u * T;
+            k[step][2] = 3 * u * T * T;
+            k[step][3] = T * T * T;
+        }
+    }
+};
+const PointWeights pointWeights;
+
 } // namespace
 
 int bezlength(const float *x, const float *y, const int *k, float *length)
@@ -212,12 +228,16 @@ int bezlength(const float *x, const float *y, const int *k, float *length)
         *length = e.value;
         return 0;
     }
-    float px = x[*k - 1], py = y[*k - 1];
+    const int i = *k - 1;
+    const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+    const float y0 = y[i], y1 = y[i + 1], y2 = y[i + 2], y3 = y[i + 3];
+    float px = x0, py = y0;
     double sum = 0;
     for (int step = 1; step <= 100; ++step) {
-        const float t = step / 100.0f;
-        float qx = 0, qy = 0;
-        bezpoint(x, y, k, &t, &qx, &qy);
+        // bezpoint at step / 100, its weights made once.
+        const float *w = pointWeights.k[step];
+        const float qx = w[0] * x0 + w[1] * x1 + w[2] * x2 + w[3] * x3;
+        const float qy = w[0] * y0 + w[1] * y1 + w[2] * y2 + w[3] * y3;
         sum += std::hypot(double(qx - px), double(qy - py));
         px = qx;
         py = qy;
