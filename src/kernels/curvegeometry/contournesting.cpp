@@ -196,7 +196,13 @@ public:
             *py = m_y[p - 1];
             return;
         }
-        const size_t e = size_t(std::upper_bound(denseEnds.begin(), denseEnds.end(), r) - denseEnds.begin());
+        // The first edge ending past r, as upper_bound finds it: the test
+        // asks in increasing order, so the search goes on from the last.
+        if (m_cursor > 0 && denseEnds[m_cursor - 1] > r)
+            m_cursor = 0;
+        while (m_cursor < denseEnds.size() && denseEnds[m_cursor] <= r)
+            ++m_cursor;
+        const size_t e = m_cursor;
         const int k = m_first + int(e), before = e ? denseEnds[e - 1] : 1;
         const int s = denseEnds[e] - before, i = r - before + 1;
         const float dx = m_x[k] - m_x[k - 1], dy = m_y[k] - m_y[k - 1];
@@ -208,6 +214,7 @@ private:
     const float *m_x, *m_y;
     int m_first, m_last, m_count = 0;
     bool m_closed = false;
+    mutable size_t m_cursor = 0;
 };
 
 // Whether densify could run out of capacity on the polygon: never when the
@@ -449,10 +456,28 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
         ++start;
     if (start > n)
         return 0;
-    std::vector<int> firsts;
-    for (int p = start; p <= n; ++p)
-        if (types[p - 1] == 12)
+    // The contours' starts and boxes in one pass; each box starts from its
+    // first point and takes every point of the contour, that one included.
+    struct Box {
+        float xmin, xmax, ymin, ymax;
+    };
+    thread_local std::vector<int> firsts;
+    thread_local std::vector<Box> boxes;
+    firsts.clear();
+    boxes.clear();
+    Box *box = nullptr;
+    for (int p = start; p <= n; ++p) {
+        const float px = x[p - 1], py = y[p - 1];
+        if (types[p - 1] == 12) {
             firsts.push_back(p);
+            boxes.push_back({px, px, py, py});
+            box = &boxes.back();
+        }
+        box->xmin = std::min(box->xmin, px);
+        box->xmax = std::max(box->xmax, px);
+        box->ymin = std::min(box->ymin, py);
+        box->ymax = std::max(box->ymax, py);
+    }
     const int contours = int(firsts.size());
     if (contours > maxContours) {
         *status = 17;
@@ -460,13 +485,8 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     }
     for (int c = 1; c <= contours; ++c) {
         const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
-        float xmin = x[f - 1], xmax = xmin, ymin = y[f - 1], ymax = ymin;
-        for (int p = f; p <= l; ++p) {
-            xmin = std::min(xmin, x[p - 1]);
-            xmax = std::max(xmax, x[p - 1]);
-            ymin = std::min(ymin, y[p - 1]);
-            ymax = std::max(ymax, y[p - 1]);
-        }
+        const Box &b = boxes[size_t(c - 1)];
+        const float xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
         int16_t *e = entry(table, c);
         e[B_COUNT] = int16_t(l - f + 1);
         e[B_XMIN] = int16_t(roundHalfAway(xmin / scale));

@@ -252,6 +252,20 @@ int segmap(const int16_t *types, const float *x, const float *y, const int *n, i
     return 0;
 }
 
+namespace {
+
+// std::max over v[0] .. v[n - 1] in turn, kept in a register: the running
+// value of a loop over both arrays went through memory.
+[[gnu::noinline]] float largestOf(const float *v, int n)
+{
+    float m = v[0];
+    for (int i = 1; i < n; ++i)
+        m = std::max(m, v[i]);
+    return m;
+}
+
+} // namespace
+
 int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, const float *x,
                    const float *y, int *status)
 {
@@ -265,12 +279,7 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
         *status = 1;
         return 0;
     }
-    float mx = x[0], my = y[0];
-    for (int i = 1; i < n; ++i) {
-        mx = std::max(mx, x[i]);
-        my = std::max(my, y[i]);
-    }
-    const float m = std::max(mx, my);
+    const float m = std::max(largestOf(x, n), largestOf(y, n));
     // An outline with no positive extent gives no scale to work with.
     if (!(m > 0)) {
         *status = 1;
