@@ -444,13 +444,17 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
         e[2] = 0, e[3] = 0, e[4] = 0, e[5] = 1;
         return 0;
     }
-    float scale = 0;
+    // The running maximum from 0 never takes a NaN and sees only values of
+    // at least +0, so it is the largest of them in any order: x and y go in
+    // chains of their own.
+    float scaleX = 0, scaleY = 0;
     for (int p = 0; p < n; ++p) {
         if (types[p] < 0)
             continue;
-        scale = std::max({scale, std::fabs(x[p]), std::fabs(y[p])});
+        scaleX = std::max(scaleX, std::fabs(x[p]));
+        scaleY = std::max(scaleY, std::fabs(y[p]));
     }
-    scale = std::max(scale / 30000, 1.0f);
+    const float scale = std::max(std::max(scaleX, scaleY) / 30000, 1.0f);
     int start = 1;
     while (start <= n && types[start - 1] != 12)
         ++start;
@@ -465,19 +469,22 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     thread_local std::vector<Box> boxes;
     firsts.clear();
     boxes.clear();
-    Box *box = nullptr;
+    // The box of the contour in hand stays in registers until the next start.
+    Box box{};
     for (int p = start; p <= n; ++p) {
         const float px = x[p - 1], py = y[p - 1];
         if (types[p - 1] == 12) {
+            if (p != start)
+                boxes.push_back(box);
             firsts.push_back(p);
-            boxes.push_back({px, px, py, py});
-            box = &boxes.back();
+            box = {px, px, py, py};
         }
-        box->xmin = std::min(box->xmin, px);
-        box->xmax = std::max(box->xmax, px);
-        box->ymin = std::min(box->ymin, py);
-        box->ymax = std::max(box->ymax, py);
+        box.xmin = std::min(box.xmin, px);
+        box.xmax = std::max(box.xmax, px);
+        box.ymin = std::min(box.ymin, py);
+        box.ymax = std::max(box.ymax, py);
     }
+    boxes.push_back(box);
     const int contours = int(firsts.size());
     if (contours > maxContours) {
         *status = 17;
