@@ -1,10 +1,12 @@
 #include "pointarrayfixture.h"
 #include "kernelservices_k22b.h"
 #include "rwbgeometry.h"
+#include "rwbkernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -240,6 +242,54 @@ TEST(PointGeometry, TotalTurningOfACubic)
         float total = 7;
         bezstartangle(c.s.x, c.s.y, &s, &total);
         EXPECT_NEAR(total, c.total, c.tolerance);
+    }
+}
+
+// The total turn is the float sum of the hundred steps between beztangent's
+// angles at t = 0, 0.01, .., 1 (0 when an end leg vanishes), bit for bit:
+// cubics with a handle on its point (the tangent falls back to the next
+// leg), with a vanishing end leg, turning across -pi, and random ones.
+TEST(PointGeometry, TotalTurnIsTheSumOfTheTangentSteps)
+{
+    std::vector<Cubic> cubics = {
+        {{0, 0, 100, 100}, {0, 0, 50, 100}},          // first handle on its point
+        {{0, 50, 100, 100}, {0, 0, 100, 100}},        // last handle on its point
+        {{0, 0, 0, 100}, {0, 0, 0, 0}},               // start leg vanishes
+        {{0, -4.0f / 3, -4.0f / 3, 0}, {1, 1, -1, -1}}, // half circle across -pi
+        {{0, 300, -200, 100}, {0, 200, 200, 0}},      // a loop
+        {{0.1f, 1e4f, -1e4f, 0.3f}, {7.5f, -3e3f, 2e3f, 7.25f}},
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> coordinate(-2000, 2000);
+    for (int k = 0; k < 200; ++k) {
+        Cubic c;
+        for (int i = 0; i < 4; ++i) {
+            c.x[i] = coordinate(random);
+            c.y[i] = coordinate(random);
+        }
+        cubics.push_back(c);
+    }
+    const int s = 1;
+    for (size_t n = 0; n < cubics.size(); ++n) {
+        const Cubic &c = cubics[n];
+        float expected = 0;
+        float dx0, dy0, dx1, dy1;
+        const float zero = 0, one = 1;
+        beztangentdir(c.x, c.y, &s, &zero, &dx0, &dy0);
+        beztangentdir(c.x, c.y, &s, &one, &dx1, &dy1);
+        if (!(dx0 == 0 && dy0 == 0) && !(dx1 == 0 && dy1 == 0)) {
+            float a = 0, b = 0;
+            beztangent(c.x, c.y, &s, &zero, &a);
+            for (int step = 1; step <= 100; ++step) {
+                const float t = float(step) / 100.0f;
+                beztangent(c.x, c.y, &s, &t, &b);
+                expected += anglediff2(&b, &a);
+                a = b;
+            }
+        }
+        float total = 7;
+        bezstartangle(c.x, c.y, &s, &total);
+        EXPECT_EQ(std::memcmp(&total, &expected, sizeof total), 0) << "cubic " << n << ": " << total << " " << expected;
     }
 }
 

@@ -168,6 +168,27 @@ struct LastOuter {
 };
 LastOuter lastOuter;
 
+// int(floor(hypot(dx, dy))) of float legs without hypot where no whole
+// number lies near the length. The squares of float legs are exact in
+// double and their sum s within 2^-53 of exact; a floor n with n^2 and
+// (n + 1)^2 (exact below 2^50) farther than s * 2^-19 from s holds the
+// exact length strictly between n and n + 1 by more than 2^-21 of it, far
+// beyond what hypot may be off. Otherwise, and for legs that are not finite
+// or long, hypot answers.
+int floorLength(float dx, float dy)
+{
+    const double a = double(dx), b = double(dy);
+    const double s = a * a + b * b;
+    if (s == 0)
+        return 0;
+    if (s < 0x1p50) {
+        const double n = std::floor(std::sqrt(s)), margin = s * 0x1p-19;
+        if (n * n < s - margin && (n + 1) * (n + 1) > s + margin)
+            return int(n);
+    }
+    return int(std::floor(std::hypot(a, b)));
+}
+
 // The points densify makes of the polygon contour first..last, without
 // making them all: the containment test asks for a hundred of them. An
 // edge gives its pieces from the end of the pieces before it.
@@ -180,7 +201,7 @@ public:
         int count = 1;
         for (int k = first; k < last; ++k) {
             const float dx = x[k] - x[k - 1], dy = y[k] - y[k - 1];
-            count += int(std::floor(std::hypot(double(dx), double(dy)))) + 1;
+            count += floorLength(dx, dy) + 1;
             denseEnds.push_back(count);
         }
         m_closed = x[first - 1] == x[last - 1] && y[first - 1] == y[last - 1];

@@ -2,6 +2,7 @@
 #include "segmentequalize.h"
 
 #include "curvefixtures.h"
+#include "rwbkernels.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,42 @@ TEST(SegmentEqualize, NoRoomAndNoLengthChangeNothing)
             EXPECT_EQ(p.a.x, a.x) << c.what;
             EXPECT_EQ(p.b.x, b.x) << c.what;
         }
+    }
+}
+
+// A cubic's length is the double sum of the hypot of its hundred chords
+// between bezpoint's points at t = 0.01, .., 1, rounded to float once, bit
+// for bit: straight, looping, degenerate and far-flung cubics.
+TEST(SegmentEqualize, CubicLengthIsTheSumOfItsChords)
+{
+    struct Case {
+        float x[4], y[4];
+    };
+    const Case cases[] = {
+        {{0, 100, 200, 300}, {0, 0, 0, 0}},
+        {{0, 300, -200, 100}, {0, 200, 200, 0}},
+        {{5, 5, 5, 5}, {7, 7, 7, 7}},
+        {{0, 0, 100, 100}, {0, 0, 50, 100}},
+        {{-1e6f, 3e6f, -2e6f, 1e6f}, {0.5f, -0.25f, 1e-3f, 4e5f}},
+        {{0.1f, 0.2f, 0.3f, 0.7f}, {0.3f, -0.1f, 0.2f, 0.9f}},
+    };
+    const int one = 1;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const float *x = cases[c].x, *y = cases[c].y;
+        double sum = 0;
+        float px = x[0], py = y[0];
+        for (int step = 1; step <= 100; ++step) {
+            const float t = step / 100.0f;
+            float qx = 0, qy = 0;
+            bezpoint(x, y, &one, &t, &qx, &qy);
+            sum += std::hypot(double(qx - px), double(qy - py));
+            px = qx;
+            py = qy;
+        }
+        const float expected = float(sum);
+        float length = -1;
+        bezlength(x, y, &one, &length);
+        EXPECT_EQ(std::memcmp(&length, &expected, sizeof length), 0) << "case " << c;
     }
 }
 
