@@ -433,6 +433,30 @@ void PS_Free_Item(PS_Environment *env, PS_Item **item)
     freeing = false;
 }
 
+void PS_Free_Dropped(PS_Environment *env, PS_Item *const *items, int32_t n)
+{
+    constexpr uint16_t kOwnsNothing = PS_TYPE_INTEGER | PS_TYPE_REAL | PS_TYPE_BOOLEAN | PS_TYPE_OpCode |
+                                      PS_TYPE_MARK | PS_TYPE_NULL | PS_TYPE_PROC;
+    const bool pool = !PS_Heap(env);
+    int64_t kept = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        PS_Item *it = items[k];
+        if ((it->type & kOwnsNothing) && pool && pooledItems < kPoolSize) {
+            itemPool[pooledItems++] = it;
+            kept += int64_t(sizeof(PS_Item));
+            continue;
+        }
+        // The count stays in step with every other free.
+        if (kept) {
+            VM_Count_Kept(kept);
+            kept = 0;
+        }
+        PS_Free_Item(env, &it);
+    }
+    if (kept)
+        VM_Count_Kept(kept);
+}
+
 PS_String_Interval *PS_Create_String_Value(PS_Environment *env, int32_t length)
 {
     if (length < 0 || length > PS_String::kMaxLength)

@@ -218,6 +218,36 @@ PS_HOT_INLINE PS_Item *PS_Pop_Stack(PS_Item *stack)
     s->slots[s->top] = nullptr;
     return item;
 }
+// Frees items whose last holder let them go, in order; those that own nothing go back to the pool
+// together.
+void PS_Free_Dropped(PS_Environment *env, PS_Item *const *items, int32_t n);
+// Takes up to n entries off the top of a stack record, each losing the stack's reference: the
+// operands of an operator, dropped together. Only the items left without a holder take a call.
+PS_HOT_INLINE void PS_Drop_Stack_Top(PS_Environment *env, PS_Stack *s, int32_t n)
+{
+    PS_Item *dead[8];
+    int32_t d = 0;
+    for (; n > 0 && s->top > 0; --n) {
+        --s->top;
+        PS_Item *it = s->slots[s->top];
+        s->slots[s->top] = nullptr;
+        if (!it)
+            continue;
+        if (it->refsBeyond > 0)
+            --it->refsBeyond;
+        else
+            --it->refs;
+        if (it->refs <= 0 && it->refsBeyond <= 0) {
+            dead[d++] = it;
+            if (d == 8) {
+                PS_Free_Dropped(env, dead, d);
+                d = 0;
+            }
+        }
+    }
+    if (d > 0)
+        PS_Free_Dropped(env, dead, d);
+}
 PS_HOT_INLINE PS_Item *PS_Get_Stack_Item(PS_Item *stack, int32_t depth)
 {
     const PS_Stack *s = PS_Stack_Of(stack);

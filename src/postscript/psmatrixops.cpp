@@ -125,25 +125,29 @@ PS_Item *takeForm(PS_Environment *env, int numbers, PS_Item **top, bool *matrixF
 PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
 {
     // The usual form, two numbers through the CTM, read on the stack; the same steps in order.
+    // Two operands that only the stack holds take the results themselves.
     PS_GState *current = state(env);
-    PS_Stack *stack = PS_Stack_Of(env->operandStack);
-    if (current && stack && stack->top >= 2) {
-        PS_Item *b = stack->slots[stack->top - 1], *a = stack->slots[stack->top - 2];
-        if (isNumber(a) && isNumber(b)) {
-            if (inverse)
-                PS_Settle_CTM(current);
-            const float *m = inverse ? current->inverseCTM : current->CTM;
-            float x = PS_Number_Value(a), y = PS_Number_Value(b);
-            PS_Drop_Operand(env);
-            PS_Drop_Operand(env);
-            if (delta)
-                PS_MTH_Transform_Delta(&x, &y, m);
-            else
-                PS_MTH_Transform_Point(&x, &y, m);
-            pushReal(env, x);
-            pushReal(env, y);
+    float v[2];
+    if (PS_Stack *stack = current ? PS_Number_Operands(env, 2, v) : nullptr) {
+        if (inverse)
+            PS_Settle_CTM(current);
+        const float *m = inverse ? current->inverseCTM : current->CTM;
+        float x = v[0], y = v[1];
+        if (delta)
+            PS_MTH_Transform_Delta(&x, &y, m);
+        else
+            PS_MTH_Transform_Point(&x, &y, m);
+        PS_Item *a = stack->slots[stack->top - 2], *b = stack->slots[stack->top - 1];
+        if (PS_Takes_Real_In_Place(a) && PS_Takes_Real_In_Place(b)) {
+            a->type = b->type = PS_TYPE_REAL;
+            a->value.real = x;
+            b->value.real = y;
             return nullptr;
         }
+        PS_Drop_Stack_Top(env, stack, 2);
+        pushReal(env, x);
+        pushReal(env, y);
+        return nullptr;
     }
     PS_Item *top = nullptr;
     bool matrixForm = false;
@@ -188,28 +192,19 @@ PS_Item *concatOperator(PS_Environment *env, int numbers, void (*build)(float *m
 {
     // The number form with its numbers on the stack: the same steps in order, read in place.
     PS_GState *current = state(env);
-    PS_Stack *stack = PS_Stack_Of(env->operandStack);
-    if (current && stack && stack->top >= numbers) {
-        bool all = true;
-        for (int i = 1; i <= numbers; ++i)
-            all = all && isNumber(stack->slots[stack->top - i]);
-        if (all) {
-            float args[2] = {0, 0};
-            for (int i = numbers - 1; i >= 0; --i) {
-                args[i] = PS_Number_Value(stack->slots[stack->top - 1]);
-                PS_Drop_Operand(env);
-            }
-            float op[9];
-            build(op, args);
-            concatCTM(current, op);
-            return nullptr;
-        }
+    float args[2] = {0, 0};
+    if (PS_Stack *stack = current ? PS_Number_Operands(env, numbers, args) : nullptr) {
+        PS_Drop_Stack_Top(env, stack, numbers);
+        float op[9];
+        build(op, args);
+        concatCTM(current, op);
+        return nullptr;
     }
     PS_Item *top = nullptr;
     bool matrixForm = false;
     if (PS_Item *e = takeForm(env, numbers, &top, &matrixForm))
         return e;
-    float args[2] = {0, 0};
+    args[0] = args[1] = 0;
     if (matrixForm) {
         for (int i = numbers - 1; i >= 0; --i)
             args[i] = popNumber(env);

@@ -11,8 +11,36 @@ inline void PS_Push_Back(PS_Environment *env, PS_Item *&item)
 
 inline void PS_Drop_Operand(PS_Environment *env)
 {
-    PS_Item *top = PS_Pop_Operand(env);
-    PS_Release_Item(env, &top);
+    if (PS_Stack *s = PS_Stack_Of(env->operandStack))
+        PS_Drop_Stack_Top(env, s, 1);
+}
+
+// The top n operands when every one is a number, read as floats from the deepest up into v,
+// with the stack that holds them; none otherwise, for the operator's own checks to report.
+PS_HOT_INLINE PS_Stack *PS_Number_Operands(PS_Environment *env, int32_t n, float *v)
+{
+    PS_Stack *s = PS_Stack_Of(env->operandStack);
+    if (!s || s->top < n)
+        return nullptr;
+    PS_Item *const *base = s->slots + (s->top - n);
+    for (int32_t i = 0; i < n; ++i) {
+        const PS_Item *item = base[i];
+        if (item && item->type == PS_TYPE_INTEGER)
+            v[i] = float(item->value.integer);
+        else if (item && item->type == PS_TYPE_REAL)
+            v[i] = item->value.real;
+        else
+            return nullptr;
+    }
+    return s;
+}
+
+// A number that only the operand stack holds, plain (literal, unlimited, no function of its own),
+// takes a real result in place: a new real would differ from it in its address alone.
+inline bool PS_Takes_Real_In_Place(const PS_Item *item)
+{
+    return item->refs == 1 && item->refsBeyond == 0 && item->executable == 0 && item->access == 0 &&
+           !item->function;
 }
 
 // Pushes a new item (none when memory ran out) and gives the caller nothing to release.

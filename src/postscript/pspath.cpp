@@ -2,6 +2,7 @@
 
 #include "psmatrix.h"
 #include "pserror.h"
+#include "psopshared.h"
 
 #include <cmath>
 #include <cstddef>
@@ -299,11 +300,26 @@ void setCurrent(PS_GState *gs, float ux, float uy)
 }
 
 // Operators that extend a subpath need the current point before their operands.
+bool hasPoint(const PS_GState *gs)
+{
+    return gs && gs->hasCurrentPoint && gs->currentSubpath;
+}
+
 PS_Item *needPoint(PS_Environment *env, PS_GState *gs)
 {
-    if (!gs || !gs->hasCurrentPoint || !gs->currentSubpath)
+    if (!hasPoint(gs))
         return PS_Error(env, "nocurrentpoint");
     return nullptr;
+}
+
+// The usual case of the path operators, every operand a number: read where they lie and dropped
+// together, as popNumber would one by one. None leaves the operator to its checks.
+PS_Stack *numbersOf(PS_Environment *env, int32_t n, float *v)
+{
+    PS_Stack *s = PS_Number_Operands(env, n, v);
+    if (s)
+        PS_Drop_Stack_Top(env, s, n);
+    return s;
 }
 
 } // namespace
@@ -617,6 +633,9 @@ PS_Item *PS_Function_currentpoint(PS_Environment *env)
 PS_Item *PS_Function_moveto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
+    float v[2];
+    if (gs && numbersOf(env, 2, v))
+        return PS_Path_Moveto(env, gs, v[0], v[1]);
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
         return e;
     if (!gs)
@@ -628,6 +647,9 @@ PS_Item *PS_Function_moveto(PS_Environment *env)
 PS_Item *PS_Function_rmoveto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
+    float v[2];
+    if (hasPoint(gs) && numbersOf(env, 2, v))
+        return PS_Path_Moveto(env, gs, gs->ux + v[0], gs->uy + v[1]);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
@@ -639,6 +661,9 @@ PS_Item *PS_Function_rmoveto(PS_Environment *env)
 PS_Item *PS_Function_lineto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
+    float v[2];
+    if (hasPoint(gs) && numbersOf(env, 2, v))
+        return PS_Path_Lineto(env, gs, v[0], v[1]);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
@@ -650,6 +675,9 @@ PS_Item *PS_Function_lineto(PS_Environment *env)
 PS_Item *PS_Function_rlineto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
+    float v[2];
+    if (hasPoint(gs) && numbersOf(env, 2, v))
+        return PS_Path_Lineto(env, gs, gs->ux + v[0], gs->uy + v[1]);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber))
@@ -661,6 +689,9 @@ PS_Item *PS_Function_rlineto(PS_Environment *env)
 PS_Item *PS_Function_curveto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
+    float v[6];
+    if (hasPoint(gs) && numbersOf(env, 6, v))
+        return PS_Path_Curveto(env, gs, v);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber))
@@ -674,13 +705,15 @@ PS_Item *PS_Function_curveto(PS_Environment *env)
 PS_Item *PS_Function_rcurveto(PS_Environment *env)
 {
     PS_GState *gs = PS_Current_GState(env);
-    if (PS_Item *e = needPoint(env, gs))
-        return e;
-    if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber))
-        return e;
     float u[6];
-    for (int i = 5; i >= 0; --i)
-        u[i] = popNumber(env);
+    if (!hasPoint(gs) || !numbersOf(env, 6, u)) {
+        if (PS_Item *e = needPoint(env, gs))
+            return e;
+        if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber, kNumber))
+            return e;
+        for (int i = 5; i >= 0; --i)
+            u[i] = popNumber(env);
+    }
     // All three points from the current point before the operator, not chained.
     for (int i = 0; i < 3; ++i) {
         u[2 * i] += gs->ux;

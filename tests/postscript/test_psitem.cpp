@@ -166,6 +166,42 @@ TEST(PsItem, StacksPushPopPeek)
     PS_Release_Item(f.env, &stack);
 }
 
+// Operands dropped together: more items left without a holder than go back to the pool in one
+// call, a composite among them, one the test still holds and one past the 16-bit count. Each loses
+// exactly the stack's reference, and every byte of the ones freed comes back.
+TEST(PsItem, DroppingTheTopReleasesEachOnce)
+{
+    EnvFixture f;
+    PS_Stack *s = PS_Stack_Of(f.env->operandStack);
+    ASSERT_NE(s, nullptr);
+    PS_Item *array = held(PS_Create_Array_Item(f.env, 40000));
+    PS_Item *many = PS_Create_Real_Item(f.env, 2.5f);
+    for (int k = 1; k <= 40000; ++k)
+        ASSERT_TRUE(PS_Array_Put(f.env, array, k, many));
+    PS_Item *kept = held(PS_Create_String_Item(f.env, PS_String("kept")));
+    PS_Push_Operand(f.env, PS_Create_Integer_Item(f.env, -1));
+    const int64_t before = VM_Bytes_Used();
+    PS_Push_Operand(f.env, many);
+    PS_Push_Operand(f.env, kept);
+    PS_Push_Operand(f.env, PS_Create_String_Item(f.env, PS_String("only the stack")));
+    for (int k = 0; k < 11; ++k)
+        PS_Push_Operand(f.env, PS_Create_Integer_Item(f.env, k));
+    PS_Push_Operand(f.env, kept);
+    ASSERT_EQ(s->top, 16);
+    PS_Drop_Stack_Top(f.env, s, 15);
+    EXPECT_EQ(s->top, 1);
+    EXPECT_EQ(VM_Bytes_Used(), before);
+    EXPECT_EQ(PS_Item_Refs(kept), 1);
+    EXPECT_EQ(text(PS_String_Text(kept)), "kept");
+    EXPECT_EQ(PS_Item_Refs(many), 40000);
+    EXPECT_EQ(PS_Get_Operand(f.env, 1)->value.integer, -1);
+    // More than the stack holds takes what there is.
+    PS_Drop_Stack_Top(f.env, s, 3);
+    EXPECT_EQ(s->top, 0);
+    PS_Release_Item(f.env, &kept);
+    PS_Release_Item(f.env, &array);
+}
+
 TEST(PsItem, ExecStackPositions)
 {
     EnvFixture f;

@@ -69,6 +69,28 @@ TEST(PsMatrixOps, Cases)
     s.check(cases);
 }
 
+// The mappings write their results into operands that only the stack holds; an operand held
+// anywhere else (a definition, an array, the same item twice) or executable keeps its value and
+// the results are new literal reals. The path operators drop such operands and leave them whole.
+TEST(PsMatrixOps, ResultsNeverChangeAnOperandHeldElsewhere)
+{
+    Programs s;
+    const ProgramCase cases[] = {
+        {"2 3 scale 1 1 transform", "2r 3r"},
+        {"/a 3 def 2 3 scale a a transform a", "6r 9r 3"},
+        {"/a 3 def 2 3 scale a 4 dtransform a", "6r 12r 3"},
+        {"/a 4 def 2 2 scale 3 a idtransform a", "1.5r 2r 4"},
+        {"2 3 scale 5 dup transform", "10r 15r"},
+        {"/m [1 2] def 2 2 scale m aload pop itransform m", "0.5r 1r [1 2]"},
+        {"1 cvx 2 transform pop xcheck", "false"},
+        {"1 2 cvx transform xcheck exch xcheck", "false false"},
+        {"/x 10 def x x moveto x 0 lineto x x 0 0 x x curveto x x rlineto x", "10"},
+        {"/x 10 def x x moveto x x rmoveto 0 x 0 x 0 x rcurveto currentpoint x", "20r 30r 10"},
+        {"/x 2 def x x translate x x scale x rotate x", "2"},
+    };
+    s.check(cases);
+}
+
 // A matrix of NaNs and infinities passes through every operator without an undefined
 // conversion; the path it places has NaN coordinates and pathbbox still answers.
 TEST(PsMatrixOps, NotANumberMatrices)
