@@ -505,13 +505,47 @@ void PS_Free_Path(PS_Environment *env, PS_Subpath **chain)
     if (!chain)
         return;
     PS_Subpath *sp = *chain;
+    *chain = nullptr;
+    if (!kSegmentBlocks || PS_Heap(env)) {
+        while (sp) {
+            PS_Subpath *next = sp->next;
+            PS_Free_Segment_List(env, &sp->segments);
+            giveSubpath(env, &sp);
+            sp = next;
+        }
+        return;
+    }
+    // Every record of the path goes on its free list in the order the walk meets it; the counters
+    // change once per class for the whole path, and idle blocks go once it is all given back.
+    int64_t given[4] = {0, 0, 0, 0};
     while (sp) {
         PS_Subpath *next = sp->next;
-        PS_Free_Segment_List(env, &sp->segments);
-        giveSubpath(env, &sp);
+        for (PS_Segment *s = sp->segments; s;) {
+            PS_Segment *after = s->next;
+            const int k = classIndex(s->kind);
+            auto *r = reinterpret_cast<FreeRecord *>(s);
+            r->next = segmentClasses[k].free;
+            segmentClasses[k].free = r;
+            ++given[k];
+            s = after;
+        }
+        auto *r = reinterpret_cast<FreeRecord *>(sp);
+        r->next = segmentClasses[kSubpathClass].free;
+        segmentClasses[kSubpathClass].free = r;
+        ++given[kSubpathClass];
         sp = next;
     }
-    *chain = nullptr;
+    for (int k = 0; k < 4; ++k) {
+        if (!given[k])
+            continue;
+        const int32_t stride = k == kSubpathClass ? kSubpathStride
+                               : k == 0           ? recordStride(PS_SEG_CURVETO)
+                               : k == 1           ? recordStride(PS_SEG_ARC)
+                                                  : recordStride(PS_SEG_LINETO);
+        VM_Count_Kept(given[k] * stride);
+        segmentClasses[k].live -= given[k];
+        releaseIdleBlocks(env, segmentClasses[k]);
+    }
 }
 
 void PS_Clear_Current_Path(PS_Environment *env)

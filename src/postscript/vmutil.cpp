@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+// 64 bits inside, so that no count of live bytes can overflow.
+VM_Counters VM_Count = {0, 0, 0};
+
 namespace {
 
-// 64 bits inside, so that no count of live bytes can overflow.
-int64_t used = 0, peak = 0, reported = 0;
+int64_t &used = VM_Count.used, &peak = VM_Count.peak, &reported = VM_Count.reported;
 int32_t failAfter = 0, failures = 0;
 
 // A block of a private arena sits behind this header, so that the arena can
@@ -273,12 +275,6 @@ int32_t VM_Array_Size(int64_t count, int64_t recordSize)
 }
 
 int64_t VM_Bytes_Used() { return used; }
-void VM_Count_Kept(int64_t bytes)
-{
-    used -= bytes;
-    if (used > peak)
-        peak = used;
-}
 int64_t VM_Bytes_Peak() { return peak; }
 int64_t VM_Bytes_Reported() { return reported; }
 

@@ -34,8 +34,18 @@ int32_t VM_Array_Size(int64_t count, int64_t recordSize);
 
 // The counters (bytes in use, peak, in use at the last report).
 int64_t VM_Bytes_Used();
+// The counters themselves: the count of kept blocks runs for every item made and freed, inline.
+struct VM_Counters {
+    int64_t used, peak, reported;
+};
+extern VM_Counters VM_Count;
 // Blocks a caller keeps for reuse leave the count while kept and rejoin it when reused.
-void VM_Count_Kept(int64_t bytes);
+inline void VM_Count_Kept(int64_t bytes)
+{
+    VM_Count.used -= bytes;
+    if (VM_Count.used > VM_Count.peak)
+        VM_Count.peak = VM_Count.used;
+}
 int64_t VM_Bytes_Peak();
 int64_t VM_Bytes_Reported();
 

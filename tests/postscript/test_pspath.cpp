@@ -368,6 +368,66 @@ TEST(PsPath, PathsSharingRecordBlocksStayApart)
     }
 }
 
+// A path of many subpaths goes back whole, lines, curves, arcs and subpaths alike, while another
+// path holds records of the same blocks; the one rebuilt in its place and the other read back as
+// they were made.
+TEST(PsPath, PathsOfManySubpathsFreedWhole)
+{
+    struct Case {
+        int subpaths, segments;
+    };
+    const Case cases[] = {{1, 3}, {40, 50}, {3000, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.subpaths);
+        EnvFixture f;
+        PS_Subpath *paths[2] = {nullptr, nullptr};
+        auto build = [&](int which) {
+            PS_Subpath *last = nullptr;
+            for (int p = 0; p < c.subpaths; ++p) {
+                PS_Subpath *sp = PS_New_Subpath(f.env, last ? &last : &paths[which]);
+                ASSERT_NE(sp, nullptr);
+                last = sp;
+                sp->width = float(which * 100000 + p);
+                PS_Segment *g = PS_Add_Moveto_Segment(f.env, &sp->segments, float(p), 0);
+                for (int i = 1; i <= c.segments && g; ++i) {
+                    const float x = float(which * 100000 + i);
+                    g = i % 3 == 1   ? PS_Add_Line_Segment(f.env, &g, 0, 0, x, float(p))
+                        : i % 3 == 2 ? PS_Add_Curve_Segment(f.env, &g, 0, 0, 1, 1, 2, 2, x, float(p))
+                                     : PS_Add_Arc_Segment(f.env, &g, 0, 0, x, float(p), 1, 0, 0, 1, 0, 90, 1);
+                }
+                ASSERT_NE(g, nullptr);
+            }
+        };
+        auto check = [&](int which) {
+            int p = 0;
+            for (const PS_Subpath *sp = paths[which]; sp; sp = sp->next, ++p) {
+                EXPECT_EQ(sp->width, float(which * 100000 + p));
+                int i = 0;
+                for (const PS_Segment *g = sp->segments; g; g = g->next, ++i) {
+                    if (i == 0)
+                        continue;
+                    const float x = g->kind == PS_SEG_LINETO    ? g->line.ex
+                                    : g->kind == PS_SEG_CURVETO ? g->curve.x3
+                                                                : g->arc.Xa;
+                    EXPECT_EQ(x, float(which * 100000 + i));
+                }
+                EXPECT_EQ(i, c.segments + 1);
+            }
+            EXPECT_EQ(p, c.subpaths);
+        };
+        build(0);
+        build(1);
+        PS_Free_Path(f.env, &paths[0]);
+        EXPECT_EQ(paths[0], nullptr);
+        check(1);
+        build(0);
+        check(0);
+        check(1);
+        PS_Free_Path(f.env, &paths[1]);
+        PS_Free_Path(f.env, &paths[0]);
+    }
+}
+
 TEST(PsPath, EachAllocationFailingInTurn)
 {
     for (int32_t n = 1; n <= 2000; ++n) {
