@@ -15,7 +15,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+// A scratch folder of this test process alone, made on first use and removed at its exit: two
+// builds running the tests at once never write into each other's files.
+struct ProcessScratch {
+    std::string dir;
+    ProcessScratch()
+    {
+        char name[] = "/tmp/kyv-pstest-XXXXXX";
+        if (mkdtemp(name))
+            dir = name;
+    }
+    ~ProcessScratch()
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+inline const std::string &processScratch()
+{
+    static const ProcessScratch scratch;
+    EXPECT_FALSE(scratch.dir.empty()) << "no scratch folder";
+    return scratch.dir;
+}
 
 // Counts VM_UTIL's bytes from construction; the test fails when they do not come back.
 struct VmBalance {

@@ -20,7 +20,7 @@
 namespace {
 
 struct Scratch {
-    std::string dir = std::string(KYV_SOURCE_DIR) + "/build/test/psfileops";
+    std::string dir = processScratch() + "/psfileops";
     std::string previous;
     Scratch()
     {

@@ -14,7 +14,7 @@
 namespace {
 
 struct HostScratch {
-    std::string dir = std::string(KYV_SOURCE_DIR) + "/build/test/pshost";
+    std::string dir = processScratch() + "/pshost";
     std::string previous;
     HostScratch()
     {

@@ -65,7 +65,7 @@ std::string joined(const std::vector<std::string> &v)
 
 std::string tempPath(const char *name)
 {
-    return std::string(KYV_SOURCE_DIR) + "/build/test/" + name;
+    return processScratch() + "/" + name;
 }
 
 void writeBytes(const std::string &path, const std::string &bytes)

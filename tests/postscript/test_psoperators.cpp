@@ -630,7 +630,7 @@ TEST(PsOperators, LongLoopsEndWithTheBudget)
 TEST(PsOperators, DeeplyNestedFileEnds)
 {
     Ops s;
-    const std::string path = std::string(KYV_SOURCE_DIR) + "/build/test/nested.ps";
+    const std::string path = processScratch() + "/nested.ps";
     if (FILE *f = std::fopen(path.c_str(), "w")) {
         const int n = 1000000, m = 100000;
         for (int i = 0; i < n; ++i)

@@ -24,7 +24,7 @@ namespace {
 
 std::string scratch(const char *name)
 {
-    return std::string(KYV_SOURCE_DIR) + "/build/test/" + name;
+    return processScratch() + "/" + name;
 }
 
 // ghostscript's standard output for a program file.

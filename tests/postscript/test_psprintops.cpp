@@ -12,7 +12,7 @@
 TEST(PsPrintOps, Forms)
 {
     Programs s;
-    const std::string file = std::string(KYV_SOURCE_DIR) + "/build/test/psprintops.ps";
+    const std::string file = processScratch() + "/psprintops.ps";
     std::ofstream(file) << "1";
     const struct {
         std::string program;

@@ -43,7 +43,7 @@ PS_Item *recordingFill(PS_Environment *env)
 #include <fstream>
 #include <unistd.h>
 
-FontScratch::FontScratch(const std::string &name) : dir(std::string(KYV_SOURCE_DIR) + "/build/test/" + name)
+FontScratch::FontScratch(const std::string &name) : dir(processScratch() + "/" + name)
 {
     EXPECT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
     char b[4096];
