@@ -261,10 +261,34 @@ void writeMatrix(PS_Environment *env, const float *m, PS_Item *item)
             putReal(env, item, k, values[k - 1]);
 }
 
+// The six elements of a matrix operand in the usual case: all reals, each held by the array
+// alone, so that the check has nothing to convert and a write changes only that array. None
+// otherwise.
+PS_Item **ownRealSlots(const PS_Item *item)
+{
+    PS_Item **slots = matrixSlots(item);
+    if (!slots)
+        return nullptr;
+    for (int k = 0; k < 6; ++k) {
+        const PS_Item *e = slots[k];
+        if (!e || e->type != PS_TYPE_REAL || e->refs != 1 || e->refsBeyond != 0)
+            return nullptr;
+    }
+    return slots;
+}
+
 // defaultmatrix and currentmatrix: the operand stays where it is and receives the matrix. The
 // check has made every element a real: the matrix is written without a second one.
 PS_Item *fillOperand(PS_Environment *env, const float *m)
 {
+    const PS_Stack *stack = PS_Stack_Of(env->operandStack);
+    if (PS_Item **slots = stack && stack->top > 0 ? ownRealSlots(stack->slots[stack->top - 1]) : nullptr) {
+        // As writeMatrix does: adding zero turns a -0 into 0.
+        const int cell[6] = {0, 3, 1, 4, 2, 5};
+        for (int k = 0; k < 6; ++k)
+            slots[k]->value.real = m[cell[k]] + 0.0f;
+        return nullptr;
+    }
     if (PS_Item *e = PS_Check_Count(env, 1))
         return e;
     PS_Item *target = PS_Get_Operand(env, 1);
@@ -436,6 +460,24 @@ PS_Item *PS_Function_setmatrix(PS_Environment *env)
 {
     if (!state(env))
         return PS_Error(env, "undefined");
+    PS_Stack *stack = PS_Stack_Of(env->operandStack);
+    if (const PS_Item *const *slots = stack && stack->top > 0 ? matrixSlots(stack->slots[stack->top - 1]) : nullptr) {
+        // Six reals, the usual matrix: read in place, the operand then dropped.
+        float ctm[9];
+        static const int cell[6] = {0, 3, 1, 4, 2, 5};
+        int k = 0;
+        while (k < 6 && slots[k] && slots[k]->type == PS_TYPE_REAL) {
+            ctm[cell[k]] = slots[k]->value.real;
+            ++k;
+        }
+        if (k == 6) {
+            ctm[6] = ctm[7] = 0;
+            ctm[8] = 1;
+            setCTM(state(env), ctm);
+            PS_Drop_Stack_Top(env, stack, 1);
+            return nullptr;
+        }
+    }
     if (PS_Item *e = PS_Check_Count(env, 1))
         return e;
     PS_Item *m = PS_Pop_Operand(env);

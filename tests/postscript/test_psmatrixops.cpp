@@ -87,6 +87,11 @@ TEST(PsMatrixOps, ResultsNeverChangeAnOperandHeldElsewhere)
         {"/x 10 def x x moveto x 0 lineto x x 0 0 x x curveto x x rlineto x", "10"},
         {"/x 10 def x x moveto x x rmoveto 0 x 0 x 0 x rcurveto currentpoint x", "20r 30r 10"},
         {"/x 2 def x x translate x x scale x rotate x", "2"},
+        // currentmatrix writes the elements of its own array, never ones another array shares.
+        {"/a [1.5 2.5 3.5 4.5 5.5 6.5] def a aload pop 6 array astore 2 3 scale currentmatrix a",
+         "[2r 0r 0r 3r 0r 0r] [1.5r 2.5r 3.5r 4.5r 5.5r 6.5r]"},
+        {"/a [1.5 2.5 3.5 4.5 5.5 6.5] def 2 3 scale a currentmatrix pop a", "[2r 0r 0r 3r 0r 0r]"},
+        {"/a [2.0 0.0 0.0 4.0 1.0 1.0] def a setmatrix 1 1 transform a", "3r 5r [2r 0r 0r 4r 1r 1r]"},
     };
     s.check(cases);
 }
