@@ -84,28 +84,34 @@ int32_t recordStride(int32_t kind)
 const int32_t kSubpathStride = roundedStride(int32_t(sizeof(PS_Subpath)));
 static_assert(alignof(PS_Subpath) <= alignof(PS_Segment));
 
-// A record of the class, its bytes not cleared: every caller writes all it reads.
-void *takeRecord(PS_Environment *env, SegmentClass &c, int32_t stride)
+// A new block of records on the class's free list; false when memory ran out.
+__attribute__((noinline)) bool addBlock(PS_Environment *env, SegmentClass &c, int32_t stride)
 {
-    if (!c.free) {
-        const int32_t bytes = kBlockHeader + stride * kRecordsPerBlock;
-        // The records are written before they are read: the block is not cleared.
-        auto *raw = static_cast<unsigned char *>(VM_Alloc_Uncleared(bytes, PS_Heap(env)));
-        if (!raw)
-            return nullptr;
-        auto *block = reinterpret_cast<SegmentBlock *>(raw);
-        block->next = c.blocks;
-        block->bytes = bytes;
-        c.blocks = block;
-        ++c.blockCount;
-        for (int32_t i = kRecordsPerBlock - 1; i >= 0; --i) {
-            auto *r = reinterpret_cast<FreeRecord *>(raw + kBlockHeader + i * stride);
-            r->next = c.free;
-            c.free = r;
-        }
-        // The block is kept, not used, but for the records handed out.
-        VM_Count_Kept(bytes);
+    const int32_t bytes = kBlockHeader + stride * kRecordsPerBlock;
+    // The records are written before they are read: the block is not cleared.
+    auto *raw = static_cast<unsigned char *>(VM_Alloc_Uncleared(bytes, PS_Heap(env)));
+    if (!raw)
+        return false;
+    auto *block = reinterpret_cast<SegmentBlock *>(raw);
+    block->next = c.blocks;
+    block->bytes = bytes;
+    c.blocks = block;
+    ++c.blockCount;
+    for (int32_t i = kRecordsPerBlock - 1; i >= 0; --i) {
+        auto *r = reinterpret_cast<FreeRecord *>(raw + kBlockHeader + i * stride);
+        r->next = c.free;
+        c.free = r;
     }
+    // The block is kept, not used, but for the records handed out.
+    VM_Count_Kept(bytes);
+    return true;
+}
+
+// A record of the class, its bytes not cleared: every caller writes all it reads.
+inline void *takeRecord(PS_Environment *env, SegmentClass &c, int32_t stride)
+{
+    if (!c.free && !addBlock(env, c, stride))
+        return nullptr;
     FreeRecord *r = c.free;
     c.free = r->next;
     VM_Count_Kept(-int64_t(stride));
