@@ -305,6 +305,18 @@ void setCurrent(PS_GState *gs, float ux, float uy)
     deviceOf(gs, ux, uy, &gs->dx0, &gs->dy0);
 }
 
+// The state as PS_Current_GState gives it, settled, without the call: the path operators take
+// it for every segment.
+PS_GState *currentState(PS_Environment *env)
+{
+    const PS_Item *current = env ? env->currentGState : nullptr;
+    if (!current || current->type != PS_TYPE_SAVE)
+        return nullptr;
+    PS_GState *gs = current->value.gstate;
+    PS_Settle_CTM(gs);
+    return gs;
+}
+
 // Operators that extend a subpath need the current point before their operands.
 bool hasPoint(const PS_GState *gs)
 {
@@ -556,7 +568,7 @@ void PS_Free_Path(PS_Environment *env, PS_Subpath **chain)
 
 void PS_Clear_Current_Path(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     if (!gs)
         return;
     PS_Free_Path(env, &gs->path);
@@ -660,7 +672,7 @@ PS_Item *PS_Newpath(PS_Environment *env)
 
 PS_Item *PS_Function_currentpoint(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     float x = gs->dx0, y = gs->dy0;
@@ -672,7 +684,7 @@ PS_Item *PS_Function_currentpoint(PS_Environment *env)
 
 PS_Item *PS_Function_moveto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float v[2];
     if (gs && numbersOf(env, 2, v))
         return PS_Path_Moveto(env, gs, v[0], v[1]);
@@ -686,7 +698,7 @@ PS_Item *PS_Function_moveto(PS_Environment *env)
 
 PS_Item *PS_Function_rmoveto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float v[2];
     if (hasPoint(gs) && numbersOf(env, 2, v))
         return PS_Path_Moveto(env, gs, gs->ux + v[0], gs->uy + v[1]);
@@ -700,7 +712,7 @@ PS_Item *PS_Function_rmoveto(PS_Environment *env)
 
 PS_Item *PS_Function_lineto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float v[2];
     if (hasPoint(gs) && numbersOf(env, 2, v))
         return PS_Path_Lineto(env, gs, v[0], v[1]);
@@ -714,7 +726,7 @@ PS_Item *PS_Function_lineto(PS_Environment *env)
 
 PS_Item *PS_Function_rlineto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float v[2];
     if (hasPoint(gs) && numbersOf(env, 2, v))
         return PS_Path_Lineto(env, gs, gs->ux + v[0], gs->uy + v[1]);
@@ -728,7 +740,7 @@ PS_Item *PS_Function_rlineto(PS_Environment *env)
 
 PS_Item *PS_Function_curveto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float v[6];
     if (hasPoint(gs) && numbersOf(env, 6, v))
         return PS_Path_Curveto(env, gs, v);
@@ -744,7 +756,7 @@ PS_Item *PS_Function_curveto(PS_Environment *env)
 
 PS_Item *PS_Function_rcurveto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     float u[6];
     if (!hasPoint(gs) || !numbersOf(env, 6, u)) {
         if (PS_Item *e = needPoint(env, gs))
@@ -764,7 +776,7 @@ PS_Item *PS_Function_rcurveto(PS_Environment *env)
 
 PS_Item *PS_Function_arc(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber))
         return e;
     if (!gs)
@@ -822,7 +834,7 @@ PS_Item *PS_Function_arcn(PS_Environment *env)
 {
     PS_Item *e = PS_Function_arc(env);
     if (!e) {
-        PS_GState *gs = PS_Current_GState(env);
+        PS_GState *gs = currentState(env);
         if (gs && gs->lastSegment && gs->lastSegment->kind == PS_SEG_ARC)
             gs->lastSegment->arc.O = 0;
     }
@@ -869,7 +881,7 @@ int PS_Arcto_Geometry(double x0, double y0, double x1, double y1, double x2, dou
 
 PS_Item *PS_Function_arcto(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     if (PS_Item *e = needPoint(env, gs))
         return e;
     if (PS_Item *e = PS_Check_Operands(env, kNumber, kNumber, kNumber, kNumber, kNumber))
@@ -913,7 +925,7 @@ PS_Item *PS_Function_arcto(PS_Environment *env)
 
 PS_Item *PS_Function_closepath(PS_Environment *env)
 {
-    PS_GState *gs = PS_Current_GState(env);
+    PS_GState *gs = currentState(env);
     if (!gs || !gs->currentSubpath || !gs->lastSegment || !gs->currentSubpath->segments)
         return nullptr;
     const float fx = gs->currentSubpath->segments->x, fy = gs->currentSubpath->segments->y;
