@@ -45,13 +45,9 @@ bool angleAbove(double cross, double dot, double bound)
     const double c = std::fabs(cross), d = std::fabs(dot);
     if (!(bound < 1.5707963267948966))
         return std::atan2(c, d) > bound;
-    // The tangent of the one bound of a pass, taken once.
-    static double lastBound = 0, lastTan = 0;
-    if (bound != lastBound) {
-        lastBound = bound;
-        lastTan = std::tan(bound);
-    }
-    return c > d * lastTan;
+    // No cache of the tangent here: the pairing runs on worker threads, and
+    // the row walk (tryRow) keeps its own per group.
+    return c > d * std::tan(bound);
 }
 
 // The first geometric tests of a pair, which leave no trace in the
