@@ -7,7 +7,9 @@
 // argument "time" it prints instead the least of three timings of each run
 // over the whole font in thread CPU seconds (reports to /dev/null), the
 // back-end alone, to compare two builds without fontforge; a fourth argument
-// 0, 1 or 2 times that run alone (for a profile of one run).
+// 0, 1 or 2 times that run alone (for a profile of one run), and a fifth
+// the number of rounds (1 for a first pass as the bench times it, with the
+// back-end's kept results still empty).
 #include "glyphrecords.h"
 #include "improvedriver.h"
 
@@ -57,7 +59,8 @@ int main(int argc, char **argv)
         const int saved = dup(1), null = open("/dev/null", O_WRONLY);
         double best[3] = {1e30, 1e30, 1e30};
         const int only = argc > 4 ? std::atoi(argv[4]) : -1;
-        for (int round = 0; round < 3; ++round)
+        const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 3;
+        for (int round = 0; round < rounds; ++round)
             for (int run = 0; run < 3; ++run) {
                 if (only >= 0 && run != only)
                     continue;
