@@ -90,7 +90,7 @@ public:
     }
 };
 
-thread_local KeptBlock keptLabels, keptResult;
+thread_local KeptBlock keptLabels, keptResult, keptMarkers, keptSaved, keptBefore;
 
 const int kMarkerRoom = 1000;
 // The status of a check or run that found no memory for its work arrays;
@@ -225,6 +225,52 @@ struct Run {
         labels[size_t(at)] = 0;
         ++*n;
         return true;
+    }
+};
+
+// The vectors of a run's kept builds and conversion, which this thread
+// hands from run to run with their room (taking and freeing them on every
+// glyph was a good part of the allocator's work): their contents are
+// marked invalid on the way in, so no run reads another's. A nested run
+// takes fresh ones.
+struct KeptRunVectors {
+    Run::Build builds[2]{};
+    Run::CubicCopy cubicCopy{};
+    bool busy = false;
+};
+
+class LentRunVectors {
+    Run &r_;
+    KeptRunVectors *kept_ = nullptr;
+
+    void swapAll(KeptRunVectors &k)
+    {
+        for (int i = 0; i < 2; ++i)
+            std::swap(r_.builds[i], k.builds[i]);
+        std::swap(r_.cubicCopy, k.cubicCopy);
+    }
+
+public:
+    explicit LentRunVectors(Run &r) : r_(r)
+    {
+        thread_local KeptRunVectors k;
+        if (k.busy)
+            return;
+        k.busy = true;
+        kept_ = &k;
+        swapAll(k);
+        for (Run::Build &b : r_.builds)
+            b.valid = false;
+        r_.cubicCopy.valid = false;
+    }
+    LentRunVectors(const LentRunVectors &) = delete;
+    LentRunVectors &operator=(const LentRunVectors &) = delete;
+    ~LentRunVectors()
+    {
+        if (!kept_)
+            return;
+        swapAll(*kept_);
+        kept_->busy = false;
     }
 };
 
@@ -1298,29 +1344,34 @@ template <typename Checks> int overBe(Run &r, Checks checks)
 {
     const int qn = *r.n, cap = *r.capacity;
     const long room = long(std::max({cap, qn, 1}));
-    // The saved QQ set and the BE set before the checks, each as long as
-    // what it keeps (a record's capacity runs to tens of thousands of points,
-    // and clearing that much on every check was most of a glyph's time); the
-    // result set is taken for the way back.
-    CallBlocks<9> sets;
-    // The saved and the before sets are copies, written before they are
-    // read.
-    int16_t *savedT = sets.get<int16_t>(std::max(qn, 1), false);
-    float *savedX = sets.get<float>(std::max(qn, 1), false);
-    float *savedY = sets.get<float>(std::max(qn, 1), false);
-    if (sets.failed)
+    // The saved QQ set (with its labels) and the BE set before the checks,
+    // each as long as what it keeps (a record's capacity runs to tens of
+    // thousands of points, and clearing that much on every check was most
+    // of a glyph's time), in blocks this thread keeps from check to check:
+    // they are copies, written before they are read. The result set is
+    // taken for the way back.
+    const size_t savedRoom = size_t(std::max(qn, 1));
+    LentBlock savedBlock;
+    char *saved = savedRoom <= (size_t(1) << 26)
+                      ? static_cast<char *>(savedBlock.take(
+                            keptSaved, savedRoom * (2 * sizeof(float) + 2 * sizeof(int16_t))))
+                      : nullptr;
+    if (!saved)
         return r.starve();
+    float *savedX = reinterpret_cast<float *>(saved), *savedY = savedX + savedRoom;
+    int16_t *savedT = reinterpret_cast<int16_t *>(savedY + savedRoom),
+            *savedLabels = savedT + savedRoom;
     std::copy_n(r.types, qn, savedT);
     std::copy_n(r.x, qn, savedX);
     std::copy_n(r.y, qn, savedY);
     r.fillLabels(size_t(qn));
-    const std::vector<int16_t> savedLabels(r.labels, r.labels + qn);
+    std::copy_n(r.labels, qn, savedLabels);
     // The QQ points as they came, with their labels and table.
     const auto restore = [&] {
         std::copy_n(savedT, qn, r.types);
         std::copy_n(savedX, qn, r.x);
         std::copy_n(savedY, qn, r.y);
-        std::copy(savedLabels.begin(), savedLabels.end(), r.labels);
+        std::copy_n(savedLabels, qn, r.labels);
         *r.n = qn;
         r.rebuild();
     };
@@ -1359,13 +1410,18 @@ template <typename Checks> int overBe(Run &r, Checks checks)
         restore();
         return status;
     }
-    int16_t *beforeT = sets.get<int16_t>(std::max(count, 1), false);
-    float *beforeX = sets.get<float>(std::max(count, 1), false);
-    float *beforeY = sets.get<float>(std::max(count, 1), false);
-    if (sets.failed) {
+    const size_t beforeRoom = size_t(std::max(count, 1));
+    LentBlock beforeBlock;
+    char *before = beforeRoom <= (size_t(1) << 26)
+                       ? static_cast<char *>(beforeBlock.take(
+                             keptBefore, beforeRoom * (2 * sizeof(float) + sizeof(int16_t))))
+                       : nullptr;
+    if (!before) {
         restore();
         return r.starve();
     }
+    float *beforeX = reinterpret_cast<float *>(before), *beforeY = beforeX + beforeRoom;
+    int16_t *beforeT = reinterpret_cast<int16_t *>(beforeY + beforeRoom);
     std::copy_n(r.types, count, beforeT);
     std::copy_n(r.x, count, beforeX);
     std::copy_n(r.y, count, beforeY);
@@ -1392,7 +1448,7 @@ template <typename Checks> int overBe(Run &r, Checks checks)
     float *resultY = resultX ? resultX + room : nullptr;
     int16_t *resultT = resultY ? reinterpret_cast<int16_t *>(resultY + room) : nullptr;
     int out = 0;
-    const int back = sets.failed || !result ? kNoMemory
+    const int back = !result ? kNoMemory
                                  : backtoqq(r.n, r.types, r.x, r.y, &qn, savedT, savedX, savedY,
                                             &nb, beforeT, beforeX, beforeY, &out, resultT,
                                             resultX, resultY, &cap);
@@ -1619,10 +1675,16 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     if (!r.labels)
         return kNoMemory;
     r.labelsFilled = 0;
-    r.mx = std::make_unique_for_overwrite<float[]>(kMarkerRoom);
-    r.my = std::make_unique_for_overwrite<float[]>(kMarkerRoom);
-    r.mcode = std::make_unique_for_overwrite<int32_t[]>(kMarkerRoom);
-    r.markers = MarkerList{r.mx.get(), r.my.get(), r.mcode.get(), kMarkerRoom, 0};
+    // The run's markers, read only as far as they are written.
+    LentBlock markerBlock;
+    char *markerRoom = static_cast<char *>(
+        markerBlock.take(keptMarkers, size_t(kMarkerRoom) * (2 * sizeof(float) + sizeof(int32_t))));
+    if (!markerRoom)
+        return kNoMemory;
+    float *markerX = reinterpret_cast<float *>(markerRoom), *markerY = markerX + kMarkerRoom;
+    r.markers = MarkerList{markerX, markerY, reinterpret_cast<int32_t *>(markerY + kMarkerRoom),
+                           kMarkerRoom, 0};
+    const LentRunVectors runVectors(r);
 
     int status = 0;
     if (param->tiny_contours)
@@ -1928,9 +1990,9 @@ int pivra_improver(int format, float *header, int *count, int16_t *types, float 
     }
     if (markers && markers->capacity > 0) {
         markers->count = std::min(r.markers.count, markers->capacity);
-        std::copy_n(r.mx.get(), markers->count, markers->x);
-        std::copy_n(r.my.get(), markers->count, markers->y);
-        std::copy_n(r.mcode.get(), markers->count, markers->code);
+        std::copy_n(r.markers.x, markers->count, markers->x);
+        std::copy_n(r.markers.y, markers->count, markers->y);
+        std::copy_n(r.markers.code, markers->count, markers->code);
     }
     // A step left out for want of memory is a failure whatever came after.
     return r.starved ? kNoMemory : status;
