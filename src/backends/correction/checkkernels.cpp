@@ -242,8 +242,14 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
     }
     *status = 0;
     std::fill(matrix, matrix + nc * nc, int16_t(0));
-    std::vector<int> first(size_t(nc) + 1), last(size_t(nc) + 1);
-    std::vector<char> placed(size_t(nc) + 1, 0);
+    // Work lists this thread keeps from call to call (the sort runs once or
+    // more a glyph, and taking them each time was much of a small glyph's
+    // sort); nothing here calls the sort again.
+    thread_local std::vector<int> first, last;
+    thread_local std::vector<char> placed;
+    first.assign(size_t(nc) + 1, 0);
+    last.assign(size_t(nc) + 1, 0);
+    placed.assign(size_t(nc) + 1, 0);
     for (int i = 1; i <= nc; ++i) {
         depth[i - 1] = 0;
         order[i - 1] = 0;
@@ -260,7 +266,8 @@ int contoursort(const float *x, const float *y, const int16_t *table, const int 
         float xmax, ymin, ymax;
         bool usable;
     };
-    std::vector<Extent> extents(size_t(nc) + 1);
+    thread_local std::vector<Extent> extents;
+    extents.assign(size_t(nc) + 1, Extent{});
     for (int j = 1; j <= nc; ++j) {
         Extent &e = extents[size_t(j)];
         const int f = first[size_t(j)], l = last[size_t(j)];

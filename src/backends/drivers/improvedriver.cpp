@@ -297,22 +297,37 @@ void startMissing(Run &r)
 
 // The arrays a check works on: the run's own when correcting, otherwise
 // copies, because display only reports and leaves the outline as it was.
+// The copies live in vectors this thread keeps from check to check (a
+// nested check takes its own).
 struct WorkingArrays {
-    std::vector<int16_t> ct;
-    std::vector<float> cx, cy;
+    struct Copies {
+        std::vector<int16_t> ct;
+        std::vector<float> cx, cy;
+        bool busy = false;
+    };
+    Copies own_;
+    Copies *copies_ = nullptr;
     int16_t *types;
     float *x, *y;
     explicit WorkingArrays(const Run &r) : types(r.types), x(r.x), y(r.y)
     {
         if (r.correcting)
             return;
+        thread_local Copies kept;
+        copies_ = kept.busy ? &own_ : &kept;
+        copies_->busy = true;
         const int n = *r.n;
-        ct.assign(r.types, r.types + n);
-        cx.assign(r.x, r.x + n);
-        cy.assign(r.y, r.y + n);
-        types = ct.data();
-        x = cx.data();
-        y = cy.data();
+        copies_->ct.assign(r.types, r.types + n);
+        copies_->cx.assign(r.x, r.x + n);
+        copies_->cy.assign(r.y, r.y + n);
+        types = copies_->ct.data();
+        x = copies_->cx.data();
+        y = copies_->cy.data();
+    }
+    ~WorkingArrays()
+    {
+        if (copies_)
+            copies_->busy = false;
     }
     WorkingArrays(const WorkingArrays &) = delete;
     WorkingArrays &operator=(const WorkingArrays &) = delete;
@@ -711,42 +726,62 @@ int contourOrder(Run &r, bool be = false, bool quiet = false)
     if (nc < 1)
         return 0;
     const int cells = nc * nc;
-    std::vector<int16_t> matrix(static_cast<size_t>(cells)), order(static_cast<size_t>(nc));
-    std::vector<int32_t> depth(static_cast<size_t>(nc));
+    // The work arrays, which this thread keeps from check to check (the
+    // check runs several times a glyph); a check within a check takes its
+    // own.
+    struct OrderWork {
+        std::vector<int16_t> matrix, order, bt, ztable, zt;
+        std::vector<int32_t> depth;
+        std::vector<float> bx, by, zx, zy;
+        bool busy = false;
+    };
+    thread_local OrderWork kept;
+    OrderWork own;
+    OrderWork &w = kept.busy ? own : kept;
+    struct Busy {
+        bool &b;
+        ~Busy() { b = false; }
+    } busy{w.busy};
+    w.busy = true;
+    std::vector<int16_t> &matrix = w.matrix, &order = w.order;
+    std::vector<int32_t> &depth = w.depth;
+    matrix.assign(static_cast<size_t>(cells), 0);
+    order.assign(static_cast<size_t>(nc), 0);
+    depth.assign(static_cast<size_t>(nc), 0);
     int status = 0;
     const float *sx = r.x, *sy = r.y;
     const int16_t *stable = r.table;
-    std::vector<int16_t> bt, ztable;
-    std::vector<float> bx, by;
-    // The ZR form is read only as far as the conversion writes it.
-    std::unique_ptr<int16_t[]> zt;
-    std::unique_ptr<float[]> zx, zy;
     if (be) {
         const int n = *r.n;
-        bt.assign(r.types, r.types + n);
-        bx.assign(r.x, r.x + n);
-        by.assign(r.y, r.y + n);
+        w.bt.assign(r.types, r.types + n);
+        w.bx.assign(r.x, r.x + n);
+        w.by.assign(r.y, r.y + n);
         const int capacity = 10 * std::max(n, 1);
-        zt = std::make_unique_for_overwrite<int16_t[]>(size_t(capacity));
-        zx = std::make_unique_for_overwrite<float[]>(size_t(capacity));
-        zy = std::make_unique_for_overwrite<float[]>(size_t(capacity));
+        // The ZR form is read only as far as the conversion writes it: its
+        // room is cleared only where it grows.
+        if (w.zt.size() < size_t(capacity)) {
+            w.zt.resize(size_t(capacity));
+            w.zx.resize(size_t(capacity));
+            w.zy.resize(size_t(capacity));
+        }
         const float scale = 1;
         int count = 0, st = 0;
-        betozrcached(r.table, &scale, bt.data(), bx.data(), by.data(), zt.get(), zx.get(),
-                     zy.get(), &capacity, &count, &st);
-        ztable.assign(size_t(6 * nc + 14), 0);
-        const int cap = int(ztable.size());
+        betozrcached(r.table, &scale, w.bt.data(), w.bx.data(), w.by.data(), w.zt.data(),
+                     w.zx.data(), w.zy.data(), &capacity, &count, &st);
+        w.ztable.assign(size_t(6 * nc + 14), 0);
+        const int cap = int(w.ztable.size());
         // The sort reads only the contours' point ranges.
         if (st == 0)
-            contourranges(zt.get(), zx.get(), zy.get(), &count, ztable.data(), &cap, &st);
-        if (st != 0 || rwbContourTotal(ztable.data()) != nc) {
+            contourranges(w.zt.data(), w.zx.data(), w.zy.data(), &count, w.ztable.data(), &cap,
+                          &st);
+        if (st != 0 || rwbContourTotal(w.ztable.data()) != nc) {
             if (!quiet)
                 line("unable to check sequence of contour (empty contours?)");
             return 0;
         }
-        sx = zx.get();
-        sy = zy.get();
-        stable = ztable.data();
+        sx = w.zx.data();
+        sy = w.zy.data();
+        stable = w.ztable.data();
     }
     contoursort(sx, sy, stable, &nc, &cells, matrix.data(), depth.data(), order.data(),
                 &status);
