@@ -468,6 +468,100 @@ void restartAll(int16_t *types, float *x, float *y, int count)
     }
 }
 
+// What the walk of one contour made, kept for the thread under the bits of
+// the contour's points and kinds and the scale: a contour's walk reads only
+// its own points (its first one a start point, so that no angle looks back
+// past it) and the scale, and writes only its own points and what it
+// appends, so the same contour anywhere in any outline gives the same. An
+// accented letter repeats its base's contours, and the checks convert
+// outline after outline.
+struct KeptContour {
+    bool used = false;
+    uint32_t scale = 0;
+    uint64_t hash = 0;
+    int lastType = 0;
+    std::vector<int16_t> types, typesAfter, outTypes;
+    std::vector<float> x, y, xAfter, yAfter, outX, outY;
+};
+
+const size_t kKeptContours = 1024;
+// Longer contours are walked afresh: their copies would cost more room
+// than the walks they save.
+const int kKeptPoints = 2048;
+
+uint64_t contourHash(const int16_t *T, const float *X, const float *Y, int f, int l, uint32_t scale)
+{
+    uint64_t h = 1469598103934665603ULL ^ scale;
+    for (int k = f; k <= l; ++k) {
+        uint32_t bx, by;
+        std::memcpy(&bx, &X[k], sizeof bx);
+        std::memcpy(&by, &Y[k], sizeof by);
+        h = (h ^ uint16_t(T[k])) * 1099511628211ULL;
+        h = (h ^ bx) * 1099511628211ULL;
+        h = (h ^ by) * 1099511628211ULL;
+    }
+    return h;
+}
+
+template <class V> bool sameRange(const std::vector<V> &kept, const V *now, int n)
+{
+    return kept.size() == size_t(n) && std::memcmp(kept.data(), now, size_t(n) * sizeof(V)) == 0;
+}
+
+// The walk of the contour w.f .. w.l, or what a walk of the same contour
+// made before; false when the output is full.
+bool walkContour(Walk &w)
+{
+    const int f = w.f, l = w.l, points = l - f + 1;
+    if (f < 1 || points < 1 || points > kKeptPoints || w.T[f] != 12)
+        return w.contour();
+    thread_local std::vector<KeptContour> table;
+    if (table.empty())
+        table.resize(kKeptContours);
+    uint32_t scale;
+    std::memcpy(&scale, w.scale, sizeof scale);
+    const uint64_t h = contourHash(w.T, w.X, w.Y, f, l, scale);
+    KeptContour &e = table[size_t(h >> 32) % kKeptContours];
+    const int16_t *T = w.T + f;
+    const float *X = w.X + f, *Y = w.Y + f;
+    if (e.used && e.hash == h && e.scale == scale && sameRange(e.types, T, points)
+        && sameRange(e.x, X, points) && sameRange(e.y, Y, points)) {
+        const int made = int(e.outTypes.size());
+        if (*w.count >= 0 && made <= *w.capacity - *w.count) {
+            std::copy(e.outTypes.begin(), e.outTypes.end(), w.outtypes + *w.count);
+            std::copy(e.outX.begin(), e.outX.end(), w.outx + *w.count);
+            std::copy(e.outY.begin(), e.outY.end(), w.outy + *w.count);
+            *w.count += made;
+            std::copy(e.typesAfter.begin(), e.typesAfter.end(), w.T + f);
+            std::copy(e.xAfter.begin(), e.xAfter.end(), w.X + f);
+            std::copy(e.yAfter.begin(), e.yAfter.end(), w.Y + f);
+            if (made > 0)
+                w.lastType = e.lastType;
+            return true;
+        }
+    }
+    e.used = false;
+    e.types.assign(T, T + points);
+    e.x.assign(X, X + points);
+    e.y.assign(Y, Y + points);
+    const int start = *w.count;
+    if (!w.contour())
+        return false;
+    if (w.status != 0 || *w.count < start)
+        return true;
+    e.typesAfter.assign(T, T + points);
+    e.xAfter.assign(X, X + points);
+    e.yAfter.assign(Y, Y + points);
+    e.outTypes.assign(w.outtypes + start, w.outtypes + *w.count);
+    e.outX.assign(w.outx + start, w.outx + *w.count);
+    e.outY.assign(w.outy + start, w.outy + *w.count);
+    e.lastType = w.lastType;
+    e.hash = h;
+    e.scale = scale;
+    e.used = true;
+    return true;
+}
+
 } // namespace
 
 bool rwb_quick_turn(const float *px, const float *py, float *proxy)
@@ -488,7 +582,7 @@ int betozrkernel(const int16_t *table, const float *scale, int16_t *types, float
     for (int c = 1;; ++c) {
         int sense, nesting, st;
         zr4poi(table, &c, &sense, &nesting, &w.f, &w.l, &st);
-        if (st != 0 || !w.contour())
+        if (st != 0 || !walkContour(w))
             break;
     }
     restartAll(outtypes, outx, outy, *count);
