@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -522,5 +523,67 @@ TEST(BeToZr, KeptConversionAnswersAsTheConversion)
         EXPECT_EQ(kept.types, direct.types);
         EXPECT_EQ(kept.x, direct.x);
         EXPECT_EQ(kept.y, direct.y);
+    }
+}
+
+// The walk keeps what each contour gave for the thread: a contour met again
+// in another outline, at another place, beside other contours or with less
+// room must come out as a walk in a fresh thread makes it, input changes
+// included.
+TEST(BeToZr, KeptContoursAnswerAsAFreshWalk)
+{
+    const auto join = [](std::initializer_list<PointArrays> parts) {
+        PointArrays p;
+        for (const PointArrays &part : parts)
+            for (int k = 0; k < part.count(); ++k)
+                p.add(part.types[size_t(k)], part.x[size_t(k)], part.y[size_t(k)]);
+        return p;
+    };
+    const PointArrays round = circle(500);
+    // Its handles within a unit of their ends collapse, in place.
+    const PointArrays collapsing = betweenCorners(cubicOnly(0, 0, 0.5f, 0.5f, 300, 0, 300, 200));
+    const PointArrays box = PointArrays().square(2000, 0, 100);
+    struct Ask {
+        const char *what;
+        PointArrays p;
+        int capacity; // -1: ten times the points
+        float scale;
+    } asks[] = {
+        {"circle, collapsing", join({round, collapsing}), -1, 1},
+        {"collapsing, circle", join({collapsing, round}), -1, 1},
+        {"collapsing alone", collapsing, -1, 1},
+        {"square, collapsing, circle", join({box, collapsing, round}), -1, 1},
+        {"circle alone, scaled", round, -1, 2},
+        // The circle gives 25 points, the square 5.
+        {"circle, then a point short for the square", join({round, box}), 29, 1},
+        {"circle and square, just room", join({round, box}), 30, 1},
+        {"square, then a point short for the circle", join({box, round}), 29, 1},
+        {"no room for the circle", join({box, round}), 9, 1},
+        {"circle twice", join({round, round}), -1, 1},
+    };
+    const auto run = [](const Ask &a, PointArrays *p, ZrPoints *z) {
+        const int capacity = a.capacity < 0 ? 10 * p->count() : a.capacity;
+        const std::vector<int16_t> table = tableOf(*p);
+        z->types.assign(size_t(capacity), -99);
+        z->x.assign(size_t(capacity), -1);
+        z->y.assign(size_t(capacity), -1);
+        betozrkernel(table.data(), &a.scale, p->types.data(), p->x.data(), p->y.data(),
+                     z->types.data(), z->x.data(), z->y.data(), &capacity, &z->count,
+                     &z->status);
+    };
+    for (const Ask &a : asks) {
+        SCOPED_TRACE(a.what);
+        PointArrays fresh = a.p, kept = a.p;
+        ZrPoints want, got;
+        std::thread([&] { run(a, &fresh, &want); }).join();
+        run(a, &kept, &got);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.types, want.types);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(kept.types, fresh.types);
+        EXPECT_EQ(kept.x, fresh.x);
+        EXPECT_EQ(kept.y, fresh.y);
     }
 }
