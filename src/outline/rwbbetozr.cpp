@@ -484,7 +484,7 @@ struct KeptContour {
     std::vector<float> x, y, xAfter, yAfter, outX, outY;
 };
 
-const size_t kKeptContours = 1024;
+const size_t kKeptContours = 4096;
 // Longer contours are walked afresh: their copies would cost more room
 // than the walks they save.
 const int kKeptPoints = 2048;
