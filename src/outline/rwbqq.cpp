@@ -330,9 +330,11 @@ int betoqq_segments(int n, const float *scale, const float *tolerance, const flo
 
 namespace {
 
-// The samples of one run, shared by the BE and ZR to QQ kernels.
-float gSx[kQqSamples], gSy[kQqSamples], gSc[kQqSamples], gSs[kQqSamples], gSlen[kQqSamples];
-int gSorigin[kQqSamples];
+// The samples of one run, shared by the BE and ZR to QQ kernels, for each
+// thread (the conversions run on worker threads).
+thread_local float gSx[kQqSamples], gSy[kQqSamples], gSc[kQqSamples], gSs[kQqSamples],
+    gSlen[kQqSamples];
+thread_local int gSorigin[kQqSamples];
 
 // The start (12) or an on-curve point (15) of the input.
 bool putOnCurve(QqOut &out, int type, float scale, const float *x, const float *y, int e)

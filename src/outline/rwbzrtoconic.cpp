@@ -14,12 +14,13 @@ namespace {
 constexpr int kCurve = 14;
 
 // The dense samples of one piece, and what the conic covering writes
-// before it is appended (at most three points for each sample step).
-float gSx[kZrPieceSamples], gSy[kZrPieceSamples], gSc[kZrPieceSamples], gSs[kZrPieceSamples],
-    gSlen[kZrPieceSamples];
+// before it is appended (at most three points for each sample step), for
+// each thread (the conversions run on worker threads).
+thread_local float gSx[kZrPieceSamples], gSy[kZrPieceSamples], gSc[kZrPieceSamples],
+    gSs[kZrPieceSamples], gSlen[kZrPieceSamples];
 constexpr int kCoverCapacity = 3 * kZrPieceSamples + 2;
-int16_t gCoverTypes[kCoverCapacity];
-float gCoverX[kCoverCapacity], gCoverY[kCoverCapacity];
+thread_local int16_t gCoverTypes[kCoverCapacity];
+thread_local float gCoverX[kCoverCapacity], gCoverY[kCoverCapacity];
 
 // Appends one point; the scale applies to coordinates only.
 bool put(int16_t *otypes, float *ox, float *oy, const int *capacity, int *count, int *status,

@@ -844,10 +844,11 @@ int backbe_fitrun(const int *a, const int *b, const int16_t *rtypes, const float
                   const ZrDetail *detail, const float *tolerance, int16_t *otypes, float *ox,
                   float *oy, int *ocount, const int *ocapacity, int *status)
 {
-    static float sx[kBezierCapacity], sy[kBezierCapacity], stx[kBezierCapacity],
+    // Scratch for each thread: the improver runs on worker threads.
+    thread_local float sx[kBezierCapacity], sy[kBezierCapacity], stx[kBezierCapacity],
         sty[kBezierCapacity], sd[kBezierCapacity];
-    static float fx[3 * kBezierCapacity], fy[3 * kBezierCapacity];
-    static int16_t ft[3 * kBezierCapacity];
+    thread_local float fx[3 * kBezierCapacity], fy[3 * kBezierCapacity];
+    thread_local int16_t ft[3 * kBezierCapacity];
     *status = 0;
     if (*ocount < 1) {
         *status = 1;

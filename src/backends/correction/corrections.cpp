@@ -197,9 +197,10 @@ int narrowfix2(int16_t *types, float *x, float *y, float *tx, float *ty, float *
 
 namespace {
 
-// The samples of one conic section: five pieces a segment, 102 segments.
+// The samples of one conic section: five pieces a segment, 102 segments,
+// for each thread (the improver runs on worker threads).
 constexpr int kSectionSegments = 102, kSectionSamples = 5 * kSectionSegments + 1;
-float gSx[kConicArcMaxPoints], gSy[kConicArcMaxPoints], gStx[kConicArcMaxPoints],
+thread_local float gSx[kConicArcMaxPoints], gSy[kConicArcMaxPoints], gStx[kConicArcMaxPoints],
     gSty[kConicArcMaxPoints], gSlen[kConicArcMaxPoints];
 static_assert(kSectionSamples <= int(kConicArcMaxPoints));
 

@@ -10,6 +10,7 @@
 #include "rwbround.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -465,7 +466,8 @@ int arcredistribute(const int *first, int *last, int *n, const int *capacity, co
         }
     }
     // The old arc: coordinates and tangent angles.
-    static float ox[kArcPoints + 1], oy[kArcPoints + 1], otheta[kArcPoints + 1];
+    // Scratch for each thread: the checks run on worker threads.
+    thread_local float ox[kArcPoints + 1], oy[kArcPoints + 1], otheta[kArcPoints + 1];
     for (int k = 0; k < m; ++k) {
         ox[k] = X[a + k];
         oy[k] = Y[a + k];
@@ -479,14 +481,14 @@ int arcredistribute(const int *first, int *last, int *n, const int *capacity, co
         return 0;
     if (std::fabs(delta) < 0.01f && m < 3)
         return 0;
-    static float tgt[kArcPoints + 2];
+    thread_local float tgt[kArcPoints + 2];
     int N = targetsUnwrapped(otheta[0], endAngle, sg, tgt, kArcPoints);
     if (N < 2)
         return 0;
     // Unwrapped old angles along the arc, from the biarc turns.
-    static float oun[kArcPoints + 1];
+    thread_local float oun[kArcPoints + 1];
     oun[0] = tgt[0];
-    static float qx[kArcPoints + 2], qy[kArcPoints + 2], qt[kArcPoints + 2];
+    thread_local float qx[kArcPoints + 2], qy[kArcPoints + 2], qt[kArcPoints + 2];
     int nq = 0;
     qx[nq] = X[a];
     qy[nq] = Y[a];
@@ -561,8 +563,15 @@ int arcredistribute(const int *first, int *last, int *n, const int *capacity, co
     if (*n - E > *capacity)
         return *status = 2, 0;
     // Keep what the arc and everything after it were, for a restore.
-    static int16_t keptT[10001];
-    static float keptX[10001], keptY[10001];
+    thread_local std::vector<int16_t> keptTypes;
+    thread_local std::vector<float> keptXs, keptYs;
+    if (keptTypes.empty()) {
+        keptTypes.resize(10001);
+        keptXs.resize(10001);
+        keptYs.resize(10001);
+    }
+    int16_t *keptT = keptTypes.data();
+    float *keptX = keptXs.data(), *keptY = keptYs.data();
     const int oldN = *n, oldB = *b, oldLast = *last, oldRunEnd = *runend;
     if (oldN - a + 1 > 10000)
         return *status = 2, 0;

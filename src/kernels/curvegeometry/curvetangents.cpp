@@ -23,10 +23,20 @@ void normalise(float &x, float &y)
     }
 }
 
-// Cyclic solver storage, one entry per unknown of a closed contour.
-double gDiag[kClosedTangentCapacity], gUpper[kClosedTangentCapacity];
-double gYx[kClosedTangentCapacity], gYy[kClosedTangentCapacity], gZ[kClosedTangentCapacity];
-double gLower[kClosedTangentCapacity];
+// Cyclic solver storage, one entry per unknown of a closed contour, for
+// each thread (the checks run on worker threads), made on first use.
+struct ClosedSolver {
+    std::vector<double> diag, upper, yx, yy, z, lower;
+};
+
+ClosedSolver &closedSolver()
+{
+    thread_local ClosedSolver s;
+    if (s.diag.empty())
+        for (std::vector<double> *v : {&s.diag, &s.upper, &s.yx, &s.yy, &s.z, &s.lower})
+            v->resize(kClosedTangentCapacity);
+    return s;
+}
 
 } // namespace
 
@@ -294,6 +304,9 @@ int closedtangents(const int *first, const int *last, const float *x, const floa
         return 0;
     if (n > kClosedTangentCapacity)
         return 17;
+    ClosedSolver &solver = closedSolver();
+    double *diag = solver.diag.data(), *upper = solver.upper.data(), *yx = solver.yx.data(),
+           *yy = solver.yy.data(), *z = solver.z.data(), *lower = solver.lower.data();
     const float *X = x - 1, *Y = y - 1;
     float *TX = tx - 1, *TY = ty - 1, *W = work - 1, *L = clen - 1;
     // Chord k of the cycle runs from point f + k to f + k + 1; k = n - 1
@@ -307,45 +320,45 @@ int closedtangents(const int *first, const int *last, const float *x, const floa
         chord((k + n - 1) % n, plen, pdx, pdy);
         L[f + k] = len;
         const double wi = chordWeight(len), wp = chordWeight(plen);
-        gLower[k] = wp;
-        gUpper[k] = wi;
-        gDiag[k] = 2 * (wi + wp);
-        gYx[k] = 3 * (wp * pdx + wi * dx);
-        gYy[k] = 3 * (wp * pdy + wi * dy);
+        lower[k] = wp;
+        upper[k] = wi;
+        diag[k] = 2 * (wi + wp);
+        yx[k] = 3 * (wp * pdx + wi * dx);
+        yy[k] = 3 * (wp * pdy + wi * dy);
     }
     if (n == 1) {
-        TX[f] = float(gYx[0]);
-        TY[f] = float(gYy[0]);
+        TX[f] = float(yx[0]);
+        TY[f] = float(yy[0]);
     } else if (n == 2) {
         // Both couplings of a two-point cycle reach the same neighbour.
-        const double a = gDiag[0], b = gLower[0] + gUpper[0];
-        const double c = gLower[1] + gUpper[1], d = gDiag[1];
+        const double a = diag[0], b = lower[0] + upper[0];
+        const double c = lower[1] + upper[1], d = diag[1];
         const double det = a * d - b * c;
         if (det != 0) {
-            TX[f] = float((gYx[0] * d - b * gYx[1]) / det);
-            TY[f] = float((gYy[0] * d - b * gYy[1]) / det);
-            TX[f + 1] = float((a * gYx[1] - c * gYx[0]) / det);
-            TY[f + 1] = float((a * gYy[1] - c * gYy[0]) / det);
+            TX[f] = float((yx[0] * d - b * yx[1]) / det);
+            TY[f] = float((yy[0] * d - b * yy[1]) / det);
+            TX[f + 1] = float((a * yx[1] - c * yx[0]) / det);
+            TY[f + 1] = float((a * yy[1] - c * yy[0]) / det);
         }
     } else {
         // The wrap-around couplings as one extra column, taken out by the
         // Sherman-Morrison correction of the plain tridiagonal solve.
-        const double corner = gLower[0], gamma = -gDiag[0], cLast = gUpper[n - 1];
-        gDiag[0] -= gamma;
-        gDiag[n - 1] -= corner * cLast / gamma;
+        const double corner = lower[0], gamma = -diag[0], cLast = upper[n - 1];
+        diag[0] -= gamma;
+        diag[n - 1] -= corner * cLast / gamma;
         for (int k = 0; k < n; ++k)
-            gZ[k] = 0;
-        gZ[0] = gamma;
-        gZ[n - 1] = cLast;
-        tridiagonal(n, gLower, gDiag, gUpper, gYx, gYy, gZ);
-        const double vz = gZ[0] + corner / gamma * gZ[n - 1];
-        const double vx = gYx[0] + corner / gamma * gYx[n - 1];
-        const double vy = gYy[0] + corner / gamma * gYy[n - 1];
+            z[k] = 0;
+        z[0] = gamma;
+        z[n - 1] = cLast;
+        tridiagonal(n, lower, diag, upper, yx, yy, z);
+        const double vz = z[0] + corner / gamma * z[n - 1];
+        const double vx = yx[0] + corner / gamma * yx[n - 1];
+        const double vy = yy[0] + corner / gamma * yy[n - 1];
         const double fx = vx / (1 + vz), fy = vy / (1 + vz);
         for (int k = 0; k < n; ++k) {
-            TX[f + k] = float(gYx[k] - fx * gZ[k]);
-            TY[f + k] = float(gYy[k] - fy * gZ[k]);
-            W[f + k] = float(gUpper[k] / gDiag[k]);
+            TX[f + k] = float(yx[k] - fx * z[k]);
+            TY[f + k] = float(yy[k] - fy * z[k]);
+            W[f + k] = float(upper[k] / diag[k]);
         }
     }
     TX[f + n] = TX[f];
