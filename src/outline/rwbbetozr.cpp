@@ -475,13 +475,16 @@ void restartAll(int16_t *types, float *x, float *y, int count)
 // appends, so the same contour anywhere in any outline gives the same. An
 // accented letter repeats its base's contours, and the checks convert
 // outline after outline.
+// Each entry in two blocks (a block for each of nine arrays was most of
+// the allocator's work in a pass): the kinds before, after and appended,
+// and the coordinates before (x then y), after and appended.
 struct KeptContour {
     bool used = false;
     uint32_t scale = 0;
     uint64_t hash = 0;
-    int lastType = 0;
-    std::vector<int16_t> types, typesAfter, outTypes;
-    std::vector<float> x, y, xAfter, yAfter, outX, outY;
+    int lastType = 0, points = 0, made = 0;
+    std::vector<int16_t> types;
+    std::vector<float> xy;
 };
 
 const size_t kKeptContours = 4096;
@@ -503,11 +506,6 @@ uint64_t contourHash(const int16_t *T, const float *X, const float *Y, int f, in
     return h;
 }
 
-template <class V> bool sameRange(const std::vector<V> &kept, const V *now, int n)
-{
-    return kept.size() == size_t(n) && std::memcmp(kept.data(), now, size_t(n) * sizeof(V)) == 0;
-}
-
 // The walk of the contour w.f .. w.l, or what a walk of the same contour
 // made before; false when the output is full.
 bool walkContour(Walk &w)
@@ -522,39 +520,53 @@ bool walkContour(Walk &w)
     std::memcpy(&scale, w.scale, sizeof scale);
     const uint64_t h = contourHash(w.T, w.X, w.Y, f, l, scale);
     KeptContour &e = table[size_t(h >> 32) % kKeptContours];
-    const int16_t *T = w.T + f;
-    const float *X = w.X + f, *Y = w.Y + f;
-    if (e.used && e.hash == h && e.scale == scale && sameRange(e.types, T, points)
-        && sameRange(e.x, X, points) && sameRange(e.y, Y, points)) {
-        const int made = int(e.outTypes.size());
+    int16_t *T = w.T + f;
+    float *X = w.X + f, *Y = w.Y + f;
+    const size_t P = size_t(points);
+    if (e.used && e.hash == h && e.scale == scale && e.points == points
+        && std::memcmp(e.types.data(), T, P * sizeof(int16_t)) == 0
+        && std::memcmp(e.xy.data(), X, P * sizeof(float)) == 0
+        && std::memcmp(e.xy.data() + P, Y, P * sizeof(float)) == 0) {
+        const int made = e.made;
         if (*w.count >= 0 && made <= *w.capacity - *w.count) {
-            std::copy(e.outTypes.begin(), e.outTypes.end(), w.outtypes + *w.count);
-            std::copy(e.outX.begin(), e.outX.end(), w.outx + *w.count);
-            std::copy(e.outY.begin(), e.outY.end(), w.outy + *w.count);
+            const size_t M = size_t(made);
+            const int16_t *types = e.types.data() + P;
+            const float *xy = e.xy.data() + 2 * P;
+            std::copy_n(types + P, M, w.outtypes + *w.count);
+            std::copy_n(xy + 2 * P, M, w.outx + *w.count);
+            std::copy_n(xy + 2 * P + M, M, w.outy + *w.count);
             *w.count += made;
-            std::copy(e.typesAfter.begin(), e.typesAfter.end(), w.T + f);
-            std::copy(e.xAfter.begin(), e.xAfter.end(), w.X + f);
-            std::copy(e.yAfter.begin(), e.yAfter.end(), w.Y + f);
+            std::copy_n(types, P, T);
+            std::copy_n(xy, P, X);
+            std::copy_n(xy + P, P, Y);
             if (made > 0)
                 w.lastType = e.lastType;
             return true;
         }
     }
     e.used = false;
-    e.types.assign(T, T + points);
-    e.x.assign(X, X + points);
-    e.y.assign(Y, Y + points);
+    e.types.resize(P);
+    e.xy.resize(2 * P);
+    std::copy_n(T, P, e.types.data());
+    std::copy_n(X, P, e.xy.data());
+    std::copy_n(Y, P, e.xy.data() + P);
     const int start = *w.count;
     if (!w.contour())
         return false;
     if (w.status != 0 || *w.count < start)
         return true;
-    e.typesAfter.assign(T, T + points);
-    e.xAfter.assign(X, X + points);
-    e.yAfter.assign(Y, Y + points);
-    e.outTypes.assign(w.outtypes + start, w.outtypes + *w.count);
-    e.outX.assign(w.outx + start, w.outx + *w.count);
-    e.outY.assign(w.outy + start, w.outy + *w.count);
+    const size_t M = size_t(*w.count - start);
+    e.types.resize(2 * P + M);
+    e.xy.resize(4 * P + 2 * M);
+    std::copy_n(T, P, e.types.data() + P);
+    std::copy_n(w.outtypes + start, M, e.types.data() + 2 * P);
+    float *xy = e.xy.data() + 2 * P;
+    std::copy_n(X, P, xy);
+    std::copy_n(Y, P, xy + P);
+    std::copy_n(w.outx + start, M, xy + 2 * P);
+    std::copy_n(w.outy + start, M, xy + 2 * P + M);
+    e.points = points;
+    e.made = int(M);
     e.lastType = w.lastType;
     e.hash = h;
     e.scale = scale;
