@@ -6,6 +6,7 @@
 #include "stemservices.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace stemcurve;
@@ -52,6 +53,30 @@ void forRuns(const StemPointTable *t, int first, int last, F f)
             s = -1;
         }
     }
+}
+
+// The smoothing's output, kept for the thread: the runs of a glyph are many
+// and short. Null without memory.
+struct SmoothingBuffer {
+    double *data = nullptr;
+    int room = 0;
+    ~SmoothingBuffer() { std::free(data); }
+};
+thread_local SmoothingBuffer smoothing;
+
+double *smoothingBuffer(int n)
+{
+    if (n <= 0 || n > (1 << 26))
+        return nullptr;
+    if (smoothing.room < n) {
+        double *grown = static_cast<double *>(std::malloc(2 * size_t(n) * sizeof(double)));
+        if (!grown)
+            return nullptr;
+        std::free(smoothing.data);
+        smoothing.data = grown;
+        smoothing.room = n;
+    }
+    return smoothing.data;
 }
 
 } // namespace
@@ -128,8 +153,20 @@ void curvetangents(StemPointTable *t, int s, int e, int first, int last, StemScr
         cf[e - 2] = tx[e];
         cf[e - 1] = ty[e];
     }
-    tangentsmooth_d(&t->points, range, tx, ty, cf, dx, dy);
-    stemedgedir(&t->points, range, crange, dx, dy, len);
+    // The smoothing works in a buffer of its own, so that the chord
+    // directions of an open run, taken above, need not be taken again; it
+    // leaves its last tangent where the chords end, as it did in dx, dy.
+    double *work = periodic ? nullptr : smoothingBuffer(t->points.count);
+    if (work) {
+        tangentsmooth_d(&t->points, range, tx, ty, cf, work, work + t->points.count);
+        if (!isTangent(t, e)) {
+            dx[e] = tx[e];
+            dy[e] = ty[e];
+        }
+    } else {
+        tangentsmooth_d(&t->points, range, tx, ty, cf, dx, dy);
+        stemedgedir(&t->points, range, crange, dx, dy, len);
+    }
     if (isCorner(t, e) && (e == last || isStart(t, e + 1)) && x[e] == x[s] && y[e] == y[s]) {
         tx[first] = tx[e];
         ty[first] = ty[e];
