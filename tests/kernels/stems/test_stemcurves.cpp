@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -191,6 +192,95 @@ TEST(StemCurves, RunsPiecesAndInflections)
             const double tx = p.r.scratch.a[0][pieceStart(&p.r.w1)[k]], ty = p.r.scratch.a[1][pieceStart(&p.r.w1)[k]];
             EXPECT_NEAR(std::hypot(tx, ty), 1, 1e-9) << c.name << " unit tangents";
         }
+    }
+}
+
+// The outline copy takes the chord arrays too: after a run's tangents they
+// hold the run's chord directions and lengths, and where the run ends
+// without a tangent point its last tangent.
+TEST(StemCurves, RunTangentsLeaveTheChordsOfTheRun)
+{
+    struct Case {
+        const char *name;
+        StemOutline outline;
+    };
+    std::vector<Case> cases;
+    const Points square = {{100, 0}, {0, 0},       {0, 100},    {0, 900},   {0, 1000},   {100, 1000},
+                           {900, 1000}, {1000, 1000}, {1000, 900}, {1000, 100}, {1000, 0}, {900, 0}};
+    const std::vector<bool> roundedCorners = {false, true, false, false, true, false,
+                                              false, true, false, false, true, false};
+    {
+        StemOutline o;
+        contour(o, square, roundedCorners, 0);
+        cases.push_back({"runs between corners", o});
+    }
+    {
+        // Runs that end, and one that starts, at tangent points.
+        StemOutline o;
+        contour(o, square, roundedCorners, 0);
+        o.types[2] = o.types[6] = o.types[9] = 15;
+        cases.push_back({"runs at tangent points", o});
+    }
+    {
+        StemOutline o;
+        Points pts = {{0, 0}};
+        std::vector<bool> curve = {false};
+        for (int k = 1; k <= 9; ++k) {
+            pts.push_back({float(100 * k), float(200 * std::sin(M_PI * k / 5))});
+            curve.push_back(true);
+        }
+        pts.push_back({1000, 0});
+        curve.push_back(false);
+        pts.push_back({0, -1000});
+        curve.push_back(false);
+        contour(o, pts, curve, 0);
+        cases.push_back({"S-shaped run", o});
+    }
+    {
+        StemOutline o;
+        contour(o, circle(500, 500, 400, 12, true), std::vector<bool>(12, true), 0);
+        for (auto &t : o.types)
+            if (t == 13)
+                t = 14;
+        cases.push_back({"periodic contour", o});
+    }
+    for (const Case &c : cases) {
+        StemRecords r(c.outline.n());
+        setUp(r, c.outline);
+        StemPointTable &t = r.points;
+        const int first = 0, last = t.points.count - 1;
+        auto curve = [&](int p) { return (t.points.flags[p] & kStemCurvePoint) != 0; };
+        int runs = 0;
+        for (int k = first + 1, s = -1; k <= last - 1; ++k) {
+            if (!curve(k))
+                continue;
+            if (!curve(k - 1) || k - 1 == first)
+                s = k - 1;
+            if (s < 0 || (curve(k + 1) && k + 1 != last))
+                continue;
+            const int e = k + 1;
+            ++runs;
+            for (int i = 0; i < 6; ++i)
+                std::fill(r.scratch.a[i], r.scratch.a[i] + t.points.count, -7.0);
+            curvetangents(&t, s, e, first, last, &r.scratch);
+            std::vector<double> dx(size_t(t.points.count), -7.0), dy = dx, len = dx;
+            const int range[2] = {s + 1, e + 1}, crange[2] = {first + 1, last + 1};
+            stemedgedir(&t.points, range, crange, dx.data(), dy.data(), len.data());
+            const bool tangentEnd = (t.points.flags[e] & kStemTangentPoint) != 0;
+            for (int i = 0; i < t.points.count; ++i) {
+                if (dx[size_t(i)] == -7.0)
+                    continue;
+                EXPECT_EQ(r.scratch.a[3][i], dx[size_t(i)]) << c.name << " run " << s << " chord " << i;
+                EXPECT_EQ(r.scratch.a[4][i], dy[size_t(i)]) << c.name << " run " << s << " chord " << i;
+                EXPECT_EQ(r.scratch.a[5][i], len[size_t(i)]) << c.name << " run " << s << " chord " << i;
+            }
+            if (!tangentEnd) {
+                EXPECT_EQ(r.scratch.a[3][e], r.scratch.a[0][e]) << c.name << " run " << s;
+                EXPECT_EQ(r.scratch.a[4][e], r.scratch.a[1][e]) << c.name << " run " << s;
+            }
+            s = -1;
+        }
+        EXPECT_GT(runs, 0) << c.name;
     }
 }
 
