@@ -30,6 +30,52 @@ template <class T> void release(T *&p)
     p = nullptr;
 }
 
+// The blocks of fifty entries that every width and range list starts with,
+// kept for the thread: an engine run makes fourteen such lists and gives
+// them all back, and the allocator's zeroed blocks cost more than the run
+// spends on them. Blocks grown since stay blocks of at least fifty entries.
+struct SpareBlocks {
+    static const int kKept = 64;
+    void *blocks[kKept];
+    int count = 0;
+    ~SpareBlocks()
+    {
+        while (count > 0)
+            std::free(blocks[--count]);
+    }
+};
+thread_local SpareBlocks spareDoubles, spareInts;
+
+const int kListStart = 50;
+
+template <class T> SpareBlocks &spareFor();
+template <> SpareBlocks &spareFor<double>() { return spareDoubles; }
+template <> SpareBlocks &spareFor<int>() { return spareInts; }
+
+// While the failure hook counts, every block comes from the allocator.
+template <class T> T *obtainStart()
+{
+    SpareBlocks &spare = spareFor<T>();
+    if (spare.count > 0 && !zovAllocFailArmed()) {
+        T *p = static_cast<T *>(spare.blocks[--spare.count]);
+        std::memset(static_cast<void *>(p), 0, size_t(kListStart) * sizeof(T));
+        return p;
+    }
+    return obtain<T>(kListStart);
+}
+
+// capacity is the room the list claims for every block it holds.
+template <class T> void releaseStart(T *&p, int capacity)
+{
+    SpareBlocks &spare = spareFor<T>();
+    if (p && capacity >= kListStart && spare.count < SpareBlocks::kKept) {
+        spare.blocks[spare.count++] = p;
+        p = nullptr;
+        return;
+    }
+    release(p);
+}
+
 double onGrid(double height, double step)
 {
     const double q = height / step;
@@ -85,17 +131,19 @@ void valuelist_init(StemWidthList *list)
 
 int valuelist_new(StemWidthList *list)
 {
-    list->capacity = 50;
+    list->capacity = kListStart;
     list->count = 0;
-    list->widths = obtain<double>(50);
-    list->ids = list->widths ? obtain<int>(50) : nullptr;
+    list->widths = obtainStart<double>();
+    list->ids = list->widths ? obtainStart<int>() : nullptr;
     return list->widths && list->ids ? 0 : STEM_NO_MEMORY;
 }
 
 void valuelist_free(StemWidthList *list)
 {
-    release(list->widths);
-    release(list->ids);
+    // Only the blocks are read: a list left at its init has no capacity.
+    const int room = list->widths || list->ids ? list->capacity : 0;
+    releaseStart(list->widths, room);
+    releaseStart(list->ids, room);
 }
 
 int valuelists_new7(StemWidthList *lists)
@@ -116,22 +164,22 @@ void rangelist_init(StemRangeList *list)
 int rangelist_new50(StemRangeList *list)
 {
     rangelist_init(list);
-    list->first = obtain<double>(50);
-    list->second = list->first ? obtain<double>(50) : nullptr;
-    list->codes = list->second ? obtainZeroed<int>(50) : nullptr;
+    list->first = obtainStart<double>();
+    list->second = list->first ? obtainStart<double>() : nullptr;
+    list->codes = list->second ? obtainStart<int>() : nullptr;
     if (!list->codes) {
         rangelist_free(list);
         return STEM_NO_MEMORY;
     }
-    list->capacity = 50;
+    list->capacity = kListStart;
     return 0;
 }
 
 void rangelist_free(StemRangeList *list)
 {
-    release(list->first);
-    release(list->second);
-    release(list->codes);
+    releaseStart(list->first, list->capacity);
+    releaseStart(list->second, list->capacity);
+    releaseStart(list->codes, list->capacity);
 }
 
 void rangelist_copy(const StemRangeList *source, StemRangeList *target)

@@ -1,3 +1,4 @@
+#include "growablevaluelist.h"
 #include "stemworklists.h"
 #include "zovalloc.h"
 
@@ -116,6 +117,90 @@ TEST(StemWorkLists, WidthAndShortLists)
     EXPECT_EQ(s.capacity, 50);
     shortlist_free(&s);
     EXPECT_EQ(s.entries, nullptr);
+}
+
+// Lists given back lend their blocks to the next lists of the thread: those
+// start cleared whatever was left in them, grown blocks serve as well, and
+// while the failure hook counts every block is a new allocation again.
+TEST(StemWorkLists, GivenBackBlocksStartNewListsCleared)
+{
+    for (int grow = 0; grow <= 2; ++grow) {
+        std::vector<StemRangeList> ranges(6);
+        std::vector<StemWidthList> widths(6);
+        for (StemRangeList &r : ranges) {
+            ASSERT_EQ(rangelist_new50(&r), 0);
+            for (int g = 0; g < grow; ++g)
+                ASSERT_EQ(growpairs(&r), 0);
+            for (int i = 0; i < r.capacity; ++i) {
+                r.first[i] = r.second[i] = -3.5;
+                r.codes[i] = 77;
+            }
+            r.count = r.capacity;
+        }
+        for (StemWidthList &w : widths) {
+            ASSERT_EQ(valuelist_new(&w), 0);
+            for (int i = 0; i < w.capacity; ++i) {
+                w.widths[i] = 12.25;
+                w.ids[i] = -9;
+            }
+        }
+        for (StemRangeList &r : ranges)
+            rangelist_free(&r);
+        for (StemWidthList &w : widths)
+            valuelist_free(&w);
+        EXPECT_EQ(ranges[0].first, nullptr);
+        EXPECT_EQ(widths[0].ids, nullptr);
+
+        std::vector<StemRangeList> heldRanges;
+        std::vector<StemWidthList> heldWidths;
+        for (int k = 0; k < 12; ++k) {
+            StemRangeList r{};
+            StemWidthList w{};
+            ASSERT_EQ(stemrange_new(&r, 10, 20), 0) << grow << " list " << k;
+            ASSERT_EQ(valuelist_new(&w), 0) << grow << " list " << k;
+            EXPECT_EQ(r.capacity, 50);
+            EXPECT_EQ(w.capacity, 50);
+            EXPECT_EQ(r.first[0], 10);
+            EXPECT_EQ(r.first[1], 20);
+            for (int i = 0; i < 50; ++i) {
+                if (i >= 2)
+                    EXPECT_EQ(r.first[i], 0) << grow << " list " << k << " entry " << i;
+                EXPECT_EQ(r.second[i], 0) << grow << " list " << k << " entry " << i;
+                EXPECT_EQ(r.codes[i], 0) << grow << " list " << k << " entry " << i;
+                EXPECT_EQ(w.widths[i], 0) << grow << " list " << k << " entry " << i;
+                EXPECT_EQ(w.ids[i], 0) << grow << " list " << k << " entry " << i;
+            }
+            // Every other list is given back at once, to be lent again.
+            if (k % 2) {
+                heldRanges.push_back(r);
+                heldWidths.push_back(w);
+            } else {
+                rangelist_free(&r);
+                valuelist_free(&w);
+            }
+        }
+        for (StemRangeList &r : heldRanges)
+            rangelist_free(&r);
+        for (StemWidthList &w : heldWidths)
+            valuelist_free(&w);
+    }
+
+    // Blocks are kept now; the hook still reaches each of the three.
+    StemRangeList kept{};
+    ASSERT_EQ(rangelist_new50(&kept), 0);
+    rangelist_free(&kept);
+    for (int fail = 0; fail < 3; ++fail) {
+        StemRangeList failed{};
+        zovSetAllocFailAfter(fail);
+        EXPECT_EQ(rangelist_new50(&failed), STEM_NO_MEMORY) << fail;
+        zovSetAllocFailAfter(-1);
+        EXPECT_TRUE(!failed.first && !failed.second && !failed.codes) << fail;
+    }
+    StemWidthList failedWidths{};
+    zovSetAllocFailAfter(0);
+    EXPECT_EQ(valuelist_new(&failedWidths), STEM_NO_MEMORY);
+    zovSetAllocFailAfter(-1);
+    valuelist_free(&failedWidths);
 }
 
 TEST(StemWorkLists, EdgeLists)
