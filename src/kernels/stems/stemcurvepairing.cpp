@@ -135,7 +135,7 @@ struct GroupSides {
     std::vector<Side> sides;
     std::vector<double> length, ux, uy;
     // 1 or more for a pair turned away: a double, so that the row of
-    // tests is worked out two at a time.
+    // tests is worked out two at a time. Written before it is read.
     std::vector<double> keep;
     // The tangent of the chord angle bound, taken once for every row.
     double tanFor = std::nan(""), tanBound = 0;
@@ -212,7 +212,9 @@ int pairAll(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1, bool curv
     const int n = t->points.count;
     // The lists hold as many stems as the tables were made for.
     const int room = t->count > 0 && t->count < n ? t->count : n;
-    GroupSides groupPieces;
+    // Kept for the thread, as every curve pass would grow it again.
+    thread_local GroupSides groupPieces;
+    groupPieces.clear();
     groupPieces.keep.resize(size_t(pieceCount(w1) > 0 ? pieceCount(w1) : 0));
     int base = 0;
     for (int g = 0; g < t->groupCount && g < n; ++g) {
@@ -286,7 +288,8 @@ int stempair_cl(StemPointTable *t, StemOneBased *copy, StemWorkTable1 *w1)
     // The segments of each group begin where those of the groups before end.
     int segBase = 0;
     int lastGroup = -1;
-    GroupSides segs;
+    thread_local GroupSides segs;
+    segs.clear();
     segs.keep.resize(size_t(segCount(w1) > 0 ? segCount(w1) : 0));
     return pairAll(t, copy, w1, false, [&](int g, int, GroupSides &, auto tryWith) {
         if (g != lastGroup) {

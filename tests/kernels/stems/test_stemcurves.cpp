@@ -21,6 +21,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 using namespace stemcurve;
 
@@ -396,6 +397,61 @@ TEST(StemCurves, PassesByModeAndRingPairs)
         for (int s = 0; s < r.list.stemCount; ++s)
             if (r.list.kind[s] == 8)
                 EXPECT_NEAR(r.list.width[s], 150, 6) << c.mode;
+    }
+}
+
+// The pairing keeps its working rows for the thread: a pass over one
+// outline finds what it finds on a thread that has paired nothing before.
+TEST(StemCurves, PassesFindTheSameAfterOtherOutlines)
+{
+    StemOutline ring;
+    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    for (auto &t : ring.types)
+        if (t == 13)
+            t = 14;
+    StemOutline barred = ring;
+    barred.polygon({{1850, 200}, {1850, 1800}, {2100, 1800}, {2100, 200}}, 0);
+    StemOutline small;
+    contour(small, circle(300, 300, 200, 8, true), std::vector<bool>(8, true), 0);
+    contour(small, circle(300, 300, 120, 8, true), std::vector<bool>(8, true), 1);
+    for (auto &t : small.types)
+        if (t == 13)
+            t = 14;
+    small.polygon({{600, 0}, {600, 700}, {700, 700}, {700, 0}}, 0);
+    const StemOutline *outlines[] = {&barred, &small, &ring};
+
+    auto stems = [](const StemOutline &o, int16_t mode) {
+        StemRecords r(o.n());
+        setUp(r, o);
+        std::vector<double> out;
+        out.push_back(engine(r, mode));
+        for (int s = 0; s < r.list.stemCount; ++s) {
+            out.push_back(r.list.kind[s]);
+            out.push_back(r.list.width[s]);
+            for (int k = 0; k < 4; ++k)
+                out.push_back(r.list.p[k][s]);
+            for (int k = 0; k < 8; ++k)
+                out.push_back(r.list.c[k][s]);
+        }
+        return out;
+    };
+    for (int16_t mode : {1, 2, 3}) {
+        std::vector<std::vector<double>> fresh;
+        size_t found = 0;
+        for (const StemOutline *o : outlines) {
+            std::vector<double> got;
+            std::thread([&] { got = stems(*o, mode); }).join();
+            found += got.size() - 1;
+            fresh.push_back(got);
+        }
+        ASSERT_GT(found, 0u) << mode;
+        // Large, small, large again, then the other way round.
+        for (int round = 0; round < 2; ++round)
+            for (int k = 0; k < 3; ++k) {
+                const int i = round ? 2 - k : k;
+                EXPECT_EQ(stems(*outlines[i], mode), fresh[size_t(i)]) << mode << " outline " << i << " round " << round;
+            }
     }
 }
 
