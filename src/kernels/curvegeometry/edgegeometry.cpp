@@ -42,11 +42,11 @@ double gRx[kClosedCapacity], gRy[kClosedCapacity], gZ[kClosedCapacity];
 
 // One smoothing pass over the chords p -> p + 1 of entries first..last
 // (read through at(p) as a point index), turning and straightening the
-// working tangents; with mx, the same changes go there too. A corner at
-// the chord's end brings its stored arrival tangent when stored is given.
+// working tangents. A corner at the chord's end brings its stored arrival
+// tangent when stored is given.
 template <typename At>
 void smoothPass(const StemPointPart *table, int first, int last, At at, double *tx, double *ty,
-                double *mx, double *my, const double *stored)
+                const double *stored)
 {
     auto chordOf = [&](int p, double &cx, double &cy) {
         const int a = at(p) - 1, b = at(p + 1) - 1;
@@ -83,19 +83,10 @@ void smoothPass(const StemPointPart *table, int first, int last, At at, double *
         if (e != STEM_NO_ARC && d == STEM_NO_ARC) {
             tx[p - 1] = tx[p] = cx;
             ty[p - 1] = ty[p] = cy;
-            if (mx) {
-                mx[p - 1] = mx[p] = cx;
-                my[p - 1] = my[p] = cy;
-            }
         } else if (e != STEM_NO_ARC && e == d) {
             const int16_t sense = e == STEM_CLOCKWISE ? -1 : 1;
-            if (turndir_d(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED) {
+            if (turndir_d(sense, m, o, a, b, &tx[p - 1], &ty[p - 1]) == STEM_TURNED)
                 d = sidetest_d(cx, cy, tx[p - 1], ty[p - 1], bx, by, &a, &b, &c1, &c2);
-                if (mx) {
-                    mx[p - 1] = tx[p - 1];
-                    my[p - 1] = ty[p - 1];
-                }
-            }
         }
         e = d;
         m = a;
@@ -257,37 +248,30 @@ int tangentsmooth_d(const StemPointPart *table, const int *range, double *tx, do
     const int F = range[0], E = range[1], C = F + E;
     if (E <= F)
         return 0;
+    // The forward pass stays in tx, ty; the backward one runs on the run
+    // reversed and turned round in outx, outy, and the two meet in tx, ty.
+    smoothPass(table, F, E, [](int p) { return p; }, tx, ty, stored);
     for (int p = F; p <= E; ++p) {
-        outx[p - 1] = tx[p - 1];
-        outy[p - 1] = ty[p - 1];
+        outx[p - 1] = -tx[C - p - 1];
+        outy[p - 1] = -ty[C - p - 1];
     }
-    smoothPass(table, F, E, [](int p) { return p; }, tx, ty, outx, outy, stored);
-    outx[E - 1] = tx[E - 1];
-    outy[E - 1] = ty[E - 1];
-    for (int p = F; p <= C / 2; ++p) {
-        const double ax = tx[p - 1], ay = ty[p - 1];
-        tx[p - 1] = -tx[C - p - 1];
-        ty[p - 1] = -ty[C - p - 1];
-        tx[C - p - 1] = -ax;
-        ty[C - p - 1] = -ay;
-    }
-    smoothPass(table, F, E, [C](int p) { return C - p; }, tx, ty, nullptr, nullptr, nullptr);
+    smoothPass(table, F, E, [C](int p) { return C - p; }, outx, outy, nullptr);
     for (int p = F; p <= E; ++p) {
-        double vx = outx[p - 1] - tx[C - p - 1], vy = outy[p - 1] - ty[C - p - 1];
+        double vx = tx[p - 1] - outx[C - p - 1], vy = ty[p - 1] - outy[C - p - 1];
         if (!normalise(vx, vy)) {
             vx = 0;
             vy = 1;
         }
-        outx[p - 1] = vx;
-        outy[p - 1] = vy;
+        tx[p - 1] = vx;
+        ty[p - 1] = vy;
     }
     for (int p = F; p <= E; ++p) {
-        tx[p - 1] = outx[p - 1];
-        ty[p - 1] = outy[p - 1];
+        outx[p - 1] = tx[p - 1];
+        outy[p - 1] = ty[p - 1];
     }
     if (!(flagsOf(table, E) & kCurve) && E - 2 >= 1) {
-        stored[E - 3] = outx[E - 1];
-        stored[E - 2] = outy[E - 1];
+        stored[E - 3] = tx[E - 1];
+        stored[E - 2] = ty[E - 1];
     }
     return 0;
 }
