@@ -38,18 +38,35 @@ void leaving(const StemPointPart &p, const Cycle &cy, int c, int dir, double *dx
     }
 }
 
-// Whether corner c has a flat side along axis (0 along x, 1 along y); *side
-// is the flat side's direction (+1 or -1).
-bool flatCorner(const StemPointPart &p, const Cycle &cy, int c, int axis, double tol, int *side)
+// Both directions leaving a corner, [0] towards the previous points, [1]
+// towards the next: the same for either axis.
+struct CornerSides {
+    double dx[2], dy[2];
+    bool curve[2];
+};
+
+bool cornerOfCycle(const StemPointPart &p, const Cycle &cy, int c)
 {
-    if (!(p.flags[c] & int32_t(kStemCornerPoint)) || cy.last - cy.first < 3)
-        return false;
+    return (p.flags[c] & int32_t(kStemCornerPoint)) && cy.last - cy.first >= 3;
+}
+
+CornerSides sidesOf(const StemPointPart &p, const Cycle &cy, int c)
+{
+    CornerSides s{};
+    for (int k = 0; k < 2; ++k)
+        leaving(p, cy, c, 2 * k - 1, &s.dx[k], &s.dy[k], &s.curve[k]);
+    return s;
+}
+
+// Whether corner c, with the sides s, has a flat side along axis (0 along
+// x, 1 along y); *side is the flat side's direction (+1 or -1).
+bool flatSide(const StemPointPart &p, const Cycle &cy, int c, const CornerSides &s, int axis, double tol, int *side)
+{
     const double *u = axis == 0 ? p.x : p.y, *v = axis == 0 ? p.y : p.x;
     for (int dir = -1; dir <= 1; dir += 2) {
-        double dx, dy, ox, oy;
-        bool curve, otherCurve;
-        leaving(p, cy, c, dir, &dx, &dy, &curve);
-        leaving(p, cy, c, -dir, &ox, &oy, &otherCurve);
+        const int k = dir > 0 ? 1 : 0;
+        const double dx = s.dx[k], dy = s.dy[k], ox = s.dx[1 - k], oy = s.dy[1 - k];
+        const bool curve = s.curve[k];
         const double along = axis == 0 ? dx : dy, across = axis == 0 ? dy : dx;
         const double oAlong = axis == 0 ? ox : oy, oAcross = axis == 0 ? oy : ox;
         if (!(std::fabs(along) > 0.5) || std::fabs(across) > kFlat * std::fabs(along))
@@ -68,6 +85,11 @@ bool flatCorner(const StemPointPart &p, const Cycle &cy, int c, int axis, double
         return true;
     }
     return false;
+}
+
+bool flatCorner(const StemPointPart &p, const Cycle &cy, int c, int axis, double tol, int *side)
+{
+    return cornerOfCycle(p, cy, c) && flatSide(p, cy, c, sidesOf(p, cy, c), axis, tol, side);
 }
 
 struct Crossing {
@@ -91,10 +113,13 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
         contour_bounds(t->contourEnds, k, &cy.first, &cy.last);
         if (cy.first < 0 || cy.last - cy.first < 3 || cy.last >= p.count)
             continue;
-        for (int c = cy.first + 1; c <= cy.last && work < kStemInkBudget; ++c)
+        for (int c = cy.first + 1; c <= cy.last && work < kStemInkBudget; ++c) {
+            if (!cornerOfCycle(p, cy, c))
+                continue;
+            const CornerSides sides = sidesOf(p, cy, c);
             for (int axis = 0; axis < 2; ++axis) {
                 int side = 0;
-                if (!flatCorner(p, cy, c, axis, tol, &side))
+                if (!flatSide(p, cy, c, sides, axis, tol, &side))
                     continue;
                 const double *u = axis == 0 ? p.x : p.y, *v = axis == 0 ? p.y : p.x;
                 const int a = cy.step(c, side);
@@ -202,6 +227,7 @@ int stemcornerstems(const StemPointTable *t, StemWorkTable3 *w3, const StemParam
                     rows.c[2 * j + vi][row] = j < 2 ? lo : hi;
                 }
             }
+        }
     }
     return 0;
 }
