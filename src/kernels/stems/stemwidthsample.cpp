@@ -39,6 +39,18 @@ struct SideSamples {
     float x[kSamples], y[kSamples];
 };
 
+// The contour around point p, as the sampler takes it.
+void spanOf(StemOneBased *c, int p, int *first, int *last)
+{
+    int flag = 0;
+    if (c->spanFirst && p >= 1 && p <= c->n) {
+        *first = c->spanFirst[p - 1];
+        *last = c->spanLast[p - 1];
+    } else {
+        contourspan(c->types, &c->n, &p, first, last, &flag);
+    }
+}
+
 SideSamples sampleSide(StemOneBased *c, int from, int to)
 {
     SideSamples s{};
@@ -46,14 +58,8 @@ SideSamples sampleSide(StemOneBased *c, int from, int to)
     if (!sideLengths(c, from, to, lens, &s.sum))
         return s;
     int first = 0, last = 0, flag = 0;
-    if (c->spanFirst && from >= 1 && from <= c->n) {
-        first = c->spanFirst[from - 1];
-        last = c->spanLast[from - 1];
-    } else {
-        contourspan(c->types, &c->n, &from, &first, &last, &flag);
-    }
+    spanOf(c, from, &first, &last);
     const int inner = kSamples - 2;
-    flag = 0;
     edgeresample_one(c->types, c->x, c->y, c->s[0], c->s[1], c->s[2], c->s[3], c->s[4], c->s[5], &first, &last,
                      &from, &to, lens, s.x, s.y, &inner, &flag, c->chordArcs);
     s.ok = !flag;
@@ -105,6 +111,11 @@ void stemsidecache_free(StemSideCache *cache)
 
 namespace {
 
+int slotOf(int from, int to)
+{
+    return int((unsigned(from) * 2654435761u + unsigned(to)) % unsigned(StemSideCache::kSlots));
+}
+
 const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
 {
     StemSideCache *cache = c->sides;
@@ -112,9 +123,32 @@ const SideSamples &side(StemOneBased *c, int from, int to, SideSamples *own)
         *own = sampleSide(c, from, to);
         return *own;
     }
-    const int slot = int((unsigned(from) * 2654435761u + unsigned(to)) % unsigned(StemSideCache::kSlots));
+    const int slot = slotOf(from, to);
     if (cache->from[slot] != from || cache->to[slot] != to) {
-        cache->samples[slot] = sampleSide(c, from, to);
+        // A side met the other way round has its samples in reverse: the
+        // sampler walks every side from its lower end, and its lengths and
+        // contour are those of either end.
+        const int back = slotOf(to, from);
+        int f0 = 0, l0 = 0, f1 = 0, l1 = 0;
+        bool reversed = cache->from[back] == to && cache->to[back] == from;
+        if (reversed) {
+            spanOf(c, from, &f0, &l0);
+            spanOf(c, to, &f1, &l1);
+            reversed = f0 == f1 && l0 == l1;
+        }
+        if (reversed) {
+            const SideSamples &r = cache->samples[back];
+            SideSamples s;
+            s.ok = r.ok;
+            s.sum = r.sum;
+            for (int k = 0; k < kSamples; ++k) {
+                s.x[k] = r.x[kSamples - 1 - k];
+                s.y[k] = r.y[kSamples - 1 - k];
+            }
+            cache->samples[slot] = s;
+        } else {
+            cache->samples[slot] = sampleSide(c, from, to);
+        }
         cache->from[slot] = from;
         cache->to[slot] = to;
     }

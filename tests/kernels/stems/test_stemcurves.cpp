@@ -345,6 +345,48 @@ TEST(StemCurves, WidthSampling)
     }
 }
 
+// The sampler keeps the samples of the sides it has met and takes those of
+// a side met the other way round in reverse: every pair measures as it
+// does without kept samples.
+TEST(StemCurves, SidesMetBothWaysRoundMeasureAsNew)
+{
+    StemOutline ring;
+    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
+    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    for (auto &t : ring.types)
+        if (t == 13)
+            t = 14;
+    StemRecords r(ring.n());
+    setUp(r, ring);
+    stemruntangents(&r.points, &r.scratch);
+    StemOneBased copy;
+    ASSERT_EQ(stemonebased_make(&r.points, &r.scratch, &copy), 0);
+    ASSERT_NE(copy.sides, nullptr);
+    // An outer arc and the inner one beside it (the inner contour starts at
+    // 17), a shorter inner arc, and a side that crosses the outer start.
+    const int pairs[][4] = {{2, 5, 19, 22},  {22, 19, 5, 2},  {5, 2, 22, 19}, {19, 22, 2, 5},
+                            {2, 5, 20, 21},  {21, 20, 5, 2},  {14, 16, 31, 33}, {33, 31, 16, 14},
+                            {3, 4, 20, 21}, {4, 3, 21, 20}};
+    for (const auto &q : pairs) {
+        int width = -1, crossings = -1, freshWidth = -2, freshCrossings = -2;
+        float chords[11][4], fresh[11][4];
+        const int status = stemwidthsample(&copy, q[0] + 1, q[1] + 1, q[2] + 1, q[3] + 1, &crossings, &width, chords);
+        StemSideCache *kept = copy.sides;
+        copy.sides = nullptr;
+        const int freshStatus =
+            stemwidthsample(&copy, q[0] + 1, q[1] + 1, q[2] + 1, q[3] + 1, &freshCrossings, &freshWidth, fresh);
+        copy.sides = kept;
+        ASSERT_EQ(status, freshStatus) << q[0] << " " << q[2];
+        EXPECT_EQ(width, freshWidth) << q[0] << " " << q[2];
+        EXPECT_EQ(crossings, freshCrossings) << q[0] << " " << q[2];
+        EXPECT_GT(width, 100) << q[0] << " " << q[2];
+        for (int k = 0; k < 11; ++k)
+            for (int m = 0; m < 4; ++m)
+                EXPECT_EQ(chords[k][m], fresh[k][m]) << q[0] << " " << q[2] << " chord " << k;
+    }
+    stemonebased_free(&copy);
+}
+
 TEST(StemCurves, SidesOfMoreThanAHundredSegments)
 {
     StemOutline o;
