@@ -368,12 +368,11 @@ struct FoundText {
 };
 FoundText foundTexts[256];
 
-FoundText *foundTextEntry(const PS_String &text)
+FoundText *foundTextEntry(const char *text, int32_t n)
 {
-    const int32_t n = text.length();
     if (n < 1 || n > kFoundTextLength)
         return nullptr;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     uint32_t h = 2166136261u;
     for (int32_t i = 0; i < n; ++i)
         h = (h ^ p[i]) * 16777619u;
@@ -408,7 +407,7 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
             return nullptr;
         }
     }
-    FoundText *t = name ? foundTextEntry(*key->value.name) : nullptr;
+    FoundText *t = name ? foundTextEntry(key->value.name->data(), key->value.name->length()) : nullptr;
     if (t && t->env == env && t->epoch == PS_Lookup_Epoch && t->length == key->value.name->length() &&
         std::memcmp(t->text, key->value.name->data(), size_t(t->length)) == 0) {
         foundEntry(key) = {key, env, PS_Lookup_Epoch, t->dict, t->slot};
@@ -433,6 +432,36 @@ PS_Item *PS_Load(PS_Environment *env, const PS_Item *key, PS_Item **value)
     }
     *value = dict->value.dict->values[slot];
     PS_Ref_Item(*value);
+    return nullptr;
+}
+
+PS_Item *PS_Load_Text(PS_Environment *env, const char *text, int32_t length)
+{
+    FoundText *t = foundTextEntry(text, length);
+    if (t && t->env == env && t->epoch == PS_Lookup_Epoch && t->length == length &&
+        std::memcmp(t->text, text, size_t(length)) == 0) {
+        PS_Item *value = t->dict->values[t->slot];
+        PS_Ref_Item(value);
+        return value;
+    }
+    const int32_t height = PS_Stack_Height(env->dictStack);
+    for (int32_t depth = 1; depth <= height; ++depth) {
+        const PS_Item *d = PS_Get_Dict(env, depth);
+        const int32_t slot = probe(dictOf(d), text, length, nullptr);
+        if (slot < 0)
+            continue;
+        if (t) {
+            t->length = length;
+            std::memcpy(t->text, text, size_t(length));
+            t->env = env;
+            t->epoch = PS_Lookup_Epoch;
+            t->dict = d->value.dict;
+            t->slot = slot;
+        }
+        PS_Item *value = d->value.dict->values[slot];
+        PS_Ref_Item(value);
+        return value;
+    }
     return nullptr;
 }
 

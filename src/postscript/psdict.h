@@ -46,6 +46,8 @@ PS_HOT_INLINE PS_Item *PS_Load_Found(PS_Environment *env, const PS_Item *name)
     return value;
 }
 PS_Item *PS_Load_Name(PS_Environment *env, const PS_String &text, PS_Item **value);
+// What PS_Load finds for a name of the text (1 byte or more), held for the caller, or none.
+PS_Item *PS_Load_Text(PS_Environment *env, const char *text, int32_t length);
 
 PS_Item *PS_Define_Operator(PS_Environment *env, const PS_String &text, PS_Operator_Function function);
 PS_Item *PS_Set_Operator_Function(PS_Environment *env, const PS_String &text, PS_Operator_Function function);

@@ -401,7 +401,14 @@ PS_Item *PS_Exec_String_Step(PS_Environment *env)
     return nullptr;
 }
 
-PS_Item *PS_Exec_File_Step(PS_Environment *env)
+namespace {
+
+// One token of the file on top of the exec stack. With pending, a name that the name step would
+// find standing for an operator it runs at once is not made and pushed: its operator goes into
+// *pending, held, for the run loop's next step to call, as the name step would have after the
+// step hook. Anything else (a full exec stack, where the push would be dropped, a trace, a
+// procedure being read) makes the name and pushes it as before.
+PS_Item *fileStep(PS_Environment *env, PS_Item **pending)
 {
     PS_Item *f = PS_Get_Exec(env, 1);
     PS_File_Record *r = PS_File_Of(f);
@@ -414,19 +421,41 @@ PS_Item *PS_Exec_File_Step(PS_Environment *env)
         return nullptr;
     }
     PS_Item *token = nullptr;
+    PS_Bare_Name bare{nullptr, 0};
     PS_Ref_Item(f);
-    PS_Scan_Token(env, c, token, PS_Exec_File_Char);
+    if (pending && !env->trace && env->procedureDepth <= 0 && !PS_Exec_Full(env))
+        PS_Scan_Token_Or_Name(env, c, token, PS_Exec_File_Char, &bare);
+    else
+        PS_Scan_Token(env, c, token, PS_Exec_File_Char);
     // The entry may be gone when an operator of a DSC resource emptied the stack.
-    if (PS_Get_Exec(env, 1) == f)
+    const bool kept = PS_Get_Exec(env, 1) == f;
+    if (kept)
         if (int16_t *pos = PS_Stack_Position(env->execStack, 1))
             *pos = int16_t(static_cast<signed char>(c));
     PS_Release_Item(env, &f);
+    if (bare.length > 0) {
+        PS_Item *value = kept ? PS_Load_Text(env, bare.text, bare.length) : nullptr;
+        if (value && runsAtOnce(env, value)) {
+            *pending = value;
+            return nullptr;
+        }
+        PS_Release_Item(env, &value);
+        env->tokenBuffer.append(bare.text, bare.length);
+        token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+    }
     if (token) {
         PS_Ref_Item(token);
         PS_Execute_Item(token, env);
         PS_Release_Item(env, &token);
     }
     return nullptr;
+}
+
+} // namespace
+
+PS_Item *PS_Exec_File_Step(PS_Environment *env)
+{
+    return fileStep(env, nullptr);
 }
 
 PS_Item *PS_Exec_Name_Step(PS_Environment *env)
@@ -573,10 +602,17 @@ void runSteps(PS_Environment *env)
     const int32_t h = stack ? stack->top : 0;
     if (h < 1)
         return;
+    // The operator of a name the last file step read, to run as this step.
+    PS_Item *pending = nullptr;
     while (stack->top >= h) {
         PS_Item *top = stack->slots[stack->top - 1];
         PS_Item *e = nullptr;
-        switch (top->type) {
+        if (pending) {
+            PS_Item *op = pending;
+            pending = nullptr;
+            e = callOperator(env, op);
+            PS_Release_Item(env, &op);
+        } else switch (top->type) {
         case PS_TYPE_ARRAY:
             e = arrayStep(env, stack);
             break;
@@ -590,7 +626,7 @@ void runSteps(PS_Environment *env)
             e = PS_Exec_Operator_Step(env);
             break;
         case PS_TYPE_FILE:
-            e = PS_Exec_File_Step(env);
+            e = fileStep(env, &pending);
             break;
         default: {
             PS_Item *other = PS_Pop_Exec(env);
@@ -604,10 +640,12 @@ void runSteps(PS_Environment *env)
         if (env->stepHook)
             env->stepHook();
         if (env->halted) {
+            PS_Release_Item(env, &pending);
             PS_Clear_Exec_Stack(env);
             return;
         }
     }
+    PS_Release_Item(env, &pending);
 }
 
 } // namespace

@@ -496,13 +496,43 @@ int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind)
     return int32_t(uint32_t(v));
 }
 
-void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
+namespace {
+
+// Names up to this long are found by their text without an item (the lookups remember shorter
+// texts only).
+constexpr int32_t kBareNameLength = 24;
+
+// A name from c on that ends inside the stream, taken from its bytes: c must be the byte just
+// before the stream's position, as the scanner read it from there.
+bool bareName(Reader &in, char &c, PS_Bare_Name *bare)
+{
+    const int32_t room = in.ready();
+    if (room == 0 || in.stream->position < 1)
+        return false;
+    const uint8_t *p = in.stream->data + in.stream->position;
+    if (p[-1] != uint8_t(c))
+        return false;
+    int32_t n = 0;
+    while (n < room && n < kBareNameLength && kBytes.regular[p[n]])
+        ++n;
+    // The end of the file, where reading on closes it, and longer names take the general path.
+    if (n == room || kBytes.regular[p[n]])
+        return false;
+    bare->text = reinterpret_cast<const char *>(p - 1);
+    bare->length = n + 1;
+    in.stream->position += n;
+    c = in.next();
+    return true;
+}
+
+void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)
 {
     // Room for a usual token from the start: the buffer would otherwise grow by an allocation
     // for every token longer than the ones before.
     if (env->tokenBuffer.capacity() < 64)
         env->tokenBuffer.reserve(64);
-    env->tokenBuffer.setLength(0);
+    if (!env->tokenBuffer.isEmpty())
+        env->tokenBuffer.setLength(0);
     token = nullptr;
     Reader in(env, source);
     while (isWhite(c))
@@ -551,10 +581,26 @@ void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source
             token = scanNumber(in, c);
         return;
     }
+    if (bare && bareName(in, c, bare))
+        return;
     env->tokenBuffer += c;
     c = in.next();
     appendRegulars(in, c);
     token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+}
+
+} // namespace
+
+void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
+{
+    scanToken(env, c, token, source, nullptr);
+}
+
+void PS_Scan_Token_Or_Name(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)
+{
+    bare->text = nullptr;
+    bare->length = 0;
+    scanToken(env, c, token, source, bare);
 }
 
 void PS_DSC_Comment(PS_Environment *env, char &c, PS_Char_Source source)

@@ -11,6 +11,16 @@ constexpr char PS_EOT = 4;
 // Skips white space and comments; the token is a new item with no reference, or none at the end
 // of the text or when only comments were read. lookahead holds the first unread character.
 void PS_Scan_Token(PS_Environment *env, char &lookahead, PS_Item *&token, PS_Char_Source source);
+// The text of an executable name read without its item: it points into the scanned stream and
+// holds until the stream is next read.
+struct PS_Bare_Name {
+    const char *text;
+    int32_t length;
+};
+// PS_Scan_Token, except that a short executable name lying inside a plain file's stream is not
+// made into an item: token stays none and *bare gets its text (length 0 for any other token).
+void PS_Scan_Token_Or_Name(PS_Environment *env, char &lookahead, PS_Item *&token, PS_Char_Source source,
+                           PS_Bare_Name *bare);
 // kind: PS_TYPE_INTEGER when the text is a valid radix number, PS_TYPE_NAME otherwise.
 int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind);
 uint8_t PS_Hex_Byte(char first, char second);

@@ -224,3 +224,67 @@ TEST(PsFileOps, EexecAndCurrentfile)
     const std::string ends = dir.file("ends.ps", "1 currentfile closefile 2\n");
     EXPECT_EQ(s.run("(" + ends + ") run 3"), "1 3");
 }
+
+namespace {
+
+PS_Environment *haltedEnv = nullptr;
+int64_t stepsTaken = 0, haltAt = 0;
+void haltAtStep()
+{
+    if (++stepsTaken == haltAt)
+        PS_Halt(haltedEnv);
+}
+
+} // namespace
+
+// A name read from a running file is found and run one step after its token, as from the exec
+// stack: a halt between the two (a step budget's end) leaves the operator unrun. Names standing
+// for procedures, literals or nothing, names inside a procedure's braces, a long name and a name
+// at the very end of the file all take the same steps. For each file: the operand stack after
+// the halt at each step, until the run ends by itself.
+TEST(PsFileOps, NamesOfARunningFileTakeTheirSteps)
+{
+    Scratch dir;
+    Programs s;
+    const struct Case {
+        const char *file, *halted;
+    } cases[] = {
+        {"1 2 add 3 mul\n", "1|1 2|1 2|3|3 3|3 3|9|9|9"},
+        {"5 3 add", "5|5 3|5 3|8|8"},
+        {"/less { sub } def 5 3 less\n",
+         "/less|/less ?|/less ? sub|/less ? sub|/less {sub}|/less {sub}||5|5 3|5 3|5 3|2|2|2|2"},
+        {"/x 7 def x x%c\nadd\n", "/x|/x 7|/x 7|||7|7|7 7|7 7|7 7|14|14|14"},
+        // The error's handler runs in steps of its own.
+        {"2 nosuchname 3\n", "2|2|2 nosuchname|2 nosuchname (undefined)|2 nosuchname (undefined)|"
+                              "2 nosuchname (undefined)|2 nosuchname (undefined) 3|2 nosuchname (undefined) 3|"
+                              "2 nosuchname (undefined) 3"},
+        {"{ 1 2 add } exec\n", "?|? 1|? 1 2|? 1 2 add|? 1 2 add|{1 2 add}|{1 2 add}||1|1 2|3|3|3|3"},
+        {"/abcdefghijklmnopqrstuvwxyz /add load def 1 2 abcdefghijklmnopqrstuvwxyz\n",
+         "/abcdefghijklmnopqrstuvwxyz|/abcdefghijklmnopqrstuvwxyz /add|/abcdefghijklmnopqrstuvwxyz /add|"
+         "/abcdefghijklmnopqrstuvwxyz --add--|/abcdefghijklmnopqrstuvwxyz --add--||1|1 2|1 2|3|3|3"},
+        {"1 2 exch{pop}exec\n", "1|1 2|1 2|2 1|2 1 ?|2 1 ? pop|2 1 ? pop|2 1 {pop}|2 1 {pop}|2 1|2|2|2|2"},
+    };
+    haltedEnv = s.env;
+    for (const Case &c : cases) {
+        const std::string path = dir.file("steps.ps", c.file);
+        std::string halted;
+        for (haltAt = 1; haltAt < 100; ++haltAt) {
+            s.run("(" + path + ") (r) file cvx");
+            PS_Item *file = PS_Pop_Operand(s.env);
+            PS_Push_Exec(s.env, file);
+            PS_Release_Item(s.env, &file);
+            stepsTaken = 0;
+            s.env->stepHook = haltAtStep;
+            PS_Run(s.env);
+            s.env->stepHook = nullptr;
+            if (!s.env->halted)
+                break;
+            halted += (haltAt > 1 ? "|" : "") + s.stack();
+            // As the conversion's reset after a halt: a halt inside braces leaves them open.
+            s.env->halted = 0;
+            s.env->procedureDepth = 0;
+        }
+        EXPECT_EQ(halted, c.halted) << c.file;
+        EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << c.file;
+    }
+}
