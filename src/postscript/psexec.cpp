@@ -403,6 +403,25 @@ PS_Item *PS_Exec_String_Step(PS_Environment *env)
 
 namespace {
 
+// A name's operator for the next step (see fileStep), or the name made and executed.
+void runName(PS_Environment *env, const PS_Bare_Name &bare, PS_Item **pending)
+{
+    PS_Item *value = PS_Load_Text(env, bare.text, bare.length);
+    if (value && runsAtOnce(env, value)) {
+        *pending = value;
+        return;
+    }
+    PS_Release_Item(env, &value);
+    env->tokenBuffer.setLength(0);
+    env->tokenBuffer.append(bare.text, bare.length);
+    PS_Item *token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+    if (token) {
+        PS_Ref_Item(token);
+        PS_Execute_Item(token, env);
+        PS_Release_Item(env, &token);
+    }
+}
+
 // One token of the file on top of the exec stack. With pending, a name that the name step would
 // find standing for an operator it runs at once is not made and pushed: its operator goes into
 // *pending, held, for the run loop's next step to call, as the name step would have after the
@@ -434,14 +453,18 @@ PS_Item *fileStep(PS_Environment *env, PS_Item **pending)
             *pos = int16_t(static_cast<signed char>(c));
     PS_Release_Item(env, &f);
     if (bare.length > 0) {
-        PS_Item *value = kept ? PS_Load_Text(env, bare.text, bare.length) : nullptr;
-        if (value && runsAtOnce(env, value)) {
-            *pending = value;
+        if (kept) {
+            runName(env, bare, pending);
             return nullptr;
         }
-        PS_Release_Item(env, &value);
+        env->tokenBuffer.setLength(0);
         env->tokenBuffer.append(bare.text, bare.length);
         token = PS_Create_Exec_Name_Item(env, env->tokenBuffer);
+    }
+    // A number, as PS_Execute_Item would put it, without the reference taken and given back.
+    if (token && (token->type & (PS_TYPE_INTEGER | PS_TYPE_REAL)) && !env->trace && token->executable != 1) {
+        PS_Push_Operand(env, token);
+        return nullptr;
     }
     if (token) {
         PS_Ref_Item(token);
@@ -449,6 +472,41 @@ PS_Item *fileStep(PS_Environment *env, PS_Item **pending)
         PS_Release_Item(env, &token);
     }
     return nullptr;
+}
+
+// fileStep's token read without its lookups where the file on top of the exec stack (stack's top
+// entry, f) has a plain stream and no hook or trace watches: false leaves the token, with the
+// white space before it read, to fileStep. Nothing a number's or a name's characters do runs
+// code, so the file stays on top.
+PS_HOT_INLINE bool quickFileStep(PS_Environment *env, PS_Stack *stack, PS_Item *f, PS_Item **pending)
+{
+    if (env->progressHook || env->trace || !stack->positions)
+        return false;
+    PS_File_Record *r = PS_File_Of(f);
+    PS_Input_Stream *in = r && !r->eexecActive ? r->stream : nullptr;
+    if (!in || !in->good)
+        return false;
+    int16_t &stored = stack->positions[stack->top - 1];
+    char c = stored > 1 ? char(stored) : ' ';
+    if (c == PS_EOT)
+        return false;
+    PS_Bare_Name bare{nullptr, 0};
+    PS_Item *token = nullptr;
+    const bool names = env->procedureDepth <= 0 && stack->top < stack->capacity;
+    const int32_t kind = PS_Scan_Plain_Token(env, in, c, token, names ? &bare : nullptr);
+    stored = int16_t(static_cast<signed char>(c));
+    if (kind == 0)
+        return false;
+    if (kind == 2) {
+        runName(env, bare, pending);
+    } else if (token && (token->type & (PS_TYPE_INTEGER | PS_TYPE_REAL)) && token->executable != 1) {
+        PS_Push_Operand(env, token);
+    } else if (token) {
+        PS_Ref_Item(token);
+        PS_Execute_Item(token, env);
+        PS_Release_Item(env, &token);
+    }
+    return true;
 }
 
 } // namespace
@@ -626,7 +684,8 @@ void runSteps(PS_Environment *env)
             e = PS_Exec_Operator_Step(env);
             break;
         case PS_TYPE_FILE:
-            e = fileStep(env, &pending);
+            if (!quickFileStep(env, stack, top, &pending))
+                e = fileStep(env, &pending);
             break;
         default: {
             PS_Item *other = PS_Pop_Exec(env);

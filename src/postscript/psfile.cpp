@@ -157,11 +157,6 @@ bool readable(const PS_String &path)
 
 } // namespace
 
-PS_File_Record *PS_File_Of(PS_Item *file)
-{
-    return file && file->type == PS_TYPE_FILE ? static_cast<PS_File_Record *>(file->value.pointer) : nullptr;
-}
-
 PS_Input_Stream *PS_Open_Input_Bytes(PS_Environment *env, const uint8_t *bytes, int64_t size)
 {
     std::vector<uint8_t> data;

@@ -57,7 +57,11 @@ bool PS_File_Read_Byte(PS_Environment *env, PS_Item *file, uint8_t &byte);
 void PS_Start_Eexec(PS_Environment *env, PS_Item *file);
 // Frees a file item's record and gives the environment back the file name it had before.
 void PS_Free_File_Record(PS_Environment *env, PS_File_Record **record);
-PS_File_Record *PS_File_Of(PS_Item *file);
+// Every token of a running file asks it: inline.
+inline PS_File_Record *PS_File_Of(PS_Item *file)
+{
+    return file && file->type == PS_TYPE_FILE ? static_cast<PS_File_Record *>(file->value.pointer) : nullptr;
+}
 
 bool PS_Split_Path(const PS_String &path, PS_String &directory, PS_String &name, PS_String &extension);
 bool PS_Merge_Path(PS_String &result, const PS_String &name, const PS_String &defaults);

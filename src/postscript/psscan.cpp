@@ -67,6 +67,8 @@ struct Reader {
     PS_Char_Source source;
     PS_Input_Stream *stream;
 
+    // The reader of a running file whose plain stream the caller has looked up.
+    Reader(PS_Environment *e, PS_Input_Stream *s) : env(e), source(PS_Exec_File_Char), stream(s) {}
     Reader(PS_Environment *e, PS_Char_Source s) : env(e), source(s), stream(nullptr)
     {
         if (s != PS_Exec_File_Char)
@@ -183,6 +185,36 @@ PS_Item *plainInteger(Reader &in, char &c)
     return PS_Create_Integer_Item(in.env, int32_t(v));
 }
 
+// strtof of the text, at once for a sign, digits and a dot with at most 7 digits in all and 10
+// after the dot: the digits are a float exactly, so is the power of ten, and their quotient in
+// float is the correctly rounded value, as strtof gives it.
+float shortDecimal(const char *text, int32_t n)
+{
+    static const float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    int32_t i = 0;
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '-' || text[0] == '+'))
+        i = 1;
+    int32_t digits = 0, after = -1;
+    int32_t m = 0;
+    for (; i < n; ++i) {
+        if (text[i] == '.' && after < 0) {
+            after = 0;
+        } else if (isDigit(text[i]) && digits < 7) {
+            m = m * 10 + (text[i] - '0');
+            ++digits;
+            if (after >= 0)
+                ++after;
+        } else {
+            return std::strtof(text, nullptr);
+        }
+    }
+    if (digits == 0 || after > 10)
+        return std::strtof(text, nullptr);
+    const float v = after > 0 ? float(m) / kTens[after] : float(m);
+    return negative ? -v : v;
+}
+
 // A real number (a dot or an exponent after the digits) whose end lies inside the stream,
 // converted from its bytes as scanNumber converts its text; none (nothing read) for any other
 // token, which takes the general path.
@@ -212,7 +244,7 @@ PS_Item *plainReal(Reader &in, char &c)
     text[k] = 0;
     in.stream->position += n;
     c = in.next();
-    return PS_Create_Real_Item(in.env, std::strtof(text, nullptr));
+    return PS_Create_Real_Item(in.env, shortDecimal(text, k));
 }
 
 PS_Item *scanNumber(Reader &in, char &c)
@@ -525,7 +557,7 @@ bool bareName(Reader &in, char &c, PS_Bare_Name *bare)
     return true;
 }
 
-void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)
+void prepareBuffer(PS_Environment *env)
 {
     // Room for a usual token from the start: the buffer would otherwise grow by an allocation
     // for every token longer than the ones before.
@@ -533,6 +565,26 @@ void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source sou
         env->tokenBuffer.reserve(64);
     if (!env->tokenBuffer.isEmpty())
         env->tokenBuffer.setLength(0);
+}
+
+bool startsNumber(char c)
+{
+    return c == '+' || c == '-' || c == '.' || isDigit(c);
+}
+
+PS_Item *numberToken(Reader &in, char &c)
+{
+    PS_Item *token = plainInteger(in, c);
+    if (!token)
+        token = plainReal(in, c);
+    if (!token)
+        token = scanNumber(in, c);
+    return token;
+}
+
+void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)
+{
+    prepareBuffer(env);
     token = nullptr;
     Reader in(env, source);
     while (isWhite(c))
@@ -573,12 +625,8 @@ void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source sou
     default:
         break;
     }
-    if (c == '+' || c == '-' || c == '.' || isDigit(c)) {
-        token = plainInteger(in, c);
-        if (!token)
-            token = plainReal(in, c);
-        if (!token)
-            token = scanNumber(in, c);
+    if (startsNumber(c)) {
+        token = numberToken(in, c);
         return;
     }
     if (bare && bareName(in, c, bare))
@@ -594,6 +642,26 @@ void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source sou
 void PS_Scan_Token(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source)
 {
     scanToken(env, c, token, source, nullptr);
+}
+
+int32_t PS_Scan_Plain_Token(PS_Environment *env, PS_Input_Stream *stream, char &c, PS_Item *&token,
+                            PS_Bare_Name *bare)
+{
+    token = nullptr;
+    Reader in(env, stream);
+    while (isWhite(c)) {
+        if (in.ready() == 0)
+            return 0;
+        c = in.next();
+    }
+    if (startsNumber(c)) {
+        prepareBuffer(env);
+        token = numberToken(in, c);
+        return 1;
+    }
+    if (bare && isRegular(c) && bareName(in, c, bare))
+        return 2;
+    return 0;
 }
 
 void PS_Scan_Token_Or_Name(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)

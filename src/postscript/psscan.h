@@ -21,6 +21,14 @@ struct PS_Bare_Name {
 // made into an item: token stays none and *bare gets its text (length 0 for any other token).
 void PS_Scan_Token_Or_Name(PS_Environment *env, char &lookahead, PS_Item *&token, PS_Char_Source source,
                            PS_Bare_Name *bare);
+struct PS_Input_Stream;
+// The token at lookahead of the running file on top of the exec stack, whose plain stream (good,
+// not under eexec) is given, read without the general scan: white space inside the stream is
+// skipped, then a token that starts as a number is read as PS_Scan_Token reads it (1), or a name
+// as PS_Scan_Token_Or_Name leaves it bare (2, where bare is given). 0 for any other token, the
+// white space before it read, nothing of it: the general scan goes on from lookahead.
+int32_t PS_Scan_Plain_Token(PS_Environment *env, PS_Input_Stream *stream, char &lookahead, PS_Item *&token,
+                            PS_Bare_Name *bare);
 // kind: PS_TYPE_INTEGER when the text is a valid radix number, PS_TYPE_NAME otherwise.
 int32_t PS_Scan_Radix(const PS_String &text, int32_t &kind);
 uint8_t PS_Hex_Byte(char first, char second);

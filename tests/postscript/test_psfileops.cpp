@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -286,5 +288,47 @@ TEST(PsFileOps, NamesOfARunningFileTakeTheirSteps)
         }
         EXPECT_EQ(halted, c.halted) << c.file;
         EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << c.file;
+    }
+}
+
+// Decimals read from a running file are the floats strtof makes of their text, bit for bit: short
+// ones (7 digits or fewer, 10 or fewer after the dot) come from their digits at once, longer
+// ones, exponents and malformed ones from strtof; halfway cases and the smallest steps included.
+TEST(PsFileOps, DecimalsOfARunningFileAreStrtofs)
+{
+    Scratch dir;
+    Programs s;
+    std::vector<std::string> texts = {"0.03",     "-0.0",      "+.5",        "5.",        "-.5",      ".0000000001",
+                                      "9999999.", "0.9999999", "16777217.", "1677721.7", "3.4028235", "0.1000001",
+                                      "1.0000001", "00000.07",  "1.5e3",     "1.2.3",     "-1.",      "123.45678"};
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    while (texts.size() < 1900) {
+        const int digits = 1 + int(next() >> 16) % 9;
+        std::string t = (next() >> 20) % 2 ? "-" : "";
+        const int dot = int(next() >> 16) % (digits + 1);
+        for (int k = 0; k < digits; ++k) {
+            if (k == dot)
+                t += '.';
+            t += char('0' + (next() >> 16) % 10);
+        }
+        if (dot == digits)
+            t += '.';
+        texts.push_back(t);
+    }
+    std::string program;
+    for (const std::string &t : texts)
+        program += t + "\n";
+    const std::string path = dir.file("decimals.ps", program);
+    s.run("(" + path + ") run");
+    ASSERT_EQ(PS_Stack_Height(s.env->operandStack), int32_t(texts.size()));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const PS_Item *item = PS_Get_Operand(s.env, int32_t(texts.size() - k));
+        ASSERT_EQ(item->type, PS_TYPE_REAL) << texts[k];
+        const float want = std::strtof(texts[k].c_str(), nullptr);
+        uint32_t got, wanted;
+        std::memcpy(&got, &item->value.real, 4);
+        std::memcpy(&wanted, &want, 4);
+        EXPECT_EQ(got, wanted) << texts[k];
     }
 }
