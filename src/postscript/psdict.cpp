@@ -372,10 +372,9 @@ FoundText *foundTextEntry(const char *text, int32_t n)
 {
     if (n < 1 || n > kFoundTextLength)
         return nullptr;
+    // The length, the ends and the middle: a lookup for every name read, so no pass over the text.
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-    uint32_t h = 2166136261u;
-    for (int32_t i = 0; i < n; ++i)
-        h = (h ^ p[i]) * 16777619u;
+    const uint32_t h = (uint32_t(n) * 2654435761u) ^ (p[0] * 40503u) ^ (p[n - 1] * 9973u) ^ (p[n / 2] * 131u);
     return &foundTexts[(h ^ (h >> 8) ^ (h >> 16)) & 255];
 }
 

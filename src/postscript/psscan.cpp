@@ -180,8 +180,9 @@ PS_Item *plainInteger(Reader &in, char &c)
         v = -v;
     if (v > INT32_MAX || v < INT32_MIN)
         return nullptr;
-    in.stream->position += n;
-    c = in.next();
+    // The character after the digits lies inside the stream.
+    c = PS_File_Char_Of(p[n]);
+    in.stream->position += n + 1;
     return PS_Create_Integer_Item(in.env, int32_t(v));
 }
 
@@ -552,8 +553,8 @@ bool bareName(Reader &in, char &c, PS_Bare_Name *bare)
         return false;
     bare->text = reinterpret_cast<const char *>(p - 1);
     bare->length = n + 1;
-    in.stream->position += n;
-    c = in.next();
+    c = PS_File_Char_Of(p[n]);
+    in.stream->position += n + 1;
     return true;
 }
 
