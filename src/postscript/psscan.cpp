@@ -573,14 +573,19 @@ bool startsNumber(char c)
     return c == '+' || c == '-' || c == '.' || isDigit(c);
 }
 
-PS_Item *numberToken(Reader &in, char &c)
+// A number token past a plain integer: out of line, so that the integers' path stays short.
+__attribute__((noinline)) PS_Item *realOrOtherNumber(Reader &in, char &c)
 {
-    PS_Item *token = plainInteger(in, c);
-    if (!token)
-        token = plainReal(in, c);
+    PS_Item *token = plainReal(in, c);
     if (!token)
         token = scanNumber(in, c);
     return token;
+}
+
+PS_Item *numberToken(Reader &in, char &c)
+{
+    PS_Item *token = plainInteger(in, c);
+    return token ? token : realOrOtherNumber(in, c);
 }
 
 void scanToken(PS_Environment *env, char &c, PS_Item *&token, PS_Char_Source source, PS_Bare_Name *bare)
@@ -651,13 +656,16 @@ int32_t PS_Scan_Plain_Token(PS_Environment *env, PS_Input_Stream *stream, char &
     token = nullptr;
     Reader in(env, stream);
     while (isWhite(c)) {
-        if (in.ready() == 0)
+        if (stream->position >= stream->size)
             return 0;
-        c = in.next();
+        c = PS_File_Char_Of(stream->data[stream->position++]);
     }
     if (startsNumber(c)) {
-        prepareBuffer(env);
-        token = numberToken(in, c);
+        token = plainInteger(in, c);
+        if (!token) {
+            prepareBuffer(env);
+            token = realOrOtherNumber(in, c);
+        }
         return 1;
     }
     if (bare && isRegular(c) && bareName(in, c, bare))
