@@ -21,23 +21,41 @@ void refStateItems(PS_GState *gs)
     PS_Ref_Item(gs->dashArray);
 }
 
+// A state record that takes every field of another (gsave makes one each time): the initial
+// state, with its clipping path and procedures, is not made only to be freed again.
+PS_Item *bareState(PS_Environment *env)
+{
+    PS_Item *copy = PS_Create_Save_Item(env);
+    if (!copy)
+        return nullptr;
+    PS_Alloc(env, int32_t(sizeof(PS_GState)), &copy->value.gstate);
+    if (!copy->value.gstate)
+        PS_Free_Item(env, &copy);
+    return copy;
+}
+
 PS_Item *copyState(PS_Environment *env, PS_Item *item)
 {
-    PS_Item *copy = PS_Create_GState_Item(env);
+    const PS_GState *from = item->value.gstate;
+    if (!from) {
+        PS_Item *copy = PS_Create_GState_Item(env);
+        if (!copy)
+            return nullptr;
+        PS_GState *to = copy->value.gstate;
+        // The new state's own initial items go: a state of nothing, as its source.
+        PS_Free_Path(env, &to->clipPath);
+        PS_Free_Path(env, &to->path);
+        for (PS_Item *&p : to->procedures)
+            PS_Release_Item(env, &p);
+        PS_Release_Item(env, &to->dashArray);
+        PS_Release_Item(env, &to->currentFont);
+        PS_Release_Item(env, &to->reservedItem);
+        return copy;
+    }
+    PS_Item *copy = bareState(env);
     if (!copy)
         return nullptr;
     PS_GState *to = copy->value.gstate;
-    const PS_GState *from = item->value.gstate;
-    // The new state's own initial items go before it takes the source's fields.
-    PS_Free_Path(env, &to->clipPath);
-    PS_Free_Path(env, &to->path);
-    for (PS_Item *&p : to->procedures)
-        PS_Release_Item(env, &p);
-    PS_Release_Item(env, &to->dashArray);
-    PS_Release_Item(env, &to->currentFont);
-    PS_Release_Item(env, &to->reservedItem);
-    if (!from)
-        return copy;
     *to = *from;
     refStateItems(to);
     // The reserved reference belongs to the font code, which is not carried into copies.

@@ -84,3 +84,28 @@ TEST(PsSaveOps, FullOperandStackRefusesResults)
     PS_Clear_Operand_Stack(s.env);
     PS_Release_Item(s.env, &zero);
 }
+
+// grestore brings back the whole state gsave saved, whatever changed in between: the path (its
+// current point and last segment too), the clipping path, the dash, the transfer, the colour,
+// the line width and the CTM; the saved copy shares no path with the state that goes on.
+TEST(PsSaveOps, GrestoreBringsBackWhatGsaveSaved)
+{
+    Programs s;
+    const ProgramCase cases[] = {
+        {"0 0 moveto 5 5 lineto gsave 9 9 lineto 20 20 moveto grestore pathbbox", "0r 0r 5r 5r"},
+        {"0 0 moveto 5 5 lineto gsave grestore 7 3 lineto currentpoint pathbbox", "7r 3r 0r 0r 7r 5r"},
+        {"0 0 moveto 5 5 lineto gsave newpath grestore closepath currentpoint", "0r 0r"},
+        {"newpath gsave 3 3 moveto grestore { currentpoint } stopped", "true"},
+        // Each clip adds its path to the clipping path, which starts as the page.
+        {"700 800 moveto 900 900 lineto closepath clip newpath gsave initclip grestore clippath pathbbox",
+         "0r 0r 900r 900r"},
+        {"gsave 700 800 moveto 900 900 lineto closepath clip grestore clippath pathbbox", "0r 0r 612r 792r"},
+        {"[3 1] 2 setdash gsave [] 0 setdash grestore currentdash", "[3 1] 2r"},
+        {"{ 1 exch sub } settransfer gsave { } settransfer grestore currenttransfer", "{1 exch sub}"},
+        {"0.25 0.5 0.75 setrgbcolor 4 setlinewidth gsave 1 setgray 1 setlinewidth grestore currentrgbcolor "
+         "currentlinewidth",
+         "0.25r 0.5r 0.75r 4r"},
+        {"2 2 scale gsave 3 3 scale grestore 1 1 transform", "2r 2r"},
+    };
+    s.check(cases);
+}
