@@ -178,15 +178,42 @@ PS_Input_Stream *PS_Open_Input(PS_Environment *env, const PS_String &path, PS_It
     // calls that size and fill it.
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n = 0;
     // A regular file is read at once into a buffer of its size; what it may have grown by since
     // comes after in chunks.
     struct stat st;
     if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT32_MAX) {
-        bytes.resize(size_t(st.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        // Read straight into the stream's block, which a plain file keeps as it is: no cleared
+        // buffer and no copy. A file packed in segments, read short or grown goes the long way.
+        const int32_t size = int32_t(st.st_size);
+        auto *block = static_cast<uint8_t *>(VM_Alloc_Uncleared(size, PS_Heap(env)));
+        const size_t got = block ? std::fread(block, 1, size_t(size), f) : 0;
+        std::vector<uint8_t> unpacked;
+        if (block && got == size_t(size) && (n = std::fread(chunk, 1, sizeof chunk, f)) == 0 &&
+            !unpack(block, uint64_t(size), unpacked)) {
+            std::fclose(f);
+            PS_Input_Stream *s = nullptr;
+            PS_Alloc(env, int32_t(sizeof(PS_Input_Stream)), &s);
+            if (!s) {
+                VM_Free(size, block, PS_Heap(env));
+                return nullptr;
+            }
+            s->data = block;
+            s->size = size;
+            s->good = 1;
+            if (r)
+                r->byteCount = s->size;
+            return s;
+        }
+        if (block) {
+            bytes.assign(block, block + got);
+            VM_Free(size, block, PS_Heap(env));
+            // The chunk read after the block, if any, comes next.
+            if (got == size_t(size) && n > 0)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+        }
     }
-    uint8_t chunk[65536];
-    size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < size_t(INT32_MAX)) {
         bytes.insert(bytes.end(), chunk, chunk + n);
         // A short chunk is the end (or an error): asking again would only be told so once more.
