@@ -637,6 +637,11 @@ void settleState(PS_Environment *env)
 
 void runSteps(PS_Environment *env);
 
+// The operator of a name the last file step read, to run as the next step: that file is still on
+// top, only the step hook having run in between. Taken before the operator runs, so a run
+// nested inside it starts with none.
+PS_Item *pendingOperator = nullptr;
+
 } // namespace
 
 void PS_Run(PS_Environment *env)
@@ -660,17 +665,10 @@ void runSteps(PS_Environment *env)
     const int32_t h = stack ? stack->top : 0;
     if (h < 1)
         return;
-    // The operator of a name the last file step read, to run as this step.
-    PS_Item *pending = nullptr;
     while (stack->top >= h) {
         PS_Item *top = stack->slots[stack->top - 1];
         PS_Item *e = nullptr;
-        if (pending) {
-            PS_Item *op = pending;
-            pending = nullptr;
-            e = callOperator(env, op);
-            PS_Release_Item(env, &op);
-        } else switch (top->type) {
+        switch (top->type) {
         case PS_TYPE_ARRAY:
             e = arrayStep(env, stack);
             break;
@@ -684,8 +682,14 @@ void runSteps(PS_Environment *env)
             e = PS_Exec_Operator_Step(env);
             break;
         case PS_TYPE_FILE:
-            if (!quickFileStep(env, stack, top, &pending))
-                e = fileStep(env, &pending);
+            if (pendingOperator) {
+                PS_Item *op = pendingOperator;
+                pendingOperator = nullptr;
+                e = callOperator(env, op);
+                PS_Release_Item(env, &op);
+            } else if (!quickFileStep(env, stack, top, &pendingOperator)) {
+                e = fileStep(env, &pendingOperator);
+            }
             break;
         default: {
             PS_Item *other = PS_Pop_Exec(env);
@@ -699,12 +703,11 @@ void runSteps(PS_Environment *env)
         if (env->stepHook)
             env->stepHook();
         if (env->halted) {
-            PS_Release_Item(env, &pending);
+            PS_Release_Item(env, &pendingOperator);
             PS_Clear_Exec_Stack(env);
             return;
         }
     }
-    PS_Release_Item(env, &pending);
 }
 
 } // namespace
