@@ -289,6 +289,11 @@ TEST(PsFileOps, NamesOfARunningFileTakeTheirSteps)
         EXPECT_EQ(halted, c.halted) << c.file;
         EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0) << c.file;
     }
+    // A file run by a name of a running file reads its own names the same way, inside that step.
+    const std::string inner = dir.file("inner.ps", "1 2 add /x 4 def\n");
+    const std::string outer = dir.file("outer.ps", "(" + inner + ") run x mul 2 add\n");
+    EXPECT_EQ(s.run("(" + outer + ") run"), "14");
+    EXPECT_EQ(PS_Stack_Height(s.env->execStack), 0);
 }
 
 // Decimals read from a running file are the floats strtof makes of their text, bit for bit: short
