@@ -30,6 +30,19 @@ int sampleIndex(int i, int m, int k)
     return int((2 * int64_t(i) * m + k) / (2 * int64_t(k)));
 }
 
+// The box of a polygon's points (a NaN left out); a point below, above or
+// left of it is outside the polygon by windcount's own arithmetic. Below or
+// above, no edge spans the point's height or ends at it. Left of it, no
+// vertex lies left of the point, and the rounded products of an edge's side
+// test keep the order of the exact ones, so none turns the point's way;
+// an edge with a NaN counts nothing. Right of it every edge that spans the
+// point's height counts, an even number around a closed polygon, but only
+// while no coordinate is NaN.
+struct PolygonBox {
+    float xmin, xmax, ymin, ymax;
+    bool outside(float X, float Y) const { return Y < ymin || Y > ymax || X < xmin; }
+};
+
 const int16_t *entry(const int16_t *table, int c)
 {
     return table + 2 + 6 * (c - 1);
@@ -378,8 +391,11 @@ int densify(const int *ncontours, const int32_t *lastin, const float *xin, const
     return 0;
 }
 
-int nestcount(const float *x, const float *y, const int *offset, const int16_t *table,
-              const int *ncontours, int16_t *nesting)
+namespace {
+
+// nestcount, with each contour's box when the caller has them at hand.
+int nestcountBoxed(const float *x, const float *y, const int *offset, const int16_t *table,
+                   const int *ncontours, int16_t *nesting, const PolygonBox *boxes)
 {
     const int n = *ncontours;
     std::vector<int> firsts(size_t(std::max(n, 0)) + 1);
@@ -390,6 +406,21 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
     }
     // Each contour's bands, made when it is first asked to enclose another.
     std::vector<std::unique_ptr<BandedPolygon>> banded(size_t(std::max(n, 0)));
+    // Whether a contour has a NaN (-1 not yet looked at), looked at when a
+    // first sample lies right of its box.
+    thread_local std::vector<signed char> hasNan;
+    if (boxes)
+        hasNan.assign(size_t(std::max(n, 0)), -1);
+    auto nanIn = [&](int d, int f, int l) {
+        signed char &h = hasNan[size_t(d - 1)];
+        if (h < 0) {
+            bool nan = false;
+            for (int p = f; p <= l; ++p)
+                nan |= std::isnan(x[p - 1]) | std::isnan(y[p - 1]);
+            h = nan;
+        }
+        return h != 0;
+    };
     for (int c = 1; c <= n; ++c) {
         const int16_t *ec = entry(table, c);
         nesting[c - 1] = 0;
@@ -419,6 +450,11 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
                 // Most contours asked about lie outside at the first sample:
                 // the bands are made only for one that passes it.
                 if (!polygon && l == 1) {
+                    if (boxes && (boxes[d - 1].outside(x[p - 1], y[p - 1]) ||
+                                  (x[p - 1] > boxes[d - 1].xmax && !nanIn(d, dfirst, dlast)))) {
+                        inside = false;
+                        continue;
+                    }
                     int wind = 1;
                     windcount(x, y, &dfirst, &dlast, &x[p - 1], &y[p - 1], &wind);
                     inside = wind == -1;
@@ -433,6 +469,14 @@ int nestcount(const float *x, const float *y, const int *offset, const int16_t *
         nesting[c - 1] = int16_t(enclosing);
     }
     return 0;
+}
+
+} // namespace
+
+int nestcount(const float *x, const float *y, const int *offset, const int16_t *table,
+              const int *ncontours, int16_t *nesting)
+{
+    return nestcountBoxed(x, y, offset, table, ncontours, nesting, nullptr);
 }
 
 int nestingtable(const int16_t *types, const float *x, const float *y, const int *npoints,
@@ -483,15 +527,12 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
         return 0;
     // The contours' starts and boxes in one pass; each box starts from its
     // first point and takes every point of the contour, that one included.
-    struct Box {
-        float xmin, xmax, ymin, ymax;
-    };
     thread_local std::vector<int> firsts;
-    thread_local std::vector<Box> boxes;
+    thread_local std::vector<PolygonBox> boxes;
     firsts.clear();
     boxes.clear();
     // The box of the contour in hand stays in registers until the next start.
-    Box box{};
+    PolygonBox box{};
     for (int p = start; p <= n; ++p) {
         const float px = x[p - 1], py = y[p - 1];
         if (types[p - 1] == 12) {
@@ -513,7 +554,7 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     }
     for (int c = 1; c <= contours; ++c) {
         const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
-        const Box &b = boxes[size_t(c - 1)];
+        const PolygonBox &b = boxes[size_t(c - 1)];
         const float xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
         int16_t *e = entry(table, c);
         e[B_COUNT] = int16_t(l - f + 1);
@@ -526,7 +567,7 @@ int nestingcounts(const int16_t *types, const float *x, const float *y, const in
     rwbSplitWords(6 * contours + 2, table);
     const int offset = start - 1;
     std::vector<int16_t> nesting(static_cast<size_t>(contours));
-    nestcount(x, y, &offset, table, &contours, nesting.data());
+    nestcountBoxed(x, y, &offset, table, &contours, nesting.data(), boxes.data());
     for (int c = 1; c <= contours; ++c) {
         const int f = firsts[c - 1], l = c < contours ? firsts[c] - 1 : n;
         int16_t *e = entry(table, c);
@@ -670,16 +711,10 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     const int k = std::min(m, int(kInsideSamples));
     if (k < 1)
         return 0;
-    // The dense points of a lie on the edges of its flattened polygon, so
-    // the polygon answers the winding test alike at a fraction of the cost.
-    // Most contours asked about lie outside at the first sample: the bands
-    // are made only for one that passes it.
-    int wind = 1;
+    // The dense points of b lie on the edges of its flattened polygon, so
+    // a's polygon answers the winding test alike at a fraction of the cost.
+    // The first dense point is b's first point, which passed above.
     float sx = 0, sy = 0;
-    dense(0, &sx, &sy);
-    windcount(flatX.data(), flatY.data(), &af, &al, &sx, &sy, &wind);
-    if (wind != -1)
-        return 0;
     if (!lastOuter.bands)
         lastOuter.bands.emplace(flatX.data(), flatY.data(), af, al);
     const BandedPolygon &polygon = *lastOuter.bands;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -178,6 +179,72 @@ TEST(ContourNesting, TablesWithNestingCounts)
     int full = -1;
     tableOf(o, 2 + 6 * 3, &full);
     EXPECT_EQ(full, 17);
+}
+
+TEST(ContourNesting, NestingCountsAgreeWithTheWindingTestOfEverySample)
+{
+    // Small polygons on a coarse grid, so that samples fall on the edges,
+    // vertices and box sides of the others, some with a NaN coordinate:
+    // the table's counts against nestcount over the same box entries, which
+    // asks the winding test of every sample. A sample outside a contour's
+    // box is answered without that test only where the test says outside.
+    std::mt19937 rng(85);
+    // The first contour a rough square, the others mostly within its range.
+    std::uniform_int_distribution<int> corner(0, 3), narrow(2, 14), contoursOf(2, 4), pointsOf(3, 6), pick(0, 9);
+    const int square[4][2] = {{0, 0}, {13, 0}, {13, 13}, {0, 13}};
+    int nested = 0, withNan = 0;
+    for (int round = 0; round < 4000; ++round) {
+        CurveRun r;
+        const int contours = contoursOf(rng);
+        std::vector<int> firsts;
+        for (int c = 0; c < contours; ++c) {
+            firsts.push_back(r.count() + 1);
+            const int m = c == 0 ? 4 : pointsOf(rng);
+            for (int k = 0; k < m; ++k)
+                if (c == 0)
+                    r.add(k == 0 ? 12 : 13, square[k][0] + corner(rng), square[k][1] + corner(rng));
+                else
+                    r.add(k == 0 ? 12 : 13, narrow(rng), narrow(rng));
+            r.add(13, r.x[size_t(firsts.back() - 1)], r.y[size_t(firsts.back() - 1)]);
+        }
+        // A NaN anywhere but a contour's first point, which seeds its box.
+        if (pick(rng) < 3) {
+            int p = 0;
+            do
+                p = std::uniform_int_distribution<int>(1, r.count() - 1)(rng);
+            while (std::find(firsts.begin(), firsts.end(), p + 1) != firsts.end());
+            (pick(rng) < 5 ? r.x : r.y)[size_t(p)] = std::nanf("");
+            ++withNan;
+        }
+        firsts.push_back(r.count() + 1);
+        std::vector<int16_t> boxes(size_t(2 + 6 * contours), 0);
+        for (int c = 1; c <= contours; ++c) {
+            const int f = firsts[size_t(c - 1)], l = firsts[size_t(c)] - 1;
+            float b[4] = {r.x[size_t(f - 1)], r.x[size_t(f - 1)], r.y[size_t(f - 1)], r.y[size_t(f - 1)]};
+            for (int p = f; p <= l; ++p) {
+                b[0] = std::min(b[0], r.x[size_t(p - 1)]);
+                b[1] = std::max(b[1], r.x[size_t(p - 1)]);
+                b[2] = std::min(b[2], r.y[size_t(p - 1)]);
+                b[3] = std::max(b[3], r.y[size_t(p - 1)]);
+            }
+            const bool closed = r.x[size_t(f - 1)] == r.x[size_t(l - 1)] && r.y[size_t(f - 1)] == r.y[size_t(l - 1)];
+            int16_t *e = boxes.data() + 2 + 6 * (c - 1);
+            e[0] = int16_t(l - f + 1);
+            e[1] = int16_t(b[0]), e[2] = int16_t(b[1]), e[3] = closed ? -1 : -2;
+            e[4] = int16_t(b[2]), e[5] = int16_t(b[3]);
+        }
+        std::vector<int16_t> expected(static_cast<size_t>(contours));
+        const int offset = 0;
+        nestcount(r.x.data(), r.y.data(), &offset, boxes.data(), &contours, expected.data());
+        const Table t = tableOf(r);
+        ASSERT_EQ(t.contours(), contours);
+        for (int c = 1; c <= contours; ++c) {
+            EXPECT_EQ(t.nesting(c), expected[size_t(c - 1)]) << "round " << round << " contour " << c;
+            nested += expected[size_t(c - 1)] > 0;
+        }
+    }
+    EXPECT_GT(nested, 500) << "too few nested contours to show anything";
+    EXPECT_GT(withNan, 500);
 }
 
 TEST(ContourNesting, ContainmentAgreesWithGeos)
