@@ -73,35 +73,32 @@ public:
             m_bands = 1;
         m_scale = m_bands > 1 ? float(m_bands) / (m_hi - m_lo) : 0;
         m_start.assign(size_t(m_bands) + 1, 0);
-        // Each point's band, found once for the two edges that end there
-        // and for both passes: an edge spans the bands of its lower and its
-        // higher end, in the order its heights compare.
-        thread_local std::vector<int> pointBands;
-        pointBands.resize(size_t(std::max(m_l - m_f + 1, 0)));
-        for (int k = m_f; k <= m_l; ++k)
-            pointBands[size_t(k - m_f)] = band(y[k]);
-        const int *pb = pointBands.data() - m_f;
-        auto span = [&](int k, int *b0, int *b1) {
+        // Each point's band, found once for the two edges that end there:
+        // an edge spans the bands of its lower and its higher end, in the
+        // order its heights compare, kept for the pass that files it.
+        thread_local std::vector<int> spans, fill;
+        spans.resize(2 * size_t(std::max(edges, 0)));
+        int *sp = spans.data();
+        int *counts = m_start.data() + 1;
+        for (int k = m_f, here = m_l > m_f ? band(y[m_f]) : 0; k < m_l; ++k, sp += 2) {
+            const int next = band(y[k + 1]);
             const bool rising = y[k] < y[k + 1];
-            *b0 = rising ? pb[k] : pb[k + 1];
-            *b1 = rising ? pb[k + 1] : pb[k];
-        };
-        for (int k = m_f; k < m_l; ++k) {
-            int b0, b1;
-            span(k, &b0, &b1);
+            const int b0 = rising ? here : next, b1 = rising ? next : here;
+            sp[0] = b0;
+            sp[1] = b1;
             for (int c = b0; c <= b1; ++c)
-                ++m_start[size_t(c) + 1];
+                ++counts[c];
+            here = next;
         }
         for (int b = 0; b < m_bands; ++b)
             m_start[size_t(b) + 1] += m_start[size_t(b)];
         m_edges.resize(size_t(m_start[size_t(m_bands)]));
-        m_fill.assign(m_start.begin(), m_start.end() - 1);
-        for (int k = m_f; k < m_l; ++k) {
-            int b0, b1;
-            span(k, &b0, &b1);
-            for (int c = b0; c <= b1; ++c)
-                m_edges[size_t(m_fill[size_t(c)]++)] = k;
-        }
+        fill.assign(m_start.begin(), m_start.end() - 1);
+        int *at = fill.data(), *edgesOut = m_edges.data();
+        sp = spans.data();
+        for (int k = m_f; k < m_l; ++k, sp += 2)
+            for (int c = sp[0]; c <= sp[1]; ++c)
+                edgesOut[at[c]++] = k;
     }
     // -1 inside, 1 outside, as windcount answers.
     int wind(float X, float Y) const
@@ -137,7 +134,7 @@ private:
     int m_f, m_l;
     float m_lo = 0, m_hi = 0, m_height = 0, m_scale = 0;
     int m_bands = 1;
-    std::vector<int> m_start, m_fill, m_edges;
+    std::vector<int> m_start, m_edges;
 };
 
 // The weights of the cubic's points at the chord ends u = step / 32, made
