@@ -72,6 +72,7 @@ public:
         if (!(m_height > 0))
             m_bands = 1;
         m_scale = m_bands > 1 ? float(m_bands) / (m_hi - m_lo) : 0;
+        m_open = m_l <= m_f || x[m_f] != x[m_l] || y[m_f] != y[m_l];
         m_start.assign(size_t(m_bands) + 1, 0);
         // Each point's band, found once for the two edges that end there:
         // an edge spans the bands of its lower and its higher end, in the
@@ -103,7 +104,7 @@ public:
     // -1 inside, 1 outside, as windcount answers.
     int wind(float X, float Y) const
     {
-        if (m_l <= m_f || m_x[m_f] != m_x[m_l] || m_y[m_f] != m_y[m_l] || Y < m_lo || Y > m_hi)
+        if (m_open || Y < m_lo || Y > m_hi)
             return 1;
         int crossings = 0;
         const bool startOnRay = m_y[m_f] == Y && m_x[m_f] < X;
@@ -112,10 +113,14 @@ public:
             crossings += (b >= Y && a < Y) || (b < Y && a >= Y);
         }
         const int b = band(Y);
-        for (int i = m_start[size_t(b)]; i < m_start[size_t(b) + 1]; ++i) {
-            const int k = m_edges[size_t(i)];
-            if (!(startOnRay && k == m_f))
-                crossings += windedgecrossing(m_x, m_y, k, X, Y);
+        const int *e = m_edges.data() + m_start[size_t(b)], *end = m_edges.data() + m_start[size_t(b) + 1];
+        if (!startOnRay) {
+            for (; e < end; ++e)
+                crossings += windedgecrossing(m_x, m_y, *e, X, Y);
+        } else {
+            for (; e < end; ++e)
+                if (*e != m_f)
+                    crossings += windedgecrossing(m_x, m_y, *e, X, Y);
         }
         return crossings % 2 ? -1 : 1;
     }
@@ -134,6 +139,7 @@ private:
     int m_f, m_l;
     float m_lo = 0, m_hi = 0, m_height = 0, m_scale = 0;
     int m_bands = 1;
+    bool m_open = true;
     std::vector<int> m_start, m_edges;
 };
 
@@ -175,6 +181,8 @@ struct LastOuter {
     std::vector<int16_t> types;
     std::vector<float> x, y;
     std::optional<BandedPolygon> bands;
+    // denseBound over the polygon alone, once asked.
+    std::optional<double> bound;
 };
 LastOuter lastOuter;
 
@@ -251,14 +259,17 @@ private:
 // Whether densify could run out of capacity on the polygon: never when the
 // pieces' count stays within it even with every edge as long as its legs'
 // sum. Unsure for edges that are not finite.
-bool denseMayOverflow(const float *x, const float *y, const int32_t *last, int contours, int capacity)
+// The bound goes on from the one of the contours before, contour by contour.
+double denseBound(const float *x, const float *y, int first, int last, double bound)
 {
-    double bound = 0;
-    for (int c = 0, first = 1; c < contours; first = last[c] + 1, ++c) {
-        bound += 2;
-        for (int k = first; k < last[c]; ++k)
-            bound += std::fabs(double(x[k] - x[k - 1])) + std::fabs(double(y[k] - y[k - 1])) + 1;
-    }
+    bound += 2;
+    for (int k = first; k < last; ++k)
+        bound += std::fabs(double(x[k] - x[k - 1])) + std::fabs(double(y[k] - y[k - 1])) + 1;
+    return bound;
+}
+
+bool denseMayOverflow(double bound, int capacity)
+{
     return !(bound + 1 < double(capacity));
 }
 
@@ -647,6 +658,7 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     } else {
         lastOuter.valid = false;
         lastOuter.bands.reset();
+        lastOuter.bound.reset();
         flattenbe(&na, copyTypes.data(), copyX.data(), copyY.data(), flatLast, &contours, flatX.data(),
                   flatY.data(), &capacity, &status);
         if (status != 0 || contours != 1)
@@ -660,7 +672,10 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     {
         const int af = 1, al = flatLast[0];
         int wind = 1;
-        windcount(flatX.data(), flatY.data(), &af, &al, &copyX[size_t(na)], &copyY[size_t(na)], &wind);
+        if (lastOuter.bands)
+            wind = lastOuter.bands->wind(copyX[size_t(na)], copyY[size_t(na)]);
+        else
+            windcount(flatX.data(), flatY.data(), &af, &al, &copyX[size_t(na)], &copyY[size_t(na)], &wind);
         if (wind != -1)
             return 0;
     }
@@ -683,7 +698,10 @@ int insideOf(int fa, int la, int fb, int lb, const int16_t *types, const float *
     const int af = 1, al = flatLast[0];
     int m = 0, f = 0;
     std::optional<DensePoints> points;
-    if (!denseMayOverflow(flatX.data(), flatY.data(), flatLast, contours, capacity)) {
+    if (!lastOuter.bound)
+        lastOuter.bound = denseBound(flatX.data(), flatY.data(), 1, flatLast[0], 0);
+    if (!denseMayOverflow(denseBound(flatX.data(), flatY.data(), flatLast[0] + 1, flatLast[1], *lastOuter.bound),
+                          capacity)) {
         points.emplace(flatX.data(), flatY.data(), flatLast[0] + 1, flatLast[1]);
         m = points->count() - 1;
     } else {
