@@ -741,9 +741,12 @@ struct KeptSelfcross {
     float hx[kSelfCrossingsPerContour], hy[kSelfCrossingsPerContour];
 };
 
+// made: the segment shapes of these very points and tangents where the
+// check between contours made them, else null (they are made here).
 void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, int l,
-                   const float *tx, const float *ty, const float *work, int32_t *firsts,
-                   int32_t *seconds, float *hx, float *hy, int *count, int *status)
+                   const float *tx, const float *ty, const float *work, const ShapeList *made,
+                   int32_t *firsts, int32_t *seconds, float *hx, float *hy, int *count,
+                   int *status)
 {
     thread_local std::vector<uint32_t> key;
     key.clear();
@@ -780,8 +783,11 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     }
     const int first = f, last = l;
     *count = 0;
-    selfcross_contour(types, x, y, &first, &last, tx, ty, work, firsts, seconds, hx, hy, count,
-                      status);
+    if (made)
+        selfcrossWith(*made, types, x, y, f, l, firsts, seconds, hx, hy, count, status);
+    else
+        selfcross_contour(types, x, y, &first, &last, tx, ty, work, firsts, seconds, hx, hy,
+                          count, status);
     e.used = true;
     e.hash = hash;
     e.key = key;
@@ -821,10 +827,11 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
         if (st)
             continue;
         int n = 0, s = 0;
-        if (useKept && keptShapes.covers(std::max(f, 1), l - 1))
-            selfcrossWith(keptShapes.shapes, types, x, y, f, l, cf, cs, cx, cy, &n, &s);
-        else
-            keptSelfcross(types, x, y, f, l, tx, ty, work, cf, cs, cx, cy, &n, &s);
+        // A contour checked before is taken from the kept results even where
+        // its shapes are at hand: the pair loops cost far more than the key.
+        const bool shaped = useKept && keptShapes.covers(std::max(f, 1), l - 1);
+        keptSelfcross(types, x, y, f, l, tx, ty, work, shaped ? &keptShapes.shapes : nullptr, cf,
+                      cs, cx, cy, &n, &s);
         for (int k = 0; k < n; ++k) {
             if (*count >= *capacity) {
                 *status = 1;

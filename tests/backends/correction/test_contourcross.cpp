@@ -317,41 +317,79 @@ TEST(ContourCross, CollinearPointsGo)
 // The self-crossing check keeps what a contour gave from glyph to glyph:
 // the same star after one square, after two and between two (its segments
 // at other numbers each time), in one thread, gives the crossings it gives
-// alone, at its own segments.
+// alone, at its own segments. So it does where the check between contours
+// made the star's shapes first (squares lying on it): a second star is
+// first met that way, before it is checked alone.
 TEST(ContourCross, AContourCrossesItselfWhereverItLies)
 {
-    const std::vector<std::pair<float, float>> star = {
-        {500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}};
     const auto square = [](float at) {
         return std::vector<std::pair<float, float>>{
             {at, 0}, {at + 1000, 0}, {at + 1000, 1000}, {at, 1000}};
     };
-    Outline one;
-    one.polygon(star);
-    one.finish();
-    const Found alone = within(one);
-    ASSERT_EQ(alone.count, 5);
-    const struct {
+    struct Order {
         int before, after;
-    } orders[] = {{1, 0}, {2, 0}, {1, 1}};
-    for (const auto &order : orders) {
-        SCOPED_TRACE(order.before);
-        Outline o;
-        for (int k = 0; k < order.before; ++k)
-            o.polygon(square(5000 + 2000 * float(k)));
-        const int offset = o.r.count();
-        o.polygon(star);
-        for (int k = 0; k < order.after; ++k)
-            o.polygon(square(-5000 - 2000 * float(k)));
-        o.finish();
-        const Found f = within(o);
-        ASSERT_EQ(f.status, 0);
-        ASSERT_EQ(f.count, alone.count);
-        for (int k = 0; k < f.count; ++k) {
-            EXPECT_EQ(f.a[size_t(k)], alone.a[size_t(k)] + offset);
-            EXPECT_EQ(f.b[size_t(k)], alone.b[size_t(k)] + offset);
-            EXPECT_EQ(f.x[size_t(k)], alone.x[size_t(k)]);
-            EXPECT_EQ(f.y[size_t(k)], alone.y[size_t(k)]);
+        bool meet; // the squares lie on the star, and contourcross runs first
+    };
+    const struct Star {
+        const char *what;
+        std::vector<std::pair<float, float>> points;
+        std::vector<Order> early, orders; // early: checked before the star alone
+    } stars[] = {
+        {"star",
+         {{500, 1000}, {800, 0}, {0, 650}, {1000, 650}, {200, 0}},
+         {},
+         {{1, 0, false}, {2, 0, false}, {1, 1, false}, {2, 0, true}, {0, 1, true}}},
+        {"star met by a square first",
+         {{550, 1100}, {880, 0}, {0, 715}, {1100, 715}, {220, 0}},
+         {{1, 0, true}},
+         {{2, 0, true}, {1, 0, true}, {1, 1, false}, {0, 2, true}}},
+    };
+    for (const Star &star : stars) {
+        SCOPED_TRACE(star.what);
+        // The crossings of the star placed as order says, and its first point.
+        const auto check = [&](const Order &order, Found *got) {
+            Outline o;
+            for (int k = 0; k < order.before; ++k)
+                o.polygon(square(order.meet ? 100 * float(k) : 5000 + 2000 * float(k)));
+            const int offset = o.r.count();
+            o.polygon(star.points);
+            for (int k = 0; k < order.after; ++k)
+                o.polygon(square(order.meet ? -100 * float(k) : -5000 - 2000 * float(k)));
+            o.finish();
+            if (order.meet)
+                between(o);
+            *got = within(o);
+            return offset;
+        };
+        std::vector<std::pair<Order, Found>> early;
+        std::vector<int> earlyAt;
+        for (const Order &order : star.early) {
+            early.emplace_back(order, Found(1000));
+            earlyAt.push_back(check(order, &early.back().second));
+        }
+        Outline one;
+        one.polygon(star.points);
+        one.finish();
+        const Found alone = within(one);
+        ASSERT_EQ(alone.count, 5);
+        const auto same = [&](const Order &order, const Found &got, int offset) {
+            SCOPED_TRACE(testing::Message() << order.before << " before, " << order.after
+                                            << " after, meet " << order.meet);
+            ASSERT_EQ(got.status, 0);
+            ASSERT_EQ(got.count, alone.count);
+            for (int k = 0; k < got.count; ++k) {
+                EXPECT_EQ(got.a[size_t(k)], alone.a[size_t(k)] + offset);
+                EXPECT_EQ(got.b[size_t(k)], alone.b[size_t(k)] + offset);
+                EXPECT_EQ(got.x[size_t(k)], alone.x[size_t(k)]);
+                EXPECT_EQ(got.y[size_t(k)], alone.y[size_t(k)]);
+            }
+        };
+        for (size_t k = 0; k < early.size(); ++k)
+            same(early[k].first, early[k].second, earlyAt[k]);
+        for (const Order &order : star.orders) {
+            Found f(1000);
+            const int offset = check(order, &f);
+            same(order, f, offset);
         }
     }
 }
