@@ -491,8 +491,10 @@ namespace {
 // A contour's points and their box, by contour number.
 struct Range {
     int f = 0, l = 0;
-    bool ok = false, shaped = false;
+    bool ok = false, shaped = false, keyed = false;
     float box[4] = {0, 0, 0, 0};
+    size_t keyAt = 0, keyLength = 0; // its key in the check's key buffer
+    uint64_t hash = 0;
 };
 
 std::vector<Range> rangesOf(const float *x, const float *y, const int16_t *table, int nc, int *end)
@@ -516,6 +518,34 @@ bool rangesMeet(const Range &a, const Range &b)
 {
     const float *b1 = a.box, *b2 = b.box;
     return a.ok && b.ok && !(b1[2] < b2[0] || b2[2] < b1[0] || b1[3] < b2[1] || b2[3] < b1[1]);
+}
+
+// The bits of all the crossing tests read of the contour f..l: its types,
+// points and tangents, and the incoming tangents of its corners (biarcOf's
+// at a segment's end), with whether it is the outline's first (a first
+// contour takes no incoming tangent at its second point). Appended to key.
+void contourKey(const int16_t *types, const float *x, const float *y, int f, int l,
+                const float *tx, const float *ty, const float *work, std::vector<uint32_t> &key)
+{
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    key.push_back(f >= 2);
+    for (int k = std::max(f, 1); k <= l; ++k) {
+        key.insert(key.end(), {uint32_t(uint16_t(types[k - 1])), bits(x[k - 1]), bits(y[k - 1]),
+                               bits(tx[k - 1]), bits(ty[k - 1])});
+        if (k > f && types[k - 1] == 13 && k >= 3)
+            key.insert(key.end(), {bits(work[k - 3]), bits(work[k - 2])});
+    }
+}
+
+uint64_t keyHash(const uint32_t *key, size_t n, uint64_t hash = 1469598103934665603ull)
+{
+    for (size_t k = 0; k < n; ++k)
+        hash = (hash ^ key[k]) * 1099511628211ull;
+    return hash;
 }
 
 } // namespace
@@ -572,6 +602,22 @@ struct KeptShapes {
 };
 
 thread_local KeptShapes keptShapes;
+
+// What the check between two contours gave, by the bits of both (their
+// keys one after the other): the crossings, their segments counted from
+// each contour's first point. Glyphs that share contours (an accented
+// letter and its base) ask for the very same pairs. A slot holds one pair;
+// another with the same slot takes its place.
+struct KeptPair {
+    bool used = false;
+    uint64_t hash = 0;
+    size_t split = 0;
+    std::vector<uint32_t> key;
+    std::vector<int32_t> firsts, seconds;
+    std::vector<float> hx, hy;
+};
+
+constexpr size_t kKeptPairs = 1024;
 
 } // namespace
 
@@ -630,6 +676,22 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
             kept.keep(types, x, y, tx, ty, work, size_t(std::max(end, 0)));
         }
     } keep{shapes, kept, types, x, y, tx, ty, work, end};
+    thread_local std::vector<uint32_t> keys;
+    thread_local std::vector<KeptPair> pairTable(kKeptPairs);
+    keys.clear();
+    const auto keyOf = [&](Range &r) {
+        if (r.keyed)
+            return;
+        r.keyAt = keys.size();
+        contourKey(types, x, y, r.f, r.l, tx, ty, work, keys);
+        r.keyLength = keys.size() - r.keyAt;
+        r.hash = keyHash(keys.data() + r.keyAt, r.keyLength);
+        r.keyed = true;
+    };
+    const auto sameKey = [&](const uint32_t *kept, const Range &r) {
+        return r.keyLength == 0
+               || std::memcmp(kept, keys.data() + r.keyAt, r.keyLength * sizeof(uint32_t)) == 0;
+    };
     for (int c1 = 1; c1 <= nc; ++c1) {
         Range &r1 = ranges[size_t(c1)];
         if (!r1.ok)
@@ -638,8 +700,27 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
             Range &r2 = ranges[size_t(c2)];
             if (!rangesMeet(r1, r2))
                 continue;
+            keyOf(r1);
+            keyOf(r2);
+            uint64_t hash = keyHash(keys.data() + r2.keyAt, r2.keyLength, r1.hash);
+            hash ^= hash >> 29;
+            KeptPair &e = pairTable[size_t(hash % kKeptPairs)];
+            if (e.used && e.hash == hash && e.split == r1.keyLength
+                && e.key.size() == r1.keyLength + r2.keyLength && sameKey(e.key.data(), r1)
+                && sameKey(e.key.data() + r1.keyLength, r2)) {
+                for (size_t k = 0; k < e.firsts.size(); ++k) {
+                    if (*count >= *capacity) {
+                        *status = -1;
+                        return 0;
+                    }
+                    appendCrossing(firsts, seconds, hx, hy, count, e.firsts[k] + r1.f,
+                                   e.seconds[k] + r2.f, e.hx[k], e.hy[k]);
+                }
+                continue;
+            }
             shape(r1);
             shape(r2);
+            const int before = *count;
             bool full = false;
             eachMeetingPair(shapes, std::max(r1.f, 1), r1.l - 1, std::max(r2.f, 1), r2.l - 1,
                             [&](int i, int j) {
@@ -662,6 +743,22 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
                 *status = -1;
                 return 0;
             }
+            e.used = false;
+            e.hash = hash;
+            e.split = r1.keyLength;
+            e.key.assign(keys.data() + r1.keyAt, keys.data() + r1.keyAt + r1.keyLength);
+            e.key.insert(e.key.end(), keys.data() + r2.keyAt, keys.data() + r2.keyAt + r2.keyLength);
+            e.firsts.clear();
+            e.seconds.clear();
+            e.hx.clear();
+            e.hy.clear();
+            for (int k = std::max(before, 0); k < *count; ++k) {
+                e.firsts.push_back(firsts[k] - r1.f);
+                e.seconds.push_back(seconds[k] - r2.f);
+                e.hx.push_back(hx[k]);
+                e.hy.push_back(hy[k]);
+            }
+            e.used = true;
         }
     }
     return 0;
@@ -750,22 +847,8 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
 {
     thread_local std::vector<uint32_t> key;
     key.clear();
-    const auto bits = [](float v) {
-        uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    key.push_back(f >= 2);
-    for (int k = std::max(f, 1); k <= l; ++k) {
-        key.insert(key.end(), {uint32_t(uint16_t(types[k - 1])), bits(x[k - 1]), bits(y[k - 1]),
-                               bits(tx[k - 1]), bits(ty[k - 1])});
-        // biarcOf's incoming tangent of a corner at a segment's end.
-        if (k > f && types[k - 1] == 13 && k >= 3)
-            key.insert(key.end(), {bits(work[k - 3]), bits(work[k - 2])});
-    }
-    uint64_t hash = 1469598103934665603ull;
-    for (uint32_t w : key)
-        hash = (hash ^ w) * 1099511628211ull;
+    contourKey(types, x, y, f, l, tx, ty, work, key);
+    uint64_t hash = keyHash(key.data(), key.size());
     hash ^= hash >> 29;
     constexpr size_t kSlots = 1024;
     thread_local std::vector<KeptSelfcross> table(kSlots);

@@ -394,6 +394,62 @@ TEST(ContourCross, AContourCrossesItselfWhereverItLies)
     }
 }
 
+// The check between contours keeps what a pair gave from glyph to glyph:
+// two crossing squares, alone, after a far square, with one between them,
+// give the same crossings at their own segments; one of them moved gives
+// the crossings of where it lies now, and a list too short for the kept
+// crossings ends full.
+TEST(ContourCross, TwoContoursCrossWhereverTheyLie)
+{
+    using Contour = std::vector<std::pair<float, float>>;
+    const auto square = [](float x0, float y0, float side) {
+        return Contour{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+    };
+    const Contour a = square(0, 0, 100), b = square(50, 50, 100), moved = square(60, 60, 100),
+                  far = square(5000, 5000, 10);
+    struct Crossing {
+        int first, second; // counted from the first point of each contour
+        float x, y;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<Contour> contours;
+        int one, two; // the crossing contours, numbered from 0
+        std::vector<Crossing> want;
+    } cases[] = {
+        {"alone", {a, b}, 0, 1, {{1, 0, 100, 50}, {2, 3, 50, 100}}},
+        {"after a far square", {far, a, b}, 1, 2, {{1, 0, 100, 50}, {2, 3, 50, 100}}},
+        {"a far square between", {a, far, b}, 0, 2, {{1, 0, 100, 50}, {2, 3, 50, 100}}},
+        {"one moved", {a, moved}, 0, 1, {{1, 0, 100, 60}, {2, 3, 60, 100}}},
+        {"alone again", {a, b}, 0, 1, {{1, 0, 100, 50}, {2, 3, 50, 100}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline o;
+        std::vector<int> starts;
+        for (const Contour &contour : c.contours) {
+            starts.push_back(o.r.count() + 1);
+            o.polygon(contour);
+        }
+        o.finish();
+        const Found f = between(o);
+        ASSERT_EQ(f.status, 0);
+        ASSERT_EQ(f.count, int(c.want.size()));
+        for (int k = 0; k < f.count; ++k) {
+            const Crossing &w = c.want[size_t(k)];
+            EXPECT_EQ(f.a[size_t(k)], starts[size_t(c.one)] + w.first);
+            EXPECT_EQ(f.b[size_t(k)], starts[size_t(c.two)] + w.second);
+            EXPECT_EQ(f.x[size_t(k)], w.x);
+            EXPECT_EQ(f.y[size_t(k)], w.y);
+        }
+        const Found short1 = between(o, 1);
+        EXPECT_EQ(short1.status, -1);
+        ASSERT_EQ(short1.count, 1);
+        EXPECT_EQ(short1.a[0], f.a[0]);
+        EXPECT_EQ(short1.x[0], f.x[0]);
+    }
+}
+
 // The crossing lists do not depend on which segment pairs are looked at:
 // every pair segmentcross is asked about on its own, in the lists' order,
 // gives the same lists, over random contours of corners and curve points
