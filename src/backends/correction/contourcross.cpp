@@ -541,11 +541,20 @@ void contourKey(const int16_t *types, const float *x, const float *y, int f, int
     }
 }
 
-uint64_t keyHash(const uint32_t *key, size_t n, uint64_t hash = 1469598103934665603ull)
+// Only picks a key's slot (the whole key is compared before use): two words
+// a step.
+uint64_t keyHash(const uint32_t *key, size_t n)
 {
-    for (size_t k = 0; k < n; ++k)
+    uint64_t hash = 1469598103934665603ull;
+    size_t k = 0;
+    for (; k + 1 < n; k += 2) {
+        uint64_t w;
+        std::memcpy(&w, key + k, sizeof w);
+        hash = (hash ^ w) * 1099511628211ull;
+    }
+    if (k < n)
         hash = (hash ^ key[k]) * 1099511628211ull;
-    return hash;
+    return hash ^ (hash >> 29);
 }
 
 } // namespace
@@ -702,8 +711,8 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
                 continue;
             keyOf(r1);
             keyOf(r2);
-            uint64_t hash = keyHash(keys.data() + r2.keyAt, r2.keyLength, r1.hash);
-            hash ^= hash >> 29;
+            uint64_t hash = (r1.hash * 0x9e3779b97f4a7c15ull) ^ r2.hash;
+            hash ^= hash >> 31;
             KeptPair &e = pairTable[size_t(hash % kKeptPairs)];
             if (e.used && e.hash == hash && e.split == r1.keyLength
                 && e.key.size() == r1.keyLength + r2.keyLength && sameKey(e.key.data(), r1)
@@ -848,8 +857,7 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     thread_local std::vector<uint32_t> key;
     key.clear();
     contourKey(types, x, y, f, l, tx, ty, work, key);
-    uint64_t hash = keyHash(key.data(), key.size());
-    hash ^= hash >> 29;
+    const uint64_t hash = keyHash(key.data(), key.size());
     constexpr size_t kSlots = 1024;
     thread_local std::vector<KeptSelfcross> table(kSlots);
     KeptSelfcross &e = table[size_t(hash % kSlots)];
