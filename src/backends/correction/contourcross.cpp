@@ -843,8 +843,10 @@ struct KeptSelfcross {
     uint64_t hash = 0;
     std::vector<uint32_t> key;
     int n = 0, status = 0;
-    int32_t firsts[kSelfCrossingsPerContour], seconds[kSelfCrossingsPerContour];
-    float hx[kSelfCrossingsPerContour], hy[kSelfCrossingsPerContour];
+    // As long as the crossings: most contours have none, and whole lists in
+    // every slot made the table too large to keep more slots.
+    std::vector<int32_t> firsts, seconds;
+    std::vector<float> hx, hy;
 };
 
 // made: the segment shapes of these very points and tangents where the
@@ -858,7 +860,7 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     key.clear();
     contourKey(types, x, y, f, l, tx, ty, work, key);
     const uint64_t hash = keyHash(key.data(), key.size());
-    constexpr size_t kSlots = 1024;
+    constexpr size_t kSlots = 4096;
     thread_local std::vector<KeptSelfcross> table(kSlots);
     KeptSelfcross &e = table[size_t(hash % kSlots)];
     if (e.used && e.hash == hash && e.key == key) {
@@ -884,6 +886,10 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     e.key = key;
     e.n = std::clamp(*count, 0, int(kSelfCrossingsPerContour));
     e.status = *status;
+    e.firsts.resize(size_t(e.n));
+    e.seconds.resize(size_t(e.n));
+    e.hx.resize(size_t(e.n));
+    e.hy.resize(size_t(e.n));
     for (int k = 0; k < e.n; ++k) {
         e.firsts[k] = firsts[k] - f;
         e.seconds[k] = seconds[k] - f;
