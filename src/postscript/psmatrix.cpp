@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -145,6 +148,59 @@ template <int N, typename T> void diagonal(T *m, const T *s, int n)
         m[i * N + i] = s[i];
 }
 
+// The 3 x 3 float product, which every concatenation onto the CTM takes: the same sums in the
+// same order as multMatrix (0 + a[r][0] b[0][c], then + a[r][1] b[1][c], then + a[r][2] b[2][c]),
+// a row of out at a time. Everything is read before anything is written: out may be a or b.
+void multMatrix3(const float *a, const float *b, float *out)
+{
+#if defined(__SSE2__)
+    // The packed products and sums are the scalar ones lane by lane; lane 3 is never stored.
+    const __m128 b0 = _mm_loadu_ps(b), b1 = _mm_loadu_ps(b + 3);
+    const __m128 b2 = _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(b + 6)),
+                                    _mm_load_ss(b + 8));
+    __m128 rows[3];
+    for (int r = 0; r < 3; ++r) {
+        __m128 s = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(a[3 * r]), b0));
+        s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(a[3 * r + 1]), b1));
+        rows[r] = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(a[3 * r + 2]), b2));
+    }
+    _mm_storeu_ps(out, rows[0]);
+    _mm_storel_pi(reinterpret_cast<__m64 *>(out + 3), rows[1]);
+    _mm_store_ss(out + 5, _mm_movehl_ps(rows[1], rows[1]));
+    _mm_storel_pi(reinterpret_cast<__m64 *>(out + 6), rows[2]);
+    _mm_store_ss(out + 8, _mm_movehl_ps(rows[2], rows[2]));
+#else
+    multMatrix<3>(a, b, out);
+#endif
+}
+
+// invert<3> written out: each cofactor is the 2 x 2 minor's a d - b c of the remaining rows and
+// columns in order, the determinant is 0 + a00 C00 + a01 C10 + a02 C20, and below the threshold
+// the adjugate stays; the same operations in the same order, without the minors' copies.
+void invert3(const float *m, float *out, float threshold)
+{
+    const float a0 = m[0], a1 = m[1], a2 = m[2], a3 = m[3], a4 = m[4], a5 = m[5], a6 = m[6], a7 = m[7], a8 = m[8];
+    float c[9];
+    c[0] = a4 * a8 - a5 * a7;
+    c[3] = -(a3 * a8 - a5 * a6);
+    c[6] = a3 * a7 - a4 * a6;
+    c[1] = -(a1 * a8 - a2 * a7);
+    c[4] = a0 * a8 - a2 * a6;
+    c[7] = -(a0 * a7 - a1 * a6);
+    c[2] = a1 * a5 - a2 * a4;
+    c[5] = -(a0 * a5 - a2 * a3);
+    c[8] = a0 * a4 - a1 * a3;
+    float determinant = 0.0f + a0 * c[0];
+    determinant += a1 * c[3];
+    determinant += a2 * c[6];
+    if (!(std::fabs(determinant) >= threshold)) {
+        std::memcpy(out, c, sizeof c);
+        return;
+    }
+    for (int i = 0; i < 9; ++i)
+        out[i] = c[i] / determinant;
+}
+
 } // namespace
 
 #define PS_MTH_DEFINE(S, N, T, THRESHOLD)                                                            \
@@ -160,15 +216,26 @@ template <int N, typename T> void diagonal(T *m, const T *s, int n)
     void PS_MTH_Mult_Scalar##S(const T *m, T s, T *out) { multScalar<N>(m, s, out); }                \
     void PS_MTH_Invert##S(const T *m, T *out) { invert<N>(m, out, T(THRESHOLD)); }
 
-PS_MTH_DEFINE(3, 3, float, 1e-7)
 PS_MTH_DEFINE(4, 4, float, 1e-7)
 PS_MTH_DEFINE(3D, 3, double, 1e-15)
 PS_MTH_DEFINE(4D, 4, double, 1e-15)
 #undef PS_MTH_DEFINE
 
+void PS_MTH_Identity3(float *m) { identity<3>(m); }
+bool PS_MTH_Equal3(const float *a, const float *b) { return std::memcmp(a, b, sizeof(float) * 9) == 0; }
+void PS_MTH_Dump_Matrix3(const float *m) { dumpMatrix<3>(m); }
+void PS_MTH_Dump_Vector3(const float *v) { dumpVector<3>(v); }
+void PS_MTH_Mult_Vector3(const float *m, const float *v, float *out) { multVector<3>(m, v, out); }
+void PS_MTH_Mult_Matrix3(const float *a, const float *b, float *out) { multMatrix3(a, b, out); }
+void PS_MTH_Transpose3(float *m) { transpose<3>(m); }
+void PS_MTH_Rotate3(float *m, float angle) { rotate<3>(m, angle); }
+void PS_MTH_Skew3(float *m, float angle) { skew<3>(m, angle); }
+void PS_MTH_Mult_Scalar3(const float *m, float s, float *out) { multScalar<3>(m, s, out); }
+void PS_MTH_Invert3(const float *m, float *out) { invert3(m, out, 1e-7f); }
+
 void PS_MTH_Concat_Matrix3(const float *a, const float *b, float *out)
 {
-    multMatrix<3>(a, b, out);
+    multMatrix3(a, b, out);
 }
 
 #define PS_MTH_COLUMN(NAME, N, T, FN)                                                                \

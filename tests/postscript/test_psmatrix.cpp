@@ -50,6 +50,101 @@ TEST(PsMatrix, InversionThreshold)
     EXPECT_TRUE(PS_MTH_Equal3(m, i3));
 }
 
+namespace {
+
+// The 3 x 3 product and inverse by their definitions, in the order the results are pinned to:
+// each entry of a product the sum from 0 of a[r][k] b[k][c] for k = 0, 1, 2; each cofactor the
+// signed a d - b c of its minor, the determinant 0 + the first row times its cofactors.
+void referenceProduct(const float *a, const float *b, float *out)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            float s = 0;
+            for (int k = 0; k < 3; ++k)
+                s += a[r * 3 + k] * b[k * 3 + c];
+            out[r * 3 + c] = s;
+        }
+}
+
+void referenceInverse(const float *a, float *out)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float m[4];
+            int k = 0;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (r != i && c != j)
+                        m[k++] = a[r * 3 + c];
+            const float d = m[0] * m[3] - m[1] * m[2];
+            out[j * 3 + i] = (i + j) % 2 == 0 ? d : -d;
+        }
+    float determinant = 0;
+    for (int j = 0; j < 3; ++j)
+        determinant += a[j] * out[j * 3];
+    if (!(std::fabs(determinant) >= 1e-7f))
+        return;
+    for (int i = 0; i < 9; ++i)
+        out[i] /= determinant;
+}
+
+// Bit for bit, the sign of a zero included; any NaN matches any NaN.
+bool sameBits(const float *a, const float *b)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(PsMatrix, ProductAndInverseKeepTheirOrderOfOperations)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *what;
+        float a[9], b[9];
+    } cases[] = {
+        {"general", {0.7f, -1.3f, 2.9f, 3.1f, 0.2f, -5.5f, 0, 0, 1}, {1.1f, 0.4f, -7, -0.6f, 2.2f, 13, 0, 0, 1}},
+        // The sums round differently in any other order.
+        {"cancelling", {1e8f, 1, -1e8f, 3, 1e-8f, 7, 1e8f, -1e8f, 1}, {1, 1e8f, 3, 1e-3f, 1, -1e8f, 1, -1, 1e8f}},
+        // A row of negative zeros: the sums from 0 are +0, the cofactors' differences +0 or -0.
+        {"negative zeros", {-0.0f, -0.0f, -0.0f, 2, -0.0f, 1, -0.0f, 3, -0.0f}, {5, 6, 7, 1, 2, 3, 4, 5, 6}},
+        {"equal products", {2, 3, 4, 2, 3, 4, 1, 6, 8}, {1, 2, 3, 2, 4, 6, 3, 6, 9}},
+        {"singular", {1, 2, 3, 2, 4, 6, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"near threshold", {1e-4f, 0, 0, 0, 2e-3f, 0, 0, 0, 1}, {1e-4f, 0, 0, 0, 5e-4f, 0, 0, 0, 1}},
+        {"infinite", {inf, 1, 0, 0, 1, -inf, 0, 0, 1}, {1, 0, 2, 0, 1, 3, 0, 0, 1}},
+        {"NaN", {1, 0, 0, 0, nan, 0, 0, 0, 1}, {2, 0, 0, 0, 2, 0, 0, 0, 1}},
+        {"subnormal", {1e-39f, 1, 0, 1, 1e-39f, 0, 0, 0, 1}, {3e-39f, 0, 1, 0, 1, 1, 0, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        float expect[9], got[9], inverse[9], expectInverse[9];
+        referenceProduct(c.a, c.b, expect);
+        PS_MTH_Mult_Matrix3(c.a, c.b, got);
+        EXPECT_TRUE(sameBits(got, expect)) << c.what;
+        PS_MTH_Concat_Matrix3(c.a, c.b, got);
+        EXPECT_TRUE(sameBits(got, expect)) << c.what << " concat";
+        // Into either operand.
+        float a[9], b[9];
+        std::memcpy(a, c.a, sizeof a);
+        std::memcpy(b, c.b, sizeof b);
+        PS_MTH_Mult_Matrix3(a, b, a);
+        EXPECT_TRUE(sameBits(a, expect)) << c.what << " into a";
+        std::memcpy(a, c.a, sizeof a);
+        PS_MTH_Mult_Matrix3(a, b, b);
+        EXPECT_TRUE(sameBits(b, expect)) << c.what << " into b";
+        for (const float *m : {c.a, c.b}) {
+            referenceInverse(m, expectInverse);
+            PS_MTH_Invert3(m, inverse);
+            EXPECT_TRUE(sameBits(inverse, expectInverse)) << c.what;
+            std::memcpy(a, m, sizeof a);
+            PS_MTH_Invert3(a, a);
+            EXPECT_TRUE(sameBits(a, expectInverse)) << c.what << " in place";
+        }
+    }
+}
+
 TEST(PsMatrix, NonFiniteMatricesLeaveTheAdjugate)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
