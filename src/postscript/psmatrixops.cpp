@@ -63,6 +63,27 @@ void pushReal(PS_Environment *env, float v)
     PS_Push_New(env, PS_Create_Real_Item(env, v));
 }
 
+// An operand that keeps a holder besides the stack when the stack lets it go.
+bool heldElsewhere(const PS_Item *item)
+{
+    return item && int32_t(item->refs) + item->refsBeyond > 1;
+}
+
+// The stack's entry at index k gives its reference up (its item keeps another holder) and takes
+// a new real, which the stack holds alone: the drop of that entry and a push, without the checks.
+void replaceSlot(PS_Stack *s, int32_t k, PS_Item *item)
+{
+    PS_Item *old = s->slots[k];
+    if (old->refsBeyond > 0)
+        --old->refsBeyond;
+    else
+        --old->refs;
+    s->slots[k] = item;
+    PS_Ref_Item(item);
+    if (s->positions)
+        s->positions[k] = 0;
+}
+
 float popNumber(PS_Environment *env)
 {
     PS_Item *n = PS_Pop_Operand(env);
@@ -143,6 +164,19 @@ PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
             a->value.real = x;
             b->value.real = y;
             return nullptr;
+        }
+        // Two operands held elsewhere too (a name's value, a procedure's literal) outlive the
+        // drop: the new reals take their slots, as the drop and two pushes would leave them. One
+        // item twice (dup) might not, and takes the drop.
+        if (a != b && heldElsewhere(a) && heldElsewhere(b)) {
+            PS_Item *rx = PS_Create_Real_Item(env, x);
+            PS_Item *ry = rx ? PS_Create_Real_Item(env, y) : nullptr;
+            if (ry) {
+                replaceSlot(stack, stack->top - 2, rx);
+                replaceSlot(stack, stack->top - 1, ry);
+                return nullptr;
+            }
+            PS_Free_Item(env, &rx);
         }
         PS_Drop_Stack_Top(env, stack, 2);
         pushReal(env, x);
