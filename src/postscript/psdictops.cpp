@@ -124,6 +124,17 @@ PS_Item *PS_Function_end(PS_Environment *env)
 
 PS_Item *PS_Function_def(PS_Environment *env)
 {
+    // The entry is made from the operands where they lie and then they are dropped together; on
+    // an error they stay, as the pops and pushes back leave them.
+    if (PS_Stack *s = PS_Stack_Of(env->operandStack); s && s->top >= 2) {
+        PS_Item *key = s->slots[s->top - 2], *value = s->slots[s->top - 1];
+        if (key && value) {
+            PS_Item *e = PS_Def(env, key, value);
+            if (!e)
+                PS_Drop_Stack_Top(env, s, 2);
+            return e;
+        }
+    }
     if (PS_Item *e = PS_Check_Count(env, 2))
         return e;
     PS_Item *value = PS_Pop_Operand(env);

@@ -325,6 +325,11 @@ TEST(PsOperators, Dictionaries)
         {"userdict /k 5 put userdict /k known userdict /q known", "true false"},
         {"1 dict begin /a 1 def currentdict length end", "1"},
         {"/a def", "/a def (stackunderflow)"},
+        // A refused entry leaves both operands; a replaced value may be the one put again.
+        {"null 1 def", "? 1 def (typecheck)"},
+        {"1 dict begin /a 1 def /b 2 def /c 3 def /d 4 def currentdict length end", "/d 4 def (dictfull) 3"},
+        {"/x 1 def /x x def /x x 1 add def x /y (t) def /y y def y", "2 (t)"},
+        {"/z 7 def 7 z def 7 load", "7"},
         {"{ 1 2 add } bind", "{1 2 --add--}"},
         {"{ /add } bind", "{/add}"},
         {"{ { add } } bind { 0 } dup 0 [ /add cvx ] put bind", "{{--add--}} {[add]}"},
