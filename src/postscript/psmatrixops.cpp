@@ -63,10 +63,10 @@ void pushReal(PS_Environment *env, float v)
     PS_Push_New(env, PS_Create_Real_Item(env, v));
 }
 
-// An operand that keeps a holder besides the stack when the stack lets it go.
-bool heldElsewhere(const PS_Item *item)
+// An operand that keeps a holder when the stack lets go of its `entries` references to it.
+bool heldElsewhere(const PS_Item *item, int32_t entries)
 {
-    return item && int32_t(item->refs) + item->refsBeyond > 1;
+    return item && int32_t(item->refs) + item->refsBeyond > entries;
 }
 
 // The stack's entry at index k gives its reference up (its item keeps another holder) and takes
@@ -165,10 +165,11 @@ PS_Item *mapOperator(PS_Environment *env, bool delta, bool inverse)
             b->value.real = y;
             return nullptr;
         }
-        // Two operands held elsewhere too (a name's value, a procedure's literal) outlive the
-        // drop: the new reals take their slots, as the drop and two pushes would leave them. One
-        // item twice (dup) might not, and takes the drop.
-        if (a != b && heldElsewhere(a) && heldElsewhere(b)) {
+        // Operands held elsewhere too (a name's value, a procedure's literal) outlive the drop:
+        // the new reals take their slots, as the drop and two pushes would leave them. One item
+        // in both slots loses two references.
+        const int32_t entries = a == b ? 2 : 1;
+        if (heldElsewhere(a, entries) && heldElsewhere(b, entries)) {
             PS_Item *rx = PS_Create_Real_Item(env, x);
             PS_Item *ry = rx ? PS_Create_Real_Item(env, y) : nullptr;
             if (ry) {

@@ -84,6 +84,7 @@ TEST(PsMatrixOps, ResultsNeverChangeAnOperandHeldElsewhere)
         {"/a 3 def /b 4 def 2 3 scale a b transform a b a b idtransform a b", "6r 12r 3 4 1.5r 1.33333r 3 4"},
         {"/p {5 6 dtransform} def 2 3 scale p p", "10r 18r 10r 18r"},
         {"2 3 scale 5 7 2 copy transform", "5 7 10r 21r"},
+        {"2 3 scale 5 dup dup transform", "5 10r 15r"},
         {"2 3 scale 5 7 2 copy 3 index 3 index 4 2 roll itransform", "5 7 5 7 2.5r 2.33333r"},
         {"/m [1 2] def 2 2 scale m aload pop itransform m", "0.5r 1r [1 2]"},
         {"1 cvx 2 transform pop xcheck", "false"},
