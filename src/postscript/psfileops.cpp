@@ -10,6 +10,10 @@
 #include "psopshared.h"
 #include "psscan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -307,6 +311,20 @@ inline bool changesOrEnds(uint64_t w)
     return (((w - ones * 32) & ~w) | ((v127 - ones) & ~v127) | ((v128 - ones) & ~v128)) & highs;
 }
 
+#if defined(__SSE2__)
+// changesOrEnds for sixteen bytes: one below 32, or 127 or 128 (less 127, below 2). Offset by
+// 128, the bytes' unsigned order is the signed one that the comparisons take.
+inline bool changesOrEnds16(const uint8_t *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(v, flip), _mm_set1_epi8(char(32 ^ 0x80)));
+    const __m128i near127 = _mm_sub_epi8(v, _mm_set1_epi8(127));
+    const __m128i del = _mm_cmplt_epi8(_mm_xor_si128(near127, flip), _mm_set1_epi8(char(2 ^ 0x80)));
+    return _mm_movemask_epi8(_mm_or_si128(control, del)) != 0;
+}
+#endif
+
 } // namespace
 
 PS_Item *PS_Function_readline(PS_Environment *env)
@@ -333,6 +351,14 @@ PS_Item *PS_Function_readline(PS_Environment *env)
             int32_t at = s->position;
             const int32_t size = s->size;
             while (filled < n && at < size) {
+#if defined(__SSE2__)
+                if (n - filled >= 16 && size - at >= 16 && !changesOrEnds16(data + at)) {
+                    std::memcpy(text + filled, data + at, 16);
+                    filled += 16;
+                    at += 16;
+                    continue;
+                }
+#endif
                 if (n - filled >= 8 && size - at >= 8) {
                     uint64_t w;
                     std::memcpy(&w, data + at, 8);

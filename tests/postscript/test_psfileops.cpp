@@ -60,6 +60,32 @@ bool exists(const std::string &path)
 
 } // namespace
 
+// readline on a line of 40 letters with one byte of every value at places inside and across the
+// blocks it copies at once: a byte that stands for itself is copied, a tab reads as a blank, and
+// every other control, 127 and 128 end the line there.
+TEST(PsFileOps, ReadlineEveryByteAtEveryPlace)
+{
+    Scratch dir;
+    Programs s;
+    const int places[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 39};
+    for (int b = 0; b < 256; ++b)
+        for (const int k : places) {
+            std::string line(40, 'a');
+            line[size_t(k)] = char(b);
+            const std::string path = dir.file("line.txt", line + "\nz");
+            s.run("(" + path + ") (r) file 44 string readline pop");
+            ASSERT_EQ(PS_Stack_Height(s.env->operandStack), 1) << b << " at " << k;
+            std::string expect = line;
+            if (b == 9)
+                expect[size_t(k)] = ' ';
+            else if (b < 32 || b == 127 || b == 128)
+                expect.resize(size_t(k));
+            expect.resize(44, ' ');
+            const PS_String got = PS_String_Text(PS_Get_Operand(s.env, 1));
+            EXPECT_EQ(std::string(got.data(), size_t(got.length())), expect) << b << " at " << k;
+        }
+}
+
 // Each reader on a file of the given content, opened with (r): the stack it leaves, the file
 // item shown as "?".
 TEST(PsFileOps, Readers)
