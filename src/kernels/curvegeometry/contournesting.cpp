@@ -1,5 +1,6 @@
 #include "contournesting.h"
 
+#include "cubicweights.h"
 #include "keptways.h"
 #include "rwbcontours.h"
 
@@ -143,22 +144,9 @@ private:
     std::vector<int> m_start, m_edges;
 };
 
-// The weights of the cubic's points at the chord ends u = step / 32, made
-// once; each product is the flattening's own, v * v * v times x0 and so on.
-struct ChordWeights {
-    float k[33][4];
-    ChordWeights()
-    {
-        for (int step = 1; step <= 32; ++step) {
-            const float u = step / 32.0f, v = 1 - u;
-            k[step][0] = v * v * v;
-            k[step][1] = 3 * v * v * u;
-            k[step][2] = 3 * v * u * u;
-            k[step][3] = u * u * u;
-        }
-    }
-};
-const ChordWeights chordWeights;
+// The weights of the cubic's points at the chord ends u = step / 32: each
+// product is the flattening's own, v * v * v times x0 and so on.
+const CubicWeights<32> chordWeights;
 
 bool isOnCurve(int16_t t)
 {

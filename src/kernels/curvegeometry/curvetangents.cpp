@@ -62,6 +62,29 @@ void tridiagonal(int n, const double *lower, double *diag, double *upper, double
     }
 }
 
+void cyclictridiagonal(int n, const double *lower, double *diag, double *upper, double *r1,
+                       double *r2, double *z)
+{
+    // The wrap-around couplings as one extra column, taken out by the
+    // Sherman-Morrison correction of the plain tridiagonal solve.
+    const double corner = lower[0], gamma = -diag[0], cLast = upper[n - 1];
+    diag[0] -= gamma;
+    diag[n - 1] -= corner * cLast / gamma;
+    for (int k = 0; k < n; ++k)
+        z[k] = 0;
+    z[0] = gamma;
+    z[n - 1] = cLast;
+    tridiagonal(n, lower, diag, upper, r1, r2, z);
+    const double vz = z[0] + corner / gamma * z[n - 1];
+    const double vx = r1[0] + corner / gamma * r1[n - 1];
+    const double vy = r2[0] + corner / gamma * r2[n - 1];
+    const double fx = vx / (1 + vz), fy = vy / (1 + vz);
+    for (int k = 0; k < n; ++k) {
+        r1[k] = r1[k] - fx * z[k];
+        r2[k] = r2[k] - fy * z[k];
+    }
+}
+
 namespace {
 
 // The tangent that arrives at point q of the run: a corner that ends the run
@@ -341,23 +364,10 @@ int closedtangents(const int *first, const int *last, const float *x, const floa
             TY[f + 1] = float((a * yy[1] - c * yy[0]) / det);
         }
     } else {
-        // The wrap-around couplings as one extra column, taken out by the
-        // Sherman-Morrison correction of the plain tridiagonal solve.
-        const double corner = lower[0], gamma = -diag[0], cLast = upper[n - 1];
-        diag[0] -= gamma;
-        diag[n - 1] -= corner * cLast / gamma;
-        for (int k = 0; k < n; ++k)
-            z[k] = 0;
-        z[0] = gamma;
-        z[n - 1] = cLast;
-        tridiagonal(n, lower, diag, upper, yx, yy, z);
-        const double vz = z[0] + corner / gamma * z[n - 1];
-        const double vx = yx[0] + corner / gamma * yx[n - 1];
-        const double vy = yy[0] + corner / gamma * yy[n - 1];
-        const double fx = vx / (1 + vz), fy = vy / (1 + vz);
+        cyclictridiagonal(n, lower, diag, upper, yx, yy, z);
         for (int k = 0; k < n; ++k) {
-            TX[f + k] = float(yx[k] - fx * z[k]);
-            TY[f + k] = float(yy[k] - fy * z[k]);
+            TX[f + k] = float(yx[k]);
+            TY[f + k] = float(yy[k]);
             W[f + k] = float(upper[k] / diag[k]);
         }
     }

@@ -64,6 +64,12 @@ int turndir2(int s, const float *m, const float *o, const float *a, const float 
 void tridiagonal(int n, const double *lower, double *diag, double *upper, double *r1, double *r2,
                  double *r3);
 
+// The same rows closed into a cycle (lower(0) couples t(n-1), upper(n-1)
+// t(0)), n >= 3, for two right-hand sides in place; z: n doubles of work,
+// diag overwritten.
+void cyclictridiagonal(int n, const double *lower, double *diag, double *upper, double *r1,
+                       double *r2, double *z);
+
 // Distance and unit direction from point 1 to point 2; under 0.1 apart:
 // length 0, direction (1, 0).
 int dirlen2(const float *x1, const float *y1, const float *x2, const float *y2, float *len,

@@ -215,23 +215,10 @@ int closedtangents_d(const int *first, const int *last, const double *x, const d
             TY[1] = (a * gRy[1] - c * gRy[0]) / det;
         }
     } else {
-        // The wrap-around couplings as one extra column, taken out by the
-        // Sherman-Morrison correction of the plain tridiagonal solve.
-        const double corner = gLower[0], gamma = -gDiag[0], cLast = gUpper[n - 1];
-        gDiag[0] -= gamma;
-        gDiag[n - 1] -= corner * cLast / gamma;
-        for (int k = 0; k < n; ++k)
-            gZ[k] = 0;
-        gZ[0] = gamma;
-        gZ[n - 1] = cLast;
-        tridiagonal(n, gLower, gDiag, gUpper, gRx, gRy, gZ);
-        const double vz = gZ[0] + corner / gamma * gZ[n - 1];
-        const double vx = gRx[0] + corner / gamma * gRx[n - 1];
-        const double vy = gRy[0] + corner / gamma * gRy[n - 1];
-        const double fx = vx / (1 + vz), fy = vy / (1 + vz);
+        cyclictridiagonal(n, gLower, gDiag, gUpper, gRx, gRy, gZ);
         for (int k = 0; k < n; ++k) {
-            TX[k] = gRx[k] - fx * gZ[k];
-            TY[k] = gRy[k] - fy * gZ[k];
+            TX[k] = gRx[k];
+            TY[k] = gRy[k];
             w1[f + k - 1] = gUpper[k] / gDiag[k];
         }
     }

@@ -1,5 +1,6 @@
 #include "segmentequalize.h"
 
+#include "cubicweights.h"
 #include "rwbgeometry.h"
 #include "rwbkernels.h"
 #include "smalloutlineops.h"
@@ -203,20 +204,7 @@ namespace {
 struct KeptLength;
 
 // bezpoint's weights at t = step / 100, by its own expressions.
-struct PointWeights {
-    float k[101][4];
-    PointWeights()
-    {
-        for (int step = 1; step <= 100; ++step) {
-            const float T = step / 100.0f, u = 1 - T;
-            k[step][0] = u * u * u;
-            k[step][1] = 3 * u * u * T;
-            k[step][2] = 3 * u * T * T;
-            k[step][3] = T * T * T;
-        }
-    }
-};
-const PointWeights pointWeights;
+const CubicWeights<100> pointWeights;
 
 } // namespace
 

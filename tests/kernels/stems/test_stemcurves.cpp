@@ -51,6 +51,23 @@ Points circle(double cx, double cy, double r, int n, bool clockwise)
     return p;
 }
 
+// A ring: two clockwise circles of n curve points, the inner one nested.
+StemOutline ringOutline(double cx, double cy, double outer, double inner, int n)
+{
+    StemOutline o;
+    contour(o, circle(cx, cy, outer, n, true), std::vector<bool>(n, true), 0);
+    contour(o, circle(cx, cy, inner, n, true), std::vector<bool>(n, true), 1);
+    return o;
+}
+
+// Every corner taken as a curve point.
+void smoothCorners(StemOutline &o)
+{
+    for (auto &t : o.types)
+        if (t == 13)
+            t = 14;
+}
+
 // The pass's preparation and measures run by hand on a set-up table.
 struct Prepared {
     StemRecords r;
@@ -350,12 +367,8 @@ TEST(StemCurves, WidthSampling)
 // does without kept samples.
 TEST(StemCurves, SidesMetBothWaysRoundMeasureAsNew)
 {
-    StemOutline ring;
-    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
-    for (auto &t : ring.types)
-        if (t == 13)
-            t = 14;
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
+    smoothCorners(ring);
     StemRecords r(ring.n());
     setUp(r, ring);
     stemruntangents(&r.points, &r.scratch);
@@ -415,12 +428,8 @@ TEST(StemCurves, PassesByModeAndRingPairs)
 {
     // A ring, 150 thick. Recognition takes every contour clockwise (y up),
     // inner ones too; the nesting word tells them apart.
-    StemOutline o;
-    contour(o, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(o, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
-    for (auto &t : o.types)
-        if (t == 13)
-            t = 14;
+    StemOutline o = ringOutline(1000, 1000, 700, 550, 16);
+    smoothCorners(o);
     // A ring with a bar as its straight partner to the right.
     StemOutline mixed = o;
     mixed.polygon({{1850, 200}, {1850, 1800}, {2100, 1800}, {2100, 200}}, 0);
@@ -446,20 +455,12 @@ TEST(StemCurves, PassesByModeAndRingPairs)
 // outline finds what it finds on a thread that has paired nothing before.
 TEST(StemCurves, PassesFindTheSameAfterOtherOutlines)
 {
-    StemOutline ring;
-    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
-    for (auto &t : ring.types)
-        if (t == 13)
-            t = 14;
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
+    smoothCorners(ring);
     StemOutline barred = ring;
     barred.polygon({{1850, 200}, {1850, 1800}, {2100, 1800}, {2100, 200}}, 0);
-    StemOutline small;
-    contour(small, circle(300, 300, 200, 8, true), std::vector<bool>(8, true), 0);
-    contour(small, circle(300, 300, 120, 8, true), std::vector<bool>(8, true), 1);
-    for (auto &t : small.types)
-        if (t == 13)
-            t = 14;
+    StemOutline small = ringOutline(300, 300, 200, 120, 8);
+    smoothCorners(small);
     small.polygon({{600, 0}, {600, 700}, {700, 700}, {700, 0}}, 0);
     const StemOutline *outlines[] = {&barred, &small, &ring};
 
@@ -499,9 +500,7 @@ TEST(StemCurves, PassesFindTheSameAfterOtherOutlines)
 
 TEST(StemCurves, AContourBetweenTheSidesRejectsThePair)
 {
-    StemOutline ring;
-    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(ring, circle(1000, 1000, 400, 16, true), std::vector<bool>(16, true), 1);
+    StemOutline ring = ringOutline(1000, 1000, 700, 400, 16);
     StemOutline dotted = ring;
     // A dot inside the stroke at the top.
     dotted.polygon({{980, 1530}, {980, 1570}, {1020, 1570}, {1020, 1530}}, 1);
@@ -522,9 +521,7 @@ TEST(StemCurves, AFullListEndsThePass)
 {
     // The ring gives several curve-curve stems; lists of room for one end
     // the pairing with 17 and keep the first.
-    StemOutline ring;
-    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
     StemRecords r(ring.n());
     setUp(r, ring);
     ASSERT_EQ(engine(r, 2), 0);
@@ -562,9 +559,7 @@ TEST(StemCurves, BadOutlinesGiveStatusesNotFaults)
         cases.push_back({"tangents along their chords", o, true});
     }
     {
-        StemOutline o;
-        contour(o, circle(500, 500, 400, 200, true), std::vector<bool>(200, true), 0);
-        contour(o, circle(500, 500, 300, 200, true), std::vector<bool>(200, true), 1);
+        StemOutline o = ringOutline(500, 500, 400, 300, 200);
         cases.push_back({"sides of over 100 segments", o, true});
     }
     {
@@ -663,9 +658,7 @@ TEST(StemCurves, NarrowedCrossingsCountAsTheWholeOutline)
 // reaching past them, chords across the whole ring.
 TEST(StemCurves, CrossingsOfCurvesCountAsWholeContourCuts)
 {
-    StemOutline ring;
-    contour(ring, circle(1000, 1000, 700, 16, true), std::vector<bool>(16, true), 0);
-    contour(ring, circle(1000, 1000, 550, 16, true), std::vector<bool>(16, true), 1);
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
     StemRecords r(ring.n());
     setUp(r, ring);
     ASSERT_EQ(engine(r, 1), 0);
