@@ -567,6 +567,31 @@ TGF_Contour *TGF_Tree_Drop_Repeats(TGF_Contour *root, VM_Heap heap)
     return root;
 }
 
+// Contours of one glyph may overlap (an ogonek or a cedilla laid over its letter): the glyph fills
+// their union, but the overlay of two trees cuts each tree with the other alone, and uniting
+// everything at once nests the loops of an overlap that four contours cover too deep for the
+// selection by orientation. Each tree is therefore made free of its own overlaps first.
+TGF_Contour *TGF_Tree_Unite_Own(TGF_Contour *root, int32_t outer)
+{
+    const int32_t inner = outer == TGF_CCW_ORIENTED ? TGF_CW_ORIENTED : TGF_CCW_ORIENTED;
+    TGF_Free_Vertices();
+    TGF_Tree_Cuts(root);
+    if (!TGF_Vertices())
+        return root;
+    TGF_Link_Vertices();
+    TGF_Contour *loops = nullptr;
+    TGF_Trace_LCx(loops, nullptr);
+    TGF_Free_Vertices();
+    loops = TGF_Keep_Uncut_LCx(loops, root, nullptr);
+    TGF_Delete_Contour_Tree(root, nullptr);
+    // The mode that keeps top-level loops running the outer way.
+    loops = TGF_Dissolve_Tree(loops, outer == TGF_CCW_ORIENTED ? 2 : 1, nullptr);
+    TGF_Contour *out = TGF_Tree_To_Segments(loops, nullptr);
+    TGF_Delete_Contour_Tree(loops, nullptr);
+    TGF_Tree_Set_Orientation(out, outer, inner);
+    return out;
+}
+
 void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap)
 {
     out = nullptr;
@@ -575,6 +600,9 @@ void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&o
     TGF_Contour *b = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(B, nullptr), nullptr);
     TGF_Tree_Set_Orientation(a, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
     TGF_Tree_Set_Orientation(b, TGF_CCW_ORIENTED, TGF_CW_ORIENTED);
+    a = TGF_Tree_Unite_Own(a, TGF_CCW_ORIENTED);
+    b = TGF_Tree_Unite_Own(b, TGF_CCW_ORIENTED);
+    TGF_Free_Vertices();
     TGF_Two_Tree_Cuts(a, b);
     TGF_Link_Vertices();
     TGF_Trace_LCx(out, heap);

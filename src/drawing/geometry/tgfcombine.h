@@ -46,9 +46,14 @@ int32_t TGF_Child_Mode(int32_t mode);
 TGF_Contour *TGF_Prune_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap);
 TGF_Contour *TGF_Dissolve_Tree(TGF_Contour *level, int32_t mode, VM_Heap heap);
 
-// The union of two trees free of self-crossings, as kind-1 contours in heap; A and B unchanged.
 // Removes every contour that runs the same ring the same way as an earlier one of the tree.
 TGF_Contour *TGF_Tree_Drop_Repeats(TGF_Contour *root, VM_Heap heap);
+// A segment tree oriented by depth, its top level running the outer way (clockwise or
+// counterclockwise), with the overlaps of its contours united and oriented the same way; the tree
+// itself when none of its contours cross.
+TGF_Contour *TGF_Tree_Unite_Own(TGF_Contour *root, int32_t outer);
+// The union of two trees whose contours do not cross themselves, as kind-1 contours in heap; A and
+// B unchanged.
 void TGF_Union_Trees(const TGF_Contour *A, const TGF_Contour *B, TGF_Contour *&out, VM_Heap heap);
 
 void TGF_Combine_Signets(const TGF_Signet *S, const TGF_Signet *T, int32_t mode, TGF_Signet *&out);

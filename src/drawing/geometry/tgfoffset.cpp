@@ -309,12 +309,15 @@ void TGF_Join_To_Previous(TGF_Segment *p, TGF_Segment *s)
     TGF_Segment_Refresh(s);
 }
 
-void TGF_Drop_Degenerate(TGF_Contour *c, VM_Heap heap)
+namespace {
+
+// Removes the segments whose box is at most size wide and high.
+void dropSmall(TGF_Contour *c, VM_Heap heap, double size)
 {
     if (!c || c->kind != TGF_KIND_SEGMENTS)
         return;
     for (TGF_Segment *s : segmentsOf(c)) {
-        if (!(s->box.XMax - s->box.XMin <= 1e-6 && s->box.YMax - s->box.YMin <= 1e-6))
+        if (!(s->box.XMax - s->box.XMin <= size && s->box.YMax - s->box.YMin <= size))
             continue;
         TGF_Segment *p = s->prev, *n = s->next;
         if (p == s) {
@@ -335,6 +338,13 @@ void TGF_Drop_Degenerate(TGF_Contour *c, VM_Heap heap)
     if (!c->data)
         c->N = 0;
     TGF_Contour_Bounds(c);
+}
+
+} // namespace
+
+void TGF_Drop_Degenerate(TGF_Contour *c, VM_Heap heap)
+{
+    dropSmall(c, heap, 1e-6);
 }
 
 void TGF_Tree_Drop_Degenerate(TGF_Contour *root, VM_Heap heap)
@@ -468,14 +478,15 @@ TGF_Contour *withoutNearLoops(TGF_Contour *level, const std::vector<TGF_Segment>
 // moved outline and the moved hole both along it, a spike of no width. Such a pair cancels out,
 // the fill being the same on both sides; the later contour's line is moved a little off the
 // carrier, so that the two fills overlap there if that fill is set and part otherwise, and the
-// neighbours' crossings decide the rest.
+// neighbours' crossings decide the rest. Arcs of two contours on one circle (a ring exactly twice
+// the distance wide) are moved along their radius the same way.
 constexpr double kCarrier = 1e-6, kShift = 0.001;
 
-std::vector<TGF_Segment *> linesOf(const TGF_Contour *c)
+std::vector<TGF_Segment *> piecesOf(const TGF_Contour *c, int32_t type)
 {
     std::vector<TGF_Segment *> out;
     for (TGF_Segment *s : segmentsOf(c))
-        if (s->type == 0)
+        if (s->type == type && (type == 0 || s->radius != 0))
             out.push_back(s);
     return out;
 }
@@ -497,6 +508,36 @@ bool sharedStretch(const TGF_Segment *a, const TGF_Segment *b, double *t0, doubl
     return (*t1 - *t0) * L > kCarrier;
 }
 
+// The same for arcs of one circle (a ring exactly twice the distance wide shrunk): the point of a
+// at the middle of the common stretch and a's right there, the outward normal of a
+// counterclockwise arc and the inward one of a clockwise arc.
+bool sharedArc(const TGF_Segment *a, const TGF_Segment *b, double *px, double *py, double *nx, double *ny)
+{
+    const double R = std::fabs(a->radius), near = kCarrier * std::fmax(1.0, R);
+    if ((a->radius > 0) == (b->radius > 0) || std::fabs(std::fabs(b->radius) - R) > near ||
+        std::hypot(a->ax - b->ax, a->ay - b->ay) > near)
+        return false;
+    const double toRad = TGF_PI / 180, way = a->radius > 0 ? 1 : -1;
+    const double a0 = std::atan2(a->sy - a->ay, a->sx - a->ax);
+    // b's end onwards, along a's way, in degrees from a's start.
+    double u = way * (std::atan2(b->ey - a->ay, b->ex - a->ax) - a0) / toRad;
+    u = std::fmod(u, 360.0);
+    if (u < 0)
+        u += 360;
+    for (const double from : {u, u - 360}) {
+        const double lo = std::fmax(0.0, from), hi = std::fmin(a->sweep, from + b->sweep);
+        if (!((hi - lo) * toRad * R > kCarrier))
+            continue;
+        const double t = a0 + way * (lo + hi) / 2 * toRad;
+        *nx = way * std::cos(t);
+        *ny = way * std::sin(t);
+        *px = a->ax + R * std::cos(t);
+        *py = a->ay + R * std::sin(t);
+        return true;
+    }
+    return false;
+}
+
 // The fill at a point: the contours about it counted +1 running clockwise, -1 the other way.
 int fillAt(const std::vector<TGF_Contour *> &all, double x, double y)
 {
@@ -505,6 +546,35 @@ int fillAt(const std::vector<TGF_Contour *> &all, double x, double y)
         if (c->closed && TGF_Point_Inside_LCx(x, y, c))
             w += c->orientation == TGF_CW_ORIENTED ? 1 : c->orientation == TGF_CCW_ORIENTED ? -1 : 0;
     return w;
+}
+
+// An arc moved off its circle by dr along its radius, the neighbours' ends with it.
+void shiftArc(TGF_Segment *s, double dr)
+{
+    const double R = std::fabs(s->radius), to = R + dr;
+    if (!(R > 0) || !(to > 0))
+        return;
+    auto onto = [s, to](double &x, double &y) {
+        const double d = std::hypot(x - s->ax, y - s->ay);
+        if (d > 0) {
+            x = s->ax + (x - s->ax) * to / d;
+            y = s->ay + (y - s->ay) * to / d;
+        }
+    };
+    onto(s->sx, s->sy);
+    onto(s->ex, s->ey);
+    s->radius = s->radius > 0 ? to : -to;
+    if (s->prev && s->prev != s) {
+        s->prev->ex = s->sx;
+        s->prev->ey = s->sy;
+        TGF_Segment_Refresh(s->prev);
+    }
+    if (s->next && s->next != s) {
+        s->next->sx = s->ex;
+        s->next->sy = s->ey;
+        TGF_Segment_Refresh(s->next);
+    }
+    TGF_Segment_Refresh(s);
 }
 
 void shiftLine(TGF_Segment *s, double dx, double dy)
@@ -526,19 +596,21 @@ void shiftLine(TGF_Segment *s, double dx, double dy)
     }
 }
 
-// True when a line moved: the contours may then no longer nest as they did.
+// True when a line or an arc moved: the contours may then no longer nest as they did.
 bool separateSharedLines(TGF_Contour *root)
 {
     const std::vector<TGF_Contour *> all = TGF_Tree_Contour_List(root);
     bool moved = false;
-    std::vector<std::vector<TGF_Segment *>> lines;
+    std::vector<std::vector<TGF_Segment *>> lines, arcs;
     for (size_t j = 1; j < all.size(); ++j)
         for (size_t i = 0; i < j; ++i) {
             if (!TGF_Contour_Boxes_Meet(all[i]->box, all[j]->box))
                 continue;
             if (lines.empty())
-                for (const TGF_Contour *c : all)
-                    lines.push_back(linesOf(c));
+                for (const TGF_Contour *c : all) {
+                    lines.push_back(piecesOf(c, 0));
+                    arcs.push_back(piecesOf(c, 1));
+                }
             for (const TGF_Segment *a : lines[i]) {
                 if (!TGF_Segment_Box_Meets(a->box, all[j]->box))
                     continue;
@@ -551,6 +623,21 @@ bool separateSharedLines(TGF_Contour *root)
                     const int w = fillAt(all, a->sx + t * a->ax + kShift * nx, a->sy + t * a->ay + kShift * ny);
                     const double k = w > 0 ? kShift : -kShift;
                     shiftLine(b, k * nx, k * ny);
+                    moved = true;
+                }
+            }
+            for (const TGF_Segment *a : arcs[i]) {
+                if (!TGF_Segment_Box_Meets(a->box, all[j]->box))
+                    continue;
+                for (TGF_Segment *b : arcs[j]) {
+                    double px, py, nx, ny;
+                    if (!TGF_Segment_Boxes_Near(a->box, b->box) || !sharedArc(a, b, &px, &py, &nx, &ny))
+                        continue;
+                    const int w = fillAt(all, px + kShift * nx, py + kShift * ny);
+                    const double k = w > 0 ? kShift : -kShift;
+                    // Along a's right, as the line is moved; the normal is radial.
+                    const double outward = (nx * (px - b->ax) + ny * (py - b->ay)) > 0 ? 1 : -1;
+                    shiftArc(b, k * outward);
                     moved = true;
                 }
             }
@@ -568,6 +655,24 @@ TGF_Contour *nestAgain(TGF_Contour *root)
         out = TGF_Merge_Contour_Tree(out, c);
     }
     return out;
+}
+
+// The overlaps of a tree oriented for the offset united first: the mitres of two contours offset
+// apart are not those of their union (an ogonek's sharp corner against its letter's side). Contours
+// that only touch along a side (the ogonek of Į laid along the foot of the I) make no crossing
+// there; the side is moved into the other's fill first, so that they overlap and unite. Where the
+// moved side ended on the other contour, the union keeps a piece of about the move's length between
+// two corners, whose mitres would reach far out: such pieces go.
+TGF_Contour *uniteOwn(TGF_Contour *k)
+{
+    const bool moved = separateSharedLines(k);
+    if (moved)
+        k = nestAgain(k);
+    k = TGF_Tree_Unite_Own(k, TGF_CW_ORIENTED);
+    if (moved)
+        for (TGF_Contour *c : TGF_Tree_Contour_List(k))
+            dropSmall(c, nullptr, 10 * kShift);
+    return k;
 }
 
 void offsetCopy(TGF_Contour *k, TGF_Contour *&out, float x, VM_Heap heap)
@@ -604,6 +709,7 @@ void TGF_Offset_Tree(const TGF_Contour *tree, TGF_Contour *&out, float x, VM_Hea
         return;
     TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Tree_To_Segments(tree, nullptr), nullptr);
     TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+    k = uniteOwn(k);
     offsetCopy(k, out, x, heap);
 }
 
@@ -614,6 +720,7 @@ void TGF_Offset_Branch(const TGF_Contour *c, TGF_Contour *&out, float x, VM_Heap
         return;
     TGF_Contour *k = TGF_Tree_Drop_Repeats(TGF_Branch_To_Segments(c, nullptr), nullptr);
     TGF_Tree_Set_Orientation(k, TGF_CW_ORIENTED, TGF_CCW_ORIENTED);
+    k = uniteOwn(k);
     offsetCopy(k, out, x, heap);
 }
 

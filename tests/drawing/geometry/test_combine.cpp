@@ -66,6 +66,15 @@ TEST(ContourCombination, UnionOfSquares)
              return c;
          },
          [] { return squareContour(1, 1, 3, 3); }, 1, 1, 7, {0, 3, 0, 3}},
+        // A glyph's own contours may overlap (an ogonek over its letter): each tree fills their
+        // union, and where the copy overlaps as well, four squares cover one place.
+        {"a tree's own overlapping squares unite",
+         [] { return siblings({squareContour(0, 0, 2, 2), squareContour(1, 1, 3, 3)}); },
+         [] { return squareContour(5, 0, 7, 2); }, 2, 2, 7, {0, 3, 0, 3}},
+        {"two trees of overlapping squares over each other",
+         [] { return siblings({squareContour(0, 0, 2, 2), squareContour(1, 1, 3, 3)}); },
+         [] { return siblings({squareContour(0.5f, 0.5f, 2.5f, 2.5f), squareContour(1.5f, 1.5f, 3.5f, 3.5f)}); }, 1,
+         1, 16 - 3 * 2.25, {0, 3.5f, 0, 3.5f}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

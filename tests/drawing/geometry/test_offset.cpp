@@ -122,6 +122,13 @@ TEST(ContourOffset, TreesGrowAndShrink)
         {"the L shrunk", lShape, -1, 1, 28, {1, 9, 1, 9}, 3, 3},
         {"a circle grows about its centre", [] { return circle(5); }, 2, 1, M_PI * 49, {-7, 7, -7, 7}, 7, 0},
         {"a circle shrinks", [] { return circle(5); }, -2, 1, M_PI * 9, {-3, 3, -3, 3}, -3, 0},
+        // The moved outline and the moved hole on one circle, running opposite ways: the ring
+        // is gone, and the gap about an island closes.
+        {"a ring twice the distance wide vanishes", [] { return holding(circle(100), circle(60)); }, -20, 0, 0, {},
+         0, 0},
+        {"a ring-shaped gap twice the distance wide closes",
+         [] { return holding(circle(140), holding(circle(100), circle(60))); }, 20, 1, M_PI * 160 * 160,
+         {-160, 160, -160, 160}, 160, 0},
         // The grown holes meet corner on edge, three at each of four points; their union is one
         // square hole.
         {"four holes grown into one",
@@ -170,6 +177,34 @@ TEST(ContourOffset, TreesGrowAndShrink)
         {"a square laid twice shrinks as one",
          [] { return holding(squareContour(0, 0, 10, 10), squareContour(0, 0, 10, 10)); }, -2, 1, 36, {2, 8, 2, 8},
          2, 8},
+        // Overlapping contours shrink as the area they fill together: apart, each shrank on its
+        // own, and the accent laid over the letter's top came off it.
+        {"overlapping squares shrink as one",
+         [] {
+             TGF_Contour *a = squareContour(0, 0, 4, 4);
+             a->next = squareContour(3, 0, 7, 4);
+             return a;
+         },
+         -1, 1, 10, {1, 6, 1, 3}, 6, 3},
+        {"an accent over a letter with a hole shrinks with it",
+         [] {
+             TGF_Contour *a = holding(squareContour(0, 0, 20, 20), squareContour(5, 5, 15, 15, true));
+             a->next = squareContour(8, 19.5f, 12, 26);
+             return a;
+         },
+         -1, 2, 18 * 18 - 12 * 12 + 2 * 6, {1, 19, 1, 25}, 11, 25},
+        // An accent laid along the foot of its letter (the ogonek of U+012E) touches it along a
+        // side without a crossing; offset apart, the accent's sharp corner at the letter's side
+        // put a mitre tip 20 units past it (shapely's buffer of the union: 377323.3, to which the
+        // accent's side moved 0.001 into the letter adds 0.4).
+        {"an accent along a letter's foot grows with it",
+         [] {
+             TGF_Contour *a = squareContour(201, 0, 403, 1493, true);
+             a->next = lcContour({{0, 284, 0, 0}, {0, 403, 0, 0}, {0, 380, -40, 0}, {0, 300, -60, 0}, {0, 284, 0, 0}});
+             TGF_Contour_Bounds(a->next);
+             return a;
+         },
+         20, 1, 377323.7, {181, 423, -84.178f, 1513}, 423, 1513},
         // The first square vanishes while its hole grows; the second square must still shrink.
         {"the siblings of a vanished contour are offset",
          [] {
