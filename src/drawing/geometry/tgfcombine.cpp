@@ -9,6 +9,8 @@
 #include "tgfsegmentpoints.h"
 #include "tgftreeedit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -207,6 +209,22 @@ void trace(TGF_Contour *&out, VM_Heap heap, bool asLCx)
         TGF_Contour_Bounds(c);
         out = TGF_Merge_Contour_Tree(out, c);
     }
+}
+
+// Whether a traced loop passes through one place twice.
+bool pinched(const TGF_Contour *loops)
+{
+    for (const TGF_Contour *c : TGF_Tree_Contour_List(const_cast<TGF_Contour *>(loops))) {
+        std::vector<std::pair<float, float>> at;
+        const TGF_Element *first = static_cast<const TGF_Element *>(c->data);
+        for (const TGF_Element *e = first ? first->next : nullptr; e; e = e->next)
+            at.emplace_back(e->x, e->y);
+        std::sort(at.begin(), at.end());
+        for (size_t i = 1; i < at.size(); ++i)
+            if (at[i] == at[i - 1])
+                return true;
+    }
+    return false;
 }
 
 void newSignet(const TGF_Signet *S, TGF_Signet *&out)
@@ -582,6 +600,15 @@ TGF_Contour *TGF_Tree_Unite_Own(TGF_Contour *root, int32_t outer)
     TGF_Contour *loops = nullptr;
     TGF_Trace_LCx(loops, nullptr);
     TGF_Free_Vertices();
+    // Contours that meet at a point without crossing there (the checkers of U+2592 touching at
+    // their corners) give walks through that point twice, whose offset turns back on itself at a
+    // spike; such a tree is left as it was.
+    if (pinched(loops)) {
+        TGF_Delete_Contour_Tree(loops, nullptr);
+        for (TGF_Contour *c : TGF_Tree_Contour_List(root))
+            c->paintNumber = 0;
+        return root;
+    }
     loops = TGF_Keep_Uncut_LCx(loops, root, nullptr);
     TGF_Delete_Contour_Tree(root, nullptr);
     // The mode that keeps top-level loops running the outer way.

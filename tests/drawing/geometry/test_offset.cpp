@@ -193,6 +193,21 @@ TEST(ContourOffset, TreesGrowAndShrink)
              return a;
          },
          -1, 2, 18 * 18 - 12 * 12 + 2 * 6, {1, 19, 1, 25}, 11, 25},
+        // Squares meeting at their corners alone (the checkers of U+2592, alternating in
+        // orientation) cross nowhere: united first, the walk passed each meeting point twice and
+        // the offset of that outline shot a spike some 200000 units long (shapely: 72).
+        {"a checkerboard of squares grows into one",
+         [] {
+             TGF_Contour *a = squareContour(0, 0, 2, 2);
+             TGF_Contour *t = a;
+             t = t->next = squareContour(4, 0, 6, 2, true);
+             t = t->next = squareContour(2, 2, 4, 4);
+             t = t->next = squareContour(0, 4, 2, 6, true);
+             t = t->next = squareContour(4, 4, 6, 6);
+             t = t->next = squareContour(2, -2, 4, 0, true);
+             return a;
+         },
+         1, 1, 72, {-1, 7, -3, 7}, -1, -1},
         // An accent laid along the foot of its letter (the ogonek of U+012E) touches it along a
         // side without a crossing; offset apart, the accent's sharp corner at the letter's side
         // put a mitre tip 20 units past it (shapely's buffer of the union: 377323.3, to which the
