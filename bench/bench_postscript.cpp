@@ -147,6 +147,7 @@ BENCHMARK(BM_PostscriptSortThirtyThousandContours)->Unit(benchmark::kMillisecond
 #include "benchpaths.h"
 #include "pseps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,14 @@ const char *const kOperatorProgram =
     "100 dict begin /v 0 def 0 1 199999 { /v exch store } for end "
     "0 1 99999 { pop 10 string pop 5 array pop } for";
 
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 double ghostscriptSeconds(const std::string &path)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -362,18 +371,26 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
         dup2(fileno(null), 1);
         std::fclose(null);
     }
-    PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
-    double ours = 0, oursCpu = 0;
+    // Each side is a few tens of milliseconds, ghostscript's beside a start-up
+    // of the same size: a single run of either swings by half, so both sides
+    // take the median of five. Each of ours runs in a fresh interpreter, as
+    // each of ghostscript's runs in a fresh process.
+    std::vector<double> oursRuns, oursCpuRuns;
     for (auto _ : state) {
+        state.PauseTiming();
+        PS_Init(&env, "no-such-setup-file.ps", "/nonexistent/");
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds(RUSAGE_SELF);
         PS_Push_Exec(env, PS_Create_String_Item(env, PS_String(program.c_str())));
         PS_Run(env);
-        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        oursCpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
-        PS_Clear_Operand_Stack(env);
+        oursRuns.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        oursCpuRuns.push_back(cpuSeconds(RUSAGE_SELF) - cpuStart);
+        state.PauseTiming();
+        PS_Release_Environment(&env);
+        state.ResumeTiming();
     }
-    PS_Release_Environment(&env);
+    const double ours = medianOf(oursRuns), oursCpu = medianOf(oursCpuRuns);
     std::fflush(stdout);
     if (console >= 0) {
         dup2(console, 1);
@@ -386,12 +403,18 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
     }
     if (FILE *f = std::fopen(empty.c_str(), "w"))
         std::fclose(f);
-    double cpu = cpuSeconds(RUSAGE_CHILDREN);
-    const double startup = ghostscriptSeconds(empty);
-    const double startupCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
-    cpu = cpuSeconds(RUSAGE_CHILDREN);
-    const double theirs = ghostscriptSeconds(path) - startup;
-    const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu - startupCpu;
+    std::vector<double> startups, startupCpus, runs, runCpus;
+    for (int k = 0; k < 5; ++k) {
+        double cpu = cpuSeconds(RUSAGE_CHILDREN);
+        startups.push_back(ghostscriptSeconds(empty));
+        startupCpus.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
+        runs.push_back(ghostscriptSeconds(path));
+        runCpus.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+    }
+    const double startup = medianOf(startups);
+    const double theirs = medianOf(runs) - startup;
+    const double theirsCpu = medianOf(runCpus) - medianOf(startupCpus);
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
     state.counters["ours_s"] = ours;
     state.counters["ghostscript_s"] = theirs;
@@ -402,7 +425,7 @@ void BM_PostscriptPathAndFileProgram(benchmark::State &state)
     state.counters["ghostscript_cpu_s"] = theirsCpu;
     state.counters["faster_cpu"] = oursCpu > 0 ? theirsCpu / oursCpu : 0;
 }
-BENCHMARK(BM_PostscriptPathAndFileProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostscriptPathAndFileProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
