@@ -65,16 +65,30 @@ inline bool failsEarly(const StemWorkTable1 *w1, const Side &A, const Side &B)
 }
 
 // True when a pair that failsEarly let through passes every other
-// geometric test.
+// geometric test. The tests leave no trace until the overlap, so they run
+// cheapest and most often deciding first: the sides' senses need none of
+// the distances (they turn away nearly half the pairs), the side the other
+// lies on only two of them, then the distance limit.
 inline bool passes(StemWorkTable1 *w1, const Side &A, const Side &B, bool curveCurve)
 {
     const double dot = A.ux * B.ux + A.uy * B.uy;
     const double limit = 0.66 * (A.length + B.length);
     w1->constants[kWidthLimit] = limit;
-    const double U = (A.y0 - B.y0) * B.ux - (A.x0 - B.x0) * B.uy;
-    const double S = (A.y1 - B.y0) * B.ux - (A.x1 - B.x0) * B.uy;
+    if (A.contour == B.contour) {
+        if (dot >= 0)
+            return false;
+    } else if ((A.sign == 1 && B.sign == 1) || (A.sign == -1 && B.sign == -1 && dot >= 0)
+               || (A.sign * B.sign == -1 && dot <= 0)) {
+        return false;
+    }
     const double W = (B.y0 - A.y0) * A.ux - (B.x0 - A.x0) * A.uy;
     const double V = (B.y1 - A.y0) * A.ux - (B.x1 - A.x0) * A.uy;
+    if (curveCurve ? (A.sign * W > 0 && A.sign * V > 0) : A.sign * W > 0)
+        return false;
+    const double U = (A.y0 - B.y0) * B.ux - (A.x0 - B.x0) * B.uy;
+    const double S = (A.y1 - B.y0) * B.ux - (A.x1 - B.x0) * B.uy;
+    if (std::fabs(U) > limit && std::fabs(S) > limit && std::fabs(W) > limit && std::fabs(V) > limit)
+        return false;
     if (curveCurve) {
         if ((U * S <= 0 && W * V <= 0) || (B.length >= A.length && U * S <= 0) || (A.length > B.length && W * V <= 0)
             || U * S == 0 || W * V == 0)
@@ -83,17 +97,6 @@ inline bool passes(StemWorkTable1 *w1, const Side &A, const Side &B, bool curveC
         return false;
     }
     if ((U > -0.5 && U < 0.5) || (S > -0.5 && S < 0.5))
-        return false;
-    if (std::fabs(U) > limit && std::fabs(S) > limit && std::fabs(W) > limit && std::fabs(V) > limit)
-        return false;
-    if (A.contour == B.contour) {
-        if (dot >= 0)
-            return false;
-    } else if ((A.sign == 1 && B.sign == 1) || (A.sign == -1 && B.sign == -1 && dot >= 0)
-               || (A.sign * B.sign == -1 && dot <= 0)) {
-        return false;
-    }
-    if (curveCurve ? (A.sign * W > 0 && A.sign * V > 0) : A.sign * W > 0)
         return false;
     // The other side's ends projected onto the side with the longer chord.
     const Side &base = A.chord > B.chord ? A : B;
