@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const int kMaxSegments = 100;
@@ -65,6 +69,25 @@ SideSamples sampleSide(StemOneBased *c, int from, int to)
     s.ok = !flag;
     return s;
 }
+
+// The distances from (px, py) to the samples q, four at a time: the same
+// differences, squares and correctly rounded roots as one at a time. q and d
+// have room for a twelfth entry.
+void distancesTo(float px, float py, const float *qx, const float *qy, float *d)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_set1_ps(px), y = _mm_set1_ps(py);
+    for (int m = 0; m < kSamples + 1; m += 4) {
+        const __m128 dx = _mm_sub_ps(x, _mm_loadu_ps(qx + m)), dy = _mm_sub_ps(y, _mm_loadu_ps(qy + m));
+        _mm_storeu_ps(d + m, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
+    }
+#else
+    for (int m = 0; m < kSamples; ++m)
+        d[m] = std::sqrt((px - qx[m]) * (px - qx[m]) + (py - qy[m]) * (py - qy[m]));
+#endif
+}
+
+static_assert((kSamples + 1) % 4 == 0, "the distances are taken four at a time");
 
 } // namespace
 
@@ -190,16 +213,23 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     const float sumB = B.sum;
     const float *xb = B.x, *yb = B.y;
     const bool fromB = sumA > sumB;
-    const float *px = fromB ? xb : xa, *py = fromB ? yb : ya, *qx = fromB ? xa : xb, *qy = fromB ? ya : yb;
+    const float *px = fromB ? xb : xa, *py = fromB ? yb : ya;
+    float qx[kSamples + 1], qy[kSamples + 1];
+    for (int m = 0; m < kSamples; ++m) {
+        qx[m] = fromB ? xa[m] : xb[m];
+        qy[m] = fromB ? ya[m] : yb[m];
+    }
+    qx[kSamples] = qy[kSamples] = 0;
     double total = 0;
     int match[kSamples];
     for (int k = 0; k < kSamples; ++k) {
+        float d[kSamples + 1];
+        distancesTo(px[k], py[k], qx, qy, d);
         float best = 999999.0f;
         int q = 0;
         for (int m = 0; m < kSamples; ++m) {
-            const float d = std::sqrt((px[k] - qx[m]) * (px[k] - qx[m]) + (py[k] - qy[m]) * (py[k] - qy[m]));
-            if (d < best) {
-                best = d;
+            if (d[m] < best) {
+                best = d[m];
                 q = m;
             }
         }
