@@ -265,6 +265,28 @@ template <class F> void eachArray(StemRecordSet *r, F f)
     all(r->scratch.a);
 }
 
+// The arrays a recognition may read before it writes them, which a lent set
+// must have cleared: the point table's contour and group arrays, and the
+// scratch (a tangent solve reads what earlier solves left). The rest are
+// written before they are read, every read bounded by a count the set-up or
+// the pass that fills them clears first: the point coordinates, flags and
+// partners (the set-up fills all n), the curve pieces and straight
+// segments of a curve pass with their measures and marks, the diagonal
+// segments, the stem rows of the three work tables (each row written whole
+// as its count grows) and the stem list (every entry written whole below
+// its counter). Those are most of a set: clearing them took more than
+// recognising many a glyph.
+template <class F> void eachReadFirst(StemRecordSet *r, F f)
+{
+    StemPointTable &t = r->points;
+    for (auto a : {&t.groupEnds, &t.contourEnds, &t.spare})
+        f(*a);
+    for (auto a : {&t.contourFlags, &t.firstWords, &t.secondWords})
+        f(*a);
+    for (auto &a : r->scratch.a)
+        f(a);
+}
+
 enum { kArrayCount = 174, kKeptPoints = 4096 };
 
 int16_t obtainAll(StemRecordSet *r, int n)
@@ -340,7 +362,6 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
             eachArray(&kept.r, [&](auto *a) {
                 // The part past the n entries stays out of reach, as past a fresh array.
                 ASAN_UNPOISON_MEMORY_REGION(a, size_t(kept.capacity) * sizeof(*a));
-                std::memset(a, 0, size_t(count) * sizeof(*a));
                 ASAN_POISON_MEMORY_REGION(a + count, size_t(kept.capacity - count) * sizeof(*a));
                 if (k < kArrayCount)
                     arrays[k] = a;
@@ -348,6 +369,7 @@ int16_t stemrecords_take(StemRecordSet *r, int n)
             });
             if (k != kArrayCount)
                 return obtainAll(r, count);
+            eachReadFirst(&kept.r, [&](auto *a) { std::memset(a, 0, size_t(count) * sizeof(*a)); });
             k = 0;
             eachArray(r, [&](auto *&a) { a = static_cast<std::remove_reference_t<decltype(a)>>(arrays[k++]); });
             r->list.room = count;

@@ -160,12 +160,14 @@ struct StemRecordSet {
     bool kept; // lent from the thread's kept records
 };
 
-// The six records for n points, each array zero-filled as a fresh one: 0, 1
-// when a table cannot be had, 2 when the scratch cannot. The arrays kept for
-// the thread by the last release are lent when they are free and large
-// enough (obtaining 174 arrays for every glyph cost more than recognising
-// most glyphs); while failures are being injected, or for a large outline,
-// every array is obtained, one after another, as the allocations above do.
+// The six records for n points: 0, 1 when a table cannot be had, 2 when the
+// scratch cannot. The arrays kept for the thread by the last release are
+// lent when they are free and large enough (obtaining 174 arrays for every
+// glyph cost more than recognising most glyphs), those a recognition reads
+// before writing them zero-filled as fresh ones, the rest holding what the
+// last recognition left; while failures are being injected, or for a large
+// outline, every array is obtained zero-filled, one after another, as the
+// allocations above do.
 int16_t stemrecords_take(StemRecordSet *r, int n);
 // Releases what the take obtained, or hands the lent arrays back.
 void stemrecords_give(StemRecordSet *r);

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,47 @@ StemOutline letterO()
         o.second.push_back(0);
     }
     return o;
+}
+
+// A ring of curve points from radius outer to inner, k points a turn.
+StemOutline ring(float cx, float cy, float outer, float inner, int k)
+{
+    StemOutline o;
+    for (int side = 0; side < 2; ++side) {
+        const float r = side == 0 ? outer : inner;
+        for (int j = 0; j <= k; ++j) {
+            const double a = 2 * M_PI * j / k;
+            o.add(j == 0 ? 12 : 14, cx + r * float(std::cos(a)), cy + r * float(std::sin(a)));
+        }
+        o.first.push_back(side);
+        o.second.push_back(0);
+    }
+    return o;
+}
+
+void append(StemOutline &to, const StemOutline &o)
+{
+    to.types.insert(to.types.end(), o.types.begin(), o.types.end());
+    to.x.insert(to.x.end(), o.x.begin(), o.x.end());
+    to.y.insert(to.y.end(), o.y.begin(), o.y.end());
+    to.first.insert(to.first.end(), o.first.begin(), o.first.end());
+    to.second.insert(to.second.end(), o.second.begin(), o.second.end());
+}
+
+// The stems and pairs of one front call, for comparing two calls.
+std::vector<float> summary(const Outputs &out)
+{
+    std::vector<float> v = {float(out.status), float(out.stemCount), float(out.count1), float(out.count2)};
+    for (int i = 0; i < out.stemCount; ++i) {
+        v.insert(v.end(), {float(out.kinds[size_t(i)]), out.widths[size_t(i)]});
+        v.insert(v.end(), out.coords.begin() + 8 * i, out.coords.begin() + 8 * i + 8);
+        v.insert(v.end(), out.points.begin() + 4 * i, out.points.begin() + 4 * i + 4);
+    }
+    for (int i = 0; i < out.count1; ++i)
+        v.insert(v.end(), {float(out.pairs1[size_t(i)][0]), float(out.pairs1[size_t(i)][1])});
+    for (int i = 0; i < out.count2; ++i)
+        v.insert(v.end(), {float(out.pairs2[size_t(i)][0]), float(out.pairs2[size_t(i)][1])});
+    return v;
 }
 
 } // namespace
@@ -452,4 +496,85 @@ TEST(StemFront, CountersAreComparedWhole)
                                                 &out.count2, out.p2(), out.room);
         EXPECT_EQ(status, counter > 500 ? 6 : 0) << counter;
     }
+}
+
+// The records a thread lends to each recognition come back holding what the
+// last one left: the stems found must not depend on it. Each outline is
+// recognised on a fresh thread (records obtained cleared), then again after
+// every array of the records lent has been filled with -1 (NaN for the
+// coordinates), and after a larger outline with stems of several kinds has
+// used them.
+TEST(StemFront, RecordsLentAgainGiveTheSameStems)
+{
+    StemOutline stroke, slanted, ringO = ring(1500, 400, 330, 240, 16), diamond;
+    stroke.polygon({{0, 0}, {0, 700}, {90, 700}, {90, 0}}, 1);
+    slanted.polygon({{300, 0}, {400, 0}, {800, 700}, {700, 700}}, 0);
+    slanted.polygon({{900, 0}, {1000, 0}, {1400, 700}, {1300, 700}}, 1);
+    for (int j = 0; j <= 16; ++j) {
+        const double a = 2 * M_PI * j / 16;
+        diamond.add(j == 0 ? 12 : 14, 3500 + 330 * float(std::cos(a)), 400 + 330 * float(std::sin(a)));
+    }
+    diamond.first.push_back(0);
+    diamond.second.push_back(0);
+    diamond.polygon({{3500, 140}, {3760, 400}, {3500, 660}, {3240, 400}}, 1);
+    StemOutline bowl = ring(2500, 400, 330, 240, 16);
+    bowl.polygon({{2170, 0}, {2170, 800}, {2260, 800}, {2260, 0}}, 1);
+    StemOutline all;
+    for (const StemOutline *o : {&stroke, &slanted, &ringO, &bowl, &diamond})
+        append(all, *o);
+    const auto spoil = [](int n) {
+        StemRecordSet r;
+        ASSERT_EQ(stemrecords_take(&r, n), 0);
+        ASSERT_TRUE(r.kept);
+        int filled = 0;
+        const auto fill = [n, &filled](const auto &arrays) {
+            for (auto *a : arrays) {
+                std::memset(a, 0xFF, size_t(n) * sizeof(*a));
+                ++filled;
+            }
+        };
+        StemPointTable &t = r.points;
+        fill(std::array{t.groupEnds, t.contourEnds, t.points.flags, t.points.partner, t.spare});
+        fill(std::array{t.contourFlags, t.firstWords, t.secondWords});
+        fill(std::array{t.points.x, t.points.y});
+        for (const auto &arrays : {std::span<int *const>(r.w1.ints1), std::span<int *const>(r.w1.ints2),
+                                   std::span<int *const>(r.w1.ints3), std::span<int *const>(r.w1.ints4),
+                                   std::span<int *const>(r.w2.ints1), std::span<int *const>(r.list.p),
+                                   std::span<int *const>(r.list.slanted), std::span<int *const>(r.w3.horizontal.p),
+                                   std::span<int *const>(r.w3.vertical.p)})
+            fill(arrays);
+        fill(std::array{r.w2.ints2, r.w2.ints3, r.list.kind, r.list.yExtremes, r.list.xExtremes, r.list.yPeaks,
+                        r.list.xPeaks});
+        fill(r.list.t);
+        for (const auto &arrays :
+             {std::span<double *const>(r.w1.doubles1), std::span<double *const>(r.w1.doubles2),
+              std::span<double *const>(r.w2.coords), std::span<double *const>(r.list.c),
+              std::span<double *const>(r.list.slantedXY), std::span<double *const>(r.list.yExtXY),
+              std::span<double *const>(r.list.xExtXY), std::span<double *const>(r.list.yPeakXY),
+              std::span<double *const>(r.list.xPeakXY), std::span<double *const>(r.w3.horizontal.c),
+              std::span<double *const>(r.w3.vertical.c), std::span<double *const>(r.scratch.a)})
+            fill(arrays);
+        fill(std::array{r.list.width});
+        EXPECT_EQ(filled, 174) << "every array of the records";
+        stemrecords_give(&r);
+    };
+    for (int16_t mode : {0, 1, 2, 3})
+        for (const StemOutline *o : {&stroke, &slanted, &ringO, &bowl, &diamond, &all}) {
+            std::vector<float> clean, spoilt, again;
+            std::thread([&] {
+                Outputs a, b, c, other;
+                front(*o, a, mode);
+                spoil(all.n());
+                front(*o, b, mode);
+                front(all, other, mode);
+                front(*o, c, mode);
+                clean = summary(a);
+                spoilt = summary(b);
+                again = summary(c);
+            }).join();
+            ASSERT_GE(clean.size(), 4u);
+            EXPECT_EQ(clean[0], 0) << mode;
+            EXPECT_EQ(spoilt, clean) << "mode " << mode << ", " << o->n() << " points";
+            EXPECT_EQ(again, clean) << "mode " << mode << ", " << o->n() << " points";
+        }
 }

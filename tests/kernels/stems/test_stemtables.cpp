@@ -239,18 +239,22 @@ TEST(StemSetup, OutlinesWithoutProperStarts)
 }
 
 // A recognition's records come from those the thread keeps when they are
-// free: zeroed as fresh ones over the n entries asked for, whatever the last
-// user wrote. Taken while lent, beyond the kept size, or while failures are
-// injected, they are the records' own (and a failure is reported as before).
+// free: the arrays a recognition reads before writing them zeroed as fresh
+// ones over the n entries asked for, whatever the last user wrote (the work
+// tables and the list, written before they are read, need not be). Taken
+// while lent, beyond the kept size, or while failures are injected, they
+// are the records' own (and a failure is reported as before).
 TEST(StemTables, KeptRecordsAreLentZeroed)
 {
     StemRecordSet a;
     ASSERT_EQ(stemrecords_take(&a, 60), 0);
     for (int i = 0; i < 60; ++i) {
         a.points.points.x[i] = 5;
-        a.w1.doubles2[30][i] = 7;
-        a.list.kind[i] = 9;
-        a.w3.vertical.c[7][i] = 3;
+        a.points.groupEnds[i] = 3;
+        a.points.contourEnds[i] = 4;
+        a.points.contourFlags[i] = 2;
+        a.points.secondWords[i] = 7;
+        a.scratch.a[0][i] = 6;
         a.scratch.a[5][i] = 1;
     }
     const double *lent = a.points.points.x;
@@ -270,10 +274,11 @@ TEST(StemTables, KeptRecordsAreLentZeroed)
     EXPECT_NE(c.points.points.x, b.points.points.x);
     for (const StemRecordSet *r : {&b, &c})
         for (int i : {0, 39}) {
-            EXPECT_EQ(r->points.points.x[i], 0.0);
-            EXPECT_EQ(r->w1.doubles2[30][i], 0.0);
-            EXPECT_EQ(r->list.kind[i], 0);
-            EXPECT_EQ(r->w3.vertical.c[7][i], 0.0);
+            EXPECT_EQ(r->points.groupEnds[i], 0);
+            EXPECT_EQ(r->points.contourEnds[i], 0);
+            EXPECT_EQ(r->points.contourFlags[i], 0);
+            EXPECT_EQ(r->points.secondWords[i], 0);
+            EXPECT_EQ(r->scratch.a[0][i], 0.0);
             EXPECT_EQ(r->scratch.a[5][i], 0.0);
         }
     stemrecords_give(&c);
