@@ -3,6 +3,7 @@
 #include "edgegeometry.h"
 #include "rungeometry.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,24 +71,52 @@ SideSamples sampleSide(StemOneBased *c, int from, int to)
     return s;
 }
 
-// The distances from (px, py) to the samples q, four at a time: the same
-// differences, squares and correctly rounded roots as one at a time. q and d
-// have room for a twelfth entry.
-void distancesTo(float px, float py, const float *qx, const float *qy, float *d)
+// The sample of q nearest (px, py), the first of equal ones, with its
+// distance in best; none nearer than 999999 gives the first. The distances
+// are taken four at a time, with the same differences, squares and
+// correctly rounded roots as one at a time; q has room for a twelfth
+// sample, left out.
+int nearestSample(float px, float py, const float *qx, const float *qy, float *best)
 {
+    static_assert(kSamples == 11, "three rows of four, the last one short");
+    const float far = 999999.0f;
 #if defined(__SSE2__)
-    const __m128 x = _mm_set1_ps(px), y = _mm_set1_ps(py);
-    for (int m = 0; m < kSamples + 1; m += 4) {
-        const __m128 dx = _mm_sub_ps(x, _mm_loadu_ps(qx + m)), dy = _mm_sub_ps(y, _mm_loadu_ps(qy + m));
-        _mm_storeu_ps(d + m, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy))));
+    const __m128 x = _mm_set1_ps(px), y = _mm_set1_ps(py), farAway = _mm_set1_ps(far);
+    const __m128 inLast = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    __m128 d[3], low = farAway;
+    for (int v = 0; v < 3; ++v) {
+        const __m128 dx = _mm_sub_ps(x, _mm_loadu_ps(qx + 4 * v)), dy = _mm_sub_ps(y, _mm_loadu_ps(qy + 4 * v));
+        d[v] = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        if (v == 2)
+            d[v] = _mm_or_ps(_mm_and_ps(inLast, d[v]), _mm_andnot_ps(inLast, farAway));
+        // A distance that is no number leaves the lower one.
+        low = _mm_min_ps(d[v], low);
     }
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    const float nearest = _mm_cvtss_f32(low);
+    if (!(nearest < far)) {
+        *best = far;
+        return 0;
+    }
+    const unsigned at = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[0], low)))
+        | unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[1], low))) << 4
+        | unsigned(_mm_movemask_ps(_mm_cmpeq_ps(d[2], low))) << 8;
+    *best = nearest;
+    return std::countr_zero(at);
 #else
-    for (int m = 0; m < kSamples; ++m)
-        d[m] = std::sqrt((px - qx[m]) * (px - qx[m]) + (py - qy[m]) * (py - qy[m]));
+    *best = far;
+    int q = 0;
+    for (int m = 0; m < kSamples; ++m) {
+        const float d = std::sqrt((px - qx[m]) * (px - qx[m]) + (py - qy[m]) * (py - qy[m]));
+        if (d < *best) {
+            *best = d;
+            q = m;
+        }
+    }
+    return q;
 #endif
 }
-
-static_assert((kSamples + 1) % 4 == 0, "the distances are taken four at a time");
 
 } // namespace
 
@@ -223,16 +252,8 @@ int stemwidthsample(StemOneBased *c, int i1, int i2, int i3, int i4, int *crossi
     double total = 0;
     int match[kSamples];
     for (int k = 0; k < kSamples; ++k) {
-        float d[kSamples + 1];
-        distancesTo(px[k], py[k], qx, qy, d);
-        float best = 999999.0f;
-        int q = 0;
-        for (int m = 0; m < kSamples; ++m) {
-            if (d[m] < best) {
-                best = d[m];
-                q = m;
-            }
-        }
+        float best = 0;
+        const int q = nearestSample(px[k], py[k], qx, qy, &best);
         total += best;
         match[k] = q;
         if (chords) {
