@@ -122,7 +122,9 @@ int kxy_contour(const int *k, KxyOutline *be1, KxyOutline *be2, const KxyZr *zr1
         *status = 2;
         return 0;
     }
-    seglist_clear();
+    // No whole clear of the segment record (36 KB for every contour pair):
+    // what follows reads only segments 1 to l2, each made by the two builds
+    // here, which clear a segment as they append it.
     int one = 1, l1 = 0, l2 = 0, st = 0, cols = 5, rows = 5;
     float d1 = 0, d2 = 0;
     seglist_build_zr(&zf1, &zl1, zr1->types, zr1->x, zr1->y, zr1->tx, zr1->ty, zr1->work,

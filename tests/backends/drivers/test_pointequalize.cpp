@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -101,6 +103,44 @@ TEST(PointEqualize, CurvePairsByRelativeArcLength)
             }
             EXPECT_EQ(a.types[size_t(i)], b.types[size_t(i)]) << i;
         }
+    }
+}
+
+// The start-point step does not clear the segment record: it relies on the
+// list builder making every word of each segment it appends, so that
+// whatever an earlier matching left there changes nothing.
+TEST(PointEqualize, BuiltSegmentsIgnoreTheLeftoverRecord)
+{
+    for (int steps : {3, 8}) {
+        ZrRun r = arc(steps, 16);
+        SegRecord built[2];
+        int lasts[2] = {0, 0};
+        uint32_t noise = 12345;
+        for (int run = 0; run < 2; ++run) {
+            if (run == 0) {
+                seglist_clear();
+            } else {
+                auto *words = reinterpret_cast<uint32_t *>(&seg);
+                for (size_t w = 0; w < sizeof seg / sizeof *words; ++w)
+                    words[w] = noise = noise * 1664525u + 1013904223u;
+            }
+            int one = 1, st = 0;
+            seglist_build_zr(&r.first, &r.last, r.types.data(), r.x.data(), r.y.data(), r.tx.data(),
+                             r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(), &one,
+                             &lasts[run], &st);
+            ASSERT_EQ(st, 0) << steps;
+            built[run] = seg;
+        }
+        ASSERT_EQ(lasts[0], lasts[1]) << steps;
+        ASSERT_GE(lasts[0], 1) << steps;
+        const size_t n = size_t(lasts[0]);
+        const SegRecord &a = built[0], &b = built[1];
+        for (const auto &[u, v] : {std::pair{a.art, b.art}, std::pair{a.anf, b.anf}, std::pair{a.end, b.end},
+                                   std::pair{a.kr, b.kr}, std::pair{a.lgv, b.lgv}, std::pair{a.partner, b.partner}})
+            EXPECT_EQ(std::memcmp(u + 1, v + 1, n * sizeof(int)), 0) << steps;
+        for (const auto &[u, v] :
+             {std::pair{a.laenge, b.laenge}, std::pair{a.richtung, b.richtung}, std::pair{a.dphi, b.dphi}})
+            EXPECT_EQ(std::memcmp(u + 1, v + 1, n * sizeof(float)), 0) << steps;
     }
 }
 
