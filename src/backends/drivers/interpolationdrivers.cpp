@@ -453,7 +453,9 @@ int kxycor(KxyOutline *a, KxyOutline *b, const int *unit, const int *mode, int *
         };
         if (same())
             continue;
-        seglist_clear();
+        // No whole clear of the segment record: the matching and the point
+        // insertion read only segments 1 to e2, each cleared as a build
+        // appends it.
         int one = 1, e1 = 0, s2 = 0, e2 = 0, cols = 5, rows = 5;
         float d1 = 0, d2 = 0;
         seglist_build(a->types, a->x, a->y, &f1, &l1, &one, &e1, &st);

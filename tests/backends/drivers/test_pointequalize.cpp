@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -106,13 +107,49 @@ TEST(PointEqualize, CurvePairsByRelativeArcLength)
     }
 }
 
-// The start-point step does not clear the segment record: it relies on the
-// list builder making every word of each segment it appends, so that
-// whatever an earlier matching left there changes nothing.
+// The start-point step and the BE matching do not clear the segment record:
+// they rely on the list builders making every word of each segment they
+// append, so that whatever an earlier matching left there changes nothing.
 TEST(PointEqualize, BuiltSegmentsIgnoreTheLeftoverRecord)
 {
-    for (int steps : {3, 8}) {
-        ZrRun r = arc(steps, 16);
+    ZrRun arc3 = arc(3, 16), arc8 = arc(8, 16);
+    // A BE half disc: a line, two cubics, a corner at each end of the line.
+    Points disc;
+    disc.add(12, 0, -100);
+    disc.add(13, 0, 100);
+    disc.add(14, 55, 100);
+    disc.add(14, 100, 55);
+    disc.add(15, 100, 0);
+    disc.add(14, 100, -55);
+    disc.add(14, 55, -100);
+    disc.add(13, 0, -100);
+    const struct {
+        const char *name;
+        std::function<void(int *, int *)> build;
+    } builders[] = {
+        {"ZR arc of 3",
+         [&](int *last, int *st) {
+             int one = 1;
+             ZrRun &r = arc3;
+             seglist_build_zr(&r.first, &r.last, r.types.data(), r.x.data(), r.y.data(), r.tx.data(),
+                              r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(), &one,
+                              last, st);
+         }},
+        {"ZR arc of 8",
+         [&](int *last, int *st) {
+             int one = 1;
+             ZrRun &r = arc8;
+             seglist_build_zr(&r.first, &r.last, r.types.data(), r.x.data(), r.y.data(), r.tx.data(),
+                              r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(), &one,
+                              last, st);
+         }},
+        {"BE half disc",
+         [&](int *last, int *st) {
+             int one = 1, f = 1, l = disc.count();
+             seglist_build(disc.types.data(), disc.x.data(), disc.y.data(), &f, &l, &one, last, st);
+         }},
+    };
+    for (const auto &b : builders) {
         SegRecord built[2];
         int lasts[2] = {0, 0};
         uint32_t noise = 12345;
@@ -124,23 +161,21 @@ TEST(PointEqualize, BuiltSegmentsIgnoreTheLeftoverRecord)
                 for (size_t w = 0; w < sizeof seg / sizeof *words; ++w)
                     words[w] = noise = noise * 1664525u + 1013904223u;
             }
-            int one = 1, st = 0;
-            seglist_build_zr(&r.first, &r.last, r.types.data(), r.x.data(), r.y.data(), r.tx.data(),
-                             r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(), &one,
-                             &lasts[run], &st);
-            ASSERT_EQ(st, 0) << steps;
+            int st = 0;
+            b.build(&lasts[run], &st);
+            ASSERT_EQ(st, 0) << b.name;
             built[run] = seg;
         }
-        ASSERT_EQ(lasts[0], lasts[1]) << steps;
-        ASSERT_GE(lasts[0], 1) << steps;
+        ASSERT_EQ(lasts[0], lasts[1]) << b.name;
+        ASSERT_GE(lasts[0], 2) << b.name;
         const size_t n = size_t(lasts[0]);
-        const SegRecord &a = built[0], &b = built[1];
-        for (const auto &[u, v] : {std::pair{a.art, b.art}, std::pair{a.anf, b.anf}, std::pair{a.end, b.end},
-                                   std::pair{a.kr, b.kr}, std::pair{a.lgv, b.lgv}, std::pair{a.partner, b.partner}})
-            EXPECT_EQ(std::memcmp(u + 1, v + 1, n * sizeof(int)), 0) << steps;
-        for (const auto &[u, v] :
-             {std::pair{a.laenge, b.laenge}, std::pair{a.richtung, b.richtung}, std::pair{a.dphi, b.dphi}})
-            EXPECT_EQ(std::memcmp(u + 1, v + 1, n * sizeof(float)), 0) << steps;
+        const SegRecord &u = built[0], &v = built[1];
+        for (const auto &[p, q] : {std::pair{u.art, v.art}, std::pair{u.anf, v.anf}, std::pair{u.end, v.end},
+                                   std::pair{u.kr, v.kr}, std::pair{u.lgv, v.lgv}, std::pair{u.partner, v.partner}})
+            EXPECT_EQ(std::memcmp(p + 1, q + 1, n * sizeof(int)), 0) << b.name;
+        for (const auto &[p, q] :
+             {std::pair{u.laenge, v.laenge}, std::pair{u.richtung, v.richtung}, std::pair{u.dphi, v.dphi}})
+            EXPECT_EQ(std::memcmp(p + 1, q + 1, n * sizeof(float)), 0) << b.name;
     }
 }
 
