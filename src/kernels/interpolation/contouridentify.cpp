@@ -6,6 +6,7 @@
 #include "rwbcontours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -186,6 +187,11 @@ private:
                std::memcmp(o.y.data() + k, y + p, sizeof(float) * c) == 0;
     }
 
+public:
+    // The contours load took, in order.
+    const std::vector<Contour> &loaded() const { return m_now; }
+
+private:
     std::vector<Contour> m_now;
     Outline m_kept[kKept];
     int m_oldest = 0;
@@ -199,6 +205,60 @@ float scaledX[kSorconPolygonPoints], scaledY[kSorconPolygonPoints];
 float polyX[kSorconPolygonPoints], polyY[kSorconPolygonPoints];
 int16_t polyTypes[kSorconPolygonPoints];
 int32_t polyLast[kSorconPolygonPoints];
+
+// The contours (numbers from 1, in order) that can take part in a nesting
+// count, into taking: a contour whose box of scaled points lies more than
+// two units from every other contour's box in x or in y is left out. Its
+// polygon points lie within 0.05 of that box (a chord point is a sum of
+// four products with weights of sum 1 within 1e-6, coordinates at most
+// 29000), so that its rounded polygon box and every other's are apart, and
+// the nesting counts test no pair it is in: its count is 0 and it adds to
+// no other's. The polygons of the others, each made from its own points,
+// and the scale of 1 of their boxes stay as they were. False, with every
+// contour taking part, where this does not hold: a coordinate beyond that
+// size or not finite, a type 12 inside a contour (the whole outline's
+// polygon is refused then), or a polygon that could outgrow its capacity.
+bool takingPart(const int16_t *types, int n, int contours, std::vector<int> &taking)
+{
+    taking.clear();
+    const auto &loaded = nestingMemo.loaded();
+    bool sure = int(loaded.size()) == contours && contours <= 256 && 32 * n < kSorconPolygonPoints;
+    struct Box {
+        float xmin, xmax, ymin, ymax;
+    };
+    thread_local std::vector<Box> boxes;
+    boxes.clear();
+    for (int c = 0; c < contours && sure; ++c) {
+        const int f = loaded[size_t(c)].first, l = f + loaded[size_t(c)].count - 1;
+        Box b{scaledX[f - 1], scaledX[f - 1], scaledY[f - 1], scaledY[f - 1]};
+        for (int p = f; p <= l; ++p) {
+            const float px = scaledX[p - 1], py = scaledY[p - 1];
+            if (!(std::fabs(px) <= 29000 && std::fabs(py) <= 29000) || (p > f && types[p - 1] == 12)) {
+                sure = false;
+                break;
+            }
+            b.xmin = std::min(b.xmin, px);
+            b.xmax = std::max(b.xmax, px);
+            b.ymin = std::min(b.ymin, py);
+            b.ymax = std::max(b.ymax, py);
+        }
+        boxes.push_back(b);
+    }
+    for (int c = 0; c < contours; ++c) {
+        bool apart = sure;
+        for (int d = 0; d < contours && apart; ++d) {
+            const Box &a = boxes[size_t(c)], &b = boxes[size_t(d)];
+            apart = d == c || a.xmax + 2 < b.xmin || b.xmax + 2 < a.xmin || a.ymax + 2 < b.ymin ||
+                    b.ymax + 2 < a.ymin;
+        }
+        if (!apart)
+            taking.push_back(c + 1);
+    }
+    return sure;
+}
+
+int16_t subTypes[kSorconPolygonPoints];
+float subX[kSorconPolygonPoints], subY[kSorconPolygonPoints];
 
 } // namespace
 
@@ -294,9 +354,36 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
         scaledX[i] = x[i] * f;
         scaledY[i] = y[i] * f;
     }
+    thread_local std::vector<int> taking;
+    const bool apart = memo && takingPart(types, n, contours, taking) && int(taking.size()) < contours;
+    const int16_t *ftypes = types;
+    const float *fx = scaledX, *fy = scaledY;
+    int fn = n, fcontours = contours;
+    if (apart) {
+        // No pair left to test: every count is 0.
+        if (taking.size() < 2) {
+            for (int c = 1; c <= contours; ++c)
+                word(table, c, 3) = 0;
+            nestingMemo.keep(table, m, types, x, y, n);
+            return 0;
+        }
+        const auto &loaded = nestingMemo.loaded();
+        fn = 0;
+        for (int c : taking) {
+            const int f = loaded[size_t(c - 1)].first, count = loaded[size_t(c - 1)].count;
+            std::copy(types + f - 1, types + f - 1 + count, subTypes + fn);
+            std::copy(scaledX + f - 1, scaledX + f - 1 + count, subX + fn);
+            std::copy(scaledY + f - 1, scaledY + f - 1 + count, subY + fn);
+            fn += count;
+        }
+        ftypes = subTypes;
+        fx = subX;
+        fy = subY;
+        fcontours = int(taking.size());
+    }
     int pcontours = 0, cap = kSorconPolygonPoints, st = 0;
-    flattenbe(&n, types, scaledX, scaledY, polyLast, &pcontours, polyX, polyY, &cap, &st);
-    if (st != 0 || pcontours != contours) {
+    flattenbe(&fn, ftypes, fx, fy, polyLast, &pcontours, polyX, polyY, &cap, &st);
+    if (st != 0 || pcontours != fcontours) {
         *status = 1;
         return 0;
     }
@@ -304,15 +391,22 @@ int sorcon_nesting(int16_t *table, const int *length, const int16_t *types, cons
     for (int c = 0, p = 1; c < pcontours; ++c)
         for (; p <= polyLast[c]; ++p)
             polyTypes[p - 1] = p == 1 || (c > 0 && p == polyLast[c - 1] + 1) ? 12 : 13;
-    std::vector<int16_t> ptable(6 * contours + 8);
+    std::vector<int16_t> ptable(6 * fcontours + 8);
     int pcap = int(ptable.size());
     nestingcounts(polyTypes, polyX, polyY, &np, ptable.data(), &pcap, &st, false);
-    if (st != 0 || rwbContourTotal(ptable.data()) != contours) {
+    if (st != 0 || rwbContourTotal(ptable.data()) != fcontours) {
         *status = 1;
         return 0;
     }
-    for (int c = 1; c <= contours; ++c)
-        word(table, c, 3) = ptable[2 + 6 * (c - 1) + 3];
+    if (apart) {
+        for (int c = 1; c <= contours; ++c)
+            word(table, c, 3) = 0;
+        for (int i = 0; i < fcontours; ++i)
+            word(table, taking[size_t(i)], 3) = ptable[2 + 6 * i + 3];
+    } else {
+        for (int c = 1; c <= contours; ++c)
+            word(table, c, 3) = ptable[2 + 6 * (c - 1) + 3];
+    }
     if (memo)
         nestingMemo.keep(table, m, types, x, y, n);
     return 0;

@@ -116,6 +116,55 @@ TEST(ContourPairing, NestingOfOutlinesMetBefore)
     }
 }
 
+// Contours far from every other one take no part in the polygon nesting;
+// the counts of the others are as they would be with them. A contour only
+// near another (a gap of a unit) still takes part. Rings of cubics, whose
+// polygons are not their point boxes, among squares.
+TEST(ContourPairing, NestingWithContoursApart)
+{
+    struct Shape {
+        bool ring;
+        float x, y, size;
+    };
+    auto ring = [](Points &p, float cx, float cy, float r) {
+        const float k = 0.5523f * r;
+        p.add(12, cx + r, cy);
+        p.add(14, cx + r, cy + k), p.add(14, cx + k, cy + r), p.add(15, cx, cy + r);
+        p.add(14, cx - k, cy + r), p.add(14, cx - r, cy + k), p.add(15, cx - r, cy);
+        p.add(14, cx - r, cy - k), p.add(14, cx - k, cy - r), p.add(15, cx, cy - r);
+        p.add(14, cx + k, cy - r), p.add(14, cx + r, cy - k), p.add(15, cx + r, cy);
+    };
+    struct Case {
+        const char *name;
+        std::vector<Shape> shapes;
+        std::vector<int> nesting;
+    } cases[] = {
+        {"apart first", {{false, 700, 0, 90}, {false, 0, 0, 510}, {false, 100, 100, 310}}, {0, 0, 1}},
+        {"apart between",
+         {{false, 0, 0, 520}, {false, 700, 0, 95}, {false, 100, 100, 320}, {false, 200, 200, 110}},
+         {0, 0, 1, 2}},
+        {"apart last", {{false, 0, 0, 530}, {false, 100, 100, 330}, {false, 700, 600, 80}}, {0, 1, 0}},
+        {"all apart", {{false, 0, 0, 100}, {false, 300, 0, 100}, {false, 0, 300, 100}}, {0, 0, 0}},
+        {"a unit apart", {{false, 0, 0, 400}, {false, 401, 0, 400}, {false, 100, 100, 100}}, {0, 0, 1}},
+        {"rings",
+         {{true, 300, 300, 290}, {false, 700, 700, 150}, {true, 300, 300, 150}, {false, 250, 250, 100},
+          {true, 800, 100, 60}},
+         {0, 0, 1, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        Points p;
+        for (const Shape &s : c.shapes) {
+            if (s.ring)
+                ring(p, s.x, s.y, s.size);
+            else
+                p.square(s.x, s.y, s.size);
+        }
+        ASSERT_EQ(p.map(), 0) << c.name;
+        for (size_t k = 0; k < c.nesting.size(); ++k)
+            EXPECT_EQ(nestingOf(p, int(k) + 1), c.nesting[k]) << c.name << " contour " << k + 1;
+    }
+}
+
 TEST(ContourPairing, ContradictingPositionsFailThePairing)
 {
     // Contour 2 lies wholly right of contour 1 in a, wholly left in b.
