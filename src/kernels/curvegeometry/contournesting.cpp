@@ -148,6 +148,20 @@ private:
 // product is the flattening's own, v * v * v times x0 and so on.
 const CubicWeights<32> chordWeights;
 
+// The same weights by point, for the chords 1 to 31 (the 32nd ends on the
+// cubic's end point): a cubic that surely fits is flattened in one loop
+// over the steps, each product and sum the one of the step's own sum.
+struct ChordLanes {
+    float w[4][31];
+    ChordLanes()
+    {
+        for (int step = 1; step < 32; ++step)
+            for (int j = 0; j < 4; ++j)
+                w[j][step - 1] = chordWeights.k[step][j];
+    }
+};
+const ChordLanes chordLanes;
+
 bool isOnCurve(int16_t t)
 {
     return t >= 13 && t <= 15;
@@ -314,6 +328,21 @@ int flattenbe(const int *npoints, const int16_t *types, const float *x, const fl
         if (endsOnCurve && e - k + 1 == 2) {
             const float x0 = x[s - 1], y0 = y[s - 1], x1 = x[k - 1], y1 = y[k - 1];
             const float x2 = x[k], y2 = y[k], x3 = x[end - 1], y3 = y[end - 1];
+            if (count + 32 <= cap) {
+                float *__restrict ox = px + count;
+                float *__restrict oy = py + count;
+                const float *w0 = chordLanes.w[0], *w1 = chordLanes.w[1], *w2 = chordLanes.w[2],
+                            *w3 = chordLanes.w[3];
+                for (int step = 0; step < 31; ++step) {
+                    ox[step] = w0[step] * x0 + w1[step] * x1 + w2[step] * x2 + w3[step] * x3;
+                    oy[step] = w0[step] * y0 + w1[step] * y1 + w2[step] * y2 + w3[step] * y3;
+                }
+                ox[31] = x3;
+                oy[31] = y3;
+                count += 32;
+                k = end + 1;
+                continue;
+            }
             for (int step = 1; step <= 32; ++step) {
                 const float *w = chordWeights.k[step];
                 const float bx = step == 32 ? x3 : w[0] * x0 + w[1] * x1 + w[2] * x2 + w[3] * x3;

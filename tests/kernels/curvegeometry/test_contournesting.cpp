@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -96,6 +97,31 @@ TEST(ContourNesting, FlattenAndDensify)
               py.data(), &capacity, &status);
     EXPECT_NEAR(px[8], 64 * (3 * 0.75 * 0.25 * 0.25 + 0.25 * 0.25 * 0.25), 1e-3);
     EXPECT_NEAR(py[8], 64 * (3 * 0.75 * 0.75 * 0.25 + 3 * 0.75 * 0.25 * 0.25), 1e-3);
+    // A cubic with room for all its chords and one cut short by the capacity
+    // give the same points, bit for bit, as far as the short one goes.
+    {
+        CurveRun two;
+        two.add(12, 3.7f, -1.25f).add(14, 10.1f, 77.3f).add(14, 91.9f, 60.2f).add(15, 99.3f, 0.6f);
+        two.add(14, 80.5f, -40.25f).add(14, 20.3f, -33.3f).add(13, 3.7f, -1.25f);
+        const int m = two.count();
+        std::vector<float> ax(100), ay(100);
+        int32_t al[1];
+        int ac = 0, ast = -1;
+        const int room = 100;
+        flattenbe(&m, two.types.data(), two.x.data(), two.y.data(), al, &ac, ax.data(), ay.data(), &room, &ast);
+        ASSERT_EQ(ast, 0);
+        ASSERT_EQ(al[0], 65);
+        for (int cap : {65, 64, 40, 33, 20}) {
+            std::vector<float> bx(100, -1), by(100, -1);
+            int32_t bl[1] = {0};
+            int bc = 0, bst = -1;
+            flattenbe(&m, two.types.data(), two.x.data(), two.y.data(), bl, &bc, bx.data(), by.data(), &cap, &bst);
+            EXPECT_EQ(bst, cap < 65 ? 1 : 0) << cap;
+            const size_t written = size_t(std::min(cap, 65));
+            EXPECT_EQ(std::memcmp(ax.data(), bx.data(), written * sizeof(float)), 0) << cap;
+            EXPECT_EQ(std::memcmp(ay.data(), by.data(), written * sizeof(float)), 0) << cap;
+        }
+    }
 
     struct Edge {
         float length;
