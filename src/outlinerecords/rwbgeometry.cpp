@@ -242,6 +242,19 @@ struct TangentWeights {
 };
 const TangentWeights tangentWeights;
 
+// The same weights by point, so that the inner tangents of a sum are made
+// in one loop over the steps before their arc tangents are taken in turn.
+struct TangentLanes {
+    float k[4][99];
+    TangentLanes()
+    {
+        for (int step = 1; step < 100; ++step)
+            for (int j = 0; j < 4; ++j)
+                k[j][step - 1] = tangentWeights.k[step][j];
+    }
+};
+const TangentLanes tangentLanes;
+
 float turnSum(const float *x, const float *y, const int *s)
 {
     const int i = *s - 1;
@@ -254,12 +267,15 @@ float turnSum(const float *x, const float *y, const int *s)
     // the end legs at the ends, the weighted points between.
     const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
     const float y0 = y[i], y1 = y[i + 1], y2 = y[i + 2], y3 = y[i + 3];
+    float dxs[99], dys[99];
+    const float *k0 = tangentLanes.k[0], *k1 = tangentLanes.k[1], *k2 = tangentLanes.k[2], *k3 = tangentLanes.k[3];
+    for (int step = 0; step < 99; ++step) {
+        dxs[step] = 3 * (k0[step] * x0 + k1[step] * x1 + k2[step] * x2 + k3[step] * x3);
+        dys[step] = 3 * (k0[step] * y0 + k1[step] * y1 + k2[step] * y2 + k3[step] * y3);
+    }
     float total = 0, a = std::atan2(sy, sx), b;
-    for (int step = 1; step < 100; ++step) {
-        const float *k = tangentWeights.k[step];
-        const float dx = 3 * (k[0] * x0 + k[1] * x1 + k[2] * x2 + k[3] * x3);
-        const float dy = 3 * (k[0] * y0 + k[1] * y1 + k[2] * y2 + k[3] * y3);
-        b = std::atan2(dy, dx);
+    for (int step = 0; step < 99; ++step) {
+        b = std::atan2(dys[step], dxs[step]);
         total += anglediff2(&b, &a);
         a = b;
     }

@@ -206,6 +206,19 @@ struct KeptLength;
 // bezpoint's weights at t = step / 100, by its own expressions.
 const CubicWeights<100> pointWeights;
 
+// The same weights by point: the hundred points of a length are made in one
+// loop over the steps before their distances are summed in turn.
+struct PointLanes {
+    float w[4][100];
+    PointLanes()
+    {
+        for (int step = 1; step <= 100; ++step)
+            for (int j = 0; j < 4; ++j)
+                w[j][step - 1] = pointWeights.k[step][j];
+    }
+};
+const PointLanes pointLanes;
+
 } // namespace
 
 int bezlength(const float *x, const float *y, const int *k, float *length)
@@ -219,16 +232,19 @@ int bezlength(const float *x, const float *y, const int *k, float *length)
     const int i = *k - 1;
     const float x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
     const float y0 = y[i], y1 = y[i + 1], y2 = y[i + 2], y3 = y[i + 3];
+    // bezpoint at step / 100, its weights made once.
+    float qx[100], qy[100];
+    const float *w0 = pointLanes.w[0], *w1 = pointLanes.w[1], *w2 = pointLanes.w[2], *w3 = pointLanes.w[3];
+    for (int step = 0; step < 100; ++step) {
+        qx[step] = w0[step] * x0 + w1[step] * x1 + w2[step] * x2 + w3[step] * x3;
+        qy[step] = w0[step] * y0 + w1[step] * y1 + w2[step] * y2 + w3[step] * y3;
+    }
     float px = x0, py = y0;
     double sum = 0;
-    for (int step = 1; step <= 100; ++step) {
-        // bezpoint at step / 100, its weights made once.
-        const float *w = pointWeights.k[step];
-        const float qx = w[0] * x0 + w[1] * x1 + w[2] * x2 + w[3] * x3;
-        const float qy = w[0] * y0 + w[1] * y1 + w[2] * y2 + w[3] * y3;
-        sum += std::hypot(double(qx - px), double(qy - py));
-        px = qx;
-        py = qy;
+    for (int step = 0; step < 100; ++step) {
+        sum += std::hypot(double(qx[step] - px), double(qy[step] - py));
+        px = qx[step];
+        py = qy[step];
     }
     *length = float(sum);
     e.value = *length;
