@@ -430,17 +430,27 @@ void eachMeetingPair(const ShapeList &shapes, int first, int last, int first2,
                 rb.box[3] = std::max(rb.box[3], b[3]);
             }
         }
+        // The list and the first box in locals: the visits write memory, so
+        // read through the list they were loaded again for every pair.
+        const SegmentShape *const list = shapes.v;
+        const size_t base = shapes.base;
         for (int i = first; i <= last; ++i) {
-            const SegmentShape &a = shapes[size_t(i)];
+            const SegmentShape &a = list[size_t(i) - base];
+            const double a0 = a.box[0], a1 = a.box[1], a2 = a.box[2], a3 = a.box[3];
+            // boxesMeet with a's box.
+            const auto meets = [a0, a1, a2, a3](const double *b) {
+                return !(a2 < b[0] || b[2] < a0 || a3 < b[1] || b[3] < a1);
+            };
             const int from = self ? i + 1 : first2;
             for (int r = std::max(from - first2, 0) / kRun; r * kRun < count2; ++r) {
-                if (!runs[r].wild && !boxesMeet(a.box, runs[r].box))
+                if (!runs[r].wild && !meets(runs[r].box))
                     continue;
                 const int to = std::min(last2, first2 + r * kRun + kRun - 1);
-                for (int j = std::max(from, first2 + r * kRun); j <= to; ++j)
-                    if (boxesMeet(a, shapes[size_t(j)]) && piecesMeet(a, shapes[size_t(j)])
-                        && !visit(i, j))
+                for (int j = std::max(from, first2 + r * kRun); j <= to; ++j) {
+                    const SegmentShape &b = list[size_t(j) - base];
+                    if (meets(b.box) && piecesMeet(a, b) && !visit(i, j))
                         return;
+                }
             }
         }
         return;
