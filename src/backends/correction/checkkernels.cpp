@@ -496,38 +496,13 @@ int selfoverlapcheck(const int *correct, const int16_t *types, const float *x, c
 
 namespace {
 
-// The curve fits the check between contours made last, under the ZR
-// points they were made for. The self-crossing check that follows it on the
-// same outline mostly fits the very same points (its removal of collinear
-// points finds nothing to remove): it takes them instead of fitting again.
-// Both fits give the same tangents: refitcurves fits each run of curve
-// points between the on-curve points around it, as fitcontour does contour
-// by contour, where every point is typed 12 to 15 and the first 12 (which
-// zrFitsKept asks); fitcontour's chord lengths are not read by the crossing
-// tests.
-struct KeptFits {
-    bool valid = false;
-    std::vector<int16_t> types;
-    std::vector<float> x, y, tx, ty, work;
-};
-
-thread_local KeptFits keptFits;
-
-bool sameFloats(const std::vector<float> &kept, const float *now, size_t n)
-{
-    return kept.size() >= n && (n == 0 || std::memcmp(kept.data(), now, n * sizeof(float)) == 0);
-}
-
-bool fitsApply(const int16_t *types, const float *x, const float *y, int count)
-{
-    const size_t n = size_t(std::max(count, 0));
-    const KeptFits &k = keptFits;
-    return k.valid && k.types.size() == n
-           && (n == 0 || std::memcmp(k.types.data(), types, n * sizeof(int16_t)) == 0)
-           && sameFloats(k.x, x, n) && sameFloats(k.y, y, n);
-}
-
-bool zrFitsKept(const int16_t *types, int count)
+// Where every point is typed 12 to 15 and the first 12, refitcurves fits
+// each run of curve points between the on-curve points around it as
+// fitcontour does contour by contour, and a contour's fit writes every slot
+// its crossing tests read: the crossing checks then fit a contour only
+// where they check it (a contour found in their kept results is not
+// fitted at all).
+bool fitsByContour(const int16_t *types, int count)
 {
     if (count < 1 || types[0] != 12)
         return false;
@@ -596,39 +571,32 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
         return 0;
     }
     float *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5], *cdy = w.f[6], *clen = w.f[7];
+    const bool byContour = fitsByContour(w.types, count);
     if (!self && (nc < 2 || !contourboxesmeet(zx, zy, w.table, &nc))) {
         // No pair of contours to cross: nothing reads the curve fits.
     } else if (self) {
-        const size_t room = size_t(std::max(count, 0)) + 16;
-        if (fitsApply(w.types, zx, zy, count)) {
-            std::copy_n(keptFits.tx.data(), room, tx);
-            std::copy_n(keptFits.ty.data(), room, ty);
-            std::copy_n(keptFits.work.data(), room, work);
+        if (byContour) {
+            selfcross_fitting(w.types, zx, zy, w.table, tx, ty, work, cdx, cdy, clen, &nc, w.a,
+                              w.b, w.hx, w.hy, &hits, &found, &st);
         } else {
             refitcurves(&count, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+            self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy,
+                           &hits, &found, &st);
         }
-        self_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy, &hits,
-                       &found, &st);
     } else {
-        for (int k = 1; k <= nc; ++k) {
-            int sense = 0, nesting = 0, first = 0, last = 0, s2 = 0;
-            zr4poi(w.table, &k, &sense, &nesting, &first, &last, &s2);
-            if (s2 == 0)
-                fitcontour(&first, &last, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+        if (byContour) {
+            contourcross_fitting(w.types, zx, zy, w.table, tx, ty, work, cdx, cdy, clen, &nc,
+                                 w.a, w.b, w.hx, w.hy, &hits, &found, &st);
+        } else {
+            for (int k = 1; k <= nc; ++k) {
+                int sense = 0, nesting = 0, first = 0, last = 0, s2 = 0;
+                zr4poi(w.table, &k, &sense, &nesting, &first, &last, &s2);
+                if (s2 == 0)
+                    fitcontour(&first, &last, w.types, zx, zy, tx, ty, work, cdx, cdy, clen);
+            }
+            contour_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy,
+                              &hits, &found, &st);
         }
-        keptFits.valid = false;
-        if (zrFitsKept(w.types, count)) {
-            const size_t points = size_t(count), room = points + 16;
-            keptFits.types.assign(w.types, w.types + points);
-            keptFits.x.assign(zx, zx + points);
-            keptFits.y.assign(zy, zy + points);
-            keptFits.tx.assign(tx, tx + room);
-            keptFits.ty.assign(ty, ty + room);
-            keptFits.work.assign(work, work + room);
-            keptFits.valid = true;
-        }
-        contour_crossings(w.types, zx, zy, w.table, tx, ty, work, &nc, w.a, w.b, w.hx, w.hy,
-                          &hits, &found, &st);
         if (st > 0)
             std::printf("BAD STATUS bes221 ISTA= %d\n", st);
     }

@@ -1,6 +1,7 @@
 #include "contourcross.h"
 
 #include "collinear.h"
+#include "rwbsplinetangents.h"
 #include "contouring.h"
 #include "cutgeometry.h"
 #include "rwbcontours.h"
@@ -209,6 +210,34 @@ void contourBox(const float *x, const float *y, int first, int last, float box[4
         box[3] = std::max(box[3], y[p - 1]);
     }
 }
+
+// The tangents of an outline whose points are all typed 12 to 15 and the
+// first 12, fitted a contour at a time where a check first needs them: a
+// contour's fit then writes every slot its crossing tests read, and no
+// other contour's fit writes them, so a contour's results follow from its
+// points alone (and whether it is the outline's first) and the kept results
+// are keyed by those.
+struct Fitter {
+    const int16_t *types;
+    const float *x, *y;
+    float *tx, *ty, *work, *cdx, *cdy, *clen;
+    // fitcontour's runs without its chord lengths, which no crossing test
+    // reads (they are made after the runs and change no tangent).
+    void fit(int f, int l) const
+    {
+        if (f < 1 || f >= l)
+            return;
+        int s = f;
+        while (s < l) {
+            int e = s + 1;
+            while (e < l && types[e - 1] == 14)
+                ++e;
+            if (e - s > 1)
+                splinetangents(&s, &e, &f, &l, types, x, y, tx, ty, work, cdx, cdy, clen);
+            s = e;
+        }
+    }
+};
 
 } // namespace
 
@@ -501,7 +530,7 @@ namespace {
 // A contour's points and their box, by contour number.
 struct Range {
     int f = 0, l = 0;
-    bool ok = false, shaped = false, keyed = false;
+    bool ok = false, shaped = false, keyed = false, fitted = false;
     float box[4] = {0, 0, 0, 0};
     size_t keyAt = 0, keyLength = 0; // its key in the check's key buffer
     uint64_t hash = 0;
@@ -535,13 +564,23 @@ bool rangesMeet(const Range &a, const Range &b)
 // at a segment's end), with whether it is the outline's first (a first
 // contour takes no incoming tangent at its second point). Appended to key.
 void contourKey(const int16_t *types, const float *x, const float *y, int f, int l,
-                const float *tx, const float *ty, const float *work, std::vector<uint32_t> &key)
+                const float *tx, const float *ty, const float *work, std::vector<uint32_t> &key,
+                bool pointsOnly = false)
 {
     const auto bits = [](float v) {
         uint32_t b;
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
+    if (pointsOnly) {
+        // The tangents follow from the points (see Fitter); the first word
+        // keeps these keys apart from those with tangents.
+        key.push_back(2 + (f >= 2));
+        for (int k = std::max(f, 1); k <= l; ++k)
+            key.insert(key.end(),
+                       {uint32_t(uint16_t(types[k - 1])), bits(x[k - 1]), bits(y[k - 1])});
+        return;
+    }
     key.push_back(f >= 2);
     for (int k = std::max(f, 1); k <= l; ++k) {
         key.insert(key.end(), {uint32_t(uint16_t(types[k - 1])), bits(x[k - 1]), bits(y[k - 1]),
@@ -579,6 +618,9 @@ namespace {
 // follows from its segment's points and tangents alone).
 struct KeptShapes {
     bool valid = false;
+    // Made from tangents fitted contour by contour (see Fitter): only the
+    // points are kept and compared.
+    bool pointsOnly = false;
     size_t end = 0;
     ShapeList shapes;
     std::vector<uint8_t> made; // by a segment's first point
@@ -590,23 +632,28 @@ struct KeptShapes {
         return kept.size() == n && (n == 0 || std::memcmp(kept.data(), now, n * sizeof(T)) == 0);
     }
     void keep(const int16_t *t, const float *px, const float *py, const float *ptx,
-              const float *pty, const float *pwork, size_t n)
+              const float *pty, const float *pwork, size_t n, bool points)
     {
         types.assign(t, t + n);
         x.assign(px, px + n);
         y.assign(py, py + n);
-        tx.assign(ptx, ptx + n);
-        ty.assign(pty, pty + n);
-        work.assign(pwork, pwork + n);
+        pointsOnly = points;
+        if (!points) {
+            tx.assign(ptx, ptx + n);
+            ty.assign(pty, pty + n);
+            work.assign(pwork, pwork + n);
+        }
         end = n;
         valid = true;
     }
     // Whether the kept shapes are those of these arrays (as far as end).
     bool apply(const int16_t *t, const float *px, const float *py, const float *ptx,
-               const float *pty, const float *pwork) const
+               const float *pty, const float *pwork, bool points) const
     {
-        return valid && same(types, t, end) && same(x, px, end) && same(y, py, end)
-               && same(tx, ptx, end) && same(ty, pty, end) && same(work, pwork, end);
+        if (!valid || points != pointsOnly || !same(types, t, end) || !same(x, px, end)
+            || !same(y, py, end))
+            return false;
+        return points || (same(tx, ptx, end) && same(ty, pty, end) && same(work, pwork, end));
     }
     // Whether the segments first .. last are all kept.
     bool covers(int first, int last) const
@@ -652,10 +699,12 @@ int contourboxesmeet(const float *x, const float *y, const int16_t *table, const
     return 0;
 }
 
-int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
-                 const float *tx, const float *ty, const float *work, const int *ncontours,
-                 int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
-                 int *count, int *status)
+namespace {
+
+int contourcrossWith(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                     const float *tx, const float *ty, const float *work, const Fitter *fitter,
+                     const int *ncontours, int32_t *firsts, int32_t *seconds, float *hx,
+                     float *hy, const int *capacity, int *count, int *status)
 {
     *status = 0;
     const float piecetol = kPieceTolerance, boxtol = kBoxTolerance, eps = kSlopeTolerance,
@@ -672,6 +721,10 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
             shapes.take(1, size_t(end));
             kept.made.assign(size_t(end) + 1, 0);
         }
+        if (fitter && !r.fitted) {
+            fitter->fit(r.f, r.l);
+            r.fitted = true;
+        }
         if (!r.shaped) {
             fillShapes(shapes, types, x, y, tx, ty, work, r.f, r.l, piecetol, boxtol);
             for (int i = std::max(r.f, 1); i < r.l; ++i)
@@ -687,14 +740,15 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
         const int16_t *types;
         const float *x, *y, *tx, *ty, *work;
         int end;
+        bool points;
         ~Keep()
         {
             if (!shapes.v)
                 return;
             kept.shapes = shapes;
-            kept.keep(types, x, y, tx, ty, work, size_t(std::max(end, 0)));
+            kept.keep(types, x, y, tx, ty, work, size_t(std::max(end, 0)), points);
         }
-    } keep{shapes, kept, types, x, y, tx, ty, work, end};
+    } keep{shapes, kept, types, x, y, tx, ty, work, end, fitter != nullptr};
     thread_local std::vector<uint32_t> keys;
     thread_local std::vector<KeptPair> pairTable(kKeptPairs);
     keys.clear();
@@ -702,7 +756,7 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
         if (r.keyed)
             return;
         r.keyAt = keys.size();
-        contourKey(types, x, y, r.f, r.l, tx, ty, work, keys);
+        contourKey(types, x, y, r.f, r.l, tx, ty, work, keys, fitter != nullptr);
         r.keyLength = keys.size() - r.keyAt;
         r.hash = keyHash(keys.data() + r.keyAt, r.keyLength);
         r.keyed = true;
@@ -781,6 +835,28 @@ int contourcross(const int16_t *types, const float *x, const float *y, const int
         }
     }
     return 0;
+}
+
+} // namespace
+
+int contourcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                 const float *tx, const float *ty, const float *work, const int *ncontours,
+                 int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
+                 int *count, int *status)
+{
+    return contourcrossWith(types, x, y, table, tx, ty, work, nullptr, ncontours, firsts, seconds,
+                            hx, hy, capacity, count, status);
+}
+
+int contourcross_fitting(const int16_t *types, const float *x, const float *y,
+                         const int16_t *table, float *tx, float *ty, float *work, float *cdx,
+                         float *cdy, float *clen, const int *ncontours, int32_t *firsts,
+                         int32_t *seconds, float *hx, float *hy, const int *capacity, int *count,
+                         int *status)
+{
+    const Fitter fitter{types, x, y, tx, ty, work, cdx, cdy, clen};
+    return contourcrossWith(types, x, y, table, tx, ty, work, &fitter, ncontours, firsts,
+                            seconds, hx, hy, capacity, count, status);
 }
 
 namespace {
@@ -862,13 +938,13 @@ struct KeptSelfcross {
 // made: the segment shapes of these very points and tangents where the
 // check between contours made them, else null (they are made here).
 void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, int l,
-                   const float *tx, const float *ty, const float *work, const ShapeList *made,
-                   int32_t *firsts, int32_t *seconds, float *hx, float *hy, int *count,
-                   int *status)
+                   const float *tx, const float *ty, const float *work, const Fitter *fitter,
+                   const ShapeList *made, int32_t *firsts, int32_t *seconds, float *hx,
+                   float *hy, int *count, int *status)
 {
     thread_local std::vector<uint32_t> key;
     key.clear();
-    contourKey(types, x, y, f, l, tx, ty, work, key);
+    contourKey(types, x, y, f, l, tx, ty, work, key, fitter != nullptr);
     const uint64_t hash = keyHash(key.data(), key.size());
     constexpr size_t kSlots = 4096;
     thread_local std::vector<KeptSelfcross> table(kSlots);
@@ -886,11 +962,14 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
     }
     const int first = f, last = l;
     *count = 0;
-    if (made)
+    if (made) {
         selfcrossWith(*made, types, x, y, f, l, firsts, seconds, hx, hy, count, status);
-    else
+    } else {
+        if (fitter)
+            fitter->fit(f, l);
         selfcross_contour(types, x, y, &first, &last, tx, ty, work, firsts, seconds, hx, hy,
                           count, status);
+    }
     e.used = true;
     e.hash = hash;
     e.key = key;
@@ -910,10 +989,12 @@ void keptSelfcross(const int16_t *types, const float *x, const float *y, int f, 
 
 } // namespace
 
-int selfcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
-              const float *tx, const float *ty, const float *work, const int *ncontours,
-              int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
-              int *count, int *status)
+namespace {
+
+int selfcrossAll(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                 const float *tx, const float *ty, const float *work, const Fitter *fitter,
+                 const int *ncontours, int32_t *firsts, int32_t *seconds, float *hx, float *hy,
+                 const int *capacity, int *count, int *status)
 {
     *status = 0;
     int32_t cf[kSelfCrossingsPerContour], cs[kSelfCrossingsPerContour];
@@ -927,7 +1008,7 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
             end = std::max(end, l);
     }
     const bool useKept = keptShapes.valid && size_t(end) == keptShapes.end
-                         && keptShapes.apply(types, x, y, tx, ty, work);
+                         && keptShapes.apply(types, x, y, tx, ty, work, fitter != nullptr);
     for (int c = 1; c <= *ncontours; ++c) {
         int sense, nesting, f, l, st = 0;
         zr4poi(table, &c, &sense, &nesting, &f, &l, &st);
@@ -937,8 +1018,8 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
         // A contour checked before is taken from the kept results even where
         // its shapes are at hand: the pair loops cost far more than the key.
         const bool shaped = useKept && keptShapes.covers(std::max(f, 1), l - 1);
-        keptSelfcross(types, x, y, f, l, tx, ty, work, shaped ? &keptShapes.shapes : nullptr, cf,
-                      cs, cx, cy, &n, &s);
+        keptSelfcross(types, x, y, f, l, tx, ty, work, fitter,
+                      shaped ? &keptShapes.shapes : nullptr, cf, cs, cx, cy, &n, &s);
         for (int k = 0; k < n; ++k) {
             if (*count >= *capacity) {
                 *status = 1;
@@ -952,6 +1033,27 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
         }
     }
     return 0;
+}
+
+} // namespace
+
+int selfcross(const int16_t *types, const float *x, const float *y, const int16_t *table,
+              const float *tx, const float *ty, const float *work, const int *ncontours,
+              int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
+              int *count, int *status)
+{
+    return selfcrossAll(types, x, y, table, tx, ty, work, nullptr, ncontours, firsts, seconds, hx,
+                        hy, capacity, count, status);
+}
+
+int selfcross_fitting(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                      float *tx, float *ty, float *work, float *cdx, float *cdy, float *clen,
+                      const int *ncontours, int32_t *firsts, int32_t *seconds, float *hx,
+                      float *hy, const int *capacity, int *count, int *status)
+{
+    const Fitter fitter{types, x, y, tx, ty, work, cdx, cdy, clen};
+    return selfcrossAll(types, x, y, table, tx, ty, work, &fitter, ncontours, firsts, seconds, hx,
+                        hy, capacity, count, status);
 }
 
 int dropcollinear_all(int *n, int16_t *types, float *x, float *y)

@@ -50,6 +50,19 @@ int selfcross(const int16_t *types, const float *x, const float *y, const int16_
               int32_t *firsts, int32_t *seconds, float *hx, float *hy, const int *capacity,
               int *count, int *status);
 
+// contourcross and selfcross for an outline whose points are all typed 12
+// to 15 and the first 12, with the tangent arrays cleared: each contour's
+// tangents (fitcontour) are fitted only where a check needs them.
+int contourcross_fitting(const int16_t *types, const float *x, const float *y,
+                         const int16_t *table, float *tx, float *ty, float *work, float *cdx,
+                         float *cdy, float *clen, const int *ncontours, int32_t *firsts,
+                         int32_t *seconds, float *hx, float *hy, const int *capacity, int *count,
+                         int *status);
+int selfcross_fitting(const int16_t *types, const float *x, const float *y, const int16_t *table,
+                      float *tx, float *ty, float *work, float *cdx, float *cdy, float *clen,
+                      const int *ncontours, int32_t *firsts, int32_t *seconds, float *hx,
+                      float *hy, const int *capacity, int *count, int *status);
+
 // Removes, contour by contour, the on-curve points whose neighbours
 // continue them in a straight line.
 int dropcollinear_all(int *n, int16_t *types, float *x, float *y);

@@ -7,6 +7,7 @@
 #include "curvefixtures.h"
 #include "hlfixtures.h"
 #include "rwbcontours.h"
+#include "rwbdetail.h"
 
 #include <gtest/gtest.h>
 
@@ -632,4 +633,108 @@ TEST(ContourCross, ContourBoxesMeet)
         ASSERT_EQ(o.contours, int(c.contours.size()));
         EXPECT_EQ(contourboxesmeet(o.r.x.data(), o.r.y.data(), o.table.data(), &o.contours), c.meet);
     }
+}
+
+// Where every point is typed 12 to 15 and the first 12, the checks fit a
+// contour only where they check it and key their kept results by the points
+// alone: the lists are those of the checks over every contour fitted first,
+// for curved contours that cross each other and themselves, in other orders
+// and places (their kept results found again), for one moved a little and
+// for contours that meet no other (fitted by the self-crossing check alone).
+TEST(ContourCross, ContoursFittedWhereCheckedGiveTheSameLists)
+{
+    struct Point {
+        int type;
+        double x, y;
+    };
+    using Contour = std::vector<Point>;
+    // A closed curve of n curve points through r(t) about the origin, a
+    // corner or tangent point at the middle, starting and closing at t = 0.
+    const auto curve = [](int n, int middle, auto r) {
+        Contour c;
+        for (int k = 0; k <= n; ++k) {
+            const double t = 2 * kTestPi * k / n;
+            const auto [px, py] = r(t);
+            c.push_back({k == 0 ? 12 : k == n ? 13 : k == n / 2 ? middle : 14, px, py});
+        }
+        return c;
+    };
+    const Contour lobe = curve(24, 13, [](double t) {
+        return std::pair{300 * std::cos(t) * (1 + 0.2 * std::cos(3 * t)), 200 * std::sin(t)};
+    });
+    const Contour eight = curve(32, 14, [](double t) {
+        // Crossing itself between its points, at t = -0.1 and pi - 0.1.
+        return std::pair{250 * std::sin(2 * (t + 0.1)) + 150, 300 * std::sin(t + 0.1) + 40};
+    });
+    const Contour tangent = curve(20, 15, [](double t) {
+        return std::pair{180 * std::cos(t) - 200, 180 * std::sin(t) + 120};
+    });
+    const Contour far = {{12, 9000, 9000}, {13, 9100, 9000}, {13, 9100, 9100}, {13, 9000, 9000}};
+    const auto shifted = [](Contour c, double dx) {
+        for (Point &p : c)
+            p.x += dx;
+        return c;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<Contour> contours;
+    } cases[] = {
+        {"three", {lobe, eight, tangent}},
+        {"after a far one", {far, lobe, eight, tangent}},
+        {"the other way round", {tangent, eight, lobe}},
+        {"two", {eight, far, lobe}},
+        {"one moved", {lobe, shifted(eight, 0.5), tangent}},
+        {"alone", {eight}},
+        {"alone elsewhere", {shifted(eight, 7)}},
+        {"apart from the others", {shifted(lobe, -3000), tangent}},
+    };
+    int crossingsBetween = 0, crossingsWithin = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Outline o;
+        for (const Contour &contour : c.contours)
+            for (const Point &p : contour)
+                o.r.add(p.type, p.x, p.y);
+        o.finish();
+        // Every contour fitted, then both checks.
+        Outline fitted = o;
+        for (int k = 1; k <= o.contours; ++k) {
+            int sense = 0, nesting = 0, first = 0, last = 0, st = 0;
+            zr4poi(o.table.data(), &k, &sense, &nesting, &first, &last, &st);
+            ASSERT_EQ(st, 0);
+            CurveRun &r = fitted.r;
+            fitcontour(&first, &last, r.types.data(), r.x.data(), r.y.data(), r.tx.data(),
+                       r.ty.data(), r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data());
+        }
+        const Found wantBetween = between(fitted), wantWithin = within(fitted);
+        // Each check on arrays of its own, cleared, fitting as it goes.
+        const int capacity = 1000;
+        const auto lazily = [&](bool self) {
+            Outline w = o;
+            CurveRun &r = w.r;
+            Found f(capacity);
+            (self ? selfcross_fitting : contourcross_fitting)(
+                r.types.data(), r.x.data(), r.y.data(), w.table.data(), r.tx.data(), r.ty.data(),
+                r.work.data(), r.cdx.data(), r.cdy.data(), r.clen.data(), &w.contours,
+                f.a.data(), f.b.data(), f.x.data(), f.y.data(), &capacity, &f.count, &f.status);
+            return f;
+        };
+        const Found gotBetween = lazily(false), gotWithin = lazily(true);
+        for (const auto &[got, want] : {std::pair{&gotBetween, &wantBetween},
+                                        std::pair{&gotWithin, &wantWithin}}) {
+            EXPECT_EQ(got->status, want->status);
+            ASSERT_EQ(got->count, want->count);
+            for (int k = 0; k < got->count; ++k) {
+                EXPECT_EQ(got->a[size_t(k)], want->a[size_t(k)]);
+                EXPECT_EQ(got->b[size_t(k)], want->b[size_t(k)]);
+                EXPECT_EQ(got->x[size_t(k)], want->x[size_t(k)]);
+                EXPECT_EQ(got->y[size_t(k)], want->y[size_t(k)]);
+            }
+        }
+        crossingsBetween += wantBetween.count;
+        crossingsWithin += wantWithin.count;
+    }
+    // The contours do cross, each other and the eight itself.
+    EXPECT_GT(crossingsBetween, 0);
+    EXPECT_GT(crossingsWithin, 0);
 }
