@@ -572,8 +572,9 @@ int overlapcheck_be(bool self, const char *typetext, const int *charno, const in
     }
     float *tx = w.f[2], *ty = w.f[3], *work = w.f[4], *cdx = w.f[5], *cdy = w.f[6], *clen = w.f[7];
     const bool byContour = fitsByContour(w.types, count);
-    if (!self && (nc < 2 || !contourboxesmeet(zx, zy, w.table, &nc))) {
-        // No pair of contours to cross: nothing reads the curve fits.
+    if (!self && (nc < 2 || (!byContour && !contourboxesmeet(zx, zy, w.table, &nc)))) {
+        // No pair of contours to cross: nothing reads the curve fits (fitted
+        // by contour, none is fitted unless its box meets another's).
     } else if (self) {
         if (byContour) {
             selfcross_fitting(w.types, zx, zy, w.table, tx, ty, work, cdx, cdy, clen, &nc, w.a,
