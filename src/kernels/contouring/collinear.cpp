@@ -20,14 +20,26 @@ int dropcollinear(int *count, const int *first, int *last, int16_t *types, float
         const double ax = double(x[i - 1]) - x[before - 1], ay = double(y[i - 1]) - y[before - 1];
         const double bx = double(x[after - 1]) - x[i - 1], by = double(y[after - 1]) - y[i - 1];
         double sine = ax * by - ay * bx;
-        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-        if (la > 0)
-            sine /= la;
-        if (lb > 0)
-            sine /= lb;
-        if (std::fabs(sine) > 0.01) {
+        // The squares tell the sine from 0.01 without the two roots, up to a
+        // margin far beyond their rounding and that of the roots and
+        // divisions below; only a sine that close (or no number, or a zero
+        // side) takes them.
+        const double cross2 = sine * sine,
+                     sides2 = (ax * ax + ay * ay) * (bx * bx + by * by) * (0.01 * 0.01);
+        if (cross2 > sides2 * (1 + 1e-9)) {
             ++i;
             continue;
+        }
+        if (!(cross2 < sides2 * (1 - 1e-9))) {
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (la > 0)
+                sine /= la;
+            if (lb > 0)
+                sine /= lb;
+            if (std::fabs(sine) > 0.01) {
+                ++i;
+                continue;
+            }
         }
         const int move = *count - i;
         if (move > 0) {

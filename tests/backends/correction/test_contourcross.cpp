@@ -293,6 +293,11 @@ TEST(ContourCross, CollinearPointsGo)
         {"extra corner mid-side", {{0, 0}, {100, 0}, {200, 0}, {200, 100}, {0, 100}}, 5},
         {"0.2 off the line", {{0, 0}, {100, 0.2f}, {200, 0}, {200, 100}, {0, 100}}, 5},
         {"2 off the line", {{0, 0}, {100, 2}, {200, 0}, {200, 100}, {0, 100}}, 6},
+        // Turning by a sine of 0.01 at 0.50001 off the line.
+        {"just beyond the bound", {{0, 0}, {100, 0.5001f}, {200, 0}, {200, 100}, {0, 100}}, 6},
+        {"just within the bound", {{0, 0}, {100, 0.4999f}, {200, 0}, {200, 100}, {0, 100}}, 5},
+        {"within the bound, far out",
+         {{0, 0}, {1e6f, 4999}, {2e6f, 0}, {2e6f, 1e6f}, {0, 1e6f}}, 5},
         {"a point on top of its neighbour", {{0, 0}, {200, 0}, {200, 0}, {200, 100}, {0, 100}}, 5},
         {"closing point on a straight side", {{100, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}}, 5},
     };
