@@ -1,12 +1,12 @@
 #include "contourcross.h"
 
 #include "collinear.h"
-#include "rwbsplinetangents.h"
 #include "contouring.h"
 #include "cutgeometry.h"
 #include "rwbcontours.h"
 #include "rwbgeometry.h"
 #include "rwblines.h"
+#include "rwbsplinetangents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -562,7 +562,8 @@ bool rangesMeet(const Range &a, const Range &b)
 // The bits of all the crossing tests read of the contour f..l: its types,
 // points and tangents, and the incoming tangents of its corners (biarcOf's
 // at a segment's end), with whether it is the outline's first (a first
-// contour takes no incoming tangent at its second point). Appended to key.
+// contour takes no incoming tangent at its second point); pointsOnly, its
+// types and points alone (see Fitter). Appended to key.
 void contourKey(const int16_t *types, const float *x, const float *y, int f, int l,
                 const float *tx, const float *ty, const float *work, std::vector<uint32_t> &key,
                 bool pointsOnly = false)
