@@ -187,8 +187,13 @@ int chanfinish(const int16_t *types, const float *c0, const float *o, const int 
             }
         if (a0 < 0)
             continue;
+        // A ring the pass left where it was keeps every run as it is (each
+        // run's anchors stayed).
+        bool still = true;
+        for (int i = first; i < last && still; ++i)
+            still = c1[i - 1] == c0[i - 1];
         int a = a0;
-        for (int step = 0; step < ring;) {
+        for (int step = still ? ring : 0; step < ring;) {
             int b = a, inner = 0;
             do {
                 b = b + 1 < last ? b + 1 : first;

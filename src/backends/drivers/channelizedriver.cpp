@@ -122,36 +122,35 @@ struct Ring {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };
 
-void ringAdd(Ring &r, double px, double py, int from, int to)
-{
-    if (!r.x.empty() && r.x.back() == px && r.y.back() == py)
-        return;
-    r.x.push_back(px);
-    r.y.push_back(py);
-    r.from.push_back(from);
-    r.to.push_back(to);
-}
-
 // The contour first..last (1-based) as a polygon: BE cubics and QQ
 // quadratics in 8 steps each, ZR points as they are. Made in r, whose
 // room is kept: the fold checks make a contour's ring again and again.
+// A vertex equal to the one before is left out.
 void flattenInto(Ring &r, int format, const int16_t *types, const float *x, const float *y,
                  int first, int last)
 {
-    r.x.clear();
-    r.y.clear();
-    r.from.clear();
-    r.to.clear();
     r.xmin = r.xmax = r.ymin = r.ymax = 0;
     // At most eight vertices for every point after the first, and the first.
     const size_t most = 8 * size_t(last - first) + 1;
-    r.x.reserve(most);
-    r.y.reserve(most);
-    r.from.reserve(most);
-    r.to.reserve(most);
+    r.x.resize(most);
+    r.y.resize(most);
+    r.from.resize(most);
+    r.to.resize(most);
+    double *rx = r.x.data(), *ry = r.y.data();
+    int *rf = r.from.data(), *rt = r.to.data();
+    size_t k = 0;
+    const auto add = [&](double px, double py, int from, int to) {
+        if (k > 0 && rx[k - 1] == px && ry[k - 1] == py)
+            return;
+        rx[k] = px;
+        ry[k] = py;
+        rf[k] = from;
+        rt[k] = to;
+        ++k;
+    };
     double px = x[first - 1], py = y[first - 1];
     int ps = first;
-    ringAdd(r, px, py, first, first);
+    add(px, py, first, first);
     for (int j = first + 1; j <= last;) {
         if (types[j - 1] < 0) {
             ++j;
@@ -162,8 +161,8 @@ void flattenInto(Ring &r, int format, const int16_t *types, const float *x, cons
             ++e;
         const int controls = e - j;
         if (e > last) {
-            for (int k = j; k <= last; ++k)
-                ringAdd(r, x[k - 1], y[k - 1], ps, last);
+            for (int q = j; q <= last; ++q)
+                add(x[q - 1], y[q - 1], ps, last);
             break;
         }
         const double ex = x[e - 1], ey = y[e - 1];
@@ -171,34 +170,35 @@ void flattenInto(Ring &r, int format, const int16_t *types, const float *x, cons
             const double x1 = x[j - 1], y1 = y[j - 1], x2 = x[j], y2 = y[j];
             for (int s = 1; s <= 8; ++s) {
                 const double t = s / 8.0, u = 1 - t;
-                ringAdd(r, u * u * u * px + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * ex,
-                        u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey, ps, e);
+                add(u * u * u * px + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * ex,
+                    u * u * u * py + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * ey, ps, e);
             }
         } else if (format == RWB_FORMAT_QQ && controls == 1) {
             const double x1 = x[j - 1], y1 = y[j - 1];
             for (int s = 1; s <= 8; ++s) {
                 const double t = s / 8.0, u = 1 - t;
-                ringAdd(r, u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey,
-                        ps, e);
+                add(u * u * px + 2 * u * t * x1 + t * t * ex, u * u * py + 2 * u * t * y1 + t * t * ey,
+                    ps, e);
             }
         } else {
-            for (int k = j; k <= e; ++k)
-                ringAdd(r, x[k - 1], y[k - 1], ps, e);
+            for (int q = j; q <= e; ++q)
+                add(x[q - 1], y[q - 1], ps, e);
         }
         px = ex;
         py = ey;
         ps = e;
         j = e + 1;
     }
-    while (r.x.size() > 1 && r.x.back() == r.x.front() && r.y.back() == r.y.front()) {
-        r.from.front() = r.from.back();
-        r.to.front() = r.to.back();
-        r.x.pop_back();
-        r.y.pop_back();
-        r.from.pop_back();
-        r.to.pop_back();
+    while (k > 1 && rx[k - 1] == rx[0] && ry[k - 1] == ry[0]) {
+        rf[0] = rf[k - 1];
+        rt[0] = rt[k - 1];
+        --k;
     }
-    if (!r.x.empty()) {
+    r.x.resize(k);
+    r.y.resize(k);
+    r.from.resize(k);
+    r.to.resize(k);
+    if (k > 0) {
         const auto [x0, x1] = std::minmax_element(r.x.begin(), r.x.end());
         const auto [y0, y1] = std::minmax_element(r.y.begin(), r.y.end());
         r.xmin = *x0, r.xmax = *x1, r.ymin = *y0, r.ymax = *y1;
@@ -242,11 +242,18 @@ struct Segment {
     double lx, hx, ly, hy; // the box
 };
 
-// The ring's segments, with only those whose box meets the box of other
-// when it is given: no other segment can meet one of the other ring's.
-void addSegments(const Ring &r, int ring, std::vector<Segment> &out, const Ring *other = nullptr)
+// The ring's segments appended to the first *used of out, with only those
+// whose box meets the box of other when it is given: no other segment can
+// meet one of the other ring's. out only grows: what lies past *used is
+// room, not segments.
+void addSegments(const Ring &r, int ring, std::vector<Segment> &out, size_t *used,
+                 const Ring *other = nullptr)
 {
     const size_t m = r.x.size();
+    if (out.size() < *used + m)
+        out.resize(*used + m);
+    Segment *dst = out.data() + *used;
+    size_t k = 0;
     for (size_t i = 0; i < m; ++i) {
         const size_t j = i + 1 < m ? i + 1 : 0;
         const double ax = r.x[i], ay = r.y[i], bx = r.x[j], by = r.y[j];
@@ -254,8 +261,9 @@ void addSegments(const Ring &r, int ring, std::vector<Segment> &out, const Ring 
                      hy = std::max(ay, by);
         if (other && (hx < other->xmin || lx > other->xmax || hy < other->ymin || ly > other->ymax))
             continue;
-        out.push_back({ax, ay, bx, by, ring, int(i), r.from[j], r.to[j], lx, hx, ly, hy});
+        dst[k++] = {ax, ay, bx, by, ring, int(i), r.from[j], r.to[j], lx, hx, ly, hy};
     }
+    *used += k;
 }
 
 // Whether two segments that meet are a fault: any two of different rings,
@@ -285,7 +293,7 @@ bool faulty(const Segment &s, const Segment &t, size_t ringSize)
 // of the first ring from equal left ends on, those of the second beyond
 // them): the same pairs as one sweep over both, without walking past the
 // pairs of one ring, which most of the time are nearly all.
-bool crossFault(const std::vector<Segment> &segs, size_t own, std::vector<int> *culprits)
+bool crossFault(const Segment *segs, size_t own, size_t total, std::vector<int> *culprits)
 {
     thread_local std::vector<std::pair<double, uint32_t>> first, second;
     const auto sorted = [&](std::vector<std::pair<double, uint32_t>> &order, size_t from, size_t to) {
@@ -296,7 +304,7 @@ bool crossFault(const std::vector<Segment> &segs, size_t own, std::vector<int> *
                   [](const auto &s, const auto &t) { return s.first < t.first; });
     };
     sorted(first, 0, own);
-    sorted(second, own, segs.size());
+    sorted(second, own, total);
     bool found = false;
     // The segments of the other ring whose left ends from start on lie
     // within s's x range.
@@ -357,19 +365,19 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
     // group it puts.
     thread_local std::vector<Segment> segs;
     thread_local std::vector<std::pair<double, uint32_t>> order;
-    segs.clear();
-    addSegments(*a, 0, segs, b);
+    size_t used = 0;
+    addSegments(*a, 0, segs, &used, b);
     if (b) {
-        const size_t own = segs.size();
-        addSegments(*b, 1, segs, a);
-        if (own == 0 || own == segs.size())
+        const size_t own = used;
+        addSegments(*b, 1, segs, &used, a);
+        if (own == 0 || own == used)
             return false;
-        return crossFault(segs, own, culprits);
+        return crossFault(segs.data(), own, used, culprits);
     }
     // Every pair whose x ranges meet is visited once whatever the order of
     // equal left ends, so what is found does not depend on it.
-    order.resize(segs.size());
-    for (size_t i = 0; i < segs.size(); ++i)
+    order.resize(used);
+    for (size_t i = 0; i < used; ++i)
         order[i] = {segs[i].lx, uint32_t(i)};
     std::sort(order.begin(), order.end(),
               [](const auto &s, const auto &t) { return s.first < t.first; });
