@@ -269,7 +269,7 @@ void addSegments(const Ring &r, int ring, std::vector<Segment> &out, size_t *use
 // Whether two segments that meet are a fault: any two of different rings,
 // two of one ring that are not neighbours, and neighbours that fold back
 // onto each other.
-bool faulty(const Segment &s, const Segment &t, size_t ringSize)
+inline bool faulty(const Segment &s, const Segment &t, size_t ringSize)
 {
     if (s.ring != t.ring)
         return true;
@@ -286,6 +286,62 @@ bool faulty(const Segment &s, const Segment &t, size_t ringSize)
     return (a.ax - a.bx) * (b.bx - b.ax) + (a.ay - a.by) * (b.by - b.ay) > 0;
 }
 
+using Keyed = std::pair<double, uint32_t>;
+
+// Sorts by key (the order of equal keys is left open). The left ends of a
+// ring's segments, taken round the ring, rise and fall in a few long runs:
+// the runs are found and merged, which is most of a sort's work saved.
+void sortKeyed(std::vector<Keyed> &v)
+{
+    const size_t n = v.size();
+    if (n < 2)
+        return;
+    for (const Keyed &e : v)
+        if (std::isnan(e.first)) {
+            std::sort(v.begin(), v.end(), [](const Keyed &s, const Keyed &t) { return s.first < t.first; });
+            return;
+        }
+    thread_local std::vector<size_t> starts, next;
+    thread_local std::vector<Keyed> other;
+    starts.clear();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && v[j].first < v[i].first) {
+            while (j < n && v[j].first < v[j - 1].first)
+                ++j;
+            std::reverse(v.begin() + std::ptrdiff_t(i), v.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && !(v[j].first < v[j - 1].first))
+                ++j;
+        }
+        starts.push_back(i);
+        i = j;
+    }
+    if (starts.size() == 1)
+        return;
+    starts.push_back(n);
+    other.resize(n);
+    const auto less = [](const Keyed &s, const Keyed &t) { return s.first < t.first; };
+    while (starts.size() > 2) {
+        next.clear();
+        size_t r = 0;
+        for (; r + 2 < starts.size(); r += 2) {
+            std::merge(v.begin() + std::ptrdiff_t(starts[r]), v.begin() + std::ptrdiff_t(starts[r + 1]),
+                       v.begin() + std::ptrdiff_t(starts[r + 1]), v.begin() + std::ptrdiff_t(starts[r + 2]),
+                       other.begin() + std::ptrdiff_t(starts[r]), less);
+            next.push_back(starts[r]);
+        }
+        if (r + 1 < starts.size()) {
+            std::copy(v.begin() + std::ptrdiff_t(starts[r]), v.begin() + std::ptrdiff_t(starts[r + 1]),
+                      other.begin() + std::ptrdiff_t(starts[r]));
+            next.push_back(starts[r]);
+        }
+        next.push_back(n);
+        v.swap(other);
+        starts.swap(next);
+    }
+}
+
 // Whether a segment of one ring (segs before own) meets one of the other
 // (from own on), with culprits as ringFault gives them. Each ring's
 // segments are sorted by their left ends apart, and every segment looks
@@ -295,13 +351,12 @@ bool faulty(const Segment &s, const Segment &t, size_t ringSize)
 // pairs of one ring, which most of the time are nearly all.
 bool crossFault(const Segment *segs, size_t own, size_t total, std::vector<int> *culprits)
 {
-    thread_local std::vector<std::pair<double, uint32_t>> first, second;
-    const auto sorted = [&](std::vector<std::pair<double, uint32_t>> &order, size_t from, size_t to) {
+    thread_local std::vector<Keyed> first, second;
+    const auto sorted = [&](std::vector<Keyed> &order, size_t from, size_t to) {
         order.resize(to - from);
         for (size_t i = from; i < to; ++i)
             order[i - from] = {segs[i].lx, uint32_t(i)};
-        std::sort(order.begin(), order.end(),
-                  [](const auto &s, const auto &t) { return s.first < t.first; });
+        sortKeyed(order);
     };
     sorted(first, 0, own);
     sorted(second, own, total);
@@ -379,8 +434,7 @@ bool ringFault(const Ring *a, const Ring *b, std::vector<int> *culprits = nullpt
     order.resize(used);
     for (size_t i = 0; i < used; ++i)
         order[i] = {segs[i].lx, uint32_t(i)};
-    std::sort(order.begin(), order.end(),
-              [](const auto &s, const auto &t) { return s.first < t.first; });
+    sortKeyed(order);
     bool found = false;
     for (size_t i = 0; i < order.size(); ++i) {
         const Segment &s = segs[order[i].second];
