@@ -147,11 +147,12 @@ int chanalign(int16_t *types, const float *c, const float *o, const int *n, cons
         for (int j = first; j < last; ++j) {
             // The start is examined at its closing copy.
             const int e = j == first ? last : j;
+            const int16_t te = types[e - 1];
+            if (te != 14)
+                continue;
             const int prev = j == first ? last - 1 : (j == first + 1 ? last : j - 1);
             const int next = j + 1;
-            const int16_t te = types[e - 1];
-            if (te < 0 || te > 100 || te != 14 || !isCurve(types[prev - 1])
-                || !isCurve(types[next - 1]))
+            if (!isCurve(types[prev - 1]) || !isCurve(types[next - 1]))
                 continue;
             const float dc1 = c[e - 1] - c[prev - 1], do1 = o[e - 1] - o[prev - 1];
             const float dc2 = c[next - 1] - c[e - 1], do2 = o[next - 1] - o[e - 1];
