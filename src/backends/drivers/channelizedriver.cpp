@@ -1345,6 +1345,48 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
     return 0;
 }
 
+// Whether a run on these points surely leaves them where they are (an
+// upright run): every closed contour's closing point has its start's bits,
+// and in each axis any two values of points that may seed or take a
+// channel (on-curve points and starts, held ones included) that lie within
+// the tolerance of each other have the same bits. The finder's means are
+// then values of points, a pass puts a point only onto its own value, the
+// finish of a pass finds no contour moved and the settling finds every run
+// of values on one. Never while the failure hook counts: it counts the
+// run's allocations.
+bool runLeavesAsIs(const int16_t *table, int n, const int16_t *types, const float *x,
+                   const float *y, float tol, const float *angle)
+{
+    if (!angle || *angle != 0 || zovAllocFailArmed())
+        return false;
+    for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
+        int first = 0, last = 0;
+        if (closedRange(table, k, n, x, y, &first, &last)
+            && (std::memcmp(&x[first - 1], &x[last - 1], sizeof(float)) != 0
+                || std::memcmp(&y[first - 1], &y[last - 1], sizeof(float)) != 0))
+            return false;
+    }
+    thread_local std::vector<float> values;
+    for (const float *c : {x, y}) {
+        values.clear();
+        for (int i = 0; i < n; ++i) {
+            const int kind = types[i] % 100;
+            if (types[i] < 0 || (kind != 12 && kind != 13 && kind != 15))
+                continue;
+            // Far from where a mean of two could overflow.
+            if (!(std::fabs(c[i]) <= 1e37f))
+                return false;
+            values.push_back(c[i]);
+        }
+        std::sort(values.begin(), values.end());
+        for (size_t k = 1; k < values.size(); ++k)
+            if (values[k] - values[k - 1] <= tol
+                && std::memcmp(&values[k], &values[k - 1], sizeof(float)) != 0)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int pivra_channelize(int format, float *header, const int16_t *table, int *count,
@@ -1422,6 +1464,8 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
                 ry = std::move(checkY);
                 std::copy(checkBox.begin(), checkBox.end(), header);
             } else {
+                if (runLeavesAsIs(table, n, types, x, y, *tolerance, angle))
+                    return true;
                 std::vector<int16_t> rt(types, types + n);
                 int rn = n;
                 if (channelizeRun(format, header, table, &rn, rt.data(), rx.data(), ry.data(),
