@@ -1345,6 +1345,17 @@ int channelizeRun(int format, float *header, const int16_t *table, int *count, i
     return 0;
 }
 
+// Whether a run surely gives the kinds back as they came (it gives held
+// kinds of 100 and more, and starts of other kinds that it marks, back as
+// others) and every x with its bits (its upright frame makes a -0 a +0).
+bool runKeepsKindsAndBits(int n, const int16_t *types, const float *x)
+{
+    for (int i = 0; i < n; ++i)
+        if (types[i] < 0 || types[i] >= 100 || (x[i] == 0 && std::signbit(x[i])))
+            return false;
+    return true;
+}
+
 // Whether a run on these points surely leaves them where they are (an
 // upright run): every closed contour's closing point has its start's bits,
 // and in each axis any two values of points that may seed or take a
@@ -1394,6 +1405,15 @@ int pivra_channelize(int format, float *header, const int16_t *table, int *count
                      const float *angle, const int32_t *selection)
 {
     const int n = count && x && y && types ? std::max(*count, 0) : 0;
+    // Points a run leaves as they are, with kinds and bits it gives back as
+    // they came, and a header it does not touch upright: nothing to do, nor
+    // to run again.
+    if (n > 0 && header && table && tolerance && angle
+        && (format == RWB_FORMAT_ZR || format == RWB_FORMAT_BE || format == RWB_FORMAT_QQ)
+        && *tolerance >= 0 && *tolerance <= kChannelToleranceLimit
+        && 2LL * kChannelGroups + 3LL * n + 3LL * kExtraRoom <= INT_MAX / 4
+        && runKeepsKindsAndBits(n, types, x) && runLeavesAsIs(table, n, types, x, y, *tolerance, angle))
+        return 0;
     const std::vector<float> x0(x, x + n), y0(y, y + n);
     const std::vector<int16_t> t0(types, types + n);
     const std::vector<float> box0(header ? header : x, header ? header + kSlantedHeader : x);

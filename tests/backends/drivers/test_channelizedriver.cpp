@@ -651,6 +651,51 @@ TEST(ChannelizeBackEnd, ASecondRunFindsNothingToLineUp)
     }
 }
 
+TEST(ChannelizeBackEnd, LinedUpOutlinesComeBackAsARunGivesThem)
+{
+    // Nothing to line up (the values within the tolerance of each other are
+    // the same): the points stay, but a run still gives a kind held out of
+    // the channels (4xx) back as an on-curve point and makes an x of -0 a
+    // +0, and one within reach of its channel still moves.
+    struct Case {
+        const char *what;
+        bool stays; // every point where it came
+        std::function<void(CorrOutline &)> edit;
+        std::function<void(const CorrOutline &, const CorrOutline &)> check;
+    } cases[] = {
+        {"lined up", true, [](CorrOutline &) {},
+         [](const CorrOutline &in, const CorrOutline &out) { EXPECT_EQ(out.types, in.types); }},
+        {"a corner held out of the channels", true, [](CorrOutline &o) { o.types[2] = 413; },
+         [](const CorrOutline &, const CorrOutline &out) { EXPECT_EQ(out.types[2], 13); }},
+        {"a left edge at -0", true,
+         [](CorrOutline &o) {
+             for (size_t i : {size_t(0), size_t(3), size_t(4)})
+                 o.x[i] = -0.0f;
+         },
+         [](const CorrOutline &, const CorrOutline &out) {
+             for (size_t i = 0; i < out.x.size(); ++i)
+                 EXPECT_FALSE(std::signbit(out.x[i])) << i;
+         }},
+        {"a corner a quarter off its channel", false, [](CorrOutline &o) { o.y[2] = 100.25f; },
+         [](const CorrOutline &, const CorrOutline &out) {
+             EXPECT_EQ(out.y[2], 100.125f);
+             EXPECT_EQ(out.y[3], 100.125f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorrOutline in = CorrOutline().polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        c.edit(in);
+        CorrOutline out = in;
+        backEnd(out, 10);
+        for (size_t i = 0; c.stays && i < in.x.size(); ++i) {
+            EXPECT_EQ(out.x[i], in.x[i]) << i;
+            EXPECT_EQ(out.y[i], in.y[i]) << i;
+        }
+        c.check(in, out);
+    }
+}
+
 TEST(ChannelizeBackEnd, ContoursThatWouldTouchStayApart)
 {
     // Edges 4 to 6 units apart in x at tolerance 10: one channel for both
