@@ -1370,6 +1370,22 @@ bool runLeavesAsIs(const int16_t *table, int n, const int16_t *types, const floa
 {
     if (!angle || *angle != 0 || zovAllocFailArmed())
         return false;
+    const auto counts = [](int16_t t) {
+        const int kind = t % 100;
+        return t >= 0 && (kind == 12 || kind == 13 || kind == 15);
+    };
+    const auto apart = [tol](float a, float b) {
+        return !(std::fabs(a - b) <= tol) || std::memcmp(&a, &b, sizeof(float)) == 0;
+    };
+    // Neighbours along a contour first (the ends of a straight edge), where
+    // most of what a run would line up lies.
+    for (int i = 0, before = -1; i < n; ++i) {
+        if (!counts(types[i]))
+            continue;
+        if (before >= 0 && (!apart(x[i], x[before]) || !apart(y[i], y[before])))
+            return false;
+        before = i;
+    }
     for (int k = 1, nc = rwbContourTotal(table); k <= nc; ++k) {
         int first = 0, last = 0;
         if (closedRange(table, k, n, x, y, &first, &last)
@@ -1381,8 +1397,7 @@ bool runLeavesAsIs(const int16_t *table, int n, const int16_t *types, const floa
     for (const float *c : {x, y}) {
         values.clear();
         for (int i = 0; i < n; ++i) {
-            const int kind = types[i] % 100;
-            if (types[i] < 0 || (kind != 12 && kind != 13 && kind != 15))
+            if (!counts(types[i]))
                 continue;
             // Far from where a mean of two could overflow.
             if (!(std::fabs(c[i]) <= 1e37f))
