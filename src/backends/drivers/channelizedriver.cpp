@@ -290,7 +290,7 @@ using Keyed = std::pair<double, uint32_t>;
 
 // Sorts by key (the order of equal keys is left open). The left ends of a
 // ring's segments, taken round the ring, rise and fall in a few long runs:
-// the runs are found and merged, which is most of a sort's work saved.
+// the runs are found and merged, which saves part of a sort's work.
 void sortKeyed(std::vector<Keyed> &v)
 {
     const size_t n = v.size();
