@@ -1402,7 +1402,10 @@ bool runLeavesAsIs(const int16_t *table, int n, const int16_t *types, const floa
             // Far from where a mean of two could overflow.
             if (!(std::fabs(c[i]) <= 1e37f))
                 return false;
-            values.push_back(c[i]);
+            // A value with the bits of the one before (the ends of a lined-up
+            // edge) asks nothing more.
+            if (values.empty() || std::memcmp(&values.back(), &c[i], sizeof(float)) != 0)
+                values.push_back(c[i]);
         }
         std::sort(values.begin(), values.end());
         for (size_t k = 1; k < values.size(); ++k)
