@@ -37,34 +37,15 @@ bool inBox(float x1, float y1, float x2, float y2, float px, float py)
     return ((px >= x1 && px <= x2) || (px >= x2 && px <= x1)) && ((py >= y1 && py <= y2) || (py >= y2 && py <= y1));
 }
 
-int cuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2, const float *f3,
-         const int *first, const int *last, const float *x1, const float *y1, const float *x2, const float *y2,
-         int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs,
-         const double *arcBoxes = nullptr, const LineCutFrame *frame = nullptr)
+// Every hit of segments first .. last - 1 (1-based, types already as the
+// cuts see them) in the order the cuts find them, handed to sink(i, x, y);
+// a false return stops the walk. A straight segment or an arc whose end
+// points' box wanted() turns away is not cut: none of its hits could be.
+template <class Wanted, class Sink>
+void walkHits(const int16_t *T, const float *X, const float *Y, const float *F1, const float *F2, const float *F3,
+              int first, int last, const float *x1, const float *y1, const float *x2, const float *y2,
+              const float *arcs, const double *arcBoxes, const LineCutFrame *frame, Wanted wanted, Sink sink)
 {
-    *found = 0;
-    *status = 0;
-    if (*last - *first <= 0) {
-        *status = 1;
-        return 0;
-    }
-    int16_t *T = types - 1;
-    const float *X = x - 1, *Y = y - 1, *F1 = f1 - 1, *F2 = f2 - 1, *F3 = f3 - 1;
-    const int16_t kept = T[*first];
-    // The first segment is typed like the last, which ends on the same point.
-    if (kept == 12)
-        T[*first] = T[*last];
-    auto hit = [&](int i, float hx, float hy) {
-        if (*found >= *room) {
-            *status = 2;
-            return false;
-        }
-        ids[*found] = i;
-        xs[*found] = hx;
-        ys[*found] = hy;
-        ++*found;
-        return true;
-    };
     // An arc's hits lie on the line (circlecut's points, in double, rounded
     // to float) and inside the arc's box: a box clear of the line by more
     // than the rounding gets none, and its circle is not cut.
@@ -92,24 +73,22 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
         const double size = maxSize(lineSize, b[4]);
         return std::fabs(side) - reach > 0.01 + 1e-5 * size;
     };
-    bool full = false;
-    for (int i = *first; i < *last && !full; ++i) {
+    for (int i = first; i < last; ++i) {
         const int j = i + 1;
         bool straight = true;
         if (T[i] == 14 || T[j] == 14) {
-            float ex = F1[j], ey = F2[j];
-            // A run's arrival tangent lies at i - 1, i: before the arrays'
-            // first point there is none, and the corner's own tangent serves.
-            if (T[j] == 13 && i >= 2) {
-                ex = F3[i - 1];
-                ey = F3[i];
-            }
             float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
             int fail = 1;
             const float *given = arcs ? arcs + 10 * (i - 1) : nullptr;
             const double *boxes = given && given[0] == 1 && arcBoxes ? arcBoxes + 10 * (i - 1) : nullptr;
-            if (boxes && given[1] == 0 && clearKept(boxes) && clearKept(boxes + 5))
-                continue; // a biarc whose two boxes are clear of the line: no hits
+            if (boxes && given[1] == 0) {
+                // A biarc none of whose arcs could hold a wanted hit, or
+                // whose two boxes are clear of the line: no hits to hand on.
+                if (!wanted(X[i], Y[i], given[2], given[3]) && !wanted(given[2], given[3], X[j], Y[j]))
+                    continue;
+                if (clearKept(boxes) && clearKept(boxes + 5))
+                    continue;
+            }
             if (given && given[0] == 1) {
                 fail = int(given[1]);
                 cx = given[2];
@@ -121,6 +100,13 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
                 m2x = given[8];
                 m2y = given[9];
             } else {
+                float ex = F1[j], ey = F2[j];
+                // A run's arrival tangent lies at i - 1, i: before the arrays'
+                // first point there is none, and the corner's own tangent serves.
+                if (T[j] == 13 && i >= 2) {
+                    ex = F3[i - 1];
+                    ey = F3[i];
+                }
                 tangentcross(&X[i], &Y[i], &F1[i], &F2[i], &X[j], &Y[j], &ex, &ey, &cx, &cy, &r1,
                              &m1x, &m1y, &r2, &m2x, &m2y, &fail);
             }
@@ -131,6 +117,8 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
                 } arcs[2] = {{m1x, m1y, r1, X[i], Y[i], cx, cy}, {m2x, m2y, r2, cx, cy, X[j], Y[j]}};
                 for (int h = 0; h < 2; ++h) {
                     const Arc &a = arcs[h];
+                    if (!wanted(a.ax, a.ay, a.bx, a.by))
+                        continue;
                     if (boxes ? clearKept(boxes + 5 * h) : clear(a.ax, a.ay, a.bx, a.by))
                         continue;
                     float px, py, qx, qy;
@@ -138,22 +126,56 @@ int cuts(int16_t *types, const float *x, const float *y, const float *f1, const 
                     circlecut(&a.mx, &a.my, &a.r, x1, y1, x2, y2, &px, &py, &qx, &qy, &st);
                     if (st != 1)
                         continue;
-                    for (int k = 0; k < 2 && !full; ++k) {
+                    for (int k = 0; k < 2; ++k) {
                         const float hx = k == 0 ? px : qx, hy = k == 0 ? py : qy;
-                        if (inBox(a.ax, a.ay, a.bx, a.by, hx, hy))
-                            full = !hit(i, hx, hy);
+                        if (inBox(a.ax, a.ay, a.bx, a.by, hx, hy) && !sink(i, hx, hy))
+                            return;
                     }
                 }
             }
         }
-        if (straight) {
+        if (straight && wanted(X[i], Y[i], X[j], Y[j])) {
             float hx, hy;
             int st;
             linecut(&X[i], &Y[i], &X[j], &Y[j], x1, y1, x2, y2, &hx, &hy, &st);
-            if (st == 0 && inBox(X[i], Y[i], X[j], Y[j], hx, hy))
-                full = !hit(i, hx, hy);
+            if (st == 0 && inBox(X[i], Y[i], X[j], Y[j], hx, hy) && !sink(i, hx, hy))
+                return;
         }
     }
+}
+
+int cuts(int16_t *types, const float *x, const float *y, const float *f1, const float *f2, const float *f3,
+         const int *first, const int *last, const float *x1, const float *y1, const float *x2, const float *y2,
+         int *ids, float *xs, float *ys, const int *room, int *found, int *status, const float *arcs,
+         const double *arcBoxes = nullptr, const LineCutFrame *frame = nullptr)
+{
+    *found = 0;
+    *status = 0;
+    if (*last - *first <= 0) {
+        *status = 1;
+        return 0;
+    }
+    int16_t *T = types - 1;
+    const float *X = x - 1, *Y = y - 1, *F1 = f1 - 1, *F2 = f2 - 1, *F3 = f3 - 1;
+    const int16_t kept = T[*first];
+    // The first segment is typed like the last, which ends on the same point.
+    if (kept == 12)
+        T[*first] = T[*last];
+    bool full = false;
+    walkHits(T, X, Y, F1, F2, F3, *first, *last, x1, y1, x2, y2, arcs, arcBoxes, frame,
+             [](float, float, float, float) { return true; },
+             [&](int i, float hx, float hy) {
+                 if (*found >= *room) {
+                     *status = 2;
+                     full = true;
+                     return false;
+                 }
+                 ids[*found] = i;
+                 xs[*found] = hx;
+                 ys[*found] = hy;
+                 ++*found;
+                 return true;
+             });
     if (!full && *found > 1) {
         for (int k = 0; k + 1 < *found;) {
             float d;
@@ -225,4 +247,32 @@ int contourlinecuts_framed(int16_t *types, const float *x, const float *y, const
 {
     return cuts(types, x, y, f1, f2, f3, first, last, x1, y1, x2, y2, ids, xs, ys, room, found, status, arcs,
                 arcBoxes, frame);
+}
+
+int contourlinecuts_inbox(int16_t *types, const float *x, const float *y, const float *f1,
+                          const float *f2, const float *f3, int first, int last, const float *x1,
+                          const float *y1, const float *x2, const float *y2, const float *arcs,
+                          const double *arcBoxes, const LineCutFrame *frame, const float box[4])
+{
+    if (last - first <= 0)
+        return 0;
+    int16_t *T = types - 1;
+    const int16_t kept = T[first];
+    if (kept == 12)
+        T[first] = T[last];
+    const float bx0 = box[0], bx1 = box[1], by0 = box[2], by1 = box[3];
+    // A box whose two corners lie on the same far side of the box on either
+    // axis holds none of its hits (no number compares as near).
+    auto wanted = [&](float ax, float ay, float bx, float by) {
+        return !((ax < bx0 && bx < bx0) || (ax > bx1 && bx > bx1) || (ay < by0 && by < by0) || (ay > by1 && by > by1));
+    };
+    bool inside = false;
+    walkHits(T, x - 1, y - 1, f1 - 1, f2 - 1, f3 - 1, first, last, x1, y1, x2, y2, arcs, arcBoxes, frame, wanted,
+             [&](int, float hx, float hy) {
+                 // clipbox's test.
+                 inside = bx0 <= hx && hx <= bx1 && by0 <= hy && hy <= by1;
+                 return !inside;
+             });
+    T[first] = kept;
+    return inside ? 1 : 0;
 }

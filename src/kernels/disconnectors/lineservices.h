@@ -50,3 +50,11 @@ int contourlinecuts_framed(int16_t *types, const float *x, const float *y, const
                            const float *x1, const float *y1, const float *x2, const float *y2, int *ids,
                            float *xs, float *ys, const int *room, int *found, int *status,
                            const float *arcs, const double *arcBoxes, const LineCutFrame *frame);
+
+// Whether any hit contourlinecuts_framed finds for first..last, before the
+// merging, lies in the box xmin, xmax, ymin, ymax (clipbox's test): when
+// none does, none of the merged hits is kept by clipbox with that box.
+int contourlinecuts_inbox(int16_t *types, const float *x, const float *y, const float *f1,
+                          const float *f2, const float *f3, int first, int last, const float *x1,
+                          const float *y1, const float *x2, const float *y2, const float *arcs,
+                          const double *arcBoxes, const LineCutFrame *frame, const float box[4]);

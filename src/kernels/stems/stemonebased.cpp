@@ -311,6 +311,7 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     // segment boxes all miss the kept box adds nothing and is not cut.
     const float kx0 = std::min(bx1, bx2), kx1 = std::max(bx1, bx2);
     const float ky0 = std::min(by1, by2), ky1 = std::max(by1, by2);
+    const float keptBox[4] = {kx0, kx1, ky0, ky1};
     int cFirst = 0, cLast = 0; // the contour being cut, 0-based
     auto clippedAway = [&](int from, int to) {
         // The run's first segment as the cuts type it must be the one its
@@ -330,6 +331,11 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
         if (clippedAway(from, to))
+            return;
+        // Nine in ten runs cut hold only the line's own ends, which the kept
+        // box drops: their hits are looked at before any is stored or merged.
+        if (!contourlinecuts_inbox(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], from, to, &px,
+                                   &py, &qx, &qy, copy->arcs, copy->arcBoxes, &frame, keptBox))
             return;
         int ids[20];
         float xs[20], ys[20];

@@ -200,3 +200,93 @@ TEST(LineServices, KeptBiarcsGiveThePlainCuts)
     for (int k = 0; k < 2; ++k)
         EXPECT_LT(std::hypot(xs[k], ys[k]), 999);
 }
+
+// The test for hits inside a box looks at the hits before they are merged:
+// it says yes whenever the merged hits kept by clipbox in that box are some,
+// and no for the chords of a circle whose ends (on the circle) the box
+// shrunk by 0.1 leaves out, with or without the biarcs kept.
+TEST(LineServices, HitsInABoxAgreeWithTheClippedCuts)
+{
+    ZrOutline c;
+    c.circle(0, 0, 1000, 8, true);
+    c.x.back() = c.x.front();
+    c.y.back() = c.y.front();
+    const int n = c.count();
+    std::vector<float> tx(static_cast<size_t>(n)), ty(static_cast<size_t>(n)), tw(static_cast<size_t>(n), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        const double a = std::atan2(c.y[size_t(i)], c.x[size_t(i)]);
+        tx[size_t(i)] = float(-std::sin(a));
+        ty[size_t(i)] = float(std::cos(a));
+    }
+    std::vector<float> arcs(size_t(10 * n), 0.0f);
+    std::vector<double> boxes(size_t(10 * n), 0.0);
+    for (int p = 0; p + 1 < n; ++p) {
+        float cx, cy, r1, m1x, m1y, r2, m2x, m2y;
+        int fail = 1;
+        tangentcross(&c.x[size_t(p)], &c.y[size_t(p)], &tx[size_t(p)], &ty[size_t(p)], &c.x[size_t(p + 1)],
+                     &c.y[size_t(p + 1)], &tx[size_t(p + 1)], &ty[size_t(p + 1)], &cx, &cy, &r1, &m1x, &m1y, &r2,
+                     &m2x, &m2y, &fail);
+        ASSERT_EQ(fail, 0);
+        const float entry[10] = {1, 0, cx, cy, r1, m1x, m1y, r2, m2x, m2y};
+        std::copy(entry, entry + 10, arcs.begin() + 10 * p);
+        arcboxfill(c.x[size_t(p)], c.y[size_t(p)], cx, cy, &boxes[size_t(10 * p)]);
+        arcboxfill(cx, cy, c.x[size_t(p + 1)], c.y[size_t(p + 1)], &boxes[size_t(10 * p + 5)]);
+    }
+    struct Case {
+        double from, to; // the line's ends, in radii along it from its middle
+        int inside;      // hits in the shrunk box: -1 when it depends on the line
+    } cases[] = {
+        {-1, 1, 0},          // a chord: its two ends only, dropped
+        {-1.5, 1.5, 1},      // beyond the circle both ways: both hits kept
+        {-0.2, 0.3, 0},      // inside the circle: no hits
+        {0.9, 2, -1},        // from inside to beyond: one hit, unless it falls at the box's edge
+        {1.2, 3, 0},         // beyond the circle: no hits
+    };
+    const int first = 1, room = 20;
+    int checked = 0;
+    for (const Case &k : cases) {
+        for (int d = 0; d < 40; ++d) {
+            // Chords at many directions and distances from the centre.
+            const double a = d * 0.157 + 0.05, reach = 990.0 * ((d * 7) % 10) / 10.0;
+            const double half = std::sqrt(1000.0 * 1000.0 - reach * reach);
+            const double mx = reach * std::cos(a), my = reach * std::sin(a), ux = -std::sin(a), uy = std::cos(a);
+            const float px = float(mx + k.from * half * ux), py = float(my + k.from * half * uy);
+            const float qx = float(mx + k.to * half * ux), qy = float(my + k.to * half * uy);
+            float bx1 = std::min(px, qx) + 0.1f, bx2 = std::max(px, qx) - 0.1f;
+            float by1 = std::min(py, qy) + 0.1f, by2 = std::max(py, qy) - 0.1f;
+            const float box[4] = {std::min(bx1, bx2), std::max(bx1, bx2), std::min(by1, by2), std::max(by1, by2)};
+            LineCutFrame frame;
+            linecutframe(&px, &py, &qx, &qy, &frame);
+            for (int kept = 0; kept < 2; ++kept) {
+                const float *ka = kept ? arcs.data() : nullptr;
+                const double *kb = kept ? boxes.data() : nullptr;
+                int ids[20], found = 0, st = 9;
+                float xs[20], ys[20];
+                contourlinecuts_framed(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), &first,
+                                       &n, &px, &py, &qx, &qy, ids, xs, ys, &room, &found, &st, ka, kb, &frame);
+                clipbox(&bx1, &by1, &bx2, &by2, ids, xs, ys, &found);
+                const int inside = contourlinecuts_inbox(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(),
+                                                         tw.data(), first, n, &px, &py, &qx, &qy, ka, kb, &frame, box);
+                EXPECT_EQ(c.types[0], 12) << "the start's type is restored";
+                // No merges here: the hits before and after are the same.
+                EXPECT_EQ(inside, found > 0 ? 1 : 0) << k.from << " " << d << " " << kept;
+                if (k.inside >= 0) {
+                    EXPECT_EQ(inside, k.inside) << k.from << " " << d << " " << kept;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 400);
+    // A box away from the line holds none of its hits.
+    const float px = -2000, py = 300, qx = 2000, qy = 300, away[4] = {-500, 500, 600, 700};
+    LineCutFrame frame;
+    linecutframe(&px, &py, &qx, &qy, &frame);
+    EXPECT_EQ(contourlinecuts_inbox(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), first, n,
+                                    &px, &py, &qx, &qy, arcs.data(), boxes.data(), &frame, away),
+              0);
+    const float across[4] = {-2000, 2000, 299, 301};
+    EXPECT_EQ(contourlinecuts_inbox(c.types.data(), c.x.data(), c.y.data(), tx.data(), ty.data(), tw.data(), first, n,
+                                    &px, &py, &qx, &qy, arcs.data(), boxes.data(), &frame, across),
+              1);
+}
