@@ -114,9 +114,13 @@ QueryBox queryBox(float px, float py, float qx, float qy)
 // The block of the last copy freed on the thread, lent to the next: a copy
 // is taken for every curve pass, and a fresh block of that size costs the
 // allocator far more than the copy's own work.
+// A curve pass often takes the copy of the outline and tangents the last
+// pass took: the block then still holds every box and biarc worked out for
+// them, laid out for its copy's n points and table contours.
 struct SpareBlock {
     char *block = nullptr;
     size_t size = 0;
+    int n = -1, tableContours = -1, contours = 0;
     ~SpareBlock()
     {
         if (block)
@@ -135,6 +139,7 @@ char *takeBlock(size_t size, size_t *had)
         *had = spareBlock.size;
         spareBlock.block = nullptr;
         spareBlock.size = 0;
+        spareBlock.n = spareBlock.tableContours = -1;
         ASAN_UNPOISON_MEMORY_REGION(b, *had);
         ASAN_POISON_MEMORY_REGION(b + size, *had - size);
         return b;
@@ -169,12 +174,17 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     const size_t floats = size_t(room) * (2 + 6 + 4 + 10) + size_t(4) * size_t(ncRoom) + size_t(4) * size_t(blocks);
     const size_t ints = size_t(2) * size_t(ncRoom) + size_t(3) * size_t(room) + size_t(nc + 1);
     const size_t shorts = size_t(room);
+    const char *lentBlock = spareBlock.block;
+    const int lentN = spareBlock.n, lentTableContours = spareBlock.tableContours, lentContours = spareBlock.contours;
     char *block = takeBlock(doubles * sizeof(double) + floats * sizeof(float) + ints * sizeof(int)
                                 + shorts * sizeof(int16_t),
                             &copy->blockSize);
     if (!block)
         return 1004;
     copy->block = block;
+    copy->tableContours = nc;
+    // The lent block laid out for the same counts may hold this very copy.
+    bool same = n > 0 && block == lentBlock && lentN == n && lentTableContours == nc;
     char *at = block;
     auto take = [&at](auto *&array, size_t count) {
         array = reinterpret_cast<std::remove_reference_t<decltype(array)>>(at);
@@ -197,6 +207,43 @@ int stemonebased_make(const StemPointTable *t, const StemScratch *scratch, StemO
     take(copy->last, size_t(ncRoom));
     take(copy->candidateStart, size_t(nc + 1));
     take(copy->types, shorts);
+    // The boxes and biarcs follow from the types, the points, the first three
+    // scratch arrays and the contours alone: the same bits give the same.
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int p = 0; same && p < n; ++p)
+        same = copy->types[p] == typeOf(t->points.flags[p]) && sameBits(copy->x[p], float(t->points.x[p]))
+               && sameBits(copy->y[p], float(t->points.y[p]));
+    auto scratchAt = [&](int k, int p) {
+        const double *a = scratch ? scratch->a[k] : nullptr;
+        const int reach = a ? std::min(n, std::max(scratch->size, 0)) : 0;
+        return p < reach ? float(a[p]) : 0.0f;
+    };
+    for (int k = 0; k < 3 && same; ++k)
+        for (int p = 0; same && p < n; ++p)
+            same = sameBits(copy->s[k][p], scratchAt(k, p));
+    if (same) {
+        int kept = 0;
+        for (int c = 0; c < nc && same; ++c) {
+            int first = 0, last = 0;
+            contour_bounds(t->contourEnds, c, &first, &last);
+            if (first < 0 || last >= n || first > last)
+                continue;
+            same = kept < lentContours && copy->first[kept] == first + 1 && copy->last[kept] == last + 1;
+            ++kept;
+        }
+        same = same && kept == lentContours;
+    }
+    if (same) {
+        // Only the scratch arrays the boxes do not follow from are taken anew.
+        for (int k = 3; k < 6; ++k)
+            for (int p = 0; p < n; ++p)
+                copy->s[k][p] = scratchAt(k, p);
+        copy->n = n;
+        copy->contours = lentContours;
+        copy->sides = stemsidecache_new();
+        copy->chordArcs = runarcmemo_new(n);
+        return 0;
+    }
     std::memset(cleared, 0, size_t(at - cleared));
     for (int p = 0; p < n; ++p) {
         copy->types[p] = typeOf(t->points.flags[p]);
@@ -288,6 +335,9 @@ void stemonebased_free(StemOneBased *copy)
         releaseBlock(spareBlock.block, spareBlock.size);
         spareBlock.block = copy->block;
         spareBlock.size = copy->blockSize;
+        spareBlock.n = copy->n;
+        spareBlock.tableContours = copy->tableContours;
+        spareBlock.contours = copy->contours;
     } else {
         releaseBlock(copy->block, copy->blockSize);
     }

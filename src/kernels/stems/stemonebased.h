@@ -46,9 +46,11 @@ struct StemOneBased {
     // Per point (0-based) the 1-based first and last point of the contour
     // around it as contourspan finds them from the types (0, 0: none).
     int *spanFirst = nullptr, *spanLast = nullptr;
-    // The one allocation all the arrays above lie in.
+    // The one allocation all the arrays above lie in, and the table's
+    // contour count its layout was made for.
     char *block = nullptr;
     size_t blockSize = 0;
+    int tableContours = 0;
 };
 
 // 0, 1004 without memory, or 17 for an outline beyond 30000 points or 3000

@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace stemcurve;
 
@@ -702,6 +704,94 @@ TEST(StemCurves, CrossingsOfCurvesCountAsWholeContourCuts)
     EXPECT_GT(ended, 16);
     EXPECT_EQ(reaching, 32);
     stemonebased_free(&copy);
+}
+
+// A copy taken in the block of the last one, of the same counts, keeps that
+// copy's boxes and biarcs only while the points, their types and the first
+// three scratch arrays are the same bit for bit: after any change it holds
+// what a copy taken in a fresh block holds.
+TEST(StemCurves, CopiesInALentBlockAreThoseOfAFreshBlock)
+{
+    StemOutline ring = ringOutline(1000, 1000, 700, 550, 16);
+    StemRecords r(ring.n());
+    setUp(r, ring);
+    ASSERT_EQ(engine(r, 1), 0);
+    StemPointTable &t = r.points;
+    const int n = t.points.count;
+    struct Snapshot {
+        std::vector<float> floats;
+        std::vector<double> doubles;
+        std::vector<int> ints;
+    };
+    auto snapshot = [&](const StemOneBased &c) {
+        Snapshot s;
+        auto add = [&](const float *a, int count) { s.floats.insert(s.floats.end(), a, a + count); };
+        add(c.x, n);
+        add(c.y, n);
+        for (const float *a : c.s)
+            add(a, n);
+        add(c.segBox, 4 * n);
+        add(c.arcs, 10 * n);
+        add(c.box, 4 * c.contours);
+        add(c.blockBox, 4 * ((n + 7) / 8));
+        // The arc boxes of the biarcs made (the rest are never read).
+        for (int q = 0; q < n; ++q)
+            if (c.arcs[10 * q] == 1 && c.arcs[10 * q + 1] == 0)
+                s.doubles.insert(s.doubles.end(), c.arcBoxes + 10 * q, c.arcBoxes + 10 * q + 10);
+        s.ints.assign(c.types, c.types + n);
+        s.ints.insert(s.ints.end(), c.first, c.first + c.contours);
+        s.ints.insert(s.ints.end(), c.last, c.last + c.contours);
+        s.ints.insert(s.ints.end(), c.spanFirst, c.spanFirst + n);
+        s.ints.insert(s.ints.end(), c.spanLast, c.spanLast + n);
+        s.ints.push_back(c.contours);
+        return s;
+    };
+    auto same = [](const Snapshot &a, const Snapshot &b) {
+        auto bits = [](const auto &u, const auto &v) {
+            return u.size() == v.size() && std::memcmp(u.data(), v.data(), u.size() * sizeof(u[0])) == 0;
+        };
+        return bits(a.floats, b.floats) && bits(a.doubles, b.doubles) && a.ints == b.ints;
+    };
+    const int p = 5; // a curve point of the outer circle
+    ASSERT_TRUE(t.points.flags[p] & kStemCurvePoint);
+    struct Change {
+        const char *what;
+        double *at;
+        double by;
+        bool type;
+    } changes[] = {
+        {"nothing", nullptr, 0, false},          {"x", &t.points.x[p], 1, false},
+        {"y", &t.points.y[p], -0.25, false},     {"the tangent's x", &r.scratch.a[0][p], 0.01, false},
+        {"the tangent's y", &r.scratch.a[1][p], -0.01, false}, {"the corner tangents", &r.scratch.a[2][p], 0.5, false},
+        {"the fifth array", &r.scratch.a[4][p], 3, false},   {"a type", nullptr, 0, true},
+    };
+    for (const Change &c : changes) {
+        StemOneBased before, held, fresh, lent;
+        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &before), 0);
+        const Snapshot original = snapshot(before);
+        stemonebased_free(&before);
+        // Taken again unchanged: the lent block as it was.
+        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &held), 0);
+        EXPECT_TRUE(same(snapshot(held), original)) << c.what;
+        const int32_t flags = t.points.flags[p];
+        if (c.at)
+            *c.at += c.by;
+        if (c.type)
+            t.points.flags[p] = (flags & ~int32_t(kStemCurvePoint)) | int32_t(kStemCornerPoint);
+        // While the first holds the lent block, a fresh one; then the first's
+        // block lent to a copy of the changed outline.
+        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &fresh), 0);
+        stemonebased_free(&held);
+        ASSERT_EQ(stemonebased_make(&t, &r.scratch, &lent), 0);
+        const Snapshot changed = snapshot(fresh);
+        EXPECT_TRUE(same(snapshot(lent), changed)) << c.what;
+        EXPECT_EQ(same(changed, original), c.at == nullptr && !c.type) << c.what;
+        stemonebased_free(&fresh);
+        stemonebased_free(&lent);
+        if (c.at)
+            *c.at -= c.by;
+        t.points.flags[p] = flags;
+    }
 }
 
 // The copy's contour of every point is the one contourspan finds from the
