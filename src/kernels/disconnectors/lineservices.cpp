@@ -24,13 +24,6 @@ int arrminmax(const float *v, const int *n, float *min, float *max)
 
 namespace {
 
-// fmax of two sizes that only scale a tolerance (the sign of a zero does
-// not matter), without the library call.
-double maxSize(double a, double b)
-{
-    return a > b || b != b ? a : b;
-}
-
 // inbox's test without the call, for every hit tried.
 bool inBox(float x1, float y1, float x2, float y2, float px, float py)
 {
@@ -54,7 +47,7 @@ void walkHits(const int16_t *T, const float *X, const float *Y, const float *F1,
         linecutframe(x1, y1, x2, y2, &own);
         frame = &own;
     }
-    const double nx = frame->nx, ny = frame->ny, anx = std::fabs(nx), any = std::fabs(ny);
+    const double nx = frame->nx, ny = frame->ny;
     const double lineSize = frame->lineSize;
     auto clear = [&](float ax, float ay, float bx, float by) {
         const double hw = std::fabs(double(bx) - ax) / 2, hh = std::fabs(double(by) - ay) / 2;
@@ -67,12 +60,7 @@ void walkHits(const int16_t *T, const float *X, const float *Y, const float *F1,
         return std::fabs(side) - reach > 0.01 + 1e-5 * size;
     };
     // The same test on an arc box kept as arcBoxFill gives it.
-    auto clearKept = [&](const double *b) {
-        const double side = (b[0] - *x1) * nx + (b[1] - *y1) * ny;
-        const double reach = anx * b[2] + any * b[3];
-        const double size = maxSize(lineSize, b[4]);
-        return std::fabs(side) - reach > 0.01 + 1e-5 * size;
-    };
+    auto clearKept = [&](const double *b) { return linecut_arcclear(frame, *x1, *y1, b); };
     for (int i = first; i < last; ++i) {
         const int j = i + 1;
         bool straight = true;

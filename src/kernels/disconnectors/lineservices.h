@@ -2,6 +2,7 @@
 // Services of the glyph function back-ends that the outline kernels call:
 // the range of an array and the cuts of a ZR contour with a line.
 // Arguments by address, arrays 1-based and passed by their first element.
+#include <cmath>
 #include <cstdint>
 
 // Smallest and largest of v(1..n); both 0 for n <= 0.
@@ -40,6 +41,17 @@ void linecutframe(const float *x1, const float *y1, const float *x2, const float
 // One arc's box (from A to B) as the cuts test it against a line: centre,
 // half sizes and largest coordinate, five entries.
 void arcboxfill(float ax, float ay, float bx, float by, double *box);
+
+// Whether an arc box so filled lies clear of the line through (x1, y1) with
+// that frame by more than circlecut's rounding: the cuts then find no hit
+// on its arc. No number never clears.
+inline bool linecut_arcclear(const LineCutFrame *frame, float x1, float y1, const double *box)
+{
+    const double side = (box[0] - x1) * frame->nx + (box[1] - y1) * frame->ny;
+    const double reach = std::fabs(frame->nx) * box[2] + std::fabs(frame->ny) * box[3];
+    const double size = frame->lineSize > box[4] || box[4] != box[4] ? frame->lineSize : box[4];
+    return std::fabs(side) - reach > 0.01 + 1e-5 * size;
+}
 
 // contourlinecuts_kept with, for every segment whose arcs entry is 1 and
 // fail 0, its two arcs' boxes at arcBoxes[10 (i - 1)] (first point to the

@@ -1,8 +1,10 @@
 #include "stemonebased.h"
 
+#include "cutgeometry.h"
 #include "lineservices.h"
 #include "rungeometry.h"
 #include "rwbgeometry.h"
+#include "smalloutlineops.h"
 #include "stemgeometry.h"
 #include "stemwidthsample.h"
 #include "stemworklists.h"
@@ -355,38 +357,79 @@ int stemonebased_crossings(StemOneBased *copy, float px, float py, float qx, flo
     const int room = 20;
     LineCutFrame frame;
     linecutframe(&px, &py, &qx, &qy, &frame);
-    // clipbox's box. Every hit lies in its segment's box (for a biarc, in
-    // the box of the arc it is on, inside the segment's box with the joint),
-    // and the hits left after merging are some of those found: a run whose
-    // segment boxes all miss the kept box adds nothing and is not cut.
+    // clipbox's box.
     const float kx0 = std::min(bx1, bx2), kx1 = std::max(bx1, bx2);
     const float ky0 = std::min(by1, by2), ky1 = std::max(by1, by2);
     const float keptBox[4] = {kx0, kx1, ky0, ky1};
     int cFirst = 0, cLast = 0; // the contour being cut, 0-based
-    auto clippedAway = [&](int from, int to) {
-        // The run's first segment as the cuts type it must be the one its
-        // box was made for (the contour's first is typed like its last).
+    // The run's first segment as the cuts type it must be the one its box and
+    // biarc were made for (the contour's first is typed like its last); the
+    // others always are.
+    auto typedAsMade = [&](int from, int to) {
         const int p0 = from - 1;
         const int16_t cutType = copy->types[p0] == 12 ? copy->types[to - 1] : copy->types[p0];
         const int16_t boxType = p0 == cFirst ? copy->types[cLast] : copy->types[p0];
-        if (cutType != boxType)
+        return cutType == boxType;
+    };
+    const float *X = copy->x, *Y = copy->y;
+    auto inBox = [](float x1, float y1, float x2, float y2, float hx, float hy) { // the cuts' own test
+        return ((hx >= x1 && hx <= x2) || (hx >= x2 && hx <= x1)) && ((hy >= y1 && hy <= y2) || (hy >= y2 && hy <= y1));
+    };
+    // A box whose two corners lie on the same far side of the kept box holds
+    // none of the kept hits (no number compares as near).
+    auto wanted = [&](float ax, float ay, float bx, float by) {
+        return !((ax < kx0 && bx < kx0) || (ax > kx1 && bx > kx1) || (ay < ky0 && by < ky0) || (ay > ky1 && by > ky1));
+    };
+    auto inKept = [&](float hx, float hy) { return kx0 <= hx && hx <= kx1 && ky0 <= hy && hy <= ky1; }; // clipbox's
+    // Whether a hit the cuts find on segment p (0-based, typed as made) lies
+    // in the kept box: their tests, on the biarc and arc boxes of the copy.
+    auto mayKeep = [&](int p) {
+        const int q = p + 1;
+        const float *a = copy->arcs + 10 * p;
+        if (a[0] == 1 && a[1] == 0) {
+            const float ends[2][4] = {{X[p], Y[p], a[2], a[3]}, {a[2], a[3], X[q], Y[q]}};
+            for (int h = 0; h < 2; ++h) {
+                const float *e = ends[h];
+                if (!wanted(e[0], e[1], e[2], e[3]) || linecut_arcclear(&frame, px, py, copy->arcBoxes + 10 * p + 5 * h))
+                    continue;
+                float hx[2], hy[2];
+                int st;
+                circlecut(&a[5 + 3 * h], &a[6 + 3 * h], &a[4 + 3 * h], &px, &py, &qx, &qy, &hx[0], &hy[0], &hx[1],
+                          &hy[1], &st);
+                if (st != 1)
+                    continue;
+                for (int k = 0; k < 2; ++k)
+                    if (inBox(e[0], e[1], e[2], e[3], hx[k], hy[k]) && inKept(hx[k], hy[k]))
+                        return true;
+            }
             return false;
-        for (int p = p0; p < to - 1; ++p) {
-            const float *b = copy->segBox + 4 * p;
-            if (!(b[2] < kx0 || b[0] > kx1 || b[3] < ky0 || b[1] > ky1))
-                return false;
         }
-        return true;
+        if (!wanted(X[p], Y[p], X[q], Y[q]))
+            return false;
+        float hx, hy;
+        int st;
+        linecut(&X[p], &Y[p], &X[q], &Y[q], &px, &py, &qx, &qy, &hx, &hy, &st);
+        return st == 0 && inBox(X[p], Y[p], X[q], Y[q], hx, hy) && inKept(hx, hy);
     };
     auto cut = [&](int from, int to) { // 1-based points, from < to
         static_assert(std::is_same_v<int, int32_t>, "the hits' segments serve as clipbox's labels");
-        if (clippedAway(from, to))
-            return;
         // Nine in ten runs cut hold only the line's own ends, which the kept
         // box drops: their hits are looked at before any is stored or merged.
-        if (!contourlinecuts_inbox(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], from, to, &px,
-                                   &py, &qx, &qy, copy->arcs, copy->arcBoxes, &frame, keptBox))
+        // Every hit lies in its segment's box (for a biarc, in the box of the
+        // arc it is on), and the hits left after merging are some of those
+        // found: a run none of whose hits lies in the kept box adds nothing.
+        if (typedAsMade(from, to)) {
+            bool kept = false;
+            for (int p = from - 1; p < to - 1 && !kept; ++p) {
+                const float *b = copy->segBox + 4 * p;
+                kept = !(b[2] < kx0 || b[0] > kx1 || b[3] < ky0 || b[1] > ky1) && mayKeep(p);
+            }
+            if (!kept)
+                return;
+        } else if (!contourlinecuts_inbox(copy->types, copy->x, copy->y, copy->s[0], copy->s[1], copy->s[2], from, to,
+                                          &px, &py, &qx, &qy, copy->arcs, copy->arcBoxes, &frame, keptBox)) {
             return;
+        }
         int ids[20];
         float xs[20], ys[20];
         int found = 0, status = 0;
